@@ -1,0 +1,33 @@
+# qw_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
+# Makes the static library qw_<name> (alias qw::<name>) from src/*.cpp of the
+# calling folder with include/ as its public headers, and, when the folder has
+# tests/*.cpp, the test program qw_<name>_tests registered with CTest under
+# the label <name>.
+function(qw_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  if(srcs)
+    add_library(qw_${name} STATIC ${srcs})
+    target_include_directories(qw_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                               PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(qw_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(qw_${name} INTERFACE)
+    target_include_directories(qw_${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_link_libraries(qw_${name} INTERFACE ${ARG_DEPS})
+  endif()
+  add_library(qw::${name} ALIAS qw_${name})
+
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(QW_TESTS AND tests)
+    add_executable(qw_${name}_tests ${tests})
+    target_include_directories(qw_${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
+                               ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    target_link_libraries(qw_${name}_tests PRIVATE qw_${name} ${ARG_PRIVATE_DEPS} ${ARG_TEST_DEPS}
+                          GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(qw_${name}_tests PRIVATE
+                               QW_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    gtest_discover_tests(qw_${name}_tests PROPERTIES LABELS ${name}
+                         DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()

@@ -1,0 +1,38 @@
+#pragma once
+// UTF-8 helpers. Text is stored as UTF-8; offsets are byte offsets that must
+// fall on character boundaries.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qw::utf8 {
+
+inline bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// True when `offset` is 0, the size, or the first byte of a character.
+bool is_boundary(std::string_view s, std::size_t offset);
+
+// The nearest boundary at or before `offset` (clamped to the size).
+std::size_t clamp_back(std::string_view s, std::size_t offset);
+// The nearest boundary at or after `offset` (clamped to the size).
+std::size_t clamp_forward(std::string_view s, std::size_t offset);
+
+// s[from, to) after checking both ends are boundaries with from <= to <= size;
+// throws InternalFault otherwise.
+std::string_view slice(std::string_view s, std::size_t from, std::size_t to);
+
+// Decodes the character at `offset` (which must be a boundary) and advances
+// `offset`; malformed bytes decode as U+FFFD, one byte at a time.
+char32_t decode(std::string_view s, std::size_t& offset);
+void append(std::string& out, char32_t c);
+std::string encode(char32_t c);
+
+bool is_valid(std::string_view s);
+std::size_t count_chars(std::string_view s);
+// Byte offset of the character with index `char_index` (or the size).
+std::size_t offset_of_char(std::string_view s, std::size_t char_index);
+std::u32string to_u32(std::string_view s);
+std::string from_u32(std::u32string_view s);
+
+}  // namespace qw::utf8

@@ -1,0 +1,131 @@
+#include "qw/base/utf8.hpp"
+
+#include "qw/base/fault.hpp"
+
+namespace qw::utf8 {
+
+bool is_boundary(std::string_view s, std::size_t offset) {
+  if (offset == 0 || offset == s.size()) return true;
+  if (offset > s.size()) return false;
+  return !is_continuation(static_cast<unsigned char>(s[offset]));
+}
+
+std::size_t clamp_back(std::string_view s, std::size_t offset) {
+  if (offset >= s.size()) return s.size();
+  while (offset > 0 && is_continuation(static_cast<unsigned char>(s[offset]))) --offset;
+  return offset;
+}
+
+std::size_t clamp_forward(std::string_view s, std::size_t offset) {
+  if (offset >= s.size()) return s.size();
+  while (offset < s.size() && is_continuation(static_cast<unsigned char>(s[offset]))) ++offset;
+  return offset;
+}
+
+std::string_view slice(std::string_view s, std::size_t from, std::size_t to) {
+  if (from > to || to > s.size())
+    internal_fault("text range " + std::to_string(from) + ".." + std::to_string(to) + " outside " +
+                   std::to_string(s.size()) + " bytes");
+  if (!is_boundary(s, from) || !is_boundary(s, to))
+    internal_fault("text range " + std::to_string(from) + ".." + std::to_string(to) +
+                   " splits a character");
+  return s.substr(from, to - from);
+}
+
+char32_t decode(std::string_view s, std::size_t& i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = byte(i);
+  if (c < 0x80) {
+    ++i;
+    return c;
+  }
+  int len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+  if (len == 0 || i + len > s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t cp = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+  for (int k = 1; k < len; ++k) {
+    unsigned char cc = byte(i + k);
+    if (!is_continuation(cc)) {
+      ++i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are malformed.
+  static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return 0xFFFD;
+  }
+  i += len;
+  return cp;
+}
+
+void append(std::string& out, char32_t c) {
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string encode(char32_t c) {
+  std::string s;
+  append(s, c);
+  return s;
+}
+
+bool is_valid(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t start = i;
+    char32_t c = decode(s, i);
+    if (c == 0xFFFD && !(i - start == 3 && s.substr(start, 3) == "\xEF\xBF\xBD")) return false;
+  }
+  return true;
+}
+
+std::size_t count_chars(std::string_view s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) n += !is_continuation(c);
+  return n;
+}
+
+std::size_t offset_of_char(std::string_view s, std::size_t char_index) {
+  std::size_t i = 0;
+  while (char_index > 0 && i < s.size()) {
+    decode(s, i);
+    --char_index;
+  }
+  return i;
+}
+
+std::u32string to_u32(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) out += decode(s, i);
+  return out;
+}
+
+std::string from_u32(std::u32string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char32_t c : s) append(out, c);
+  return out;
+}
+
+}  // namespace qw::utf8

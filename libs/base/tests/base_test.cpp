@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "qw/base/fault.hpp"
+#include "qw/base/geom.hpp"
+#include "qw/base/ids.hpp"
+#include "qw/base/log.hpp"
+#include "qw/base/result.hpp"
+#include "qw/base/shared.hpp"
+#include "qw/base/utf8.hpp"
+
+namespace qw {
+namespace {
+
+struct Rec {
+  int a = 0;
+  std::vector<int> list;
+  bool operator==(const Rec&) const = default;
+};
+
+TEST(Shared, MutCopiesOnlyWhenShared) {
+  Shared<Rec> one(Rec{1, {1, 2}});
+  const Rec* before = one.operator->();
+  one.mut().a = 2;  // sole owner: edited in place
+  EXPECT_EQ(one.operator->(), before);
+
+  Shared<Rec> snapshot = one;
+  EXPECT_TRUE(snapshot.same_as(one));
+  one.mut().a = 3;  // shared: copied once
+  EXPECT_NE(one.operator->(), before);
+  EXPECT_EQ(snapshot->a, 2);
+  const Rec* copied = one.operator->();
+  one.mut().a = 4;  // no longer shared: in place again
+  EXPECT_EQ(one.operator->(), copied);
+  EXPECT_EQ(one->a, 4);
+}
+
+TEST(Shared, EqualityIsByValue) {
+  Shared<Rec> x(Rec{1, {}}), y(Rec{1, {}});
+  EXPECT_FALSE(x.same_as(y));
+  EXPECT_EQ(x, y);
+  y.mut().a = 2;
+  EXPECT_NE(x, y);
+}
+
+TEST(Shared, MakeMutOnPlainPointer) {
+  Rc<Rec> p = std::make_shared<Rec>(Rec{5, {}});
+  Rc<Rec> keep = p;
+  make_mut(p).a = 6;
+  EXPECT_EQ(keep->a, 5);
+  EXPECT_EQ(p->a, 6);
+  Rc<Rec> empty;
+  make_mut(empty).a = 1;
+  EXPECT_EQ(empty->a, 1);
+}
+
+TEST(Ids, DisplayForms) {
+  EXPECT_EQ(ItemId{12}.display(), "i12");
+  EXPECT_EQ(StoryId{3}.display(), "s3");
+  EXPECT_EQ(LayerId{2}.display(), "l2");
+  EXPECT_EQ(fmt::format("no such item {}", ItemId{7}), "no such item i7");
+}
+
+TEST(Utf8, CheckedSlicing) {
+  std::string s = "a\xC3\xA9z";  // a é z
+  EXPECT_EQ(utf8::slice(s, 0, 3), "a\xC3\xA9");
+  EXPECT_THROW((void)utf8::slice(s, 0, 2), InternalFault);
+  EXPECT_THROW((void)utf8::slice(s, 2, 4), InternalFault);
+  EXPECT_THROW((void)utf8::slice(s, 3, 9), InternalFault);
+  EXPECT_THROW((void)utf8::slice(s, 3, 1), InternalFault);
+  EXPECT_EQ(utf8::clamp_back(s, 2), 1u);
+  EXPECT_EQ(utf8::clamp_forward(s, 2), 3u);
+  EXPECT_EQ(utf8::clamp_back(s, 99), s.size());
+}
+
+TEST(Utf8, DecodeRejectsMalformed) {
+  struct Case {
+    std::string in;
+    std::u32string out;
+  } cases[] = {
+      {"\xE2\x82\xAC", U"\u20AC"},
+      {"\xF0\x9F\x98\x80", U"\U0001F600"},
+      {"\xC0\xAF", U"\uFFFD\uFFFD"},      // overlong
+      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // surrogate
+      {"\xE2\x82", U"\uFFFD\uFFFD"},      // truncated
+  };
+  for (auto& c : cases) EXPECT_EQ(utf8::to_u32(c.in), c.out) << c.in;
+  EXPECT_TRUE(utf8::is_valid("h\xC3\xA9llo"));
+  EXPECT_FALSE(utf8::is_valid("\xC0\xAF"));
+  EXPECT_EQ(utf8::from_u32(U"\u00E9\U0001F600"), "\xC3\xA9\xF0\x9F\x98\x80");
+}
+
+TEST(Geom, TransformInvertAndCompose) {
+  Transform t = Transform::rotate(0.5) * Transform::translate(10, -4);
+  auto inv = t.invert();
+  ASSERT_TRUE(inv);
+  Point p{3, 7};
+  Point back = inv->apply(t.apply(p));
+  EXPECT_NEAR(back.x, 3, 1e-12);
+  EXPECT_NEAR(back.y, 7, 1e-12);
+  // Product order: (A * B).apply(p) == A.apply(B.apply(p)).
+  Transform s = Transform::scale(2, 3);
+  Point q = (s * Transform::translate(1, 1)).apply({0, 0});
+  EXPECT_EQ(q, (Point{2, 3}));
+  EXPECT_FALSE(Transform::scale(0, 1).invert());
+}
+
+TEST(Geom, ZeroBoxHasNoExtent) {
+  Box z;
+  Box b{1, 2, 3, 4};
+  EXPECT_EQ(z.united(b), b);
+  EXPECT_EQ(b.united(z), b);
+  EXPECT_EQ(b.united(Box{-1, 0, 2, 2}), (Box{-1, 0, 3, 4}));
+  EXPECT_EQ(b.transformed(Transform::translate(1, 1)), (Box{2, 3, 4, 5}));
+}
+
+TEST(Fault, CheckedAt) {
+  std::vector<int> v{1, 2};
+  EXPECT_EQ(at(v, 1), 2);
+  EXPECT_THROW(at(v, 2), InternalFault);
+}
+
+TEST(Log, FilterDirectives) {
+  log::set_filter("warn,quirewright*=info,quirewright_render=off");
+  EXPECT_TRUE(log::enabled(log::Level::info, "quirewright_engine::guard"));
+  EXPECT_FALSE(log::enabled(log::Level::debug, "quirewright_engine::guard"));
+  EXPECT_FALSE(log::enabled(log::Level::error, "quirewright_render"));
+  EXPECT_FALSE(log::enabled(log::Level::info, "other"));
+  EXPECT_TRUE(log::enabled(log::Level::warn, "other"));
+  std::vector<std::string> lines;
+  log::add_sink([&](log::Level, std::string_view t, std::string_view m) {
+    lines.push_back(std::string(t) + ": " + std::string(m));
+  });
+  log::info("quirewright::profile", "took {} ms", 12);
+  log::debug("quirewright::profile", "hidden");
+  log::clear_sinks();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "quirewright::profile: took 12 ms");
+  log::set_filter(log::kDefaultFilter);
+}
+
+TEST(Result, CarriesValueOrError) {
+  auto half = [](int x) -> Res<int> {
+    if (x % 2) return error(fmt::format("{} is odd", x));
+    return x / 2;
+  };
+  EXPECT_EQ(*half(4), 2);
+  auto r = half(3);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, "3 is odd");
+}
+
+}  // namespace
+}  // namespace qw

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# One script for a fresh Debian machine: installs what the build needs,
+# configures, builds, then runs the main job or the tests.
+#   ./setup.sh run    build and run the main job
+#   ./setup.sh test   build and run every test
+#   ./setup.sh build  only build
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+build_dir=${QW_BUILD_DIR:-$root/build}
+jobs=${QW_JOBS:-$(nproc)}
+
+install_packages() {
+  local wanted missing=()
+  mapfile -t wanted < <(grep -v -e '^#' -e '^$' tools/packages.txt)
+  for p in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "setup: installing ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+  if [ -x tools/fetch-data.sh ]; then tools/fetch-data.sh; fi
+}
+
+configure_and_build() {
+  if [ ! -f "$build_dir/build.ninja" ]; then
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+  cmake --build "$build_dir" -j "$jobs"
+}
+
+cmd=${1:-build}
+install_packages
+configure_and_build
+case "$cmd" in
+  build) ;;
+  run)
+    cli="$build_dir/apps/quirewright-cli/quirewright-cli"
+    if "$cli" run --help >/dev/null 2>&1; then
+      "$cli" run --sample --export sample.pdf
+      echo "setup: wrote $(pwd)/sample.pdf"
+    else
+      echo "setup: built programs:"
+      for p in "$build_dir"/apps/*/quirewright*; do [ -x "$p" ] && echo "  $p"; done
+      "$cli" --version
+    fi
+    ;;
+  test)
+    ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 300
+    ;;
+  *) echo "usage: ./setup.sh [build|run|test]" >&2; exit 2 ;;
+esac
