@@ -1,0 +1,60 @@
+#pragma once
+// The editable geometry of a page item: sub-paths of anchors, each anchor a
+// point with the two control handles of the curves that meet at it.
+//
+// All points are absolute, in the coordinates of the item's path (points).
+// A handle that coincides with its anchor point means that side has no
+// curve handle; a segment whose two handles both lie within 1e-9 of their
+// anchors is a straight line.
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "qw/base/geom.hpp"
+
+namespace qw::doc {
+
+template <class E>
+struct EnumTraits;  // names (value names in order), type_name
+
+// Whether an anchor's two handles are independent (corner) or kept
+// collinear on opposite sides (smooth).
+enum class AnchorKind : std::uint8_t { kCorner, kSmooth };
+
+template <>
+struct EnumTraits<AnchorKind> {
+  static constexpr std::string_view type_name = "AnchorKind";
+  static constexpr std::array names = std::to_array<std::string_view>({"Corner", "Smooth"});
+};
+
+// One anchor. In the file a handle equal to `p` is left out, and reading
+// puts a missing handle back on `p`.
+struct AnchorRepr {
+  static constexpr std::string_view kRecordName = "struct AnchorRepr";
+  Point p;
+  Point in;   // control point of the segment arriving at the anchor
+  Point out;  // control point of the segment leaving the anchor
+  AnchorKind kind = AnchorKind::kCorner;
+
+  // An anchor without handles.
+  static AnchorRepr corner(Point at) { return {at, at, at, AnchorKind::kCorner}; }
+  bool operator==(const AnchorRepr&) const = default;
+};
+
+// Anchors in drawing order. A closed sub-path has one more segment, from
+// the last anchor back to the first.
+struct SubPath {
+  static constexpr std::string_view kRecordName = "struct SubPath";
+  std::vector<AnchorRepr> anchors;
+  bool closed = false;
+  bool operator==(const SubPath&) const = default;
+};
+
+struct PathData {
+  static constexpr std::string_view kRecordName = "struct PathData";
+  std::vector<SubPath> subpaths;
+  bool operator==(const PathData&) const = default;
+};
+
+}  // namespace qw::doc
