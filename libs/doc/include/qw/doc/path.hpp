@@ -1,6 +1,7 @@
 #pragma once
 // The editable geometry of a page item: sub-paths of anchors, each anchor a
-// point with the two control handles of the curves that meet at it.
+// point with the two control handles of the curves that meet at it, and the
+// corner effects drawn in place of the corners of its closed sub-paths.
 //
 // All points are absolute, in the coordinates of the item's path (points).
 // A handle that coincides with its anchor point means that side has no
@@ -55,6 +56,32 @@ struct PathData {
   static constexpr std::string_view kRecordName = "struct PathData";
   std::vector<SubPath> subpaths;
   bool operator==(const PathData&) const = default;
+};
+
+// The decorative shape that replaces a sharp corner.
+enum class CornerShape : std::uint8_t { kNone, kRounded, kInverseRounded, kInset, kBevel, kFancy };
+
+template <>
+struct EnumTraits<CornerShape> {
+  static constexpr std::string_view type_name = "CornerShape";
+  static constexpr std::array names = std::to_array<std::string_view>(
+      {"none", "rounded", "inverseRounded", "inset", "bevel", "fancy"});
+};
+
+struct Corner {
+  static constexpr std::string_view kRecordName = "struct Corner";
+  CornerShape shape = CornerShape::kNone;
+  double size = 0;  // radius or depth, points
+  bool operator==(const Corner&) const = default;
+};
+
+// The corner effects of an item. The anchor at index i of a closed
+// sub-path takes entry i mod 4, so a rectangle's four corners follow its
+// anchor order.
+struct CornerOptions {
+  static constexpr std::string_view kRecordName = "struct CornerOptions";
+  std::array<Corner, 4> corners{};
+  bool operator==(const CornerOptions&) const = default;
 };
 
 }  // namespace qw::doc
