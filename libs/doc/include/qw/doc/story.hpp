@@ -1,0 +1,180 @@
+#pragma once
+// The story record: the text of one thread of frames with its paragraph
+// formats, character runs and the records tied to marker characters in the
+// text (tables, footnotes, endnotes, text anchors, cross-references, index
+// references, anchored objects, editorial notes).
+//
+// Records carry no offsets: the k-th marker of a kind in the text belongs to
+// the k-th record of that kind's list.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "qw/base/shared.hpp"
+#include "qw/doc/char_attrs.hpp"
+#include "qw/doc/para_attrs.hpp"
+#include "qw/doc/text_enums.hpp"
+
+namespace qw::doc {
+
+struct Table;
+struct Footnote;
+struct TextAnchor;
+struct CrossRef;
+struct IndexRef;
+struct AnchoredObject;
+struct EditorialNote;
+
+// Private-use characters that tie records to places in a story's text.
+inline constexpr char32_t kTableMarker = 0xE009;
+inline constexpr char32_t kFootnoteMarker = 0xE00A;
+inline constexpr char32_t kTextAnchorMarker = 0xE00B;
+inline constexpr char32_t kCrossRefMarker = 0xE00C;
+inline constexpr char32_t kIndexRefMarker = 0xE00D;
+inline constexpr char32_t kAnchoredObjectMarker = 0xE00E;
+inline constexpr char32_t kEndnoteMarker = 0xE00F;
+inline constexpr char32_t kEditorialNoteMarker = 0xE010;
+// Break characters: each ends its paragraph.
+inline constexpr char32_t kColumnBreak = 0xE002;
+inline constexpr char32_t kFrameBreak = 0xE003;
+inline constexpr char32_t kPageBreak = 0xE004;
+inline constexpr char32_t kOddPageBreak = 0xE011;
+inline constexpr char32_t kEvenPageBreak = 0xE012;
+
+inline constexpr std::string_view kBasicParagraph = "[Basic Paragraph]";
+inline constexpr std::string_view kNoCharacterStyle = "[None]";
+
+// The format of one paragraph.
+struct ParaFormat {
+  static constexpr std::string_view kRecordName = "ParaFormat";
+  std::string style{kBasicParagraph};
+  ParaAttrs para;                     // paragraph attribute overrides
+  CharAttrs chars;                    // character overrides for the whole paragraph
+  std::optional<std::uint64_t> table; // id of the table this paragraph anchors
+  bool operator==(const ParaFormat&) const = default;
+};
+
+// The format of a run without its length: what inserted text takes.
+struct CharFormat {
+  static constexpr std::string_view kRecordName = "CharFormat";
+  std::string style{kNoCharacterStyle};
+  CharAttrs over;
+  bool operator==(const CharFormat&) const = default;
+};
+
+// One run of equally formatted characters.
+struct CharRun {
+  static constexpr std::string_view kRecordName = "CharRun";
+  std::uint64_t len = 0;  // bytes of the story's text
+  std::string style{kNoCharacterStyle};
+  CharAttrs over;
+  bool operator==(const CharRun&) const = default;
+};
+
+// The link of a story to the text file it was placed from.
+struct TextFileLink {
+  static constexpr std::string_view kRecordName = "TextFileLink";
+  std::string path;
+  std::uint64_t size = 0;
+  std::string hash;        // 16 lower-case hex digits of 64-bit FNV-1a
+  std::int64_t mtime = 0;  // seconds since 1970 UTC; 0 = not recorded
+  std::map<std::string, std::string> style_map;
+  std::string style_conflicts;  // "useExisting", "redefine", "autoRename" or empty
+  bool remove_styles = false;
+  std::string story_hash;
+  bool operator==(const TextFileLink&) const = default;
+};
+
+struct Story {
+  static constexpr std::string_view kRecordName = "Story";
+  std::uint64_t id = 0;  // 0 for a slice and for the story of a note
+  std::string text;      // paragraphs separated by line feeds
+  std::vector<ParaFormat> paras{ParaFormat{}};
+  std::vector<CharRun> chars{CharRun{}};
+  std::vector<std::uint64_t> frames;  // text frame ids in thread order
+  TextDirection direction = TextDirection::kLeftToRight;
+  bool vertical = false;
+  std::uint64_t rev = 0;
+  std::map<std::uint64_t, qw::Shared<Table>> tables;
+  std::vector<qw::Shared<Footnote>> notes;
+  std::vector<qw::Shared<Footnote>> endnotes;
+  std::vector<qw::Shared<TextAnchor>> anchors;
+  std::vector<qw::Shared<CrossRef>> xrefs;
+  std::vector<qw::Shared<IndexRef>> index_refs;
+  std::vector<qw::Shared<AnchoredObject>> objects;
+  std::vector<qw::Shared<EditorialNote>> editorial;
+  // (parent story id, the parent's rev when its content was last copied in)
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> link;
+  std::optional<TextFileLink> file_link;
+  bool operator==(const Story&) const = default;
+};
+
+// ---- records tied to markers ----
+
+// A footnote or an endnote: its text is a whole story of its own.
+struct Footnote {
+  static constexpr std::string_view kRecordName = "Footnote";
+  std::uint64_t id = 0;
+  Story text;
+  bool operator==(const Footnote&) const = default;
+};
+
+struct EditorialNote {
+  static constexpr std::string_view kRecordName = "EditorialNote";
+  std::uint64_t id = 0;
+  std::string author;
+  std::string text;  // plain text
+  bool operator==(const EditorialNote&) const = default;
+};
+
+struct TextAnchor {
+  static constexpr std::string_view kRecordName = "TextAnchor";
+  std::uint64_t id = 0;  // what cross-references hold in `target`
+  std::string name;
+  bool operator==(const TextAnchor&) const = default;
+};
+
+struct CrossRef {
+  static constexpr std::string_view kRecordName = "CrossRef";
+  std::uint64_t target = 0;  // id of the text anchor
+  std::string format;        // name of the cross-reference format
+  bool operator==(const CrossRef&) const = default;
+};
+
+// The page range of an index entry.
+struct IndexRange {
+  static constexpr std::string_view kRecordName = "IndexRange";
+  static constexpr std::string_view kPayloadKey = "value";
+  enum class Kind : std::uint8_t {
+    kCurrentPage,
+    kToEndOfStory,
+    kNextParagraphs,
+    kSuppressPageRange,
+    kSee,
+    kSeeAlso,
+  };
+  Kind kind = Kind::kCurrentPage;
+  std::uint32_t paragraphs = 0;  // kNextParagraphs only
+  std::string topic;             // kSee and kSeeAlso only
+  bool operator==(const IndexRange&) const = default;
+};
+QW_DOC_ENUM_NAMES(IndexRange::Kind, "currentPage", "toEndOfStory", "nextParagraphs",
+                  "suppressPageRange", "see", "seeAlso");
+
+struct IndexRef {
+  static constexpr std::string_view kRecordName = "IndexRef";
+  std::vector<std::string> topics;  // topic levels, first level first
+  std::vector<std::string> sort;    // sort keys of the levels
+  IndexRange range;
+  bool operator==(const IndexRef&) const = default;
+};
+
+}  // namespace qw::doc
+
+// The records held by the story's table map and object list.
+#include "qw/doc/anchored.hpp"
+#include "qw/doc/table.hpp"
