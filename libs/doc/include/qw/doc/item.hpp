@@ -1,0 +1,317 @@
+#pragma once
+// The page item: every object on a spread (text frame, graphic frame, shape,
+// line, group) is one Item record, with its content and the small records
+// it carries (text wrap, liquid rules, export options, text frame options,
+// placed graphic, flex layout).
+//
+// Items are shared records (ItemRef): spreads and groups hold references, so
+// document snapshots share every item they did not change. An item is made
+// unique (copied when shared) before it is changed.
+//
+// The member initialisers are the defaults of `new_item`. Where the document
+// format takes another value for a missing key (an absent "objectStyle"
+// reads as the empty text), its reader sets that value itself.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "qw/base/geom.hpp"
+#include "qw/base/ids.hpp"
+#include "qw/base/shared.hpp"
+#include "qw/doc/interactive.hpp"
+#include "qw/doc/paint.hpp"
+#include "qw/doc/path.hpp"
+#include "qw/doc/swatch.hpp"
+#include "qw/doc/text_enums.hpp"
+
+namespace qw::doc {
+
+struct Item;
+using ItemRef = Shared<Item>;
+
+// The id of an Asset of the document's asset map.
+using AssetId = std::uint64_t;
+
+enum class Shape : std::uint8_t { kRectangle, kOval, kPolygon, kGraphicLine, kPath, kGroup };
+QW_DOC_ENUM_NAMES(Shape, "rectangle", "oval", "polygon", "graphicLine", "path", "group");
+
+// ---- text wrap, liquid rules, export options ----
+
+enum class WrapMode : std::uint8_t { kNone, kBoundingBox, kContour, kJumpObject, kJumpToNextColumn };
+QW_DOC_ENUM_NAMES(WrapMode, "none", "boundingBox", "contour", "jumpObject", "jumpToNextColumn");
+
+enum class WrapSide : std::uint8_t {
+  kBothSides,
+  kRightSide,
+  kLeftSide,
+  kTowardsSpine,
+  kAwayFromSpine,
+  kLargestArea,
+};
+QW_DOC_ENUM_NAMES(WrapSide, "bothSides", "rightSide", "leftSide", "towardsSpine", "awayFromSpine",
+                  "largestArea");
+
+struct TextWrap {
+  static constexpr std::string_view kRecordName = "struct TextWrap";
+  WrapMode mode = WrapMode::kNone;
+  Insets offsets;
+  bool invert = false;
+  WrapSide side = WrapSide::kBothSides;
+  bool operator==(const TextWrap&) const = default;
+};
+
+// How the item follows its page under the object-based liquid page rule.
+struct ObjectLiquid {
+  static constexpr std::string_view kRecordName = "struct ObjectLiquid";
+  bool resize_width = false;
+  bool resize_height = false;
+  bool pin_top = false;
+  bool pin_bottom = false;
+  bool pin_left = false;
+  bool pin_right = false;
+  bool operator==(const ObjectLiquid&) const = default;
+};
+
+struct ExportOptions {
+  static constexpr std::string_view kRecordName = "struct ExportOptions";
+  bool artifact = false;   // a decoration in tagged PDF, not content
+  bool rasterize = false;  // exported as an image to EPUB and HTML
+  std::string align;       // "left", "center", "right" or empty
+  bool page_break_before = false;
+  bool operator==(const ExportOptions&) const = default;
+};
+
+// ---- flex layout ----
+
+enum class FlexDirection : std::uint8_t { kRow, kRowReverse, kColumn, kColumnReverse };
+QW_DOC_ENUM_NAMES(FlexDirection, "row", "rowReverse", "column", "columnReverse");
+
+enum class FlexJustify : std::uint8_t {
+  kFlexStart,
+  kCenter,
+  kFlexEnd,
+  kSpaceBetween,
+  kSpaceAround,
+  kSpaceEvenly,
+};
+QW_DOC_ENUM_NAMES(FlexJustify, "flexStart", "center", "flexEnd", "spaceBetween", "spaceAround",
+                  "spaceEvenly");
+
+enum class FlexAlign : std::uint8_t { kStart, kCenter, kEnd };
+QW_DOC_ENUM_NAMES(FlexAlign, "start", "center", "end");
+
+enum class FlexSize : std::uint8_t { kFixed, kAuto };
+QW_DOC_ENUM_NAMES(FlexSize, "fixed", "auto");
+
+// The settings of a flex container: a group whose children are laid out in
+// rows or columns.
+struct FlexLayout {
+  static constexpr std::string_view kRecordName = "struct FlexLayout";
+  FlexDirection direction = FlexDirection::kRow;
+  bool wrap = false;
+  FlexJustify justify = FlexJustify::kFlexStart;
+  FlexAlign align = FlexAlign::kStart;
+  FlexSize width = FlexSize::kFixed;
+  FlexSize height = FlexSize::kFixed;
+  Insets padding;
+  double gap_h = 0;
+  double gap_v = 0;
+  bool operator==(const FlexLayout&) const = default;
+};
+
+// ---- text frames ----
+
+enum class ColumnsKind : std::uint8_t { kFixedNumber, kFixedWidth, kFlexibleWidth };
+QW_DOC_ENUM_NAMES(ColumnsKind, "fixedNumber", "fixedWidth", "flexibleWidth");
+
+enum class VerticalJustification : std::uint8_t { kTop, kCenter, kBottom, kJustify };
+QW_DOC_ENUM_NAMES(VerticalJustification, "top", "center", "bottom", "justify");
+
+enum class AutoSize : std::uint8_t {
+  kOff,
+  kHeightOnly,
+  kWidthOnly,
+  kHeightAndWidth,
+  kHeightAndWidthProportionally,
+};
+QW_DOC_ENUM_NAMES(AutoSize, "off", "heightOnly", "widthOnly", "heightAndWidth",
+                  "heightAndWidthProportionally");
+
+enum class PathAlign : std::uint8_t { kBaseline, kAscender, kDescender, kCenter };
+QW_DOC_ENUM_NAMES(PathAlign, "baseline", "ascender", "descender", "center");
+
+// Type on a path: the text runs along the item's path.
+struct PathType {
+  static constexpr std::string_view kRecordName = "struct PathType";
+  double start = 0;           // distance along the path where the text begins
+  std::optional<double> end;  // unset: the end of the path
+  bool flip = false;
+  PathAlign align = PathAlign::kBaseline;
+  bool operator==(const PathType&) const = default;
+};
+
+// A baseline grid of the frame's own.
+struct FrameBaselineGrid {
+  double start = 0;
+  double increment = 0;
+  bool operator==(const FrameBaselineGrid&) const = default;
+};
+
+struct TextFrameOptions {
+  static constexpr std::string_view kRecordName = "struct TextFrameOptions";
+  std::uint32_t columns = 1;
+  ColumnsKind columns_kind = ColumnsKind::kFixedNumber;
+  double gutter = 12;
+  double column_width = 0;
+  bool balance_columns = false;
+  Insets inset;
+  VerticalJustification vertical_justification = VerticalJustification::kTop;
+  double vj_paragraph_spacing_limit = 0;
+  FirstBaseline first_baseline = FirstBaseline::kAscent;
+  double first_baseline_min = 0;
+  bool ignore_wrap = false;
+  AutoSize auto_size = AutoSize::kOff;
+  std::uint8_t auto_size_ref = 4;  // cell of the 3 × 3 grid, row by row; 4 = centre
+  bool column_rule = false;
+  double column_rule_weight = 1;
+  std::string column_rule_color = "[Black]";
+  float column_rule_tint = 1.0f;
+  double column_rule_offset = 0;
+  double column_rule_top_inset = 0;
+  double column_rule_bottom_inset = 0;
+  std::optional<FrameBaselineGrid> baseline_grid;
+  std::optional<PathType> path;
+  bool operator==(const TextFrameOptions&) const = default;
+};
+
+struct TextFrame {
+  static constexpr std::string_view kRecordName = "struct TextFrame";
+  StoryId story;
+  TextFrameOptions options;
+  bool operator==(const TextFrame&) const = default;
+};
+
+// ---- placed graphics ----
+
+enum class Fitting : std::uint8_t {
+  kNone,
+  kFillProportionally,
+  kFitProportionally,
+  kFitContentToFrame,
+  kCenterContent,
+};
+QW_DOC_ENUM_NAMES(Fitting, "none", "fillProportionally", "fitProportionally", "fitContentToFrame",
+                  "centerContent");
+
+struct Size {
+  double width = 0;
+  double height = 0;
+  bool operator==(const Size&) const = default;
+};
+
+struct Graphic {
+  static constexpr std::string_view kRecordName = "struct Graphic";
+  AssetId asset = 0;
+  Size size;     // extent of the graphic's own space (a raster image's pixels)
+  Transform xf;  // the graphic's own space into the frame's own space
+  Fitting auto_fit = Fitting::kNone;  // applied again when the frame is resized
+  std::uint8_t fit_align = 4;         // cell of the 3 × 3 grid, row by row
+  Insets crop;  // how far the fitting area reaches beyond each frame edge
+  bool operator==(const Graphic&) const = default;
+};
+
+// The horizontal and vertical factors (0, 0.5 or 1) of a cell of the 3 × 3
+// reference grid: column = value mod 3, row = value div 3 (2 when larger).
+Point grid_cell_factors(std::uint8_t cell);
+
+// ---- content ----
+
+enum class ContentKind : std::uint8_t { kUnassigned, kText, kGraphic, kGroup };
+QW_DOC_ENUM_NAMES(ContentKind, "unassigned", "text", "graphic", "group");
+
+// What a frame holds. The alternatives are in the stored order, so the
+// variant index is the ContentKind.
+struct Content {
+  static constexpr std::string_view kRecordName = "internally tagged enum Content";
+  struct Unassigned {
+    bool operator==(const Unassigned&) const = default;
+  };
+  // The children of a group, in stacking order (the last one on top).
+  struct Group {
+    static constexpr std::string_view kRecordName = "struct variant Content::Group";
+    std::vector<ItemRef> items;
+    bool operator==(const Group&) const = default;
+  };
+  std::variant<Unassigned, TextFrame, Graphic, Group> value;
+
+  ContentKind kind() const { return static_cast<ContentKind>(value.index()); }
+  const TextFrame* text() const { return std::get_if<TextFrame>(&value); }
+  TextFrame* text() { return std::get_if<TextFrame>(&value); }
+  const Graphic* graphic() const { return std::get_if<Graphic>(&value); }
+  Graphic* graphic() { return std::get_if<Graphic>(&value); }
+  const Group* group() const { return std::get_if<Group>(&value); }
+  Group* group() { return std::get_if<Group>(&value); }
+
+  bool operator==(const Content&) const = default;
+};
+
+// ---- the item ----
+
+struct Item {
+  static constexpr std::string_view kRecordName = "struct Item";
+  ItemId id;
+  std::string name;
+  LayerId layer;
+  Shape shape = Shape::kRectangle;
+  PathData path;  // the outline in the item's own space
+  Transform xf;   // the item's own space into its container's space
+  Fill fill;
+  Stroke stroke;
+  CornerOptions corners;
+  float opacity = 1.0f;
+  BlendMode blend = BlendMode::kNormal;
+  Effects effects;
+  TextWrap wrap;
+  bool locked = false;
+  bool hidden = false;
+  bool nonprinting = false;
+  std::string object_style = "[None]";
+  Content content;
+  // On a page, the parent-page item of which this item is the local copy.
+  std::optional<ItemId> overrides;
+  std::string label;
+  std::string alt_text;
+  std::optional<ObjectLiquid> liquid;
+  ExportOptions export_options;
+  std::optional<FormField> form_field;
+  std::optional<LiveCaption> live_caption;
+  std::vector<std::string> pdf_hidden_layers;
+  std::optional<MediaOptions> media;
+  std::optional<ButtonAction> button;
+  std::vector<std::string> states;  // state k is the group's child k
+  std::uint64_t active_state = 0;
+  std::string xml_tag;
+  bool isolate = false;
+  bool knockout = false;
+  std::optional<FlexLayout> flex;
+
+  // A group for the bounds: shape "group" and group content together.
+  bool is_group() const { return shape == Shape::kGroup && content.group() != nullptr; }
+
+  bool operator==(const Item&) const = default;
+};
+
+// A new item with every default: name empty, identity transform, fill and
+// stroke "[None]", opacity 1, blend Normal, object style "[None]", content
+// unassigned, every optional member absent.
+Item new_item(ItemId id, LayerId layer, Shape shape, PathData path);
+
+// The default options of a text frame: one fixed-number column, gutter 12,
+// no insets, top justification, ascent baseline, auto-size off about the
+// centre, column rule weight 1 in "[Black]".
+TextFrameOptions default_text_frame_options();
+
+}  // namespace qw::doc
