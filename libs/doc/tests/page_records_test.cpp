@@ -145,3 +145,29 @@ TEST(PageRecords, GroupCopySharesChildren) {
 
 }  // namespace
 }  // namespace qw::doc
+
+#include "qw/doc/document.hpp"
+
+namespace qw::doc {
+namespace {
+
+// A copy of the document is a snapshot: spreads, stories, styles and assets
+// are shared, not copied.
+TEST(PageRecords, DocumentCopySharesItsLargeParts) {
+  Document doc;
+  doc.spreads.emplace_back(Spread{});
+  doc.stories.emplace(StoryId{3}, StoryRef(Story{}));
+  doc.assets.emplace(AssetId{4}, AssetRef(Asset{}));
+  Document snap = doc;
+  EXPECT_TRUE(snap.spreads[0].same_as(doc.spreads[0]));
+  EXPECT_TRUE(snap.stories.at(StoryId{3}).same_as(doc.stories.at(StoryId{3})));
+  EXPECT_TRUE(snap.assets.at(4).same_as(doc.assets.at(4)));
+  EXPECT_TRUE(snap.styles.same_as(doc.styles));
+  EXPECT_EQ(snap, doc);
+  snap.spreads[0].mut().allow_shuffle = false;
+  EXPECT_TRUE(doc.spreads[0]->allow_shuffle);
+  EXPECT_NE(snap, doc);
+}
+
+}  // namespace
+}  // namespace qw::doc
