@@ -1,0 +1,24 @@
+#pragma once
+// Builders of the geometry of new frames, lines and converted shapes. Each
+// returns one sub-path; the anchor order is part of the document, since
+// corner effects address corners by anchor index.
+#include "qw/doc/path.hpp"
+
+namespace qw::geom {
+
+// The circle handle factor: a quarter circle's handle length over its radius.
+inline constexpr double kKappa = 0.5522847498307936;
+
+// Open, two corner anchors.
+doc::PathData make_line_path(double x0, double y0, double x1, double y1);
+// Closed, four corner anchors from the minimum corner clockwise (y down).
+doc::PathData make_rect_path(Point p, Point q);
+// Four smooth anchors: left, top, right, bottom.
+doc::PathData make_ellipse_path(Point p, Point q);
+// At least 3 sides; the first vertex straight above the centre at rotation 0.
+doc::PathData make_polygon_path(int sides, double cx, double cy, double radius, double rotation_degrees);
+// At least 2 points; vertices alternate outer and inner radius, outer first.
+doc::PathData make_star_path(int points, double cx, double cy, double outer_radius, double inner_radius,
+                             double rotation_degrees);
+
+}  // namespace qw::geom
