@@ -1,0 +1,505 @@
+// The JSON reader. Its messages and the positions it reports are part of the
+// system's behaviour (they reach users behind "not a Quirewright document: "
+// and in replies of the control connection), so each error is raised at the
+// same place as the reference reader: "peek" errors point at the byte that
+// could not be taken, the others at the last byte taken.
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+#include "qw/base/json.hpp"
+
+namespace qw::json {
+
+namespace {
+
+constexpr std::string_view kEofList = "EOF while parsing a list";
+constexpr std::string_view kEofObject = "EOF while parsing an object";
+constexpr std::string_view kEofString = "EOF while parsing a string";
+constexpr std::string_view kEofValue = "EOF while parsing a value";
+constexpr std::string_view kExpectedColon = "expected `:`";
+constexpr std::string_view kExpectedListCommaOrEnd = "expected `,` or `]`";
+constexpr std::string_view kExpectedObjectCommaOrEnd = "expected `,` or `}`";
+constexpr std::string_view kExpectedIdent = "expected ident";
+constexpr std::string_view kExpectedValue = "expected value";
+constexpr std::string_view kInvalidEscape = "invalid escape";
+constexpr std::string_view kInvalidNumber = "invalid number";
+constexpr std::string_view kNumberOutOfRange = "number out of range";
+constexpr std::string_view kInvalidUnicode = "invalid unicode code point";
+constexpr std::string_view kControlCharacter =
+    "control character (\\u0000-\\u001F) found while parsing a string";
+constexpr std::string_view kKeyMustBeString = "key must be a string";
+constexpr std::string_view kLoneSurrogate = "lone leading surrogate in hex escape";
+constexpr std::string_view kTrailingComma = "trailing comma";
+constexpr std::string_view kTrailingCharacters = "trailing characters";
+constexpr std::string_view kUnexpectedEndOfHex = "unexpected end of hex escape";
+constexpr std::string_view kRecursionLimit = "recursion limit exceeded";
+
+// Thrown inside the parser only; caught by parse_text.
+struct Failure {
+  ParseError error;
+};
+
+int hex_value(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void push_code_point(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool valid_utf8(std::string_view s) {
+  std::size_t i = 0, n = s.size();
+  while (i < n) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len;
+    std::uint32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (n - i < len) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : s_(text) {}
+
+  Value parse_document() {
+    Value v = parse_value();
+    if (skip_ws()) throw peek_error(kTrailingCharacters);
+    return v;
+  }
+
+ private:
+  // ---- positions ----
+
+  ParseError at_index(std::string_view reason, std::size_t i) const {
+    std::size_t start_of_line = 0;
+    std::size_t line = 1;
+    for (std::size_t k = 0; k < i; ++k) {
+      if (s_[k] == '\n') {
+        ++line;
+        start_of_line = k + 1;
+      }
+    }
+    return ParseError{std::string(reason), line, i - start_of_line};
+  }
+  // At the last byte taken.
+  Failure error(std::string_view reason) const { return Failure{at_index(reason, pos_)}; }
+  // At the byte looked at but not taken.
+  Failure peek_error(std::string_view reason) const {
+    return Failure{at_index(reason, std::min(pos_ + 1, s_.size()))};
+  }
+
+  // ---- bytes ----
+
+  bool at_end() const { return pos_ >= s_.size(); }
+  unsigned char peek_byte() const { return static_cast<unsigned char>(s_[pos_]); }
+  // The next byte or 0 at the end.
+  unsigned char peek_or_null() const { return at_end() ? 0 : peek_byte(); }
+
+  // Skips white space; true when a byte follows.
+  bool skip_ws() {
+    while (!at_end()) {
+      unsigned char c = peek_byte();
+      if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return true;
+      ++pos_;
+    }
+    return false;
+  }
+
+  // ---- values ----
+
+  Value parse_value() {
+    if (!skip_ws()) throw peek_error(kEofValue);
+    switch (peek_byte()) {
+      case 'n':
+        ++pos_;
+        parse_ident("ull");
+        return Value();
+      case 't':
+        ++pos_;
+        parse_ident("rue");
+        return Value(true);
+      case 'f':
+        ++pos_;
+        parse_ident("alse");
+        return Value(false);
+      case '-':
+        ++pos_;
+        return parse_number(false);
+      case '0':
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+      case '7':
+      case '8':
+      case '9':
+        return parse_number(true);
+      case '"':
+        ++pos_;
+        return Value(parse_string());
+      case '[':
+        return parse_array();
+      case '{':
+        return parse_object();
+      default:
+        throw peek_error(kExpectedValue);
+    }
+  }
+
+  void parse_ident(std::string_view rest) {
+    for (char expected : rest) {
+      if (at_end()) throw error(kEofValue);
+      char c = s_[pos_++];
+      if (c != expected) throw error(kExpectedIdent);
+    }
+  }
+
+  void enter() {
+    if (++depth_ > kMaxDepth) throw peek_error(kRecursionLimit);
+  }
+
+  Value parse_array() {
+    enter();
+    ++pos_;  // '['
+    Array elements;
+    bool first = true;
+    for (;;) {
+      if (!skip_ws()) throw peek_error(kEofList);
+      unsigned char c = peek_byte();
+      if (c == ']') break;
+      if (!first) {
+        if (c != ',') throw peek_error(kExpectedListCommaOrEnd);
+        ++pos_;
+        if (!skip_ws()) throw peek_error(kEofValue);
+        if (peek_byte() == ']') throw peek_error(kTrailingComma);
+      }
+      first = false;
+      elements.push_back(parse_value());
+    }
+    ++pos_;  // ']'
+    --depth_;
+    return Value(std::move(elements));
+  }
+
+  Value parse_object() {
+    enter();
+    ++pos_;  // '{'
+    std::vector<Member> members;
+    bool first = true;
+    for (;;) {
+      if (!skip_ws()) throw peek_error(kEofObject);
+      unsigned char c = peek_byte();
+      if (c == '}') break;
+      if (!first) {
+        if (c != ',') throw peek_error(kExpectedObjectCommaOrEnd);
+        ++pos_;
+        if (!skip_ws()) throw peek_error(kEofValue);
+        c = peek_byte();
+      }
+      first = false;
+      if (c == '}') throw peek_error(kTrailingComma);
+      if (c != '"') throw peek_error(kKeyMustBeString);
+      ++pos_;
+      std::string key = parse_string();
+      if (!skip_ws()) throw peek_error(kEofObject);
+      if (peek_byte() != ':') throw peek_error(kExpectedColon);
+      ++pos_;
+      Value v = parse_value();
+      members.push_back(Member{std::move(key), std::move(v)});
+    }
+    ++pos_;  // '}'
+    --depth_;
+    return Value(Object::from_members(std::move(members)));
+  }
+
+  // ---- strings ----
+
+  std::string parse_string() {
+    std::string out;
+    std::size_t start = pos_;
+    for (;;) {
+      while (!at_end()) {
+        unsigned char c = peek_byte();
+        if (c == '"' || c == '\\' || c < 0x20) break;
+        ++pos_;
+      }
+      if (at_end()) throw error(kEofString);
+      unsigned char c = peek_byte();
+      if (c == '"') {
+        out.append(s_.data() + start, pos_ - start);
+        ++pos_;
+        if (!valid_utf8(out)) throw error(kInvalidUnicode);
+        return out;
+      }
+      if (c == '\\') {
+        out.append(s_.data() + start, pos_ - start);
+        ++pos_;
+        parse_escape(out);
+        start = pos_;
+        continue;
+      }
+      ++pos_;
+      throw error(kControlCharacter);
+    }
+  }
+
+  void parse_escape(std::string& out) {
+    if (at_end()) throw error(kEofString);
+    char c = s_[pos_++];
+    switch (c) {
+      case '"':
+        out.push_back('"');
+        return;
+      case '\\':
+        out.push_back('\\');
+        return;
+      case '/':
+        out.push_back('/');
+        return;
+      case 'b':
+        out.push_back('\b');
+        return;
+      case 'f':
+        out.push_back('\f');
+        return;
+      case 'n':
+        out.push_back('\n');
+        return;
+      case 'r':
+        out.push_back('\r');
+        return;
+      case 't':
+        out.push_back('\t');
+        return;
+      case 'u':
+        parse_unicode_escape(out);
+        return;
+      default:
+        throw error(kInvalidEscape);
+    }
+  }
+
+  std::uint32_t decode_hex_escape() {
+    if (s_.size() - pos_ < 4) {
+      pos_ = s_.size();
+      throw error(kEofString);
+    }
+    std::uint32_t n = 0;
+    for (int k = 0; k < 4; ++k) {
+      int h = hex_value(static_cast<unsigned char>(s_[pos_ + static_cast<std::size_t>(k)]));
+      if (h < 0) {
+        pos_ += 4;
+        throw error(kInvalidEscape);
+      }
+      n = (n << 4) | static_cast<std::uint32_t>(h);
+    }
+    pos_ += 4;
+    return n;
+  }
+
+  void parse_unicode_escape(std::string& out) {
+    std::uint32_t n = decode_hex_escape();
+    // A trailing surrogate cannot start a pair.
+    if (n >= 0xDC00 && n <= 0xDFFF) throw error(kLoneSurrogate);
+    if (n < 0xD800 || n > 0xDBFF) {
+      push_code_point(out, n);
+      return;
+    }
+    // A leading surrogate must be followed by \u and a trailing one.
+    if (at_end()) throw error(kEofString);
+    if (peek_byte() != '\\') {
+      ++pos_;
+      throw error(kUnexpectedEndOfHex);
+    }
+    ++pos_;
+    if (at_end()) throw error(kEofString);
+    if (peek_byte() != 'u') {
+      ++pos_;
+      throw error(kUnexpectedEndOfHex);
+    }
+    ++pos_;
+    std::uint32_t n2 = decode_hex_escape();
+    if (n2 < 0xDC00 || n2 > 0xDFFF) throw error(kLoneSurrogate);
+    push_code_point(out, (((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
+  }
+
+  // ---- numbers ----
+
+  static bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+  // After the optional '-'. An integer without fraction or exponent that fits
+  // is held as u64 (non-negative) or i64 (negative); "-0" and every other
+  // number is a 64-bit float.
+  Value parse_number(bool positive) {
+    std::size_t start = positive ? pos_ : pos_ - 1;
+    if (at_end()) throw error(kEofValue);
+    unsigned char c = s_[pos_++];
+    std::uint64_t significand = 0;
+    bool overflow = false;
+    if (c == '0') {
+      if (is_digit(peek_or_null())) throw peek_error(kInvalidNumber);
+    } else if (c >= '1' && c <= '9') {
+      significand = c - '0';
+      while (is_digit(peek_or_null())) {
+        std::uint64_t digit = peek_byte() - '0';
+        if (!overflow && significand > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
+          overflow = true;
+        if (!overflow) significand = significand * 10 + digit;
+        ++pos_;
+      }
+    } else {
+      throw error(kInvalidNumber);
+    }
+
+    bool is_float = overflow;
+    if (peek_or_null() == '.') {
+      is_float = true;
+      ++pos_;
+      std::size_t digits = 0;
+      while (is_digit(peek_or_null())) {
+        ++pos_;
+        ++digits;
+      }
+      if (digits == 0) {
+        if (!at_end()) throw peek_error(kInvalidNumber);
+        throw peek_error(kEofValue);
+      }
+    }
+    unsigned char e = peek_or_null();
+    if (e == 'e' || e == 'E') {
+      is_float = true;
+      ++pos_;
+      unsigned char sign = peek_or_null();
+      if (sign == '+' || sign == '-') ++pos_;
+      if (at_end()) throw error(kEofValue);
+      if (!is_digit(static_cast<unsigned char>(s_[pos_++]))) throw error(kInvalidNumber);
+      while (is_digit(peek_or_null())) ++pos_;
+    }
+
+    if (!is_float) {
+      if (positive) return Value(significand);
+      if (significand == 0) return Value(-0.0);
+      if (significand <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1)
+        return Value(static_cast<std::int64_t>(0 - significand));
+      // Below the i64 range: a float.
+    }
+    return Value(to_float(s_.substr(start, pos_ - start)));
+  }
+
+  double to_float(std::string_view lit) {
+    double d = 0;
+    auto [ptr, ec] = std::from_chars(lit.data(), lit.data() + lit.size(), d);
+    if (ec == std::errc() && ptr == lit.data() + lit.size()) return d;
+    if (ec == std::errc::result_out_of_range && magnitude_exponent(lit) > 0)
+      throw error(kNumberOutOfRange);
+    // Too small for a double: zero with the literal's sign.
+    return lit.front() == '-' ? -0.0 : 0.0;
+  }
+
+  // Roughly the decimal exponent of a literal's first significant digit;
+  // only its sign is used, to tell overflow from underflow.
+  static long long magnitude_exponent(std::string_view lit) {
+    std::size_t i = lit.front() == '-' ? 1 : 0;
+    long long lead = 0;
+    bool found = false;
+    long long int_digits = 0;
+    for (; i < lit.size() && is_digit(static_cast<unsigned char>(lit[i])); ++i) {
+      if (found || lit[i] != '0') {
+        found = true;
+        ++int_digits;
+      }
+    }
+    if (found) {
+      lead = int_digits - 1;
+    } else if (i < lit.size() && lit[i] == '.') {
+      long long zeros = 0;
+      for (++i; i < lit.size() && lit[i] == '0'; ++i) ++zeros;
+      lead = -(zeros + 1);
+    }
+    while (i < lit.size() && lit[i] != 'e' && lit[i] != 'E') ++i;
+    long long exp = 0;
+    if (i < lit.size()) {
+      ++i;
+      bool neg = false;
+      if (i < lit.size() && (lit[i] == '+' || lit[i] == '-')) neg = lit[i++] == '-';
+      for (; i < lit.size(); ++i) {
+        if (exp < 1'000'000'000) exp = exp * 10 + (lit[i] - '0');
+      }
+      if (neg) exp = -exp;
+    }
+    return lead + exp;
+  }
+
+  std::string_view s_;
+  std::size_t pos_ = 0;
+  std::size_t depth_ = 0;
+};
+
+}  // namespace
+
+std::string ParseError::message() const {
+  return reason + " at line " + std::to_string(line) + " column " + std::to_string(column);
+}
+
+Result<Value, ParseError> parse_text(std::string_view text) {
+  try {
+    return Parser(text).parse_document();
+  } catch (Failure& f) {
+    return fail(std::move(f.error));
+  }
+}
+
+Res<Value> parse(std::string_view text) {
+  auto r = parse_text(text);
+  if (!r) return error(r.error().message());
+  return std::move(*r);
+}
+
+}  // namespace qw::json

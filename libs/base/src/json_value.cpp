@@ -1,0 +1,187 @@
+// The JSON value tree: sorted objects and typed access.
+#include <algorithm>
+#include <limits>
+
+#include "qw/base/fault.hpp"
+#include "qw/base/json.hpp"
+
+namespace qw::json {
+
+namespace {
+
+const Value& null_value() {
+  static const Value kNull;
+  return kNull;
+}
+
+struct KeyLess {
+  bool operator()(const Member& m, std::string_view key) const { return m.key < key; }
+};
+
+}  // namespace
+
+// ---- Object ----
+
+Object::Object(std::initializer_list<Member> members)
+    : Object(from_members(std::vector<Member>(members))) {}
+
+Object Object::from_members(std::vector<Member> members) {
+  std::stable_sort(members.begin(), members.end(),
+                   [](const Member& a, const Member& b) { return a.key < b.key; });
+  // Of equal keys the last one written stays.
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (i + 1 < members.size() && members[i + 1].key == members[i].key) continue;
+    if (out != i) members[out] = std::move(members[i]);
+    ++out;
+  }
+  members.resize(out);
+  Object o;
+  o.members_ = std::move(members);
+  return o;
+}
+
+const Value* Object::find(std::string_view key) const {
+  auto it = std::lower_bound(members_.begin(), members_.end(), key, KeyLess{});
+  if (it == members_.end() || it->key != key) return nullptr;
+  return &it->value;
+}
+
+Value* Object::find(std::string_view key) {
+  return const_cast<Value*>(std::as_const(*this).find(key));
+}
+
+Value& Object::set(std::string key, Value value) {
+  auto it = std::lower_bound(members_.begin(), members_.end(), std::string_view(key), KeyLess{});
+  if (it != members_.end() && it->key == key) {
+    it->value = std::move(value);
+    return it->value;
+  }
+  it = members_.insert(it, Member{std::move(key), std::move(value)});
+  return it->value;
+}
+
+std::optional<Value> Object::take(std::string_view key) {
+  auto it = std::lower_bound(members_.begin(), members_.end(), key, KeyLess{});
+  if (it == members_.end() || it->key != key) return std::nullopt;
+  Value v = std::move(it->value);
+  members_.erase(it);
+  return v;
+}
+
+bool Object::erase(std::string_view key) { return take(key).has_value(); }
+
+// ---- Value ----
+
+Kind Value::kind() const {
+  switch (v_.index()) {
+    case 0:
+      return Kind::Null;
+    case 1:
+      return Kind::Bool;
+    case 2:
+    case 3:
+    case 4:
+      return Kind::Number;
+    case 5:
+      return Kind::String;
+    case 6:
+      return Kind::Array;
+    default:
+      return Kind::Object;
+  }
+}
+
+std::optional<bool> Value::get_bool() const {
+  if (auto* b = std::get_if<bool>(&v_)) return *b;
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> Value::get_i64() const {
+  if (auto* u = as_u64()) {
+    if (*u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(*u);
+  }
+  if (auto* i = as_i64()) return *i;
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> Value::get_u64() const {
+  if (auto* u = as_u64()) return *u;
+  return std::nullopt;
+}
+
+std::optional<double> Value::get_f64() const {
+  if (auto* u = as_u64()) return static_cast<double>(*u);
+  if (auto* i = as_i64()) return static_cast<double>(*i);
+  if (auto* d = as_f64()) return *d;
+  return std::nullopt;
+}
+
+std::optional<std::string_view> Value::get_string() const {
+  if (auto* s = as_string()) return std::string_view(*s);
+  return std::nullopt;
+}
+
+const Value* Value::find(std::string_view key) const {
+  if (auto* o = as_object()) return o->find(key);
+  return nullptr;
+}
+
+Value* Value::find(std::string_view key) {
+  if (auto* o = as_object()) return o->find(key);
+  return nullptr;
+}
+
+const Value& Value::operator[](std::string_view key) const {
+  const Value* v = find(key);
+  return v ? *v : null_value();
+}
+
+const Value& Value::operator[](std::size_t index) const {
+  if (auto* a = as_array(); a && index < a->size()) return (*a)[index];
+  return null_value();
+}
+
+Value& Value::set(std::string key, Value value) {
+  if (is_null()) v_ = Object{};
+  auto* o = as_object();
+  if (!o) internal_fault("json: set a member of a value that is not an object");
+  return o->set(std::move(key), std::move(value));
+}
+
+Value& Value::push(Value value) {
+  if (is_null()) v_ = Array{};
+  auto* a = as_array();
+  if (!a) internal_fault("json: push an element onto a value that is not an array");
+  a->push_back(std::move(value));
+  return a->back();
+}
+
+std::size_t Value::size() const {
+  if (auto* a = as_array()) return a->size();
+  if (auto* o = as_object()) return o->size();
+  return 0;
+}
+
+std::uint64_t fnv1a_64(std::string_view bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::string fnv1a_64_hex(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::uint64_t h = fnv1a_64(bytes);
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i) {
+    out[static_cast<std::size_t>(i)] = kHex[h & 0xf];
+    h >>= 4;
+  }
+  return out;
+}
+
+}  // namespace qw::json

@@ -1,0 +1,340 @@
+// The JSON writers: string escapes, number spellings and the pretty and
+// compact layouts. Saved documents are compared byte for byte (fingerprints,
+// tests, version control), so every spelling here is fixed.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "qw/base/fault.hpp"
+#include "qw/base/json.hpp"
+
+namespace qw::json {
+
+void append_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    const char* esc = nullptr;
+    switch (c) {
+      case '"':
+        esc = "\\\"";
+        break;
+      case '\\':
+        esc = "\\\\";
+        break;
+      case '\b':
+        esc = "\\b";
+        break;
+      case '\t':
+        esc = "\\t";
+        break;
+      case '\n':
+        esc = "\\n";
+        break;
+      case '\f':
+        esc = "\\f";
+        break;
+      case '\r':
+        esc = "\\r";
+        break;
+      default:
+        if (c >= 0x20) continue;
+    }
+    out.append(text.data() + run, i - run);
+    run = i + 1;
+    if (esc) {
+      out.append(esc);
+    } else {
+      char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+      out.append(u, 6);
+    }
+  }
+  out.append(text.data() + run, text.size() - run);
+  out.push_back('"');
+}
+
+namespace {
+
+// Lays out the shortest digits d1..dn with decimal exponent e: plain within
+// [lo, hi], else d1[.d2..dn]e±|e|.
+void lay_out(std::string& out, bool negative, std::string_view digits, int e, int lo, int hi) {
+  if (negative) out.push_back('-');
+  int n = static_cast<int>(digits.size());
+  if (e >= lo && e <= hi) {
+    if (e < 0) {
+      out.append("0.");
+      out.append(static_cast<std::size_t>(-e - 1), '0');
+      out.append(digits);
+    } else if (e < n - 1) {
+      out.append(digits.substr(0, static_cast<std::size_t>(e + 1)));
+      out.push_back('.');
+      out.append(digits.substr(static_cast<std::size_t>(e + 1)));
+    } else {
+      out.append(digits);
+      out.append(static_cast<std::size_t>(e - n + 1), '0');
+      out.append(".0");
+    }
+    return;
+  }
+  out.push_back(digits[0]);
+  if (n > 1) {
+    out.push_back('.');
+    out.append(digits.substr(1));
+  }
+  out.push_back('e');
+  out.push_back(e < 0 ? '-' : '+');
+  out.append(std::to_string(e < 0 ? -e : e));
+}
+
+template <class F>
+void append_float(std::string& out, F value, int lo, int hi) {
+  if (!std::isfinite(value)) {
+    out.append("null");
+    return;
+  }
+  bool negative = std::signbit(value);
+  if (value == 0) {
+    out.append(negative ? "-0.0" : "0.0");
+    return;
+  }
+  // The shortest round-trip digits, in the form d.ddde±XX.
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+  std::size_t epos = sci.find('e');
+  char digits[40];
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < epos; ++i)
+    if (sci[i] != '.') digits[n++] = sci[i];
+  while (n > 1 && digits[n - 1] == '0') --n;
+  int e = 0;
+  std::string_view exp = sci.substr(epos + 1);
+  bool eneg = exp.front() == '-';
+  if (exp.front() == '+' || exp.front() == '-') exp.remove_prefix(1);
+  std::from_chars(exp.data(), exp.data() + exp.size(), e);
+  if (eneg) e = -e;
+  lay_out(out, negative, std::string_view(digits, n), e, lo, hi);
+}
+
+}  // namespace
+
+void append_f64(std::string& out, double value) { append_float(out, value, -5, 15); }
+void append_f32(std::string& out, float value) { append_float(out, value, -6, 12); }
+
+std::string format_f64(double value) {
+  std::string s;
+  append_f64(s, value);
+  return s;
+}
+
+std::string format_f32(float value) {
+  std::string s;
+  append_f32(s, value);
+  return s;
+}
+
+// ---- Writer ----
+
+Writer::Writer(Style style) : style_(style) { out_.reserve(128); }
+
+void Writer::newline_indent(std::size_t depth) {
+  out_.push_back('\n');
+  out_.append(depth * 2, ' ');
+}
+
+void Writer::before_value() {
+  if (open_.empty() || !open_.back().array) return;
+  Open& top = open_.back();
+  if (style_ == Style::pretty) {
+    if (!top.first) out_.push_back(',');
+    newline_indent(open_.size());
+  } else if (!top.first) {
+    out_.push_back(',');
+  }
+  top.first = false;
+}
+
+void Writer::begin_object() {
+  before_value();
+  out_.push_back('{');
+  open_.push_back(Open{false, true});
+}
+
+void Writer::key(std::string_view k) {
+  if (open_.empty() || open_.back().array) internal_fault("json writer: a key outside an object");
+  Open& top = open_.back();
+  if (style_ == Style::pretty) {
+    if (!top.first) out_.push_back(',');
+    newline_indent(open_.size());
+  } else if (!top.first) {
+    out_.push_back(',');
+  }
+  top.first = false;
+  append_string(out_, k);
+  out_.append(style_ == Style::pretty ? ": " : ":");
+  last_key_.assign(k);
+}
+
+void Writer::end_object() {
+  if (open_.empty() || open_.back().array) internal_fault("json writer: unbalanced end_object");
+  bool had = !open_.back().first;
+  open_.pop_back();
+  if (had && style_ == Style::pretty) newline_indent(open_.size());
+  out_.push_back('}');
+}
+
+void Writer::begin_array() {
+  before_value();
+  out_.push_back('[');
+  open_.push_back(Open{true, true});
+}
+
+void Writer::end_array() {
+  if (open_.empty() || !open_.back().array) internal_fault("json writer: unbalanced end_array");
+  bool had = !open_.back().first;
+  open_.pop_back();
+  if (had && style_ == Style::pretty) newline_indent(open_.size());
+  out_.push_back(']');
+}
+
+void Writer::null() {
+  before_value();
+  out_.append("null");
+}
+
+void Writer::boolean(bool b) {
+  before_value();
+  out_.append(b ? "true" : "false");
+}
+
+void Writer::u64(std::uint64_t n) {
+  before_value();
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, n);
+  out_.append(buf, r.ptr);
+}
+
+void Writer::i64(std::int64_t n) {
+  before_value();
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, n);
+  out_.append(buf, r.ptr);
+}
+
+void Writer::non_finite() {
+  if (last_key_.empty())
+    fail("a number that is not finite (NaN or infinity) cannot be written as JSON");
+  else
+    fail("the number in `" + last_key_ +
+         "` is not finite (NaN or infinity) and cannot be written as JSON");
+}
+
+void Writer::f64(double d) {
+  before_value();
+  if (!std::isfinite(d)) non_finite();
+  append_f64(out_, d);
+}
+
+void Writer::f32(float f) {
+  before_value();
+  if (!std::isfinite(f)) non_finite();
+  append_f32(out_, f);
+}
+
+void Writer::string(std::string_view s) {
+  before_value();
+  append_string(out_, s);
+}
+
+void Writer::value(const Value& v) {
+  switch (v.kind()) {
+    case Kind::Null:
+      null();
+      return;
+    case Kind::Bool:
+      boolean(*v.get_bool());
+      return;
+    case Kind::Number:
+      if (auto* u = v.as_u64())
+        u64(*u);
+      else if (auto* i = v.as_i64())
+        i64(*i);
+      else
+        f64(*v.as_f64());
+      return;
+    case Kind::String:
+      string(*v.as_string());
+      return;
+    case Kind::Array:
+      begin_array();
+      for (const Value& e : *v.as_array()) value(e);
+      end_array();
+      return;
+    case Kind::Object:
+      begin_object();
+      for (const Member& m : *v.as_object()) {
+        key(m.key);
+        value(m.value);
+      }
+      end_object();
+      return;
+  }
+}
+
+void Writer::fail(std::string message) {
+  if (!error_) error_ = std::move(message);
+}
+
+Res<std::string> Writer::finish() && {
+  if (error_) return error(std::move(*error_));
+  if (!open_.empty()) internal_fault("json writer: finished with an open object or array");
+  return std::move(out_);
+}
+
+Res<std::string> to_pretty(const Value& v) {
+  Writer w(Style::pretty);
+  w.value(v);
+  return std::move(w).finish();
+}
+
+Res<std::string> to_compact(const Value& v) {
+  Writer w(Style::compact);
+  w.value(v);
+  return std::move(w).finish();
+}
+
+std::string describe(const Value& v) {
+  switch (v.kind()) {
+    case Kind::Null:
+      return "null";
+    case Kind::Bool:
+      return *v.get_bool() ? "boolean `true`" : "boolean `false`";
+    case Kind::Number: {
+      if (auto* u = v.as_u64()) return "integer `" + std::to_string(*u) + "`";
+      if (auto* i = v.as_i64()) return "integer `" + std::to_string(*i) + "`";
+      double d = *v.as_f64();
+      std::string s = "floating point `";
+      if (std::isnan(d))
+        s += "NaN";
+      else if (std::isinf(d))
+        s += d < 0 ? "-inf" : "inf";
+      else
+        append_f64(s, d);
+      return s + "`";
+    }
+    case Kind::String: {
+      std::string s = "string ";
+      append_string(s, *v.as_string());
+      return s;
+    }
+    case Kind::Array:
+      return "sequence";
+    case Kind::Object:
+      return "map";
+  }
+  return {};
+}
+
+}  // namespace qw::json

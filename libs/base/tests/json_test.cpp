@@ -1,0 +1,349 @@
+// The JSON value tree, the reader's errors and positions, and the writers'
+// layout and number spellings.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "qw/base/json.hpp"
+
+namespace qw::json {
+namespace {
+
+TEST(JsonParse, ErrorsCarryTheReaderTextAndPosition) {
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {"   ", "EOF while parsing a value at line 1 column 3"},
+      {"[1, 2", "EOF while parsing a list at line 1 column 5"},
+      {"[\n1", "EOF while parsing a list at line 2 column 1"},
+      {"{\"a\": 1", "EOF while parsing an object at line 1 column 7"},
+      {"{\"a\"", "EOF while parsing an object at line 1 column 4"},
+      {"\"abc", "EOF while parsing a string at line 1 column 4"},
+      {"{\n  \"a\": [1,\n  2,\n", "EOF while parsing a value at line 4 column 0"},
+      {"{\"a\" 1}", "expected `:` at line 1 column 6"},
+      {"[1 2]", "expected `,` or `]` at line 1 column 4"},
+      {"{\"a\":1 \"b\":2}", "expected `,` or `}` at line 1 column 8"},
+      {"nul", "EOF while parsing a value at line 1 column 3"},
+      {"nulx", "expected ident at line 1 column 4"},
+      {"trux", "expected ident at line 1 column 4"},
+      {"x", "expected value at line 1 column 1"},
+      {"[,1]", "expected value at line 1 column 2"},
+      {"\"\\x\"", "invalid escape at line 1 column 3"},
+      {"\"\\u12g4\"", "invalid escape at line 1 column 7"},
+      {"\"\\u12\"", "EOF while parsing a string at line 1 column 6"},
+      {"01", "invalid number at line 1 column 2"},
+      {"-a", "invalid number at line 1 column 2"},
+      {"-", "EOF while parsing a value at line 1 column 1"},
+      {"1.", "EOF while parsing a value at line 1 column 2"},
+      {"1.x", "invalid number at line 1 column 3"},
+      {"1e", "EOF while parsing a value at line 1 column 2"},
+      {"1e+", "EOF while parsing a value at line 1 column 3"},
+      {"1ex", "invalid number at line 1 column 3"},
+      {"1e400", "number out of range at line 1 column 5"},
+      {"[-1.5e99999]", "number out of range at line 1 column 11"},
+      {"\"a\x01\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+      {"{1:2}", "key must be a string at line 1 column 2"},
+      {"{,}", "key must be a string at line 1 column 2"},
+      {"\"\\udc00\"", "lone leading surrogate in hex escape at line 1 column 7"},
+      {"\"\\ud800\\u0041\"", "lone leading surrogate in hex escape at line 1 column 13"},
+      {"\"\\ud800\"", "unexpected end of hex escape at line 1 column 8"},
+      {"\"\\ud800\\n\"", "unexpected end of hex escape at line 1 column 9"},
+      {"[1,]", "trailing comma at line 1 column 4"},
+      {"{\"a\":1,}", "trailing comma at line 1 column 8"},
+      {"1 2", "trailing characters at line 1 column 3"},
+      {"{}\n\n x", "trailing characters at line 3 column 2"},
+      {"\"\xff\"", "invalid unicode code point at line 1 column 3"},
+      {"\"\xed\xa0\x80\"", "invalid unicode code point at line 1 column 5"},
+      {"\xef\xbb\xbf{}", "expected value at line 1 column 1"},
+  };
+  for (const Case& c : cases) {
+    auto r = parse(c.text);
+    ASSERT_FALSE(r.has_value()) << c.text;
+    EXPECT_EQ(r.error().message, c.message) << c.text;
+  }
+}
+
+TEST(JsonParse, NestingLimitIs127) {
+  std::string ok = std::string(127, '[') + std::string(127, ']');
+  EXPECT_TRUE(parse(ok).has_value());
+  std::string deep = std::string(128, '[') + std::string(128, ']');
+  auto r = parse(deep);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().message, "recursion limit exceeded at line 1 column 128");
+
+  std::string objects;
+  for (int i = 0; i < 127; ++i) objects += "{\"a\":";
+  std::string tail = "1" + std::string(127, '}');
+  EXPECT_TRUE(parse(objects + tail).has_value());
+  auto r2 = parse("[" + objects + tail + "]");
+  ASSERT_FALSE(r2.has_value());
+  EXPECT_EQ(r2.error().message, "recursion limit exceeded at line 1 column 632");
+}
+
+TEST(JsonParse, HostileInputIsRefusedInLinearTime) {
+  // Ten million openers, and a long flat run of unclosed objects and arrays:
+  // both must fail at the nesting limit without walking the rest.
+  std::string deep(10'000'000, '[');
+  std::string mixed;
+  for (int i = 0; i < 1'000'000; ++i) mixed += "{\"k\":[";
+  auto start = std::chrono::steady_clock::now();
+  auto a = parse(deep);
+  auto b = parse(mixed);
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_FALSE(a.has_value());
+  ASSERT_FALSE(b.has_value());
+  EXPECT_EQ(a.error().message, "recursion limit exceeded at line 1 column 128");
+  EXPECT_NE(b.error().message.find("recursion limit exceeded"), std::string::npos);
+  EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 2.0);
+
+  // A wide object of many repeated keys stays n log n: the last value wins.
+  std::string wide = "{";
+  for (int i = 0; i < 200'000; ++i) wide += "\"k" + std::to_string(i % 1000) + "\":" + std::to_string(i) + ",";
+  wide += "\"end\":0}";
+  auto w = parse(wide);
+  ASSERT_TRUE(w.has_value());
+  EXPECT_EQ(w->size(), 1001u);
+  EXPECT_EQ((*w)["k7"].get_u64(), 199'007u);
+}
+
+TEST(JsonParse, NumbersKeepTheirForm) {
+  struct Case {
+    std::string text;
+    Value expected;
+  };
+  const Case cases[] = {
+      {"0", Value(std::uint64_t{0})},
+      {"42", Value(42)},
+      {"-7", Value(std::int64_t{-7})},
+      {"18446744073709551615", Value(std::numeric_limits<std::uint64_t>::max())},
+      {"18446744073709551616", Value(18446744073709551616.0)},
+      {"-9223372036854775808", Value(std::numeric_limits<std::int64_t>::min())},
+      {"-9223372036854775809", Value(-9223372036854775809.0)},
+      {"3.0", Value(3.0)},
+      {"1e2", Value(100.0)},
+      {"1E-2", Value(0.01)},
+      {"-2.5e+3", Value(-2500.0)},
+      {"0.1", Value(0.1)},
+      {"1e-400", Value(0.0)},
+      {"1.7976931348623157e308", Value(1.7976931348623157e308)},
+  };
+  for (const Case& c : cases) {
+    auto r = parse(c.text);
+    ASSERT_TRUE(r.has_value()) << c.text << ": " << r.error().message;
+    EXPECT_EQ(*r, c.expected) << c.text;
+    EXPECT_EQ(r->kind(), Kind::Number);
+  }
+  auto neg_zero = parse("-0");
+  ASSERT_TRUE(neg_zero && neg_zero->is_f64());
+  EXPECT_TRUE(std::signbit(*neg_zero->as_f64()));
+  EXPECT_TRUE(parse("3")->is_u64());
+  EXPECT_TRUE(parse("-3")->is_i64());
+  EXPECT_TRUE(parse("3.0")->is_f64());
+}
+
+TEST(JsonParse, StringsAndObjects) {
+  auto r = parse(R"({"b": 1, "a": "x\u00e9\ud83d\ude00\/\"\\\b\f\n\r\t", "B": [], "a": "last"})");
+  ASSERT_TRUE(r.has_value());
+  const Object& o = *r->as_object();
+  ASSERT_EQ(o.size(), 3u);
+  // Byte order: upper case before lower case; the repeated key keeps its last value.
+  EXPECT_EQ(o.members()[0].key, "B");
+  EXPECT_EQ(o.members()[1].key, "a");
+  EXPECT_EQ(o.members()[2].key, "b");
+  EXPECT_EQ((*r)["a"].get_string(), "last");
+
+  auto s = parse(R"("x\u00e9\ud83d\ude00\/\"\\\b\f\n\r\t\u0000")");
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(*s->as_string(), std::string("x\xc3\xa9\xf0\x9f\x98\x80/\"\\\b\f\n\r\t\0", 16));
+
+  auto esc_key = parse(R"({"\u006eame": 1})");
+  ASSERT_TRUE(esc_key.has_value());
+  EXPECT_TRUE(esc_key->find("name"));
+}
+
+TEST(JsonValue, BuildingAndTypedAccess) {
+  Value v = Value::object({{"name", "A"}, {"size", 12.0}, {"count", 3}, {"neg", -4}});
+  v.set("tags", Value::array({"x", "y"}));
+  v.set("name", "B");
+  EXPECT_EQ(v["name"].get_string(), "B");
+  EXPECT_EQ(v["size"].get_f64(), 12.0);
+  EXPECT_EQ(v["count"].get_u64(), 3u);
+  EXPECT_EQ(v["count"].get_i64(), 3);
+  EXPECT_EQ(v["count"].get_f64(), 3.0);
+  EXPECT_EQ(v["neg"].get_i64(), -4);
+  EXPECT_FALSE(v["neg"].get_u64());
+  EXPECT_FALSE(v["size"].get_i64());
+  EXPECT_TRUE(v["missing"].is_null());
+  EXPECT_EQ(v["tags"][1].get_string(), "y");
+  EXPECT_TRUE(v["tags"][5].is_null());
+  EXPECT_EQ(v.size(), 5u);
+
+  Value list;
+  list.push(1);
+  list.push(true);
+  EXPECT_EQ(to_compact(list).value(), "[1,true]");
+
+  Object& o = *v.as_object();
+  EXPECT_EQ(o.take("count").value(), Value(3));
+  EXPECT_FALSE(o.contains("count"));
+  std::string keys;
+  for (const Member& m : o) keys += m.key + ",";
+  EXPECT_EQ(keys, "name,neg,size,tags,");
+}
+
+TEST(JsonWrite, FloatSpellings) {
+  struct Case {
+    double value;
+    std::string as_f64;
+    std::string as_f32;
+  };
+  const Case cases[] = {
+      {1, "1.0", "1.0"},
+      {612, "612.0", "612.0"},
+      {0.1, "0.1", "0.1"},
+      {12.5, "12.5", "12.5"},
+      {1.0 / 3.0, "0.3333333333333333", "0.33333334"},
+      {1e12, "1000000000000.0", "1000000000000.0"},
+      {1e13, "10000000000000.0", "1e+13"},
+      {1e15, "1000000000000000.0", "1e+15"},
+      {1e16, "1e+16", "1e+16"},
+      {1073741824.0, "1073741824.0", "1073741800.0"},
+      {0.000015, "0.000015", "0.000015"},
+      {0.00001, "0.00001", "0.00001"},
+      {1e-6, "1e-6", "0.000001"},
+      {1e-7, "1e-7", "1e-7"},
+      {2.5e-7, "2.5e-7", "2.5e-7"},
+      {1.5e-7, "1.5e-7", "1.5e-7"},
+      {2.5e20, "2.5e+20", "2.5e+20"},
+      {1234.5, "1234.5", "1234.5"},
+      {0.00012, "0.00012", "0.00012"},
+      {0, "0.0", "0.0"},
+      {-0.0, "-0.0", "-0.0"},
+      {-2.5, "-2.5", "-2.5"},
+      {16777217, "16777217.0", "16777216.0"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(format_f64(c.value), c.as_f64) << c.as_f64;
+    EXPECT_EQ(format_f32(static_cast<float>(c.value)), c.as_f32) << c.as_f32;
+  }
+  EXPECT_EQ(format_f64(std::numeric_limits<double>::max()), "1.7976931348623157e+308");
+  EXPECT_EQ(format_f64(-std::numeric_limits<double>::max()), "-1.7976931348623157e+308");
+  EXPECT_EQ(format_f32(std::numeric_limits<float>::max()), "3.4028235e+38");
+  EXPECT_EQ(format_f64(std::numeric_limits<double>::denorm_min()), "5e-324");
+  EXPECT_EQ(format_f32(std::numeric_limits<float>::denorm_min()), "1e-45");
+  EXPECT_EQ(format_f64(std::nan("")), "null");
+  EXPECT_EQ(format_f32(std::numeric_limits<float>::infinity()), "null");
+}
+
+TEST(JsonWrite, PrettyLayout) {
+  Value v = Value::object({{"a", 1}, {"b", Value::empty_array()}, {"c", Value::array({2.5})}});
+  EXPECT_EQ(to_pretty(v).value(), "{\n  \"a\": 1,\n  \"b\": [],\n  \"c\": [\n    2.5\n  ]\n}");
+  EXPECT_EQ(to_pretty(Value::empty_object()).value(), "{}");
+  EXPECT_EQ(to_pretty(Value::object({{"e", Value::empty_object()}})).value(), "{\n  \"e\": {}\n}");
+
+  // The streaming writer keeps the caller's member order.
+  Writer w;
+  w.begin_object();
+  w.key("align");
+  w.string("center");
+  w.key("nestedStyles");
+  w.begin_array();
+  w.end_array();
+  w.key("tabs");
+  w.begin_array();
+  w.begin_object();
+  w.key("position");
+  w.f64(36);
+  w.key("align");
+  w.string("left");
+  w.end_object();
+  w.end_array();
+  w.key("shadingOffsets");
+  w.begin_array();
+  for (double d : {0.0, 1.5, 0.0, 1.5}) w.f64(d);
+  w.end_array();
+  w.end_object();
+  EXPECT_EQ(std::move(w).finish().value(),
+            "{\n"
+            "  \"align\": \"center\",\n"
+            "  \"nestedStyles\": [],\n"
+            "  \"tabs\": [\n"
+            "    {\n"
+            "      \"position\": 36.0,\n"
+            "      \"align\": \"left\"\n"
+            "    }\n"
+            "  ],\n"
+            "  \"shadingOffsets\": [\n"
+            "    0.0,\n"
+            "    1.5,\n"
+            "    0.0,\n"
+            "    1.5\n"
+            "  ]\n"
+            "}");
+}
+
+TEST(JsonWrite, CompactLayoutAndStrings) {
+  Value v = Value::object({{"a", Value::array({1, 2.5, "x", nullptr, false})}, {"b", Value::empty_object()}});
+  EXPECT_EQ(to_compact(v).value(), R"({"a":[1,2.5,"x",null,false],"b":{}})");
+
+  std::string s;
+  append_string(s, "\t\n\x1f\"\\/\xc3\xa9\xe2\x80\xa8\x7f\x01\x1b\b\f\r");
+  EXPECT_EQ(s, "\"\\t\\n\\u001f\\\"\\\\/\xc3\xa9\xe2\x80\xa8\x7f\\u0001\\u001b\\b\\f\\r\"");
+}
+
+TEST(JsonWrite, NonFiniteNumbersAreRefused) {
+  Value v = Value::object({{"opacity", std::nan("")}});
+  auto r = to_pretty(v);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().message,
+            "the number in `opacity` is not finite (NaN or infinity) and cannot be written as JSON");
+  EXPECT_FALSE(to_compact(Value(std::numeric_limits<double>::infinity())).has_value());
+  Writer w(Style::compact);
+  w.begin_array();
+  w.f32(std::numeric_limits<float>::infinity());
+  w.end_array();
+  EXPECT_FALSE(std::move(w).finish().has_value());
+}
+
+TEST(JsonWrite, WidenedFloatsAndRoundTrip) {
+  EXPECT_EQ(to_compact(Value(0.1f)).value(), "0.10000000149011612");
+  EXPECT_EQ(to_compact(Value(0.5f)).value(), "0.5");
+  Value v = Value::object({{"k", Value::array({1, -2, 3.25, "s\n", true, nullptr})},
+                           {"n", Value::object({{"z", 1e300}, {"y", -0.0}})}});
+  for (Style style : {Style::pretty, Style::compact}) {
+    Writer w(style);
+    w.value(v);
+    auto text = std::move(w).finish();
+    ASSERT_TRUE(text.has_value());
+    auto back = parse(*text);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, v);
+  }
+}
+
+TEST(JsonDescribe, ValuesInErrorTexts) {
+  EXPECT_EQ(describe(Value()), "null");
+  EXPECT_EQ(describe(Value(true)), "boolean `true`");
+  EXPECT_EQ(describe(Value(42)), "integer `42`");
+  EXPECT_EQ(describe(Value(-7)), "integer `-7`");
+  EXPECT_EQ(describe(Value(1.0)), "floating point `1.0`");
+  EXPECT_EQ(describe(Value(255.0)), "floating point `255.0`");
+  EXPECT_EQ(describe(Value("A4")), "string \"A4\"");
+  EXPECT_EQ(describe(Value("a\"b")), "string \"a\\\"b\"");
+  EXPECT_EQ(describe(Value::empty_array()), "sequence");
+  EXPECT_EQ(describe(Value::empty_object()), "map");
+}
+
+TEST(JsonHash, Fnv1a) {
+  EXPECT_EQ(fnv1a_64_hex(""), "cbf29ce484222325");
+  EXPECT_EQ(fnv1a_64_hex("abc"), "e71fa2190541574b");
+}
+
+}  // namespace
+}  // namespace qw::json
