@@ -206,7 +206,7 @@ TEST(StoryRecords, NewRecordsHoldTheirDefaults) {
   EXPECT_EQ(s.chars[0].style, "[None]");
   EXPECT_EQ(s.rev, 0u);
   EXPECT_EQ(s.direction, TextDirection::kLeftToRight);
-  EXPECT_EQ(Story::kRecordName, "Story");
+  EXPECT_EQ(Story::kRecordName, "struct Story");
 
   Footnote note;
   note.text.text = "x";
@@ -224,7 +224,9 @@ TEST(TableRecords, Defaults) {
   Cell c;
   EXPECT_EQ(c.row_span, 1u);
   EXPECT_EQ(c.fill, "[None]");
-  EXPECT_EQ(c.insets, (PerEdge<double>{4, 4, 4, 4}));
+  EXPECT_EQ(c.insets, (Insets{4, 4, 4, 4}));
+  EXPECT_EQ(c.vj, VerticalJustification::kTop);
+  EXPECT_EQ(c.strokes[0].kind, StrokeType{});
   EXPECT_EQ(c.strokes[2].color, "[Black]");
   EXPECT_EQ(c.text.id, 0u);
   TableOptions o;

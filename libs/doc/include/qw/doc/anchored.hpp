@@ -5,6 +5,7 @@
 #include <string_view>
 #include <variant>
 
+#include "qw/doc/item.hpp"
 #include "qw/doc/text_enums.hpp"
 
 namespace qw::doc {
@@ -46,10 +47,11 @@ struct CustomPosition {
 
 // Tagged by "kind": inline, aboveLine, custom (in this order).
 using AnchorPosition = std::variant<InlinePosition, AboveLinePosition, CustomPosition>;
-inline constexpr std::string_view kAnchorPositionRecordName = "AnchorPosition";
+inline constexpr std::string_view kAnchorPositionRecordName = "internally tagged enum AnchorPosition";
 
 struct AnchoredObject {
-  static constexpr std::string_view kRecordName = "AnchoredObject";
+  static constexpr std::string_view kRecordName = "struct AnchoredObject";
+  Item item;                // the anchored page item, with its own transform and path
   AnchorPosition position;  // inline, y offset 0
   bool operator==(const AnchoredObject&) const = default;
 };

@@ -87,7 +87,7 @@ namespace qw::doc {
 // clang-format on
 
 struct CharAttrs {
-  static constexpr std::string_view kRecordName = "CharAttrs";
+  static constexpr std::string_view kRecordName = "struct CharAttrs";
 #define QW_X(member, key, kind, Type, def) std::optional<Type> member;
   QW_CHAR_ATTRS(QW_X)
 #undef QW_X
@@ -95,7 +95,7 @@ struct CharAttrs {
 };
 
 struct CharProps {
-  static constexpr std::string_view kRecordName = "CharProps";
+  static constexpr std::string_view kRecordName = "struct CharProps";
 #define QW_X(member, key, kind, Type, def) Type member = def;
   QW_CHAR_ATTRS(QW_X)
 #undef QW_X

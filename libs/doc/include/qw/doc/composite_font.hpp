@@ -11,7 +11,7 @@ namespace qw::doc {
 // One entry of a composite font; an entry with no characters is the base
 // entry. Sizes, scales and the baseline shift are fractions (1 = 100 %).
 struct CompositeFontEntry {
-  static constexpr std::string_view kRecordName = "CompositeFontEntry";
+  static constexpr std::string_view kRecordName = "struct CompositeFontEntry";
   std::string name;
   std::string characters;
   std::string family;
@@ -25,7 +25,7 @@ struct CompositeFontEntry {
 };
 
 struct CompositeFont {
-  static constexpr std::string_view kRecordName = "CompositeFont";
+  static constexpr std::string_view kRecordName = "struct CompositeFont";
   std::string name;
   std::vector<CompositeFontEntry> entries;
   bool operator==(const CompositeFont&) const = default;
@@ -33,7 +33,7 @@ struct CompositeFont {
 
 // One spacing rule between two character classes.
 struct MojikumiAki {
-  static constexpr std::string_view kRecordName = "MojikumiAki";
+  static constexpr std::string_view kRecordName = "struct MojikumiAki";
   std::int16_t target_class = 0;
   std::int16_t side_class = 0;
   bool after = false;  // the side class follows the target class
@@ -46,7 +46,7 @@ struct MojikumiAki {
 };
 
 struct MojikumiTable {
-  static constexpr std::string_view kRecordName = "MojikumiTable";
+  static constexpr std::string_view kRecordName = "struct MojikumiTable";
   std::string name;
   std::string based_on;  // empty for none
   std::vector<MojikumiAki> overrides;

@@ -15,7 +15,7 @@ namespace qw::doc {
 
 // The separator rule above the footnotes of a column.
 struct NoteRule {
-  static constexpr std::string_view kRecordName = "NoteRule";
+  static constexpr std::string_view kRecordName = "struct NoteRule";
   bool on = true;
   double weight = 1;
   std::string color = "[Black]";
@@ -28,7 +28,7 @@ struct NoteRule {
 
 // The defaults are the footnote options of a new document.
 struct FootnoteOptions {
-  static constexpr std::string_view kRecordName = "FootnoteOptions";
+  static constexpr std::string_view kRecordName = "struct FootnoteOptions";
   NumberStyle style = NumberStyle::kArabic;
   std::uint32_t start_at = 1;
   NoteRestart restart = NoteRestart::kNever;
@@ -50,7 +50,7 @@ struct FootnoteOptions {
 
 // The defaults are the endnote options of a new document.
 struct EndnoteOptions {
-  static constexpr std::string_view kRecordName = "EndnoteOptions";
+  static constexpr std::string_view kRecordName = "struct EndnoteOptions";
   NumberStyle style = NumberStyle::kArabic;
   std::uint32_t start_at = 1;
   std::string prefix;
@@ -65,7 +65,7 @@ struct EndnoteOptions {
 // A cross-reference format: literal text mixed with building blocks such
 // as <fullPara /> and <pageNum />.
 struct XrefFormat {
-  static constexpr std::string_view kRecordName = "XrefFormat";
+  static constexpr std::string_view kRecordName = "struct XrefFormat";
   std::string name;
   std::string definition;
   bool operator==(const XrefFormat&) const = default;
@@ -73,7 +73,7 @@ struct XrefFormat {
 
 // Settings of the generated index; the defaults are those of a new index.
 struct IndexSpec {
-  static constexpr std::string_view kRecordName = "IndexSpec";
+  static constexpr std::string_view kRecordName = "struct IndexSpec";
   std::uint64_t story = 0;  // story holding the generated index; 0 for none
   std::string title = "Index";
   bool section_headings = true;
@@ -91,7 +91,7 @@ QW_DOC_ENUM_NAMES(TocPageNumber, "after", "before", "none");
 
 // One level of a table of contents.
 struct TocEntry {
-  static constexpr std::string_view kRecordName = "TocEntry";
+  static constexpr std::string_view kRecordName = "struct TocEntry";
   std::string style;  // paragraph style whose paragraphs become entries
   std::uint8_t level = 1;
   std::optional<std::string> entry_style;  // none: "TOC Level " + level
@@ -101,7 +101,7 @@ struct TocEntry {
 };
 
 struct Toc {
-  static constexpr std::string_view kRecordName = "Toc";
+  static constexpr std::string_view kRecordName = "struct Toc";
   std::uint64_t story = 0;
   std::string title;
   std::vector<TocEntry> entries;
@@ -162,10 +162,10 @@ struct RunningHeaderVar {
 using VarKind = std::variant<CustomVar, LastPageNumberVar, ChapterNumberVar, FileNameVar,
                              CreationDateVar, ModificationDateVar, OutputDateVar,
                              RunningHeaderVar>;
-inline constexpr std::string_view kVarKindRecordName = "VarKind";
+inline constexpr std::string_view kVarKindRecordName = "internally tagged enum VarKind";
 
 struct TextVariable {
-  static constexpr std::string_view kRecordName = "TextVariable";
+  static constexpr std::string_view kRecordName = "struct TextVariable";
   std::string name;
   VarKind kind;
   std::string before;

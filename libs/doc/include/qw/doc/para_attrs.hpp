@@ -19,7 +19,7 @@ namespace qw::doc {
 // A character style applied up to or through the count-th occurrence of an
 // end condition.
 struct NestedStyle {
-  static constexpr std::string_view kRecordName = "NestedStyle";
+  static constexpr std::string_view kRecordName = "struct NestedStyle";
   std::string style;
   bool through = true;
   std::uint32_t count = 1;
@@ -29,7 +29,7 @@ struct NestedStyle {
 
 // A character style applied to a number of lines.
 struct NestedLineStyle {
-  static constexpr std::string_view kRecordName = "NestedLineStyle";
+  static constexpr std::string_view kRecordName = "struct NestedLineStyle";
   std::string style;
   std::uint32_t lines = 1;
   bool operator==(const NestedLineStyle&) const = default;
@@ -37,14 +37,14 @@ struct NestedLineStyle {
 
 // A character style applied to what a regular expression matches.
 struct GrepStyle {
-  static constexpr std::string_view kRecordName = "GrepStyle";
+  static constexpr std::string_view kRecordName = "struct GrepStyle";
   std::string style;
   std::string pattern;
   bool operator==(const GrepStyle&) const = default;
 };
 
 struct TabStop {
-  static constexpr std::string_view kRecordName = "TabStop";
+  static constexpr std::string_view kRecordName = "struct TabStop";
   double position = 0;
   TabAlign align = TabAlign::kLeft;
   std::string leader;
@@ -142,7 +142,7 @@ struct TabStop {
 // clang-format on
 
 struct ParaAttrs {
-  static constexpr std::string_view kRecordName = "ParaAttrs";
+  static constexpr std::string_view kRecordName = "struct ParaAttrs";
 #define QW_X(member, key, kind, Type, def) std::optional<Type> member;
   QW_PARA_ATTRS(QW_X)
 #undef QW_X
@@ -150,7 +150,7 @@ struct ParaAttrs {
 };
 
 struct ParaProps {
-  static constexpr std::string_view kRecordName = "ParaProps";
+  static constexpr std::string_view kRecordName = "struct ParaProps";
 #define QW_X(member, key, kind, Type, def) Type member = def;
   QW_PARA_ATTRS(QW_X)
 #undef QW_X

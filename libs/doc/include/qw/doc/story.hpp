@@ -50,7 +50,7 @@ inline constexpr std::string_view kNoCharacterStyle = "[None]";
 
 // The format of one paragraph.
 struct ParaFormat {
-  static constexpr std::string_view kRecordName = "ParaFormat";
+  static constexpr std::string_view kRecordName = "struct ParaFormat";
   std::string style{kBasicParagraph};
   ParaAttrs para;                     // paragraph attribute overrides
   CharAttrs chars;                    // character overrides for the whole paragraph
@@ -60,7 +60,7 @@ struct ParaFormat {
 
 // The format of a run without its length: what inserted text takes.
 struct CharFormat {
-  static constexpr std::string_view kRecordName = "CharFormat";
+  static constexpr std::string_view kRecordName = "struct CharFormat";
   std::string style{kNoCharacterStyle};
   CharAttrs over;
   bool operator==(const CharFormat&) const = default;
@@ -68,7 +68,7 @@ struct CharFormat {
 
 // One run of equally formatted characters.
 struct CharRun {
-  static constexpr std::string_view kRecordName = "CharRun";
+  static constexpr std::string_view kRecordName = "struct CharRun";
   std::uint64_t len = 0;  // bytes of the story's text
   std::string style{kNoCharacterStyle};
   CharAttrs over;
@@ -77,7 +77,7 @@ struct CharRun {
 
 // The link of a story to the text file it was placed from.
 struct TextFileLink {
-  static constexpr std::string_view kRecordName = "TextFileLink";
+  static constexpr std::string_view kRecordName = "struct TextFileLink";
   std::string path;
   std::uint64_t size = 0;
   std::string hash;        // 16 lower-case hex digits of 64-bit FNV-1a
@@ -90,7 +90,7 @@ struct TextFileLink {
 };
 
 struct Story {
-  static constexpr std::string_view kRecordName = "Story";
+  static constexpr std::string_view kRecordName = "struct Story";
   std::uint64_t id = 0;  // 0 for a slice and for the story of a note
   std::string text;      // paragraphs separated by line feeds
   std::vector<ParaFormat> paras{ParaFormat{}};
@@ -117,14 +117,14 @@ struct Story {
 
 // A footnote or an endnote: its text is a whole story of its own.
 struct Footnote {
-  static constexpr std::string_view kRecordName = "Footnote";
+  static constexpr std::string_view kRecordName = "struct Footnote";
   std::uint64_t id = 0;
   Story text;
   bool operator==(const Footnote&) const = default;
 };
 
 struct EditorialNote {
-  static constexpr std::string_view kRecordName = "EditorialNote";
+  static constexpr std::string_view kRecordName = "struct EditorialNote";
   std::uint64_t id = 0;
   std::string author;
   std::string text;  // plain text
@@ -132,14 +132,14 @@ struct EditorialNote {
 };
 
 struct TextAnchor {
-  static constexpr std::string_view kRecordName = "TextAnchor";
+  static constexpr std::string_view kRecordName = "struct TextAnchor";
   std::uint64_t id = 0;  // what cross-references hold in `target`
   std::string name;
   bool operator==(const TextAnchor&) const = default;
 };
 
 struct CrossRef {
-  static constexpr std::string_view kRecordName = "CrossRef";
+  static constexpr std::string_view kRecordName = "struct CrossRef";
   std::uint64_t target = 0;  // id of the text anchor
   std::string format;        // name of the cross-reference format
   bool operator==(const CrossRef&) const = default;
@@ -147,7 +147,7 @@ struct CrossRef {
 
 // The page range of an index entry.
 struct IndexRange {
-  static constexpr std::string_view kRecordName = "IndexRange";
+  static constexpr std::string_view kRecordName = "adjacently tagged enum IndexRange";
   static constexpr std::string_view kPayloadKey = "value";
   enum class Kind : std::uint8_t {
     kCurrentPage,
@@ -166,7 +166,7 @@ QW_DOC_ENUM_NAMES(IndexRange::Kind, "currentPage", "toEndOfStory", "nextParagrap
                   "suppressPageRange", "see", "seeAlso");
 
 struct IndexRef {
-  static constexpr std::string_view kRecordName = "IndexRef";
+  static constexpr std::string_view kRecordName = "struct IndexRef";
   std::vector<std::string> topics;  // topic levels, first level first
   std::vector<std::string> sort;    // sort keys of the levels
   IndexRange range;

@@ -10,13 +10,15 @@
 
 #include "qw/doc/char_attrs.hpp"
 #include "qw/doc/composite_font.hpp"
+#include "qw/doc/item.hpp"
+#include "qw/doc/paint.hpp"
 #include "qw/doc/para_attrs.hpp"
 #include "qw/doc/table.hpp"
 
 namespace qw::doc {
 
 struct ParagraphStyle {
-  static constexpr std::string_view kRecordName = "ParagraphStyle";
+  static constexpr std::string_view kRecordName = "struct ParagraphStyle";
   std::string name;
   std::optional<std::string> based_on;
   std::optional<std::string> next_style;
@@ -27,7 +29,7 @@ struct ParagraphStyle {
 };
 
 struct CharacterStyle {
-  static constexpr std::string_view kRecordName = "CharacterStyle";
+  static constexpr std::string_view kRecordName = "struct CharacterStyle";
   std::string name;
   std::optional<std::string> based_on;
   CharAttrs chars;
@@ -36,21 +38,25 @@ struct CharacterStyle {
 };
 
 struct ObjectStyle {
-  static constexpr std::string_view kRecordName = "ObjectStyle";
+  static constexpr std::string_view kRecordName = "struct ObjectStyle";
   std::string name;
   std::optional<std::string> based_on;
-  std::optional<std::string> paragraph_style;
+  std::optional<Fill> fill;
+  std::optional<Stroke> stroke;
+  std::optional<std::string> paragraph_style;  // given to the text of its frames
+  std::optional<TextFrameOptions> text_frame;
   bool operator==(const ObjectStyle&) const = default;
 };
 
 struct CellStyle {
-  static constexpr std::string_view kRecordName = "CellStyle";
+  static constexpr std::string_view kRecordName = "struct CellStyle";
   std::string name;
   std::optional<std::string> based_on;
   std::optional<std::string> fill;
   std::optional<float> fill_tint;
-  std::optional<PerEdge<double>> insets;             // all edges at once
+  std::optional<Insets> insets;                      // all edges at once
   PerEdge<std::optional<double>> inset_overrides{};  // edge by edge
+  std::optional<VerticalJustification> vj;
   std::optional<CellStroke> stroke;                  // all edges at once
   PerEdge<CellStrokeAttrs> strokes{};
   std::optional<std::string> paragraph_style;
@@ -58,7 +64,7 @@ struct CellStyle {
 };
 
 struct TableStyle {
-  static constexpr std::string_view kRecordName = "TableStyle";
+  static constexpr std::string_view kRecordName = "struct TableStyle";
   std::string name;
   std::optional<std::string> based_on;
   std::optional<bool> header_same_as_body;
@@ -84,14 +90,14 @@ struct TableStyle {
 
 // How the text of a paragraph or character style is tagged on export.
 struct ExportTag {
-  static constexpr std::string_view kRecordName = "ExportTag";
+  static constexpr std::string_view kRecordName = "struct ExportTag";
   std::string tag;  // element name; empty leaves the choice to the exporter
   std::string class_name;  // document key "class"
   bool operator==(const ExportTag&) const = default;
 };
 
 struct Styles {
-  static constexpr std::string_view kRecordName = "Styles";
+  static constexpr std::string_view kRecordName = "struct Styles";
   std::vector<CompositeFont> composite_fonts;
   std::vector<MojikumiTable> mojikumi_tables;
   // Keyed "p:" + paragraph style name or "c:" + character style name,

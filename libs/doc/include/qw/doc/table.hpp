@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "qw/doc/item.hpp"
+#include "qw/doc/paint.hpp"
 #include "qw/doc/story.hpp"
 #include "qw/doc/text_enums.hpp"
 
@@ -25,16 +27,17 @@ template <class T>
 using PerEdge = std::array<T, 4>;
 
 struct CellStroke {
-  static constexpr std::string_view kRecordName = "CellStroke";
+  static constexpr std::string_view kRecordName = "struct CellStroke";
   double weight = 1;
   std::string color = "[Black]";
   float tint = 1;
+  StrokeType kind;  // solid
   bool operator==(const CellStroke&) const = default;
 };
 
 // Alternating fills of rows or columns.
 struct AltFills {
-  static constexpr std::string_view kRecordName = "AltFills";
+  static constexpr std::string_view kRecordName = "struct AltFills";
   std::uint32_t first = 1;
   std::string first_color = "[Black]";
   float first_tint = 0.2f;
@@ -48,7 +51,7 @@ struct AltFills {
 
 // Alternating strokes between rows or columns.
 struct AltStrokes {
-  static constexpr std::string_view kRecordName = "AltStrokes";
+  static constexpr std::string_view kRecordName = "struct AltStrokes";
   std::uint32_t first = 0;
   std::uint32_t next = 0;
   CellStroke first_stroke;
@@ -59,7 +62,7 @@ struct AltStrokes {
 };
 
 struct TableOptions {
-  static constexpr std::string_view kRecordName = "TableOptions";
+  static constexpr std::string_view kRecordName = "struct TableOptions";
   TextDirection direction = TextDirection::kLeftToRight;
   CellStroke border;
   PerEdge<std::optional<CellStroke>> borders;  // replaces `border` on a side
@@ -75,7 +78,7 @@ struct TableOptions {
 };
 
 struct Row {
-  static constexpr std::string_view kRecordName = "Row";
+  static constexpr std::string_view kRecordName = "struct Row";
   double height = 3;
   RowHeightMode mode = RowHeightMode::kAtLeast;
   RowKind kind = RowKind::kBody;
@@ -83,30 +86,32 @@ struct Row {
 };
 
 struct Column {
-  static constexpr std::string_view kRecordName = "Column";
+  static constexpr std::string_view kRecordName = "struct Column";
   double width = 0;
   bool operator==(const Column&) const = default;
 };
 
 struct Cell {
-  static constexpr std::string_view kRecordName = "Cell";
+  static constexpr std::string_view kRecordName = "struct Cell";
   std::uint32_t row_span = 1;
   std::uint32_t col_span = 1;
   Story text;  // id 0
   std::string fill = "[None]";
   float fill_tint = 1;
-  PerEdge<double> insets{4, 4, 4, 4};
+  Insets insets{4, 4, 4, 4};
+  VerticalJustification vj = VerticalJustification::kTop;
   double rotation = 0;  // degrees
   PerEdge<CellStroke> strokes;
   PerEdge<bool> border_overrides{};
   PerEdge<bool> stroke_defined{};
   PerEdge<std::int32_t> stroke_priorities{};
   std::string style;  // cell style; empty for none
+  std::optional<Graphic> graphic;  // the placed image of a graphic cell
   bool operator==(const Cell&) const = default;
 };
 
 struct Table {
-  static constexpr std::string_view kRecordName = "Table";
+  static constexpr std::string_view kRecordName = "struct Table";
   std::uint64_t id = 0;
   std::vector<Row> rows;
   std::vector<Column> columns;
@@ -119,15 +124,16 @@ struct Table {
 // ---- overrides that table and cell styles set ----
 
 struct CellStrokeAttrs {
-  static constexpr std::string_view kRecordName = "CellStrokeAttrs";
+  static constexpr std::string_view kRecordName = "struct CellStrokeAttrs";
   std::optional<double> weight;
   std::optional<std::string> color;
   std::optional<float> tint;
+  std::optional<StrokeType> kind;
   bool operator==(const CellStrokeAttrs&) const = default;
 };
 
 struct AltFillsAttrs {
-  static constexpr std::string_view kRecordName = "AltFillsAttrs";
+  static constexpr std::string_view kRecordName = "struct AltFillsAttrs";
   std::optional<std::uint32_t> first;
   std::optional<std::string> first_color;
   std::optional<float> first_tint;
@@ -140,7 +146,7 @@ struct AltFillsAttrs {
 };
 
 struct AltStrokesAttrs {
-  static constexpr std::string_view kRecordName = "AltStrokesAttrs";
+  static constexpr std::string_view kRecordName = "struct AltStrokesAttrs";
   std::optional<std::uint32_t> first;
   std::optional<std::uint32_t> next;
   CellStrokeAttrs first_stroke;

@@ -181,7 +181,7 @@ QW_DOC_ENUM_NAMES(FirstBaseline, "ascent", "capHeight", "leading", "xHeight", "f
 // of the other kinds stays at its zero value so that equality is by value.
 
 struct Kerning {
-  static constexpr std::string_view kRecordName = "Kerning";
+  static constexpr std::string_view kRecordName = "adjacently tagged enum Kerning";
   static constexpr std::string_view kPayloadKey = "value";
   enum class Kind : std::uint8_t { kMetrics, kOptical, kNone, kManual };
   Kind kind = Kind::kMetrics;
@@ -196,7 +196,7 @@ struct Kerning {
 QW_DOC_ENUM_NAMES(Kerning::Kind, "metrics", "optical", "none", "manual");
 
 struct Leading {
-  static constexpr std::string_view kRecordName = "Leading";
+  static constexpr std::string_view kRecordName = "adjacently tagged enum Leading";
   static constexpr std::string_view kPayloadKey = "value";
   enum class Kind : std::uint8_t { kAuto, kPoints };
   Kind kind = Kind::kAuto;
@@ -209,7 +209,7 @@ struct Leading {
 QW_DOC_ENUM_NAMES(Leading::Kind, "auto", "points");
 
 struct NestedUntil {
-  static constexpr std::string_view kRecordName = "NestedUntil";
+  static constexpr std::string_view kRecordName = "adjacently tagged enum NestedUntil";
   static constexpr std::string_view kPayloadKey = "chars";
   enum class Kind : std::uint8_t {
     kSentences,
@@ -233,7 +233,7 @@ QW_DOC_ENUM_NAMES(NestedUntil::Kind, "sentences", "words", "characters", "letter
                   "tab", "forcedLineBreak", "emSpace", "enSpace", "dropcap", "chars");
 
 struct SpanColumns {
-  static constexpr std::string_view kRecordName = "SpanColumns";
+  static constexpr std::string_view kRecordName = "adjacently tagged enum SpanColumns";
   static constexpr std::string_view kPayloadKey = "columns";
   enum class Kind : std::uint8_t { kSingle, kSpan, kSplit };
   Kind kind = Kind::kSingle;
@@ -254,7 +254,7 @@ std::string capitalised_kind_name(std::string_view value_name);
 
 // A paragraph rule (ruleAbove, ruleBelow). The defaults are the root rule.
 struct Rule {
-  static constexpr std::string_view kRecordName = "Rule";
+  static constexpr std::string_view kRecordName = "struct Rule";
   bool on = false;
   double weight = 1;
   std::string color = "Text Color";
@@ -268,7 +268,7 @@ struct Rule {
 
 // A named set of line-breaking prohibitions.
 struct Kinsoku {
-  static constexpr std::string_view kRecordName = "Kinsoku";
+  static constexpr std::string_view kRecordName = "struct Kinsoku";
   std::string name;
   std::string no_start;     // characters that may not begin a line
   std::string no_end;       // characters that may not end a line
