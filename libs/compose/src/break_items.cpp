@@ -1,0 +1,237 @@
+// The break-opportunity model shared by the breakers: justification
+// flexibility, optical-margin protrusion, hyphen widths and the item list of
+// the total-fit breaker.
+#include <algorithm>
+#include <cmath>
+
+#include "qw/compose/char_classes.hpp"
+#include "qw/compose/line_breaker.hpp"
+
+namespace qw::compose {
+
+double HyphenWidths::width(const ShapedChar& c) {
+  if (!lookup_ || !c.face) return 0.33 * c.font_size;
+  for (const Known& k : known_)
+    if (k.face == c.face.get()) return c.scale_x * k.advance_units;
+  double units = lookup_(*c.face);
+  known_.push_back({c.face.get(), units});
+  return c.scale_x * units;
+}
+
+JustificationFlex justification_flex(const BreakSettings& s, const ShapedChar& c) {
+  JustificationFlex f;
+  if (!s.justified || c.in_jidori) return f;
+  char32_t cp = c.code_point;
+  if (is_word_space(c)) {
+    f.stretch[0] = c.space_width * std::max(s.word_space_max - s.word_space_desired, 0.0);
+    f.shrink[0] = c.space_width * std::max(s.word_space_desired - s.word_space_min, 0.0);
+    return f;
+  }
+  if (cp >= 0x2002 && cp <= 0x200A) return f;
+  f.stretch[1] = c.space_width * std::max(s.letter_space_max - s.letter_space_desired, 0.0);
+  f.shrink[1] = c.space_width * std::max(s.letter_space_desired - s.letter_space_min, 0.0);
+  double u = c.advance / std::max(s.glyph_scale_desired, 0.01);
+  f.stretch[2] = u * std::max(s.glyph_scale_max - s.glyph_scale_desired, 0.0);
+  f.shrink[2] = u * std::max(s.glyph_scale_desired - s.glyph_scale_min, 0.0);
+  return f;
+}
+
+namespace {
+
+struct Protrusion {
+  double start;
+  double end;
+};
+
+Protrusion protrusion_factors(char32_t c) {
+  switch (c) {
+    case U'"': case U'\'': case 0xAB: case 0xBB: case 0x2018: case 0x2019: case 0x201A:
+    case 0x201C: case 0x201D: case 0x201E: case 0x2039: case 0x203A:
+      return {1.0, 1.0};
+    case U',': case U'.':
+      return {0, 1.0};
+    case U'-': case 0xAD: case 0x2010: case 0x2011:
+      return {0.75, 0.75};
+    case 0x2013: case 0x2014:
+      return {0.5, 0.5};
+    case U':': case U';':
+      return {0, 0.5};
+    case U'*':
+      return {0.3, 0.3};
+    case U'!': case U'?':
+      return {0, 0.2};
+    case U'(': case U'[': case U'{':
+      return {0.1, 0};
+    case U')': case U']': case U'}':
+      return {0, 0.1};
+    case U'A': case U'T': case U'V': case U'W': case U'Y': case U'v': case U'w': case U'y':
+      return {0.05, 0.05};
+    case U'C': case U'G': case U'O': case U'Q': case U'c': case U'o':
+      return {0.03, 0.03};
+    default:
+      return {0, 0};
+  }
+}
+
+}  // namespace
+
+double left_protrusion(char32_t code_point, double advance) { return protrusion_factors(code_point).start * advance; }
+
+double right_protrusion(const ShapedChar& c, bool optical_margin) {
+  double r = c.hang;
+  if (optical_margin) r = std::max(r, protrusion_factors(c.code_point).end * c.advance);
+  return std::isnan(r) ? c.hang : r;
+}
+
+namespace {
+
+BreakItem glue(double width, double word_stretch, double hang = 0) {
+  BreakItem g;
+  g.kind = ItemKind::kGlue;
+  g.width = width;
+  g.stretch[0] = word_stretch;
+  g.hang = hang;
+  return g;
+}
+
+BreakItem penalty(double p, double hang = 0) {
+  BreakItem it;
+  it.kind = ItemKind::kPenalty;
+  it.penalty = p;
+  it.hang = hang;
+  return it;
+}
+
+class ItemBuilder {
+ public:
+  explicit ItemBuilder(const BreakSettings& s) : s_(s) {}
+
+  void add(const BreakItem& item, std::size_t index) {
+    out.items.push_back(item);
+    out.index.push_back(index);
+  }
+
+  // A break that ragged text reaches through stretchable glue: the line may
+  // end here short by up to the ragged stretch without penalty.
+  void add_break(const BreakItem& item, std::size_t index) {
+    if (s_.justified) {
+      add(item, index);
+      return;
+    }
+    add(penalty(kInfinitePenalty), index);
+    add(glue(0, s_.ragged_stretch), index);
+    add(item, index);
+    add(glue(0, -s_.ragged_stretch), index);
+  }
+
+  BreakItems out;
+
+ private:
+  const BreakSettings& s_;
+};
+
+bool is_hyphen(char32_t c) { return c == U'-' || c == 0x2010; }
+
+}  // namespace
+
+BreakItems build_break_items(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
+                             std::span<const std::uint8_t> emergency, const BreakSettings& s,
+                             const HyphenLookup& hyphen) {
+  const std::size_t n = chars.size();
+  HyphenWidths hyphens(hyphen);
+  ItemBuilder b(s);
+
+  // Spaces at the end of the paragraph and before a forced break produce no
+  // items: they neither stretch a line nor offer a break.
+  std::vector<bool> trailing(n, false);
+  for (std::size_t k = n; k-- > 0;) {
+    if (!is_breaking_space(chars[k])) continue;
+    if (k + 1 == n || trailing[k + 1] || is_forced_break(chars[k + 1].code_point)) trailing[k] = true;
+  }
+
+  auto point_at = [&](std::size_t k) { return k < points.size() && points[k] != 0; };
+  auto emergency_at = [&](std::size_t k) { return k < emergency.size() && emergency[k] != 0; };
+
+  for (std::size_t k = 0; k < n; ++k) {
+    if (trailing[k]) continue;
+    const ShapedChar& ch = chars[k];
+    const char32_t c = ch.code_point;
+    const double m = k == 0 ? 0.0 : right_protrusion(chars[k - 1], s.optical_margin);
+
+    if (is_forced_break(c)) {
+      b.add(glue(0, kInfinitePenalty), k);
+      b.add(penalty(-kInfinitePenalty, m), k + 1);
+      continue;
+    }
+    if (is_breaking_space(ch) && !ch.no_break && ch.break_after != BreakAfter::kNever) {
+      if (s.justified) {
+        JustificationFlex f = justification_flex(s, ch);
+        BreakItem g = glue(ch.advance, 0, m);
+        g.stretch[0] = f.stretch[0];
+        g.shrink[0] = f.shrink[0];
+        b.add(g, k);
+      } else {
+        // The leading glue is a legal break too (it follows a box); it
+        // carries the same overhang, or a line ending in hanging
+        // punctuation would be given up there before its penalty is seen.
+        b.add(glue(0, s.ragged_stretch, m), k);
+        b.add(penalty(0, m), k);
+        b.add(glue(ch.advance, -s.ragged_stretch), k);
+      }
+      continue;
+    }
+    if (c == kSoftHyphen) {
+      double w = 0.33 * ch.font_size;
+      for (std::size_t p = k; p-- > 0;) {
+        if (chars[p].code_point != kSoftHyphen) {
+          w = hyphens.width(chars[p]);
+          break;
+        }
+      }
+      BreakItem it = penalty(s.hyphen_penalty, s.optical_margin ? 0.75 * w : 0);
+      it.width = w;
+      it.flagged = true;
+      b.add_break(it, k + 1);
+      continue;
+    }
+
+    JustificationFlex f = justification_flex(s, ch);
+    BreakItem box;
+    box.kind = ItemKind::kBox;
+    box.width = ch.advance;
+    box.stretch = f.stretch;
+    box.shrink = f.shrink;
+    box.hang = s.optical_margin ? left_protrusion(c, ch.advance) : 0;
+    b.add(box, k);
+
+    if (k + 1 >= n || is_breaking_space(chars[k + 1]) || ch.no_break || ch.break_after == BreakAfter::kNever)
+      continue;
+    const double own = right_protrusion(ch, s.optical_margin);
+    if (is_hyphen(c)) {
+      BreakItem it = penalty(50, own);
+      it.flagged = true;
+      b.add_break(it, k + 1);
+    } else if (c == U'/' || c == 0x2013 || c == 0x2014 || ch.break_after == BreakAfter::kAlways) {
+      b.add_break(penalty(0, own), k + 1);
+    } else if (may_break_between(ch, chars[k + 1], s.korean_char_breaks) &&
+               !not_at_line_start(chars[k + 1].code_point) && !not_at_line_end(c)) {
+      b.add_break(penalty(0, own), k + 1);
+    } else if (point_at(k)) {
+      double w = hyphens.width(ch);
+      BreakItem it = penalty(s.hyphen_penalty, s.optical_margin ? 0.75 * w : 0);
+      it.width = w;
+      it.flagged = true;
+      b.add_break(it, k + 1);
+    } else if (emergency_at(k)) {
+      BreakItem it = penalty(5000);
+      it.emergency = true;
+      b.add_break(it, k + 1);
+    }
+  }
+
+  b.add(glue(0, kInfinitePenalty), n);
+  b.add(penalty(-kInfinitePenalty, n == 0 ? 0.0 : right_protrusion(chars[n - 1], s.optical_margin)), n);
+  return std::move(b.out);
+}
+
+}  // namespace qw::compose

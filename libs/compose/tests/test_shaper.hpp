@@ -1,0 +1,41 @@
+#pragma once
+// A fixed-advance stand-in for shaping, for tests only: every character gets
+// the same advance, spaces their own, and no face.
+#include <string_view>
+#include <vector>
+
+#include "qw/base/utf8.hpp"
+#include "qw/compose/shaped_char.hpp"
+
+namespace qw::compose::test {
+
+struct FixedShaper {
+  double advance = 10;       // every character but spaces
+  double space_advance = 5;  // U+0020, U+00A0 and the fixed spaces
+  double font_size = 10;
+  std::string language;
+
+  std::vector<ShapedChar> shape(std::string_view text) const {
+    std::vector<ShapedChar> out;
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+      std::size_t start = offset;
+      char32_t c = utf8::decode(text, offset);
+      ShapedChar ch;
+      ch.code_point = c;
+      ch.text_offset = start;
+      ch.text_length = offset - start;
+      bool space = c == 0x20 || c == 0xA0 || (c >= 0x2002 && c <= 0x200A);
+      ch.advance = space ? space_advance : advance;
+      if (c == 0x2028 || (c >= 0xE000 && c <= 0xE1FF) || c == 0xAD) ch.advance = 0;
+      ch.space_width = space_advance;
+      ch.font_size = font_size;
+      ch.scale_x = font_size / 1000;
+      ch.language = language;
+      out.push_back(ch);
+    }
+    return out;
+  }
+};
+
+}  // namespace qw::compose::test
