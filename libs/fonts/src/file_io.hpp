@@ -1,0 +1,36 @@
+#pragma once
+// Reading font files: byte ranges of a file kept open, and whole files.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qw/base/result.hpp"
+
+namespace qw::fonts {
+
+class ReadOnlyFile {
+ public:
+  static std::optional<ReadOnlyFile> open(const std::string& path);
+  ReadOnlyFile(ReadOnlyFile&& o) noexcept;
+  ReadOnlyFile& operator=(ReadOnlyFile&&) = delete;
+  ~ReadOnlyFile();
+
+  const std::string& path() const { return path_; }
+  // Exactly `length` bytes at `offset`, or nothing.
+  std::optional<std::vector<std::uint8_t>> read_range(std::uint64_t offset, std::size_t length) const;
+
+ private:
+  ReadOnlyFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  int fd_ = -1;
+  std::string path_;
+};
+
+// At most `limit` bytes from the start of the file; the error text of the
+// system when it cannot be opened or read.
+Res<std::vector<std::uint8_t>> read_file_prefix(const std::string& path, std::uint64_t limit);
+
+// A name whose extension is ttf, otf, ttc or otc in any case.
+bool is_font_file_name(const std::string& name);
+
+}  // namespace qw::fonts

@@ -1,0 +1,175 @@
+#include "qw/fonts/font_database.hpp"
+
+#include <algorithm>
+#include <compare>
+#include <cstdio>
+#include <cstdlib>
+
+#include "builtin_fonts.hpp"
+#include "file_io.hpp"
+#include "sfnt.hpp"
+
+namespace qw::fonts {
+
+FontDatabase::FontDatabase(std::vector<std::string> folders)
+    : faces(std::make_shared<const std::vector<FontFaceRef>>()),
+      entries(std::make_shared<const std::vector<CatalogEntry>>()),
+      folders_(std::move(folders)) {}
+
+std::shared_ptr<const std::vector<FontFaceRef>> FontDatabase::loaded_faces() const {
+  std::shared_lock lock(faces_lock);
+  return faces;
+}
+
+std::shared_ptr<const std::vector<CatalogEntry>> FontDatabase::catalogue() const {
+  std::shared_lock lock(catalogue_lock);
+  return entries;
+}
+
+void FontDatabase::replace_catalogue(std::vector<CatalogEntry> list) {
+  auto fresh = std::make_shared<const std::vector<CatalogEntry>>(std::move(list));
+  std::unique_lock lock(catalogue_lock);
+  entries = std::move(fresh);
+}
+
+std::vector<std::string> list_font_folders() {
+  std::vector<std::string> out = {"/usr/share/fonts", "/usr/local/share/fonts"};
+  const char* home = std::getenv("HOME");
+  if (home) out.push_back(std::string(home) + "/.fonts");
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') {
+    out.push_back(std::string(xdg) + "/fonts");
+  } else if (home) {
+    out.push_back(std::string(home) + "/.local/share/fonts");
+  }
+  return out;
+}
+
+std::unique_ptr<FontDatabase> build_font_database(std::vector<std::string> folders) {
+  auto db = std::make_unique<FontDatabase>(std::move(folders));
+  std::vector<FontFaceRef> faces;
+  for (auto bytes : builtin_font_files()) {
+    auto built = build_all_faces(FontData::compiled_in(bytes), FontOrigin{FontOriginKind::compiled_in, {}});
+    faces.insert(faces.end(), built.begin(), built.end());
+  }
+  db->faces = std::make_shared<const std::vector<FontFaceRef>>(std::move(faces));
+  return db;
+}
+
+FontDatabase& font_database() {
+  static FontDatabase* db = build_font_database(list_font_folders()).release();
+  return *db;
+}
+
+FontFaceRef last_resort_face() {
+  static FontFaceRef face = [] {
+    auto f = build_font_face(FontData::compiled_in(builtin_font_files().at(0)), 0, "Source Sans 3", "Regular", {},
+                             FontOrigin{FontOriginKind::compiled_in, {}});
+    if (!f) {
+      std::fputs("the compiled-in Source Sans 3 Regular parses\n", stderr);
+      std::abort();
+    }
+    return f;
+  }();
+  return face;
+}
+
+bool catalogue_entry_has_family(const CatalogEntry& entry, std::string_view name) {
+  return sfnt::equal_ascii_ci(entry.family, name) || (entry.wws && sfnt::equal_ascii_ci(entry.wws->family, name));
+}
+
+namespace {
+
+bool face_in_list(const std::vector<FontFaceRef>& list, std::string_view family, std::string_view style) {
+  return std::any_of(list.begin(), list.end(), [&](const FontFaceRef& f) {
+    return sfnt::equal_ascii_ci(f->family, family) && sfnt::equal_ascii_ci(f->style, style);
+  });
+}
+
+}  // namespace
+
+std::size_t add_loaded_faces(FontDatabase& db, const std::vector<FontFaceRef>& faces) {
+  if (faces.empty()) return 0;
+  std::unique_lock lock(db.faces_lock);
+  auto next = std::make_shared<std::vector<FontFaceRef>>(*db.faces);
+  std::size_t added = 0;
+  for (const auto& f : faces) {
+    if (!f || face_in_list(*next, f->family, f->style)) continue;
+    next->push_back(f);
+    ++added;
+  }
+  if (added) db.faces = std::move(next);
+  return added;
+}
+
+std::vector<FontFaceRef> load_faces_from_font_data(FontDatabase& db, std::vector<std::uint8_t> bytes,
+                                                   const FontOrigin& origin) {
+  FontData data = FontData::buffer(std::move(bytes));
+  auto loaded = db.loaded_faces();
+  std::vector<FontFaceRef> out;
+  for (auto& d : enumerate_font_faces(data.bytes())) {
+    if (face_in_list(*loaded, d.family, d.style)) continue;
+    if (auto f = build_font_face(data, d.face_index, d.family, d.style, d.coordinates, origin))
+      out.push_back(std::move(f));
+  }
+  return out;
+}
+
+bool load_font_family_on_demand(FontDatabase& db, std::string_view family) {
+  ensure_font_catalogue(db);
+  std::vector<std::string> paths;
+  for (const auto& e : *db.catalogue())
+    if (catalogue_entry_has_family(e, family)) paths.push_back(e.path);
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  std::vector<FontFaceRef> faces;
+  for (const auto& p : paths) {
+    auto bytes = read_file_prefix(p, UINT64_MAX);
+    if (!bytes) continue;
+    auto built = load_faces_from_font_data(db, std::move(*bytes), FontOrigin{FontOriginKind::installed, p});
+    faces.insert(faces.end(), built.begin(), built.end());
+  }
+  return add_loaded_faces(db, faces) > 0;
+}
+
+std::vector<StyleTraits> list_family_style_traits(const FontResolver& resolver, std::string_view family,
+                                                  bool by_wws_names) {
+  std::vector<StyleTraits> rows;
+  auto take_face = [&](const FontFaceRef& f) {
+    if (f->style.find('{') != std::string::npos) return;
+    if (!by_wws_names) {
+      if (sfnt::equal_ascii_ci(f->family, family)) rows.push_back({f->weight, f->italic, f->style});
+    } else if (f->wws && sfnt::equal_ascii_ci(f->wws->family, family)) {
+      rows.push_back({f->weight, f->italic, f->wws->subfamily});
+    }
+  };
+  if (resolver.document_faces)
+    for (const auto& f : *resolver.document_faces) take_face(f);
+  for (const auto& f : *resolver.database->loaded_faces()) take_face(f);
+
+  ensure_font_catalogue(*resolver.database);
+  for (const auto& e : *resolver.database->catalogue()) {
+    const std::string* style = nullptr;
+    if (!by_wws_names) {
+      if (sfnt::equal_ascii_ci(e.family, family)) style = &e.style;
+    } else if (e.wws && sfnt::equal_ascii_ci(e.wws->family, family)) {
+      style = &e.wws->subfamily;
+    }
+    if (!style) continue;
+    bool present = std::any_of(rows.begin(), rows.end(),
+                               [&](const StyleTraits& r) { return sfnt::equal_ascii_ci(r.style, *style); });
+    if (!present) rows.push_back({style_name_weight(*style), style_name_is_italic(*style), *style});
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const StyleTraits& a, const StyleTraits& b) {
+    if (a.italic != b.italic) return !a.italic;
+    auto w = std::strong_order(a.weight, b.weight);
+    if (w != 0) return w < 0;
+    return a.style < b.style;
+  });
+  rows.erase(std::unique(rows.begin(), rows.end(),
+                         [](const StyleTraits& a, const StyleTraits& b) { return a.style == b.style; }),
+             rows.end());
+  return rows;
+}
+
+}  // namespace qw::fonts
