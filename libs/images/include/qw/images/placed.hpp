@@ -1,0 +1,32 @@
+#pragma once
+// Services around placed content and finished pictures: natural sizes,
+// preview rasters, halving, PNG encoding and the separations preview.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "qw/images/image.hpp"
+
+namespace qw::images {
+
+// The size used when a file is placed without a size, in whole units.
+std::optional<PixelSize> measure_placed_content(Bytes bytes);
+// One page of a placed PDF in points, or the natural size of other content.
+std::optional<NaturalSize> measure_placed_page(Bytes bytes, std::uint32_t page);
+
+// PDF pages and SVG with 3000 pixels on the longer side; other formats at
+// their own size, premultiplied.
+std::optional<Pixmap> render_placed_preview(Bytes bytes, std::uint32_t page);
+
+Pixmap halve_pixmap(const Pixmap& pixmap);
+std::optional<std::vector<std::uint8_t>> encode_pixmap_png(const Pixmap& pixmap);
+
+// Turns a premultiplied picture into an opaque separations preview in place:
+// the composite over white, or one plate (0 cyan, 1 magenta, 2 yellow,
+// 3 black) in grey; with `warn_on_ink`, pixels whose total ink exceeds
+// `ink_limit` (4 = every ink at 100 %) turn red.
+void preview_separations(std::span<std::uint8_t> rgba, bool show_one_plate, int plate, bool warn_on_ink,
+                         double ink_limit);
+
+}  // namespace qw::images

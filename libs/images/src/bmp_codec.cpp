@@ -1,0 +1,225 @@
+// BMP, our own reader: the core (OS/2) and Windows headers of every
+// version, 1/4/8-bit palettes, 16/24/32-bit pixels with or without
+// bit-field masks, and RLE8/RLE4 compression. Alpha comes only from an
+// alpha mask; other pixels are opaque, pixels an RLE stream skips are
+// transparent.
+#include <array>
+#include <bit>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "codecs.hpp"
+
+namespace qw::images::detail {
+namespace {
+
+constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6;
+
+std::uint32_t le32(Bytes b, std::size_t at) {
+  return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
+         std::uint32_t(b[at + 3]) << 24;
+}
+std::uint16_t le16(Bytes b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); }
+
+struct Channel {
+  std::uint32_t mask = 0;
+  int shift = 0;
+  std::uint32_t max = 0;
+  explicit Channel(std::uint32_t m = 0) : mask(m) {
+    if (!m) return;
+    shift = std::countr_zero(m);
+    max = m >> shift;
+  }
+  std::uint8_t get(std::uint32_t v) const {
+    if (!mask) return 0;
+    const std::uint32_t x = (v & mask) >> shift;
+    return static_cast<std::uint8_t>((std::uint64_t(x) * 255 + max / 2) / max);
+  }
+};
+
+struct Header {
+  std::uint32_t pixel_offset = 0;
+  std::uint32_t header_size = 0;
+  std::int64_t width = 0;
+  std::int64_t height = 0;  // negative: rows stored top to bottom
+  std::uint16_t bpp = 0;
+  std::uint32_t compression = kRgb;
+  std::uint32_t colors_used = 0;
+  std::array<std::uint32_t, 4> masks{};  // red, green, blue, alpha
+  bool has_masks = false;
+  std::size_t palette_at = 0;
+  std::size_t palette_entry = 4;
+};
+
+std::optional<Header> read_header(Bytes b) {
+  if (b.size() < 18 || b[0] != 'B' || b[1] != 'M') return std::nullopt;
+  Header h;
+  h.pixel_offset = le32(b, 10);
+  h.header_size = le32(b, 14);
+  if (h.header_size < 12 || b.size() < 14 + std::uint64_t(h.header_size)) return std::nullopt;
+  if (h.header_size == 12) {
+    h.width = le16(b, 18);
+    h.height = static_cast<std::int16_t>(le16(b, 20));
+    h.bpp = le16(b, 24);
+    h.palette_entry = 3;
+    h.palette_at = 26;
+    return h;
+  }
+  if (h.header_size < 40) return std::nullopt;
+  h.width = static_cast<std::int32_t>(le32(b, 18));
+  h.height = static_cast<std::int32_t>(le32(b, 22));
+  h.bpp = le16(b, 28);
+  h.compression = le32(b, 30);
+  h.colors_used = le32(b, 46);
+  h.palette_at = 14 + h.header_size;
+  if (h.compression == kBitfields || h.compression == kAlphaBitfields) {
+    h.has_masks = true;
+    if (h.header_size >= 52) {
+      for (int i = 0; i < 3; ++i) h.masks[i] = le32(b, 54 + 4 * i);
+      if (h.header_size >= 56) h.masks[3] = le32(b, 66);
+    } else {
+      const int count = h.compression == kAlphaBitfields ? 4 : 3;
+      if (b.size() < h.palette_at + 4 * count) return std::nullopt;
+      for (int i = 0; i < count; ++i) h.masks[i] = le32(b, h.palette_at + 4 * i);
+      h.palette_at += 4 * count;
+    }
+  } else if (h.header_size >= 56 && h.bpp == 32) {
+    // Later headers may carry an alpha mask for plain 32-bit pixels too.
+    h.masks[3] = le32(b, 66);
+  }
+  return h;
+}
+
+}  // namespace
+
+std::optional<PixelSize> bmp_size(Bytes bytes) {
+  auto h = read_header(bytes);
+  if (!h || h->width <= 0 || h->height == 0) return std::nullopt;
+  return PixelSize{static_cast<std::uint32_t>(h->width), static_cast<std::uint32_t>(std::abs(h->height))};
+}
+
+std::optional<DecodedImage> decode_bmp(Bytes b) {
+  auto hdr = read_header(b);
+  if (!hdr) return std::nullopt;
+  const Header& h = *hdr;
+  if (h.width <= 0 || h.height == 0) return std::nullopt;
+  const std::uint32_t width = static_cast<std::uint32_t>(h.width);
+  const std::uint32_t height = static_cast<std::uint32_t>(std::abs(h.height));
+  const bool top_down = h.height < 0;
+  if (!fits_decode_limit(width, height)) return std::nullopt;
+  const bool rle = h.compression == kRle8 || h.compression == kRle4;
+  if (h.compression != kRgb && !rle && !h.has_masks) return std::nullopt;
+  if ((h.compression == kRle8 && h.bpp != 8) || (h.compression == kRle4 && h.bpp != 4)) return std::nullopt;
+  if (h.has_masks && h.bpp != 16 && h.bpp != 32) return std::nullopt;
+  if (rle && top_down) return std::nullopt;
+
+  // The palette of 1, 4 and 8-bit images.
+  std::vector<std::array<std::uint8_t, 3>> palette;
+  if (h.bpp <= 8) {
+    if (h.bpp != 1 && h.bpp != 4 && h.bpp != 8) return std::nullopt;
+    std::size_t count = h.colors_used ? h.colors_used : (std::size_t{1} << h.bpp);
+    count = std::min<std::size_t>(count, std::size_t{1} << h.bpp);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t at = h.palette_at + i * h.palette_entry;
+      if (at + 3 > b.size()) break;
+      palette.push_back({b[at + 2], b[at + 1], b[at]});
+    }
+    if (palette.empty()) return std::nullopt;
+  } else if (h.bpp != 16 && h.bpp != 24 && h.bpp != 32) {
+    return std::nullopt;
+  }
+
+  DecodedImage image{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
+  auto put_index = [&](std::uint32_t x, std::uint32_t row, unsigned index) {
+    // An index past the palette shows its first colour.
+    const auto& c = palette[index < palette.size() ? index : 0];
+    std::uint8_t* out = image.pixels.data() + (std::size_t(row) * width + x) * 4;
+    out[0] = c[0];
+    out[1] = c[1];
+    out[2] = c[2];
+    out[3] = 255;
+  };
+  if (h.pixel_offset >= b.size()) return std::nullopt;
+  const Bytes data = b.subspan(h.pixel_offset);
+
+  if (rle) {
+    // Rows run bottom to top; escapes end a line, end the picture or move.
+    std::size_t at = 0;
+    std::uint32_t x = 0, y = 0;
+    const bool four = h.compression == kRle4;
+    auto row_of = [&](std::uint32_t yy) { return height - 1 - yy; };
+    while (at + 1 < data.size() && y < height) {
+      const unsigned count = data[at], value = data[at + 1];
+      at += 2;
+      if (count > 0) {
+        for (unsigned i = 0; i < count && x < width; ++i, ++x)
+          put_index(x, row_of(y), four ? ((i & 1) ? value & 0x0f : value >> 4) : value);
+      } else if (value == 0) {
+        x = 0;
+        ++y;
+      } else if (value == 1) {
+        break;
+      } else if (value == 2) {
+        if (at + 1 >= data.size()) return std::nullopt;
+        x += data[at];
+        y += data[at + 1];
+        at += 2;
+      } else {
+        const unsigned n = value;
+        const std::size_t used = four ? (n + 1) / 2 : n;
+        if (at + used > data.size()) return std::nullopt;
+        for (unsigned i = 0; i < n; ++i, ++x) {
+          const unsigned idx = four ? ((i & 1) ? data[at + i / 2] & 0x0f : data[at + i / 2] >> 4) : data[at + i];
+          if (x < width && y < height) put_index(x, row_of(y), idx);
+        }
+        at += (used + 1) & ~std::size_t{1};  // runs are padded to 16 bits
+      }
+    }
+    return image;
+  }
+
+  const std::uint64_t stride = (std::uint64_t(width) * h.bpp + 31) / 32 * 4;
+  if (stride * height > data.size()) return std::nullopt;
+  Channel red, green, blue, alpha;
+  if (h.bpp == 16 || h.bpp == 32) {
+    std::array<std::uint32_t, 4> m = h.masks;
+    if (!h.has_masks) {
+      if (h.bpp == 16) m = {0x7c00, 0x03e0, 0x001f, 0};
+      else m = {0x00ff0000, 0x0000ff00, 0x000000ff, m[3]};
+    }
+    red = Channel(m[0]);
+    green = Channel(m[1]);
+    blue = Channel(m[2]);
+    alpha = Channel(m[3]);
+  }
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint8_t* row = data.data() + stride * y;
+    const std::uint32_t out_row = top_down ? y : height - 1 - y;
+    std::uint8_t* out = image.pixels.data() + std::size_t(out_row) * width * 4;
+    for (std::uint32_t x = 0; x < width; ++x, out += 4) {
+      switch (h.bpp) {
+        case 1: put_index(x, out_row, (row[x / 8] >> (7 - x % 8)) & 1); continue;
+        case 4: put_index(x, out_row, (row[x / 2] >> ((x & 1) ? 0 : 4)) & 0x0f); continue;
+        case 8: put_index(x, out_row, row[x]); continue;
+        case 24:
+          out[0] = row[x * 3 + 2];
+          out[1] = row[x * 3 + 1];
+          out[2] = row[x * 3];
+          out[3] = 255;
+          continue;
+        default: break;
+      }
+      const std::uint32_t v = h.bpp == 16 ? std::uint32_t(row[x * 2] | row[x * 2 + 1] << 8)
+                                          : std::uint32_t(row[x * 4]) | std::uint32_t(row[x * 4 + 1]) << 8 |
+                                                std::uint32_t(row[x * 4 + 2]) << 16 | std::uint32_t(row[x * 4 + 3]) << 24;
+      out[0] = red.get(v);
+      out[1] = green.get(v);
+      out[2] = blue.get(v);
+      out[3] = alpha.mask ? alpha.get(v) : 255;
+    }
+  }
+  return image;
+}
+
+}  // namespace qw::images::detail

@@ -1,0 +1,53 @@
+#pragma once
+// The raster codecs behind decode_image_to_rgba, one pair per format: a
+// decoder to straight RGBA and a header reader for the size. Each checks the
+// picture against kMaxDecodeBytes before it allocates pixels.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "qw/base/result.hpp"
+#include "qw/images/decode.hpp"
+#include "qw/images/image.hpp"
+
+namespace qw::images::detail {
+
+// True when a width × height RGBA picture stays within the decode limit.
+inline bool fits_decode_limit(std::uint64_t width, std::uint64_t height) {
+  return width > 0 && height > 0 && width * height <= kMaxDecodeBytes / 4;
+}
+
+std::optional<DecodedImage> decode_png(Bytes bytes);
+std::optional<PixelSize> png_size(Bytes bytes);
+// An 8-bit RGBA PNG of straight pixels; the error is the encoder's message.
+Res<std::vector<std::uint8_t>> encode_png_rgba(std::uint32_t width, std::uint32_t height,
+                                               const std::uint8_t* rgba);
+
+std::optional<DecodedImage> decode_jpeg(Bytes bytes);
+std::optional<PixelSize> jpeg_size(Bytes bytes);
+
+std::optional<DecodedImage> decode_gif(Bytes bytes);
+std::optional<PixelSize> gif_size(Bytes bytes);
+
+std::optional<DecodedImage> decode_webp(Bytes bytes);
+std::optional<PixelSize> webp_size(Bytes bytes);
+
+std::optional<DecodedImage> decode_tiff(Bytes bytes);
+std::optional<PixelSize> tiff_size(Bytes bytes);
+
+std::optional<DecodedImage> decode_bmp(Bytes bytes);
+std::optional<PixelSize> bmp_size(Bytes bytes);
+
+// Cairo's premultiplied ARGB32 surface data (one native word a pixel) as
+// premultiplied RGBA bytes.
+std::vector<std::uint8_t> argb32_to_rgba(const unsigned char* data, int stride, int width, int height);
+
+inline bool starts_with(Bytes bytes, std::string_view sig) {
+  if (bytes.size() < sig.size()) return false;
+  for (std::size_t i = 0; i < sig.size(); ++i)
+    if (bytes[i] != static_cast<std::uint8_t>(sig[i])) return false;
+  return true;
+}
+
+}  // namespace qw::images::detail

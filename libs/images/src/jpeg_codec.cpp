@@ -1,0 +1,124 @@
+// JPEG through libjpeg-turbo. Grey, RGB/YCbCr and CMYK/YCCK files are read;
+// CMYK samples are taken in the Adobe convention (stored inverted, 255 =
+// no ink) and turned into RGB by multiplying each with black.
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+
+#include "codecs.hpp"
+
+namespace qw::images::detail {
+namespace {
+
+// A stream with more scans than this is refused: each scan re-reads the
+// whole coefficient buffer, so a small file could otherwise cost minutes.
+constexpr int kMaxScans = 1000;
+
+struct ErrorManager {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+};
+
+void error_exit(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  std::longjmp(err->jump, 1);
+}
+
+void no_message(j_common_ptr, int) {}
+
+void limit_scans(j_common_ptr cinfo) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (d->is_decompressor && d->input_scan_number > kMaxScans) error_exit(cinfo);
+}
+
+struct State {
+  jpeg_decompress_struct cinfo{};
+  ErrorManager err{};
+  jpeg_progress_mgr progress{};
+  bool created = false;
+  DecodedImage image;
+  std::vector<std::uint8_t> row;
+  ~State() {
+    if (created) jpeg_destroy_decompress(&cinfo);
+  }
+};
+
+void open_decoder(State& s, Bytes bytes) {
+  s.cinfo.err = jpeg_std_error(&s.err.base);
+  s.err.base.error_exit = error_exit;
+  s.err.base.emit_message = no_message;
+  jpeg_create_decompress(&s.cinfo);
+  s.created = true;
+  // The library's own memory ceiling: progressive files keep every
+  // coefficient, and there is no backing store to spill to.
+  s.cinfo.mem->max_memory_to_use = static_cast<long>(kMaxDecodeBytes);
+  s.progress.progress_monitor = limit_scans;
+  s.cinfo.progress = &s.progress;
+  jpeg_mem_src(&s.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+}
+
+}  // namespace
+
+std::optional<PixelSize> jpeg_size(Bytes bytes) {
+  if (bytes.size() < 3) return std::nullopt;
+  auto st = std::make_unique<State>();
+  State* s = st.get();
+  if (setjmp(s->err.jump)) return std::nullopt;
+  open_decoder(*s, bytes);
+  if (jpeg_read_header(&s->cinfo, TRUE) != JPEG_HEADER_OK) return std::nullopt;
+  return PixelSize{s->cinfo.image_width, s->cinfo.image_height};
+}
+
+std::optional<DecodedImage> decode_jpeg(Bytes bytes) {
+  if (bytes.size() < 3) return std::nullopt;
+  auto st = std::make_unique<State>();
+  State* s = st.get();
+  if (setjmp(s->err.jump)) return std::nullopt;
+  open_decoder(*s, bytes);
+  if (jpeg_read_header(&s->cinfo, TRUE) != JPEG_HEADER_OK) return std::nullopt;
+  const std::uint32_t width = s->cinfo.image_width, height = s->cinfo.image_height;
+  if (!fits_decode_limit(width, height)) return std::nullopt;
+  bool cmyk = false;
+  switch (s->cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE: s->cinfo.out_color_space = JCS_GRAYSCALE; break;
+    case JCS_CMYK:
+    case JCS_YCCK: s->cinfo.out_color_space = JCS_CMYK; cmyk = true; break;
+    default: s->cinfo.out_color_space = JCS_RGB; break;
+  }
+  jpeg_start_decompress(&s->cinfo);
+  const int components = s->cinfo.output_components;
+  if (s->cinfo.output_width != width || s->cinfo.output_height != height) return std::nullopt;
+  s->image.width = width;
+  s->image.height = height;
+  s->image.pixels.resize(std::size_t{width} * height * 4);
+  s->row.resize(std::size_t{width} * components);
+  while (s->cinfo.output_scanline < height) {
+    const std::size_t y = s->cinfo.output_scanline;
+    JSAMPROW rows[1] = {s->row.data()};
+    if (jpeg_read_scanlines(&s->cinfo, rows, 1) != 1) return std::nullopt;
+    std::uint8_t* out = s->image.pixels.data() + y * width * 4;
+    const std::uint8_t* in = s->row.data();
+    for (std::uint32_t x = 0; x < width; ++x, out += 4, in += components) {
+      if (components == 1) {
+        out[0] = out[1] = out[2] = in[0];
+      } else if (cmyk) {
+        const unsigned k = in[3];
+        out[0] = static_cast<std::uint8_t>((in[0] * k + 127) / 255);
+        out[1] = static_cast<std::uint8_t>((in[1] * k + 127) / 255);
+        out[2] = static_cast<std::uint8_t>((in[2] * k + 127) / 255);
+      } else {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+      }
+      out[3] = 255;
+    }
+  }
+  jpeg_finish_decompress(&s->cinfo);
+  return std::move(s->image);
+}
+
+}  // namespace qw::images::detail

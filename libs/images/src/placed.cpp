@@ -1,0 +1,141 @@
+// Measuring and previewing placed content, and the small pixel services of
+// finished pictures.
+#include "qw/images/placed.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "codecs.hpp"
+#include "qw/base/log.hpp"
+#include "qw/images/decode.hpp"
+#include "qw/images/pdf.hpp"
+#include "qw/images/sniff.hpp"
+#include "qw/images/svg.hpp"
+
+namespace qw::images {
+namespace {
+
+constexpr std::uint32_t kPreviewSide = 3000;
+constexpr std::uint32_t kMaxPixmapSide = 65535;
+constexpr std::string_view kLogTarget = "quirewright_render";
+
+bool is_pdf(Bytes bytes) { return detail::starts_with(bytes, "%PDF"); }
+
+std::uint32_t whole_side(double v) {
+  const double r = std::round(v);
+  if (!(r >= 1)) return 1;
+  return r > 4294967295.0 ? 4294967295u : static_cast<std::uint32_t>(r);
+}
+
+}  // namespace
+
+std::optional<PixelSize> measure_placed_content(Bytes bytes) {
+  std::optional<NaturalSize> size;
+  if (is_pdf(bytes)) size = read_pdf_page_size(bytes, 0);
+  else if (looks_like_svg(bytes)) size = natural_content_size(bytes);
+  else return image_pixel_size(bytes);
+  if (!size) return std::nullopt;
+  return PixelSize{whole_side(size->width), whole_side(size->height)};
+}
+
+std::optional<NaturalSize> measure_placed_page(Bytes bytes, std::uint32_t page) {
+  if (!is_pdf(bytes)) return natural_content_size(bytes);
+  auto size = read_pdf_page_size(bytes, page);
+  if (!size) return std::nullopt;
+  return NaturalSize{std::max(size->width, 0.001), std::max(size->height, 0.001)};
+}
+
+std::optional<Pixmap> render_placed_preview(Bytes bytes, std::uint32_t page) {
+  if (is_pdf(bytes)) return render_pdf_page(bytes, page, kPreviewSide);
+  if (looks_like_svg(bytes)) {
+    auto raster = rasterize_svg(bytes, kPreviewSide);
+    if (!raster || raster->width > kMaxPixmapSide || raster->height > kMaxPixmapSide) return std::nullopt;
+    return Pixmap{raster->width, raster->height, std::move(raster->pixels)};
+  }
+  auto image = decode_image_to_rgba(bytes);
+  if (!image || image->width == 0 || image->height == 0 || image->width > kMaxPixmapSide ||
+      image->height > kMaxPixmapSide)
+    return std::nullopt;
+  for (std::size_t i = 0; i + 3 < image->pixels.size(); i += 4) {
+    const unsigned a = image->pixels[i + 3];
+    if (a == 255) continue;
+    for (int c = 0; c < 3; ++c)
+      image->pixels[i + c] = static_cast<std::uint8_t>((image->pixels[i + c] * a + 127) / 255);
+  }
+  return Pixmap{image->width, image->height, std::move(image->pixels)};
+}
+
+Pixmap halve_pixmap(const Pixmap& src) {
+  const std::uint32_t w = src.width, h = src.height;
+  Pixmap out;
+  out.width = w < 2 ? 1 : w / 2;
+  out.height = h < 2 ? 1 : h / 2;
+  out.pixels.assign(std::size_t(out.width) * out.height * 4, 0);
+  if (w == 0 || h == 0 || src.pixels.size() < std::size_t(w) * h * 4) return out;
+  for (std::uint32_t y = 0; y < out.height; ++y) {
+    const std::uint32_t y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+    for (std::uint32_t x = 0; x < out.width; ++x) {
+      const std::uint32_t x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+      const std::uint8_t* a = src.pixels.data() + (std::size_t(y0) * w + x0) * 4;
+      const std::uint8_t* b = src.pixels.data() + (std::size_t(y0) * w + x1) * 4;
+      const std::uint8_t* c = src.pixels.data() + (std::size_t(y1) * w + x0) * 4;
+      const std::uint8_t* d = src.pixels.data() + (std::size_t(y1) * w + x1) * 4;
+      std::uint8_t* o = out.pixels.data() + (std::size_t(y) * out.width + x) * 4;
+      for (int k = 0; k < 4; ++k) o[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k]) / 4);
+    }
+  }
+  return out;
+}
+
+std::optional<std::vector<std::uint8_t>> encode_pixmap_png(const Pixmap& pixmap) {
+  const std::uint64_t w = pixmap.width, h = pixmap.height;
+  const std::uint64_t row = w * 4;
+  if (h != 0 && row > UINT64_MAX / h) {
+    log::error(kLogTarget, "PNG encode: {}×{} image is too large", pixmap.width, pixmap.height);
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> straight(row * h, 0);
+  std::copy_n(pixmap.pixels.begin(), std::min<std::size_t>(pixmap.pixels.size(), straight.size()), straight.begin());
+  for (std::size_t i = 0; i < straight.size(); i += 4) {
+    const unsigned a = straight[i + 3];
+    if (a == 0 || a == 255) continue;
+    for (int c = 0; c < 3; ++c)
+      straight[i + c] = static_cast<std::uint8_t>(std::min(255u, (straight[i + c] * 255u + a / 2) / a));
+  }
+  auto png = detail::encode_png_rgba(pixmap.width, pixmap.height, straight.data());
+  if (!png) {
+    log::error(kLogTarget, "PNG encode: {}", png.error().message);
+    return std::nullopt;
+  }
+  return std::move(*png);
+}
+
+void preview_separations(std::span<std::uint8_t> rgba, bool show_one_plate, int plate, bool warn_on_ink,
+                         double ink_limit) {
+  for (std::size_t i = 0; i + 4 <= rgba.size(); i += 4) {
+    std::uint8_t* p = rgba.data() + i;
+    const double a = p[3] / 255.0;
+    double rgb[3];
+    for (int c = 0; c < 3; ++c) rgb[c] = std::min(p[c] / 255.0 + 1 - a, 1.0);
+    const double k = 1 - std::max({rgb[0], rgb[1], rgb[2]});
+    double ink[4] = {0, 0, 0, 1};
+    if (k < 0.999) {
+      for (int c = 0; c < 3; ++c) ink[c] = (1 - rgb[c] - k) / (1 - k);
+      ink[3] = k;
+    }
+    if (show_one_plate) {
+      const double v = std::clamp(ink[std::clamp(plate, 0, 3)], 0.0, 1.0);
+      p[0] = p[1] = p[2] = static_cast<std::uint8_t>(std::round((1 - v) * 255));
+    } else {
+      for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::clamp(rgb[c] * 255, 0.0, 255.0));
+    }
+    if (warn_on_ink && ink[0] + ink[1] + ink[2] + ink[3] > ink_limit) {
+      p[0] = 230;
+      p[1] = 40;
+      p[2] = 40;
+    }
+    p[3] = 255;
+  }
+}
+
+}  // namespace qw::images

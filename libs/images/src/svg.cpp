@@ -1,0 +1,128 @@
+// SVG through librsvg. A document is read from bytes alone, with no base
+// location, so librsvg refuses every external reference (files, network);
+// only data: URLs inside the document load. Lengths in absolute units are
+// taken at 96 pixels to the inch, as CSS does.
+#include "qw/images/svg.hpp"
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "codecs.hpp"
+
+namespace qw::images {
+
+struct SvgDocument::Impl {
+  RsvgHandle* handle = nullptr;
+  double width = 0;
+  double height = 0;
+  ~Impl() {
+    if (handle) g_object_unref(handle);
+  }
+};
+
+SvgDocument::SvgDocument(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+double SvgDocument::width() const { return impl_->width; }
+double SvgDocument::height() const { return impl_->height; }
+
+namespace {
+
+constexpr double kCssDpi = 96.0;
+
+// The document's size in user units: its width and height when they
+// resolve to absolute lengths, else its viewBox.
+bool document_size(RsvgHandle* handle, double& width, double& height) {
+  gdouble w = 0, h = 0;
+  if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h) && w > 0 && h > 0) {
+    width = w;
+    height = h;
+    return true;
+  }
+  gboolean has_w = FALSE, has_h = FALSE, has_vb = FALSE;
+  RsvgLength lw, lh;
+  RsvgRectangle vb;
+  rsvg_handle_get_intrinsic_dimensions(handle, &has_w, &lw, &has_h, &lh, &has_vb, &vb);
+  if (has_vb && vb.width > 0 && vb.height > 0) {
+    width = vb.width;
+    height = vb.height;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<SvgDocument> parse_svg_tree(Bytes bytes) {
+  if (bytes.empty()) return std::nullopt;
+  GError* err = nullptr;
+  RsvgHandle* handle = rsvg_handle_new_from_data(bytes.data(), bytes.size(), &err);
+  if (err) g_error_free(err);
+  if (!handle) return std::nullopt;
+  auto impl = std::make_shared<SvgDocument::Impl>();
+  impl->handle = handle;
+  rsvg_handle_set_dpi(handle, kCssDpi);
+  if (!document_size(handle, impl->width, impl->height)) return std::nullopt;
+  if (!std::isfinite(impl->width) || !std::isfinite(impl->height)) return std::nullopt;
+  return SvgDocument(std::move(impl));
+}
+
+std::optional<SvgRaster> rasterize_svg(Bytes bytes, std::uint32_t max_side_px) {
+  auto doc = parse_svg_tree(bytes);
+  if (!doc) return std::nullopt;
+  const float w = static_cast<float>(doc->width()), h = static_cast<float>(doc->height());
+  const double scale = double(max_side_px) / std::max({double(w), double(h), 0.001});
+  const auto side = [](double v) {
+    const double r = std::max(1.0, std::round(v));
+    return r > 4294967295.0 ? 4294967295.0 : r;
+  };
+  const double width = side(w * scale), height = side(h * scale);
+  if (width > 536870911.0) return std::nullopt;
+  // Beyond the image surface's limits and the decode budget nothing is drawn.
+  if (width > 32767 || height > 32767 || !detail::fits_decode_limit(std::uint64_t(width), std::uint64_t(height)))
+    return std::nullopt;
+  const int W = static_cast<int>(width), H = static_cast<int>(height);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return std::nullopt;
+  }
+  cairo_t* cr = cairo_create(surface);
+  const RsvgRectangle viewport{0, 0, double(w) * scale, double(h) * scale};
+  GError* err = nullptr;
+  const gboolean drawn = rsvg_handle_render_document(doc->impl().handle, cr, &viewport, &err);
+  if (err) g_error_free(err);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  std::optional<SvgRaster> result;
+  if (drawn) {
+    SvgRaster raster{static_cast<std::uint32_t>(W), static_cast<std::uint32_t>(H),
+                     detail::argb32_to_rgba(cairo_image_surface_get_data(surface),
+                                            cairo_image_surface_get_stride(surface), W, H)};
+    result = std::move(raster);
+  }
+  cairo_surface_destroy(surface);
+  return result;
+}
+
+namespace detail {
+
+std::vector<std::uint8_t> argb32_to_rgba(const unsigned char* data, int stride, int width, int height) {
+  std::vector<std::uint8_t> out(std::size_t(width) * height * 4);
+  for (int y = 0; y < height; ++y) {
+    const auto* in = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+    std::uint8_t* o = out.data() + std::size_t(y) * width * 4;
+    for (int x = 0; x < width; ++x, o += 4) {
+      const std::uint32_t p = in[x];  // premultiplied ARGB in a native word
+      o[0] = static_cast<std::uint8_t>(p >> 16);
+      o[1] = static_cast<std::uint8_t>(p >> 8);
+      o[2] = static_cast<std::uint8_t>(p);
+      o[3] = static_cast<std::uint8_t>(p >> 24);
+    }
+  }
+  return out;
+}
+
+}  // namespace detail
+}  // namespace qw::images

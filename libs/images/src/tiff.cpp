@@ -1,0 +1,302 @@
+// TIFF through libtiff, read from memory: the general decoder (every
+// photometric interpretation libtiff can turn into RGBA, CMYK included),
+// palette-colour images, and CMYK samples kept unconverted.
+#include "qw/images/tiff.hpp"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <bit>
+#include <utility>
+#include <cstring>
+#include <memory>
+
+#include "codecs.hpp"
+
+namespace qw::images {
+namespace {
+
+struct MemoryFile {
+  Bytes bytes;
+  toff_t offset = 0;
+};
+
+tsize_t read_proc(thandle_t h, tdata_t out, tsize_t length) {
+  auto* f = static_cast<MemoryFile*>(h);
+  if (length <= 0 || f->offset >= f->bytes.size()) return 0;
+  std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(length), f->bytes.size() - f->offset);
+  std::memcpy(out, f->bytes.data() + f->offset, n);
+  f->offset += n;
+  return static_cast<tsize_t>(n);
+}
+tsize_t write_proc(thandle_t, tdata_t, tsize_t) { return 0; }
+toff_t seek_proc(thandle_t h, toff_t offset, int whence) {
+  auto* f = static_cast<MemoryFile*>(h);
+  toff_t base = whence == SEEK_CUR ? f->offset : whence == SEEK_END ? f->bytes.size() : 0;
+  f->offset = base + offset;
+  return f->offset;
+}
+int close_proc(thandle_t) { return 0; }
+toff_t size_proc(thandle_t h) { return static_cast<MemoryFile*>(h)->bytes.size(); }
+int quiet_handler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// A TIFF decoder over bytes that outlive it.
+struct TiffFile {
+  std::unique_ptr<MemoryFile> file;
+  TIFF* tif = nullptr;
+  TiffFile() = default;
+  TiffFile(TiffFile&& o) noexcept : file(std::move(o.file)), tif(std::exchange(o.tif, nullptr)) {}
+  TiffFile& operator=(TiffFile&&) = delete;
+  ~TiffFile() {
+    if (tif) TIFFClose(tif);
+  }
+};
+
+bool has_tiff_signature(Bytes b) {
+  if (b.size() < 4) return false;
+  return (b[0] == 0x49 && b[1] == 0x49 && (b[2] == 0x2a || b[2] == 0x2b) && b[3] == 0) ||
+         (b[0] == 0x4d && b[1] == 0x4d && b[2] == 0 && (b[3] == 0x2a || b[3] == 0x2b));
+}
+
+// Classic TIFF or BigTIFF, either byte order. libtiff's messages are
+// swallowed and no single allocation may exceed the decode limit.
+std::optional<TiffFile> open_tiff(Bytes bytes) {
+  if (!has_tiff_signature(bytes)) return std::nullopt;
+  TiffFile t;
+  t.file = std::make_unique<MemoryFile>(MemoryFile{bytes, 0});
+  TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+  if (!opts) return std::nullopt;
+  TIFFOpenOptionsSetMaxSingleMemAlloc(opts, static_cast<tmsize_t>(kMaxDecodeBytes));
+  TIFFOpenOptionsSetErrorHandlerExtR(opts, quiet_handler, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(opts, quiet_handler, nullptr);
+  // "m": no memory mapping, so libtiff never byte-swaps inside our bytes.
+  t.tif = TIFFClientOpenExt("placed", "rm", t.file.get(), read_proc, write_proc, seek_proc, close_proc, size_proc,
+                            nullptr, nullptr, opts);
+  TIFFOpenOptionsFree(opts);
+  if (!t.tif) return std::nullopt;
+  return t;
+}
+
+struct Layout {
+  std::uint32_t width = 0, height = 0;
+  std::uint16_t photometric = 0, samples = 1, bits = 1, planar = PLANARCONFIG_CONTIG, sample_format = SAMPLEFORMAT_UINT;
+};
+
+std::optional<Layout> read_layout(TIFF* tif) {
+  Layout l;
+  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &l.width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &l.height))
+    return std::nullopt;
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric)) return std::nullopt;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &l.samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &l.bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &l.planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &l.sample_format);
+  if (l.width == 0 || l.height == 0) return std::nullopt;
+  return l;
+}
+
+// The whole image's samples as stored (interleaved), height rows of
+// TIFFScanlineSize bytes, from strips or tiles.
+std::optional<std::vector<std::uint8_t>> read_samples(TIFF* tif, const Layout& l) {
+  if (l.planar != PLANARCONFIG_CONTIG && l.samples != 1) return std::nullopt;
+  const tmsize_t row_bytes = TIFFScanlineSize(tif);
+  if (row_bytes <= 0) return std::nullopt;
+  const std::uint64_t total = std::uint64_t(row_bytes) * l.height;
+  if (total > kMaxDecodeBytes) return std::nullopt;
+  std::vector<std::uint8_t> out(total);
+  if (!TIFFIsTiled(tif)) {
+    for (std::uint32_t y = 0; y < l.height; ++y)
+      if (TIFFReadScanline(tif, out.data() + std::size_t(y) * row_bytes, y, 0) < 0) return std::nullopt;
+    return out;
+  }
+  std::uint32_t tile_w = 0, tile_h = 0;
+  if (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tile_w) || !TIFFGetField(tif, TIFFTAG_TILELENGTH, &tile_h) ||
+      tile_w == 0 || tile_h == 0)
+    return std::nullopt;
+  const tmsize_t tile_size = TIFFTileSize(tif), tile_row = TIFFTileRowSize(tif);
+  if (tile_size <= 0 || tile_row <= 0) return std::nullopt;
+  std::vector<std::uint8_t> tile(static_cast<std::size_t>(tile_size));
+  const std::uint64_t bits_per_pixel = std::uint64_t(l.bits) * l.samples;
+  for (std::uint32_t ty = 0; ty < l.height; ty += tile_h) {
+    for (std::uint32_t tx = 0; tx < l.width; tx += tile_w) {
+      if (TIFFReadTile(tif, tile.data(), tx, ty, 0, 0) < 0) return std::nullopt;
+      // Tile widths are multiples of 16, so a tile starts on a byte.
+      const std::uint64_t x_byte = tx * bits_per_pixel / 8;
+      if (x_byte >= std::uint64_t(row_bytes)) continue;
+      const std::size_t n = std::min<std::uint64_t>(tile_row, row_bytes - x_byte);
+      for (std::uint32_t r = 0; r < tile_h && ty + r < l.height; ++r)
+        std::memcpy(out.data() + std::size_t(ty + r) * row_bytes + x_byte, tile.data() + std::size_t(r) * tile_row, n);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace detail {
+
+std::optional<PixelSize> tiff_size(Bytes bytes) {
+  auto t = open_tiff(bytes);
+  if (!t) return std::nullopt;
+  std::uint32_t w = 0, h = 0;
+  if (!TIFFGetField(t->tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(t->tif, TIFFTAG_IMAGELENGTH, &h))
+    return std::nullopt;
+  return PixelSize{w, h};
+}
+
+std::optional<DecodedImage> decode_tiff(Bytes bytes) {
+  auto t = open_tiff(bytes);
+  if (!t) return std::nullopt;
+  std::uint32_t w = 0, h = 0;
+  if (!TIFFGetField(t->tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(t->tif, TIFFTAG_IMAGELENGTH, &h))
+    return std::nullopt;
+  if (!fits_decode_limit(w, h)) return std::nullopt;
+  char message[1024];
+  if (!TIFFRGBAImageOK(t->tif, message)) return std::nullopt;
+  DecodedImage image{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 4)};
+  // The raster is one 32-bit word a pixel holding R, G, B, A from the low
+  // byte up, which on a little-endian machine is the byte order R G B A.
+  static_assert(std::endian::native == std::endian::little);
+  if (!TIFFReadRGBAImageOriented(t->tif, w, h, reinterpret_cast<std::uint32_t*>(image.pixels.data()),
+                                 ORIENTATION_TOPLEFT, 0))
+    return std::nullopt;
+  // libtiff hands out associated (premultiplied) alpha; undo it.
+  for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+    const unsigned a = image.pixels[i + 3];
+    if (a == 255 || a == 0) continue;
+    for (int c = 0; c < 3; ++c)
+      image.pixels[i + c] = static_cast<std::uint8_t>(std::min(255u, (image.pixels[i + c] * 255u + a / 2) / a));
+  }
+  return image;
+}
+
+}  // namespace detail
+
+std::optional<TiffPalette> read_tiff_palette(Bytes bytes) {
+  auto t = open_tiff(bytes);
+  if (!t) return std::nullopt;
+  auto l = read_layout(t->tif);
+  if (!l || l->photometric != PHOTOMETRIC_PALETTE || l->samples != 1) return std::nullopt;
+  if (l->bits != 1 && l->bits != 2 && l->bits != 4 && l->bits != 8) return std::nullopt;
+  // libtiff keeps a ColorMap only when it holds exactly 3 × 2^bits values.
+  std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+  if (!TIFFGetField(t->tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue) return std::nullopt;
+  TiffPalette palette;
+  palette.width = l->width;
+  palette.height = l->height;
+  palette.bits = l->bits;
+  const std::size_t entries = std::size_t{1} << l->bits;
+  palette.colors.reserve(entries);
+  for (std::size_t i = 0; i < entries; ++i)
+    palette.colors.push_back({static_cast<std::uint8_t>(red[i] >> 8), static_cast<std::uint8_t>(green[i] >> 8),
+                              static_cast<std::uint8_t>(blue[i] >> 8)});
+  return palette;
+}
+
+std::optional<DecodedImage> decode_palette_tiff(Bytes bytes) {
+  auto palette = read_tiff_palette(bytes);
+  if (!palette) return std::nullopt;
+  if (!detail::fits_decode_limit(palette->width, palette->height)) return std::nullopt;
+  auto t = open_tiff(bytes);
+  if (!t) return std::nullopt;
+  auto l = read_layout(t->tif);
+  if (!l) return std::nullopt;
+  auto samples = read_samples(t->tif, *l);
+  if (!samples) return std::nullopt;
+  const std::size_t row_bytes = (std::size_t(palette->width) * palette->bits + 7) / 8;
+  const std::size_t stride = samples->size() / palette->height;
+  if (stride < row_bytes) return std::nullopt;
+  DecodedImage image{palette->width, palette->height,
+                     std::vector<std::uint8_t>(std::size_t(palette->width) * palette->height * 4)};
+  const unsigned bits = palette->bits, per_byte = 8 / bits, mask = (1u << bits) - 1;
+  std::uint8_t* out = image.pixels.data();
+  for (std::uint32_t y = 0; y < palette->height; ++y) {
+    const std::uint8_t* row = samples->data() + std::size_t(y) * stride;
+    for (std::uint32_t x = 0; x < palette->width; ++x, out += 4) {
+      const unsigned shift = 8 - bits * (x % per_byte + 1);
+      const unsigned index = (row[x / per_byte] >> shift) & mask;
+      if (index >= palette->colors.size()) return std::nullopt;
+      const RgbTriple& c = palette->colors[index];
+      out[0] = c.r;
+      out[1] = c.g;
+      out[2] = c.b;
+      out[3] = 255;
+    }
+  }
+  return image;
+}
+
+namespace {
+
+// CMYK is four samples a pixel; CMYK with alpha five (one extra sample).
+std::optional<bool> cmyk_with_alpha(const Layout& l) {
+  if (l.photometric != PHOTOMETRIC_SEPARATED) return std::nullopt;
+  if (l.samples == 4) return false;
+  if (l.samples == 5) return true;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool is_cmyk_tiff(Bytes bytes) {
+  auto t = open_tiff(bytes);
+  if (!t) return false;
+  auto l = read_layout(t->tif);
+  return l && cmyk_with_alpha(*l).has_value();
+}
+
+std::optional<CmykTiffImage> read_cmyk_tiff(Bytes bytes) {
+  auto t = open_tiff(bytes);
+  if (!t) return std::nullopt;
+  auto l = read_layout(t->tif);
+  if (!l) return std::nullopt;
+  auto alpha = cmyk_with_alpha(*l);
+  if (!alpha || (l->bits != 8 && l->bits != 16) || l->sample_format != SAMPLEFORMAT_UINT) return std::nullopt;
+  std::uint16_t inkset = INKSET_CMYK;
+  if (TIFFGetField(t->tif, TIFFTAG_INKSET, &inkset) && inkset != INKSET_CMYK) return std::nullopt;
+  if (*alpha) {
+    std::uint16_t count = 0;
+    std::uint16_t* kinds = nullptr;
+    if (!TIFFGetField(t->tif, TIFFTAG_EXTRASAMPLES, &count, &kinds) || count < 1 || !kinds ||
+        kinds[0] != EXTRASAMPLE_UNASSALPHA)
+      return std::nullopt;
+  }
+  const std::size_t per_pixel = *alpha ? 5 : 4;
+  const std::uint64_t count = std::uint64_t(l->width) * l->height * per_pixel;
+  if (count > kMaxDecodeBytes) return std::nullopt;
+  auto samples = read_samples(t->tif, *l);
+  if (!samples) return std::nullopt;
+  const std::size_t stride = samples->size() / l->height;
+  const std::size_t bytes_per_sample = l->bits / 8;
+  if (stride < std::size_t(l->width) * per_pixel * bytes_per_sample) return std::nullopt;
+
+  CmykTiffImage out;
+  out.width = l->width;
+  out.height = l->height;
+  out.cmyk.resize(std::size_t(l->width) * l->height * 4);
+  std::vector<std::uint8_t> alpha_plane;
+  if (*alpha) alpha_plane.resize(std::size_t(l->width) * l->height);
+  auto sample = [&](const std::uint8_t* p) -> std::uint8_t {
+    if (bytes_per_sample == 1) return *p;
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);  // libtiff hands samples out in native byte order
+    return static_cast<std::uint8_t>((std::uint32_t(v) * 255 + 32767) / 65535);
+  };
+  bool opaque = true;
+  for (std::uint32_t y = 0; y < l->height; ++y) {
+    const std::uint8_t* in = samples->data() + std::size_t(y) * stride;
+    for (std::uint32_t x = 0; x < l->width; ++x) {
+      const std::size_t pixel = std::size_t(y) * l->width + x;
+      for (std::size_t c = 0; c < 4; ++c) out.cmyk[pixel * 4 + c] = sample(in + c * bytes_per_sample);
+      if (*alpha) {
+        alpha_plane[pixel] = sample(in + 4 * bytes_per_sample);
+        opaque = opaque && alpha_plane[pixel] == 255;
+      }
+      in += per_pixel * bytes_per_sample;
+    }
+  }
+  if (*alpha && !opaque) out.alpha = std::move(alpha_plane);
+  return out;
+}
+
+}  // namespace qw::images
