@@ -195,6 +195,13 @@ std::optional<std::vector<BreakNode>> run_pass(const BreakItems& built, const Su
 
     for (std::size_t ai : active) {
       const BreakNode& a = nodes[ai];
+      // A line with no box since the previous break (a second break among
+      // the glue and penalties of one space) would be empty: only a forced
+      // break may end such a line.
+      if (j < a.next_box && p > -kInfinitePenalty) {
+        next_active.push_back(ai);
+        continue;
+      }
       const double M = measures.at(a.line);
       const double L = sums.width[j] - a.width + bwidth;
       double s = M - L + h;
@@ -207,13 +214,6 @@ std::optional<std::vector<BreakNode>> run_pass(const BreakItems& built, const Su
       double r = adjustment_ratio(s, avail, ok);
       if (!ok) {
         dropped = ai;
-        continue;
-      }
-      // A line with no box since the previous break (a second break among
-      // the glue and penalties of one space) would be empty: only a forced
-      // break may end such a line.
-      if (j < a.next_box && p > -kInfinitePenalty) {
-        next_active.push_back(ai);
         continue;
       }
       if (emergency && st.justified && r > 0) r = s / M;
