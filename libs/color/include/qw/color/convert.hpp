@@ -1,0 +1,37 @@
+#pragma once
+// Colour conversions through the installed colour engine: to display RGB
+// (the sRGB values the renderer and the interface draw), to L*a*b*, to CMYK
+// and between colour models; the blend of two colours and the hex text.
+//
+// convert_color_to_display_rgb runs for every coloured element drawn: with
+// the default sRGB working space RGB and grey colours never touch the
+// engine, and CMYK colours skip it when the working CMYK space is the device
+// space.
+#include <string>
+
+#include "qw/color/engine.hpp"
+#include "qw/color/formulas.hpp"
+#include "qw/doc/swatch.hpp"
+
+namespace qw::color {
+
+Rgb convert_color_to_display_rgb(const doc::Color& color);
+Rgb convert_color_with_engine(const ColorEngine& engine, const doc::Color& color);
+// `absolute` keeps the paper colour; otherwise paper shows as display white.
+Rgb convert_cmyk_to_rgb(const CmykEngine& engine, Cmyk cmyk, bool absolute);
+Cmyk convert_rgb_to_cmyk(const CmykEngine& engine, Rgb rgb, RenderingIntent intent,
+                         const ColorSettings& settings);
+Rgb convert_display_to_working_rgb(const ColorEngine& engine, Rgb rgb);
+Lab convert_color_to_lab(const ColorEngine& engine, const doc::Color& color);
+doc::Color convert_color_to_model(const ColorEngine& engine, const doc::Color& color,
+                                  doc::ColorModel target, RenderingIntent intent);
+Cmyk convert_color_to_cmyk(const doc::Color& color, RenderingIntent intent);
+// CIEDE2000 between an RGB colour and its round trip through the working
+// CMYK space; 0 for colours that are not RGB.
+double color_gamut_distance(const ColorEngine& engine, const doc::Color& color);
+// Grey and CMYK blend in their own model; pairs with RGB blend in display RGB.
+doc::Color interpolate_colors(const doc::Color& a, const doc::Color& b, float t);
+// "#rrggbb" of the display colour.
+std::string format_color_hex(const doc::Color& color);
+
+}  // namespace qw::color
