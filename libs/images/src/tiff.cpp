@@ -131,6 +131,14 @@ std::optional<std::vector<std::uint8_t>> read_samples(TIFF* tif, const Layout& l
   return out;
 }
 
+// CMYK is four samples a pixel; CMYK with alpha five (one extra sample).
+std::optional<bool> cmyk_with_alpha(const Layout& l) {
+  if (l.photometric != PHOTOMETRIC_SEPARATED) return std::nullopt;
+  if (l.samples == 4) return false;
+  if (l.samples == 5) return true;
+  return std::nullopt;
+}
+
 }  // namespace
 
 namespace detail {
@@ -151,6 +159,21 @@ std::optional<DecodedImage> decode_tiff(Bytes bytes) {
   if (!TIFFGetField(t->tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(t->tif, TIFFTAG_IMAGELENGTH, &h))
     return std::nullopt;
   if (!fits_decode_limit(w, h)) return std::nullopt;
+  // libtiff's RGBA reading takes only 8-bit CMYK; CMYK of either depth is
+  // read as samples and converted here (ink amounts, 0 = no ink).
+  if (auto layout = read_layout(t->tif); layout && cmyk_with_alpha(*layout).has_value()) {
+    auto cmyk = read_cmyk_tiff(bytes);
+    if (!cmyk) return std::nullopt;
+    DecodedImage image{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 4)};
+    for (std::size_t i = 0; i < std::size_t(w) * h; ++i) {
+      const std::uint8_t* in = cmyk->cmyk.data() + i * 4;
+      std::uint8_t* out = image.pixels.data() + i * 4;
+      const unsigned k = 255u - in[3];
+      for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>(((255u - in[c]) * k + 127) / 255);
+      out[3] = cmyk->alpha ? (*cmyk->alpha)[i] : 255;
+    }
+    return image;
+  }
   char message[1024];
   if (!TIFFRGBAImageOK(t->tif, message)) return std::nullopt;
   DecodedImage image{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 4)};
@@ -226,17 +249,6 @@ std::optional<DecodedImage> decode_palette_tiff(Bytes bytes) {
   return image;
 }
 
-namespace {
-
-// CMYK is four samples a pixel; CMYK with alpha five (one extra sample).
-std::optional<bool> cmyk_with_alpha(const Layout& l) {
-  if (l.photometric != PHOTOMETRIC_SEPARATED) return std::nullopt;
-  if (l.samples == 4) return false;
-  if (l.samples == 5) return true;
-  return std::nullopt;
-}
-
-}  // namespace
 
 bool is_cmyk_tiff(Bytes bytes) {
   auto t = open_tiff(bytes);
