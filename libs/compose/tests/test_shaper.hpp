@@ -1,10 +1,12 @@
 #pragma once
 // A fixed-advance stand-in for shaping, for tests only: every character gets
 // the same advance, spaces their own, and no face.
+#include <ostream>
 #include <string_view>
 #include <vector>
 
 #include "qw/base/utf8.hpp"
+#include "qw/compose/line_breaker.hpp"
 #include "qw/compose/shaped_char.hpp"
 
 namespace qw::compose::test {
@@ -39,3 +41,10 @@ struct FixedShaper {
 };
 
 }  // namespace qw::compose::test
+
+namespace qw::compose {
+inline void PrintTo(const LineBreak& l, std::ostream* os) {
+  *os << "{" << l.start << ", " << l.end << ", " << l.next << (l.hyphenated ? ", hyphenated" : "")
+      << (l.forced ? ", forced" : "") << "}";
+}
+}  // namespace qw::compose
