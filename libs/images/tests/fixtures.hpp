@@ -53,11 +53,12 @@ inline void write_file(const std::string& path, const ByteVec& bytes) {
 
 inline ByteVec bytes_of(std::string_view text) { return ByteVec(text.begin(), text.end()); }
 
-// ImageMagick's own straight RGBA reading of a file, 8 bits a channel.
+// ImageMagick's own straight RGBA reading of the first picture of a file
+// (for a PSD, its merged image), 8 bits a channel.
 inline std::optional<ByteVec> magick_rgba(const std::string& file) {
   Scratch s;
   const std::string out = s.path("out.rgba");
-  if (!run(std::string(kConvert) + " '" + file + "' -depth 8 rgba:'" + out + "'")) return std::nullopt;
+  if (!run(std::string(kConvert) + " '" + file + "[0]' -depth 8 rgba:'" + out + "'")) return std::nullopt;
   return read_file(out);
 }
 
