@@ -6,15 +6,19 @@
 
 #include "qw/compose/char_classes.hpp"
 #include "qw/compose/line_breaker.hpp"
+#include "qw/fonts/glyphs.hpp"
 
 namespace qw::compose {
 
 double HyphenWidths::width(const ShapedChar& c) {
-  if (!lookup_ || !c.face) return 0.33 * c.font_size;
-  for (const Known& k : known_)
-    if (k.face == c.face.get()) return c.scale_x * k.advance_units;
-  double units = lookup_(*c.face);
-  known_.push_back({c.face.get(), units});
+  if (!c.face) return 0.33 * c.font_size;
+  const fonts::FontFace& face = *c.face;
+  for (const auto& [id, units] : known_)
+    if (id == face.id) return c.scale_x * units;
+  std::uint32_t glyph = fonts::lookup_glyph_for_char(face, U'-');
+  if (glyph == 0) glyph = fonts::lookup_glyph_for_char(face, 0x2010);
+  double units = fonts::get_glyph_advance(face, glyph);
+  known_.emplace_back(face.id, units);
   return c.scale_x * units;
 }
 
@@ -135,10 +139,9 @@ bool is_hyphen(char32_t c) { return c == U'-' || c == 0x2010; }
 }  // namespace
 
 BreakItems build_break_items(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
-                             std::span<const std::uint8_t> emergency, const BreakSettings& s,
-                             const HyphenLookup& hyphen) {
+                             std::span<const std::uint8_t> emergency, const BreakSettings& s) {
   const std::size_t n = chars.size();
-  HyphenWidths hyphens(hyphen);
+  HyphenWidths hyphens;
   ItemBuilder b(s);
 
   // Spaces at the end of the paragraph and before a forced break produce no

@@ -19,11 +19,11 @@ bool offers_plain_break(char32_t c) {
 
 std::vector<LineBreak> break_lines_first_fit(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
                                              const BreakSettings& st, const LineMeasure& measure,
-                                             const TabAdvance& tab_advance, const HyphenLookup& hyphen) {
+                                             const TabAdvance& tab_advance) {
   const std::size_t n = chars.size();
   if (n == 0) return {LineBreak{0, 0, 0, false, true}};
 
-  HyphenWidths hyphens(hyphen);
+  HyphenWidths hyphens;
   std::uint32_t hc = 0;  // consecutive hyphenated lines
   std::vector<LineBreak> out;
   std::size_t s = 0;

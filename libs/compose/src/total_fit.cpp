@@ -324,15 +324,14 @@ std::optional<std::vector<BreakNode>> run_pass(const BreakItems& built, const Su
 }  // namespace
 
 std::vector<ChosenLine> total_fit_lines(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
-                                        const BreakSettings& settings, const LineMeasure& measure,
-                                        const HyphenLookup& hyphen) {
+                                        const BreakSettings& settings, const LineMeasure& measure) {
   const std::size_t n = chars.size();
   if (n == 0) return {ChosenLine{LineBreak{0, 0, 0, false, true}}};
 
   Measures measures(measure);
-  BreakItems built = build_break_items(chars, points, {}, settings, hyphen);
+  BreakItems built = build_break_items(chars, points, {}, settings);
   std::vector<std::uint8_t> marks = emergency_marks(chars, built, measures);
-  if (!marks.empty()) built = build_break_items(chars, points, marks, settings, hyphen);
+  if (!marks.empty()) built = build_break_items(chars, points, marks, settings);
   const Sums sums = prefix_sums(built.items);
 
   std::optional<std::vector<BreakNode>> chain;
@@ -386,18 +385,16 @@ std::vector<ChosenLine> total_fit_lines(std::span<const ShapedChar> chars, std::
 }
 
 std::vector<LineBreak> break_paragraph(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
-                                       const BreakSettings& settings, const LineMeasure& measure,
-                                       const HyphenLookup& hyphen) {
+                                       const BreakSettings& settings, const LineMeasure& measure) {
   std::vector<LineBreak> out;
-  for (const ChosenLine& cl : total_fit_lines(chars, points, settings, measure, hyphen)) out.push_back(cl.line);
+  for (const ChosenLine& cl : total_fit_lines(chars, points, settings, measure)) out.push_back(cl.line);
   return out;
 }
 
 std::vector<LineBreak> break_paragraph_balanced(std::span<const ShapedChar> chars,
                                                 std::span<const std::uint8_t> points,
-                                                const BreakSettings& settings, const LineMeasure& measure,
-                                                const HyphenLookup& hyphen) {
-  std::vector<LineBreak> first = break_paragraph(chars, points, settings, measure, hyphen);
+                                                const BreakSettings& settings, const LineMeasure& measure) {
+  std::vector<LineBreak> first = break_paragraph(chars, points, settings, measure);
   const std::size_t n = chars.size();
   if (first.size() < 2 || n > kBalanceLimit) return first;
   for (std::size_t k = 0; k + 1 < first.size(); ++k)
@@ -414,7 +411,7 @@ std::vector<LineBreak> break_paragraph_balanced(std::span<const ShapedChar> char
   for (int step = 0; step < 14; ++step) {
     const double f = (lo + hi) / 2;
     LineMeasure scaled_line_width = [&](std::size_t line) { return full_measure(line) * f; };
-    std::vector<LineBreak> trial = break_paragraph(chars, points, settings, scaled_line_width, hyphen);
+    std::vector<LineBreak> trial = break_paragraph(chars, points, settings, scaled_line_width);
     bool fits = trial.size() == first.size();
     for (std::size_t k = 0; fits && k < trial.size(); ++k) {
       const LineBreak& lb = trial[k];

@@ -33,7 +33,6 @@ struct ChosenLine {
 };
 
 std::vector<ChosenLine> total_fit_lines(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
-                                        const BreakSettings& settings, const LineMeasure& measure,
-                                        const HyphenLookup& hyphen);
+                                        const BreakSettings& settings, const LineMeasure& measure);
 
 }  // namespace qw::compose

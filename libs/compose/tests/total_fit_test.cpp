@@ -89,7 +89,7 @@ TEST(TotalFit, BreakPositionsAndRatios) {
     SCOPED_TRACE(c.name);
     auto chars = shaper.shape(c.text);
     auto points = points_at(chars.size(), c.points);
-    auto lines = total_fit_lines(chars, points, c.settings, fixed(c.measure), {});
+    auto lines = total_fit_lines(chars, points, c.settings, fixed(c.measure));
     std::vector<LineBreak> got;
     for (const auto& l : lines) got.push_back(l.line);
     EXPECT_EQ(got, c.expected);
@@ -102,9 +102,9 @@ TEST(TotalFit, BreakPositionsAndRatios) {
 TEST(TotalFit, FirstPassToleranceThenSecond) {
   FixedShaper shaper;
   auto chars = shaper.shape("aaa bbb ccc");
-  auto lines = total_fit_lines(chars, {}, justified(), fixed(66.65), {});
+  auto lines = total_fit_lines(chars, {}, justified(), fixed(66.65));
   EXPECT_EQ(lines[0].tolerance, 2.5);
-  lines = total_fit_lines(chars, {}, justified(), fixed(70), {});
+  lines = total_fit_lines(chars, {}, justified(), fixed(70));
   EXPECT_EQ(lines[0].tolerance, 12.0);
   EXPECT_EQ(lines[0].fitness, FitnessClass::kVeryLoose);
 }

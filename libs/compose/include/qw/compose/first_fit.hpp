@@ -15,6 +15,6 @@ using TabAdvance = std::function<double(std::size_t line, std::size_t tab_index,
 
 std::vector<LineBreak> break_lines_first_fit(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
                                              const BreakSettings& settings, const LineMeasure& measure,
-                                             const TabAdvance& tab_advance, const HyphenLookup& hyphen = {});
+                                             const TabAdvance& tab_advance);
 
 }  // namespace qw::compose

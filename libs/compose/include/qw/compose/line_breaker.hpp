@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "qw/compose/shaped_char.hpp"
@@ -48,12 +49,6 @@ struct LineBreak {
 // Width available to line `line` of the current breaking pass, in points.
 using LineMeasure = std::function<double(std::size_t line)>;
 
-// The advance, in font units, of a face's hyphen glyph (U+002D, else
-// U+2010, else glyph 0), from the font service. The breakers ask once per
-// face and call. Without a lookup, or for a character without a face, the
-// hyphen is a third of the character's em.
-using HyphenLookup = std::function<double(const fonts::FontFace&)>;
-
 enum class ItemKind : std::uint8_t { kBox, kGlue, kPenalty };
 
 inline constexpr double kInfinitePenalty = 10000;
@@ -83,20 +78,16 @@ struct JustificationFlex {
   bool operator==(const JustificationFlex&) const = default;
 };
 
-// Hyphen width of a character: its scaleX times the face's hyphen advance.
-// Keeps the (face, advance) pairs it has asked for, for one breaker call.
+// Hyphen width of a character: its scaleX times the advance of its face's
+// hyphen glyph (U+002D, else U+2010, else glyph 0); a third of the
+// character's em when it has no face. Keeps the (font id, advance) pairs it
+// has asked the font service for, for one breaker call.
 class HyphenWidths {
  public:
-  explicit HyphenWidths(const HyphenLookup& lookup) : lookup_(lookup) {}
   double width(const ShapedChar& c);
 
  private:
-  struct Known {
-    const fonts::FontFace* face;
-    double advance_units;
-  };
-  const HyphenLookup& lookup_;
-  std::vector<Known> known_;
+  std::vector<std::pair<std::uint32_t, double>> known_;
 };
 
 JustificationFlex justification_flex(const BreakSettings& settings, const ShapedChar& c);
@@ -107,20 +98,17 @@ double right_protrusion(const ShapedChar& c, bool optical_margin);
 // `points`: one byte per character, 1 = a hyphen may follow it. `emergency`:
 // one byte per character marking breaks inside over-long words; may be empty.
 BreakItems build_break_items(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
-                             std::span<const std::uint8_t> emergency, const BreakSettings& settings,
-                             const HyphenLookup& hyphen = {});
+                             std::span<const std::uint8_t> emergency, const BreakSettings& settings);
 
 // Total-fit breaking. Never fails; returns at least one line.
 std::vector<LineBreak> break_paragraph(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
-                                       const BreakSettings& settings, const LineMeasure& measure,
-                                       const HyphenLookup& hyphen = {});
+                                       const BreakSettings& settings, const LineMeasure& measure);
 
 // Total-fit breaking at a narrower measure, so that ragged lines come out
 // of even length; the line count stays that of the full measure.
 std::vector<LineBreak> break_paragraph_balanced(std::span<const ShapedChar> chars,
                                                 std::span<const std::uint8_t> points,
-                                                const BreakSettings& settings, const LineMeasure& measure,
-                                                const HyphenLookup& hyphen = {});
+                                                const BreakSettings& settings, const LineMeasure& measure);
 
 // Paragraphs longer than this go to the first-fit breaker; balancing is
 // skipped above kBalanceLimit characters.
