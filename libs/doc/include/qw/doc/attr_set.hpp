@@ -1,0 +1,32 @@
+#pragma once
+// Setting one attribute by name from a JSON value, and the JSON form of the
+// resolved attribute records. Keys may be snake_case or lowerCamel in any
+// letter case ("font_family", "fontFamily", "FONTFAMILY"); JSON null clears
+// the attribute.
+#include <string_view>
+
+#include "qw/base/json.hpp"
+#include "qw/base/result.hpp"
+#include "qw/doc/char_attrs.hpp"
+#include "qw/doc/para_attrs.hpp"
+
+namespace qw::doc {
+
+// On success exactly one attribute has changed; on failure nothing has, and
+// the error is "<key>: <reading error>" or an "unknown attribute" message
+// with a suggestion.
+qw::Status set_char_attr_by_key(CharAttrs& attrs, std::string_view key, const json::Value& value);
+qw::Status set_para_attr_by_key(ParaAttrs& attrs, std::string_view key, const json::Value& value);
+// As set_para_attr_by_key, except that a rule given as a JSON object is
+// completed from the current rule of `base` rather than the root rule.
+qw::Status set_para_attr_with_base(ParaAttrs& attrs, std::string_view key,
+                                   const json::Value& value, const ParaProps& base);
+
+// The resolved records as JSON objects keyed by the document keys.
+json::Value char_props_to_json(const CharProps& props);
+json::Value para_props_to_json(const ParaProps& props);
+// Read back from such an object; every missing key takes its root default.
+Res<CharProps> char_props_from_json(const json::Value& value);
+Res<ParaProps> para_props_from_json(const json::Value& value);
+
+}  // namespace qw::doc

@@ -1,0 +1,279 @@
+// Reading attribute values from JSON and setting attributes by key.
+#include <gtest/gtest.h>
+
+#include "qw/doc/attr_ops.hpp"
+#include "qw/doc/attr_read.hpp"
+#include "qw/doc/attr_set.hpp"
+
+namespace qw::doc {
+namespace {
+
+json::Value parse(std::string_view text) {
+  auto v = json::parse(text);
+  EXPECT_TRUE(v.has_value()) << text;
+  return v ? *v : json::Value();
+}
+
+std::string error_of(const qw::Status& s) { return s ? std::string("<ok>") : s.error().message; }
+
+template <class T>
+std::string error_of(const Res<T>& r) {
+  return r ? std::string("<ok>") : r.error().message;
+}
+
+TEST(EnumReading, PlainEnumerations) {
+  struct Case {
+    const char* json;
+    const char* error;  // nullptr: reads as allCaps
+  };
+  const Case cases[] = {
+      {R"("allCaps")", nullptr},
+      {R"({"allCaps": null})", nullptr},
+      {R"("AllCaps")",
+       "unknown variant `AllCaps`, expected one of `normal`, `allCaps`, `smallCaps`, "
+       "`openTypeAllSmallCaps`"},
+      {R"({"allCaps": true})", "invalid type: boolean `true`, expected unit"},
+      {R"({"allCaps": {}})", "invalid type: map, expected unit"},
+      {R"({"bogus": 1})",
+       "unknown variant `bogus`, expected one of `normal`, `allCaps`, `smallCaps`, "
+       "`openTypeAllSmallCaps`"},
+      {R"({})", "invalid value: map, expected map with a single key"},
+      {R"({"allCaps": null, "smallCaps": null})",
+       "invalid value: map, expected map with a single key"},
+      {"3", "invalid type: integer `3`, expected string or map"},
+      {"null", "invalid type: null, expected string or map"},
+      {R"(["allCaps"])", "invalid type: sequence, expected string or map"},
+  };
+  for (const Case& c : cases) {
+    auto r = read_enum<Capitalization>(parse(c.json));
+    if (c.error) {
+      EXPECT_EQ(error_of(r), c.error) << c.json;
+    } else {
+      EXPECT_EQ(r.value(), Capitalization::kAllCaps) << c.json;
+    }
+  }
+  EXPECT_EQ(error_of(read_enum<TextDirection>(parse(R"("LeftToRight")"))),
+            "unknown variant `LeftToRight`, expected `leftToRight` or `rightToLeft`");
+  EXPECT_EQ(error_of(read_enum<TextDirection>(parse(R"("")"))),
+            "unknown variant ``, expected `leftToRight` or `rightToLeft`");
+}
+
+TEST(EnumReading, TaggedEnumerations) {
+  EXPECT_EQ(read_kerning(parse(R"({"kind": "manual", "value": -20})")).value(),
+            Kerning::manual(-20));
+  EXPECT_EQ(read_leading(parse(R"({"value": 14.4, "kind": "points"})")).value(),
+            Leading::points(14.4));
+  EXPECT_EQ(read_kerning(parse(R"({"kind": "metrics", "value": null})")).value(),
+            Kerning::metrics());
+  EXPECT_EQ(read_kerning(parse(R"({"kind": "metrics", "other": 5})")).value(), Kerning::metrics());
+  EXPECT_EQ(read_kerning(parse(R"({"kind": {"metrics": null}})")).value(), Kerning::metrics());
+  EXPECT_EQ(read_span_columns(parse(R"(["span", 2])")).value(), SpanColumns::span(2));
+  EXPECT_EQ(read_span_columns(parse(R"(["single", null])")).value(), SpanColumns::single());
+  EXPECT_EQ(read_span_columns(parse(R"({"kind": "split", "columns": 3})")).value(),
+            SpanColumns::split(3));
+  EXPECT_EQ(read_leading(parse(R"(["points", 12])")).value(), Leading::points(12));
+  const NestedUntil chars = read_nested_until(parse(R"({"kind": "chars", "chars": ".,;"})")).value();
+  EXPECT_EQ(chars.kind, NestedUntil::Kind::kChars);
+  EXPECT_EQ(chars.chars, ".,;");
+
+  struct Case {
+    const char* json;
+    const char* error;
+  };
+  const Case kerning_errors[] = {
+      {R"({"kind": "manual"})", "missing field `value`"},
+      {R"({"value": 5})", "missing field `kind`"},
+      {R"({"kind": "optical", "value": 3})",
+       "invalid type: integer `3`, expected unit variant Kerning::Optical"},
+      {R"("metrics")", "invalid type: string \"metrics\", expected adjacently tagged enum Kerning"},
+      {R"({"kind": "Metrics"})",
+       "unknown variant `Metrics`, expected one of `metrics`, `optical`, `none`, `manual`"},
+      {R"({"kind": "manual", "value": null})", "invalid type: null, expected f64"},
+      {R"([0, null])", "invalid type: integer `0`, expected variant identifier"},
+  };
+  for (const Case& c : kerning_errors) EXPECT_EQ(error_of(read_kerning(parse(c.json))), c.error) << c.json;
+  EXPECT_EQ(error_of(read_leading(parse(R"(["points"])"))),
+            "invalid length 1, expected adjacently tagged enum Leading");
+  EXPECT_EQ(error_of(read_leading(parse(R"([])"))),
+            "invalid length 0, expected adjacently tagged enum Leading");
+  EXPECT_EQ(error_of(read_leading(parse(R"(["points", 12, 0])"))),
+            "invalid length 3, expected fewer elements in array");
+  EXPECT_EQ(error_of(read_span_columns(parse(R"(["span", -1])"))),
+            "invalid value: integer `-1`, expected u32");
+  EXPECT_EQ(error_of(read_span_columns(parse(R"(["span", 2.5])"))),
+            "invalid type: floating point `2.5`, expected u32");
+  EXPECT_EQ(error_of(read_nested_until(parse(R"({"kind": "words", "chars": "x"})"))),
+            "invalid type: string \"x\", expected unit variant NestedUntil::Words");
+}
+
+TEST(RecordReading, RulesKinsokuAndElementRecords) {
+  const Rule rule = read_rule(parse(R"({"on": true, "extra": 1})")).value();
+  EXPECT_TRUE(rule.on);
+  EXPECT_EQ(rule.color, "Text Color");
+  EXPECT_EQ(read_rule(parse(R"([true, 2])")).value().weight, 2);
+  EXPECT_EQ(error_of(read_rule(parse(R"([false, 1, "c", 1, true, 0, 0, 0, 9])"))),
+            "invalid length 9, expected fewer elements in array");
+  EXPECT_EQ(error_of(read_rule(parse(R"("x")"))), "invalid type: string \"x\", expected struct Rule");
+  EXPECT_EQ(error_of(read_rule(parse(R"({"on": "yes"})"))),
+            "invalid type: string \"yes\", expected a boolean");
+  EXPECT_EQ(read_rule(rule_to_json(rule)).value(), rule);
+  EXPECT_EQ(rule_to_json(Rule{}).size(), 8u);
+
+  const Kinsoku k = read_kinsoku(parse(R"(["Hard", "a", "b", "c", "d"])")).value();
+  EXPECT_EQ(k.hanging, "d");
+  EXPECT_FALSE(read_optional_kinsoku(parse("null")).value().has_value());
+  EXPECT_EQ(error_of(read_kinsoku(parse("3"))), "invalid type: integer `3`, expected struct Kinsoku");
+
+  const NestedStyle ns = read_nested_style(parse(R"(["Bold", false])")).value();
+  EXPECT_EQ(ns.count, 1u);
+  EXPECT_EQ(ns.until.kind, NestedUntil::Kind::kWords);
+  EXPECT_EQ(read_nested_style(parse("{}")).value(), NestedStyle{});
+  EXPECT_EQ(error_of(read_tab_stop(parse("[]"))), "invalid length 0, expected struct TabStop with 4 elements");
+  EXPECT_EQ(error_of(read_tab_stop(parse(R"({"align": "right"})"))), "missing field `position`");
+  EXPECT_EQ(read_tab_stop(parse(R"({"position": 36, "align": "char", "alignOn": "."})")).value(),
+            (TabStop{36, TabAlign::kChar, "", "."}));
+  EXPECT_EQ(error_of(read_tab_stops(parse("{}"))), "invalid type: map, expected a sequence");
+  EXPECT_EQ(error_of(read_grep_styles(parse(R"([{"style": 1}])"))),
+            "invalid type: integer `1`, expected a string");
+}
+
+TEST(SetCharAttr, KeysValuesAndErrors) {
+  CharAttrs a;
+  for (const char* key : {"Size", "SIZE", "s_i_z_e"}) {
+    CharAttrs x;
+    ASSERT_TRUE(set_char_attr_by_key(x, key, json::Value(12)).has_value()) << key;
+    EXPECT_EQ(x.size, 12.0);
+  }
+  EXPECT_EQ(error_of(set_char_attr_by_key(a, "font-family", json::Value("X"))).substr(0, 33),
+            "unknown attribute `font-family`; ");
+  EXPECT_EQ(error_of(set_char_attr_by_key(a, "font_famly", json::Value("X"))),
+            "unknown attribute `font_famly`; did you mean `fontFamily`?");
+  EXPECT_EQ(error_of(set_char_attr_by_key(a, "size", json::Value(true))),
+            "size: invalid type: boolean `true`, expected f64");
+  EXPECT_EQ(error_of(set_char_attr_by_key(a, "jidori", json::Value(3.0))),
+            "jidori: invalid type: floating point `3.0`, expected u32");
+  EXPECT_EQ(error_of(set_char_attr_by_key(a, "jidori", json::Value(-1))),
+            "jidori: invalid value: integer `-1`, expected u32");
+  EXPECT_EQ(error_of(set_char_attr_by_key(a, "digits", json::Value("Native"))),
+            "digits: unknown variant `Native`, expected one of `default`, `arabic`, `hindi`, "
+            "`farsi`, `native`");
+  EXPECT_EQ(error_of(set_char_attr_by_key(a, "leading", json::Value(12))),
+            "leading: invalid type: integer `12`, expected adjacently tagged enum Leading");
+  EXPECT_TRUE(char_attrs_is_empty(a));  // failures change nothing
+
+  ASSERT_TRUE(set_char_attr_by_key(a, "fill_tint", json::Value(0.3)).has_value());
+  EXPECT_EQ(a.fill_tint, 0.3f);
+  ASSERT_TRUE(set_char_attr_by_key(a, "underlineWeight", json::Value(2)).has_value());
+  EXPECT_EQ(a.underline_weight, AutoNumber{2.0});
+  ASSERT_TRUE(set_char_attr_by_key(a, "underline_weight", json::Value()).has_value());
+  EXPECT_FALSE(a.underline_weight.has_value());  // cleared, not automatic
+
+  ASSERT_TRUE(set_char_attr_by_key(a, "conditions", parse(R"(["Print"])")).has_value());
+  EXPECT_EQ(error_of(set_char_attr_by_key(a, "conditions", parse(R"(["Web", 3])"))),
+            "conditions: invalid type: integer `3`, expected a string");
+  EXPECT_EQ(a.conditions, TextList{"Print"});
+  ASSERT_TRUE(set_char_attr_by_key(a, "kerning", parse(R"({"kind": "optical"})")).has_value());
+  EXPECT_EQ(a.kerning, Kerning::optical());
+  EXPECT_EQ(count_char_attrs(a), 3u);
+}
+
+TEST(SetParaAttr, KeysValuesAndErrors) {
+  ParaAttrs a;
+  for (const char* key : {"SpaceBefore", "space_before", "SPACEBEFORE"}) {
+    ParaAttrs x;
+    ASSERT_TRUE(set_para_attr_by_key(x, key, json::Value(6)).has_value()) << key;
+    EXPECT_EQ(x.space_before, 6.0);
+  }
+  EXPECT_EQ(error_of(set_para_attr_by_key(a, "space", json::Value(1))),
+            "unknown attribute `space`; did you mean `spaceBefore`?");
+  EXPECT_EQ(error_of(set_para_attr_by_key(a, "left_indent", json::Value("12"))),
+            "left_indent: invalid type: string \"12\", expected f64");
+  EXPECT_EQ(error_of(set_para_attr_by_key(a, "keep_first", json::Value(2.0))),
+            "keep_first: invalid type: floating point `2.0`, expected u32");
+  EXPECT_EQ(error_of(set_para_attr_by_key(a, "border_weights", parse("[1, 1, 1]"))),
+            "border_weights: invalid length 3, expected an array of length 4");
+  EXPECT_EQ(error_of(set_para_attr_by_key(a, "border_weights", parse("[1, 1, 1, 1, 1]"))),
+            "border_weights: invalid length 5, expected fewer elements in array");
+  EXPECT_EQ(error_of(set_para_attr_by_key(a, "kinsoku_hang", json::Value("Regular"))),
+            "kinsoku_hang: unknown variant `Regular`, expected one of `none`, `regular`, `force`");
+  EXPECT_TRUE(para_attrs_is_empty(a));
+
+  ASSERT_TRUE(set_para_attr_by_key(a, "border_weights", parse("[0.5, 0.5, 0.5, 0.5]")).has_value());
+  EXPECT_EQ(a.border_weights, (FourNumbers{0.5, 0.5, 0.5, 0.5}));
+  ASSERT_TRUE(set_para_attr_by_key(a, "start_at", json::Value(3)).has_value());
+  EXPECT_EQ(a.start_at, std::optional<std::uint32_t>{3});
+  ASSERT_TRUE(set_para_attr_by_key(a, "start_at", json::Value()).has_value());
+  EXPECT_FALSE(a.start_at.has_value());  // unset, not none
+  ASSERT_TRUE(set_para_attr_by_key(a, "tabs", parse("[]")).has_value());
+  ASSERT_TRUE(a.tabs.has_value());
+  EXPECT_TRUE(a.tabs->empty());
+  ASSERT_TRUE(set_para_attr_by_key(a, "kinsoku_hang", parse(R"({"regular": null})")).has_value());
+  EXPECT_EQ(a.kinsoku_hang, KinsokuHang::kRegular);
+  ASSERT_TRUE(set_para_attr_by_key(a, "shading_tint", json::Value(0.3)).has_value());
+  EXPECT_EQ(a.shading_tint, 0.3f);
+  ASSERT_TRUE(set_para_attr_by_key(a, "kinsoku", parse(R"({"name": "Soft"})")).has_value());
+  EXPECT_EQ((*a.kinsoku)->name, "Soft");
+  ASSERT_TRUE(set_para_attr_by_key(a, "span_columns", parse(R"(["split", 2])")).has_value());
+  EXPECT_EQ(a.span_columns, SpanColumns::split(2));
+}
+
+TEST(SetParaAttr, PartialRuleKeepsTheCurrentRule) {
+  ParaProps base = default_para_props();
+  base.rule_below.color = "Blue";
+  base.rule_below.tint = 0.5f;
+  base.rule_below.offset = 3;
+  ParaAttrs a;
+  ASSERT_TRUE(set_para_attr_with_base(a, "rule_below", parse(R"({"on": true, "weight": 2})"), base)
+                  .has_value());
+  const Rule& r = *a.rule_below;
+  EXPECT_TRUE(r.on);
+  EXPECT_EQ(r.weight, 2);
+  EXPECT_EQ(r.color, "Blue");
+  EXPECT_EQ(r.tint, 0.5f);
+  EXPECT_EQ(r.offset, 3);
+
+  ParaAttrs b;
+  EXPECT_EQ(error_of(set_para_attr_with_base(b, "rule_below", parse(R"({"On": true})"), base)),
+            "rule_below: unknown rule field `On`");
+  EXPECT_EQ(error_of(set_para_attr_with_base(b, "rule_below", parse(R"({"on": "x"})"), base)),
+            "rule_below: invalid type: string \"x\", expected a boolean");
+  EXPECT_TRUE(para_attrs_is_empty(b));
+
+  // Without the base, missing members come from the root rule.
+  ASSERT_TRUE(set_para_attr_by_key(b, "rule_below", parse(R"({"on": true})")).has_value());
+  EXPECT_EQ((*b.rule_below).color, "Text Color");
+  ASSERT_TRUE(set_para_attr_with_base(b, "ruleAbove", parse("[true]"), base).has_value());
+  EXPECT_EQ((*b.rule_above).color, "Text Color");
+}
+
+TEST(PropsJson, RoundTrip) {
+  CharProps c = default_char_props();
+  c.kerning = Kerning::manual(-5);
+  c.leading = Leading::points(14);
+  c.otf_features = {"smcp"};
+  c.leading_aki = 0.25;
+  const json::Value cj = char_props_to_json(c);
+  EXPECT_EQ(cj["fontFamily"], json::Value("Source Serif 4"));
+  EXPECT_TRUE(cj["trailingAki"].is_null());
+  EXPECT_EQ(char_props_from_json(cj).value(), c);
+
+  ParaProps p = default_para_props();
+  p.tabs = {{36, TabAlign::kRight, ".", ""}};
+  p.kinsoku = Kinsoku{"Hard", "a", "b", "c", "d"};
+  p.start_at = 4;
+  p.nested_styles = {{"Bold", false, 2, NestedUntil{NestedUntil::Kind::kChars, ":"}}};
+  p.shading_tint = 0.3f;
+  const json::Value pj = para_props_to_json(p);
+  EXPECT_EQ(pj["singleWordJustify"], json::Value("fullyJustified"));
+  EXPECT_EQ(para_props_from_json(pj).value(), p);
+
+  // Missing keys take the root defaults.
+  const ParaProps partial = para_props_from_json(parse(R"({"align": "center"})")).value();
+  EXPECT_EQ(partial.align, Align::kCenter);
+  EXPECT_EQ(partial.hyph_min_word, 5u);
+  EXPECT_EQ(error_of(para_props_from_json(parse("[]"))),
+            "invalid type: sequence, expected struct ParaProps");
+}
+
+}  // namespace
+}  // namespace qw::doc
