@@ -74,7 +74,9 @@ TEST(PathBoolean, TwoSquareConfigurations) {
       ASSERT_TRUE(got.has_value()) << c.name << " " << op_name;
       EXPECT_NEAR(area(got), o.want, o.want * 0.005) << c.name << " " << op_name;
       for (const auto& s : got->subpaths) EXPECT_TRUE(s.closed) << c.name << " " << op_name;
-      if (o.op == PathfinderOp::kAdd) EXPECT_EQ(got->subpaths.size(), c.add_outlines) << c.name;
+      if (o.op == PathfinderOp::kAdd) {
+        EXPECT_EQ(got->subpaths.size(), c.add_outlines) << c.name;
+      }
     }
   }
 }

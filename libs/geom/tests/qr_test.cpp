@@ -31,7 +31,9 @@ TEST(QrCode, LayoutInASquare) {
   for (std::size_t i = 1; i < path->subpaths.size(); ++i) {
     const auto& a = path->subpaths[i - 1].anchors;
     const auto& b = path->subpaths[i].anchors;
-    if (a[0].p.y == b[0].p.y) EXPECT_LT(a[1].p.x, b[0].p.x - m / 2) << i;
+    if (a[0].p.y == b[0].p.y) {
+      EXPECT_LT(a[1].p.x, b[0].p.x - m / 2) << i;
+    }
   }
 }
 
