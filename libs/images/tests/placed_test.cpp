@@ -1,0 +1,117 @@
+#include "qw/images/placed.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "fixtures.hpp"
+#include "qw/base/log.hpp"
+#include "qw/images/decode.hpp"
+
+namespace qw::images {
+namespace {
+
+using namespace testing;
+
+TEST(HalvePixmap, Sizes) {
+  struct Case {
+    std::uint32_t w, h, out_w, out_h;
+  };
+  for (const Case c : {Case{3, 1, 1, 1}, Case{4, 4, 2, 2}, Case{5, 3, 2, 1}, Case{1, 1, 1, 1}, Case{1, 7, 1, 3}}) {
+    Pixmap p{c.w, c.h, ByteVec(std::size_t(c.w) * c.h * 4, 9)};
+    const Pixmap half = halve_pixmap(p);
+    EXPECT_EQ(half.width, c.out_w) << c.w << "x" << c.h;
+    EXPECT_EQ(half.height, c.out_h) << c.w << "x" << c.h;
+    EXPECT_EQ(half.pixels, ByteVec(std::size_t(c.out_w) * c.out_h * 4, 9)) << c.w << "x" << c.h;
+  }
+}
+
+TEST(HalvePixmap, AveragesWithTheRemainderDropped) {
+  // 3 × 1: columns 0 and 1 of row 0, each counted twice.
+  const Pixmap row{3, 1, {10, 0, 255, 255, 13, 1, 0, 255, 200, 200, 200, 200}};
+  EXPECT_EQ(halve_pixmap(row).pixels, (ByteVec{11, 0, 127, 255}));
+  const Pixmap square{2, 2, {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 4, 4, 4, 4}};
+  EXPECT_EQ(halve_pixmap(square).pixels, (ByteVec{1, 1, 1, 1}));
+}
+
+TEST(EncodePixmapPng, UndoesPremultiplication) {
+  // Half-transparent premultiplied red 128 becomes 255; fully transparent
+  // colour bytes stay; missing pixel data reads as zero.
+  const Pixmap p{3, 1, {128, 64, 0, 128, 7, 8, 9, 0}};
+  auto png = encode_pixmap_png(p);
+  ASSERT_TRUE(png);
+  auto image = decode_image_to_rgba(*png);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixels, (ByteVec{255, 128, 0, 128, 7, 8, 9, 0, 0, 0, 0, 0}));
+}
+
+TEST(EncodePixmapPng, TooLargeIsLogged) {
+  std::vector<std::string> messages;
+  log::add_sink([&](log::Level level, std::string_view target, std::string_view message) {
+    if (level == log::Level::error && target == "quirewright_render") messages.emplace_back(message);
+  });
+  const std::uint32_t big = std::numeric_limits<std::uint32_t>::max();
+  // width × 4 × height does not fit in 64 bits.
+  EXPECT_FALSE(encode_pixmap_png(Pixmap{big, big, {}}));
+  log::clear_sinks();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "PNG encode: 4294967295×4294967295 image is too large");
+}
+
+TEST(PreviewSeparations, Cases) {
+  struct Case {
+    const char* name;
+    ByteVec pixel;
+    bool one_plate;
+    int plate;
+    bool warn;
+    double limit;
+    ByteVec out;
+  };
+  const Case cases[] = {
+      {"transparent shows white", {0, 0, 0, 0}, false, 0, false, 4, {255, 255, 255, 255}},
+      {"black composite", {0, 0, 0, 255}, false, 0, false, 4, {0, 0, 0, 255}},
+      {"black on the black plate", {0, 0, 0, 255}, true, 3, false, 4, {0, 0, 0, 255}},
+      {"black on the cyan plate", {0, 0, 0, 255}, true, 0, false, 4, {255, 255, 255, 255}},
+      {"red on the magenta plate", {255, 0, 0, 255}, true, 1, false, 4, {0, 0, 0, 255}},
+      {"red on the cyan plate", {255, 0, 0, 255}, true, 0, false, 4, {255, 255, 255, 255}},
+      {"plate numbers above 3 are black", {0, 0, 0, 255}, true, 7, false, 4, {0, 0, 0, 255}},
+      {"ink above the limit turns red", {255, 0, 0, 255}, false, 0, true, 1.5, {230, 40, 40, 255}},
+      {"ink at the limit stays", {255, 0, 0, 255}, false, 0, true, 2, {255, 0, 0, 255}},
+      {"half transparent black over white", {0, 0, 0, 128}, false, 0, false, 4, {127, 127, 127, 255}},
+  };
+  for (const auto& c : cases) {
+    ByteVec px = c.pixel;
+    preview_separations(px, c.one_plate, c.plate, c.warn, c.limit);
+    EXPECT_EQ(px, c.out) << c.name;
+  }
+}
+
+TEST(RenderPlacedPreview, RasterImagesArePremultipliedAtTheirOwnSize) {
+  if (!have_tool(kConvert)) GTEST_SKIP() << "ImageMagick is not installed";
+  Scratch s;
+  const std::string file = s.path("a.png");
+  ASSERT_TRUE(run(std::string(kConvert) + " -size 5x3 'xc:rgba(255,0,0,0.5)' '" + file + "'"));
+  const ByteVec bytes = read_file(file);
+  EXPECT_EQ(measure_placed_content(bytes), (PixelSize{5, 3}));
+  EXPECT_EQ(measure_placed_page(bytes, 0), (NaturalSize{5, 3}));
+  auto preview = render_placed_preview(bytes, 0);
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->width, 5u);
+  EXPECT_EQ(preview->height, 3u);
+  EXPECT_EQ(preview->pixels[3], 128);
+  EXPECT_EQ(preview->pixels[0], 128);
+  EXPECT_FALSE(render_placed_preview(bytes_of("nothing"), 0));
+}
+
+TEST(RenderPlacedPreview, SvgAtThreeThousandPixels) {
+  auto preview = render_placed_preview(
+      bytes_of("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'><rect width='20' height='10'/></svg>"), 0);
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->width, 3000u);
+  EXPECT_EQ(preview->height, 1500u);
+  EXPECT_EQ(preview->pixels[3], 255);
+}
+
+}  // namespace
+}  // namespace qw::images

@@ -1,0 +1,93 @@
+#include "qw/images/svg.hpp"
+
+#include <gtest/gtest.h>
+
+#include "fixtures.hpp"
+#include "qw/images/decode.hpp"
+#include "qw/images/placed.hpp"
+
+namespace qw::images {
+namespace {
+
+using namespace testing;
+
+std::string svg(const std::string& attrs, const std::string& body = "") {
+  return "<?xml version='1.0'?>\n<svg xmlns='http://www.w3.org/2000/svg' "
+         "xmlns:xlink='http://www.w3.org/1999/xlink' " + attrs + ">" + body + "</svg>";
+}
+
+TEST(SvgImages, RasterSizes) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::uint32_t side;
+    PixelSize size;
+  };
+  const Case cases[] = {
+      {"wide", svg("width='200' height='100'"), 3000, {3000, 1500}},
+      {"narrow side stays a pixel", svg("width='1' height='4000'"), 3000, {1, 3000}},
+      {"viewBox only", svg("viewBox='0 0 50 100'"), 300, {150, 300}},
+      {"absolute units at 96 dpi", svg("width='1in' height='0.5in'"), 96, {96, 48}},
+  };
+  for (const auto& c : cases) {
+    auto raster = rasterize_svg(bytes_of(c.text), c.side);
+    ASSERT_TRUE(raster) << c.name;
+    EXPECT_EQ((PixelSize{raster->width, raster->height}), c.size) << c.name;
+    EXPECT_EQ(raster->pixels.size(), std::size_t(raster->width) * raster->height * 4) << c.name;
+  }
+}
+
+TEST(SvgImages, NaturalSizeInPoints) {
+  const ByteVec bytes = bytes_of(svg("width='100' height='40'"));
+  EXPECT_EQ(natural_content_size(bytes), (NaturalSize{75, 30}));
+  EXPECT_EQ(measure_placed_content(bytes), (PixelSize{75, 30}));
+  EXPECT_EQ(measure_placed_page(bytes, 3), (NaturalSize{75, 30}));
+}
+
+TEST(SvgImages, BrokenSvgGivesNothing) {
+  for (const std::string& text : {std::string("<svg"), std::string("<svg xmlns='http://www.w3.org/2000/svg'><g>"),
+                                  std::string("<html><svg/></html>")}) {
+    EXPECT_FALSE(rasterize_svg(bytes_of(text), 100)) << text;
+    EXPECT_FALSE(natural_content_size(bytes_of(text))) << text;
+  }
+}
+
+TEST(SvgImages, AgreesWithRsvgConvert) {
+  if (!have_tool("/usr/bin/rsvg-convert")) GTEST_SKIP() << "librsvg2-bin is not installed";
+  Scratch s;
+  const std::string text = svg("width='120' height='60' viewBox='0 0 240 120'",
+                               "<rect x='10' y='10' width='100' height='80' fill='#3366cc' fill-opacity='0.6'/>"
+                               "<circle cx='170' cy='60' r='40' fill='none' stroke='#cc3300' stroke-width='8'/>"
+                               "<linearGradient id='g'><stop offset='0' stop-color='#fff'/>"
+                               "<stop offset='1' stop-color='#0a0'/></linearGradient>"
+                               "<rect x='20' y='95' width='200' height='20' fill='url(#g)'/>");
+  write_file(s.path("in.svg"), bytes_of(text));
+  ASSERT_TRUE(run("/usr/bin/rsvg-convert -w 480 -h 240 -o '" + s.path("ref.png") + "' '" + s.path("in.svg") + "'"));
+  auto reference = decode_image_to_rgba(read_file(s.path("ref.png")));
+  ASSERT_TRUE(reference);
+  auto raster = rasterize_svg(bytes_of(text), 480);
+  ASSERT_TRUE(raster);
+  ASSERT_EQ(raster->width, reference->width);
+  ASSERT_EQ(raster->height, reference->height);
+  // The reference is straight alpha; premultiply it to compare.
+  ByteVec premultiplied = reference->pixels;
+  for (std::size_t i = 0; i < premultiplied.size(); i += 4)
+    for (int c = 0; c < 3; ++c) premultiplied[i + c] = static_cast<std::uint8_t>((premultiplied[i + c] * premultiplied[i + 3] + 127) / 255);
+  EXPECT_LE(max_channel_difference(raster->pixels, premultiplied), 2);
+}
+
+TEST(SvgImages, ExternalFilesAreNotLoaded) {
+  if (!have_tool(kConvert)) GTEST_SKIP() << "ImageMagick is not installed";
+  Scratch s;
+  const std::string red = s.path("red.png");
+  ASSERT_TRUE(run(std::string(kConvert) + " -size 10x10 xc:red '" + red + "'"));
+  for (const std::string& href : {red, "file://" + red}) {
+    auto raster = rasterize_svg(
+        bytes_of(svg("width='10' height='10'", "<image xlink:href='" + href + "' width='10' height='10'/>")), 10);
+    ASSERT_TRUE(raster) << href;
+    EXPECT_EQ(raster->pixels[(5 * 10 + 5) * 4 + 3], 0) << href;
+  }
+}
+
+}  // namespace
+}  // namespace qw::images
