@@ -94,29 +94,37 @@ struct EnumTraits<ColorModel> {
 
 // ---- colour value ----
 
+// The variants of Color. They are declared outside Color so that their
+// member defaults make them default-constructible inside Color's variant;
+// use them as Color::Rgb, Color::Cmyk and Color::Gray.
+
+// RGB in the working RGB space; 1, 1, 1 is white.
+struct ColorRgb {
+  static constexpr std::string_view kRecordName = "struct variant Color::Rgb";
+  float r = 0, g = 0, b = 0;
+  bool operator==(const ColorRgb&) const = default;
+};
+// Ink amounts; 1 is 100 %.
+struct ColorCmyk {
+  static constexpr std::string_view kRecordName = "struct variant Color::Cmyk";
+  float c = 0, m = 0, y = 0, k = 0;
+  bool operator==(const ColorCmyk&) const = default;
+};
+// Black ink amount: 0 is white (paper), 1 is full black.
+struct ColorGray {
+  static constexpr std::string_view kRecordName = "struct variant Color::Gray";
+  float k = 0;
+  bool operator==(const ColorGray&) const = default;
+};
+
 // A colour value in its own model (tag "model").
 struct Color {
   static constexpr std::string_view kRecordName = "internally tagged enum Color";
   static constexpr std::string_view kTagKey = "model";
 
-  // RGB in the working RGB space; 1, 1, 1 is white.
-  struct Rgb {
-    static constexpr std::string_view kRecordName = "struct variant Color::Rgb";
-    float r = 0, g = 0, b = 0;
-    bool operator==(const Rgb&) const = default;
-  };
-  // Ink amounts; 1 is 100 %.
-  struct Cmyk {
-    static constexpr std::string_view kRecordName = "struct variant Color::Cmyk";
-    float c = 0, m = 0, y = 0, k = 0;
-    bool operator==(const Cmyk&) const = default;
-  };
-  // Black ink amount: 0 is white (paper), 1 is full black.
-  struct Gray {
-    static constexpr std::string_view kRecordName = "struct variant Color::Gray";
-    float k = 0;
-    bool operator==(const Gray&) const = default;
-  };
+  using Rgb = ColorRgb;
+  using Cmyk = ColorCmyk;
+  using Gray = ColorGray;
 
   std::variant<Rgb, Cmyk, Gray> value;
 
@@ -170,44 +178,54 @@ struct EnumTraits<SwatchKind> {
       {"none", "paper", "registration", "color", "tint", "gradient"});
 };
 
+// The variants of SwatchValue, declared outside it for the same reason as
+// Color's; use them as SwatchValue::None, SwatchValue::Paper and so on.
+
+// No paint: the swatch "[None]".
+struct SwatchNone {
+  bool operator==(const SwatchNone&) const = default;
+};
+// The paper colour.
+struct SwatchPaper {
+  static constexpr std::string_view kRecordName = "struct variant SwatchValue::Paper";
+  Color color;
+  bool operator==(const SwatchPaper&) const = default;
+};
+// 100 % of all four process inks.
+struct SwatchRegistration {
+  bool operator==(const SwatchRegistration&) const = default;
+};
+// A colour printed as process inks or as a spot ink.
+struct SwatchColor {
+  static constexpr std::string_view kRecordName = "struct variant SwatchValue::Color";
+  Color color;
+  ColorType color_type = ColorType::kProcess;
+  bool operator==(const SwatchColor&) const = default;
+};
+// The swatch named `base` at the fraction `tint` of its strength.
+struct SwatchTint {
+  static constexpr std::string_view kRecordName = "struct variant SwatchValue::Tint";
+  std::string base;
+  float tint = 1.0f;
+  bool operator==(const SwatchTint&) const = default;
+};
+struct SwatchGradient {
+  static constexpr std::string_view kRecordName = "struct variant SwatchValue::Gradient";
+  Gradient gradient;
+  bool operator==(const SwatchGradient&) const = default;
+};
+
 // What a swatch stands for (tag "kind").
 struct SwatchValue {
   static constexpr std::string_view kRecordName = "internally tagged enum SwatchValue";
   static constexpr std::string_view kTagKey = "kind";
 
-  // No paint: the swatch "[None]".
-  struct None {
-    bool operator==(const None&) const = default;
-  };
-  // The paper colour.
-  struct Paper {
-    static constexpr std::string_view kRecordName = "struct variant SwatchValue::Paper";
-    qw::doc::Color color;
-    bool operator==(const Paper&) const = default;
-  };
-  // 100 % of all four process inks.
-  struct Registration {
-    bool operator==(const Registration&) const = default;
-  };
-  // A colour printed as process inks or as a spot ink.
-  struct Color {
-    static constexpr std::string_view kRecordName = "struct variant SwatchValue::Color";
-    qw::doc::Color color;
-    ColorType color_type = ColorType::kProcess;
-    bool operator==(const Color&) const = default;
-  };
-  // The swatch named `base` at the fraction `tint` of its strength.
-  struct Tint {
-    static constexpr std::string_view kRecordName = "struct variant SwatchValue::Tint";
-    std::string base;
-    float tint = 1.0f;
-    bool operator==(const Tint&) const = default;
-  };
-  struct Gradient {
-    static constexpr std::string_view kRecordName = "struct variant SwatchValue::Gradient";
-    qw::doc::Gradient gradient;
-    bool operator==(const Gradient&) const = default;
-  };
+  using None = SwatchNone;
+  using Paper = SwatchPaper;
+  using Registration = SwatchRegistration;
+  using Color = SwatchColor;
+  using Tint = SwatchTint;
+  using Gradient = SwatchGradient;
 
   std::variant<None, Paper, Registration, Color, Tint, Gradient> value;
 
