@@ -1,0 +1,113 @@
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include "qw/hyphen/dictionary.hpp"
+
+namespace qw::hyphen {
+namespace {
+
+std::vector<std::uint8_t> deflate_raw(std::string_view data) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+  std::vector<std::uint8_t> out(deflateBound(&z, static_cast<uLong>(data.size())) + 16);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::string record(unsigned prefix, std::string_view suffix) {
+  std::string r(1, static_cast<char>(prefix));
+  r += suffix;
+  r += '\n';
+  return r;
+}
+
+TEST(DictionaryFormat, ParsesFrontCodedEntries) {
+  std::string body = std::string(kDictionaryMagic) + record(0, "a") + record(1, "-a") + record(1, "a-chen") +
+                     record(2, "i-un") + record(2, "l-borg") + record(8, "");
+  auto dict = parse_hyphenation_dictionary(deflate_raw(body));
+  ASSERT_TRUE(dict) << dict.error().message;
+  ASSERT_EQ(dict->size(), 6u);
+  const char* words[] = {"a", "aa", "aachen", "aaiun", "aalborg", "aalborg"};
+  const std::uint64_t masks[] = {0, 1u << 1, 1u << 2, 1u << 3, 1u << 3, 1u << 3};
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(get_dictionary_word(*dict, i), words[i]) << i;
+    EXPECT_EQ(dict->masks[i], masks[i]) << i;
+  }
+  EXPECT_EQ(dict->text, "aaaaachenaaiunaalborgaalborg");
+}
+
+TEST(DictionaryFormat, Errors) {
+  const std::string magic(kDictionaryMagic);
+  struct Case {
+    const char* what;
+    std::string inflated;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"short header", "QWHYPH", "hyphenation dictionary: bad header"},
+      {"wrong magic", "QWHYPH2\n" + record(0, "a"), "hyphenation dictionary: bad header"},
+      {"first prefix beyond nothing", magic + record(1, "a"), "hyphenation dictionary: bad prefix"},
+      {"prefix longer than previous", magic + record(0, "ab") + record(3, "c"), "hyphenation dictionary: bad prefix"},
+      {"no final line feed", magic + record(0, "ab") + std::string(1, '\1') + "c", "hyphenation dictionary: truncated"},
+      {"one byte left", magic + record(0, "ab") + std::string(1, '\0'), "hyphenation dictionary: truncated"},
+      {"bad utf-8", magic + record(0, "a\xC3"), "hyphenation dictionary: bad utf-8"},
+  };
+  for (const auto& c : cases) {
+    auto dict = parse_hyphenation_dictionary(deflate_raw(c.inflated));
+    ASSERT_FALSE(dict) << c.what;
+    EXPECT_EQ(dict.error().message, c.error) << c.what;
+  }
+  auto garbage = parse_hyphenation_dictionary(std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xFF});
+  ASSERT_FALSE(garbage);
+  EXPECT_TRUE(garbage.error().message.starts_with("hyphenation dictionary: inflate failed: ")) << garbage.error().message;
+  auto cut = deflate_raw(magic + record(0, "abcdef"));
+  cut.resize(cut.size() / 2);
+  EXPECT_FALSE(parse_hyphenation_dictionary(cut));
+
+  auto empty = parse_hyphenation_dictionary(deflate_raw(magic));
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->size(), 0u);
+  EXPECT_EQ(find_dictionary_word(*empty, "a"), std::nullopt);
+}
+
+TEST(DictionaryFormat, EntrySplitting) {
+  EXPECT_EQ(parse_dictionary_entry("hy-phen-ation"), (std::pair<std::string, std::uint64_t>{"hyphenation", 0b1000100}));
+  EXPECT_EQ(parse_dictionary_entry("-ab").second, 0u);
+  EXPECT_EQ(parse_dictionary_entry("ab-").second, 1u << 2);
+  EXPECT_EQ(parse_dictionary_entry("é-té"), (std::pair<std::string, std::uint64_t>{"été", 1u << 1}));
+  std::string long_entry;
+  for (int i = 0; i < 70; ++i) long_entry += i ? "-x" : "x";
+  auto [word, mask] = parse_dictionary_entry(long_entry);
+  EXPECT_EQ(word, std::string(70, 'x'));
+  EXPECT_EQ(mask, ~std::uint64_t{1});  // bits 1 to 63
+}
+
+TEST(BuiltinDictionary, IsSortedAndHoldsTheSampleEntries) {
+  const auto& dict = hyphenation_dictionary();
+  ASSERT_GT(dict.size(), 100000u);
+  for (std::size_t i = 1; i < dict.size(); ++i)
+    ASSERT_LT(get_dictionary_word(dict, i - 1), get_dictionary_word(dict, i)) << i;
+  struct Sample {
+    const char* word;
+    std::uint64_t mask;
+  };
+  const Sample samples[] = {
+      {"a", 0}, {"aa", 1u << 1}, {"aachen", 1u << 2}, {"aaiun", 1u << 3}, {"aalborg", 1u << 3},
+      {"ha'penny", (1u << 3) | (1u << 6)}, {"table", 1u << 2}, {"present", 0}, {"associate", (1u << 2) | (1u << 4)},
+  };
+  for (const auto& s : samples) EXPECT_EQ(find_dictionary_word(dict, s.word), s.mask) << s.word;
+  EXPECT_EQ(find_dictionary_word(dict, "\x01"), std::nullopt);
+  EXPECT_EQ(find_dictionary_word(dict, "\xC3\xBF\xC3\xBF\xC3\xBF"), std::nullopt);
+  EXPECT_EQ(find_dictionary_word(dict, "aache"), std::nullopt);  // a prefix of a stored word
+  EXPECT_EQ(get_dictionary_word(dict, 0), "a");
+}
+
+}  // namespace
+}  // namespace qw::hyphen
