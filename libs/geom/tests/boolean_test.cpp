@@ -114,6 +114,29 @@ TEST(PathBoolean, CurvesComeBackExact) {
   EXPECT_NEAR(area(same), M_PI * 2500, M_PI * 2500 * 0.005);
 }
 
+TEST(PathBoolean, OverlappingCircles) {
+  doc::PathData a = make_ellipse_path({-50, -50}, {50, 50});
+  doc::PathData b = make_ellipse_path({0, -50}, {100, 50});
+  const double lens = 5000 * std::acos(0.5) - 25 * std::sqrt(7500.0);
+  const double circle = M_PI * 2500;
+  struct Case {
+    PathfinderOp op;
+    double area;
+  } cases[] = {{PathfinderOp::kIntersect, lens},
+               {PathfinderOp::kAdd, 2 * circle - lens},
+               {PathfinderOp::kSubtract, circle - lens},
+               {PathfinderOp::kExclude, 2 * circle - 2 * lens}};
+  for (const Case& c : cases) {
+    auto got = apply_path_boolean(c.op, {a, b});
+    ASSERT_TRUE(got) << int(c.op);
+    EXPECT_NEAR(area(got), c.area, c.area * 0.005) << int(c.op);
+    // The arcs come back as a few curves, not as the flattened polyline.
+    std::size_t anchors = 0;
+    for (const auto& s : got->subpaths) anchors += s.anchors.size();
+    EXPECT_LE(anchors, 16u) << int(c.op);
+  }
+}
+
 TEST(PathBoolean, OperandEdgeCases) {
   // One operand: add, subtract and minusBack return it unchanged.
   doc::PathData sq = square(0, 0, 10);
