@@ -112,6 +112,18 @@ class Parser {
     return v;
   }
 
+  Value parse_leading_number(std::size_t& end) {
+    Value v;
+    if (!at_end() && peek_byte() == '-') {
+      ++pos_;
+      v = parse_number(false);
+    } else {
+      v = parse_number(true);
+    }
+    end = pos_;
+    return v;
+  }
+
  private:
   // ---- positions ----
 
@@ -491,6 +503,14 @@ std::string ParseError::message() const {
 Result<Value, ParseError> parse_text(std::string_view text) {
   try {
     return Parser(text).parse_document();
+  } catch (Failure& f) {
+    return fail(std::move(f.error));
+  }
+}
+
+Result<Value, ParseError> parse_number_prefix(std::string_view text, std::size_t& end) {
+  try {
+    return Parser(text).parse_leading_number(end);
   } catch (Failure& f) {
     return fail(std::move(f.error));
   }

@@ -202,6 +202,9 @@ struct ParseError {
 Result<Value, ParseError> parse_text(std::string_view text);
 // The same, with the error as one line of text.
 Res<Value> parse(std::string_view text);
+// Parses one number at the start of the text (which begins with '-' or a
+// digit) and sets `end` to the bytes it took; the rest is not looked at.
+Result<Value, ParseError> parse_number_prefix(std::string_view text, std::size_t& end);
 
 // ---- writing ----
 

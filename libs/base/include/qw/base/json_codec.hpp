@@ -1,0 +1,1473 @@
+#pragma once
+// Record descriptions: each record type is described once (its name and its
+// members in declaration order, each with key, kind, absence rule and write
+// rule), and from that one description come
+//   - the reader from a value tree (object form and array form),
+//   - the same reader on a buffered copy (the members of a tagged record and
+//     everything inside them; see ReadContext::buffered),
+//   - the pretty writer of document.json and the compact writer,
+//   - the JSON value of command results (keys in byte order, 32-bit floats
+//     widened).
+// The error texts are the system's own ("missing field `name`", "invalid
+// length 2, expected struct Layer with 8 elements", ...), fixed once here.
+//
+// ---- Describing a record ----
+//
+// Declare a hook next to the record (any header of its library), found by
+// argument-dependent lookup, and define it in a .cpp file:
+//
+//   // layer_json.hpp
+//   const json::Record<Layer>& describe_json(json::Of<Layer>);
+//
+//   // layer_json.cpp
+//   const json::Record<Layer>& describe_json(json::Of<Layer>) {
+//     static const auto r = json::Record<Layer>("Layer")
+//         .field("id", &Layer::id)                             // required
+//         .field("name", &Layer::name)
+//         .field("color", &Layer::color)                       // std::array<std::uint8_t, 3>
+//         .field("visible", &Layer::visible, json::defaulted)  // absent: Layer{}.visible
+//         .field("note", &Layer::note, json::omit_if_empty, json::defaulted)
+//         .field("page", &Layer::page, json::as<json::Usize>);  // "usize" in messages
+//     return r;
+//   }
+//
+//   Res<Layer> l = json::decode<Layer>(std::move(value));   // from a value tree
+//   Res<Layer> k = json::decode_text<Layer>(text);          // parse errors carry a position
+//   Res<std::string> pretty = json::encode_pretty(layer);  // document.json layout
+//   Res<std::string> compact = json::encode_compact(layer);
+//   json::Value v = json::to_value(layer);                  // command results
+//   json::write(writer, layer);                             // inside a larger text
+//
+// Member options (any order):
+//   absence:  json::required (default, except std::optional members),
+//             json::optional (std::optional only: absent from an object gives
+//               none; in the array form the element must be there, null
+//               giving none), json::defaulted (absent in either form keeps
+//               the value of a default-constructed record; for an optional
+//               member, none), json::default_to(value)
+//   writing:  json::always (default for non-optional members),
+//             json::omit_if_none (default for std::optional members;
+//               json::always writes null instead), json::omit_if_empty,
+//             json::omit_if_false, json::omit_if_default (equal to the
+//             default-constructed record's value), json::omit_if_equal(v),
+//             json::omit_if(predicate)
+//   kind:     json::as<K> with K one of json::Usize, json::FlexPoint,
+//             json::Tuple, or a struct of your own with static read, write
+//             and to_value for the member type (a hand-written hook)
+//   keys:     json::alias("otherKey") (a second key for the same member)
+//
+// Member types understood without options: bool, the integer types (u8, i16,
+// i32, u32, i64, u64 by their C++ type; std::size_t is u64 here, use
+// json::as<json::Usize> for "usize"), float (f32), double (f64),
+// std::string, json::Value (kept as it is), std::optional<T> (null is none),
+// std::optional<std::optional<T>> (three states: absent = unset, null = set
+// to none, value = set; written as omitted, null, value), std::vector<T>,
+// std::array<T, N> ("an array of length N"), std::pair<A, B> ("a tuple of
+// size 2"), std::map<std::uint64_t, T> (keys are decimal ids in quotes),
+// std::map<std::string, T>, qw::Shared<T>, qw::TypedId (u64), qw::Point
+// ([x, y]), plain enumerations and every type with a describe_json hook.
+//
+// ---- Enumerations ----
+//
+// A plain enumeration (variants without data, value = index) is described by
+// its names in declaration order:
+//   std::span<const std::string_view> describe_json(json::Of<Cap>);  // {"butt", "round", ...}
+// It is written as the name and read from the name or {"name": null}.
+//
+// ---- Tagged records ----
+//
+// Internally tagged ({"kind": "tint", "base": "Red", "tint": 0.5} or
+// ["tint", "Red", 0.5]): T is a std::variant or a struct whose member
+// `value` is one; the variants are declared in alternative order:
+//   const json::Tagged<SwatchValue>& describe_json(json::Of<SwatchValue>) {
+//     static const auto t = json::Tagged<SwatchValue>("SwatchValue", "kind")
+//         .unit("none")                                  // an empty alternative
+//         .variant("tint", json::Record<SwatchValue::Tint>()
+//                              .field("base", &SwatchValue::Tint::base)
+//                              .field("tint", &SwatchValue::Tint::tint));
+//     return t;
+//   }
+// A variant's record is named "SwatchValue::Tint" in messages unless it was
+// given a name. The variant's members are read as a buffered copy.
+//
+// Adjacently tagged ({"kind": "manual", "value": 20}): json::Adjacent, made
+// from a kind member (an enumeration with a describe_json hook) or from a
+// std::variant; see the class below.
+//
+// A record that carries another record's or a tagged record's members in its
+// own object: Record::flatten(&T::member) takes every key that is not the
+// record's own and reads the member from them (object form only).
+#include <algorithm>
+#include <array>
+#include <expected>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "qw/base/fault.hpp"
+#include "qw/base/geom.hpp"
+#include "qw/base/ids.hpp"
+#include "qw/base/json.hpp"
+#include "qw/base/shared.hpp"
+
+namespace qw::json {
+
+// How a value is being read.
+struct ReadContext {
+  // Inside the members of a tagged record (a buffered copy): surplus array
+  // elements read "N elements in sequence", tags may be variant indexes and
+  // a dataless enumeration value may be {"name": {}}.
+  bool buffered = false;
+  // The engine's enumeration readers describe null as "unit value".
+  bool null_as_unit_value = false;
+
+  ReadContext as_buffered() const {
+    ReadContext c = *this;
+    c.buffered = true;
+    return c;
+  }
+};
+
+// ---- error texts ----
+
+// "invalid type: {found}, expected {expected}"
+Error invalid_type(const Value& found, std::string_view expected, const ReadContext& ctx = {});
+// "invalid value: {found}, expected {expected}"
+Error invalid_value(const Value& found, std::string_view expected, const ReadContext& ctx = {});
+// "invalid length {n}, expected {expected}"
+Error invalid_length(std::size_t n, std::string_view expected);
+// "missing field `{key}`"
+Error missing_field(std::string_view key);
+// "duplicate field `{key}`"
+Error duplicate_field(std::string_view key);
+// "unknown variant `{name}`, expected `a`", "... `a` or `b`", "... one of `a`, `b`, `c`"
+Error unknown_variant(std::string_view name, std::span<const std::string_view> names);
+// Elements left over after `used` of `length`: "fewer elements in array" on
+// the tree, "{used} elements in sequence" on a buffered copy.
+Error surplus_elements(std::size_t length, std::size_t used, const ReadContext& ctx);
+// "struct {name} with {n} elements" ("with 1 element").
+std::string struct_with_elements(std::string_view struct_text, std::size_t n);
+// The value described for an error text (see json::describe).
+std::string describe(const Value& v, const ReadContext& ctx);
+
+// ---- shared reading steps ----
+
+// The index of the name among names, or the unknown-variant error.
+Result<std::size_t, Error> match_variant_name(std::string_view name,
+                                              std::span<const std::string_view> names);
+// A plain enumeration value: a name, or an object with one member named
+// after the variant whose value is null (or {} on a buffered copy).
+Result<std::size_t, Error> read_enum_index(const Value& v, std::span<const std::string_view> names,
+                                           const ReadContext& ctx);
+// The tag of a tagged record: a name, or on a buffered copy a variant index.
+Result<std::size_t, Error> read_variant_tag(const Value& v, std::span<const std::string_view> names,
+                                            const ReadContext& ctx);
+// The key of a map keyed by ids: decimal digits of a u64 and nothing else.
+Res<std::uint64_t> parse_integer_map_key(std::string_view key);
+
+// ---- codecs ----
+
+template <class T>
+struct Of {
+  using type = T;
+};
+
+template <class T, class Enable = void>
+struct Codec;  // read(Value&, T&, const ReadContext&) -> Status, write(Writer&, const T&),
+               // to_value(const T&) -> Value
+
+template <class T>
+class Record;
+template <class T>
+class Tagged;
+template <class T>
+class Adjacent;
+
+namespace detail {
+
+template <class T>
+concept HasDescription = requires { describe_json(Of<T>{}); };
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <class T>
+struct IsVariant : std::false_type {};
+template <class... A>
+struct IsVariant<std::variant<A...>> : std::true_type {};
+
+inline Status ok() { return Status(std::expected<void, Error>()); }
+
+template <class I>
+constexpr std::string_view int_word() {
+  if constexpr (std::is_same_v<I, std::uint8_t>) return "u8";
+  else if constexpr (std::is_same_v<I, std::int8_t>) return "i8";
+  else if constexpr (std::is_same_v<I, std::uint16_t>) return "u16";
+  else if constexpr (std::is_same_v<I, std::int16_t>) return "i16";
+  else if constexpr (std::is_same_v<I, std::uint32_t>) return "u32";
+  else if constexpr (std::is_same_v<I, std::int32_t>) return "i32";
+  else if constexpr (std::is_same_v<I, std::int64_t> || std::is_same_v<I, long long>) return "i64";
+  else return "u64";
+}
+
+// Reads an integer of type I; the word names the type in messages.
+template <class I>
+Status read_int(const Value& v, I& out, std::string_view word, const ReadContext& ctx) {
+  if (auto* u = v.as_u64()) {
+    if (*u > static_cast<std::uint64_t>(std::numeric_limits<I>::max()))
+      return fail(invalid_value(v, word, ctx));
+    out = static_cast<I>(*u);
+    return ok();
+  }
+  if (auto* i = v.as_i64()) {
+    if constexpr (std::is_unsigned_v<I>) {
+      return fail(invalid_value(v, word, ctx));
+    } else {
+      if (*i < static_cast<std::int64_t>(std::numeric_limits<I>::min()))
+        return fail(invalid_value(v, word, ctx));
+      out = static_cast<I>(*i);
+      return ok();
+    }
+  }
+  return fail(invalid_type(v, word, ctx));
+}
+
+Status read_f64(const Value& v, double& out, const ReadContext& ctx);
+Status read_f32(const Value& v, float& out, const ReadContext& ctx);
+
+// Reserve room for a list, but for no more than 1 MiB of elements.
+template <class T>
+void reserve_list(std::vector<T>& out, std::size_t n) {
+  constexpr std::size_t kMaxBytes = 1u << 20;
+  out.reserve(std::min(n, kMaxBytes / sizeof(T) + 1));
+}
+
+template <class V, class Alt, std::size_t I = 0>
+constexpr std::size_t index_of_alternative() {
+  static_assert(I < std::variant_size_v<V>, "not an alternative of the variant");
+  if constexpr (std::is_same_v<std::variant_alternative_t<I, V>, Alt>) return I;
+  else return index_of_alternative<V, Alt, I + 1>();
+}
+
+// The variant of a tagged record: T itself, or T::value.
+template <class T>
+constexpr auto& variant_of(T& t) {
+  if constexpr (IsVariant<std::remove_const_t<T>>::value) return t;
+  else return t.value;
+}
+template <class T>
+using VariantOf = std::remove_cvref_t<decltype(variant_of(std::declval<T&>()))>;
+
+std::string capitalised(std::string_view name);
+
+}  // namespace detail
+
+// The description of T, through its describe_json hook.
+template <detail::HasDescription T>
+decltype(auto) description() {
+  return describe_json(Of<T>{});
+}
+
+// ---- codecs of the plain types ----
+
+template <>
+struct Codec<Value> {
+  static Status read(Value& v, Value& out, const ReadContext&) {
+    out = std::move(v);
+    return detail::ok();
+  }
+  static void write(Writer& w, const Value& x) { w.value(x); }
+  static Value to_value(const Value& x) { return x; }
+};
+
+template <>
+struct Codec<bool> {
+  static Status read(Value& v, bool& out, const ReadContext& ctx) {
+    auto b = v.get_bool();
+    if (!b) return fail(invalid_type(v, "a boolean", ctx));
+    out = *b;
+    return detail::ok();
+  }
+  static void write(Writer& w, bool x) { w.boolean(x); }
+  static Value to_value(bool x) { return Value(x); }
+};
+
+template <class I>
+struct Codec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
+  static Status read(Value& v, I& out, const ReadContext& ctx) {
+    return detail::read_int(v, out, detail::int_word<I>(), ctx);
+  }
+  static void write(Writer& w, I x) {
+    if constexpr (std::is_signed_v<I>) w.i64(x);
+    else w.u64(x);
+  }
+  static Value to_value(I x) { return Value(x); }
+};
+
+template <>
+struct Codec<double> {
+  static Status read(Value& v, double& out, const ReadContext& ctx) {
+    return detail::read_f64(v, out, ctx);
+  }
+  static void write(Writer& w, double x) { w.f64(x); }
+  static Value to_value(double x) { return Value(x); }
+};
+
+template <>
+struct Codec<float> {
+  static Status read(Value& v, float& out, const ReadContext& ctx) {
+    return detail::read_f32(v, out, ctx);
+  }
+  static void write(Writer& w, float x) { w.f32(x); }
+  // Command results widen: 0.1f is 0.10000000149011612 there.
+  static Value to_value(float x) { return Value(x); }
+};
+
+template <>
+struct Codec<std::string> {
+  static Status read(Value& v, std::string& out, const ReadContext& ctx) {
+    auto* s = v.as_string();
+    if (!s) return fail(invalid_type(v, "a string", ctx));
+    out = std::move(*s);
+    return detail::ok();
+  }
+  static void write(Writer& w, const std::string& x) { w.string(x); }
+  static Value to_value(const std::string& x) { return Value(x); }
+};
+
+template <char P, class Tag>
+struct Codec<TypedId<P, Tag>> {
+  static Status read(Value& v, TypedId<P, Tag>& out, const ReadContext& ctx) {
+    return detail::read_int(v, out.value, "u64", ctx);
+  }
+  static void write(Writer& w, const TypedId<P, Tag>& x) { w.u64(x.value); }
+  static Value to_value(const TypedId<P, Tag>& x) { return Value(x.value); }
+};
+
+// Optional: null is none.
+template <class T>
+struct Codec<std::optional<T>> {
+  static Status read(Value& v, std::optional<T>& out, const ReadContext& ctx) {
+    if (v.is_null()) {
+      out.reset();
+      return detail::ok();
+    }
+    T inner{};
+    if (auto s = Codec<T>::read(v, inner, ctx); !s) return s;
+    out = std::move(inner);
+    return detail::ok();
+  }
+  static void write(Writer& w, const std::optional<T>& x) {
+    if (x) Codec<T>::write(w, *x);
+    else w.null();
+  }
+  static Value to_value(const std::optional<T>& x) { return x ? Codec<T>::to_value(*x) : Value(); }
+};
+
+// Three states: none (unset; the member is left out), set to none (null)
+// and set. Null reads as "set to none" so that an explicit override
+// survives a save and a reload.
+template <class T>
+struct Codec<std::optional<std::optional<T>>> {
+  static Status read(Value& v, std::optional<std::optional<T>>& out, const ReadContext& ctx) {
+    if (v.is_null()) {
+      out.emplace(std::nullopt);
+      return detail::ok();
+    }
+    T inner{};
+    if (auto s = Codec<T>::read(v, inner, ctx); !s) return s;
+    out.emplace(std::move(inner));
+    return detail::ok();
+  }
+  static void write(Writer& w, const std::optional<std::optional<T>>& x) {
+    if (x && *x) Codec<T>::write(w, **x);
+    else w.null();
+  }
+  static Value to_value(const std::optional<std::optional<T>>& x) {
+    return x && *x ? Codec<T>::to_value(**x) : Value();
+  }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+  static Status read(Value& v, std::vector<T>& out, const ReadContext& ctx) {
+    auto* a = v.as_array();
+    if (!a) return fail(invalid_type(v, "a sequence", ctx));
+    std::vector<T> list;
+    detail::reserve_list(list, a->size());
+    for (Value& e : *a) {
+      T item{};
+      if (auto s = Codec<T>::read(e, item, ctx); !s) return s;
+      list.push_back(std::move(item));
+    }
+    out = std::move(list);
+    return detail::ok();
+  }
+  static void write(Writer& w, const std::vector<T>& x) {
+    w.begin_array();
+    for (const T& e : x) Codec<T>::write(w, e);
+    w.end_array();
+  }
+  static Value to_value(const std::vector<T>& x) {
+    Array a;
+    a.reserve(x.size());
+    for (const T& e : x) a.push_back(Codec<T>::to_value(e));
+    return Value(std::move(a));
+  }
+};
+
+namespace detail {
+
+// Reads exactly N elements; `expected` names the shape in messages.
+template <class T, std::size_t N>
+Status read_fixed(Value& v, std::array<T, N>& out, std::string_view expected,
+                  const ReadContext& ctx) {
+  auto* a = v.as_array();
+  if (!a) return fail(invalid_type(v, expected, ctx));
+  std::array<T, N> tmp{};
+  for (std::size_t i = 0; i < N; ++i) {
+    if (i >= a->size()) return fail(invalid_length(i, expected));
+    if (auto s = Codec<T>::read((*a)[i], tmp[i], ctx); !s) return s;
+  }
+  if (a->size() > N) return fail(surplus_elements(a->size(), N, ctx));
+  out = std::move(tmp);
+  return ok();
+}
+
+}  // namespace detail
+
+template <class T, std::size_t N>
+struct Codec<std::array<T, N>> {
+  static Status read(Value& v, std::array<T, N>& out, const ReadContext& ctx) {
+    return detail::read_fixed(v, out, "an array of length " + std::to_string(N), ctx);
+  }
+  static void write(Writer& w, const std::array<T, N>& x) {
+    w.begin_array();
+    for (const T& e : x) Codec<T>::write(w, e);
+    w.end_array();
+  }
+  static Value to_value(const std::array<T, N>& x) {
+    Array a;
+    for (const T& e : x) a.push_back(Codec<T>::to_value(e));
+    return Value(std::move(a));
+  }
+};
+
+template <class A, class B>
+struct Codec<std::pair<A, B>> {
+  static Status read(Value& v, std::pair<A, B>& out, const ReadContext& ctx) {
+    constexpr std::string_view kExpected = "a tuple of size 2";
+    auto* a = v.as_array();
+    if (!a) return fail(invalid_type(v, kExpected, ctx));
+    std::pair<A, B> tmp{};
+    if (a->empty()) return fail(invalid_length(0, kExpected));
+    if (auto s = Codec<A>::read((*a)[0], tmp.first, ctx); !s) return s;
+    if (a->size() < 2) return fail(invalid_length(1, kExpected));
+    if (auto s = Codec<B>::read((*a)[1], tmp.second, ctx); !s) return s;
+    if (a->size() > 2) return fail(surplus_elements(a->size(), 2, ctx));
+    out = std::move(tmp);
+    return detail::ok();
+  }
+  static void write(Writer& w, const std::pair<A, B>& x) {
+    w.begin_array();
+    Codec<A>::write(w, x.first);
+    Codec<B>::write(w, x.second);
+    w.end_array();
+  }
+  static Value to_value(const std::pair<A, B>& x) {
+    return Value::array({Codec<A>::to_value(x.first), Codec<B>::to_value(x.second)});
+  }
+};
+
+// A point as [x, y].
+template <>
+struct Codec<Point> {
+  static Status read(Value& v, Point& out, const ReadContext& ctx);
+  static void write(Writer& w, const Point& p) {
+    w.begin_array();
+    w.f64(p.x);
+    w.f64(p.y);
+    w.end_array();
+  }
+  static Value to_value(const Point& p) { return Value::array({p.x, p.y}); }
+};
+
+// A map keyed by ids: {"12": ...}, written in ascending id order.
+template <class T>
+struct Codec<std::map<std::uint64_t, T>> {
+  static Status read(Value& v, std::map<std::uint64_t, T>& out, const ReadContext& ctx) {
+    auto* o = v.as_object();
+    if (!o) return fail(invalid_type(v, "a map", ctx));
+    std::map<std::uint64_t, T> m;
+    for (Member& mem : o->members_for_move()) {
+      auto id = parse_integer_map_key(mem.key);
+      if (!id) return fail(std::move(id.error()));
+      T item{};
+      if (auto s = Codec<T>::read(mem.value, item, ctx); !s) return s;
+      m.insert_or_assign(*id, std::move(item));
+    }
+    out = std::move(m);
+    return detail::ok();
+  }
+  static void write(Writer& w, const std::map<std::uint64_t, T>& x) {
+    w.begin_object();
+    for (const auto& [id, item] : x) {
+      w.key(std::to_string(id));
+      Codec<T>::write(w, item);
+    }
+    w.end_object();
+  }
+  static Value to_value(const std::map<std::uint64_t, T>& x) {
+    Object o;
+    for (const auto& [id, item] : x) o.set(std::to_string(id), Codec<T>::to_value(item));
+    return Value(std::move(o));
+  }
+};
+
+// A map keyed by text, in byte order of the keys.
+template <class T>
+struct Codec<std::map<std::string, T>> {
+  static Status read(Value& v, std::map<std::string, T>& out, const ReadContext& ctx) {
+    auto* o = v.as_object();
+    if (!o) return fail(invalid_type(v, "a map", ctx));
+    std::map<std::string, T> m;
+    for (Member& mem : o->members_for_move()) {
+      T item{};
+      if (auto s = Codec<T>::read(mem.value, item, ctx); !s) return s;
+      m.insert_or_assign(mem.key, std::move(item));
+    }
+    out = std::move(m);
+    return detail::ok();
+  }
+  static void write(Writer& w, const std::map<std::string, T>& x) {
+    w.begin_object();
+    for (const auto& [k, item] : x) {
+      w.key(k);
+      Codec<T>::write(w, item);
+    }
+    w.end_object();
+  }
+  static Value to_value(const std::map<std::string, T>& x) {
+    Object o;
+    for (const auto& [k, item] : x) o.set(k, Codec<T>::to_value(item));
+    return Value(std::move(o));
+  }
+};
+
+// A shared record is read into a new holder with one owner and written as
+// the record it holds.
+template <class T>
+struct Codec<Shared<T>> {
+  static Status read(Value& v, Shared<T>& out, const ReadContext& ctx) {
+    T item{};
+    if (auto s = Codec<T>::read(v, item, ctx); !s) return s;
+    out = Shared<T>(std::move(item));
+    return detail::ok();
+  }
+  static void write(Writer& w, const Shared<T>& x) { Codec<T>::write(w, *x); }
+  static Value to_value(const Shared<T>& x) { return Codec<T>::to_value(*x); }
+};
+
+// ---- kinds that override a member's codec ----
+
+// An unsigned 64-bit position or length, named "usize" in messages.
+struct Usize {
+  static Status read(Value& v, std::uint64_t& out, const ReadContext& ctx) {
+    return detail::read_int(v, out, "usize", ctx);
+  }
+  static void write(Writer& w, std::uint64_t x) { w.u64(x); }
+  static Value to_value(std::uint64_t x) { return Value(x); }
+};
+
+// A point read from [x, y] or {"x": x, "y": y} (path anchors); written [x, y].
+struct FlexPoint {
+  static Status read(Value& v, Point& out, const ReadContext& ctx);
+  static void write(Writer& w, const Point& p) { Codec<Point>::write(w, p); }
+  static Value to_value(const Point& p) { return Codec<Point>::to_value(p); }
+};
+
+// A two-element std::array read as "a tuple of size 2".
+struct Tuple {
+  template <class T>
+  static Status read(Value& v, std::array<T, 2>& out, const ReadContext& ctx) {
+    return detail::read_fixed(v, out, "a tuple of size 2", ctx);
+  }
+  template <class T>
+  static void write(Writer& w, const std::array<T, 2>& x) {
+    Codec<std::array<T, 2>>::write(w, x);
+  }
+  template <class T>
+  static Value to_value(const std::array<T, 2>& x) {
+    return Codec<std::array<T, 2>>::to_value(x);
+  }
+};
+
+// ---- enumerations ----
+
+namespace detail {
+template <class E>
+concept EnumDescribed =
+    std::is_enum_v<E> && requires { std::span<const std::string_view>(describe_json(Of<E>{})); };
+}  // namespace detail
+
+template <class E>
+std::span<const std::string_view> enum_names() {
+  return std::span<const std::string_view>(describe_json(Of<E>{}));
+}
+
+template <class E>
+struct Codec<E, std::enable_if_t<detail::EnumDescribed<E>>> {
+  static Status read(Value& v, E& out, const ReadContext& ctx) {
+    auto i = read_enum_index(v, enum_names<E>(), ctx);
+    if (!i) return fail(std::move(i.error()));
+    out = static_cast<E>(*i);
+    return detail::ok();
+  }
+  static std::string_view name(E x) {
+    auto names = enum_names<E>();
+    auto i = static_cast<std::size_t>(x);
+    if (i >= names.size()) internal_fault("json: enumeration value out of range");
+    return names[i];
+  }
+  static void write(Writer& w, E x) { w.string(name(x)); }
+  static Value to_value(E x) { return Value(name(x)); }
+};
+
+// ---- records ----
+
+enum class Absence : std::uint8_t { required, optional, defaulted };
+
+struct RequiredOpt {};
+struct OptionalOpt {};
+struct DefaultedOpt {};
+template <class V>
+struct DefaultToOpt {
+  V value;
+};
+struct AlwaysOpt {};
+struct OmitIfNoneOpt {};
+struct OmitIfEmptyOpt {};
+struct OmitIfFalseOpt {};
+struct OmitIfDefaultOpt {};
+template <class V>
+struct OmitIfEqualOpt {
+  V value;
+};
+template <class F>
+struct OmitIfOpt {
+  F pred;
+};
+template <class K>
+struct AsOpt {};
+struct AliasOpt {
+  std::string key;
+};
+
+inline constexpr RequiredOpt required{};
+inline constexpr OptionalOpt optional{};
+inline constexpr DefaultedOpt defaulted{};
+template <class V>
+DefaultToOpt<V> default_to(V v) {
+  return {std::move(v)};
+}
+inline constexpr AlwaysOpt always{};
+inline constexpr OmitIfNoneOpt omit_if_none{};
+inline constexpr OmitIfEmptyOpt omit_if_empty{};
+inline constexpr OmitIfFalseOpt omit_if_false{};
+inline constexpr OmitIfDefaultOpt omit_if_default{};
+template <class V>
+OmitIfEqualOpt<V> omit_if_equal(V v) {
+  return {std::move(v)};
+}
+template <class F>
+OmitIfOpt<F> omit_if(F pred) {
+  return {std::move(pred)};
+}
+template <class K>
+inline constexpr AsOpt<K> as{};
+inline AliasOpt alias(std::string key) { return {std::move(key)}; }
+
+namespace detail {
+
+// The codec or kind that reads and writes a member of type M.
+template <class M, class K>
+struct MemberCodec {
+  static Status read(Value& v, M& out, const ReadContext& ctx) { return K::read(v, out, ctx); }
+  static void write(Writer& w, const M& x) { K::write(w, x); }
+  static Value to_value(const M& x) { return K::to_value(x); }
+};
+
+template <class T>
+struct FieldOps {
+  std::string key;
+  std::vector<std::string> aliases;
+  Absence absence = Absence::required;
+  std::function<Status(Value&, T&, const ReadContext&)> read;
+  std::function<void(T&)> on_absent;  // null: keep the default-constructed value
+  std::function<bool(const T&)> should_write;
+  std::function<void(Writer&, const T&)> write;
+  std::function<Value(const T&)> to_value;
+};
+
+template <class T, class M>
+struct FieldBuilder {
+  M T::*ptr;
+  Absence absence = IsOptional<M>::value ? Absence::optional : Absence::required;
+  std::function<void(T&)> on_absent;
+  std::function<bool(const T&)> should_write;
+  std::vector<std::string> aliases;
+  bool explicit_write = false;
+
+  void apply(RequiredOpt) { absence = Absence::required; }
+  void apply(OptionalOpt) {
+    static_assert(IsOptional<M>::value, "json::optional applies to std::optional members");
+    absence = Absence::optional;
+  }
+  void apply(DefaultedOpt) { absence = Absence::defaulted; }
+  template <class V>
+  void apply(DefaultToOpt<V> o) {
+    absence = Absence::defaulted;
+    on_absent = [p = ptr, value = M(std::move(o.value))](T& t) { t.*p = value; };
+  }
+  void apply(AlwaysOpt) {
+    explicit_write = true;
+    should_write = nullptr;
+  }
+  void apply(OmitIfNoneOpt) {
+    static_assert(IsOptional<M>::value, "json::omit_if_none applies to std::optional members");
+    explicit_write = true;
+    should_write = [p = ptr](const T& t) { return (t.*p).has_value(); };
+  }
+  void apply(OmitIfEmptyOpt) {
+    explicit_write = true;
+    should_write = [p = ptr](const T& t) { return !(t.*p).empty(); };
+  }
+  void apply(OmitIfFalseOpt) {
+    static_assert(std::is_same_v<M, bool>, "json::omit_if_false applies to bool members");
+    explicit_write = true;
+    should_write = [p = ptr](const T& t) { return t.*p; };
+  }
+  void apply(OmitIfDefaultOpt) {
+    explicit_write = true;
+    should_write = [p = ptr, d = T{}.*ptr](const T& t) { return !(t.*p == d); };
+  }
+  template <class V>
+  void apply(OmitIfEqualOpt<V> o) {
+    explicit_write = true;
+    should_write = [p = ptr, d = M(std::move(o.value))](const T& t) { return !(t.*p == d); };
+  }
+  template <class F>
+  void apply(OmitIfOpt<F> o) {
+    explicit_write = true;
+    should_write = [p = ptr, f = std::move(o.pred)](const T& t) { return !f(t.*p); };
+  }
+  template <class K>
+  void apply(AsOpt<K>) {}
+  void apply(AliasOpt a) { aliases.push_back(std::move(a.key)); }
+};
+
+template <class K, class... Opts>
+struct KindOf {
+  using type = K;
+};
+template <class K, class Opt, class... Opts>
+struct KindOf<K, Opt, Opts...> : KindOf<K, Opts...> {};
+template <class K, class K2, class... Opts>
+struct KindOf<K, AsOpt<K2>, Opts...> {
+  using type = K2;
+};
+
+template <class T>
+struct RecordState {
+  std::string name;  // "Layer"; messages say "struct Layer"
+  std::vector<FieldOps<T>> fields;
+  std::vector<std::pair<std::string, std::size_t>> index;  // key -> field, sorted by key
+  std::optional<std::size_t> flatten;                      // field read from the other keys
+  bool objects_only = false;
+};
+
+}  // namespace detail
+
+template <class T>
+class Record {
+ public:
+  explicit Record(std::string name = {}) : s_(std::make_shared<detail::RecordState<T>>()) {
+    s_->name = std::move(name);
+  }
+
+  const std::string& name() const { return s_->name; }
+  Record& set_name(std::string name) {
+    s_->name = std::move(name);
+    return *this;
+  }
+
+  // Adds the next member in declaration order.
+  template <class M, class... Opts>
+  Record& field(std::string key, M T::*ptr, Opts... opts) {
+    using K = typename detail::KindOf<Codec<M>, std::remove_cvref_t<Opts>...>::type;
+    using C = detail::MemberCodec<M, K>;
+    detail::FieldBuilder<T, M> b{ptr};
+    (b.apply(std::move(opts)), ...);
+    detail::FieldOps<T> f;
+    f.key = std::move(key);
+    f.aliases = std::move(b.aliases);
+    f.absence = b.absence;
+    f.read = [ptr](Value& v, T& t, const ReadContext& ctx) { return C::read(v, t.*ptr, ctx); };
+    if (b.on_absent) {
+      f.on_absent = std::move(b.on_absent);
+    } else if constexpr (detail::IsOptional<M>::value) {
+      f.on_absent = [ptr](T& t) { (t.*ptr).reset(); };
+    }
+    if (b.explicit_write) {
+      f.should_write = std::move(b.should_write);
+    } else if constexpr (detail::IsOptional<M>::value) {
+      f.should_write = [ptr](const T& t) { return (t.*ptr).has_value(); };
+    }
+    f.write = [ptr](Writer& w, const T& t) { C::write(w, t.*ptr); };
+    f.to_value = [ptr](const T& t) { return C::to_value(t.*ptr); };
+    add(std::move(f));
+    return *this;
+  }
+
+  // The member whose members stand in this record's own object: every key
+  // that is not one of this record's is kept and the member is read from
+  // those keys (as a buffered copy) once the object is done. Written inline.
+  // A record with a flattened member has no array form.
+  template <class M>
+  Record& flatten(M T::*ptr) {
+    detail::FieldOps<T> f;
+    f.absence = Absence::required;
+    f.read = [ptr](Value& v, T& t, const ReadContext& ctx) {
+      return read_flattened(v, t.*ptr, ctx);
+    };
+    f.write = [ptr](Writer& w, const T& t) { write_inline(w, t.*ptr); };
+    f.to_value = [ptr](const T& t) { return Codec<M>::to_value(t.*ptr); };
+    s_->flatten = s_->fields.size();
+    s_->fields.push_back(std::move(f));
+    s_->objects_only = true;
+    return *this;
+  }
+
+  // Only the object form is read ("struct N" for an array too).
+  Record& objects_only() {
+    s_->objects_only = true;
+    return *this;
+  }
+
+  std::size_t size() const { return s_->fields.size(); }
+
+  // Reads the record; `struct_text` names it in messages ("struct Layer",
+  // "struct variant SwatchValue::Tint").
+  Status read(Value& v, T& out, const ReadContext& ctx) const {
+    return read_as(v, out, ctx, "struct " + s_->name);
+  }
+
+  Status read_as(Value& v, T& out, const ReadContext& ctx, const std::string& struct_text) const {
+    if (v.is_object()) return read_object(*v.as_object(), out, ctx, struct_text);
+    if (v.is_array() && !s_->objects_only) return read_array(*v.as_array(), out, ctx, struct_text);
+    return fail(invalid_type(v, struct_text, ctx));
+  }
+
+  // The object form with every member that the write rules keep.
+  void write(Writer& w, const T& x) const {
+    w.begin_object();
+    write_fields(w, x);
+    w.end_object();
+  }
+  // The members only, into an object the caller has opened.
+  void write_fields(Writer& w, const T& x) const {
+    for (std::size_t i = 0; i < s_->fields.size(); ++i) {
+      const auto& f = s_->fields[i];
+      if (s_->flatten && *s_->flatten == i) {
+        f.write(w, x);
+        continue;
+      }
+      if (f.should_write && !f.should_write(x)) continue;
+      w.key(f.key);
+      f.write(w, x);
+    }
+  }
+
+  Value to_value(const T& x) const {
+    Object o;
+    to_value_fields(o, x);
+    return Value(std::move(o));
+  }
+  void to_value_fields(Object& o, const T& x) const {
+    for (std::size_t i = 0; i < s_->fields.size(); ++i) {
+      const auto& f = s_->fields[i];
+      if (s_->flatten && *s_->flatten == i) {
+        Value inner = f.to_value(x);
+        if (auto* io = inner.as_object())
+          for (Member& m : io->members_for_move()) o.set(std::move(m.key), std::move(m.value));
+        continue;
+      }
+      if (f.should_write && !f.should_write(x)) continue;
+      o.set(f.key, f.to_value(x));
+    }
+  }
+
+ private:
+  void add(detail::FieldOps<T> f) {
+    std::size_t i = s_->fields.size();
+    auto insert_key = [&](const std::string& k) {
+      auto it = std::lower_bound(s_->index.begin(), s_->index.end(), k,
+                                 [](const auto& e, const std::string& key) { return e.first < key; });
+      if (it != s_->index.end() && it->first == k)
+        internal_fault("json: record " + s_->name + " has the key " + k + " twice");
+      s_->index.insert(it, {k, i});
+    };
+    insert_key(f.key);
+    for (const auto& a : f.aliases) insert_key(a);
+    s_->fields.push_back(std::move(f));
+  }
+
+  std::optional<std::size_t> classify(std::string_view key) const {
+    auto it = std::lower_bound(s_->index.begin(), s_->index.end(), key,
+                               [](const auto& e, std::string_view k) { return e.first < k; });
+    if (it == s_->index.end() || it->first != key) return std::nullopt;
+    return it->second;
+  }
+
+  Status settle_absent(T& t, std::size_t from, std::vector<char>& seen, bool array_form,
+                       const std::string& struct_text) const {
+    for (std::size_t i = from; i < s_->fields.size(); ++i) {
+      if (seen[i]) continue;
+      const auto& f = s_->fields[i];
+      bool needed = f.absence == Absence::required ||
+                    (array_form && f.absence == Absence::optional);
+      if (needed) {
+        if (array_form) return fail(invalid_length(i, struct_with_elements(struct_text, s_->fields.size())));
+        return fail(missing_field(f.key));
+      }
+      if (f.on_absent) f.on_absent(t);
+    }
+    return detail::ok();
+  }
+
+  Status read_object(Object& o, T& out, const ReadContext& ctx, const std::string& struct_text) const {
+    T t{};
+    std::vector<char> seen(s_->fields.size(), 0);
+    std::vector<Member> rest_members;
+    for (Member& m : o.members_for_move()) {
+      auto i = classify(m.key);
+      if (!i) {
+        if (s_->flatten) rest_members.push_back(Member{m.key, std::move(m.value)});
+        continue;
+      }
+      if (seen[*i]) return fail(duplicate_field(s_->fields[*i].key));
+      seen[*i] = 1;
+      if (auto s = s_->fields[*i].read(m.value, t, ctx); !s) return s;
+    }
+    if (s_->flatten) {
+      // The outer record's missing members are reported first.
+      std::size_t fi = *s_->flatten;
+      seen[fi] = 1;
+      if (auto s = settle_absent(t, 0, seen, false, struct_text); !s) return s;
+      Value inner(Object::from_members(std::move(rest_members)));
+      if (auto s = s_->fields[fi].read(inner, t, ctx.as_buffered()); !s) return s;
+    } else if (auto s = settle_absent(t, 0, seen, false, struct_text); !s) {
+      return s;
+    }
+    out = std::move(t);
+    return detail::ok();
+  }
+
+  Status read_array(Array& a, T& out, const ReadContext& ctx, const std::string& struct_text) const {
+    T t{};
+    std::vector<char> seen(s_->fields.size(), 0);
+    std::size_t n = std::min(a.size(), s_->fields.size());
+    for (std::size_t i = 0; i < s_->fields.size(); ++i) {
+      if (i >= n) {
+        if (auto s = settle_absent(t, i, seen, true, struct_text); !s) return s;
+        break;
+      }
+      seen[i] = 1;
+      if (auto s = s_->fields[i].read(a[i], t, ctx); !s) return s;
+    }
+    if (a.size() > s_->fields.size())
+      return fail(surplus_elements(a.size(), s_->fields.size(), ctx));
+    out = std::move(t);
+    return detail::ok();
+  }
+
+  template <class M>
+  static Status read_flattened(Value& v, M& out, const ReadContext& ctx);
+  template <class M>
+  static void write_inline(Writer& w, const M& x);
+
+  std::shared_ptr<detail::RecordState<T>> s_;
+};
+
+// ---- internally tagged records ----
+
+namespace detail {
+
+template <class T>
+struct TaggedState {
+  using V = VariantOf<T>;
+  static constexpr std::size_t N = std::variant_size_v<V>;
+  std::string name;  // "SwatchValue"
+  std::string tag;   // "kind"
+  std::vector<std::string> names;
+  std::vector<std::string_view> name_views;
+  // One record per alternative (empty alternatives have none).
+  std::array<std::shared_ptr<void>, N> records;
+};
+
+}  // namespace detail
+
+template <class T>
+class Tagged {
+ public:
+  using V = detail::VariantOf<T>;
+  static constexpr std::size_t N = std::variant_size_v<V>;
+
+  Tagged(std::string name, std::string tag) : s_(std::make_shared<detail::TaggedState<T>>()) {
+    s_->name = std::move(name);
+    s_->tag = std::move(tag);
+  }
+
+  const std::string& name() const { return s_->name; }
+  const std::string& tag() const { return s_->tag; }
+  std::span<const std::string_view> names() const { return s_->name_views; }
+
+  // The next alternative, which has no members.
+  Tagged& unit(std::string variant_name) {
+    std::size_t i = s_->names.size();
+    if (i >= N || !kEmpty[i]) internal_fault("json: " + s_->name + "::" + variant_name + " is not an empty alternative");
+    push_name(std::move(variant_name));
+    return *this;
+  }
+
+  // The next alternative, with its members.
+  template <class Alt>
+  Tagged& variant(std::string variant_name, Record<Alt> record) {
+    constexpr std::size_t I = detail::index_of_alternative<V, Alt>();
+    if (I != s_->names.size()) internal_fault("json: " + s_->name + " variants out of order at " + variant_name);
+    if (record.name().empty()) record.set_name(s_->name + "::" + detail::capitalised(variant_name));
+    s_->records[I] = std::make_shared<Record<Alt>>(std::move(record));
+    push_name(std::move(variant_name));
+    return *this;
+  }
+
+  Status read(Value& v, T& out, const ReadContext& ctx) const {
+    check_complete();
+    const std::string& tag = s_->tag;
+    if (auto* o = v.as_object()) {
+      Value* tv = o->find(tag);
+      std::vector<Member> rest;
+      rest.reserve(o->size());
+      for (Member& m : o->members_for_move())
+        if (m.key != tag) rest.push_back(std::move(m));
+      if (!tv) return fail(missing_field(tag));
+      auto i = read_variant_tag(*tv, s_->name_views, ctx);
+      if (!i) return fail(std::move(i.error()));
+      Value body(Object::from_members(std::move(rest)));
+      return read_alternative(*i, body, out, ctx.as_buffered());
+    }
+    if (auto* a = v.as_array()) {
+      if (a->empty()) return fail(missing_field(tag));
+      auto i = read_variant_tag((*a)[0], s_->name_views, ctx);
+      if (!i) return fail(std::move(i.error()));
+      Value body(Array(std::make_move_iterator(a->begin() + 1), std::make_move_iterator(a->end())));
+      return read_alternative(*i, body, out, ctx.as_buffered());
+    }
+    return fail(invalid_type(v, "internally tagged enum " + s_->name, ctx));
+  }
+
+  void write(Writer& w, const T& x) const {
+    w.begin_object();
+    write_fields(w, x);
+    w.end_object();
+  }
+  void write_fields(Writer& w, const T& x) const {
+    check_complete();
+    const V& var = detail::variant_of(x);
+    w.key(s_->tag);
+    w.string(s_->names[var.index()]);
+    std::visit([&](const auto& alt) { write_alt(w, alt); }, var);
+  }
+  Value to_value(const T& x) const {
+    Object o;
+    to_value_fields(o, x);
+    return Value(std::move(o));
+  }
+  void to_value_fields(Object& o, const T& x) const {
+    check_complete();
+    const V& var = detail::variant_of(x);
+    o.set(s_->tag, Value(s_->names[var.index()]));
+    std::visit([&](const auto& alt) { alt_to_value(o, alt); }, var);
+  }
+
+ private:
+  static constexpr std::array<bool, N> kEmpty = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<bool, N>{std::is_empty_v<std::variant_alternative_t<I, V>>...};
+  }(std::make_index_sequence<N>{});
+
+  void push_name(std::string n) {
+    s_->names.push_back(std::move(n));
+    s_->name_views.clear();
+    for (const auto& s : s_->names) s_->name_views.emplace_back(s);
+  }
+
+  void check_complete() const {
+    if (s_->names.size() != N) internal_fault("json: " + s_->name + " does not describe every variant");
+  }
+
+  template <std::size_t I>
+  Status read_alt_i(Value& body, T& out, const ReadContext& ctx) const {
+    using Alt = std::variant_alternative_t<I, V>;
+    Alt alt{};
+    if (auto* rec = static_cast<const Record<Alt>*>(s_->records[I].get())) {
+      if (auto s = rec->read_as(body, alt, ctx, "struct variant " + rec->name()); !s) return s;
+    } else if (auto* a = body.as_array(); a && !a->empty()) {
+      // A variant without members takes no further elements.
+      return fail(invalid_length(a->size(), "0 elements in sequence"));
+    }
+    detail::variant_of(out).template emplace<I>(std::move(alt));
+    return detail::ok();
+  }
+
+  Status read_alternative(std::size_t i, Value& body, T& out, const ReadContext& ctx) const {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      Status result = detail::ok();
+      ((i == I ? (result = read_alt_i<I>(body, out, ctx), true) : false) || ...);
+      return result;
+    }(std::make_index_sequence<N>{});
+  }
+
+  template <class Alt>
+  void write_alt(Writer& w, const Alt& alt) const {
+    constexpr std::size_t I = detail::index_of_alternative<V, Alt>();
+    if (auto* rec = static_cast<const Record<Alt>*>(s_->records[I].get())) rec->write_fields(w, alt);
+  }
+  template <class Alt>
+  void alt_to_value(Object& o, const Alt& alt) const {
+    constexpr std::size_t I = detail::index_of_alternative<V, Alt>();
+    if (auto* rec = static_cast<const Record<Alt>*>(s_->records[I].get())) rec->to_value_fields(o, alt);
+  }
+
+  std::shared_ptr<detail::TaggedState<T>> s_;
+};
+
+// ---- adjacently tagged records ----
+
+// {"kind": "manual", "value": 20}: a tag key naming the variant and a
+// content key holding its data; variants without data have no content key.
+// Made from a kind member whose enumeration has a describe_json hook:
+//   json::Adjacent<Kerning>::by_kind("Kerning", "kind", "value", &Kerning::kind)
+//       .content(Kerning::Kind::kManual, &Kerning::value);
+// or from the std::variant of T (T itself or T::value), declaring each
+// variant in order; a variant with data names the member of its alternative
+// that holds the data:
+//   json::Adjacent<HyperlinkDest>("HyperlinkDest", "kind", "value")
+//       .variant("url", &HyperlinkDest::Url::value)
+//       .variant("email", &HyperlinkDest::Email::value)
+//       .variant("page", &HyperlinkDest::Page::value, json::as<json::Usize>);
+template <class T>
+class Adjacent {
+ public:
+  struct Variant {
+    std::string name;
+    // Reads the content (nullptr when absent) and sets the variant.
+    std::function<Status(Value*, T&, const ReadContext&)> read;
+    std::function<void(Writer&, const T&)> write_content;  // null: no data
+    std::function<Value(const T&)> content_value;
+  };
+
+  Adjacent(std::string name, std::string tag, std::string content)
+      : s_(std::make_shared<State>()) {
+    s_->name = std::move(name);
+    s_->tag = std::move(tag);
+    s_->content = std::move(content);
+    if constexpr (requires(const T& t) { detail::variant_of(t).index(); }) {
+      s_->index_of = [](const T& t) { return detail::variant_of(t).index(); };
+    }
+  }
+
+  template <class E>
+  static Adjacent by_kind(std::string name, std::string tag, std::string content, E T::*kind) {
+    Adjacent a(std::move(name), std::move(tag), std::move(content));
+    a.s_->index_of = [kind](const T& t) { return static_cast<std::size_t>(t.*kind); };
+    auto names = enum_names<E>();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      Variant v;
+      v.name = std::string(names[i]);
+      v.read = unit_reader(a.s_, i, [kind, i](T& t) { t.*kind = static_cast<E>(i); });
+      a.push(std::move(v));
+    }
+    a.s_->set_kind = [kind](T& t, std::size_t i) { t.*kind = static_cast<E>(i); };
+    return a;
+  }
+
+  // By kind: the variant `which` carries its data in `member`.
+  template <class E, class M, class... Opts>
+  Adjacent& content(E which, M T::*member, Opts...) {
+    using K = typename detail::KindOf<Codec<M>, std::remove_cvref_t<Opts>...>::type;
+    std::size_t i = static_cast<std::size_t>(which);
+    if (i >= s_->variants.size()) internal_fault("json: " + s_->name + " has no variant " + std::to_string(i));
+    Variant& v = s_->variants[i];
+    auto state = s_.get();
+    v.read = [state, i, member](Value* c, T& t, const ReadContext& ctx) -> Status {
+      if (!c) return fail(missing_field(state->content));
+      if (auto s = K::read(*c, t.*member, ctx); !s) return s;
+      state->set_kind(t, i);
+      return detail::ok();
+    };
+    v.write_content = [member](Writer& w, const T& t) { K::write(w, t.*member); };
+    v.content_value = [member](const T& t) { return K::to_value(t.*member); };
+    return *this;
+  }
+
+  // By variant: the next alternative, which carries no data.
+  Adjacent& unit(std::string variant_name) {
+    std::size_t i = s_->variants.size();
+    Variant v;
+    v.name = std::move(variant_name);
+    v.read = unit_reader(s_, i, emplacer(i));
+    push(std::move(v));
+    return *this;
+  }
+
+  // By variant: the next alternative, whose data is its member `member`.
+  template <class Alt, class M, class... Opts>
+  Adjacent& variant(std::string variant_name, M Alt::*member, Opts...) {
+    using K = typename detail::KindOf<Codec<M>, std::remove_cvref_t<Opts>...>::type;
+    using V = detail::VariantOf<T>;
+    constexpr std::size_t I = detail::index_of_alternative<V, Alt>();
+    if (I != s_->variants.size()) internal_fault("json: " + s_->name + " variants out of order at " + variant_name);
+    Variant v;
+    v.name = std::move(variant_name);
+    auto state = s_.get();
+    v.read = [state, member](Value* c, T& t, const ReadContext& ctx) -> Status {
+      if (!c) return fail(missing_field(state->content));
+      Alt alt{};
+      if (auto s = K::read(*c, alt.*member, ctx); !s) return s;
+      detail::variant_of(t).template emplace<I>(std::move(alt));
+      return detail::ok();
+    };
+    v.write_content = [member](Writer& w, const T& t) {
+      K::write(w, std::get<I>(detail::variant_of(t)).*member);
+    };
+    v.content_value = [member](const T& t) {
+      return K::to_value(std::get<I>(detail::variant_of(t)).*member);
+    };
+    push(std::move(v));
+    return *this;
+  }
+
+  const std::string& name() const { return s_->name; }
+  std::span<const std::string_view> names() const { return s_->name_views; }
+
+  Status read(Value& v, T& out, const ReadContext& ctx) const {
+    const State& s = *s_;
+    T t{};
+    if (auto* o = v.as_object()) {
+      std::optional<std::size_t> which;
+      Value* content = nullptr;
+      bool content_first = false;
+      for (Member& m : o->members_for_move()) {
+        if (m.key == s.tag) {
+          auto i = read_enum_index(m.value, s.name_views, ctx);
+          if (!i) return fail(std::move(i.error()));
+          which = *i;
+        } else if (m.key == s.content) {
+          content = &m.value;
+          content_first = !which;
+        }
+      }
+      if (!which) return fail(missing_field(s.tag));
+      // Content met before the tag was held as a buffered copy.
+      ReadContext cctx = content_first ? ctx.as_buffered() : ctx;
+      if (auto r = s.variants[*which].read(content, t, cctx); !r) return r;
+      out = std::move(t);
+      return detail::ok();
+    }
+    if (auto* a = v.as_array()) {
+      std::string expected = "adjacently tagged enum " + s.name;
+      if (a->size() < 2) return fail(invalid_length(a->size(), expected));
+      auto i = read_variant_tag((*a)[0], s.name_views, ctx);
+      if (!i) return fail(std::move(i.error()));
+      if (auto r = s.variants[*i].read(&(*a)[1], t, ctx); !r) return r;
+      if (a->size() > 2) return fail(surplus_elements(a->size(), 2, ctx));
+      out = std::move(t);
+      return detail::ok();
+    }
+    return fail(invalid_type(v, "adjacently tagged enum " + s.name, ctx));
+  }
+
+  void write(Writer& w, const T& x) const {
+    const Variant& v = current(x);
+    w.begin_object();
+    w.key(s_->tag);
+    w.string(v.name);
+    if (v.write_content) {
+      w.key(s_->content);
+      v.write_content(w, x);
+    }
+    w.end_object();
+  }
+
+  Value to_value(const T& x) const {
+    const Variant& v = current(x);
+    Object o;
+    o.set(s_->tag, Value(v.name));
+    if (v.content_value) o.set(s_->content, v.content_value(x));
+    return Value(std::move(o));
+  }
+
+ private:
+  struct State {
+    std::string name, tag, content;
+    std::vector<Variant> variants;
+    std::vector<std::string_view> name_views;
+    std::function<std::size_t(const T&)> index_of;
+    std::function<void(T&, std::size_t)> set_kind;
+  };
+
+  void push(Variant v) {
+    s_->variants.push_back(std::move(v));
+    s_->name_views.clear();
+    for (const auto& x : s_->variants) s_->name_views.emplace_back(x.name);
+  }
+
+  const Variant& current(const T& x) const {
+    std::size_t i = s_->index_of(x);
+    if (i >= s_->variants.size()) internal_fault("json: " + s_->name + " variant out of range");
+    return s_->variants[i];
+  }
+
+  static std::function<void(T&)> emplacer(std::size_t i) {
+    using V = detail::VariantOf<T>;
+    return [i](T& t) {
+      [&]<std::size_t... I>(std::index_sequence<I...>) {
+        ((i == I ? (emplace_if_empty<I>(t), true) : false) || ...);
+      }(std::make_index_sequence<std::variant_size_v<V>>{});
+    };
+  }
+  template <std::size_t I>
+  static void emplace_if_empty(T& t) {
+    using Alt = std::variant_alternative_t<I, detail::VariantOf<T>>;
+    if constexpr (std::is_default_constructible_v<Alt>) detail::variant_of(t).template emplace<I>();
+  }
+
+  // A variant without data: the content may be absent or null.
+  static std::function<Status(Value*, T&, const ReadContext&)> unit_reader(
+      const std::shared_ptr<State>& s, std::size_t i, std::function<void(T&)> set) {
+    State* state = s.get();
+    return [state, i, set = std::move(set)](Value* c, T& t, const ReadContext& ctx) -> Status {
+      if (c && !c->is_null())
+        return fail(invalid_type(*c, "unit variant " + state->name + "::" +
+                                         detail::capitalised(state->variants[i].name),
+                                 ctx));
+      set(t);
+      return detail::ok();
+    };
+  }
+
+  std::shared_ptr<State> s_;
+};
+
+// ---- codecs of described records ----
+
+namespace detail {
+template <class T>
+concept RecordDescribed = requires(Writer& w, const T& t, Value& v, T& o, const ReadContext& c) {
+  describe_json(Of<T>{}).write(w, t);
+  describe_json(Of<T>{}).read(v, o, c);
+  describe_json(Of<T>{}).to_value(t);
+};
+}  // namespace detail
+
+template <class T>
+struct Codec<T, std::enable_if_t<!std::is_enum_v<T> && detail::RecordDescribed<T>>> {
+  static Status read(Value& v, T& out, const ReadContext& ctx) {
+    return describe_json(Of<T>{}).read(v, out, ctx);
+  }
+  static void write(Writer& w, const T& x) { describe_json(Of<T>{}).write(w, x); }
+  static Value to_value(const T& x) { return describe_json(Of<T>{}).to_value(x); }
+};
+
+template <class T>
+template <class M>
+Status Record<T>::read_flattened(Value& v, M& out, const ReadContext& ctx) {
+  return Codec<M>::read(v, out, ctx);
+}
+
+template <class T>
+template <class M>
+void Record<T>::write_inline(Writer& w, const M& x) {
+  const auto& d = describe_json(Of<M>{});
+  d.write_fields(w, x);
+}
+
+// ---- entry points ----
+
+// Reads T from a value tree (consumed).
+template <class T>
+Res<T> decode(Value v, const ReadContext& ctx = {}) {
+  T out{};
+  if (auto s = Codec<T>::read(v, out, ctx); !s) return fail(std::move(s.error()));
+  return out;
+}
+
+// Reads T into `out` from a value that may be consumed; `out` is unchanged on failure.
+template <class T>
+Status decode_into(Value& v, T& out, const ReadContext& ctx = {}) {
+  T tmp{};
+  if (auto s = Codec<T>::read(v, tmp, ctx); !s) return s;
+  out = std::move(tmp);
+  return detail::ok();
+}
+
+// Parses the text and reads T; a syntax error carries its line and column,
+// a reading error none.
+template <class T>
+Res<T> decode_text(std::string_view text, const ReadContext& ctx = {}) {
+  auto v = parse(text);
+  if (!v) return fail(std::move(v.error()));
+  return decode<T>(std::move(*v), ctx);
+}
+
+template <class T>
+void write(Writer& w, const T& x) {
+  Codec<T>::write(w, x);
+}
+
+// document.json layout; fails on a number that is not finite.
+template <class T>
+Res<std::string> encode_pretty(const T& x) {
+  Writer w(Style::pretty);
+  Codec<T>::write(w, x);
+  return std::move(w).finish();
+}
+
+// No white space; fails on a number that is not finite.
+template <class T>
+Res<std::string> encode_compact(const T& x) {
+  Writer w(Style::compact);
+  Codec<T>::write(w, x);
+  return std::move(w).finish();
+}
+
+// The value of a command result: keys in byte order, 32-bit floats widened.
+template <class T>
+Value to_value(const T& x) {
+  return Codec<T>::to_value(x);
+}
+
+}  // namespace qw::json

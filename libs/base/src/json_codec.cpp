@@ -1,0 +1,191 @@
+// The shared steps of the record readers: error texts, enumeration names,
+// variant tags, map keys, numbers and points.
+#include <cmath>
+
+#include "qw/base/json_codec.hpp"
+
+namespace qw::json {
+
+std::string describe(const Value& v, const ReadContext& ctx) {
+  if (v.is_null() && ctx.null_as_unit_value) return "unit value";
+  return describe(v);
+}
+
+Error invalid_type(const Value& found, std::string_view expected, const ReadContext& ctx) {
+  return Error{"invalid type: " + describe(found, ctx) + ", expected " + std::string(expected)};
+}
+
+Error invalid_value(const Value& found, std::string_view expected, const ReadContext& ctx) {
+  return Error{"invalid value: " + describe(found, ctx) + ", expected " + std::string(expected)};
+}
+
+Error invalid_length(std::size_t n, std::string_view expected) {
+  return Error{"invalid length " + std::to_string(n) + ", expected " + std::string(expected)};
+}
+
+Error missing_field(std::string_view key) {
+  return Error{"missing field `" + std::string(key) + "`"};
+}
+
+Error duplicate_field(std::string_view key) {
+  return Error{"duplicate field `" + std::string(key) + "`"};
+}
+
+Error unknown_variant(std::string_view name, std::span<const std::string_view> names) {
+  std::string m = "unknown variant `" + std::string(name) + "`, ";
+  if (names.empty()) return Error{m + "there are no variants"};
+  m += "expected ";
+  if (names.size() == 1) return Error{m + "`" + std::string(names[0]) + "`"};
+  if (names.size() == 2)
+    return Error{m + "`" + std::string(names[0]) + "` or `" + std::string(names[1]) + "`"};
+  m += "one of ";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i) m += ", ";
+    m += "`" + std::string(names[i]) + "`";
+  }
+  return Error{m};
+}
+
+Error surplus_elements(std::size_t length, std::size_t used, const ReadContext& ctx) {
+  if (!ctx.buffered) return invalid_length(length, "fewer elements in array");
+  return invalid_length(length, used == 1 ? std::string("1 element in sequence")
+                                          : std::to_string(used) + " elements in sequence");
+}
+
+std::string struct_with_elements(std::string_view struct_text, std::size_t n) {
+  return std::string(struct_text) + " with " + std::to_string(n) + (n == 1 ? " element" : " elements");
+}
+
+Result<std::size_t, Error> match_variant_name(std::string_view name,
+                                              std::span<const std::string_view> names) {
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return i;
+  return fail(unknown_variant(name, names));
+}
+
+Result<std::size_t, Error> read_enum_index(const Value& v, std::span<const std::string_view> names,
+                                           const ReadContext& ctx) {
+  if (auto* s = v.as_string()) return match_variant_name(*s, names);
+  if (auto* o = v.as_object()) {
+    // The member count is settled before any name is looked at, and the
+    // name before the value.
+    if (o->size() != 1) return fail(invalid_value(v, "map with a single key", ctx));
+    const Member& m = o->members().front();
+    auto i = match_variant_name(m.key, names);
+    if (!i) return i;
+    bool unit = m.value.is_null();
+    if (!unit && ctx.buffered) {
+      auto* inner = m.value.as_object();
+      unit = inner && inner->empty();
+    }
+    if (!unit) return fail(invalid_type(m.value, "unit", ctx));
+    return *i;
+  }
+  return fail(invalid_type(v, "string or map", ctx));
+}
+
+Result<std::size_t, Error> read_variant_tag(const Value& v, std::span<const std::string_view> names,
+                                            const ReadContext& ctx) {
+  if (auto* s = v.as_string()) return match_variant_name(*s, names);
+  if (ctx.buffered) {
+    if (auto* u = v.as_u64()) {
+      if (*u >= names.size())
+        return fail(invalid_value(v, "variant index 0 <= i < " + std::to_string(names.size()), ctx));
+      return static_cast<std::size_t>(*u);
+    }
+  }
+  return fail(invalid_type(v, "variant identifier", ctx));
+}
+
+Res<std::uint64_t> parse_integer_map_key(std::string_view key) {
+  constexpr std::string_view kNotANumber = "invalid value: expected key to be a number in quotes";
+  if (key.empty() || (key.front() != '-' && (key.front() < '0' || key.front() > '9')))
+    return error(std::string(kNotANumber));
+  std::size_t end = 0;
+  auto n = parse_number_prefix(key, end);
+  if (!n) return error(n.error().message());
+  auto at = [&](Error e) {
+    return error(e.message + " at line 1 column " + std::to_string(end));
+  };
+  if (n->is_i64()) return at(invalid_value(*n, "u64"));
+  if (n->is_f64()) return at(invalid_type(*n, "u64"));
+  if (end != key.size()) return error(std::string(kNotANumber));
+  return *n->as_u64();
+}
+
+namespace detail {
+
+Status read_f64(const Value& v, double& out, const ReadContext& ctx) {
+  auto d = v.get_f64();
+  if (!d) return fail(invalid_type(v, "f64", ctx));
+  // A parsed text holds only finite numbers; a value built by code may not,
+  // and a non-finite member could never be saved and read back.
+  if (!std::isfinite(*d)) return fail(invalid_value(v, "a finite f64", ctx));
+  out = *d;
+  return ok();
+}
+
+Status read_f32(const Value& v, float& out, const ReadContext& ctx) {
+  auto d = v.get_f64();
+  if (!d) return fail(invalid_type(v, "f32", ctx));
+  // Narrowed through the nearest double; a value beyond the 32-bit range
+  // would become infinite and is refused.
+  float f = static_cast<float>(*d);
+  if (!std::isfinite(f)) return fail(invalid_value(v, "a finite f32", ctx));
+  out = f;
+  return ok();
+}
+
+std::string capitalised(std::string_view name) {
+  std::string s(name);
+  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+  return s;
+}
+
+namespace {
+
+Status read_point_array(Value& v, Point& out, std::string_view expected, const ReadContext& ctx) {
+  auto* a = v.as_array();
+  Point p;
+  if (a->empty()) return fail(invalid_length(0, expected));
+  if (auto s = read_f64((*a)[0], p.x, ctx); !s) return s;
+  if (a->size() < 2) return fail(invalid_length(1, expected));
+  if (auto s = read_f64((*a)[1], p.y, ctx); !s) return s;
+  if (a->size() > 2) return fail(surplus_elements(a->size(), 2, ctx));
+  out = p;
+  return ok();
+}
+
+}  // namespace
+}  // namespace detail
+
+Status Codec<Point>::read(Value& v, Point& out, const ReadContext& ctx) {
+  constexpr std::string_view kExpected = "a tuple of size 2";
+  if (!v.is_array()) return fail(invalid_type(v, kExpected, ctx));
+  return detail::read_point_array(v, out, kExpected, ctx);
+}
+
+Status FlexPoint::read(Value& v, Point& out, const ReadContext& ctx) {
+  constexpr std::string_view kExpected = "a point as [x, y] or {\"x\": x, \"y\": y}";
+  if (v.is_array()) return detail::read_point_array(v, out, kExpected, ctx);
+  if (auto* o = v.as_object()) {
+    Point p;
+    bool has_x = false, has_y = false;
+    for (const Member& m : *o) {
+      if (m.key == "x") {
+        if (auto s = detail::read_f64(m.value, p.x, ctx); !s) return s;
+        has_x = true;
+      } else if (m.key == "y") {
+        if (auto s = detail::read_f64(m.value, p.y, ctx); !s) return s;
+        has_y = true;
+      }
+    }
+    if (!has_x) return fail(missing_field("x"));
+    if (!has_y) return fail(missing_field("y"));
+    out = p;
+    return detail::ok();
+  }
+  return fail(invalid_type(v, kExpected, ctx));
+}
+
+}  // namespace qw::json

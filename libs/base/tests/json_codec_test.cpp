@@ -1,0 +1,685 @@
+// The record codec on small records made for these tests: object and array
+// forms, the error texts, enumerations, tagged records, three-state members,
+// the writers and command-result values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "qw/base/json_codec.hpp"
+
+namespace qw::json::test {
+
+// ---- test records ----
+
+enum class Cap : std::uint8_t { kButt, kRound, kProjecting };
+std::span<const std::string_view> describe_json(Of<Cap>) {
+  static constexpr std::string_view kNames[] = {"butt", "round", "projecting"};
+  return kNames;
+}
+
+enum class Relative : std::uint8_t { kTopOfPage, kTopMargin };
+std::span<const std::string_view> describe_json(Of<Relative>) {
+  static constexpr std::string_view kNames[] = {"topOfPage", "topMargin"};
+  return kNames;
+}
+
+struct Condition {
+  std::string name;
+  std::array<std::uint8_t, 3> color{};
+  bool visible = true;
+  bool operator==(const Condition&) const = default;
+};
+const Record<Condition>& describe_json(Of<Condition>) {
+  static const auto r = Record<Condition>("Condition")
+                            .field("name", &Condition::name)
+                            .field("color", &Condition::color)
+                            .field("visible", &Condition::visible);
+  return r;
+}
+
+struct Layer {
+  std::uint64_t id = 0;
+  std::string name;
+  std::array<std::uint8_t, 3> color{};
+  bool visible = true;
+  bool locked = false;
+  bool printable = true;
+  bool show_guides = true;
+  bool suppress_wrap = false;
+  bool operator==(const Layer&) const = default;
+};
+const Record<Layer>& describe_json(Of<Layer>) {
+  static const auto r = Record<Layer>("Layer")
+                            .field("id", &Layer::id)
+                            .field("name", &Layer::name)
+                            .field("color", &Layer::color)
+                            .field("visible", &Layer::visible, defaulted)
+                            .field("locked", &Layer::locked, defaulted)
+                            .field("printable", &Layer::printable, defaulted)
+                            .field("showGuides", &Layer::show_guides, defaulted)
+                            .field("suppressWrapWhenHidden", &Layer::suppress_wrap, defaulted);
+  return r;
+}
+
+struct Corner {
+  Cap shape = Cap::kButt;
+  double size = 0;
+  bool operator==(const Corner&) const = default;
+};
+const Record<Corner>& describe_json(Of<Corner>) {
+  static const auto r = Record<Corner>("Corner").field("shape", &Corner::shape).field("size", &Corner::size);
+  return r;
+}
+
+struct Sample {
+  std::string title;
+  std::optional<std::string> note;
+  std::vector<double> list;
+  float tint = 1.0f;
+  std::optional<std::optional<double>> aki;  // three states
+  std::pair<double, double> pasteboard{72, 72};
+  std::map<std::uint64_t, Corner> corners;
+  std::uint64_t page = 0;
+  Relative relative = Relative::kTopOfPage;
+  std::optional<std::uint32_t> count;
+  bool operator==(const Sample&) const = default;
+};
+const Record<Sample>& describe_json(Of<Sample>) {
+  static const auto r = Record<Sample>("Sample")
+                            .field("title", &Sample::title)
+                            .field("note", &Sample::note)
+                            .field("list", &Sample::list, defaulted, omit_if_empty)
+                            .field("tint", &Sample::tint, defaulted)
+                            .field("aki", &Sample::aki, defaulted)
+                            .field("pasteboard", &Sample::pasteboard, defaulted)
+                            .field("corners", &Sample::corners, defaulted, omit_if_empty)
+                            .field("page", &Sample::page, defaulted, omit_if_default, as<Usize>)
+                            .field("relativeTo", &Sample::relative, defaulted)
+                            .field("count", &Sample::count, always);
+  return r;
+}
+
+// Internally tagged: tag "model", variants read from a buffered copy accept
+// a variant index.
+// Alternatives are declared outside their record so that their member
+// defaults make them default-constructible inside its variant.
+struct ColorRgb {
+  float r = 0, g = 0, b = 0;
+  bool operator==(const ColorRgb&) const = default;
+};
+struct ColorGray {
+  float k = 0;
+  bool operator==(const ColorGray&) const = default;
+};
+struct Color {
+  using Rgb = ColorRgb;
+  using Gray = ColorGray;
+  std::variant<Rgb, Gray> value;
+  bool operator==(const Color&) const = default;
+};
+const Tagged<Color>& describe_json(Of<Color>) {
+  static const auto t = Tagged<Color>("Color", "model")
+                            .variant("rgb", Record<Color::Rgb>()
+                                                .field("r", &Color::Rgb::r)
+                                                .field("g", &Color::Rgb::g)
+                                                .field("b", &Color::Rgb::b))
+                            .variant("gray", Record<Color::Gray>().field("k", &Color::Gray::k));
+  return t;
+}
+
+struct SwatchProcess {
+  bool operator==(const SwatchProcess&) const = default;
+};
+struct SwatchTint {
+  std::string base;
+  float tint = 1;
+  bool operator==(const SwatchTint&) const = default;
+};
+struct SwatchSpot {
+  Color color;
+  std::vector<std::uint8_t> bytes;
+  Cap cap = Cap::kButt;
+  bool operator==(const SwatchSpot&) const = default;
+};
+struct SwatchValue {
+  using Process = SwatchProcess;
+  using Tint = SwatchTint;
+  using Spot = SwatchSpot;
+  std::variant<Process, Tint, Spot> value;
+  bool operator==(const SwatchValue&) const = default;
+};
+const Tagged<SwatchValue>& describe_json(Of<SwatchValue>) {
+  static const auto t = Tagged<SwatchValue>("SwatchValue", "kind")
+                            .unit("process")
+                            .variant("tint", Record<SwatchValue::Tint>()
+                                                 .field("base", &SwatchValue::Tint::base)
+                                                 .field("tint", &SwatchValue::Tint::tint))
+                            .variant("spot", Record<SwatchValue::Spot>()
+                                                 .field("color", &SwatchValue::Spot::color)
+                                                 .field("bytes", &SwatchValue::Spot::bytes, defaulted)
+                                                 .field("cap", &SwatchValue::Spot::cap, defaulted));
+  return t;
+}
+
+// Adjacently tagged from a kind member.
+struct Kerning {
+  enum class Kind : std::uint8_t { kMetrics, kOptical, kNone, kManual };
+  Kind kind = Kind::kMetrics;
+  double value = 0;
+  bool operator==(const Kerning&) const = default;
+};
+std::span<const std::string_view> describe_json(Of<Kerning::Kind>) {
+  static constexpr std::string_view kNames[] = {"metrics", "optical", "none", "manual"};
+  return kNames;
+}
+const Adjacent<Kerning>& describe_json(Of<Kerning>) {
+  static const auto a = Adjacent<Kerning>::by_kind("Kerning", "kind", "value", &Kerning::kind)
+                            .content(Kerning::Kind::kManual, &Kerning::value);
+  return a;
+}
+
+// Adjacently tagged from a variant, content key sorting before the tag.
+struct UntilWords {
+  bool operator==(const UntilWords&) const = default;
+};
+struct UntilChars {
+  std::string chars;
+  bool operator==(const UntilChars&) const = default;
+};
+struct UntilPage {
+  std::uint64_t page = 0;
+  bool operator==(const UntilPage&) const = default;
+};
+struct Until {
+  using Words = UntilWords;
+  using Chars = UntilChars;
+  using Page = UntilPage;
+  std::variant<Words, Chars, Page> value;
+  bool operator==(const Until&) const = default;
+};
+const Adjacent<Until>& describe_json(Of<Until>) {
+  static const auto a = Adjacent<Until>("Until", "kind", "chars")
+                            .unit("words")
+                            .variant("chars", &Until::Chars::chars)
+                            .variant("page", &Until::Page::page, as<Usize>);
+  return a;
+}
+
+// A record carrying a tagged record's members in its own object.
+struct Variable {
+  std::string name;
+  Color kind;
+  std::string before;
+  bool operator==(const Variable&) const = default;
+};
+const Record<Variable>& describe_json(Of<Variable>) {
+  static const auto r = Record<Variable>("Variable")
+                            .field("name", &Variable::name)
+                            .flatten(&Variable::kind)
+                            .field("before", &Variable::before, defaulted, omit_if_empty);
+  return r;
+}
+
+struct Anchor {
+  Point p;
+  std::optional<Point> in;
+  bool operator==(const Anchor&) const = default;
+};
+const Record<Anchor>& describe_json(Of<Anchor>) {
+  static const auto r = Record<Anchor>("Anchor")
+                            .field("p", &Anchor::p, as<FlexPoint>)
+                            .field("in", &Anchor::in, defaulted);
+  return r;
+}
+
+// ---- helpers ----
+
+template <class T>
+std::string read_error(std::string_view text, ReadContext ctx = {}) {
+  auto v = parse(text);
+  if (!v) return "parse: " + v.error().message;
+  auto r = decode<T>(std::move(*v), ctx);
+  if (r) return "ok";
+  return r.error().message;
+}
+
+template <class T>
+T read_ok(std::string_view text, ReadContext ctx = {}) {
+  auto r = decode_text<T>(text, ctx);
+  EXPECT_TRUE(r.has_value()) << text << ": " << (r ? "" : r.error().message);
+  return r ? *r : T{};
+}
+
+struct ErrorCase {
+  std::string text;
+  std::string message;
+};
+
+// ---- records ----
+
+TEST(JsonCodecRecord, ObjectFormErrors) {
+  const ErrorCase cases[] = {
+      // Members are visited in byte order of their keys.
+      {R"({"visible": 1, "name": 2})", "invalid type: integer `2`, expected a string"},
+      {R"({"visible": true})", "missing field `name`"},
+      {R"({"name": "A", "color": [255, 0, 256], "visible": true})", "invalid value: integer `256`, expected u8"},
+      {R"({"name": "A", "color": [255, 0], "visible": true})", "invalid length 2, expected an array of length 3"},
+      {R"({"name": "A", "color": [255, 0, 0, 0], "visible": true})",
+       "invalid length 4, expected fewer elements in array"},
+      {R"({"name": "A", "color": [255.0, 0, 0], "visible": true})",
+       "invalid type: floating point `255.0`, expected u8"},
+      {R"({"name": "A", "color": [-1, 0, 0], "visible": true})", "invalid value: integer `-1`, expected u8"},
+      {R"({"name": "A", "color": {}, "visible": true})", "invalid type: map, expected an array of length 3"},
+      {R"({"name": null, "color": [0, 0, 0], "visible": true})", "invalid type: null, expected a string"},
+      {R"({"name": "A", "color": [0, 0, 0], "visible": 0})", "invalid type: integer `0`, expected a boolean"},
+      // A bad member is reported before a missing one.
+      {R"({"visible": "yes"})", "invalid type: string \"yes\", expected a boolean"},
+      {R"("abc")", "invalid type: string \"abc\", expected struct Condition"},
+      {R"(null)", "invalid type: null, expected struct Condition"},
+      {R"(3)", "invalid type: integer `3`, expected struct Condition"},
+      {R"(true)", "invalid type: boolean `true`, expected struct Condition"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_error<Condition>(c.text), c.message) << c.text;
+
+  EXPECT_EQ(read_error<Layer>(R"({"id": 1, "Name": "A", "color": [0, 0, 0]})"), "missing field `name`");
+  EXPECT_EQ(read_error<Layer>(R"({"id": -1, "name": "A", "color": [0, 0, 0]})"),
+            "invalid value: integer `-1`, expected u64");
+}
+
+TEST(JsonCodecRecord, ObjectFormReading) {
+  // Unknown keys are skipped unexamined; a repeated key keeps its last value.
+  Condition c = read_ok<Condition>(
+      R"({"zzz": [1, {"x": null}], "name": "A", "color": [1, 2, 3], "visible": false, "name": "B"})");
+  EXPECT_EQ(c, (Condition{"B", {1, 2, 3}, false}));
+  Layer l = read_ok<Layer>(R"({"id": 4, "name": "L", "color": [0, 0, 255], "locked": true})");
+  EXPECT_EQ(l, (Layer{4, "L", {0, 0, 255}, true, true, true, true, false}));
+}
+
+TEST(JsonCodecRecord, ArrayForm) {
+  Layer l = read_ok<Layer>(R"([1, "L", [0, 0, 0]])");
+  EXPECT_EQ(l, (Layer{1, "L", {0, 0, 0}}));
+  EXPECT_EQ(read_ok<Layer>(R"([1, "L", [0, 0, 0], false, true, false, false, true])"),
+            (Layer{1, "L", {0, 0, 0}, false, true, false, false, true}));
+  const ErrorCase cases[] = {
+      {R"([1, "L"])", "invalid length 2, expected struct Layer with 8 elements"},
+      {R"([])", "invalid length 0, expected struct Layer with 8 elements"},
+      {R"([1, "L", [0, 0, 0], true, true, true, true, true, 9])", "invalid length 9, expected fewer elements in array"},
+      // An element error comes before the surplus check.
+      {R"([1, "L", [0, 0, 0], 5, true, true, true, true, 9])", "invalid type: integer `5`, expected a boolean"},
+      // null for a defaulted member is not taken as absent.
+      {R"([1, "L", [0, 0, 0], null])", "invalid type: null, expected a boolean"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_error<Layer>(c.text), c.message) << c.text;
+  EXPECT_EQ(read_error<Corner>(R"(["butt"])"), "invalid length 1, expected struct Corner with 2 elements");
+  EXPECT_EQ(read_error<Corner>(R"(["butt", 4, 0])"), "invalid length 3, expected fewer elements in array");
+  EXPECT_EQ(read_ok<Corner>(R"(["round", 4])"), (Corner{Cap::kRound, 4}));
+
+  // An optional member without a default has a position that must be
+  // filled in the array form (null gives none); defaulted ones may be left out.
+  EXPECT_EQ(read_error<Sample>(R"(["t"])"), "invalid length 1, expected struct Sample with 10 elements");
+  EXPECT_EQ(read_error<Sample>(R"(["t", null])"), "invalid length 9, expected struct Sample with 10 elements");
+  EXPECT_EQ(read_error<Sample>(R"(["t", null, [], 1, null, [1, 2], {}, 0, "topOfPage"])"),
+            "invalid length 9, expected struct Sample with 10 elements");
+  EXPECT_FALSE(read_ok<Sample>(R"(["t", null, [], 1, null, [1, 2], {}, 0, "topOfPage", null])").note);
+  EXPECT_EQ(read_ok<Sample>(R"(["t", null, [], 1, null, [1, 2], {}, 0, "topOfPage", 5])").count, 5u);
+}
+
+TEST(JsonCodecRecord, NumbersAndWidths) {
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {R"({"title": "t", "count": 7.0})", "invalid type: floating point `7.0`, expected u32"},
+      {R"({"title": "t", "count": 1e2})", "invalid type: floating point `100.0`, expected u32"},
+      {R"({"title": "t", "count": -1})", "invalid value: integer `-1`, expected u32"},
+      {R"({"title": "t", "count": 4294967296})", "invalid value: integer `4294967296`, expected u32"},
+      {R"({"title": "t", "count": "7"})", "invalid type: string \"7\", expected u32"},
+      {R"({"title": "t", "page": -1})", "invalid value: integer `-1`, expected usize"},
+      {R"({"title": "t", "tint": "x"})", "invalid type: string \"x\", expected f32"},
+      {R"({"title": "t", "tint": 1e39})", "invalid value: floating point `1e+39`, expected a finite f32"},
+      {R"({"title": "t", "pasteboard": [1]})", "invalid length 1, expected a tuple of size 2"},
+      {R"({"title": "t", "pasteboard": [true]})", "invalid type: boolean `true`, expected f64"},
+      {R"({"title": "t", "pasteboard": [1, 2, 3]})", "invalid length 3, expected fewer elements in array"},
+      {R"({"title": "t", "pasteboard": "1,2"})", "invalid type: string \"1,2\", expected a tuple of size 2"},
+      {R"({"title": "t", "list": null})", "invalid type: null, expected a sequence"},
+      {R"({"title": "t", "list": {}})", "invalid type: map, expected a sequence"},
+      {R"({"title": "t", "list": [1, "x"]})", "invalid type: string \"x\", expected f64"},
+      {R"({"title": "t", "note": 3})", "invalid type: integer `3`, expected a string"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_error<Sample>(c.text), c.message) << c.text;
+
+  Sample s = read_ok<Sample>(R"({"title": "t", "tint": 16777217, "list": [3, 18446744073709551615, -2], "page": 9})");
+  EXPECT_EQ(s.tint, 16777216.0f);
+  EXPECT_EQ(s.list, (std::vector<double>{3.0, 18446744073709551615.0, -2.0}));
+  EXPECT_EQ(s.page, 9u);
+  EXPECT_EQ(read_ok<Sample>(R"({"title": "t", "tint": 0.1})").tint, 0.1f);
+
+  // A value built by code may hold a non-finite number: refused on reading.
+  Value built = Value::object({{"title", "t"}, {"list", Value::array({std::nan("")})}});
+  auto r = decode<Sample>(built);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().message, "invalid value: floating point `NaN`, expected a finite f64");
+}
+
+TEST(JsonCodecRecord, FirstErrorWins) {
+  // Two bad members: the smaller key is reported, whatever the text order.
+  struct Box {
+    double height = 0, width = 0;
+  };
+  static const auto box = Record<Box>("Box").field("width", &Box::width).field("height", &Box::height);
+  Value v = *parse(R"({"width": "a", "height": "b"})");
+  Box b;
+  auto s = box.read(v, b, {});
+  ASSERT_FALSE(s.has_value());
+  EXPECT_EQ(s.error().message, "invalid type: string \"b\", expected f64");
+  // Two missing required members: the first declared.
+  Value e = Value::empty_object();
+  auto s2 = box.read(e, b, {});
+  EXPECT_EQ(s2.error().message, "missing field `width`");
+}
+
+TEST(JsonCodecRecord, IdKeyedMapsAndShared) {
+  Sample s = read_ok<Sample>(R"({"title": "t", "corners": {"10": ["round", 1], "2": {"shape": "butt", "size": 2}}})");
+  ASSERT_EQ(s.corners.size(), 2u);
+  EXPECT_EQ(s.corners.at(10).shape, Cap::kRound);
+  // Written in ascending id order.
+  EXPECT_EQ(encode_compact(s).value(),
+            R"({"title":"t","tint":1.0,"pasteboard":[72.0,72.0],"corners":{"2":{"shape":"butt","size":2.0},"10":{"shape":"round","size":1.0}},"relativeTo":"topOfPage","count":null})");
+
+  const ErrorCase keys[] = {
+      {"12", "ok"},
+      {"07", "invalid number at line 1 column 2"},
+      {" 7", "invalid value: expected key to be a number in quotes"},
+      {"7 ", "invalid value: expected key to be a number in quotes"},
+      {"7a", "invalid value: expected key to be a number in quotes"},
+      {"12a", "invalid value: expected key to be a number in quotes"},
+      {"abc", "invalid value: expected key to be a number in quotes"},
+      {"", "invalid value: expected key to be a number in quotes"},
+      {"+7", "invalid value: expected key to be a number in quotes"},
+      {"0x1f", "invalid value: expected key to be a number in quotes"},
+      {"-1", "invalid value: integer `-1`, expected u64 at line 1 column 2"},
+      {"1.5", "invalid type: floating point `1.5`, expected u64 at line 1 column 3"},
+      {"-", "EOF while parsing a value at line 1 column 1"},
+  };
+  for (const auto& k : keys) {
+    auto r = parse_integer_map_key(k.text);
+    EXPECT_EQ(r ? std::string("ok") : r.error().message, k.message) << k.text;
+  }
+  EXPECT_EQ(parse_integer_map_key("12").value(), 12u);
+  EXPECT_EQ(read_error<Sample>(R"({"title": "t", "corners": {"7a": ["round", 1]}})"),
+            "invalid value: expected key to be a number in quotes");
+  EXPECT_EQ(read_error<Sample>(R"({"title": "t", "corners": []})"), "invalid type: sequence, expected a map");
+
+  auto list = decode_text<std::vector<Shared<Corner>>>(R"([["butt", 1], ["round", 2]])");
+  ASSERT_TRUE(list.has_value());
+  EXPECT_EQ(list->size(), 2u);
+  EXPECT_FALSE((*list)[0].is_shared());
+  EXPECT_EQ((*list)[1]->size, 2.0);
+  // A failing element ends the list with its own message.
+  EXPECT_EQ(read_error<std::vector<Shared<Corner>>>(R"([["butt", 1], ["round"]])"),
+            "invalid length 1, expected struct Corner with 2 elements");
+}
+
+TEST(JsonCodecRecord, Points) {
+  EXPECT_EQ(read_ok<Anchor>(R"({"p": {"y": 2, "x": 1, "z": 3}})").p, (Point{1, 2}));
+  EXPECT_EQ(read_ok<Anchor>(R"({"p": [1, 2], "in": [3, 4]})").in, (Point{3, 4}));
+  const ErrorCase cases[] = {
+      {R"({"p": {"x": 1}})", "missing field `y`"},
+      {R"({"p": {}})", "missing field `x`"},
+      {R"({"p": {"x": "1", "y": 2}})", "invalid type: string \"1\", expected f64"},
+      {R"({"p": "1,2"})", "invalid type: string \"1,2\", expected a point as [x, y] or {\"x\": x, \"y\": y}"},
+      {R"({"p": [1]})", "invalid length 1, expected a point as [x, y] or {\"x\": x, \"y\": y}"},
+      {R"({"p": [1, 2, 3]})", "invalid length 3, expected fewer elements in array"},
+      // Plain points take the array form only.
+      {R"({"p": [1, 2], "in": {"x": 1, "y": 2}})", "invalid type: map, expected a tuple of size 2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_error<Anchor>(c.text), c.message) << c.text;
+}
+
+// ---- enumerations ----
+
+TEST(JsonCodecEnum, ReadingForms) {
+  struct Case {
+    std::string text;
+    bool buffered;
+    std::string message;  // "ok:<index>" when read
+  };
+  const Case cases[] = {
+      {R"("round")", false, "ok:1"},
+      {R"({"round": null})", false, "ok:1"},
+      {R"({"round": {}})", false, "invalid type: map, expected unit"},
+      {R"({"round": {}})", true, "ok:1"},
+      {R"({"round": 1})", false, "invalid type: integer `1`, expected unit"},
+      {R"({"round": 1})", true, "invalid type: integer `1`, expected unit"},
+      {R"({})", false, "invalid value: map, expected map with a single key"},
+      {R"({"butt": null, "round": null})", false, "invalid value: map, expected map with a single key"},
+      {R"({"zzz": 1})", false, "unknown variant `zzz`, expected one of `butt`, `round`, `projecting`"},
+      {R"("Round")", false, "unknown variant `Round`, expected one of `butt`, `round`, `projecting`"},
+      {R"(" round")", false, "unknown variant ` round`, expected one of `butt`, `round`, `projecting`"},
+      {R"("")", false, "unknown variant ``, expected one of `butt`, `round`, `projecting`"},
+      {R"(2)", false, "invalid type: integer `2`, expected string or map"},
+      {R"(2)", true, "invalid type: integer `2`, expected string or map"},
+      {R"(1.5)", false, "invalid type: floating point `1.5`, expected string or map"},
+      {R"(true)", false, "invalid type: boolean `true`, expected string or map"},
+      {R"(["round"])", false, "invalid type: sequence, expected string or map"},
+      {R"(null)", false, "invalid type: null, expected string or map"},
+  };
+  for (const auto& c : cases) {
+    ReadContext ctx;
+    ctx.buffered = c.buffered;
+    auto r = decode_text<Cap>(c.text, ctx);
+    std::string got = r ? "ok:" + std::to_string(static_cast<int>(*r)) : r.error().message;
+    EXPECT_EQ(got, c.message) << c.text << (c.buffered ? " (buffered)" : "");
+  }
+  EXPECT_EQ(read_error<Relative>(R"("top")"), "unknown variant `top`, expected `topOfPage` or `topMargin`");
+  ReadContext engine;
+  engine.null_as_unit_value = true;
+  EXPECT_EQ(read_error<Cap>("null", engine), "invalid type: unit value, expected string or map");
+  EXPECT_EQ(encode_compact(Cap::kProjecting).value(), "\"projecting\"");
+  EXPECT_EQ(to_value(Relative::kTopMargin), Value("topMargin"));
+
+  std::string_view one[] = {"only"};
+  EXPECT_EQ(unknown_variant("x", one).message, "unknown variant `x`, expected `only`");
+}
+
+// ---- tagged records ----
+
+TEST(JsonCodecTagged, ObjectAndArrayFormsInTreeAndBufferedMode) {
+  SwatchValue tint{SwatchValue::Tint{"Blue", 50}};
+  EXPECT_EQ(read_ok<SwatchValue>(R"({"kind": "tint", "base": "Blue", "tint": 50})"), tint);
+  EXPECT_EQ(read_ok<SwatchValue>(R"({"tint": 50, "base": "Blue", "kind": "tint"})"), tint);
+  EXPECT_EQ(read_ok<SwatchValue>(R"(["tint", "Blue", 50])"), tint);
+  EXPECT_EQ(read_ok<SwatchValue>(R"({"kind": "process", "junk": [1]})"), SwatchValue{});
+  // Inside the members of a variant (a buffered copy) {"round": {}} is a unit value.
+  SwatchValue capped = read_ok<SwatchValue>(R"({"kind": "spot", "color": ["gray", 0], "cap": {"round": {}}})");
+  EXPECT_EQ(std::get<SwatchValue::Spot>(capped.value).cap, Cap::kRound);
+
+  // Colours nested in a variant are read from a buffered copy: the tag may be an index.
+  SwatchValue spot = read_ok<SwatchValue>(R"({"kind": "spot", "color": {"model": 1, "k": 0.5}})");
+  EXPECT_EQ(std::get<SwatchValue::Spot>(spot.value).color, (Color{Color::Gray{0.5f}}));
+  EXPECT_EQ(read_ok<SwatchValue>(R"(["spot", ["rgb", 1, 0, 0]])"),
+            (SwatchValue{SwatchValue::Spot{Color{Color::Rgb{1, 0, 0}}, {}, Cap::kButt}}));
+
+  const ErrorCase cases[] = {
+      {R"([])", "missing field `kind`"},
+      {R"({})", "missing field `kind`"},
+      {R"({"base": "B"})", "missing field `kind`"},
+      {R"([5])", "invalid type: integer `5`, expected variant identifier"},
+      {R"({"kind": 0})", "invalid type: integer `0`, expected variant identifier"},
+      {R"({"kind": "Tint"})", "unknown variant `Tint`, expected one of `process`, `tint`, `spot`"},
+      {R"(["tint", "Blue", 50, 7])", "invalid length 3, expected 2 elements in sequence"},
+      {R"(["tint", "Blue"])", "invalid length 1, expected struct variant SwatchValue::Tint with 2 elements"},
+      {R"({"kind": "tint", "base": "Blue"})", "missing field `tint`"},
+      {R"(["process", 1])", "invalid length 1, expected 0 elements in sequence"},
+      {R"("tint")", "invalid type: string \"tint\", expected internally tagged enum SwatchValue"},
+      {R"({"kind": "spot", "color": {"model": 3, "k": 0.5}})",
+       "invalid value: integer `3`, expected variant index 0 <= i < 2"},
+      {R"({"kind": "spot", "color": ["gray", 1, 2]})", "invalid length 2, expected 1 element in sequence"},
+      {R"({"kind": "spot", "color": ["gray"]})", "invalid length 0, expected struct variant Color::Gray with 1 element"},
+      // "bytes" sorts before "color": its error comes first.
+      {R"({"kind": "spot", "color": {"model": "rgb"}, "bytes": [1, 2, 300]})", "invalid value: integer `300`, expected u8"},
+      {R"({"kind": "spot", "color": {"model": "rgb"}, "bytes": [1, 2]})", "missing field `r`"},
+      {R"({"kind": "spot", "color": {"model": "gray", "k": 1}, "bytes": [300]})",
+       "invalid value: integer `300`, expected u8"},
+      {R"({"kind": "spot", "color": {"model": "gray", "k": 1}, "bytes": 7})", "invalid type: integer `7`, expected a sequence"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_error<SwatchValue>(c.text), c.message) << c.text;
+
+  // At the top of the tree a colour's tag must be a name.
+  EXPECT_EQ(read_error<Color>(R"({"model": 1, "k": 0.5})"), "invalid type: integer `1`, expected variant identifier");
+  EXPECT_EQ(read_error<Color>(R"({"model": 1, "k": 0.5})", ReadContext{.buffered = true}), "ok");
+}
+
+TEST(JsonCodecTagged, Writing) {
+  SwatchValue tint{SwatchValue::Tint{"Blue", 0.5f}};
+  EXPECT_EQ(encode_pretty(tint).value(), "{\n  \"kind\": \"tint\",\n  \"base\": \"Blue\",\n  \"tint\": 0.5\n}");
+  EXPECT_EQ(encode_compact(SwatchValue{}).value(), R"({"kind":"process"})");
+  // Command results: keys in byte order, 32-bit floats widened.
+  Color c{Color::Rgb{0.1f, 0.5f, 1}};
+  EXPECT_EQ(to_compact(to_value(c)).value(), R"({"b":1.0,"g":0.5,"model":"rgb","r":0.10000000149011612})");
+  EXPECT_EQ(encode_compact(c).value(), R"({"model":"rgb","r":0.1,"g":0.5,"b":1.0})");
+  for (const SwatchValue& v : {tint, SwatchValue{}, SwatchValue{SwatchValue::Spot{c, {1, 2}, Cap::kProjecting}}}) {
+    EXPECT_EQ(decode_text<SwatchValue>(encode_pretty(v).value()).value(), v);
+    EXPECT_EQ(decode<SwatchValue>(to_value(v)).value(), v);
+  }
+}
+
+TEST(JsonCodecAdjacent, KindValuePairs) {
+  const Kerning manual{Kerning::Kind::kManual, 20};
+  const Kerning optical{Kerning::Kind::kOptical, 0};
+  EXPECT_EQ(read_ok<Kerning>(R"({"kind": "manual", "value": 20})"), manual);
+  EXPECT_EQ(read_ok<Kerning>(R"({"value": 20, "kind": {"manual": null}, "x": 1})"), manual);
+  EXPECT_EQ(read_ok<Kerning>(R"(["manual", 20])"), manual);
+  EXPECT_EQ(read_ok<Kerning>(R"({"kind": "optical"})"), optical);
+  EXPECT_EQ(read_ok<Kerning>(R"({"kind": "optical", "value": null})"), optical);
+  EXPECT_EQ(read_ok<Kerning>(R"(["optical", null])"), optical);
+  const ErrorCase cases[] = {
+      {R"({"kind": "optical", "value": 3})", "invalid type: integer `3`, expected unit variant Kerning::Optical"},
+      {R"({"value": 1})", "missing field `kind`"},
+      {R"({})", "missing field `kind`"},
+      {R"({"kind": "manual"})", "missing field `value`"},
+      {R"({"kind": "Optical"})", "unknown variant `Optical`, expected one of `metrics`, `optical`, `none`, `manual`"},
+      {R"({"kind": {"optical": 0}})", "invalid type: integer `0`, expected unit"},
+      {R"({"kind": {}})", "invalid value: map, expected map with a single key"},
+      {R"({"kind": {"optical": null, "manual": null}})", "invalid value: map, expected map with a single key"},
+      {R"([])", "invalid length 0, expected adjacently tagged enum Kerning"},
+      {R"(["manual"])", "invalid length 1, expected adjacently tagged enum Kerning"},
+      {R"(["manual", 1, 2])", "invalid length 3, expected fewer elements in array"},
+      {R"([1, 2])", "invalid type: integer `1`, expected variant identifier"},
+      {R"("manual")", "invalid type: string \"manual\", expected adjacently tagged enum Kerning"},
+      {R"({"kind": "manual", "value": "x"})", "invalid type: string \"x\", expected f64"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_error<Kerning>(c.text), c.message) << c.text;
+  EXPECT_EQ(encode_compact(manual).value(), R"({"kind":"manual","value":20.0})");
+  EXPECT_EQ(encode_compact(optical).value(), R"({"kind":"optical"})");
+
+  EXPECT_EQ(read_ok<Until>(R"({"chars": "ab", "kind": "chars"})"), (Until{Until::Chars{"ab"}}));
+  EXPECT_EQ(read_ok<Until>(R"({"kind": "words"})"), Until{});
+  EXPECT_EQ(read_ok<Until>(R"({"kind": "page", "chars": 3})"), (Until{Until::Page{3}}));
+  EXPECT_EQ(read_error<Until>(R"({"kind": "page", "chars": -3})"), "invalid value: integer `-3`, expected usize");
+  EXPECT_EQ(read_error<Until>(R"({"kind": "words", "chars": 1})"), "invalid type: integer `1`, expected unit variant Until::Words");
+  EXPECT_EQ(encode_compact(Until{Until::Chars{"x"}}).value(), R"({"kind":"chars","chars":"x"})");
+  EXPECT_EQ(to_value(Until{Until::Page{4}}), Value::object({{"kind", "page"}, {"chars", 4}}));
+}
+
+TEST(JsonCodecRecord, FlattenedMembers) {
+  Variable v = read_ok<Variable>(R"({"name": "V", "model": "gray", "k": 1, "before": "<"})");
+  EXPECT_EQ(v, (Variable{"V", Color{Color::Gray{1}}, "<"}));
+  // The flattened members come from a buffered copy: an index tag is accepted.
+  EXPECT_EQ(read_ok<Variable>(R"({"name": "V", "model": 1, "k": 1})").kind, (Color{Color::Gray{1}}));
+  EXPECT_EQ(read_error<Variable>(R"({"model": "gray", "k": 1})"), "missing field `name`");
+  EXPECT_EQ(read_error<Variable>(R"({"name": "V", "k": 1})"), "missing field `model`");
+  EXPECT_EQ(read_error<Variable>(R"(["V", "gray", 1])"), "invalid type: sequence, expected struct Variable");
+  EXPECT_EQ(encode_compact(v).value(), R"({"name":"V","model":"gray","k":1.0,"before":"<"})");
+  EXPECT_EQ(to_compact(to_value(v)).value(), R"({"before":"<","k":1.0,"model":"gray","name":"V"})");
+}
+
+// ---- three states, writers and values ----
+
+TEST(JsonCodecRecord, ThreeStateMembersSurviveARoundTrip) {
+  Sample unset = read_ok<Sample>(R"({"title": "t"})");
+  Sample none = read_ok<Sample>(R"({"title": "t", "aki": null})");
+  Sample set = read_ok<Sample>(R"({"title": "t", "aki": 3})");
+  EXPECT_FALSE(unset.aki.has_value());
+  ASSERT_TRUE(none.aki.has_value());
+  EXPECT_FALSE(none.aki->has_value());
+  EXPECT_EQ(set.aki, std::optional<std::optional<double>>(3.0));
+  for (const Sample& s : {unset, none, set}) {
+    EXPECT_EQ(decode_text<Sample>(encode_pretty(s).value()).value(), s);
+    EXPECT_EQ(decode<Sample>(to_value(s)).value(), s);
+  }
+  EXPECT_EQ(encode_compact(none).value(),
+            R"({"title":"t","tint":1.0,"aki":null,"pasteboard":[72.0,72.0],"relativeTo":"topOfPage","count":null})");
+}
+
+TEST(JsonCodecWrite, PrettyLayoutOfARecord) {
+  Sample s;
+  s.title = "Tab\there";
+  s.note = "é";
+  s.list = {1, 0.00001};
+  s.tint = 0.1f;
+  s.page = 3;
+  s.count = 2;
+  EXPECT_EQ(encode_pretty(s).value(),
+            "{\n"
+            "  \"title\": \"Tab\\there\",\n"
+            "  \"note\": \"\xc3\xa9\",\n"
+            "  \"list\": [\n"
+            "    1.0,\n"
+            "    0.00001\n"
+            "  ],\n"
+            "  \"tint\": 0.1,\n"
+            "  \"pasteboard\": [\n"
+            "    72.0,\n"
+            "    72.0\n"
+            "  ],\n"
+            "  \"page\": 3,\n"
+            "  \"relativeTo\": \"topOfPage\",\n"
+            "  \"count\": 2\n"
+            "}");
+  // Equal records always give the same bytes.
+  EXPECT_EQ(encode_pretty(s).value(), encode_pretty(Sample(s)).value());
+  // The command-result value: byte order of keys, widened 32-bit floats.
+  EXPECT_EQ(to_compact(to_value(s)).value(),
+            R"({"count":2,"list":[1.0,0.00001],"note":"é","page":3,"pasteboard":[72.0,72.0],"relativeTo":"topOfPage","tint":0.10000000149011612,"title":"Tab\there"})");
+}
+
+TEST(JsonCodecWrite, NonFiniteMembersFailTheWrite) {
+  Sample s;
+  s.title = "t";
+  s.list = {1, std::numeric_limits<double>::infinity()};
+  auto r = encode_pretty(s);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().message, "the number in `list` is not finite (NaN or infinity) and cannot be written as JSON");
+  s.list = {};
+  s.tint = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_FALSE(encode_compact(s).has_value());
+}
+
+TEST(JsonCodecRecord, RandomRecordsRoundTrip) {
+  const unsigned seed = 20261217;
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> real(-1e20, 1e20);
+  std::uniform_int_distribution<int> small(0, 5);
+  for (int n = 0; n < 300; ++n) {
+    Sample s;
+    s.title = std::string(static_cast<std::size_t>(small(rng)), static_cast<char>('a' + small(rng)));
+    if (small(rng) > 2) s.note = "\x01\"\\" + std::to_string(n);
+    for (int i = small(rng); i > 0; --i) s.list.push_back(real(rng) * std::pow(10.0, -small(rng) * 5));
+    s.tint = static_cast<float>(real(rng) / 1e10);
+    int three = small(rng) % 3;
+    if (three == 1) s.aki.emplace(std::nullopt);
+    if (three == 2) s.aki.emplace(real(rng));
+    for (int i = small(rng); i > 0; --i) s.corners[static_cast<std::uint64_t>(rng())] = Corner{Cap::kRound, real(rng)};
+    s.page = rng();
+    s.relative = small(rng) > 2 ? Relative::kTopMargin : Relative::kTopOfPage;
+    if (small(rng) > 1) s.count = static_cast<std::uint32_t>(rng());
+    EXPECT_EQ(decode_text<Sample>(encode_pretty(s).value()).value(), s) << "seed " << seed << " record " << n;
+    EXPECT_EQ(decode_text<Sample>(encode_compact(s).value()).value(), s) << "seed " << seed << " record " << n;
+  }
+}
+
+}  // namespace qw::json::test
