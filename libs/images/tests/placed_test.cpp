@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "fixtures.hpp"
 #include "qw/base/log.hpp"
+#include "qw/color/engine.hpp"
+#include "qw/color/proof.hpp"
 #include "qw/images/decode.hpp"
 
 namespace qw::images {
@@ -111,6 +115,32 @@ TEST(RenderPlacedPreview, SvgAtThreeThousandPixels) {
   EXPECT_EQ(preview->width, 3000u);
   EXPECT_EQ(preview->height, 1500u);
   EXPECT_EQ(preview->pixels[3], 255);
+}
+
+}  // namespace
+}  // namespace qw::images
+
+namespace qw::images {
+namespace {
+
+TEST(SoftProofImage, KeepsAlphaAndPremultiplies) {
+  color::ProofSetup setup;
+  setup.target.value = color::ProofTarget::WorkingCmyk{};
+  const auto lut = color::proof_lut(*color::get_color_engine(), setup);
+  ASSERT_TRUE(lut);
+  // Bright green is out of the press gamut, so the proof changes it.
+  ByteVec px = {0, 255, 0, 255, 0, 128, 0, 128, 9, 9, 9, 0};
+  soft_proof_image(px, setup);
+  const color::Rgb proofed = color::apply_proof_lut(*lut, {0, 1, 0});
+  const auto byte = [](float v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  EXPECT_EQ(px[1], byte(proofed.g));
+  EXPECT_NE(px[1], 255);
+  EXPECT_EQ(px[3], 255);
+  // The half-transparent pixel is the same colour, proofed and premultiplied.
+  EXPECT_EQ(px[5], (byte(proofed.g) * 128 + 127) / 255);
+  EXPECT_EQ(px[7], 128);
+  // Fully transparent pixels are left alone.
+  EXPECT_EQ(ByteVec(px.begin() + 8, px.end()), (ByteVec{9, 9, 9, 0}));
 }
 
 }  // namespace

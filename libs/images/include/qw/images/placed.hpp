@@ -1,12 +1,17 @@
 #pragma once
 // Services around placed content and finished pictures: natural sizes,
-// preview rasters, halving, PNG encoding and the separations preview.
+// preview rasters, halving, PNG encoding, soft proofing and the separations
+// preview.
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "qw/images/image.hpp"
+
+namespace qw::color {
+struct ProofSetup;
+}
 
 namespace qw::images {
 
@@ -28,5 +33,10 @@ std::optional<std::vector<std::uint8_t>> encode_pixmap_png(const Pixmap& pixmap)
 // `ink_limit` (4 = every ink at 100 %) turn red.
 void preview_separations(std::span<std::uint8_t> rgba, bool show_one_plate, int plate, bool warn_on_ink,
                          double ink_limit);
+
+// Converts a premultiplied canvas picture in place through the process-wide
+// colour engine's proof table for `setup`; alpha never changes and fully
+// transparent pixels stay as they are.
+void soft_proof_image(std::span<std::uint8_t> rgba, const color::ProofSetup& setup);
 
 }  // namespace qw::images
