@@ -1,6 +1,7 @@
 #include "qw/geom/curve_path.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qw::geom {
 
@@ -47,6 +48,92 @@ std::optional<Box> path_bounds(const CurvePath& path) {
       if (c.verb == PathCommand::Verb::kMoveTo) add(Box::from_points(c.p, c.p));
   }
   return box;
+}
+
+namespace {
+
+// The crossings of the ray from q towards +x with a cubic, counted on its
+// y-monotonic pieces with the half-open rule so that shared end points
+// count once.
+int cubic_winding(const CubicBez& c, Point q) {
+  double ts[4] = {0, 0, 0, 1};
+  int n = 1;
+  // Parameters where dy/dt = 0 split the curve into monotonic pieces.
+  double a = c.p1.y - c.p0.y, b = c.p2.y - c.p1.y, d = c.p3.y - c.p2.y;
+  double qa = a - 2 * b + d, qb = 2 * (b - a), qc = a;
+  auto add = [&](double t) {
+    if (t > 0 && t < 1 && std::isfinite(t)) ts[n++] = t;
+  };
+  if (std::abs(qa) < 1e-12) {
+    if (std::abs(qb) > 1e-12) add(-qc / qb);
+  } else {
+    double disc = qb * qb - 4 * qa * qc;
+    if (disc >= 0) {
+      double sq = std::sqrt(disc);
+      add((-qb - sq) / (2 * qa));
+      add((-qb + sq) / (2 * qa));
+    }
+  }
+  if (n == 3 && ts[1] > ts[2]) std::swap(ts[1], ts[2]);
+  ts[n++] = 1;
+  int w = 0;
+  for (int i = 0; i + 1 < n; ++i) {
+    double t0 = ts[i], t1 = ts[i + 1];
+    double y0 = c.eval(t0).y, y1 = c.eval(t1).y;
+    if (y0 == y1) continue;
+    bool up = y1 > y0;
+    if (!(up ? (y0 <= q.y && q.y < y1) : (y1 <= q.y && q.y < y0))) continue;
+    double lo = t0, hi = t1;
+    for (int it = 0; it < 60; ++it) {
+      double mid = (lo + hi) / 2;
+      bool below = c.eval(mid).y < q.y;
+      if (below == up) lo = mid; else hi = mid;
+    }
+    if (c.eval((lo + hi) / 2).x > q.x) w += up ? 1 : -1;
+  }
+  return w;
+}
+
+}  // namespace
+
+int path_winding_number(const CurvePath& path, Point q) {
+  int w = 0;
+  Point cur{}, start{};
+  bool open = false;
+  auto close = [&] {
+    if (open && cur != start) w += cubic_winding(CubicBez::line(cur, start), q);
+    open = false;
+  };
+  for (const PathCommand& c : path.commands) {
+    switch (c.verb) {
+      case PathCommand::Verb::kMoveTo:
+        close();
+        cur = start = c.p;
+        break;
+      case PathCommand::Verb::kLineTo:
+        w += cubic_winding(CubicBez::line(cur, c.p), q);
+        open = true;
+        cur = c.p;
+        break;
+      case PathCommand::Verb::kQuadTo:
+        w += cubic_winding(QuadBez{cur, c.c1, c.p}.raise(), q);
+        open = true;
+        cur = c.p;
+        break;
+      case PathCommand::Verb::kCurveTo:
+        w += cubic_winding({cur, c.c1, c.c2, c.p}, q);
+        open = true;
+        cur = c.p;
+        break;
+      case PathCommand::Verb::kClosePath:
+        open = true;
+        close();
+        cur = start;
+        break;
+    }
+  }
+  close();
+  return w;
 }
 
 CurvePath transform_path(const CurvePath& path, const Transform& t) {

@@ -194,3 +194,37 @@ TEST(DecomposeAffine, Cases) {
 
 }  // namespace
 }  // namespace qw::geom
+
+namespace qw::geom {
+namespace {
+
+TEST(WindingNumber, Cases) {
+  CurvePath circle = convert_path_data_to_bez_path(make_ellipse_path({-50, -50}, {50, 50}));
+  CurvePath square = convert_path_data_to_bez_path(make_rect_path({0, 0}, {10, 10}));
+  CurvePath two = square;
+  two.append(square);
+  CurvePath open;  // an open L, filled as the triangle it closes
+  open.move_to({0, 0});
+  open.line_to({10, 0});
+  open.line_to({10, 10});
+  struct Case {
+    const char* name;
+    const CurvePath& path;
+    Point q;
+    int abs_winding;
+  } cases[] = {
+      {"circle centre", circle, {0, 0}, 1},
+      {"inside the curve near its edge", circle, {49.9, 0}, 1},
+      {"outside past the curve", circle, {35.5, 35.5}, 0},
+      {"inside a curved part", circle, {35, 35}, 1},
+      {"level with a vertex", square, {5, 0}, 1},
+      {"level with a vertex outside", square, {-5, 10}, 0},
+      {"twice", two, {5, 5}, 2},
+      {"open path closed for filling", open, {8, 2}, 1},
+      {"open path outside its closing line", open, {2, 8}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(std::abs(path_winding_number(c.path, c.q)), c.abs_winding) << c.name;
+}
+
+}  // namespace
+}  // namespace qw::geom
