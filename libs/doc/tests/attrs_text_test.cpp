@@ -2,6 +2,7 @@
 // lists, hyphenation exceptions, digit substitution and date patterns.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,27 @@ TEST(Numbering, LanguageNames) {
   }
   EXPECT_EQ(primary_language_subtag("zh-Hant"), "zh");
   EXPECT_EQ(primary_language_subtag("fr"), "fr");
+}
+
+TEST(Numbering, LanguageTagTableHoldsAtMost512Tags) {
+  // Filling the process-wide table runs in a freshly started child process
+  // so that it starts empty and the other tests keep their table.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const auto first = parse_language("aa-AA");
+        int made = 1;
+        for (char a = 'a'; a <= 'z' && made < 512; ++a)
+          for (char b = 'a'; b <= 'z' && made < 512; ++b) {
+            const std::string code = std::string("b") + a + b;
+            if (!parse_language(code)) std::exit(1);
+            ++made;
+          }
+        const bool full = !parse_language("ab-CD").has_value();
+        const auto again = parse_language("aa-AA");
+        std::exit(full && first && again && first->data() == again->data() ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(OtfFeatures, DefaultOnAndSwitching) {
