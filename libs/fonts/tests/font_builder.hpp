@@ -177,6 +177,7 @@ struct TestFont {
         put16(hmtx, a);
         put16(hmtx, 0);
       }
+      for (std::size_t g = advances.size(); g < glyphs; ++g) put16(hmtx, 0);  // left side bearings
       t.emplace_back(make_tag('h', 'm', 't', 'x'), hmtx);
     }
     t.emplace_back(make_tag('n', 'a', 'm', 'e'), name_table(names));
