@@ -1,0 +1,294 @@
+// Hyphenation keys, break positions, language runs and the hyphenation
+// points of a paragraph through the process-wide hyphenator cache.
+#include "qw/compose/hyphenation.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+#include "qw/base/fault.hpp"
+#include "qw/base/utf8.hpp"
+#include "qw/doc/numbering.hpp"
+#include "qw/doc/style_resolve.hpp"
+
+namespace qw::compose {
+
+std::u32string hyphenation_key(std::u32string_view word) {
+  std::u32string key;
+  key.reserve(word.size());
+  for (char32_t c : word) {
+    if (c == 0x27 || c == 0x2BC || c == 0x2019)
+      key.push_back(0x27);
+    else if (c < 0xC0)
+      key.push_back(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    else
+      key.push_back(static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
+  }
+  return key;
+}
+
+std::vector<std::uint32_t> mask_break_positions(std::uint64_t mask, std::uint32_t from, std::uint32_t to) {
+  std::vector<std::uint32_t> out;
+  for (std::uint32_t i = from; i < to && i < 64; ++i)
+    if (mask >> i & 1) out.push_back(i);
+  return out;
+}
+
+std::vector<std::uint32_t> odd_level_positions(std::span<const std::uint8_t> levels, std::uint32_t from,
+                                               std::uint32_t to) {
+  std::vector<std::uint32_t> out;
+  for (std::uint32_t i = from; i < to; ++i)
+    if (qw::at(levels, i) % 2 == 1) out.push_back(i);
+  return out;
+}
+
+namespace {
+
+bool is_english_name(std::string_view name) { return name.size() > 6 && name.starts_with("English"); }
+
+}  // namespace
+
+std::uint8_t hyphenation_language_code(std::string_view name) {
+  if (is_english_name(name)) return kBuiltinLanguage;
+  std::optional<std::string_view> tag = doc::parse_language(name);
+  if (!tag) return kNoHyphenation;
+  std::string_view primary = doc::primary_language_subtag(*tag);
+  if (primary == "en") return kBuiltinLanguage;
+  if (primary == "es") return 2;
+  if (primary == "pt") return 1;
+  if (primary == "nb" || primary == "nn" || primary == "no") return 0;
+  return kNoHyphenation;
+}
+
+bool is_non_english_language(std::string_view language) {
+  if (is_english_name(language)) return false;
+  std::optional<std::string_view> tag = doc::parse_language(language);
+  if (!tag) return true;
+  return doc::primary_language_subtag(*tag) != "en";
+}
+
+std::vector<LanguageRun> run_language_codes(std::span<const RunLanguage> runs) {
+  std::vector<LanguageRun> out;
+  out.reserve(runs.size());
+  for (const RunLanguage& r : runs) out.push_back({r.start, r.end, hyphenation_language_code(r.language)});
+  return out;
+}
+
+std::vector<RunLanguage> paragraph_run_walk(std::span<const doc::CharRun> story_runs, std::uint64_t start,
+                                            std::uint64_t end, const doc::Styles& styles,
+                                            const doc::CharProps& paragraph_chars) {
+  std::vector<RunLanguage> out;
+  std::uint64_t offset = 0;
+  for (const doc::CharRun& run : story_runs) {
+    const std::uint64_t run_start = offset, run_end = offset + run.len;
+    offset = run_end;
+    if (run_start >= end) break;
+    if (run_end <= start) continue;
+    doc::CharProps props = doc::resolve_char_attrs(styles, paragraph_chars, run);
+    out.push_back({run_start, run_end, std::move(props.language)});
+  }
+  return out;
+}
+
+std::vector<LanguageRun> hyphenation_language_runs(const doc::Styles& styles,
+                                                   std::span<const doc::CharRun> story_runs, std::uint64_t start,
+                                                   std::uint64_t end, const doc::CharProps& paragraph_chars) {
+  if (!is_non_english_language(paragraph_chars.language)) {
+    if (story_runs.empty()) return {};
+    bool all_english = true;
+    std::uint64_t offset = 0;
+    for (const doc::CharRun& run : story_runs) {
+      const std::uint64_t run_start = offset;
+      offset += run.len;
+      if (run_start >= end) break;
+      if (offset <= start) continue;
+      const bool english = !run.over.language || !is_non_english_language(*run.over.language);
+      if (!english || run.style != doc::kNoCharacterStyle) {
+        all_english = false;
+        break;
+      }
+    }
+    if (all_english) return {};
+  }
+  std::vector<RunLanguage> runs = paragraph_run_walk(story_runs, start, end, styles, paragraph_chars);
+  return run_language_codes(runs);
+}
+
+void syllable_break_offsets(std::u32string_view word, std::span<const std::uint32_t> breaks, std::uint32_t offset,
+                            std::vector<std::uint32_t>& out) {
+  for (std::uint32_t i : breaks) {
+    if (i == 0 || i >= word.size()) continue;
+    if (word[i - 1] == 0x27 || word[i] == 0x27) continue;
+    out.push_back(offset + i);
+  }
+}
+
+namespace {
+
+struct WordKey {
+  std::uint8_t code;
+  std::string word;
+  bool operator==(const WordKey&) const = default;
+};
+
+struct WordKeyHash {
+  std::size_t seed;
+  std::size_t operator()(const WordKey& k) const {
+    return std::hash<std::string>{}(k.word) ^ (seed + k.code * 0x9E3779B97F4A7C15ull);
+  }
+};
+
+struct CacheEntry {
+  HyphenationSettings settings;
+  std::unordered_map<WordKey, std::vector<std::uint32_t>, WordKeyHash> words;
+};
+
+struct HyphenatorCache {
+  std::mutex lock;
+  std::vector<CacheEntry> entries;
+};
+
+HyphenatorCache& hyphenator_cache() {
+  static HyphenatorCache cache;
+  return cache;
+}
+
+// Seeds each map's hashing differently, so that no one word list can be
+// made to collide in every map.
+std::size_t next_seed() {
+  static std::size_t counter = reinterpret_cast<std::uintptr_t>(&counter);
+  counter = counter * 6364136223846793005ull + 1442695040888963407ull;
+  return counter;
+}
+
+bool is_letter(char32_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xAA && u_isUAlphabetic(static_cast<UChar32>(c)));
+}
+
+bool is_apostrophe(char32_t c) { return c == 0x27 || c == 0x2019; }
+
+bool continues_word(const ShapedChar& c) {
+  return c.text_length == 0 || is_letter(c.code_point) || is_apostrophe(c.code_point) || c.code_point == 0xAD;
+}
+
+std::string lower_case(std::string_view word) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(word.data(), int32_t(word.size())));
+  u.toLower(icu::Locale::getRoot());
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+std::uint8_t language_at(std::span<const LanguageRun> runs, std::uint64_t offset) {
+  for (const LanguageRun& r : runs)
+    if (offset >= r.start && offset < r.end) return r.code;
+  return kBuiltinLanguage;
+}
+
+}  // namespace
+
+std::size_t hyphenator_cache_size() {
+  HyphenatorCache& cache = hyphenator_cache();
+  std::lock_guard guard(cache.lock);
+  return cache.entries.size();
+}
+
+std::vector<std::uint8_t> paragraph_hyphenation_points(std::span<const ShapedChar> chars, std::string_view text,
+                                                       const doc::ParaProps& para,
+                                                       const doc::HyphenationExceptions& exceptions,
+                                                       std::span<const LanguageRun> language_runs,
+                                                       const WordHyphenator& hyphenate) {
+  const std::size_t n = chars.size();
+  std::vector<std::uint8_t> points(n, 0);
+  if (!para.hyphenate || !hyphenate) return points;
+
+  const HyphenationSettings settings{para.hyph_min_word, para.hyph_after_first, para.hyph_before_last,
+                                     para.hyph_capitalized};
+  HyphenatorCache& cache = hyphenator_cache();
+  std::lock_guard guard(cache.lock);
+  CacheEntry* entry = nullptr;
+  for (CacheEntry& e : cache.entries)
+    if (e.settings == settings) entry = &e;
+  if (!entry) {
+    if (cache.entries.size() > kHyphenatorCacheEntries) cache.entries.clear();
+    cache.entries.push_back(CacheEntry{settings, decltype(CacheEntry::words)(16, WordKeyHash{next_seed()})});
+    entry = &cache.entries.back();
+  }
+  if (entry->words.size() > kHyphenatorCacheWords) entry->words.clear();
+
+  std::size_t k = 0;
+  while (k < n) {
+    const ShapedChar& first = chars[k];
+    const bool starts = first.text_length != 0 && (is_letter(first.code_point) || is_apostrophe(first.code_point));
+    if (!starts) {
+      ++k;
+      continue;
+    }
+    std::size_t e = k;
+    while (e < n && !chars[e].no_break && continues_word(chars[e])) ++e;
+    if (e == k) {
+      ++k;
+      continue;
+    }
+    const std::size_t word_first = k, word_end = e;
+    k = e;
+
+    bool soft_hyphen = word_first > 0 && chars[word_first - 1].code_point == 0xAD;
+    std::uint64_t byte_start = chars[word_first].text_offset, byte_end = byte_start;
+    for (std::size_t i = word_first; i < word_end; ++i) {
+      if (chars[i].code_point == 0xAD) soft_hyphen = true;
+      if (chars[i].text_length != 0) byte_end = std::max(byte_end, chars[i].text_offset + chars[i].text_length);
+    }
+    if (soft_hyphen) continue;
+    if (!para.hyph_last_word) {
+      bool followed = false;
+      for (std::size_t i = word_end; i < n && !followed; ++i)
+        followed = is_letter(chars[i].code_point) || is_apostrophe(chars[i].code_point);
+      if (!followed) continue;
+    }
+    const std::uint8_t code = language_at(language_runs, byte_start);
+    if (code == kNoHyphenation) continue;
+    if (byte_end > text.size() || !utf8::is_boundary(text, byte_start) || !utf8::is_boundary(text, byte_end))
+      continue;
+    const std::string_view word = text.substr(byte_start, byte_end - byte_start);
+
+    std::vector<std::uint32_t> positions;
+    bool from_exceptions = false;
+    if (!exceptions.empty()) {
+      auto it = exceptions.find(lower_case(word));
+      if (it != exceptions.end()) {
+        for (std::size_t p : it->second) positions.push_back(static_cast<std::uint32_t>(p));
+        from_exceptions = true;
+      }
+    }
+    if (!from_exceptions) {
+      WordKey key{code, std::string(word)};
+      auto it = entry->words.find(key);
+      if (it == entry->words.end()) {
+        std::vector<std::uint32_t> found = hyphenate(word, code, settings);
+        found.shrink_to_fit();
+        it = entry->words.emplace(std::move(key), std::move(found)).first;
+      }
+      positions = it->second;
+    }
+
+    const std::size_t word_chars = utf8::count_chars(word);
+    for (std::uint32_t p : positions) {
+      if (p == 0 || p >= word_chars) continue;
+      const std::uint64_t at = byte_start + utf8::offset_of_char(word, p);
+      for (std::size_t i = word_first; i < word_end; ++i) {
+        if (chars[i].text_offset + chars[i].text_length == at) {
+          points[i] = 1;
+          break;
+        }
+      }
+    }
+  }
+  return points;
+}
+
+}  // namespace qw::compose
