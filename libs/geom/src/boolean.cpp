@@ -24,8 +24,6 @@ using ClipperLib::IntPoint;
 
 // Integer units per point: coordinates are held to 0.01 pt.
 constexpr double kScale = 100;
-// Coordinates beyond this are refused before they reach Clipper's range check.
-constexpr double kMaxCoordinate = 1e12;
 
 struct SourceCurve {
   CubicBez cubic;
@@ -78,9 +76,7 @@ class Combiner {
 
  private:
   static bool usable(const BooleanOutline& o) {
-    auto ok = [](Point p) {
-      return detail::is_finite(p) && std::abs(p.x) < kMaxCoordinate && std::abs(p.y) < kMaxCoordinate;
-    };
+    auto ok = detail::is_clipper_safe;
     if (o.curves.empty() || !ok(o.start)) return false;
     for (const BooleanCurve& c : o.curves)
       if (!ok(c.c1) || !ok(c.c2) || !ok(c.end)) return false;

@@ -22,4 +22,12 @@ inline int flatten_steps(const CubicBez& c, double tolerance) {
 
 inline bool is_finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+// Coordinates beyond this are refused before they reach Clipper, whose
+// integer range they would overflow once scaled.
+inline constexpr double kMaxClipperCoordinate = 1e12;
+
+inline bool is_clipper_safe(Point p) {
+  return is_finite(p) && std::abs(p.x) < kMaxClipperCoordinate && std::abs(p.y) < kMaxClipperCoordinate;
+}
+
 }  // namespace qw::geom::detail

@@ -17,7 +17,6 @@ using ClipperLib::IntPoint;
 
 // Integer units per point for the stroker: fine enough for hairline strokes.
 constexpr double kStrokeScale = 10000;
-constexpr double kMaxCoordinate = 1e12;
 
 std::optional<Point> unit(Point v) {
   double l = length(v);
@@ -88,10 +87,6 @@ void offset_into(const CubicBez& c, double d, double accuracy, CurvePath& out, i
 
 IntPoint quantise(Point p) {
   return IntPoint(cInt(std::llround(p.x * kStrokeScale)), cInt(std::llround(p.y * kStrokeScale)));
-}
-
-bool usable(Point p) {
-  return detail::is_finite(p) && std::abs(p.x) < kMaxCoordinate && std::abs(p.y) < kMaxCoordinate;
 }
 
 struct Polyline {
@@ -192,7 +187,7 @@ CurvePath stroke_bez_path(const CurvePath& path, const StrokeStyle& style, doubl
       ClipperLib::Path ring;
       bool ok = true;
       for (Point p : pl.points) {
-        if (!usable(p)) { ok = false; break; }
+        if (!detail::is_clipper_safe(p)) { ok = false; break; }
         IntPoint ip = quantise(p);
         if (ring.empty() || ring.back() != ip) ring.push_back(ip);
       }
