@@ -4,20 +4,11 @@
 
 #include "qw/base/utf8.hpp"
 #include "qw/doc/hyphenation.hpp"
+#include "text_unicode.hpp"
 
 namespace qw::doc {
 
 namespace {
-
-std::u32string trimmed_chars(std::string_view text) {
-  std::u32string chars = utf8::to_u32(text);
-  auto white = [](char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; };
-  std::size_t begin = 0;
-  while (begin < chars.size() && white(chars[begin])) ++begin;
-  std::size_t end = chars.size();
-  while (end > begin && white(chars[end - 1])) --end;
-  return chars.substr(begin, end - begin);
-}
 
 // Appends the lower case of c; full mapping from U+00C0 on (up to three
 // characters).
@@ -45,7 +36,7 @@ HyphenationExceptions build_hyphenation_exceptions(const std::vector<std::string
   for (const std::string& text : texts) {
     std::u32string word;
     std::vector<std::size_t> positions;
-    for (char32_t c : trimmed_chars(text)) {
+    for (char32_t c : utf8::to_u32(unicode::trim_white(text))) {
       if (c == U'~') {
         if (!word.empty() && (positions.empty() || positions.back() != word.size()))
           positions.push_back(word.size());

@@ -1,6 +1,4 @@
 #include <unicode/uchar.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <array>
 #include <deque>
@@ -9,6 +7,7 @@
 
 #include "qw/base/utf8.hpp"
 #include "qw/doc/numbering.hpp"
+#include "text_unicode.hpp"
 
 namespace qw::doc {
 
@@ -137,34 +136,6 @@ std::string_view primary_language_subtag(std::string_view tag) {
 
 namespace {
 
-bool is_white(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
-
-std::string_view trim_white(std::string_view s) {
-  std::size_t begin = 0;
-  while (begin < s.size()) {
-    std::size_t next = begin;
-    if (!is_white(utf8::decode(s, next))) break;
-    begin = next;
-  }
-  std::size_t end = s.size();
-  while (end > begin) {
-    std::size_t prev = utf8::clamp_back(s, end - 1);
-    std::size_t at = prev;
-    if (!is_white(utf8::decode(s, at))) break;
-    end = prev;
-  }
-  return s.substr(begin, end - begin);
-}
-
-std::string full_lower(std::string_view s) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
-  u.toLower(icu::Locale::getRoot());
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
-
 bool all_of_class(std::string_view w, bool letters) {
   for (char c : w) {
     if (letters ? !(c >= 'a' && c <= 'z') : !(c >= '0' && c <= '9')) return false;
@@ -191,9 +162,9 @@ std::optional<std::string_view> intern_tag(std::string tag) {
 }  // namespace
 
 std::optional<std::string_view> parse_language(std::string_view text) {
-  std::string_view s = trim_white(text);
+  std::string_view s = unicode::trim_white(text);
   if (s.size() >= 4 && s.starts_with("$ID/")) s.remove_prefix(4);
-  const std::string lower = full_lower(s);
+  const std::string lower = unicode::full_lower(s);
 
   std::vector<std::string> words;
   std::string word;

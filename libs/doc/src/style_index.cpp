@@ -7,12 +7,11 @@
 #include "qw/base/fault.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/doc/index_gen.hpp"
+#include "text_unicode.hpp"
 
 namespace qw::doc {
 
 namespace {
-
-bool is_white(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; }
 
 bool is_alphabetic(char32_t c) {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0;
@@ -21,24 +20,6 @@ bool is_alphabetic(char32_t c) {
 bool is_alphanumeric(char32_t c) {
   return is_alphabetic(c) ||
          u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
-}
-
-std::string trim_white(std::string_view s) {
-  std::u32string chars = utf8::to_u32(s);
-  std::size_t begin = 0;
-  while (begin < chars.size() && is_white(chars[begin])) ++begin;
-  std::size_t end = chars.size();
-  while (end > begin && is_white(chars[end - 1])) --end;
-  return utf8::from_u32(std::u32string_view(chars).substr(begin, end - begin));
-}
-
-std::string full_lower(std::string_view s) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
-  u.toLower(icu::Locale::getRoot());
-  std::string out;
-  u.toUTF8String(out);
-  return out;
 }
 
 // The first character of the full upper-case mapping of c.
@@ -81,8 +62,8 @@ std::string strip_leading_non_alphanumeric(std::string_view text) {
 }
 
 std::string index_sort_key(std::string_view text) {
-  std::string key = full_lower(strip_leading_non_alphanumeric(trim_white(text)));
-  if (key.empty()) return full_lower(text);
+  std::string key = unicode::full_lower(strip_leading_non_alphanumeric(unicode::trim_white(text)));
+  if (key.empty()) return unicode::full_lower(text);
   return key;
 }
 
@@ -164,7 +145,7 @@ std::vector<IndexParagraph> generate_index(const IndexSpec& spec,
   for (const IndexMarker& marker : markers) {
     std::vector<std::pair<std::string, std::string>> path;
     for (std::size_t i = 0; i < marker.ref.topics.size() && path.size() < 4; ++i) {
-      const std::string display = trim_white(marker.ref.topics[i]);
+      const std::string display(unicode::trim_white(marker.ref.topics[i]));
       if (display.empty()) continue;
       // The sort entry belongs to the kept topic of the same position.
       const std::size_t kept = path.size();

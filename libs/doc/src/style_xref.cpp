@@ -1,33 +1,13 @@
 #include "qw/doc/xref.hpp"
 
-#include <unicode/uchar.h>
-
 #include "qw/base/fault.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/doc/style_resolve.hpp"
+#include "text_unicode.hpp"
 
 namespace qw::doc {
 
 namespace {
-
-bool is_white(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; }
-
-std::string_view trim_white(std::string_view s) {
-  std::size_t begin = 0;
-  while (begin < s.size()) {
-    std::size_t next = begin;
-    if (!is_white(utf8::decode(s, next))) break;
-    begin = next;
-  }
-  std::size_t end = s.size();
-  while (end > begin) {
-    const std::size_t prev = utf8::clamp_back(s, end - 1);
-    std::size_t at = prev;
-    if (!is_white(utf8::decode(s, at))) break;
-    end = prev;
-  }
-  return s.substr(begin, end - begin);
-}
 
 // Straight double quotes become opening quotes after white space, "(" or
 // "[" or at the start, closing quotes elsewhere.
@@ -38,7 +18,7 @@ std::string typographic_quotes(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const char32_t c = utf8::decode(s, i);
     if (c == U'"') {
-      const bool opening = first || is_white(previous) || previous == U'(' || previous == U'[';
+      const bool opening = first || unicode::is_white(previous) || previous == U'(' || previous == U'[';
       utf8::append(out, opening ? 0x201C : 0x201D);
     } else {
       utf8::append(out, c);
@@ -78,13 +58,13 @@ std::string render_xref_format(std::string_view definition, const XrefSourceValu
       return out;
     }
     const std::string_view whole = rest.substr(open, close - open + 1);
-    std::string_view block = trim_white(rest.substr(open + 1, close - open - 1));
+    std::string_view block = unicode::trim_white(rest.substr(open + 1, close - open - 1));
     while (!block.empty() && block.back() == '/') block.remove_suffix(1);
-    block = trim_white(block);
+    block = unicode::trim_white(block);
     std::size_t name_end = 0;
     while (name_end < block.size()) {
       std::size_t next = name_end;
-      if (is_white(utf8::decode(block, next))) break;
+      if (unicode::is_white(utf8::decode(block, next))) break;
       name_end = next;
     }
     const std::string_view name = block.substr(0, name_end);
@@ -134,7 +114,7 @@ std::string clean_reference_text(std::string_view text) {
     }
     utf8::append(out, c);
   }
-  return std::string(trim_white(out));
+  return std::string(unicode::trim_white(out));
 }
 
 NumberStep count_numbered_paragraph(const Styles& styles, const Story& story,
