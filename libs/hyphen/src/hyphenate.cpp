@@ -133,6 +133,9 @@ Positions other_language_positions(const std::u32string& w, HyphenationLanguage 
   std::u32string lower;
   for (char32_t c : w) lower.push_back(static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
   std::string word = utf8::from_u32(lower);
+  // libhyphen works on words of at most MAX_CHARS bytes; longer ones are
+  // not words of these languages anyway.
+  if (word.size() > MAX_CHARS) return out;
   std::vector<char> hyphens(word.size() + 5, 0);
   char** rep = nullptr;
   int* pos = nullptr;

@@ -154,3 +154,16 @@ TEST(Patterns, BuiltinSetCoversLettersAndApostrophe) {
 
 }  // namespace
 }  // namespace qw::hyphen
+
+namespace qw::hyphen {
+namespace {
+
+TEST(Hyphenate, OverlongWordsAreLeftToTheComposer) {
+  std::string word;
+  for (int i = 0; i < 60; ++i) word += "ta";
+  EXPECT_TRUE(find_hyphenation_points(word, HyphenationLanguage::spanish).empty());
+  EXPECT_FALSE(find_hyphenation_points(word.substr(0, 20), HyphenationLanguage::spanish).empty());
+}
+
+}  // namespace
+}  // namespace qw::hyphen
