@@ -64,7 +64,7 @@ TEST(CornerEffects, RoundedSquare) {
 }
 
 TEST(CornerEffects, SizeLimitedToHalfTheShorterSide) {
-  CurvePath p = apply_corner_effects(make_rect_path({0, 0}, {100, 100}), all(CornerShape::kRounded, 60));
+  CurvePath p = apply_corner_effects(make_rect_path({0, 0}, {100, 100}), doc::CornerOptions{all(CornerShape::kRounded, 60)});
   EXPECT_EQ(p.commands[0], PathCommand::move_to({50, 0}));
   // The straight parts vanish: a circle of radius 50.
   EXPECT_EQ(p.commands[1], PathCommand::line_to({50, 0}));

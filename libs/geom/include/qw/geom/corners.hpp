@@ -13,6 +13,9 @@ namespace qw::geom {
 // The path as drawn with the four corner records applied by anchor index
 // modulo 4; exactly the stored path when no corner has an effect.
 CurvePath apply_corner_effects(const doc::PathData& data, const std::array<doc::Corner, 4>& corners);
+inline CurvePath apply_corner_effects(const doc::PathData& data, const doc::CornerOptions& options) {
+  return apply_corner_effects(data, options.corners);
+}
 
 // The steps, over one closed sub-path of n >= 2 anchors.
 std::vector<CubicBez> subpath_cubics(const doc::SubPath& sub);
