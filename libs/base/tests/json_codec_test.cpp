@@ -683,3 +683,104 @@ TEST(JsonCodecRecord, RandomRecordsRoundTrip) {
 }
 
 }  // namespace qw::json::test
+
+namespace qw::json::test {
+
+// ---- compact text of a story and its fingerprint ----
+
+struct Attrs {
+  std::optional<double> size;
+  std::optional<float> tint;
+  bool operator==(const Attrs&) const = default;
+};
+const Record<Attrs>& describe_json(Of<Attrs>) {
+  static const auto r = Record<Attrs>("Attrs").field("size", &Attrs::size).field("tint", &Attrs::tint);
+  return r;
+}
+bool no_attrs(const Attrs& a) { return a == Attrs{}; }
+
+struct Para {
+  std::string style;
+  Attrs para;
+  Attrs chars;
+  std::optional<std::uint64_t> table;
+};
+const Record<Para>& describe_json(Of<Para>) {
+  static const auto r = Record<Para>("Para")
+                            .field("style", &Para::style)
+                            .field("para", &Para::para, defaulted, omit_if(no_attrs))
+                            .field("chars", &Para::chars, defaulted, omit_if(no_attrs))
+                            .field("table", &Para::table, defaulted);
+  return r;
+}
+
+struct CharRun {
+  std::uint64_t len = 0;
+  std::string style;
+  Attrs over;
+};
+const Record<CharRun>& describe_json(Of<CharRun>) {
+  static const auto r = Record<CharRun>("CharRun")
+                            .field("len", &CharRun::len)
+                            .field("style", &CharRun::style)
+                            .field("over", &CharRun::over, defaulted, omit_if(no_attrs));
+  return r;
+}
+
+std::string content_text(std::string_view text, const std::vector<Para>& paras, const std::vector<CharRun>& runs) {
+  Writer w(Style::compact);
+  w.begin_array();
+  w.string(text);
+  write(w, paras);
+  write(w, runs);
+  w.end_array();
+  return std::move(w).finish().value();
+}
+
+TEST(JsonCodecCompact, StoryContentTextAndFingerprint) {
+  std::string empty = content_text("", {Para{"[Basic Paragraph]"}}, {});
+  EXPECT_EQ(empty, R"(["",[{"style":"[Basic Paragraph]"}],[]])");
+  EXPECT_EQ(fnv1a_64_hex(empty), fnv1a_64_hex(R"(["",[{"style":"[Basic Paragraph]"}],[]])"));
+
+  EXPECT_EQ(encode_compact(CharRun{5, "[None]"}).value(), R"({"len":5,"style":"[None]"})");
+  EXPECT_EQ(encode_compact(CharRun{5, "[None]", Attrs{12.0, std::nullopt}}).value(),
+            R"({"len":5,"style":"[None]","over":{"size":12.0}})");
+  // A 32-bit attribute keeps its 32-bit shortest text in compact text.
+  EXPECT_EQ(encode_compact(Para{"P", Attrs{std::nullopt, 0.1f}, {}, 7}).value(),
+            R"({"style":"P","para":{"tint":0.1},"table":7})");
+  EXPECT_EQ(content_text("a\n\t\"\x01\xc3\xa9", {}, {}), "[\"a\\n\\t\\\"\\u0001\xc3\xa9\",[],[]]");
+
+  // Any change of the content changes the fingerprint.
+  std::string a = content_text("abc", {Para{"P"}}, {CharRun{3, "[None]"}});
+  std::string b = content_text("abc", {Para{"P"}}, {CharRun{3, "[None]", Attrs{12.0, std::nullopt}}});
+  EXPECT_NE(fnv1a_64_hex(a), fnv1a_64_hex(b));
+  EXPECT_EQ(fnv1a_64_hex(a).size(), 16u);
+}
+
+// ---- aliases and explicit defaults ----
+
+struct Named {
+  std::string name;
+  double size = 0;
+  std::string unit;
+};
+const Record<Named>& describe_json(Of<Named>) {
+  static const auto r = Record<Named>("Named")
+                            .field("name", &Named::name, alias("title"))
+                            .field("size", &Named::size, default_to(12.0), omit_if_equal(12.0))
+                            .field("unit", &Named::unit, default_to(std::string("pt")));
+  return r;
+}
+
+TEST(JsonCodecRecord, AliasesAndExplicitDefaults) {
+  auto n = decode_text<Named>(R"({"title": "A"})");
+  ASSERT_TRUE(n.has_value());
+  EXPECT_EQ(n->name, "A");
+  EXPECT_EQ(n->size, 12.0);
+  EXPECT_EQ(n->unit, "pt");
+  EXPECT_EQ(read_error<Named>(R"({"name": "A", "title": "B"})"), "duplicate field `name`");
+  EXPECT_EQ(encode_compact(*n).value(), R"({"name":"A","unit":"pt"})");
+  EXPECT_EQ(decode_text<Named>(R"(["A"])").value().unit, "pt");
+}
+
+}  // namespace qw::json::test

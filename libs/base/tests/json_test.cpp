@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -110,6 +114,35 @@ TEST(JsonParse, HostileInputIsRefusedInLinearTime) {
   ASSERT_TRUE(w.has_value());
   EXPECT_EQ(w->size(), 1001u);
   EXPECT_EQ((*w)["k7"].get_u64(), 199'007u);
+}
+
+// tests/data/json: y_*.json must be read, n_*.json refused with a position.
+TEST(JsonParse, Corpus) {
+  namespace fs = std::filesystem;
+  const std::regex position(R"(.+ at line [0-9]+ column [0-9]+$)");
+  int accepted = 0, refused = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(QW_TEST_DATA_DIR) / "json")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream buf;
+    buf << in.rdbuf();
+    const std::string text = buf.str();
+    const std::string name = entry.path().filename().string();
+    auto r = parse(text);
+    if (name.starts_with("y_")) {
+      ASSERT_TRUE(r.has_value()) << name << ": " << r.error().message;
+      // What was read is written and read back unchanged.
+      auto again = parse(to_compact(*r).value());
+      ASSERT_TRUE(again.has_value()) << name;
+      EXPECT_EQ(*again, *r) << name;
+      ++accepted;
+    } else if (name.starts_with("n_")) {
+      ASSERT_FALSE(r.has_value()) << name << " was read";
+      EXPECT_TRUE(std::regex_match(r.error().message, position)) << name << ": " << r.error().message;
+      ++refused;
+    }
+  }
+  EXPECT_GT(accepted, 0);
+  EXPECT_GT(refused, 0);
 }
 
 TEST(JsonParse, NumbersKeepTheirForm) {
