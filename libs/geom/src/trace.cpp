@@ -33,24 +33,35 @@ double loop_area(const std::vector<Point>& pts) {
 
 }  // namespace
 
+// Ramer–Douglas–Peucker with an explicit stack of index ranges: outlines of
+// large masks have tens of thousands of points, too many for recursion.
 std::vector<Point> simplify_polyline(const std::vector<Point>& points, double tolerance) {
   std::size_t n = points.size();
   if (n <= 2) return points;
-  Point a = points.front(), b = points.back();
-  Point ab = b - a;
-  double chord = length(ab);
-  double best = -1;
-  std::size_t at = 0;
-  for (std::size_t i = 1; i + 1 < n; ++i) {
-    double d = chord < 1e-12 ? distance(points[i], a) : std::abs(cross(points[i] - a, ab)) / chord;
-    if (d > best) best = d, at = i;
+  std::vector<bool> kept(n, false);
+  kept.front() = kept.back() = true;
+  std::vector<std::pair<std::size_t, std::size_t>> ranges{{0, n - 1}};
+  while (!ranges.empty()) {
+    auto [s, t] = ranges.back();
+    ranges.pop_back();
+    if (t - s < 2) continue;
+    Point a = points[s], ab = points[t] - a;
+    double chord = length(ab);
+    double best = -1;
+    std::size_t at = 0;
+    for (std::size_t i = s + 1; i < t; ++i) {
+      double d = chord < 1e-12 ? distance(points[i], a) : std::abs(cross(points[i] - a, ab)) / chord;
+      if (d > best) best = d, at = i;
+    }
+    if (best <= tolerance || at == 0) continue;
+    kept[at] = true;
+    ranges.push_back({s, at});
+    ranges.push_back({at, t});
   }
-  if (best <= tolerance) return {a, b};
-  std::vector<Point> left = simplify_polyline({points.begin(), points.begin() + std::ptrdiff_t(at) + 1}, tolerance);
-  std::vector<Point> right = simplify_polyline({points.begin() + std::ptrdiff_t(at), points.end()}, tolerance);
-  left.pop_back();
-  left.insert(left.end(), right.begin(), right.end());
-  return left;
+  std::vector<Point> out;
+  for (std::size_t i = 0; i < n; ++i)
+    if (kept[i]) out.push_back(points[i]);
+  return out;
 }
 
 std::vector<Polygon> trace_mask_outlines(std::span<const unsigned char> mask, int width, int height,

@@ -90,3 +90,24 @@ TEST(SimplifyPolyline, Cases) {
 
 }  // namespace
 }  // namespace qw::geom
+
+namespace qw::geom {
+namespace {
+
+TEST(TraceMask, LargeStaircaseOutline) {
+  // A diagonal edge across a large mask: an outline of tens of thousands of
+  // points that a tolerance below half a pixel keeps almost whole.
+  const int n = 3000;
+  std::vector<unsigned char> m(std::size_t(n) * n, 0);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x <= y; ++x) m[std::size_t(y) * n + x] = 1;
+  auto polys = trace_mask_outlines(m, n, n, 0.1, 1);
+  ASSERT_EQ(polys.size(), 1u);
+  EXPECT_GT(polys[0].size(), std::size_t(2 * n));
+  auto coarse = trace_mask_outlines(m, n, n, 1, 1);
+  ASSERT_EQ(coarse.size(), 1u);
+  EXPECT_EQ(coarse[0].size(), 3u);
+}
+
+}  // namespace
+}  // namespace qw::geom
