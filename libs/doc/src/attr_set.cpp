@@ -1,6 +1,7 @@
 #include "qw/doc/attr_set.hpp"
 
 #include <array>
+#include <cmath>
 #include <type_traits>
 
 #include "qw/doc/attr_keys.hpp"
@@ -116,8 +117,9 @@ template <class Props, class ForEach>
 json::Value props_to_json(const Props& props, ForEach for_each);
 
 json::Value to_json(const std::string& v) { return json::Value(v); }
-json::Value to_json(double v) { return json::Value(v); }
-json::Value to_json(float v) { return json::Value(v); }
+// A number that is not finite is written as null.
+json::Value to_json(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
+json::Value to_json(float v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 json::Value to_json(std::uint32_t v) { return json::Value(v); }
 json::Value to_json(bool v) { return json::Value(v); }
 json::Value to_json(const TextList& v) {
@@ -198,31 +200,42 @@ json::Value props_to_json(const Props& props, ForEach for_each) {
   return out;
 }
 
-template <class Props, class ForEach>
+// Reads one resolved attribute; null stands for none or automatic and is
+// refused for every other kind.
+template <class T>
+Res<T> read_prop_value(const json::Value& v) {
+  if constexpr (IsOptional<T>::value) {
+    if (v.is_null()) return T{};
+  }
+  return read_attr_value<T>(v);
+}
+
+template <class Props, std::size_t N, class ForEach>
 Res<Props> props_from_json(const json::Value& value, ForEach for_each) {
   const json::Object* object = value.as_object();
-  if (!object) return std::unexpected(invalid_type(value, Props::kRecordName));
+  const json::Array* array = value.as_array();
+  if (!object && !array) return std::unexpected(invalid_type(value, Props::kRecordName));
   Props out;
   std::optional<qw::Error> error;
+  std::size_t position = 0;
   for_each([&](const AttrInfo& row, auto, auto prop) {
+    const std::size_t i = position++;
     if (error) return;
-    const json::Value* v = object->find(row.doc_key);
-    using T = std::remove_cvref_t<decltype(out.*prop)>;
+    const json::Value* v = nullptr;
+    if (object) v = object->find(row.doc_key);
+    else if (i < array->size()) v = &(*array)[i];
     if (!v) return;
-    if (v->is_null()) {
-      // The written form of none and automatic; other kinds keep the root
-      // default.
-      if constexpr (IsOptional<T>::value) (out.*prop).reset();
-      return;
-    }
-    Res<T> read = read_attr_value<T>(*v);
+    using T = std::remove_cvref_t<decltype(out.*prop)>;
+    Res<T> read = read_prop_value<T>(*v);
     if (!read) {
-      error = qw::Error{std::string(row.doc_key) + ": " + read.error().message};
+      error = read.error();
       return;
     }
     out.*prop = std::move(*read);
   });
   if (error) return std::unexpected(*error);
+  if (array && array->size() > N)
+    return std::unexpected(invalid_length(array->size(), "fewer elements in array"));
   return out;
 }
 
@@ -260,10 +273,10 @@ json::Value char_props_to_json(const CharProps& props) { return props_to_json(pr
 json::Value para_props_to_json(const ParaProps& props) { return props_to_json(props, kForEachPara); }
 
 Res<CharProps> char_props_from_json(const json::Value& value) {
-  return props_from_json<CharProps>(value, kForEachChar);
+  return props_from_json<CharProps, kCharAttrTable.size()>(value, kForEachChar);
 }
 Res<ParaProps> para_props_from_json(const json::Value& value) {
-  return props_from_json<ParaProps>(value, kForEachPara);
+  return props_from_json<ParaProps, kParaAttrTable.size()>(value, kForEachPara);
 }
 
 }  // namespace qw::doc

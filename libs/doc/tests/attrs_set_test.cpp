@@ -271,8 +271,49 @@ TEST(PropsJson, RoundTrip) {
   const ParaProps partial = para_props_from_json(parse(R"({"align": "center"})")).value();
   EXPECT_EQ(partial.align, Align::kCenter);
   EXPECT_EQ(partial.hyph_min_word, 5u);
-  EXPECT_EQ(error_of(para_props_from_json(parse("[]"))),
-            "invalid type: sequence, expected struct ParaProps");
+  EXPECT_EQ(para_props_from_json(parse("[]")).value(), default_para_props());
+  EXPECT_EQ(char_props_from_json(parse("{}")).value(), default_char_props());
+  EXPECT_EQ(error_of(para_props_from_json(parse("null"))),
+            "invalid type: null, expected struct ParaProps");
+
+  struct Case {
+    const char* json;
+    const char* error;  // nullptr: reads
+  };
+  const Case char_cases[] = {
+      {R"({"font_family": 5})", nullptr},  // not a key of the record: skipped
+      {R"({"leadingAki": null})", nullptr},
+      {R"({"size": null})", "invalid type: null, expected f64"},
+      {R"({"fontFamily": null})", "invalid type: null, expected a string"},
+      {R"({"warichuLines": 3.0})", "invalid type: floating point `3.0`, expected u32"},
+      {R"({"fillTint": "1"})", "invalid type: string \"1\", expected f32"},
+      {R"(["Arial"])", nullptr},
+  };
+  for (const Case& c : char_cases)
+    EXPECT_EQ(error_of(char_props_from_json(parse(c.json))), c.error ? c.error : "<ok>") << c.json;
+  EXPECT_EQ(char_props_from_json(parse(R"(["Arial"])")).value().font_family, "Arial");
+  // The positional form: the written values in declaration order.
+  const json::Value written = char_props_to_json(default_char_props());
+  json::Value positional = json::Value::empty_array();
+  for (const AttrInfo& row : kCharAttrTable) positional.push(written[row.doc_key]);
+  EXPECT_EQ(char_props_from_json(positional).value(), default_char_props());
+  positional.push(json::Value("extra"));
+  EXPECT_EQ(error_of(char_props_from_json(positional)),
+            "invalid length 63, expected fewer elements in array");
+
+  const Case para_cases[] = {
+      {R"({"startAt": null})", nullptr},
+      {R"({"startAt": 1.5})", "invalid type: floating point `1.5`, expected u32"},
+      {R"({"kinsoku": {}})", nullptr},
+      {R"({"tabs": null})", "invalid type: null, expected a sequence"},
+      {R"({"shadingOffsets": [1, 2, 3]})", "invalid length 3, expected an array of length 4"},
+      {R"({"singleWordJustify": "justify"})",
+       "unknown variant `justify`, expected one of `left`, `center`, `right`, `leftJustified`, "
+       "`centerJustified`, `rightJustified`, `fullyJustified`, `towardsSpine`, `awayFromSpine`"},
+  };
+  for (const Case& c : para_cases)
+    EXPECT_EQ(error_of(para_props_from_json(parse(c.json))), c.error ? c.error : "<ok>") << c.json;
+  EXPECT_TRUE(para_props_from_json(parse(R"({"kinsoku": {}})")).value().kinsoku.has_value());
 }
 
 }  // namespace

@@ -25,7 +25,10 @@ qw::Status set_para_attr_with_base(ParaAttrs& attrs, std::string_view key,
 // The resolved records as JSON objects keyed by the document keys.
 json::Value char_props_to_json(const CharProps& props);
 json::Value para_props_to_json(const ParaProps& props);
-// Read back from such an object; every missing key takes its root default.
+// Read back from such an object (keys matched exactly, others skipped) or
+// from an array of the values in declaration order; every attribute not
+// given takes its root default. Null is accepted only for none and
+// automatic.
 Res<CharProps> char_props_from_json(const json::Value& value);
 Res<ParaProps> para_props_from_json(const json::Value& value);
 
