@@ -23,6 +23,8 @@ double gauss_len(const CubicBez& c, double a, double b) {
 // Adaptive: an interval is accepted when its estimate agrees with the sum
 // of its halves' to within its share of the accuracy.
 double adaptive_len(const CubicBez& c, double a, double b, double whole, double acc, int depth) {
+  // A curve with non-finite points would never meet the accuracy.
+  if (!std::isfinite(whole)) return whole;
   double m = (a + b) / 2;
   double left = gauss_len(c, a, m), right = gauss_len(c, m, b);
   if (depth >= 20 || std::abs(left + right - whole) <= acc) return left + right;
@@ -55,7 +57,7 @@ int quad_roots01(double a, double b, double c, double out[2]) {
 // Inverts a monotone arc-length function by safeguarded Newton steps.
 template <class Len, class Speed>
 double invert_arclen(double s, double total, double accuracy, Len len_to, Speed speed) {
-  if (!(s > 0)) return 0;
+  if (!(s > 0) || !(total > 0) || !std::isfinite(total)) return 0;
   if (s >= total) return 1;
   double lo = 0, hi = 1, t = s / total;
   for (int i = 0; i < 100; ++i) {

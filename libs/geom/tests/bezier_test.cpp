@@ -74,6 +74,15 @@ TEST(Bezier, BoundsAndNearest) {
   }
 }
 
+TEST(Bezier, NonFiniteCurvesAnswerQuickly) {
+  CubicBez bad{{0, 0}, {NAN, 1}, {2, 2}, {3, 3}};
+  EXPECT_TRUE(std::isnan(bad.arclen(1e-4)));
+  EXPECT_EQ(bad.inv_arclen(1, 1e-4), 0);
+  CubicBez huge{{0, 0}, {1e308, 0}, {-1e308, 0}, {1e308, 1e308}};
+  (void)huge.arclen(1e-3);
+  (void)huge.nearest({1, 1}, 1e-6);
+}
+
 TEST(Bezier, SubdivisionKeepsTheCurve) {
   CubicBez c{{0, 0}, {10, 40}, {60, -20}, {80, 10}};
   auto [l, r] = c.subdivide(0.3);
