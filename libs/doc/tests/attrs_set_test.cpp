@@ -137,6 +137,17 @@ TEST(RecordReading, RulesKinsokuAndElementRecords) {
             "invalid type: integer `1`, expected a string");
 }
 
+TEST(RecordReading, OptionalNumbersAndCounts) {
+  EXPECT_FALSE(read_optional_number(json::Value()).value().has_value());
+  EXPECT_EQ(read_optional_number(json::Value(3)).value(), std::optional<double>{3.0});
+  EXPECT_EQ(error_of(read_optional_number(json::Value("3"))),
+            "invalid type: string \"3\", expected f64");
+  EXPECT_FALSE(read_optional_count(json::Value()).value().has_value());
+  EXPECT_EQ(read_optional_count(json::Value(7)).value(), std::optional<std::uint32_t>{7});
+  EXPECT_EQ(error_of(read_optional_count(json::Value(std::uint64_t{4294967296}))),
+            "invalid value: integer `4294967296`, expected u32");
+}
+
 TEST(SetCharAttr, KeysValuesAndErrors) {
   CharAttrs a;
   for (const char* key : {"Size", "SIZE", "s_i_z_e"}) {

@@ -36,7 +36,8 @@ std::optional<std::string> xref_attr(std::string_view block, std::string_view na
 // white space trimmed.
 std::string clean_reference_text(std::string_view text);
 
-// The plain text of a piece of story text for cross-references.
+// The same cleaning under the names other callers use.
+inline std::string parse_xref_format(std::string_view text) { return clean_reference_text(text); }
 inline std::string xref_plain_text(std::string_view text) { return clean_reference_text(text); }
 
 struct NumberStep {
