@@ -22,7 +22,7 @@ std::string_view var_kind_message_name(const VarKind& kind) {
   static constexpr std::string_view kNames[] = {
       "Custom",       "LastPageNumber",   "ChapterNumber", "FileName",
       "CreationDate", "ModificationDate", "OutputDate",    "RunningHeader"};
-  return kNames[kind.index()];
+  return kind.valueless_by_exception() ? std::string_view{} : kNames[kind.index()];
 }
 
 namespace {
