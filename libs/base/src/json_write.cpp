@@ -85,7 +85,9 @@ void lay_out(std::string& out, bool negative, std::string_view digits, int e, in
   }
   out.push_back('e');
   out.push_back(e < 0 ? '-' : '+');
-  out.append(std::to_string(e < 0 ? -e : e));
+  char buf[8];
+  auto r = std::to_chars(buf, buf + sizeof buf, e < 0 ? -e : e);
+  out.append(buf, r.ptr);
 }
 
 template <class F>

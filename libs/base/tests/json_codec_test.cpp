@@ -364,6 +364,13 @@ TEST(JsonCodecRecord, NumbersAndWidths) {
   EXPECT_EQ(r.error().message, "invalid value: floating point `NaN`, expected a finite f64");
 }
 
+TEST(JsonCodecRecord, Transforms) {
+  EXPECT_EQ(decode_text<Transform>("[2, 0, 0, 2, 10, -5]").value(), (Transform{2, 0, 0, 2, 10, -5}));
+  EXPECT_EQ(decode_text<Transform>("[1, 0, 0, 1, 0]").error().message, "invalid length 5, expected an array of length 6");
+  EXPECT_EQ(decode_text<Transform>("{}").error().message, "invalid type: map, expected an array of length 6");
+  EXPECT_EQ(encode_compact(Transform{}).value(), "[1.0,0.0,0.0,1.0,0.0,0.0]");
+}
+
 TEST(JsonCodecRecord, FirstErrorWins) {
   // Two bad members: the smaller key is reported, whatever the text order.
   struct Box {

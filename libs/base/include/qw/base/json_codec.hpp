@@ -65,7 +65,14 @@
 // std::array<T, N> ("an array of length N"), std::pair<A, B> ("a tuple of
 // size 2"), std::map<std::uint64_t, T> (keys are decimal ids in quotes),
 // std::map<std::string, T>, qw::Shared<T>, qw::TypedId (u64), qw::Point
-// ([x, y]), plain enumerations and every type with a describe_json hook.
+// ([x, y], "a tuple of size 2"), qw::Transform ("an array of length 6"),
+// plain enumerations and every type with a describe_json hook.
+//
+// Reading builds a default-constructed record and fills it, so every
+// described type must be default-constructible. The alternatives of a
+// std::variant that have member defaults must be declared outside the class
+// that holds the variant (and aliased inside it), or the variant is not
+// default-constructible.
 //
 // ---- Enumerations ----
 //
@@ -503,6 +510,23 @@ struct Codec<Point> {
     w.end_array();
   }
   static Value to_value(const Point& p) { return Value::array({p.x, p.y}); }
+};
+
+// A transform as its six numbers [a, b, c, d, e, f].
+template <>
+struct Codec<Transform> {
+  static Status read(Value& v, Transform& out, const ReadContext& ctx) {
+    std::array<double, 6> n{};
+    if (auto s = Codec<std::array<double, 6>>::read(v, n, ctx); !s) return s;
+    out = Transform{n[0], n[1], n[2], n[3], n[4], n[5]};
+    return detail::ok();
+  }
+  static void write(Writer& w, const Transform& t) {
+    Codec<std::array<double, 6>>::write(w, {t.a, t.b, t.c, t.d, t.e, t.f});
+  }
+  static Value to_value(const Transform& t) {
+    return Codec<std::array<double, 6>>::to_value({t.a, t.b, t.c, t.d, t.e, t.f});
+  }
 };
 
 // A map keyed by ids: {"12": ...}, written in ascending id order.
