@@ -28,14 +28,32 @@ std::string trim(std::string_view s) {
   return std::string(s.substr(b, e - b + 1));
 }
 
-// The document faces, then the loaded faces.
-std::vector<FontFaceRef> all_faces(const FontResolver& r) {
-  std::vector<FontFaceRef> out;
-  if (r.document_faces) out = *r.document_faces;
-  auto loaded = r.database->loaded_faces();
-  out.insert(out.end(), loaded->begin(), loaded->end());
-  return out;
-}
+// The document faces, then the loaded faces, as one sequence; holding the
+// snapshots keeps every face alive without copying the lists.
+class AllFaces {
+ public:
+  explicit AllFaces(const FontResolver& r) : document_(r.document_faces), loaded_(r.database->loaded_faces()) {}
+  template <class F>
+  void for_each(F&& f) const {
+    if (document_)
+      for (const auto& face : *document_) f(face);
+    for (const auto& face : *loaded_) f(face);
+  }
+  // The first face for which `pred` holds, or nullptr.
+  template <class P>
+  FontFaceRef find_if(P&& pred) const {
+    if (document_)
+      for (const auto& face : *document_)
+        if (pred(face)) return face;
+    for (const auto& face : *loaded_)
+      if (pred(face)) return face;
+    return nullptr;
+  }
+
+ private:
+  DocumentFontSetRef document_;
+  std::shared_ptr<const std::vector<FontFaceRef>> loaded_;
+};
 
 bool maps(const FontFace& f, char32_t c) { return face_has_char(f, c); }
 
@@ -113,14 +131,16 @@ std::string base_style_name(std::string_view style) { return trim(style.substr(0
 
 FontFaceRef find_font_face(const FontResolver& resolver, std::string_view family, std::string_view style) {
   if (style.find('{') != std::string_view::npos) return find_variation_instance(resolver, family, style);
-  auto faces = all_faces(resolver);
+  AllFaces faces(resolver);
   std::vector<const FontFaceRef*> candidates;
-  for (const auto& f : faces)
+  faces.for_each([&](const FontFaceRef& f) {
     if (sfnt::equal_ascii_ci(f->family, family)) candidates.push_back(&f);
+  });
   bool by_wws = false;
   if (candidates.empty()) {
-    for (const auto& f : faces)
+    faces.for_each([&](const FontFaceRef& f) {
       if (f->wws && sfnt::equal_ascii_ci(f->wws->family, family)) candidates.push_back(&f);
+    });
     by_wws = true;
   }
   if (candidates.empty()) return nullptr;
@@ -145,13 +165,15 @@ FontFaceRef find_font_face(const FontResolver& resolver, std::string_view family
 
 FontFaceRef resolve_font_face(const FontResolver& resolver, std::string_view family, std::string_view style) {
   auto& db = *resolver.database;
+  // After an on-demand load the search runs again even when this call added
+  // nothing: another thread may have loaded the same family meanwhile.
   if (auto f = find_font_face(resolver, family, style)) return f;
-  if (load_font_family_on_demand(db, family))
-    if (auto f = find_font_face(resolver, family, style)) return f;
+  load_font_family_on_demand(db, family);
+  if (auto f = find_font_face(resolver, family, style)) return f;
   if (auto base = strip_font_format_suffix(family)) {
     if (auto f = find_font_face(resolver, *base, style)) return f;
-    if (load_font_family_on_demand(db, *base))
-      if (auto f = find_font_face(resolver, *base, style)) return f;
+    load_font_family_on_demand(db, *base);
+    if (auto f = find_font_face(resolver, *base, style)) return f;
   }
   if (auto f = find_font_face(resolver, kBuiltinFamily, style)) return f;
   if (auto f = find_font_face(resolver, kBuiltinFamily, "Regular")) return f;
@@ -254,8 +276,7 @@ bool is_white_space(char32_t c) {
 }
 
 bool any_loaded_face_maps(const FontResolver& r, char32_t c) {
-  auto faces = all_faces(r);
-  return std::any_of(faces.begin(), faces.end(), [&](const FontFaceRef& f) { return maps(*f, c); });
+  return AllFaces(r).find_if([&](const FontFaceRef& f) { return maps(*f, c); }) != nullptr;
 }
 
 // Whether any face of the font file maps `c`.
@@ -277,21 +298,23 @@ bool file_maps_char(std::span<const std::uint8_t> bytes, char32_t c) {
 }  // namespace
 
 FontFaceRef find_loaded_face_with_char(const FontResolver& resolver, char32_t c, std::uint32_t excluded_id) {
-  std::vector<FontFaceRef> faces;
-  for (auto& f : all_faces(resolver))
-    if (f->id != excluded_id) faces.push_back(std::move(f));
-  auto distance = [](const FontFaceRef& f) {
-    double d = std::trunc(std::fabs(double{f->weight} - 400));
+  std::vector<const FontFaceRef*> faces;
+  AllFaces all(resolver);
+  all.for_each([&](const FontFaceRef& f) {
+    if (f->id != excluded_id) faces.push_back(&f);
+  });
+  auto distance = [](const FontFace& f) {
+    double d = std::trunc(std::fabs(double{f.weight} - 400));
     return std::isnan(d) ? 0.0 : d;
   };
-  std::stable_sort(faces.begin(), faces.end(), [&](const FontFaceRef& a, const FontFaceRef& b) {
-    bool an = !sfnt::equal_ascii_ci(a->family, kBuiltinFamily), bn = !sfnt::equal_ascii_ci(b->family, kBuiltinFamily);
+  std::stable_sort(faces.begin(), faces.end(), [&](const FontFaceRef* a, const FontFaceRef* b) {
+    bool an = !sfnt::equal_ascii_ci((*a)->family, kBuiltinFamily), bn = !sfnt::equal_ascii_ci((*b)->family, kBuiltinFamily);
     if (an != bn) return !an;
-    if (a->italic != b->italic) return !a->italic;
-    return distance(a) < distance(b);
+    if ((*a)->italic != (*b)->italic) return !(*a)->italic;
+    return distance(**a) < distance(**b);
   });
-  for (const auto& f : faces)
-    if (maps(*f, c)) return f;
+  for (const auto* f : faces)
+    if (maps(**f, c)) return *f;
   return nullptr;
 }
 
@@ -306,8 +329,9 @@ FontFaceRef find_fallback_face_for_char(const FontResolver& resolver, char32_t c
           load_font_family_on_demand(db, family);
       }
       std::vector<FontFaceRef> candidates;
-      for (auto& f : all_faces(resolver))
-        if (f->id != excluded_id && sfnt::equal_ascii_ci(f->family, family)) candidates.push_back(std::move(f));
+      AllFaces(resolver).for_each([&](const FontFaceRef& f) {
+        if (f->id != excluded_id && sfnt::equal_ascii_ci(f->family, family)) candidates.push_back(f);
+      });
       std::stable_sort(candidates.begin(), candidates.end(), [](const FontFaceRef& a, const FontFaceRef& b) {
         if (a->italic != b->italic) return !a->italic;
         return std::fabs(double{a->weight} - 400) < std::fabs(double{b->weight} - 400);
@@ -345,8 +369,11 @@ FontFaceRef find_fallback_face_for_char(const FontResolver& resolver, char32_t c
     auto bytes = read_file_prefix(p.string(), kFallbackFileLimit);
     if (!bytes || !file_maps_char(*bytes, c)) continue;
     auto faces = load_faces_from_font_data(db, std::move(*bytes), FontOrigin{FontOriginKind::installed, p.string()});
-    if (add_loaded_faces(db, faces) > 0 && any_loaded_face_maps(resolver, c))
-      return find_loaded_face_with_char(resolver, c, excluded_id);
+    // Checked even when this call added nothing: another thread may have
+    // loaded the same file meanwhile, and the character must not be
+    // remembered as missing then.
+    add_loaded_faces(db, faces);
+    if (any_loaded_face_maps(resolver, c)) return find_loaded_face_with_char(resolver, c, excluded_id);
   }
   std::lock_guard lock(db.fallback_lock);
   db.missing_chars.insert(c);
@@ -356,11 +383,11 @@ FontFaceRef find_fallback_face_for_char(const FontResolver& resolver, char32_t c
 std::vector<FamilyEntry> list_font_families(const FontResolver& resolver) {
   std::vector<FamilyEntry> out;
   std::unordered_set<std::string> seen;
-  for (const auto& f : all_faces(resolver)) {
-    if (!seen.insert(f->family).second) continue;
+  AllFaces(resolver).for_each([&](const FontFaceRef& f) {
+    if (!seen.insert(f->family).second) return;
     const auto& cjk = cjk_info(*f);
     out.push_back({f->family, cjk.native_family, cjk.language_class});
-  }
+  });
   ensure_font_catalogue(*resolver.database);
   for (const auto& e : *resolver.database->catalogue()) {
     if (!seen.insert(e.family).second) continue;
