@@ -4,6 +4,13 @@
 #include <numbers>
 
 namespace qw::geom {
+namespace {
+
+// A bound on the samples of one path: a path from a damaged file can be
+// astronomically long, and its stroke pattern must still finish.
+constexpr std::size_t kMaxPathSamples = 1'000'000;
+
+}  // namespace
 
 std::vector<PathSample> sample_path_at_spacing(const CurvePath& path, double spacing) {
   std::vector<PathSample> out;
@@ -12,8 +19,8 @@ std::vector<PathSample> sample_path_at_spacing(const CurvePath& path, double spa
   double d = 0;
   for (const Segment& seg : path_segments(path)) {
     double len = seg.arclen(0.001);
-    if (!(len >= 1e-9)) continue;
-    while (d <= len) {
+    if (!(len >= 1e-9) || !std::isfinite(len)) continue;
+    while (d <= len && out.size() < kMaxPathSamples) {
       double t = seg.inv_arclen(d, 0.001);
       Point deriv = seg.deriv(t);
       double dl = length(deriv);

@@ -78,14 +78,17 @@ std::vector<Polygon> trace_mask_outlines(std::span<const unsigned char> mask, in
     if (list.empty()) starts.push_back(from);
     list.push_back(to);
   };
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      if (!set(x, y)) continue;
-      if (y == 0 || !set(x, y - 1)) add({x, y}, {x + 1, y});
-      if (x + 1 == width || !set(x + 1, y)) add({x + 1, y}, {x + 1, y + 1});
-      if (y + 1 == height || !set(x, y + 1)) add({x + 1, y + 1}, {x, y + 1});
-      if (x == 0 || !set(x - 1, y)) add({x, y + 1}, {x, y});
-    }
+  // Pixels past the end of a short buffer are unset and add no edges, so
+  // the scan stops there.
+  std::size_t pixels = std::min(mask.size(), std::size_t(width) * std::size_t(height));
+  for (std::size_t i = 0; i < pixels; ++i) {
+    int x = int(i % std::size_t(width)), y = int(i / std::size_t(width));
+    if (!set(x, y)) continue;
+    if (y == 0 || !set(x, y - 1)) add({x, y}, {x + 1, y});
+    if (x + 1 == width || !set(x + 1, y)) add({x + 1, y}, {x + 1, y + 1});
+    if (y + 1 == height || !set(x, y + 1)) add({x + 1, y + 1}, {x, y + 1});
+    if (x == 0 || !set(x - 1, y)) add({x, y + 1}, {x, y});
+  }
   std::sort(starts.begin(), starts.end(),
             [](const Vertex& a, const Vertex& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
 

@@ -51,6 +51,9 @@ TEST(SamplePath, SpacingAcrossSegments) {
   EXPECT_TRUE(sample_path_at_spacing(line({2, 2}, {2, 2}), 1).empty());
   EXPECT_TRUE(sample_path_at_spacing(line({0, 0}, {10, 0}), 0).empty());
   EXPECT_TRUE(sample_path_at_spacing(line({0, 0}, {10, 0}), NAN).empty());
+  // Non-finite lengths give none; astronomical ones stop at the bound.
+  EXPECT_TRUE(sample_path_at_spacing(line({0, 0}, {INFINITY, 0}), 1).empty());
+  EXPECT_LE(sample_path_at_spacing(line({0, 0}, {1e300, 0}), 1).size(), 1'000'000u);
 }
 
 TEST(OffsetPath, LinesExactCirclesWithinAccuracy) {

@@ -75,6 +75,7 @@ TEST(TraceMask, EmptyInputs) {
   // A short buffer reads as unset pixels instead of overrunning.
   std::vector<unsigned char> short_mask = {1};
   EXPECT_EQ(trace_mask_outlines(short_mask, 4, 4, 0.5, 0).size(), 1u);
+  EXPECT_EQ(trace_mask_outlines(short_mask, 1 << 30, 1 << 30, 0.5, 0).size(), 1u);
 }
 
 TEST(SimplifyPolyline, Cases) {
