@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "icc_scan.hpp"
-#include "qw/base/utf8.hpp"
 #include "qw/color/profile.hpp"
+#include "text_util.hpp"
 
 namespace qw::color {
 
@@ -110,20 +110,8 @@ void write_b2a(Writer& w, const PressModel& model) {
 }
 
 void write_mluc(Writer& w, const std::vector<LocalizedText>& texts) {
-  std::vector<std::vector<std::uint16_t>> encoded;
-  for (const auto& t : texts) {
-    std::vector<std::uint16_t> units;
-    for (char32_t c : qw::utf8::to_u32(t.text)) {
-      if (c >= 0x10000) {
-        c -= 0x10000;
-        units.push_back(static_cast<std::uint16_t>(0xD800 + (c >> 10)));
-        units.push_back(static_cast<std::uint16_t>(0xDC00 + (c & 0x3FF)));
-      } else {
-        units.push_back(static_cast<std::uint16_t>(c));
-      }
-    }
-    encoded.push_back(std::move(units));
-  }
+  std::vector<std::vector<char16_t>> encoded;
+  for (const auto& t : texts) encoded.push_back(detail::utf8_to_utf16(t.text));
   w.u32(icc_sig("mluc"));
   w.zeros(4);
   w.u32(static_cast<std::uint32_t>(texts.size()));

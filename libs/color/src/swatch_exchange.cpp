@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "qw/base/utf8.hpp"
 #include "qw/color/formulas.hpp"
 #include "text_util.hpp"
 
@@ -139,19 +138,14 @@ std::vector<std::uint8_t> write_swatch_exchange(std::span<const doc::Swatch> swa
     const auto* value = std::get_if<doc::SwatchValue::Color>(&s.value.value);
     if (!value || s.locked || s.hidden) continue;
     std::vector<std::uint8_t> data;
-    std::u32string chars = utf8::to_u32(s.name);
-    std::vector<std::uint16_t> units;
-    for (char32_t ch : chars) {
-      if (ch >= 0x10000) {
-        ch -= 0x10000;
-        units.push_back(static_cast<std::uint16_t>(0xD800 + (ch >> 10)));
-        units.push_back(static_cast<std::uint16_t>(0xDC00 + (ch & 0x3FF)));
-      } else {
-        units.push_back(static_cast<std::uint16_t>(ch));
-      }
+    std::vector<char16_t> units = detail::utf8_to_utf16(s.name);
+    // The length field holds 16 bits: a longer name is cut to fit, between
+    // characters.
+    if (units.size() > 0xFFFE) {
+      std::size_t keep = 0xFFFE;
+      if (units[keep - 1] >= 0xD800 && units[keep - 1] <= 0xDBFF) --keep;
+      units.resize(keep);
     }
-    // The length field holds 16 bits: a longer name is cut to fit.
-    if (units.size() > 0xFFFE) units.resize(0xFFFE);
     put16(data, static_cast<std::uint16_t>(units.size() + 1));
     for (auto u : units) put16(data, u);
     put16(data, 0);
