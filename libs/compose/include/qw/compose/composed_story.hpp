@@ -1,0 +1,215 @@
+#pragma once
+// The result model of composition: a story laid out through its chain of
+// text frames. A ComposedStory is immutable once built and shared by
+// everything that reads it (the composition cache, drawing, export, carets,
+// commands); nested results of notes and table cells are shared the same way.
+//
+// Coordinates are points in a frame's own path space, y growing downwards;
+// text offsets are byte offsets into the story's UTF-8 text.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qw/base/geom.hpp"
+#include "qw/base/shared.hpp"
+#include "qw/compose/shaped_char.hpp"
+#include "qw/doc/item.hpp"
+
+namespace qw::compose {
+
+struct ComposedStory;
+// Placed tables and placed notes are made by the table composer and the
+// note placement.
+struct PlacedTable;
+struct PlacedNote;
+
+// A tate-chu-yoko group: glyphs turned as one in a vertical line.
+struct TateChuYoko {
+  double offset = 0;     // along the line, added to the glyph's x
+  double extent = 0;     // along the line
+  double font_size = 0;  // the em box centre is taken from it
+  bool operator==(const TateChuYoko&) const = default;
+};
+
+struct PlacedGlyph {
+  std::optional<TateChuYoko> group;
+  FaceRef face;
+  double x = 0;        // origin in frame coordinates
+  double y = 0;        // baseline offset from the line's baseline, positive downwards
+  double advance = 0;  // as set, after tracking, kerning and justification
+  double scale_x = 0;  // points per font unit
+  double scale_y = 0;
+  std::uint64_t text_start = 0;
+  std::uint64_t text_length = 0;  // 0 for glyphs that carry no text
+  std::uint32_t glyph_id = 0;
+  std::uint32_t style = 0;  // index into ComposedStory::styles
+  bool drawn = true;
+  bool sideways = false;
+  bool rtl = false;
+  bool operator==(const PlacedGlyph&) const = default;
+};
+
+struct DropCapArea {
+  Box rect;                     // x0, y0 (top), x1, y1 (bottom)
+  std::uint64_t end_offset = 0;  // where the drop-cap characters end
+  double baseline = 0;
+  bool operator==(const DropCapArea&) const = default;
+};
+
+struct ComposedLine {
+  std::optional<DropCapArea> drop_cap;
+  std::vector<PlacedGlyph> glyphs;
+  double baseline = 0;
+  double x0 = 0, x1 = 0;  // the measure the line was set in
+  double ascent = 0, descent = 0;
+  double leading = 0;
+  std::uint64_t start = 0, end = 0;  // text range
+  std::uint64_t paragraph = 0;
+  double end_x = 0;  // caret position after the last set character
+  double word_spacing = 0;
+  std::uint32_t column = 0;
+  bool hyphenated = false;
+  bool first_line = false;
+  bool last_line = false;
+  bool keep_violation = false;
+  std::uint8_t hj_level = 0;  // 0 within the allowed word spacing, 1 to 3 beyond it
+  bool operator==(const ComposedLine&) const = default;
+};
+
+// The drawing style of glyphs; one entry per distinct style of a story.
+struct GlyphStyle {
+  std::string fill;
+  float fill_tint = 1;
+  std::string stroke = "[None]";
+  float stroke_tint = 1;
+  double stroke_weight = 0;
+  bool stroke_behind_fill = false;
+  bool underline = false;
+  std::string underline_color;
+  float underline_tint = 1;
+  double underline_offset = 0;
+  double underline_weight = 0;
+  bool strikethrough = false;
+  std::string strikethrough_color;
+  float strikethrough_tint = 1;
+  double strikethrough_offset = 0;  // stored negated: above the baseline
+  double strikethrough_weight = 0;
+  double skew = 0;  // degrees
+  double size = 0;
+  bool kenten = false;
+  std::string kenten_character;
+  std::optional<std::string> ruby;
+  std::optional<std::string> xml_tag;
+  std::optional<std::string> condition;
+  bool warichu = false;
+  std::uint32_t warichu_lines = 0;
+  std::uint32_t warichu_chars_before_break = 0;
+  std::uint32_t warichu_chars_after_break = 0;
+  double warichu_size = 0;
+  double warichu_line_spacing = 0;
+  std::uint8_t warichu_alignment = 0;
+  bool missing_font = false;
+  bool custom_spacing = false;
+  bool inserted = false;
+  bool operator==(const GlyphStyle&) const = default;
+};
+
+struct ColorRect {
+  std::string color;  // swatch name
+  Box rect;
+  float tint = 1;
+  bool operator==(const ColorRect&) const = default;
+};
+
+// An anchored object as the composer placed it.
+struct AnchorPlacement {
+  double x = 0, y = 0, width = 0, height = 0;
+  std::size_t object = 0;  // index in the story's objects
+  std::size_t line = 0;    // index of the frame line that holds the anchor
+  double anchor_x = 0;
+  double line_ascent = 0;
+  bool operator==(const AnchorPlacement&) const = default;
+};
+
+struct ComposedFrame {
+  std::vector<ComposedLine> lines;
+  std::vector<ColorRect> rects;
+  std::vector<Box> columns;
+  std::vector<Rc<PlacedTable>> tables;
+  std::vector<Rc<PlacedNote>> notes;
+  std::vector<AnchorPlacement> anchors;
+  std::uint64_t frame_id = 0;
+  std::uint64_t text_start = 0, text_end = 0;
+  double used_height = 0;
+  bool vertical = false;
+  bool operator==(const ComposedFrame&) const = default;
+};
+
+struct ComposedStory {
+  std::optional<std::uint64_t> overset;  // first offset that did not fit
+  std::vector<ComposedFrame> frames;
+  std::vector<GlyphStyle> styles;
+  std::uint64_t story = 0;
+  std::uint64_t rev = 0;
+  std::uint64_t text_length = 0;
+  bool operator==(const ComposedStory&) const = default;
+};
+
+using ComposedStoryRef = Rc<ComposedStory>;
+
+// A text-wrap rectangle in frame coordinates (of the turned space for
+// vertical stories). Its mode is never none.
+struct WrapObstacle {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  doc::WrapMode mode = doc::WrapMode::kBoundingBox;
+  bool operator==(const WrapObstacle&) const = default;
+};
+
+struct BaselineGrid {
+  double start = 0;  // first grid line relative to the frame's origin
+  double increment = 0;
+  bool operator==(const BaselineGrid&) const = default;
+};
+
+struct PageRects {
+  Box page;
+  Box margins;
+  bool operator==(const PageRects&) const = default;
+};
+
+// One text frame of a story's chain as composition sees it.
+struct FrameSlot {
+  doc::TextFrameOptions options;
+  bool on_document_spread = false;
+  std::uint64_t page_index = 0;  // absolute; meaningful on document spreads only
+  std::optional<BaselineGrid> baseline_grid;
+  std::optional<PageRects> page_rects;
+  std::vector<WrapObstacle> obstacles;
+  std::string page_number;
+  std::optional<std::string> section_marker;
+  std::uint64_t frame_id = 0;
+  Point content_min, content_max;
+  bool vertical = false;
+  bool left_page = false;
+  bool operator==(const FrameSlot&) const = default;
+};
+
+// Records handed unchanged to the evaluation of text variables and
+// cross-references.
+struct VariableContext;
+struct AnchorPageMap;
+
+// The options of one composition call.
+struct ComposeOptions {
+  bool page_given = false;
+  std::uint64_t page_index = 0;
+  std::optional<std::string> page_number_text;
+  std::optional<std::string> section_marker_text;
+  std::optional<std::string> prefix_text;
+  Rc<VariableContext> variable_context;
+  Rc<AnchorPageMap> anchor_pages;
+};
+
+}  // namespace qw::compose
