@@ -1,0 +1,39 @@
+#pragma once
+// Keeping a document's asset map small and consistent: reusing equal
+// assets, merging assets with the same content, dropping unused ones, and
+// rewriting asset references through an id map (also how item trees and
+// stories copied from another document are pointed at its assets).
+//
+// Walks over item trees stop at depth 64; where a tree is deeper, merging
+// changes nothing and every asset counts as used.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <unordered_map>
+
+#include "qw/doc/document.hpp"
+
+namespace qw::doc {
+
+using AssetMap = std::map<AssetId, AssetRef>;
+using AssetIdMap = std::unordered_map<AssetId, AssetId>;
+
+// Same mime, page and link, and the same bytes (or both without bytes and
+// linked). Names, ids and pixel sizes do not count.
+bool same_asset_content(const Asset& a, const Asset& b);
+// The lowest id of an asset equal to `asset`.
+std::optional<AssetId> find_equal_asset(const AssetMap& assets, const Asset& asset);
+// The id of an equal asset, or `asset` added under its own id (sharing the
+// buffer of an asset with the same bytes).
+AssetId intern_asset(AssetMap& assets, Asset asset);
+std::set<AssetId> collect_used_asset_ids(const Document& doc);
+void apply_asset_id_map(Document& doc, const AssetIdMap& map);
+// Every group of equal assets keeps the one with the lowest id.
+void dedupe_assets(Document& doc);
+// dedupe_assets, then removes every asset nothing refers to.
+void prune_unused_assets(Document& doc);
+void remap_item_asset_ids(ItemRef& item, const AssetIdMap& map, int depth);
+void remap_story_asset_ids(Story& story, const AssetIdMap& map, int depth);
+
+}  // namespace qw::doc
