@@ -60,25 +60,16 @@ void open_decoder(State& s, Bytes bytes) {
   jpeg_mem_src(&s.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
 }
 
-}  // namespace
-
-std::optional<PixelSize> jpeg_size(Bytes bytes) {
+// The header alone gives an image with its size and no pixels. libjpeg
+// reports errors by longjmp, so everything from setjmp on stays in one frame.
+std::optional<DecodedImage> read_jpeg(Bytes bytes, bool header_only) {
   if (bytes.size() < 3) return std::nullopt;
   auto st = std::make_unique<State>();
   State* s = st.get();
   if (setjmp(s->err.jump)) return std::nullopt;
   open_decoder(*s, bytes);
   if (jpeg_read_header(&s->cinfo, TRUE) != JPEG_HEADER_OK) return std::nullopt;
-  return PixelSize{s->cinfo.image_width, s->cinfo.image_height};
-}
-
-std::optional<DecodedImage> decode_jpeg(Bytes bytes) {
-  if (bytes.size() < 3) return std::nullopt;
-  auto st = std::make_unique<State>();
-  State* s = st.get();
-  if (setjmp(s->err.jump)) return std::nullopt;
-  open_decoder(*s, bytes);
-  if (jpeg_read_header(&s->cinfo, TRUE) != JPEG_HEADER_OK) return std::nullopt;
+  if (header_only) return DecodedImage{s->cinfo.image_width, s->cinfo.image_height, {}};
   const std::uint32_t width = s->cinfo.image_width, height = s->cinfo.image_height;
   if (!fits_decode_limit(width, height)) return std::nullopt;
   bool cmyk = false;
@@ -120,5 +111,15 @@ std::optional<DecodedImage> decode_jpeg(Bytes bytes) {
   jpeg_finish_decompress(&s->cinfo);
   return std::move(s->image);
 }
+
+}  // namespace
+
+std::optional<PixelSize> jpeg_size(Bytes bytes) {
+  auto header = read_jpeg(bytes, true);
+  if (!header) return std::nullopt;
+  return PixelSize{header->width, header->height};
+}
+
+std::optional<DecodedImage> decode_jpeg(Bytes bytes) { return read_jpeg(bytes, false); }
 
 }  // namespace qw::images::detail

@@ -77,6 +77,12 @@ std::optional<TiffFile> open_tiff(Bytes bytes) {
   return t;
 }
 
+std::optional<PixelSize> image_size(TIFF* tif) {
+  std::uint32_t w = 0, h = 0;
+  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h)) return std::nullopt;
+  return PixelSize{w, h};
+}
+
 struct Layout {
   std::uint32_t width = 0, height = 0;
   std::uint16_t photometric = 0, samples = 1, bits = 1, planar = PLANARCONFIG_CONTIG, sample_format = SAMPLEFORMAT_UINT;
@@ -146,19 +152,15 @@ namespace detail {
 std::optional<PixelSize> tiff_size(Bytes bytes) {
   auto t = open_tiff(bytes);
   if (!t) return std::nullopt;
-  std::uint32_t w = 0, h = 0;
-  if (!TIFFGetField(t->tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(t->tif, TIFFTAG_IMAGELENGTH, &h))
-    return std::nullopt;
-  return PixelSize{w, h};
+  return image_size(t->tif);
 }
 
 std::optional<DecodedImage> decode_tiff(Bytes bytes) {
   auto t = open_tiff(bytes);
   if (!t) return std::nullopt;
-  std::uint32_t w = 0, h = 0;
-  if (!TIFFGetField(t->tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(t->tif, TIFFTAG_IMAGELENGTH, &h))
-    return std::nullopt;
-  if (!fits_decode_limit(w, h)) return std::nullopt;
+  const auto size = image_size(t->tif);
+  if (!size || !fits_decode_limit(size->width, size->height)) return std::nullopt;
+  const std::uint32_t w = size->width, h = size->height;
   // libtiff's RGBA reading takes only 8-bit CMYK; CMYK of either depth is
   // read as samples and converted here (ink amounts, 0 = no ink).
   if (auto layout = read_layout(t->tif); layout && cmyk_with_alpha(*layout).has_value()) {
