@@ -4,12 +4,18 @@
 #include <compare>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 #include "builtin_fonts.hpp"
 #include "file_io.hpp"
 #include "sfnt.hpp"
 
 namespace qw::fonts {
+
+std::size_t random_hash_seed() {
+  static thread_local std::mt19937_64 engine{std::random_device{}()};
+  return static_cast<std::size_t>(engine());
+}
 
 FontDatabase::FontDatabase(std::vector<std::string> folders)
     : faces(std::make_shared<const std::vector<FontFaceRef>>()),

@@ -15,7 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -52,9 +51,12 @@ struct StyleTraits {
 using DocumentFontSet = std::vector<FontFaceRef>;
 using DocumentFontSetRef = std::shared_ptr<const DocumentFontSet>;
 
+// A fresh random seed for a hasher.
+std::size_t random_hash_seed();
+
 // Hashers of the database's maps are seeded per map.
 struct SeededHash {
-  std::size_t seed = std::random_device{}();
+  std::size_t seed = random_hash_seed();
   template <class T>
   std::size_t operator()(const T& v) const {
     std::size_t h = std::hash<T>{}(v) ^ seed;
