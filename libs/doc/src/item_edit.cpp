@@ -81,7 +81,14 @@ DocResult<std::pair<ItemId, StoryId>> create_text_frame_with_story(
   doc.stories.insert_or_assign(story_id, StoryRef(std::move(story)));
 
   Item frame = new_item(frame_id, layer, Shape::kRectangle, geom::make_rect_path(corner0, corner1));
+  // Only the fill and stroke of the default text frame style apply here.
   frame.object_style = doc.styles->default_text_frame;
+  for (const ObjectStyle& style : doc.styles->object)
+    if (style.name == frame.object_style) {
+      if (style.fill) frame.fill = *style.fill;
+      if (style.stroke) frame.stroke = *style.stroke;
+      break;
+    }
   frame.content.value = TextFrame{story_id, default_text_frame_options()};
   auto added = add_item_to_spread(doc, spread, std::move(frame));
   if (!added) return doc_fail(added.error());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "qw/doc/bounds.hpp"
+#include "qw/doc/doc_lookups.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
@@ -312,6 +313,18 @@ TEST(StructureItemEdit, RemovingFramesKeepsStoriesInStep) {
   EXPECT_EQ((*removed)->id, ItemId{70});
   EXPECT_FALSE(story_by_id(doc, StoryId{43}));
   EXPECT_EQ(story_by_id(doc, b->second)->frames, (std::vector<std::uint64_t>{b->first.value}));
+
+  // The default text frame style gives its fill and stroke.
+  Document styled = new_document(NewDocumentOptions{});
+  for (ObjectStyle& style : styled.styles.mut().object)
+    if (style.name == "[Basic Text Frame]") style.fill = fill_with_swatch("[Paper]");
+  auto c = create_text_frame_with_story(styled, SpreadRef::doc(0), {0, 0}, {10, 10}, LayerId{1}, "",
+                                        ParaFormat{});
+  ASSERT_TRUE(c);
+  EXPECT_EQ((*item_by_id(styled, c->first))->fill.swatch, "[Paper]");
+  EXPECT_EQ((*item_by_id(styled, c->first))->stroke, default_stroke());
+  EXPECT_EQ(add_item_to_spread(styled, SpreadRef::doc(3), rect(1, 0, 0, 1, 1)).error().text(),
+            "no spread Doc(3)");
 
   // Removing the only frame of a story deletes the story.
   ASSERT_TRUE(remove_item_by_id(doc, b->first));
