@@ -580,6 +580,14 @@ TEST(JsonCodecAdjacent, KindValuePairs) {
       {R"({"kind": "manual", "value": "x"})", "invalid type: string \"x\", expected f64"},
   };
   for (const auto& c : cases) EXPECT_EQ(read_error<Kerning>(c.text), c.message) << c.text;
+  // On a buffered copy the tag may be the variant's index.
+  ReadContext held{.buffered = true};
+  EXPECT_EQ(read_ok<Kerning>(R"([3, 20])", held), manual);
+  EXPECT_EQ(read_ok<Kerning>(R"({"kind": 3, "value": 20})", held), manual);
+  EXPECT_EQ(read_ok<Kerning>(R"({"kind": {"optical": {}}})", held), optical);
+  EXPECT_EQ(read_error<Kerning>(R"([4, 20])", held), "invalid value: integer `4`, expected variant index 0 <= i < 4");
+  EXPECT_EQ(read_error<Kerning>(R"(["manual", 1, 2])", held), "invalid length 3, expected 2 elements in sequence");
+  EXPECT_EQ(read_error<Kerning>(R"({"kind": 3, "value": 20})"), "invalid type: integer `3`, expected string or map");
   EXPECT_EQ(encode_compact(manual).value(), R"({"kind":"manual","value":20.0})");
   EXPECT_EQ(encode_compact(optical).value(), R"({"kind":"optical"})");
 

@@ -1306,7 +1306,9 @@ class Adjacent {
       bool content_first = false;
       for (Member& m : o->members_for_move()) {
         if (m.key == s.tag) {
-          auto i = read_enum_index(m.value, s.name_views, ctx);
+          // On a buffered copy the tag may also be the variant's index.
+          auto i = ctx.buffered && m.value.is_u64() ? read_variant_tag(m.value, s.name_views, ctx)
+                                                    : read_enum_index(m.value, s.name_views, ctx);
           if (!i) return fail(std::move(i.error()));
           which = *i;
         } else if (m.key == s.content) {
