@@ -1,0 +1,197 @@
+#pragma once
+// The engine: the one object through which everything edits documents. It
+// owns the open documents (one DocumentSlot each), the active index, the
+// preferences and the state that commands keep between calls.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/base/shared.hpp"
+#include "qw/doc/document.hpp"
+#include "qw/engine/command.hpp"
+#include "qw/engine/prefs.hpp"
+
+namespace qw::engine {
+
+class CommandTable;
+
+using DocumentRef = std::shared_ptr<const doc::Document>;
+
+struct TableCellRef {
+  std::uint64_t table = 0;
+  std::uint32_t row = 0;
+  std::uint32_t column = 0;
+  bool operator==(const TableCellRef&) const = default;
+};
+
+// The text insertion point or text selection; the caret sits at `focus`.
+struct TextCaret {
+  StoryId story;
+  std::size_t anchor = 0;
+  std::size_t focus = 0;
+  std::optional<ItemId> frame;
+  std::optional<TableCellRef> cell;
+  bool operator==(const TextCaret&) const = default;
+};
+
+struct CellSelection {
+  StoryId story;
+  std::uint64_t table = 0;
+  std::uint32_t r0 = 0, c0 = 0, r1 = 0, c1 = 0;
+  bool operator==(const CellSelection&) const = default;
+};
+
+struct AnchorRef {
+  std::uint64_t item = 0;
+  std::uint64_t subpath = 0;
+  std::uint64_t anchor = 0;
+  bool operator==(const AnchorRef&) const = default;
+};
+
+struct SelectionState {
+  std::vector<std::uint64_t> items;  // selection order
+  bool content = false;
+  std::vector<AnchorRef> anchors;
+  std::optional<TextCaret> text;
+  std::optional<CellSelection> cells;
+  std::optional<std::uint64_t> key;
+  std::optional<std::size_t> page;
+  bool operator==(const SelectionState&) const = default;
+};
+
+struct UndoEntry {
+  std::string label;
+  DocumentRef document;
+  SelectionState selection;
+};
+
+struct CommandCall {
+  std::string id;
+  json::Value params;
+  bool operator==(const CommandCall&) const = default;
+};
+using JournalEntry = CommandCall;
+using TransformAgainEntry = CommandCall;
+
+struct InteractionSnapshot {
+  std::string label;
+  DocumentRef document;
+  SelectionState selection;
+  std::optional<CommandCall> last_update;
+};
+
+struct PendingComposition {
+  std::uint64_t uid = 0;
+  std::size_t length = 0;
+};
+
+struct DocumentSlot {
+  DocumentRef document;
+  SelectionState selection;
+  std::vector<UndoEntry> undo;
+  std::vector<UndoEntry> redo;
+  std::uint64_t undo_limit = 1000;
+  std::optional<std::string> path;
+  std::uint64_t generation = 1;
+  std::uint64_t saved_generation = 1;
+  DocumentRef saved_document;
+  std::uint64_t active_layer = 0;
+  std::optional<InteractionSnapshot> interaction;
+  std::vector<std::pair<std::string, std::uint64_t>> recovery_checkpoints;
+  bool show_parents = false;
+  std::uint64_t uid = 0;
+  std::optional<DocumentRef> merge_preview_original;
+  std::optional<std::uint32_t> merge_preview_record;
+  std::shared_ptr<void> document_fonts;
+
+  // Modified exactly when the shown and the saved document are different
+  // records (identity, not content).
+  bool modified() const { return document.get() != saved_document.get(); }
+};
+
+// The state of the other subsystems that the engine carries for them; each
+// is created empty here and given meaning by the commands that use it.
+struct Engine {
+  std::vector<DocumentSlot> slots;
+  std::optional<std::size_t> active;
+  Prefs prefs;
+  std::shared_ptr<void> composition_cache;
+  std::shared_ptr<void> tool;
+  std::vector<JournalEntry> journal;
+  std::optional<json::Value> find_state;
+  std::optional<DocumentRef> clipboard_objects;
+  std::optional<std::string> recovery_dir;
+  std::optional<json::Value> clipboard_text;
+  std::vector<json::Value> interface_requests;
+  std::vector<TransformAgainEntry> transform_history;
+  std::vector<std::uint64_t> transform_selection;
+  bool transform_in_interaction = false;
+  std::optional<json::Value> caret_format;
+  std::shared_ptr<void> library;
+  std::shared_ptr<void> book;
+  std::vector<json::Value> conveyor;
+  std::map<std::string, json::Value> link_status;
+  std::optional<PendingComposition> pending_composition;
+  std::shared_ptr<void> place_cursor;
+  std::uint32_t new_document_count = 0;
+  bool press_in_selection = false;
+
+  // The table this engine runs commands from: the process-wide one unless
+  // a test gives its own.
+  const CommandTable* table = nullptr;
+};
+
+// Services of higher subsystems that the engine calls at fixed points of a
+// command. Each may be left empty; the step it serves is then skipped.
+struct EngineHooks {
+  // After a fault inside a command: write recovery copies.
+  std::function<Status(Engine&, const std::string& folder)> recovery_save_after_failure;
+  // When a slot closes: remove its recovery copies.
+  std::function<void(Engine&, std::size_t index, const std::optional<std::string>& folder)>
+      discard_recovery_copies;
+  // Whether the find position still belongs to the active slot.
+  std::function<bool(const Engine&, const DocumentSlot&)> find_state_matches;
+  // Keeps the primary story flowing through pages; true when it changed
+  // the given document.
+  std::function<void(Engine&, DocumentSlot&)> smart_text_reflow;
+  // Refreshes live captions in `doc`; true when something changed.
+  std::function<bool(doc::Document& doc)> refresh_live_captions;
+  // Makes the canvas tool with the given id.
+  std::function<std::shared_ptr<void>(std::string_view tool_id)> make_tool;
+};
+
+EngineHooks& engine_hooks();
+
+Engine create_engine();
+Engine create_engine(const CommandTable& table);
+
+DocumentSlot make_document_slot(doc::Document document, std::optional<std::string> path);
+std::size_t add_document_slot(Engine& engine, DocumentSlot slot);
+void activate_document_slot(Engine& engine, std::size_t index);
+void close_document_slot(Engine& engine, std::size_t index);
+void leave_merge_preview(DocumentSlot& slot);
+
+// A snapshot copy: shares spreads, stories, styles and assets.
+doc::Document clone_document_snapshot(const doc::Document& document);
+
+Result<DocumentSlot*, CommandError> get_active_document_slot(Engine& engine);
+Result<const DocumentSlot*, CommandError> get_active_document_slot(const Engine& engine);
+DocumentSlot* active_slot(Engine& engine);
+const DocumentSlot* active_slot(const Engine& engine);
+
+std::string get_document_display_name(const DocumentSlot& slot);
+void push_undo_entry(DocumentSlot& slot, UndoEntry entry);
+
+// Puts an edited snapshot into the active slot as a new record, raises the
+// generation and clears the find position.
+void commit_document(Engine& engine, DocumentSlot& slot, doc::Document edited);
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b);
+
+}  // namespace qw::engine

@@ -1,0 +1,26 @@
+#pragma once
+// The single entry point through which every command runs.
+#include <string_view>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/engine/command.hpp"
+#include "qw/engine/engine.hpp"
+
+namespace qw::engine {
+
+CommandResult execute_command(Engine& engine, std::string_view id, const json::Value& params);
+
+// Removes composed text that "text.compose" left pending.
+void abort_pending_interaction(Engine& engine);
+
+// The ids a command is given in place of a selection: only when its
+// parameter text names `ids`.
+std::vector<std::uint64_t> explicit_target_ids(const CommandDescriptor& row, const json::Value& params);
+
+// The ids to act on: explicit `ids`/`id` parameters when the row names
+// them, else the active slot's selected items.
+std::vector<std::uint64_t> target_ids(const Engine& engine, const CommandDescriptor& row,
+                                      const json::Value& params);
+
+}  // namespace qw::engine

@@ -1,0 +1,137 @@
+#include "qw/engine/engine.hpp"
+
+#include <atomic>
+#include <filesystem>
+#include <limits>
+
+#include "qw/base/utf8.hpp"
+#include "qw/engine/table.hpp"
+
+namespace qw::engine {
+namespace {
+
+std::atomic<std::uint64_t> g_next_slot_uid{1};
+
+}  // namespace
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t r = a + b;
+  return r < a ? std::numeric_limits<std::uint64_t>::max() : r;
+}
+
+EngineHooks& engine_hooks() {
+  static EngineHooks hooks;
+  return hooks;
+}
+
+Engine create_engine(const CommandTable& table) {
+  Engine e;
+  e.prefs = make_default_prefs();
+  if (engine_hooks().make_tool) e.tool = engine_hooks().make_tool("selection");
+  e.table = &table;
+  return e;
+}
+
+Engine create_engine() { return create_engine(command_table()); }
+
+DocumentSlot make_document_slot(doc::Document document, std::optional<std::string> path) {
+  DocumentSlot slot;
+  std::uint64_t first_layer = document.layers.empty() ? 0 : document.layers.front().id.value;
+  slot.document = std::make_shared<doc::Document>(std::move(document));
+  slot.saved_document = slot.document;
+  slot.path = std::move(path);
+  slot.uid = g_next_slot_uid.fetch_add(1);
+  slot.active_layer = first_layer;
+  return slot;
+}
+
+void leave_merge_preview(DocumentSlot& slot) {
+  slot.merge_preview_record.reset();
+  if (slot.merge_preview_original) {
+    slot.document = std::move(*slot.merge_preview_original);
+    slot.merge_preview_original.reset();
+    slot.generation = saturating_add(slot.generation, 1);
+  }
+}
+
+DocumentSlot* active_slot(Engine& engine) {
+  if (!engine.active || *engine.active >= engine.slots.size()) return nullptr;
+  return &engine.slots[*engine.active];
+}
+
+const DocumentSlot* active_slot(const Engine& engine) {
+  if (!engine.active || *engine.active >= engine.slots.size()) return nullptr;
+  return &engine.slots[*engine.active];
+}
+
+std::size_t add_document_slot(Engine& engine, DocumentSlot slot) {
+  engine.find_state.reset();
+  if (auto* s = active_slot(engine)) leave_merge_preview(*s);
+  engine.slots.push_back(std::move(slot));
+  engine.active = engine.slots.size() - 1;
+  return *engine.active;
+}
+
+void activate_document_slot(Engine& engine, std::size_t index) {
+  if (index >= engine.slots.size() || engine.active == index) return;
+  engine.find_state.reset();
+  if (auto* s = active_slot(engine)) leave_merge_preview(*s);
+  engine.active = index;
+}
+
+void close_document_slot(Engine& engine, std::size_t index) {
+  if (engine.active == index && index < engine.slots.size()) leave_merge_preview(engine.slots[index]);
+  if (engine_hooks().discard_recovery_copies) {
+    std::optional<std::string> folder = engine.recovery_dir;
+    engine_hooks().discard_recovery_copies(engine, index, folder);
+  }
+  if (index >= engine.slots.size()) return;
+  engine.find_state.reset();
+  engine.slots.erase(engine.slots.begin() + static_cast<std::ptrdiff_t>(index));
+  if (engine.slots.empty())
+    engine.active.reset();
+  else
+    engine.active = std::min(index, engine.slots.size() - 1);
+}
+
+doc::Document clone_document_snapshot(const doc::Document& document) {
+  // Copying the record shares its spreads, stories, styles and assets and
+  // copies the rest.
+  return document;
+}
+
+Result<DocumentSlot*, CommandError> get_active_document_slot(Engine& engine) {
+  if (auto* s = active_slot(engine)) return s;
+  return fail(CommandError::no_active_document());
+}
+
+Result<const DocumentSlot*, CommandError> get_active_document_slot(const Engine& engine) {
+  if (auto* s = active_slot(engine)) return s;
+  return fail(CommandError::no_active_document());
+}
+
+std::string get_document_display_name(const DocumentSlot& slot) {
+  if (slot.path) {
+    std::filesystem::path p(*slot.path);
+    std::string name = p.filename().string();
+    if (!name.empty() && name != "." && name != "..") {
+      if (utf8::is_valid(name)) return name;
+      return utf8::from_u32(utf8::to_u32(name));  // malformed bytes become U+FFFD
+    }
+  }
+  return slot.document ? slot.document->title : std::string();
+}
+
+void push_undo_entry(DocumentSlot& slot, UndoEntry entry) {
+  slot.undo.push_back(std::move(entry));
+  slot.redo.clear();
+  if (slot.undo.size() > std::max<std::uint64_t>(slot.undo_limit, 1)) slot.undo.erase(slot.undo.begin());
+}
+
+void commit_document(Engine& engine, DocumentSlot& slot, doc::Document edited) {
+  slot.document = std::make_shared<doc::Document>(std::move(edited));
+  slot.generation = saturating_add(slot.generation, 1);
+  engine.find_state.reset();
+}
+
+}  // namespace qw::engine

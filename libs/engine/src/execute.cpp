@@ -1,0 +1,228 @@
+#include "qw/engine/execute.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <limits>
+
+#include "qw/base/log.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/engine/table.hpp"
+
+namespace qw::engine {
+namespace {
+
+constexpr std::string_view kGuardTarget = "quirewright_engine::guard";
+
+bool is_transform_command(std::string_view id) {
+  return id == "transform.move" || id == "transform.scale" || id == "transform.rotate" ||
+         id == "transform.shear" || id == "transform.flip";
+}
+
+// Whether the parameter text names `ids` as a whole word (a maximal run of
+// ASCII letters and digits).
+bool params_text_names_ids(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!std::isalnum(static_cast<unsigned char>(text[i]))) {
+      ++i;
+      continue;
+    }
+    std::size_t start = i;
+    while (i < text.size() && std::isalnum(static_cast<unsigned char>(text[i]))) ++i;
+    if (text.substr(start, i - start) == "ids") return true;
+  }
+  return false;
+}
+
+bool has_live_caption_items(const doc::Document& d) {
+  for (const auto& spread : d.spreads)
+    for (const auto& item : spread->items)
+      if (item->live_caption) return true;
+  return false;
+}
+
+struct GuardKeep {
+  std::vector<DocumentSlot> slots;
+  std::optional<std::size_t> active;
+  std::uint64_t generation = 0;
+  std::size_t journal_length = 0;
+};
+
+CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value& params);
+
+CommandResult fault_restore(Engine& engine, std::string_view id, GuardKeep& keep, std::string text) {
+  std::optional<std::uint64_t> faulted_generation;
+  std::optional<std::uint64_t> kept_uid;
+  if (keep.active && *keep.active < keep.slots.size()) kept_uid = keep.slots[*keep.active].uid;
+  if (kept_uid)
+    for (const auto& s : engine.slots)
+      if (s.uid == *kept_uid) faulted_generation = s.generation;
+
+  engine.slots = std::move(keep.slots);
+  engine.active = keep.active;
+  if (engine.journal.size() > keep.journal_length) engine.journal.resize(keep.journal_length);
+
+  if (auto* slot = active_slot(engine)) {
+    slot->interaction.reset();
+    std::uint64_t base = std::max({slot->generation, keep.generation, faulted_generation.value_or(0)});
+    slot->generation = saturating_add(base, 1);
+  }
+  if (engine.recovery_dir && engine_hooks().recovery_save_after_failure) {
+    std::string folder = *engine.recovery_dir;
+    Status saved = engine_hooks().recovery_save_after_failure(engine, folder);
+    if (!saved) log::error(kGuardTarget, "crash recovery save after `{}` failed: {}", id, saved.error().message);
+  }
+  log::error(kGuardTarget, "command `{}` panicked: {}", id, text);
+  return fail(CommandError::internal(std::string(id), std::move(text)));
+}
+
+void record_transform_again(Engine& engine, DocumentSlot& slot, std::string_view id, const json::Value& params) {
+  std::vector<std::uint64_t> selection = slot.selection.items;
+  bool in_interaction = slot.interaction.has_value();
+  json::Value p = params;
+  if (auto* obj = p.as_object()) {
+    obj->erase("ids");
+    obj->erase("id");
+  }
+  if (engine.transform_selection == selection) {
+    if (in_interaction && engine.transform_in_interaction && !engine.transform_history.empty() &&
+        engine.transform_history.back().id == id)
+      engine.transform_history.pop_back();
+  } else {
+    engine.transform_history.clear();
+    engine.transform_selection = std::move(selection);
+  }
+  engine.transform_history.push_back({std::string(id), std::move(p)});
+  engine.transform_in_interaction = in_interaction;
+}
+
+void clear_stale_find_state(Engine& engine) {
+  if (!engine.find_state) return;
+  const DocumentSlot* slot = active_slot(engine);
+  auto& matches = engine_hooks().find_state_matches;
+  if (!slot || (matches && !matches(engine, *slot))) engine.find_state.reset();
+}
+
+CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value& params) {
+  const CommandTable& table = engine.table ? *engine.table : command_table();
+  const CommandDescriptor* row = table.find(id);
+  if (!row) return fail(CommandError::unknown_command(std::string(id)));
+  bool state_changing = row->changes_state || row->edits_document;
+
+  if (state_changing && id != "text.compose") abort_pending_interaction(engine);
+
+  if (row->check) {
+    if (std::optional<std::string> refusal = row->check(engine)) {
+      std::vector<std::uint64_t> ids;
+      if (*refusal == "nothing selected") ids = explicit_target_ids(*row, params);
+      if (ids.empty()) return fail(CommandError::not_available(std::string(id), *refusal));
+      const DocumentSlot* slot = active_slot(engine);
+      if (!slot) return fail(CommandError::no_active_document());
+      for (std::uint64_t item : ids)
+        if (!doc::item_by_id(*slot->document, ItemId{item}))
+          return fail(CommandError::not_available(std::string(id), fmt::format("no object with id {}", item)));
+    }
+  }
+
+  if (state_changing && id != "data.preview")
+    if (auto* slot = active_slot(engine)) leave_merge_preview(*slot);
+  clear_stale_find_state(engine);
+
+  DocumentRef before;
+  std::uint64_t before_uid = 0;
+  if (auto* slot = active_slot(engine)) {
+    before = slot->document;
+    before_uid = slot->uid;
+  }
+
+  CommandResult result = row->run ? row->run(engine, params)
+                                  : CommandResult(fail(CommandError::message("command has no handler")));
+  if (!result) return result;
+
+  if (auto* slot = active_slot(engine)) {
+    const auto& layers = slot->document->layers;
+    if (layers.empty()) {
+      slot->active_layer = 0;
+    } else if (std::none_of(layers.begin(), layers.end(),
+                            [&](const doc::Layer& l) { return l.id.value == slot->active_layer; })) {
+      slot->active_layer = layers.front().id.value;
+    }
+  }
+  if (is_transform_command(id))
+    if (auto* slot = active_slot(engine)) record_transform_again(engine, *slot, id, params);
+
+  if (row->edits_document && engine.prefs.smart_text_reflow && engine_hooks().smart_text_reflow)
+    if (auto* slot = active_slot(engine); slot && !slot->interaction) engine_hooks().smart_text_reflow(engine, *slot);
+
+  if (row->edits_document && engine_hooks().refresh_live_captions)
+    if (auto* slot = active_slot(engine); slot && !slot->interaction && has_live_caption_items(*slot->document)) {
+      doc::Document clone = clone_document_snapshot(*slot->document);
+      if (engine_hooks().refresh_live_captions(clone)) slot->document = std::make_shared<doc::Document>(std::move(clone));
+    }
+
+  if (before && row->edits_document)
+    if (auto* slot = active_slot(engine);
+        slot && slot->uid == before_uid && slot->document.get() != before.get() && !slot->interaction)
+      push_undo_entry(*slot, UndoEntry{std::string(row->label), std::move(before), slot->selection});
+
+  if (row->changes_state) engine.journal.push_back({std::string(id), params});
+  clear_stale_find_state(engine);
+  return result;
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> explicit_target_ids(const CommandDescriptor& row, const json::Value& params) {
+  std::vector<std::uint64_t> ids;
+  if (!params_text_names_ids(row.params) || !params.is_object()) return ids;
+  if (const json::Value* list = params.find("ids"); list && list->is_array()) {
+    for (const auto& v : *list->as_array())
+      if (auto n = v.as_u64()) ids.push_back(*n);
+    return ids;
+  }
+  if (const json::Value* one = params.find("id"))
+    if (auto n = one->as_u64()) ids.push_back(*n);
+  return ids;
+}
+
+std::vector<std::uint64_t> target_ids(const Engine& engine, const CommandDescriptor& row,
+                                      const json::Value& params) {
+  std::vector<std::uint64_t> ids = explicit_target_ids(row, params);
+  if (!ids.empty()) return ids;
+  if (const DocumentSlot* slot = active_slot(engine)) return slot->selection.items;
+  return ids;
+}
+
+void abort_pending_interaction(Engine& engine) {
+  if (!engine.pending_composition) return;
+  PendingComposition pending = *engine.pending_composition;
+  engine.pending_composition.reset();
+  for (auto& slot : engine.slots) {
+    if (slot.uid != pending.uid) continue;
+    if (!slot.interaction) return;
+    InteractionSnapshot snap = std::move(*slot.interaction);
+    slot.interaction.reset();
+    slot.document = std::move(snap.document);
+    slot.selection = std::move(snap.selection);
+    slot.generation = saturating_add(slot.generation, 1);
+    return;
+  }
+}
+
+CommandResult execute_command(Engine& engine, std::string_view id, const json::Value& params) {
+  GuardKeep keep;
+  keep.slots = engine.slots;
+  keep.active = engine.active;
+  if (const DocumentSlot* slot = active_slot(engine)) keep.generation = slot->generation;
+  keep.journal_length = engine.journal.size();
+  try {
+    return run_guarded(engine, id, params);
+  } catch (const std::exception& e) {
+    return fault_restore(engine, id, keep, e.what());
+  } catch (...) {
+    return fault_restore(engine, id, keep, "unknown panic");
+  }
+}
+
+}  // namespace qw::engine

@@ -1,0 +1,67 @@
+#include "qw/engine/page_refs.hpp"
+
+#include <charconv>
+
+#include "qw/doc/pages.hpp"
+
+namespace qw::engine {
+namespace {
+
+std::string_view trim(std::string_view s) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// An unsigned decimal integer with at most one leading "+".
+std::optional<std::uint64_t> read_number(std::string_view t) {
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.empty()) return std::nullopt;
+  std::uint64_t n = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+  if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+  return n;
+}
+
+std::optional<std::size_t> page_from_number(std::optional<std::uint64_t> n, std::size_t count) {
+  if (!n || *n < 1 || *n > count) return std::nullopt;
+  return static_cast<std::size_t>(*n - 1);
+}
+
+bool equal_ascii_case_insensitive(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+std::size_t page_count(const doc::Document& d) {
+  std::size_t n = 0;
+  for (const auto& s : d.spreads) n += s->pages.size();
+  return n;
+}
+
+}  // namespace
+
+std::optional<std::size_t> parse_page_reference(const Engine& engine, std::string_view text) {
+  const DocumentSlot* slot = active_slot(engine);
+  if (!slot) return std::nullopt;
+  const doc::Document& d = *slot->document;
+  std::size_t n = page_count(d);
+  std::string_view t = trim(text);
+  if (!t.empty() && t.front() == '+') return page_from_number(read_number(t.substr(1)), n);
+  if (engine.prefs.absolute_page_numbers) return page_from_number(read_number(t), n);
+  for (std::size_t i = 0; i < n; ++i)
+    if (equal_ascii_case_insensitive(doc::format_page_number(d, i), t)) return i;
+  return page_from_number(read_number(t), n);
+}
+
+std::string page_display_label(const Engine& engine, std::size_t page_index) {
+  const DocumentSlot* slot = active_slot(engine);
+  if (slot && !engine.prefs.absolute_page_numbers) return doc::format_page_number(*slot->document, page_index);
+  return std::to_string(page_index + 1);
+}
+
+}  // namespace qw::engine

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "qw/doc/new_document.hpp"
+#include "qw/engine/page_refs.hpp"
+#include "qw/engine/prefs.hpp"
+#include "qw/engine/table.hpp"
+
+namespace qw::engine {
+namespace {
+
+TEST(Prefs, DefaultsInKeyOrder) {
+  std::string text = prefs_to_json_text(make_default_prefs());
+  const char* keys[] = {"showHiddenCharacters", "typographersQuotes", "polygonSides", "starInset",
+                        "scaleStrokes", "dimensionsIncludeStroke", "transformationsAreTotals",
+                        "absolutePageNumbers", "highlightHj", "highlightKeeps", "highlightCustomTracking",
+                        "highlightSubstitutedFonts", "richBlackOutput", "favoriteFonts", "recentFonts",
+                        "showFontNamesInEnglish", "smartTextReflow", "autocorrect", "autocorrectList",
+                        "showAddedText", "showNoteAnchors", "recoveryMinutes", "linkTextFiles"};
+  std::size_t at = 0;
+  for (const char* k : keys) {
+    std::size_t found = text.find(std::string("\"") + k + "\"", at);
+    ASSERT_NE(found, std::string::npos) << k;
+    at = found;
+  }
+  EXPECT_NE(text.find("\"polygonSides\": 6"), std::string::npos);
+  EXPECT_NE(text.find("\"starInset\": 0.0"), std::string::npos);
+  EXPECT_NE(text.find("\"recoveryMinutes\": 0.5"), std::string::npos);
+  json::Value v = prefs_to_json(make_default_prefs());
+  ASSERT_EQ(v["autocorrectList"].size(), 12u);
+  EXPECT_EQ(v["autocorrectList"][std::size_t{0}], json::Value::array({"teh", "the"}));
+}
+
+TEST(Prefs, NanWrittenAsNullAndKeysMatchedExactly) {
+  Prefs p = make_default_prefs();
+  p.star_inset = std::nan("");
+  EXPECT_TRUE(prefs_to_json(p)["starInset"].is_null());
+  EXPECT_EQ(prefs_field_from_key("polygonSides"), 2u);
+  EXPECT_EQ(prefs_field_from_key("PolygonSides"), kPrefsFieldCount);
+  EXPECT_EQ(prefs_field_from_key("version"), kPrefsFieldCount);
+
+  auto read = prefs_from_json(json::Value::object({{"PolygonSides", 9}, {"version", 3}, {"polygonSides", 8}}));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->polygon_sides, 8u);
+  EXPECT_EQ(read->autocorrect_list.size(), 12u);
+  auto bad = prefs_from_json(json::Value("x"));
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().message, "invalid type: string \"x\", expected struct Prefs");
+}
+
+// Three pages numbered i, ii, iii, then a section starting at 1.
+Engine engine_with_sections() {
+  static const CommandTable empty;
+  Engine e = create_engine(empty);
+  doc::NewDocumentOptions o;
+  o.pages = 5;
+  o.facing_pages = false;
+  doc::Document d = doc::new_document(o);
+  d.sections.clear();
+  doc::Section first;
+  first.start = 0;
+  first.style = doc::NumberStyle::kLowerRoman;
+  doc::Section second;
+  second.start = 3;
+  second.start_number = 1;
+  d.sections = {first, second};
+  add_document_slot(e, make_document_slot(std::move(d), std::nullopt));
+  return e;
+}
+
+TEST(PageRefs, LabelsNumbersAndAbsolute) {
+  Engine e = engine_with_sections();
+  struct Case {
+    const char* text;
+    std::optional<std::size_t> page;
+  } cases[] = {
+      {"ii", 1}, {"II", 1}, {"1", 3}, {"+1", 0}, {" 3 ", 2}, {"0", std::nullopt}, {"6", std::nullopt},
+      {"+0", std::nullopt}, {"++3", 2}, {"+", std::nullopt}, {"++", std::nullopt}, {"+-1", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_page_reference(e, c.text), c.page) << c.text;
+  EXPECT_EQ(page_display_label(e, 1), "ii");
+  e.prefs.absolute_page_numbers = true;
+  EXPECT_EQ(parse_page_reference(e, "ii"), std::nullopt);
+  EXPECT_EQ(parse_page_reference(e, "2"), std::optional<std::size_t>(1));
+  EXPECT_EQ(page_display_label(e, 0), "1");
+}
+
+}  // namespace
+}  // namespace qw::engine
