@@ -36,11 +36,21 @@ std::string display_name(const fs::path& p) {
   return out;
 }
 
+// The check for `path` and, when links lead elsewhere, for where they lead,
+// so that a link inside an allowed folder cannot reach a refused one.
+Status check_access(const ReadAccessCheck& check, const std::string& path) {
+  if (auto allowed = check(path); !allowed) return allowed;
+  std::error_code ec;
+  fs::path resolved = fs::canonical(path, ec);
+  if (!ec && resolved.string() != path) return check(resolved.string());
+  return {};
+}
+
 }  // namespace
 
 DocumentFontsReport load_document_fonts(FontDatabase& db, const std::string& folder, const ReadAccessCheck& check) {
   DocumentFontsReport report;
-  if (auto allowed = check(folder); !allowed) {
+  if (auto allowed = check_access(check, folder); !allowed) {
     report.warnings.push_back(allowed.error().message);
     return report;
   }
@@ -52,7 +62,7 @@ DocumentFontsReport load_document_fonts(FontDatabase& db, const std::string& fol
     if (ec) break;
     const fs::path& path = it->path();
     if (!is_font_file_name(path.filename().string())) continue;
-    if (auto allowed = check(path.string()); !allowed) {
+    if (auto allowed = check_access(check, path.string()); !allowed) {
       report.warnings.push_back(allowed.error().message);
       continue;
     }

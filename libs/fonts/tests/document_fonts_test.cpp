@@ -114,6 +114,30 @@ TEST_F(DocumentFonts, EmptyFoldersAndRefusals) {
   EXPECT_EQ(report, (DocumentFontsReport{{"`a.ttf` is outside the granted folders"}, 0, 0}));
 }
 
+TEST_F(DocumentFonts, LinksAreCheckedWhereTheyLead) {
+  TempDir outside;
+  testing::write_file(outside.path() / "secret.ttf", font_named("Outside"));
+  testing::write_file(dir_.path() / "own.ttf", font_named("Inside"));
+  fs::create_symlink(outside.path() / "secret.ttf", dir_.path() / "link.ttf");
+  const std::string granted = fs::canonical(dir_.path()).string();
+  auto inside_only = [&](const std::string& p) -> Status {
+    if (p == granted || p.starts_with(granted + "/")) return {};
+    return error(fmt::format("`{}` is outside the granted folders", p));
+  };
+  auto report = load_document_fonts(*db_, granted, inside_only);
+  ASSERT_EQ(report.warnings.size(), 1u);
+  EXPECT_TRUE(report.warnings[0].find("secret.ttf") != std::string::npos) << report.warnings[0];
+  EXPECT_EQ(families(report.set_id), (std::vector<std::string>{"Inside"}));
+
+  // The folder itself reached through a link.
+  fs::create_directory_symlink(dir_.path(), outside.path() / "fonts-link");
+  auto via_link = load_document_fonts(*db_, (outside.path() / "fonts-link").string(), [&](const std::string& p) -> Status {
+    if (p.starts_with(outside.path().string())) return {};
+    return error("refused");
+  });
+  EXPECT_EQ(via_link, (DocumentFontsReport{{"refused"}, 0, 0}));
+}
+
 TEST_F(DocumentFonts, ReopeningUnchangedFilesSharesTheirFaces) {
   testing::write_file(dir_.path() / "a.ttf", font_named("Doc A"));
   auto first = load(dir_.path());
