@@ -146,16 +146,16 @@ void Writer::newline_indent(std::size_t depth) {
   out_.append(depth * 2, ' ');
 }
 
-void Writer::before_value() {
-  if (open_.empty() || !open_.back().array) return;
+// The separator and indentation before a member or an element.
+void Writer::separate() {
   Open& top = open_.back();
-  if (style_ == Style::pretty) {
-    if (!top.first) out_.push_back(',');
-    newline_indent(open_.size());
-  } else if (!top.first) {
-    out_.push_back(',');
-  }
+  if (!top.first) out_.push_back(',');
+  if (style_ == Style::pretty) newline_indent(open_.size());
   top.first = false;
+}
+
+void Writer::before_value() {
+  if (!open_.empty() && open_.back().array) separate();
 }
 
 void Writer::begin_object() {
@@ -166,26 +166,22 @@ void Writer::begin_object() {
 
 void Writer::key(std::string_view k) {
   if (open_.empty() || open_.back().array) internal_fault("json writer: a key outside an object");
-  Open& top = open_.back();
-  if (style_ == Style::pretty) {
-    if (!top.first) out_.push_back(',');
-    newline_indent(open_.size());
-  } else if (!top.first) {
-    out_.push_back(',');
-  }
-  top.first = false;
+  separate();
   append_string(out_, k);
   out_.append(style_ == Style::pretty ? ": " : ":");
   last_key_.assign(k);
 }
 
-void Writer::end_object() {
-  if (open_.empty() || open_.back().array) internal_fault("json writer: unbalanced end_object");
+// A non-empty object or array closes on a line of its own.
+void Writer::close(bool array) {
+  if (open_.empty() || open_.back().array != array) internal_fault("json writer: unbalanced close");
   bool had = !open_.back().first;
   open_.pop_back();
   if (had && style_ == Style::pretty) newline_indent(open_.size());
-  out_.push_back('}');
+  out_.push_back(array ? ']' : '}');
 }
+
+void Writer::end_object() { close(false); }
 
 void Writer::begin_array() {
   before_value();
@@ -193,13 +189,7 @@ void Writer::begin_array() {
   open_.push_back(Open{true, true});
 }
 
-void Writer::end_array() {
-  if (open_.empty() || !open_.back().array) internal_fault("json writer: unbalanced end_array");
-  bool had = !open_.back().first;
-  open_.pop_back();
-  if (had && style_ == Style::pretty) newline_indent(open_.size());
-  out_.push_back(']');
-}
+void Writer::end_array() { close(true); }
 
 void Writer::null() {
   before_value();

@@ -264,7 +264,9 @@ class Writer {
   Style style() const { return style_; }
 
  private:
+  void separate();
   void before_value();
+  void close(bool array);
   void newline_indent(std::size_t depth);
   void non_finite();
 
