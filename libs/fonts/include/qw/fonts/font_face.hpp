@@ -157,6 +157,9 @@ class FontFace {
   double x_height = 0;
 
   // The shaping engine's data: immutable, safe to read from any thread.
+  // The font is scaled to the units per em (positions come in font units)
+  // and carries the face's variation coordinates. Callers that want another
+  // scale make a sub-font (hb_font_create_sub_font) of their own.
   hb_face_t* hb_face() const { return hb_face_; }
   hb_font_t* hb_font() const { return hb_font_; }
 
