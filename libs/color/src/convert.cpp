@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "engine_cache.hpp"
+
 namespace qw::color {
 
 namespace {
@@ -80,8 +82,7 @@ Rgb convert_color_to_display_rgb(const doc::Color& color) {
   if (const auto* cmyk = color.as_cmyk(); cmyk && cmyk_is_device())
     return device_cmyk_to_rgb(to_cmyk(*cmyk));
   if (const auto* rgb = color.as_rgb(); rgb && rgb_is_srgb()) return {rgb->r, rgb->g, rgb->b};
-  ColorEngineRef engine = get_color_engine();
-  return convert_color_with_engine(*engine, color);
+  return convert_color_with_engine(detail::installed_engine_for_thread(), color);
 }
 
 Rgb convert_display_to_working_rgb(const ColorEngine& engine, Rgb rgb) {
@@ -127,9 +128,9 @@ doc::Color convert_color_to_model(const ColorEngine& engine, const doc::Color& c
 Cmyk convert_color_to_cmyk(const doc::Color& color, RenderingIntent intent) {
   if (const auto* cmyk = color.as_cmyk()) return to_cmyk(*cmyk);
   if (const auto* gray = color.as_gray()) return {0, 0, 0, gray->k};
-  ColorEngineRef engine = get_color_engine();
-  return convert_rgb_to_cmyk(engine->cmyk, convert_color_with_engine(*engine, color), intent,
-                             engine->settings);
+  const ColorEngine& engine = detail::installed_engine_for_thread();
+  return convert_rgb_to_cmyk(engine.cmyk, convert_color_with_engine(engine, color), intent,
+                             engine.settings);
 }
 
 double color_gamut_distance(const ColorEngine& engine, const doc::Color& color) {

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "engine_cache.hpp"
+
 namespace qw::color {
 
 namespace {
@@ -14,6 +16,14 @@ std::shared_mutex g_engine_mutex;
 ColorEngineRef g_engine;  // guarded by g_engine_mutex
 std::atomic<bool> g_rgb_is_srgb{true};
 std::atomic<bool> g_cmyk_is_device{false};
+// Raised after every install, so that threads know to refresh their engine.
+std::atomic<std::uint64_t> g_engine_generation{1};
+
+struct ThreadEngine {
+  std::uint64_t generation = 0;
+  ColorEngineRef engine;
+};
+thread_local ThreadEngine t_engine;
 
 }  // namespace
 
@@ -71,6 +81,7 @@ ColorResult<void> install_color_settings(const ColorSettings& settings) {
     std::unique_lock lock(g_engine_mutex);
     old = std::exchange(g_engine, std::move(engine));
   }
+  g_engine_generation.fetch_add(1, std::memory_order_release);
   // `old` is released here, outside the lock; readers may still share it.
   return {};
 }
@@ -84,6 +95,19 @@ ColorEngineRef get_color_engine() {
   if (!g_engine) g_engine = std::make_shared<const ColorEngine>(default_color_engine());
   return g_engine;
 }
+
+namespace detail {
+
+const ColorEngine& installed_engine_for_thread() {
+  std::uint64_t generation = g_engine_generation.load(std::memory_order_acquire);
+  if (t_engine.generation != generation || !t_engine.engine) {
+    t_engine.engine = get_color_engine();
+    t_engine.generation = generation;
+  }
+  return *t_engine.engine;
+}
+
+}  // namespace detail
 
 ColorSettings get_color_settings() { return get_color_engine()->settings; }
 

@@ -101,6 +101,22 @@ TEST_F(ConvertTest, WorkingRgbSpaces) {
   expect_rgb(convert_color_with_engine(*engine, in_p3), {1, 0.5f, 0}, 3e-3f, "round trip");
 }
 
+TEST_F(ConvertTest, FollowsEachInstall) {
+  const Color c = Color::rgb(0.5f, 0.2f, 0.8f);
+  std::vector<Rgb> shown;
+  for (const char* space : {"Display P3", "Adobe RGB (1998) compatible", "sRGB IEC61966-2.1"}) {
+    use(space, "Omvex Rodove Generic CMYK (SWOP-like)");
+    shown.push_back(convert_color_to_display_rgb(c));
+    EXPECT_EQ(shown.back(), convert_color_with_engine(*get_color_engine(), c)) << space;
+    EXPECT_EQ(convert_color_to_cmyk(c, RenderingIntent::Perceptual),
+              convert_rgb_to_cmyk(get_color_engine()->cmyk, shown.back(),
+                                  RenderingIntent::Perceptual, get_color_engine()->settings))
+        << space;
+  }
+  EXPECT_NE(shown[0], shown[1]);
+  EXPECT_EQ(shown[2], (Rgb{0.5f, 0.2f, 0.8f}));
+}
+
 TEST(ConvertFormulas, SrgbToLabAgreesWithTheIccLibrary) {
   cmsHPROFILE srgb = cmsCreate_sRGBProfile();
   cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
