@@ -164,6 +164,10 @@ TEST(PageRecords, DocumentCopySharesItsLargeParts) {
   EXPECT_TRUE(snap.assets.at(4).same_as(doc.assets.at(4)));
   EXPECT_TRUE(snap.styles.same_as(doc.styles));
   EXPECT_EQ(snap, doc);
+  Spread with_item;
+  with_item.items.emplace_back(new_item(ItemId{1}, LayerId{1}, Shape::kRectangle, PathData{}));
+  SpreadHandle clone = clone_spread(with_item);
+  EXPECT_TRUE(clone->items[0].same_as(with_item.items[0]));
   snap.spreads[0].mut().allow_shuffle = false;
   EXPECT_TRUE(doc.spreads[0]->allow_shuffle);
   EXPECT_NE(snap, doc);
