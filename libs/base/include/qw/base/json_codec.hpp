@@ -80,6 +80,16 @@
 // its names in declaration order:
 //   std::span<const std::string_view> describe_json(json::Of<Cap>);  // {"butt", "round", ...}
 // It is written as the name and read from the name or {"name": null}.
+// One template in the enumerations' namespace can serve a whole table of
+// names at once:
+//   template <class E> requires requires { EnumTraits<E>::names; }
+//   std::span<const std::string_view> describe_json(json::Of<E>) { return EnumTraits<E>::names; }
+// The engine's readers of command parameters pass
+// json::ReadContext{.null_as_unit_value = true}, so that null is described
+// as "unit value" in their messages.
+//
+// The hooks are found where decode/encode/to_value are used, so the header
+// that declares them must be included there.
 //
 // ---- Tagged records ----
 //
