@@ -138,7 +138,7 @@ const Value& Value::operator[](std::string_view key) const {
   return v ? *v : null_value();
 }
 
-const Value& Value::operator[](std::size_t index) const {
+const Value& Value::at_index(std::size_t index) const {
   if (auto* a = as_array(); a && index < a->size()) return (*a)[index];
   return null_value();
 }

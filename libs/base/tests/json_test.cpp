@@ -215,6 +215,8 @@ TEST(JsonValue, BuildingAndTypedAccess) {
   EXPECT_TRUE(v["missing"].is_null());
   EXPECT_EQ(v["tags"][1].get_string(), "y");
   EXPECT_TRUE(v["tags"][5].is_null());
+  EXPECT_EQ(v["tags"][0].get_string(), "x");
+  EXPECT_TRUE(v["tags"][-1].is_null());
   EXPECT_EQ(v.size(), 5u);
 
   Value list;

@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -150,7 +151,15 @@ class Value {
   // Member or element; a null value when missing.
   const Value& operator[](std::string_view key) const;
   const Value& operator[](const char* key) const { return (*this)[std::string_view(key)]; }
-  const Value& operator[](std::size_t index) const;
+  template <class I>
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
+  const Value& operator[](I index) const {
+    if constexpr (std::is_signed_v<I>) {
+      if (index < 0) return at_index(static_cast<std::size_t>(-1));
+    }
+    return at_index(static_cast<std::size_t>(index));
+  }
+  const Value& at_index(std::size_t index) const;
 
   // Sets a member; a null value becomes an empty object first. Setting a
   // member of any other kind of value is a broken invariant.
