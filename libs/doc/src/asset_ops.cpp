@@ -11,7 +11,6 @@
 namespace qw::doc {
 namespace {
 
-constexpr int kMaxDepth = 64;
 
 // Calls `on_ref` for every asset reference below an item or a story;
 // `complete` turns false when a tree goes deeper than the limit.
@@ -25,7 +24,7 @@ struct AssetWalk {
   }
 
   void item(const Item& it, int depth) {
-    if (depth > kMaxDepth) {
+    if (depth > kMaxItemDepth) {
       complete = false;
       return;
     }
@@ -35,7 +34,7 @@ struct AssetWalk {
   }
 
   void story(const Story& s, int depth) {
-    if (depth > kMaxDepth) {
+    if (depth > kMaxItemDepth) {
       complete = false;
       return;
     }
@@ -121,7 +120,7 @@ std::set<AssetId> collect_used_asset_ids(const Document& doc) {
 }
 
 void remap_item_asset_ids(ItemRef& ref, const AssetIdMap& map, int depth) {
-  if (depth > kMaxDepth || !item_refers(*ref, map, depth)) return;
+  if (depth > kMaxItemDepth || !item_refers(*ref, map, depth)) return;
   Item& item = ref.mut();
   remap_refs(item, map);
   if (auto* group = item.content.group())
@@ -129,7 +128,7 @@ void remap_item_asset_ids(ItemRef& ref, const AssetIdMap& map, int depth) {
 }
 
 void remap_story_asset_ids(Story& story, const AssetIdMap& map, int depth) {
-  if (depth > kMaxDepth) return;
+  if (depth > kMaxItemDepth) return;
   for (auto& object : story.objects) {
     if (!item_refers(object->item, map, depth + 1)) continue;
     Item& item = object.mut().item;

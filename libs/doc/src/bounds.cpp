@@ -11,8 +11,6 @@
 namespace qw::doc {
 namespace {
 
-// Item-tree walks stop below this depth (a top-level item has depth 0).
-constexpr int kMaxDepth = 64;
 
 bool has_stroke(const Stroke& s) { return s.swatch != "[None]"; }
 
@@ -34,7 +32,7 @@ void enclose(Box& acc, bool& have, const Box& b) {
 Box bounds_at(const Item& item, int depth) {
   if (item.is_group()) {
     const auto& children = item.content.group()->items;
-    if (children.empty() || depth >= kMaxDepth) return {};
+    if (children.empty() || depth >= kMaxItemDepth) return {};
     Box acc;
     bool have = false;
     for (const ItemRef& child : children)
@@ -86,6 +84,12 @@ int winding_number(const geom::CurvePath& path, Point q) {
 
 Box path_box(const PathData& path) { return box_of(geom::compute_path_data_bounds(path)); }
 
+double stroke_inset(const Stroke& s) {
+  double w = s.weight;
+  if (!has_stroke(s) || !std::isfinite(w) || !(w > 0)) return 0;
+  return s.align == StrokeAlign::kCenter ? w / 2 : s.align == StrokeAlign::kInside ? w : 0;
+}
+
 Box item_bounds(const Item& item) { return bounds_at(item, 0); }
 
 Box item_visual_bounds(const Item& item) {
@@ -117,7 +121,7 @@ Box visible_group_bounds(const Item& item) {
     stack.pop_back();
     if (it->hidden) continue;
     if (it->is_group()) {
-      if (depth >= kMaxDepth) continue;
+      if (depth >= kMaxItemDepth) continue;
       for_shown_children(*it, [&](const Item& c) {
         stack.push_back({&c, {xf * c.xf, depth + 1}});
       });
@@ -130,11 +134,7 @@ Box visible_group_bounds(const Item& item) {
 
 Box frame_content_area(const Item& item) {
   Box b = path_box(item.path);
-  const Stroke& s = item.stroke;
-  double w = s.weight;
-  double inset = 0;
-  if (has_stroke(s) && std::isfinite(w) && w > 0)
-    inset = s.align == StrokeAlign::kCenter ? w / 2 : s.align == StrokeAlign::kInside ? w : 0;
+  double inset = stroke_inset(item.stroke);
   if (const TextFrame* tf = item.content.text()) {
     const Insets& in = tf->options.inset;
     b.x0 += in.left + inset;
@@ -214,7 +214,7 @@ bool contains_at(const Item& item, Point point, double tolerance, int depth) {
   if (!inverse) return false;
   Point q = inverse->apply(point);
   if (item.content.group()) {
-    if (depth >= kMaxDepth) return false;
+    if (depth >= kMaxItemDepth) return false;
     for (const ItemRef& child : item.content.group()->items)
       if (contains_at(*child, q, tolerance, depth + 1)) return true;
     return false;

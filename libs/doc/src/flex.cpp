@@ -10,7 +10,6 @@ namespace qw::doc {
 namespace {
 
 constexpr double kEpsilon = 0.000001;
-constexpr int kMaxDepth = 64;
 
 double sane(double v) { return std::isfinite(v) && v > 0 ? v : 0; }
 
@@ -163,7 +162,7 @@ namespace {
 bool holds_flex(const Item& item, int depth) {
   if (item.flex) return true;
   const auto* group = item.content.group();
-  if (!group || depth >= kMaxDepth) return false;
+  if (!group || depth >= kMaxItemDepth) return false;
   return std::any_of(group->items.begin(), group->items.end(),
                      [&](const ItemRef& c) { return holds_flex(*c, depth + 1); });
 }
@@ -172,7 +171,7 @@ void refresh_at(std::vector<ItemRef>& items, int depth) {
   for (ItemRef& ref : items) {
     if (!holds_flex(*ref, depth)) continue;
     Item& item = ref.mut();
-    if (auto* group = item.content.group(); group && depth < kMaxDepth)
+    if (auto* group = item.content.group(); group && depth < kMaxItemDepth)
       refresh_at(group->items, depth + 1);
     if (item.flex) apply_flex_layout(item);
   }

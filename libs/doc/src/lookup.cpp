@@ -8,7 +8,6 @@
 namespace qw::doc {
 namespace {
 
-constexpr int kMaxDepth = 64;
 
 bool find_path_at(const std::vector<ItemRef>& items, ItemId id, std::vector<std::size_t>& path,
                   int depth) {
@@ -16,7 +15,7 @@ bool find_path_at(const std::vector<ItemRef>& items, ItemId id, std::vector<std:
     path.push_back(i);
     const Item& item = *items[i];
     if (item.id == id) return true;
-    if (const auto* group = item.content.group(); group && depth < kMaxDepth)
+    if (const auto* group = item.content.group(); group && depth < kMaxItemDepth)
       if (find_path_at(group->items, id, path, depth + 1)) return true;
     path.pop_back();
   }
@@ -25,14 +24,14 @@ bool find_path_at(const std::vector<ItemRef>& items, ItemId id, std::vector<std:
 
 void collect_ids_at(const Item& item, std::vector<ItemId>& out, int depth) {
   out.push_back(item.id);
-  if (const auto* group = item.content.group(); group && depth < kMaxDepth)
+  if (const auto* group = item.content.group(); group && depth < kMaxItemDepth)
     for (const ItemRef& child : group->items) collect_ids_at(*child, out, depth + 1);
 }
 
 void collect_frames_at(const Item& item, std::vector<std::pair<ItemId, StoryId>>& out,
                        int depth) {
   if (const TextFrame* tf = item.content.text()) out.emplace_back(item.id, tf->story);
-  if (const auto* group = item.content.group(); group && depth < kMaxDepth)
+  if (const auto* group = item.content.group(); group && depth < kMaxItemDepth)
     for (const ItemRef& child : group->items) collect_frames_at(*child, out, depth + 1);
 }
 
@@ -177,10 +176,7 @@ Transform text_frame_local_text_transform(const Document& doc, const Item& item)
   const Story* story = story_by_id(doc, tf->story);
   if (!story || !story->vertical) return {};
   Box b = path_box(item.path);
-  const Stroke& s = item.stroke;
-  double w = 0;
-  if (s.swatch != "[None]" && std::isfinite(s.weight) && s.weight > 0)
-    w = s.align == StrokeAlign::kCenter ? s.weight / 2 : s.align == StrokeAlign::kInside ? s.weight : 0;
+  double w = stroke_inset(item.stroke);
   const Insets& in = tf->options.inset;
   double first = b.x0 + in.left + w, second = b.x1 - in.right - w;
   double tx = std::isnan(first) ? second : std::max(first, second);

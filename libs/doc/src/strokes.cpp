@@ -11,7 +11,6 @@
 namespace qw::doc {
 namespace {
 
-constexpr int kMaxDepth = 64;
 constexpr double kArcAccuracy = 0.001;
 
 std::vector<StrokeBand> bands(std::initializer_list<StrokeBand> list) { return list; }
@@ -218,7 +217,7 @@ bool uses_transparency_at(const Item& item, int depth) {
       e.inner_glow.on || e.bevel.on || e.satin.on || e.directional_feather.on || e.feather > 0)
     return true;
   if (item.knockout) return true;
-  if (const auto* group = item.content.group(); group && depth < kMaxDepth)
+  if (const auto* group = item.content.group(); group && depth < kMaxItemDepth)
     for (const ItemRef& child : group->items)
       if (uses_transparency_at(*child, depth + 1)) return true;
   return false;

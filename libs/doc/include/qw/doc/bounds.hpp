@@ -19,6 +19,11 @@ namespace qw::doc {
 // without anchors.
 Box path_box(const PathData& path);
 
+// How far a frame's content keeps off its path for the stroke: nothing
+// without a stroke or a finite positive weight, else half the weight when
+// centred, the whole weight inside, nothing outside.
+double stroke_inset(const Stroke& stroke);
+
 // The bounds in the space of the item's container. A group's are the box of
 // its children's boxes under its transform.
 Box item_bounds(const Item& item);

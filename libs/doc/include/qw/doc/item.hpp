@@ -32,6 +32,11 @@ namespace qw::doc {
 struct Item;
 using ItemRef = Shared<Item>;
 
+// Walks over item trees stop below this depth (a top-level item has depth
+// 0, its children depth 1), so that a tree read from a file cannot exhaust
+// the stack.
+inline constexpr int kMaxItemDepth = 64;
+
 // The id of an Asset of the document's asset map.
 using AssetId = std::uint64_t;
 
