@@ -87,8 +87,9 @@ class Value {
   Value() noexcept = default;
   Value(std::nullptr_t) noexcept {}
   Value(bool b) : v_(b) {}
+  // Integers; a char is not taken for a number.
   template <class I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>)
   Value(I i) {
     if constexpr (std::is_signed_v<I>) {
       if (i < 0)
