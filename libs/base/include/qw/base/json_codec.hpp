@@ -1228,7 +1228,10 @@ class Adjacent {
     s_->name = std::move(name);
     s_->tag = std::move(tag);
     s_->content = std::move(content);
-    if constexpr (requires(const T& t) { detail::variant_of(t).index(); }) {
+    // Only a std::variant (T itself or T::value) gives the variant's index;
+    // a record with a kind member sets index_of in by_kind.
+    if constexpr (detail::IsVariant<T>::value ||
+                  requires(const T& t) { requires detail::IsVariant<std::remove_cvref_t<decltype(t.value)>>::value; }) {
       s_->index_of = [](const T& t) { return detail::variant_of(t).index(); };
     }
   }
