@@ -1,0 +1,241 @@
+// The frame chain of a story: for each frame of its thread, the content box,
+// options, wrap obstacles, page data and baseline grid in the frame's own
+// coordinates.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "qw/compose/compose.hpp"
+#include "qw/compose/composer_core.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/doc/style_resolve.hpp"
+#include "qw/geom/path_data.hpp"
+#include "qw/geom/segments.hpp"
+
+namespace qw::compose {
+
+namespace {
+
+using doc::SpreadRef;
+
+// The bounding box of a box's four corners under `t`; with no inverse every
+// number is NaN, so that no overlap test passes.
+Box map_box(const std::optional<Transform>& t, const Box& b) {
+  if (!t) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return {nan, nan, nan, nan};
+  }
+  Point c[4] = {t->apply({b.x0, b.y0}), t->apply({b.x1, b.y0}), t->apply({b.x0, b.y1}), t->apply({b.x1, b.y1})};
+  Box out{c[0].x, c[0].y, c[0].x, c[0].y};
+  for (const Point& p : c) {
+    out.x0 = std::min(out.x0, p.x);
+    out.y0 = std::min(out.y0, p.y);
+    out.x1 = std::max(out.x1, p.x);
+    out.y1 = std::max(out.y1, p.y);
+  }
+  return out;
+}
+
+bool overlaps(const Box& a, const Box& b) {
+  return std::max(a.x0, b.x0) < std::min(a.x1, b.x1) && std::max(a.y0, b.y0) < std::min(a.y1, b.y1);
+}
+
+const doc::Layer* find_layer(const doc::Document& d, LayerId id) {
+  for (const doc::Layer& l : d.layers)
+    if (l.id == id) return &l;
+  return nullptr;
+}
+
+std::vector<WrapObstacle> wrap_obstacles(const doc::Document& d, const doc::Spread& spread, const doc::Item& frame,
+                                         const std::optional<Transform>& inverse, const Box& frame_path_box) {
+  std::vector<WrapObstacle> out;
+  for (const doc::ItemRef& ref : spread.items) {
+    const doc::Item& it = *ref;
+    if (it.id == frame.id || it.wrap.mode == doc::WrapMode::kNone || it.hidden) continue;
+    if (const doc::Layer* layer = find_layer(d, it.layer); layer && !layer->visible) continue;
+    Box b = doc::item_bounds(it);
+    const doc::Insets& off = it.wrap.offsets;
+    Box grown{b.x0 - off.left, b.y0 - off.top, b.x1 + off.right, b.y1 + off.bottom};
+    Box mapped = map_box(inverse, grown);
+    if (!overlaps(mapped, frame_path_box)) continue;
+    out.push_back({mapped.x0, mapped.y0, mapped.x1, mapped.y1, it.wrap.mode});
+  }
+  return out;
+}
+
+std::size_t page_of_frame(const doc::Spread& spread, double centre_x) {
+  return doc::spread_page_at_x(spread, centre_x).value_or(0);
+}
+
+std::optional<PageRects> page_rects(const doc::Spread& spread, double centre_x,
+                                    const std::optional<Transform>& inverse) {
+  std::optional<std::size_t> index = doc::spread_page_at_x(spread, centre_x);
+  if (!index || *index >= spread.pages.size()) return std::nullopt;
+  const doc::Page& page = spread.pages[*index];
+  const double right = page.x + page.width;
+  Box page_box{page.x, 0, right, page.height};
+  Box margins;
+  margins.y0 = page.margins.top;
+  margins.y1 = page.height - page.margins.bottom;
+  if (page.side == doc::PageSide::kLeft) {
+    margins.x0 = page.x + page.margins.outside;
+    margins.x1 = right - page.margins.inside;
+  } else {
+    margins.x0 = page.x + page.margins.inside;
+    margins.x1 = right - page.margins.outside;
+  }
+  margins.x1 = std::max(margins.x1, margins.x0);
+  margins.y1 = std::max(margins.y1, margins.y0);
+  return PageRects{map_box(inverse, page_box), map_box(inverse, margins)};
+}
+
+std::string section_marker_of(const doc::Document& d, std::uint64_t page_index) {
+  const doc::Section* best = nullptr;
+  for (const doc::Section& s : d.sections)
+    if (s.start <= page_index && (!best || s.start >= best->start)) best = &s;
+  return best ? best->marker : std::string();
+}
+
+double stroke_allowance(const doc::Stroke& stroke) {
+  if (stroke.swatch == "[None]" || !std::isfinite(stroke.weight) || stroke.weight <= 0) return 0;
+  switch (stroke.align) {
+    case doc::StrokeAlign::kInside:
+      return stroke.weight;
+    case doc::StrokeAlign::kCenter:
+      return stroke.weight / 2;
+    case doc::StrokeAlign::kOutside:
+      break;
+  }
+  return 0;
+}
+
+// 1.6 times the largest point size of the story's text.
+double path_line_height(const doc::Document& d, const doc::Story* story) {
+  if (!story || story->paras.empty()) return 12 * 1.6;
+  const doc::Styles& styles = *d.styles;
+  doc::CharProps base = doc::resolve_paragraph_attrs(styles, story->paras.front()).chars;
+  double largest = base.size;
+  for (const doc::CharRun& run : story->chars)
+    largest = std::max(largest, doc::resolve_char_attrs(styles, base, run).size);
+  return 1.6 * largest;
+}
+
+double path_length(const doc::PathData& path) {
+  double total = 0;
+  for (const geom::PathSegment& s : geom::build_path_segments(geom::convert_path_data_to_bez_path(path)))
+    total += s.length;
+  return total;
+}
+
+// Turns a rectangle into the space in which vertical lines are set as
+// horizontal ones.
+Box turn(const Box& b, Point cmin, Point cmax) {
+  Transform t{0, -1, 1, 0, -cmin.y, cmax.x};  // u = y - cmin.y, v = cmax.x - x
+  return map_box(t, b);
+}
+
+}  // namespace
+
+std::vector<FrameSlot> build_frame_chain(const doc::Document& d, StoryId story_id) {
+  std::vector<FrameSlot> chain;
+  const doc::Story* story = doc::story_by_id(d, story_id);
+  if (!story) return chain;
+
+  for (std::uint64_t frame_id : story->frames) {
+    std::optional<doc::ItemLocation> loc = doc::locate_item_by_id(d, ItemId(frame_id));
+    if (!loc) continue;
+    const doc::Item* item = doc::item_at(d, *loc);
+    if (!item || !item->content.text()) continue;
+    const doc::TextFrameOptions& opts = item->content.text()->options;
+    const auto& spreads = doc::spread_list(d, loc->spread.kind);
+    if (loc->spread.index >= spreads.size()) continue;
+    const doc::Spread& spread = *spreads[loc->spread.index];
+    const bool on_document = loc->spread.kind == SpreadRef::Kind::kDoc;
+
+    const Transform full = doc::item_parent_transform(d, *loc) * item->xf;
+    const std::optional<Transform> inverse = full.invert();
+    const Box path_box = geom::compute_path_data_bounds(item->path).value_or(Box{});
+    const double centre_x = map_box(full, path_box).center().x;
+
+    FrameSlot slot;
+    slot.frame_id = frame_id;
+    if (!opts.ignore_wrap && !spread.items.empty())
+      slot.obstacles = wrap_obstacles(d, spread, *item, inverse, path_box);
+
+    if (on_document) {
+      const std::size_t in_spread = page_of_frame(spread, centre_x);
+      std::uint64_t before = 0;
+      for (std::size_t s = 0; s < loc->spread.index; ++s) before += d.spreads[s]->pages.size();
+      slot.on_document_spread = true;
+      slot.page_index = before + in_spread;
+      slot.page_number = doc::format_page_number(d, slot.page_index);
+      slot.left_page = in_spread < spread.pages.size() && spread.pages[in_spread].side == doc::PageSide::kLeft;
+      slot.section_marker = section_marker_of(d, slot.page_index);
+    } else {
+      slot.page_number = spread.parent ? spread.parent->prefix : std::string("A");
+    }
+    slot.page_rects = page_rects(spread, centre_x, inverse);
+
+    double grid_start = d.settings.baseline_grid.start, grid_increment = d.settings.baseline_grid.increment;
+    if (opts.baseline_grid) {
+      grid_start = opts.baseline_grid->start;
+      grid_increment = opts.baseline_grid->increment;
+    }
+    if (grid_increment > 0) slot.baseline_grid = BaselineGrid{grid_start - full.apply({0, 0}).y, grid_increment};
+
+    if (!opts.path) {
+      const double s = stroke_allowance(item->stroke);
+      slot.options = opts;
+      slot.content_min = {path_box.x0 + opts.inset.left + s, path_box.y0 + opts.inset.top + s};
+      slot.content_max = {std::max(path_box.x1 - opts.inset.right - s, slot.content_min.x),
+                          std::max(path_box.y1 - opts.inset.bottom - s, slot.content_min.y)};
+      if (story->vertical) {
+        const Point cmin = slot.content_min, cmax = slot.content_max;
+        for (WrapObstacle& o : slot.obstacles) {
+          Box t = turn({o.x0, o.y0, o.x1, o.y1}, cmin, cmax);
+          o.x0 = t.x0;
+          o.y0 = t.y0;
+          o.x1 = t.x1;
+          o.y1 = t.y1;
+        }
+        if (slot.page_rects) {
+          slot.page_rects->page = turn(slot.page_rects->page, cmin, cmax);
+          slot.page_rects->margins = turn(slot.page_rects->margins, cmin, cmax);
+        }
+        slot.content_min = {0, 0};
+        slot.content_max = {cmax.y - cmin.y, cmax.x - cmin.x};
+        slot.vertical = true;
+        slot.baseline_grid.reset();
+      }
+    } else {
+      const doc::PathType& along = *opts.path;
+      const double total = path_length(item->path);
+      const double usable = along.end ? std::min(total, std::max(*along.end, 0.0)) : total;
+      slot.options = opts;
+      slot.options.path.reset();
+      slot.options.inset = doc::Insets{};
+      slot.options.columns = 1;
+      slot.options.first_baseline = doc::FirstBaseline::kAscent;
+      slot.content_min = {0, 0};
+      slot.content_max = {std::max(usable - along.start, 1.0), path_line_height(d, story)};
+      slot.obstacles.clear();
+    }
+    chain.push_back(std::move(slot));
+  }
+  return chain;
+}
+
+ComposedStory compose_story(const doc::Document& d, StoryId story_id, const ComposeOptions& options) {
+  std::vector<FrameSlot> slots = build_frame_chain(d, story_id);
+  const doc::Story* story = doc::story_by_id(d, story_id);
+  if (!story) {
+    ComposedStory empty;
+    empty.story = story_id.value;
+    return empty;
+  }
+  return compose_into_slots(d, *story, slots, options, fonts::font_database());
+}
+
+}  // namespace qw::compose
