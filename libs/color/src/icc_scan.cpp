@@ -1,5 +1,7 @@
 #include "icc_scan.hpp"
 
+#include <unordered_set>
+
 #include <fmt/format.h>
 
 #include "qw/color/profile.hpp"
@@ -100,7 +102,11 @@ Limit check_lut_ab(const Reader& r, const IccTag& tag, bool a_to_b) {
 }
 
 // Multi-process elements: CLUT elements and sampled curve segments.
-Limit check_mpet(const Reader& r, const IccTag& tag) {
+// Offsets already checked. Tags, elements and curves may share their data,
+// so each is scanned once: the work stays proportional to the profile size.
+using Visited = std::unordered_set<std::uint64_t>;
+
+Limit check_mpet(const Reader& r, const IccTag& tag, Visited& visited) {
   std::uint64_t base = tag.offset, end = std::uint64_t(tag.offset) + tag.size;
   auto count = r.u32(base + 12);
   if (!count) return std::nullopt;
@@ -108,7 +114,7 @@ Limit check_mpet(const Reader& r, const IccTag& tag) {
     auto off = r.u32(base + 16 + 8 * i);
     if (!off) return std::nullopt;
     std::uint64_t el = base + *off;
-    if (el >= end) continue;
+    if (el >= end || !visited.insert(el).second) continue;
     auto type = r.u32(el);
     if (!type) continue;
     if (*type == icc_sig("clut")) {
@@ -122,7 +128,7 @@ Limit check_mpet(const Reader& r, const IccTag& tag) {
         auto coff = r.u32(el + 12 + 8 * c);
         if (!coff) break;
         std::uint64_t curf = el + *coff;
-        if (r.u32(curf) != icc_sig("curf")) continue;
+        if (r.u32(curf) != icc_sig("curf") || !visited.insert(curf).second) continue;
         auto segments = r.u16(curf + 8);
         if (!segments || *segments == 0) continue;
         // Segment headers follow the breakpoints.
@@ -190,7 +196,9 @@ std::optional<std::string> check_icc_limits(std::span<const std::uint8_t> bytes)
   if (bytes.size() > kMaxProfileBytes)
     return fmt::format("the profile is larger than {} bytes", kMaxProfileBytes);
   Reader r{bytes};
+  Visited tags_seen, inner_seen;
   for (const auto& tag : icc_tag_table(bytes)) {
+    if (!tags_seen.insert(tag.offset).second) continue;
     auto type = r.u32(tag.offset);
     if (!type) continue;
     std::uint64_t base = tag.offset;
@@ -216,7 +224,7 @@ std::optional<std::string> check_icc_limits(std::span<const std::uint8_t> bytes)
     } else if (*type == icc_sig("mBA ")) {
       e = check_lut_ab(r, tag, false);
     } else if (*type == icc_sig("mpet")) {
-      e = check_mpet(r, tag);
+      e = check_mpet(r, tag, inner_seen);
     }
     if (e) return e;
   }

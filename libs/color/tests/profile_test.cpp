@@ -72,6 +72,14 @@ TEST(IccProfiles, RefusedProfiles) {
   long_curve.resize(12 + 2 * 50000, 0);
   std::vector<std::uint8_t> big_clut = {'m', 'f', 't', '2', 0, 0, 0, 0, 4, 3, 255, 0};
   big_clut.resize(52, 0);
+  // An A-to-B table with its lookup grid at 32, and one with a B curve at 32.
+  std::vector<std::uint8_t> ab_clut = {'m', 'A', 'B', ' ', 0, 0, 0, 0, 3, 3, 0, 0,
+                                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0, 0, 0,
+                                       255, 255, 255};
+  ab_clut.resize(64, 0);
+  std::vector<std::uint8_t> ab_curve = {'m', 'A', 'B', ' ', 0, 0, 0, 0, 3, 3, 0, 0, 0, 0, 0, 32};
+  ab_curve.resize(32, 0);
+  ab_curve.insert(ab_curve.end(), long_curve.begin(), long_curve.end());
   auto truncated = described_rgb_profile("Cut");
   truncated.resize(200);
 
@@ -89,6 +97,10 @@ TEST(IccProfiles, RefusedProfiles) {
        "invalid ICC profile: a tone curve has 50000 entries, more than 40000"},
       {"large lookup table", profile_with_tag(0x41324230, big_clut),
        "invalid ICC profile: a colour lookup table has more than 10000000 entries"},
+      {"A-to-B lookup table", profile_with_tag(0x41324230, ab_clut),
+       "invalid ICC profile: a colour lookup table has more than 10000000 entries"},
+      {"A-to-B curve", profile_with_tag(0x41324230, ab_curve),
+       "invalid ICC profile: a tone curve has 50000 entries, more than 40000"},
       {"grey", testing::gray_profile(),
        "unsupported: grayscale profiles can't be working spaces yet"},
       {"Lab", testing::lab_profile(), "unsupported: profile colour space Lab is not RGB, CMYK or Gray"},
