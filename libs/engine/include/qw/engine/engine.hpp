@@ -20,6 +20,7 @@
 namespace qw::engine {
 
 class CommandTable;
+class Tool;
 
 using DocumentRef = std::shared_ptr<const doc::Document>;
 
@@ -122,7 +123,7 @@ struct Engine {
   std::optional<std::size_t> active;
   Prefs prefs;
   std::shared_ptr<void> composition_cache;
-  std::shared_ptr<void> tool;
+  std::shared_ptr<Tool> tool;
   std::vector<JournalEntry> journal;
   std::optional<json::Value> find_state;
   std::optional<DocumentRef> clipboard_objects;
@@ -163,7 +164,7 @@ struct EngineHooks {
   // Refreshes live captions in `doc`; true when something changed.
   std::function<bool(doc::Document& doc)> refresh_live_captions;
   // Makes the canvas tool with the given id.
-  std::function<std::shared_ptr<void>(std::string_view tool_id)> make_tool;
+  std::function<std::shared_ptr<Tool>(std::string_view tool_id)> make_tool;
 };
 
 EngineHooks& engine_hooks();

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "qw/doc/new_document.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/interaction.hpp"
+#include "qw/engine/table.hpp"
+
+namespace qw::engine {
+namespace {
+
+// Moves "the document" by writing dx into its title.
+CommandResult move(Engine& e, const json::Value& p) {
+  auto slot = get_active_document_slot(e);
+  if (!slot) return fail(slot.error());
+  doc::Document d = clone_document_snapshot(*(*slot)->document);
+  d.title = "moved " + std::to_string(p["dx"].get_i64().value_or(0));
+  commit_document(e, **slot, std::move(d));
+  return json::Value();
+}
+
+CommandResult refuse(Engine&, const json::Value&) { return fail(CommandError::message("refused")); }
+
+const CommandTable& table() {
+  static const CommandTable t({
+      {std::nullopt, "transform.move", "Move", {}, "{dx, dy, ids?}", nullptr, move, true, true},
+      {std::nullopt, "x.refuse", "Refuse", {}, "{}", nullptr, refuse, true, true},
+  });
+  return t;
+}
+
+Engine make() {
+  Engine e = create_engine(table());
+  add_document_slot(e, make_document_slot(doc::new_document({}), std::nullopt));
+  e.slots[0].selection.items = {7};
+  return e;
+}
+
+json::Value dx(int v) { return json::Value::object({{"dx", v}, {"dy", 0}}); }
+
+TEST(Interaction, UpdatesCollapseIntoOneUndoStep) {
+  Engine e = make();
+  ASSERT_TRUE(begin_interaction(e, "Drag"));
+  ASSERT_TRUE(update_interaction(e, "transform.move", dx(10)));
+  ASSERT_TRUE(update_interaction(e, "transform.move", dx(20)));
+  ASSERT_TRUE(finish_interaction(e));
+  const DocumentSlot& s = e.slots[0];
+  ASSERT_EQ(s.undo.size(), 1u);
+  EXPECT_EQ(s.undo[0].label, "Drag");
+  EXPECT_EQ(s.undo[0].document->title, "Untitled-1");
+  EXPECT_EQ(s.document->title, "moved 20");
+  ASSERT_EQ(e.journal.size(), 1u);
+  EXPECT_EQ(e.journal[0].params["dx"].get_i64(), 20);
+  EXPECT_EQ(e.transform_history.size(), 1u);
+  EXPECT_FALSE(e.transform_in_interaction);
+}
+
+TEST(Interaction, EmptyInteractionAddsNothing) {
+  Engine e = make();
+  ASSERT_TRUE(begin_interaction(e, "Drag"));
+  ASSERT_TRUE(finish_interaction(e));
+  EXPECT_TRUE(e.slots[0].undo.empty());
+  EXPECT_TRUE(e.journal.empty());
+}
+
+TEST(Interaction, CancelRestoresAndRaisesGeneration) {
+  Engine e = make();
+  auto before = e.slots[0].document;
+  std::uint64_t gen = e.slots[0].generation;
+  ASSERT_TRUE(begin_interaction(e, "Drag"));
+  ASSERT_TRUE(update_interaction(e, "transform.move", dx(10)));
+  e.slots[0].selection.items = {1, 2};
+  cancel_interaction(e);
+  EXPECT_EQ(e.slots[0].document.get(), before.get());
+  EXPECT_EQ(e.slots[0].selection.items, std::vector<std::uint64_t>{7});
+  EXPECT_GT(e.slots[0].generation, gen);
+  EXPECT_TRUE(e.transform_history.empty());
+  EXPECT_TRUE(e.slots[0].undo.empty());
+}
+
+TEST(Interaction, ErrorsAndFailedUpdate) {
+  Engine empty = create_engine(table());
+  EXPECT_EQ(begin_interaction(empty, "x").error().display(), "no active document");
+  Engine e = make();
+  EXPECT_EQ(update_interaction(e, "transform.move", dx(1)).error().display(), "no interaction");
+  ASSERT_TRUE(begin_interaction(e, "Drag"));
+  ASSERT_TRUE(update_interaction(e, "transform.move", dx(5)));
+  auto r = update_interaction(e, "x.refuse", json::Value());
+  ASSERT_FALSE(r);
+  // A failed update leaves the snapshot state with the interaction open.
+  EXPECT_EQ(e.slots[0].document->title, "Untitled-1");
+  ASSERT_TRUE(e.slots[0].interaction);
+  EXPECT_EQ(e.slots[0].interaction->last_update->id, "x.refuse");
+}
+
+TEST(Interaction, ActionListStopsAtFirstError) {
+  Engine e = make();
+  std::vector<ToolAction> actions = {
+      {ToolAction::Begin{"Drag"}},
+      {ToolAction::Update{"x.refuse", json::Value()}},
+      {ToolAction::Finish{}},
+  };
+  auto r = apply_tool_outcome(e, std::move(actions));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "refused");
+  EXPECT_TRUE(e.slots[0].interaction);  // finish never ran
+  ASSERT_TRUE(apply_tool_outcome(e, {{ToolAction::Request{json::Value("zoom")}}}));
+  EXPECT_EQ(e.interface_requests.size(), 1u);
+}
+
+TEST(Interaction, CompositionRangeAndToolActivation) {
+  Engine e = make();
+  e.slots[0].selection.text = TextCaret{StoryId{3}, 5, 5, ItemId{9}, std::nullopt};
+  e.pending_composition = PendingComposition{e.slots[0].uid, 6};
+  EXPECT_FALSE(get_composition_range(e));  // caret before the composed length
+  e.pending_composition->length = 2;
+  auto range = get_composition_range(e);
+  ASSERT_TRUE(range);
+  EXPECT_EQ(range->start, 3u);
+  EXPECT_EQ(range->end, 5u);
+
+  e.pending_composition.reset();
+  activate_tool(e, "type");
+  EXPECT_TRUE(e.slots[0].selection.text);  // the type tool keeps the caret
+  activate_tool(e, "selection");
+  EXPECT_FALSE(e.slots[0].selection.text);
+  EXPECT_EQ(e.slots[0].selection.items, std::vector<std::uint64_t>{9});
+}
+
+}  // namespace
+}  // namespace qw::engine
