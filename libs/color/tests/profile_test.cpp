@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 #include "icc_fixtures.hpp"
 #include "qw/color/icc_profile.hpp"
@@ -160,6 +161,28 @@ TEST(IccProfiles, RegistryReplacesByName) {
   EXPECT_TRUE(register_color_profile(described_rgb_profile("srgb iec61966-2.1")));
   ASSERT_TRUE(find_registered_profile("Twin Space"));
   EXPECT_FALSE(find_registered_profile("twin space"));
+}
+
+TEST(IccProfiles, TransformsBuildOnceAndRunOnManyThreads) {
+  auto parsed = parse_icc_profile(build_generic_cmyk_profile(), "Threads");
+  ASSERT_TRUE(parsed);
+  const ProfileRecord& record = **parsed;
+  const float ink[4] = {0.1f, 0.6f, 0.3f, 0.05f};
+  std::vector<std::thread> threads;
+  std::vector<std::optional<Rgb>> results(8);
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      auto intent = static_cast<RenderingIntent>(t % 4);
+      for (int i = 0; i < 500; ++i) {
+        results[t] = transform_to_srgb(record, intent, ink);
+        (void)transform_from_srgb(record, intent, {0.2f, 0.4f, 0.6f});
+      }
+    });
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 8; ++t) {
+    ASSERT_TRUE(results[t]) << t;
+    EXPECT_EQ(*results[t], *results[t % 4]) << t;
+  }
 }
 
 TEST(IccProfiles, BuiltinRgbSpaces) {
