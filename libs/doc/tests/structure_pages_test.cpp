@@ -222,6 +222,24 @@ TEST(StructurePages, MovingAndApplyingParents) {
   EXPECT_EQ(parent_page_of_page(doc, 2), (std::optional<std::pair<std::size_t, std::size_t>>{{0, 1}}));
 }
 
+// A spread that keeps its pages together moves as a whole, and moving to or
+// from a page inside it ends in a result.
+TEST(StructurePages, MovingAroundAKeptSpread) {
+  Document doc = letter(5, 1, false);
+  ASSERT_TRUE(move_page_to_spread(doc, 2, 1));  // spread 1 keeps pages 1 and 2
+  std::uint64_t kept_first = page_at(doc, 1)->id, kept_second = page_at(doc, 2)->id;
+  ASSERT_TRUE(move_page(doc, 2, 4));
+  EXPECT_EQ(total_pages(doc), 5u);
+  ASSERT_TRUE(move_page(doc, 4, 0));
+  EXPECT_EQ(total_pages(doc), 5u);
+  std::vector<std::uint64_t> order;
+  for (std::size_t i = 0; i < 5; ++i) order.push_back(page_at(doc, i)->id);
+  auto first = std::find(order.begin(), order.end(), kept_first);
+  ASSERT_NE(first, order.end());
+  ASSERT_NE(first + 1, order.end());
+  EXPECT_EQ(*(first + 1), kept_second);
+}
+
 TEST(StructurePages, NextParentPrefix) {
   Document doc = letter(1);
   EXPECT_EQ(next_parent_prefix(doc), "B");
