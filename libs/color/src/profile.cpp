@@ -142,16 +142,6 @@ int profile_channels(ProfileSpace space) {
   return 3;
 }
 
-std::string format_color_error(const ColorError& error) {
-  switch (error.kind) {
-    case ColorError::Kind::UnknownProfile: return "unknown colour profile: " + error.text;
-    case ColorError::Kind::InvalidProfile: return "invalid ICC profile: " + error.text;
-    case ColorError::Kind::Unsupported: return "unsupported: " + error.text;
-    case ColorError::Kind::CannotRead: return "cannot read profile: " + error.text;
-  }
-  return error.text;
-}
-
 bool is_reserved_profile_name(std::string_view name) {
   for (auto reserved : kReservedNames)
     if (reserved == name) return true;
