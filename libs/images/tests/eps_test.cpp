@@ -197,6 +197,37 @@ TEST(EpsReader, DosHeaderWithTiffPreview) {
   EXPECT_EQ(decode_preview(*drawn).width, 240u);
 }
 
+TEST(EpsReader, RectanglesAgreeWithGhostscript) {
+  if (!have_tool("/usr/bin/gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  Scratch s;
+  const std::string text = eps("%%BoundingBox: 10 20 110 70\n",
+                               "/rf { rectfill } bind def\n"
+                               "1 0 0 setrgbcolor 10 20 50 25 rf\n"
+                               "0.2 0.4 0.6 0.1 setcmykcolor 60 45 50 25 rf\n"
+                               "0.25 setgray 30 30 20 30 rectfill\n"
+                               "0 0 1 setrgbcolor 100 60 -15 -5 rectfill showpage");
+  write_file(s.path("in.eps"), bytes_of(text));
+  // 8 pixels a point is 576 dots an inch.
+  ASSERT_TRUE(run("/usr/bin/gs -q -dNOPAUSE -dBATCH -dSAFER -dEPSCrop -r576 -sDEVICE=png16m -sOutputFile='" +
+                  s.path("ref.png") + "' '" + s.path("in.eps") + "'"));
+  auto reference = decode_image_to_rgba(read_file(s.path("ref.png")));
+  ASSERT_TRUE(reference);
+  auto image = decode_image_to_rgba(bytes_of(text));
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->width, reference->width);
+  ASSERT_EQ(image->height, reference->height);
+  ByteVec ours, theirs;
+  for (std::size_t i = 0; i < image->pixels.size(); i += 4) {
+    const unsigned a = image->pixels[i + 3];
+    for (int c = 0; c < 3; ++c) {
+      ours.push_back(static_cast<std::uint8_t>((image->pixels[i + c] * a + 255 * (255 - a)) / 255));
+      theirs.push_back(reference->pixels[i + c]);
+    }
+  }
+  // Ghostscript converts CMYK through its own colour management.
+  EXPECT_LT(share_differing(ours, theirs, 24), 0.001);
+}
+
 TEST(EpsReader, GhostscriptEpsDecodes) {
   if (!have_tool("/usr/bin/gs")) GTEST_SKIP() << "Ghostscript is not installed";
   // A real EPS written by Ghostscript: outside the rectangle subset, so it
