@@ -65,6 +65,7 @@ QW_DOC_ENUM_NAMES(PlaceholderAnchorKind, "text", "item");
 struct PlaceholderAnchor {
   static constexpr std::string_view kRecordName = "internally tagged enum PlaceholderAnchor";
   struct Text {
+    static constexpr std::string_view kRecordName = "struct variant PlaceholderAnchor::Text";
     // No initialisers: a nested member initialiser would keep the variant
     // from being default-constructible; the variant value-initialises them.
     StoryId story;
@@ -73,6 +74,7 @@ struct PlaceholderAnchor {
     bool operator==(const Text&) const = default;
   };
   struct Item {
+    static constexpr std::string_view kRecordName = "struct variant PlaceholderAnchor::Item";
     ItemId id;
     bool operator==(const Item&) const = default;
   };
