@@ -1,9 +1,9 @@
 #include "qw/color/convert.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "engine_cache.hpp"
 
@@ -33,8 +33,8 @@ Rgb convert_cmyk_to_rgb(const CmykEngine& engine, Cmyk cmyk, bool absolute) {
   Cmyk v{clamp01(cmyk.c), clamp01(cmyk.m), clamp01(cmyk.y), clamp01(cmyk.k)};
   if (const auto* icc = std::get_if<CmykEngine::Icc>(&engine.value)) {
     const float values[4] = {v.c, v.m, v.y, v.k};
-    auto intent = absolute ? RenderingIntent::AbsoluteColorimetric
-                           : RenderingIntent::RelativeColorimetric;
+    auto intent =
+        absolute ? RenderingIntent::AbsoluteColorimetric : RenderingIntent::RelativeColorimetric;
     if (auto rgb = transform_to_srgb(*icc->profile, intent, values)) return *rgb;
     return device_cmyk_to_rgb(v);
   }
@@ -67,12 +67,13 @@ Rgb convert_color_with_engine(const ColorEngine& engine, const doc::Color& color
     Rgb v{rgb->r, rgb->g, rgb->b};
     if (!engine.rgb_profile) return v;
     const float values[3] = {v.r, v.g, v.b};
-    if (auto out = transform_to_srgb(*engine.rgb_profile, RenderingIntent::RelativeColorimetric,
-                                     values))
+    if (auto out =
+            transform_to_srgb(*engine.rgb_profile, RenderingIntent::RelativeColorimetric, values))
       return clamp_rgb(*out);
     return v;
   }
-  if (const auto* cmyk = color.as_cmyk()) return convert_cmyk_to_rgb(engine.cmyk, to_cmyk(*cmyk), false);
+  if (const auto* cmyk = color.as_cmyk())
+    return convert_cmyk_to_rgb(engine.cmyk, to_cmyk(*cmyk), false);
   float x = clamp01(color.as_gray()->k);
   return {1 - x, 1 - x, 1 - x};
 }

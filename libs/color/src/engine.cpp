@@ -1,10 +1,10 @@
 #include "qw/color/engine.hpp"
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <mutex>
 #include <shared_mutex>
-
-#include <fmt/format.h>
 
 #include "engine_cache.hpp"
 

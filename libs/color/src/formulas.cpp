@@ -87,8 +87,10 @@ double delta_e_2000(Lab lab1, Lab lab2) {
   double dh = 0;
   if (c1p * c2p != 0) {
     dh = h2p - h1p;
-    if (dh > 180.0 + kHueSlack) dh -= 360.0;
-    else if (dh < -180.0 - kHueSlack) dh += 360.0;
+    if (dh > 180.0 + kHueSlack)
+      dh -= 360.0;
+    else if (dh < -180.0 - kHueSlack)
+      dh += 360.0;
   }
   double dH = 2.0 * std::sqrt(c1p * c2p) * std::sin(rad(dh / 2.0));
 
@@ -176,9 +178,9 @@ std::string normalize_name_key(std::string_view text) {
 namespace {
 
 constexpr std::array<std::string_view, 16> kBlendModeNames = {
-    "Normal",     "Darken",     "Multiply",   "Color Burn", "Lighten",   "Screen",
-    "Color Dodge", "Overlay",   "Soft Light", "Hard Light", "Difference", "Exclusion",
-    "Hue",        "Saturation", "Color",      "Luminosity"};
+    "Normal",      "Darken",     "Multiply",   "Color Burn", "Lighten",    "Screen",
+    "Color Dodge", "Overlay",    "Soft Light", "Hard Light", "Difference", "Exclusion",
+    "Hue",         "Saturation", "Color",      "Luminosity"};
 
 }  // namespace
 

@@ -27,9 +27,12 @@ class Writer {
     bytes.push_back(static_cast<std::uint8_t>(v));
   }
   void u32(std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(v >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+      bytes.push_back(static_cast<std::uint8_t>(v >> shift));
   }
-  void s15fixed16(double v) { u32(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(v * 65536.0 + 0.5)))); }
+  void s15fixed16(double v) {
+    u32(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(v * 65536.0 + 0.5))));
+  }
   void zeros(std::size_t n) { bytes.insert(bytes.end(), n, 0); }
   void pad4() {
     while (bytes.size() % 4) bytes.push_back(0);
@@ -140,9 +143,9 @@ std::vector<std::uint8_t> encode_press_icc_profile(const PressModel& model,
                                                    const std::tm& created) {
   Writer w;
   // Header.
-  w.zeros(4);                  // size, filled in below
-  w.zeros(4);                  // preferred CMM
-  w.u32(0x04400000);           // version 4.4
+  w.zeros(4);         // size, filled in below
+  w.zeros(4);         // preferred CMM
+  w.u32(0x04400000);  // version 4.4
   w.u32(icc_sig("prtr"));
   w.u32(icc_sig("CMYK"));
   w.u32(icc_sig("Lab "));
@@ -158,7 +161,7 @@ std::vector<std::uint8_t> encode_press_icc_profile(const PressModel& model,
   w.s15fixed16(0.9642);
   w.s15fixed16(1.0);
   w.s15fixed16(0.8249);
-  w.zeros(4 + 16 + 28);        // creator, profile ID, reserved
+  w.zeros(4 + 16 + 28);  // creator, profile ID, reserved
 
   // Tag table: the three A2B tags share one table, and so do the three B2A
   // tags.

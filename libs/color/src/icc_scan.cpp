@@ -1,8 +1,8 @@
 #include "icc_scan.hpp"
 
-#include <unordered_set>
-
 #include <fmt/format.h>
+
+#include <unordered_set>
 
 #include "qw/color/profile.hpp"
 #include "text_util.hpp"
@@ -15,7 +15,9 @@ namespace {
 struct Reader {
   std::span<const std::uint8_t> data;
 
-  bool has(std::uint64_t at, std::uint64_t n) const { return at <= data.size() && n <= data.size() - at; }
+  bool has(std::uint64_t at, std::uint64_t n) const {
+    return at <= data.size() && n <= data.size() - at;
+  }
   std::optional<std::uint32_t> u32(std::uint64_t at) const {
     if (!has(at, 4)) return std::nullopt;
     return (std::uint32_t(data[at]) << 24) | (std::uint32_t(data[at + 1]) << 16) |
@@ -89,8 +91,7 @@ Limit check_lut_ab(const Reader& r, const IccTag& tag, bool a_to_b) {
        off_a = r.u32(base + 28);
   if (!off_b || !off_m || !off_clut || !off_a) return std::nullopt;
   if (*off_clut) {
-    if (auto e = lut_entries(r, base + *off_clut, *in, *out))
-      return e;
+    if (auto e = lut_entries(r, base + *off_clut, *in, *out)) return e;
   }
   if (*off_b)
     if (auto e = check_curve_run(r, base + *off_b, end, b_count)) return e;
@@ -211,8 +212,7 @@ std::optional<std::string> check_icc_limits(std::span<const std::uint8_t> bytes)
         std::uint64_t n = *out;
         for (int i = 0; i < *in && n <= kMaxLookupTableEntries; ++i) n *= *grid;
         if (n > kMaxLookupTableEntries)
-          e = fmt::format("a colour lookup table has more than {} entries",
-                          kMaxLookupTableEntries);
+          e = fmt::format("a colour lookup table has more than {} entries", kMaxLookupTableEntries);
       }
       if (!e && *type == icc_sig("mft2")) {
         auto n_in = r.u16(base + 48), n_out = r.u16(base + 50);
@@ -265,7 +265,8 @@ std::optional<std::string> icc_description(std::span<const std::uint8_t> bytes) 
       std::uint64_t uni = base + 12 + *ascii_count;
       auto uni_count = r.u32(uni + 4);
       if (!uni_count) return std::string();
-      std::uint64_t uni_bytes = std::min<std::uint64_t>(2ull * *uni_count, end - std::min(end, uni + 8));
+      std::uint64_t uni_bytes =
+          std::min<std::uint64_t>(2ull * *uni_count, end - std::min(end, uni + 8));
       return cut_at_nul(utf16be(r, uni + 8, uni_bytes));
     }
     if (*type == icc_sig("text")) {

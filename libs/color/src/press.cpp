@@ -21,9 +21,7 @@ int hue_bin(float hue) {
   return std::min(static_cast<int>(v), kGamutHueBins - 1);
 }
 
-float lab_h(float t) {
-  return t > kLabEpsilon ? std::cbrt(t) : (kLabKappa * t + 16.0f) / 116.0f;
-}
+float lab_h(float t) { return t > kLabEpsilon ? std::cbrt(t) : (kLabKappa * t + 16.0f) / 116.0f; }
 
 // CIE Lab of an XYZ already relative to the D50 white.
 Lab d50_xyz_to_lab(Xyz xyz) {
@@ -42,9 +40,8 @@ PressModelParams generic_press_params() {
   PressModelParams p;
   p.name = std::string(kGenericCmykName);
   p.dot_gain = {0.20f, 0.20f, 0.20f, 0.22f};
-  p.primary_lab = {Lab{93, -0.5f, 2.5f}, Lab{55, -37, -50}, Lab{48, 74, -3},
-                   Lab{24, 22, -46},     Lab{89, -5, 93},     Lab{50, -65, 27},
-                   Lab{47, 68, 48},      Lab{24, 1, 0}};
+  p.primary_lab = {Lab{93, -0.5f, 2.5f}, Lab{55, -37, -50}, Lab{48, 74, -3}, Lab{24, 22, -46},
+                   Lab{89, -5, 93},      Lab{50, -65, 27},  Lab{47, 68, 48}, Lab{24, 1, 0}};
   p.black_lab = {19, 0.5f, 0.5f};
   p.total_ink_limit = 3.0f;
   p.black_start = 0.1f;
@@ -207,8 +204,8 @@ std::array<float, 3> press_solve_cmy(const PressModel& model, Lab target,
     }
     if (!improved) return x;
 
-    float change = std::max({std::abs(next[0] - x[0]), std::abs(next[1] - x[1]),
-                             std::abs(next[2] - x[2])});
+    float change =
+        std::max({std::abs(next[0] - x[0]), std::abs(next[1] - x[1]), std::abs(next[2] - x[2])});
     if (change <= 0.000001f) return next;
     x = next;
     lab = next_lab;
@@ -223,15 +220,15 @@ Cmyk press_lab_to_cmyk(const PressModel& model, Lab target) {
     return {0, 0, 0, 0};
   const auto& p = model.params;
   Rgb rgb = lab_to_display_rgb(target);
-  auto cmy = press_solve_cmy(model, target, {clamp01(1 - rgb.r), clamp01(1 - rgb.g),
-                                             clamp01(1 - rgb.b)}, 0.0f);
+  auto cmy = press_solve_cmy(model, target,
+                             {clamp01(1 - rgb.r), clamp01(1 - rgb.g), clamp01(1 - rgb.b)}, 0.0f);
 
   // Grey-component replacement.
   float grey = std::min({cmy[0], cmy[1], cmy[2]});
   float k = 0;
   if (grey > p.black_start)
-    k = clamp01(p.black_max * std::pow(clamp01((grey - p.black_start) / (1 - p.black_start)),
-                                       p.black_exponent));
+    k = clamp01(p.black_max *
+                std::pow(clamp01((grey - p.black_start) / (1 - p.black_start)), p.black_exponent));
   // Black floor: targets darker than the three inks reach need black.
   float light = press_cmyk_to_lab(model, {cmy[0], cmy[1], cmy[2], 0}).l;
   if (light > target.l + 1) k = std::max(k, clamp01((light - target.l) / std::max(light, 1.0f)));

@@ -1,5 +1,6 @@
 #include "qw/color/profile.hpp"
 
+#include <fmt/format.h>
 #include <lcms2.h>
 
 #include <algorithm>
@@ -7,8 +8,6 @@
 #include <cmath>
 #include <mutex>
 #include <shared_mutex>
-
-#include <fmt/format.h>
 
 #include "icc_scan.hpp"
 #include "proof_cache.hpp"
@@ -32,8 +31,8 @@ void log_library_error(cmsContext ctx, cmsUInt32Number, const char* text) {
 }
 
 constexpr std::array<std::string_view, 7> kReservedNames = {
-    kDisplayP3Name,  kProPhotoName,          kSrgbName,        kDeviceCmykName,
-    kAdobeRgbName,   kLegacyGenericCmykName, kGenericCmykName,
+    kDisplayP3Name, kProPhotoName,          kSrgbName,        kDeviceCmykName,
+    kAdobeRgbName,  kLegacyGenericCmykName, kGenericCmykName,
 };
 
 std::string library_space_name(cmsColorSpaceSignature sig) {
@@ -88,7 +87,10 @@ struct ProfileRecord::Impl {
   std::mutex build_mutex;
   std::array<Slot, 8> slots;
 
-  Impl() { ctx = cmsCreateContext(nullptr, sink.get()); cmsSetLogErrorHandlerTHR(ctx, log_library_error); }
+  Impl() {
+    ctx = cmsCreateContext(nullptr, sink.get());
+    cmsSetLogErrorHandlerTHR(ctx, log_library_error);
+  }
   ~Impl() {
     for (auto& s : slots)
       if (s.transform) cmsDeleteTransform(s.transform);
@@ -106,11 +108,10 @@ struct ProfileRecord::Impl {
       if (state == 0) {
         cmsUInt32Number own = pixel_format(space);
         auto code = static_cast<cmsUInt32Number>(intent);
-        slot.transform =
-            from_srgb ? cmsCreateTransformTHR(ctx, srgb, TYPE_RGB_FLT, profile, own, code,
-                                              cmsFLAGS_NOCACHE)
-                      : cmsCreateTransformTHR(ctx, profile, own, srgb, TYPE_RGB_FLT, code,
-                                              cmsFLAGS_NOCACHE);
+        slot.transform = from_srgb ? cmsCreateTransformTHR(ctx, srgb, TYPE_RGB_FLT, profile, own,
+                                                           code, cmsFLAGS_NOCACHE)
+                                   : cmsCreateTransformTHR(ctx, profile, own, srgb, TYPE_RGB_FLT,
+                                                           code, cmsFLAGS_NOCACHE);
         state = slot.transform ? 1 : 2;
         slot.state.store(state, std::memory_order_release);
       }
@@ -157,20 +158,25 @@ ColorResult<ProfileRef> make_profile_record(std::unique_ptr<ProfileRecord::Impl>
                                             std::optional<std::string> description) {
   ProfileSpace space;
   cmsColorSpaceSignature sig = cmsGetColorSpace(impl->profile);
-  if (sig == cmsSigRgbData) space = ProfileSpace::Rgb;
-  else if (sig == cmsSigCmykData) space = ProfileSpace::Cmyk;
-  else if (sig == cmsSigGrayData) space = ProfileSpace::Gray;
+  if (sig == cmsSigRgbData)
+    space = ProfileSpace::Rgb;
+  else if (sig == cmsSigCmykData)
+    space = ProfileSpace::Cmyk;
+  else if (sig == cmsSigGrayData)
+    space = ProfileSpace::Gray;
   else
-    return color_error(ColorError::Kind::Unsupported,
-                       fmt::format("profile colour space {} is not RGB, CMYK or Gray",
-                                   library_space_name(sig)));
+    return color_error(
+        ColorError::Kind::Unsupported,
+        fmt::format("profile colour space {} is not RGB, CMYK or Gray", library_space_name(sig)));
 
   std::string final_name;
   if (name) {
     final_name = std::move(*name);
   } else {
-    if (description) final_name = std::string(detail::trim_unicode(detail::sanitize_utf8(*description)));
-    if (final_name.empty()) final_name = fmt::format("Untitled {} profile", profile_space_name(space));
+    if (description)
+      final_name = std::string(detail::trim_unicode(detail::sanitize_utf8(*description)));
+    if (final_name.empty())
+      final_name = fmt::format("Untitled {} profile", profile_space_name(space));
   }
 
   impl->srgb = cmsCreate_sRGBProfileTHR(impl->ctx);
@@ -188,8 +194,8 @@ ColorResult<ProfileRef> parse_icc_profile(std::span<const std::uint8_t> bytes,
     return color_error(ColorError::Kind::InvalidProfile, *limit);
   auto impl = std::make_unique<ProfileRecord::Impl>();
   if (!impl->ctx) return color_error(ColorError::Kind::InvalidProfile, "out of memory");
-  impl->profile = cmsOpenProfileFromMemTHR(impl->ctx, bytes.data(),
-                                           static_cast<cmsUInt32Number>(bytes.size()));
+  impl->profile =
+      cmsOpenProfileFromMemTHR(impl->ctx, bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
   if (!impl->profile) {
     std::string reason;
     {
@@ -268,7 +274,8 @@ std::vector<ProfileRef> registered_profiles() {
 bool profile_has_srgb_transforms(const ProfileRecord& record) {
   auto& impl = record.impl();
   bool to = impl.transform(RenderingIntent::RelativeColorimetric, false, record.space()) != nullptr;
-  bool from = impl.transform(RenderingIntent::RelativeColorimetric, true, record.space()) != nullptr;
+  bool from =
+      impl.transform(RenderingIntent::RelativeColorimetric, true, record.space()) != nullptr;
   return to && from;
 }
 
@@ -345,7 +352,8 @@ std::optional<Rgb> transform_to_srgb(const ProfileRecord& record, RenderingInten
   float scale = library_scale(record.space());
   float in[4] = {0, 0, 0, 0};
   int channels = profile_channels(record.space());
-  for (int i = 0; i < channels && i < static_cast<int>(values.size()); ++i) in[i] = values[i] * scale;
+  for (int i = 0; i < channels && i < static_cast<int>(values.size()); ++i)
+    in[i] = values[i] * scale;
   float out[3] = {0, 0, 0};
   cmsDoTransform(xf, in, out, 1);
   for (float& v : out) {

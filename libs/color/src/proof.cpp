@@ -1,10 +1,10 @@
 #include "qw/color/proof.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-
-#include <fmt/format.h>
 
 #include "proof_cache.hpp"
 #include "qw/color/convert.hpp"
@@ -53,9 +53,7 @@ Rgb simulate_with(const CmykEngine& cmyk, Rgb rgb, const ProofSetup& setup,
 
 Rgb color_blind(Rgb rgb, const float (&m)[3][3]) {
   float r = srgb_decode(rgb.r), g = srgb_decode(rgb.g), b = srgb_decode(rgb.b);
-  auto row = [&](int i) {
-    return srgb_encode(clamp01(m[i][0] * r + m[i][1] * g + m[i][2] * b));
-  };
+  auto row = [&](int i) { return srgb_encode(clamp01(m[i][0] * r + m[i][1] * g + m[i][2] * b)); };
   return {row(0), row(1), row(2)};
 }
 
@@ -95,13 +93,20 @@ std::string proof_target_key(const ProofTarget& target) {
   return std::visit(
       [](const auto& v) -> std::string {
         using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, ProofTarget::WorkingCmyk>) return "workingCmyk";
-        else if constexpr (std::is_same_v<T, ProofTarget::Cmyk>) return "cmyk:" + v.profile;
-        else if constexpr (std::is_same_v<T, ProofTarget::LegacyMacRgb>) return "legacyMacRgb";
-        else if constexpr (std::is_same_v<T, ProofTarget::Srgb>) return "srgb";
-        else if constexpr (std::is_same_v<T, ProofTarget::MonitorRgb>) return "monitorRgb";
-        else if constexpr (std::is_same_v<T, ProofTarget::Protanopia>) return "protanopia";
-        else return "deuteranopia";
+        if constexpr (std::is_same_v<T, ProofTarget::WorkingCmyk>)
+          return "workingCmyk";
+        else if constexpr (std::is_same_v<T, ProofTarget::Cmyk>)
+          return "cmyk:" + v.profile;
+        else if constexpr (std::is_same_v<T, ProofTarget::LegacyMacRgb>)
+          return "legacyMacRgb";
+        else if constexpr (std::is_same_v<T, ProofTarget::Srgb>)
+          return "srgb";
+        else if constexpr (std::is_same_v<T, ProofTarget::MonitorRgb>)
+          return "monitorRgb";
+        else if constexpr (std::is_same_v<T, ProofTarget::Protanopia>)
+          return "protanopia";
+        else
+          return "deuteranopia";
       },
       target.value);
 }
@@ -151,10 +156,11 @@ std::shared_ptr<const ProofLut> proof_lut(const ColorEngine& engine, const Proof
   for (int i = 0; i < kProofGrid; ++i)
     for (int j = 0; j < kProofGrid; ++j)
       for (int k = 0; k < kProofGrid; ++k)
-        lut->entries[n++] = simulate_proof_color(
-            engine, {static_cast<float>(i) * 0.0625f, static_cast<float>(j) * 0.0625f,
-                     static_cast<float>(k) * 0.0625f},
-            setup);
+        lut->entries[n++] =
+            simulate_proof_color(engine,
+                                 {static_cast<float>(i) * 0.0625f, static_cast<float>(j) * 0.0625f,
+                                  static_cast<float>(k) * 0.0625f},
+                                 setup);
   if (cache.entries.size() >= kProofCacheSize) cache.entries.erase(cache.entries.begin());
   cache.entries.emplace_back(std::move(key), lut);
   return lut;
@@ -174,8 +180,8 @@ Rgb apply_proof_lut(const ProofLut& lut, Rgb rgb) {
   Rgb out{0, 0, 0};
   for (int corner = 0; corner < 8; ++corner) {
     int di = (corner >> 2) & 1, dj = (corner >> 1) & 1, dk = corner & 1;
-    float w = (di ? frac[0] : 1 - frac[0]) * (dj ? frac[1] : 1 - frac[1]) *
-              (dk ? frac[2] : 1 - frac[2]);
+    float w =
+        (di ? frac[0] : 1 - frac[0]) * (dj ? frac[1] : 1 - frac[1]) * (dk ? frac[2] : 1 - frac[2]);
     if (w == 0) continue;
     const Rgb& e = lut.entries[(cell[0] + di) * 289 + (cell[1] + dj) * 17 + (cell[2] + dk)];
     out.r += w * e.r;

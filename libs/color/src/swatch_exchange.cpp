@@ -1,11 +1,11 @@
 #include "qw/color/swatch_exchange.hpp"
 
+#include <fmt/format.h>
+
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
-
-#include <fmt/format.h>
 
 #include "qw/color/formulas.hpp"
 #include "text_util.hpp"
@@ -92,7 +92,9 @@ void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
 void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
-void put_f32(std::vector<std::uint8_t>& out, float v) { put32(out, std::bit_cast<std::uint32_t>(v)); }
+void put_f32(std::vector<std::uint8_t>& out, float v) {
+  put32(out, std::bit_cast<std::uint32_t>(v));
+}
 
 }  // namespace
 

@@ -1,11 +1,11 @@
 #include "qw/color/swatches.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-
-#include <fmt/format.h>
 
 namespace qw::color {
 
@@ -44,7 +44,7 @@ std::optional<doc::Color> resolve_swatch_color(std::span<const doc::Swatch> swat
                                                std::string_view name, float tint) {
   float factor = tint;
   const doc::Swatch* swatch = find_swatch(swatches, name);
-  for (int tints_followed = 0; swatch; ) {
+  for (int tints_followed = 0; swatch;) {
     const auto& value = swatch->value.value;
     if (std::holds_alternative<doc::SwatchValue::None>(value)) return std::nullopt;
     if (const auto* paper = std::get_if<doc::SwatchValue::Paper>(&value)) return paper->color;
@@ -77,19 +77,26 @@ std::vector<doc::Swatch> build_default_swatches() {
   list.push_back({std::string(doc::kSwatchNone), {SwatchValue::None{}}, true, true, false});
   list.push_back(
       {std::string(doc::kSwatchRegistration), {SwatchValue::Registration{}}, true, true, false});
-  list.push_back({std::string(doc::kSwatchPaper), {SwatchValue::Paper{doc::Color::rgb(1, 1, 1)}},
-                  true, true, false});
+  list.push_back({std::string(doc::kSwatchPaper),
+                  {SwatchValue::Paper{doc::Color::rgb(1, 1, 1)}},
+                  true,
+                  true,
+                  false});
   list.push_back({std::string(doc::kSwatchBlack),
                   {SwatchValue::Color{doc::Color::cmyk(0, 0, 0, 1), doc::ColorType::kProcess}},
-                  true, true, false});
-  constexpr float kProcess[9][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0},
-                                    {0, 1, 1, 0}, {1, 0, 1, 0}, {1, 1, 0, 0},
+                  true,
+                  true,
+                  false});
+  constexpr float kProcess[9][4] = {{1, 0, 0, 0},     {0, 1, 0, 0},         {0, 0, 1, 0},
+                                    {0, 1, 1, 0},     {1, 0, 1, 0},         {1, 1, 0, 0},
                                     {0.15f, 1, 1, 0}, {0.75f, 0.05f, 1, 0}, {1, 0.9f, 0.1f, 0}};
   for (const auto& v : kProcess) {
-    list.push_back({cmyk_value_name(v[0], v[1], v[2], v[3]),
-                    {SwatchValue::Color{doc::Color::cmyk(v[0], v[1], v[2], v[3]),
-                                        doc::ColorType::kProcess}},
-                    false, false, false});
+    list.push_back(
+        {cmyk_value_name(v[0], v[1], v[2], v[3]),
+         {SwatchValue::Color{doc::Color::cmyk(v[0], v[1], v[2], v[3]), doc::ColorType::kProcess}},
+         false,
+         false,
+         false});
   }
   return list;
 }

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
+#include "qw/color/convert.hpp"
 
+#include <gtest/gtest.h>
 #include <lcms2.h>
 
 #include <cmath>
-
-#include "qw/color/convert.hpp"
 
 namespace qw::color {
 namespace {
@@ -43,11 +42,12 @@ TEST_F(ConvertTest, DisplayRgbWithTheDeviceSpace) {
     Rgb in;
     Cmyk out;
   };
-  const Row rows[] = {{{1, 0.5f, 0}, {0, 0.5f, 1, 0}}, {{0, 0, 0}, {0, 0, 0, 1}},
-                      {{1, 1, 1}, {0, 0, 0, 0}}};
+  const Row rows[] = {
+      {{1, 0.5f, 0}, {0, 0.5f, 1, 0}}, {{0, 0, 0}, {0, 0, 0, 1}}, {{1, 1, 1}, {0, 0, 0, 0}}};
   for (const auto& row : rows) {
-    EXPECT_EQ(convert_rgb_to_cmyk(engine->cmyk, row.in, RenderingIntent::Perceptual, engine->settings),
-              row.out);
+    EXPECT_EQ(
+        convert_rgb_to_cmyk(engine->cmyk, row.in, RenderingIntent::Perceptual, engine->settings),
+        row.out);
     EXPECT_EQ(color_gamut_distance(*engine, Color::rgb(row.in.r, row.in.g, row.in.b)), 0.0);
   }
   EXPECT_EQ(convert_color_to_cmyk(Color::rgb(1, 0.5f, 0), RenderingIntent::Perceptual),
@@ -69,7 +69,8 @@ TEST_F(ConvertTest, GenericPressSpace) {
   EXPECT_EQ(black_lab, press_cmyk_to_lab(*make_generic_press_model(), {0, 0, 0, 1}));
 
   // An orange separates within the ink limit and comes back close.
-  Cmyk orange = convert_color_to_cmyk(Color::rgb(1, 0.5f, 0), RenderingIntent::RelativeColorimetric);
+  Cmyk orange =
+      convert_color_to_cmyk(Color::rgb(1, 0.5f, 0), RenderingIntent::RelativeColorimetric);
   EXPECT_LE(orange.c + orange.m + orange.y + orange.k, 3.0f + 1e-5f);
   EXPECT_LT(orange.c, 0.1f);
   EXPECT_GT(orange.y, 0.8f);
@@ -89,9 +90,9 @@ TEST_F(ConvertTest, WorkingRgbSpaces) {
   auto engine = get_color_engine();
   Color p3_red = Color::rgb(1, 0, 0);
   // Converting to the model a colour is already in returns it unchanged.
-  EXPECT_EQ(convert_color_to_model(*engine, p3_red, doc::ColorModel::kRgb,
-                                   RenderingIntent::Perceptual),
-            p3_red);
+  EXPECT_EQ(
+      convert_color_to_model(*engine, p3_red, doc::ColorModel::kRgb, RenderingIntent::Perceptual),
+      p3_red);
   Rgb shown = convert_color_to_display_rgb(Color::rgb(0.5f, 0.5f, 0.5f));
   expect_rgb(shown, {0.5f, 0.5f, 0.5f}, 3e-3f, "P3 grey shows as the same grey");
   // A display colour taken into P3 and shown again comes back.
@@ -138,8 +139,8 @@ TEST(ConvertFormulas, SrgbToLabAgreesWithTheIccLibrary) {
         EXPECT_NEAR(ours.l, theirs.l, 0.005f);
         EXPECT_NEAR(ours.a, theirs.a, 0.02f);
         EXPECT_NEAR(ours.b, theirs.b, 0.02f);
-        Rgb back = lab_to_display_rgb({static_cast<float>(ref.L), static_cast<float>(ref.a),
-                                       static_cast<float>(ref.b)});
+        Rgb back = lab_to_display_rgb(
+            {static_cast<float>(ref.L), static_cast<float>(ref.a), static_cast<float>(ref.b)});
         expect_rgb(back, {in[0], in[1], in[2]}, 3e-3f, "from the library's Lab");
       }
   EXPECT_LT(worst, 0.01);

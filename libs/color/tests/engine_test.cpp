@@ -1,10 +1,11 @@
+#include "qw/color/engine.hpp"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "icc_fixtures.hpp"
 #include "qw/color/convert.hpp"
-#include "qw/color/engine.hpp"
 #include "qw/color/icc_profile.hpp"
 
 namespace qw::color {
@@ -42,14 +43,16 @@ TEST(RenderingIntents, Parse) {
       {"rel", std::nullopt},
       {"", std::nullopt},
   };
-  for (const auto& row : rows) EXPECT_EQ(parse_rendering_intent(row.text), row.expected) << row.text;
+  for (const auto& row : rows)
+    EXPECT_EQ(parse_rendering_intent(row.text), row.expected) << row.text;
   EXPECT_EQ(rendering_intent_name(RenderingIntent::AbsoluteColorimetric), "absoluteColorimetric");
 }
 
 TEST_F(ColorEngineTest, DefaultsAndLegacyName) {
   EXPECT_EQ(get_color_settings(), ColorSettings{});
   EXPECT_EQ(ColorSettings{}.cmyk, "Omvex Rodove Generic CMYK (SWOP-like)");
-  ASSERT_TRUE(install_color_settings(settings("sRGB IEC61966-2.1", "Quirewright Generic CMYK (SWOP-like)")));
+  ASSERT_TRUE(install_color_settings(
+      settings("sRGB IEC61966-2.1", "Quirewright Generic CMYK (SWOP-like)")));
   EXPECT_EQ(get_color_settings().cmyk, "Omvex Rodove Generic CMYK (SWOP-like)");
   EXPECT_TRUE(std::holds_alternative<CmykEngine::Generic>(get_color_engine()->cmyk.value));
   EXPECT_EQ(std::get<CmykEngine::Generic>(get_color_engine()->cmyk.value).model.get(),
@@ -125,7 +128,8 @@ TEST_F(ColorEngineTest, ReadersKeepTheirEngineAcrossInstalls) {
     }
   });
   for (int i = 0; i < 50; ++i) {
-    ASSERT_TRUE(install_color_settings(settings("Adobe RGB (1998) compatible", "Device CMYK (uncalibrated)")));
+    ASSERT_TRUE(install_color_settings(
+        settings("Adobe RGB (1998) compatible", "Device CMYK (uncalibrated)")));
     ASSERT_TRUE(install_color_settings(ColorSettings{}));
   }
   stop = true;

@@ -1,8 +1,8 @@
+#include "qw/color/formulas.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "qw/color/formulas.hpp"
 
 namespace qw::color {
 namespace {
@@ -111,11 +111,16 @@ TEST(BlendModeNames, MatchLoosely) {
     std::optional<doc::BlendMode> expected;
   };
   const Row rows[] = {
-      {"Soft Light", doc::BlendMode::kSoftLight}, {"softlight", doc::BlendMode::kSoftLight},
-      {"soft_light", doc::BlendMode::kSoftLight}, {"SOFT-LIGHT", doc::BlendMode::kSoftLight},
-      {"multiply", doc::BlendMode::kMultiply},    {"Color", doc::BlendMode::kColor},
-      {"colorburn", doc::BlendMode::kColorBurn},  {"Luminosity", doc::BlendMode::kLuminosity},
-      {"soft light!", std::nullopt},              {"", std::nullopt},
+      {"Soft Light", doc::BlendMode::kSoftLight},
+      {"softlight", doc::BlendMode::kSoftLight},
+      {"soft_light", doc::BlendMode::kSoftLight},
+      {"SOFT-LIGHT", doc::BlendMode::kSoftLight},
+      {"multiply", doc::BlendMode::kMultiply},
+      {"Color", doc::BlendMode::kColor},
+      {"colorburn", doc::BlendMode::kColorBurn},
+      {"Luminosity", doc::BlendMode::kLuminosity},
+      {"soft light!", std::nullopt},
+      {"", std::nullopt},
   };
   for (const auto& row : rows) EXPECT_EQ(parse_blend_mode(row.text), row.expected) << row.text;
   EXPECT_EQ(blend_mode_display_name(doc::BlendMode::kColorDodge), "Color Dodge");

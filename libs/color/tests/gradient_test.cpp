@@ -1,7 +1,8 @@
+#include "qw/color/gradient.hpp"
+
 #include <gtest/gtest.h>
 
 #include "qw/color/convert.hpp"
-#include "qw/color/gradient.hpp"
 
 namespace qw::color {
 namespace {
@@ -25,12 +26,14 @@ TEST(Gradients, MidpointsBecomeStops) {
   EXPECT_EQ(out[1].offset, 0.25f);
   EXPECT_EQ(out[1].color, Color::rgb(0.5f, 0, 0.5f));
 
-  EXPECT_EQ(expand_gradient_midpoints(std::vector{stop(0, red, 0.5005f), stop(1, blue)}).size(), 2u);
+  EXPECT_EQ(expand_gradient_midpoints(std::vector{stop(0, red, 0.5005f), stop(1, blue)}).size(),
+            2u);
   EXPECT_EQ(expand_gradient_midpoints(std::vector{stop(0, red, 0.502f), stop(1, blue)}).size(), 3u);
 }
 
 TEST(Gradients, NonRgbSpansAreSubdivided) {
-  std::vector<GradientStop> cmyk = {stop(0, Color::cmyk(1, 0, 0, 0)), stop(1, Color::cmyk(0, 1, 0, 0.5f))};
+  std::vector<GradientStop> cmyk = {stop(0, Color::cmyk(1, 0, 0, 0)),
+                                    stop(1, Color::cmyk(0, 1, 0, 0.5f))};
   auto out = gradient_stops_for_rendering(cmyk);
   ASSERT_EQ(out.size(), 17u);
   for (std::size_t i = 0; i < out.size(); ++i) EXPECT_FLOAT_EQ(out[i].offset, i / 16.0f);

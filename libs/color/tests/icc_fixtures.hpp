@@ -52,6 +52,8 @@ inline std::vector<std::uint8_t> gray_profile() {
   return save_profile(h);
 }
 
-inline std::vector<std::uint8_t> lab_profile() { return save_profile(cmsCreateLab4Profile(nullptr)); }
+inline std::vector<std::uint8_t> lab_profile() {
+  return save_profile(cmsCreateLab4Profile(nullptr));
+}
 
 }  // namespace qw::color::testing

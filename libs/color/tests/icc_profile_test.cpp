@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "qw/color/icc_profile.hpp"
 
+#include <gtest/gtest.h>
 #include <lcms2.h>
 
 #include <cstring>
 
-#include "qw/color/icc_profile.hpp"
 #include "qw/color/profile.hpp"
 
 namespace qw::color {
@@ -27,8 +27,8 @@ std::vector<TagEntry> tags(const std::vector<std::uint8_t>& b) {
   std::vector<TagEntry> out;
   for (std::uint32_t i = 0; i < be32(b, 128); ++i) {
     std::size_t at = 132 + 12 * i;
-    out.push_back({std::string(reinterpret_cast<const char*>(&b[at]), 4), be32(b, at + 4),
-                   be32(b, at + 8)});
+    out.push_back(
+        {std::string(reinterpret_cast<const char*>(&b[at]), 4), be32(b, at + 4), be32(b, at + 8)});
   }
   return out;
 }
@@ -50,8 +50,8 @@ TEST(GenericCmykProfile, HeaderAndTags) {
   auto t = tags(bytes);
   std::vector<std::string> names;
   for (const auto& e : t) names.push_back(e.sig);
-  EXPECT_EQ(names, (std::vector<std::string>{"wtpt", "A2B0", "A2B1", "A2B2", "B2A0", "B2A1",
-                                             "B2A2", "desc"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"wtpt", "A2B0", "A2B1", "A2B2", "B2A0", "B2A1", "B2A2",
+                                             "desc"}));
   auto same_bytes = [&](const TagEntry& a, const TagEntry& b) {
     return a.size == b.size && std::memcmp(&bytes[a.offset], &bytes[b.offset], a.size) == 0;
   };
@@ -70,7 +70,8 @@ TEST(GenericCmykProfile, HeaderAndTags) {
   std::size_t b2a_grid = t[4].offset + 52 + 3 * 2 * 2;
   for (std::size_t n = 0; n < 17 * 17 * 17; ++n) {
     std::size_t at = b2a_grid + 8 * n;
-    unsigned sum = be16(bytes, at) + be16(bytes, at + 2) + be16(bytes, at + 4) + be16(bytes, at + 6);
+    unsigned sum =
+        be16(bytes, at) + be16(bytes, at + 2) + be16(bytes, at + 4) + be16(bytes, at + 6);
     ASSERT_LE(sum, 3u * 65535u + 4u) << "entry " << n;
   }
 }
@@ -92,7 +93,8 @@ TEST(GenericCmykProfile, OnlyTheDateDiffers) {
 // press model does.
 TEST(GenericCmykProfile, ReadBackByTheIccLibrary) {
   const auto& bytes = build_generic_cmyk_profile();
-  cmsHPROFILE cmyk = cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
+  cmsHPROFILE cmyk =
+      cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
   ASSERT_TRUE(cmyk);
   EXPECT_EQ(cmsGetColorSpace(cmyk), cmsSigCmykData);
   EXPECT_EQ(cmsGetPCS(cmyk), cmsSigLabData);
@@ -110,8 +112,11 @@ TEST(GenericCmykProfile, ReadBackByTheIccLibrary) {
   ASSERT_TRUE(to_lab);
   ASSERT_TRUE(to_cmyk);
   const auto& model = *make_generic_press_model();
-  const Cmyk grid_points[] = {{0, 0, 0, 0},       {0, 0, 0, 1},          {1, 0, 0, 0},
-                              {0, 1, 1, 0},       {0.5f, 0.25f, 0.75f, 0.125f},
+  const Cmyk grid_points[] = {{0, 0, 0, 0},
+                              {0, 0, 0, 1},
+                              {1, 0, 0, 0},
+                              {0, 1, 1, 0},
+                              {0.5f, 0.25f, 0.75f, 0.125f},
                               {2.0f / 3, 2.0f / 3, 2.0f / 3, 1}};
   for (const auto& p : grid_points) {
     float in[4] = {p.c * 100, p.m * 100, p.y * 100, p.k * 100};

@@ -1,9 +1,9 @@
+#include "qw/color/press.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
-
-#include "qw/color/press.hpp"
 
 namespace qw::color {
 namespace {
@@ -16,16 +16,15 @@ TEST(PressModel, PaperWhiteAndBlackPoint) {
   EXPECT_NEAR(m.paper_xyz.y, 0.829670f, 5e-7f);
   EXPECT_NEAR(m.paper_xyz.z, 0.657691f, 5e-7f);
   // The third rich black (C = M = Y = 2/3, K = 1) is the darkest.
-  Xyz third = press_paper_relative(
-      m, press_cmyk_to_xyz(m, {2.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f, 1.0f}));
+  Xyz third =
+      press_paper_relative(m, press_cmyk_to_xyz(m, {2.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f, 1.0f}));
   EXPECT_EQ(m.black_point, third);
   EXPECT_NEAR(m.black_point.x, 0.009738f, 5e-7f);
   EXPECT_NEAR(m.black_point.y, 0.009643f, 5e-7f);
   EXPECT_NEAR(m.black_point.z, 0.007675f, 5e-7f);
-  EXPECT_NEAR(press_xyz_to_lab(m, press_cmyk_to_xyz(
-                                      m, {2.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f, 1.0f}))
-                  .l,
-              8.69f, 0.005f);
+  EXPECT_NEAR(
+      press_xyz_to_lab(m, press_cmyk_to_xyz(m, {2.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f, 1.0f})).l,
+      8.69f, 0.005f);
   EXPECT_EQ(make_generic_press_model().get(), make_generic_press_model().get());
 }
 

@@ -1,3 +1,5 @@
+#include "qw/color/profile.hpp"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -5,7 +7,6 @@
 
 #include "icc_fixtures.hpp"
 #include "qw/color/icc_profile.hpp"
-#include "qw/color/profile.hpp"
 
 namespace qw::color {
 namespace {
@@ -17,7 +18,8 @@ std::string error_text(const ColorResult<ProfileInfo>& r) {
 }
 
 // A header and a one-tag table around `tag`, enough to reach the limit checks.
-std::vector<std::uint8_t> profile_with_tag(std::uint32_t sig, const std::vector<std::uint8_t>& tag) {
+std::vector<std::uint8_t> profile_with_tag(std::uint32_t sig,
+                                           const std::vector<std::uint8_t>& tag) {
   std::vector<std::uint8_t> b(144, 0);
   auto put = [&](std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
@@ -74,9 +76,9 @@ TEST(IccProfiles, RefusedProfiles) {
   std::vector<std::uint8_t> big_clut = {'m', 'f', 't', '2', 0, 0, 0, 0, 4, 3, 255, 0};
   big_clut.resize(52, 0);
   // An A-to-B table with its lookup grid at 32, and one with a B curve at 32.
-  std::vector<std::uint8_t> ab_clut = {'m', 'A', 'B', ' ', 0, 0, 0, 0, 3, 3, 0, 0,
-                                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0, 0, 0,
-                                       255, 255, 255};
+  std::vector<std::uint8_t> ab_clut = {'m', 'A', 'B', ' ', 0, 0, 0, 0, 3,   3,   0,  0,
+                                       0,   0,   0,   0,   0, 0, 0, 0, 0,   0,   0,  0,
+                                       0,   0,   0,   32,  0, 0, 0, 0, 255, 255, 255};
   ab_clut.resize(64, 0);
   std::vector<std::uint8_t> ab_curve = {'m', 'A', 'B', ' ', 0, 0, 0, 0, 3, 3, 0, 0, 0, 0, 0, 32};
   ab_curve.resize(32, 0);
@@ -104,7 +106,8 @@ TEST(IccProfiles, RefusedProfiles) {
        "invalid ICC profile: a tone curve has 50000 entries, more than 40000"},
       {"grey", testing::gray_profile(),
        "unsupported: grayscale profiles can't be working spaces yet"},
-      {"Lab", testing::lab_profile(), "unsupported: profile colour space Lab is not RGB, CMYK or Gray"},
+      {"Lab", testing::lab_profile(),
+       "unsupported: profile colour space Lab is not RGB, CMYK or Gray"},
       {"reserved name", described_rgb_profile("sRGB IEC61966-2.1"),
        "unsupported: sRGB IEC61966-2.1 clashes with a built-in profile name"},
       {"generic CMYK profile", build_generic_cmyk_profile(),
@@ -198,7 +201,8 @@ TEST(IccProfiles, BuiltinRgbSpaces) {
     EXPECT_NEAR(w->r, 1.0f, 2e-3f) << name;
     EXPECT_NEAR(w->g, 1.0f, 2e-3f) << name;
     EXPECT_NEAR(w->b, 1.0f, 2e-3f) << name;
-    auto back = transform_from_srgb(*record, RenderingIntent::RelativeColorimetric, {0.4f, 0.5f, 0.6f});
+    auto back =
+        transform_from_srgb(*record, RenderingIntent::RelativeColorimetric, {0.4f, 0.5f, 0.6f});
     ASSERT_TRUE(back);
     EXPECT_EQ(back->count, 3);
   }
@@ -209,11 +213,13 @@ TEST(IccProfiles, BuiltinRgbSpaces) {
   // sRGB through the sRGB record is the identity; Display P3's pure red lies
   // outside sRGB and is clamped.
   const float mid[3] = {0.25f, 0.5f, 0.75f};
-  auto same = transform_to_srgb(*builtin_rgb_profile(kSrgbName), RenderingIntent::RelativeColorimetric, mid);
+  auto same = transform_to_srgb(*builtin_rgb_profile(kSrgbName),
+                                RenderingIntent::RelativeColorimetric, mid);
   ASSERT_TRUE(same);
   EXPECT_NEAR(same->g, 0.5f, 2e-3f);
   const float red[3] = {1, 0, 0};
-  auto p3 = transform_to_srgb(*builtin_rgb_profile(kDisplayP3Name), RenderingIntent::RelativeColorimetric, red);
+  auto p3 = transform_to_srgb(*builtin_rgb_profile(kDisplayP3Name),
+                              RenderingIntent::RelativeColorimetric, red);
   ASSERT_TRUE(p3);
   EXPECT_EQ(p3->r, 1.0f);
   EXPECT_EQ(p3->g, 0.0f);

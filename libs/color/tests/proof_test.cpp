@@ -1,3 +1,5 @@
+#include "qw/color/proof.hpp"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -5,7 +7,6 @@
 #include "icc_fixtures.hpp"
 #include "qw/color/convert.hpp"
 #include "qw/color/icc_profile.hpp"
-#include "qw/color/proof.hpp"
 
 namespace qw::color {
 namespace {
@@ -40,11 +41,12 @@ TEST(ProofTargets, ParseAndKeys) {
   };
   for (const auto& row : rows) EXPECT_EQ(parse_proof_target(row.text), row.expected) << row.text;
 
-  const ProofTarget all[] = {{ProofTarget::WorkingCmyk{}}, {ProofTarget::Cmyk{"X|Y"}},
+  const ProofTarget all[] = {{ProofTarget::WorkingCmyk{}},  {ProofTarget::Cmyk{"X|Y"}},
                              {ProofTarget::LegacyMacRgb{}}, {ProofTarget::Srgb{}},
                              {ProofTarget::MonitorRgb{}},   {ProofTarget::Protanopia{}},
                              {ProofTarget::Deuteranopia{}}};
-  for (const auto& t : all) EXPECT_EQ(parse_proof_target(proof_target_key(t)), t) << proof_target_key(t);
+  for (const auto& t : all)
+    EXPECT_EQ(parse_proof_target(proof_target_key(t)), t) << proof_target_key(t);
 }
 
 TEST(ProofSimulation, DisplayTargets) {
@@ -70,7 +72,8 @@ TEST(ProofSimulation, DisplayTargets) {
   EXPECT_GT(simulate_proof_color(*engine, {0.5f, 0.5f, 0.5f}, mac).r, 0.5f);
 
   // Protanopes confuse red and green; both kinds see neutrals unchanged.
-  for (auto t : {ProofTarget{ProofTarget::Protanopia{}}, ProofTarget{ProofTarget::Deuteranopia{}}}) {
+  for (auto t :
+       {ProofTarget{ProofTarget::Protanopia{}}, ProofTarget{ProofTarget::Deuteranopia{}}}) {
     Rgb red = simulate_proof_color(*engine, {1, 0, 0}, setup_for(t));
     Rgb green = simulate_proof_color(*engine, {0, 1, 0}, setup_for(t));
     EXPECT_LT(std::abs(red.b - green.b) + std::abs(red.r - red.g), 1.0f);
@@ -111,7 +114,8 @@ TEST(ProofLookup, CornersAndClamping) {
 TEST(ProofLookup, CacheKeepsEightInInsertionOrder) {
   auto engine = get_color_engine();
   std::vector<ProofSetup> setups;
-  for (int i = 0; i < 9; ++i) setups.push_back(setup_for({ProofTarget::Cmyk{"cache " + std::to_string(i)}}));
+  for (int i = 0; i < 9; ++i)
+    setups.push_back(setup_for({ProofTarget::Cmyk{"cache " + std::to_string(i)}}));
   std::vector<std::shared_ptr<const ProofLut>> first;
   for (int i = 0; i < 8; ++i) first.push_back(proof_lut(*engine, setups[i]));
   // Asking again moves nothing; all eight are still cached.

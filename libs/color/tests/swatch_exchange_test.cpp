@@ -1,3 +1,5 @@
+#include "qw/color/swatch_exchange.hpp"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -5,7 +7,6 @@
 #include <cstring>
 
 #include "qw/color/formulas.hpp"
-#include "qw/color/swatch_exchange.hpp"
 #include "qw/color/swatches.hpp"
 
 namespace qw::color {
@@ -66,7 +67,8 @@ TEST(SwatchExchange, RoundTrip) {
   std::vector<Swatch> list = build_default_swatches();
   list[5].locked = true;
   list.push_back(colour("Ocean", Color::rgb(0.1f, 0.4f, 0.7f), ColorType::kProcess));
-  list.push_back(colour("Pantone-ish \xe2\x98\x85 \xf0\x9f\x8e\xa8", Color::cmyk(0, 0.8f, 0.9f, 0.05f), ColorType::kSpot));
+  list.push_back(colour("Pantone-ish \xe2\x98\x85 \xf0\x9f\x8e\xa8",
+                        Color::cmyk(0, 0.8f, 0.9f, 0.05f), ColorType::kSpot));
   list.push_back(colour("Mid grey", Color::gray(0.25f), ColorType::kProcess));
   list.push_back(colour("Hidden", Color::gray(0.5f), ColorType::kProcess));
   list.back().hidden = true;
@@ -145,7 +147,9 @@ TEST(SwatchExchange, Errors) {
       {"empty", {}, "the file ends early"},
       {"three bytes", {'A', 'S', 'E'}, "the file ends early"},
       {"signature alone", {'A', 'S', 'E', 'F'}, "the file ends early"},
-      {"other signature", {'8', 'B', 'P', 'S', 0, 0, 0, 0, 0, 0, 0, 0}, "not a swatch exchange file"},
+      {"other signature",
+       {'8', 'B', 'P', 'S', 0, 0, 0, 0, 0, 0, 0, 0},
+       "not a swatch exchange file"},
       {"count beyond the blocks", one.bytes(2), "the file ends early"},
       {"block cut short", cut, "the file ends early"},
       {"name too long", bad.bytes(), "the file ends early"},

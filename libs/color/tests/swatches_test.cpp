@@ -1,8 +1,8 @@
+#include "qw/color/swatches.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "qw/color/swatches.hpp"
 
 namespace qw::color {
 namespace {
@@ -65,11 +65,10 @@ TEST(ResolveSwatch, DefaultListAndSpecialSwatches) {
 }
 
 TEST(ResolveSwatch, TintChains) {
-  std::vector<Swatch> list = {color_swatch("Blue", Color::rgb(0, 0, 1)),
-                              tint_swatch("Half blue", "Blue", 0.5f),
-                              tint_swatch("Self", "Self", 0.5f),
-                              tint_swatch("Broken", "Missing", 0.5f),
-                              tint_swatch("Over", "Blue", 4.0f)};
+  std::vector<Swatch> list = {
+      color_swatch("Blue", Color::rgb(0, 0, 1)), tint_swatch("Half blue", "Blue", 0.5f),
+      tint_swatch("Self", "Self", 0.5f), tint_swatch("Broken", "Missing", 0.5f),
+      tint_swatch("Over", "Blue", 4.0f)};
   expect_color_near(resolve_swatch_color(list, "Half blue", 0.5f), Color::rgb(0.75f, 0.75f, 1),
                     "factor 0.25");
   EXPECT_FALSE(resolve_swatch_color(list, "Self", 1.0f));
@@ -121,10 +120,10 @@ TEST(DefaultSwatches, ThirteenInOrder) {
     EXPECT_FALSE(list[i].hidden);
   }
   EXPECT_EQ(list[2].value.kind(), doc::SwatchKind::kPaper);
-  EXPECT_EQ(list[3].value, (doc::SwatchValue{doc::SwatchValue::Color{
-                               Color::cmyk(0, 0, 0, 1), doc::ColorType::kProcess}}));
-  EXPECT_EQ(list[12].value, (doc::SwatchValue{doc::SwatchValue::Color{
-                                Color::cmyk(1, 0.9f, 0.1f, 0), doc::ColorType::kProcess}}));
+  EXPECT_EQ(list[3].value, (doc::SwatchValue{doc::SwatchValue::Color{Color::cmyk(0, 0, 0, 1),
+                                                                     doc::ColorType::kProcess}}));
+  EXPECT_EQ(list[12].value, (doc::SwatchValue{doc::SwatchValue::Color{Color::cmyk(1, 0.9f, 0.1f, 0),
+                                                                      doc::ColorType::kProcess}}));
 }
 
 TEST(CmykValueName, RoundsHalfAwayAndSaturates) {
