@@ -10,7 +10,7 @@
 
 namespace qw::json {
 
-void append_string(std::string& out, std::string_view text) {
+void write_json_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
   std::size_t run = 0;
@@ -167,7 +167,7 @@ void Writer::begin_object() {
 void Writer::key(std::string_view k) {
   if (open_.empty() || open_.back().array) internal_fault("json writer: a key outside an object");
   separate();
-  append_string(out_, k);
+  write_json_string(out_, k);
   out_.append(style_ == Style::pretty ? ": " : ":");
   last_key_.assign(k);
 }
@@ -237,7 +237,7 @@ void Writer::f32(float f) {
 
 void Writer::string(std::string_view s) {
   before_value();
-  append_string(out_, s);
+  write_json_string(out_, s);
 }
 
 void Writer::value(const Value& v) {
@@ -318,7 +318,7 @@ std::string describe(const Value& v) {
     }
     case Kind::String: {
       std::string s = "string ";
-      append_string(s, *v.as_string());
+      write_json_string(s, *v.as_string());
       return s;
     }
     case Kind::Array:

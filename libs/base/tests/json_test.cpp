@@ -328,7 +328,7 @@ TEST(JsonWrite, CompactLayoutAndStrings) {
   EXPECT_EQ(to_compact(v).value(), R"({"a":[1,2.5,"x",null,false],"b":{}})");
 
   std::string s;
-  append_string(s, "\t\n\x1f\"\\/\xc3\xa9\xe2\x80\xa8\x7f\x01\x1b\b\f\r");
+  write_json_string(s, "\t\n\x1f\"\\/\xc3\xa9\xe2\x80\xa8\x7f\x01\x1b\b\f\r");
   EXPECT_EQ(s, "\"\\t\\n\\u001f\\\"\\\\/\xc3\xa9\xe2\x80\xa8\x7f\\u0001\\u001b\\b\\f\\r\"");
 }
 

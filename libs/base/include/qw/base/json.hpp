@@ -220,7 +220,7 @@ Result<Value, ParseError> parse_number_prefix(std::string_view text, std::size_t
 
 // Appends a JSON string: quotes; \" \\ \b \t \n \f \r; \u00xx for the other
 // bytes below 0x20; every other byte unchanged.
-void append_string(std::string& out, std::string_view text);
+void write_json_string(std::string& out, std::string_view text);
 // Number spellings. Finite values only; a non-finite value gives "null".
 // 64-bit: plain notation for decimal exponents -5..15 ("0.00001",
 // "1000000000000000.0"), else "1e+16", "1e-6". 32-bit: the shortest digits
