@@ -1,0 +1,101 @@
+#include "qw/compose/marker_texts.hpp"
+
+#include "qw/base/utf8.hpp"
+#include "qw/doc/anchored.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/numbering.hpp"
+#include "qw/doc/style_resolve.hpp"
+
+namespace qw::compose {
+
+namespace {
+
+constexpr char32_t kEndnoteMarker = 0xE00F;
+constexpr char32_t kObjectMarker = 0xE00E;
+
+// Offsets of `marker` in [start, end), and how many come before `start`.
+std::vector<std::uint64_t> markers_in(std::string_view text, char32_t marker, std::uint64_t start, std::uint64_t end,
+                                      std::uint64_t& before) {
+  std::vector<std::uint64_t> out;
+  before = 0;
+  end = std::min<std::uint64_t>(end, text.size());
+  std::size_t offset = 0;
+  while (offset < end) {
+    const std::size_t at = offset;
+    if (utf8::decode(text, offset) != marker) continue;
+    if (at < start)
+      ++before;
+    else
+      out.push_back(at);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::map<std::uint64_t, std::string> endnote_reference_texts(const doc::EndnoteOptions& options,
+                                                             std::uint64_t endnotes_before_story,
+                                                             std::string_view story_text, std::uint64_t start,
+                                                             std::uint64_t end) {
+  std::map<std::uint64_t, std::string> out;
+  std::uint64_t before = 0;
+  std::vector<std::uint64_t> at = markers_in(story_text, kEndnoteMarker, start, end, before);
+  const std::uint64_t first = options.start_at + endnotes_before_story + before;
+  for (std::size_t k = 0; k < at.size(); ++k) {
+    const std::uint64_t number = first + k;
+    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(number, UINT32_MAX));
+    out[at[k]] = options.prefix + doc::format_number_in_style(options.style, n) + options.suffix;
+  }
+  return out;
+}
+
+std::map<std::uint64_t, AnchoredBox> anchored_object_boxes(const doc::Story& story, std::uint64_t start,
+                                                           std::uint64_t end) {
+  std::map<std::uint64_t, AnchoredBox> out;
+  if (story.objects.empty()) return out;
+  std::uint64_t before = 0;
+  std::vector<std::uint64_t> at = markers_in(story.text, kObjectMarker, start, end, before);
+  for (std::size_t k = 0; k < at.size(); ++k) {
+    const std::size_t index = before + k;
+    if (index >= story.objects.size()) break;
+    const doc::AnchoredObject& obj = *story.objects[index];
+    const Box b = doc::item_bounds(obj.item);
+    AnchoredBox box;
+    box.object = index;
+    box.width = b.width();
+    box.height = b.height();
+    if (const auto* in = std::get_if<doc::InlinePosition>(&obj.position)) {
+      box.y_offset = in->y_offset;
+    } else if (const auto* above = std::get_if<doc::AboveLinePosition>(&obj.position)) {
+      box.in_line = false;
+      box.space_above = above->space_before + above->space_after;
+    } else {
+      box.custom = true;
+    }
+    out[at[k]] = box;
+  }
+  return out;
+}
+
+double paragraph_end_leading(const doc::Styles& styles, const doc::Story& story, std::uint64_t end,
+                             const doc::CharProps& paragraph_chars, double auto_leading) {
+  doc::CharProps props = paragraph_chars;
+  std::uint64_t offset = 0;
+  for (const doc::CharRun& run : story.chars) {
+    if (end >= offset && end < offset + run.len) {
+      props = doc::resolve_char_attrs(styles, paragraph_chars, run);
+      break;
+    }
+    offset += run.len;
+  }
+  if (props.leading.kind == doc::Leading::Kind::kPoints) return props.leading.value;
+  return props.size * auto_leading;
+}
+
+double paragraph_cap_height(const fonts::FontResolver& fonts, const doc::CharProps& chars) {
+  fonts::FontFaceRef face = fonts::resolve_font_face(fonts, chars.font_family, chars.font_style);
+  if (!face || face->units_per_em <= 0) return 0;
+  return face->cap_height / face->units_per_em * chars.size * chars.v_scale;
+}
+
+}  // namespace qw::compose
