@@ -114,4 +114,22 @@ std::optional<std::string> list_marker_text(const doc::ParaProps& para, bool par
   return doc::expand_caret_codes(para.number_expression, doc::format_number_in_style(para.number_style, number));
 }
 
+std::vector<StyleRange> nested_line_style_ranges(std::span<const doc::NestedLineStyle> styles,
+                                                 std::span<const LineBreak> lines, std::span<const ShapedChar> chars,
+                                                 std::uint64_t paragraph_end) {
+  std::vector<StyleRange> out;
+  auto offset_of = [&](std::uint64_t index) {
+    return index < chars.size() ? chars[index].text_offset : paragraph_end;
+  };
+  std::size_t line = 0;
+  for (const doc::NestedLineStyle& entry : styles) {
+    if (entry.lines == 0 || line >= lines.size()) break;
+    const std::size_t last = std::min<std::size_t>(line + entry.lines, lines.size()) - 1;
+    if (entry.style != "[None]")
+      out.push_back({offset_of(lines[line].start), offset_of(lines[last].next), entry.style});
+    line = last + 1;
+  }
+  return out;
+}
+
 }  // namespace qw::compose

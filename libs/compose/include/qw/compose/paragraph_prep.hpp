@@ -45,4 +45,22 @@ inline constexpr std::uint32_t kMaxDropCapChars = 150;
 std::optional<std::string> list_marker_text(const doc::ParaProps& para, bool paragraph_empty,
                                             std::optional<std::uint32_t> named_number, std::uint32_t& counter);
 
+// A character style applied to a range of story text.
+struct StyleRange {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  std::string style;
+  bool operator==(const StyleRange&) const = default;
+};
+
+// The ranges the paragraph's nested line styles cover once it is broken
+// into `lines`: each entry takes the next `lines` lines (a count of 0 ends
+// the list; "[None]" takes its lines but styles nothing).
+std::vector<StyleRange> nested_line_style_ranges(std::span<const doc::NestedLineStyle> styles,
+                                                 std::span<const LineBreak> lines, std::span<const ShapedChar> chars,
+                                                 std::uint64_t paragraph_end);
+
+// Nested line styles are resolved in at most this many passes.
+inline constexpr int kNestedLineStylePasses = 3;
+
 }  // namespace qw::compose
