@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "codecs.hpp"
+#include "svg_fonts.hpp"
 
 namespace qw::images {
 
@@ -56,6 +57,7 @@ bool document_size(RsvgHandle* handle, double& width, double& height) {
 
 std::optional<SvgDocument> parse_svg_tree(Bytes bytes) {
   if (bytes.empty()) return std::nullopt;
+  detail::ensure_svg_font_set();
   GError* err = nullptr;
   RsvgHandle* handle = rsvg_handle_new_from_data(bytes.data(), bytes.size(), &err);
   if (err) g_error_free(err);
@@ -63,6 +65,11 @@ std::optional<SvgDocument> parse_svg_tree(Bytes bytes) {
   auto impl = std::make_shared<SvgDocument::Impl>();
   impl->handle = handle;
   rsvg_handle_set_dpi(handle, kCssDpi);
+  const std::string_view css = detail::svg_default_stylesheet();
+  if (!rsvg_handle_set_stylesheet(handle, reinterpret_cast<const guint8*>(css.data()), css.size(), &err)) {
+    if (err) g_error_free(err);
+    return std::nullopt;
+  }
   if (!document_size(handle, impl->width, impl->height)) return std::nullopt;
   if (!std::isfinite(impl->width) || !std::isfinite(impl->height)) return std::nullopt;
   return SvgDocument(std::move(impl));

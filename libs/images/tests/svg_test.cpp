@@ -89,5 +89,39 @@ TEST(SvgImages, ExternalFilesAreNotLoaded) {
   }
 }
 
+// The picture of a line of text in the given family ("" names none).
+ByteVec text_in(const std::string& family, const std::string& root_attrs = "") {
+  const std::string attr = family.empty() ? "" : "font-family=\"" + family + "\" ";
+  auto raster = rasterize_svg(
+      bytes_of(svg("width='400' height='60' " + root_attrs,
+                   "<text x='5' y='45' font-size='40' " + attr + ">Hamburgefonstiv 123</text>")),
+      400);
+  EXPECT_TRUE(raster) << family;
+  return raster ? raster->pixels : ByteVec{};
+}
+
+TEST(SvgFontSet, GenericAndDefaultFamilies) {
+  // Family names with a word that begins with a digit must be quoted in CSS.
+  const ByteVec serif = text_in("'Source Serif 4'"), sans = text_in("'Source Sans 3'"),
+                mono = text_in("JetBrains Mono");
+  ASSERT_NE(serif, sans);
+  ASSERT_NE(sans, mono);
+  struct Case {
+    const char* name;
+    ByteVec picture;
+    const ByteVec& expected;
+  };
+  const Case cases[] = {
+      {"serif", text_in("serif"), serif},
+      {"sans-serif", text_in("sans-serif"), sans},
+      {"monospace", text_in("monospace"), mono},
+      {"no family", text_in(""), sans},
+      {"missing family, then serif", text_in("No Such Family Anywhere, serif"), serif},
+      {"family set on the root element", text_in("", "font-family='serif'"), serif},
+      {"family set in the root's style", text_in("", "style='font-family: monospace'"), mono},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(c.picture == c.expected) << c.name;
+}
+
 }  // namespace
 }  // namespace qw::images
