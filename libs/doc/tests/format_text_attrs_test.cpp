@@ -1,0 +1,279 @@
+// The JSON form of the attribute override sets, their kind-value pairs and
+// sub-records, and the resolved property records.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "format_text_support.hpp"
+#include "qw/doc/attr_read.hpp"
+#include "qw/doc/attrs_json.hpp"
+#include "qw/doc/story_json.hpp"
+
+namespace qw::doc::test {
+namespace {
+
+TEST(FormatTextAttrs, CharAttrsReading) {
+  check_cases<CharAttrs>({
+      {"{}", "{}"},
+      {"[]", "{}"},
+      {R"({"fontFamily":null})", "{}"},
+      {R"({"fontFamily":"A","fontFamily":"B"})", R"({"fontFamily":"B"})"},
+      {R"({"font_family":"x","Size":12})", "{}"},
+      {R"({"size":12})", R"({"size":12.0})"},
+      {"[null,null,12]", R"({"size":12.0})"},
+      {R"({"size":"12"})", R"(error: invalid type: string "12", expected f64)"},
+      {R"({"jidori":-1})", "error: invalid value: integer `-1`, expected u32"},
+      {R"({"jidori":4294967296})", "error: invalid value: integer `4294967296`, expected u32"},
+      {R"({"jidori":1.5})", "error: invalid type: floating point `1.5`, expected u32"},
+      {R"({"jidori":4294967295})", R"({"jidori":4294967295})"},
+      {R"({"fillTint":0.1})", R"({"fillTint":0.1})"},
+      {R"({"otfFeatures":[]})", R"({"otfFeatures":[]})"},
+      {R"({"otfFeatures":null})", "{}"},
+      {R"({"otfFeatures":["liga",1]})", "error: invalid type: integer `1`, expected a string"},
+      {R"({"underline":1})", "error: invalid type: integer `1`, expected a boolean"},
+      {R"({"capitalization":"AllCaps"})",
+       "error: unknown variant `AllCaps`, expected one of `normal`, `allCaps`, `smallCaps`, "
+       "`openTypeAllSmallCaps`"},
+      {R"({"position":{"subscript":null}})", R"({"position":"subscript"})"},
+      {R"({"position":{}})", "error: invalid value: map, expected map with a single key"},
+      {R"({"position":{"subscript":1}})", "error: invalid type: integer `1`, expected unit"},
+      {R"({"position":2})", "error: invalid type: integer `2`, expected string or map"},
+      // Three-state numbers: null is the explicit empty state and survives.
+      {R"({"leadingAki":null})", R"({"leadingAki":null})"},
+      {R"({"leadingAki":0})", R"({"leadingAki":0.0})"},
+      {nulls(62),
+       R"({"leadingAki":null,"trailingAki":null,"underlineWeight":null,"underlineOffset":null,)"
+       R"("strikethroughWeight":null,"strikethroughOffset":null})"},
+      {nulls(63), "error: invalid length 63, expected fewer elements in array"},
+      {"null", "error: invalid type: null, expected struct CharAttrs"},
+      {"\"x\"", R"(error: invalid type: string "x", expected struct CharAttrs)"},
+  });
+}
+
+TEST(FormatTextAttrs, KerningAndLeading) {
+  check_cases<CharAttrs>({
+      {R"({"kerning":{"kind":"metrics"}})", R"({"kerning":{"kind":"metrics"}})"},
+      {R"({"kerning":{"kind":"metrics","value":null}})", R"({"kerning":{"kind":"metrics"}})"},
+      {R"({"kerning":["metrics",null]})", R"({"kerning":{"kind":"metrics"}})"},
+      {R"({"kerning":{"value":-20,"kind":"manual"}})", R"({"kerning":{"kind":"manual","value":-20.0}})"},
+      {R"({"kerning":{"kind":{"manual":null},"value":-20}})",
+       R"({"kerning":{"kind":"manual","value":-20.0}})"},
+      {R"({"kerning":{"kind":"manual"}})", "error: missing field `value`"},
+      {R"({"kerning":{}})", "error: missing field `kind`"},
+      {R"({"kerning":["manual"]})", "error: invalid length 1, expected adjacently tagged enum Kerning"},
+      {R"({"kerning":[]})", "error: invalid length 0, expected adjacently tagged enum Kerning"},
+      {R"({"kerning":["manual",5,6]})", "error: invalid length 3, expected fewer elements in array"},
+      {R"({"kerning":{"kind":"metrics","value":3}})",
+       "error: invalid type: integer `3`, expected unit variant Kerning::Metrics"},
+      {R"({"kerning":{"kind":"manual","value":null}})", "error: invalid type: null, expected f64"},
+      {R"({"kerning":"metrics"})",
+       R"(error: invalid type: string "metrics", expected adjacently tagged enum Kerning)"},
+      {R"({"kerning":[3,-20]})", "error: invalid type: integer `3`, expected variant identifier"},
+      {R"({"leading":{"kind":"Points","value":14}})",
+       "error: unknown variant `Points`, expected `auto` or `points`"},
+      {R"({"leading":{"kind":"points","value":14,"note":[1,2]}})",
+       R"({"leading":{"kind":"points","value":14.0}})"},
+      {R"({"leading":{"kind":"auto","value":12}})",
+       "error: invalid type: integer `12`, expected unit variant Leading::Auto"},
+  });
+}
+
+// A run's `over` is read from a buffered copy of the run's members.
+TEST(FormatTextAttrs, RunOverridesReadFromBufferedCopy) {
+  auto over = [](const std::string& attrs) {
+    return reread<CharRun>(R"({"len":1,"style":"[None]","over":)" + attrs + "}");
+  };
+  EXPECT_EQ(over(nulls(63)), "error: invalid length 63, expected 62 elements in sequence");
+  EXPECT_EQ(over(R"({"kerning":[3,-20]})"),
+            R"({"len":1,"style":"[None]","over":{"kerning":{"kind":"manual","value":-20.0}}})");
+  EXPECT_EQ(over(R"({"kerning":[4,null]})"),
+            "error: invalid value: integer `4`, expected variant index 0 <= i < 4");
+  EXPECT_EQ(over(R"({"leading":[2,null]})"),
+            "error: invalid value: integer `2`, expected variant index 0 <= i < 2");
+  EXPECT_EQ(over(R"({"kerning":["none",null,1]})"),
+            "error: invalid length 3, expected 2 elements in sequence");
+  EXPECT_EQ(over(R"({"capitalization":{"allCaps":{}}})"),
+            R"({"len":1,"style":"[None]","over":{"capitalization":"allCaps"}})");
+  EXPECT_EQ(over(R"({"leadingAki":null,"size":12})"),
+            R"({"len":1,"style":"[None]","over":{"size":12.0,"leadingAki":null}})");
+}
+
+TEST(FormatTextAttrs, ParaAttrsReading) {
+  check_cases<ParaAttrs>({
+      {"{}", "{}"},
+      {"[]", "{}"},
+      {R"(["left",null,12])", R"({"align":"left","leftIndent":12.0})"},
+      {nulls(80), R"({"paragraphKashidaWidth":null,"startAt":null,"kinsoku":null})"},
+      {nulls(81), "error: invalid length 81, expected fewer elements in array"},
+      {R"({"dropCapLines":2.0})", "error: invalid type: floating point `2.0`, expected u32"},
+      {R"({"dropCapLines":-1})", "error: invalid value: integer `-1`, expected u32"},
+      {R"({"dropCapLines":4294967295})", R"({"dropCapLines":4294967295})"},
+      {R"({"align":null})", "{}"},
+      {R"({"hyphenate":1})", "error: invalid type: integer `1`, expected a boolean"},
+      {R"({"listName":5})", "error: invalid type: integer `5`, expected a string"},
+      {R"({"Align":"left","fontFamily":[true]})", "{}"},
+      {R"({"spaceAfter":1,"align":"center"})", R"({"align":"center","spaceAfter":1.0})"},
+      {R"({"spaceAfter":"left","align":5})", "error: invalid type: integer `5`, expected string or map"},
+      {R"({"singleWordJustify":"justify"})",
+       "error: unknown variant `justify`, expected one of `left`, `center`, `right`, `leftJustified`, "
+       "`centerJustified`, `rightJustified`, `fullyJustified`, `towardsSpine`, `awayFromSpine`"},
+      {R"({"shadingOffsets":[1,2,3]})", "error: invalid length 3, expected an array of length 4"},
+      {R"({"shadingOffsets":[1,2,3,4,5]})", "error: invalid length 5, expected fewer elements in array"},
+      {R"({"shadingOffsets":[1,2,null,4]})", "error: invalid type: null, expected f64"},
+      {R"({"shadingOffsets":null})", "{}"},
+      {R"({"shadingOffsets":[1,2,3,4]})", R"({"shadingOffsets":[1.0,2.0,3.0,4.0]})"},
+      {R"({"shadingOffsets":{}})", "error: invalid type: map, expected an array of length 4"},
+      {R"({"kinsoku":null,"startAt":null,"paragraphKashidaWidth":null})",
+       R"({"paragraphKashidaWidth":null,"startAt":null,"kinsoku":null})"},
+      {R"({"startAt":0})", R"({"startAt":0})"},
+      {R"({"kinsoku":{}})", R"({"kinsoku":{"name":"","noStart":"","noEnd":"","inseparable":"","hanging":""}})"},
+      {R"({"kinsoku":5})", "error: invalid type: integer `5`, expected struct Kinsoku"},
+      {R"({"tabs":{}})", "error: invalid type: map, expected a sequence"},
+      {R"({"tabs":[]})", R"({"tabs":[]})"},
+      {R"({"ruleAbove":5})", "error: invalid type: integer `5`, expected struct Rule"},
+      {R"({"spanColumns":"single"})",
+       R"(error: invalid type: string "single", expected adjacently tagged enum SpanColumns)"},
+      {"true", "error: invalid type: boolean `true`, expected struct ParaAttrs"},
+  });
+}
+
+// The pretty form of a set of paragraph attributes, as document.json holds it.
+TEST(FormatTextAttrs, ParaAttrsPrettyForm) {
+  ParaAttrs a;
+  a.shading_offsets = FourNumbers{0, 1.5, 0, 1.5};
+  a.tabs = std::vector<TabStop>{TabStop{36, TabAlign::kLeft, "", ""}};
+  a.nested_styles = std::vector<NestedStyle>{};
+  a.align = Align::kCenter;
+  EXPECT_EQ(json::encode_pretty(a).value(), R"({
+  "align": "center",
+  "nestedStyles": [],
+  "tabs": [
+    {
+      "position": 36.0,
+      "align": "left"
+    }
+  ],
+  "shadingOffsets": [
+    0.0,
+    1.5,
+    0.0,
+    1.5
+  ]
+})");
+  EXPECT_EQ(json::encode_pretty(ParaAttrs{}).value(), "{}");
+}
+
+TEST(FormatTextAttrs, SubRecords) {
+  check_cases<NestedStyle>({
+      {"{}", R"({"style":"","through":true,"count":1,"until":{"kind":"words"}})"},
+      {"[]", R"({"style":"","through":true,"count":1,"until":{"kind":"words"}})"},
+      {R"(["Bold",false])", R"({"style":"Bold","through":false,"count":1,"until":{"kind":"words"}})"},
+      {R"(["Bold",true,1,{"kind":"words"},5])", "error: invalid length 5, expected fewer elements in array"},
+      {R"({"count":-1})", "error: invalid value: integer `-1`, expected u32"},
+      {R"({"count":2.0})", "error: invalid type: floating point `2.0`, expected u32"},
+      {R"({"until":"words"})",
+       R"(error: invalid type: string "words", expected adjacently tagged enum NestedUntil)"},
+      {R"({"until":{"kind":"chars"}})", "error: missing field `chars`"},
+      {R"({"until":{"chars":".;","kind":"chars"}})",
+       R"({"style":"","through":true,"count":1,"until":{"kind":"chars","chars":".;"}})"},
+      {R"({"until":{"kind":"tab","chars":null}})",
+       R"({"style":"","through":true,"count":1,"until":{"kind":"tab"}})"},
+      {R"({"until":{"kind":"tab","chars":"x"}})",
+       R"(error: invalid type: string "x", expected unit variant NestedUntil::Tab)"},
+      {R"({"until":{"chars":5,"kind":"chars"}})", "error: invalid type: integer `5`, expected a string"},
+      {"5", "error: invalid type: integer `5`, expected struct NestedStyle"},
+  });
+  check_cases<NestedLineStyle>({
+      {R"(["Bold"])", R"({"style":"Bold","lines":1})"},
+      {R"({"lines":4294967296})", "error: invalid value: integer `4294967296`, expected u32"},
+      {R"({"lines":0})", R"({"style":"","lines":0})"},
+  });
+  check_cases<GrepStyle>({
+      {R"({"pattern":"[0-9]+"})", R"({"style":"","pattern":"[0-9]+"})"},
+      {R"(["a","b","c"])", "error: invalid length 3, expected fewer elements in array"},
+  });
+  check_cases<TabStop>({
+      {R"({"position":72})", R"({"position":72.0,"align":"left"})"},
+      {"[36]", R"({"position":36.0,"align":"left"})"},
+      {R"([36,"right",".",""])", R"({"position":36.0,"align":"right","leader":"."})"},
+      {"[]", "error: invalid length 0, expected struct TabStop with 4 elements"},
+      {R"({"align":"right"})", "error: missing field `position`"},
+      {R"({"position":"72"})", R"(error: invalid type: string "72", expected f64)"},
+      {R"({"position":10,"note":[1,2]})", R"({"position":10.0,"align":"left"})"},
+  });
+  check_cases<Rule>({
+      {"{}",
+       R"({"on":false,"weight":1.0,"color":"Text Color","tint":1.0,"columnWidth":true,"offset":0.0,)"
+       R"("leftIndent":0.0,"rightIndent":0.0})"},
+      {"[true,2]",
+       R"({"on":true,"weight":2.0,"color":"Text Color","tint":1.0,"columnWidth":true,"offset":0.0,)"
+       R"("leftIndent":0.0,"rightIndent":0.0})"},
+      {R"([false,1,"c",1,true,0,0,0,0])", "error: invalid length 9, expected fewer elements in array"},
+      {R"({"on":null})", "error: invalid type: null, expected a boolean"},
+  });
+  check_cases<SpanColumns>({
+      {R"(["span",3])", R"({"kind":"span","columns":3})"},
+      {R"({"columns":3,"kind":"span"})", R"({"kind":"span","columns":3})"},
+      {R"({"kind":"span"})", "error: missing field `columns`"},
+      {R"(["single",0])", "error: invalid type: integer `0`, expected unit variant SpanColumns::Single"},
+      {R"({"kind":"span","columns":2.5})", "error: invalid type: floating point `2.5`, expected u32"},
+      {R"({"kind":"single"})", R"({"kind":"single"})"},
+  });
+  check_cases<Kinsoku>({
+      {R"(["Custom","。"])", R"({"name":"Custom","noStart":"。","noEnd":"","inseparable":"","hanging":""})"},
+      {R"({"NoStart":"x"})", R"({"name":"","noStart":"","noEnd":"","inseparable":"","hanging":""})"},
+  });
+}
+
+// The readers behind set-by-key are these descriptions: one reader per record.
+TEST(FormatTextAttrs, ValueReadersShareTheDescriptions) {
+  auto v = json::parse(R"({"kind":"tab","chars":"x"})").value();
+  EXPECT_EQ(read_nested_until(v).error().message,
+            R"(invalid type: string "x", expected unit variant NestedUntil::Tab)");
+  EXPECT_EQ(read_tab_stops(json::parse("[[]]").value()).error().message,
+            "invalid length 0, expected struct TabStop with 4 elements");
+  EXPECT_EQ(read_rule(json::parse(R"({"tint":0.5})").value()).value().tint, 0.5f);
+}
+
+TEST(FormatTextAttrs, ResolvedRecords) {
+  // Absent keys take the root defaults; null only where none is a value.
+  EXPECT_EQ(json::decode_text<CharProps>("{}").value(), default_char_props());
+  EXPECT_EQ(json::decode_text<CharProps>("[]").value(), default_char_props());
+  EXPECT_EQ(json::decode_text<ParaProps>("{}").value(), default_para_props());
+  CharProps sized = default_char_props();
+  sized.size = 18;
+  sized.font_family = "Arial";
+  EXPECT_EQ(json::decode_text<CharProps>(R"({"size":18,"fontFamily":"Arial","font_family":5})").value(),
+            sized);
+  EXPECT_EQ(json::decode_text<CharProps>(R"(["Arial",null])").error().message,
+            "invalid type: null, expected a string");
+  EXPECT_EQ(json::decode_text<CharProps>(R"({"leadingAki":null})").value(), default_char_props());
+  EXPECT_EQ(json::decode_text<CharProps>(nulls(63)).error().message,
+            "invalid type: null, expected a string");
+  EXPECT_EQ(json::decode_text<CharProps>("5").error().message,
+            "invalid type: integer `5`, expected struct CharProps");
+  EXPECT_EQ(json::decode_text<ParaProps>(R"({"startAt":1.5})").error().message,
+            "invalid type: floating point `1.5`, expected u32");
+  EXPECT_EQ(json::decode_text<ParaProps>(R"({"tabs":null})").error().message,
+            "invalid type: null, expected a sequence");
+
+  // Written text keeps the declaration order of the attribute table, every
+  // key present, none as null.
+  std::string text = json::encode_compact(default_char_props()).value();
+  std::size_t at = 0;
+  for (const AttrInfo& row : kCharAttrTable) {
+    std::size_t found = text.find("\"" + std::string(row.doc_key) + "\":", at);
+    ASSERT_NE(found, std::string::npos) << row.doc_key;
+    at = found;
+  }
+  EXPECT_EQ(text.substr(0, 60), R"({"fontFamily":"Source Serif 4","fontStyle":"Regular","size":)");
+  EXPECT_NE(text.find(R"("leadingAki":null,"trailingAki":null)"), std::string::npos);
+  std::string para = json::encode_compact(default_para_props()).value();
+  EXPECT_TRUE(para.starts_with(R"({"align":"left","direction":"leftToRight",)")) << para;
+  EXPECT_NE(para.find(R"("startAt":null)"), std::string::npos);
+  // Write then read gives the record back.
+  EXPECT_EQ(json::decode_text<ParaProps>(para).value(), default_para_props());
+}
+
+}  // namespace
+}  // namespace qw::doc::test
