@@ -116,4 +116,20 @@ std::size_t advance_for_break(PlacementCursor& c, BreakKind kind, std::span<cons
   return c.frame;
 }
 
+void rollback_frames(const ParagraphSnapshot& snap, std::vector<ComposedFrame>& frames,
+                     std::optional<std::uint64_t>& overset, PlacementCursor& cursor, std::uint32_t& counter) {
+  for (std::size_t f = snap.frame; f < frames.size(); ++f) {
+    ComposedFrame& frame = frames[f];
+    const bool kept = f == snap.frame;
+    const std::size_t lines = kept ? std::min(snap.lines, frame.lines.size()) : 0;
+    frame.lines.resize(lines);
+    frame.rects.resize(kept ? std::min(snap.rects, frame.rects.size()) : 0);
+    frame.tables.resize(kept ? std::min(snap.tables, frame.tables.size()) : 0);
+    std::erase_if(frame.anchors, [&](const AnchorPlacement& a) { return a.line >= lines; });
+  }
+  cursor = snap.cursor;
+  counter = snap.counter;
+  overset.reset();
+}
+
 }  // namespace qw::compose

@@ -273,5 +273,39 @@ TEST(Columns, AdvanceForBreak) {
   EXPECT_EQ(advance_for_break(c, BreakKind::kFrame, cols, slots, f.d), 7u);
 }
 
+TEST(Columns, RollbackFrames) {
+  std::vector<ComposedFrame> frames(3);
+  for (auto& f : frames) {
+    f.lines.resize(4);
+    f.rects.resize(2);
+    f.anchors = {AnchorPlacement{.line = 0}, AnchorPlacement{.line = 3}};
+  }
+  ParagraphSnapshot snap;
+  snap.frame = 1;
+  snap.lines = 2;
+  snap.rects = 1;
+  snap.counter = 7;
+  snap.cursor.frame = 1;
+  snap.cursor.column = 1;
+  std::optional<std::uint64_t> overset = 40;
+  PlacementCursor cursor;
+  cursor.frame = 2;
+  std::uint32_t counter = 9;
+  rollback_frames(snap, frames, overset, cursor, counter);
+  EXPECT_EQ(frames[0].lines.size(), 4u) << "earlier frames are kept";
+  EXPECT_EQ(frames[1].lines.size(), 2u);
+  EXPECT_EQ(frames[1].rects.size(), 1u);
+  ASSERT_EQ(frames[1].anchors.size(), 1u);
+  EXPECT_EQ(frames[1].anchors[0].line, 0u);
+  EXPECT_TRUE(frames[2].lines.empty() && frames[2].rects.empty() && frames[2].anchors.empty());
+  EXPECT_EQ(cursor, snap.cursor);
+  EXPECT_EQ(counter, 7u);
+  EXPECT_FALSE(overset);
+
+  // Back to the first paragraph: every frame is emptied.
+  rollback_frames(ParagraphSnapshot{}, frames, overset, cursor, counter);
+  for (const auto& f : frames) EXPECT_TRUE(f.lines.empty() && f.anchors.empty());
+}
+
 }  // namespace
 }  // namespace qw::compose

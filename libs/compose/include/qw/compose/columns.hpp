@@ -48,4 +48,22 @@ struct PlacementCursor {
 std::size_t advance_for_break(PlacementCursor& cursor, BreakKind kind, std::span<const std::size_t> columns_per_frame,
                               std::span<const FrameSlot> slots, const doc::Document& document);
 
+// The composer's state just before a paragraph, as far as the frames and
+// the cursor go.
+struct ParagraphSnapshot {
+  PlacementCursor cursor;
+  std::size_t frame = 0;  // the frame index at that moment
+  std::size_t lines = 0;  // what that frame held
+  std::size_t rects = 0;
+  std::size_t tables = 0;
+  std::uint32_t counter = 0;
+  bool operator==(const ParagraphSnapshot&) const = default;
+};
+
+// Puts the frames, the overset offset, the cursor and the counter back to
+// the snapshot: the snapshot's frame is cut back to its counts (anchored
+// placements on dropped lines go too) and every later frame is emptied.
+void rollback_frames(const ParagraphSnapshot& snapshot, std::vector<ComposedFrame>& frames,
+                     std::optional<std::uint64_t>& overset, PlacementCursor& cursor, std::uint32_t& counter);
+
 }  // namespace qw::compose
