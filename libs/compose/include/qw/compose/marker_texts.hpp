@@ -1,9 +1,8 @@
 #pragma once
-// What the marker characters of one paragraph stand for when it is shaped:
-// endnote reference numbers, anchored-object boxes, cross-reference and
-// note texts, the page-number and section-marker texts, text variable
-// values and hidden conditions. Built per paragraph, keyed by the byte
-// offset of the marker character in the story text.
+// What some marker characters of one paragraph stand for when it is
+// shaped (endnote reference numbers, anchored-object boxes), keyed by the
+// byte offset of the marker character in the story text, and two paragraph
+// metrics the composer takes before the paragraph is set.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -29,17 +28,6 @@ struct AnchoredBox {
   bool operator==(const AnchoredBox&) const = default;
 };
 
-struct MarkerTexts {
-  std::map<std::uint64_t, std::string> endnotes;
-  std::map<std::uint64_t, AnchoredBox> objects;
-  std::map<std::uint64_t, std::string> cross_references;
-  std::map<std::uint64_t, std::string> note_numbers;
-  std::string page_number;
-  std::optional<std::string> section_marker;
-  std::vector<std::string> variables;  // value of variable k, for U+E100 + k
-  std::vector<std::string> hidden_conditions;
-  bool operator==(const MarkerTexts&) const = default;
-};
 
 // The endnote reference texts of the paragraph [start, end): the k-th
 // U+E00F of the paragraph gets number startAt + `endnotes_before_story` +
