@@ -75,12 +75,14 @@ TEST_F(RasterDecoding, AgreesWithImageMagick) {
       // decoder by scaling (15 becomes 255).
       {"argb4444.bmp", "-define bmp:subtype=ARGB4444", true, 15},
       {"transparent.gif", "", true, 1},
+      {"big.tif", "", false, 1},
   };
   for (const auto& c : cases) {
-    // "bmp3:" and "bmp2:" ask for the older BMP headers.
+    // "bmp3:" and "bmp2:" ask for the older BMP headers, "tiff64:" for BigTIFF.
     std::string prefix;
     if (c.file == "rgb24-v3.bmp") prefix = "bmp3:";
     if (c.file == "bmp2.bmp") prefix = "bmp2:";
+    if (c.file == "big.tif") prefix = "tiff64:";
     const ByteVec bytes = make(c.file, c.args, c.alpha, prefix);
     auto expected = magick_rgba(path(c.file));
     ASSERT_TRUE(expected) << c.file;
