@@ -14,6 +14,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/doc/numbering.hpp"
 #include "qw/doc/style_resolve.hpp"
+#include "qw/hyphen/hyphenate.hpp"
 
 namespace qw::compose {
 
@@ -125,6 +126,30 @@ void syllable_break_offsets(std::u32string_view word, std::span<const std::uint3
     if (word[i - 1] == 0x27 || word[i] == 0x27) continue;
     out.push_back(offset + i);
   }
+}
+
+WordHyphenator default_word_hyphenator() {
+  return [](std::string_view word, std::uint8_t code, const HyphenationSettings& s) {
+    hyphen::HyphenationLanguage language = hyphen::HyphenationLanguage::none;
+    switch (code) {
+      case kBuiltinLanguage:
+        language = hyphen::HyphenationLanguage::builtin;
+        break;
+      case 0:
+        language = hyphen::HyphenationLanguage::norwegian;
+        break;
+      case 1:
+        language = hyphen::HyphenationLanguage::portuguese;
+        break;
+      case 2:
+        language = hyphen::HyphenationLanguage::spanish;
+        break;
+      default:
+        return std::vector<std::uint32_t>{};
+    }
+    const hyphen::HyphenationLimits limits{s.min_word, s.after_first, s.before_last, s.capitalized};
+    return hyphen::hyphenate_word(word, limits, language);
+  };
 }
 
 namespace {

@@ -208,6 +208,19 @@ TEST(HyphenationPoints, OffNoBreakLanguagesExceptionsAndCache) {
             (std::vector<std::size_t>{2}));
 }
 
+TEST(HyphenationPoints, BuiltInEnglish) {
+  FixedShaper shaper;
+  std::string text = "hyphenation examples";
+  auto chars = shaper.shape(text);
+  doc::ParaProps p;
+  auto points = paragraph_hyphenation_points(chars, text, p, {}, {}, default_word_hyphenator());
+  EXPECT_FALSE(marked(points).empty());
+  for (std::size_t i : marked(points)) EXPECT_NE(chars[i].code_point, U' ');
+  // A language the system does not hyphenate.
+  std::vector<LanguageRun> runs = {{0, text.size(), 254}};
+  EXPECT_TRUE(marked(paragraph_hyphenation_points(chars, text, p, {}, runs, default_word_hyphenator())).empty());
+}
+
 TEST(HyphenationPoints, CacheIsEmptiedBeyondItsEntries) {
   FixedShaper shaper;
   EveryTwo h;

@@ -89,6 +89,11 @@ struct HyphenationSettings {
 using WordHyphenator = std::function<std::vector<std::uint32_t>(std::string_view word, std::uint8_t language_code,
                                                                 const HyphenationSettings& settings)>;
 
+// The hyphenation of the system: the built-in US English data for code
+// 255, the platform's patterns for Norwegian (0), Portuguese (1) and
+// Spanish (2), nothing for other codes.
+WordHyphenator default_word_hyphenator();
+
 // One byte per character, 1 where the word may be hyphenated after it.
 // `text` is the story text the characters' offsets point into. Results are
 // cached per (settings, language, word) for the life of the process.
