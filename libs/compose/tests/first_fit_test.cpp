@@ -11,39 +11,23 @@ namespace {
 
 using test::FixedShaper;
 
-LineMeasure fixed(double w) {
-  return [w](std::size_t) { return w; };
-}
+using test::BreakCase;
+using test::fixed;
+using test::justified;
+using test::optical;
+using test::points_at;
+using test::ragged;
 
 // Tabs go to the next multiple of 50 points.
 double tab_to_50(std::size_t, std::size_t, double x) { return (std::floor(x / 50) + 1) * 50 - x; }
 
-struct Case {
-  const char* name;
-  const char* text;
-  double measure;
-  BreakSettings settings;
-  std::initializer_list<std::size_t> points;
-  std::vector<LineBreak> expected;
-};
-
-BreakSettings ragged() { return BreakSettings{}; }
-BreakSettings justified() {
-  BreakSettings s;
-  s.justified = true;
-  return s;
-}
 BreakSettings zone(BreakSettings s, double z) {
   s.hyphenation_zone = z;
   return s;
 }
-BreakSettings optical(BreakSettings s) {
-  s.optical_margin = true;
-  return s;
-}
 
 TEST(FirstFit, BreakPositions) {
-  const std::vector<Case> cases = {
+  const std::vector<BreakCase> cases = {
       {"empty paragraph", "", 100, ragged(), {}, {{0, 0, 0, false, true}}},
       {"one line", "aaa bbb", 100, ragged(), {}, {{0, 7, 7, false, true}}},
       {"break at the last space", "aaa bbb ccc", 70, ragged(), {},
@@ -73,11 +57,10 @@ TEST(FirstFit, BreakPositions) {
        {{0, 2, 2, false, false}, {2, 5, 5, false, false}, {5, 6, 6, false, true}}},
   };
   FixedShaper shaper;
-  for (const Case& c : cases) {
+  for (const BreakCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto chars = shaper.shape(c.text);
-    std::vector<std::uint8_t> points(chars.size(), 0);
-    for (std::size_t i : c.points) points[i] = 1;
+    auto points = points_at(chars.size(), c.points);
     EXPECT_EQ(break_lines_first_fit(chars, points, c.settings, fixed(c.measure), tab_to_50), c.expected);
   }
 }

@@ -2,6 +2,8 @@
 // A fixed-advance stand-in for shaping, for tests only: every character gets
 // the same advance, spaces their own, and no face.
 #include <ostream>
+#include <cstdint>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +40,41 @@ struct FixedShaper {
     }
     return out;
   }
+};
+
+// Breaker settings of the tests: the defaults (ragged, stretch 24) or
+// justified, with optical margins on request.
+inline BreakSettings ragged() { return BreakSettings{}; }
+inline BreakSettings justified() {
+  BreakSettings s;
+  s.justified = true;
+  return s;
+}
+inline BreakSettings optical(BreakSettings s) {
+  s.optical_margin = true;
+  return s;
+}
+
+inline LineMeasure fixed(double w) {
+  return [w](std::size_t) { return w; };
+}
+
+// One byte per character with 1 at the given indices.
+inline std::vector<std::uint8_t> points_at(std::size_t n, std::initializer_list<std::size_t> at) {
+  std::vector<std::uint8_t> p(n, 0);
+  for (std::size_t i : at) p[i] = 1;
+  return p;
+}
+
+// A row of a breaker table: the text broken at a fixed measure.
+struct BreakCase {
+  const char* name;
+  const char* text;
+  double measure;
+  BreakSettings settings;
+  std::initializer_list<std::size_t> points;
+  std::vector<LineBreak> expected;
+  std::vector<double> ratios = {};  // total-fit only; checked when not empty
 };
 
 }  // namespace qw::compose::test

@@ -15,40 +15,16 @@ using test::FixedShaper;
 
 // Letters are 10 wide, spaces 5 with a space width of 5, so a justified
 // word space stretches 1.65 and shrinks 1.0; ragged stretch is 24.
-BreakSettings justified() {
-  BreakSettings s;
-  s.justified = true;
-  return s;
-}
-BreakSettings ragged() { return BreakSettings{}; }
+using test::BreakCase;
+using test::fixed;
+using test::justified;
+using test::optical;
+using test::points_at;
+using test::ragged;
 
-LineMeasure fixed(double w) {
-  return [w](std::size_t) { return w; };
-}
-
-std::vector<std::uint8_t> points_at(std::size_t n, std::initializer_list<std::size_t> at) {
-  std::vector<std::uint8_t> p(n, 0);
-  for (std::size_t i : at) p[i] = 1;
-  return p;
-}
-
-struct Case {
-  const char* name;
-  const char* text;
-  double measure;
-  BreakSettings settings;
-  std::initializer_list<std::size_t> points;
-  std::vector<LineBreak> expected;
-  std::vector<double> ratios;  // checked when not empty
-};
-
-BreakSettings with_optical(BreakSettings s) {
-  s.optical_margin = true;
-  return s;
-}
 
 TEST(TotalFit, BreakPositionsAndRatios) {
-  const std::vector<Case> cases = {
+  const std::vector<BreakCase> cases = {
       {"fits on one line", "aaa bbb ccc", 200, justified(), {}, {{0, 11, 11, false, true}}, {100 / 10003.3}},
       {"stretched to ratio 1", "aaa bbb ccc", 66.65, justified(), {},
        {{0, 7, 8, false, false}, {8, 11, 11, false, true}}, {1.0, 36.65 / 10000}},
@@ -75,7 +51,7 @@ TEST(TotalFit, BreakPositionsAndRatios) {
        {{0, 5, 5, true, false}, {5, 9, 9, false, true}}, {16.7 / 24}},
       {"emergency breaks in an over-long word", "aaaaaaaaaa", 45, ragged(), {},
        {{0, 4, 4, false, false}, {4, 8, 8, false, false}, {8, 10, 10, false, true}}, {}},
-      {"full stop hangs with optical margin", "aaa bb. cc", 60, with_optical(ragged()), {},
+      {"full stop hangs with optical margin", "aaa bb. cc", 60, optical(ragged()), {},
        {{0, 7, 8, false, false}, {8, 10, 10, false, true}}, {5.0 / 24}},
       {"no hang without optical margin", "aaa bb. cc", 60, ragged(), {},
        {{0, 3, 4, false, false}, {4, 10, 10, false, true}}, {30.0 / 24}},
@@ -85,7 +61,7 @@ TEST(TotalFit, BreakPositionsAndRatios) {
        {{0, 3, 4, false, false}, {4, 7, 7, false, true}}, {}},
   };
   FixedShaper shaper;
-  for (const Case& c : cases) {
+  for (const BreakCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto chars = shaper.shape(c.text);
     auto points = points_at(chars.size(), c.points);
