@@ -1,0 +1,28 @@
+#pragma once
+// Collectors that turn a JSON parameter into a typed list. An element of
+// the wrong kind is skipped, never reported; a handler that needs a
+// stricter check makes it itself.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/doc/long_document.hpp"
+
+namespace qw::engine {
+
+std::vector<std::string> collect_json_string_array(const json::Array& elements);
+std::vector<std::string> collect_json_string_items(const json::Array& elements);
+// Non-negative integers only (5.0 and -1 are skipped).
+std::vector<std::uint64_t> collect_json_uints(const json::Array& elements);
+// Arrays of at least two numbers; the first two are taken.
+std::vector<std::pair<double, double>> collect_json_points(const json::Array& elements);
+// Trimmed of white space and lower-cased; empty results dropped.
+std::vector<std::string> collect_dictionary_words(const json::Array& elements);
+// One entry per string, its level the 1-based position capped at 9.
+std::vector<doc::TocEntry> collect_toc_entries_from_style_names(const json::Array& elements);
+// The keys whose value is null, in key order: the attributes to clear.
+std::vector<std::string> collect_null_keys_of_json_object(const json::Object& object);
+
+}  // namespace qw::engine
