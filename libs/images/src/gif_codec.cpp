@@ -111,6 +111,12 @@ std::optional<DecodedImage> decode_gif(Bytes bytes) {
   } else {
     for (int y = 0; y < frame.Height; ++y) row_order.push_back(y);
   }
+  // Rows below the canvas are never read: a frame may claim far more rows
+  // than the picture shows.
+  std::size_t rows_needed = 0;
+  for (std::size_t i = 0; i < row_order.size(); ++i)
+    if (std::int64_t{frame.Top} + row_order[i] < std::int64_t{size.height}) rows_needed = i + 1;
+  row_order.resize(rows_needed);
   for (int row : row_order) {
     if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) return std::nullopt;
     const std::int64_t y = std::int64_t{frame.Top} + row;
