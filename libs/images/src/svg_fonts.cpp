@@ -14,7 +14,6 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -83,9 +82,13 @@ std::vector<std::string> write_compiled_in_faces() {
 void build_svg_font_set() {
   FcConfig* config = FcConfigCreate();
   if (!config) return;
+  // Without a system configuration (a bare container) the compiled-in
+  // faces still serve every request.
   bool ok = FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kGenericFamilies.data()),
-                                           FcFalse) &&
-            FcConfigParseAndLoad(config, nullptr, FcFalse) && FcConfigBuildFonts(config);
+                                           FcFalse);
+  if (ok && !FcConfigParseAndLoad(config, nullptr, FcFalse))
+    log::warn("quirewright_render", "SVG fonts: no system font configuration; only the built-in faces are used");
+  ok = ok && FcConfigBuildFonts(config);
   if (ok) {
     for (const std::string& path : write_compiled_in_faces())
       if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str())))
