@@ -152,11 +152,11 @@ struct GroupLevel {
   ~GroupLevel() { --g_group_depth; }
   GroupLevel(const GroupLevel&) = delete;
   GroupLevel& operator=(const GroupLevel&) = delete;
-  bool too_deep() const { return g_group_depth > kMaxGroupNesting; }
+  bool too_deep() const { return g_group_depth > kMaxItemDepth; }
 };
 
 std::string too_deep_message() {
-  return fmt::format("groups nested deeper than {} levels", kMaxGroupNesting);
+  return fmt::format("groups nested deeper than {} levels", kMaxItemDepth);
 }
 
 // The variant's members, read from the collected copy.

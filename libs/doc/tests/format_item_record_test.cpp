@@ -227,18 +227,18 @@ TEST(FormatItemRecord, TooDeepGroupsFailWithAClearError) {
   EXPECT_NE(parsed.error().message.find("recursion limit exceeded"), std::string::npos);
   // A tree built in memory deeper than the model allows is neither written
   // nor read: no unbounded recursion.
-  Item deep = nested_group(kMaxGroupNesting + 1);
+  Item deep = nested_group(kMaxItemDepth + 1);
   auto written = json::encode_compact(deep);
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().message, "groups nested deeper than 64 levels");
   // The same depth as a value tree (as a command could pass it).
-  json::Value tree = json::to_value(nested_group(kMaxGroupNesting));
+  json::Value tree = json::to_value(nested_group(kMaxItemDepth));
   json::Value outer = json::to_value(new_item(ItemId{99}, LayerId{1}, Shape::kGroup, PathData{}));
   outer.set("content", json::Value::object({{"type", "group"}, {"items", json::Value::array({tree})}}));
   auto read = json::decode<Item>(outer);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().message, "groups nested deeper than 64 levels");
-  EXPECT_TRUE(json::encode_compact(nested_group(kMaxGroupNesting)));
+  EXPECT_TRUE(json::encode_compact(nested_group(kMaxItemDepth)));
 }
 
 }  // namespace

@@ -15,11 +15,9 @@
 
 namespace qw::doc {
 
-// Groups nest at most this deep when read or written: a deeper tree fails
-// with an error instead of exhausting the stack.
-inline constexpr int kMaxGroupNesting = 64;
-
-// The content union, tagged by "type". Its text and graphic variants name
+// The content union, tagged by "type". Groups nest at most kMaxItemDepth
+// levels when read or written: a deeper tree fails with an error instead of
+// exhausting the stack. Its text and graphic variants name
 // their records plainly in messages ("struct TextFrame with 2 elements"),
 // the group variant as "struct variant Content::Group".
 class ContentForm {
