@@ -36,7 +36,8 @@ std::optional<std::vector<std::uint8_t>> render_pdf_page_png(Bytes bytes, std::u
                                                              std::uint32_t longer_side,
                                                              const std::vector<std::string>& hidden_layers);
 // The PDF with the optional-content groups of these names switched off in
-// its default view, or nothing when that cannot be done.
+// its default view, written as an update appended to the bytes (an
+// encrypted file is written whole), or nothing when that cannot be done.
 std::optional<std::vector<std::uint8_t>> hide_pdf_layers(Bytes bytes, const std::vector<std::string>& names);
 
 }  // namespace qw::images
