@@ -367,6 +367,7 @@ std::vector<ChosenLine> total_fit_lines(std::span<const ShapedChar> chars, std::
     cl.ratio = node.ratio;
     cl.fitness = node.fitness;
     cl.tolerance = tolerance;
+    cl.demerits = node.total;
     out.push_back(cl);
     start = next;
   }

@@ -30,6 +30,7 @@ struct ChosenLine {
   double ratio = 0;
   FitnessClass fitness = FitnessClass::kNormal;
   double tolerance = 0;  // of the pass that found the breaks
+  double demerits = 0;   // total demerits of the paragraph up to this line
 };
 
 std::vector<ChosenLine> total_fit_lines(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,

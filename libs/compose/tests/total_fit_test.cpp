@@ -75,6 +75,19 @@ TEST(TotalFit, BreakPositionsAndRatios) {
   }
 }
 
+TEST(TotalFit, ConsecutiveHyphensCostExtraDemerits) {
+  // Both lines end exactly at the measure after a hyphen (penalty 50):
+  // (100 × 0 + 10)² + 50² each, and 3000 more for the second flagged one.
+  FixedShaper shaper;
+  auto chars = shaper.shape("aaaa-bbbb-cc");
+  auto lines = total_fit_lines(chars, {}, ragged(), fixed(50));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].line.end, 5u);
+  EXPECT_EQ(lines[1].line.end, 10u);
+  EXPECT_DOUBLE_EQ(lines[0].demerits, 100 + 2500);
+  EXPECT_DOUBLE_EQ(lines[1].demerits - lines[0].demerits, 100 + 2500 + 3000);
+}
+
 TEST(TotalFit, FirstPassToleranceThenSecond) {
   FixedShaper shaper;
   auto chars = shaper.shape("aaa bbb ccc");
