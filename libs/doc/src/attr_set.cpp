@@ -6,6 +6,7 @@
 
 #include "qw/doc/attr_keys.hpp"
 #include "qw/doc/attr_read.hpp"
+#include "qw/doc/attrs_json.hpp"
 
 namespace qw::doc {
 
@@ -15,11 +16,6 @@ template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
-
-template <class T>
-struct IsVector : std::false_type {};
-template <class T>
-struct IsVector<std::vector<T>> : std::true_type {};
 
 // Reads the value of an attribute whose resolved type is T (never null).
 template <class T>
@@ -113,130 +109,15 @@ qw::Status set_by_key(Attrs& attrs, std::string_view key, const json::Value& val
   return result;
 }
 
-template <class Props, class ForEach>
-json::Value props_to_json(const Props& props, ForEach for_each);
-
-json::Value to_json(const std::string& v) { return json::Value(v); }
-// A number that is not finite is written as null.
-json::Value to_json(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
-json::Value to_json(float v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
-json::Value to_json(std::uint32_t v) { return json::Value(v); }
-json::Value to_json(bool v) { return json::Value(v); }
-json::Value to_json(const TextList& v) {
-  json::Value out = json::Value::empty_array();
-  for (const std::string& s : v) out.push(s);
-  return out;
-}
-json::Value to_json(const FourNumbers& v) {
-  return json::Value::array({v[0], v[1], v[2], v[3]});
-}
-template <class E>
-  requires std::is_enum_v<E>
-json::Value to_json(E v) {
-  return json::Value(enum_name(v));
-}
-json::Value to_json(const Kerning& v) {
-  json::Value out = json::Value::object({{"kind", json::Value(enum_name(v.kind))}});
-  if (v.kind == Kerning::Kind::kManual) out.set("value", v.value);
-  return out;
-}
-json::Value to_json(const Leading& v) {
-  json::Value out = json::Value::object({{"kind", json::Value(enum_name(v.kind))}});
-  if (v.kind == Leading::Kind::kPoints) out.set("value", v.value);
-  return out;
-}
-json::Value to_json(const SpanColumns& v) {
-  json::Value out = json::Value::object({{"kind", json::Value(enum_name(v.kind))}});
-  if (v.kind != SpanColumns::Kind::kSingle) out.set("columns", v.columns);
-  return out;
-}
-json::Value to_json(const NestedUntil& v) {
-  json::Value out = json::Value::object({{"kind", json::Value(enum_name(v.kind))}});
-  if (v.kind == NestedUntil::Kind::kChars) out.set("chars", v.chars);
-  return out;
-}
-json::Value to_json(const Rule& v) { return rule_to_json(v); }
-json::Value to_json(const Kinsoku& v) {
-  return json::Value::object({{"name", v.name},
-                              {"noStart", v.no_start},
-                              {"noEnd", v.no_end},
-                              {"inseparable", v.inseparable},
-                              {"hanging", v.hanging}});
-}
-json::Value to_json(const NestedStyle& v) {
-  return json::Value::object(
-      {{"style", v.style}, {"through", v.through}, {"count", v.count}, {"until", to_json(v.until)}});
-}
-json::Value to_json(const NestedLineStyle& v) {
-  return json::Value::object({{"style", v.style}, {"lines", v.lines}});
-}
-json::Value to_json(const GrepStyle& v) {
-  return json::Value::object({{"style", v.style}, {"pattern", v.pattern}});
-}
-json::Value to_json(const TabStop& v) {
-  json::Value out =
-      json::Value::object({{"position", v.position}, {"align", json::Value(enum_name(v.align))}});
-  if (!v.leader.empty()) out.set("leader", v.leader);
-  if (!v.align_on.empty()) out.set("alignOn", v.align_on);
-  return out;
-}
-template <class T>
-json::Value to_json(const std::vector<T>& v) {
-  json::Value out = json::Value::empty_array();
-  for (const T& e : v) out.push(to_json(e));
-  return out;
-}
-template <class T>
-json::Value to_json(const std::optional<T>& v) {
-  return v ? to_json(*v) : json::Value();
-}
-
-template <class Props, class ForEach>
-json::Value props_to_json(const Props& props, ForEach for_each) {
-  json::Value out = json::Value::empty_object();
-  for_each([&](const AttrInfo& row, auto, auto prop) {
-    out.set(std::string(row.doc_key), to_json(props.*prop));
-  });
-  return out;
-}
-
-// Reads one resolved attribute; null stands for none or automatic and is
-// refused for every other kind.
-template <class T>
-Res<T> read_prop_value(const json::Value& v) {
-  if constexpr (IsOptional<T>::value) {
-    if (v.is_null()) return T{};
-  }
-  return read_attr_value<T>(v);
-}
-
-template <class Props, std::size_t N, class ForEach>
-Res<Props> props_from_json(const json::Value& value, ForEach for_each) {
-  const json::Object* object = value.as_object();
-  const json::Array* array = value.as_array();
-  if (!object && !array) return std::unexpected(invalid_type(value, Props::kRecordName));
-  Props out;
-  std::optional<qw::Error> error;
-  std::size_t position = 0;
-  for_each([&](const AttrInfo& row, auto, auto prop) {
-    const std::size_t i = position++;
-    if (error) return;
-    const json::Value* v = nullptr;
-    if (object) v = object->find(row.doc_key);
-    else if (i < array->size()) v = &(*array)[i];
-    if (!v) return;
-    using T = std::remove_cvref_t<decltype(out.*prop)>;
-    Res<T> read = read_prop_value<T>(*v);
-    if (!read) {
-      error = read.error();
-      return;
-    }
-    out.*prop = std::move(*read);
-  });
-  if (error) return std::unexpected(*error);
-  if (array && array->size() > N)
-    return std::unexpected(invalid_length(array->size(), "fewer elements in array"));
-  return out;
+// The resolved records carry every key; a number that is not finite has no
+// JSON text and is written as null.
+json::Value finite_or_null(json::Value v) {
+  if (const double* d = v.as_f64(); d && !std::isfinite(*d)) return json::Value();
+  if (json::Array* a = v.as_array())
+    for (json::Value& e : *a) e = finite_or_null(std::move(e));
+  if (json::Object* o = v.as_object())
+    for (json::Member& m : o->members_for_move()) m.value = finite_or_null(std::move(m.value));
+  return v;
 }
 
 const auto kForEachChar = [](auto&& f) { for_each_char_attr(f); };
@@ -269,14 +150,18 @@ qw::Status set_para_attr_with_base(ParaAttrs& attrs, std::string_view key,
   return set_para_attr_by_key(attrs, key, value);
 }
 
-json::Value char_props_to_json(const CharProps& props) { return props_to_json(props, kForEachChar); }
-json::Value para_props_to_json(const ParaProps& props) { return props_to_json(props, kForEachPara); }
+json::Value char_props_to_json(const CharProps& props) {
+  return finite_or_null(json::to_value(props));
+}
+json::Value para_props_to_json(const ParaProps& props) {
+  return finite_or_null(json::to_value(props));
+}
 
 Res<CharProps> char_props_from_json(const json::Value& value) {
-  return props_from_json<CharProps, kCharAttrTable.size()>(value, kForEachChar);
+  return json::decode<CharProps>(json::Value(value));
 }
 Res<ParaProps> para_props_from_json(const json::Value& value) {
-  return props_from_json<ParaProps, kParaAttrTable.size()>(value, kForEachPara);
+  return json::decode<ParaProps>(json::Value(value));
 }
 
 }  // namespace qw::doc
