@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "format_item_support.hpp"
+#include "qw/doc/item_json.hpp"
 #include "qw/doc/paint_json.hpp"
+#include "qw/doc/styles_sheet_json.hpp"
 
 namespace qw::doc {
 namespace {
@@ -227,6 +229,40 @@ TEST(FormatItemPaint, EffectsWrittenOnlyWhereTheyDiffer) {
     EXPECT_EQ(out.find(row.piece) != std::string::npos, row.present) << row.name << ": " << out;
     EXPECT_EQ(read_ok<Effects>(out), e) << row.name;
   }
+}
+
+// One reader serves a fill or stroke wherever it stands: an item of a
+// spread, an item inside a group, an object style, a cell stroke override.
+// An absent stroke record leaves an item unstroked; a stroke record with
+// its swatch absent is black, in every one of these places.
+TEST(FormatItemPaint, OneFormWhereverFillsAndStrokesStand) {
+  const std::string item = R"({"id":1,"layer":1,"path":{"subpaths":[]}})";
+  const std::string stroked = R"({"id":2,"layer":1,"path":{"subpaths":[]},"stroke":{},"fill":["[Paper]"]})";
+  const std::string group =
+      R"({"id":3,"layer":1,"path":{"subpaths":[]},"content":{"type":"group","items":[)" + item + "," + stroked +
+      "]}}";
+  Item top = read_ok<Item>(item);
+  Item top_stroked = read_ok<Item>(stroked);
+  Item g = read_ok<Item>(group);
+  ASSERT_TRUE(g.content.group());
+  const auto& members = g.content.group()->items;
+  ASSERT_EQ(members.size(), 2u);
+  EXPECT_EQ(top.stroke, default_stroke());
+  EXPECT_EQ(members[0]->stroke, default_stroke());
+  EXPECT_EQ(top_stroked.stroke, default_black_stroke());
+  EXPECT_EQ(members[1]->stroke, default_black_stroke());
+  EXPECT_EQ(top_stroked.fill.swatch, "[Paper]");
+  EXPECT_EQ(members[1]->fill, top_stroked.fill);
+
+  ObjectStyle style = read_ok<ObjectStyle>(R"({"name":"Boxed","stroke":{},"fill":null})");
+  EXPECT_EQ(style.stroke, default_black_stroke());
+  EXPECT_FALSE(style.fill);
+
+  CellStrokeAttrs dotted = read_ok<CellStrokeAttrs>(R"({"kind":{"kind":"dotted"}})");
+  EXPECT_EQ(dotted.kind, StrokeType::of(StrokeKind::kDotted));
+  EXPECT_EQ(reread<CellStrokeAttrs>(R"({"kind":"dashed"})"),
+            "error: invalid type: string \"dashed\", expected internally tagged enum StrokeType");
+  EXPECT_EQ(reread<CellStrokeAttrs>(R"({"kind":{"kind":"dashed"}})"), "error: missing field `pattern`");
 }
 
 }  // namespace
