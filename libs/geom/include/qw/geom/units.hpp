@@ -9,22 +9,12 @@
 #include <string_view>
 
 #include "qw/base/result.hpp"
+#include "qw/doc/settings.hpp"
 
 namespace qw::geom {
 
-enum class Unit : std::uint8_t {
-  kPoints,
-  kPicas,
-  kInches,
-  kInchesDecimal,
-  kMillimeters,
-  kCentimeters,
-  kCiceros,
-  kAgates,
-  kPixels,
-  kQ,
-  kHa,
-};
+// The unit enumeration is the document settings' own.
+using Unit = doc::Unit;
 
 // The stored names, in the order of the enumeration.
 inline constexpr std::array<std::string_view, 11> kUnitNames = {
