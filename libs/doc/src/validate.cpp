@@ -1,5 +1,7 @@
 #include "qw/doc/validate.hpp"
 
+#include "qw/doc/story_edit.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -68,6 +70,8 @@ DocStatus validate_document(const Document& doc) {
   if (fault) return doc_fail(*fault);
 
   for (const auto& [key, story] : doc.stories) {
+    if (auto bad = validate_story(*story); !bad)
+      return doc_fail(DocError::message(std::move(bad.error().message)));
     if (story->id != key.value)
       return doc_fail(DocError::message(
           fmt::format("story key {} != id {}", key, StoryId{story->id})));

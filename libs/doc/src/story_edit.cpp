@@ -1,0 +1,492 @@
+#include "qw/doc/story_edit.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "qw/base/fault.hpp"
+#include "qw/base/utf8.hpp"
+#include "qw/doc/story_markers.hpp"
+#include "qw/doc/story_notes.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/doc/strokes.hpp"
+
+namespace qw::doc {
+namespace {
+
+struct MarkerBytes {
+  char b0, b1, b2;
+};
+
+// Every marker lies in U+0800..U+FFFF: three bytes in UTF-8.
+MarkerBytes marker_bytes(char32_t c) {
+  return {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+          static_cast<char>(0x80 | (c & 0x3F))};
+}
+
+// Calls `hit(offset)` for each marker in text[from, to), in order: a search
+// for the last byte, then a check of the two before it.
+template <class Hit>
+void scan_markers(std::string_view text, char32_t marker, std::size_t from, std::size_t to,
+                  Hit&& hit) {
+  to = std::min(to, text.size());
+  if (from + 2 >= to) return;
+  MarkerBytes m = marker_bytes(marker);
+  const char* base = text.data();
+  std::size_t i = from + 2;
+  while (i < to) {
+    const void* p = std::memchr(base + i, static_cast<unsigned char>(m.b2), to - i);
+    if (!p) return;
+    std::size_t j = static_cast<std::size_t>(static_cast<const char*>(p) - base);
+    if (base[j - 1] == m.b1 && base[j - 2] == m.b0) {
+      if (!hit(j - 2)) return;
+    }
+    i = j + 1;
+  }
+}
+
+// The five list kinds that carry no text of their own, in the order in
+// which insertion fills them.
+bool has_plain_markers(std::string_view text) {
+  for (char32_t c : {kTextAnchorMarker, kCrossRefMarker, kIndexRefMarker, kEditorialNoteMarker,
+                     kAnchoredObjectMarker})
+    if (find_marker_in(text, c, 0, text.size())) return true;
+  return false;
+}
+
+std::uint64_t next_editorial_id(const Story& story) {
+  std::uint64_t largest = 0;
+  bool any = false;
+  for (const auto& n : story.editorial) {
+    largest = std::max(largest, n->id);
+    any = true;
+  }
+  if (!any) return 1;
+  if (largest < std::numeric_limits<std::uint64_t>::max()) return largest + 1;
+  std::vector<std::uint64_t> ids;
+  for (const auto& n : story.editorial) ids.push_back(n->id);
+  std::sort(ids.begin(), ids.end());
+  std::uint64_t want = 1;
+  for (std::uint64_t id : ids) {
+    if (id == want) ++want;
+    else if (id > want) break;
+  }
+  return want;
+}
+
+Shared<TextAnchor> placeholder_anchor(const Story& story) {
+  std::uint64_t id = next_anchor_id(story);
+  return Shared<TextAnchor>(
+      TextAnchor{id, fmt::format("Anchor {}", id & ((std::uint64_t{1} << 24) - 1))});
+}
+
+Shared<CrossRef> placeholder_xref() { return Shared<CrossRef>(CrossRef{}); }
+Shared<IndexRef> placeholder_index_ref() { return Shared<IndexRef>(IndexRef{}); }
+Shared<EditorialNote> placeholder_editorial(const Story& story) {
+  return Shared<EditorialNote>(EditorialNote{next_editorial_id(story), {}, {}});
+}
+Shared<AnchoredObject> placeholder_object() {
+  return Shared<AnchoredObject>(default_anchored_object());
+}
+
+template <class T, class Make>
+void insert_placeholders(std::vector<Shared<T>>& list, std::size_t index, std::size_t count,
+                         Make&& make) {
+  index = std::min(index, list.size());
+  for (std::size_t k = 0; k < count; ++k)
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(index + k), make());
+}
+
+template <class T>
+void erase_range(std::vector<Shared<T>>& list, std::size_t i, std::size_t count) {
+  if (count == 0 || i >= list.size()) return;
+  std::size_t j = std::min(list.size(), i + count);
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(i),
+             list.begin() + static_cast<std::ptrdiff_t>(j));
+}
+
+bool same_format(const CharRun& run, const CharFormat& f) {
+  return run.style == f.style && run.over == f.over;
+}
+bool same_format(const CharRun& a, const CharRun& b) {
+  return a.style == b.style && a.over == b.over;
+}
+
+}  // namespace
+
+// ---- constructors ----
+
+Story new_story(std::uint64_t id) {
+  Story s;
+  s.id = id;
+  return s;
+}
+
+Story new_story_with_text(std::uint64_t id, std::string_view text, ParaFormat format) {
+  Story s = new_story(id);
+  s.paras.front() = std::move(format);
+  insert_text_at(s, 0, text);
+  return s;
+}
+
+ParaFormat default_para_format() { return ParaFormat{}; }
+CharFormat default_char_format() { return CharFormat{}; }
+
+const CharFormat& shared_default_char_format() {
+  static const CharFormat format{};
+  return format;
+}
+
+CharFormat char_format_of(const CharRun& run) { return CharFormat{run.style, run.over}; }
+
+std::string marker_text(char32_t marker) {
+  MarkerBytes m = marker_bytes(marker);
+  return std::string{m.b0, m.b1, m.b2};
+}
+
+void bump_rev(Story& story) {
+  if (story.rev < std::numeric_limits<std::uint64_t>::max()) ++story.rev;
+}
+
+// ---- queries ----
+
+std::size_t normalize_offset(std::string_view text, std::size_t offset) {
+  return utf8::clamp_back(text, offset);
+}
+
+std::size_t count_line_feeds(std::string_view text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+std::vector<ByteRange> story_paragraph_ranges(const Story& story) {
+  std::vector<ByteRange> out;
+  std::string_view t = story.text;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t lf = t.find('\n', start);
+    if (lf == std::string_view::npos) break;
+    out.emplace_back(start, lf);
+    start = lf + 1;
+  }
+  out.emplace_back(start, t.size());
+  return out;
+}
+
+std::size_t paragraph_index_at(const Story& story, std::size_t offset) {
+  std::size_t p = normalize_offset(story.text, offset);
+  return count_line_feeds(std::string_view(story.text).substr(0, p));
+}
+
+std::size_t count_marker_in(std::string_view text, char32_t marker, std::size_t from,
+                            std::size_t to) {
+  std::size_t n = 0;
+  scan_markers(text, marker, from, to, [&](std::size_t) {
+    ++n;
+    return true;
+  });
+  return n;
+}
+
+std::optional<std::size_t> find_marker_in(std::string_view text, char32_t marker,
+                                          std::size_t from, std::size_t to) {
+  std::optional<std::size_t> found;
+  scan_markers(text, marker, from, to, [&](std::size_t at) {
+    found = at;
+    return false;
+  });
+  return found;
+}
+
+std::vector<std::size_t> marker_offsets_in(std::string_view text, char32_t marker,
+                                           std::size_t from, std::size_t to) {
+  std::vector<std::size_t> out;
+  scan_markers(text, marker, from, to, [&](std::size_t at) {
+    out.push_back(at);
+    return true;
+  });
+  return out;
+}
+
+std::size_t count_markers_before(const Story& story, char32_t marker, std::size_t offset) {
+  return count_marker_in(story.text, marker, 0, normalize_offset(story.text, offset));
+}
+
+CharFormat run_format_at(const Story& story, std::size_t offset) {
+  if (story.chars.empty()) return shared_default_char_format();
+  std::size_t p = normalize_offset(story.text, offset);
+  std::uint64_t start = 0;
+  for (const CharRun& run : story.chars) {
+    std::uint64_t end = start + run.len;
+    if (p < end || (p == end && start < p)) return char_format_of(run);
+    start = end;
+  }
+  return char_format_of(story.chars.back());
+}
+
+bool is_break_char(char32_t c) {
+  return c == kColumnBreak || c == kFrameBreak || c == kPageBreak || c == kOddPageBreak ||
+         c == kEvenPageBreak;
+}
+
+std::optional<std::pair<std::size_t, std::uint64_t>> table_anchor_in_range(
+    std::string_view text, const std::vector<ParaFormat>& paras, std::size_t paragraph,
+    std::size_t start, std::size_t end) {
+  if (paragraph >= paras.size() || !paras[paragraph].table) return std::nullopt;
+  auto at = find_marker_in(text, kTableMarker, start, end);
+  if (!at) return std::nullopt;
+  return std::make_pair(*at, *paras[paragraph].table);
+}
+
+// ---- editing ----
+
+void split_char_run_at(Story& story, std::size_t offset) {
+  std::uint64_t start = 0;
+  for (std::size_t i = 0; i < story.chars.size(); ++i) {
+    std::uint64_t end = start + story.chars[i].len;
+    if (start < offset && offset < end) {
+      CharRun tail = story.chars[i];
+      story.chars[i].len = offset - start;
+      tail.len = end - offset;
+      story.chars.insert(story.chars.begin() + static_cast<std::ptrdiff_t>(i + 1), std::move(tail));
+      return;
+    }
+    start = end;
+  }
+}
+
+void normalize_char_runs(Story& story) {
+  std::vector<CharRun> out;
+  out.reserve(story.chars.size());
+  for (CharRun& run : story.chars) {
+    if (out.empty()) {
+      out.push_back(std::move(run));
+      continue;
+    }
+    if (run.len == 0) continue;
+    if (same_format(out.back(), run)) {
+      out.back().len += run.len;
+    } else if (out.back().len == 0) {
+      out.back() = std::move(run);
+    } else {
+      out.push_back(std::move(run));
+    }
+  }
+  if (out.empty()) out.push_back(CharRun{});
+  story.chars = std::move(out);
+}
+
+void insert_text_with_format(Story& story, std::size_t offset, std::string_view text,
+                             const CharFormat& format) {
+  if (text.empty()) return;
+  const std::size_t p = normalize_offset(story.text, offset);
+
+  // Records for the markers the text carries; indexes on the old text.
+  if (std::size_t n = count_marker_in(text, kFootnoteMarker, 0, text.size()))
+    insert_blank_footnotes(story, count_note_markers_before(story, p), n);
+  if (std::size_t n = count_marker_in(text, kEndnoteMarker, 0, text.size())) {
+    std::size_t i = std::min(count_endnote_markers_before(story, p), story.endnotes.size());
+    for (std::size_t k = 0; k < n; ++k) {
+      Footnote note{new_note_id(story.endnotes), new_story(0)};
+      story.endnotes.insert(story.endnotes.begin() + static_cast<std::ptrdiff_t>(i + k),
+                            Shared<Footnote>(std::move(note)));
+    }
+  }
+  if (has_plain_markers(text)) {
+    auto add = [&](char32_t marker, auto& list, auto&& make) {
+      if (std::size_t n = count_marker_in(text, marker, 0, text.size()))
+        insert_placeholders(list, count_markers_before(story, marker, p), n, make);
+    };
+    add(kTextAnchorMarker, story.anchors, [&] { return placeholder_anchor(story); });
+    add(kCrossRefMarker, story.xrefs, placeholder_xref);
+    add(kIndexRefMarker, story.index_refs, placeholder_index_ref);
+    add(kEditorialNoteMarker, story.editorial, [&] { return placeholder_editorial(story); });
+    add(kAnchoredObjectMarker, story.objects, placeholder_object);
+  }
+
+  // Paragraphs: the paragraph at p is split; the new ones copy its format.
+  if (std::size_t n = count_line_feeds(text)) {
+    std::size_t q = paragraph_index_at(story, p);
+    ParaFormat copy = at(story.paras, q);
+    story.paras.insert(story.paras.begin() + static_cast<std::ptrdiff_t>(q + 1), n, copy);
+  }
+
+  story.text.insert(p, text);
+
+  if (story.chars.size() == 1 && story.chars.front().len == 0) {
+    CharRun& run = story.chars.front();
+    run.style = format.style;
+    run.over = format.over;
+    run.len = text.size();
+  } else {
+    split_char_run_at(story, p);
+    std::size_t w = 0;
+    std::uint64_t pos = 0;
+    while (w < story.chars.size() && pos < p) pos += story.chars[w++].len;
+    if (w > 0 && same_format(story.chars[w - 1], format)) {
+      story.chars[w - 1].len += text.size();
+    } else if (w < story.chars.size() && same_format(story.chars[w], format)) {
+      story.chars[w].len += text.size();
+    } else {
+      story.chars.insert(story.chars.begin() + static_cast<std::ptrdiff_t>(w),
+                         CharRun{text.size(), format.style, format.over});
+    }
+  }
+  normalize_char_runs(story);
+  bump_rev(story);
+}
+
+void insert_text_with_format_reconciled(Story& story, std::size_t offset, std::string_view text,
+                                        const CharFormat& format) {
+  insert_text_with_format(story, offset, text, format);
+  (void)reconcile_story_tables(story, {});
+}
+
+void insert_text_at_run_format(Story& story, std::size_t offset, std::string_view text) {
+  CharFormat format = run_format_at(story, offset);
+  insert_text_with_format(story, offset, text, format);
+}
+
+void insert_text_at(Story& story, std::size_t offset, std::string_view text) {
+  insert_text_at_run_format(story, offset, text);
+  (void)reconcile_story_tables(story, {});
+}
+
+void replace_range_with_text(Story& story, std::size_t start, std::size_t end,
+                             std::string_view text) {
+  std::size_t s = normalize_offset(story.text, start);
+  std::size_t e = normalize_offset(story.text, end);
+  CharFormat format;
+  if (s < e) {
+    std::uint64_t pos = 0;
+    const CharRun* holder = nullptr;
+    for (const CharRun& run : story.chars) {
+      pos += run.len;
+      if (pos > s) {
+        holder = &run;
+        break;
+      }
+    }
+    if (!holder && !story.chars.empty()) holder = &story.chars.back();
+    format = holder ? char_format_of(*holder) : shared_default_char_format();
+  } else {
+    format = run_format_at(story, s);
+  }
+  delete_story_range(story, s, e);
+  insert_text_with_format(story, s, text, format);
+  (void)reconcile_story_tables(story, {});
+}
+
+void delete_story_range(Story& story, std::size_t start, std::size_t end) {
+  const std::size_t s = normalize_offset(story.text, start);
+  const std::size_t e = normalize_offset(story.text, end);
+  if (s >= e) return;
+  std::string_view text = story.text;
+
+  auto drop = [&](char32_t marker, auto& list) {
+    if (std::size_t u = count_marker_in(text, marker, s, e))
+      erase_range(list, count_marker_in(text, marker, 0, s), u);
+  };
+  drop(kFootnoteMarker, story.notes);
+  drop(kEndnoteMarker, story.endnotes);
+  drop(kTextAnchorMarker, story.anchors);
+  drop(kCrossRefMarker, story.xrefs);
+  drop(kIndexRefMarker, story.index_refs);
+  drop(kAnchoredObjectMarker, story.objects);
+  drop(kEditorialNoteMarker, story.editorial);
+
+  const std::size_t P = paragraph_index_at(story, s);
+  const std::size_t n = count_line_feeds(text.substr(s, e - s));
+  std::vector<TableReattach> reattach;
+  if (n > 0 && !story.tables.empty()) {
+    auto ranges = story_paragraph_ranges(story);
+    auto head = table_anchor_in_range(text, story.paras, P, at(ranges, P).first, s);
+    auto tail = table_anchor_in_range(text, story.paras, P + n, e, at(ranges, P + n).second);
+    if (head) story.paras[P].table = head->second;
+    else if (tail) story.paras[P].table = tail->second;
+    else story.paras[P].table.reset();
+    if (head) reattach.push_back(*head);
+    if (tail) reattach.emplace_back(tail->first - (e - s), tail->second);
+  }
+  if (n > 0) {
+    if (P + n >= story.paras.size()) internal_fault("story paragraph formats out of step");
+    story.paras.erase(story.paras.begin() + static_cast<std::ptrdiff_t>(P + 1),
+                      story.paras.begin() + static_cast<std::ptrdiff_t>(P + n + 1));
+  }
+
+  CharFormat kept = run_format_at(story, s);
+  story.text.erase(s, e - s);
+  std::uint64_t pos = 0;
+  for (CharRun& run : story.chars) {
+    std::uint64_t a = pos, b = pos + run.len;
+    pos = b;
+    std::uint64_t lo = std::max<std::uint64_t>(a, s), hi = std::min<std::uint64_t>(b, e);
+    if (hi > lo) run.len -= hi - lo;
+  }
+  std::erase_if(story.chars, [](const CharRun& r) { return r.len == 0; });
+  if (story.chars.empty()) story.chars.push_back(CharRun{0, kept.style, kept.over});
+
+  normalize_char_runs(story);
+  (void)reconcile_story_tables(story, reattach);
+  bump_rev(story);
+}
+
+void end_paragraphs_after_breaks(Story& story) {
+  std::vector<std::size_t> ends;
+  std::string_view t = story.text;
+  std::size_t i = 0;
+  while (i < t.size()) {
+    char32_t c = utf8::decode(t, i);
+    if (is_break_char(c) && (i >= t.size() || t[i] != '\n')) ends.push_back(i);
+  }
+  for (auto it = ends.rbegin(); it != ends.rend(); ++it)
+    insert_text_with_format(story, *it, "\n", run_format_at(story, *it));
+  if (!ends.empty()) (void)reconcile_story_tables(story, {});
+}
+
+// ---- resynchronisation ----
+
+void sync_marker_records(Story& story) {
+  auto sync = [&](char32_t marker, auto& list, auto&& make) {
+    std::size_t count = count_marker_in(story.text, marker, 0, story.text.size());
+    if (list.size() > count) list.resize(count);
+    while (list.size() < count) list.push_back(make());
+  };
+  sync(kTextAnchorMarker, story.anchors, [&] { return placeholder_anchor(story); });
+  sync(kCrossRefMarker, story.xrefs, placeholder_xref);
+  sync(kIndexRefMarker, story.index_refs, placeholder_index_ref);
+  sync(kEditorialNoteMarker, story.editorial, [&] { return placeholder_editorial(story); });
+  sync(kAnchoredObjectMarker, story.objects, placeholder_object);
+}
+
+void sync_footnotes_to_markers(Story& story) {
+  std::size_t count = count_marker_in(story.text, kFootnoteMarker, 0, story.text.size());
+  if (story.notes.size() > count) story.notes.resize(count);
+  else if (story.notes.size() < count)
+    insert_blank_footnotes(story, story.notes.size(), count - story.notes.size());
+}
+
+std::string add_line_feeds_after_breaks(std::string_view text, std::optional<char32_t> following) {
+  std::string out;
+  out.reserve(text.size() + 1);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t from = i;
+    char32_t c = utf8::decode(text, i);
+    out.append(text.substr(from, i - from));
+    if (!is_break_char(c)) continue;
+    bool ends = i < text.size() ? text[i] == '\n' : following == U'\n';
+    if (!ends) out.push_back('\n');
+  }
+  return out;
+}
+
+std::uint64_t next_anchor_id(const Story& story) {
+  const std::uint64_t base = (story.id << 24) + 1;
+  std::uint64_t id = base;
+  for (const auto& a : story.anchors)
+    if ((a->id >> 24) == story.id && a->id + 1 > id && a->id != std::numeric_limits<std::uint64_t>::max())
+      id = a->id + 1;
+  return id;
+}
+
+}  // namespace qw::doc

@@ -1,0 +1,100 @@
+#include "qw/doc/story_notes.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "qw/base/fault.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_tables.hpp"
+
+namespace qw::doc {
+namespace {
+
+std::uint64_t insert_note(Story& story, std::size_t offset, std::string_view note_text,
+                          ParaFormat format, char32_t marker,
+                          std::vector<Shared<Footnote>> Story::*list) {
+  const std::size_t p = normalize_offset(story.text, offset);
+  CharFormat run = run_format_at(story, p);
+  insert_text_with_format(story, p, marker_text(marker), run);
+  (void)reconcile_story_tables(story, {});
+  std::size_t k = count_markers_before(story, marker, p);
+  Footnote& note = note_make_mut(at(story.*list, k));
+  note.text = new_story_with_text(0, note_text, std::move(format));
+  return note.id;
+}
+
+Story* note_story_mut(Story& story, std::vector<Shared<Footnote>>& list, std::uint64_t id) {
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& n) { return n->id == id; });
+  if (it == list.end()) return nullptr;
+  bump_rev(story);
+  return &note_make_mut(*it).text;
+}
+
+}  // namespace
+
+std::uint64_t new_note_id(const std::vector<Shared<Footnote>>& notes) {
+  if (notes.empty()) return 1;
+  std::uint64_t largest = 0;
+  for (const auto& n : notes) largest = std::max(largest, n->id);
+  if (largest < std::numeric_limits<std::uint64_t>::max()) return largest + 1;
+  std::vector<std::uint64_t> ids;
+  ids.reserve(notes.size());
+  for (const auto& n : notes) ids.push_back(n->id);
+  std::sort(ids.begin(), ids.end());
+  std::uint64_t want = 1;
+  for (std::uint64_t id : ids) {
+    if (id == want) ++want;
+    else if (id > want) break;
+  }
+  return want;
+}
+
+std::uint64_t insert_footnote(Story& story, std::size_t offset, std::string_view note_text,
+                              ParaFormat format) {
+  return insert_note(story, offset, note_text, std::move(format), kFootnoteMarker, &Story::notes);
+}
+
+std::uint64_t insert_endnote(Story& story, std::size_t offset, std::string_view note_text,
+                             ParaFormat format) {
+  return insert_note(story, offset, note_text, std::move(format), kEndnoteMarker,
+                     &Story::endnotes);
+}
+
+std::optional<std::size_t> footnote_position(const Story& story, std::uint64_t id) {
+  auto it = std::find_if(story.notes.begin(), story.notes.end(),
+                         [&](const auto& n) { return n->id == id; });
+  if (it == story.notes.end()) return std::nullopt;
+  std::size_t i = static_cast<std::size_t>(it - story.notes.begin());
+  auto offsets = marker_offsets_in(story.text, kFootnoteMarker, 0, story.text.size());
+  if (i >= offsets.size()) return std::nullopt;
+  return offsets[i];
+}
+
+std::size_t count_note_markers_before(const Story& story, std::size_t offset) {
+  return count_markers_before(story, kFootnoteMarker, offset);
+}
+
+std::size_t count_endnote_markers_before(const Story& story, std::size_t offset) {
+  return count_markers_before(story, kEndnoteMarker, offset);
+}
+
+void insert_blank_footnotes(Story& story, std::size_t index, std::size_t count) {
+  for (std::size_t k = 0; k < count; ++k) {
+    Footnote note{new_note_id(story.notes), new_story(0)};
+    std::size_t at_index = std::min(index + k, story.notes.size());
+    story.notes.insert(story.notes.begin() + static_cast<std::ptrdiff_t>(at_index),
+                       Shared<Footnote>(std::move(note)));
+  }
+}
+
+Story* footnote_story_mut(Story& story, std::uint64_t id) {
+  return note_story_mut(story, story.notes, id);
+}
+
+Story* endnote_story_mut(Story& story, std::uint64_t id) {
+  return note_story_mut(story, story.endnotes, id);
+}
+
+Footnote& note_make_mut(Shared<Footnote>& slot) { return slot.mut(); }
+
+}  // namespace qw::doc

@@ -1,0 +1,99 @@
+// The story check: the first broken invariant of a story, its footnotes'
+// stories and its tables.
+#include <set>
+
+#include "qw/base/utf8.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/table_model.hpp"
+
+namespace qw::doc {
+
+Status validate_story(const Story& story) {
+  const std::string_view text = story.text;
+  const std::uint64_t id = story.id;
+  const std::size_t paragraphs = count_line_feeds(text) + 1;
+  if (story.paras.size() != paragraphs)
+    return error(fmt::format("story {}: {} paragraph formats for {} paragraphs", id,
+                             story.paras.size(), paragraphs));
+  if (story.chars.empty()) {
+    if (text.empty()) return error("no char runs");
+    return error(fmt::format("story {}: runs cover {} bytes, text has {}", id, 0, text.size()));
+  }
+  std::uint64_t covered = 0;
+  bool overflow = false;
+  for (const CharRun& run : story.chars) {
+    if (run.len > UINT64_MAX - covered) overflow = true;
+    covered += run.len;
+  }
+  if (overflow || covered != text.size())
+    return error(fmt::format("story {}: runs cover {} bytes, text has {}", id, covered, text.size()));
+  if (!text.empty())
+    for (const CharRun& run : story.chars)
+      if (run.len == 0) return error("empty run in non-empty story");
+  std::uint64_t sum = 0;
+  for (const CharRun& run : story.chars) {
+    sum += run.len;
+    if (sum != 0 && !utf8::is_boundary(text, sum))
+      return error(fmt::format("run boundary {} splits a character", sum));
+  }
+
+  auto ranges = story_paragraph_ranges(story);
+  std::set<std::uint64_t> anchored;
+  std::size_t anchoring = 0;
+  for (std::size_t i = 0; i < story.paras.size(); ++i) {
+    if (!story.paras[i].table) continue;
+    std::uint64_t table_id = *story.paras[i].table;
+    ++anchoring;
+    auto it = story.tables.find(table_id);
+    if (it == story.tables.end())
+      return error(fmt::format("story {}: paragraph {} points at missing table {}", id, i, table_id));
+    if (it->second->id != table_id)
+      return error(fmt::format("story {}: table key {} != id {}", id, table_id, it->second->id));
+    if (count_marker_in(text, kTableMarker, ranges[i].first, ranges[i].second) != 1)
+      return error(fmt::format("story {}: table {} paragraph must hold exactly one anchor", id,
+                               table_id));
+    if (!anchored.insert(table_id).second)
+      return error(fmt::format("story {}: table {} anchored twice", id, table_id));
+    if (auto bad = validate_table(*it->second); !bad) return bad;
+  }
+  if (anchoring != story.tables.size())
+    return error(fmt::format("story {}: {} tables but {} anchored", id, story.tables.size(),
+                             anchoring));
+
+  std::size_t marks = count_marker_in(text, kFootnoteMarker, 0, text.size());
+  if (marks != story.notes.size())
+    return error(fmt::format("story {}: {} footnote references, {} footnotes", id, marks,
+                             story.notes.size()));
+  std::set<std::uint64_t> note_ids;
+  for (const auto& note : story.notes) {
+    if (!note_ids.insert(note->id).second)
+      return error(fmt::format("story {}: footnote id {} used twice", id, note->id));
+    if (auto bad = validate_story(note->text); !bad) return bad;
+  }
+
+  marks = count_marker_in(text, kEndnoteMarker, 0, text.size());
+  if (marks != story.endnotes.size())
+    return error(fmt::format("story {}: {} endnote references, {} endnotes", id, marks,
+                             story.endnotes.size()));
+
+  std::size_t anchor_marks = count_marker_in(text, kTextAnchorMarker, 0, text.size());
+  std::size_t xref_marks = count_marker_in(text, kCrossRefMarker, 0, text.size());
+  if (anchor_marks != story.anchors.size() || xref_marks != story.xrefs.size())
+    return error(fmt::format("story {}: {} anchor / {} xref marks for {} anchors / {} xrefs", id,
+                             anchor_marks, xref_marks, story.anchors.size(), story.xrefs.size()));
+  marks = count_marker_in(text, kAnchoredObjectMarker, 0, text.size());
+  if (marks != story.objects.size())
+    return error(fmt::format("story {}: {} object marks for {} anchored objects", id, marks,
+                             story.objects.size()));
+  marks = count_marker_in(text, kEditorialNoteMarker, 0, text.size());
+  if (marks != story.editorial.size())
+    return error(fmt::format("story {}: {} note marks for {} notes", id, marks,
+                             story.editorial.size()));
+  marks = count_marker_in(text, kIndexRefMarker, 0, text.size());
+  if (marks != story.index_refs.size())
+    return error(fmt::format("story {}: {} index marks for {} references", id, marks,
+                             story.index_refs.size()));
+  return {};
+}
+
+}  // namespace qw::doc
