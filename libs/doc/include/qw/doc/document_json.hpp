@@ -1,0 +1,22 @@
+#pragma once
+// document.json: the whole Document record, its 31 keys in order, ten of
+// them required, fourteen left out when they hold nothing, and the array
+// form (the 31 values in key order).
+#include <string>
+
+#include "qw/base/json_codec.hpp"
+#include "qw/doc/document.hpp"
+
+namespace qw::doc {
+
+const json::Record<Document>& describe_json(json::Of<Document>);
+
+// The pretty text of document.json (two-space indentation, no line end
+// after the closing brace); fails only on a number that is not finite.
+Res<std::string> document_to_json_pretty(const Document& doc);
+
+// Reads a Document from its value tree: an object or an array, otherwise
+// "invalid type: ..., expected struct Document".
+Res<Document> deserialize_document(json::Value value);
+
+}  // namespace qw::doc
