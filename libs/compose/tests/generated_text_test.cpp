@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include "qw/compose/generated_text.hpp"
+#include "test_shaper.hpp"
+
+namespace qw::compose {
+namespace {
+
+TEST(GeneratedText, BulletStandsAtTheParagraphStart) {
+  test::FixedShaper shaper;
+  std::string seen;
+  GeneratedTextShaper shape = [&](const doc::Styles&, const doc::Story& story, const doc::CharProps&) {
+    seen = story.text;
+    return shaper.shape(story.text);
+  };
+  std::vector<ShapedChar> paragraph = shaper.shape("Text");
+  for (auto& c : paragraph) c.text_offset += 120;
+  EXPECT_EQ(shape_generated_text(shape, paragraph, "\u2022\t", 120, doc::CharProps{}), 2u);
+  EXPECT_EQ(seen, "\u2022\t");
+  ASSERT_EQ(paragraph.size(), 6u);
+  EXPECT_EQ(paragraph[0].code_point, 0x2022u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(paragraph[i].text_offset, 120u);
+    EXPECT_EQ(paragraph[i].text_length, 0u);
+  }
+  EXPECT_EQ(paragraph[2].code_point, U'T');
+  EXPECT_EQ(paragraph[2].text_length, 1u);
+}
+
+}  // namespace
+}  // namespace qw::compose
