@@ -142,6 +142,22 @@ std::string capitalised(std::string_view name) {
   return s;
 }
 
+std::string end_of_value_position(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\n' ||
+                     text[end - 1] == '\r'))
+    --end;
+  std::size_t line = 1;
+  std::size_t start_of_line = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      start_of_line = i + 1;
+    }
+  }
+  return " at line " + std::to_string(line) + " column " + std::to_string(end - start_of_line);
+}
+
 namespace {
 
 Status read_point_array(Value& v, Point& out, std::string_view expected, const ReadContext& ctx) {

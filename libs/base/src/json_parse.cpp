@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 
 #include "qw/base/json.hpp"
 
@@ -104,7 +105,7 @@ bool valid_utf8(std::string_view s) {
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : s_(text) {}
+  explicit Parser(std::string_view text, ParseOptions options = {}) : s_(text), options_(options) {}
 
   Value parse_document() {
     Value v = parse_value();
@@ -244,6 +245,7 @@ class Parser {
     enter();
     ++pos_;  // '{'
     std::vector<Member> members;
+    std::unordered_set<std::string> seen;  // keys so far, in strict mode only
     bool first = true;
     for (;;) {
       if (!skip_ws()) throw peek_error(kEofObject);
@@ -260,6 +262,8 @@ class Parser {
       if (c != '"') throw peek_error(kKeyMustBeString);
       ++pos_;
       std::string key = parse_string();
+      if (options_.duplicate_keys_are_errors && !seen.insert(key).second)
+        throw error("duplicate field `" + key + "`");
       if (!skip_ws()) throw peek_error(kEofObject);
       if (peek_byte() != ':') throw peek_error(kExpectedColon);
       ++pos_;
@@ -490,6 +494,7 @@ class Parser {
   }
 
   std::string_view s_;
+  ParseOptions options_;
   std::size_t pos_ = 0;
   std::size_t depth_ = 0;
 };
@@ -503,6 +508,14 @@ std::string ParseError::message() const {
 Result<Value, ParseError> parse_text(std::string_view text) {
   try {
     return Parser(text).parse_document();
+  } catch (Failure& f) {
+    return fail(std::move(f.error));
+  }
+}
+
+Result<Value, ParseError> parse_text(std::string_view text, const ParseOptions& options) {
+  try {
+    return Parser(text, options).parse_document();
   } catch (Failure& f) {
     return fail(std::move(f.error));
   }

@@ -210,6 +210,14 @@ struct ParseError {
 // Parses a whole text: one value, surrounded only by spaces, tabs, line feeds
 // and carriage returns. Strings must be UTF-8. Linear in the text's length.
 Result<Value, ParseError> parse_text(std::string_view text);
+
+struct ParseOptions {
+  // A key given twice in one object is the error "duplicate field `key`" at
+  // the closing quote of its second occurrence, instead of the later value
+  // replacing the earlier one (files read in text order: libraries, books).
+  bool duplicate_keys_are_errors = false;
+};
+Result<Value, ParseError> parse_text(std::string_view text, const ParseOptions& options);
 // The same, with the error as one line of text.
 Res<Value> parse(std::string_view text);
 // Parses one number at the start of the text (which begins with '-' or a

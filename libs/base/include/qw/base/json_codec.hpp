@@ -290,6 +290,10 @@ using VariantOf = std::remove_cvref_t<decltype(variant_of(std::declval<T&>()))>;
 
 std::string capitalised(std::string_view name);
 
+// " at line L column C" of the last byte of a text's value (trailing white
+// space left out).
+std::string end_of_value_position(std::string_view text);
+
 }  // namespace detail
 
 // The description of T, through its describe_json hook.
@@ -1480,6 +1484,18 @@ Res<T> decode_text(std::string_view text, const ReadContext& ctx = {}) {
   auto v = parse(text);
   if (!v) return fail(std::move(v.error()));
   return decode<T>(std::move(*v), ctx);
+}
+
+// Text order (the library and book files): a key given twice in one object
+// is "duplicate field `key`" at its position, and a reading error carries
+// the position where the value ends, where the reader stopped.
+template <class T>
+Res<T> decode_text_strict(std::string_view text, const ReadContext& ctx = {}) {
+  auto v = parse_text(text, ParseOptions{.duplicate_keys_are_errors = true});
+  if (!v) return fail(Error{v.error().message()});
+  auto r = decode<T>(std::move(*v), ctx);
+  if (!r) return fail(Error{r.error().message + detail::end_of_value_position(text)});
+  return r;
 }
 
 template <class T>
