@@ -1,0 +1,49 @@
+// The values that commands exchange for anchored-object positions and flex
+// layouts: positions as JSON values (keys in byte order) and the
+// enumerations read from parameters.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "format_item_support.hpp"
+#include "qw/doc/anchored_json.hpp"
+#include "qw/doc/item_json.hpp"
+
+namespace qw::doc {
+namespace {
+
+using item_test::reread;
+
+std::string value_text(const AnchorPosition& p) { return *json::to_compact(json::to_value(p)); }
+
+TEST(FormatItemValues, AnchorPositionsAsValues) {
+  EXPECT_EQ(value_text(InlinePosition{2}), R"({"kind":"inline","y_offset":2.0})");
+  EXPECT_EQ(value_text(AboveLinePosition{AnchorAlign::kCenter, 3, 4}),
+            R"({"align":"center","kind":"aboveLine","space_after":4.0,"space_before":3.0})");
+  EXPECT_EQ(value_text(CustomPosition{}),
+            R"({"keep_within_column":false,"kind":"custom","object_point":0,"ref_point":0,)"
+            R"("x_offset":0.0,"x_relative":"anchor","y_offset":0.0,"y_relative":"anchor"})");
+}
+
+TEST(FormatItemValues, EnumerationsFromParameters) {
+  const std::vector<item_test::Case> relative = {
+      {R"("pageEdge")", R"("pageEdge")"},
+      {R"({"pageEdge":null})", R"("pageEdge")"},
+      {R"("PageEdge")",
+       "error: unknown variant `PageEdge`, expected one of `anchor`, `textFrame`, `columnEdge`, `pageMargin`, "
+       "`pageEdge`"},
+      {R"({"pageEdge":true})", "error: invalid type: boolean `true`, expected unit"},
+      {R"({"pageEdge":null,"anchor":null})", "error: invalid value: map, expected map with a single key"},
+      {"{}", "error: invalid value: map, expected map with a single key"},
+      {"4", "error: invalid type: integer `4`, expected string or map"},
+  };
+  item_test::check_cases<AnchorRelative>(relative);
+  EXPECT_EQ(json::decode_text<FlexDirection>(R"("rowReverse")").value(), FlexDirection::kRowReverse);
+  EXPECT_EQ(json::decode_text<FlexJustify>(R"("spaceEvenly")").value(), FlexJustify::kSpaceEvenly);
+  EXPECT_EQ(reread<FlexAlign>(R"("middle")"), "error: unknown variant `middle`, expected one of `start`, `center`, `end`");
+  EXPECT_EQ(reread<AnchorAlign>("[]"), "error: invalid type: sequence, expected string or map");
+}
+
+}  // namespace
+}  // namespace qw::doc
