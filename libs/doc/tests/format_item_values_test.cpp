@@ -45,5 +45,12 @@ TEST(FormatItemValues, EnumerationsFromParameters) {
   EXPECT_EQ(reread<AnchorAlign>("[]"), "error: invalid type: sequence, expected string or map");
 }
 
+TEST(FormatItemValues, IdTextsInMessages) {
+  EXPECT_EQ(ItemId{0}.display(), "i0");
+  EXPECT_EQ(LayerId{3}.display(), "l3");
+  EXPECT_EQ(StoryId{18446744073709551615u}.display(), "s18446744073709551615");
+  EXPECT_EQ(fmt::format("no such item {}", ItemId{12}), "no such item i12");
+}
+
 }  // namespace
 }  // namespace qw::doc

@@ -4,7 +4,8 @@
 // document's hyperlinks and bookmarks.
 //
 // Addresses (button and hyperlink URLs) are stored as given; the exports
-// that write them into output files decide which schemes they allow.
+// that put them into output files pass on only http, https and mailto
+// addresses.
 #include "qw/base/json_codec.hpp"
 #include "qw/doc/enum_json.hpp"
 #include "qw/doc/interactive.hpp"
