@@ -9,14 +9,7 @@
 namespace qw::compose {
 namespace {
 
-using test::FixedShaper;
-
-using test::BreakCase;
-using test::fixed;
-using test::justified;
-using test::optical;
-using test::points_at;
-using test::ragged;
+using namespace test;
 
 // Tabs go to the next multiple of 50 points.
 double tab_to_50(std::size_t, std::size_t, double x) { return (std::floor(x / 50) + 1) * 50 - x; }

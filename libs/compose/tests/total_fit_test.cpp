@@ -11,16 +11,9 @@
 namespace qw::compose {
 namespace {
 
-using test::FixedShaper;
-
 // Letters are 10 wide, spaces 5 with a space width of 5, so a justified
 // word space stretches 1.65 and shrinks 1.0; ragged stretch is 24.
-using test::BreakCase;
-using test::fixed;
-using test::justified;
-using test::optical;
-using test::points_at;
-using test::ragged;
+using namespace test;
 
 
 TEST(TotalFit, BreakPositionsAndRatios) {
