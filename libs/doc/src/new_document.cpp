@@ -9,6 +9,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/doc/style_defaults.hpp"
 #include "qw/doc/text_variables.hpp"
+#include "qw/doc/threading.hpp"
 #include "qw/doc/lookup.hpp"
 
 namespace qw::doc {
@@ -20,25 +21,6 @@ std::int64_t clock_seconds() {
   auto now = std::chrono::system_clock::now().time_since_epoch();
   auto s = std::chrono::duration_cast<std::chrono::seconds>(now).count();
   return s < 0 ? 0 : static_cast<std::int64_t>(s);
-}
-
-// Threads the new frame `to`, alone in its new empty story, after `from`:
-// the empty story of `to` is merged away and `to` continues the thread.
-// Threading two frames of empty stories comes to exactly this.
-void thread_fresh_frame(Document& doc, ItemId from, ItemId to) {
-  Item* to_item = item_by_id_mut(doc, to);
-  if (!to_item || !to_item->content.text()) return;
-  auto from_ref = item_by_id(doc, from);
-  if (!from_ref || !(*from_ref)->content.text()) return;
-  StoryId target = (*from_ref)->content.text()->story;
-  StoryId merged = to_item->content.text()->story;
-  Story* story = story_by_id_mut(doc, target);
-  if (!story || merged == target) return;
-  to_item->content.text()->story = target;
-  doc.stories.erase(merged);
-  auto at = std::find(story->frames.begin(), story->frames.end(), from.value);
-  story->frames.insert(at == story->frames.end() ? at : at + 1, to.value);
-  ++story->rev;
 }
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
@@ -161,7 +143,7 @@ Document new_document(const NewDocumentOptions& options) {
           item->content.text()->options.columns = std::max<std::uint32_t>(1, options.columns);
           item->content.text()->options.gutter = options.gutter;
         }
-        if (previous) thread_fresh_frame(doc, *previous, frame);
+        if (previous) (void)thread_text_frames(doc, *previous, frame);
         if (!first) {
           first = frame;
           st.primary_story = made->second;

@@ -1,0 +1,33 @@
+#pragma once
+// Computed text put into stories: the value of a text variable, and what a
+// cross-reference can show of the paragraph that holds its target anchor.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "qw/doc/document.hpp"
+#include "qw/doc/xref.hpp"
+
+namespace qw::doc {
+
+// Paragraph text, paragraph number, page number (left empty: the composer
+// knows the page), anchor name, chapter number, document title.
+using XrefSource = XrefSourceValues;
+
+// `before`, the value and `after`; none for an index outside the list and
+// for running headers, which the composer computes.
+std::optional<std::string> text_variable_value(const Document& doc, std::size_t index,
+                                               std::optional<std::size_t> page);
+// The story holding the anchor and its marker's offset: first the story the
+// id was made in, then every story by increasing id.
+std::optional<std::pair<StoryId, std::size_t>> find_text_anchor(const Document& doc,
+                                                                std::uint64_t anchor_id);
+std::optional<XrefSource> xref_source_text(const Document& doc, std::uint64_t anchor_id);
+// The anchor at the start of the paragraph holding the offset, made (named
+// after the paragraph's first 40 characters) when there is none.
+std::optional<std::uint64_t> ensure_paragraph_anchor(Document& doc, StoryId story,
+                                                     std::size_t offset);
+
+}  // namespace qw::doc

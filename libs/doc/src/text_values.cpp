@@ -1,0 +1,142 @@
+#include "qw/doc/text_values.hpp"
+
+#include <algorithm>
+
+#include "qw/base/utf8.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/numbering.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_markers.hpp"
+#include "qw/doc/style_resolve.hpp"
+#include "qw/doc/text_variables.hpp"
+
+namespace qw::doc {
+namespace {
+
+std::string valid_utf8(std::string_view s) {
+  if (utf8::is_valid(s)) return std::string(s);
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) utf8::append(out, utf8::decode(s, i));
+  return out;
+}
+
+template <class... F>
+struct Overload : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overload(F...) -> Overload<F...>;
+
+}  // namespace
+
+std::optional<std::string> text_variable_value(const Document& doc, std::size_t index,
+                                               std::optional<std::size_t> page) {
+  if (index >= doc.text_variables.size()) return std::nullopt;
+  const TextVariable& var = doc.text_variables[index];
+  std::optional<std::string> value = std::visit(
+      Overload{
+          [](const CustomVar& v) -> std::optional<std::string> { return v.text; },
+          [&](const LastPageNumberVar& v) -> std::optional<std::string> {
+            const std::size_t total = total_pages(doc);
+            if (total == 0) return std::nullopt;
+            std::size_t last = total - 1;
+            if (v.section) {
+              const std::size_t from = page.value_or(0);
+              std::optional<std::uint64_t> next;
+              for (const Section& s : doc.sections)
+                if (s.start > from && (!next || s.start < *next)) next = s.start;
+              if (next) last = static_cast<std::size_t>(*next - 1);
+            }
+            return format_page_number(doc, last);
+          },
+          [&](const ChapterNumberVar&) -> std::optional<std::string> {
+            return std::to_string(std::max<std::uint32_t>(1, doc.settings.chapter_number));
+          },
+          [&](const FileNameVar& v) -> std::optional<std::string> {
+            return v.extension ? doc.title + ".quirewright" : doc.title;
+          },
+          [&](const CreationDateVar& v) -> std::optional<std::string> {
+            return format_date(doc.created, v.format);
+          },
+          [&](const ModificationDateVar& v) -> std::optional<std::string> {
+            return format_date(doc.modified > 0 ? doc.modified : doc.created, v.format);
+          },
+          [&](const OutputDateVar& v) -> std::optional<std::string> {
+            return format_date(static_cast<std::int64_t>(now_seconds()), v.format);
+          },
+          [](const RunningHeaderVar&) -> std::optional<std::string> { return std::nullopt; },
+      },
+      var.kind);
+  if (std::holds_alternative<LastPageNumberVar>(var.kind) && !value) return std::string();
+  if (!value) return std::nullopt;
+  return var.before + *value + var.after;
+}
+
+std::optional<std::pair<StoryId, std::size_t>> find_text_anchor(const Document& doc,
+                                                                std::uint64_t anchor_id) {
+  if (anchor_id == 0) return std::nullopt;
+  const StoryId home{anchor_id >> 24};
+  if (const Story* s = story_by_id(doc, home))
+    if (auto at = anchor_position_in_story(*s, anchor_id)) return std::make_pair(home, *at);
+  for (const auto& [id, ref] : doc.stories)
+    if (auto at = anchor_position_in_story(*ref, anchor_id)) return std::make_pair(id, *at);
+  return std::nullopt;
+}
+
+std::optional<XrefSource> xref_source_text(const Document& doc, std::uint64_t anchor_id) {
+  auto found = find_text_anchor(doc, anchor_id);
+  if (!found) return std::nullopt;
+  const Story* story = story_by_id(doc, found->first);
+  if (!story) return std::nullopt;
+  const std::size_t k = paragraph_index_at(*story, found->second);
+  const auto ranges = story_paragraph_ranges(*story);
+  if (k >= ranges.size() || k >= story->paras.size()) return std::nullopt;
+  const auto [start, end] = ranges[k];
+
+  XrefSource out;
+  const ParaProps props = resolve_paragraph_attrs(*doc.styles, story->paras[k]).para;
+  if (start < end && props.list_type == ListType::kNumbers) {
+    std::uint32_t count = 0;
+    for (std::size_t i = k + 1; i-- > 0;) {
+      NumberStep step = count_numbered_paragraph(*doc.styles, *story, ranges, count, i);
+      count = step.count;
+      if (step.stop) break;
+    }
+    out.paragraph_number = valid_utf8(expand_caret_codes(
+        props.number_expression, format_number_in_style(props.number_style, count)));
+  }
+  out.paragraph_text = clean_reference_text(std::string_view(story->text).substr(start, end - start));
+  for (const auto& [id, ref] : doc.stories) {
+    auto it = std::find_if(ref->anchors.begin(), ref->anchors.end(),
+                           [&](const auto& a) { return a->id == anchor_id; });
+    if (it != ref->anchors.end()) {
+      out.anchor_name = (*it)->name;
+      break;
+    }
+  }
+  out.chapter_number = std::to_string(doc.settings.chapter_number);
+  out.file_name = doc.title;
+  return out;
+}
+
+std::optional<std::uint64_t> ensure_paragraph_anchor(Document& doc, StoryId id, std::size_t offset) {
+  const Story* story = story_by_id(doc, id);
+  if (!story) return std::nullopt;
+  const std::size_t k = paragraph_index_at(*story, offset);
+  const auto ranges = story_paragraph_ranges(*story);
+  if (k >= ranges.size()) return std::nullopt;
+  const auto [start, end] = ranges[k];
+  if (find_marker_in(story->text, kTextAnchorMarker, start, std::min(end, start + 3)) == start) {
+    const std::size_t index = count_markers_before(*story, kTextAnchorMarker, start);
+    if (index >= story->anchors.size()) return std::nullopt;
+    return story->anchors[index]->id;
+  }
+  const std::string plain =
+      clean_reference_text(std::string_view(story->text).substr(start, end - start));
+  const std::string name = plain.substr(0, utf8::offset_of_char(plain, 40));
+  Story* own = story_by_id_mut(doc, id);
+  return insert_text_anchor(*own, start, name);
+}
+
+}  // namespace qw::doc
