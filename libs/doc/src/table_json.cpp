@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "qw/doc/story_json.hpp"
 
 namespace qw::doc {
@@ -18,9 +20,7 @@ bool no_side_border(const PerEdge<std::optional<CellStroke>>& borders) {
   return std::none_of(borders.begin(), borders.end(), [](const auto& b) { return b.has_value(); });
 }
 
-}  // namespace
-
-const json::Record<Table>& describe_json(json::Of<Table>) {
+const json::Record<Table>& table_record() {
   static const auto r = json::Record<Table>("Table")
                             .field("id", &Table::id)
                             .field("rows", &Table::rows)
@@ -29,6 +29,31 @@ const json::Record<Table>& describe_json(json::Of<Table>) {
                             .field("options", &Table::options, json::defaulted)
                             .field("style", &Table::style, json::defaulted, json::omit_if_empty);
   return r;
+}
+
+}  // namespace
+
+Status TableForm::read(json::Value& v, Table& out, const json::ReadContext& ctx) const {
+  Table t;
+  if (auto s = table_record().read(v, t, ctx); !s) return s;
+  // Compared by division so that no product of two counts can overflow.
+  std::size_t rows = t.rows.size();
+  std::size_t cols = t.columns.size();
+  bool fits = cols == 0 ? t.cells.empty() : t.cells.size() % cols == 0 && t.cells.size() / cols == rows;
+  if (!fits)
+    return error(fmt::format("table {} has {} cells for {} rows and {} columns", t.id,
+                                  t.cells.size(), rows, cols));
+  out = std::move(t);
+  return json::detail::ok();
+}
+
+void TableForm::write(json::Writer& w, const Table& t) const { table_record().write(w, t); }
+
+json::Value TableForm::to_value(const Table& t) const { return table_record().to_value(t); }
+
+const TableForm& describe_json(json::Of<Table>) {
+  static const TableForm form;
+  return form;
 }
 
 const json::Record<Row>& describe_json(json::Of<Row>) {

@@ -11,8 +11,17 @@
 
 namespace qw::doc {
 
-// `id`, `rows`, `columns` and `cells` required; `style` left out when empty.
-const json::Record<Table>& describe_json(json::Of<Table>);
+// A table: `id`, `rows`, `columns` and `cells` required; `style` left out
+// when empty. Every grid operation indexes `cells` by slot, so reading
+// refuses a table whose cell count is not rows × columns with "table {id}
+// has {n} cells for {rows} rows and {columns} columns".
+class TableForm {
+ public:
+  Status read(json::Value& v, Table& out, const json::ReadContext& ctx) const;
+  void write(json::Writer& w, const Table& t) const;
+  json::Value to_value(const Table& t) const;
+};
+const TableForm& describe_json(json::Of<Table>);
 const json::Record<Row>& describe_json(json::Of<Row>);
 // `width` required.
 const json::Record<Column>& describe_json(json::Of<Column>);
