@@ -37,6 +37,7 @@ TEST(FormatStylesSheet, RequiredListsAndNames) {
       {kBareSheet, kBareSheetOut},
       {"{}", "error: missing field `paragraph`"},
       {R"({"Paragraph": [], "character": [], "object": [], )" + kNames + "}", "error: missing field `paragraph`"},
+      {R"({"paragraph": [], "character": [], )" + kNames + "}", "error: missing field `object`"},
       {R"({"paragraph": [], "character": [], "object": [], "defaultParagraph": "",)"
        R"( "defaultCharacter": "", "defaultGraphicFrame": ""})",
        "error: missing field `defaultTextFrame`"},
