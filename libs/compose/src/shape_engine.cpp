@@ -7,6 +7,7 @@
 #include <hb.h>
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
+#include <unicode/locid.h>
 #include <unicode/unistr.h>
 #include <unicode/uscript.h>
 
@@ -61,6 +62,7 @@ void fill_buffer(hb_buffer_t* buf, std::string_view text, std::size_t start, std
                  const EngineRunContext& context) {
   std::string_view pre = start == 0 ? context.pre_context : text.substr(0, start);
   std::string_view post = end == text.size() ? context.post_context : text.substr(end);
+  hb_buffer_set_content_type(buf, HB_BUFFER_CONTENT_TYPE_UNICODE);
   // Context is set before the first character (the engine keeps it only
   // while the buffer is empty) and after the last (adding clears it).
   if (!pre.empty()) hb_buffer_add_utf8(buf, pre.data(), static_cast<int>(pre.size()), static_cast<unsigned>(pre.size()), 0);
