@@ -210,6 +210,8 @@ template <class T>
 class Tagged;
 template <class T>
 class Adjacent;
+template <class T>
+class External;
 
 namespace detail {
 
@@ -1420,6 +1422,159 @@ class Adjacent {
       set(t);
       return detail::ok();
     };
+  }
+
+  std::shared_ptr<State> s_;
+};
+
+// ---- externally tagged records ----
+
+// A variant named by its own key: "none" for a variant without data,
+// {"size": 12} for one holding a single value, {"box": {...}} for one with
+// members. Described from the std::variant of T (T itself or T::value),
+// declaring each alternative in order:
+//   json::External<Shape>("Shape")
+//       .unit("none")
+//       .newtype("size", &Shape::Size::value)
+//       .variant("box", json::Record<Shape::Box>("").field("w", &Shape::Box::w));
+template <class T>
+class External {
+ public:
+  using V = detail::VariantOf<T>;
+  static constexpr std::size_t N = std::variant_size_v<V>;
+
+  explicit External(std::string name) : s_(std::make_shared<State>()) { s_->name = std::move(name); }
+
+  const std::string& name() const { return s_->name; }
+
+  External& unit(std::string variant_name) {
+    std::size_t i = s_->alts.size();
+    if (i >= N) internal_fault("json: " + s_->name + " has no alternative for " + variant_name);
+    push({std::move(variant_name), Kind::unit, nullptr, nullptr, nullptr});
+    return *this;
+  }
+
+  // An alternative holding one value in `member`.
+  template <class Alt, class M>
+  External& newtype(std::string variant_name, M Alt::*member) {
+    constexpr std::size_t I = detail::index_of_alternative<V, Alt>();
+    check_order(I, variant_name);
+    push({std::move(variant_name), Kind::newtype,
+          [member](Value& v, T& out, const ReadContext& ctx) -> Status {
+            Alt alt{};
+            if (auto st = Codec<M>::read(v, alt.*member, ctx); !st) return st;
+            detail::variant_of(out).template emplace<I>(std::move(alt));
+            return detail::ok();
+          },
+          [member](Writer& w, const T& x) { Codec<M>::write(w, std::get<I>(detail::variant_of(x)).*member); },
+          [member](const T& x) { return Codec<M>::to_value(std::get<I>(detail::variant_of(x)).*member); }});
+    return *this;
+  }
+
+  // An alternative with members.
+  template <class Alt>
+  External& variant(std::string variant_name, Record<Alt> record) {
+    constexpr std::size_t I = detail::index_of_alternative<V, Alt>();
+    check_order(I, variant_name);
+    if (record.name().empty()) record.set_name(s_->name + "::" + detail::capitalised(variant_name));
+    auto rec = std::make_shared<Record<Alt>>(std::move(record));
+    push({std::move(variant_name), Kind::record,
+          [rec](Value& v, T& out, const ReadContext& ctx) -> Status {
+            if (!v.is_object() && !v.is_array()) return fail(invalid_type(v, "struct variant", ctx));
+            Alt alt{};
+            if (auto st = rec->read_as(v, alt, ctx, "struct variant " + rec->name()); !st) return st;
+            detail::variant_of(out).template emplace<I>(std::move(alt));
+            return detail::ok();
+          },
+          [rec](Writer& w, const T& x) { rec->write(w, std::get<I>(detail::variant_of(x))); },
+          [rec](const T& x) { return rec->to_value(std::get<I>(detail::variant_of(x))); }});
+    return *this;
+  }
+
+  Status read(Value& v, T& out, const ReadContext& ctx) const {
+    check_complete();
+    if (const std::string* text = v.as_string()) {
+      auto i = match_variant_name(*text, s_->name_views);
+      if (!i) return fail(std::move(i.error()));
+      const Alt& a = s_->alts[*i];
+      if (a.kind == Kind::newtype) return fail(Error{"invalid type: unit variant, expected newtype variant"});
+      if (a.kind == Kind::record) return fail(Error{"invalid type: unit variant, expected struct variant"});
+      emplace_unit(out, *i);
+      return detail::ok();
+    }
+    if (Object* o = v.as_object()) {
+      if (o->size() != 1) return fail(invalid_value(v, "map with a single key", ctx));
+      Member& m = o->members_for_move().front();
+      auto i = match_variant_name(m.key, s_->name_views);
+      if (!i) return fail(std::move(i.error()));
+      const Alt& a = s_->alts[*i];
+      if (a.kind == Kind::unit) {
+        if (!m.value.is_null()) return fail(invalid_type(m.value, "unit", ctx));
+        emplace_unit(out, *i);
+        return detail::ok();
+      }
+      return a.read(m.value, out, ctx);
+    }
+    return fail(invalid_type(v, "string or map", ctx));
+  }
+
+  void write(Writer& w, const T& x) const {
+    check_complete();
+    const Alt& a = s_->alts[detail::variant_of(x).index()];
+    if (a.kind == Kind::unit) {
+      w.string(a.name);
+      return;
+    }
+    w.begin_object();
+    w.key(a.name);
+    a.write(w, x);
+    w.end_object();
+  }
+
+  Value to_value(const T& x) const {
+    check_complete();
+    const Alt& a = s_->alts[detail::variant_of(x).index()];
+    if (a.kind == Kind::unit) return Value(a.name);
+    Object o;
+    o.set(a.name, a.to_value(x));
+    return Value(std::move(o));
+  }
+
+ private:
+  enum class Kind { unit, newtype, record };
+  struct Alt {
+    std::string name;
+    Kind kind;
+    std::function<Status(Value&, T&, const ReadContext&)> read;
+    std::function<void(Writer&, const T&)> write;
+    std::function<Value(const T&)> to_value;
+  };
+  struct State {
+    std::string name;
+    std::vector<Alt> alts;
+    std::vector<std::string_view> name_views;
+  };
+
+  void push(Alt a) {
+    s_->alts.push_back(std::move(a));
+    s_->name_views.clear();
+    for (const auto& x : s_->alts) s_->name_views.emplace_back(x.name);
+  }
+  void check_order(std::size_t index, const std::string& variant_name) const {
+    if (index != s_->alts.size()) internal_fault("json: " + s_->name + " variants out of order at " + variant_name);
+  }
+  void check_complete() const {
+    if (s_->alts.size() != N) internal_fault("json: " + s_->name + " does not describe every variant");
+  }
+  static void emplace_unit(T& out, std::size_t i) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      ((i == I ? (emplace_default<I>(out), true) : false) || ...);
+    }(std::make_index_sequence<N>{});
+  }
+  template <std::size_t I>
+  static void emplace_default(T& out) {
+    if constexpr (std::is_default_constructible_v<std::variant_alternative_t<I, V>>)
+      detail::variant_of(out).template emplace<I>();
   }
 
   std::shared_ptr<State> s_;
