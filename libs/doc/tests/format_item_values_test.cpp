@@ -45,6 +45,41 @@ TEST(FormatItemValues, EnumerationsFromParameters) {
   EXPECT_EQ(reread<AnchorAlign>("[]"), "error: invalid type: sequence, expected string or map");
 }
 
+// The value names of the item format's enumerations, in their order, as
+// the unknown-variant error lists them.
+template <class E>
+std::string names_listed() {
+  return reread<E>(R"("?")");
+}
+
+TEST(FormatItemValues, EnumerationNamesInOrder) {
+  const std::string prefix = "error: unknown variant `?`, expected ";
+  EXPECT_EQ(names_listed<BlendMode>(),
+            prefix + "one of `Normal`, `Darken`, `Multiply`, `ColorBurn`, `Lighten`, `Screen`, `ColorDodge`, "
+                     "`Overlay`, `SoftLight`, `HardLight`, `Difference`, `Exclusion`, `Hue`, `Saturation`, `Color`, "
+                     "`Luminosity`");
+  EXPECT_EQ(names_listed<Fitting>(), prefix + "one of `none`, `fillProportionally`, `fitProportionally`, "
+                                              "`fitContentToFrame`, `centerContent`");
+  EXPECT_EQ(names_listed<ColumnsKind>(), prefix + "one of `fixedNumber`, `fixedWidth`, `flexibleWidth`");
+  EXPECT_EQ(names_listed<FirstBaseline>(),
+            prefix + "one of `ascent`, `capHeight`, `leading`, `xHeight`, `fixed`, `emboxHeight`");
+  EXPECT_EQ(names_listed<AutoSize>(), prefix + "one of `off`, `heightOnly`, `widthOnly`, `heightAndWidth`, "
+                                               "`heightAndWidthProportionally`");
+  EXPECT_EQ(names_listed<PathAlign>(), prefix + "one of `baseline`, `ascender`, `descender`, `center`");
+  EXPECT_EQ(names_listed<WrapMode>(),
+            prefix + "one of `none`, `boundingBox`, `contour`, `jumpObject`, `jumpToNextColumn`");
+  EXPECT_EQ(names_listed<FlexJustify>(), prefix + "one of `flexStart`, `center`, `flexEnd`, `spaceBetween`, "
+                                                  "`spaceAround`, `spaceEvenly`");
+  EXPECT_EQ(names_listed<FlexSize>(), prefix + "`fixed` or `auto`");
+  EXPECT_EQ(names_listed<Join>(), prefix + "one of `miter`, `round`, `bevel`");
+  EXPECT_EQ(names_listed<AnchorAlign>(), prefix + "one of `left`, `center`, `right`");
+  // Every name reads back to the value that wrote it.
+  for (std::size_t i = 0; i < enum_names<BlendMode>().size(); ++i) {
+    auto mode = static_cast<BlendMode>(i);
+    EXPECT_EQ(json::decode<BlendMode>(json::to_value(mode)).value(), mode) << i;
+  }
+}
+
 TEST(FormatItemValues, IdTextsInMessages) {
   EXPECT_EQ(ItemId{0}.display(), "i0");
   EXPECT_EQ(LayerId{3}.display(), "l3");
