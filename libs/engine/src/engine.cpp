@@ -128,7 +128,20 @@ void push_undo_entry(DocumentSlot& slot, UndoEntry entry) {
   if (slot.undo.size() > std::max<std::uint64_t>(slot.undo_limit, 1)) slot.undo.erase(slot.undo.begin());
 }
 
+void run_after_edit_refreshes(doc::Document& edited) {
+  const EngineHooks& hooks = engine_hooks();
+  if (hooks.reconcile_merge_placeholders) hooks.reconcile_merge_placeholders(edited);
+  if (hooks.refresh_flex_layouts) hooks.refresh_flex_layouts(edited);
+  if (hooks.refresh_endnote_story) hooks.refresh_endnote_story(edited);
+}
+
+void commit_document(Engine& engine, DocumentSlot& slot, doc::Document edited, SelectionState selection) {
+  slot.selection = std::move(selection);
+  commit_document(engine, slot, std::move(edited));
+}
+
 void commit_document(Engine& engine, DocumentSlot& slot, doc::Document edited) {
+  run_after_edit_refreshes(edited);
   slot.document = std::make_shared<doc::Document>(std::move(edited));
   slot.generation = saturating_add(slot.generation, 1);
   engine.find_state.reset();

@@ -165,6 +165,12 @@ struct EngineHooks {
   std::function<bool(doc::Document& doc)> refresh_live_captions;
   // Makes the canvas tool with the given id.
   std::function<std::shared_ptr<Tool>(std::string_view tool_id)> make_tool;
+  // The after-edit refreshes that every committing handler runs on its
+  // copy, in this order: data-merge placeholders, flex layouts, the
+  // endnote story.
+  std::function<void(doc::Document&)> reconcile_merge_placeholders;
+  std::function<void(doc::Document&)> refresh_flex_layouts;
+  std::function<void(doc::Document&)> refresh_endnote_story;
 };
 
 EngineHooks& engine_hooks();
@@ -189,9 +195,15 @@ const DocumentSlot* active_slot(const Engine& engine);
 std::string get_document_display_name(const DocumentSlot& slot);
 void push_undo_entry(DocumentSlot& slot, UndoEntry entry);
 
-// Puts an edited snapshot into the active slot as a new record, raises the
+// Runs the after-edit refreshes on an edited copy.
+void run_after_edit_refreshes(doc::Document& edited);
+
+// The commit of an editing handler: runs the after-edit refreshes on the
+// edited copy, puts it into the slot as a new record, raises the
 // generation and clears the find position.
 void commit_document(Engine& engine, DocumentSlot& slot, doc::Document edited);
+// The same, with the selection the handler made on its copy.
+void commit_document(Engine& engine, DocumentSlot& slot, doc::Document edited, SelectionState selection);
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b);
 

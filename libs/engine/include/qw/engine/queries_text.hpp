@@ -1,0 +1,121 @@
+#pragma once
+// Lists cut out of stories, tables, styles and parameters before a command
+// acts: byte ranges of character runs, table cells in grid order, styles
+// inheriting from one, number and band lists of parameters, pieces of
+// texts, and slices of runs and composed lines. Each reads its input once,
+// returns a new list and skips what does not fit instead of failing.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/doc/story.hpp"
+#include "qw/doc/table.hpp"
+
+namespace qw::engine {
+
+struct ByteRange {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool operator==(const ByteRange&) const = default;
+};
+
+// ---- run ranges (runs cover the text from offset 0 without gap) ----
+
+std::vector<ByteRange> tracked_insertion_ranges_within(const std::vector<doc::CharRun>& runs, std::size_t start,
+                                                       std::size_t end);
+// A run without a change mark never matches.
+std::vector<ByteRange> change_mark_ranges(const std::vector<doc::CharRun>& runs, doc::ChangeMark mark);
+// `accepted` decides per run (with its start and end) whether it is checked.
+using RunAccepted = std::function<bool(const doc::Story&, const doc::CharRun&, std::size_t start, std::size_t end)>;
+std::vector<ByteRange> spelling_run_ranges(const doc::Story& story, const RunAccepted& accepted);
+std::vector<ByteRange> run_pieces_within(const std::vector<doc::CharRun>& runs, std::size_t start, std::size_t end);
+
+// ---- chain queries ----
+
+// `describe` gives the description of the anchor cell at (row, column),
+// or nothing; slots covered by another anchor are skipped.
+using DescribeCell = std::function<std::optional<json::Value>(const doc::Table&, std::size_t row, std::size_t col)>;
+std::vector<json::Value> table_cells_in_grid_order(const doc::Table& table, const DescribeCell& describe);
+
+using NamedBasedOn = std::pair<std::string, std::optional<std::string>>;
+inline constexpr std::size_t kMaxStyleChain = 32;
+// The styles that are the target or inherit from it, in list order; at
+// most 32 names are compared per style, which also ends a cycle.
+std::vector<std::string> styles_based_on(const std::vector<NamedBasedOn>& styles, std::string_view target);
+// Per font (in key order) the name it gives to stylistic set `n`.
+using FontFeatureNames = std::map<std::string, std::map<std::uint32_t, std::string>>;
+std::vector<std::string> stylistic_set_names(const FontFeatureNames& fonts, std::uint32_t n);
+std::vector<std::int32_t> positive_stroke_priorities(const std::vector<doc::Cell>& cells);
+
+// ---- parameter lists ----
+
+std::vector<std::uint64_t> collect_json_uint_items(const json::Array& elements);
+std::vector<double> collect_json_numbers(const json::Array& elements);
+// Negative values become 0.
+std::vector<double> collect_json_non_negative_numbers(const json::Array& elements);
+// (start, width) from arrays of exactly two numbers, each clamped to 0..1.
+std::vector<std::pair<double, double>> collect_stroke_bands(const json::Array& elements);
+// The thirteen document-preference keys, in the order they are listed.
+extern const std::vector<std::string_view> kDocumentPreferenceKeys;
+bool is_document_preference_key(std::string_view key);
+// Copies of the entries whose key is a document-preference key, in key order.
+std::vector<json::Member> preference_entries(const json::Value& params);
+
+// ---- text pieces ----
+
+// Components between "/" and "\"; empty ones dropped.
+std::vector<std::string> split_path_components(std::string_view text);
+// An unstyled paragraph made from one line of an element's text.
+struct ElementParagraph {
+  std::optional<std::string> style;
+  std::string text;
+  bool operator==(const ElementParagraph&) const = default;
+};
+std::vector<ElementParagraph> paragraph_lines_of_element_text(std::string_view text);
+// Rows split at line feeds, cells at `separator`, each cell trimmed.
+std::vector<std::vector<std::string>> table_rows_from_text(std::string_view text, char32_t separator);
+// The story offset of the first byte of every character of the slice.
+std::vector<std::size_t> char_start_offsets(std::size_t start, std::string_view bytes);
+
+// ---- run and line slices ----
+
+struct RunSlice {
+  std::size_t start = 0;
+  std::size_t end_or_length = 0;  // run end, or overlap length
+  doc::CharFormat run;            // style and overrides of the run
+  bool operator==(const RunSlice&) const = default;
+};
+// (run start, run end, run) for every run with start < to and from < end.
+std::vector<RunSlice> char_runs_overlapping(const std::vector<doc::CharRun>& runs, std::size_t from, std::size_t to);
+// (run start, overlap length, run) for the same runs.
+std::vector<RunSlice> char_run_overlap_lengths(const std::vector<doc::CharRun>& runs, std::size_t from,
+                                               std::size_t to);
+
+// (frame index, line) for every line of every composed frame; `Frame`
+// needs a `lines` list.
+template <class Frame>
+auto composed_lines_with_frame_index(const std::vector<Frame>& frames) {
+  using Line = typename std::decay_t<decltype(frames.front().lines)>::value_type;
+  std::vector<std::pair<std::size_t, const Line*>> out;
+  for (std::size_t f = 0; f < frames.size(); ++f)
+    for (const auto& line : frames[f].lines) out.emplace_back(f, &line);
+  return out;
+}
+
+struct PathHit {
+  std::size_t subpath = 0;
+  std::size_t segment = 0;
+  double t = 0;
+};
+// (segment, parameter) of every hit on the sub-path, in hit order.
+std::vector<std::pair<std::size_t, double>> subpath_points(const std::vector<PathHit>& hits, std::size_t subpath);
+
+}  // namespace qw::engine

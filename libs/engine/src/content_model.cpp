@@ -1,0 +1,86 @@
+#include "qw/engine/content_model.hpp"
+
+#include <algorithm>
+
+namespace qw::engine {
+namespace {
+
+bool contains(const Positions& list, std::size_t p) { return std::find(list.begin(), list.end(), p) != list.end(); }
+
+Positions sorted_unique(Positions p) {
+  std::sort(p.begin(), p.end());
+  p.erase(std::unique(p.begin(), p.end()), p.end());
+  return p;
+}
+
+}  // namespace
+
+Positions sequence_step(const ContentModel& member, const Names& names, const Positions& current) {
+  Positions out;
+  for (std::size_t p : current) {
+    Positions ends = match_dtd_content_model(member, names, p);
+    out.insert(out.end(), ends.begin(), ends.end());
+  }
+  return out;
+}
+
+Positions choice_step(const std::vector<ContentModel>& members, const Names& names, std::size_t start) {
+  Positions out;
+  for (const auto& m : members) {
+    Positions ends = match_dtd_content_model(m, names, start);
+    out.insert(out.end(), ends.begin(), ends.end());
+  }
+  return out;
+}
+
+Positions positions_not_reached(const Positions& list, const Positions& reached) {
+  Positions out;
+  for (std::size_t p : list)
+    if (!contains(reached, p)) out.push_back(p);
+  return out;
+}
+
+Positions repetition_step(const Positions& added, const ContentModel& model, const Names& names, std::size_t start,
+                          const Positions& reached) {
+  Positions out;
+  for (std::size_t p : added) {
+    if (p <= start) continue;
+    for (std::size_t q : match_dtd_content_model(model, names, p))
+      if (!contains(reached, q)) out.push_back(q);
+  }
+  return out;
+}
+
+Positions match_dtd_content_model(const ContentModel& model, const Names& names, std::size_t start) {
+  switch (model.kind) {
+    case ContentModel::Kind::kName:
+      if (start < names.size() && names[start] == model.name) return {start + 1};
+      return {};
+    case ContentModel::Kind::kSequence: {
+      Positions p{start};
+      for (const auto& m : model.members) p = sequence_step(m, names, p);
+      return sorted_unique(std::move(p));
+    }
+    case ContentModel::Kind::kChoice: return sorted_unique(choice_step(model.members, names, start));
+    case ContentModel::Kind::kRepetition: {
+      if (model.members.empty()) return {start};
+      const ContentModel& m = model.members.front();
+      Positions f = match_dtd_content_model(m, names, start);
+      Positions r;
+      if (model.op != '+') r.push_back(start);
+      if (model.op == '?') {
+        r.insert(r.end(), f.begin(), f.end());
+        return sorted_unique(std::move(r));
+      }
+      while (!f.empty()) {
+        Positions n = positions_not_reached(f, r);
+        r.insert(r.end(), n.begin(), n.end());
+        f = repetition_step(n, m, names, start, r);
+      }
+      return sorted_unique(std::move(r));
+    }
+  }
+  return {};
+}
+
+}  // namespace qw::engine

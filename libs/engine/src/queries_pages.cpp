@@ -1,0 +1,96 @@
+#include "qw/engine/queries_pages.hpp"
+
+#include <cmath>
+
+namespace qw::engine {
+namespace {
+
+PageMarginBox margin_box(bool parent, std::size_t spread, const doc::Page& page) {
+  bool left_page = page.side == doc::PageSide::kLeft;
+  double margin_left = left_page ? page.margins.outside : page.margins.inside;
+  double margin_right = left_page ? page.margins.inside : page.margins.outside;
+  PageMarginBox b;
+  b.parent = parent;
+  b.spread = spread;
+  b.page_id = page.id;
+  b.left = page.x + margin_left;
+  b.top = page.margins.top;
+  b.right = page.x + page.width - margin_right;
+  // Margins wider than the page give an empty box, never a negative one.
+  if (!std::isnan(b.left) && b.right < b.left) b.right = b.left;
+  b.bottom = page.height - page.margins.bottom;
+  if (!std::isnan(b.top) && b.bottom < b.top) b.bottom = b.top;
+  return b;
+}
+
+}  // namespace
+
+std::vector<PageMarginBox> page_margin_boxes(const doc::Document& doc) {
+  std::vector<PageMarginBox> out;
+  for (bool parent : {false, true}) {
+    const auto& list = parent ? doc.parents : doc.spreads;
+    for (std::size_t s = 0; s < list.size(); ++s)
+      for (const auto& page : list[s]->pages) out.push_back(margin_box(parent, s, page));
+  }
+  return out;
+}
+
+std::vector<PageMarginsSnapshot> snapshot_page_margins_and_columns(const std::vector<doc::Page>& pages,
+                                                                   const std::vector<std::uint64_t>& indexes) {
+  std::vector<PageMarginsSnapshot> out;
+  for (std::uint64_t i : indexes) {
+    if (i >= pages.size()) continue;
+    const doc::Page& p = pages[i];
+    out.push_back({p.margins, static_cast<std::size_t>(i), p.columns.positions, p.columns.gutter, p.columns.count});
+  }
+  return out;
+}
+
+std::vector<LiquidPageRect> liquid_page_rects(const doc::Document& doc) {
+  std::vector<LiquidPageRect> out;
+  for (std::size_t s = 0; s < doc.spreads.size(); ++s) {
+    const auto& pages = doc.spreads[s]->pages;
+    for (std::size_t p = 0; p < pages.size(); ++p)
+      if (pages[p].liquid != doc::LiquidRule::kOff)
+        out.push_back({s, p, pages[p].x, 0, pages[p].x + pages[p].width, pages[p].height});
+  }
+  return out;
+}
+
+std::vector<double> liquid_guide_positions(const std::vector<doc::Guide>& guides, doc::Orientation orientation) {
+  std::vector<double> out;
+  for (const auto& g : guides)
+    if (g.liquid && g.orientation == orientation) out.push_back(g.position);
+  return out;
+}
+
+std::vector<std::size_t> spread_indices_of_page_numbers(const std::vector<std::uint64_t>& numbers,
+                                                        const std::vector<doc::SpreadHandle>& spreads) {
+  std::vector<std::size_t> out;
+  for (std::uint64_t n : numbers) {
+    if (n == 0) continue;
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < spreads.size(); ++i) {
+      sum += spreads[i]->pages.size();
+      if (n - 1 < sum) {
+        out.push_back(i);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<std::pair<float, float>> pdf_page_sizes(std::span<const std::uint8_t> pdf, std::size_t first,
+                                                    std::size_t end, const PdfPageSizeReader& read_size) {
+  std::vector<std::pair<float, float>> out;
+  if (!read_size) return out;
+  for (std::size_t page = first; page < end; ++page) {
+    std::optional<std::pair<double, double>> size = read_size(pdf, page);
+    if (!size) continue;
+    out.emplace_back(static_cast<float>(size->first), static_cast<float>(size->second));
+  }
+  return out;
+}
+
+}  // namespace qw::engine

@@ -1,0 +1,171 @@
+#include "qw/engine/queries_records.hpp"
+
+#include <algorithm>
+
+#include "qw/base/utf8.hpp"
+#include "qw/doc/doc_lookups.hpp"
+#include "qw/doc/lookup.hpp"
+
+namespace qw::engine {
+namespace {
+
+template <class Style>
+bool has_name(const std::vector<Style>& list, std::string_view name) {
+  return std::any_of(list.begin(), list.end(), [&](const Style& s) { return s.name == name; });
+}
+
+}  // namespace
+
+std::vector<StoryId> story_ids_all_or_given(const doc::Document& doc, std::optional<StoryId> given) {
+  std::vector<StoryId> out;
+  for (const auto& [id, story] : doc.stories)
+    if (!given || *given == id) out.push_back(id);
+  return out;
+}
+
+std::vector<doc::ParagraphStyle> paragraph_styles_not_in_document(const doc::Document& doc,
+                                                                  const std::vector<doc::ParagraphStyle>& incoming) {
+  std::vector<doc::ParagraphStyle> out;
+  for (const auto& s : incoming)
+    if (!has_name(doc.styles->paragraph, s.name)) out.push_back(s);
+  return out;
+}
+
+std::vector<doc::CharacterStyle> character_styles_not_in_document(const doc::Document& doc,
+                                                                  const std::vector<doc::CharacterStyle>& incoming) {
+  std::vector<doc::CharacterStyle> out;
+  for (const auto& s : incoming)
+    if (!has_name(doc.styles->character, s.name)) out.push_back(s);
+  return out;
+}
+
+std::vector<std::string_view> conflicting_style_names(const doc::Document& doc,
+                                                      const std::vector<doc::ParagraphStyle>& paragraph,
+                                                      const std::vector<doc::CharacterStyle>& character) {
+  std::vector<std::string_view> out;
+  for (const auto& s : paragraph)
+    if (has_name(doc.styles->paragraph, s.name)) out.push_back(s.name);
+  for (const auto& s : character)
+    if (has_name(doc.styles->character, s.name)) out.push_back(s.name);
+  return out;
+}
+
+std::vector<std::pair<doc::AssetId, std::string>> modified_asset_links(const doc::Document& doc,
+                                                                       const LinkFilter& filter,
+                                                                       const AssetLinkStatus& status) {
+  std::vector<std::pair<doc::AssetId, std::string>> out;
+  for (const auto& [id, asset] : doc.assets) {
+    if (filter.any() && filter.asset != id) continue;
+    if (!asset->link || !status) continue;
+    if (status(*asset) == "modified") out.emplace_back(id, *asset->link);
+  }
+  return out;
+}
+
+std::vector<std::pair<StoryId, std::string>> modified_text_file_links(const doc::Document& doc,
+                                                                      const LinkFilter& filter,
+                                                                      const TextFileLinkStatus& status) {
+  std::vector<std::pair<StoryId, std::string>> out;
+  for (const auto& [id, story] : doc.stories) {
+    if (filter.any() && filter.story != id) continue;
+    if (!story->file_link || !status) continue;
+    if (status(*story->file_link) == "modified") out.emplace_back(id, story->file_link->path);
+  }
+  return out;
+}
+
+std::vector<std::pair<StoryId, StoryId>> out_of_date_linked_stories(const doc::Document& doc,
+                                                                    std::optional<StoryId> given) {
+  std::vector<std::pair<StoryId, StoryId>> out;
+  for (const auto& [id, story] : doc.stories) {
+    if (!story->link) continue;
+    StoryId parent{story->link->first};
+    if (given) {
+      if (*given == id) out.emplace_back(id, parent);
+      continue;
+    }
+    const doc::Story* p = doc::story_by_id(doc, parent);
+    if (p && p->rev != story->link->second) out.emplace_back(id, parent);
+  }
+  return out;
+}
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> text_placeholder_ranges_of_story(const doc::Document& doc,
+                                                                                      StoryId story) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> out;
+  for (const auto& ph : doc.data_merge.placeholders) {
+    if (ph.role != doc::PlaceholderRole::kText) continue;
+    const auto* text = std::get_if<doc::PlaceholderAnchor::Text>(&ph.anchor.value);
+    if (text && text->story == story) out.emplace_back(text->start, text->end);
+  }
+  return out;
+}
+
+std::vector<const TextFill*> text_placeholder_fills_of_story(const std::vector<TextFill>& fills, StoryId story) {
+  std::vector<const TextFill*> out;
+  for (const auto& f : fills)
+    if (f.story == story) out.push_back(&f);
+  return out;
+}
+
+std::vector<TaggedFrame> tagged_text_frames(const doc::Document& doc, const std::vector<std::uint64_t>& ids) {
+  std::vector<TaggedFrame> out;
+  for (std::uint64_t id : ids)
+    if (std::optional<doc::ItemRef> item = doc::item_by_id(doc, ItemId{id}))
+      if (const doc::TextFrame* tf = (*item)->content.text()) out.push_back({(*item)->xml_tag, tf->story, false});
+  return out;
+}
+
+void append_plain_text(std::string_view text, std::string& out) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t start = i;
+    char32_t c = utf8::decode(text, i);
+    if (c >= 0xE000 && c <= 0xE1FF) continue;
+    if (c == 0x2028) {
+      out.push_back('\n');
+      continue;
+    }
+    out.append(text.substr(start, i - start));
+  }
+}
+
+std::vector<json::Value> structure_element_rows(const doc::Document& doc, const std::vector<std::uint64_t>& ids,
+                                                const PlainText& plain_text) {
+  std::vector<json::Value> out;
+  for (std::uint64_t id : ids) {
+    std::optional<doc::ItemRef> item = doc::item_by_id(doc, ItemId{id});
+    if (!item) continue;
+    const doc::Item& it = **item;
+    std::string_view kind = "object";
+    json::Value text;
+    if (it.content.graphic()) kind = "graphic";
+    if (const doc::TextFrame* tf = it.content.text()) {
+      kind = "text";
+      if (const doc::Story* story = doc::story_by_id(doc, tf->story)) {
+        std::string plain;
+        (plain_text ? plain_text : PlainText(append_plain_text))(story->text, plain);
+        text = json::Value(std::move(plain));
+      }
+    }
+    out.push_back(json::Value::object({{"tag", it.xml_tag}, {"id", id}, {"kind", kind}, {"text", std::move(text)}}));
+  }
+  return out;
+}
+
+std::vector<json::Value> spot_ink_rows(const doc::Document& doc) {
+  std::vector<json::Value> out;
+  for (const auto& swatch : doc.swatches) {
+    const auto* color = std::get_if<doc::SwatchColor>(&swatch.value.value);
+    if (!color || color->color_type != doc::ColorType::kSpot) continue;
+    bool process = doc::resolve_ink_alias(doc.inks, swatch.name).second;
+    json::Value alias;
+    const auto& aliases = doc.inks.aliases;
+    auto pair = std::find_if(aliases.begin(), aliases.end(), [&](const auto& p) { return p.first == swatch.name; });
+    if (pair != aliases.end()) alias = json::Value(pair->second);
+    out.push_back(json::Value::object({{"name", swatch.name}, {"process", process}, {"alias", std::move(alias)}}));
+  }
+  return out;
+}
+
+}  // namespace qw::engine
