@@ -27,5 +27,7 @@ class CommandTable {
 // The process-wide table, built once on first use from the command
 // modules' lists.
 const CommandTable& command_table();
+// The row of the process-wide table with that id (byte for byte), or nullptr.
+const CommandDescriptor* find_command(std::string_view id);
 
 }  // namespace qw::engine

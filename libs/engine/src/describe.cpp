@@ -1,0 +1,127 @@
+#include "qw/engine/describe.hpp"
+
+#include <fmt/format.h>
+
+#include "qw/doc/pages.hpp"
+
+namespace qw::engine {
+
+std::vector<CommandDescription> describe_all_commands(const Engine& engine, std::span<const CommandDescriptor> rows) {
+  std::vector<CommandDescription> out;
+  out.reserve(rows.size());
+  for (const auto& row : rows) {
+    CommandDescription d;
+    d.id = row.id;
+    d.label = row.label;
+    for (std::string_view m : row.menu) d.menu.emplace_back(m);
+    if (row.shortcut) d.shortcut = std::string(*row.shortcut);
+    d.params = row.params;
+    std::optional<std::string> refusal = row.check ? row.check(engine) : std::nullopt;
+    d.enabled = !refusal;
+    d.disabled_reason = std::move(refusal);
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+json::Value command_description_to_json(const CommandDescription& d) {
+  json::Array menu;
+  for (const auto& m : d.menu) menu.emplace_back(m);
+  json::Value v = json::Value::object({
+      {"id", d.id},
+      {"label", d.label},
+      {"menu", json::Value(std::move(menu))},
+      {"shortcut", d.shortcut ? json::Value(*d.shortcut) : json::Value()},
+      {"params", d.params},
+      {"enabled", d.enabled},
+  });
+  if (d.disabled_reason) v.set("disabled_reason", *d.disabled_reason);
+  return v;
+}
+
+std::vector<double> item_gaps(const std::vector<Box>& rects, bool horizontal) {
+  std::vector<double> out;
+  for (std::size_t i = 0; i + 1 < rects.size(); ++i) {
+    const Box& a = rects[i];
+    const Box& b = rects[i + 1];
+    double a_max = horizontal ? std::max(a.x0, a.x1) : std::max(a.y0, a.y1);
+    double b_min = horizontal ? std::min(b.x0, b.x1) : std::min(b.y0, b.y1);
+    out.push_back(b_min - a_max);
+  }
+  return out;
+}
+
+std::vector<std::vector<std::uint64_t>> individual_groups(const std::vector<std::uint64_t>& ids) {
+  std::vector<std::vector<std::uint64_t>> out;
+  for (std::uint64_t id : ids) out.push_back({id});
+  return out;
+}
+
+std::vector<std::string> state_names(std::uint64_t first, std::uint64_t last) {
+  std::vector<std::string> out;
+  for (std::uint64_t n = first; n <= last; ++n) {
+    out.push_back(fmt::format("State {}", n));
+    if (n == UINT64_MAX) break;
+  }
+  return out;
+}
+
+std::vector<std::string> page_number_texts(const doc::Document& doc, std::size_t begin, std::size_t end) {
+  std::vector<std::string> out;
+  for (std::size_t i = begin; i < end; ++i) out.push_back(doc::format_page_number(doc, i));
+  return out;
+}
+
+std::vector<std::size_t> index_range(std::size_t first, std::size_t last) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = first; i <= last; ++i) {
+    out.push_back(i);
+    if (i == SIZE_MAX) break;
+  }
+  return out;
+}
+
+std::vector<doc::Guide> guides_moved_to_page(const std::vector<doc::Guide>& guides, double source_x, double new_x) {
+  std::vector<doc::Guide> out = guides;
+  for (auto& g : out)
+    if (g.orientation == doc::Orientation::kVertical) g.position += new_x - source_x;
+  return out;
+}
+
+std::vector<std::string> point_texts(const std::vector<Point>& points, double dx, double dy) {
+  std::vector<std::string> out;
+  for (const auto& p : points) out.push_back(fmt::format("{:.3f},{:.3f}", p.x + dx, p.y + dy));
+  return out;
+}
+
+std::vector<std::string> pdf_duration_entries(std::size_t count, double seconds) {
+  return std::vector<std::string>(count, fmt::format("/Dur {:.2f}", seconds));
+}
+
+const std::string_view kSampleBodyText =
+    "Every page begins as an empty field of possibility. Margins frame it, columns divide it, and the bas"
+    "eline grid gives every line of text a place to rest, so that facing pages line up across the spread."
+    " Good layout is quiet: the reader notices the words, not the scaffolding that holds them.\n"
+    "Typography lives in the details. The paragraph composer weighs every possible line break of a paragr"
+    "aph at once, looking for the set of breaks that keeps the spacing most even. The result is an even t"
+    "exture of type, with hyphens only where they help the rhythm of the text and never two in a row.\n"
+    "Images carry a page. A photograph that bleeds off the edge opens the spread, while smaller pictures "
+    "sit inside the grid with text wrapping around them. Captions, pull quotes and running heads guide th"
+    "e eye from one element to the next, and generous white space lets each of them breathe.\n"
+    "Colour works best when it is restrained. A small palette of swatches ties the publication together, "
+    "and spot inks, tints and gradients are kept as named swatches so that every use stays consistent fro"
+    "m the cover to the last page. Spot inks turn to process only when needed.\n"
+    "Styles make a document easy to change. Paragraph, character and object styles record how each elemen"
+    "t looks, and a change to a style reaches every place in the document that uses it. A designer who ch"
+    "anges the body size once sees the whole magazine follow.\n"
+    "When the pages are done, the document goes out into the world: as a press-ready PDF with bleed and c"
+    "rop marks, as an interchange file for another application, or as an image for the screen. Each outpu"
+    "t is made from the same pages, so what was checked on screen is what arrives at the printer and the "
+    "reader.";
+
+std::size_t first_paragraph_end(std::string_view text) {
+  std::size_t at = text.find('\n');
+  return at == std::string_view::npos ? text.size() : at;
+}
+
+}  // namespace qw::engine

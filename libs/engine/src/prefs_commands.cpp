@@ -1,0 +1,79 @@
+#include "qw/engine/prefs_commands.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "qw/base/json_codec.hpp"
+#include "qw/doc/settings_json.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/queries_text.hpp"
+
+namespace qw::engine {
+
+Result<json::Value, CommandError> apply_settings_patch(std::string_view command, const json::Value& current,
+                                                       const json::Value& patch,
+                                                       std::optional<std::span<const std::string_view>> allowed) {
+  const json::Object* members = patch.as_object();
+  if (!current.is_object() || !members || members->empty()) return current;
+  json::Value merged = current;
+  for (const auto& m : *members) {
+    json::Value* target = merged.find(m.key);
+    bool permitted = !allowed || std::find(allowed->begin(), allowed->end(), m.key) != allowed->end();
+    if (!target || !permitted)
+      return fail(invalid_params_error_owned(command, fmt::format("unknown preference {}", m.key)));
+    if (target->is_object() && m.value.is_object()) {
+      for (const auto& inner : *m.value.as_object()) target->set(inner.key, inner.value);
+    } else {
+      *target = m.value;
+    }
+  }
+  return merged;
+}
+
+CommandResult cmd_prefs_set(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "prefs.set";
+  auto merged = apply_settings_patch(kId, prefs_to_json(engine.prefs), params, std::nullopt);
+  if (!merged) return fail(merged.error());
+  auto prefs = prefs_from_json(*merged);
+  if (!prefs) return fail(invalid_params_error_owned(kId, prefs.error().message));
+  engine.prefs = std::move(*prefs);
+  return std::move(*merged);
+}
+
+CommandResult cmd_document_preferences(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "document.preferences";
+  auto slot = get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  DocumentSlot& s = **slot;
+  std::span<const std::string_view> keys(kDocumentPreferenceKeys);
+  auto merged = apply_settings_patch(kId, doc::doc_settings_to_value(s.document->settings), params, keys);
+  if (!merged) return fail(merged.error());
+  auto settings = doc::doc_settings_from_value(*merged);
+  if (!settings) return fail(invalid_params_error_owned(kId, settings.error().message));
+  if (const json::Object* o = params.as_object(); o && !o->empty()) {
+    doc::Document edited = clone_document_snapshot(*s.document);
+    edited.settings = std::move(*settings);
+    commit_document(engine, s, std::move(edited));
+  }
+  json::Object out;
+  for (const auto& m : *merged->as_object())
+    if (is_document_preference_key(m.key)) out.set(m.key, m.value);
+  return json::Value(std::move(out));
+}
+
+CommandResult cmd_edit_transparency_blend_space(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "edit.transparencyBlendSpace";
+  const json::Value* space = params.find("space");
+  auto index = space ? json::read_enum_index(*space, doc::EnumTraits<doc::BlendSpace>::names, {})
+                     : Result<std::size_t, Error>(fail(Error{}));
+  if (!index) return fail(invalid_params_error(kId, "`space`: cmyk or rgb"));
+  auto slot = get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = clone_document_snapshot(*(*slot)->document);
+  edited.settings.blend_space = static_cast<doc::BlendSpace>(*index);
+  commit_document(engine, **slot, std::move(edited));
+  return json::Value::object({{"space", doc::EnumTraits<doc::BlendSpace>::names[*index]}});
+}
+
+}  // namespace qw::engine
