@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "qw/base/fault.hpp"
+#include "qw/base/log.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/table.hpp"
+
+namespace qw::engine {
+namespace {
+
+CommandResult edit_then_fault(Engine& e, const json::Value&) {
+  auto slot = get_active_document_slot(e);
+  doc::Document d = clone_document_snapshot(*(*slot)->document);
+  d.title = "half-done";
+  commit_document(e, **slot, std::move(d));
+  e.journal.push_back({"inner", json::Value()});
+  qw::internal_fault("offset inside a character");
+}
+
+CommandResult throw_nothing(Engine&, const json::Value&) { throw 42; }
+
+const CommandTable& guard_table() {
+  static const CommandTable table({
+      {std::nullopt, "boom", "Boom", {}, "{}", require_document, edit_then_fault, true, true},
+      {std::nullopt, "boom.plain", "Boom", {}, "{}", always_available, throw_nothing, true, false},
+  });
+  return table;
+}
+
+TEST(Guard, RestoresAndLogsBothLinesWhenRecoveryFails) {
+  Engine e = create_engine(guard_table());
+  add_document_slot(e, make_document_slot(doc::new_document({}), std::nullopt));
+  e.recovery_dir = "/nonexistent/recovery";
+  auto saved_hook = engine_hooks().recovery_save_after_failure;
+  engine_hooks().recovery_save_after_failure = [](Engine&, const std::string& folder) -> Status {
+    return qw::error(folder + ": Permission denied");
+  };
+  std::vector<std::string> lines;
+  log::add_sink([&](log::Level, std::string_view target, std::string_view m) {
+    lines.push_back(std::string(target) + " " + std::string(m));
+  });
+  auto kept = e.slots[0].document;
+  auto r = execute_command(e, "boom", json::Value::object({}));
+  log::clear_sinks();
+  engine_hooks().recovery_save_after_failure = saved_hook;
+
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(),
+            "internal error in `boom` (the document was kept as it was): offset inside a character");
+  EXPECT_EQ(e.slots[0].document.get(), kept.get());
+  EXPECT_TRUE(e.journal.empty());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0],
+            "quirewright_engine::guard crash recovery save after `boom` failed: /nonexistent/recovery: Permission denied");
+  EXPECT_EQ(lines[1], "quirewright_engine::guard command `boom` panicked: offset inside a character");
+
+  auto plain = execute_command(e, "boom.plain", json::Value::object({}));
+  ASSERT_FALSE(plain);
+  EXPECT_EQ(plain.error().text, "unknown panic");
+}
+
+}  // namespace
+}  // namespace qw::engine
