@@ -9,6 +9,9 @@ cd "$(dirname "$0")"
 root=$(pwd)
 build_dir=${QW_BUILD_DIR:-$root/build}
 jobs=${QW_JOBS:-$(nproc)}
+# Paths inside the checkout hash relative, so clones in other folders share
+# the compiler cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 
 install_packages() {
   local wanted missing=()
