@@ -51,6 +51,16 @@ struct GuardKeep {
 
 CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value& params);
 
+// The guard's first line, logged for every fault caught in a command
+// before anything is restored: "panic at file:line: message", or without
+// the place when the fault does not carry one.
+void log_fault(std::string_view text, const std::source_location* where) {
+  if (where)
+    log::error(kGuardTarget, "panic at {}:{}: {}", where->file_name(), where->line(), text);
+  else
+    log::error(kGuardTarget, "panic: {}", text);
+}
+
 CommandResult fault_restore(Engine& engine, std::string_view id, GuardKeep& keep, std::string text) {
   std::optional<std::uint64_t> faulted_generation;
   std::optional<std::uint64_t> kept_uid;
@@ -194,6 +204,8 @@ std::vector<std::uint64_t> target_ids(const Engine& engine, const CommandDescrip
   return ids;
 }
 
+void located_fault(const std::string& what, std::source_location where) { throw LocatedFault(what, where); }
+
 void abort_pending_interaction(Engine& engine) {
   if (!engine.pending_composition) return;
   PendingComposition pending = *engine.pending_composition;
@@ -218,9 +230,14 @@ CommandResult execute_command(Engine& engine, std::string_view id, const json::V
   keep.journal_length = engine.journal.size();
   try {
     return run_guarded(engine, id, params);
+  } catch (const LocatedFault& e) {
+    log_fault(e.what(), &e.where());
+    return fault_restore(engine, id, keep, e.what());
   } catch (const std::exception& e) {
+    log_fault(e.what(), nullptr);
     return fault_restore(engine, id, keep, e.what());
   } catch (...) {
+    log_fault("unknown panic", nullptr);
     return fault_restore(engine, id, keep, "unknown panic");
   }
 }

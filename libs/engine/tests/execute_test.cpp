@@ -145,8 +145,9 @@ TEST(Execute, GuardRestoresDocumentsAndLogs) {
   EXPECT_EQ(e.slots[0].generation, kept_gen + 2);
   EXPECT_EQ(e.journal.size(), kept_journal);
   EXPECT_EQ(e.active, std::optional<std::size_t>(0));
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "quirewright_engine::guard command `boom` panicked: index out of bounds");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "quirewright_engine::guard panic: index out of bounds");
+  EXPECT_EQ(lines[1], "quirewright_engine::guard command `boom` panicked: index out of bounds");
 }
 
 TEST(Execute, GuardLogsFailedRecoverySave) {
@@ -160,9 +161,10 @@ TEST(Execute, GuardLogsFailedRecoverySave) {
   (void)execute_command(e, "boom", json::Value());
   log::clear_sinks();
   engine_hooks().recovery_save_after_failure = nullptr;
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "crash recovery save after `boom` failed: disk full");
-  EXPECT_EQ(lines[1], "command `boom` panicked: index out of bounds");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "panic: index out of bounds");
+  EXPECT_EQ(lines[1], "crash recovery save after `boom` failed: disk full");
+  EXPECT_EQ(lines[2], "command `boom` panicked: index out of bounds");
 }
 
 TEST(Execute, NothingSelectedRetriesWithGivenIds) {

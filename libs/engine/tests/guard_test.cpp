@@ -18,7 +18,7 @@ CommandResult edit_then_fault(Engine& e, const json::Value&) {
   d.title = "half-done";
   commit_document(e, **slot, std::move(d));
   e.journal.push_back({"inner", json::Value()});
-  qw::internal_fault("offset inside a character");
+  located_fault("offset inside a character");
 }
 
 CommandResult throw_nothing(Engine&, const json::Value&) { throw 42; }
@@ -31,14 +31,9 @@ const CommandTable& guard_table() {
   return table;
 }
 
-TEST(Guard, RestoresAndLogsBothLinesWhenRecoveryFails) {
+TEST(Guard, LogsThePlaceOfTheFaultAndRestores) {
   Engine e = create_engine(guard_table());
   add_document_slot(e, make_document_slot(doc::new_document({}), std::nullopt));
-  e.recovery_dir = "/nonexistent/recovery";
-  auto saved_hook = engine_hooks().recovery_save_after_failure;
-  engine_hooks().recovery_save_after_failure = [](Engine&, const std::string& folder) -> Status {
-    return qw::error(folder + ": Permission denied");
-  };
   std::vector<std::string> lines;
   log::add_sink([&](log::Level, std::string_view target, std::string_view m) {
     lines.push_back(std::string(target) + " " + std::string(m));
@@ -46,7 +41,6 @@ TEST(Guard, RestoresAndLogsBothLinesWhenRecoveryFails) {
   auto kept = e.slots[0].document;
   auto r = execute_command(e, "boom", json::Value::object({}));
   log::clear_sinks();
-  engine_hooks().recovery_save_after_failure = saved_hook;
 
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(),
@@ -54,8 +48,9 @@ TEST(Guard, RestoresAndLogsBothLinesWhenRecoveryFails) {
   EXPECT_EQ(e.slots[0].document.get(), kept.get());
   EXPECT_TRUE(e.journal.empty());
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0],
-            "quirewright_engine::guard crash recovery save after `boom` failed: /nonexistent/recovery: Permission denied");
+  EXPECT_EQ(lines[0].rfind("quirewright_engine::guard panic at ", 0), 0u);
+  EXPECT_NE(lines[0].find("guard_test.cpp:"), std::string::npos);
+  EXPECT_EQ(lines[0].substr(lines[0].size() - 27), ": offset inside a character");
   EXPECT_EQ(lines[1], "quirewright_engine::guard command `boom` panicked: offset inside a character");
 
   auto plain = execute_command(e, "boom.plain", json::Value::object({}));

@@ -1,7 +1,11 @@
 #pragma once
 // The single entry point through which every command runs.
+#include <source_location>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "qw/base/fault.hpp"
 
 #include "qw/base/json.hpp"
 #include "qw/engine/command.hpp"
@@ -10,6 +14,19 @@
 namespace qw::engine {
 
 CommandResult execute_command(Engine& engine, std::string_view id, const json::Value& params);
+
+// A broken invariant that carries where it was raised, so that the guard's
+// log line can name the place ("panic at file:line: message").
+class LocatedFault : public InternalFault {
+ public:
+  LocatedFault(const std::string& what, std::source_location where) : InternalFault(what), where_(where) {}
+  const std::source_location& where() const { return where_; }
+
+ private:
+  std::source_location where_;
+};
+[[noreturn]] void located_fault(const std::string& what,
+                                std::source_location where = std::source_location::current());
 
 // Removes composed text that "text.compose" left pending.
 void abort_pending_interaction(Engine& engine);
