@@ -1,0 +1,83 @@
+#pragma once
+// The native document package (.quirewright): a zip archive holding
+// "mimetype" (stored, first), "meta.json", "document.json" and one
+// "assets/<id>.<ext>" entry per asset with bytes. Saving and loading are pure
+// conversions between a Document and bytes, built and read in memory; the
+// callers do all file access. The loader also takes the bare document JSON,
+// whose "assetData" member may carry asset bytes in Base64.
+//
+// A package is outside input: every limit is checked against the sizes the
+// archive declares before anything is inflated, and reads are capped at the
+// allowance, so a lying or hostile archive costs at most what the limits
+// allow. A load that fails returns only the error.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "qw/base/result.hpp"
+#include "qw/doc/document.hpp"
+
+namespace qw::package {
+
+inline constexpr std::string_view kMimeType = "application/vnd.quirewright+zip";
+inline constexpr std::string_view kGenerator = "Quirewright 0.8.0";
+// The package format this code writes; newer ones are refused.
+inline constexpr std::uint32_t kFormatVersion = 2;
+
+struct PackageError {
+  struct NotADocument {
+    std::string message;
+    bool operator==(const NotADocument&) const = default;
+  };
+  struct NewerFormat {
+    std::uint32_t format = 0;
+    bool operator==(const NewerFormat&) const = default;
+  };
+  struct Other {
+    std::string message;
+    bool operator==(const Other&) const = default;
+  };
+  std::variant<NotADocument, NewerFormat, Other> value;
+  bool operator==(const PackageError&) const = default;
+};
+
+// "not a Quirewright document: {}", "document is from a newer Quirewright
+// (format {}); please update", or an Other's own message.
+std::string fmt_package_error(const PackageError& e);
+
+// Limits of one load.
+struct LoadLimits {
+  std::uint64_t max_entries = 100000;
+  std::uint64_t meta_bytes = 268435456;        // inflated meta.json
+  std::uint64_t document_bytes = 268435456;    // inflated document.json
+  std::uint64_t asset_bytes = 1073741824;      // one inflated asset entry
+  std::uint64_t total_bytes = 4294967296;      // everything one load inflates
+};
+
+// A loaded document and what the loader could not restore: assets whose
+// entry is present but damaged keep their record, without bytes, and are
+// listed here so that the caller can report them as missing.
+struct LoadedPackage {
+  doc::Document document;
+  std::vector<doc::AssetId> damaged_assets;
+};
+
+using Bytes = std::vector<std::uint8_t>;
+
+Result<Bytes, PackageError> save_document_package(const doc::Document& doc);
+
+Result<doc::Document, PackageError> load_document_package(std::span<const std::uint8_t> bytes);
+Result<LoadedPackage, PackageError> load_document_package_report(
+    std::span<const std::uint8_t> bytes, const LoadLimits& limits = {});
+
+// The entry name of an asset's bytes: "assets/" + id + "." + the extension
+// of its media type ("bin" for an unknown one).
+std::string asset_entry_name(const doc::Asset& asset);
+// Lenient Base64: both alphabets, every other character skipped, leftover
+// bits dropped.
+Bytes decode_base64_lenient(std::string_view text);
+
+}  // namespace qw::package

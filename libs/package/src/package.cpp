@@ -1,0 +1,490 @@
+#include "qw/package/package.hpp"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "qw/base/json.hpp"
+#include "qw/doc/asset_ops.hpp"
+#include "qw/doc/document_json.hpp"
+#include "qw/doc/document_migrate.hpp"
+#include "qw/doc/validate.hpp"
+
+namespace qw::package {
+
+namespace {
+
+using doc::AssetBytes;
+using doc::AssetId;
+using doc::Document;
+
+// DOS date and time of every entry: 1980-01-01 00:00:00.
+constexpr zip_uint16_t kDosDate = 0x0021;
+constexpr zip_uint16_t kDosTime = 0;
+// A regular file with permissions 0644.
+constexpr zip_uint32_t kUnixMode = 0100644;
+constexpr int kDeflateLevel = 6;
+constexpr std::string_view kAssetPrefix = "assets/";
+
+std::unexpected<PackageError> not_a_document(std::string message) {
+  return std::unexpected(PackageError{PackageError::NotADocument{std::move(message)}});
+}
+std::unexpected<PackageError> other(std::string message) {
+  return std::unexpected(PackageError{PackageError::Other{std::move(message)}});
+}
+
+struct MediaType {
+  std::string_view mime;
+  std::string_view extension;
+  bool stored;  // already compressed: not deflated again
+};
+constexpr std::array<MediaType, 7> kMediaTypes{{
+    {"image/jpeg", "jpg", true},
+    {"image/webp", "webp", true},
+    {"image/png", "png", true},
+    {"image/gif", "gif", true},
+    {"image/tiff", "tif", false},
+    {"image/svg+xml", "svg", false},
+    {"application/pdf", "pdf", false},
+}};
+
+const MediaType* media_type(std::string_view mime) {
+  for (const auto& m : kMediaTypes)
+    if (m.mime == mime) return &m;
+  return nullptr;
+}
+
+// ---- writing ----
+
+// An archive being built in an in-memory buffer.
+class ZipWriter {
+ public:
+  ZipWriter() {
+    zip_error_init(&error_);
+    out_ = zip_source_buffer_create(nullptr, 0, 0, &error_);
+    if (!out_) return;
+    zip_source_keep(out_);
+    za_ = zip_open_from_source(out_, ZIP_TRUNCATE, &error_);
+  }
+  ~ZipWriter() {
+    if (za_) zip_discard(za_);
+    if (out_) zip_source_free(out_);
+    zip_error_fini(&error_);
+  }
+  ZipWriter(const ZipWriter&) = delete;
+  ZipWriter& operator=(const ZipWriter&) = delete;
+
+  Status open_status() {
+    if (za_) return {};
+    return error(fmt::format("zip writer: {}", zip_error_strerror(&error_)));
+  }
+
+  // Adds an entry; the bytes must stay alive until finish().
+  Status add(const std::string& name, const void* data, std::size_t size, bool stored) {
+    zip_source_t* s = zip_source_buffer(za_, data, size, 0);
+    if (!s) return failure();
+    zip_int64_t idx = zip_file_add(za_, name.c_str(), s, ZIP_FL_ENC_GUESS);
+    if (idx < 0) {
+      zip_source_free(s);
+      return failure();
+    }
+    auto i = static_cast<zip_uint64_t>(idx);
+    if (zip_set_file_compression(za_, i, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 stored ? 0 : kDeflateLevel) != 0 ||
+        zip_file_set_dostime(za_, i, kDosTime, kDosDate, 0) != 0 ||
+        zip_file_set_external_attributes(za_, i, 0, ZIP_OPSYS_UNIX, kUnixMode << 16) != 0)
+      return failure();
+    return {};
+  }
+
+  // Writes the central directory and gives the whole archive.
+  Res<Bytes> finish() {
+    if (zip_close(za_) != 0) return failure_bytes();
+    za_ = nullptr;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_source_stat(out_, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+      return error(fmt::format("zip writer: {}", zip_error_strerror(zip_source_error(out_))));
+    Bytes bytes(static_cast<std::size_t>(st.size));
+    if (zip_source_open(out_) != 0)
+      return error(fmt::format("zip writer: {}", zip_error_strerror(zip_source_error(out_))));
+    zip_int64_t n = zip_source_read(out_, bytes.data(), bytes.size());
+    zip_source_close(out_);
+    // A short read would hand out a truncated package as if it were whole.
+    if (n < 0 || static_cast<zip_uint64_t>(n) != st.size)
+      return error("zip writer: the archive could not be read back whole");
+    return bytes;
+  }
+
+ private:
+  Status failure() { return error(fmt::format("zip writer: {}", zip_strerror(za_))); }
+  Res<Bytes> failure_bytes() { return error(fmt::format("zip writer: {}", zip_strerror(za_))); }
+
+  zip_error_t error_;
+  zip_source_t* out_ = nullptr;
+  zip_t* za_ = nullptr;
+};
+
+// ---- reading ----
+
+class ZipReader {
+ public:
+  explicit ZipReader(std::span<const std::uint8_t> bytes) {
+    zip_error_init(&error_);
+    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error_);
+    if (!src) return;
+    za_ = zip_open_from_source(src, ZIP_RDONLY, &error_);
+    if (!za_) zip_source_free(src);
+  }
+  ~ZipReader() {
+    if (za_) zip_discard(za_);
+    zip_error_fini(&error_);
+  }
+  ZipReader(const ZipReader&) = delete;
+  ZipReader& operator=(const ZipReader&) = delete;
+
+  zip_t* archive() const { return za_; }
+
+  // The archive reader's message for a refused archive.
+  std::string open_message() {
+    int code = zip_error_code_zip(&error_);
+    std::string reason = zip_error_strerror(&error_);
+    switch (code) {
+      case ZIP_ER_COMPNOTSUPP:
+      case ZIP_ER_ENCRNOTSUPP:
+      case ZIP_ER_MULTIDISK:
+        return "unsupported Zip archive: " + reason;
+      case ZIP_ER_NOPASSWD:
+      case ZIP_ER_WRONGPASSWD:
+        return "provided password is incorrect";
+      case ZIP_ER_READ:
+      case ZIP_ER_SEEK:
+      case ZIP_ER_MEMORY:
+        return "i/o error";
+      default:
+        return "invalid Zip archive: " + reason;
+    }
+  }
+
+ private:
+  zip_error_t error_;
+  zip_t* za_ = nullptr;
+};
+
+enum class EntryState : std::uint8_t { kRead, kAbsent, kDamaged };
+
+struct Entry {
+  EntryState state = EntryState::kAbsent;
+  Bytes bytes;
+};
+
+// The budget of one load: what may still be inflated.
+struct Budget {
+  std::uint64_t remaining = 0;
+  std::uint64_t total = 0;
+};
+
+std::unexpected<PackageError> over_limit(std::string_view name, std::uint64_t limit,
+                                         std::uint64_t total) {
+  return other(fmt::format("{} is larger than the {}-byte limit (or the archive is larger than {} bytes)",
+                           name, limit, total));
+}
+
+// Reads one entry by index: the declared size is checked against the
+// allowance before anything is inflated, and no more than allowance + 1
+// bytes are ever inflated.
+Result<Entry, PackageError> read_entry_at(zip_t* za, zip_uint64_t idx, std::string_view name,
+                                          std::uint64_t limit, Budget& budget) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(za, idx, 0, &st) != 0) return Entry{EntryState::kAbsent, {}};
+  std::uint64_t allowance = std::min(limit, budget.remaining);
+  if ((st.valid & ZIP_STAT_SIZE) && st.size > allowance) return over_limit(name, limit, budget.total);
+  zip_file_t* f = zip_fopen_index(za, idx, 0);
+  if (!f) return Entry{EntryState::kDamaged, {}};
+  Bytes out;
+  if (st.valid & ZIP_STAT_SIZE) out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(st.size, allowance)));
+  std::array<std::uint8_t, 65536> chunk;
+  bool damaged = false;
+  while (out.size() <= allowance) {
+    std::uint64_t want = std::min<std::uint64_t>(chunk.size(), allowance + 1 - out.size());
+    zip_int64_t n = zip_fread(f, chunk.data(), want);
+    if (n < 0) {
+      damaged = true;
+      break;
+    }
+    if (n == 0) break;
+    out.insert(out.end(), chunk.begin(), chunk.begin() + n);
+  }
+  if (zip_fclose(f) != 0 && out.size() <= allowance) damaged = true;
+  if (out.size() > allowance) return over_limit(name, limit, budget.total);
+  // An entry that inflates to another size than it declares is damaged.
+  if (damaged || ((st.valid & ZIP_STAT_SIZE) && out.size() != st.size)) return Entry{EntryState::kDamaged, {}};
+  budget.remaining -= out.size();
+  return Entry{EntryState::kRead, std::move(out)};
+}
+
+// read_package_entry: an entry by its exact name; absent when the archive
+// cannot find it.
+Result<Entry, PackageError> read_package_entry(zip_t* za, const char* name, std::uint64_t limit,
+                                               Budget& budget) {
+  zip_int64_t idx = zip_name_locate(za, name, ZIP_FL_ENC_RAW);
+  if (idx < 0) return Entry{EntryState::kAbsent, {}};
+  return read_entry_at(za, static_cast<zip_uint64_t>(idx), name, limit, budget);
+}
+
+std::string_view as_text(const Bytes& b) {
+  return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
+
+// The package format number of meta.json: 1 unless it holds a non-negative
+// integer "version".
+std::uint32_t format_of(const Entry& meta) {
+  if (meta.state != EntryState::kRead) return 1;
+  auto v = json::parse(as_text(meta.bytes));
+  if (!v || !v->is_object()) return 1;
+  const json::Value* version = v->find("version");
+  if (!version || !version->is_u64()) return 1;
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(*version->as_u64(), std::numeric_limits<std::uint32_t>::max()));
+}
+
+// An asset id as entry names and "assetData" keys give it: digits, with
+// one optional leading "+".
+std::optional<AssetId> parse_asset_id(std::string_view s) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  for (char c : s)
+    if (c < '0' || c > '9') return std::nullopt;
+  AssetId id = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), id);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return id;
+}
+
+// The id of an "assets/" entry, up to the first full stop.
+std::optional<AssetId> asset_id_of_entry(std::string_view name) {
+  if (!name.starts_with(kAssetPrefix)) return std::nullopt;
+  name.remove_prefix(kAssetPrefix.size());
+  return parse_asset_id(name.substr(0, name.find('.')));
+}
+
+// Gives equal byte contents one shared buffer.
+class BufferPool {
+ public:
+  AssetBytes share(Bytes bytes) {
+    auto& list = by_hash_[json::fnv1a_64(as_text(bytes))];
+    for (const auto& b : list)
+      if (*b == bytes) return b;
+    list.emplace_back(std::move(bytes));
+    return list.back();
+  }
+
+ private:
+  std::unordered_map<std::uint64_t, std::vector<AssetBytes>> by_hash_;
+};
+
+Result<Document, PackageError> read_document_tree(json::Value tree) {
+  doc::mark_vertical_stories(tree);
+  auto d = doc::deserialize_document(std::move(tree));
+  if (!d) return not_a_document(d.error().message);
+  return std::move(*d);
+}
+
+Status validated(const Document& d) {
+  auto v = doc::validate_document(d);
+  if (!v) return error(v.error().text());
+  return {};
+}
+
+Result<LoadedPackage, PackageError> load_package(std::span<const std::uint8_t> bytes,
+                                                 const LoadLimits& limits) {
+  ZipReader zip(bytes);
+  zip_t* za = zip.archive();
+  if (!za) return not_a_document(zip.open_message());
+
+  zip_int64_t count = zip_get_num_entries(za, 0);
+  if (count < 0) return not_a_document("invalid Zip archive: no central directory");
+  if (static_cast<std::uint64_t>(count) > limits.max_entries)
+    return not_a_document(fmt::format("{} entries (at most {})", count, limits.max_entries));
+
+  // Names must be unique: a second entry of one name could otherwise stand
+  // unseen behind the first.
+  std::vector<std::string_view> names(static_cast<std::size_t>(count));
+  {
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(names.size());
+    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+      const char* n = zip_get_name(za, i, ZIP_FL_ENC_RAW);
+      if (!n) return not_a_document(fmt::format("invalid Zip archive: {}", zip_strerror(za)));
+      names[i] = n;
+      if (!seen.insert(names[i]).second)
+        return not_a_document(fmt::format("invalid Zip archive: duplicate entry name {}", names[i]));
+    }
+  }
+
+  Budget budget{limits.total_bytes, limits.total_bytes};
+  auto meta = read_package_entry(za, "meta.json", limits.meta_bytes, budget);
+  if (!meta) return std::unexpected(std::move(meta.error()));
+  std::uint32_t format = format_of(*meta);
+  if (format > kFormatVersion) return std::unexpected(PackageError{PackageError::NewerFormat{format}});
+
+  auto text = read_package_entry(za, "document.json", limits.document_bytes, budget);
+  if (!text) return std::unexpected(std::move(text.error()));
+  if (text->state != EntryState::kRead) return not_a_document("missing document.json");
+  auto tree = json::parse(as_text(text->bytes));
+  if (!tree) return not_a_document(tree.error().message);
+  text->bytes = Bytes();
+  auto document = read_document_tree(std::move(*tree));
+  if (!document) return std::unexpected(std::move(document.error()));
+  Document& d = *document;
+
+  std::vector<AssetId> damaged;
+  BufferPool pool;
+  for (zip_uint64_t i = 0; i < names.size(); ++i) {
+    auto id = asset_id_of_entry(names[i]);
+    if (!id) continue;
+    auto it = d.assets.find(*id);
+    if (it == d.assets.end()) continue;
+    auto entry = read_entry_at(za, i, names[i], limits.asset_bytes, budget);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    if (entry->state == EntryState::kDamaged) {
+      // The record stays, without bytes; the caller reports it missing.
+      if (std::find(damaged.begin(), damaged.end(), *id) == damaged.end()) damaged.push_back(*id);
+      continue;
+    }
+    if (entry->state != EntryState::kRead) continue;
+    it->second.mut().data = pool.share(std::move(entry->bytes));
+    std::erase(damaged, *id);
+  }
+
+  doc::migrate_format_1(d, format);
+  if (auto v = validated(d); !v) return not_a_document(v.error().message);
+  return LoadedPackage{std::move(d), std::move(damaged)};
+}
+
+Result<LoadedPackage, PackageError> load_bare_json(std::span<const std::uint8_t> bytes) {
+  auto tree = json::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!tree) return not_a_document(tree.error().message);
+  // The record reader skips "assetData"; it is read here, after the record.
+  std::optional<json::Value> asset_data;
+  if (auto* root = tree->as_object()) asset_data = root->take("assetData");
+  auto document = read_document_tree(std::move(*tree));
+  if (!document) return std::unexpected(std::move(document.error()));
+  Document& d = *document;
+
+  if (asset_data && asset_data->is_object()) {
+    for (const json::Member& m : *asset_data->as_object()) {
+      auto id = parse_asset_id(m.key);
+      if (!id) continue;
+      auto it = d.assets.find(*id);
+      if (it == d.assets.end()) continue;
+      const std::string* s = m.value.as_string();
+      if (!s) continue;
+      it->second.mut().data = AssetBytes(decode_base64_lenient(*s));
+    }
+  }
+  doc::migrate_format_1(d, 1);
+  if (auto v = validated(d); !v) return not_a_document(v.error().message);
+  return LoadedPackage{std::move(d), {}};
+}
+
+}  // namespace
+
+std::string fmt_package_error(const PackageError& e) {
+  return std::visit(
+      [](const auto& x) -> std::string {
+        using X = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<X, PackageError::NotADocument>)
+          return "not a Quirewright document: " + x.message;
+        else if constexpr (std::is_same_v<X, PackageError::NewerFormat>)
+          return fmt::format("document is from a newer Quirewright (format {}); please update", x.format);
+        else
+          return x.message;
+      },
+      e.value);
+}
+
+std::string asset_entry_name(const doc::Asset& asset) {
+  const MediaType* m = media_type(asset.mime);
+  return fmt::format("{}{}.{}", kAssetPrefix, asset.id, m ? m->extension : std::string_view("bin"));
+}
+
+Bytes decode_base64_lenient(std::string_view text) {
+  Bytes out;
+  out.reserve(text.size() / 4 * 3 + 3);
+  std::uint32_t acc = 0;
+  int bits = 0;
+  for (char c : text) {
+    int v;
+    if (c >= 'A' && c <= 'Z') v = c - 'A';
+    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9') v = c - '0' + 52;
+    else if (c == '+' || c == '-') v = 62;
+    else if (c == '/' || c == '_') v = 63;
+    else continue;
+    acc = (acc << 6) | static_cast<std::uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<std::uint8_t>(acc >> bits));
+      acc &= (1u << bits) - 1;
+    }
+  }
+  return out;
+}
+
+Result<Bytes, PackageError> save_document_package(const doc::Document& doc) {
+  // A snapshot: the large members are shared, the caller's record untouched.
+  Document copy = doc;
+  doc::prune_unused_assets(copy);
+
+  const std::string meta = fmt::format(R"({{"format":"quirewright","generator":"{}","version":{}}})",
+                                       kGenerator, kFormatVersion);
+  auto text = doc::document_to_json_pretty(copy);
+  if (!text) return other(text.error().message);
+
+  ZipWriter zip;
+  if (auto s = zip.open_status(); !s) return other(s.error().message);
+  auto add = [&](const std::string& name, const void* data, std::size_t size, bool stored) {
+    return zip.add(name, data, size, stored);
+  };
+  if (auto s = add("mimetype", kMimeType.data(), kMimeType.size(), true); !s) return other(s.error().message);
+  if (auto s = add("meta.json", meta.data(), meta.size(), false); !s) return other(s.error().message);
+  if (auto s = add("document.json", text->data(), text->size(), false); !s)
+    return other(s.error().message);
+  for (const auto& [id, asset] : copy.assets) {
+    const auto& data = *asset->data;
+    if (data.empty()) continue;
+    const MediaType* m = media_type(asset->mime);
+    if (auto s = add(asset_entry_name(*asset), data.data(), data.size(), m && m->stored); !s)
+      return other(s.error().message);
+  }
+  auto bytes = zip.finish();
+  if (!bytes) return other(bytes.error().message);
+  return std::move(*bytes);
+}
+
+Result<LoadedPackage, PackageError> load_document_package_report(std::span<const std::uint8_t> bytes,
+                                                                 const LoadLimits& limits) {
+  if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == 'K') return load_package(bytes, limits);
+  return load_bare_json(bytes);
+}
+
+Result<doc::Document, PackageError> load_document_package(std::span<const std::uint8_t> bytes) {
+  auto loaded = load_document_package_report(bytes);
+  if (!loaded) return std::unexpected(std::move(loaded.error()));
+  return std::move(loaded->document);
+}
+
+}  // namespace qw::package

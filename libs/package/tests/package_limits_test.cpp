@@ -1,0 +1,184 @@
+// The loader's refusals: entry counts, declared and actual sizes against
+// the limits and the load's budget, duplicate names, damaged entries,
+// format versions and the upgrade of format 1, and the error texts.
+#include <gtest/gtest.h>
+
+#include "package_support.hpp"
+#include "qw/base/json.hpp"
+#include "qw/doc/document_json.hpp"
+#include "raw_zip.hpp"
+
+namespace qw::package::test {
+namespace {
+
+std::span<const std::uint8_t> span_of(const Bytes& b) { return {b.data(), b.size()}; }
+
+// A version-1 style document: its root paragraph style leaves keepAllLines unset.
+std::string small_document() {
+  doc::Document d = doc::new_document({});
+  return doc::document_to_json_pretty(d).value();
+}
+
+std::string load_error(const Bytes& bytes, const LoadLimits& limits = {}) {
+  auto r = load_document_package_report(span_of(bytes), limits);
+  return r ? "ok" : fmt_package_error(r.error());
+}
+
+TEST(PackageLimits, EntryCount) {
+  const std::string text = small_document();
+  auto archive = [&](std::size_t n) {
+    std::vector<RawEntry> entries = {{"document.json", text, true}};
+    for (std::size_t i = 1; i < n; ++i) entries.push_back({"e/" + std::to_string(i), ""});
+    return raw_zip(entries);
+  };
+  EXPECT_EQ(load_error(archive(100000)), "ok");
+  EXPECT_EQ(load_error(archive(100001)), "not a Quirewright document: 100001 entries (at most 100000)");
+}
+
+TEST(PackageLimits, DeclaredAndActualSizes) {
+  const std::string text = small_document();
+  LoadLimits small;
+  small.document_bytes = text.size() - 1;
+  const std::string over = fmt::format(
+      "document.json is larger than the {}-byte limit (or the archive is larger than 4294967296 bytes)",
+      text.size() - 1);
+  // Declared too large: refused before anything is inflated.
+  EXPECT_EQ(load_error(raw_zip({{"document.json", text, true}}), small), over);
+  // Declared small but inflating to more: the read stops at the allowance.
+  auto lying = raw_zip({{"document.json", text, true, 10}});
+  std::string e = load_error(lying, small);
+  EXPECT_TRUE(e == over || e == "not a Quirewright document: missing document.json") << e;
+  // Declared larger than it is: a damaged entry, so absent.
+  EXPECT_EQ(load_error(raw_zip({{"document.json", text, true, static_cast<std::uint32_t>(text.size() + 5)}})),
+            "not a Quirewright document: missing document.json");
+
+  // meta.json has its own limit.
+  LoadLimits meta_limit;
+  meta_limit.meta_bytes = 4;
+  EXPECT_EQ(load_error(raw_zip({{"meta.json", R"({"version":2})"}, {"document.json", text}}), meta_limit),
+            "meta.json is larger than the 4-byte limit (or the archive is larger than 4294967296 bytes)");
+
+  // The budget of the whole load: the second asset no longer fits.
+  doc::Document d = doc::new_document({});
+  add_asset(d, 1, "image/png", "");
+  add_asset(d, 2, "image/png", "");
+  const std::string with_assets = doc::document_to_json_pretty(d).value();
+  LoadLimits budget;
+  budget.total_bytes = with_assets.size() + 150;
+  auto zip = raw_zip({{"document.json", with_assets, true},
+                      {"assets/1.png", std::string(100, 'a'), true},
+                      {"assets/2.png", std::string(100, 'b'), true}});
+  EXPECT_EQ(load_error(zip, budget),
+            fmt::format("assets/2.png is larger than the 1073741824-byte limit (or the archive is larger "
+                        "than {} bytes)",
+                        budget.total_bytes));
+  EXPECT_EQ(load_error(zip), "ok");
+}
+
+TEST(PackageLimits, DuplicateNamesAndBrokenArchives) {
+  const std::string text = small_document();
+  EXPECT_EQ(load_error(raw_zip({{"document.json", text}, {"document.json", "{}"}})),
+            "not a Quirewright document: invalid Zip archive: duplicate entry name document.json");
+  Bytes broken = raw_zip({{"document.json", text}});
+  broken.resize(broken.size() - 10);
+  EXPECT_TRUE(load_error(broken).starts_with("not a Quirewright document: invalid Zip archive: "))
+      << load_error(broken);
+  EXPECT_EQ(load_error(Bytes{'P', 'K'}).substr(0, 28), "not a Quirewright document: ");
+  EXPECT_EQ(load_error(raw_zip({{"other.json", text}})), "not a Quirewright document: missing document.json");
+  EXPECT_EQ(load_error(raw_zip({{"document.json", "{\"title\": "}})),
+            "not a Quirewright document: EOF while parsing a value at line 1 column 10");
+  json::Value tree = json::parse(text).value();
+  tree.as_object()->erase("nextId");
+  EXPECT_EQ(load_error(raw_zip({{"document.json", json::to_compact(tree).value()}})),
+            "not a Quirewright document: missing field `nextId`");
+  tree.set("nextId", json::Value(std::uint64_t{1} << 60));
+  EXPECT_TRUE(load_error(raw_zip({{"document.json", json::to_compact(tree).value()}}))
+                  .starts_with("not a Quirewright document: "));
+  // Inputs that do not start with "PK" are bare JSON.
+  EXPECT_EQ(load_error(Bytes{}), "not a Quirewright document: EOF while parsing a value at line 1 column 0");
+  EXPECT_EQ(load_error(Bytes{'P'}), "not a Quirewright document: expected value at line 1 column 1");
+}
+
+TEST(PackageLimits, DamagedAssetEntryKeepsItsRecord) {
+  doc::Document d = doc::new_document({});
+  add_asset(d, 1, "image/png", "");
+  add_asset(d, 2, "image/png", "");
+  const std::string text = doc::document_to_json_pretty(d).value();
+  auto zip = raw_zip({{"document.json", text, true},
+                      {"assets/1.png", "good bytes", true},
+                      {"assets/2.png", "bad checksum", true, std::nullopt, 12345}});
+  auto loaded = load_document_package_report(span_of(zip));
+  ASSERT_TRUE(loaded) << fmt_package_error(loaded.error());
+  EXPECT_EQ(loaded->damaged_assets, std::vector<doc::AssetId>{2});
+  EXPECT_EQ(loaded->document.assets.size(), 2u);
+  EXPECT_TRUE(loaded->document.assets.at(2)->data->empty());
+  EXPECT_EQ(loaded->document.assets.at(1)->data->size(), 10u);
+  // The next save keeps the asset's record.
+  auto saved = save_document_package(loaded->document);
+  ASSERT_TRUE(saved);
+  auto again = load_document_package(span_of(*saved));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->assets.count(2), 1u);
+}
+
+TEST(PackageLimits, FormatVersions) {
+  const std::string text = small_document();
+  struct Row {
+    std::optional<std::string> meta;
+    std::string outcome;  // "migrated", "kept" or the error
+  };
+  for (const Row& row : std::vector<Row>{
+           {std::nullopt, "migrated"},
+           {R"({"version":1})", "migrated"},
+           {R"({"version":2})", "kept"},
+           {R"({"version":"2"})", "migrated"},
+           {R"({"version":2.5})", "migrated"},
+           {R"({"version":-2})", "migrated"},
+           {"not json", "migrated"},
+           {R"([2])", "migrated"},
+           {R"({"version":3})", "document is from a newer Quirewright (format 3); please update"},
+           {R"({"version":99999999999})",
+            "document is from a newer Quirewright (format 4294967295); please update"},
+       }) {
+    std::vector<RawEntry> entries;
+    if (row.meta) entries.push_back({"meta.json", *row.meta, true});
+    entries.push_back({"document.json", text, true});
+    auto r = load_document_package(span_of(raw_zip(entries)));
+    std::string outcome;
+    if (!r) {
+      outcome = fmt_package_error(r.error());
+    } else {
+      const auto& root = r->styles->paragraph.front();
+      outcome = root.para.keep_all_lines == std::optional<bool>(true) ? "migrated" : "kept";
+    }
+    EXPECT_EQ(outcome, row.outcome) << row.meta.value_or("(no meta.json)");
+  }
+  // Bare JSON counts as format 1.
+  auto bare = load_document_package(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(bare->styles->paragraph.front().para.keep_all_lines, std::optional<bool>(true));
+  EXPECT_EQ(bare->styles->paragraph.front().para.drop_cap_align_left, std::optional<bool>(false));
+}
+
+TEST(PackageLimits, VerticalStoriesOnLoad) {
+  doc::Document d = doc::new_document({.primary_text_frame = true});
+  json::Value tree = json::parse(doc::document_to_json_pretty(d).value()).value();
+  // Make the first text frame vertical and drop the stories' "vertical".
+  bool found = false;
+  for (auto& item : *tree.find("spreads")->as_array()->at(0).find("items")->as_array()) {
+    json::Value* content = item.find("content");
+    if (!content || (*content)["type"] != json::Value("text")) continue;
+    content->find("options")->set("vertical", json::Value(true));
+    found = true;
+  }
+  ASSERT_TRUE(found);
+  for (auto& m : tree.find("stories")->as_object()->members_for_move()) m.value.as_object()->erase("vertical");
+  std::string text = json::to_compact(tree).value();
+  auto r = load_document_package(span_of(raw_zip({{"meta.json", R"({"version":2})"}, {"document.json", text}})));
+  ASSERT_TRUE(r) << fmt_package_error(r.error());
+  ASSERT_FALSE(r->stories.empty());
+  EXPECT_TRUE(r->stories.begin()->second->vertical);
+}
+
+}  // namespace
+}  // namespace qw::package::test

@@ -1,0 +1,168 @@
+// Saving and loading native packages: the entries, their order, methods,
+// dates and modes; byte-stable re-saves; asset entries and their names;
+// bare JSON with asset data.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "package_support.hpp"
+#include "qw/base/json.hpp"
+#include "qw/doc/document_json.hpp"
+#include "raw_zip.hpp"
+
+namespace qw::package::test {
+namespace {
+
+std::span<const std::uint8_t> span_of(const Bytes& b) { return {b.data(), b.size()}; }
+
+std::string document_text(const doc::Document& d) { return doc::document_to_json_pretty(d).value(); }
+
+TEST(PackageSave, EntriesOrderMethodsDatesAndModes) {
+  doc::Document d = sample_document();
+  const doc::Document before = d;
+  auto saved = save_document_package(d);
+  ASSERT_TRUE(saved) << error_text(saved.error());
+  EXPECT_EQ(d, before);
+  EXPECT_EQ(d.assets.size(), 4u);  // the unused asset stays in memory
+
+  auto entries = entries_of(*saved);
+  std::vector<std::string> names;
+  for (const auto& e : entries) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"mimetype", "meta.json", "document.json", "assets/3.png",
+                                             "assets/5.bin"}));
+  const std::vector<std::uint16_t> methods = {ZIP_CM_STORE, ZIP_CM_DEFLATE, ZIP_CM_DEFLATE, ZIP_CM_STORE,
+                                              ZIP_CM_DEFLATE};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].method, methods[i]) << entries[i].name;
+    EXPECT_EQ(entries[i].mode, 0100644u) << entries[i].name;
+    EXPECT_EQ(entries[i].opsys, ZIP_OPSYS_UNIX) << entries[i].name;
+  }
+  EXPECT_EQ(entries[0].data, "application/vnd.quirewright+zip");
+  EXPECT_EQ(entries[1].data, R"({"format":"quirewright","generator":"Quirewright 0.8.0","version":2})");
+  EXPECT_EQ(entries[3].data, "\x89PNG fake image bytes");
+
+  // The first local header: "mimetype" stored, dated 1980-01-01 00:00:00,
+  // no extra field, its text right behind the name.
+  const Bytes& b = *saved;
+  ASSERT_GT(b.size(), 70u);
+  auto u16 = [&](std::size_t at) { return b[at] | (b[at + 1] << 8); };
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 4), std::string("PK\x03\x04"));
+  EXPECT_EQ(u16(8), 0);       // method
+  EXPECT_EQ(u16(10), 0);      // time
+  EXPECT_EQ(u16(12), 0x21);   // date
+  EXPECT_EQ(u16(26), 8);      // name length
+  EXPECT_EQ(u16(28), 0);      // extra length
+  EXPECT_EQ(std::string(b.begin() + 30, b.begin() + 38), "mimetype");
+  EXPECT_EQ(std::string(b.begin() + 38, b.begin() + 69), "application/vnd.quirewright+zip");
+  // No archive comment.
+  EXPECT_EQ(u16(b.size() - 2), 0);
+
+  // Every entry dated 1980-01-01 00:00:00 in the central directory too.
+  const std::string all(b.begin(), b.end());
+  std::size_t central = 0, count = 0;
+  while ((central = all.find("PK\x01\x02", central)) != std::string::npos) {
+    EXPECT_EQ(u16(central + 12), 0);
+    EXPECT_EQ(u16(central + 14), 0x21);
+    EXPECT_EQ(u16(central + 30), 0);  // no extra field
+    ++central;
+    ++count;
+  }
+  EXPECT_EQ(count, 5u);
+
+  // document.json lists neither the unused asset nor its bytes.
+  json::Value tree = json::parse(entries[2].data).value();
+  EXPECT_EQ(tree["assets"].size(), 3u);
+  EXPECT_EQ(tree["assets"].find("9"), nullptr);
+  EXPECT_NE(tree["assets"].find("8"), nullptr);  // kept though it has no bytes
+}
+
+TEST(PackageSave, LoadSaveIsStable) {
+  auto first = save_document_package(sample_document());
+  ASSERT_TRUE(first);
+  auto loaded = load_document_package(span_of(*first));
+  ASSERT_TRUE(loaded) << error_text(loaded.error());
+  EXPECT_EQ(loaded->assets.at(3)->data->size(), 21u);
+  EXPECT_TRUE(loaded->assets.at(8)->data->empty());
+  auto second = save_document_package(*loaded);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(*first, *second);
+  auto third = save_document_package(load_document_package(span_of(*second)).value());
+  EXPECT_EQ(*second, third.value());
+}
+
+// Writes the fixture below again after a deliberate change of the format:
+//   qw_package_tests --gtest_also_run_disabled_tests --gtest_filter='*WriteFixture'
+TEST(PackageSave, DISABLED_WriteFixture) {
+  auto saved = save_document_package(sample_document());
+  ASSERT_TRUE(saved);
+  std::ofstream out(std::string(QW_TEST_DATA_DIR) + "/sample.quirewright", std::ios::binary);
+  out.write(reinterpret_cast<const char*>(saved->data()), static_cast<std::streamsize>(saved->size()));
+  ASSERT_TRUE(out);
+}
+
+// A package kept beside the tests loads and saves to the same bytes.
+TEST(PackageSave, FixtureSavesByteIdentical) {
+  std::ifstream in(std::string(QW_TEST_DATA_DIR) + "/sample.quirewright", std::ios::binary);
+  ASSERT_TRUE(in) << "fixture missing";
+  Bytes fixture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto loaded = load_document_package(span_of(fixture));
+  ASSERT_TRUE(loaded) << error_text(loaded.error());
+  EXPECT_EQ(loaded->title, "Sample");
+  auto saved = save_document_package(*loaded);
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(*saved == fixture) << "re-saved fixture differs";
+}
+
+TEST(PackageLoad, AssetEntryNames) {
+  doc::Document d = doc::new_document({});
+  for (doc::AssetId id : {7, 8}) add_asset(d, id, "image/png", "");
+  std::string text = document_text(d);
+  auto zip = raw_zip({
+      {"meta.json", R"({"version":2})"},
+      {"document.json", text, true},
+      {"assets/x7.png", "wrong"},
+      {"assets/-7.png", "wrong"},
+      {"assets/sub/7.png", "wrong"},
+      {"assets/99.png", "no such asset"},
+      {"assets/7", "first"},
+      {"assets/+7.png", "second"},
+      {"assets/8.png", "second"},
+  });
+  auto loaded = load_document_package(span_of(zip));
+  ASSERT_TRUE(loaded) << error_text(loaded.error());
+  const auto& a7 = loaded->assets.at(7)->data;
+  const auto& a8 = loaded->assets.at(8)->data;
+  EXPECT_EQ(std::string(a7->begin(), a7->end()), "second");  // the later entry wins
+  EXPECT_TRUE(a7.same_as(a8));                                // equal bytes share one buffer
+  EXPECT_EQ(loaded->assets.size(), 2u);
+}
+
+TEST(PackageLoad, BareJsonWithAssetData) {
+  doc::Document d = doc::new_document({});
+  for (doc::AssetId id : {1, 2, 3, 4}) add_asset(d, id, "image/png", "");
+  json::Value tree = json::parse(document_text(d)).value();
+  tree.set("assetData", json::Value::object({
+                            {"1", "aGVsbG8="},           // "hello", padded
+                            {"2", "aGVs\nbG8"},           // line break, no padding
+                            {"3", "-_-_"},                // URL-safe alphabet
+                            {"4", 5},                     // not a string: skipped
+                            {"x", "aGVsbG8="},            // not an id: skipped
+                            {"+9", "aGVsbG8="},           // no such asset: skipped
+                        }));
+  std::string text = json::to_compact(tree).value();
+  auto loaded = load_document_package(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  ASSERT_TRUE(loaded) << error_text(loaded.error());
+  auto str = [&](doc::AssetId id) {
+    const auto& b = *loaded->assets.at(id)->data;
+    return std::string(b.begin(), b.end());
+  };
+  EXPECT_EQ(str(1), "hello");
+  EXPECT_EQ(str(2), "hello");
+  EXPECT_EQ(str(3), std::string("\xfb\xff\xbf"));
+  EXPECT_EQ(str(4), "");
+  EXPECT_EQ(decode_base64_lenient("+/+/"), decode_base64_lenient("-_-_"));
+}
+
+}  // namespace
+}  // namespace qw::package::test
