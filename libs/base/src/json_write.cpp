@@ -158,8 +158,16 @@ void Writer::before_value() {
   if (!open_.empty() && open_.back().array) separate();
 }
 
+// A text nested deeper than the reader accepts could never be read back:
+// refuse to write it rather than hand out an unreadable file.
+void Writer::check_depth() {
+  if (open_.size() == kMaxDepth)
+    fail("the value is nested deeper than " + std::to_string(kMaxDepth) + " levels and could not be read back");
+}
+
 void Writer::begin_object() {
   before_value();
+  check_depth();
   out_.push_back('{');
   open_.push_back(Open{false, true});
 }
@@ -185,6 +193,7 @@ void Writer::end_object() { close(false); }
 
 void Writer::begin_array() {
   before_value();
+  check_depth();
   out_.push_back('[');
   open_.push_back(Open{true, true});
 }

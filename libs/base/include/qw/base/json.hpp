@@ -284,6 +284,7 @@ class Writer {
  private:
   void separate();
   void before_value();
+  void check_depth();
   void close(bool array);
   void newline_indent(std::size_t depth);
   void non_finite();
