@@ -46,6 +46,14 @@ Attrs difference(const Props& base, const Props& target, ForEach for_each) {
   return out;
 }
 
+template <class Attrs, class Props, class ForEach>
+Attrs from_props(const std::optional<Props>& props, ForEach for_each) {
+  Attrs out;
+  if (props)
+    for_each([&](const AttrInfo&, auto attr, auto prop) { (out.*attr).emplace((*props).*prop); });
+  return out;
+}
+
 const auto kForEachChar = [](auto&& f) { for_each_char_attr(f); };
 const auto kForEachPara = [](auto&& f) { for_each_para_attr(f); };
 
@@ -69,6 +77,13 @@ void apply_char_attrs(CharProps& props, const CharAttrs& attrs) {
 }
 void apply_para_attrs(ParaProps& props, const ParaAttrs& attrs) {
   apply(props, attrs, kForEachPara);
+}
+
+CharAttrs char_attrs_from_props(const std::optional<CharProps>& props) {
+  return from_props<CharAttrs>(props, kForEachChar);
+}
+ParaAttrs para_attrs_from_props(const std::optional<ParaProps>& props) {
+  return from_props<ParaAttrs>(props, kForEachPara);
 }
 
 CharAttrs char_attrs_difference(const CharProps& base, const CharProps& target) {

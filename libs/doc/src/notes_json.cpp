@@ -72,4 +72,45 @@ const json::Record<IndexSpec>& describe_json(json::Of<IndexSpec>) {
   return r;
 }
 
+namespace {
+
+void lay_over(json::Value& base, const json::Value& over) {
+  const json::Object* o = over.as_object();
+  if (!o || !base.is_object()) {
+    base = over;
+    return;
+  }
+  for (const json::Member& m : *o) {
+    if (json::Value* current = base.find(m.key)) lay_over(*current, m.value);
+    else base.set(m.key, m.value);
+  }
+}
+
+bool has_members(const json::Value& params) {
+  const json::Object* o = params.as_object();
+  return o && !o->empty();
+}
+
+}  // namespace
+
+Res<FootnoteOptions> footnote_options_with(const FootnoteOptions& current, const json::Value& params) {
+  if (!has_members(params)) return current;
+  json::Value v = json::to_value(current);
+  lay_over(v, params);
+  return json::decode<FootnoteOptions>(std::move(v));
+}
+
+Res<EndnoteOptionsEdit> endnote_options_with(const EndnoteOptions& current, const json::Value& params) {
+  json::Value v = json::to_value(current);
+  if (!has_members(params)) return EndnoteOptionsEdit{current, std::move(v)};
+  for (const json::Member& m : *params.as_object()) {
+    json::Value* slot = v.find(m.key);
+    if (!slot) return error("unknown option " + m.key);
+    *slot = m.value;
+  }
+  auto read = json::decode<EndnoteOptions>(json::Value(v));
+  if (!read) return fail(std::move(read.error()));
+  return EndnoteOptionsEdit{std::move(*read), std::move(v)};
+}
+
 }  // namespace qw::doc

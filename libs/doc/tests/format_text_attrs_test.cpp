@@ -5,6 +5,7 @@
 #include <string>
 
 #include "format_text_support.hpp"
+#include "qw/doc/attr_ops.hpp"
 #include "qw/doc/attr_read.hpp"
 #include "qw/doc/attrs_json.hpp"
 #include "qw/doc/story_json.hpp"
@@ -273,6 +274,30 @@ TEST(FormatTextAttrs, ResolvedRecords) {
   EXPECT_NE(para.find(R"("startAt":null)"), std::string::npos);
   // Write then read gives the record back.
   EXPECT_EQ(json::decode_text<ParaProps>(para).value(), default_para_props());
+}
+
+// An override set made from a resolved record sets everything, so applying
+// it over any record gives that resolved record back.
+TEST(FormatTextAttrs, OverridesFromResolvedRecords) {
+  CharProps chars = json::decode_text<CharProps>(R"({"size":18,"kerning":{"kind":"manual","value":-5}})").value();
+  ParaProps para = json::decode_text<ParaProps>(R"({"kinsoku":{"name":"K"},"tabs":[[36]]})").value();
+  CharAttrs char_over = char_attrs_from_props(chars);
+  ParaAttrs para_over = para_attrs_from_props(para);
+  EXPECT_EQ(count_char_attrs(char_over), 62u);
+  EXPECT_EQ(count_para_attrs(para_over), 80u);
+  // A none stays an explicit none.
+  EXPECT_EQ(json::encode_compact(char_over).value().find(R"("leadingAki":null)") != std::string::npos, true);
+  CharProps other = default_char_props();
+  other.size = 3;
+  other.leading_aki = 4;
+  apply_char_attrs(other, char_over);
+  EXPECT_EQ(other, chars);
+  ParaProps other_para = default_para_props();
+  other_para.start_at = 9;
+  apply_para_attrs(other_para, para_over);
+  EXPECT_EQ(other_para, para);
+  EXPECT_TRUE(char_attrs_is_empty(char_attrs_from_props(std::nullopt)));
+  EXPECT_TRUE(para_attrs_is_empty(para_attrs_from_props(std::nullopt)));
 }
 
 }  // namespace

@@ -320,6 +320,34 @@ TEST(FormatTextStory, NoteOptions) {
   EXPECT_EQ(json::decode_text<NoteRule>(nulls(8)).error().message, "invalid type: null, expected a boolean");
 }
 
+TEST(FormatTextStory, NoteOptionsEditedThroughTheirJsonForm) {
+  auto params = [](std::string_view text) { return json::parse(text).value(); };
+  FootnoteOptions current;
+  current.prefix = "(";
+  FootnoteOptions weighted = current;
+  weighted.rule.weight = 2;
+  EXPECT_EQ(footnote_options_with(current, params(R"({"rule":{"weight":2}})")).value(), weighted);
+  EXPECT_EQ(footnote_options_with(current, params(R"({"colour":"x"})")).value(), current);
+  EXPECT_EQ(footnote_options_with(current, params("[]")).value(), current);
+  EXPECT_EQ(footnote_options_with(current, params(R"({"startAt":0})")).value().start_at, 0u);
+  EXPECT_EQ(footnote_options_with(current, params(R"({"rule":null})")).error().message,
+            "invalid type: null, expected struct NoteRule");
+  EXPECT_EQ(footnote_options_with(current, params(R"({"startAt":-1})")).error().message,
+            "invalid value: integer `-1`, expected u32");
+
+  auto edit = endnote_options_with(EndnoteOptions{}, params(R"({"heading":"Notes","style":{"upperRoman":null}})"));
+  ASSERT_TRUE(edit) << edit.error().message;
+  EXPECT_EQ(edit->options.heading, "Notes");
+  EXPECT_EQ(edit->options.style, NumberStyle::kUpperRoman);
+  EXPECT_EQ(edit->laid_over["style"], params(R"({"upperRoman":null})"));
+  EXPECT_EQ(edit->laid_over.size(), 8u);
+  EXPECT_EQ(endnote_options_with(EndnoteOptions{}, params(R"({"heading":"N","colour":"x"})")).error().message,
+            "unknown option colour");
+  EXPECT_EQ(endnote_options_with(EndnoteOptions{}, params(R"({"startAt":1.5})")).error().message,
+            "invalid type: floating point `1.5`, expected u32");
+  EXPECT_EQ(endnote_options_with(EndnoteOptions{}, params("{}"))->options, EndnoteOptions{});
+}
+
 TEST(FormatTextStory, AnchorsCrossReferencesAndIndex) {
   check_cases<TextAnchor>({
       {R"({"name":"x"})", "error: missing field `id`"},

@@ -102,3 +102,39 @@ TEST(FormatTextStyles, CompositeFontCheck) {
 
 }  // namespace
 }  // namespace qw::doc::test
+
+#include "qw/base/utf8.hpp"
+#include "qw/doc/kinsoku_sets.hpp"
+
+namespace qw::doc::test {
+namespace {
+
+TEST(FormatTextStyles, BuiltinKinsokuSets) {
+  auto hard = builtin_kinsoku_set("KinsokuTable/$ID/HardKinsoku");
+  ASSERT_TRUE(hard);
+  EXPECT_EQ(hard->name, "HardKinsoku");
+  EXPECT_EQ(utf8::count_chars(hard->no_start), 60u);
+  EXPECT_EQ(hard->no_start.size(), 162u);
+  EXPECT_EQ(hard->no_end.size(), 42u);
+  EXPECT_EQ(utf8::count_chars(hard->no_end), 16u);
+  EXPECT_EQ(hard->hanging.size(), 14u);
+  EXPECT_EQ(hard->inseparable, "");
+  EXPECT_EQ(utf8::to_u32(hard->no_start).substr(30, 3), U"}ーぁ");
+
+  auto soft = builtin_kinsoku_set("KinsokuTable/KinsokuTable/SoftKinsoku");
+  ASSERT_TRUE(soft);
+  EXPECT_EQ(soft->name, "SoftKinsoku");
+  EXPECT_EQ(soft->no_start.size(), 75u);
+  EXPECT_EQ(utf8::count_chars(soft->no_start), 31u);
+  auto korean = builtin_kinsoku_set("kKoreanKinsokuName");
+  ASSERT_TRUE(korean);
+  EXPECT_EQ(korean->name, "kKoreanKinsokuName");
+  EXPECT_EQ(korean->no_start, soft->no_start);
+  EXPECT_EQ(builtin_kinsoku_set("$ID/HardKinsoku")->name, "HardKinsoku");
+
+  for (std::string_view unknown : {"hardkinsoku", "HardKinsoku ", "", "$ID/KinsokuTable/HardKinsoku"})
+    EXPECT_FALSE(builtin_kinsoku_set(unknown)) << unknown;
+}
+
+}  // namespace
+}  // namespace qw::doc::test

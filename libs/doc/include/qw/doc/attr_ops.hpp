@@ -2,6 +2,7 @@
 // Operations on the two attribute sets: merging, emptiness, counting,
 // applying to resolved attributes and computing differences.
 #include <cstddef>
+#include <optional>
 
 #include "qw/doc/char_attrs.hpp"
 #include "qw/doc/para_attrs.hpp"
@@ -26,6 +27,11 @@ std::size_t count_para_attrs(const ParaAttrs& attrs);
 // Every attribute set in `attrs` overwrites the resolved value.
 void apply_char_attrs(CharProps& props, const CharAttrs& attrs);
 void apply_para_attrs(ParaProps& props, const ParaAttrs& attrs);
+
+// An attribute set that sets every attribute to the value of `props` (a
+// none or automatic value included); without `props` it sets nothing.
+CharAttrs char_attrs_from_props(const std::optional<CharProps>& props);
+ParaAttrs para_attrs_from_props(const std::optional<ParaProps>& props);
 
 // The smallest attribute set that, applied to `base`, yields `target`.
 // A NaN on either side always counts as a difference.

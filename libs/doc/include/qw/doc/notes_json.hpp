@@ -17,4 +17,23 @@ const json::Record<EndnoteOptions>& describe_json(json::Of<EndnoteOptions>);
 const json::Record<XrefFormat>& describe_json(json::Of<XrefFormat>);
 const json::Record<IndexSpec>& describe_json(json::Of<IndexSpec>);
 
+// ---- editing the options through their JSON form ----
+
+// The footnote options with a parameter object laid over their JSON form:
+// each parameter member replaces the member of its key, an object laid
+// over an object merges member by member at any depth, and keys that are
+// not options stay and are skipped by the reader. Parameters that are not
+// an object, or an empty object, give the current options.
+Res<FootnoteOptions> footnote_options_with(const FootnoteOptions& current, const json::Value& params);
+
+struct EndnoteOptionsEdit {
+  EndnoteOptions options;
+  json::Value laid_over;  // the current options with the parameter values as given
+};
+// The endnote options with each parameter value replacing its key whole;
+// a key that is not one of the options fails with "unknown option <key>"
+// (the first in key order). Parameters that are not an object, or an empty
+// object, give the current options.
+Res<EndnoteOptionsEdit> endnote_options_with(const EndnoteOptions& current, const json::Value& params);
+
 }  // namespace qw::doc
