@@ -1,0 +1,95 @@
+// Saving and reopening a large document package: 200 pages, one story of
+// about a million characters threaded through them, and 25 placed PNG
+// images of 800 × 600 pixels (already compressed, so stored as they are).
+//
+//   cmake -B build-bench -DQW_BENCH=ON && cmake --build build-bench --target qw_package_bench
+//   build-bench/bench/qw_package_bench
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/story_text.hpp"
+#include "qw/package/package.hpp"
+
+namespace {
+
+using namespace qw;
+
+doc::Document large_document() {
+  doc::NewDocumentOptions options;
+  options.pages = 200;
+  options.primary_text_frame = true;
+  doc::Document d = doc::new_document(options);
+
+  std::string text;
+  text.reserve(1'050'000);
+  std::mt19937 rng(7);
+  static constexpr std::string_view kWords[] = {"layout", "page", "frame", "story", "type", "grid",
+                                                "column", "baseline", "swatch", "margin"};
+  while (text.size() < 1'000'000) {
+    for (int w = 0; w < 60; ++w) {
+      text += kWords[rng() % std::size(kWords)];
+      text += ' ';
+    }
+    text += '\n';
+  }
+  text.pop_back();
+  if (!d.stories.empty()) (void)doc::set_story_text(d, d.stories.begin()->first, text);
+
+  // Image bytes that do not compress, as a PNG's do not.
+  for (doc::AssetId id = 1; id <= 25; ++id) {
+    std::vector<std::uint8_t> bytes(600'000);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+    const std::uint8_t magic[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::copy(std::begin(magic), std::end(magic), bytes.begin());
+    doc::Asset a;
+    a.id = 1000 + id;
+    a.name = "image" + std::to_string(id) + ".png";
+    a.mime = "image/png";
+    a.pixels = std::pair<std::uint32_t, std::uint32_t>{800, 600};
+    a.data = doc::AssetBytes(std::move(bytes));
+    d.assets.emplace(a.id, doc::AssetRef(std::move(a)));
+    ItemId item{++d.next_id};
+    doc::Item frame = doc::new_item(item, d.layers.front().id, doc::Shape::kRectangle, {});
+    doc::Graphic g;
+    g.asset = 1000 + id;
+    frame.content.value = g;
+    d.spreads[id % d.spreads.size()].mut().items.push_back(doc::ItemRef(std::move(frame)));
+  }
+  return d;
+}
+
+const doc::Document& document() {
+  static const doc::Document d = large_document();
+  return d;
+}
+
+void BM_SavePackage(benchmark::State& state) {
+  const doc::Document& d = document();
+  for (auto _ : state) {
+    auto bytes = package::save_document_package(d);
+    if (!bytes) state.SkipWithError(package::fmt_package_error(bytes.error()).c_str());
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+BENCHMARK(BM_SavePackage)->Unit(benchmark::kMillisecond);
+
+void BM_LoadPackage(benchmark::State& state) {
+  auto bytes = package::save_document_package(document());
+  if (!bytes) {
+    state.SkipWithError(package::fmt_package_error(bytes.error()).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    auto loaded = package::load_document_package(*bytes);
+    if (!loaded) state.SkipWithError(package::fmt_package_error(loaded.error()).c_str());
+    benchmark::DoNotOptimize(loaded);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes->size());
+}
+BENCHMARK(BM_LoadPackage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
