@@ -1,0 +1,87 @@
+#pragma once
+// Decoded placed images, kept across redraws, zooms and renderers together
+// with successively halved copies, so that an image shown small is drawn
+// from the coarsest copy that still carries enough pixels. Entries are keyed
+// by the identity of the asset's shared byte buffer (never its content) and
+// hold a reference to it, so the identity cannot be reused while they live.
+// Decodes that failed are remembered so that a broken file is not decoded
+// again on every redraw. Memory is bounded by a byte budget with
+// least-recently-used eviction.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <tuple>
+
+#include "qw/doc/assets.hpp"
+#include "qw/images/image.hpp"
+
+namespace qw::render {
+
+using PixmapRef = std::shared_ptr<const images::Pixmap>;
+// Decodes one page of placed bytes into premultiplied RGBA; none when the
+// bytes cannot be decoded.
+using ImageDecoder = std::function<std::optional<images::Pixmap>(images::Bytes, std::uint32_t page)>;
+
+struct ImageCacheLimits {
+  // Eviction starts when the pixels held exceed `high_bytes` after an
+  // insertion and stops once they are at most `low_bytes`.
+  std::uint64_t high_bytes = 805306368;  // 768 MiB
+  std::uint64_t low_bytes = 603979776;   // 576 MiB
+  std::size_t max_failures = 64;
+};
+
+// Halved levels beyond this are never made.
+inline constexpr std::uint8_t kMaxImageLevel = 8;
+
+class DecodedImageCache {
+ public:
+  explicit DecodedImageCache(ImageDecoder decode, ImageCacheLimits limits = {});
+
+  // The image of the asset's page for a drawing that needs `needed_scale`
+  // device pixels per point of a graphic `placed_width` points wide: the
+  // coarsest level that still carries 1.2 times that, made on first need.
+  // Null when the asset cannot be decoded.
+  PixmapRef image_for_resolution(const doc::AssetBytes& asset, std::uint32_t page,
+                                 double placed_width, double needed_scale);
+  // Level 0, decoded on first request; null when decoding fails.
+  PixmapRef decoded_image(const doc::AssetBytes& asset, std::uint32_t page);
+  PixmapRef find_image_level(const doc::AssetBytes& asset, std::uint32_t page, std::uint8_t level);
+  void store_image_level(const doc::AssetBytes& asset, std::uint32_t page, std::uint8_t level,
+                         PixmapRef pixmap);
+
+  // The bytes of pixels held (width × height × 4 for each level).
+  std::uint64_t total_bytes() const;
+
+ private:
+  using Key = std::tuple<const void*, std::uint32_t, std::uint8_t>;
+  using FailureKey = std::pair<const void*, std::uint32_t>;
+  struct Level {
+    PixmapRef pixmap;
+    std::uint64_t stamp = 0;
+    doc::AssetBytes asset;  // keeps the key's identity alive
+  };
+  struct Failure {
+    std::uint64_t stamp = 0;
+    doc::AssetBytes asset;
+  };
+
+  void evict_locked(const Key& keep);
+
+  ImageDecoder decode_;
+  ImageCacheLimits limits_;
+  mutable std::mutex mutex_;
+  std::map<Key, Level> levels_;
+  std::map<FailureKey, Failure> failures_;
+  std::uint64_t total_ = 0;
+  std::uint64_t clock_ = 0;
+};
+
+// The process-wide cache, created on first use, decoding with the placed
+// content previews (PDF pages and SVG at 3000 pixels on the longer side,
+// raster images at their own size).
+DecodedImageCache& decoded_image_cache();
+
+}  // namespace qw::render

@@ -1,0 +1,128 @@
+#include "qw/render/image_cache.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace qw::render {
+namespace {
+
+doc::AssetBytes asset_bytes(std::uint8_t tag) { return doc::AssetBytes(std::vector<std::uint8_t>{tag}); }
+
+images::Pixmap blank(std::uint32_t w, std::uint32_t h) {
+  return images::Pixmap{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 200)};
+}
+
+// A decoder that makes a picture of the given size (or fails) and counts
+// its calls.
+struct FakeDecoder {
+  std::uint32_t width = 1000, height = 800;
+  bool fail = false;
+  std::shared_ptr<std::atomic<int>> calls = std::make_shared<std::atomic<int>>(0);
+  ImageDecoder fn() const {
+    return [self = *this](images::Bytes, std::uint32_t) -> std::optional<images::Pixmap> {
+      ++*self.calls;
+      if (self.fail) return std::nullopt;
+      return blank(self.width, self.height);
+    };
+  }
+};
+
+TEST(ImageCache, ChoosesTheCoarsestSufficientLevel) {
+  struct Case {
+    const char* name;
+    std::uint32_t width, height;
+    double placed_width, scale;
+    std::uint32_t expected_width;
+  };
+  const Case cases[] = {
+      // density 1 pixel a point
+      {"density below 2.4× the need", 1000, 800, 1000, 0.45, 1000},
+      {"from 2.4× on level 1", 1000, 800, 1000, 0.4, 500},
+      {"from 4.8× on level 2", 1000, 800, 1000, 0.2, 250},
+      {"stops at 64 pixels", 1000, 800, 1000, 0.001, 62},
+      {"64 pixels wide stays at level 0", 64, 800, 1000, 0.0001, 64},
+      {"placed width 0 halves to the size limit", 1000, 800, 0, 1, 62},
+      {"odd sizes use the nominal factor", 1001, 1001, 1001, 0.2, 250},
+  };
+  for (const Case& c : cases) {
+    FakeDecoder dec{c.width, c.height};
+    DecodedImageCache cache(dec.fn());
+    PixmapRef img = cache.image_for_resolution(asset_bytes(1), 0, c.placed_width, c.scale);
+    ASSERT_TRUE(img) << c.name;
+    EXPECT_EQ(img->width, c.expected_width) << c.name;
+  }
+}
+
+TEST(ImageCache, LevelsAreMadeOnceAndShared) {
+  FakeDecoder dec;
+  DecodedImageCache cache(dec.fn());
+  const doc::AssetBytes asset = asset_bytes(1);
+  PixmapRef a = cache.image_for_resolution(asset, 0, 1000, 0.2);
+  PixmapRef b = cache.image_for_resolution(asset, 0, 1000, 0.2);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(*dec.calls, 1);
+  ASSERT_TRUE(cache.find_image_level(asset, 0, 1));
+  EXPECT_EQ(cache.find_image_level(asset, 0, 1)->width, 500u);
+  EXPECT_EQ(cache.total_bytes(), (1000u * 800 + 500 * 400 + 250 * 200) * 4);
+
+  // Another page is another entry; equal bytes in another buffer are
+  // another asset.
+  cache.decoded_image(asset, 1);
+  EXPECT_EQ(*dec.calls, 2);
+  const doc::AssetBytes same_copy = asset;  // one shared buffer
+  cache.decoded_image(same_copy, 1);
+  EXPECT_EQ(*dec.calls, 2);
+  cache.decoded_image(asset_bytes(1), 0);
+  EXPECT_EQ(*dec.calls, 3);
+}
+
+TEST(ImageCache, FailuresAreRememberedUpToTheirLimit) {
+  FakeDecoder dec;
+  dec.fail = true;
+  DecodedImageCache cache(dec.fn());
+  const doc::AssetBytes broken = asset_bytes(1);
+  EXPECT_FALSE(cache.image_for_resolution(broken, 0, 100, 1));
+  EXPECT_FALSE(cache.decoded_image(broken, 0));
+  EXPECT_EQ(*dec.calls, 1);
+
+  std::vector<doc::AssetBytes> others;
+  for (int i = 0; i < 63; ++i) {
+    others.push_back(asset_bytes(2));
+    EXPECT_FALSE(cache.decoded_image(others.back(), 0));
+  }
+  EXPECT_FALSE(cache.decoded_image(broken, 0));
+  EXPECT_EQ(*dec.calls, 64);  // still remembered: 64 records
+  others.push_back(asset_bytes(3));
+  EXPECT_FALSE(cache.decoded_image(others.back(), 0));  // pushes the oldest out
+  EXPECT_FALSE(cache.decoded_image(broken, 0));
+  EXPECT_EQ(*dec.calls, 66);
+}
+
+TEST(ImageCache, EvictsLeastRecentlyUsedDownToTheLowMark) {
+  FakeDecoder dec;
+  DecodedImageCache cache(dec.fn(), ImageCacheLimits{1000, 800, 64});
+  const doc::AssetBytes a = asset_bytes(1), b = asset_bytes(2), c = asset_bytes(3), d = asset_bytes(4);
+  cache.store_image_level(a, 0, 0, std::make_shared<const images::Pixmap>(blank(10, 10)));  // 400
+  cache.store_image_level(b, 0, 0, std::make_shared<const images::Pixmap>(blank(10, 10)));
+  EXPECT_TRUE(cache.find_image_level(a, 0, 0));  // a is now the most recent
+  cache.store_image_level(c, 0, 0, std::make_shared<const images::Pixmap>(blank(10, 10)));
+  EXPECT_FALSE(cache.find_image_level(b, 0, 0));
+  EXPECT_TRUE(cache.find_image_level(a, 0, 0));
+  EXPECT_TRUE(cache.find_image_level(c, 0, 0));
+  EXPECT_EQ(cache.total_bytes(), 800u);
+
+  // Replacing a level corrects the total by the replaced cost.
+  cache.store_image_level(c, 0, 0, std::make_shared<const images::Pixmap>(blank(5, 5)));
+  EXPECT_EQ(cache.total_bytes(), 500u);
+
+  // One image above the low mark on its own evicts the rest but stays.
+  cache.store_image_level(d, 0, 0, std::make_shared<const images::Pixmap>(blank(20, 20)));
+  EXPECT_TRUE(cache.find_image_level(d, 0, 0));
+  EXPECT_FALSE(cache.find_image_level(a, 0, 0));
+  EXPECT_FALSE(cache.find_image_level(c, 0, 0));
+  EXPECT_EQ(cache.total_bytes(), 1600u);
+}
+
+}  // namespace
+}  // namespace qw::render
