@@ -240,17 +240,15 @@ void shape_words(const fonts::FontFace& face, std::string_view sub, std::span<co
     EngineRunContext ctx;
     ctx.language = language;
     std::vector<std::size_t> fresh;
+    // A word twice in the same sub-run is shaped once.
+    std::unordered_map<std::string_view, std::size_t> first_of;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       if (found[i]) continue;
-      // A word twice in the same sub-run is shaped once.
-      bool dup = false;
-      for (std::size_t j : fresh)
-        if (pieces[j] == pieces[i]) {
-          found[i] = found[j];
-          dup = true;
-          break;
-        }
-      if (dup) continue;
+      auto [it, added] = first_of.emplace(pieces[i], i);
+      if (!added) {
+        found[i] = found[it->second];
+        continue;
+      }
       found[i] = std::make_shared<const std::vector<EngineGlyph>>(
           run_engine(face, pieces[i], features, upright, all_caps, ctx));
       fresh.push_back(i);

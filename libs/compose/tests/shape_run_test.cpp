@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "qw/base/utf8.hpp"
 #include "qw/compose/composite_font_shaping.hpp"
@@ -596,6 +597,67 @@ TEST(CompositeFonts, RunIsSplitIntoParts) {
   EXPECT_EQ(g[2].face->family, "JetBrains Mono");
   EXPECT_EQ(g[3].face->family, "JetBrains Mono");
   EXPECT_EQ(g[4].face->family, "Source Serif 4");
+}
+
+}  // namespace
+}  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+std::vector<doc::NestedStyle> seen_nested;
+
+TEST(ShapeRun, DropCapStyleLeadsTheNestedStyles) {
+  struct Row {
+    const char* name;
+    std::vector<doc::NestedStyle> nested;
+    std::string drop_cap_style;
+    std::vector<std::string> expected;  // styles handed to the overlay step
+  };
+  doc::NestedStyle words;
+  words.style = "W";
+  doc::NestedStyle through_drop = words;
+  through_drop.style = "X";
+  through_drop.until.kind = doc::NestedUntil::Kind::kDropcap;
+  const Row rows[] = {
+      {"first entry through one drop cap is replaced", {through_drop, words}, "D", {"D", "W"}},
+      {"even by an empty style", {through_drop}, "", {""}},
+      {"a drop-cap style goes in front", {words}, "D", {"D", "W"}},
+      {"[None] adds nothing", {words}, "[None]", {"W"}},
+  };
+  for (const Row& r : rows) {
+    Shaper shape;
+    shape.overlays.nested = r.nested;
+    shape.overlays.drop_cap = DropCapStyle{1, r.drop_cap_style};
+    shape.overlays.overlay_spans = [](std::span<const doc::NestedStyle> nested, std::span<const doc::GrepStyle>,
+                                      std::string_view, std::uint64_t, std::uint64_t, std::uint64_t) {
+      seen_nested.assign(nested.begin(), nested.end());
+      return std::vector<OverlaySpan>{};
+    };
+    seen_nested.clear();
+    shape(story_of("abc"), serif());
+    std::vector<std::string> got;
+    for (const auto& n : seen_nested) got.push_back(n.style);
+    EXPECT_EQ(got, r.expected) << r.name;
+  }
+}
+
+TEST(ShapeFaceRun, ThreadsShareTheWordCache) {
+  clear_word_cache();
+  std::vector<std::thread> threads;
+  std::vector<std::vector<std::uint32_t>> ids(8);
+  for (std::size_t t = 0; t < ids.size(); ++t)
+    threads.emplace_back([&, t] {
+      Shaper shape;
+      for (int round = 0; round < 20; ++round) {
+        auto g = shape(story_of("the same words again and the same words "), serif()).glyphs;
+        if (round == 0)
+          for (const auto& x : g) ids[t].push_back(x.glyph_id);
+      }
+    });
+  for (auto& th : threads) th.join();
+  for (std::size_t t = 1; t < ids.size(); ++t) EXPECT_EQ(ids[t], ids[0]);
+  EXPECT_GT(word_cache_stats().words_reused, 0u);
 }
 
 }  // namespace
