@@ -23,20 +23,11 @@ const Rgb8Form& describe_json(j::Of<Rgb8>) {
   return f;
 }
 
-Status PageInsetsForm::read(j::Value& v, PageInsets& out, const j::ReadContext& ctx) const {
-  std::array<double, 4> n{};
-  if (auto s = j::Codec<std::array<double, 4>>::read(v, n, ctx); !s) return s;
-  out = PageInsets{n[0], n[1], n[2], n[3]};
-  return j::detail::ok();
-}
-void PageInsetsForm::write(j::Writer& w, const PageInsets& x) const {
-  j::Codec<std::array<double, 4>>::write(w, {x.top, x.bottom, x.inside, x.outside});
-}
-j::Value PageInsetsForm::to_value(const PageInsets& x) const {
-  return j::Codec<std::array<double, 4>>::to_value({x.top, x.bottom, x.inside, x.outside});
-}
-const PageInsetsForm& describe_json(j::Of<PageInsets>) {
-  static const PageInsetsForm f;
+const NumberArrayForm<PageInsets, 4>& describe_json(j::Of<PageInsets>) {
+  static const NumberArrayForm<PageInsets, 4> f(
+      "an array of length 4",
+      [](const PageInsets& i) { return std::array<double, 4>{i.top, i.bottom, i.inside, i.outside}; },
+      [](const std::array<double, 4>& n) { return PageInsets{n[0], n[1], n[2], n[3]}; });
   return f;
 }
 

@@ -6,6 +6,7 @@
 // and [] read as the defaults of the format (glyph fallback on).
 #include "qw/base/json_codec.hpp"
 #include "qw/doc/enum_json.hpp"
+#include "qw/doc/paint_json.hpp"
 #include "qw/doc/settings.hpp"
 
 namespace qw::doc {
@@ -20,13 +21,7 @@ class Rgb8Form {
 const Rgb8Form& describe_json(json::Of<Rgb8>);
 
 // [top, bottom, inside, outside]: "an array of length 4" of f64.
-class PageInsetsForm {
- public:
-  Status read(json::Value& v, PageInsets& out, const json::ReadContext& ctx) const;
-  void write(json::Writer& w, const PageInsets& x) const;
-  json::Value to_value(const PageInsets& x) const;
-};
-const PageInsetsForm& describe_json(json::Of<PageInsets>);
+const NumberArrayForm<PageInsets, 4>& describe_json(json::Of<PageInsets>);
 
 const json::Record<BaselineGrid>& describe_json(json::Of<BaselineGrid>);
 const json::Record<DocumentGrid>& describe_json(json::Of<DocumentGrid>);
