@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "package_support.hpp"
 #include "qw/base/json.hpp"
@@ -75,6 +76,16 @@ TEST(PackageSave, EntriesOrderMethodsDatesAndModes) {
   EXPECT_EQ(tree["assets"].size(), 3u);
   EXPECT_EQ(tree["assets"].find("9"), nullptr);
   EXPECT_NE(tree["assets"].find("8"), nullptr);  // kept though it has no bytes
+}
+
+// A number that cannot be written fails the save; no bytes come back.
+TEST(PackageSave, FailedSaveGivesOnlyAnError) {
+  doc::Document d = sample_document();
+  d.settings.page_width = std::numeric_limits<double>::infinity();
+  auto saved = save_document_package(d);
+  ASSERT_FALSE(saved);
+  ASSERT_TRUE(std::holds_alternative<PackageError::Other>(saved.error().value));
+  EXPECT_NE(error_text(saved.error()).find("pageWidth"), std::string::npos) << error_text(saved.error());
 }
 
 TEST(PackageSave, LoadSaveIsStable) {
