@@ -6,6 +6,7 @@
 
 #include "qw/base/fault.hpp"
 #include "qw/base/utf8.hpp"
+#include "story_ids.hpp"
 #include "qw/doc/story_markers.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/doc/story_tables.hpp"
@@ -55,23 +56,7 @@ bool has_plain_markers(std::string_view text) {
 }
 
 std::uint64_t next_editorial_id(const Story& story) {
-  std::uint64_t largest = 0;
-  bool any = false;
-  for (const auto& n : story.editorial) {
-    largest = std::max(largest, n->id);
-    any = true;
-  }
-  if (!any) return 1;
-  if (largest < std::numeric_limits<std::uint64_t>::max()) return largest + 1;
-  std::vector<std::uint64_t> ids;
-  for (const auto& n : story.editorial) ids.push_back(n->id);
-  std::sort(ids.begin(), ids.end());
-  std::uint64_t want = 1;
-  for (std::uint64_t id : ids) {
-    if (id == want) ++want;
-    else if (id > want) break;
-  }
-  return want;
+  return next_record_id(story.editorial, [](const auto& n) { return n->id; });
 }
 
 Shared<TextAnchor> placeholder_anchor(const Story& story) {

@@ -6,6 +6,7 @@
 #include "qw/base/fault.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_tables.hpp"
+#include "story_ids.hpp"
 
 namespace qw::doc {
 namespace {
@@ -33,20 +34,7 @@ Story* note_story_mut(Story& story, std::vector<Shared<Footnote>>& list, std::ui
 }  // namespace
 
 std::uint64_t new_note_id(const std::vector<Shared<Footnote>>& notes) {
-  if (notes.empty()) return 1;
-  std::uint64_t largest = 0;
-  for (const auto& n : notes) largest = std::max(largest, n->id);
-  if (largest < std::numeric_limits<std::uint64_t>::max()) return largest + 1;
-  std::vector<std::uint64_t> ids;
-  ids.reserve(notes.size());
-  for (const auto& n : notes) ids.push_back(n->id);
-  std::sort(ids.begin(), ids.end());
-  std::uint64_t want = 1;
-  for (std::uint64_t id : ids) {
-    if (id == want) ++want;
-    else if (id > want) break;
-  }
-  return want;
+  return next_record_id(notes, [](const auto& n) { return n->id; });
 }
 
 std::uint64_t insert_footnote(Story& story, std::size_t offset, std::string_view note_text,

@@ -8,6 +8,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/doc/story_tables.hpp"
+#include "story_ids.hpp"
 
 namespace qw::doc {
 namespace {
@@ -223,8 +224,7 @@ void append_story(Story& story, Story second) {
   for (const auto& note : second.endnotes)
     story.endnotes.push_back(Shared<Footnote>(Footnote{new_note_id(story.endnotes), note->text}));
   for (const auto& note : second.editorial) {
-    std::uint64_t id = 1;
-    for (const auto& n : story.editorial) id = std::max(id, n->id == kMaxId ? n->id : n->id + 1);
+    std::uint64_t id = next_record_id(story.editorial, [](const auto& n) { return n->id; });
     story.editorial.push_back(Shared<EditorialNote>(EditorialNote{id, note->author, note->text}));
   }
   story.anchors.insert(story.anchors.end(), second.anchors.begin(), second.anchors.end());

@@ -387,3 +387,35 @@ TEST(TextValues, VariablesAndCrossReferenceSources) {
 
 }  // namespace
 }  // namespace qw::doc
+
+namespace qw::doc {
+namespace {
+
+TEST(StoryOrder, PagesOrderEndnotesAndContinuedLists) {
+  Frames f = make_doc(2);
+  auto [late, late_id] = f.frame("late", 0, 1);  // page 1, the lower id
+  auto [early, early_id] = f.frame("one\n\ntwo", 0, 0);
+  EXPECT_EQ(item_page_index(f.doc, late), 1u);
+  insert_endnote(*story_by_id_mut(f.doc, late_id), 0, "L", ParaFormat{});
+  insert_endnote(*story_by_id_mut(f.doc, early_id), 0, "E", ParaFormat{});
+  auto order = endnote_stories_in_page_order(f.doc);
+  ASSERT_EQ(order.size(), 2u);
+  EXPECT_EQ(order[0]->id, early_id.value);
+  EXPECT_EQ(order[1]->id, late_id.value);
+
+  ParagraphStyle numbered;
+  numbered.name = "Num";
+  numbered.para.list_type = ListType::kNumbers;
+  numbered.para.list_name = std::string("L");
+  f.doc.styles.mut().paragraph.push_back(numbered);
+  for (ParaFormat& p : story_by_id_mut(f.doc, early_id)->paras) p.style = "Num";
+  f.doc.settings.lists.push_back(NumberedList{.name = "L", .continue_across_stories = true});
+  // Two non-empty numbered paragraphs come before the later story.
+  EXPECT_EQ(list_number_before_story(f.doc, late_id, "L"), 2u);
+  EXPECT_EQ(list_number_before_story(f.doc, early_id, "L"), 0u);
+  f.doc.settings.lists.back().continue_across_stories = false;
+  EXPECT_EQ(list_number_before_story(f.doc, late_id, "L"), 0u);
+}
+
+}  // namespace
+}  // namespace qw::doc
