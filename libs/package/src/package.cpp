@@ -181,6 +181,31 @@ class ZipReader {
   zip_t* za_ = nullptr;
 };
 
+// The entry count the end of the archive declares, found before the archive
+// reader builds its table of entries, so that a forged count is refused
+// before anything is allocated for it. Nothing when no end record is found
+// (the archive reader then gives its own message).
+std::optional<std::uint64_t> declared_entry_count(std::span<const std::uint8_t> b) {
+  auto u16 = [&](std::size_t at) { return static_cast<std::uint64_t>(b[at] | (b[at + 1] << 8)); };
+  auto u32 = [&](std::size_t at) { return u16(at) | (u16(at + 2) << 16); };
+  auto u64 = [&](std::size_t at) { return u32(at) | (u32(at + 4) << 32); };
+  constexpr std::size_t kEndRecord = 22;
+  if (b.size() < kEndRecord) return std::nullopt;
+  // The end record is followed by a comment of at most 65535 bytes.
+  std::size_t lowest = b.size() > kEndRecord + 65535 ? b.size() - kEndRecord - 65535 : 0;
+  for (std::size_t at = b.size() - kEndRecord + 1; at-- > lowest;) {
+    if (u32(at) != 0x06054b50) continue;
+    std::uint64_t count = u16(at + 10);
+    // Zip64: the locator right before the end record leads to the 64-bit count.
+    if (count == 0xffff && at >= 20 && u32(at - 20) == 0x07064b50) {
+      std::uint64_t z64 = u64(at - 20 + 8);
+      if (b.size() >= 56 && z64 <= b.size() - 56 && u32(z64) == 0x06064b50) count = u64(z64 + 32);
+    }
+    return count;
+  }
+  return std::nullopt;
+}
+
 enum class EntryState : std::uint8_t { kRead, kAbsent, kDamaged };
 
 struct Entry {
@@ -309,6 +334,8 @@ Status validated(const Document& d) {
 
 Result<LoadedPackage, PackageError> load_package(std::span<const std::uint8_t> bytes,
                                                  const LoadLimits& limits) {
+  if (auto declared = declared_entry_count(bytes); declared && *declared > limits.max_entries)
+    return not_a_document(fmt::format("{} entries (at most {})", *declared, limits.max_entries));
   ZipReader zip(bytes);
   zip_t* za = zip.archive();
   if (!za) return not_a_document(zip.open_message());

@@ -33,6 +33,13 @@ TEST(PackageLimits, EntryCount) {
   };
   EXPECT_EQ(load_error(archive(100000)), "ok");
   EXPECT_EQ(load_error(archive(100001)), "not a Quirewright document: 100001 entries (at most 100000)");
+  // A count forged in the end record is refused before the entries are read.
+  Bytes forged = archive(2);
+  forged[forged.size() - 12] = 0x60;
+  forged[forged.size() - 11] = 0xea;  // 60000
+  LoadLimits limits;
+  limits.max_entries = 100;
+  EXPECT_EQ(load_error(forged, limits), "not a Quirewright document: 60000 entries (at most 100)");
 }
 
 TEST(PackageLimits, DeclaredAndActualSizes) {
