@@ -6,6 +6,11 @@
 //     libs/package/tests/data
 #include "package_fuzz_body.hpp"
 
+// GCC's compare tracing also reports floating-point compares, which the
+// fuzzer's runtime does not take; they give no guidance here.
+extern "C" void __sanitizer_cov_trace_cmpf(float, float) {}
+extern "C" void __sanitizer_cov_trace_cmpd(double, double) {}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qw::package::test::fuzz_one(data, size);
   return 0;
