@@ -221,24 +221,25 @@ TEST(FormatItemRecord, NestedGroupsRoundTripByteForByte) {
 }
 
 TEST(FormatItemRecord, TooDeepGroupsFailWithAClearError) {
-  // Beyond what the text's nesting limit allows: the parser refuses it.
-  auto parsed = json::decode_text<Item>(pretty(nested_group(45)));
-  ASSERT_FALSE(parsed);
-  EXPECT_NE(parsed.error().message.find("recursion limit exceeded"), std::string::npos);
-  // A tree built in memory deeper than the model allows is neither written
-  // nor read: no unbounded recursion.
-  Item deep = nested_group(kMaxItemDepth + 1);
-  auto written = json::encode_compact(deep);
-  ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().message, "groups nested deeper than 64 levels");
-  // The same depth as a value tree (as a command could pass it).
+  // A tree built in memory deeper than the model allows is never written.
+  ASSERT_FALSE(json::encode_compact(nested_group(kMaxItemDepth + 1)));
+  // The same depth as a value tree (as a command could pass it) is refused
+  // on reading, without unbounded recursion.
   json::Value tree = json::to_value(nested_group(kMaxItemDepth));
   json::Value outer = json::to_value(new_item(ItemId{99}, LayerId{1}, Shape::kGroup, PathData{}));
   outer.set("content", json::Value::object({{"type", "group"}, {"items", json::Value::array({tree})}}));
   auto read = json::decode<Item>(outer);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().message, "groups nested deeper than 64 levels");
-  EXPECT_TRUE(json::encode_compact(nested_group(kMaxItemDepth)));
+  // Groups within the model's limit but beyond the text's nesting limit are
+  // refused when written, so no saved text fails to read back.
+  auto written = json::encode_compact(nested_group(45));
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().message, "the value is nested deeper than 127 levels and could not be read back");
+  // Whatever is written reads back.
+  auto shallow = json::encode_compact(nested_group(30));
+  ASSERT_TRUE(shallow);
+  EXPECT_TRUE(json::decode_text<Item>(*shallow));
 }
 
 }  // namespace
