@@ -96,4 +96,11 @@ const j::Record<Section>& describe_json(j::Of<Section>) {
   return r;
 }
 
+const json::Adjacent<SpreadRef>& describe_json(json::Of<SpreadRef>) {
+  static const auto a = json::Adjacent<SpreadRef>::by_kind("SpreadRef", "kind", "index", &SpreadRef::kind)
+                            .content(SpreadRef::Kind::kDoc, &SpreadRef::index)
+                            .content(SpreadRef::Kind::kParent, &SpreadRef::index);
+  return a;
+}
+
 }  // namespace qw::doc

@@ -192,3 +192,22 @@ TEST(FormatSpreadRecord, FacingDocumentRoundTrips) {
 
 }  // namespace
 }  // namespace qw::doc
+
+namespace qw::doc {
+namespace {
+
+TEST(FormatSpreadRef, ReadsAndWritesTaggedIndex) {
+  auto r = json::decode_text<SpreadRef>(R"({"kind": "parent", "index": 2})");
+  ASSERT_TRUE(r) << r.error().message;
+  EXPECT_EQ(*r, SpreadRef::parent(2));
+  EXPECT_EQ(*json::encode_compact(SpreadRef::doc(3)), R"({"kind":"doc","index":3})");
+  auto bad = json::decode_text<SpreadRef>("7");
+  ASSERT_FALSE(bad);
+  EXPECT_NE(bad.error().message.find("expected adjacently tagged enum SpreadRef"), std::string::npos)
+      << bad.error().message;
+  auto negative = json::decode_text<SpreadRef>(R"({"kind": "doc", "index": -1})");
+  EXPECT_FALSE(negative);
+}
+
+}  // namespace
+}  // namespace qw::doc

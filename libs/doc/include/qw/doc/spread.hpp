@@ -135,6 +135,7 @@ struct SpreadRef {
   std::string debug() const;
   bool operator==(const SpreadRef&) const = default;
 };
+QW_DOC_ENUM_NAMES(SpreadRef::Kind, "doc", "parent");
 
 // The place of an item: its spread and the index path through groups (the
 // first index into the spread's items, each further one into the child

@@ -27,5 +27,7 @@ const json::Record<PageTransition>& describe_json(json::Of<PageTransition>);
 // `start` required; `startNumber` left out when unset, `prefix` and
 // `marker` when empty.
 const json::Record<Section>& describe_json(json::Of<Section>);
+// {"kind": "doc" | "parent", "index": n}, as commands name a spread.
+const json::Adjacent<SpreadRef>& describe_json(json::Of<SpreadRef>);
 
 }  // namespace qw::doc
