@@ -178,26 +178,32 @@ GapView gap_view(const ItemBox& b, GapAxis axis) {
 
 }  // namespace
 
-std::vector<std::uint64_t> gap_low_side_ids(const std::vector<ItemBox>& items, GapAxis axis, Point pointer,
-                                            double start_edge) {
+namespace {
+
+// The items across whose span the pointer lies and whose edge `edge` (the
+// trailing edge for the low side, the leading edge for the high side) sits
+// on the gap's edge.
+std::vector<std::uint64_t> gap_side_ids(const std::vector<ItemBox>& items, GapAxis axis, Point pointer,
+                                        double GapView::*edge, double gap_edge) {
   double p = axis == GapAxis::kSideBySide ? pointer.y : pointer.x;
   std::vector<std::uint64_t> out;
   for (const auto& b : items) {
     GapView v = gap_view(b, axis);
-    if (v.across0 <= p && p <= v.across1 && std::abs(v.trail - start_edge) < kGapEdgeTolerance) out.push_back(b.id);
+    if (v.across0 <= p && p <= v.across1 && std::abs(v.*edge - gap_edge) < kGapEdgeTolerance) out.push_back(b.id);
   }
   return out;
 }
 
+}  // namespace
+
+std::vector<std::uint64_t> gap_low_side_ids(const std::vector<ItemBox>& items, GapAxis axis, Point pointer,
+                                            double start_edge) {
+  return gap_side_ids(items, axis, pointer, &GapView::trail, start_edge);
+}
+
 std::vector<std::uint64_t> gap_high_side_ids(const std::vector<ItemBox>& items, GapAxis axis, Point pointer,
                                              double end_edge) {
-  double p = axis == GapAxis::kSideBySide ? pointer.y : pointer.x;
-  std::vector<std::uint64_t> out;
-  for (const auto& b : items) {
-    GapView v = gap_view(b, axis);
-    if (v.across0 <= p && p <= v.across1 && std::abs(v.lead - end_edge) < kGapEdgeTolerance) out.push_back(b.id);
-  }
-  return out;
+  return gap_side_ids(items, axis, pointer, &GapView::lead, end_edge);
 }
 
 std::vector<std::uint64_t> collect_existing_item_ids(const doc::Document& doc, const json::Array& elements) {
