@@ -11,15 +11,14 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <mutex>
 #include <string>
 
 #include "codecs.hpp"
+#include "qw/images/pdf_layers.hpp"
 #include "qw/images/placed.hpp"
 
 namespace qw::images {
@@ -204,104 +203,10 @@ std::optional<Pixmap> render_pdf_page(Bytes bytes, std::uint32_t index, std::uin
   return result;
 }
 
-namespace {
-
-// The offset after the file's last "startxref".
-std::optional<std::uint64_t> last_startxref(Bytes bytes) {
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  const std::size_t at = text.rfind("startxref");
-  if (at == std::string_view::npos) return std::nullopt;
-  std::size_t i = at + 9;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\r' || text[i] == '\n')) ++i;
-  std::uint64_t v = 0;
-  std::size_t digits = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 19; ++i, ++digits) v = v * 10 + (text[i] - '0');
-  if (digits == 0) return std::nullopt;
-  return v;
-}
-
-// The bytes with one object written again in an update section.
-std::vector<std::uint8_t> append_update(Bytes bytes, QPDFObjectHandle changed, QPDFObjectHandle trailer,
-                                        std::uint64_t prev) {
-  std::string update = "\n";
-  const QPDFObjGen id = changed.getObjGen();
-  const std::uint64_t offset = bytes.size() + update.size();
-  update += std::to_string(id.getObj()) + " " + std::to_string(id.getGen()) + " obj\n" +
-            changed.unparseResolved() + "\nendobj\n";
-  const std::uint64_t xref = bytes.size() + update.size();
-  char entry[40];
-  std::snprintf(entry, sizeof entry, "%010llu %05d n \n", static_cast<unsigned long long>(offset), id.getGen());
-  long long size = trailer.getKey("/Size").isInteger() ? trailer.getKey("/Size").getIntValue() : 0;
-  size = std::max<long long>(size, id.getObj() + 1);
-  update += "xref\n" + std::to_string(id.getObj()) + " 1\n" + entry + "trailer\n<< /Size " + std::to_string(size) +
-            " /Root " + trailer.getKey("/Root").unparse() + " /Prev " + std::to_string(prev);
-  for (const char* key : {"/Info", "/ID"})
-    if (trailer.hasKey(key)) update += std::string(" ") + key + " " + trailer.getKey(key).unparse();
-  update += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  std::vector<std::uint8_t> out(bytes.begin(), bytes.end());
-  out.insert(out.end(), update.begin(), update.end());
-  return out;
-}
-
-}  // namespace
-
-std::optional<std::vector<std::uint8_t>> hide_pdf_layers(Bytes bytes, const std::vector<std::string>& names) {
-  try {
-    QPDF pdf;
-    pdf.setSuppressWarnings(true);
-    pdf.processMemoryFile("placed.pdf", reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    QPDFObjectHandle props = pdf.getRoot().getKey("/OCProperties");
-    if (!props.isDictionary()) return std::nullopt;
-    QPDFObjectHandle groups = props.getKey("/OCGs");
-    QPDFObjectHandle config = props.getKey("/D");
-    if (!groups.isArray() || !config.isDictionary()) return std::nullopt;
-    std::vector<QPDFObjectHandle> hidden;
-    for (auto& group : groups.getArrayAsVector()) {
-      if (!group.isDictionary()) continue;
-      QPDFObjectHandle name = group.getKey("/Name");
-      if (!name.isString()) continue;
-      if (std::find(names.begin(), names.end(), name.getUTF8Value()) != names.end()) hidden.push_back(group);
-    }
-    if (hidden.empty()) return std::nullopt;
-    auto same = [](QPDFObjectHandle a, QPDFObjectHandle b) {
-      return a.isIndirect() && b.isIndirect() && a.getObjGen() == b.getObjGen();
-    };
-    // Off in the default configuration, and no longer listed as on.
-    QPDFObjectHandle on = config.getKey("/ON");
-    if (on.isArray()) {
-      std::vector<QPDFObjectHandle> kept;
-      for (auto& g : on.getArrayAsVector())
-        if (std::none_of(hidden.begin(), hidden.end(), [&](auto& h) { return same(g, h); })) kept.push_back(g);
-      config.replaceKey("/ON", QPDFObjectHandle::newArray(kept));
-    }
-    QPDFObjectHandle off = config.getKey("/OFF");
-    std::vector<QPDFObjectHandle> off_list = off.isArray() ? off.getArrayAsVector() : std::vector<QPDFObjectHandle>{};
-    for (auto& h : hidden)
-      if (std::none_of(off_list.begin(), off_list.end(), [&](auto& g) { return same(g, h); })) off_list.push_back(h);
-    config.replaceKey("/OFF", QPDFObjectHandle::newArray(off_list));
-
-    // The changed object is the innermost indirect one that holds the
-    // configuration. Encrypted files would need their strings encrypted
-    // again, so they are written whole instead.
-    QPDFObjectHandle changed = config.isIndirect() ? config : props.isIndirect() ? props : pdf.getRoot();
-    const auto prev = last_startxref(bytes);
-    if (pdf.isEncrypted() || !changed.isIndirect() || !prev) {
-      QPDFWriter writer(pdf);
-      writer.setOutputMemory();
-      writer.write();
-      auto buffer = writer.getBufferSharedPointer();
-      return std::vector<std::uint8_t>(buffer->getBuffer(), buffer->getBuffer() + buffer->getSize());
-    }
-    return append_update(bytes, changed, pdf.getTrailer(), *prev);
-  } catch (...) {
-    return std::nullopt;
-  }
-}
-
 std::optional<std::vector<std::uint8_t>> render_pdf_page_png(Bytes bytes, std::uint32_t index, std::uint32_t longer_side,
                                                              const std::vector<std::string>& hidden_layers) {
   std::optional<std::vector<std::uint8_t>> rewritten;
-  if (!hidden_layers.empty()) rewritten = hide_pdf_layers(bytes, hidden_layers);
+  if (!hidden_layers.empty()) rewritten = apply_pdf_hidden_layers(bytes, hidden_layers);
   const Bytes source = rewritten ? Bytes(*rewritten) : bytes;
   auto pixmap = render_pdf_page(source, index, longer_side);
   if (!pixmap) return std::nullopt;

@@ -31,13 +31,9 @@ std::optional<PageBox> read_pdf_page_box(Bytes bytes, std::uint32_t page, std::s
 // The page rendered with `longer_side` pixels on its longer side (at most
 // 8 pixels a point), transparent where the page leaves nothing.
 std::optional<Pixmap> render_pdf_page(Bytes bytes, std::uint32_t page, std::uint32_t longer_side);
-// The same as PNG bytes, with the named optional-content groups switched off.
+// The same as PNG bytes, with the named optional-content groups switched off
+// (apply_pdf_hidden_layers); drawn as placed when they cannot be switched.
 std::optional<std::vector<std::uint8_t>> render_pdf_page_png(Bytes bytes, std::uint32_t page,
                                                              std::uint32_t longer_side,
                                                              const std::vector<std::string>& hidden_layers);
-// The PDF with the optional-content groups of these names switched off in
-// its default view, written as an update appended to the bytes (an
-// encrypted file is written whole), or nothing when that cannot be done.
-std::optional<std::vector<std::uint8_t>> hide_pdf_layers(Bytes bytes, const std::vector<std::string>& names);
-
 }  // namespace qw::images
