@@ -1,0 +1,71 @@
+#pragma once
+// The parts of the spreads that may draw differently after an edit. The
+// canvas keeps the picture of the snapshot it last drew; after a command
+// makes a new snapshot it asks which rectangles, in spread coordinates, can
+// differ, and redraws only those. Records the two snapshots share are known
+// unchanged without looking inside them, so the comparison costs a small
+// fraction of a render. Wherever a difference cannot be bounded cheaply and
+// safely (document-wide settings, parent pages, effects that spill, text
+// wrap, text that depends on other parts of the document) the answer is
+// that everything may have changed.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "qw/base/geom.hpp"
+#include "qw/compose/composed_story.hpp"
+#include "qw/doc/document.hpp"
+
+namespace qw::render {
+
+struct ChangedRegion {
+  doc::SpreadRef::Kind kind = doc::SpreadRef::Kind::kDoc;
+  std::uint64_t index = 0;  // position in the document's spread list
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool operator==(const ChangedRegion&) const = default;
+};
+
+// What the comparison needs of the composition cache. The old snapshot is
+// never composed: only what the cache already holds for it is used.
+class StoryCompositions {
+ public:
+  virtual ~StoryCompositions() = default;
+  // The composition held for the story as it stands in `doc`; null when the
+  // story is missing or nothing matching is held. Never composes.
+  virtual compose::ComposedStoryRef cached_story_composition(const doc::Document& doc, StoryId story) = 0;
+  // The story's composition, from the cache or composed and kept.
+  virtual compose::ComposedStoryRef compose_story_cached(const doc::Document& doc, StoryId story) = 0;
+  // The frames of `now` whose composition differs from the frame of the
+  // same id in `before` or that `before` lacks, then the frames of
+  // `before` that `now` lacks. By default frames compare exactly, which
+  // can only list more frames than a tolerant comparison.
+  virtual std::vector<std::uint64_t> changed_frame_ids(const compose::ComposedStory& before,
+                                                       const compose::ComposedStory& now);
+};
+
+// None: redraw everything. Otherwise the rectangles (all of kind spread,
+// unmerged, in no particular order) outside which `now` draws exactly like
+// `before`; an empty list means nothing changed.
+std::optional<std::vector<ChangedRegion>> compute_changed_regions(const doc::Document& before,
+                                                                  const doc::Document& now,
+                                                                  StoryCompositions* compositions);
+
+// The area, in the coordinates of the item's parent, that the item can
+// paint; none when effects or text wrap reach beyond its geometry.
+std::optional<Box> item_redraw_box(const doc::Item& item);
+// The geometric extent of the item (also a text frame's own path and every
+// group descendant), in the coordinates of its parent.
+Box item_repaint_bounds(const doc::Item& item);
+// Where the text of the frame `id` can paint: its spread and a box in that
+// spread's coordinates; none when no spread or parent spread holds it.
+std::optional<ChangedRegion> frame_redraw_box(const doc::Document& doc, ItemId id);
+// The stories of the item's text frame and of its group descendants' text
+// frames, depth first.
+std::vector<StoryId> collect_text_frame_story_ids(const doc::Item& item);
+// A transparency effect or a text wrap on the item or a group descendant.
+bool item_spills_beyond_bounds(const doc::Item& item);
+// Some story has a cross-reference, a text-variable marker, or is the table
+// of contents: editing text can then change text elsewhere.
+bool any_story_with_dependent_text(const doc::Document& doc);
+
+}  // namespace qw::render

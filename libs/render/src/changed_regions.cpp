@@ -1,0 +1,294 @@
+#include "qw/render/changed_regions.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <unordered_map>
+
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/lookup.hpp"
+
+namespace qw::render {
+namespace {
+
+// Minimum and maximum that let a NaN operand lose.
+Box unite(const Box& a, const Box& b) {
+  return {std::fmin(a.x0, b.x0), std::fmin(a.y0, b.y0), std::fmax(a.x1, b.x1), std::fmax(a.y1, b.y1)};
+}
+
+// The smallest box holding the four corners of `box` under `t`.
+Box carry(const Box& box, const Transform& t) {
+  const Point corners[4] = {t.apply({box.x0, box.y0}), t.apply({box.x1, box.y0}), t.apply({box.x0, box.y1}),
+                            t.apply({box.x1, box.y1})};
+  Box out{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (const Point& p : corners) out = unite(out, {p.x, p.y, p.x, p.y});
+  return out;
+}
+
+bool effects_spill(const doc::Effects& e) {
+  return e.drop_shadow.on || e.feather > 0 || e.inner_shadow.on || e.outer_glow.on || e.gradient_feather.on ||
+         e.inner_glow.on || e.bevel.on || e.satin.on || e.directional_feather.on;
+}
+
+bool spills(const doc::Item& item, int depth) {
+  // A tree deeper than any the model builds cannot be bounded here.
+  if (depth > doc::kMaxItemDepth) return true;
+  if (effects_spill(item.effects) || item.wrap.mode != doc::WrapMode::kNone) return true;
+  if (const auto* group = item.content.group())
+    for (const doc::ItemRef& child : group->items)
+      if (spills(*child, depth + 1)) return true;
+  return false;
+}
+
+Box repaint_bounds(const doc::Item& item, int depth) {
+  Box r = doc::item_bounds(item);
+  if (item.content.text()) r = unite(r, carry(doc::path_box(item.path), item.xf));
+  if (const auto* group = item.content.group(); group && depth <= doc::kMaxItemDepth)
+    for (const doc::ItemRef& child : group->items) r = unite(r, carry(repaint_bounds(*child, depth + 1), item.xf));
+  return r;
+}
+
+void collect_stories(const doc::Item& item, std::vector<StoryId>& out, int depth) {
+  if (depth > doc::kMaxItemDepth) return;
+  if (const auto* text = item.content.text()) out.push_back(text->story);
+  if (const auto* group = item.content.group())
+    for (const doc::ItemRef& child : group->items) collect_stories(*child, out, depth + 1);
+}
+
+// Text-variable markers are U+E100 to U+E1FF: EE 84 80 to EE 87 BF.
+bool has_variable_marker(const std::string& text) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while ((p = static_cast<const char*>(std::memchr(p, '\xEE', std::size_t(end - p)))) != nullptr) {
+    if (end - p >= 3) {
+      const auto second = static_cast<unsigned char>(p[1]);
+      if (second >= 0x84 && second <= 0x87) return true;
+    }
+    ++p;
+  }
+  return false;
+}
+
+using ItemIndex = std::unordered_map<ItemId, const doc::Item*>;
+
+ItemIndex index_items(const doc::Spread& spread) {
+  ItemIndex index;
+  index.reserve(spread.items.size());
+  for (const doc::ItemRef& item : spread.items) index[item->id] = &*item;  // a repeated id: the later one
+  return index;
+}
+
+// Collects the regions of one comparison; `failed` turns the answer into
+// "everything".
+struct Collector {
+  std::vector<ChangedRegion> regions;
+  std::set<StoryId> touched;
+  bool failed = false;
+
+  void add_item(const doc::Item& item, std::size_t spread, bool with_stories) {
+    const auto box = item_redraw_box(item);
+    if (!box) {
+      failed = true;
+      return;
+    }
+    regions.push_back({doc::SpreadRef::Kind::kDoc, spread, box->x0, box->y0, box->x1, box->y1});
+    if (with_stories)
+      for (StoryId id : collect_text_frame_story_ids(item)) touched.insert(id);
+  }
+
+  void add_frame(const doc::Document& doc, std::uint64_t id) {
+    auto region = frame_redraw_box(doc, ItemId{id});
+    if (!region) {
+      failed = true;
+      return;
+    }
+    regions.push_back(*region);
+  }
+};
+
+bool same_spreads(const std::vector<doc::SpreadHandle>& a, const std::vector<doc::SpreadHandle>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!a[i].same_as(b[i])) return false;
+  return true;
+}
+
+bool document_wide_unchanged(const doc::Document& before, const doc::Document& now) {
+  return before.styles.same_as(now.styles) && before.swatches == now.swatches && before.layers == now.layers &&
+         before.settings == now.settings && before.sections == now.sections &&
+         before.text_variables == now.text_variables && before.footnote_options == now.footnote_options &&
+         before.xref_formats == now.xref_formats && before.spreads.size() == now.spreads.size() &&
+         same_spreads(before.parents, now.parents);
+}
+
+void compare_spread(const doc::Spread& before, const doc::Spread& now, std::size_t index, Collector& out) {
+  if (before.pages != now.pages) {
+    out.failed = true;
+    return;
+  }
+  const ItemIndex old_items = index_items(before);
+  const ItemIndex new_items = index_items(now);
+  for (const auto& [id, item] : new_items) {
+    auto it = old_items.find(id);
+    if (it == old_items.end()) {
+      out.add_item(*item, index, true);
+    } else if (it->second != item) {
+      out.add_item(*it->second, index, true);
+      out.add_item(*item, index, true);
+    }
+    if (out.failed) return;
+  }
+  for (const auto& [id, item] : old_items) {
+    if (new_items.contains(id)) continue;
+    out.add_item(*item, index, true);
+    if (out.failed) return;
+  }
+  // Restacking changes how everything on the spread overlaps.
+  auto common_order = [&](const doc::Spread& spread) {
+    std::vector<ItemId> ids;
+    for (const doc::ItemRef& item : spread.items)
+      if (old_items.contains(item->id) && new_items.contains(item->id)) ids.push_back(item->id);
+    return ids;
+  };
+  if (common_order(before) != common_order(now)) {
+    for (const doc::ItemRef& item : now.items) {
+      out.add_item(*item, index, false);
+      if (out.failed) return;
+    }
+  }
+}
+
+const doc::Story* find_story(const doc::Document& doc, StoryId id) {
+  auto it = doc.stories.find(id);
+  return it == doc.stories.end() ? nullptr : &*it->second;
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> StoryCompositions::changed_frame_ids(const compose::ComposedStory& before,
+                                                                const compose::ComposedStory& now) {
+  std::vector<std::uint64_t> out;
+  auto find = [](const compose::ComposedStory& story, std::uint64_t id) -> const compose::ComposedFrame* {
+    for (const auto& frame : story.frames)
+      if (frame.frame_id == id) return &frame;
+    return nullptr;
+  };
+  for (const auto& frame : now.frames) {
+    const auto* old = find(before, frame.frame_id);
+    if (!old || !(*old == frame)) out.push_back(frame.frame_id);
+  }
+  for (const auto& frame : before.frames)
+    if (!find(now, frame.frame_id)) out.push_back(frame.frame_id);
+  return out;
+}
+
+std::optional<std::vector<ChangedRegion>> compute_changed_regions(const doc::Document& before,
+                                                                  const doc::Document& now,
+                                                                  StoryCompositions* compositions) {
+  if (&before == &now) return std::vector<ChangedRegion>{};
+  if (!document_wide_unchanged(before, now)) return std::nullopt;
+
+  Collector out;
+  for (std::size_t i = 0; i < now.spreads.size(); ++i) {
+    if (before.spreads[i].same_as(now.spreads[i])) continue;
+    compare_spread(*before.spreads[i], *now.spreads[i], i, out);
+    if (out.failed) return std::nullopt;
+  }
+
+  // Every story id of either snapshot, ascending.
+  std::set<StoryId> ids;
+  for (const auto& [id, story] : before.stories) ids.insert(id);
+  for (const auto& [id, story] : now.stories) ids.insert(id);
+  bool story_visited = false;
+  for (StoryId id : ids) {
+    auto old_it = before.stories.find(id);
+    auto new_it = now.stories.find(id);
+    const bool both = old_it != before.stories.end() && new_it != now.stories.end();
+    if (both && old_it->second.same_as(new_it->second) && !out.touched.contains(id)) continue;
+    story_visited = true;
+    const doc::Story* old_story = find_story(before, id);
+    const doc::Story* new_story = find_story(now, id);
+    if ((old_story ? old_story->notes.size() : 0) != (new_story ? new_story->notes.size() : 0)) return std::nullopt;
+
+    compose::ComposedStoryRef old_composition, new_composition;
+    if (compositions && both) old_composition = compositions->cached_story_composition(before, id);
+    if (old_composition) new_composition = compositions->compose_story_cached(now, id);
+    if (new_composition) {
+      const std::vector<std::uint64_t> frames = compositions->changed_frame_ids(*old_composition, *new_composition);
+      for (std::uint64_t frame : frames) {
+        if (doc::locate_item_by_id(before, ItemId{frame})) out.add_frame(before, frame);
+        if (!out.failed && doc::locate_item_by_id(now, ItemId{frame})) out.add_frame(now, frame);
+        if (out.failed) return std::nullopt;
+      }
+      continue;
+    }
+    // An unchanged story of a touched frame is one record in both
+    // snapshots: each snapshot is paired with its own story explicitly.
+    const std::pair<const doc::Story*, const doc::Document*> sides[] = {{old_story, &before}, {new_story, &now}};
+    for (const auto& [story, doc] : sides) {
+      if (!story) continue;
+      for (std::uint64_t frame : story->frames) {
+        out.add_frame(*doc, frame);
+        if (out.failed) return std::nullopt;
+      }
+    }
+  }
+  if (story_visited && any_story_with_dependent_text(now)) return std::nullopt;
+  for (const ChangedRegion& region : out.regions)
+    if (region.kind != doc::SpreadRef::Kind::kDoc) return std::nullopt;
+  return std::move(out.regions);
+}
+
+std::optional<Box> item_redraw_box(const doc::Item& item) {
+  if (item_spills_beyond_bounds(item)) return std::nullopt;
+  double weight = item.stroke.weight;
+  if (item.stroke.start != doc::Arrowhead::kNone || item.stroke.end != doc::Arrowhead::kNone)
+    weight = std::fmax(weight, 0.5) * 5.5;
+  double pad = std::fmax(weight, 0) + 2;
+  if (item.content.text()) pad += 24;
+  return item_repaint_bounds(item).expanded(pad);
+}
+
+Box item_repaint_bounds(const doc::Item& item) { return repaint_bounds(item, 0); }
+
+std::optional<ChangedRegion> frame_redraw_box(const doc::Document& doc, ItemId id) {
+  using Kind = doc::SpreadRef::Kind;
+  for (Kind kind : {Kind::kDoc, Kind::kParent}) {
+    const auto& list = doc::spread_list(doc, kind);
+    for (std::size_t s = 0; s < list.size(); ++s) {
+      std::vector<std::size_t> path;
+      if (!doc::find_item_index_path(list[s]->items, id, path)) continue;
+      if (path.empty() || path[0] >= list[s]->items.size()) return std::nullopt;
+      const doc::Item* item = &*list[s]->items[path[0]];
+      for (std::size_t k = 1; k < path.size(); ++k) {
+        const auto* group = item->content.group();
+        if (!group || path[k] >= group->items.size()) return std::nullopt;
+        item = &*group->items[path[k]];
+      }
+      const doc::ItemLocation location{doc::SpreadRef{kind, s}, path};
+      const Box box = carry(item_repaint_bounds(*item), doc::item_parent_transform(doc, location));
+      const double h = std::fmax(box.width(), box.height()) * 0.1 + 24;
+      return ChangedRegion{kind, s, box.x0 - h, box.y0 - 24, box.x1 + h, box.y1 + 24};
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<StoryId> collect_text_frame_story_ids(const doc::Item& item) {
+  std::vector<StoryId> out;
+  collect_stories(item, out, 0);
+  return out;
+}
+
+bool item_spills_beyond_bounds(const doc::Item& item) { return spills(item, 0); }
+
+bool any_story_with_dependent_text(const doc::Document& doc) {
+  for (const auto& [id, story] : doc.stories) {
+    if (!story->xrefs.empty() || has_variable_marker(story->text)) return true;
+    if (doc.toc && doc.toc->story == id.value) return true;
+  }
+  return false;
+}
+
+}  // namespace qw::render

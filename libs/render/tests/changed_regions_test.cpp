@@ -1,0 +1,278 @@
+#include "qw/render/changed_regions.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "qw/doc/lookup.hpp"
+#include "qw/geom/shapes.hpp"
+
+namespace qw::render {
+
+void PrintTo(const ChangedRegion& r, std::ostream* os) {
+  *os << (r.kind == doc::SpreadRef::Kind::kDoc ? "spread " : "parent ") << r.index << " (" << r.x0 << ", " << r.y0
+      << ", " << r.x1 << ", " << r.y1 << ")";
+}
+
+namespace {
+
+using Regions = std::optional<std::vector<ChangedRegion>>;
+constexpr auto kDoc = doc::SpreadRef::Kind::kDoc;
+
+doc::Item rect(std::uint64_t id, double x0, double y0, double x1, double y1) {
+  doc::Item item = doc::new_item(ItemId{id}, LayerId{1}, doc::Shape::kRectangle, geom::make_rect_path({x0, y0}, {x1, y1}));
+  item.stroke.weight = 0;
+  return item;
+}
+
+doc::Item text_frame(std::uint64_t id, std::uint64_t story, double x0, double y0, double x1, double y1) {
+  doc::Item item = rect(id, x0, y0, x1, y1);
+  item.content.value = doc::TextFrame{StoryId{story}, doc::default_text_frame_options()};
+  return item;
+}
+
+doc::SpreadHandle spread_of(std::vector<doc::Item> items) {
+  doc::Spread spread;
+  doc::Page page;
+  page.width = 300;
+  page.height = 300;
+  spread.pages.push_back(page);
+  for (auto& item : items) spread.items.push_back(doc::ItemRef(std::move(item)));
+  return doc::SpreadHandle(std::move(spread));
+}
+
+// Spread 0 holds the text frame 30 of story 1; spread 1 the frame 31 of the
+// same story; spread 2 two rectangles; the parent spread the frame 40 of
+// story 2.
+doc::Document base_document() {
+  doc::Document d;
+  doc::Layer layer;
+  layer.id = LayerId{1};
+  d.layers.push_back(layer);
+  d.spreads.push_back(spread_of({text_frame(30, 1, 0, 0, 200, 100)}));
+  d.spreads.push_back(spread_of({text_frame(31, 1, 0, 0, 100, 100)}));
+  d.spreads.push_back(spread_of({rect(20, 0, 0, 100, 50), rect(21, 50, 50, 150, 150)}));
+  d.parents.push_back(spread_of({text_frame(40, 2, 10, 10, 20, 20)}));
+  for (std::uint64_t id : {1, 2}) {
+    doc::Story story;
+    story.id = id;
+    story.text = "Hello";
+    story.frames = id == 1 ? std::vector<std::uint64_t>{30, 31} : std::vector<std::uint64_t>{40};
+    d.stories.emplace(StoryId{id}, doc::StoryRef(std::move(story)));
+  }
+  return d;
+}
+
+doc::Item& item_in(doc::Document& d, std::size_t spread, std::size_t k) {
+  return doc::item_make_mut(d.spreads[spread].mut().items[k]);
+}
+
+void move_by(doc::Item& item, double dx) { item.xf = Transform::translate(dx, 0).then(item.xf); }
+
+ChangedRegion region(std::uint64_t spread, Box box) { return {kDoc, spread, box.x0, box.y0, box.x1, box.y1}; }
+
+Regions sorted(Regions r) {
+  if (r)
+    std::sort(r->begin(), r->end(), [](const ChangedRegion& a, const ChangedRegion& b) {
+      return std::tie(a.index, a.x0, a.y0, a.x1, a.y1) < std::tie(b.index, b.x0, b.y0, b.x1, b.y1);
+    });
+  return r;
+}
+
+// The frame box of a 200 × 100 frame at the origin: a tenth of 200 plus 24
+// sideways, 24 up and down.
+const ChangedRegion kFrame30 = region(0, {-44, -24, 244, 124});
+const ChangedRegion kFrame31 = region(1, {-34, -24, 134, 124});
+
+TEST(ChangedRegions, Cases) {
+  using Edit = std::function<void(doc::Document&)>;
+  struct Case {
+    const char* name;
+    Edit edit;
+    Regions expected;
+  };
+  const Regions everything = std::nullopt;
+  const auto text_edit = [](doc::Document& d) { d.stories[StoryId{1}].mut().text = "Hello world"; };
+  const Case cases[] = {
+      {"a fresh copy of an unchanged spread", [](doc::Document& d) { d.spreads[2] = doc::clone_spread(*d.spreads[2]); },
+       std::vector<ChangedRegion>{}},
+      {"a rectangle moved",
+       [](doc::Document& d) { move_by(item_in(d, 2, 0), 10); },
+       std::vector{region(2, {-2, -2, 102, 52}), region(2, {8, -2, 112, 52})}},
+      {"a 4-point stroke with an end arrowhead",
+       [](doc::Document& d) {
+         auto& item = item_in(d, 2, 0);
+         item.stroke.weight = 4;
+         item.stroke.end = doc::Arrowhead::kSimple;
+       },
+       std::vector{region(2, {-2, -2, 102, 52}), region(2, {-24, -24, 124, 74})}},
+      {"a 0.2-point stroke with a start arrowhead",
+       [](doc::Document& d) {
+         auto& item = item_in(d, 2, 0);
+         item.stroke.weight = 0.2;
+         item.stroke.start = doc::Arrowhead::kSimple;
+       },
+       std::vector{region(2, {-2, -2, 102, 52}), region(2, {-4.75, -4.75, 104.75, 54.75})}},
+      {"an item added and one removed",
+       [](doc::Document& d) {
+         auto& items = d.spreads[2].mut().items;
+         items.erase(items.begin() + 1);
+         items.push_back(doc::ItemRef(rect(22, 200, 200, 210, 210)));
+       },
+       std::vector{region(2, {48, 48, 152, 152}), region(2, {198, 198, 212, 212})}},
+      {"items restacked",
+       [](doc::Document& d) {
+         auto& items = d.spreads[2].mut().items;
+         std::swap(items[0], items[1]);
+       },
+       std::vector{region(2, {-2, -2, 102, 52}), region(2, {48, 48, 152, 152})}},
+      {"items restacked beside a drop shadow",
+       [](doc::Document& d) {
+         auto& items = d.spreads[2].mut().items;
+         items.push_back(d.spreads[2]->items[0]);
+         doc::item_make_mut(items.back()).effects.drop_shadow.on = true;
+         items.erase(items.begin());
+       },
+       everything},
+      {"a shadowed item moved",
+       [](doc::Document& d) { item_in(d, 2, 0).effects.drop_shadow.on = true; }, everything},
+      {"an item given text wrap",
+       [](doc::Document& d) { item_in(d, 2, 0).wrap.mode = doc::WrapMode::kBoundingBox; }, everything},
+      {"a swatch changed", [](doc::Document& d) { d.swatches.push_back(doc::Swatch{}); }, everything},
+      {"a layer hidden", [](doc::Document& d) { d.layers[0].visible = !d.layers[0].visible; }, everything},
+      {"a document setting", [](doc::Document& d) { d.settings.page_width += 1; }, everything},
+      {"a parent page item", [](doc::Document& d) { move_by(doc::item_make_mut(d.parents[0].mut().items[0]), 1); },
+       everything},
+      {"a page resized", [](doc::Document& d) { d.spreads[2].mut().pages[0].width = 10; }, everything},
+      {"text edited, nothing cached", text_edit, std::vector{kFrame30, kFrame30, kFrame31, kFrame31}},
+      {"a text frame moved",
+       [](doc::Document& d) { move_by(item_in(d, 1, 0), 10); },
+       std::vector{region(1, {-26, -26, 126, 126}), region(1, {-16, -26, 136, 126}), kFrame30,
+                   region(1, {-34, -24, 134, 124}), kFrame30, region(1, {-24, -24, 144, 124})}},
+      {"text edited with a table of contents",
+       [&](doc::Document& d) {
+         d.toc = doc::Toc{};
+         d.toc->story = 2;
+         text_edit(d);
+       },
+       everything},
+      {"a graphic moved with a table of contents",
+       [](doc::Document& d) {
+         d.toc = doc::Toc{};
+         d.toc->story = 2;
+         move_by(item_in(d, 2, 0), 10);
+       },
+       std::vector{region(2, {-2, -2, 102, 52}), region(2, {8, -2, 112, 52})}},
+      {"text edited beside a text variable",
+       [&](doc::Document& d) {
+         d.stories[StoryId{2}].mut().text = "\xEE\x84\x80";
+         text_edit(d);
+       },
+       everything},
+      {"text edited beside a cross-reference",
+       [&](doc::Document& d) {
+         d.stories[StoryId{2}].mut().xrefs.push_back(Shared<doc::CrossRef>(doc::CrossRef{}));
+         text_edit(d);
+       },
+       everything},
+      {"a footnote added", [](doc::Document& d) { d.stories[StoryId{1}].mut().notes.emplace_back(doc::Footnote{}); },
+       everything},
+      {"a story added without frames",
+       [](doc::Document& d) { d.stories.emplace(StoryId{5}, doc::StoryRef(doc::Story{})); },
+       std::vector<ChangedRegion>{}},
+      {"text of a frame on a parent page", [](doc::Document& d) { d.stories[StoryId{2}].mut().text = "x"; },
+       everything},
+      {"a story naming a frame that is gone",
+       [](doc::Document& d) { d.stories[StoryId{1}].mut().frames.push_back(99); }, everything},
+  };
+  const doc::Document before = base_document();
+  for (const auto& c : cases) {
+    doc::Document now = before;
+    c.edit(now);
+    EXPECT_EQ(sorted(compute_changed_regions(before, now, nullptr)), sorted(c.expected)) << c.name;
+  }
+  EXPECT_EQ(compute_changed_regions(before, before, nullptr), Regions(std::vector<ChangedRegion>{}));
+}
+
+// Canned compositions: the old snapshot's is "held" only when asked for.
+class FakeCompositions : public StoryCompositions {
+ public:
+  compose::ComposedStoryRef held, fresh;
+  int composed = 0;
+  compose::ComposedStoryRef cached_story_composition(const doc::Document&, StoryId) override { return held; }
+  compose::ComposedStoryRef compose_story_cached(const doc::Document&, StoryId) override {
+    ++composed;
+    return fresh;
+  }
+};
+
+compose::ComposedStoryRef composition(double second_frame_height) {
+  compose::ComposedStory story;
+  story.frames.resize(2);
+  story.frames[0].frame_id = 30;
+  story.frames[1].frame_id = 31;
+  story.frames[1].used_height = second_frame_height;
+  return std::make_shared<const compose::ComposedStory>(story);
+}
+
+TEST(ChangedRegions, CachedCompositionNarrowsTextEdits) {
+  const doc::Document before = base_document();
+  doc::Document now = before;
+  now.stories[StoryId{1}].mut().text = "Hello again";
+
+  FakeCompositions cache;
+  cache.held = composition(10);
+  cache.fresh = composition(12);
+  // Only the frame whose lines changed, in the old and the new snapshot.
+  EXPECT_EQ(compute_changed_regions(before, now, &cache), Regions(std::vector{kFrame31, kFrame31}));
+  EXPECT_EQ(cache.composed, 1);
+
+  // Nothing held for the old snapshot: every frame of the story.
+  cache.held = nullptr;
+  EXPECT_EQ(sorted(compute_changed_regions(before, now, &cache)),
+            sorted(std::vector{kFrame30, kFrame30, kFrame31, kFrame31}));
+}
+
+TEST(ChangedRegions, ChangedFrameIds) {
+  FakeCompositions cache;
+  compose::ComposedStory before = *composition(10), now = *composition(12);
+  now.frames.erase(now.frames.begin());
+  now.frames.push_back(before.frames[1]);
+  now.frames.back().frame_id = 32;
+  EXPECT_EQ(cache.changed_frame_ids(before, now), (std::vector<std::uint64_t>{31, 32, 30}));
+}
+
+TEST(ChangedRegions, RedrawBoxes) {
+  doc::Item group = doc::new_item(ItemId{50}, LayerId{1}, doc::Shape::kGroup, {});
+  doc::Content::Group content;
+  content.items.push_back(doc::ItemRef(text_frame(51, 7, 0, 0, 10, 10)));
+  content.items.push_back(doc::ItemRef(text_frame(52, 8, 20, 0, 30, 10)));
+  group.content.value = content;
+  group.xf = Transform::translate(100, 0);
+  group.stroke.weight = 0;
+  EXPECT_EQ(collect_text_frame_story_ids(group), (std::vector<StoryId>{StoryId{7}, StoryId{8}}));
+  EXPECT_EQ(item_repaint_bounds(group), (Box{100, 0, 130, 10}));
+  EXPECT_EQ(item_redraw_box(group), (Box{98, -2, 132, 12}));
+  // A text frame pads by 24 more; a NaN weight counts as none.
+  doc::Item frame = text_frame(53, 9, 0, 0, 10, 10);
+  frame.stroke.weight = std::nan("");
+  EXPECT_EQ(item_redraw_box(frame), (Box{-26, -26, 36, 36}));
+  // An effect deep in a group spills.
+  doc::Item shadowed = group;
+  doc::item_make_mut(shadowed.content.group()->items[1]).effects.outer_glow.on = true;
+  EXPECT_TRUE(item_spills_beyond_bounds(shadowed));
+  EXPECT_FALSE(item_redraw_box(shadowed));
+
+  // A frame inside a group on a spread is found through the group.
+  doc::Document d = base_document();
+  d.spreads[2].mut().items.push_back(doc::ItemRef(group));
+  EXPECT_EQ(frame_redraw_box(d, ItemId{52}), region(2, {95, -24, 155, 34}));
+  auto parent = frame_redraw_box(d, ItemId{40});
+  ASSERT_TRUE(parent);
+  EXPECT_EQ(parent->kind, doc::SpreadRef::Kind::kParent);
+  EXPECT_FALSE(frame_redraw_box(d, ItemId{999}));
+}
+
+}  // namespace
+}  // namespace qw::render
