@@ -7,13 +7,20 @@
 //
 // fontconfig and the shaping code under librsvg read faces from files, so
 // the compiled-in faces are copied once into a private folder (mode 0700)
-// that is removed when the process ends.
+// that is removed when the process ends. The font database's own folders
+// are added too, so that a family the document's fonts come from, and every
+// face the database's fallback chain could find, is there for SVG text even
+// where the system's configuration lists other folders or none. A face can
+// also be named by its PostScript name: rules turn such a name into its
+// family, weight and slant.
 #include "svg_fonts.hpp"
 
 #include <fontconfig/fontconfig.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -79,6 +86,51 @@ std::vector<std::string> write_compiled_in_faces() {
   return paths;
 }
 
+// ASCII letters folded to lower case and blanks dropped: how fontconfig
+// compares family names.
+std::string fold_family(std::string_view name) {
+  std::string out;
+  for (char c : name)
+    if (c != ' ') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool equal_ascii_ci(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+void append_xml_text(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default:
+        // Control characters cannot appear in XML 1.0 text.
+        if (static_cast<unsigned char>(c) >= 0x20) out += c;
+    }
+  }
+}
+
+// Every PostScript-named face, loaded faces first, then catalogue entries.
+template <class F>
+void for_each_postscript_face(fonts::FontDatabase& db, F&& visit) {
+  for (const auto& face : *db.loaded_faces())
+    if (face && fonts::postscript_name(*face))
+      if (!visit(PostscriptFace{*fonts::postscript_name(*face), face->family, face->style, face->weight, face->italic}))
+        return;
+  fonts::ensure_font_catalogue(db);
+  for (const auto& entry : *db.catalogue())
+    if (entry.postscript_name)
+      if (!visit(PostscriptFace{*entry.postscript_name, entry.family, entry.style, fonts::style_name_weight(entry.style),
+                                fonts::style_name_is_italic(entry.style)}))
+        return;
+}
+
 void build_svg_font_set() {
   FcConfig* config = FcConfigCreate();
   if (!config) return;
@@ -86,6 +138,10 @@ void build_svg_font_set() {
   // faces still serve every request.
   bool ok = FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kGenericFamilies.data()),
                                            FcFalse);
+  if (ok) {
+    const std::string rules = postscript_name_rules(postscript_faces(fonts::font_database()));
+    ok = FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules.c_str()), FcFalse);
+  }
   if (ok && !FcConfigParseAndLoad(config, nullptr, FcFalse))
     log::warn("quirewright_render", "SVG fonts: no system font configuration; only the built-in faces are used");
   ok = ok && FcConfigBuildFonts(config);
@@ -93,6 +149,11 @@ void build_svg_font_set() {
     for (const std::string& path : write_compiled_in_faces())
       if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str())))
         log::warn("quirewright_render", "SVG fonts: cannot add {}", path);
+    for (const std::string& folder : fonts::font_database().folders()) {
+      std::error_code ec;
+      if (std::filesystem::is_directory(folder, ec))
+        FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(folder.c_str()));
+    }
     ok = FcConfigSetCurrent(config);
   }
   if (!ok) log::warn("quirewright_render", "SVG fonts: the font configuration could not be built");
@@ -100,6 +161,47 @@ void build_svg_font_set() {
 }
 
 }  // namespace
+
+std::vector<PostscriptFace> postscript_faces(fonts::FontDatabase& db) {
+  std::vector<PostscriptFace> faces;
+  std::set<std::string> names, families;
+  for (const auto& face : *db.loaded_faces())
+    if (face) families.insert(fold_family(face->family));
+  fonts::ensure_font_catalogue(db);
+  for (const auto& entry : *db.catalogue()) families.insert(fold_family(entry.family));
+  for_each_postscript_face(db, [&](PostscriptFace face) {
+    std::string key = fold_family(face.postscript_name);
+    if (!key.empty() && !families.contains(key) && names.insert(std::move(key)).second) faces.push_back(std::move(face));
+    return true;
+  });
+  return faces;
+}
+
+std::optional<std::pair<std::string, std::string>> find_face_by_postscript_name(fonts::FontDatabase& db,
+                                                                               std::string_view name) {
+  std::optional<std::pair<std::string, std::string>> found;
+  for_each_postscript_face(db, [&](PostscriptFace face) {
+    if (!equal_ascii_ci(face.postscript_name, name)) return true;
+    found.emplace(std::move(face.family), std::move(face.style));
+    return false;
+  });
+  return found;
+}
+
+std::string postscript_name_rules(const std::vector<PostscriptFace>& faces) {
+  std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
+  for (const PostscriptFace& face : faces) {
+    xml += "  <match target=\"pattern\">\n    <test name=\"family\"><string>";
+    append_xml_text(xml, face.postscript_name);
+    xml += "</string></test>\n    <edit name=\"family\" mode=\"assign\" binding=\"strong\"><string>";
+    append_xml_text(xml, face.family);
+    xml += "</string></edit>\n    <edit name=\"weight\" mode=\"assign\"><double>" +
+           std::to_string(FcWeightFromOpenTypeDouble(face.weight)) +
+           "</double></edit>\n    <edit name=\"slant\" mode=\"assign\"><int>" +
+           std::to_string(face.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN) + "</int></edit>\n  </match>\n";
+  }
+  return xml + "</fontconfig>\n";
+}
 
 void ensure_svg_font_set() {
   static std::once_flag once;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "../src/svg_fonts.hpp"
 #include "fixtures.hpp"
+#include "qw/fonts/font_database.hpp"
+#include "qw/fonts/font_face.hpp"
 #include "qw/images/decode.hpp"
 #include "qw/images/placed.hpp"
 
@@ -121,6 +124,44 @@ TEST(SvgFontSet, GenericAndDefaultFamilies) {
       {"family set in the root's style", text_in("", "style='font-family: monospace'"), mono},
   };
   for (const auto& c : cases) EXPECT_TRUE(c.picture == c.expected) << c.name;
+}
+
+// The PostScript name of a compiled-in face.
+std::string builtin_postscript_name(std::string_view family, float weight, bool italic) {
+  for (const auto& face : *fonts::font_database().loaded_faces())
+    if (face && face->origin.kind == fonts::FontOriginKind::compiled_in && face->family == family &&
+        face->weight == weight && face->italic == italic && fonts::postscript_name(*face))
+      return *fonts::postscript_name(*face);
+  return {};
+}
+
+TEST(SvgFontSet, FacesNamedByPostscriptName) {
+  const std::string bold = builtin_postscript_name("Source Serif 4", 700, false);
+  const std::string regular = builtin_postscript_name("JetBrains Mono", 400, false);
+  ASSERT_FALSE(bold.empty());
+  ASSERT_FALSE(regular.empty());
+  EXPECT_EQ(detail::find_face_by_postscript_name(fonts::font_database(), bold),
+            (std::pair<std::string, std::string>{"Source Serif 4", "Bold"}));
+  std::string lower = regular;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  ASSERT_TRUE(detail::find_face_by_postscript_name(fonts::font_database(), lower));
+  EXPECT_EQ(detail::find_face_by_postscript_name(fonts::font_database(), lower)->first, "JetBrains Mono");
+  EXPECT_FALSE(detail::find_face_by_postscript_name(fonts::font_database(), "NoSuchFace-Regular"));
+
+  const ByteVec serif_bold = text_in("'Source Serif 4'", "font-weight='bold'");
+  ASSERT_NE(serif_bold, text_in("'Source Serif 4'"));
+  EXPECT_TRUE(text_in(bold) == serif_bold);
+  EXPECT_TRUE(text_in(lower) == text_in("JetBrains Mono"));
+  // A family name still wins over a PostScript name.
+  EXPECT_TRUE(text_in("'Source Sans 3'") == text_in("", ""));
+}
+
+TEST(SvgFontSet, PostscriptRulesAreEscapedXml) {
+  const std::string rules =
+      detail::postscript_name_rules({{"A&B<x>-Bold", "Fam \"Q\"", "Bold", 700, false}, {"C-Italic", "C", "Italic", 400, true}});
+  EXPECT_NE(rules.find("<string>A&amp;B&lt;x&gt;-Bold</string>"), std::string::npos);
+  EXPECT_NE(rules.find("<string>Fam &quot;Q&quot;</string>"), std::string::npos);
+  EXPECT_NE(rules.find("<int>100</int>"), std::string::npos);  // italic slant
 }
 
 }  // namespace
