@@ -1,6 +1,8 @@
 #include "qw/compose/paragraph_prep.hpp"
 
 #include <unicode/brkiter.h>
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
 #include <unicode/utext.h>
 
 #include <algorithm>
@@ -8,8 +10,16 @@
 #include <memory>
 
 #include "qw/base/utf8.hpp"
+#include "qw/compose/bidi.hpp"
+#include "qw/compose/break_classes.hpp"
 #include "qw/compose/char_classes.hpp"
+#include "qw/compose/generated_text.hpp"
+#include "qw/compose/hyphenation.hpp"
+#include "qw/compose/lookups.hpp"
+#include "qw/compose/marker_texts.hpp"
+#include "qw/doc/endnotes.hpp"
 #include "qw/doc/numbering.hpp"
+#include "qw/fonts/font_face.hpp"
 
 namespace qw::compose {
 
@@ -129,6 +139,257 @@ std::vector<StyleRange> nested_line_style_ranges(std::span<const doc::NestedLine
       out.push_back({offset_of(lines[line].start), offset_of(lines[last].next), entry.style});
     line = last + 1;
   }
+  return out;
+}
+
+namespace {
+
+// A character that can make any part of a paragraph right-to-left.
+bool needs_bidi(char32_t c) {
+  if (c < 0x590) return false;
+  switch (u_charDirection(static_cast<UChar32>(c))) {
+    case U_RIGHT_TO_LEFT:
+    case U_RIGHT_TO_LEFT_ARABIC:
+    case U_RIGHT_TO_LEFT_EMBEDDING:
+    case U_RIGHT_TO_LEFT_OVERRIDE:
+    case U_RIGHT_TO_LEFT_ISOLATE:
+    case U_ARABIC_NUMBER:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void paragraph_bidi_levels(std::span<ShapedChar> chars, std::string_view story_text,
+                           doc::TextDirection direction) {
+  const bool rtl_paragraph = direction == doc::TextDirection::kRightToLeft;
+  bool needed = rtl_paragraph;
+  for (const ShapedChar& c : chars)
+    if (needed || needs_bidi(c.display_char) || c.character_direction != 0) {
+      needed = true;
+      break;
+    }
+  if (!needed) {
+    for (ShapedChar& c : chars) c.bidi_level = 0;
+    return;
+  }
+  const std::string text = build_bidi_text(chars, story_text);
+  // The algorithm runs on UTF-16; keep where each byte of the text went.
+  std::u16string units;
+  std::vector<std::int32_t> unit_of_byte(text.size() + 1, 0);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t from = at;
+    const char32_t c = utf8::decode(text, at);
+    for (std::size_t b = from; b < at; ++b) unit_of_byte[b] = static_cast<std::int32_t>(units.size());
+    if (c >= 0x10000) {
+      units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      units.push_back(static_cast<char16_t>(c));
+    }
+  }
+  std::vector<std::uint8_t> levels(text.size(), rtl_paragraph ? 1 : 0);
+  UErrorCode status = U_ZERO_ERROR;
+  UBiDi* bidi = ubidi_openSized(static_cast<std::int32_t>(units.size()), 0, &status);
+  if (U_SUCCESS(status) && !units.empty()) {
+    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(units.data()), static_cast<std::int32_t>(units.size()),
+                  rtl_paragraph ? 1 : 0, nullptr, &status);
+    if (U_SUCCESS(status)) {
+      const UBiDiLevel* unit_levels = ubidi_getLevels(bidi, &status);
+      if (U_SUCCESS(status) && unit_levels)
+        for (std::size_t b = 0; b < text.size(); ++b) levels[b] = unit_levels[unit_of_byte[b]];
+    }
+  }
+  if (bidi) ubidi_close(bidi);
+  for (ShapedChar& c : chars)
+    c.bidi_level = c.bidi_start < levels.size() ? levels[c.bidi_start] : (rtl_paragraph ? 1 : 0);
+  mirror_rtl_glyphs(chars, levels);
+}
+
+StoryPrep make_story_prep(const doc::Document& document, const doc::Story& story, fonts::FontDatabase& fonts) {
+  StoryPrep prep;
+  prep.document = &document;
+  prep.story = &story;
+  prep.fonts = fonts::get_font_resolver(fonts, document.scratch);
+  prep.exceptions = doc::build_hyphenation_exceptions(document.hyphenation_exceptions);
+  prep.hidden_conditions = hidden_condition_names(document);
+  if (!story.endnotes.empty()) {
+    for (const doc::Story* s : doc::stories_in_story_order(document)) {
+      if (s->id == story.id) break;
+      prep.endnotes_before_story += s->endnotes.size();
+    }
+  }
+  for (std::size_t at = 0; at < story.text.size();) {
+    const char32_t c = utf8::decode(story.text, at);
+    if (c >= 0xE100 && c <= 0xE1FF) {
+      prep.has_variables = true;
+      break;
+    }
+  }
+  return prep;
+}
+
+namespace {
+
+ShapeEnvironment shape_environment(const StoryPrep& prep, const ParagraphPlace& place) {
+  const doc::Document& d = *prep.document;
+  const doc::Story& story = *prep.story;
+  ShapeEnvironment env;
+  env.hidden_conditions = prep.hidden_conditions;
+  env.page_number = place.page_number_text ? place.page_number_text
+                    : place.slot           ? std::optional<std::string>(place.slot->page_number)
+                                           : std::nullopt;
+  env.section = place.section_marker_text ? place.section_marker_text
+                : place.slot              ? place.slot->section_marker
+                                          : std::nullopt;
+  if (d.footnote_options.ref_char_style != doc::kNoCharacterStyle)
+    env.footnote_reference_style = d.footnote_options.ref_char_style;
+  env.footnote_reference_position = d.footnote_options.ref_position;
+  if (prep.has_variables) env.variables = place.variables;
+  env.note_numbers = place.note_numbers;
+  if (!story.endnotes.empty())
+    for (auto& [at, text] : endnote_reference_texts(d.endnote_options, prep.endnotes_before_story, story.text,
+                                                    place.start, place.end))
+      env.note_numbers[at] = std::move(text);
+  for (const auto& [at, box] : anchored_object_boxes(story, place.start, place.end)) {
+    InlineObjectEntry e;
+    e.kind = box.in_line ? InlineObjectEntry::Kind::kInline : InlineObjectEntry::Kind::kOther;
+    e.baseline_offset = box.y_offset;
+    e.width = box.width;
+    e.height = box.height;
+    e.space_above = box.space_above;
+    e.leave_unchanged = box.custom;
+    env.inline_objects[at] = e;
+  }
+  env.xref_texts = place.xref_texts;
+  env.vertical = story.vertical;
+  return env;
+}
+
+ShapingContext shaping_context(const doc::Document& d, const doc::ParaProps& para) {
+  ShapingContext ctx;
+  ctx.auto_leading = para.auto_leading;
+  ctx.advanced_type = d.settings.advanced_type;
+  ctx.glyph_fallback = d.settings.glyph_fallback;
+  return ctx;
+}
+
+// Shapes the paragraph with the composer's style ranges laid over it.
+std::vector<ShapedChar> shape_paragraph(StoryPrep& prep, const ParagraphPlace& place, const doc::ResolvedParagraph& r,
+                                        const ShapeEnvironment& env, std::uint64_t drop_cap_length,
+                                        std::span<const OverlaySpan> ranges) {
+  RunOverlays overlays;
+  overlays.nested = r.para.nested_styles;
+  overlays.grep = r.para.grep_styles;
+  overlays.composer_ranges = ranges;
+  if (drop_cap_length > 0 && !r.para.drop_cap_style.empty() && r.para.drop_cap_style != doc::kNoCharacterStyle)
+    overlays.drop_cap = DropCapStyle{place.start + drop_cap_length, r.para.drop_cap_style};
+  ShapedRun run = shape_text_run(prep.fonts, *prep.document->styles, *prep.story, place.start, place.end, r.chars,
+                                 shaping_context(*prep.document, r.para), env, prep.styles, overlays);
+  return std::move(run.glyphs);
+}
+
+// Generated text in front of the paragraph: the list marker, and the
+// prefix of the options in front of that.
+void insert_generated(StoryPrep& prep, const ParagraphPlace& place, const doc::ResolvedParagraph& r,
+                      std::vector<ShapedChar>& chars, std::uint32_t& list_counter) {
+  const bool empty = place.end <= place.start;
+  std::optional<std::string> marker = list_marker_text(r.para, empty, place.named_number, list_counter);
+  if (!marker && !place.prefix_text) return;
+  ShapingContext ctx;
+  ctx.auto_leading = r.para.auto_leading;
+  ctx.advanced_type = doc::AdvancedType{};  // 58.3 / 33.3 for generated text, whatever the document says
+  ctx.glyph_fallback = prep.document->settings.glyph_fallback;
+  ShapeEnvironment env;
+  env.vertical = prep.story->vertical;
+  GeneratedTextShaper shape = [&](const doc::Styles& styles, const doc::Story& s, const doc::CharProps& attrs) {
+    return shape_text_run(prep.fonts, styles, s, 0, s.text.size(), attrs, ctx, env, prep.styles).glyphs;
+  };
+  if (marker) {
+    const std::size_t n = shape_generated_text(shape, chars, *marker, place.start, r.chars);
+    for (std::size_t i = 0; i < n; ++i) chars[i].generated = true;
+  }
+  if (place.prefix_text) shape_generated_text(shape, chars, *place.prefix_text, place.start, r.chars);
+}
+
+}  // namespace
+
+PreparedParagraph prepare_paragraph(StoryPrep& prep, const ParagraphPlace& place, doc::ResolvedParagraph resolved,
+                                    std::uint32_t& list_counter) {
+  const doc::Document& d = *prep.document;
+  const doc::Story& story = *prep.story;
+  const doc::Styles& styles = *d.styles;
+  PreparedParagraph out;
+  out.attrs = std::move(resolved);
+  const doc::ParaProps& para = out.attrs.para;
+  const doc::CharProps& chars = out.attrs.chars;
+  const std::string_view text = std::string_view(story.text).substr(place.start, place.end - place.start);
+
+  const ShapeEnvironment env = shape_environment(prep, place);
+  out.drop_cap_length = drop_cap_length(text, para, story.vertical);
+  out.end_leading = paragraph_end_leading(styles, story, place.end, chars, para.auto_leading);
+  out.cap_height = paragraph_cap_height(prep.fonts, chars);
+  if (place.slot && place.slot->baseline_grid && para.grid_align == doc::GridAlign::kAllLines)
+    out.grid_increment = place.slot->baseline_grid->increment;
+
+  DropCapInput drop_input;
+  drop_input.end_offset = place.start + out.drop_cap_length;
+  drop_input.lines = para.drop_cap_lines;
+  drop_input.grid_all_lines = para.grid_align == doc::GridAlign::kAllLines;
+  drop_input.fallback_leading = out.end_leading;
+  drop_input.fallback_cap_height = out.cap_height;
+  drop_input.grid_increment = out.grid_increment;
+  drop_input.align_left = para.drop_cap_align_left && para.direction == doc::TextDirection::kLeftToRight;
+  drop_input.tabs = para.tabs;
+  drop_input.left_indent = para.left_indent;
+
+  const std::vector<LanguageRun> languages =
+      hyphenation_language_runs(styles, story.chars, place.start, place.end, chars);
+  const WordHyphenator hyphenate = default_word_hyphenator();
+  BreakSettings settings = break_settings_for(para, chars.size);
+
+  std::vector<ShapedChar> shaped = shape_paragraph(prep, place, out.attrs, env, out.drop_cap_length, {});
+
+  // Nested line styles: break, style the lines, shape again until the
+  // styled ranges settle.
+  if (!para.nested_line_styles.empty() && place.nested_column) {
+    std::vector<StyleRange> previous;
+    for (int pass = 0; pass < kNestedLineStylePasses; ++pass) {
+      std::vector<ShapedChar> trial = shaped;
+      std::optional<DropCapSetup> drop = prepare_drop_cap(trial, drop_input);
+      prepare_break_classes(trial, para);
+      std::vector<std::uint8_t> points =
+          paragraph_hyphenation_points(trial, story.text, para, prep.exceptions, languages, hyphenate);
+      const Indents indents{para.left_indent, para.right_indent, para.first_line_indent};
+      LineMeasure measure = line_measure_in_column(drop, indents, *place.nested_column);
+      TabAdvance tabs = tab_advance_in_column(para.left_indent, para.first_line_indent, para.tabs, trial);
+      std::vector<LineBreak> lines =
+          run_breaker(choose_breaker(para, trial), trial, points, settings, measure, tabs);
+      std::vector<StyleRange> ranges = nested_line_style_ranges(para.nested_line_styles, lines, trial, place.end);
+      if (pass > 0 && ranges == previous) break;
+      previous = ranges;
+      if (pass + 1 == kNestedLineStylePasses) break;
+      std::vector<OverlaySpan> spans;
+      for (const StyleRange& r : ranges) spans.push_back({r.start, r.end, r.style});
+      shaped = shape_paragraph(prep, place, out.attrs, env, out.drop_cap_length, spans);
+    }
+  }
+
+  for (const ShapedChar& c : shaped)
+    if (c.text_length != 0) {
+      if (!out.first_style) out.first_style = c.style;
+      out.last_style = c.style;
+    }
+
+  insert_generated(prep, place, out.attrs, shaped, list_counter);
+  paragraph_bidi_levels(shaped, story.text, para.direction);
+  out.drop_cap = prepare_drop_cap(shaped, drop_input);
+  prepare_break_classes(shaped, para);
+  out.points = paragraph_hyphenation_points(shaped, story.text, para, prep.exceptions, languages, hyphenate);
+  out.settings = settings;
+  out.chars = std::move(shaped);
   return out;
 }
 

@@ -3,15 +3,23 @@
 // of breaker, the drop-cap length, the list marker text, and running the
 // chosen breaker.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "qw/compose/composed_story.hpp"
 #include "qw/compose/first_fit.hpp"
 #include "qw/compose/line_breaker.hpp"
+#include "qw/compose/line_measure.hpp"
+#include "qw/compose/shape_run.hpp"
+#include "qw/doc/document.hpp"
+#include "qw/doc/hyphenation.hpp"
 #include "qw/doc/para_attrs.hpp"
+#include "qw/doc/style_resolve.hpp"
+#include "qw/fonts/font_database.hpp"
 
 namespace qw::compose {
 
@@ -62,5 +70,62 @@ std::vector<StyleRange> nested_line_style_ranges(std::span<const doc::NestedLine
 
 // Nested line styles are resolved in at most this many passes.
 inline constexpr int kNestedLineStylePasses = 3;
+
+// Writes the embedding level of the Unicode bidirectional algorithm into
+// every character (paragraph level from `direction`) and turns mirrorable
+// glyphs to the form their level wants.
+void paragraph_bidi_levels(std::span<ShapedChar> chars, std::string_view story_text,
+                           doc::TextDirection direction);
+
+// What stays the same for every paragraph of one story composition.
+struct StoryPrep {
+  const doc::Document* document = nullptr;
+  const doc::Story* story = nullptr;
+  fonts::FontResolver fonts;
+  doc::HyphenationExceptions exceptions;
+  std::vector<std::string> hidden_conditions;
+  std::uint64_t endnotes_before_story = 0;  // endnotes of the stories before this one
+  bool has_variables = false;               // the text holds a text-variable marker
+  GlyphStyleTable styles;                   // grows as paragraphs are shaped
+};
+
+StoryPrep make_story_prep(const doc::Document& document, const doc::Story& story, fonts::FontDatabase& fonts);
+
+// Where the paragraph is about to be composed, and what the run keeps
+// from paragraph to paragraph.
+struct ParagraphPlace {
+  std::size_t index = 0;  // paragraph index
+  std::uint64_t start = 0, end = 0;
+  const FrameSlot* slot = nullptr;  // the current slot, or the last one past the end of the chain
+  std::optional<Box> nested_column;  // the measure for nested line styles; none past the chain
+  bool page_given = false;           // of the options
+  std::uint64_t page_index = 0;
+  std::optional<std::string> page_number_text;
+  std::optional<std::string> section_marker_text;
+  std::optional<std::string> prefix_text;  // only for the first paragraph
+  std::optional<std::uint32_t> named_number;
+  std::vector<std::string> variables;  // values of the text variables for the page
+  std::map<std::uint64_t, std::string> note_numbers;  // footnote reference texts by offset
+  std::map<std::uint64_t, std::string> xref_texts;
+};
+
+// A paragraph ready for breaking.
+struct PreparedParagraph {
+  doc::ResolvedParagraph attrs;
+  double end_leading = 0;  // leading of empty lines
+  double cap_height = 0;   // of the paragraph's font
+  std::uint64_t drop_cap_length = 0;
+  std::optional<DropCapSetup> drop_cap;
+  std::vector<ShapedChar> chars;   // drop-cap characters taken out
+  std::vector<std::uint8_t> points;  // hyphenation points, one per character
+  BreakSettings settings;
+  std::optional<std::uint32_t> first_style, last_style;  // glyph styles of the first and last text
+  double grid_increment = 0;  // handed to the drop cap when every line sits on the grid
+};
+
+// Resolves, shapes and readies one paragraph (the list counter of the run
+// advances); `resolved` is the paragraph's resolved attributes.
+PreparedParagraph prepare_paragraph(StoryPrep& prep, const ParagraphPlace& place, doc::ResolvedParagraph resolved,
+                                    std::uint32_t& list_counter);
 
 }  // namespace qw::compose

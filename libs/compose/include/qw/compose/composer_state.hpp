@@ -1,0 +1,68 @@
+#pragma once
+// The composition position the composer core carries from paragraph to
+// paragraph: frame, column, the last placed line, pending space, the span
+// and split regions and the balancing limits. One live copy, and one
+// snapshot at the start of every paragraph.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "qw/compose/balance_limits.hpp"
+#include "qw/compose/line_place.hpp"
+
+namespace qw::compose {
+
+// A paragraph spanning the columns ended in this frame: the columns after
+// it start below its last line.
+struct SpanRegion {
+  double baseline = 0;
+  double descent = 0;
+  double model_offset = 0;
+  double space_after = 0;
+  std::size_t next_paragraph = 0;  // starts the next row of columns
+  std::size_t frame_lines = 0;     // lines the frame held at that moment
+  bool operator==(const SpanRegion&) const = default;
+};
+
+// Consecutive paragraphs splitting their column into sub-columns.
+struct SplitRegion {
+  SplitParams params;
+  std::uint32_t sub_column = 0;
+  std::size_t paragraph = 0;  // the paragraph that opened the region
+  std::size_t lines = 0;      // lines placed in the region
+  std::size_t sub_lines = 0;  // lines placed in the current sub-column
+  std::size_t frame_lines = 0;  // lines the frame held when the region opened
+  // The position at the region's start.
+  bool has_content = false;
+  double last_baseline = 0;
+  double last_descent = 0;
+  double last_model_offset = 0;
+  double pending_space = 0;
+  bool operator==(const SplitRegion&) const = default;
+};
+
+struct RowStart {
+  std::size_t paragraph = 0;
+  std::size_t frame_lines = 0;
+  bool operator==(const RowStart&) const = default;
+};
+
+struct ComposerState {
+  std::size_t frame = 0;
+  std::size_t column = 0;
+  bool has_content = false;
+  double last_baseline = 0;
+  double last_descent = 0;
+  double last_model_offset = 0;
+  double pending_space = 0;
+  std::size_t line_in_paragraph = 0;
+  std::size_t forced_line_count = 0;
+  std::optional<SpanRegion> span_region;
+  RowStart row_start;
+  std::optional<SplitRegion> split_region;
+  std::uint32_t list_counter = 0;
+  SpanBalanceLimits column_limits;
+  SplitBalanceLimits split_limits;
+};
+
+}  // namespace qw::compose

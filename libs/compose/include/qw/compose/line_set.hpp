@@ -1,0 +1,51 @@
+#pragma once
+// Setting one line horizontally: indents and the drop cap, tabs and right
+// indent tabs with their leaders, hanging punctuation, justification or
+// alignment, kashidas, glyph emission, right-to-left reordering, warichu
+// and ruby, and the ComposedLine record with its word-spacing rating.
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "qw/compose/composed_story.hpp"
+#include "qw/compose/line_breaker.hpp"
+#include "qw/compose/line_measure.hpp"
+#include "qw/compose/line_place.hpp"
+#include "qw/doc/para_attrs.hpp"
+#include "qw/fonts/font_database.hpp"
+
+namespace qw::compose {
+
+struct LineSetInput {
+  std::span<const ShapedChar> chars;  // the paragraph's characters
+  LineBreak line;                     // indices into `chars`
+  const doc::ParaProps* para = nullptr;
+  const BreakSettings* settings = nullptr;
+  const DropCapSetup* drop_cap = nullptr;  // the paragraph's drop cap, if any
+  bool drop_cap_active = false;            // this line is narrowed by the drop cap
+  bool first_line = false;                 // first line of the paragraph
+  bool last_line = false;                  // the paragraph's last LineBreak
+  double x0 = 0, x1 = 0;                   // the line's extent
+  double column_left = 0;                  // where tab positions are counted from
+  double baseline = 0;
+  LineMetrics metrics;
+  bool left_page = false;
+  std::uint32_t column = 0;
+  std::uint64_t paragraph = 0;
+  std::uint64_t paragraph_start = 0, paragraph_end = 0;
+  bool vertical = false;
+  // Warichu and ruby.
+  std::span<const GlyphStyle> styles;
+  const fonts::FontResolver* fonts = nullptr;
+  bool glyph_fallback = true;
+};
+
+ComposedLine set_line(const LineSetInput& input);
+
+// Optical margin factor of a character at the start or the end of a line.
+double optical_margin_factor(char32_t c, bool at_line_start);
+
+// 0 within [min, max] of the word spacing, else 1 to 3 by how far outside.
+std::uint8_t hj_level(double ratio, double min, double max);
+
+}  // namespace qw::compose

@@ -1,0 +1,234 @@
+// The composer core with real shaping: paragraphs into lines in frames,
+// overset, break characters and repeatability.
+#include <gtest/gtest.h>
+
+#include "qw/compose/compose.hpp"
+#include "qw/compose/composer_core.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/engine/describe.hpp"
+#include "qw/geom/shapes.hpp"
+
+namespace qw::compose {
+namespace {
+
+// Letter pages, single-sided, with text frames added by hand.
+struct Doc {
+  doc::Document d;
+  std::uint64_t next = 5000;
+
+  explicit Doc(std::uint64_t pages = 1) {
+    doc::NewDocumentOptions o;
+    o.pages = pages;
+    o.facing_pages = false;
+    d = doc::new_document(o);
+  }
+
+  // A frame on the page of `spread`, in spread coordinates.
+  std::uint64_t frame(std::size_t spread, Box b, std::uint32_t columns = 1) {
+    doc::Item it = doc::new_item(ItemId(++next), d.layers.front().id, doc::Shape::kRectangle,
+                                 geom::make_rect_path({b.x0, b.y0}, {b.x1, b.y1}));
+    doc::TextFrame tf;
+    tf.options = doc::default_text_frame_options();
+    tf.options.columns = columns;
+    it.content.value = tf;
+    d.spreads.at(spread).mut().items.push_back(doc::ItemRef(std::move(it)));
+    return next;
+  }
+
+  void story(std::uint64_t id, std::string_view text, std::vector<std::uint64_t> frames,
+             doc::ParaFormat format = {}) {
+    doc::Story s = doc::new_story_with_text(id, text, std::move(format));
+    s.frames = std::move(frames);
+    d.stories[StoryId(id)] = doc::StoryRef(std::move(s));
+  }
+
+  ComposedStory compose(std::uint64_t id) { return compose_story(d, StoryId(id), {}); }
+};
+
+std::size_t line_count(const ComposedStory& c) {
+  std::size_t n = 0;
+  for (const ComposedFrame& f : c.frames) n += f.lines.size();
+  return n;
+}
+
+// Every line follows the one before it in the text, and lines of one
+// column go down the page.
+void expect_lines_in_order(const ComposedStory& c, std::uint64_t text_end) {
+  std::uint64_t at = 0;
+  for (const ComposedFrame& f : c.frames) {
+    for (std::size_t i = 0; i < f.lines.size(); ++i) {
+      const ComposedLine& l = f.lines[i];
+      EXPECT_GE(l.start, at);
+      EXPECT_LE(l.start, l.end);
+      at = l.end;
+      if (i > 0 && f.lines[i - 1].column == l.column) EXPECT_GT(l.baseline, f.lines[i - 1].baseline);
+    }
+  }
+  EXPECT_EQ(at, text_end);
+}
+
+TEST(ComposerCore, SampleTextFitsALetterPage) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
+  doc.story(1, engine::kSampleBodyText, {f});
+  ComposedStory c = doc.compose(1);
+  EXPECT_FALSE(c.overset);
+  ASSERT_EQ(c.frames.size(), 1u);
+  const ComposedFrame& frame = c.frames[0];
+  ASSERT_GT(frame.lines.size(), 6u);
+  EXPECT_EQ(frame.text_start, 0u);
+  EXPECT_EQ(frame.text_end, engine::kSampleBodyText.size());
+  expect_lines_in_order(c, engine::kSampleBodyText.size());
+  std::size_t first_lines = 0, last_lines = 0;
+  for (const ComposedLine& l : frame.lines) {
+    first_lines += l.first_line;
+    last_lines += l.last_line;
+    EXPECT_GE(l.baseline, 36.0);
+    EXPECT_LE(l.baseline, 756.0);
+    EXPECT_GE(l.x0, 36.0);
+    EXPECT_LE(l.x1, 576.0);
+    EXPECT_LE(l.end_x, l.x1 + 0.01);
+    EXPECT_FALSE(l.glyphs.empty());
+    for (const PlacedGlyph& g : l.glyphs) EXPECT_TRUE(g.face);
+  }
+  EXPECT_EQ(first_lines, 6u);
+  EXPECT_EQ(last_lines, 6u);
+  EXPECT_GT(frame.used_height, 0.0);
+  EXPECT_FALSE(c.styles.empty());
+}
+
+TEST(ComposerCore, OversetIsTheFirstUnplacedCharacter) {
+  Doc doc;
+  const std::uint64_t a = doc.frame(0, {36, 36, 236, 86});
+  const std::uint64_t b = doc.frame(0, {36, 100, 236, 150});
+  const std::uint64_t empty = doc.frame(0, {300, 100, 500, 101});  // too short for a line
+  doc.story(1, engine::kSampleBodyText, {a, b, empty});
+  ComposedStory c = doc.compose(1);
+  ASSERT_TRUE(c.overset);
+  ASSERT_EQ(c.frames.size(), 3u);
+  ASSERT_FALSE(c.frames[1].lines.empty());
+  EXPECT_TRUE(c.frames[2].lines.empty());
+  // The overset text starts where the last placed line ends, at a word.
+  const ComposedLine& last = c.frames[1].lines.back();
+  EXPECT_EQ(*c.overset, last.end);
+  EXPECT_GT(*c.overset, 0u);
+  EXPECT_NE(engine::kSampleBodyText[*c.overset], ' ');
+  EXPECT_EQ(c.frames[2].text_start, *c.overset);
+  EXPECT_EQ(c.frames[2].text_end, *c.overset);
+  expect_lines_in_order(c, *c.overset);
+}
+
+TEST(ComposerCore, SameStoryTwiceGivesTheSameResult) {
+  Doc doc;
+  const std::uint64_t a = doc.frame(0, {36, 36, 300, 400}, 2);
+  doc.story(1, engine::kSampleBodyText, {a});
+  ComposedStory one = doc.compose(1);
+  ComposedStory two = doc.compose(1);
+  EXPECT_EQ(one, two);
+  EXPECT_GT(line_count(one), 0u);
+}
+
+TEST(ComposerCore, NoFramesOversetsAtOnce) {
+  Doc doc;
+  doc.story(1, "Some text", {});
+  ComposedStory c = doc.compose(1);
+  EXPECT_EQ(c.overset, std::optional<std::uint64_t>(0));
+  EXPECT_TRUE(c.frames.empty());
+}
+
+TEST(ComposerCore, EmptyParagraphStillTakesALine) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
+  doc.story(1, "One\n\nThree", {f});
+  ComposedStory c = doc.compose(1);
+  ASSERT_EQ(c.frames[0].lines.size(), 3u);
+  const ComposedLine& blank = c.frames[0].lines[1];
+  EXPECT_EQ(blank.start, 4u);
+  EXPECT_EQ(blank.end, 4u);
+  EXPECT_GT(blank.ascent, 0.0);
+  EXPECT_GT(c.frames[0].lines[2].baseline, blank.baseline);
+}
+
+std::string with_break(char32_t marker) { return "First" + doc::marker_text(marker) + "\nSecond"; }
+
+TEST(ComposerCore, BreakCharactersFollowTheAdvanceRules) {
+  {
+    // A column break moves the next paragraph to the next column.
+    Doc doc;
+    const std::uint64_t f = doc.frame(0, {36, 36, 576, 756}, 2);
+    doc.story(1, with_break(0xE002), {f});
+    ComposedStory c = doc.compose(1);
+    ASSERT_EQ(c.frames[0].lines.size(), 2u);
+    EXPECT_EQ(c.frames[0].lines[0].column, 0u);
+    EXPECT_EQ(c.frames[0].lines[1].column, 1u);
+    EXPECT_DOUBLE_EQ(c.frames[0].lines[1].baseline, c.frames[0].lines[0].baseline);
+  }
+  {
+    // In the last column it moves to the first column of the next frame.
+    Doc doc;
+    const std::uint64_t a = doc.frame(0, {36, 36, 576, 300});
+    const std::uint64_t b = doc.frame(0, {36, 400, 576, 700});
+    doc.story(1, with_break(0xE002), {a, b});
+    ComposedStory c = doc.compose(1);
+    EXPECT_EQ(c.frames[0].lines.size(), 1u);
+    ASSERT_EQ(c.frames[1].lines.size(), 1u);
+    EXPECT_EQ(c.frames[1].lines[0].start, with_break(0xE002).find("Second"));
+  }
+  {
+    // A page break skips the other frames of the same page.
+    Doc doc(2);
+    const std::uint64_t a = doc.frame(0, {36, 36, 576, 300});
+    const std::uint64_t b = doc.frame(0, {36, 400, 576, 700});
+    const std::uint64_t next_page = doc.frame(1, {36, 36, 576, 300});
+    doc.story(1, with_break(0xE004), {a, b, next_page});
+    ComposedStory c = doc.compose(1);
+    EXPECT_EQ(c.frames[0].lines.size(), 1u);
+    EXPECT_TRUE(c.frames[1].lines.empty());
+    EXPECT_EQ(c.frames[2].lines.size(), 1u);
+    EXPECT_FALSE(c.overset);
+  }
+  {
+    // With no frame left for the page break, the rest is overset.
+    Doc doc;
+    const std::uint64_t a = doc.frame(0, {36, 36, 576, 300});
+    doc.story(1, with_break(0xE004), {a});
+    ComposedStory c = doc.compose(1);
+    EXPECT_EQ(c.overset, std::optional<std::uint64_t>(with_break(0xE004).find("Second")));
+  }
+  {
+    // An odd-page break on page 1 skips page 2 and lands on page 3.
+    Doc doc(3);
+    const std::uint64_t one = doc.frame(0, {36, 36, 576, 300});
+    const std::uint64_t two = doc.frame(1, {36, 36, 576, 300});
+    const std::uint64_t three = doc.frame(2, {36, 36, 576, 300});
+    doc.story(1, with_break(0xE011), {one, two, three});
+    ComposedStory c = doc.compose(1);
+    EXPECT_EQ(c.frames[0].lines.size(), 1u);
+    EXPECT_TRUE(c.frames[1].lines.empty());
+    EXPECT_EQ(c.frames[2].lines.size(), 1u);
+  }
+}
+
+TEST(ComposerCore, ColumnBreakAtTheTopOfAColumnDoesNothing) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 576, 756}, 2);
+  doc::ParaFormat next_column;
+  next_column.para.start_paragraph = doc::StartParagraph::kNextColumn;
+  doc.story(1, "Only", {f}, next_column);
+  ComposedStory c = doc.compose(1);
+  ASSERT_EQ(c.frames[0].lines.size(), 1u);
+  EXPECT_EQ(c.frames[0].lines[0].column, 0u);
+}
+
+TEST(ComposerCore, FrameTooShortForALineOversets) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 576, 38});
+  doc.story(1, "Text", {f});
+  ComposedStory c = doc.compose(1);
+  EXPECT_EQ(c.overset, std::optional<std::uint64_t>(0));
+  EXPECT_TRUE(c.frames[0].lines.empty());
+}
+
+}  // namespace
+}  // namespace qw::compose
