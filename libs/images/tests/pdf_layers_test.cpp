@@ -225,6 +225,16 @@ TEST(PdfLayers, CacheKeysOnBufferIdentityAndNames) {
   EXPECT_EQ(layer_switched_pdf_cache_size(), 1u);
 }
 
+TEST(PdfLayers, ConcurrentRequestsShareOneCopy) {
+  const SharedBytes source(bytes_of(red_blue_pdf()));
+  std::vector<SharedBytes> results(8);
+  std::vector<std::thread> workers;
+  for (auto& result : results) workers.emplace_back([&] { result = layer_switched_pdf(source, {"Blue"}); });
+  for (auto& w : workers) w.join();
+  EXPECT_FALSE(results[0].same_as(source));
+  for (const auto& result : results) EXPECT_TRUE(result.same_as(results[0]));
+}
+
 TEST(PdfLayers, DrawingBytesFollowTheThreadsHiddenList) {
   const SharedBytes pdf(bytes_of(red_blue_pdf()));
   const SharedBytes png(bytes_of("\x89PNG not a pdf"));
