@@ -1,5 +1,7 @@
 #include "qw/compose/columns.hpp"
 
+#include "qw/compose/composer_state.hpp"
+
 #include <algorithm>
 
 #include "qw/doc/pages.hpp"
@@ -129,6 +131,21 @@ void rollback_frames(const ParagraphSnapshot& snap, std::vector<ComposedFrame>& 
   }
   cursor = snap.cursor;
   counter = snap.counter;
+  overset.reset();
+}
+
+void rollback_to_paragraph(std::optional<std::size_t> p, std::span<const ComposerSnapshot> snapshots,
+                           std::vector<ComposedFrame>& frames, std::optional<std::uint64_t>& overset,
+                           ComposerState& state, std::uint32_t& counter, std::vector<ParagraphFlags>& flags) {
+  const std::size_t first_cleared = p ? *p + 1 : 0;
+  for (std::size_t i = first_cleared; i < flags.size(); ++i) flags[i] = ParagraphFlags{};
+  const std::size_t at = p.value_or(0);
+  if (at < snapshots.size()) {
+    const ComposerSnapshot& snap = snapshots[at];
+    PlacementCursor cursor;
+    rollback_frames(snap.frames, frames, overset, cursor, counter);
+    state = snap.state;
+  }
   overset.reset();
 }
 

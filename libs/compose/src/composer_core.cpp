@@ -75,6 +75,9 @@ class Composer {
   std::vector<ParagraphShape> shapes_;
   ComposerState st_;
   std::optional<std::uint64_t> overset_;
+  std::vector<ComposerSnapshot> snapshots_;
+  std::vector<ParagraphFlags> flags_;
+  std::uint32_t counter_ = 0;  // restarts made so far
 };
 
 void Composer::restart_split_at_column_top() {
@@ -246,6 +249,17 @@ void Composer::close_split_region() {
 }
 
 void Composer::compose_paragraph(std::size_t p) {
+  snapshots_.resize(p);
+  ParagraphSnapshot frame_counts;
+  frame_counts.frame = st_.frame;
+  if (st_.frame < frames_.size()) {
+    frame_counts.lines = frames_[st_.frame].lines.size();
+    frame_counts.rects = frames_[st_.frame].rects.size();
+    frame_counts.tables = frames_[st_.frame].tables.size();
+  }
+  frame_counts.counter = counter_;
+  snapshots_.push_back({st_, frame_counts});
+
   const doc::ByteRange range = ranges_[p];
   const std::uint64_t start = range.first, end = range.second;
   const ParagraphShape& shape = shapes_[p];
@@ -282,6 +296,14 @@ void Composer::compose_paragraph(std::size_t p) {
   const doc::ParaProps& para = prepared.attrs.para;
 
   advance(before, p);
+  if (flags_[p].start_in_next_column) {
+    if (spans)
+      new_frame(st_.frame + 1, p);
+    else if (st_.split_region)
+      move_on_when_full(p, false);
+    else
+      next_column(p);
+  }
   advance(static_cast<BreakKind>(para.start_paragraph), p);
   open_regions(p, shape);
   if (st_.has_content) st_.pending_space += para.space_before;
@@ -368,6 +390,10 @@ void Composer::compose_paragraph(std::size_t p) {
       }
       // Notes take no room until the note placement is wired in.
       if (!line_fits(y, col.y1, 0)) break;
+      if (!st_.split_region && flags_[p].break_after_lines &&
+          st_.line_in_paragraph == *flags_[p].break_after_lines &&
+          st_.line_in_paragraph > st_.forced_line_count)
+        break;
 
       LineSetInput in;
       in.chars = all;
@@ -494,6 +520,11 @@ ComposedStory Composer::run() {
                                            r.para.split_outside_gutter)});
   }
 
+  flags_.assign(ranges_.size(), ParagraphFlags{});
+  for (std::size_t p = 0; p < ranges_.size(); ++p) {
+    flags_[p].spans = shapes_[p].span.kind == SpanKind::kSpan && shapes_[p].span.columns != 1;
+    flags_[p].splits = shapes_[p].span.kind == SpanKind::kSplit;
+  }
   for (std::size_t p = 0; p < ranges_.size() && !overset_; ++p) {
     if (st_.frame >= slots_.size()) {
       overset_ = ranges_[p].first;

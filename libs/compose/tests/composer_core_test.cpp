@@ -4,6 +4,7 @@
 
 #include "qw/compose/compose.hpp"
 #include "qw/compose/composer_core.hpp"
+#include "qw/compose/composer_state.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/describe.hpp"
@@ -228,6 +229,103 @@ TEST(ComposerCore, FrameTooShortForALineOversets) {
   ComposedStory c = doc.compose(1);
   EXPECT_EQ(c.overset, std::optional<std::uint64_t>(0));
   EXPECT_TRUE(c.frames[0].lines.empty());
+}
+
+}  // namespace
+}  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+// Text of the glyphs of a line that carry no story text (list markers and
+// prefixes), as glyph ids.
+std::vector<std::uint32_t> generated_glyphs(const ComposedLine& l) {
+  std::vector<std::uint32_t> out;
+  for (const PlacedGlyph& g : l.glyphs)
+    if (g.text_length == 0 && g.drawn) out.push_back(g.glyph_id);
+  return out;
+}
+
+TEST(ComposerCore, NumberedListsCountAndRestart) {
+  auto compose_list = [](std::vector<std::optional<std::uint32_t>> start_at, std::vector<bool> numbered,
+                         std::string text) {
+    Doc doc;
+    const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
+    doc.story(1, text, {f});
+    doc::Story& s = doc.d.stories[StoryId(1)].mut();
+    for (std::size_t i = 0; i < s.paras.size(); ++i) {
+      if (numbered[i]) s.paras[i].para.list_type = doc::ListType::kNumbers;
+      if (start_at[i]) s.paras[i].para.start_at = start_at[i];
+    }
+    return doc.compose(1);
+  };
+  // 5, 6, 7 against a list that starts at 5 and one written out by hand.
+  ComposedStory listed = compose_list({5, {}, {}}, {true, true, true}, "a\nb\nc");
+  ComposedStory plain = compose_list({{}, {}, {}}, {false, false, false}, "5.\ta\n6.\tb\n7.\tc");
+  ASSERT_EQ(listed.frames[0].lines.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    std::vector<std::uint32_t> want;
+    for (const PlacedGlyph& g : plain.frames[0].lines[i].glyphs)
+      if (g.drawn && g.text_start < plain.frames[0].lines[i].start + 2) want.push_back(g.glyph_id);
+    EXPECT_EQ(generated_glyphs(listed.frames[0].lines[i]), want) << i;
+  }
+  // A paragraph outside the list restarts the count; an empty numbered
+  // paragraph gets no number.
+  ComposedStory restarted = compose_list({{}, {}, {}, {}}, {true, false, true, true}, "a\nb\nc\n");
+  ComposedStory first = compose_list({{}}, {true}, "a");
+  EXPECT_EQ(generated_glyphs(restarted.frames[0].lines[2]), generated_glyphs(first.frames[0].lines[0]));
+  EXPECT_TRUE(generated_glyphs(restarted.frames[0].lines[3]).empty());
+}
+
+TEST(ComposerCore, PrefixStandsInFrontOfTheFirstParagraph) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
+  doc.story(1, "Note text\nMore", {f});
+  ComposeOptions o;
+  o.prefix_text = "7 ";
+  ComposedStory c = compose_story(doc.d, StoryId(1), o);
+  ASSERT_EQ(c.frames[0].lines.size(), 2u);
+  const ComposedLine& first = c.frames[0].lines[0];
+  EXPECT_EQ(first.glyphs.front().text_length, 0u);
+  EXPECT_EQ(first.start, 0u);
+  EXPECT_EQ(c.frames[0].lines[1].glyphs.front().text_length, 1u);
+}
+
+TEST(ComposerCore, RollbackToTheFirstParagraphEmptiesEveryFrame) {
+  std::vector<ComposedFrame> frames(3);
+  for (ComposedFrame& f : frames) {
+    f.lines.resize(2);
+    f.rects.resize(1);
+  }
+  std::vector<ComposerSnapshot> snaps(2);
+  snaps[0].frames.frame = 0;
+  snaps[1].frames.frame = 1;
+  snaps[1].frames.lines = 1;
+  snaps[1].state.frame = 1;
+  snaps[1].state.has_content = true;
+  std::vector<ParagraphFlags> flags(3);
+  for (ParagraphFlags& f : flags) f.start_in_next_column = true;
+  std::optional<std::uint64_t> overset = 40;
+  ComposerState state;
+  state.frame = 2;
+  std::uint32_t counter = 9;
+
+  rollback_to_paragraph(1, snaps, frames, overset, state, counter, flags);
+  EXPECT_EQ(frames[0].lines.size(), 2u);
+  EXPECT_EQ(frames[1].lines.size(), 1u);
+  EXPECT_TRUE(frames[2].lines.empty());
+  EXPECT_EQ(state.frame, 1u);
+  EXPECT_FALSE(overset);
+  EXPECT_TRUE(flags[1].start_in_next_column);
+  EXPECT_FALSE(flags[2].start_in_next_column);
+
+  rollback_to_paragraph(std::nullopt, snaps, frames, overset, state, counter, flags);
+  for (const ComposedFrame& f : frames) {
+    EXPECT_TRUE(f.lines.empty());
+    EXPECT_TRUE(f.rects.empty());
+  }
+  EXPECT_EQ(state.frame, 0u);
+  EXPECT_FALSE(flags[0].start_in_next_column);
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "qw/compose/balance_limits.hpp"
+#include "qw/compose/columns.hpp"
 #include "qw/compose/line_place.hpp"
 
 namespace qw::compose {
@@ -64,5 +67,28 @@ struct ComposerState {
   SpanBalanceLimits column_limits;
   SplitBalanceLimits split_limits;
 };
+
+// What the keep decisions and regions ask of one paragraph.
+struct ParagraphFlags {
+  bool spans = false;                 // the paragraph spans columns
+  bool splits = false;                // the paragraph splits its column
+  bool start_in_next_column = false;  // it must begin in a new column
+  std::optional<std::size_t> break_after_lines;  // it must break to a new column after that many lines
+  bool operator==(const ParagraphFlags&) const = default;
+};
+
+// The state just before a paragraph: the position and what the frame it
+// started in held.
+struct ComposerSnapshot {
+  ComposerState state;
+  ParagraphSnapshot frames;
+};
+
+// Restores the state made just before paragraph `p` (none: before the
+// first): the flags of later paragraphs are cleared, the frames cut back
+// to the snapshot, the position restored and the overset offset cleared.
+void rollback_to_paragraph(std::optional<std::size_t> p, std::span<const ComposerSnapshot> snapshots,
+                           std::vector<ComposedFrame>& frames, std::optional<std::uint64_t>& overset,
+                           ComposerState& state, std::uint32_t& counter, std::vector<ParagraphFlags>& flags);
 
 }  // namespace qw::compose
