@@ -152,6 +152,13 @@ TEST(PdfLayers, NoUpdate) {
       {"no layers", layered_pdf({group("Red")}, ""), false},
       {"page tree given directly", layered_pdf({group("Red")}, "<< /OCGs [5 0 R] >>", "<< /Type /Pages /Kids [] >>"),
        false},
+      {"object numbers that may reach the new catalog's",
+       [&] {
+         std::string big = pdf;
+         big.replace(big.find("/Size 7"), 7, "/Size 9999001");
+         return big;
+       }(),
+       false},
       {"startxref with a plus sign", with_tail("startxref\n+" + offset + "\n%%EOF\n"), true},
       {"startxref with a minus sign", with_tail("startxref\n-" + offset + "\n%%EOF\n"), false},
       {"startxref followed by a name", with_tail("startxref\n/Name\n%%EOF\n"), false},
@@ -162,7 +169,7 @@ TEST(PdfLayers, NoUpdate) {
   for (const auto& c : cases) {
     EXPECT_EQ(apply_pdf_hidden_layers(bytes_of(c.pdf), {"Red"}).has_value(), c.updated) << c.name;
   }
-  auto far = apply_pdf_hidden_layers(bytes_of(cases[7].pdf), {"Red"});
+  auto far = apply_pdf_hidden_layers(bytes_of(cases[8].pdf), {"Red"});
   ASSERT_TRUE(far);
   EXPECT_NE(std::string(far->begin(), far->end()).find("/Prev 123>>"), std::string::npos);
 }
