@@ -73,7 +73,7 @@ struct ParagraphFlags {
   bool spans = false;                 // the paragraph spans columns
   bool splits = false;                // the paragraph splits its column
   bool start_in_next_column = false;  // it must begin in a new column
-  std::optional<std::size_t> break_after_lines;  // it must break to a new column after that many lines
+  std::optional<std::uint64_t> break_after_lines;  // it must break to a new column after that many lines
   bool operator==(const ParagraphFlags&) const = default;
 };
 

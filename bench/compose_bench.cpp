@@ -1,0 +1,96 @@
+// Composition speed: one long story through a chain of Letter frames, the
+// recomposition after one keystroke, and 40 such stories on 7 threads
+// (about 1 M characters).
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qw/compose/compose.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/engine/describe.hpp"
+#include "qw/geom/shapes.hpp"
+
+namespace {
+
+using namespace qw;
+
+constexpr std::size_t kStoryChars = 25000;
+constexpr std::size_t kPagesPerStory = 24;
+
+// `stories` stories of about kStoryChars characters, each through a frame
+// on each of its own pages.
+doc::Document make_document(std::size_t stories) {
+  doc::NewDocumentOptions o;
+  o.pages = stories * kPagesPerStory;
+  o.facing_pages = false;
+  doc::Document d = doc::new_document(o);
+  std::string text;
+  while (text.size() < kStoryChars) {
+    if (!text.empty()) text += '\n';
+    text += engine::kSampleBodyText;
+  }
+  std::uint64_t next = 100000;
+  for (std::size_t s = 0; s < stories; ++s) {
+    doc::Story story = doc::new_story_with_text(s + 1, text, {});
+    for (std::size_t p = 0; p < kPagesPerStory; ++p) {
+      doc::Item it = doc::new_item(ItemId(++next), d.layers.front().id, doc::Shape::kRectangle,
+                                   geom::make_rect_path({36, 36}, {576, 756}));
+      doc::TextFrame tf;
+      tf.story = StoryId(s + 1);
+      tf.options = doc::default_text_frame_options();
+      it.content.value = tf;
+      d.spreads.at(s * kPagesPerStory + p).mut().items.push_back(doc::ItemRef(std::move(it)));
+      story.frames.push_back(next);
+    }
+    d.stories[StoryId(s + 1)] = doc::StoryRef(std::move(story));
+  }
+  return d;
+}
+
+void BM_ComposeLongStory(benchmark::State& state) {
+  const doc::Document d = make_document(1);
+  for (auto _ : state) {
+    compose::ComposedStory c = compose::compose_story(d, StoryId(1), {});
+    benchmark::DoNotOptimize(c);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kStoryChars));
+}
+BENCHMARK(BM_ComposeLongStory)->Unit(benchmark::kMillisecond);
+
+void BM_ComposeAfterKeystroke(benchmark::State& state) {
+  doc::Document d = make_document(1);
+  (void)compose::compose_story(d, StoryId(1), {});
+  std::size_t at = 100;
+  for (auto _ : state) {
+    doc::Story& s = d.stories[StoryId(1)].mut();
+    doc::insert_text_at(s, at++, "x");
+    compose::ComposedStory c = compose::compose_story(d, StoryId(1), {});
+    benchmark::DoNotOptimize(c);
+  }
+}
+BENCHMARK(BM_ComposeAfterKeystroke)->Unit(benchmark::kMillisecond);
+
+// The budget: every story of about 1 M characters on 7 threads in 833 ms.
+void BM_ComposeFortyStoriesOnSevenThreads(benchmark::State& state) {
+  const doc::Document d = make_document(40);
+  for (auto _ : state) {
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < 7; ++t)
+      threads.emplace_back([&d, t] {
+        for (std::size_t s = t; s < 40; s += 7) {
+          compose::ComposedStory c = compose::compose_story(d, StoryId(s + 1), {});
+          benchmark::DoNotOptimize(c);
+        }
+      });
+    for (std::thread& th : threads) th.join();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 40 * kStoryChars));
+}
+BENCHMARK(BM_ComposeFortyStoriesOnSevenThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
