@@ -1,5 +1,10 @@
 #include "qw/doc/notes_json.hpp"
 
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
 namespace qw::doc {
 
 const json::Record<NoteRule>& describe_json(json::Of<NoteRule>) {
@@ -86,6 +91,27 @@ void lay_over(json::Value& base, const json::Value& over) {
   }
 }
 
+// The key in double quotation marks, with a quotation mark, a backslash
+// or a control character inside escaped, so that any key reads plainly.
+std::string quoted_key(std::string_view key) {
+  std::string out = "\"";
+  for (char c : key) {
+    auto u = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (u < 0x20 || u == 0x7F) out += "\\u{" + fmt::format("{:x}", u) + "}";
+        else out.push_back(c);
+    }
+  }
+  out += "\"";
+  return out;
+}
+
 bool has_members(const json::Value& params) {
   const json::Object* o = params.as_object();
   return o && !o->empty();
@@ -105,7 +131,7 @@ Res<EndnoteOptionsEdit> endnote_options_with(const EndnoteOptions& current, cons
   if (!has_members(params)) return EndnoteOptionsEdit{current, std::move(v)};
   for (const json::Member& m : *params.as_object()) {
     json::Value* slot = v.find(m.key);
-    if (!slot) return error("unknown option " + m.key);
+    if (!slot) return error("unknown option " + quoted_key(m.key));
     *slot = m.value;
   }
   auto read = json::decode<EndnoteOptions>(json::Value(v));

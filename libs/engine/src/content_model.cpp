@@ -83,4 +83,18 @@ Positions match_dtd_content_model(const ContentModel& model, const Names& names,
   return {};
 }
 
+bool content_model_advances(const ContentModel& model, const Names& names, const Positions& candidates,
+                            std::size_t current, const Positions& visited, Positions& reachable) {
+  reachable.clear();
+  for (std::size_t start : candidates) {
+    if (start <= current) continue;
+    Positions ends = match_dtd_content_model(model, names, start);
+    if (std::any_of(ends.begin(), ends.end(), [&](std::size_t p) { return !contains(visited, p); })) {
+      reachable = std::move(ends);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace qw::engine

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "qw/doc/pages.hpp"
+#include "qw/engine/result_rows.hpp"
 
 namespace qw::engine {
 
@@ -37,6 +38,67 @@ json::Value command_description_to_json(const CommandDescription& d) {
   });
   if (d.disabled_reason) v.set("disabled_reason", *d.disabled_reason);
   return v;
+}
+
+namespace {
+
+// Pre-order over an item tree, stopping below the deepest nesting a
+// document may hold.
+template <class F>
+void walk_items(const doc::Item& item, int depth, const F& visit) {
+  if (depth > doc::kMaxItemDepth) return;
+  visit(item);
+  if (const auto* group = item.content.group())
+    for (const doc::ItemRef& child : group->items) walk_items(*child, depth + 1, visit);
+}
+
+template <class F>
+void walk_spread_items(const doc::Document& doc, const F& visit) {
+  for (const auto* list : {&doc.spreads, &doc.parents})
+    for (const doc::SpreadHandle& spread : *list)
+      for (const doc::ItemRef& item : spread->items) walk_items(*item, 0, visit);
+}
+
+}  // namespace
+
+std::set<doc::AssetId> placed_asset_ids(const doc::Document& doc) {
+  std::set<doc::AssetId> out;
+  auto visit = [&](const doc::Item& item) {
+    if (const doc::Graphic* g = item.content.graphic()) out.insert(g->asset);
+    if (item.media && item.media->poster) out.insert(*item.media->poster);
+  };
+  walk_spread_items(doc, visit);
+  for (const auto& [id, story] : doc.stories)
+    for (const auto& object : story->objects) walk_items(object->item, 0, visit);
+  return out;
+}
+
+std::vector<std::uint64_t> asset_use_ids(const doc::Document& doc, doc::AssetId asset) {
+  std::vector<std::uint64_t> out;
+  walk_spread_items(doc, [&](const doc::Item& item) {
+    if (const doc::Graphic* g = item.content.graphic(); g && g->asset == asset) out.push_back(item.id.value);
+  });
+  return out;
+}
+
+std::vector<json::Value> link_rows(const doc::Document& doc, const AssetLinkStatus& status) {
+  std::set<doc::AssetId> placed = placed_asset_ids(doc);
+  std::vector<json::Value> out;
+  for (const auto& [id, ref] : doc.assets) {
+    if (!placed.contains(id)) continue;
+    const doc::Asset& asset = *ref;
+    json::Value pixels;
+    if (asset.pixels) pixels = json::Value::array({asset.pixels->first, asset.pixels->second});
+    out.push_back(json::Value::object({
+        {"asset", id},
+        {"name", asset.name},
+        {"path", asset.link ? json::Value(*asset.link) : json::Value()},
+        {"pixels", std::move(pixels)},
+        {"status", status(asset)},
+        {"uses", json::Value(link_use_rows(doc, asset, asset_use_ids(doc, id)))},
+    }));
+  }
+  return out;
 }
 
 std::vector<double> item_gaps(const std::vector<Box>& rects, bool horizontal) {

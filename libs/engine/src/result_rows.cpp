@@ -1,10 +1,16 @@
 #include "qw/engine/result_rows.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
+#include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/doc/story_json.hpp"
+#include "qw/geom/path_data.hpp"
+#include "qw/engine/queries_items.hpp"
+#include "qw/engine/queries_records.hpp"
 #include "qw/engine/unicode_text.hpp"
 
 namespace qw::engine {
@@ -43,11 +49,96 @@ std::vector<std::optional<doc::PageTransition>> page_transition_records(const do
   return out;
 }
 
+std::vector<doc::ItemRef> outline_items(doc::Document& doc, LayerId layer, const std::vector<TextOutline>& outlines,
+                                        const Transform& xf) {
+  std::vector<doc::ItemRef> out;
+  out.reserve(outlines.size());
+  for (const TextOutline& o : outlines) {
+    doc.next_id += 1;
+    doc::PathData path;
+    path.subpaths = geom::convert_bez_path_to_path_data(o.path);
+    doc::Item item = doc::new_item(ItemId{doc.next_id}, layer, doc::Shape::kPath, std::move(path));
+    item.xf = xf;
+    item.fill.swatch = o.fill_swatch;
+    item.fill.tint = o.fill_tint;
+    if (o.stroke_swatch == "[None]") {
+      item.stroke = doc::default_stroke();
+    } else {
+      item.stroke = doc::default_black_stroke();
+      item.stroke.swatch = o.stroke_swatch;
+      item.stroke.weight = o.stroke_weight;
+      item.stroke.tint = o.stroke_tint;
+    }
+    out.push_back(doc::ItemRef(std::move(item)));
+  }
+  return out;
+}
+
 std::string missing_alt_text_warning(std::string_view name) {
   return fmt::format("{}: no alt text (Object Export Options); exported as decorative (alt=\"\")", name);
 }
 
 std::string document_fonts_warning(std::string_view warning) { return fmt::format("Document Fonts: {}", warning); }
+
+namespace {
+
+// Pixels per inch of a placed raster image across its rendered width;
+// nothing for vector assets, unknown pixel sizes or a frame that is not a
+// graphic frame.
+std::optional<double> effective_ppi(const doc::Document& doc, const doc::ItemLocation& loc, const doc::Item& item,
+                                    const doc::Asset& asset) {
+  const doc::Graphic* g = item.content.graphic();
+  if (!g || asset.mime == "image/svg+xml" || asset.mime == "application/pdf" || !asset.pixels) return std::nullopt;
+  Transform n = doc::item_parent_transform(doc, loc) * item.xf * g->xf;
+  double lo = INFINITY, hi = -INFINITY;
+  for (Point c : {Point{0, 0}, Point{g->size.width, 0}, Point{0, g->size.height}, Point{g->size.width, g->size.height}}) {
+    double x = n.apply(c).x;
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+  }
+  double w = hi - lo;
+  if (!(w > 0)) return std::nullopt;
+  double ppi = std::round(static_cast<double>(asset.pixels->first) * 72.0 / w);
+  if (!std::isfinite(ppi)) return std::nullopt;
+  return ppi;
+}
+
+json::Value page_text_or_null(const doc::Document& doc, std::optional<std::size_t> page) {
+  return page ? json::Value(doc::format_page_number(doc, *page)) : json::Value(nullptr);
+}
+
+}  // namespace
+
+std::vector<json::Value> link_use_rows(const doc::Document& doc, const doc::Asset& asset,
+                                       const std::vector<std::uint64_t>& ids) {
+  std::vector<json::Value> out;
+  out.reserve(ids.size());
+  for (std::uint64_t id : ids) {
+    json::Value ppi;
+    std::optional<doc::ItemLocation> loc = doc::locate_item_by_id(doc, ItemId{id});
+    if (loc)
+      if (const doc::Item* item = doc::item_at(doc, *loc))
+        if (auto r = effective_ppi(doc, *loc, *item, asset)) ppi = *r;
+    out.push_back(json::Value::object(
+        {{"id", id}, {"page", page_text_or_null(doc, item_page_index(doc, ItemId{id}))}, {"ppi", std::move(ppi)}}));
+  }
+  return out;
+}
+
+std::vector<json::Value> index_reference_rows(const doc::Document& doc, const std::vector<IndexReferenceInfo>& refs) {
+  std::vector<json::Value> out;
+  out.reserve(refs.size());
+  for (const IndexReferenceInfo& r : refs) {
+    std::optional<std::size_t> first;
+    if (r.pages) first = r.pages->first;
+    out.push_back(json::Value::object({{"story", r.story.value},
+                                       {"pos", r.pos},
+                                       {"topics", json::to_value(r.ref.topics)},
+                                       {"range", json::to_value(r.ref.range)},
+                                       {"page", page_text_or_null(doc, first)}}));
+  }
+  return out;
+}
 
 std::vector<json::Value> toc_entry_rows(const std::vector<TocEntryRow>& entries) {
   std::vector<json::Value> out;
@@ -94,6 +185,63 @@ std::vector<std::pair<std::optional<std::string>, std::string>> styled_xml_parag
     std::optional<std::string> style;
     if (it != tag_to_style.end()) style = it->second;
     out.emplace_back(std::move(style), std::string(trim_white_space(text)));
+  }
+  return out;
+}
+
+std::string escape_xml_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string paragraph_xml_content(const doc::Story& story, std::size_t start, std::size_t end) {
+  std::string out;
+  std::optional<std::string> open;
+  std::size_t pos = 0;
+  for (const doc::CharRun& run : story.chars) {
+    std::size_t run_end = pos + static_cast<std::size_t>(run.len);
+    std::size_t lo = std::max(pos, start), hi = std::min({run_end, end, story.text.size()});
+    pos = run_end;
+    if (lo >= hi) continue;
+    std::optional<std::string> tag;
+    if (run.over.xml_tag && !run.over.xml_tag->empty()) tag = *run.over.xml_tag;
+    if (tag != open) {
+      if (open) out += fmt::format("</{}>", *open);
+      if (tag) out += fmt::format("<{}>", *tag);
+      open = std::move(tag);
+    }
+    std::string plain;
+    append_plain_text(std::string_view(story.text).substr(lo, hi - lo), plain);
+    out += escape_xml_text(plain);
+  }
+  if (open) out += fmt::format("</{}>", *open);
+  return out;
+}
+
+std::vector<XmlParagraphElement> xml_paragraph_elements(
+    const doc::Story& story, const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
+    const std::vector<std::pair<std::string, std::string>>& style_map) {
+  std::vector<XmlParagraphElement> out;
+  out.reserve(ranges.size());
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    XmlParagraphElement e;
+    if (i < story.paras.size()) {
+      const std::string& style = story.paras[i].style;
+      auto it = std::find_if(style_map.begin(), style_map.end(), [&](const auto& p) { return p.first == style; });
+      if (it != style_map.end()) e.tag = it->second;
+    }
+    e.content = paragraph_xml_content(story, ranges[i].first, ranges[i].second);
+    out.push_back(std::move(e));
   }
   return out;
 }

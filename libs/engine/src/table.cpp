@@ -12,8 +12,10 @@ using ListBuilder = std::vector<CommandDescriptor> (*)();
 // The groups of the table in their fixed order. A module's builder joins
 // this sequence, at its group's place, once its handlers exist.
 constexpr ListBuilder kGroups[] = {
+    endnote_commands,     // endnotes
     script_commands,      // stroke styles and scripts
     preference_commands,  // parent overrides, blend space and preferences
+    footnote_commands,    // footnotes
 };
 
 std::vector<CommandDescriptor> build_command_table() {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "qw/engine/content_model.hpp"
+#include "qw/engine/describe.hpp"
 #include "qw/engine/result_rows.hpp"
+#include "doc_fixture.hpp"
 
 namespace qw::engine {
 namespace {
@@ -80,6 +83,171 @@ TEST(JsonForms, EnumNamesAndArrays) {
   EXPECT_EQ(four_numbers_to_json({1, NAN, INFINITY, 2.5}), json::Value::array({1.0, nullptr, nullptr, 2.5}));
   EXPECT_EQ(*json::to_compact(rgb_to_json(255, 0, 128)), "[255,0,128]");
   EXPECT_EQ(*json::to_compact(json::Value(0.1f)), "0.10000000149011612");
+}
+
+std::string fmt_name(doc::AssetId id) { return "asset " + std::to_string(id); }
+
+// A graphic frame showing `asset` scaled to `width` points across.
+doc::Item graphic_frame(std::uint64_t id, doc::AssetId asset, double pixels, double width, double x = 0) {
+  doc::Item it = testing::rect_item(id, x, 0, x + width, width);
+  doc::Graphic g;
+  g.asset = asset;
+  g.size = {pixels, pixels};
+  g.xf = Transform::translate(x, 0) * Transform::scale(width / pixels, width / pixels);
+  it.content.value = g;
+  return it;
+}
+
+doc::AssetRef raster_asset(doc::AssetId id, std::string mime, std::optional<std::string> link = std::nullopt) {
+  doc::Asset a;
+  a.id = id;
+  a.name = fmt_name(id);
+  a.mime = std::move(mime);
+  a.link = std::move(link);
+  a.pixels = std::pair<std::uint32_t, std::uint32_t>{3000, 3000};
+  return doc::AssetRef(std::move(a));
+}
+
+TEST(ResultRows, LinkUseRowsGivePageAndEffectiveResolution) {
+  doc::Document d = testing::doc_with_items({graphic_frame(10, 1, 3000, 720)});
+  // The same image once more, inside a group that halves it: twice the ppi.
+  doc::Item inner = graphic_frame(12, 1, 3000, 720);
+  doc::Item group = testing::group_item(11, {inner});
+  group.xf = Transform::scale(0.5, 0.5);
+  d.spreads.front().mut().items.push_back(doc::ItemRef(group));
+  // On a parent spread: on no page.
+  d.parents.front().mut().items.push_back(doc::ItemRef(graphic_frame(13, 1, 3000, 720)));
+
+  auto rows = link_use_rows(d, *raster_asset(1, "image/png"), {10, 12, 13, 99});
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], json::Value::object({{"id", 10}, {"page", "1"}, {"ppi", 300.0}}));
+  EXPECT_EQ(rows[1]["ppi"], json::Value(600.0));
+  EXPECT_TRUE(rows[2]["page"].is_null());
+  EXPECT_EQ(rows[2]["ppi"], json::Value(300.0));
+  EXPECT_TRUE(rows[3]["page"].is_null());  // no such item
+  EXPECT_TRUE(rows[3]["ppi"].is_null());
+
+  for (const char* vector_mime : {"image/svg+xml", "application/pdf"})
+    EXPECT_TRUE(link_use_rows(d, *raster_asset(1, vector_mime), {10})[0]["ppi"].is_null()) << vector_mime;
+  doc::Asset unknown = *raster_asset(1, "image/png");
+  unknown.pixels.reset();
+  EXPECT_TRUE(link_use_rows(d, unknown, {10})[0]["ppi"].is_null());
+}
+
+TEST(ResultRows, LinkRowsListPlacedAssetsOnly) {
+  doc::Document d = testing::doc_with_items({graphic_frame(10, 2, 3000, 720), graphic_frame(11, 2, 3000, 360)});
+  d.assets[1] = raster_asset(1, "image/png", "/pics/unused.png");  // placed by nothing
+  d.assets[2] = raster_asset(2, "image/png");                      // embedded
+  d.assets[3] = raster_asset(3, "image/jpeg", "/pics/poster.jpg");
+  doc::Item media = testing::rect_item(20, 0, 0, 10, 10);
+  media.media.emplace();
+  media.media->poster = 3;
+  d.parents.front().mut().items.push_back(doc::ItemRef(media));
+
+  std::vector<std::string> asked;
+  auto rows = link_rows(d, [&](const doc::Asset& a) {
+    asked.push_back(a.name);
+    return std::string(a.link ? "missing" : "embedded");
+  });
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]["asset"], json::Value(2));
+  EXPECT_TRUE(rows[0]["path"].is_null());
+  EXPECT_EQ(rows[0]["status"], json::Value("embedded"));
+  EXPECT_EQ(rows[0]["pixels"], json::Value::array({3000, 3000}));
+  EXPECT_EQ(rows[0]["uses"].size(), 2u);
+  EXPECT_EQ(rows[0]["uses"][1]["ppi"], json::Value(600.0));
+  // A poster is placed but shown by no graphic frame.
+  EXPECT_EQ(rows[1]["path"], json::Value("/pics/poster.jpg"));
+  EXPECT_EQ(rows[1]["uses"], json::Value::empty_array());
+  EXPECT_EQ(asked, (std::vector<std::string>{"asset 2", "asset 3"}));
+}
+
+TEST(ResultRows, IndexReferenceRows) {
+  doc::Document d = doc::new_document({});
+  doc::IndexRef ref{{"Animals", "Cats"}, {}, doc::IndexRange{doc::IndexRange::Kind::kNextParagraphs, 2, {}}};
+  auto rows = index_reference_rows(d, {{StoryId{4}, 12, ref, doc::PageRange{0, 0}}, {StoryId{5}, 0, {}, {}}});
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], json::parse(R"({"story":4,"pos":12,"topics":["Animals","Cats"],
+                                     "range":{"type":"nextParagraphs","value":2},"page":"1"})")
+                         .value());
+  EXPECT_TRUE(rows[1]["page"].is_null());
+  EXPECT_EQ(rows[1]["topics"], json::Value::empty_array());
+}
+
+TEST(ResultRows, OutlineItemsTakeFreshIdsAndTheTextPaint) {
+  doc::Document d = doc::new_document({});
+  d.next_id = 40;
+  geom::CurvePath square;
+  square.move_to({0, 0});
+  square.line_to({10, 0});
+  square.line_to({10, 10});
+  square.close_path();
+  TextOutline plain{square};
+  plain.fill_swatch = "Red";
+  plain.fill_tint = 0.5f;
+  TextOutline stroked{square};
+  stroked.stroke_swatch = "Blue";
+  stroked.stroke_weight = 3;
+  stroked.stroke_tint = 0.25f;
+
+  auto items = outline_items(d, LayerId{7}, {plain, stroked}, Transform::translate(5, 5));
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(d.next_id, 42u);
+  EXPECT_EQ(items[0]->id, ItemId{41});
+  EXPECT_EQ(items[1]->id, ItemId{42});
+  EXPECT_EQ(items[0]->layer, LayerId{7});
+  EXPECT_EQ(items[0]->shape, doc::Shape::kPath);
+  EXPECT_EQ(items[0]->xf, Transform::translate(5, 5));
+  ASSERT_EQ(items[0]->path.subpaths.size(), 1u);
+  EXPECT_EQ(items[0]->path.subpaths[0].anchors.size(), 3u);
+  EXPECT_EQ(items[0]->fill.swatch, "Red");
+  EXPECT_EQ(items[0]->fill.tint, 0.5f);
+  EXPECT_EQ(items[0]->stroke, doc::default_stroke());
+  doc::Stroke expected = doc::default_black_stroke();
+  expected.swatch = "Blue";
+  expected.weight = 3;
+  expected.tint = 0.25f;
+  EXPECT_EQ(items[1]->stroke, expected);
+}
+
+TEST(ResultRows, XmlParagraphElementsGroupRunsByTheirTags) {
+  doc::Story s;
+  s.text = "A & \"B\"\xEE\x80\x8D" "em b\nC";  // an index marker inside the first paragraph
+  auto run = [](std::uint64_t len, std::optional<std::string> tag) {
+    doc::CharRun r;
+    r.len = len;
+    r.over.xml_tag = std::move(tag);
+    return r;
+  };
+  // "A & \"B\"" untagged, the marker and "em" tagged em (two runs), " b" tagged b,
+  // then an empty tag across the paragraph break.
+  s.chars = {run(7, std::nullopt), run(4, "em"), run(1, "em"), run(2, "b"), run(2, ""), };
+  s.paras = {doc::ParaFormat{}, doc::ParaFormat{}};
+  s.paras[1].style = "Head";
+  auto elements = xml_paragraph_elements(s, {{0, 14}, {15, 16}}, {{"Body", "p"}, {"Head", "h"}, {"Head", "x"}});
+  ASSERT_EQ(elements.size(), 2u);
+  EXPECT_EQ(elements[0], (XmlParagraphElement{std::nullopt, "A &amp; &quot;B&quot;<em>em</em><b> b</b>"}));
+  EXPECT_EQ(elements[1], (XmlParagraphElement{"h", "C"}));
+
+  // A tag running across the break closes at the paragraph's end and opens again.
+  s.chars = {run(16, "q")};
+  auto across = xml_paragraph_elements(s, {{0, 14}, {15, 16}}, {});
+  EXPECT_EQ(across[0].content, "<q>A &amp; &quot;B&quot;em b</q>");
+  EXPECT_EQ(across[1].content, "<q>C</q>");
+  EXPECT_EQ(escape_xml_text("it's <&>"), "it's &lt;&amp;&gt;");
+}
+
+TEST(ResultRows, ContentModelAdvancesFindsTheFirstStartWithANewPosition) {
+  ContentModel b;
+  b.name = "b";
+  Names names = {"a", "b", "b"};
+  Positions reachable{99};
+  // Start 0 is not after the current position; 1 reaches only 2, which was visited.
+  EXPECT_FALSE(content_model_advances(b, names, {0, 1}, 0, {2}, reachable));
+  EXPECT_TRUE(reachable.empty());
+  EXPECT_TRUE(content_model_advances(b, names, {1, 2}, 0, {2}, reachable));
+  EXPECT_EQ(reachable, (Positions{3}));
+  EXPECT_FALSE(content_model_advances(b, names, {3}, 0, {}, reachable));  // past the last child
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The text of library and book files. They are read in text order: a key
-// given twice in one object is an error, and every reading error carries a
-// line and column.
+// of the record given twice in one object is an error, and every reading
+// error carries the line and column where reading stopped, also inside
+// nested items.
 #include <string>
 #include <string_view>
 

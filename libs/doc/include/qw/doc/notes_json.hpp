@@ -31,8 +31,8 @@ struct EndnoteOptionsEdit {
   json::Value laid_over;  // the current options with the parameter values as given
 };
 // The endnote options with each parameter value replacing its key whole;
-// a key that is not one of the options fails with "unknown option <key>"
-// (the first in key order). Parameters that are not an object, or an empty
+// a key that is not one of the options fails with "unknown option" and the
+// key in double quotation marks (the first in key order). Parameters that are not an object, or an empty
 // object, give the current options.
 Res<EndnoteOptionsEdit> endnote_options_with(const EndnoteOptions& current, const json::Value& params);
 

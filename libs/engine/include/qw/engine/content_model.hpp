@@ -33,4 +33,12 @@ Positions positions_not_reached(const Positions& list, const Positions& reached)
 Positions repetition_step(const Positions& added, const ContentModel& model, const Names& names, std::size_t start,
                           const Positions& reached);
 
+// Whether matching `model` from some candidate start greater than
+// `current` reaches a position not in `visited`. Candidates are tried in
+// order; on the first that does, `reachable` holds every position reached
+// from it and the answer is true. False when no candidate yields a new
+// position (`reachable` is then left empty).
+bool content_model_advances(const ContentModel& model, const Names& names, const Positions& candidates,
+                            std::size_t current, const Positions& visited, Positions& reachable);
+
 }  // namespace qw::engine

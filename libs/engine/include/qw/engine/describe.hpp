@@ -4,6 +4,7 @@
 // neighbouring items, and small per-command list builders.
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "qw/doc/document.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/queries_records.hpp"
 
 namespace qw::engine {
 
@@ -30,6 +32,19 @@ struct CommandDescription {
 std::vector<CommandDescription> describe_all_commands(const Engine& engine, std::span<const CommandDescriptor> rows);
 // {disabled_reason?, enabled, id, label, menu, params, shortcut}
 json::Value command_description_to_json(const CommandDescription& d);
+
+// ---- link rows ----
+
+// The assets that items of the document place: graphic frames and media
+// posters on the spreads and parent spreads (into groups) and among the
+// items anchored in stories.
+std::set<doc::AssetId> placed_asset_ids(const doc::Document& doc);
+// The graphic frames showing the asset: the spreads in order, then the
+// parent spreads, each item before its group children.
+std::vector<std::uint64_t> asset_use_ids(const doc::Document& doc, doc::AssetId asset);
+// {asset, name, path, pixels, status, uses} per placed asset in ascending
+// id; `status` gives the link status of an asset.
+std::vector<json::Value> link_rows(const doc::Document& doc, const AssetLinkStatus& status);
 
 // Gap i: rectangle i+1's minimum on the axis minus rectangle i's maximum.
 std::vector<double> item_gaps(const std::vector<Box>& rects, bool horizontal);

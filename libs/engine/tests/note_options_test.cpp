@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "qw/doc/new_document.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/table.hpp"
+
+namespace qw::engine {
+namespace {
+
+json::Value parse(std::string_view text) { return json::parse(text).value(); }
+
+struct NoteOptionsTest : ::testing::Test {
+  void SetUp() override { add_document_slot(e, make_document_slot(doc::new_document({}), std::nullopt)); }
+  DocumentSlot& slot() { return e.slots[0]; }
+  Engine e = create_engine();
+};
+
+TEST(NoteOptionsRows, ListedAndRefusedWithoutADocument) {
+  Engine e = create_engine();
+  for (std::string_view id : {"footnote.options", "endnote.options"}) {
+    const CommandDescriptor* row = find_command(id);
+    ASSERT_NE(row, nullptr) << id;
+    EXPECT_TRUE(row->changes_state && row->edits_document);
+    auto r = execute_command(e, id, json::Value::object({}));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), "command `" + std::string(id) + "` is not available right now: no document open");
+  }
+}
+
+TEST_F(NoteOptionsTest, FootnoteOptionsReadWithoutChange) {
+  auto before = slot().document;
+  for (const json::Value& params : {json::Value(), json::Value::object({}), json::Value::array({1}),
+                                    parse(R"({"colour":"x"})")}) {
+    auto r = execute_command(e, "footnote.options", params);
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(r->size(), 16u);
+    EXPECT_EQ((*r)["rule"]["weight"], json::Value(1.0));
+  }
+  EXPECT_EQ(slot().document.get(), before.get());
+  EXPECT_TRUE(slot().undo.empty());
+}
+
+TEST_F(NoteOptionsTest, FootnoteOptionsMergeNestedAndCommitOnce) {
+  auto r = execute_command(e, "footnote.options", parse(R"({"rule":{"on":false},"startAt":3})"));
+  ASSERT_TRUE(r) << r.error().display();
+  const doc::FootnoteOptions& o = slot().document->footnote_options;
+  EXPECT_FALSE(o.rule.on);
+  EXPECT_EQ(o.rule, (doc::NoteRule{false}));  // the other six rule fields kept
+  EXPECT_EQ(o.start_at, 3u);
+  EXPECT_EQ((*r)["rule"]["on"], json::Value(false));
+  ASSERT_EQ(slot().undo.size(), 1u);
+  EXPECT_EQ(slot().undo[0].label, "Document Footnote Options\u2026");
+
+  // The same values again change nothing.
+  auto same = slot().document;
+  ASSERT_TRUE(execute_command(e, "footnote.options", parse(R"({"startAt":3})")));
+  EXPECT_EQ(slot().document.get(), same.get());
+  EXPECT_EQ(slot().undo.size(), 1u);
+}
+
+TEST_F(NoteOptionsTest, FootnoteOptionsErrorsLeaveTheDocument) {
+  auto before = slot().document;
+  struct Case {
+    const char* params;
+    const char* message;
+  } cases[] = {
+      {R"({"rule":null})", "invalid type: null, expected struct NoteRule"},
+      {R"({"startAt":1.5})", "invalid type: floating point `1.5`, expected u32"},
+      {R"({"startAt":-1})", "invalid value: integer `-1`, expected u32"},
+  };
+  for (const Case& c : cases) {
+    auto r = execute_command(e, "footnote.options", parse(c.params));
+    ASSERT_FALSE(r) << c.params;
+    EXPECT_EQ(r.error().display(), std::string("invalid parameters for `footnote.options`: ") + c.message);
+  }
+  auto prefix = execute_command(e, "footnote.options", parse(R"({"prefix":null})"));
+  ASSERT_FALSE(prefix);
+  EXPECT_NE(prefix.error().display().find("invalid type: null"), std::string::npos);
+  EXPECT_EQ(slot().document.get(), before.get());
+  EXPECT_TRUE(slot().undo.empty());
+}
+
+TEST_F(NoteOptionsTest, EndnoteOptionsReplaceWholeAndRefuseUnknownKeys) {
+  auto before = slot().document;
+  auto unknown = execute_command(e, "endnote.options", parse(R"({"heading":"Notes","colour":"x"})"));
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().display(), R"(invalid parameters for `endnote.options`: unknown option "colour")");
+  auto bad = execute_command(e, "endnote.options", parse(R"({"startAt":"one"})"));
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(slot().document.get(), before.get());
+
+  auto same = execute_command(e, "endnote.options", parse(R"({"heading":"Endnotes"})"));
+  ASSERT_TRUE(same) << same.error().display();
+  EXPECT_EQ(slot().document.get(), before.get());
+
+  auto notes = execute_command(e, "endnote.options", parse(R"({"heading":"Notes","style":{"upperRoman":null}})"));
+  ASSERT_TRUE(notes) << notes.error().display();
+  EXPECT_EQ(notes->size(), 8u);
+  EXPECT_EQ((*notes)["heading"], json::Value("Notes"));
+  EXPECT_EQ((*notes)["style"], parse(R"({"upperRoman":null})"));  // the laid-over value as given
+  EXPECT_EQ(slot().document->endnote_options.heading, "Notes");
+  EXPECT_EQ(slot().document->endnote_options.style, doc::NumberStyle::kUpperRoman);
+  EXPECT_EQ(slot().undo.size(), 1u);
+}
+
+}  // namespace
+}  // namespace qw::engine
