@@ -136,6 +136,7 @@ struct AnchorPlacement {
 struct ComposedFrame {
   std::vector<ComposedLine> lines;
   std::vector<ColorRect> rects;
+  std::vector<ColorRect> note_rules;  // separator rules above footnotes
   std::vector<Box> columns;
   std::vector<Rc<PlacedTable>> tables;
   std::vector<Rc<PlacedNote>> notes;
