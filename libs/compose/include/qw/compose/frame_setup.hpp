@@ -1,0 +1,52 @@
+#pragma once
+// Setting up a story's composition: the empty composed frames, the order in
+// which text fills each frame's columns, the numbers of named lists, and
+// the character runs whose language is not English.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "qw/base/geom.hpp"
+#include "qw/compose/composed_story.hpp"
+#include "qw/doc/document.hpp"
+#include "qw/doc/story_edit.hpp"
+
+namespace qw::compose {
+
+// One empty frame per slot, with its columns, frame id and vertical flag.
+std::vector<ComposedFrame> new_composed_frames(std::span<const FrameSlot> slots,
+                                               std::span<const std::vector<Box>> columns);
+
+// The columns of each frame in the order text fills them: left to right,
+// reversed for a right-to-left story except in vertical frames.
+std::vector<std::vector<Box>> frame_columns_in_order(std::span<const FrameSlot> slots, const doc::Story& story);
+
+// Last number given per list name in one composition.
+using ListCounters = std::map<std::string, std::uint32_t, std::less<>>;
+
+// Per paragraph of [first, first + count): the paragraph's number in its
+// named list, or none (not numbered, no list name, or empty text). The
+// counters start from the number the list reached in earlier stories.
+std::vector<std::optional<std::uint32_t>> paragraph_list_numbers(const doc::Document& document,
+                                                                 const doc::Story& story, std::size_t first,
+                                                                 std::size_t count, ListCounters& counters);
+
+// The named-list numbers of every paragraph of the story.
+std::vector<std::optional<std::uint32_t>> named_list_numbers(const doc::Document& document, const doc::Story& story);
+
+struct LanguageSpan {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  std::string language;
+  bool operator==(const LanguageSpan&) const = default;
+};
+
+// The character runs overlapping `range` of paragraph `paragraph` whose
+// resolved language is not English, with their full extent, in text order.
+std::vector<LanguageSpan> non_english_runs(const doc::Document& document, const doc::Story& story,
+                                           std::size_t paragraph, doc::ByteRange range);
+
+}  // namespace qw::compose
