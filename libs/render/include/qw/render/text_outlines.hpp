@@ -1,0 +1,118 @@
+#pragma once
+// Composed text as outlines: every glyph of a composed line placed in frame
+// coordinates and collected into one path per glyph style, the underline
+// and strikethrough bars of the line with touching neighbours merged, and
+// the line's ink bounds; cached per renderer so that an unchanged
+// composition is not outlined again. Also the paints of text (solid or
+// gradient swatch), the box gradients on text are laid out against, and
+// the fill and stroke of one group of glyphs.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "qw/compose/composed_story.hpp"
+#include "qw/geom/curve_path.hpp"
+#include "qw/render/paint_params.hpp"
+
+namespace qw::fonts {
+class FontDatabase;
+}
+
+namespace qw::render {
+
+// An underline or strikethrough bar in frame coordinates.
+struct DecorationSegment {
+  std::string color;  // swatch name
+  float tint = 1;
+  double left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const DecorationSegment&) const = default;
+};
+
+// The outlines of the glyphs of one style in one line.
+struct GlyphGroup {
+  std::uint32_t style = 0;  // index into the composition's glyph styles
+  geom::CurvePath path;
+};
+
+struct LineOutlines {
+  std::optional<Box> bounds;  // ink, strokes and bars; none when nothing is drawn
+  std::vector<GlyphGroup> groups;  // in order of the style's first glyph
+  std::vector<DecorationSegment> underlines;
+  std::vector<DecorationSegment> strikethroughs;
+  std::size_t glyph_count = 0;  // glyphs with a non-empty outline
+};
+
+using FrameOutlines = std::shared_ptr<const std::vector<LineOutlines>>;
+
+LineOutlines line_outlines(fonts::FontDatabase& db, std::span<const compose::GlyphStyle> styles,
+                           const compose::ComposedLine& line, bool vertical);
+
+// Outlines of composed frames, kept between renders. Thread-safe.
+class TextOutlineCache {
+ public:
+  struct Limits {
+    std::size_t high = 2000000;  // path elements
+    std::size_t low = 1000000;
+  };
+  TextOutlineCache() = default;
+  explicit TextOutlineCache(Limits limits) : limits_(limits) {}
+
+  // The outlines of `frame` (a frame of `story`), one entry per line.
+  FrameOutlines frame_outlines(const compose::ComposedStoryRef& story,
+                               const compose::ComposedFrame& frame);
+  // Called at the start of every page render; entries used in the current
+  // render are never evicted.
+  void next_generation();
+  std::size_t total_cost() const;
+  std::size_t size() const;
+
+ private:
+  struct Entry {
+    compose::ComposedStoryRef story;  // keeps the key's identity alive
+    FrameOutlines lines;
+    std::size_t cost = 0;
+    std::uint64_t generation = 0;
+  };
+  using Key = std::pair<const compose::ComposedStory*, std::uint64_t>;
+  Limits limits_;
+  mutable std::mutex mutex_;
+  std::map<Key, Entry> entries_;
+  std::size_t total_ = 0;
+  std::uint64_t generation_ = 0;
+};
+
+// The paint of a text fill or stroke.
+struct SwatchPaint {
+  enum class Kind : std::uint8_t { kNone, kSolid, kGradient };
+  Kind kind = Kind::kNone;
+  DrawColor color;          // kSolid
+  std::string swatch;       // kGradient
+  float tint = 1;           // kGradient
+  bool overprint = false;   // drawn in a multiply layer
+  explicit operator bool() const { return kind != Kind::kNone; }
+};
+
+// A gradient swatch of this exact name gives a gradient paint; otherwise
+// the swatch's colour at `tint`, or none.
+SwatchPaint swatch_paint(const PaintParams& params, std::string_view swatch, float tint);
+
+// The box gradients on the frame's text span, in the frame's line
+// coordinates: the bounds of the frame item's path, else of its lines.
+Box text_gradient_box(const doc::Document& doc, const compose::ComposedFrame& frame);
+
+// Fills and strokes one glyph path: stroke of `weight` with round joins and
+// caps; `stroke_behind_fill` puts the stroke behind the fill, and without a
+// fill leaves only its outer half.
+void fill_and_stroke_glyphs(cairo_t* cr, const PaintParams& params, const Box& gradient_box,
+                            const geom::CurvePath& path, const SwatchPaint& fill,
+                            const SwatchPaint& stroke, double weight, bool stroke_behind_fill);
+
+}  // namespace qw::render
