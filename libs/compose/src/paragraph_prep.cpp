@@ -248,7 +248,6 @@ ShapeEnvironment shape_environment(const StoryPrep& prep, const ParagraphPlace& 
     env.footnote_reference_style = d.footnote_options.ref_char_style;
   env.footnote_reference_position = d.footnote_options.ref_position;
   if (prep.has_variables) env.variables = place.variables;
-  env.note_numbers = place.note_numbers;
   if (!story.endnotes.empty())
     for (auto& [at, text] : endnote_reference_texts(d.endnote_options, prep.endnotes_before_story, story.text,
                                                     place.start, place.end))
@@ -265,6 +264,7 @@ ShapeEnvironment shape_environment(const StoryPrep& prep, const ParagraphPlace& 
   }
   env.xref_texts = place.xref_texts;
   env.vertical = story.vertical;
+  if (place.environment) place.environment(env);
   return env;
 }
 

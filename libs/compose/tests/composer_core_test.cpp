@@ -330,3 +330,73 @@ TEST(ComposerCore, RollbackToTheFirstParagraphEmptiesEveryFrame) {
 
 }  // namespace
 }  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+TEST(ComposerCore, StartParagraphMovesOnlyFromAColumnWithContent) {
+  doc::ParaFormat next_frame;
+  next_frame.para.start_paragraph = doc::StartParagraph::kNextFrame;
+  {
+    Doc doc;
+    const std::uint64_t a = doc.frame(0, {36, 36, 576, 300});
+    const std::uint64_t b = doc.frame(0, {36, 400, 576, 700});
+    doc.story(1, "One\nTwo", {a, b});
+    doc.d.stories[StoryId(1)].mut().paras[1] = next_frame;
+    ComposedStory c = doc.compose(1);
+    EXPECT_EQ(c.frames[0].lines.size(), 1u);
+    EXPECT_EQ(c.frames[1].lines.size(), 1u);
+  }
+  {
+    // An odd-page paragraph at the top of a frame on page 2 moves to page 3.
+    doc::ParaFormat odd;
+    odd.para.start_paragraph = doc::StartParagraph::kNextOddPage;
+    Doc doc(3);
+    const std::uint64_t two = doc.frame(1, {36, 36, 576, 300});
+    const std::uint64_t three = doc.frame(2, {36, 36, 576, 300});
+    doc.story(1, "Odd", {two, three}, odd);
+    ComposedStory c = doc.compose(1);
+    EXPECT_TRUE(c.frames[0].lines.empty());
+    EXPECT_EQ(c.frames[1].lines.size(), 1u);
+    EXPECT_EQ(c.frames[0].text_start, 0u);
+    // Without a frame on an odd page the paragraph is overset.
+    Doc none(2);
+    const std::uint64_t only = none.frame(1, {36, 36, 576, 300});
+    none.story(1, "Odd", {only}, odd);
+    EXPECT_EQ(none.compose(1).overset, std::optional<std::uint64_t>(0));
+  }
+}
+
+TEST(ComposerCore, TextWrapsBelowAnObstacle) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
+  doc::Item block = doc::new_item(ItemId(9999), doc.d.layers.front().id, doc::Shape::kRectangle,
+                                  geom::make_rect_path({0, 0}, {612, 200}));
+  block.wrap.mode = doc::WrapMode::kBoundingBox;
+  doc.d.spreads.at(0).mut().items.push_back(doc::ItemRef(std::move(block)));
+  doc.story(1, engine::kSampleBodyText, {f});
+  ComposedStory c = doc.compose(1);
+  EXPECT_FALSE(c.overset);
+  ASSERT_FALSE(c.frames[0].lines.empty());
+  for (const ComposedLine& l : c.frames[0].lines) EXPECT_GT(l.baseline - l.ascent, 200 - 1e-6);
+}
+
+TEST(ComposerCore, SpaceBeforeAndAfterSeparateParagraphs) {
+  auto gap = [](double before, double after) {
+    Doc doc;
+    const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
+    doc::ParaFormat format;
+    format.para.space_before = before;
+    format.para.space_after = after;
+    doc.story(1, "One\nTwo", {f}, format);
+    ComposedStory c = doc.compose(1);
+    return std::pair{c.frames[0].lines[0].baseline, c.frames[0].lines[1].baseline - c.frames[0].lines[0].baseline};
+  };
+  const auto [top, plain] = gap(0, 0);
+  const auto [spaced_top, spaced] = gap(10, 4);
+  EXPECT_DOUBLE_EQ(spaced_top, top);  // no space before at the top of a column
+  EXPECT_NEAR(spaced - plain, 14, 1e-9);
+}
+
+}  // namespace
+}  // namespace qw::compose

@@ -3,6 +3,7 @@
 // of breaker, the drop-cap length, the list marker text, and running the
 // chosen breaker.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -105,8 +106,10 @@ struct ParagraphPlace {
   std::optional<std::string> prefix_text;  // only for the first paragraph
   std::optional<std::uint32_t> named_number;
   std::vector<std::string> variables;  // values of the text variables for the page
-  std::map<std::uint64_t, std::string> note_numbers;  // footnote reference texts by offset
   std::map<std::uint64_t, std::string> xref_texts;
+  // Adds what other parts of composition know to the shaping environment
+  // (the reference numbers of footnotes).
+  std::function<void(ShapeEnvironment&)> environment;
 };
 
 // A paragraph ready for breaking.
