@@ -9,6 +9,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/compose/composite_font_shaping.hpp"
 #include "qw/compose/shape_run.hpp"
+#include "qw/compose/text_scans.hpp"
 #include "qw/doc/numbering.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "shape_util.hpp"
@@ -254,11 +255,9 @@ ShapedRun shape_text_run(const fonts::FontResolver& resolver, const doc::Styles&
     offset = re;
     std::uint64_t a = std::max(rs, start), b = std::min(re, end);
     if (a >= b) continue;
-    cuts.assign({a, b});
-    for (const OverlaySpan& r : ranges) {
-      if (r.start > a && r.start < b) cuts.push_back(r.start);
-      if (r.end > a && r.end < b) cuts.push_back(r.end);
-    }
+    cuts = overlay_cuts_inside(ranges, a, b);
+    cuts.push_back(a);
+    cuts.push_back(b);
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
     for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {

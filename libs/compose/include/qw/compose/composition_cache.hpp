@@ -1,0 +1,126 @@
+#pragma once
+// The composition cache of one engine: whole-story compositions kept under
+// a list of everything they depend on (the key list), handed out shared as
+// long as that list is unchanged; the previous composition of each story,
+// so that a drawing of an older document snapshot can find which frames
+// changed; and the two document-wide results compositions read from other
+// stories (where text anchors land, running-header values), each kept
+// under a fingerprint of the whole document.
+//
+// The key list is computed from the document without composing. Records of
+// the document are shared copy-on-write records, so the address of a
+// record stands for that exact version of it; an entry holds references to
+// every record whose address is in its key list, so no address can be
+// reused while the entry lives.
+//
+// Thread safety: every part has its own lock and no code path holds two of
+// them; composition runs with no lock held. The interface thread, the render
+// worker and export threads use one cache at the same time.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "qw/base/ids.hpp"
+#include "qw/compose/composed_story.hpp"
+#include "qw/doc/document.hpp"
+
+namespace qw::compose {
+
+// The running-header values of every page, made by the text-variable step.
+struct RunningHeaderValues;
+
+// Composes one story of the document the caller holds; what the builders of
+// document-wide results are handed.
+using StoryComposer = std::function<ComposedStoryRef(StoryId)>;
+
+// A key list with the records its identities stand for.
+struct StoryKey {
+  std::vector<std::uint64_t> values;
+  std::vector<std::shared_ptr<const void>> refs;
+};
+
+struct CachedStory {
+  StoryKey key;
+  ComposedStoryRef result;
+  std::uint64_t last_use = 0;
+};
+
+struct PreviousComposition {
+  std::vector<std::uint64_t> key;
+  ComposedStoryRef result;
+};
+
+// An entry of the story map: a story, and the page it was composed for when
+// it shows on parent pages.
+struct StoryMapKey {
+  std::uint64_t story = 0;
+  std::optional<std::uint64_t> page;
+  bool operator==(const StoryMapKey&) const = default;
+};
+
+struct StoryMapKeyHash {
+  std::size_t operator()(const StoryMapKey& k) const noexcept;
+};
+
+// Above this many entries, an insertion first drops the entries not used
+// within the last kCacheKeepRecent lookups.
+inline constexpr std::size_t kCacheSweepThreshold = 4096;
+inline constexpr std::uint64_t kCacheKeepRecent = 64;
+
+struct CompositionCache {
+  std::mutex stories_lock;
+  std::unordered_map<StoryMapKey, CachedStory, StoryMapKeyHash> stories;
+  std::uint64_t clock = 0;  // +1 on every lookup
+
+  std::mutex headers_lock;
+  std::optional<std::pair<std::uint64_t, Rc<RunningHeaderValues>>> running_headers;
+
+  std::mutex anchors_lock;
+  std::optional<std::pair<std::uint64_t, Rc<AnchorPageMap>>> anchor_pages;
+
+  std::mutex previous_lock;
+  std::unordered_map<std::uint64_t, PreviousComposition> previous;
+
+  // The builders of the two document-wide results; an unset builder gives
+  // no result.
+  std::function<Rc<AnchorPageMap>(const doc::Document&, const StoryComposer&)> build_anchor_pages;
+  std::function<Rc<RunningHeaderValues>(const doc::Document&, const StoryComposer&)> build_running_headers;
+};
+
+using CompositionCacheRef = std::shared_ptr<CompositionCache>;
+
+// An empty cache with the document-wide builders of composition set.
+CompositionCacheRef make_composition_cache();
+
+// The shared composition of a story in this document state, composed and
+// stored when the cache has none under the same key list. `page` is given
+// when a story on a parent page is composed for one page that shows it.
+// Never fails: a missing story gives an empty composition, not stored.
+ComposedStoryRef compose_story_cached(CompositionCache& cache, const doc::Document& document, StoryId story,
+                                      std::optional<std::uint64_t> page = std::nullopt);
+
+Rc<AnchorPageMap> get_anchor_page_map(CompositionCache& cache, const doc::Document& document);
+Rc<RunningHeaderValues> get_running_headers(CompositionCache& cache, const doc::Document& document);
+
+// The composition the cache holds for this document state, composing
+// nothing: the current entry, else the story's previous composition. The
+// renderer asks with an older snapshot to find what it drew.
+std::optional<ComposedStoryRef> peek_composed_story(CompositionCache& cache, const doc::Document& document,
+                                                    StoryId story);
+
+// The frame item ids whose drawing may differ between two compositions of
+// a story: frames of `now` that changed or are new, then frames of `before`
+// that are gone.
+std::vector<std::uint64_t> changed_frames(const ComposedStory& before, const ComposedStory& now);
+
+// The part of a story's key list that needs no composition of other
+// stories and no page; empty values when the story does not exist.
+StoryKey story_base_key(const doc::Document& document, StoryId story);
+std::uint64_t document_fingerprint(const doc::Document& document);
+std::uint64_t sections_hash(const std::vector<doc::Section>& sections);
+
+}  // namespace qw::compose

@@ -1,0 +1,436 @@
+// The engine's composition cache: key lists, the story map with its sweep,
+// the previous compositions, the document-wide slots, and the comparison of
+// two compositions frame by frame.
+#include "qw/compose/composition_cache.hpp"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "qw/base/json_codec.hpp"
+#include "qw/base/utf8.hpp"
+#include "qw/compose/compose.hpp"
+#include "qw/doc/document_records_json.hpp"
+#include "qw/doc/endnotes.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/notes_json.hpp"
+#include "qw/doc/pages.hpp"
+
+namespace qw::compose {
+
+namespace {
+
+constexpr std::uint64_t kAllOnes = std::numeric_limits<std::uint64_t>::max();
+constexpr char32_t kSectionMarker = 0xE001;
+constexpr char32_t kFirstVariableMarker = 0xE100;
+constexpr char32_t kLastVariableMarker = 0xE1FF;
+
+// SipHash-1-3 under zero keys over a byte string.
+std::uint64_t siphash13(std::string_view bytes) {
+  std::uint64_t v0 = 0x736f6d6570736575ull, v1 = 0x646f72616e646f6dull;
+  std::uint64_t v2 = 0x6c7967656e657261ull, v3 = 0x7465646279746573ull;
+  auto round = [&] {
+    v0 += v1;
+    v1 = std::rotl(v1, 13);
+    v1 ^= v0;
+    v0 = std::rotl(v0, 32);
+    v2 += v3;
+    v3 = std::rotl(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = std::rotl(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = std::rotl(v1, 17);
+    v1 ^= v2;
+    v2 = std::rotl(v2, 32);
+  };
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t m = 0;
+    for (int k = 0; k < 8; ++k) m |= std::uint64_t{static_cast<unsigned char>(bytes[i + k])} << (8 * k);
+    v3 ^= m;
+    round();
+    v0 ^= m;
+  }
+  std::uint64_t last = std::uint64_t{n & 0xFF} << 56;
+  for (std::size_t k = 0; i + k < n; ++k) last |= std::uint64_t{static_cast<unsigned char>(bytes[i + k])} << (8 * k);
+  v3 ^= last;
+  round();
+  v0 ^= last;
+  v2 ^= 0xFF;
+  round();
+  round();
+  round();
+  return v0 ^ v1 ^ v2 ^ v3;
+}
+
+// Folds values and texts into one 64-bit value.
+class Hasher {
+ public:
+  Hasher& add(std::uint64_t v) {
+    char b[8];
+    for (int k = 0; k < 8; ++k) b[k] = static_cast<char>(v >> (8 * k));
+    bytes_.append(b, 8);
+    return *this;
+  }
+  Hasher& add(double v) { return add(std::bit_cast<std::uint64_t>(v)); }
+  Hasher& add(bool v) { return add(std::uint64_t{v}); }
+  Hasher& add(std::string_view text) {
+    bytes_.append(text);
+    bytes_.push_back(static_cast<char>(0xFF));
+    return *this;
+  }
+  std::uint64_t finish() const { return siphash13(bytes_); }
+
+ private:
+  std::string bytes_;
+};
+
+template <class T>
+std::uint64_t identity(const std::shared_ptr<const T>& p) {
+  return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p.get()));
+}
+
+// A deterministic text of a record: its compact JSON.
+template <class T>
+std::string canonical(const T& record) {
+  Res<std::string> text = json::encode_compact(record);
+  return text ? *text : std::string();
+}
+
+std::uint64_t canonical_hash(const std::string& text) { return Hasher().add(text).finish(); }
+
+std::uint64_t text_variables_hash(const doc::Document& d) { return canonical_hash(canonical(d.text_variables)); }
+
+// The markers of a story's text that make its key depend on more than the
+// story: the section marker and the text variables (by index).
+struct MarkerScan {
+  bool section = false;
+  bool variables = false;
+  bool running_header = false;
+};
+
+MarkerScan scan_markers(const doc::Document& d, std::string_view text) {
+  MarkerScan scan;
+  // Every marker of interest starts with the byte 0xEE.
+  for (std::size_t i = text.find('\xEE'); i != std::string_view::npos; i = text.find('\xEE', i + 1)) {
+    std::size_t at = i;
+    char32_t c = utf8::decode(text, at);
+    if (c == kSectionMarker) scan.section = true;
+    if (c >= kFirstVariableMarker && c <= kLastVariableMarker) {
+      scan.variables = true;
+      std::size_t index = c - kFirstVariableMarker;
+      if (index < d.text_variables.size() &&
+          std::holds_alternative<doc::RunningHeaderVar>(d.text_variables[index].kind))
+        scan.running_header = true;
+    }
+  }
+  return scan;
+}
+
+const doc::Section* section_of_page(const doc::Document& d, std::uint64_t page) {
+  const doc::Section* best = nullptr;
+  for (const doc::Section& s : d.sections)
+    if (s.start <= page && (!best || s.start >= best->start)) best = &s;
+  return best;
+}
+
+void add_frame_keys(const doc::Document& d, const doc::Story& story, StoryKey& key) {
+  std::vector<const doc::Spread*> met;
+  for (std::uint64_t frame : story.frames) {
+    std::optional<doc::ItemLocation> loc = doc::locate_item_by_id(d, ItemId(frame));
+    const auto* list = loc ? &doc::spread_list(d, loc->spread.kind) : nullptr;
+    if (!loc || loc->path.empty() || loc->spread.index >= list->size()) {
+      key.values.push_back(0);
+      continue;
+    }
+    const doc::SpreadHandle& spread_ref = (*list)[loc->spread.index];
+    const doc::Spread& spread = *spread_ref;
+    const std::size_t top = loc->path.front();
+    if (top >= spread.items.size()) {
+      key.values.push_back(0);
+      continue;
+    }
+    const doc::ItemRef& holder = spread.items[top];
+    key.values.push_back(identity(holder.ptr()));
+    key.values.push_back(top);
+    key.refs.push_back(holder.ptr());
+    if (std::find(met.begin(), met.end(), &spread) != met.end()) continue;
+    met.push_back(&spread);
+    for (const doc::ItemRef& item : spread.items) {
+      if (item->wrap.mode == doc::WrapMode::kNone) continue;
+      std::uint64_t visible = 0;
+      for (const doc::Layer& layer : d.layers)
+        if (layer.id == item->layer) visible = layer.visible ? 1 : 0;
+      key.values.push_back(identity(item.ptr()));
+      key.values.push_back(visible);
+      key.refs.push_back(item.ptr());
+    }
+    key.values.push_back(kAllOnes);
+  }
+}
+
+std::uint64_t endnote_start(const doc::Document& d, const doc::Story& story) {
+  std::uint64_t n = d.endnote_options.start_at;
+  for (const doc::Story* s : doc::endnote_stories_in_page_order(d)) {
+    if (s->id == story.id) break;
+    n += s->endnotes.size();
+  }
+  return n;
+}
+
+// The base key followed by the groups that depend on the page, on other
+// stories and on document-wide settings.
+StoryKey full_key(const doc::Document& d, const doc::Story& story, std::optional<std::uint64_t> page,
+                  MarkerScan& scan) {
+  StoryKey key = story_base_key(d, StoryId(story.id));
+  scan = scan_markers(d, story.text);
+  if (page) {
+    Hasher h;
+    h.add(doc::format_page_number(d, *page));
+    if (const doc::Section* s = section_of_page(d, *page); s && !s->marker.empty()) h.add(s->marker);
+    key.values.push_back(h.finish());
+  }
+  if (scan.section) {
+    Hasher h;
+    for (const doc::Section& s : d.sections) h.add(s.start).add(s.marker);
+    key.values.push_back(h.finish());
+  }
+  if (scan.variables) {
+    key.values.push_back(doc::total_pages(d));
+    key.values.push_back(text_variables_hash(d));
+    if (scan.running_header) key.values.push_back(document_fingerprint(d));
+  }
+  if (!story.xrefs.empty()) {
+    key.values.push_back(document_fingerprint(d));
+    key.values.push_back(canonical_hash(canonical(d.xref_formats)));
+  }
+  if (!story.notes.empty()) {
+    key.values.push_back(doc::first_footnote_number(d, StoryId(story.id)));
+    key.values.push_back(canonical_hash(canonical(d.footnote_options)));
+  }
+  if (!story.endnotes.empty()) key.values.push_back(endnote_start(d, story));
+  if (!d.hyphenation_exceptions.empty()) {
+    Hasher h;
+    for (const std::string& w : d.hyphenation_exceptions) h.add(w);
+    key.values.push_back(h.finish());
+  }
+  for (std::size_t i = 0; i < d.conditions.size(); ++i)
+    if (!d.conditions[i].visible) key.values.push_back(kAllOnes - i);
+  const doc::AdvancedType& at = d.settings.advanced_type;
+  for (double v : {at.superscript_size, at.superscript_position, at.subscript_size, at.subscript_position})
+    key.values.push_back(std::bit_cast<std::uint64_t>(v));
+  key.values.push_back(d.settings.glyph_fallback ? 1 : 0);
+  for (const doc::NumberedList& list : d.settings.lists)
+    key.values.push_back(doc::list_number_before_story(d, StoryId(story.id), list.name));
+  return key;
+}
+
+bool starts_with(const std::vector<std::uint64_t>& key, const std::vector<std::uint64_t>& base) {
+  return key.size() >= base.size() && std::equal(base.begin(), base.end(), key.begin());
+}
+
+bool near(double a, double b) { return std::abs(a - b) <= 1e-9; }
+
+bool same_lines(const ComposedFrame& a, const ComposedFrame& b) {
+  if (a.lines.size() != b.lines.size()) return false;
+  for (std::size_t i = 0; i < a.lines.size(); ++i) {
+    const ComposedLine& p = a.lines[i];
+    const ComposedLine& q = b.lines[i];
+    if (p.start != q.start || p.end != q.end || !near(p.baseline, q.baseline) || !near(p.x0, q.x0) ||
+        !near(p.end_x, q.end_x) || p.glyphs.size() != q.glyphs.size())
+      return false;
+    for (std::size_t g = 0; g < p.glyphs.size(); ++g) {
+      const PlacedGlyph& m = p.glyphs[g];
+      const PlacedGlyph& n = q.glyphs[g];
+      if (m.glyph_id != n.glyph_id || m.style != n.style || !near(m.x, n.x) || !near(m.y, n.y)) return false;
+    }
+  }
+  return true;
+}
+
+bool same_rects(const ComposedFrame& a, const ComposedFrame& b) {
+  if (a.rects.size() != b.rects.size()) return false;
+  for (std::size_t i = 0; i < a.rects.size(); ++i)
+    if (a.rects[i].tint != b.rects[i].tint || a.rects[i].rect != b.rects[i].rect ||
+        a.rects[i].color != b.rects[i].color)
+      return false;
+  return true;
+}
+
+bool has_objects(const ComposedFrame& f) { return !f.tables.empty() || !f.notes.empty() || !f.anchors.empty(); }
+
+template <class Slot, class Build>
+auto fingerprinted(std::mutex& lock, Slot& slot, const doc::Document& d, const Build& build) {
+  const std::uint64_t f = document_fingerprint(d);
+  {
+    std::lock_guard guard(lock);
+    if (slot && slot->first == f) return slot->second;
+  }
+  auto made = build();
+  std::lock_guard guard(lock);
+  slot.emplace(f, made);
+  return made;
+}
+
+}  // namespace
+
+std::size_t StoryMapKeyHash::operator()(const StoryMapKey& k) const noexcept {
+  std::size_t h = std::hash<std::uint64_t>{}(k.story);
+  std::size_t p = k.page ? std::hash<std::uint64_t>{}(*k.page + 1) : 0;
+  return h ^ (p * 0x9E3779B97F4A7C15ull);
+}
+
+CompositionCacheRef make_composition_cache() { return std::make_shared<CompositionCache>(); }
+
+std::uint64_t sections_hash(const std::vector<doc::Section>& sections) {
+  Hasher h;
+  h.add(std::uint64_t{sections.size()});
+  for (const doc::Section& s : sections) {
+    h.add(s.start)
+        .add(s.start_number ? std::uint64_t{*s.start_number} + 1 : 0)
+        .add(static_cast<std::uint64_t>(s.style))
+        .add(s.include_prefix)
+        .add(s.prefix)
+        .add(s.marker);
+  }
+  return h.finish();
+}
+
+std::uint64_t document_fingerprint(const doc::Document& d) {
+  Hasher h;
+  for (const auto& [id, story] : d.stories) h.add(id.value).add(identity(story.ptr())).add(story->rev);
+  for (const doc::SpreadHandle& s : d.spreads) h.add(identity(s.ptr()));
+  for (const doc::SpreadHandle& s : d.parents) h.add(identity(s.ptr()));
+  h.add(identity(d.styles.ptr()));
+  h.add(canonical(d.text_variables));
+  h.add(sections_hash(d.sections));
+  return h.finish();
+}
+
+StoryKey story_base_key(const doc::Document& d, StoryId id) {
+  StoryKey key;
+  auto found = d.stories.find(id);
+  if (found == d.stories.end()) return key;
+  const doc::Story& story = *found->second;
+  key.values.push_back(identity(found->second.ptr()));
+  key.values.push_back(story.rev);
+  key.values.push_back(identity(d.styles.ptr()));
+  key.values.push_back(sections_hash(d.sections));
+  key.values.push_back(d.scratch);
+  key.values.push_back(std::bit_cast<std::uint64_t>(d.settings.baseline_grid.start));
+  key.values.push_back(std::bit_cast<std::uint64_t>(d.settings.baseline_grid.increment));
+  key.refs.push_back(found->second.ptr());
+  key.refs.push_back(d.styles.ptr());
+  add_frame_keys(d, story, key);
+  return key;
+}
+
+ComposedStoryRef compose_story_cached(CompositionCache& cache, const doc::Document& d, StoryId id,
+                                      std::optional<std::uint64_t> page) {
+  auto found = d.stories.find(id);
+  if (found == d.stories.end()) {
+    auto empty = std::make_shared<ComposedStory>();
+    empty->story = id.value;
+    return empty;
+  }
+  MarkerScan scan;
+  StoryKey key = full_key(d, *found->second, page, scan);
+  const StoryMapKey map_key{id.value, page};
+  {
+    std::lock_guard guard(cache.stories_lock);
+    ++cache.clock;
+    auto hit = cache.stories.find(map_key);
+    if (hit != cache.stories.end() && hit->second.key.values == key.values) {
+      hit->second.last_use = cache.clock;
+      return hit->second.result;
+    }
+  }
+
+  ComposeOptions options;
+  if (scan.running_header) get_running_headers(cache, d);
+  if (!found->second->xrefs.empty()) options.anchor_pages = get_anchor_page_map(cache, d);
+  if (page) {
+    options.page_given = scan.variables;
+    options.page_index = *page;
+    options.page_number_text = doc::format_page_number(d, *page);
+    if (const doc::Section* s = section_of_page(d, *page); s && !s->marker.empty())
+      options.section_marker_text = s->marker;
+  }
+  ComposedStoryRef result = std::make_shared<const ComposedStory>(compose_story(d, id, options));
+
+  std::optional<CachedStory> replaced;
+  {
+    std::lock_guard guard(cache.stories_lock);
+    if (cache.stories.size() > kCacheSweepThreshold) {
+      std::erase_if(cache.stories, [&](const auto& entry) {
+        return cache.clock - entry.second.last_use >= kCacheKeepRecent;
+      });
+    }
+    auto [slot, inserted] = cache.stories.try_emplace(map_key);
+    if (!inserted) replaced = std::move(slot->second);
+    slot->second = CachedStory{std::move(key), result, cache.clock};
+  }
+  if (!page && replaced) {
+    std::lock_guard guard(cache.previous_lock);
+    cache.previous[id.value] = PreviousComposition{std::move(replaced->key.values), std::move(replaced->result)};
+  }
+  return result;
+}
+
+Rc<AnchorPageMap> get_anchor_page_map(CompositionCache& cache, const doc::Document& d) {
+  return fingerprinted(cache.anchors_lock, cache.anchor_pages, d, [&]() -> Rc<AnchorPageMap> {
+    if (!cache.build_anchor_pages) return nullptr;
+    return cache.build_anchor_pages(d, [&](StoryId s) { return compose_story_cached(cache, d, s); });
+  });
+}
+
+Rc<RunningHeaderValues> get_running_headers(CompositionCache& cache, const doc::Document& d) {
+  return fingerprinted(cache.headers_lock, cache.running_headers, d, [&]() -> Rc<RunningHeaderValues> {
+    if (!cache.build_running_headers) return nullptr;
+    return cache.build_running_headers(d, [&](StoryId s) { return compose_story_cached(cache, d, s); });
+  });
+}
+
+std::optional<ComposedStoryRef> peek_composed_story(CompositionCache& cache, const doc::Document& d, StoryId id) {
+  if (!d.stories.contains(id)) return std::nullopt;
+  const std::vector<std::uint64_t> base = story_base_key(d, id).values;
+  {
+    std::lock_guard guard(cache.stories_lock);
+    auto hit = cache.stories.find(StoryMapKey{id.value, std::nullopt});
+    if (hit != cache.stories.end() && starts_with(hit->second.key.values, base)) return hit->second.result;
+  }
+  std::lock_guard guard(cache.previous_lock);
+  auto old = cache.previous.find(id.value);
+  if (old != cache.previous.end() && starts_with(old->second.key, base)) return old->second.result;
+  return std::nullopt;
+}
+
+std::vector<std::uint64_t> changed_frames(const ComposedStory& before, const ComposedStory& now) {
+  std::vector<std::uint64_t> out;
+  const bool same_styles = before.styles == now.styles;
+  for (const ComposedFrame& f : now.frames) {
+    const ComposedFrame* old = nullptr;
+    for (const ComposedFrame& o : before.frames)
+      if (o.frame_id == f.frame_id) {
+        old = &o;
+        break;
+      }
+    const bool unchanged = old && same_styles && !has_objects(f) && !has_objects(*old) && same_lines(*old, f) &&
+                           same_rects(*old, f);
+    if (!unchanged) out.push_back(f.frame_id);
+  }
+  for (const ComposedFrame& o : before.frames) {
+    bool kept = false;
+    for (const ComposedFrame& f : now.frames) kept = kept || f.frame_id == o.frame_id;
+    if (!kept) out.push_back(o.frame_id);
+  }
+  return out;
+}
+
+}  // namespace qw::compose

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include "qw/compose/composition_cache.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/geom/shapes.hpp"
+
+namespace qw::compose {
+namespace {
+
+// Four pages of 600 × 800; stories get one frame each unless told otherwise.
+struct Fixture {
+  doc::Document d;
+  std::uint64_t next = 1000;
+  CompositionCacheRef cache = make_composition_cache();
+
+  Fixture() {
+    doc::NewDocumentOptions o;
+    o.pages = 4;
+    o.page_width = 600;
+    o.page_height = 800;
+    d = doc::new_document(o);
+  }
+
+  std::uint64_t add_item(std::size_t spread, doc::Item item, bool parent = false) {
+    auto& list = parent ? d.parents : d.spreads;
+    list.at(spread).mut().items.push_back(doc::ItemRef(std::move(item)));
+    return list.at(spread)->items.back()->id.value;
+  }
+
+  doc::Item plain(Box b) {
+    return doc::new_item(ItemId(++next), d.layers.front().id, doc::Shape::kRectangle,
+                         geom::make_rect_path({b.x0, b.y0}, {b.x1, b.y1}));
+  }
+
+  std::uint64_t frame(std::size_t spread, std::uint64_t story, bool parent = false) {
+    doc::Item it = plain({100, 100, 300, 400});
+    doc::TextFrame tf;
+    tf.story = StoryId(story);
+    tf.options = doc::default_text_frame_options();
+    it.content.value = tf;
+    return add_item(spread, std::move(it), parent);
+  }
+
+  std::uint64_t wrap_shape(std::size_t spread) {
+    doc::Item it = plain({0, 0, 50, 50});
+    it.wrap.mode = doc::WrapMode::kBoundingBox;
+    return add_item(spread, std::move(it));
+  }
+
+  void story(std::uint64_t id, std::string text, std::vector<std::uint64_t> frames) {
+    doc::Story s;
+    s.id = id;
+    s.text = std::move(text);
+    s.chars.front().len = s.text.size();
+    s.frames = std::move(frames);
+    d.stories[StoryId(id)] = doc::StoryRef(std::move(s));
+  }
+
+  // An edit as a command makes it: the earlier snapshot keeps its records.
+  doc::Document type_into(std::uint64_t id, std::string_view more) {
+    doc::Document before = d;
+    doc::Story& s = doc::story_make_mut(d.stories[StoryId(id)]);
+    s.text += more;
+    s.chars.front().len = s.text.size();
+    ++s.rev;
+    return before;
+  }
+
+  ComposedStoryRef get(std::uint64_t id, std::optional<std::uint64_t> page = std::nullopt) {
+    return compose_story_cached(*cache, d, StoryId(id), page);
+  }
+};
+
+TEST(CompositionCache, UnchangedStoryGivesTheSameSharedComposition) {
+  Fixture f;
+  f.story(5, "Hello", {f.frame(0, 5)});
+  ComposedStoryRef a = f.get(5);
+  ComposedStoryRef b = f.get(5);
+  EXPECT_EQ(a.get(), b.get());
+  EXPECT_EQ(a->story, 5u);
+  ASSERT_EQ(a->frames.size(), 1u);
+}
+
+TEST(CompositionCache, MissingStoryIsEmptyAndNotStored) {
+  Fixture f;
+  ComposedStoryRef a = f.get(99);
+  EXPECT_EQ(a->story, 99u);
+  EXPECT_TRUE(a->frames.empty());
+  EXPECT_TRUE(f.cache->stories.empty());
+  EXPECT_FALSE(peek_composed_story(*f.cache, f.d, StoryId(99)));
+}
+
+TEST(CompositionCache, AnEditComposesAgainAndKeepsThePreviousForOlderSnapshots) {
+  Fixture f;
+  f.story(5, "Hello", {f.frame(0, 5)});
+  ComposedStoryRef old = f.get(5);
+  doc::Document before = f.type_into(5, " world");
+  ComposedStoryRef now = f.get(5);
+  EXPECT_NE(old.get(), now.get());
+  EXPECT_EQ(now->text_length, 11u);
+
+  // The renderer still finds what it drew for the older snapshot.
+  auto seen = peek_composed_story(*f.cache, before, StoryId(5));
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->get(), old.get());
+  auto current = peek_composed_story(*f.cache, f.d, StoryId(5));
+  ASSERT_TRUE(current);
+  EXPECT_EQ(current->get(), now.get());
+}
+
+TEST(CompositionCache, ParentPageStoryHasOneEntryPerPage) {
+  Fixture f;
+  f.story(7, "Header", {f.frame(0, 7, /*parent=*/true)});
+  ComposedStoryRef p3 = f.get(7, 2);
+  ComposedStoryRef p4 = f.get(7, 3);
+  EXPECT_NE(p3.get(), p4.get());
+  EXPECT_EQ(f.get(7, 2).get(), p3.get());
+  EXPECT_EQ(f.get(7, 3).get(), p4.get());
+  EXPECT_EQ(f.cache->stories.size(), 2u);
+
+  if (f.d.sections.empty()) f.d.sections.push_back(doc::Section{});
+  f.d.sections.front().prefix = "B-";
+  EXPECT_NE(f.get(7, 2).get(), p3.get());
+  EXPECT_NE(f.get(7, 3).get(), p4.get());
+}
+
+TEST(CompositionCache, WrapObjectsInvalidateOnlyStoriesOnTheirSpread) {
+  Fixture f;
+  f.story(5, "Text", {f.frame(0, 5)});
+  const std::uint64_t near = f.wrap_shape(0);
+  const std::uint64_t far = f.wrap_shape(1);
+  ComposedStoryRef a = f.get(5);
+
+  doc::Document snapshot = f.d;  // as after a command: records shared
+  doc::item_make_mut(f.d.spreads.at(1).mut().items.back()).xf = Transform::translate(5, 5);
+  ASSERT_EQ(f.d.spreads.at(1)->items.back()->id.value, far);
+  EXPECT_EQ(f.get(5).get(), a.get());
+
+  snapshot = f.d;
+  doc::item_make_mut(f.d.spreads.at(0).mut().items.back()).xf = Transform::translate(5, 5);
+  ASSERT_EQ(f.d.spreads.at(0)->items.back()->id.value, near);
+  EXPECT_NE(f.get(5).get(), a.get());
+}
+
+TEST(CompositionCache, HidingAConditionInvalidatesEveryStory) {
+  Fixture f;
+  f.story(5, "Text", {f.frame(0, 5)});
+  f.story(6, "More", {f.frame(1, 6)});
+  f.d.conditions.push_back(doc::Condition{"Draft", {}, true});
+  ComposedStoryRef a = f.get(5), b = f.get(6);
+  EXPECT_EQ(f.get(5).get(), a.get());
+  f.d.conditions.front().visible = false;
+  EXPECT_NE(f.get(5).get(), a.get());
+  EXPECT_NE(f.get(6).get(), b.get());
+}
+
+TEST(CompositionCache, OnlyStoriesWithCrossReferencesFollowOtherStories) {
+  Fixture f;
+  f.story(5, "See \xEE\x80\x8C", {f.frame(0, 5)});
+  doc::story_make_mut(f.d.stories[StoryId(5)]).xrefs.push_back(Shared<doc::CrossRef>(doc::CrossRef{1, "Page"}));
+  f.story(6, "Plain", {f.frame(1, 6)});
+  f.story(8, "Other", {f.frame(2, 8)});
+  int built = 0;
+  f.cache->build_anchor_pages = [&](const doc::Document&, const StoryComposer&) -> Rc<AnchorPageMap> {
+    ++built;
+    return nullptr;
+  };
+  ComposedStoryRef with = f.get(5), without = f.get(6);
+  EXPECT_EQ(built, 1);
+  EXPECT_EQ(f.get(5).get(), with.get());
+  EXPECT_EQ(built, 1);  // the map is kept under the document's fingerprint
+
+  f.type_into(8, "!");
+  EXPECT_NE(f.get(5).get(), with.get());
+  EXPECT_EQ(built, 2);
+  EXPECT_EQ(f.get(6).get(), without.get());
+}
+
+TEST(CompositionCache, SweepDropsEntriesNotUsedRecently) {
+  Fixture f;
+  const std::uint64_t full = kCacheSweepThreshold + 1;
+  for (std::uint64_t id = 1; id <= full + 1; ++id) f.story(id, "", {});
+  for (std::uint64_t id = 1; id <= full; ++id) f.get(id);
+  ASSERT_EQ(f.cache->stories.size(), full);
+  ComposedStoryRef recent = f.get(full);
+  f.get(full + 1);  // a miss: the insertion sweeps
+  EXPECT_FALSE(f.cache->stories.contains(StoryMapKey{1, std::nullopt}));
+  EXPECT_TRUE(f.cache->stories.contains(StoryMapKey{full, std::nullopt}));
+  EXPECT_TRUE(f.cache->stories.contains(StoryMapKey{full + 1, std::nullopt}));
+  EXPECT_LE(f.cache->stories.size(), kCacheKeepRecent + 1);
+  EXPECT_EQ(f.get(full).get(), recent.get());
+}
+
+TEST(CompositionCache, FingerprintFollowsStoriesSpreadsAndStyles) {
+  Fixture f;
+  f.story(5, "Text", {f.frame(0, 5)});
+  const std::uint64_t a = document_fingerprint(f.d);
+  EXPECT_EQ(document_fingerprint(f.d), a);
+  doc::Document copy = f.d;
+  EXPECT_EQ(document_fingerprint(copy), a);  // a snapshot shares every record
+  f.type_into(5, "!");
+  EXPECT_NE(document_fingerprint(f.d), a);
+  const std::uint64_t b = document_fingerprint(f.d);
+  doc::Document before = f.d;
+  f.d.spreads.at(1).mut().allow_shuffle = false;
+  EXPECT_NE(document_fingerprint(f.d), b);
+}
+
+// ---- changed frames ----
+
+ComposedFrame frame_with_line(std::uint64_t id, double glyph_x) {
+  ComposedFrame f;
+  f.frame_id = id;
+  ComposedLine l;
+  l.start = 0;
+  l.end = 1;
+  l.baseline = 12;
+  PlacedGlyph g;
+  g.x = glyph_x;
+  g.glyph_id = 4;
+  g.text_length = 1;
+  l.glyphs.push_back(g);
+  f.lines.push_back(l);
+  return f;
+}
+
+TEST(ChangedFrames, NamesFramesThatDifferAppearOrDisappear) {
+  ComposedStory a;
+  a.frames = {frame_with_line(1, 0), frame_with_line(2, 0), frame_with_line(3, 0)};
+  EXPECT_TRUE(changed_frames(a, a).empty());
+
+  ComposedStory b = a;
+  b.frames[1].lines[0].glyphs[0].x = 1e-10;  // within tolerance
+  EXPECT_TRUE(changed_frames(a, b).empty());
+  b.frames[1].lines[0].glyphs[0].x = 0.5;
+  EXPECT_EQ(changed_frames(a, b), (std::vector<std::uint64_t>{2}));
+
+  ComposedStory c = a;
+  c.frames.pop_back();
+  c.frames.push_back(frame_with_line(4, 0));
+  EXPECT_EQ(changed_frames(a, c), (std::vector<std::uint64_t>{4, 3}));
+
+  ComposedStory with_table = a;
+  with_table.frames[0].tables.push_back(nullptr);
+  EXPECT_EQ(changed_frames(with_table, with_table), (std::vector<std::uint64_t>{1}));
+
+  ComposedStory restyled = a;
+  restyled.styles.push_back(GlyphStyle{});
+  EXPECT_EQ(changed_frames(a, restyled), (std::vector<std::uint64_t>{1, 2, 3}));
+
+  ComposedStory shaded = a;
+  shaded.frames[2].rects.push_back(ColorRect{"Red", {0, 0, 1, 1}, 1});
+  EXPECT_EQ(changed_frames(a, shaded), (std::vector<std::uint64_t>{3}));
+}
+
+}  // namespace
+}  // namespace qw::compose
