@@ -15,6 +15,7 @@
 
 #include "qw/compose/balance_limits.hpp"
 #include "qw/compose/composed_story.hpp"
+#include "qw/compose/composer_state.hpp"
 
 namespace qw::compose {
 
@@ -40,16 +41,6 @@ struct ParagraphPlacement {
 ParagraphPlacement table_paragraph_placement(std::uint64_t start_frame, std::uint64_t start_column,
                                              std::uint64_t end_frame, std::uint64_t end_column,
                                              bool started_at_top);
-
-// Per-paragraph flags of one composition run, one per paragraph of the
-// story. A rollback to paragraph p clears those of the paragraphs after p.
-struct ParagraphFlags {
-  bool spans = false;   // the paragraph spans columns
-  bool splits = false;  // the paragraph splits its column
-  bool start_in_next_column = false;           // set by a keep decision
-  std::optional<std::uint64_t> break_after_lines;  // break to a new column after that many lines
-  bool operator==(const ParagraphFlags&) const = default;
-};
 
 // The resolved keep attributes of one paragraph.
 struct KeepSettings {

@@ -13,6 +13,7 @@
 
 #include "qw/base/shared.hpp"
 #include "qw/compose/composed_story.hpp"
+#include "qw/compose/notes.hpp"
 #include "qw/doc/document.hpp"
 
 namespace qw::compose {
@@ -47,23 +48,6 @@ using RunningHeaderValues = VariableContext;
 // The texts of all the document's variables for one page, in
 // `textVariables` order.
 using VariableValues = std::vector<std::string>;
-
-// Composes a story (through the composition cache).
-using ComposeStoryFn = std::function<ComposedStoryRef(std::uint64_t story_id)>;
-
-// Where a story offset lands: the absolute page under the centre of the
-// frame holding it, and the offset's position on that page in tenths of a
-// point (rounded toward zero).
-struct OffsetPage {
-  std::uint64_t page = 0;
-  std::int64_t y = 0;
-  std::int64_t x = 0;
-  bool operator==(const OffsetPage&) const = default;
-};
-
-// None when the offset is not set in a frame on a document page.
-std::optional<OffsetPage> locate_offset_page(const doc::Document& document, const ComposedStory& composed,
-                                             std::uint64_t offset);
 
 using LocateOffsetFn =
     std::function<std::optional<OffsetPage>(const doc::Document&, const ComposedStory&, std::uint64_t offset)>;
