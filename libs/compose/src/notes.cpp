@@ -465,7 +465,7 @@ std::optional<InnerCaret> footnote_caret(const ComposedStory& story, std::uint64
 }
 
 std::optional<NoteHit> hit_test_footnotes(const ComposedStory& story, std::size_t frame, Point p,
-                                          const LocateOffsetFn& locate) {
+                                          const OffsetAtPointFn& locate) {
   if (frame >= story.frames.size()) return std::nullopt;
   for (const Rc<PlacedNote>& note : story.frames[frame].notes) {
     if (!note) continue;

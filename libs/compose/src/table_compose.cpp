@@ -556,7 +556,7 @@ bool compose_table_in_story(const doc::Document& d, const doc::Table& table, std
 }
 
 std::optional<CellHit> hit_test_table_cell(const ComposedStory& story, std::size_t frame, Point p,
-                                           const LocateOffsetFn& locate) {
+                                           const OffsetAtPointFn& locate) {
   if (frame >= story.frames.size()) return std::nullopt;
   for (const Rc<PlacedTable>& table : story.frames[frame].tables) {
     if (!table || !(table->left <= p.x && p.x < table->right && table->top <= p.y && p.y < table->bottom)) continue;

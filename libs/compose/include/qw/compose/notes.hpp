@@ -215,13 +215,13 @@ std::optional<InnerCaret> footnote_caret(const ComposedStory& story, std::uint64
 
 // Finds the offset in composed text (a note body, a cell's text) nearest
 // to a point in that text's frame coordinates.
-using LocateOffsetFn = std::function<std::optional<std::uint64_t>(const ComposedStory&, Point)>;
+using OffsetAtPointFn = std::function<std::optional<std::uint64_t>(const ComposedStory&, Point)>;
 struct NoteHit {
   std::uint64_t footnote_id = 0;
   std::uint64_t offset = 0;
   bool operator==(const NoteHit&) const = default;
 };
 std::optional<NoteHit> hit_test_footnotes(const ComposedStory& story, std::size_t frame, Point point,
-                                          const LocateOffsetFn& locate);
+                                          const OffsetAtPointFn& locate);
 
 }  // namespace qw::compose

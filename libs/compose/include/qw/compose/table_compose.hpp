@@ -120,7 +120,7 @@ struct CellHit {
   bool operator==(const CellHit&) const = default;
 };
 std::optional<CellHit> hit_test_table_cell(const ComposedStory& story, std::size_t frame, Point point,
-                                           const LocateOffsetFn& locate);
+                                           const OffsetAtPointFn& locate);
 
 // The caret at `offset` in the text of cell (row, column) of a table; a
 // header or footer cell is found where it is first placed, not where it is
