@@ -1,0 +1,26 @@
+#pragma once
+// The rows that the inspection queries return: the pages, parent spreads
+// and stories of "document.inspect" and the open documents of
+// "document.list". Each builder reads the document or the engine and
+// changes neither; rows are built fresh on every call.
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/doc/document.hpp"
+#include "qw/engine/engine.hpp"
+
+namespace qw::engine {
+
+// {bounds, columns, index, margins, name, parent, side} per page of the
+// spread; `first_index` is the absolute index of its first page.
+std::vector<json::Value> page_rows(const doc::Document& doc, const doc::Spread& spread, std::size_t first_index);
+// {id, items (a count), label} per parent spread.
+std::vector<json::Value> parent_spread_rows(const doc::Document& doc);
+// {frames, id, length, lines, overset, paragraphs, preview} per story in
+// ascending id; lines and overset come from composing the story through its
+// frame chain as drawing does.
+std::vector<json::Value> story_rows(const doc::Document& doc);
+// {active, dirty, index, title} per open document.
+std::vector<json::Value> document_rows(const Engine& engine);
+
+}  // namespace qw::engine
