@@ -1,10 +1,268 @@
 #include "qw/render/placed_graphic.hpp"
 
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "cairo_support.hpp"
+#include "qw/color/engine.hpp"
+#include "qw/doc/document.hpp"
+#include "qw/render/image_cache.hpp"
+
 namespace qw::render {
+namespace {
 
-void draw_placed_graphic(cairo_t*, const PaintParams&, const doc::Graphic&,
-                         std::span<const std::string>) {}
+// ---- rasters converted for plate mode ----
 
-PlateCacheStats plate_image_cache_stats() { return {}; }
+constexpr std::uint64_t kPlateCacheBudget = 67108864;  // 8 bytes a pixel
+constexpr std::uint64_t kPlateUncachedPixels = 8388608;
+
+struct PlateImageCache {
+  std::mutex mutex;
+  std::optional<color::ColorSettings> key;
+  struct Entry {
+    PixmapRef source;  // keeps the identity of the key alive
+    PixmapRef converted;
+  };
+  std::map<std::pair<const images::Pixmap*, std::uint8_t>, Entry> entries;
+  std::uint64_t total = 0;
+
+  void clear_locked() {
+    entries.clear();
+    key.reset();
+    total = 0;
+  }
+};
+
+PlateImageCache& plate_cache() {
+  static PlateImageCache cache;
+  return cache;
+}
+
+PixmapRef plate_copy(const PixmapRef& source, std::uint8_t plate) {
+  PlateImageCache& cache = plate_cache();
+  const color::ColorSettings settings = color::get_color_settings();
+  const auto id = std::make_pair(source.get(), plate);
+  {
+    std::lock_guard lock(cache.mutex);
+    if (cache.key && *cache.key != settings) {
+      cache.clear_locked();
+    } else if (auto it = cache.entries.find(id); it != cache.entries.end()) {
+      return it->second.converted;
+    }
+  }
+  images::Pixmap converted;
+  converted.width = source->width;
+  converted.height = source->height;
+  converted.pixels.resize(source->pixels.size());
+  convert_pixels_to_plate(source->pixels, converted.pixels, *rgb_to_cmyk_table(), plate);
+  auto shared = std::make_shared<const images::Pixmap>(std::move(converted));
+  const std::uint64_t pixels = std::uint64_t{source->width} * source->height;
+  if (pixels > kPlateUncachedPixels) return shared;
+  std::lock_guard lock(cache.mutex);
+  if (!cache.key || *cache.key != settings) {
+    cache.clear_locked();
+    cache.key = settings;
+  }
+  const std::uint64_t cost = 8 * pixels;
+  if (cache.total + cost > kPlateCacheBudget) {
+    cache.entries.clear();
+    cache.total = 0;
+  }
+  auto [it, inserted] = cache.entries.insert_or_assign(id, PlateImageCache::Entry{source, shared});
+  if (inserted) cache.total += cost;
+  return shared;
+}
+
+// ---- rasters as cairo surfaces ----
+
+// Cairo wants native-endian premultiplied ARGB; the conversion is kept for
+// the rasters drawn lately, so that the tiles of a picture and redraws do
+// not convert again. Image surfaces are only read while drawn, from any
+// thread.
+constexpr std::uint64_t kSurfaceBudget = 268435456;
+
+struct SurfaceCache {
+  std::mutex mutex;
+  struct Entry {
+    std::weak_ptr<const images::Pixmap> source;
+    cairo_surface_t* surface = nullptr;
+    std::uint64_t bytes = 0;
+    std::uint64_t stamp = 0;
+  };
+  std::map<const images::Pixmap*, Entry> entries;
+  std::uint64_t total = 0, clock = 0;
+
+  ~SurfaceCache() {
+    for (auto& [k, e] : entries) cairo_surface_destroy(e.surface);
+  }
+};
+
+SurfaceCache& surface_cache() {
+  static SurfaceCache cache;
+  return cache;
+}
+
+cairo_surface_t* make_surface(const images::Pixmap& pixmap) {
+  const int w = static_cast<int>(pixmap.width), h = static_cast<int>(pixmap.height);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  const std::size_t available = pixmap.pixels.size() / 4;
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * w + x;
+      if (i >= available) {
+        row[x] = 0;
+        continue;
+      }
+      const std::uint8_t* p = &pixmap.pixels[i * 4];
+      row[x] = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) |
+               (std::uint32_t{p[1]} << 8) | p[2];
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  return s;
+}
+
+// A new reference to the surface of `pixmap`; the caller destroys it.
+cairo_surface_t* surface_for(const PixmapRef& pixmap) {
+  SurfaceCache& cache = surface_cache();
+  {
+    std::lock_guard lock(cache.mutex);
+    auto it = cache.entries.find(pixmap.get());
+    if (it != cache.entries.end()) {
+      if (it->second.source.lock() == pixmap) {
+        it->second.stamp = ++cache.clock;
+        return cairo_surface_reference(it->second.surface);
+      }
+      cache.total -= it->second.bytes;
+      cairo_surface_destroy(it->second.surface);
+      cache.entries.erase(it);
+    }
+  }
+  cairo_surface_t* made = make_surface(*pixmap);
+  if (!made) return nullptr;
+  const std::uint64_t bytes = std::uint64_t{pixmap->width} * pixmap->height * 4;
+  std::lock_guard lock(cache.mutex);
+  auto [it, inserted] = cache.entries.try_emplace(pixmap.get());
+  if (!inserted) {
+    // Another thread made it meanwhile: use the one in the cache.
+    cairo_surface_destroy(made);
+    return cairo_surface_reference(it->second.surface);
+  }
+  it->second = {pixmap, made, bytes, ++cache.clock};
+  cache.total += bytes;
+  while (cache.total > kSurfaceBudget && cache.entries.size() > 1) {
+    auto oldest = cache.entries.end();
+    for (auto e = cache.entries.begin(); e != cache.entries.end(); ++e)
+      if (e->first != pixmap.get() && (oldest == cache.entries.end() || e->second.stamp < oldest->second.stamp))
+        oldest = e;
+    if (oldest == cache.entries.end()) break;
+    cache.total -= oldest->second.bytes;
+    cairo_surface_destroy(oldest->second.surface);
+    cache.entries.erase(oldest);
+  }
+  return cairo_surface_reference(made);
+}
+
+void fill_rect(cairo_t* cr, const DrawColor& color, double w, double h) {
+  set_source_color(cr, color);
+  cairo_rectangle(cr, 0, 0, w, h);
+  cairo_fill(cr);
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+void draw_placed_graphic(cairo_t* cr, const PaintParams& params, const doc::Graphic& graphic,
+                         std::span<const std::string> hidden_pdf_layers) {
+  if (!params.doc) return;
+  const auto found = params.doc->assets.find(graphic.asset);
+  if (found == params.doc->assets.end()) return;
+  const doc::Asset& asset = *found->second;
+  const double w = graphic.size.width, h = graphic.size.height;
+
+  cairo_save(cr);
+  const cairo_matrix_t content = detail::to_cairo(graphic.xf);
+  cairo_transform(cr, &content);
+  const Transform m = detail::current_matrix(cr);
+  const RenderOptions defaults;
+  const RenderOptions& options = params.options ? *params.options : defaults;
+
+  if (asset.mime.size() >= 6 && (starts_with(asset.mime, "video/") || starts_with(asset.mime, "audio/"))) {
+    fill_rect(cr, packed_rgb_to_paint(0x343030, 255, params.modes), w, h);
+    const double cx = w / 2, cy = h / 2, s = 0.18 * std::min(w, h);
+    set_source_color(cr, packed_rgb_to_paint(0xebebeb, 255, params.modes));
+    cairo_move_to(cr, cx - 0.6 * s, cy - s);
+    cairo_line_to(cr, cx + s, cy);
+    cairo_line_to(cr, cx - 0.6 * s, cy + s);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return;
+  }
+  if (options.quality == DisplayQuality::kFast) {
+    fill_rect(cr, packed_rgb_to_paint(0xb2b2b2, 255, params.modes), w, h);
+    cairo_restore(cr);
+    return;
+  }
+
+  double density = std::sqrt(std::abs(m.determinant()));
+  if (options.quality == DisplayQuality::kTypical) density = std::min(density, 1.0);
+
+  // Switching layers of a placed PDF needs the PDF rewritten; until that
+  // service exists the graphic shows with all its layers.
+  (void)hidden_pdf_layers;
+  const doc::AssetBytes& bytes = asset.data;
+
+  PixmapRef pixmap =
+      decoded_image_cache().image_for_resolution(bytes, asset.page.value_or(0), w, density);
+  if (!pixmap) {
+    cairo_restore(cr);
+    return;
+  }
+  if (params.modes.plate_mode) pixmap = plate_copy(pixmap, params.modes.plate);
+  cairo_surface_t* surface = surface_for(pixmap);
+  if (!surface) {
+    cairo_restore(cr);
+    return;
+  }
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+  const double pw = pixmap->width ? pixmap->width : 1, ph = pixmap->height ? pixmap->height : 1;
+  // Pattern space is the raster's pixels: content units × raster / size.
+  cairo_matrix_t pm;
+  cairo_matrix_init_scale(&pm, pw / (w != 0 ? w : 1), ph / (h != 0 ? h : 1));
+  cairo_pattern_set_matrix(pattern, &pm);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+  cairo_set_source(cr, pattern);
+  cairo_rectangle(cr, 0, 0, w, h);
+  cairo_fill(cr);
+  cairo_pattern_destroy(pattern);
+  cairo_surface_destroy(surface);
+  cairo_restore(cr);
+}
+
+PlateCacheStats plate_image_cache_stats() {
+  PlateImageCache& cache = plate_cache();
+  std::lock_guard lock(cache.mutex);
+  return {cache.entries.size(), cache.total};
+}
 
 }  // namespace qw::render

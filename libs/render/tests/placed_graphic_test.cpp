@@ -1,0 +1,118 @@
+#include "qw/render/placed_graphic.hpp"
+
+#include <gtest/gtest.h>
+
+#include "paint_fixture.hpp"
+#include "qw/images/placed.hpp"
+
+namespace qw::render {
+namespace {
+
+using testing::Canvas;
+using testing::Rgba;
+
+// A 2 × 2 PNG: red, green / blue, white.
+doc::AssetBytes quadrant_png() {
+  images::Pixmap p;
+  p.width = p.height = 2;
+  p.pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  auto png = images::encode_pixmap_png(p);
+  EXPECT_TRUE(png.has_value());
+  return doc::AssetBytes(png.value_or(std::vector<std::uint8_t>{}));
+}
+
+struct GraphicFixture {
+  doc::Document doc = testing::paint_document();
+  RenderOptions options;
+  Canvas c;
+  explicit GraphicFixture(int w = 120, int h = 120) : c(w, h) {}
+
+  void add_asset(doc::AssetId id, std::string mime, doc::AssetBytes bytes) {
+    doc::Asset a;
+    a.id = id;
+    a.mime = std::move(mime);
+    a.data = std::move(bytes);
+    doc.assets.emplace(id, doc::AssetRef(std::move(a)));
+  }
+  void draw(const doc::Graphic& g) {
+    const PaintParams p = make_paint_params(doc, options, Transform{}, c.width, c.height);
+    draw_placed_graphic(c.cr, p, g);
+  }
+};
+
+doc::Graphic graphic(doc::AssetId id, double w, double h, Transform xf = {}) {
+  doc::Graphic g;
+  g.asset = id;
+  g.size = {w, h};
+  g.xf = xf;
+  return g;
+}
+
+TEST(PlacedGraphic, MissingAssetDrawsNothing) {
+  GraphicFixture f;
+  f.draw(graphic(7, 50, 50));
+  EXPECT_EQ(f.c.ink_bounds()[0], -1);
+}
+
+TEST(PlacedGraphic, ImagesArePlacedByTheirTransformAndSize) {
+  GraphicFixture f;
+  f.add_asset(1, "image/png", quadrant_png());
+  // Content of 2 × 2 units scaled by 40 and moved to (10, 20).
+  f.draw(graphic(1, 2, 2, Transform{40, 0, 0, 40, 10, 20}));
+  EXPECT_EQ(f.c.at(15, 25), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(f.c.at(85, 25), (Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(f.c.at(15, 95), (Rgba{0, 0, 255, 255}));
+  EXPECT_EQ(f.c.at(85, 95), (Rgba{255, 255, 255, 255}));
+  EXPECT_EQ(f.c.ink_bounds(), (std::array<int, 4>{10, 20, 89, 99}));
+}
+
+TEST(PlacedGraphic, UndecodableBytesDrawNothing) {
+  GraphicFixture f;
+  f.add_asset(1, "image/png", doc::AssetBytes(std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
+  f.draw(graphic(1, 50, 50));
+  EXPECT_EQ(f.c.ink_bounds()[0], -1);
+}
+
+TEST(PlacedGraphic, MediaPlaceholderAndFastQualityBox) {
+  for (auto quality : {DisplayQuality::kFast, DisplayQuality::kHigh}) {
+    GraphicFixture f(200, 100);
+    f.options.quality = quality;
+    f.add_asset(1, "video/mp4", doc::AssetBytes(std::vector<std::uint8_t>{0}));
+    f.draw(graphic(1, 200, 100));
+    // The triangle (89.2, 32), (118, 50), (89.2, 68) on the dark box.
+    EXPECT_EQ(f.c.at(100, 50), (Rgba{235, 235, 235, 255}));
+    EXPECT_EQ(f.c.at(88, 50), (Rgba{48, 48, 52, 255}));
+    EXPECT_EQ(f.c.at(119, 50), (Rgba{48, 48, 52, 255}));
+    EXPECT_EQ(f.c.at(91, 31), (Rgba{48, 48, 52, 255}));
+    EXPECT_EQ(f.c.at(91, 34), (Rgba{235, 235, 235, 255}));
+  }
+  GraphicFixture f;
+  f.options.quality = DisplayQuality::kFast;
+  f.add_asset(1, "image/png", quadrant_png());
+  f.draw(graphic(1, 30, 20));
+  EXPECT_EQ(f.c.at(15, 10), (Rgba{178, 178, 178, 255}));
+  EXPECT_EQ(f.c.ink_bounds(), (std::array<int, 4>{0, 0, 29, 19}));
+}
+
+TEST(PlacedGraphic, PlateModeConvertsAndCachesPerPlate) {
+  GraphicFixture f;
+  f.options.plate_mode = true;
+  f.add_asset(1, "image/png", quadrant_png());
+  const PlateCacheStats before = plate_image_cache_stats();
+  for (std::uint8_t plate : {3, 1}) {
+    f.options.plate = plate;
+    f.draw(graphic(1, 2, 2, Transform{40, 0, 0, 40, 10, 20}));
+    const Rgba red = f.c.at(15, 25);
+    EXPECT_EQ(red[0], red[1]);  // a plate is grey
+    EXPECT_EQ(red[1], red[2]);
+    // White paper carries no ink on any plate.
+    EXPECT_EQ(f.c.at(85, 95), (Rgba{255, 255, 255, 255}));
+    if (plate == 1) EXPECT_LT(red[0], 60);  // red is mostly magenta
+  }
+  const PlateCacheStats after = plate_image_cache_stats();
+  EXPECT_EQ(after.entries, before.entries + 2);
+  EXPECT_EQ(after.bytes, before.bytes + 2 * 8 * 4);
+}
+
+}  // namespace
+}  // namespace qw::render
