@@ -14,9 +14,12 @@
 #include "qw/base/utf8.hpp"
 #include "qw/compose/columns.hpp"
 #include "qw/compose/composer_state.hpp"
+#include "qw/compose/keeps.hpp"
 #include "qw/compose/line_place.hpp"
 #include "qw/compose/line_set.hpp"
+#include "qw/compose/notes.hpp"
 #include "qw/compose/paragraph_prep.hpp"
+#include "qw/compose/table_compose.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
@@ -31,13 +34,20 @@ using SpanKind = doc::SpanColumns::Kind;
 struct ParagraphShape {
   doc::SpanColumns span;
   SplitParams split;
+  KeepSettings keeps;
 };
 
 class Composer {
  public:
   Composer(const doc::Document& d, const doc::Story& story, std::span<const FrameSlot> slots,
            const ComposeOptions& options, fonts::FontDatabase& fonts)
-      : d_(d), story_(story), slots_(slots), options_(options), prep_(make_story_prep(d, story, fonts)) {}
+      : d_(d),
+        story_(story),
+        slots_(slots),
+        options_(options),
+        fonts_(fonts),
+        prep_(make_story_prep(d, story, fonts)),
+        notes_(make_note_context(d, story)) {}
 
   ComposedStory run();
 
@@ -58,7 +68,13 @@ class Composer {
   Box column_rect(const ParagraphShape& shape) const;
 
   // ---- paragraphs ----
-  void compose_paragraph(std::size_t p);
+  // Each returns the paragraph to go on with when composition must restart
+  // at an earlier one.
+  std::optional<std::size_t> compose_paragraph(std::size_t p);
+  std::optional<std::size_t> compose_table_paragraph(std::size_t p, const doc::Table& table,
+                                                     const doc::ResolvedParagraph& resolved, BreakKind before);
+  std::optional<std::size_t> balance_failed();
+  void rollback(std::size_t p);
   void open_regions(std::size_t p, const ParagraphShape& shape);
   void close_split_region();
   void finish();
@@ -67,7 +83,14 @@ class Composer {
   const doc::Story& story_;
   std::span<const FrameSlot> slots_;
   const ComposeOptions& options_;
+  fonts::FontDatabase& fonts_;
   StoryPrep prep_;
+  NoteContext notes_;
+  std::vector<NoteState> note_snapshots_;
+  std::vector<ParagraphPlacement> placements_;
+  BalanceRun balance_;
+  SpanBalanceLimits column_limits_;  // the live lists; every paragraph start takes them again
+  SplitBalanceLimits split_limits_;
 
   std::vector<ComposedFrame> frames_;
   std::vector<std::size_t> columns_per_frame_;
@@ -248,7 +271,74 @@ void Composer::close_split_region() {
   }
 }
 
-void Composer::compose_paragraph(std::size_t p) {
+void Composer::rollback(std::size_t p) {
+  rollback_to_paragraph(p, snapshots_, frames_, overset_, st_, counter_, flags_);
+  if (p < note_snapshots_.size()) restore_note_state(notes_, note_snapshots_[p]);
+  if (placements_.size() > p) placements_.resize(p);
+}
+
+// The span trial in force failed: the search takes its next step.
+std::optional<std::size_t> Composer::balance_failed() {
+  const BalanceOutcome o = span_balance_failed(balance_, column_limits_);
+  if (!o.rollback) return std::nullopt;
+  rollback(o.paragraph);
+  return o.paragraph;
+}
+
+std::optional<std::size_t> Composer::compose_table_paragraph(std::size_t p, const doc::Table& table,
+                                                             const doc::ResolvedParagraph& resolved,
+                                                             BreakKind before) {
+  const std::uint64_t start = ranges_[p].first, end = ranges_[p].second;
+  advance(before != BreakKind::kNone ? before : static_cast<BreakKind>(resolved.para.start_paragraph), p);
+  const std::uint64_t marker = doc::find_marker_in(story_.text, doc::kTableMarker, start, end).value_or(start);
+  const std::size_t start_frame = st_.frame, start_column = st_.column;
+  const bool at_top = !st_.has_content;
+
+  TablePosition pos;
+  pos.frame = st_.frame;
+  pos.column = st_.column;
+  pos.has_content = st_.has_content;
+  pos.last_baseline = st_.last_baseline;
+  pos.last_descent = st_.last_descent;
+  pos.pending_space = st_.pending_space;
+  ColumnLimitFn limit;
+  if (notes_.active)
+    limit = [this](std::size_t frame, std::size_t column) -> std::optional<double> {
+      if (frame >= frames_.size() || frames_[frame].columns.empty()) return std::nullopt;
+      const std::vector<Box>& cols = frames_[frame].columns;
+      const double width = note_width(notes_, cols, column);
+      const double room =
+          notes_height_in_column(notes_, d_, frame, column, {}, width, slots_[frame], options_, fonts_);
+      return cols[std::min(column, cols.size() - 1)].y1 - room;
+    };
+  const bool fitted =
+      compose_table_in_story(d_, table, marker, p, resolved, slots_, pos, frames_, options_, fonts_, limit);
+  if (pos.frame != st_.frame) {
+    st_.span_region.reset();
+    st_.row_start = RowStart{p, 0};
+  }
+  st_.frame = pos.frame;
+  st_.column = pos.column;
+  st_.has_content = pos.has_content;
+  st_.last_baseline = pos.last_baseline;
+  st_.last_descent = pos.last_descent;
+  st_.last_model_offset = 0;
+  st_.pending_space = pos.pending_space;
+  if (!fitted) {
+    if (span_trial_active(balance_)) return balance_failed();
+    overset_ = start;
+    return std::nullopt;
+  }
+  placements_.push_back(table_paragraph_placement(start_frame, start_column, st_.frame, st_.column, at_top));
+  st_.list_counter = 0;
+  st_.pending_space += resolved.para.space_after;
+  return std::nullopt;
+}
+
+std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
+  // Snapshots of the position and of the notes before the paragraph.
+  st_.column_limits = column_limits_;
+  st_.split_limits = split_limits_;
   snapshots_.resize(p);
   ParagraphSnapshot frame_counts;
   frame_counts.frame = st_.frame;
@@ -259,13 +349,21 @@ void Composer::compose_paragraph(std::size_t p) {
   }
   frame_counts.counter = counter_;
   snapshots_.push_back({st_, frame_counts});
+  note_snapshots_.resize(p);
+  note_snapshots_.push_back(note_state(notes_));
+  placements_.resize(std::min(placements_.size(), p));
+
+  if (span_trial_passed_frame(balance_, st_.frame)) return balance_failed();
 
   const doc::ByteRange range = ranges_[p];
   const std::uint64_t start = range.first, end = range.second;
   const ParagraphShape& shape = shapes_[p];
   const bool spans = shape.span.kind == SpanKind::kSpan && shape.span.columns != 1;
+  flags_[p].spans = spans;
+  flags_[p].splits = shape.span.kind == SpanKind::kSplit;
 
-  doc::ResolvedParagraph resolved = doc::resolve_paragraph_attrs(*d_.styles, qw::at(story_.paras, p));
+  const doc::ParaFormat& format = qw::at(story_.paras, p);
+  doc::ResolvedParagraph resolved = doc::resolve_paragraph_attrs(*d_.styles, format);
 
   // The break asked for by the character that ended the previous paragraph.
   BreakKind before = BreakKind::kNone;
@@ -277,8 +375,10 @@ void Composer::compose_paragraph(std::size_t p) {
     before = break_kind_of(utf8::decode(story_.text, i));
   }
 
-  // Table paragraphs are composed as ordinary paragraphs until the table
-  // composer is wired in.
+  if (format.table) {
+    auto table = story_.tables.find(*format.table);
+    if (table != story_.tables.end()) return compose_table_paragraph(p, *table->second, resolved, before);
+  }
 
   ParagraphPlace place;
   place.index = p;
@@ -292,6 +392,15 @@ void Composer::compose_paragraph(std::size_t p) {
   place.page_number_text = options_.page_number_text;
   place.section_marker_text = options_.section_marker_text;
   if (p == 0) place.prefix_text = options_.prefix_text;
+  if (!story_.xrefs.empty())
+    place.xref_texts = cross_reference_texts(d_, story_, start, end, options_.anchor_pages.get());
+  if (notes_.active) {
+    std::optional<std::uint64_t> page;
+    if (st_.frame < slots_.size() && slots_[st_.frame].on_document_spread) page = slots_[st_.frame].page_index;
+    place.environment = [this, start, end, page](ShapeEnvironment& env) {
+      note_numbers_for_paragraph(notes_, d_, start, end, page, env);
+    };
+  }
   PreparedParagraph prepared = prepare_paragraph(prep_, place, std::move(resolved), st_.list_counter);
   const doc::ParaProps& para = prepared.attrs.para;
 
@@ -306,9 +415,36 @@ void Composer::compose_paragraph(std::size_t p) {
   }
   advance(static_cast<BreakKind>(para.start_paragraph), p);
   open_regions(p, shape);
+
+  // Balancing of the row of columns above a spanning paragraph.
+  if (spans && st_.frame < frames_.size()) {
+    const std::vector<ComposedLine>& lines = frames_[st_.frame].lines;
+    double bottom = -std::numeric_limits<double>::infinity();
+    for (std::size_t i = std::min(st_.row_start.frame_lines, lines.size()); i < lines.size(); ++i)
+      bottom = std::max(bottom, lines[i].baseline + lines[i].descent);
+    if (std::isfinite(bottom)) {
+      SpanArrival arrival;
+      arrival.frame = st_.frame;
+      arrival.row_start = st_.row_start.paragraph;
+      arrival.spanning_paragraph = p;
+      arrival.bottom = bottom;
+      const std::vector<Box>& cols = frames_[st_.frame].columns;
+      arrival.row_top = st_.span_region ? st_.span_region->baseline + st_.span_region->descent
+                                        : (cols.empty() ? 0.0 : cols.front().y0);
+      arrival.frame_columns = cols.size();
+      const BalanceOutcome o = balance_at_spanning_paragraph(arrival, balance_, column_limits_);
+      if (o.rollback) {
+        rollback(o.paragraph);
+        return o.paragraph;
+      }
+    }
+  }
+
   if (st_.has_content) st_.pending_space += para.space_before;
   st_.line_in_paragraph = 0;
   st_.forced_line_count = 0;
+  const std::size_t start_frame = st_.frame, start_column = st_.column;
+  const bool started_at_top = !st_.has_content;
 
   const std::vector<ShapedChar>& chars = prepared.chars;
   const std::span<const ShapedChar> all(chars);
@@ -322,6 +458,7 @@ void Composer::compose_paragraph(std::size_t p) {
   std::size_t pos = 0;  // first character not yet placed
   bool done = false;
   bool forced_seen = false;
+  std::size_t placed_here = 0;  // lines of the paragraph in this column since its last forced break
   while (st_.frame < slots_.size() && !done) {
     const FrameSlot& slot = slots_[st_.frame];
     ComposedFrame& frame = frames_[st_.frame];
@@ -359,6 +496,8 @@ void Composer::compose_paragraph(std::size_t p) {
     }
 
     bool rebreak = false;
+    bool refused_by_break_after = false;
+    std::size_t placed_in_pass = 0;
     std::size_t placed_to = pos;  // characters placed in this column
     for (std::size_t i = 0; i < breaks.size(); ++i) {
       LineBreak lb = breaks[i];
@@ -388,12 +527,6 @@ void Composer::compose_paragraph(std::size_t p) {
           x1 = fit.x1;
         }
       }
-      // Notes take no room until the note placement is wired in.
-      if (!line_fits(y, col.y1, 0)) break;
-      if (!st_.split_region && flags_[p].break_after_lines &&
-          st_.line_in_paragraph == *flags_[p].break_after_lines &&
-          st_.line_in_paragraph > st_.forced_line_count)
-        break;
 
       LineSetInput in;
       in.chars = all;
@@ -419,8 +552,32 @@ void Composer::compose_paragraph(std::size_t p) {
       in.fonts = &prep_.fonts;
       in.glyph_fallback = d_.settings.glyph_fallback;
       ComposedLine line = set_line(in);
-      if (line.drop_cap) drop_area = line.drop_cap;
-      else if (drop_area) line.drop_cap = drop_area;
+
+      // Room for the notes of the column, with this line's own unless it
+      // stands at the top of the column.
+      double note_room = 0;
+      std::vector<std::size_t> new_notes;
+      double note_column_width = 0;
+      if (notes_.active) {
+        for (std::size_t n : notes_in_line(notes_, line.glyphs))
+          if (!note_is_placed(notes_, n)) new_notes.push_back(n);
+        note_column_width = note_width(notes_, frame.columns, st_.column);
+        note_room = notes_height_in_column(notes_, d_, st_.frame, st_.column,
+                                           st_.has_content ? std::span<const std::size_t>(new_notes)
+                                                           : std::span<const std::size_t>(),
+                                           note_column_width, slot, options_, fonts_);
+      }
+      if (!line_fits(y, col.y1, note_room)) break;
+      if (!st_.split_region && flags_[p].break_after_lines &&
+          st_.line_in_paragraph == *flags_[p].break_after_lines && st_.line_in_paragraph > st_.forced_line_count) {
+        refused_by_break_after = true;
+        break;
+      }
+
+      if (line.drop_cap)
+        drop_area = line.drop_cap;
+      else if (drop_area)
+        line.drop_cap = drop_area;
       frame.lines.push_back(std::move(line));
 
       st_.has_content = true;
@@ -429,11 +586,26 @@ void Composer::compose_paragraph(std::size_t p) {
       st_.last_model_offset = m.model_offset;
       st_.pending_space = 0;
       ++st_.line_in_paragraph;
+      ++placed_in_pass;
+      ++placed_here;
       if (st_.split_region) {
         ++st_.split_region->lines;
         ++st_.split_region->sub_lines;
       }
       placed_to = lb.next;
+
+      if (!new_notes.empty()) {
+        for (std::size_t n : new_notes)
+          compose_note(notes_, d_, n, st_.frame, st_.column, slot, options_, note_column_width, fonts_);
+        const double height = notes_height_in_column(notes_, d_, st_.frame, st_.column, {}, note_column_width, slot,
+                                                     options_, fonts_);
+        if (notes_overflow_column(notes_, frame.lines, st_.frame, st_.column, frame.columns, height)) {
+          // The notes push into lines already set: the frame is set again.
+          const std::size_t q = frame.lines.front().paragraph;
+          rollback(q);
+          return q;
+        }
+      }
 
       // A break character inside the paragraph moves the rest on.
       if (lb.forced && lb.next > 0 && lb.next < chars.size()) {
@@ -442,26 +614,76 @@ void Composer::compose_paragraph(std::size_t p) {
           advance(kind, p);
           st_.forced_line_count = st_.line_in_paragraph;
           forced_seen = true;
+          placed_here = 0;
           rebreak = true;
           break;
         }
       }
     }
     pos = std::max(pos, placed_to);
-    if (pos >= chars.size() && (st_.line_in_paragraph > 0)) {
+    if (pos >= chars.size() && st_.line_in_paragraph > 0) {
       done = true;
       break;
     }
     if (rebreak) continue;
-    // The column is full.
+
+    // The column is full: the keep options may ask for an earlier break.
+    KeepQuery q;
+    q.paragraph = p;
+    q.frame = st_.frame;
+    q.column = st_.column;
+    q.start_frame = start_frame;
+    q.start_column = start_column;
+    q.started_at_top = started_at_top;
+    q.placed = placed_here;
+    q.lines_placed = st_.line_in_paragraph;
+    q.remaining = breaks.size() > placed_in_pass ? breaks.size() - placed_in_pass : 1;
+    q.forced_break = forced_seen;
+    q.keeps = shape.keeps;
+    q.budget_used_up = balance_.keep_restarts >= keep_restart_budget(ranges_.size(), balance_.span_restarts);
+    q.split_region_has_lines = st_.split_region && st_.split_region->lines > 0;
+    q.refused_by_break_after = refused_by_break_after;
+    const KeepAction action = decide_keep(q, placements_, flags_);
+    if (action.kind != KeepAction::Kind::kAdvance) {
+      apply_keep_action(action, flags_);
+      ++balance_.keep_restarts;
+      ++counter_;
+      rollback(action.paragraph);
+      return action.paragraph;
+    }
+    if (st_.split_region && st_.split_region->sub_column + 1 >= st_.split_region->params.count) {
+      const BalanceOutcome o = split_region_overflow(st_.frame, st_.column, st_.split_region->paragraph, balance_,
+                                                     split_limits_);
+      if (o.rollback) {
+        rollback(o.paragraph);
+        return o.paragraph;
+      }
+    }
     move_on_when_full(p, spans);
+    placed_here = 0;
   }
 
   if (!done) {
     // Out of frames.
+    if (span_trial_active(balance_)) return balance_failed();
     overset_ = st_.line_in_paragraph == 0 || pos >= chars.size() ? start : chars[pos].text_offset;
-    return;
+    return std::nullopt;
   }
+
+  ParagraphPlacement placement;
+  placement.start_frame = start_frame;
+  placement.start_column = start_column;
+  placement.end_frame = st_.frame;
+  placement.end_column = st_.column;
+  placement.line_count = st_.line_in_paragraph;
+  placement.last_piece_lines = st_.line_in_paragraph - st_.forced_line_count;
+  placement.keep_first = para.keep_first;
+  placement.keep_last = para.keep_last;
+  placement.keep_with_next = static_cast<std::int32_t>(std::min<std::uint32_t>(para.keep_with_next, INT32_MAX));
+  placement.started_at_top = started_at_top;
+  placement.keep_lines_together = para.keep_lines_together;
+  placement.keep_all_lines = para.keep_all_lines;
+  placements_.push_back(placement);
 
   if (spans && st_.frame < frames_.size()) {
     SpanRegion region;
@@ -475,9 +697,28 @@ void Composer::compose_paragraph(std::size_t p) {
     st_.row_start = RowStart{p + 1, region.frame_lines};
   }
   if (st_.split_region && (p + 1 >= shapes_.size() || shapes_[p + 1].span.kind != SpanKind::kSplit ||
-                           !(shapes_[p + 1].split == st_.split_region->params)))
+                           !(shapes_[p + 1].split == st_.split_region->params))) {
+    const SplitRegion r = *st_.split_region;
+    const double entry_bottom = r.has_content ? r.last_baseline + r.last_descent : column_rect(shape).y0;
     close_split_region();
+    if (st_.frame < frames_.size()) {
+      SplitClose close;
+      close.frame = st_.frame;
+      close.column = st_.column;
+      close.region_start = r.paragraph;
+      close.paragraph_follows = p + 1 < ranges_.size();
+      close.region_lines = r.lines;
+      close.entry_bottom = entry_bottom;
+      close.bottom = st_.last_baseline + st_.last_descent;
+      const BalanceOutcome o = balance_at_split_close(close, balance_, split_limits_);
+      if (o.rollback) {
+        rollback(o.paragraph);
+        return o.paragraph;
+      }
+    }
+  }
   st_.pending_space += para.space_after;
+  return std::nullopt;
 }
 
 // Text ranges and used heights of the frames.
@@ -515,24 +756,46 @@ ComposedStory Composer::run() {
   ranges_ = doc::story_paragraph_ranges(story_);
   for (std::size_t p = 0; p < ranges_.size(); ++p) {
     const doc::ResolvedParagraph r = doc::resolve_paragraph_attrs(*d_.styles, qw::at(story_.paras, p));
-    shapes_.push_back(
-        {r.para.span_columns, split_params(r.para.span_columns.columns, r.para.split_inside_gutter,
-                                           r.para.split_outside_gutter)});
+    KeepSettings keeps;
+    keeps.keep_with_next = r.para.keep_with_next;
+    keeps.keep_lines_together = r.para.keep_lines_together;
+    keeps.keep_all_lines = r.para.keep_all_lines;
+    keeps.keep_first = r.para.keep_first;
+    keeps.keep_last = r.para.keep_last;
+    shapes_.push_back({r.para.span_columns,
+                       split_params(r.para.span_columns.columns, r.para.split_inside_gutter,
+                                    r.para.split_outside_gutter),
+                       keeps});
   }
 
   flags_.assign(ranges_.size(), ParagraphFlags{});
-  for (std::size_t p = 0; p < ranges_.size(); ++p) {
-    flags_[p].spans = shapes_[p].span.kind == SpanKind::kSpan && shapes_[p].span.columns != 1;
-    flags_[p].splits = shapes_[p].span.kind == SpanKind::kSplit;
+  std::uint64_t spanning = 0, splitting = 0;
+  for (const ParagraphShape& s : shapes_) {
+    spanning += s.span.kind == SpanKind::kSpan;
+    splitting += s.span.kind == SpanKind::kSplit;
   }
-  for (std::size_t p = 0; p < ranges_.size() && !overset_; ++p) {
+  balance_ = start_balance_run(spanning, splitting);
+
+  std::size_t p = 0;
+  while (p < ranges_.size() && !overset_) {
     if (st_.frame >= slots_.size()) {
+      if (span_trial_active(balance_)) {
+        if (std::optional<std::size_t> q = balance_failed()) {
+          p = *q;
+          continue;
+        }
+      }
       overset_ = ranges_[p].first;
       break;
     }
-    compose_paragraph(p);
+    const std::optional<std::size_t> restart = compose_paragraph(p);
+    p = restart ? *restart : p + 1;
   }
+  place_notes_in_frames(notes_, d_, story_, frames_);
   finish();
+  std::vector<KeepSettings> keeps;
+  for (const ParagraphShape& s : shapes_) keeps.push_back(s.keeps);
+  mark_keep_violations(frames_, keeps);
 
   ComposedStory out;
   out.overset = overset_;

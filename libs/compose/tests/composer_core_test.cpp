@@ -400,3 +400,71 @@ TEST(ComposerCore, SpaceBeforeAndAfterSeparateParagraphs) {
 
 }  // namespace
 }  // namespace qw::compose
+
+#include "qw/compose/notes.hpp"
+#include "qw/compose/table_compose.hpp"
+#include "qw/doc/story_notes.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/doc/table_model.hpp"
+
+namespace qw::compose {
+namespace {
+
+// Five short paragraphs, then a long one that would start at the foot of
+// the first frame.
+TEST(ComposerCore, KeepAllLinesMovesAParagraphToTheNextFrame) {
+  auto compose = [](bool keep) {
+    Doc doc;
+    const std::uint64_t a = doc.frame(0, {36, 36, 236, 136});
+    const std::uint64_t b = doc.frame(0, {36, 200, 236, 600});
+    doc.story(1, "One\nTwo\nThree\nFour\nFive\n" + std::string(engine::kSampleBodyText.substr(0, 300)), {a, b});
+    if (keep) {
+      doc::ParaAttrs& p = doc.d.stories[StoryId(1)].mut().paras[5].para;
+      p.keep_lines_together = true;
+      p.keep_all_lines = true;
+    }
+    return doc.compose(1);
+  };
+  ComposedStory free = compose(false);
+  ComposedStory kept = compose(true);
+  // Without the keep the long paragraph starts in the first frame.
+  bool started_in_first = false;
+  for (const ComposedLine& l : free.frames[0].lines) started_in_first = started_in_first || l.paragraph == 5;
+  ASSERT_TRUE(started_in_first);
+  for (const ComposedLine& l : kept.frames[0].lines) EXPECT_LT(l.paragraph, 5u);
+  ASSERT_FALSE(kept.frames[1].lines.empty());
+  EXPECT_EQ(kept.frames[1].lines.front().paragraph, 5u);
+  EXPECT_FALSE(kept.overset);
+  for (const ComposedLine& l : kept.frames[1].lines) EXPECT_FALSE(l.keep_violation);
+}
+
+TEST(ComposerCore, FootnotesSitAtTheColumnFoot) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
+  doc.story(1, engine::kSampleBodyText, {f});
+  doc::Story& s = doc.d.stories[StoryId(1)].mut();
+  doc::insert_footnote(s, 20, "A note at the foot of the column.", {});
+  ComposedStory c = doc.compose(1);
+  EXPECT_FALSE(c.overset);
+  ASSERT_EQ(c.frames[0].notes.size(), 1u);
+  const PlacedNote& note = *c.frames[0].notes[0];
+  EXPECT_GT(note.box.y0, c.frames[0].lines.back().baseline);
+  EXPECT_LE(note.box.y1, 756 + 0.01);
+}
+
+TEST(ComposerCore, TableParagraphsPlaceTheirTable) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
+  doc.story(1, "Before\nAfter", {f});
+  doc::Story& s = doc.d.stories[StoryId(1)].mut();
+  doc::insert_table_into_story(s, 7, doc::new_table(77, 3, 2, 0, 0, 300));
+  ComposedStory c = doc.compose(1);
+  EXPECT_FALSE(c.overset);
+  ASSERT_FALSE(c.frames[0].tables.empty());
+  // The paragraph after the table stands below it.
+  const ComposedLine& after = c.frames[0].lines.back();
+  EXPECT_GT(after.baseline, c.frames[0].tables.front()->bottom);
+}
+
+}  // namespace
+}  // namespace qw::compose
