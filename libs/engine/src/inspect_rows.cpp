@@ -6,6 +6,7 @@
 
 #include "qw/base/json_codec.hpp"
 #include "qw/compose/compose.hpp"
+#include "qw/doc/bounds.hpp"
 #include "qw/doc/enum_json.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/text_utils.hpp"
@@ -20,7 +21,72 @@ json::Value parent_label(const doc::Spread& parent) {
   return json::Value(fmt::format("{}-{}", parent.parent->prefix, parent.parent->name));
 }
 
+constexpr std::string_view kShapeKinds[] = {"<rectangle>", "<ellipse>", "<polygon>", "<line>", "<path>", "<path>"};
+
+// Groups deeper than a document may hold are described without their
+// children rather than walked without end.
+json::Value describe_item(const doc::Item& item, int depth) {
+  Box b = doc::item_bounds(item);
+  json::Value v = json::Value::object({
+      {"id", item.id.value},
+      {"name", item.name},
+      {"layer", item.layer.value},
+      {"bounds", json::Value::array({number_or_null(b.x0), number_or_null(b.y0), number_or_null(b.x1),
+                                     number_or_null(b.y1)})},
+      {"fill", item.fill.swatch},
+      {"stroke", json::Value::object({{"swatch", item.stroke.swatch}, {"weight", number_or_null(item.stroke.weight)}})},
+      {"locked", item.locked},
+      {"hidden", item.hidden},
+  });
+  if (const doc::TextFrame* tf = item.content.text()) {
+    const doc::TextFrameOptions& o = tf->options;
+    v.set("kind", "<text frame>");
+    v.set("story", tf->story.value);
+    v.set("columns", o.columns);
+    v.set("columnRule", o.column_rule);
+    if (o.column_rule) {
+      v.set("columnRuleWeight", number_or_null(o.column_rule_weight));
+      v.set("columnRuleColor", o.column_rule_color);
+      v.set("columnRuleTint", o.column_rule_tint);
+      v.set("columnRuleOffset", number_or_null(o.column_rule_offset));
+      v.set("columnRuleTopInset", number_or_null(o.column_rule_top_inset));
+      v.set("columnRuleBottomInset", number_or_null(o.column_rule_bottom_inset));
+    }
+  } else if (const doc::Graphic* g = item.content.graphic()) {
+    v.set("kind", "<image>");
+    v.set("asset", g->asset);
+  } else if (const auto* group = item.content.group()) {
+    v.set("kind", "<group>");
+    json::Array children;
+    if (depth < doc::kMaxItemDepth)
+      for (const doc::ItemRef& child : group->items) children.push_back(describe_item(*child, depth + 1));
+    v.set("children", json::Value(std::move(children)));
+  } else {
+    auto shape = static_cast<std::size_t>(item.shape);
+    v.set("kind", shape < std::size(kShapeKinds) ? kShapeKinds[shape] : "<path>");
+  }
+  return v;
+}
+
 }  // namespace
+
+json::Value describe_item_for_inspection(const doc::Item& item) { return describe_item(item, 0); }
+
+std::vector<json::Value> spread_rows(const doc::Document& doc) {
+  std::vector<json::Value> out;
+  out.reserve(doc.spreads.size());
+  std::size_t first_page = 0;
+  for (std::size_t i = 0; i < doc.spreads.size(); ++i) {
+    const doc::Spread& spread = *doc.spreads[i];
+    json::Array items;
+    for (const doc::ItemRef& item : spread.items) items.push_back(describe_item_for_inspection(*item));
+    out.push_back(json::Value::object({{"index", i},
+                                       {"items", json::Value(std::move(items))},
+                                       {"pages", json::Value(page_rows(doc, spread, first_page))}}));
+    first_page += spread.pages.size();
+  }
+  return out;
+}
 
 std::vector<json::Value> page_rows(const doc::Document& doc, const doc::Spread& spread, std::size_t first_index) {
   std::vector<json::Value> out;

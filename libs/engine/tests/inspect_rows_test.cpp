@@ -52,6 +52,32 @@ TEST(InspectRows, PagesAreNumberedAcrossSpreadsAndNameTheirParent) {
   EXPECT_EQ(row["bounds"][3], json::Value(792.0));
 }
 
+TEST(InspectRows, SpreadsDescribeTheirItems) {
+  doc::Item frame = testing::text_frame_item(3, 7, 0, 50);
+  frame.content.text()->options.columns = 2;
+  frame.content.text()->options.column_rule = true;
+  doc::Item inner = testing::group_item(5, {testing::rect_item(6, 0, 0, 10, 10)});
+  doc::Document d = testing::doc_with_items({testing::rect_item(1, 0, 0, 20, 10), testing::group_item(4, {inner}), frame});
+  d.spreads.push_back(doc::SpreadHandle(testing::spread_with_pages({{0, 612}, {612, 612}})));
+
+  auto rows = spread_rows(d);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1]["index"], json::Value(1));
+  EXPECT_EQ(rows[1]["pages"][1]["index"], json::Value(d.spreads[0]->pages.size() + 1));
+  const json::Value& items = rows[0]["items"];
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0], json::parse(R"({"id":1,"name":"","kind":"<rectangle>","layer":0,"bounds":[0.0,0.0,20.0,10.0],
+      "fill":"[None]","stroke":{"swatch":"[None]","weight":1.0},"locked":false,"hidden":false})")
+                          .value());
+  EXPECT_EQ(items[1]["kind"], json::Value("<group>"));
+  EXPECT_EQ(items[1]["children"][0]["children"][0]["id"], json::Value(6));
+  EXPECT_EQ(items[2]["kind"], json::Value("<text frame>"));
+  EXPECT_EQ(items[2]["story"], json::Value(7));
+  EXPECT_EQ(items[2]["columns"], json::Value(2));
+  EXPECT_EQ(items[2]["columnRuleColor"], json::Value("[Black]"));
+  EXPECT_EQ(items[2].size(), 18u);
+}
+
 TEST(InspectRows, StoriesReportTheirComposition) {
   std::string long_text;
   for (int i = 0; i < 40; ++i) long_text += "words that will not fit into a small frame ";

@@ -11,6 +11,12 @@
 
 namespace qw::engine {
 
+// The description of one page item: id, name, kind, layer, bounds, fill,
+// stroke, locked and hidden, with the text frame's story and columns, the
+// graphic's asset or a group's children described the same way.
+json::Value describe_item_for_inspection(const doc::Item& item);
+// {index, items, pages} per document spread, in spread order.
+std::vector<json::Value> spread_rows(const doc::Document& doc);
 // {bounds, columns, index, margins, name, parent, side} per page of the
 // spread; `first_index` is the absolute index of its first page.
 std::vector<json::Value> page_rows(const doc::Document& doc, const doc::Spread& spread, std::size_t first_index);
