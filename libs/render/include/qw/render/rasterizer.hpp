@@ -1,0 +1,49 @@
+#pragma once
+// Rasterisation of a display list into premultiplied RGBA. The picture is
+// cut into fixed tiles that do not depend on the number of workers, and each
+// tile is drawn by one worker with a cairo context of its own on its slice of
+// the picture's buffer, so that a picture drawn on any number of threads is
+// byte for byte the one drawn on the calling thread alone.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "qw/images/image.hpp"
+#include "qw/render/display_list.hpp"
+
+namespace qw::render {
+
+// Tiles are at most this many pixels a side; cairo's image surfaces stop at
+// 32767.
+inline constexpr std::uint32_t kTileSize = 256;
+
+// The worker threads of a renderer, kept from one rasterisation to the
+// next. With 0 workers every tile is drawn on the calling thread.
+class RasterWorkers {
+ public:
+  explicit RasterWorkers(std::uint16_t workers);
+  ~RasterWorkers();
+  RasterWorkers(const RasterWorkers&) = delete;
+  RasterWorkers& operator=(const RasterWorkers&) = delete;
+
+  std::uint16_t count() const;
+  // Calls `job(i)` once for every i below `jobs`, spread over the workers
+  // and the calling thread; returns when all are done.
+  void run(std::size_t jobs, const std::function<void(std::size_t)>& job);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Draws `list` on a transparent width × height picture whose pixel (0, 0)
+// is device pixel (0, 0). Width and height are each at least 1.
+images::Pixmap rasterize_display_list(const DisplayList& list, std::uint32_t width,
+                                      std::uint32_t height, RasterWorkers& workers);
+
+// Draws `list` over `pixels` (premultiplied RGBA, width × height × 4 bytes)
+// in place.
+void rasterize_display_list_into(const DisplayList& list, images::Pixmap& pixels,
+                                 RasterWorkers& workers);
+
+}  // namespace qw::render

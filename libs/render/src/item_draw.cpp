@@ -1,0 +1,351 @@
+#include "qw/render/item_draw.hpp"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "qw/base/fault.hpp"
+#include "qw/color/swatches.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/fonts/font_database.hpp"
+#include "qw/fonts/glyphs.hpp"
+#include "qw/geom/corners.hpp"
+#include "qw/geom/path_data.hpp"
+#include "qw/render/draw_color.hpp"
+#include "qw/render/image_cache.hpp"
+#include "qw/render/item_paint.hpp"
+#include "cairo_support.hpp"
+
+namespace qw::render {
+namespace {
+
+bool excluded(const RenderOptions& options, ItemId id) {
+  return std::find(options.excluded.begin(), options.excluded.end(), id) != options.excluded.end();
+}
+
+bool strictly_overlaps(const Box& a, const Box& b) {
+  return a.x1 > b.x0 && a.y1 > b.y0 && a.x0 < b.x1 && a.y0 < b.y1;
+}
+
+// Device-pixel bounds of a box in spread coordinates; none when they are
+// not finite (then every tile draws it).
+std::optional<Box> device_box(const Box& spread_box, const Transform& to_device) {
+  const Box d = spread_box.transformed(to_device);
+  if (!std::isfinite(d.x0) || !std::isfinite(d.y0) || !std::isfinite(d.x1) || !std::isfinite(d.y1))
+    return std::nullopt;
+  return d.expanded(2);
+}
+
+PathRef item_bez_path(const doc::Item& item) {
+  const bool corners = std::any_of(item.corners.corners.begin(), item.corners.corners.end(), [](const doc::Corner& c) {
+    return c.shape != doc::CornerShape::kNone && c.size > 0;
+  });
+  if (corners) return make_path(geom::apply_corner_effects(item.path, item.corners));
+  geom::CurvePath path;
+  for (const doc::SubPath& sub : item.path.subpaths) geom::append_subpath_to_bez_path(sub, path);
+  return make_path(std::move(path));
+}
+
+void push_multiply(DisplayList& list) {
+  LayerStyle style;
+  style.blend = doc::BlendMode::kMultiply;
+  list.push_layer(std::move(style));
+}
+
+// Until the text drawing routines land: each line's glyph outlines filled
+// in the colour of their style.
+void draw_frame_text_plain(PageRenderer& renderer, DisplayList& list, const PageDrawParams& params,
+                           const compose::ComposedStory& story, const compose::ComposedFrame& frame,
+                           const Transform& line_to_device) {
+  fonts::FontDatabase& db = fonts::font_database();
+  std::vector<Paint> paints(story.styles.size());
+  std::vector<bool> paintable(story.styles.size(), false);
+  for (std::size_t i = 0; i < story.styles.size(); ++i) {
+    const compose::GlyphStyle& s = story.styles[i];
+    if (auto c = color::resolve_swatch_color(params.document().swatches, s.fill, s.fill_tint)) {
+      paints[i] = Paint::solid(color_to_paint(*c, 1, params.paint.modes));
+      paintable[i] = true;
+    }
+  }
+  for (const compose::ComposedLine& line : frame.lines) {
+    std::vector<geom::CurvePath> by_style(story.styles.size());
+    for (const compose::PlacedGlyph& g : line.glyphs) {
+      if (!g.drawn || !g.face || g.style >= story.styles.size() || !paintable[g.style]) continue;
+      const fonts::GlyphOutline outline = fonts::get_cached_glyph_outline(db, *g.face, g.glyph_id);
+      if (!outline || outline->empty()) continue;
+      const double ox = g.x, oy = line.baseline + g.y;
+      auto at = [&](Point p) { return Point{ox + p.x * g.scale_x, oy + p.y * g.scale_y}; };
+      geom::CurvePath& path = by_style[g.style];
+      for (const fonts::PathElement& e : *outline) {
+        switch (e.verb) {
+          case fonts::PathVerb::move_to: path.move_to(at(e.points[0])); break;
+          case fonts::PathVerb::line_to: path.line_to(at(e.points[0])); break;
+          case fonts::PathVerb::quad_to: path.quad_to(at(e.points[0]), at(e.points[1])); break;
+          case fonts::PathVerb::cubic_to: path.curve_to(at(e.points[0]), at(e.points[1]), at(e.points[2])); break;
+          case fonts::PathVerb::close: path.close_path(); break;
+        }
+      }
+      ++renderer.glyphs_drawn;
+    }
+    for (std::size_t i = 0; i < by_style.size(); ++i)
+      if (!by_style[i].empty()) list.fill_path(make_path(std::move(by_style[i])), line_to_device, paints[i]);
+  }
+}
+
+// Until the placed graphic routines land: the decoded picture resampled
+// into the graphic's place.
+void draw_graphic_plain(DisplayList& list, const PageDrawParams& params, const doc::Graphic& graphic,
+                        const Transform& item_to_device) {
+  auto asset = params.document().assets.find(graphic.asset);
+  if (asset == params.document().assets.end()) return;
+  const Transform graphic_to_device = item_to_device * graphic.xf;
+  const double density = std::sqrt(std::abs(graphic_to_device.determinant()));
+  PixmapRef pixmap = decoded_image_cache().image_for_resolution(asset->second->data, asset->second->page.value_or(0),
+                                                                graphic.size.width, density);
+  if (!pixmap || pixmap->width == 0 || pixmap->height == 0) return;
+  const Transform pixels_to_graphic =
+      Transform::scale(graphic.size.width / pixmap->width, graphic.size.height / pixmap->height);
+  list.draw_image(pixmap, pixels_to_graphic.then(graphic_to_device));
+}
+
+// Until the stroke routines land: a plain stroke centred on the path.
+void draw_stroke_plain(cairo_t* cr, const PaintParams& paint, const doc::Item& item, const geom::CurvePath& path) {
+  const doc::Stroke& s = item.stroke;
+  const Box box = geom::path_bounds(path).value_or(Box{});
+  if (!set_swatch_source(cr, paint, s.swatch, s.tint, s.gradient_angle, s.gradient_vector, box)) return;
+  cairo_new_path(cr);
+  append_curve_path(cr, path);
+  cairo_set_line_width(cr, s.weight);
+  cairo_set_line_cap(cr, s.cap == doc::Cap::kRound        ? CAIRO_LINE_CAP_ROUND
+                         : s.cap == doc::Cap::kProjecting ? CAIRO_LINE_CAP_SQUARE
+                                                          : CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(cr, s.join == doc::Join::kRound   ? CAIRO_LINE_JOIN_ROUND
+                          : s.join == doc::Join::kBevel ? CAIRO_LINE_JOIN_BEVEL
+                                                        : CAIRO_LINE_JOIN_MITER);
+  cairo_set_miter_limit(cr, std::max(s.miter_limit, 1.0));
+  cairo_stroke(cr);
+}
+
+compose::ComposedStoryRef story_for(PageRenderer& renderer, const PageDrawParams& params, StoryId story,
+                                    const ParentInstance& instance) {
+  const PageRenderer::StoryKey key{story, instance.parent, instance.parent ? instance.page_index : 0};
+  if (auto it = renderer.stories.find(key); it != renderer.stories.end()) return it->second;
+  compose::ComposedStoryRef composed;
+  if (params.composer && *params.composer) composed = (*params.composer)(params.document(), story, instance);
+  renderer.stories.emplace(key, composed);
+  return composed;
+}
+
+void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDrawParams& params,
+                       const doc::Item& item, const doc::TextFrame& text, const Transform& item_xf,
+                       const ParentInstance& instance) {
+  const compose::ComposedStoryRef story = story_for(renderer, params, text.story, instance);
+  if (!story) return;
+  const compose::ComposedFrame* frame = nullptr;
+  for (const compose::ComposedFrame& f : story->frames)
+    if (f.frame_id == item.id.value) {
+      frame = &f;
+      break;
+    }
+  if (frame == nullptr) return;
+  Transform line_to_item;
+  if (frame->vertical) {
+    // Lines run down the frame from its top-right corner.
+    const Box area = doc::frame_content_area(item);
+    line_to_item = Transform{0, 1, -1, 0, area.x1, area.y0};
+  }
+  const Transform line_to_device = params.paint.page_to_device * item_xf * line_to_item;
+  draw_frame_text_plain(renderer, list, params, *story, *frame, line_to_device);
+}
+
+void draw_form_field(DisplayList& list, const PageDrawParams& params, const doc::Item& item,
+                     const Transform& item_to_device) {
+  const DrawModes& modes = params.paint.modes;
+  const Box b = geom::compute_path_data_bounds(item.path).value_or(Box{});
+  list.fill_rect(b, item_to_device, Paint::solid(packed_rgb_to_paint(80 | 140 << 8 | 255 << 16, 40, modes)));
+  geom::CurvePath outline;
+  outline.move_to({b.x0, b.y0});
+  outline.line_to({b.x1, b.y0});
+  outline.line_to({b.x1, b.y1});
+  outline.line_to({b.x0, b.y1});
+  outline.close_path();
+  const StrokeStyle style{0.75, LineCap::kRound, LineJoin::kRound, 4, {}, 0};
+  list.stroke_path(make_path(std::move(outline)), item_to_device,
+                   Paint::solid(packed_rgb_to_paint(60 | 110 << 8 | 220 << 16, 200, modes)), style);
+  const doc::FormField& field = *item.form_field;
+  if (field.kind == doc::FieldKind::kCheckBox && !field.value.empty() && field.value != "Off") {
+    const double w = b.width(), h = b.height();
+    geom::CurvePath tick;
+    tick.move_to({b.x0 + 0.22 * w, b.y0 + 0.48 * h});
+    tick.line_to({b.x0 + 0.42 * w, b.y0 + 0.72 * h});
+    tick.line_to({b.x0 + 0.78 * w, b.y0 + 0.24 * h});
+    const StrokeStyle tick_style{std::max(0.8, std::min(w, h) * 0.12), LineCap::kRound, LineJoin::kRound, 4, {}, 0};
+    list.stroke_path(make_path(std::move(tick)), item_to_device, Paint::solid({0, 0, 0, 1}), tick_style);
+  }
+}
+
+void draw_item_at(PageRenderer& renderer, DisplayList& list, const PageDrawParams& params, const doc::Item& item,
+                  const Transform& parent_xf, const ParentInstance& instance, int depth);
+
+void draw_group(PageRenderer& renderer, DisplayList& list, const PageDrawParams& params, const doc::Item& item,
+                const Transform& item_xf, const ParentInstance& instance, int depth) {
+  const auto& children = item.content.group()->items;
+  const bool layered = item.opacity < 0.999f || item.blend != doc::BlendMode::kNormal || item.isolate || item.knockout;
+  if (layered) {
+    LayerStyle style;
+    style.blend = item.blend;
+    style.opacity = item.opacity;
+    list.push_layer(std::move(style));
+  }
+  const bool feather = item.effects.gradient_feather.on && params.options().quality != DisplayQuality::kFast;
+  if (feather) list.push_layer({});
+  auto draw_child = [&](const doc::Item& child) {
+    if (item.knockout && !child.hidden) {
+      // Clears what the group drew under the child's shape first.
+      LayerStyle clear;
+      clear.composite = Composite::kDestinationOut;
+      list.push_layer(std::move(clear));
+      list.fill_path(make_path(geom::convert_path_data_to_bez_path(child.path)),
+                     params.paint.page_to_device * item_xf * child.xf, Paint::solid({0, 0, 0, 1}));
+      list.pop_layer();
+    }
+    draw_item_at(renderer, list, params, child, item_xf, instance, depth + 1);
+  };
+  if (!item.states.empty()) {
+    if (item.active_state < children.size()) draw_child(*children[item.active_state]);
+  } else {
+    for (const doc::ItemRef& child : children) draw_child(*child);
+  }
+  if (feather) {
+    const doc::Item* keep = &item;
+    list.draw(params.paint.page_to_device * item_xf, std::nullopt,
+              [keep](cairo_t* cr, const DrawEnv&) { apply_gradient_feather_mask(cr, *keep); });
+    list.pop_layer();
+  }
+  if (layered) list.pop_layer();
+}
+
+void draw_item_at(PageRenderer& renderer, DisplayList& list, const PageDrawParams& params, const doc::Item& item,
+                  const Transform& parent_xf, const ParentInstance& instance, int depth) {
+  const RenderOptions& options = params.options();
+  if (item.hidden || excluded(options, item.id) || (options.output && item.nonprinting)) return;
+  if (depth >= doc::kMaxItemDepth) return;  // deeper trees from a file are not walked
+  const Transform item_xf = parent_xf * item.xf;
+  const Box path_bounds = geom::compute_path_data_bounds(item.path).value_or(Box{});
+  const Box bounds = path_bounds.transformed(item_xf).expanded(stroke_allowance(item.stroke) + 2);
+
+  if (item.shape == doc::Shape::kGroup && item.content.group() && !item.content.group()->items.empty()) {
+    draw_group(renderer, list, params, item, item_xf, instance, depth);
+    return;
+  }
+
+  double margin = 0;
+  if (item.content.text()) margin = std::max(bounds.width(), bounds.height()) * 0.25 + 36;
+  const bool effects = item_has_effects(item, options);
+  if (effects) margin += effect_allowance(item);
+  if (!strictly_overlaps(bounds.expanded(margin), params.paint.visible)) return;
+  ++renderer.items_drawn;
+
+  const PathRef path = item_bez_path(item);
+  const bool layered = item.opacity < 0.999f || item.blend != doc::BlendMode::kNormal;
+  if (layered) {
+    LayerStyle style;
+    style.blend = item.blend;
+    style.opacity = item.opacity;
+    list.push_layer(std::move(style));
+  }
+  if (effects) {
+    // The item's own painting is recorded apart and replayed by the effects
+    // wherever they need it (silhouettes, blurred copies, the item itself).
+    auto content = std::make_shared<DisplayList>();
+    paint_item(renderer, *content, params, item, path, item_xf, instance);
+    while (content->open_layers() > 0) content->pop_layer();
+    const Transform to_device = params.paint.page_to_device * item_xf;
+    const doc::Item* keep = &item;
+    const PaintParams paint = params.paint;
+    list.draw(to_device, device_box(bounds.expanded(margin), params.paint.page_to_device),
+              [keep, path, item_xf, paint, content, to_device](cairo_t* cr, const DrawEnv&) {
+                const std::optional<Transform> back = to_device.invert();
+                if (!back) return;
+                paint_item_with_effects(cr, paint, *keep, *path, item_xf, [&](cairo_t* target) {
+                  // The target maps item coordinates to its own pixels.
+                  const Transform device_to_target = detail::current_matrix(target) * *back;
+                  content->replay(target, device_to_target, Box{-1e300, -1e300, 1e300, 1e300});
+                });
+              });
+  } else {
+    paint_item(renderer, list, params, item, path, item_xf, instance);
+  }
+  if (layered) list.pop_layer();
+}
+
+}  // namespace
+
+double stroke_allowance(const doc::Stroke& stroke) {
+  if (stroke.start != doc::Arrowhead::kNone || stroke.end != doc::Arrowhead::kNone)
+    return std::max(stroke.weight, 0.5) * 5.5;
+  return stroke.weight;
+}
+
+void draw_item(PageRenderer& renderer, DisplayList& list, const PageDrawParams& params, const doc::Item& item,
+               const Transform& parent_xf, const ParentInstance& instance) {
+  draw_item_at(renderer, list, params, item, parent_xf, instance, 0);
+}
+
+void paint_item(PageRenderer& renderer, DisplayList& list, const PageDrawParams& params, const doc::Item& item,
+                const PathRef& item_path, const Transform& item_xf, const ParentInstance& instance) {
+  const RenderOptions& options = params.options();
+  const Transform to_device = params.paint.page_to_device * item_xf;
+  const PathRef path = item_path ? item_path : make_path({});
+  const Box path_box = geom::path_bounds(*path).value_or(Box{});
+  const std::optional<Box> item_device_box =
+      device_box(path_box.expanded(stroke_allowance(item.stroke) + 2).transformed(item_xf), params.paint.page_to_device);
+  const doc::Item* keep = &item;
+  const PaintParams paint = params.paint;
+
+  if (item.fill.swatch != "[None]" && item_path_closed(item)) {
+    list.draw(to_device, item_device_box,
+              [keep, path, paint](cairo_t* cr, const DrawEnv&) { paint_item_fill(cr, paint, *keep, *path); });
+  }
+
+  if (const doc::TextFrame* text = item.content.text()) {
+    draw_text_content(renderer, list, params, item, *text, item_xf, instance);
+  } else if (item.content.graphic()) {
+    LayerStyle clip;
+    clip.clip = LayerClip{path, to_device, FillRule::kNonZero};
+    list.push_layer(std::move(clip));
+    if (std::optional<doc::Graphic> graphic = doc::graphic_asset(item, params.document().assets))
+      draw_graphic_plain(list, params, *graphic, to_device);
+    list.pop_layer();
+  } else if (const auto* group = item.content.group()) {
+    LayerStyle clip;
+    clip.clip = LayerClip{path, to_device, FillRule::kNonZero};
+    list.push_layer(std::move(clip));
+    for (const doc::ItemRef& child : group->items) draw_item(renderer, list, params, *child, item_xf, instance);
+    list.pop_layer();
+  }
+
+  if (item.form_field && !options.output) draw_form_field(list, params, item, to_device);
+
+  if (item.stroke.swatch != "[None]" && item.stroke.weight > 0 && !path->empty()) {
+    const bool multiply = shows_overprint(params.paint, item.stroke.swatch, item.stroke.tint, item.stroke.overprint);
+    if (multiply) push_multiply(list);
+    list.draw(to_device, item_device_box,
+              [keep, path, paint](cairo_t* cr, const DrawEnv&) { draw_stroke_plain(cr, paint, *keep, *path); });
+    if (multiply) list.pop_layer();
+  }
+}
+
+std::vector<std::size_t> retain_overlapping(std::span<const std::size_t> indices, std::span<const PresentBox> boxes,
+                                            const Box& rect) {
+  std::vector<std::size_t> out;
+  for (std::size_t i : indices) {
+    const PresentBox& b = qw::at(boxes, i);
+    if (b.present && b.box.x1 > rect.x0 && b.box.y1 > rect.y0 && b.box.x0 < rect.x1 && b.box.y0 < rect.y1)
+      out.push_back(i);
+  }
+  return out;
+}
+
+}  // namespace qw::render

@@ -1,0 +1,222 @@
+#include "qw/render/page_renderer.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+#include <thread>
+
+#include "qw/base/log.hpp"
+#include "qw/compose/compose.hpp"
+#include "qw/render/text_outlines.hpp"
+#include "qw/render/spread_draw.hpp"
+
+namespace qw::render {
+namespace {
+
+constexpr std::string_view kLogTarget = "quirewright_render";
+// Items on the pasteboard up to this far from the pages are drawn.
+constexpr double kPasteboardReach = 2000;
+
+std::uint64_t now_us() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+std::uint32_t clamp_side(std::uint32_t v) {
+  if (v == 0) return 1;
+  return std::min(v, kMaxRenderSide);
+}
+
+const doc::Spread* spread_of(const doc::Document& document, doc::SpreadRef ref) {
+  const auto& list = ref.kind == doc::SpreadRef::Kind::kDoc ? document.spreads : document.parents;
+  if (ref.index >= list.size()) return nullptr;
+  return &*list[ref.index];
+}
+
+Box page_area(const doc::Spread& spread) {
+  if (spread.pages.empty()) return {};
+  Box b{spread.pages.front().x, 0, spread.pages.front().x + spread.pages.front().width, 0};
+  for (const doc::Page& p : spread.pages) {
+    b.x0 = std::min(b.x0, p.x);
+    b.x1 = std::max(b.x1, p.x + p.width);
+    b.y1 = std::max(b.y1, p.height);
+  }
+  return b;
+}
+
+bool overlaps(const Box& a, const Box& b) {
+  return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+}  // namespace
+
+PageRenderer::PageRenderer()
+    : text_lines(std::make_shared<TextOutlineCache>()),
+      worker_count(read_render_thread_count()),
+      workers_(std::make_unique<RasterWorkers>(worker_count)) {}
+PageRenderer::~PageRenderer() = default;
+
+std::unique_ptr<PageRenderer> create_page_renderer() { return std::make_unique<PageRenderer>(); }
+
+std::uint16_t parse_render_thread_count(std::optional<std::string_view> value,
+                                        unsigned available_parallelism) {
+  if (value) {
+    std::string_view v = *value;
+    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+    bool digits = !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits) {
+      std::uint32_t n = 0;
+      for (char c : v) {
+        n = n * 10 + static_cast<std::uint32_t>(c - '0');
+        if (n > 65535) break;
+      }
+      if (n <= 65535) return static_cast<std::uint16_t>(n);
+    }
+  }
+  if (available_parallelism == 0) return 0;
+  return static_cast<std::uint16_t>(std::min(available_parallelism - 1, 8u));
+}
+
+std::uint16_t read_render_thread_count() {
+  const char* env = std::getenv("QUIREWRIGHT_RENDER_THREADS");
+  std::optional<std::string_view> value;
+  if (env != nullptr) value = std::string_view(env);
+  return parse_render_thread_count(value, std::thread::hardware_concurrency());
+}
+
+StoryComposer uncached_story_composer() {
+  return [](const doc::Document& document, StoryId story, const ParentInstance& instance) {
+    compose::ComposeOptions options;
+    options.page_given = instance.parent;
+    options.page_index = instance.page_index;
+    return std::make_shared<const compose::ComposedStory>(compose::compose_story(document, story, options));
+  };
+}
+
+images::Pixmap rasterize_page(PageRenderer& renderer, const doc::Document& document,
+                              const StoryComposer& composer, std::span<const RenderTarget> targets,
+                              std::uint32_t width, std::uint32_t height, const Transform& transform,
+                              const RenderOptions& options) {
+  const std::uint64_t first_start = now_us();
+  renderer.last_frame.reset();
+  renderer.keep_frame = false;
+  const std::uint64_t start = now_us();
+
+  width = clamp_side(width);
+  height = clamp_side(height);
+
+  // The recorded drawing of the last picture keeps its storage for this one.
+  DisplayList list;
+  if (renderer.kept_context && renderer.kept_context->width == width &&
+      renderer.kept_context->height == height && renderer.kept_context->workers == renderer.worker_count) {
+    list = std::move(renderer.kept_context->list);
+    list.clear();
+  }
+  renderer.kept_context.reset();
+
+  renderer.items_drawn = 0;
+  renderer.glyphs_drawn = 0;
+  renderer.last_time_us = 0;
+  renderer.stories.clear();
+  ++renderer.full_rasterisations;
+  renderer.text_lines->next_generation();
+
+  if (options.background) {
+    const auto& bg = *options.background;
+    list.fill_rect({0, 0, static_cast<double>(width), static_cast<double>(height)}, Transform{},
+                   Paint::solid({bg[0] / 255.0f, bg[1] / 255.0f, bg[2] / 255.0f, bg[3] / 255.0f}));
+  }
+
+  const Box image{0, 0, static_cast<double>(width), static_cast<double>(height)};
+  const std::optional<Transform> inverse = transform.invert();
+
+  if (inverse) {
+    const Box visible = image.transformed(*inverse);
+    for (const RenderTarget& target : targets) {
+      const doc::Spread* spread = spread_of(document, target.spread);
+      if (spread == nullptr) continue;
+      const std::optional<Transform> unplace = target.placement.invert();
+      if (!unplace) continue;
+      const Box in_spread = visible.transformed(*unplace);
+      if (!overlaps(in_spread, page_area(*spread).expanded(kPasteboardReach))) continue;
+      PageDrawParams params;
+      params.paint = make_paint_params(document, options, target.placement.then(transform),
+                                       static_cast<int>(width), static_cast<int>(height));
+      params.composer = &composer;
+      params.threaded = renderer.worker_count != 0;
+      draw_spread(renderer, list, params, target.spread);
+    }
+  }
+  while (list.open_layers() > 0) list.pop_layer();  // every layer is closed before rasterising
+
+  images::Pixmap pixels = rasterize_display_list(list, width, height, renderer.workers());
+
+  // The soft-proof pass of spreads whose transparency plates cannot
+  // reproduce belongs with the CMYK composition; spread drawing marks them.
+
+  renderer.kept_context.emplace();
+  renderer.kept_context->list = std::move(list);
+  renderer.kept_context->width = width;
+  renderer.kept_context->height = height;
+  renderer.kept_context->workers = renderer.worker_count;
+  renderer.stories.clear();
+  renderer.last_time_us = now_us() - start;
+  renderer.last_time_us = now_us() - first_start;
+  return pixels;
+}
+
+std::optional<images::Pixmap> render_page_to_pixmap(PageRenderer& renderer, const doc::Document& document,
+                                                    const StoryComposer& composer, std::size_t page_index,
+                                                    bool with_bleed, double scale,
+                                                    const RenderOptions& options) {
+  std::size_t rest = page_index;
+  std::optional<std::size_t> spread_index;
+  const doc::Page* page = nullptr;
+  for (std::size_t i = 0; i < document.spreads.size(); ++i) {
+    const doc::Spread& s = *document.spreads[i];
+    if (rest < s.pages.size()) {
+      spread_index = i;
+      page = &s.pages[rest];
+      break;
+    }
+    rest -= s.pages.size();
+  }
+  if (!spread_index) return std::nullopt;
+
+  double left = page->x, right = page->x + page->width, top = 0, bottom = page->height;
+  if (with_bleed) {
+    const doc::PageInsets& bleed = document.settings.bleed;
+    top = -bleed.top;
+    bottom = page->height + bleed.bottom;
+    if (page->side == doc::PageSide::kLeft) {
+      left -= bleed.outside;
+      right += bleed.inside;
+    } else {
+      left -= bleed.inside;
+      right += bleed.outside;
+    }
+  }
+  auto pixels_of = [](double v) {
+    double r = std::round(v);  // half away from zero
+    if (!(r >= 1)) r = 1;      // NaN too
+    return static_cast<std::uint64_t>(std::min(r, 4294967295.0));
+  };
+  const std::uint64_t width = pixels_of((right - left) * scale);
+  const std::uint64_t height = pixels_of((bottom - top) * scale);
+  if (width > kMaxRenderSide || height > kMaxRenderSide || width * height > kMaxPagePixels) {
+    log::warn(kLogTarget, "page {} at {} px/pt would be {}×{} pixels: too large to render", page_index,
+              scale, width, height);
+    return std::nullopt;
+  }
+  const Transform transform{scale, 0, 0, scale, -scale * left, -scale * top};
+  RenderOptions white = options;
+  white.background = std::array<std::uint8_t, 4>{255, 255, 255, 255};
+  const RenderTarget target{doc::SpreadRef::doc(*spread_index), Transform{}};
+  return rasterize_page(renderer, document, composer, std::span(&target, 1), static_cast<std::uint32_t>(width),
+                        static_cast<std::uint32_t>(height), transform, white);
+}
+
+}  // namespace qw::render

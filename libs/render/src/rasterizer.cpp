@@ -1,0 +1,165 @@
+#include "qw/render/rasterizer.hpp"
+
+#include <cairo.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace qw::render {
+
+struct RasterWorkers::Impl {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::condition_variable done;
+  std::vector<std::thread> threads;
+  const std::function<void(std::size_t)>* job = nullptr;
+  std::size_t jobs = 0;
+  std::atomic<std::size_t> next{0};
+  std::size_t busy = 0;  // workers inside the current job
+  std::uint64_t generation = 0;
+  std::exception_ptr failure;
+  bool stop = false;
+
+  // Takes job indices until none is left.
+  void drain(const std::function<void(std::size_t)>& fn, std::size_t count) {
+    for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+      try {
+        fn(i);
+      } catch (...) {
+        std::lock_guard lock(mutex);
+        if (!failure) failure = std::current_exception();
+      }
+    }
+  }
+
+  void work() {
+    std::uint64_t seen = 0;
+    std::unique_lock lock(mutex);
+    for (;;) {
+      wake.wait(lock, [&] { return stop || generation != seen; });
+      if (stop) return;
+      seen = generation;
+      if (job == nullptr) continue;
+      const auto* fn = job;
+      const std::size_t count = jobs;
+      ++busy;
+      lock.unlock();
+      drain(*fn, count);
+      lock.lock();
+      if (--busy == 0) done.notify_all();
+    }
+  }
+};
+
+RasterWorkers::RasterWorkers(std::uint16_t workers) : impl_(std::make_unique<Impl>()) {
+  impl_->threads.reserve(workers);
+  for (std::uint16_t i = 0; i < workers; ++i) impl_->threads.emplace_back([this] { impl_->work(); });
+}
+
+RasterWorkers::~RasterWorkers() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->stop = true;
+  }
+  impl_->wake.notify_all();
+  for (std::thread& t : impl_->threads) t.join();
+}
+
+std::uint16_t RasterWorkers::count() const { return static_cast<std::uint16_t>(impl_->threads.size()); }
+
+void RasterWorkers::run(std::size_t jobs, const std::function<void(std::size_t)>& job) {
+  if (jobs == 0) return;
+  if (impl_->threads.empty() || jobs == 1) {
+    for (std::size_t i = 0; i < jobs; ++i) job(i);
+    return;
+  }
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->job = &job;
+    impl_->jobs = jobs;
+    impl_->next.store(0);
+    impl_->failure = nullptr;
+    ++impl_->generation;
+  }
+  impl_->wake.notify_all();
+  impl_->drain(job, jobs);
+  std::exception_ptr failure;
+  {
+    std::unique_lock lock(impl_->mutex);
+    // Every index is taken; wait for the workers still drawing theirs.
+    impl_->done.wait(lock, [&] { return impl_->busy == 0; });
+    impl_->job = nullptr;
+    failure = std::exchange(impl_->failure, nullptr);
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+namespace {
+
+void swap_red_blue(std::uint8_t* row, std::uint32_t pixels) {
+  for (std::uint32_t x = 0; x < pixels; ++x, row += 4) std::swap(row[0], row[2]);
+}
+
+// Draws one tile of `list` onto its slice of `pixels`, which hold RGBA
+// bytes before and after; cairo works on the slice in its own byte order.
+void draw_tile(const DisplayList& list, images::Pixmap& pixels, std::uint32_t x0, std::uint32_t y0,
+               std::uint32_t w, std::uint32_t h) {
+  const std::size_t stride = std::size_t{pixels.width} * 4;
+  std::uint8_t* origin = pixels.pixels.data() + y0 * stride + std::size_t{x0} * 4;
+  bool blank = true;
+  for (std::uint32_t y = 0; y < h; ++y) {
+    std::uint8_t* row = origin + y * stride;
+    for (std::uint32_t i = 0; i < w * 4 && blank; ++i) blank = row[i] == 0;
+    if (!blank) break;
+  }
+  if (!blank)
+    for (std::uint32_t y = 0; y < h; ++y) swap_red_blue(origin + y * stride, w);
+
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      origin, CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h), static_cast<int>(stride));
+  // The device offset places the tile in the picture, so every drawing
+  // routine sees the same matrix in every tile.
+  cairo_surface_set_device_offset(surface, -static_cast<double>(x0), -static_cast<double>(y0));
+  cairo_t* cr = cairo_create(surface);
+  const Box area{static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(x0 + w),
+                 static_cast<double>(y0 + h)};
+  list.replay(cr, Transform{}, area);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+
+  for (std::uint32_t y = 0; y < h; ++y) swap_red_blue(origin + y * stride, w);
+}
+
+}  // namespace
+
+void rasterize_display_list_into(const DisplayList& list, images::Pixmap& pixels, RasterWorkers& workers) {
+  if (pixels.width == 0 || pixels.height == 0) return;
+  pixels.pixels.resize(std::size_t{pixels.width} * pixels.height * 4, 0);
+  const std::uint32_t across = (pixels.width + kTileSize - 1) / kTileSize;
+  const std::uint32_t down = (pixels.height + kTileSize - 1) / kTileSize;
+  workers.run(std::size_t{across} * down, [&](std::size_t i) {
+    const std::uint32_t tx = static_cast<std::uint32_t>(i % across);
+    const std::uint32_t ty = static_cast<std::uint32_t>(i / across);
+    const std::uint32_t x0 = tx * kTileSize, y0 = ty * kTileSize;
+    draw_tile(list, pixels, x0, y0, std::min(kTileSize, pixels.width - x0),
+              std::min(kTileSize, pixels.height - y0));
+  });
+}
+
+images::Pixmap rasterize_display_list(const DisplayList& list, std::uint32_t width, std::uint32_t height,
+                                      RasterWorkers& workers) {
+  images::Pixmap out;
+  out.width = std::max<std::uint32_t>(width, 1);
+  out.height = std::max<std::uint32_t>(height, 1);
+  out.pixels.assign(std::size_t{out.width} * out.height * 4, 0);
+  rasterize_display_list_into(list, out, workers);
+  return out;
+}
+
+}  // namespace qw::render

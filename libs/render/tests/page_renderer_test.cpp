@@ -1,0 +1,185 @@
+#include "qw/render/page_renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "qw/base/log.hpp"
+#include "qw/images/placed.hpp"
+#include "render_fixtures.hpp"
+
+namespace qw::render {
+namespace {
+
+using testing::letter_document;
+using testing::pixel;
+using testing::Px;
+
+// A renderer with the given worker count, as the environment variable
+// sets it.
+std::unique_ptr<PageRenderer> renderer_with_threads(const char* count) {
+  ::setenv("QUIREWRIGHT_RENDER_THREADS", count, 1);
+  auto r = create_page_renderer();
+  ::unsetenv("QUIREWRIGHT_RENDER_THREADS");
+  return r;
+}
+
+TEST(RenderThreads, ParsesTheVariableOrFallsBackToProcessors) {
+  struct Case {
+    const char* name;
+    std::optional<std::string_view> value;
+    unsigned processors;
+    std::uint16_t expected;
+  };
+  const Case cases[] = {
+      {"plus four", "+4", 16, 4},
+      {"zero", "0", 16, 0},
+      {"largest", "65535", 16, 65535},
+      {"leading space", " 4", 16, 8},
+      {"minus", "-1", 6, 5},
+      {"trailing letters", "4x", 4, 3},
+      {"above 16 bits", "70000", 16, 8},
+      {"empty", "", 3, 2},
+      {"lone plus", "+", 3, 2},
+      {"unset", std::nullopt, 2, 1},
+      {"one processor", std::nullopt, 1, 0},
+      {"unknown processors", std::nullopt, 0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_render_thread_count(c.value, c.processors), c.expected) << c.name;
+}
+
+TEST(RenderPage, PictureSizeFollowsPageScaleAndBleed) {
+  doc::Document d = letter_document();
+  auto r = renderer_with_threads("0");
+  const StoryComposer composer = uncached_story_composer();
+
+  auto letter = render_page_to_pixmap(*r, d, composer, 0, false, 2, {});
+  ASSERT_TRUE(letter);
+  EXPECT_EQ(letter->width, 1224u);
+  EXPECT_EQ(letter->height, 1584u);
+  EXPECT_EQ(letter->pixels.size(), 1224u * 1584u * 4u);
+  EXPECT_EQ(pixel(*letter, 600, 800), (Px{255, 255, 255, 255}));  // white under everything
+
+  d.spreads.front().mut().pages.front().width = 595.28;
+  d.spreads.front().mut().pages.front().height = 841.89;
+  auto a4 = render_page_to_pixmap(*r, d, composer, 0, false, 1, {});
+  ASSERT_TRUE(a4);
+  EXPECT_EQ(a4->width, 595u);
+  EXPECT_EQ(a4->height, 842u);
+
+  d.settings.bleed = {9, 9, 9, 9};
+  auto bled = render_page_to_pixmap(*r, d, composer, 0, true, 1, {});
+  ASSERT_TRUE(bled);
+  EXPECT_EQ(bled->width, 613u);
+  EXPECT_EQ(bled->height, 860u);
+
+  auto dot = render_page_to_pixmap(*r, d, composer, 0, false, 0, {});
+  ASSERT_TRUE(dot);
+  EXPECT_EQ(dot->width, 1u);
+  EXPECT_EQ(dot->height, 1u);
+
+  EXPECT_FALSE(render_page_to_pixmap(*r, d, composer, 1, false, 1, {})) << "past the last page";
+  doc::Document empty = d;
+  empty.spreads.clear();
+  EXPECT_FALSE(render_page_to_pixmap(*r, empty, composer, 0, false, 1, {})) << "no spreads";
+}
+
+TEST(RenderPage, OversizedPicturesAreRefusedAndLogged) {
+  doc::Document d = letter_document();
+  d.spreads.front().mut().pages.front().width = 1000;
+  d.spreads.front().mut().pages.front().height = 100;
+  auto r = renderer_with_threads("0");
+  std::vector<std::string> warnings;
+  log::add_sink([&](log::Level level, std::string_view target, std::string_view message) {
+    if (level == log::Level::warn && target == "quirewright_render") warnings.emplace_back(message);
+  });
+  const StoryComposer composer = uncached_story_composer();
+  // 65025 pixels wide.
+  EXPECT_FALSE(render_page_to_pixmap(*r, d, composer, 0, false, 65.025, {}));
+  // 32768 × 16385 pixels: each side fits, the area does not.
+  d.spreads.front().mut().pages.front().width = 32768;
+  d.spreads.front().mut().pages.front().height = 16385;
+  EXPECT_FALSE(render_page_to_pixmap(*r, d, composer, 0, false, 1, {}));
+  log::clear_sinks();
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0], "page 0 at 65.025 px/pt would be 65025×6503 pixels: too large to render");
+  EXPECT_EQ(warnings[1], "page 0 at 1 px/pt would be 32768×16385 pixels: too large to render");
+}
+
+TEST(RasterizePage, SizeIsClampedAndMissingTargetsDrawBackgroundOnly) {
+  doc::Document d = letter_document();
+  auto r = renderer_with_threads("0");
+  RenderOptions o;
+  o.background = std::array<std::uint8_t, 4>{10, 20, 30, 255};
+  const RenderTarget targets[] = {{doc::SpreadRef::parent(99), Transform{}}};
+  images::Pixmap p = rasterize_page(*r, d, uncached_story_composer(), targets, 0, 3, Transform{}, o);
+  EXPECT_EQ(p.width, 1u);
+  EXPECT_EQ(p.height, 3u);
+  EXPECT_EQ(pixel(p, 0, 2), (Px{10, 20, 30, 255}));
+  EXPECT_EQ(r->full_rasterisations, 1u);
+}
+
+// A page with a bit of everything that crosses tile edges: overlapping
+// translucent shapes, a rotated group, a gradient and an open stroked path.
+doc::Document busy_page() {
+  doc::Document d = letter_document();
+  using testing::add_to_first_spread;
+  using testing::rect_item;
+  for (int i = 0; i < 40; ++i) {
+    doc::ItemRef item = rect_item(d, 100 + i, {10.0 + i * 13.3, 20.0 + i * 17.1, 140.0 + i * 11.7, 90.0 + i * 16.9},
+                                  i % 3 == 0 ? "Red" : i % 3 == 1 ? "Green" : "Blue");
+    item.mut().opacity = 0.6f;
+    item.mut().stroke.swatch = "[Black]";
+    item.mut().stroke.weight = 1.5;
+    item.mut().xf = Transform::rotate(i * 0.07);
+    add_to_first_spread(d, std::move(item));
+  }
+  doc::Swatch gradient;
+  gradient.name = "Ramp";
+  doc::Gradient g;
+  g.kind = doc::GradientKind::kRadial;
+  g.stops = {doc::GradientStop{0, doc::Color::rgb(1, 1, 0), 1, 0.5f},
+             doc::GradientStop{1, doc::Color::rgb(0, 0, 1), 1, 0.5f}};
+  gradient.value.value = doc::SwatchGradient{g};
+  d.swatches.push_back(gradient);
+  add_to_first_spread(d, rect_item(d, 500, {300, 500, 590, 780}, "Ramp"));
+  return d;
+}
+
+TEST(RasterizePage, ThreadedAndSingleThreadedPicturesAreIdentical) {
+  const doc::Document d = busy_page();
+  auto single = renderer_with_threads("0");
+  auto threaded = renderer_with_threads("7");
+  ASSERT_EQ(single->worker_count, 0);
+  ASSERT_EQ(threaded->worker_count, 7);
+  const StoryComposer composer = uncached_story_composer();
+  RenderOptions o;
+  o.paper = true;
+  o.page_shadows = true;
+  for (double scale : {1.0, 2.0, 1.37}) {
+    auto a = render_page_to_pixmap(*single, d, composer, 0, false, scale, o);
+    auto b = render_page_to_pixmap(*threaded, d, composer, 0, false, scale, o);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(a->pixels == b->pixels) << "scale " << scale;
+    // Drawing again on the same renderer gives the same picture.
+    auto again = render_page_to_pixmap(*threaded, d, composer, 0, false, scale, o);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->pixels == b->pixels) << "scale " << scale;
+  }
+  EXPECT_GT(single->items_drawn, 10u);
+  EXPECT_EQ(single->items_drawn, threaded->items_drawn);
+  if (const char* dump = std::getenv("QW_RENDER_TEST_DUMP")) {
+    auto a = render_page_to_pixmap(*single, d, composer, 0, false, 1, o);
+    auto png = images::encode_pixmap_png(*a);
+    FILE* f = std::fopen(dump, "wb");
+    std::fwrite(png->data(), 1, png->size(), f);
+    std::fclose(f);
+  }
+}
+
+}  // namespace
+}  // namespace qw::render
