@@ -68,9 +68,9 @@ double frame_used_height(const ComposedFrame& frame, const FrameSlot& slot);
 
 // Moves the frame's lines down by the slot's vertical justification and
 // returns each line's shift (empty when nothing moved). `flags` holds the
-// per-paragraph span/split flags. `column_floors` gives, per column, the
-// lowest y lines may reach, such as the top of footnotes already placed at
-// the column's foot; a column without an entry uses the content box bottom.
+// per-paragraph span/split flags. Lines never move below the content box
+// nor into the notes (and separator rules) already placed in the frame;
+// `column_floors` can give, per column, a further lowest y lines may reach.
 std::vector<double> vertical_justify(ComposedFrame& frame, const FrameSlot& slot,
                                      std::span<const ParagraphFlags> flags, std::span<const double> column_floors = {});
 
