@@ -17,6 +17,7 @@
 #include "qw/compose/hyphenation.hpp"
 #include "qw/compose/lookups.hpp"
 #include "qw/compose/marker_texts.hpp"
+#include "qw/compose/overlays.hpp"
 #include "qw/doc/endnotes.hpp"
 #include "qw/doc/numbering.hpp"
 #include "qw/fonts/font_face.hpp"
@@ -284,6 +285,7 @@ std::vector<ShapedChar> shape_paragraph(StoryPrep& prep, const ParagraphPlace& p
   overlays.nested = r.para.nested_styles;
   overlays.grep = r.para.grep_styles;
   overlays.composer_ranges = ranges;
+  overlays.overlay_spans = &paragraph_overlay_spans;
   if (drop_cap_length > 0 && !r.para.drop_cap_style.empty() && r.para.drop_cap_style != doc::kNoCharacterStyle)
     overlays.drop_cap = DropCapStyle{place.start + drop_cap_length, r.para.drop_cap_style};
   ShapedRun run = shape_text_run(prep.fonts, *prep.document->styles, *prep.story, place.start, place.end, r.chars,

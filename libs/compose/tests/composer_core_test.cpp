@@ -468,3 +468,29 @@ TEST(ComposerCore, TableParagraphsPlaceTheirTable) {
 
 }  // namespace
 }  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+TEST(ComposerCore, GrepStylesApplyTheirCharacterStyle) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
+  doc::CharacterStyle big;
+  big.name = "Big";
+  big.chars.size = 20.0;
+  doc.d.styles.mut().character.push_back(big);
+  doc::ParaFormat format;
+  format.para.grep_styles = std::vector<doc::GrepStyle>{{"Big", "\\d+"}};
+  doc.story(1, "Page 42 of the text", {f}, format);
+  ComposedStory c = doc.compose(1);
+  ASSERT_EQ(c.frames[0].lines.size(), 1u);
+  for (const PlacedGlyph& g : c.frames[0].lines[0].glyphs) {
+    if (g.text_length == 0) continue;
+    const bool digit = g.text_start == 5 || g.text_start == 6;
+    EXPECT_EQ(c.styles.at(g.style).size, digit ? 20.0 : c.styles.at(c.frames[0].lines[0].glyphs[0].style).size)
+        << g.text_start;
+  }
+}
+
+}  // namespace
+}  // namespace qw::compose
