@@ -1,0 +1,151 @@
+// Whole stories with footnotes and tables composed into frames on a page:
+// notes at the column foot, tables breaking over frames.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "qw/compose/compose.hpp"
+#include "qw/compose/notes.hpp"
+#include "qw/compose/table_compose.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_markers.hpp"
+#include "qw/doc/story_notes.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/doc/table_model.hpp"
+#include "qw/engine/describe.hpp"
+#include "qw/geom/shapes.hpp"
+
+namespace qw::compose {
+namespace {
+
+struct Page {
+  doc::Document d;
+  std::uint64_t next = 9000;
+
+  Page() {
+    doc::NewDocumentOptions o;
+    o.pages = 2;
+    o.facing_pages = false;
+    d = doc::new_document(o);
+  }
+
+  std::uint64_t frame(std::size_t spread, Box b, std::uint32_t columns = 1) {
+    doc::Item it = doc::new_item(ItemId(++next), d.layers.front().id, doc::Shape::kRectangle,
+                                 geom::make_rect_path({b.x0, b.y0}, {b.x1, b.y1}));
+    doc::TextFrame tf;
+    tf.options = doc::default_text_frame_options();
+    tf.options.columns = columns;
+    it.content.value = tf;
+    d.spreads.at(spread).mut().items.push_back(doc::ItemRef(std::move(it)));
+    return next;
+  }
+
+  void add(doc::Story s) { d.stories[StoryId(s.id)] = doc::StoryRef(std::move(s)); }
+};
+
+TEST(NotesInStories, NotesSitAtTheColumnFootBelowTheText) {
+  Page page;
+  const std::uint64_t f = page.frame(0, {36, 36, 576, 400}, 2);
+  doc::Story s = doc::new_story_with_text(1, engine::kSampleBodyText, {});
+  s.frames = {f};
+  // Notes after the first words of three paragraphs.
+  std::vector<std::size_t> at;
+  for (const doc::ByteRange& r : doc::story_paragraph_ranges(s))
+    if (r.second > r.first + 20 && at.size() < 3) at.push_back(r.first + 5);
+  ASSERT_EQ(at.size(), 3u);
+  for (auto it = at.rbegin(); it != at.rend(); ++it)
+    doc::insert_footnote(s, *it, "A footnote with enough words to take a line or two of the column.", {});
+  page.d.footnote_options.space_before = 4;
+  page.add(s);
+
+  ComposedStory c = compose_story(page.d, StoryId(1), {});
+  ASSERT_EQ(c.frames.size(), 1u);
+  const ComposedFrame& frame = c.frames[0];
+  ASSERT_EQ(frame.columns.size(), 2u);
+  ASSERT_FALSE(frame.notes.empty());
+  std::size_t placed = 0;
+  for (std::uint32_t column = 0; column < 2; ++column) {
+    const Box& col = frame.columns[column];
+    double notes_top = col.y1;
+    const PlacedNote* last = nullptr;
+    for (const Rc<PlacedNote>& n : frame.notes) {
+      if (n->column != column) continue;
+      ++placed;
+      notes_top = std::min(notes_top, n->box.y0);
+      EXPECT_GE(n->box.x0, col.x0 - 1e-9);
+      EXPECT_LE(n->box.x1, col.x1 + 1e-9);
+      ASSERT_TRUE(n->body);
+      EXPECT_FALSE(n->body->frames.at(0).lines.empty());
+      last = n.get();
+    }
+    if (!last) continue;
+    // The last note's last line touches the column's foot.
+    EXPECT_NEAR(last->box.y1, col.y1, 1e-6);
+    // Text lines of the column stay above the notes and their space.
+    for (const ComposedLine& l : frame.lines)
+      if (l.column == column) EXPECT_LE(l.baseline, notes_top - 4 + 0.01);
+  }
+  // Every note whose reference is set is placed once, numbered in order.
+  std::size_t referenced = 0;
+  for (std::size_t m : at) referenced += !c.overset || m < *c.overset;
+  EXPECT_EQ(placed, frame.notes.size());
+  EXPECT_EQ(placed, referenced);
+  EXPECT_EQ(frame.notes[0]->label, "1");
+  // One separator rule above the notes of each column that has notes.
+  std::set<std::uint32_t> columns_with_notes;
+  for (const Rc<PlacedNote>& n : frame.notes) columns_with_notes.insert(n->column);
+  EXPECT_EQ(frame.note_rules.size(), columns_with_notes.size());
+}
+
+TEST(TablesInStories, ATableOverTwoFramesRepeatsItsHeaderRows) {
+  Page page;
+  const std::uint64_t a = page.frame(0, {36, 36, 336, 236});
+  const std::uint64_t b = page.frame(1, {36, 36, 336, 536});
+  doc::Story s = doc::new_story_with_text(1, "Before the table.", {});
+  doc::Table t = doc::new_table(42, 20, 2, 1, 0, 300);
+  for (std::size_t r = 0; r < t.rows.size(); ++r)
+    for (std::size_t col = 0; col < 2; ++col)
+      t.cells[r * 2 + col] = doc::cell_with_text(r == 0 ? "Head" : "Cell " + std::to_string(r), {});
+  const std::size_t marker = doc::insert_table_into_story(s, s.text.size(), t);
+  s.frames = {a, b};
+  page.add(s);
+
+  ComposedStory c = compose_story(page.d, StoryId(1), {});
+  EXPECT_FALSE(c.overset);
+  ASSERT_EQ(c.frames.size(), 2u);
+  ASSERT_EQ(c.frames[0].tables.size(), 1u);
+  ASSERT_EQ(c.frames[1].tables.size(), 1u);
+  const PlacedTable& first = *c.frames[0].tables[0];
+  const PlacedTable& second = *c.frames[1].tables[0];
+  EXPECT_EQ(first.table, 42u);
+  EXPECT_EQ(first.marker, marker);
+  ASSERT_FALSE(first.cells.empty());
+  ASSERT_FALSE(second.cells.empty());
+  EXPECT_EQ(first.cells.front().row, 0u);
+  EXPECT_FALSE(first.cells.front().repeated);
+  EXPECT_EQ(second.cells.front().row, 0u);
+  EXPECT_TRUE(second.cells.front().repeated);
+  // The table starts below the paragraph before it, and every body row is
+  // placed once.
+  ASSERT_FALSE(c.frames[0].lines.empty());
+  EXPECT_GT(first.top, c.frames[0].lines.front().baseline);
+  EXPECT_LE(first.bottom, 236 + 0.01);
+  std::vector<int> seen(t.rows.size(), 0);
+  for (const PlacedTable* p : {&first, &second})
+    for (const PlacedCell& cell : p->cells)
+      if (cell.column == 0 && !cell.repeated) ++seen[cell.row];
+  for (std::size_t r = 0; r < seen.size(); ++r) EXPECT_EQ(seen[r], 1) << "row " << r;
+  ASSERT_TRUE(first.cells.front().text);
+  EXPECT_FALSE(first.cells.front().text->frames.at(0).lines.empty());
+
+  // A hit in the repeated header finds the header cell.
+  const PlacedCell& head = second.cells.front();
+  std::optional<CellHit> hit = hit_test_table_cell(c, 1, {head.box.x0 + 1, head.box.y0 + 1}, {});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->row, 0u);
+  EXPECT_EQ(hit->table, 42u);
+}
+
+}  // namespace
+}  // namespace qw::compose
