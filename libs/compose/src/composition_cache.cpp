@@ -286,7 +286,11 @@ std::size_t StoryMapKeyHash::operator()(const StoryMapKey& k) const noexcept {
   return h ^ (p * 0x9E3779B97F4A7C15ull);
 }
 
-CompositionCacheRef make_composition_cache() { return std::make_shared<CompositionCache>(); }
+CompositionCacheRef make_composition_cache() {
+  auto cache = std::make_shared<CompositionCache>();
+  cache->build_anchor_pages = build_anchor_page_map;
+  return cache;
+}
 
 std::uint64_t sections_hash(const std::vector<doc::Section>& sections) {
   Hasher h;
@@ -353,7 +357,7 @@ ComposedStoryRef compose_story_cached(CompositionCache& cache, const doc::Docume
   }
 
   ComposeOptions options;
-  if (scan.running_header) get_running_headers(cache, d);
+  if (scan.running_header) options.variable_context = get_running_headers(cache, d);
   if (!found->second->xrefs.empty()) options.anchor_pages = get_anchor_page_map(cache, d);
   if (page) {
     options.page_given = scan.variables;
@@ -390,8 +394,8 @@ Rc<AnchorPageMap> get_anchor_page_map(CompositionCache& cache, const doc::Docume
   });
 }
 
-Rc<RunningHeaderValues> get_running_headers(CompositionCache& cache, const doc::Document& d) {
-  return fingerprinted(cache.headers_lock, cache.running_headers, d, [&]() -> Rc<RunningHeaderValues> {
+Rc<VariableContext> get_running_headers(CompositionCache& cache, const doc::Document& d) {
+  return fingerprinted(cache.headers_lock, cache.running_headers, d, [&]() -> Rc<VariableContext> {
     if (!cache.build_running_headers) return nullptr;
     return cache.build_running_headers(d, [&](StoryId s) { return compose_story_cached(cache, d, s); });
   });

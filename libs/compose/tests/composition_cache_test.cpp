@@ -162,7 +162,7 @@ TEST(CompositionCache, OnlyStoriesWithCrossReferencesFollowOtherStories) {
   f.story(6, "Plain", {f.frame(1, 6)});
   f.story(8, "Other", {f.frame(2, 8)});
   int built = 0;
-  f.cache->build_anchor_pages = [&](const doc::Document&, const StoryComposer&) -> Rc<AnchorPageMap> {
+  f.cache->build_anchor_pages = [&](const doc::Document&, const ComposeStoryFn&) -> Rc<AnchorPageMap> {
     ++built;
     return nullptr;
   };

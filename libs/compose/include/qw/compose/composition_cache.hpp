@@ -26,16 +26,10 @@
 
 #include "qw/base/ids.hpp"
 #include "qw/compose/composed_story.hpp"
+#include "qw/compose/notes.hpp"
 #include "qw/doc/document.hpp"
 
 namespace qw::compose {
-
-// The running-header values of every page, made by the text-variable step.
-struct RunningHeaderValues;
-
-// Composes one story of the document the caller holds; what the builders of
-// document-wide results are handed.
-using StoryComposer = std::function<ComposedStoryRef(StoryId)>;
 
 // A key list with the records its identities stand for.
 struct StoryKey {
@@ -77,7 +71,7 @@ struct CompositionCache {
   std::uint64_t clock = 0;  // +1 on every lookup
 
   std::mutex headers_lock;
-  std::optional<std::pair<std::uint64_t, Rc<RunningHeaderValues>>> running_headers;
+  std::optional<std::pair<std::uint64_t, Rc<VariableContext>>> running_headers;
 
   std::mutex anchors_lock;
   std::optional<std::pair<std::uint64_t, Rc<AnchorPageMap>>> anchor_pages;
@@ -85,10 +79,11 @@ struct CompositionCache {
   std::mutex previous_lock;
   std::unordered_map<std::uint64_t, PreviousComposition> previous;
 
-  // The builders of the two document-wide results; an unset builder gives
-  // no result.
-  std::function<Rc<AnchorPageMap>(const doc::Document&, const StoryComposer&)> build_anchor_pages;
-  std::function<Rc<RunningHeaderValues>(const doc::Document&, const StoryComposer&)> build_running_headers;
+  // The builders of the two document-wide results (the running-header
+  // values travel to compositions as their variable context); an unset
+  // builder gives no result.
+  std::function<Rc<AnchorPageMap>(const doc::Document&, const ComposeStoryFn&)> build_anchor_pages;
+  std::function<Rc<VariableContext>(const doc::Document&, const ComposeStoryFn&)> build_running_headers;
 };
 
 using CompositionCacheRef = std::shared_ptr<CompositionCache>;
@@ -104,7 +99,7 @@ ComposedStoryRef compose_story_cached(CompositionCache& cache, const doc::Docume
                                       std::optional<std::uint64_t> page = std::nullopt);
 
 Rc<AnchorPageMap> get_anchor_page_map(CompositionCache& cache, const doc::Document& document);
-Rc<RunningHeaderValues> get_running_headers(CompositionCache& cache, const doc::Document& document);
+Rc<VariableContext> get_running_headers(CompositionCache& cache, const doc::Document& document);
 
 // The composition the cache holds for this document state, composing
 // nothing: the current entry, else the story's previous composition. The

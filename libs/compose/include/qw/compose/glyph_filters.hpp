@@ -1,0 +1,81 @@
+#pragma once
+// Small filters over a composed line's glyphs and a frame's lines, shared by
+// caret location, hit testing, selection shapes and paragraph decoration.
+//
+// Terms: a glyph carries text when its text length is not 0; its extent is
+// [min(x, x + advance), max(x, x + advance)]; two glyphs lie on different
+// rows when their y offsets differ by more than 0.25; two extents overlap
+// when each reaches more than 0.2 into the other; two text glyphs of a line
+// are stacked (several small rows set in one line, as warichu does) when
+// they lie on different rows and their extents overlap.
+//
+// Lists of glyphs and lines point into the composition they were taken
+// from and are valid while it is held. Frame coordinates, y downwards.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "qw/base/geom.hpp"
+#include "qw/compose/composed_story.hpp"
+
+namespace qw::compose {
+
+struct CaretStop {
+  std::uint64_t offset = 0;
+  double x = 0;
+  bool operator==(const CaretStop&) const = default;
+};
+
+struct Span {
+  double x0 = 0, x1 = 0;
+  bool operator==(const Span&) const = default;
+};
+
+// Four corners: (x0, top), (x1, top), (x1, bottom), (x0, bottom).
+using Quad = std::array<Point, 4>;
+
+using GlyphRefs = std::vector<const PlacedGlyph*>;
+
+inline constexpr double kRowTolerance = 0.25;
+inline constexpr double kOverlapTolerance = 0.2;
+
+inline bool carries_text(const PlacedGlyph& g) { return g.text_length != 0; }
+Span glyph_extent(const PlacedGlyph& g);
+bool on_different_rows(const PlacedGlyph& a, const PlacedGlyph& b);
+bool extents_overlap(const Span& a, const Span& b);
+bool glyphs_stacked(const PlacedGlyph& a, const PlacedGlyph& b);
+// Two of the line's text glyphs are stacked.
+bool line_is_stacked(const ComposedLine& line);
+// Stacked with some text glyph of the line.
+bool glyph_is_stacked_in_line(const PlacedGlyph& g, const ComposedLine& line);
+
+// The face's ascender and descender at the glyph's vertical scale (both
+// positive away from the baseline); 0 without a face.
+double glyph_ascender(const PlacedGlyph& g);
+double glyph_descender(const PlacedGlyph& g);
+
+// The caret x of a text offset in a line, right-to-left aware.
+double caret_x_in_line(const ComposedLine& line, std::uint64_t offset);
+
+// Start and end of every text glyph, in glyph order, unsorted.
+std::vector<std::uint64_t> glyph_boundary_offsets(std::span<const PlacedGlyph> glyphs);
+// One stop per offset that lies in the line (start ≤ o ≤ end).
+std::vector<CaretStop> caret_x_positions(std::span<const std::uint64_t> sorted_offsets, const ComposedLine& line);
+
+GlyphRefs glyphs_with_text(std::span<const PlacedGlyph> glyphs);
+// Text glyphs with lo ≤ start < hi.
+GlyphRefs glyphs_in_range(std::span<const PlacedGlyph> glyphs, std::uint64_t lo, std::uint64_t hi);
+GlyphRefs glyphs_on_row(const GlyphRefs& glyphs, double row_y);
+// The glyphs stacked with no glyph of `reference`.
+GlyphRefs glyphs_off_stacked_rows(const GlyphRefs& glyphs, const GlyphRefs& reference);
+// The glyphs whose box (extent ± 0.01, face ascender to descender around
+// their own baseline) holds the point.
+GlyphRefs glyphs_at_point(const GlyphRefs& glyphs, const ComposedLine& line, Point p);
+
+std::vector<const ComposedLine*> lines_of_paragraph(std::span<const ComposedLine> lines, std::uint64_t paragraph);
+// The rectangles whose four numbers are all finite, in order.
+std::vector<Box> finite_rects(std::span<const Box> rects);
+std::vector<Quad> span_polygons(std::span<const Span> spans, double top, double bottom);
+
+}  // namespace qw::compose

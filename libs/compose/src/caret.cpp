@@ -1,0 +1,248 @@
+#include "qw/compose/caret.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace qw::compose {
+
+namespace {
+
+constexpr double kColumnBand = 20;
+
+double vertical_distance(const ComposedLine& l, double y) {
+  const double top = l.baseline - l.ascent, bottom = l.baseline + l.descent;
+  if (y < top) return top - y;
+  if (y > bottom) return y - bottom;
+  return 0;
+}
+
+const PlacedGlyph* last_text_glyph(const ComposedLine& line) {
+  const PlacedGlyph* last = nullptr;
+  for (const PlacedGlyph& g : line.glyphs)
+    if (carries_text(g)) last = &g;
+  return last;
+}
+
+// The first text glyph that holds the offset or starts after it.
+const PlacedGlyph* glyph_at_or_after(const ComposedLine& line, std::uint64_t offset) {
+  for (const PlacedGlyph& g : line.glyphs)
+    if (carries_text(g) && (offset < g.text_start + g.text_length)) return &g;
+  return nullptr;
+}
+
+bool any_rtl(const ComposedLine& line) {
+  return std::any_of(line.glyphs.begin(), line.glyphs.end(), [](const PlacedGlyph& g) { return g.rtl; });
+}
+
+double distance_to_extent(const PlacedGlyph& g, double x) {
+  const Span e = glyph_extent(g);
+  if (x < e.x0) return e.x0 - x;
+  if (x > e.x1) return x - e.x1;
+  return 0;
+}
+
+bool in_drop_cap(const ComposedLine& l, double x, double y) {
+  if (!l.drop_cap) return false;
+  const Box& r = l.drop_cap->rect;
+  return r.x0 <= x && x < r.x1 && r.y0 <= y && y < r.y1;
+}
+
+// The nearest glyph boundary of the drop-cap characters, by caret x.
+std::optional<std::uint64_t> drop_cap_offset(const ComposedLine& l, double x) {
+  std::optional<std::uint64_t> best;
+  double best_distance = 0;
+  auto consider = [&](std::uint64_t offset) {
+    const double d = std::abs(caret_x_in_line(l, offset) - x);
+    if (!best || d < best_distance) {
+      best = offset;
+      best_distance = d;
+    }
+  };
+  for (const PlacedGlyph& g : l.glyphs) {
+    if (!carries_text(g) || g.text_start >= l.drop_cap->end_offset) continue;
+    consider(g.text_start);
+    consider(g.text_start + g.text_length);
+  }
+  return best;
+}
+
+std::uint64_t hit_test_stacked(const ComposedLine& line, double x, double y) {
+  const GlyphRefs text = glyphs_with_text(line.glyphs);
+  GlyphRefs boxes = glyphs_at_point(text, line, {x, y});
+  if (!boxes.empty()) {
+    std::stable_sort(boxes.begin(), boxes.end(), [&](const PlacedGlyph* a, const PlacedGlyph* b) {
+      const double da = std::abs(line.baseline + a->y - y), db = std::abs(line.baseline + b->y - y);
+      if (da != db) return da < db;
+      return a->x < b->x;
+    });
+    const PlacedGlyph& decider = *boxes.front();
+    if (glyph_is_stacked_in_line(decider, line))
+      return hit_test_line_boxes(line, glyphs_on_row(text, decider.y), x);
+    return hit_test_line_boxes(line, glyphs_off_stacked_rows(text, text), x);
+  }
+  const PlacedGlyph* chosen = nullptr;
+  double chosen_distance = 0;
+  for (const PlacedGlyph* g : text) {
+    if (!glyph_is_stacked_in_line(*g, line)) continue;
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (const PlacedGlyph* r : glyphs_on_row(text, g->y)) {
+      lo = std::min(lo, glyph_extent(*r).x0);
+      hi = std::max(hi, glyph_extent(*r).x1);
+    }
+    if (x < lo - 1 || x > hi + 1) continue;
+    const double d = std::abs(line.baseline + g->y - y);
+    if (!chosen || d < chosen_distance) {
+      chosen = g;
+      chosen_distance = d;
+    }
+  }
+  if (chosen) return hit_test_line_boxes(line, glyphs_on_row(text, chosen->y), x);
+  return hit_test_line_boxes(line, glyphs_off_stacked_rows(text, text), x);
+}
+
+std::uint64_t hit_test_plain(const ComposedLine& line, double x) {
+  double left = -std::numeric_limits<double>::infinity();
+  const PlacedGlyph* last = nullptr;
+  for (const PlacedGlyph& g : line.glyphs) {
+    if (!carries_text(g)) continue;
+    last = &g;
+    const double mid = g.x + g.advance / 2;
+    if (left <= x && x < mid) return g.text_start;
+    left = mid;
+  }
+  if (!last) return line.last_line ? line.end : line.start;
+  const std::uint64_t after = last->text_start + last->text_length;
+  return line.last_line || line.end < after ? line.end : after;
+}
+
+}  // namespace
+
+std::optional<LinePosition> find_caret_line(const ComposedStory& story, std::uint64_t offset) {
+  std::optional<LinePosition> candidate;
+  const ComposedLine* candidate_line = nullptr;
+  for (std::size_t f = 0; f < story.frames.size(); ++f) {
+    const std::vector<ComposedLine>& lines = story.frames[f].lines;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const ComposedLine& l = lines[i];
+      if (l.start <= offset && offset < l.end) return LinePosition{f, i};
+      if (offset == l.end && l.start <= offset) {
+        if (l.last_line) return LinePosition{f, i};
+        if (!candidate) {
+          candidate = LinePosition{f, i};
+          candidate_line = &l;
+        }
+      }
+    }
+    if (candidate && candidate_line->last_line) return candidate;
+  }
+  return candidate;
+}
+
+std::optional<CaretLocation> locate_caret_in_layout(const ComposedStory& story, std::uint64_t offset) {
+  std::optional<LinePosition> at = find_caret_line(story, offset);
+  if (!at) return std::nullopt;
+  const ComposedLine& l = story.frames[at->frame].lines[at->line];
+  const double x = caret_x_in_line(l, offset);
+  if (l.drop_cap && offset < l.drop_cap->end_offset) {
+    const DropCapArea& dc = *l.drop_cap;
+    return CaretLocation{at->frame, x, dc.baseline, dc.baseline - dc.rect.y0, l.descent};
+  }
+  if (const PlacedGlyph* g = glyph_at_or_after(l, offset); g && glyph_is_stacked_in_line(*g, l))
+    return CaretLocation{at->frame, x, l.baseline + g->y, glyph_ascender(*g), glyph_descender(*g)};
+  return CaretLocation{at->frame, x, l.baseline, l.ascent, l.descent};
+}
+
+std::optional<std::size_t> nearest_line_at_point(const ComposedFrame& frame, double x, double y) {
+  if (frame.lines.empty()) return std::nullopt;
+  const bool columns = frame.columns.size() > 1;
+  auto in_band = [&](const ComposedLine& l) { return l.x0 - kColumnBand <= x && x <= l.x1 + kColumnBand; };
+  std::optional<std::size_t> best;
+  for (std::size_t i = 0; i < frame.lines.size(); ++i) {
+    const ComposedLine& l = frame.lines[i];
+    if (columns && !in_band(l)) continue;
+    if (!best || vertical_distance(l, y) < vertical_distance(frame.lines[*best], y)) best = i;
+  }
+  if (!best) return std::size_t{0};
+  return best;
+}
+
+std::vector<CaretStop> line_caret_stops(const ComposedLine& line) {
+  std::vector<std::uint64_t> offsets = glyph_boundary_offsets(line.glyphs);
+  offsets.push_back(line.start);
+  offsets.push_back(line.end);
+  std::sort(offsets.begin(), offsets.end());
+  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  return caret_x_positions(offsets, line);
+}
+
+std::uint64_t hit_test_line_boxes(const ComposedLine& line, const GlyphRefs& glyphs, double x) {
+  if (glyphs.empty()) return line.last_line ? line.end : line.start;
+  GlyphRefs sorted = glyphs;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const PlacedGlyph* a, const PlacedGlyph* b) { return a->x < b->x; });
+  const PlacedGlyph* line_last = last_text_glyph(line);
+  double left = -std::numeric_limits<double>::infinity();
+  for (const PlacedGlyph* g : sorted) {
+    const double mid = g->x + g->advance / 2;
+    if (left <= x && x < mid) return g->text_start;
+    left = std::max(left, mid);
+  }
+  const std::uint64_t after = sorted.back()->text_start + sorted.back()->text_length;
+  const bool holds_last = std::find(sorted.begin(), sorted.end(), line_last) != sorted.end();
+  return (holds_last && line.last_line) || line.end < after ? line.end : after;
+}
+
+std::optional<std::uint64_t> text_offset_at_point(const ComposedStory& story, std::size_t frame_index, double x,
+                                                  double y) {
+  if (frame_index >= story.frames.size()) return std::nullopt;
+  const ComposedFrame& frame = story.frames[frame_index];
+  if (frame.lines.empty()) return frame.text_start;
+  for (const ComposedLine& l : frame.lines)
+    if (in_drop_cap(l, x, y)) return drop_cap_offset(l, x);
+  std::optional<std::size_t> index = nearest_line_at_point(frame, x, y);
+  if (!index) return std::nullopt;
+  const ComposedLine& l = frame.lines[*index];
+  if (any_rtl(l)) {
+    std::optional<CaretStop> best;
+    for (const CaretStop& s : line_caret_stops(l))
+      if (!best || std::abs(s.x - x) < std::abs(best->x - x)) best = s;
+    if (best) return best->offset;
+    return l.start;
+  }
+  if (line_is_stacked(l)) return hit_test_stacked(l, x, y);
+  return hit_test_plain(l, x);
+}
+
+CharacterHit character_at_point(const ComposedStory& story, std::size_t frame_index, double x, double y) {
+  if (frame_index >= story.frames.size()) return {};
+  const ComposedFrame& frame = story.frames[frame_index];
+  std::optional<std::size_t> index = nearest_line_at_point(frame, x, y);
+  if (!index) return {true, frame.text_start};
+  auto nearest = [&](const ComposedLine& l, std::uint64_t below) -> const PlacedGlyph* {
+    const PlacedGlyph* best = nullptr;
+    for (const PlacedGlyph& g : l.glyphs)
+      if (carries_text(g) && g.text_start < below &&
+          (!best || distance_to_extent(g, x) < distance_to_extent(*best, x)))
+        best = &g;
+    return best;
+  };
+  for (const ComposedLine& l : frame.lines) {
+    if (!in_drop_cap(l, x, y)) continue;
+    const PlacedGlyph* g = nearest(l, l.drop_cap->end_offset);
+    if (!g) return {};
+    return {true, g->text_start};
+  }
+  const ComposedLine& l = frame.lines[*index];
+  const PlacedGlyph* g = nearest(l, std::numeric_limits<std::uint64_t>::max());
+  return {true, g ? g->text_start : l.start};
+}
+
+bool line_direction_at(const ComposedStory& story, std::uint64_t offset) {
+  std::optional<LinePosition> at = find_caret_line(story, offset);
+  if (!at) return false;
+  for (const PlacedGlyph& g : story.frames[at->frame].lines[at->line].glyphs)
+    if (carries_text(g)) return g.rtl;
+  return false;
+}
+
+}  // namespace qw::compose

@@ -1,0 +1,138 @@
+#include "qw/compose/glyph_filters.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "qw/fonts/font_face.hpp"
+
+namespace qw::compose {
+
+Span glyph_extent(const PlacedGlyph& g) {
+  return {std::min(g.x, g.x + g.advance), std::max(g.x, g.x + g.advance)};
+}
+
+bool on_different_rows(const PlacedGlyph& a, const PlacedGlyph& b) { return std::abs(a.y - b.y) > kRowTolerance; }
+
+bool extents_overlap(const Span& a, const Span& b) {
+  return a.x1 - kOverlapTolerance > b.x0 && a.x0 < b.x1 - kOverlapTolerance;
+}
+
+bool glyphs_stacked(const PlacedGlyph& a, const PlacedGlyph& b) {
+  return carries_text(a) && carries_text(b) && on_different_rows(a, b) &&
+         extents_overlap(glyph_extent(a), glyph_extent(b));
+}
+
+bool glyph_is_stacked_in_line(const PlacedGlyph& g, const ComposedLine& line) {
+  for (const PlacedGlyph& o : line.glyphs)
+    if (glyphs_stacked(g, o)) return true;
+  return false;
+}
+
+bool line_is_stacked(const ComposedLine& line) {
+  for (const PlacedGlyph& g : line.glyphs)
+    if (carries_text(g) && glyph_is_stacked_in_line(g, line)) return true;
+  return false;
+}
+
+double glyph_ascender(const PlacedGlyph& g) { return g.face ? g.face->ascender * std::abs(g.scale_y) : 0; }
+double glyph_descender(const PlacedGlyph& g) { return g.face ? g.face->descender * std::abs(g.scale_y) : 0; }
+
+double caret_x_in_line(const ComposedLine& line, std::uint64_t offset) {
+  const PlacedGlyph* last = nullptr;
+  for (const PlacedGlyph& g : line.glyphs) {
+    if (!carries_text(g)) continue;
+    last = &g;
+    if (g.text_start <= offset && offset < g.text_start + g.text_length) {
+      const double f = static_cast<double>(offset - g.text_start) / static_cast<double>(g.text_length);
+      return g.rtl ? g.x + (1 - f) * g.advance : g.x + f * g.advance;
+    }
+    if (g.text_start >= offset) return g.rtl ? g.x + g.advance : g.x;
+  }
+  if (!last) return line.end_x;
+  if (last->rtl) return last->x;
+  if (!last->drawn && last->x >= line.end_x - 1e-9) return last->x + last->advance;
+  return line.end_x;
+}
+
+std::vector<std::uint64_t> glyph_boundary_offsets(std::span<const PlacedGlyph> glyphs) {
+  std::vector<std::uint64_t> out;
+  for (const PlacedGlyph& g : glyphs)
+    if (carries_text(g)) {
+      out.push_back(g.text_start);
+      out.push_back(g.text_start + g.text_length);
+    }
+  return out;
+}
+
+std::vector<CaretStop> caret_x_positions(std::span<const std::uint64_t> sorted_offsets, const ComposedLine& line) {
+  std::vector<CaretStop> out;
+  for (std::uint64_t o : sorted_offsets)
+    if (line.start <= o && o <= line.end) out.push_back({o, caret_x_in_line(line, o)});
+  return out;
+}
+
+GlyphRefs glyphs_with_text(std::span<const PlacedGlyph> glyphs) {
+  GlyphRefs out;
+  for (const PlacedGlyph& g : glyphs)
+    if (carries_text(g)) out.push_back(&g);
+  return out;
+}
+
+GlyphRefs glyphs_in_range(std::span<const PlacedGlyph> glyphs, std::uint64_t lo, std::uint64_t hi) {
+  GlyphRefs out;
+  for (const PlacedGlyph& g : glyphs)
+    if (carries_text(g) && lo <= g.text_start && g.text_start < hi) out.push_back(&g);
+  return out;
+}
+
+GlyphRefs glyphs_on_row(const GlyphRefs& glyphs, double row_y) {
+  GlyphRefs out;
+  for (const PlacedGlyph* g : glyphs)
+    if (std::abs(g->y - row_y) <= kRowTolerance) out.push_back(g);
+  return out;
+}
+
+GlyphRefs glyphs_off_stacked_rows(const GlyphRefs& glyphs, const GlyphRefs& reference) {
+  GlyphRefs out;
+  for (const PlacedGlyph* g : glyphs) {
+    bool stacked = false;
+    for (const PlacedGlyph* r : reference)
+      if (on_different_rows(*g, *r) && extents_overlap(glyph_extent(*g), glyph_extent(*r))) stacked = true;
+    if (!stacked) out.push_back(g);
+  }
+  return out;
+}
+
+GlyphRefs glyphs_at_point(const GlyphRefs& glyphs, const ComposedLine& line, Point p) {
+  GlyphRefs out;
+  for (const PlacedGlyph* g : glyphs) {
+    const Span e = glyph_extent(*g);
+    const double base = line.baseline + g->y;
+    if (e.x0 - 0.01 <= p.x && p.x <= e.x1 + 0.01 && base - glyph_ascender(*g) <= p.y &&
+        p.y <= base + glyph_descender(*g))
+      out.push_back(g);
+  }
+  return out;
+}
+
+std::vector<const ComposedLine*> lines_of_paragraph(std::span<const ComposedLine> lines, std::uint64_t paragraph) {
+  std::vector<const ComposedLine*> out;
+  for (const ComposedLine& l : lines)
+    if (l.paragraph == paragraph) out.push_back(&l);
+  return out;
+}
+
+std::vector<Box> finite_rects(std::span<const Box> rects) {
+  std::vector<Box> out;
+  for (const Box& b : rects)
+    if (std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1)) out.push_back(b);
+  return out;
+}
+
+std::vector<Quad> span_polygons(std::span<const Span> spans, double top, double bottom) {
+  std::vector<Quad> out;
+  for (const Span& s : spans) out.push_back(Quad{Point{s.x0, top}, {s.x1, top}, {s.x1, bottom}, {s.x0, bottom}});
+  return out;
+}
+
+}  // namespace qw::compose

@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "qw/compose/caret.hpp"
+#include "qw/compose/glyph_filters.hpp"
+#include "qw/compose/selection.hpp"
+#include "qw/fonts/font_database.hpp"
+
+namespace qw::compose {
+namespace {
+
+PlacedGlyph glyph(double x, double advance, std::uint64_t start, std::uint64_t length, double y = 0,
+                  bool rtl = false) {
+  PlacedGlyph g;
+  g.x = x;
+  g.advance = advance;
+  g.text_start = start;
+  g.text_length = length;
+  g.y = y;
+  g.rtl = rtl;
+  g.scale_x = g.scale_y = 0.01;
+  g.face = fonts::last_resort_face();
+  return g;
+}
+
+// A line of one-byte characters, 6 points each, from x0.
+ComposedLine line_of(std::uint64_t start, std::uint64_t end, double baseline, double x0 = 0, bool last = false) {
+  ComposedLine l;
+  l.start = start;
+  l.end = end;
+  l.baseline = baseline;
+  l.ascent = 9;
+  l.descent = 3;
+  l.x0 = x0;
+  l.x1 = x0 + 200;
+  for (std::uint64_t o = start; o < end; ++o) l.glyphs.push_back(glyph(x0 + 6.0 * (o - start), 6, o, 1));
+  l.end_x = x0 + 6.0 * (end - start);
+  l.last_line = last;
+  return l;
+}
+
+ComposedFrame frame_of(std::vector<ComposedLine> lines, std::uint64_t id = 1) {
+  ComposedFrame f;
+  f.frame_id = id;
+  f.lines = std::move(lines);
+  if (!f.lines.empty()) {
+    f.text_start = f.lines.front().start;
+    f.text_end = f.lines.back().end;
+  }
+  return f;
+}
+
+// A warichu line: "ab" on the main row, then "cdef" as two small rows over
+// the same 12 points, then "g" on the main row again.
+ComposedLine warichu_line() {
+  ComposedLine l;
+  l.start = 0;
+  l.end = 7;
+  l.baseline = 20;
+  l.ascent = 9;
+  l.descent = 3;
+  l.glyphs = {glyph(0, 6, 0, 1),          glyph(6, 6, 1, 1),          glyph(12, 6, 2, 1, -4),
+              glyph(18, 6, 3, 1, -4),     glyph(12, 6, 4, 1, 2),      glyph(18, 6, 5, 1, 2),
+              glyph(24, 6, 6, 1)};
+  for (std::size_t i = 2; i < 6; ++i) l.glyphs[i].scale_y = 0.005;
+  l.end_x = 30;
+  l.last_line = true;
+  return l;
+}
+
+// ---- filters ----
+
+TEST(GlyphFilters, BoundaryOffsetsAndCaretX) {
+  std::vector<PlacedGlyph> gs = {glyph(0, 1, 0, 1), glyph(1, 0, 1, 0), glyph(1, 3, 1, 3)};
+  EXPECT_EQ(glyph_boundary_offsets(gs), (std::vector<std::uint64_t>{0, 1, 1, 4}));
+
+  struct Case {
+    const char* name;
+    bool rtl;
+    bool drawn;
+    double glyph_x;
+    std::uint64_t offset;
+    double want;
+  } cases[] = {
+      {"inside ltr", false, true, 10, 5, 12},
+      {"inside rtl", true, true, 10, 5, 14},
+      {"before ltr", false, true, 10, 2, 10},
+      {"before rtl", true, true, 10, 2, 16},
+      {"line end after drawn", false, true, 10, 7, 30},
+      {"line end after undrawn past end", false, false, 30, 7, 36},
+      {"line end after undrawn before end", false, false, 10, 7, 30},
+      {"line end after rtl", true, true, 10, 7, 10},
+  };
+  for (const Case& c : cases) {
+    ComposedLine l;
+    l.start = 2;
+    l.end = 7;
+    l.end_x = 30;
+    PlacedGlyph g = glyph(c.glyph_x, 6, 4, 3, 0, c.rtl);
+    g.drawn = c.drawn;
+    l.glyphs = {g};
+    EXPECT_DOUBLE_EQ(caret_x_in_line(l, c.offset), c.want) << c.name;
+  }
+  ComposedLine empty;
+  empty.end_x = 17;
+  EXPECT_EQ(caret_x_in_line(empty, 0), 17);
+
+  ComposedLine l = line_of(2, 5, 10);
+  std::vector<std::uint64_t> offsets = {1, 2, 5, 6};
+  EXPECT_EQ(caret_x_positions(offsets, l), (std::vector<CaretStop>{{2, 0}, {5, 18}}));
+}
+
+TEST(GlyphFilters, RowsOverlapsAndPoints) {
+  EXPECT_TRUE(on_different_rows(glyph(0, 1, 0, 1, 0), glyph(0, 1, 1, 1, 0.3)));
+  EXPECT_FALSE(on_different_rows(glyph(0, 1, 0, 1, 0), glyph(0, 1, 1, 1, 0.25)));
+  EXPECT_FALSE(extents_overlap({0, 10}, {9.9, 20}));
+  EXPECT_TRUE(extents_overlap({0, 10}, {9.7, 20}));
+
+  ComposedLine l = line_of(0, 1, 20);
+  l.glyphs[0].x = 10;
+  GlyphRefs all = glyphs_with_text(l.glyphs);
+  EXPECT_EQ(glyphs_at_point(all, l, {9.991, 18}).size(), 1u);
+  EXPECT_TRUE(glyphs_at_point(all, l, {9.989, 18}).empty());
+  EXPECT_TRUE(glyphs_at_point(all, l, {12, 5}).empty());  // above the face's ascender
+
+  ComposedLine w = warichu_line();
+  GlyphRefs text = glyphs_with_text(w.glyphs);
+  EXPECT_TRUE(line_is_stacked(w));
+  EXPECT_FALSE(line_is_stacked(line_of(0, 4, 10)));
+  EXPECT_EQ(glyphs_on_row(text, -4).size(), 2u);
+  EXPECT_EQ(glyphs_off_stacked_rows(text, text), (GlyphRefs{&w.glyphs[0], &w.glyphs[1], &w.glyphs[6]}));
+  EXPECT_EQ(glyphs_in_range(w.glyphs, 1, 3), (GlyphRefs{&w.glyphs[1], &w.glyphs[2]}));
+}
+
+TEST(GlyphFilters, LinesRectsAndPolygons) {
+  std::vector<ComposedLine> lines = {line_of(0, 2, 10), line_of(2, 4, 20), line_of(4, 6, 30)};
+  lines[0].paragraph = 0;
+  lines[1].paragraph = 1;
+  lines[2].paragraph = 1;
+  EXPECT_EQ(lines_of_paragraph(lines, 1), (std::vector<const ComposedLine*>{&lines[1], &lines[2]}));
+
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  std::vector<Box> rects = {{0, 0, 1, 1}, {nan, 0, 1, 1}, {2, 2, 3, 3}, {0, inf, 1, 1}};
+  EXPECT_EQ(finite_rects(rects), (std::vector<Box>{{0, 0, 1, 1}, {2, 2, 3, 3}}));
+
+  std::vector<Span> spans = {{2, 5}};
+  EXPECT_EQ(span_polygons(spans, 10, 22), (std::vector<Quad>{{Point{2, 10}, {5, 10}, {5, 22}, {2, 22}}}));
+}
+
+// ---- caret location ----
+
+TEST(Caret, LineEndsYieldToTheFollowingLine) {
+  ComposedStory s;
+  s.frames = {frame_of({line_of(0, 5, 10), line_of(5, 9, 24, 0, true)}, 1), frame_of({line_of(10, 14, 10)}, 2)};
+  s.frames[1].lines[0].last_line = true;
+  s.frames[0].lines.push_back(line_of(9, 10, 38));  // ends at 10, continued in the next frame
+
+  auto c = locate_caret_in_layout(s, 5);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->frame, 0u);
+  EXPECT_EQ(c->baseline, 24);
+  EXPECT_EQ(c->x, 0);
+
+  c = locate_caret_in_layout(s, 9);  // end of a paragraph's last line
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->baseline, 24);
+  EXPECT_EQ(c->x, 24);
+
+  c = locate_caret_in_layout(s, 10);  // the next line is in the next frame
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->frame, 1u);
+  EXPECT_EQ(c->x, 0);
+
+  c = locate_caret_in_layout(s, 14);  // end of the story
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->frame, 1u);
+  EXPECT_EQ(c->x, 24);
+  EXPECT_EQ((std::pair{c->ascent, c->descent}), (std::pair{9.0, 3.0}));
+
+  EXPECT_FALSE(locate_caret_in_layout(s, 15));
+  EXPECT_FALSE(locate_caret_in_layout(ComposedStory{}, 0));
+}
+
+TEST(Caret, RightToLeftClusterDropCapAndWarichu) {
+  ComposedStory s;
+  ComposedLine l = line_of(0, 3, 10, 0, true);
+  l.glyphs = {glyph(4, 9, 0, 3, 0, true)};
+  s.frames = {frame_of({l})};
+  EXPECT_DOUBLE_EQ(locate_caret_in_layout(s, 1)->x, 4 + 9.0 * 2 / 3);
+  EXPECT_TRUE(line_direction_at(s, 1));
+
+  ComposedLine d = line_of(0, 6, 30, 0, true);
+  d.drop_cap = DropCapArea{{0, 4, 20, 30}, 2, 30};
+  s.frames = {frame_of({d})};
+  auto c = locate_caret_in_layout(s, 1);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->baseline, 30);
+  EXPECT_EQ(c->ascent, 26);
+  EXPECT_EQ(c->descent, 3);
+  EXPECT_FALSE(line_direction_at(s, 1));
+
+  s.frames = {frame_of({warichu_line()})};
+  c = locate_caret_in_layout(s, 3);
+  ASSERT_TRUE(c);
+  const auto& face = *fonts::last_resort_face();
+  EXPECT_EQ(c->baseline, 16);
+  EXPECT_DOUBLE_EQ(c->ascent, face.ascender * 0.005);
+  EXPECT_DOUBLE_EQ(c->descent, face.descender * 0.005);
+  EXPECT_EQ(locate_caret_in_layout(s, 1)->baseline, 20);
+}
+
+// ---- hit testing ----
+
+TEST(HitTest, PlainLines) {
+  ComposedStory s;
+  ComposedLine first = line_of(0, 4, 10);
+  ComposedLine last = line_of(4, 8, 24, 0, true);  // "…\n": the line feed at 8 is not in the line
+  s.frames = {frame_of({first, last})};
+  struct Case {
+    const char* name;
+    double x, y;
+    std::uint64_t want;
+  } cases[] = {
+      {"midpoint goes after", 3, 10, 1},
+      {"just before midpoint", 2.99, 10, 0},
+      {"left of everything", -50, 10, 0},
+      {"right of a middle line", 300, 10, 4},
+      {"right of the last line", 300, 24, 8},
+      {"below everything", 7, 400, 5},
+  };
+  for (const Case& c : cases) EXPECT_EQ(text_offset_at_point(s, 0, c.x, c.y), c.want) << c.name;
+  EXPECT_FALSE(text_offset_at_point(s, 1, 0, 0));
+
+  ComposedStory empty;
+  ComposedFrame f;
+  f.text_start = 42;
+  empty.frames = {f};
+  EXPECT_EQ(text_offset_at_point(empty, 0, 5, 5), 42u);
+  EXPECT_EQ(character_at_point(empty, 0, 5, 5), (CharacterHit{true, 42}));
+  EXPECT_EQ(character_at_point(empty, 3, 5, 5), CharacterHit{});
+}
+
+TEST(HitTest, TwoColumnsPickTheLineOfTheColumn) {
+  ComposedStory s;
+  ComposedFrame f = frame_of({line_of(0, 4, 10, 0), line_of(4, 8, 40, 0), line_of(8, 12, 12, 300),
+                              line_of(12, 16, 40, 300, true)});
+  f.columns = {{0, 0, 200, 400}, {300, 0, 500, 400}};
+  s.frames = {f};
+  EXPECT_EQ(nearest_line_at_point(f, 305, 11), 2u);
+  EXPECT_EQ(text_offset_at_point(s, 0, 307, 11), 9u);
+  EXPECT_EQ(nearest_line_at_point(f, 260, 11), 0u);  // between the bands: the first line
+  EXPECT_EQ(character_at_point(s, 0, 319, 41), (CharacterHit{true, 15}));
+}
+
+TEST(HitTest, DropCapAndRightToLeft) {
+  ComposedStory s;
+  ComposedLine d = line_of(0, 6, 30, 0, true);
+  d.glyphs[0].advance = 20;  // the drop cap's big letter
+  for (std::size_t i = 1; i < d.glyphs.size(); ++i) d.glyphs[i].x += 14;
+  d.drop_cap = DropCapArea{{0, 4, 20, 30}, 1, 30};
+  s.frames = {frame_of({d})};
+  EXPECT_EQ(text_offset_at_point(s, 0, 4, 10), 0u);
+  EXPECT_EQ(text_offset_at_point(s, 0, 15, 10), 1u);
+  EXPECT_EQ(character_at_point(s, 0, 15, 10), (CharacterHit{true, 0}));
+
+  ComposedLine r = line_of(0, 3, 10, 0, true);
+  r.glyphs = {glyph(12, 6, 0, 1, 0, true), glyph(6, 6, 1, 1, 0, true), glyph(0, 6, 2, 1, 0, true)};
+  r.end_x = 18;
+  s.frames = {frame_of({r})};
+  EXPECT_EQ(text_offset_at_point(s, 0, 17, 10), 0u);
+  EXPECT_EQ(text_offset_at_point(s, 0, 1, 10), 3u);
+  EXPECT_EQ(text_offset_at_point(s, 0, 7, 10), 2u);
+}
+
+TEST(HitTest, WarichuRows) {
+  ComposedStory s;
+  s.frames = {frame_of({warichu_line()})};
+  EXPECT_EQ(text_offset_at_point(s, 0, 19.5, 15), 3u);  // upper row, before its midpoint
+  EXPECT_EQ(text_offset_at_point(s, 0, 19.5, 21), 5u);  // lower row
+  EXPECT_EQ(text_offset_at_point(s, 0, 23, 21), 6u);    // after the lower row's last glyph
+  EXPECT_EQ(text_offset_at_point(s, 0, 1, 19), 0u);     // main row
+  EXPECT_EQ(text_offset_at_point(s, 0, 14, 40), 4u);    // below: the nearest row spanning x
+}
+
+// ---- caret movement and selections ----
+
+TEST(Selection, VisualStepsInRightToLeftLines) {
+  ComposedStory s;
+  ComposedLine r = line_of(0, 3, 10, 0, true);
+  r.glyphs = {glyph(12, 6, 0, 1, 0, true), glyph(6, 6, 1, 1, 0, true), glyph(0, 6, 2, 1, 0, true)};
+  r.end_x = 18;
+  s.frames = {frame_of({r})};
+  EXPECT_EQ(visual_caret_step(s, 2, false), 1u);  // rightward goes to a smaller offset
+  EXPECT_EQ(visual_caret_step(s, 1, true), 2u);
+  EXPECT_FALSE(visual_caret_step(s, 3, true));  // leftmost stop
+  EXPECT_FALSE(visual_caret_step(s, 0, false));
+
+  ComposedStory ltr;
+  ltr.frames = {frame_of({line_of(0, 3, 10, 0, true)})};
+  EXPECT_FALSE(visual_caret_step(ltr, 1, true));
+
+  // A right-to-left glyph between left-to-right ones: stops 1 and 2 share x 12.
+  ComposedLine mixed = line_of(0, 3, 10, 0, true);
+  mixed.glyphs = {glyph(0, 6, 0, 1), glyph(6, 6, 1, 1, 0, true), glyph(12, 6, 2, 1)};
+  mixed.end_x = 18;
+  s.frames = {frame_of({mixed})};
+  EXPECT_EQ(visual_caret_step(s, 0, false), 1u);  // the earlier of the two at x 12
+  EXPECT_EQ(visual_caret_step(s, 3, true), 2u);   // the later of the two
+}
+
+TEST(Selection, StackedRowSteps) {
+  ComposedLine w = warichu_line();
+  EXPECT_EQ(stacked_line_step(w, false, 14, 16), 22.0);
+  EXPECT_FALSE(stacked_line_step(w, false, 14, 22));
+  EXPECT_EQ(stacked_line_step(w, true, 14, 22), 16.0);
+  EXPECT_FALSE(stacked_line_step(w, false, 2, 16));  // x outside the rows
+  EXPECT_FALSE(stacked_line_step(line_of(0, 3, 10), false, 2, 10));
+}
+
+TEST(Selection, ShapesForOneLine) {
+  ComposedLine l = line_of(0, 4, 20);
+  EXPECT_EQ(selection_shapes_for_line(l, 1, 3, false), (std::vector<Quad>{{Point{6, 11}, {18, 11}, {18, 23}, {6, 23}}}));
+  EXPECT_EQ(selection_shapes_for_line(l, 2, 2, false), (std::vector<Quad>{{Point{12, 11}, {12, 11}, {12, 23}, {12, 23}}}));
+  // Past the last glyph and on to the next line: at least 3 wide, reaching endX.
+  auto q = selection_shapes_for_line(l, 4, 4, true);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0][0].x, 24);
+  EXPECT_EQ(q[0][1].x, 27);
+  q = selection_shapes_for_line(l, 1, 4, true);
+  EXPECT_EQ(q[0][1].x, 24);
+
+  for (auto [gap, quads] : {std::pair{0.4, 1u}, std::pair{0.6, 2u}}) {
+    ComposedLine r = line_of(0, 2, 20);
+    r.glyphs = {glyph(6 + gap, 6, 0, 1, 0, true), glyph(0, 6, 1, 1, 0, true)};
+    EXPECT_EQ(selection_shapes_for_line(r, 0, 2, false).size(), quads) << gap;
+  }
+
+  ComposedLine w = warichu_line();
+  q = selection_shapes_for_line(w, 2, 6, true);
+  ASSERT_EQ(q.size(), 3u);  // the two rows, then the continuation
+  EXPECT_EQ(q[0][0].x, 12);
+  EXPECT_EQ(q[0][1].x, 24);
+  EXPECT_EQ(q[2][0].x, 30);
+}
+
+}  // namespace
+}  // namespace qw::compose
