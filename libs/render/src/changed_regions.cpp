@@ -166,26 +166,9 @@ const doc::Story* find_story(const doc::Document& doc, StoryId id) {
 
 }  // namespace
 
-std::vector<std::uint64_t> StoryCompositions::changed_frame_ids(const compose::ComposedStory& before,
-                                                                const compose::ComposedStory& now) {
-  std::vector<std::uint64_t> out;
-  auto find = [](const compose::ComposedStory& story, std::uint64_t id) -> const compose::ComposedFrame* {
-    for (const auto& frame : story.frames)
-      if (frame.frame_id == id) return &frame;
-    return nullptr;
-  };
-  for (const auto& frame : now.frames) {
-    const auto* old = find(before, frame.frame_id);
-    if (!old || !(*old == frame)) out.push_back(frame.frame_id);
-  }
-  for (const auto& frame : before.frames)
-    if (!find(now, frame.frame_id)) out.push_back(frame.frame_id);
-  return out;
-}
-
 std::optional<std::vector<ChangedRegion>> compute_changed_regions(const doc::Document& before,
                                                                   const doc::Document& now,
-                                                                  StoryCompositions* compositions) {
+                                                                  compose::CompositionCache* cache) {
   if (&before == &now) return std::vector<ChangedRegion>{};
   if (!document_wide_unchanged(before, now)) return std::nullopt;
 
@@ -212,10 +195,10 @@ std::optional<std::vector<ChangedRegion>> compute_changed_regions(const doc::Doc
     if ((old_story ? old_story->notes.size() : 0) != (new_story ? new_story->notes.size() : 0)) return std::nullopt;
 
     compose::ComposedStoryRef old_composition, new_composition;
-    if (compositions && both) old_composition = compositions->cached_story_composition(before, id);
-    if (old_composition) new_composition = compositions->compose_story_cached(now, id);
+    if (cache && both) old_composition = compose::peek_composed_story(*cache, before, id).value_or(nullptr);
+    if (old_composition) new_composition = compose::compose_story_cached(*cache, now, id);
     if (new_composition) {
-      const std::vector<std::uint64_t> frames = compositions->changed_frame_ids(*old_composition, *new_composition);
+      const std::vector<std::uint64_t> frames = compose::changed_frames(*old_composition, *new_composition);
       for (std::uint64_t frame : frames) {
         if (doc::locate_item_by_id(before, ItemId{frame})) out.add_frame(before, frame);
         if (!out.failed && doc::locate_item_by_id(now, ItemId{frame})) out.add_frame(now, frame);

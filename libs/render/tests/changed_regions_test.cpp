@@ -195,52 +195,23 @@ TEST(ChangedRegions, Cases) {
   EXPECT_EQ(compute_changed_regions(before, before, nullptr), Regions(std::vector<ChangedRegion>{}));
 }
 
-// Canned compositions: the old snapshot's is "held" only when asked for.
-class FakeCompositions : public StoryCompositions {
- public:
-  compose::ComposedStoryRef held, fresh;
-  int composed = 0;
-  compose::ComposedStoryRef cached_story_composition(const doc::Document&, StoryId) override { return held; }
-  compose::ComposedStoryRef compose_story_cached(const doc::Document&, StoryId) override {
-    ++composed;
-    return fresh;
-  }
-};
-
-compose::ComposedStoryRef composition(double second_frame_height) {
-  compose::ComposedStory story;
-  story.frames.resize(2);
-  story.frames[0].frame_id = 30;
-  story.frames[1].frame_id = 31;
-  story.frames[1].used_height = second_frame_height;
-  return std::make_shared<const compose::ComposedStory>(story);
-}
-
 TEST(ChangedRegions, CachedCompositionNarrowsTextEdits) {
   const doc::Document before = base_document();
   doc::Document now = before;
   now.stories[StoryId{1}].mut().text = "Hello again";
 
-  FakeCompositions cache;
-  cache.held = composition(10);
-  cache.fresh = composition(12);
-  // Only the frame whose lines changed, in the old and the new snapshot.
-  EXPECT_EQ(compute_changed_regions(before, now, &cache), Regions(std::vector{kFrame31, kFrame31}));
-  EXPECT_EQ(cache.composed, 1);
+  // The story fits its first frame: only that frame's text changes, boxed
+  // in the old and in the new snapshot.
+  compose::CompositionCacheRef cache = compose::make_composition_cache();
+  compose::compose_story_cached(*cache, before, StoryId{1});
+  EXPECT_EQ(compute_changed_regions(before, now, cache.get()), Regions(std::vector{kFrame30, kFrame30}));
+  // The new snapshot's composition is left in the cache for the render.
+  EXPECT_TRUE(compose::peek_composed_story(*cache, now, StoryId{1}));
 
   // Nothing held for the old snapshot: every frame of the story.
-  cache.held = nullptr;
-  EXPECT_EQ(sorted(compute_changed_regions(before, now, &cache)),
+  compose::CompositionCacheRef empty = compose::make_composition_cache();
+  EXPECT_EQ(sorted(compute_changed_regions(before, now, empty.get())),
             sorted(std::vector{kFrame30, kFrame30, kFrame31, kFrame31}));
-}
-
-TEST(ChangedRegions, ChangedFrameIds) {
-  FakeCompositions cache;
-  compose::ComposedStory before = *composition(10), now = *composition(12);
-  now.frames.erase(now.frames.begin());
-  now.frames.push_back(before.frames[1]);
-  now.frames.back().frame_id = 32;
-  EXPECT_EQ(cache.changed_frame_ids(before, now), (std::vector<std::uint64_t>{31, 32, 30}));
 }
 
 TEST(ChangedRegions, RedrawBoxes) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "qw/base/geom.hpp"
-#include "qw/compose/composed_story.hpp"
+#include "qw/compose/composition_cache.hpp"
 #include "qw/doc/document.hpp"
 
 namespace qw::render {
@@ -25,30 +25,16 @@ struct ChangedRegion {
   bool operator==(const ChangedRegion&) const = default;
 };
 
-// What the comparison needs of the composition cache. The old snapshot is
-// never composed: only what the cache already holds for it is used.
-class StoryCompositions {
- public:
-  virtual ~StoryCompositions() = default;
-  // The composition held for the story as it stands in `doc`; null when the
-  // story is missing or nothing matching is held. Never composes.
-  virtual compose::ComposedStoryRef cached_story_composition(const doc::Document& doc, StoryId story) = 0;
-  // The story's composition, from the cache or composed and kept.
-  virtual compose::ComposedStoryRef compose_story_cached(const doc::Document& doc, StoryId story) = 0;
-  // The frames of `now` whose composition differs from the frame of the
-  // same id in `before` or that `before` lacks, then the frames of
-  // `before` that `now` lacks. By default frames compare exactly, which
-  // can only list more frames than a tolerant comparison.
-  virtual std::vector<std::uint64_t> changed_frame_ids(const compose::ComposedStory& before,
-                                                       const compose::ComposedStory& now);
-};
-
 // None: redraw everything. Otherwise the rectangles (all of kind spread,
 // unmerged, in no particular order) outside which `now` draws exactly like
-// `before`; an empty list means nothing changed.
+// `before`; an empty list means nothing changed. With a composition cache,
+// a changed story's text is boxed frame by frame where the cache still
+// holds its composition in `before` (`before` is never composed; `now` is
+// composed through the cache, where the next render finds it); without
+// one, every frame of the story is.
 std::optional<std::vector<ChangedRegion>> compute_changed_regions(const doc::Document& before,
                                                                   const doc::Document& now,
-                                                                  StoryCompositions* compositions);
+                                                                  compose::CompositionCache* cache);
 
 // The area, in the coordinates of the item's parent, that the item can
 // paint; none when effects or text wrap reach beyond its geometry.
