@@ -1,11 +1,393 @@
 #include "qw/render/text_draw.hpp"
 
-namespace qw::render {
+#include <cairo.h>
 
-std::size_t draw_text_frame(cairo_t*, const PaintParams&, TextOutlineCache&,
-                            const compose::ComposedStoryRef&, const compose::ComposedFrame&,
-                            const Transform&, const DrawAnchoredItem&) {
-  return 0;
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "cairo_support.hpp"
+#include "qw/base/utf8.hpp"
+#include "qw/color/swatches.hpp"
+#include "qw/compose/notes.hpp"
+#include "qw/compose/table_compose.hpp"
+#include "qw/doc/document.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/render/item_paint.hpp"
+#include "qw/render/placed_graphic.hpp"
+
+namespace qw::render {
+namespace {
+
+constexpr char32_t kNoteAnchor = 0xE010;
+
+struct FrameDraw {
+  cairo_t* cr;
+  const PaintParams& params;
+  TextOutlineCache& cache;
+  const DrawAnchoredItem& draw_anchored;
+  std::size_t glyphs = 0;
+};
+
+std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story,
+                       const compose::ComposedFrame& frame, const Transform& line_xf);
+
+void fill_box(cairo_t* cr, double x0, double y0, double x1, double y1) {
+  cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+  cairo_fill(cr);
+}
+
+std::optional<DrawColor> swatch_color(const PaintParams& params, std::string_view swatch, float tint) {
+  if (!params.doc) return std::nullopt;
+  auto c = color::resolve_swatch_color(params.doc->swatches, swatch, tint);
+  if (!c) return std::nullopt;
+  return color_to_paint(*c, 1, params.modes);
+}
+
+DrawColor rgb(const PaintParams& params, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+              std::uint8_t a = 255) {
+  return packed_rgb_to_paint(std::uint32_t{r} | std::uint32_t{g} << 8 | std::uint32_t{b} << 16, a,
+                             params.modes);
+}
+
+// ---- tables ----
+
+void stroke_cell_segment(cairo_t* cr, const PaintParams& params, const compose::StrokeSegment& s) {
+  const doc::CellStroke& st = s.stroke;
+  auto color = swatch_color(params, st.color, st.tint);
+  if (!color) return;
+  const double w = st.weight;
+  std::vector<double> dashes;
+  cairo_line_cap_t cap = CAIRO_LINE_CAP_SQUARE;
+  const doc::StrokeType& type = st.kind;  // named styles draw solid here
+  if (const auto* dashed = std::get_if<doc::StrokeType::Dashed>(&type.value);
+      dashed && !dashed->pattern.empty()) {
+    dashes = dashed->pattern;
+    cap = CAIRO_LINE_CAP_BUTT;
+  } else if (type.kind() == doc::StrokeKind::kDotted) {
+    dashes = {0, 2 * w};
+    cap = CAIRO_LINE_CAP_ROUND;
+  }
+  set_source_color(cr, *color);
+  cairo_new_path(cr);
+  cairo_move_to(cr, s.from.x, s.from.y);
+  cairo_line_to(cr, s.to.x, s.to.y);
+  cairo_set_line_width(cr, w);
+  cairo_set_miter_limit(cr, 4);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(cr, cap);
+  cairo_set_dash(cr, dashes.empty() ? nullptr : dashes.data(), static_cast<int>(dashes.size()), 0);
+  cairo_stroke(cr);
+  cairo_set_dash(cr, nullptr, 0, 0);
+}
+
+void draw_table(FrameDraw& d, const compose::PlacedTable& table, const Transform& line_xf,
+                const Transform& to_picture) {
+  cairo_t* cr = d.cr;
+  const double half_pixel = 0.5 * d.params.device_pixel;
+  for (const auto& cell : table.cells) {
+    if (!cell.fill) continue;
+    if (auto c = swatch_color(d.params, *cell.fill, cell.fill_tint)) {
+      set_source_color(cr, *c);
+      fill_box(cr, cell.box.x0 - half_pixel, cell.box.y0 - half_pixel, cell.box.x1 + half_pixel,
+               cell.box.y1 + half_pixel);
+    }
+  }
+  for (const auto& cell : table.cells) {
+    if (cell.text && !cell.text->frames.empty()) {
+      const Transform moved = Transform::translate(cell.text_origin.x, cell.text_origin.y);
+      detail::set_matrix(cr, moved.then(to_picture));
+      draw_frame(d, cell.text, cell.text->frames.front(), moved.then(line_xf));
+      detail::set_matrix(cr, to_picture);
+    } else if (cell.graphic) {
+      cairo_save(cr);
+      cairo_rectangle(cr, cell.box.x0, cell.box.y0, cell.box.width(), cell.box.height());
+      cairo_clip(cr);
+      cairo_translate(cr, cell.box.x0, cell.box.y0);
+      draw_placed_graphic(cr, d.params, *cell.graphic);
+      cairo_restore(cr);
+    }
+  }
+  for (const auto& s : table.strokes) stroke_cell_segment(cr, d.params, s);
+}
+
+// ---- marks over the text ----
+
+bool text_is_anchor_at(const doc::Story* story, std::uint64_t offset) {
+  if (!story || offset >= story->text.size()) return false;
+  const std::string_view rest = std::string_view(story->text).substr(offset);
+  // Only at a character boundary.
+  if ((static_cast<unsigned char>(rest[0]) & 0xC0) == 0x80) return false;
+  return rest.size() >= 3 && rest.substr(0, 3) == "\xEE\x80\x90";  // U+E010
+}
+
+void draw_highlights(FrameDraw& d, const compose::ComposedStory& story,
+                     const compose::ComposedFrame& frame) {
+  cairo_t* cr = d.cr;
+  const RenderOptions& o = *d.params.options;
+  const auto& styles = story.styles;
+  auto style_of = [&](const compose::PlacedGlyph& g) -> const compose::GlyphStyle* {
+    return g.style < styles.size() ? &styles[g.style] : nullptr;
+  };
+  auto any_style = [&](auto pred) { return std::any_of(styles.begin(), styles.end(), pred); };
+  auto glyph_marks = [&](auto pred, const DrawColor& color) {
+    set_source_color(cr, color);
+    for (const auto& line : frame.lines)
+      for (const auto& g : line.glyphs) {
+        const compose::GlyphStyle* s = style_of(g);
+        if (s && pred(*s, g)) fill_box(cr, g.x, line.baseline - line.ascent, g.x + g.advance, line.baseline + line.descent);
+      }
+  };
+  if (o.highlight_substituted_fonts && any_style([](const auto& s) { return s.missing_font; }))
+    glyph_marks([](const auto& s, const auto& g) { return s.missing_font && g.advance > 0; },
+                rgb(d.params, 255, 166, 214));
+  if (o.highlight_keeps) {
+    set_source_color(cr, rgb(d.params, 255, 236, 120));
+    for (const auto& line : frame.lines)
+      if (line.keep_violation)
+        fill_box(cr, line.x0, line.baseline - line.ascent, line.x1, line.baseline + line.descent);
+  }
+  if (o.highlight_spacing) {
+    const DrawColor levels[] = {rgb(d.params, 255, 246, 176), rgb(d.params, 255, 234, 112),
+                                rgb(d.params, 255, 216, 48)};
+    for (const auto& line : frame.lines)
+      if (line.hj_level >= 1 && line.hj_level <= 3) {
+        set_source_color(cr, levels[line.hj_level - 1]);
+        fill_box(cr, line.x0, line.baseline - line.ascent, std::max(line.x0 + 1, line.end_x),
+                 line.baseline + line.descent);
+      }
+  }
+  if (o.highlight_custom_tracking && any_style([](const auto& s) { return s.custom_spacing; }))
+    glyph_marks([](const auto& s, const auto&) { return s.custom_spacing; }, rgb(d.params, 176, 236, 176));
+
+  // Tag markers: brackets around runs of glyphs tagged alike.
+  if (o.show_tag_markers && any_style([](const auto& s) { return s.xml_tag.has_value(); })) {
+    const double p = 1.0 / std::max(std::sqrt(std::abs(detail::current_matrix(cr).determinant())), 1e-12);
+    const double t = std::max(p, 0.3), h = t / 2, l = 2.5 * p;
+    auto bracket = [&](const std::string& tag, const compose::ComposedLine& line, double s, double e) {
+      DrawColor color = rgb(d.params, 100, 100, 220);
+      if (d.params.doc)
+        for (const auto& x : d.params.doc->xml.tags)
+          if (x.name == tag) {
+            color = rgb(d.params, x.color.r, x.color.g, x.color.b);
+            break;
+          }
+      set_source_color(cr, color);
+      const double top = line.baseline - line.ascent, bottom = line.baseline + line.descent;
+      fill_box(cr, s - h, top, s + h, bottom);
+      fill_box(cr, s, top, s + l, top + t);
+      fill_box(cr, s, bottom - t, s + l, bottom);
+      fill_box(cr, e - h, top, e + h, bottom);
+      fill_box(cr, e - l, top, e, top + t);
+      fill_box(cr, e - l, bottom - t, e, bottom);
+    };
+    for (const auto& line : frame.lines) {
+      const std::string* run_tag = nullptr;
+      double s = 0, e = 0;
+      for (const auto& g : line.glyphs) {
+        if (g.text_length == 0) continue;
+        const compose::GlyphStyle* st = style_of(g);
+        const std::string* tag = st && st->xml_tag ? &*st->xml_tag : nullptr;
+        if (run_tag && (!tag || *tag != *run_tag)) {
+          bracket(*run_tag, line, s, e);
+          run_tag = nullptr;
+        }
+        if (tag) {
+          if (!run_tag) {
+            run_tag = tag;
+            s = g.x;
+          }
+          e = g.x + g.advance;
+        }
+      }
+      if (run_tag) bracket(*run_tag, line, s, e);
+    }
+  }
+
+  if (o.show_added_text && any_style([](const auto& s) { return s.inserted; })) {
+    DrawColor color = rgb(d.params, 120, 190, 255, 110);
+    if (d.params.modes.plate_mode) {
+      const color::Cmyk c = lookup_rgb_to_cmyk(*rgb_to_cmyk_table(), 0.4706, 0.7451, 1.0);
+      color = color_to_paint(doc::Color::cmyk(c.c, c.m, c.y, c.k), 0.431, d.params.modes);
+    }
+    glyph_marks([](const auto& s, const auto& g) { return s.inserted && g.advance > 0; }, color);
+  }
+
+  const doc::Story* doc_story =
+      d.params.doc ? doc::story_by_id(*d.params.doc, StoryId{story.story}) : nullptr;
+  if (o.show_note_anchors && doc_story && !doc_story->editorial.empty()) {
+    set_source_color(cr, rgb(d.params, 232, 160, 32));
+    for (const auto& line : frame.lines)
+      for (const auto& g : line.glyphs) {
+        if (!text_is_anchor_at(doc_story, g.text_start)) continue;
+        const double s = std::max(line.ascent, 4.0), x = g.x, b = line.baseline;
+        cairo_move_to(cr, x - s / 4, b - s);
+        cairo_line_to(cr, x + s / 4, b - s);
+        cairo_line_to(cr, x, b - 0.55 * s);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        fill_box(cr, x - 0.03 * s, b - 0.6 * s, x + 0.03 * s, b + line.descent / 2);
+      }
+  }
+
+  if (o.show_conditions && d.params.doc && !d.params.doc->conditions.empty()) {
+    const double p = 1.0 / std::max(std::sqrt(std::abs(detail::current_matrix(cr).determinant())), 1e-12);
+    for (const auto& line : frame.lines)
+      for (const auto& g : line.glyphs) {
+        const compose::GlyphStyle* st = style_of(g);
+        if (!g.drawn || !(g.advance > 0) || !st || !st->condition) continue;
+        for (const auto& cond : d.params.doc->conditions)
+          if (cond.name == *st->condition) {
+            set_source_color(cr, rgb(d.params, cond.color.r, cond.color.g, cond.color.b));
+            const double top = line.baseline + 0.6 * line.descent;
+            fill_box(cr, g.x, top, g.x + g.advance, top + 2 * p);
+            break;
+          }
+      }
+  }
+}
+
+// ---- lines ----
+
+void draw_bars(cairo_t* cr, const PaintParams& params, const std::vector<DecorationSegment>& bars) {
+  for (const auto& s : bars)
+    if (auto c = swatch_color(params, s.color, s.tint)) {
+      set_source_color(cr, *c);
+      fill_box(cr, s.left, s.top, s.right, s.bottom);
+    }
+}
+
+std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story_ref,
+                       const compose::ComposedFrame& frame, const Transform& line_xf) {
+  if (!story_ref || std::abs(line_xf.determinant()) < 1e-12) return 0;
+  const compose::ComposedStory& story = *story_ref;
+  cairo_t* cr = d.cr;
+  const PaintParams& params = d.params;
+  const RenderOptions defaults;
+  const RenderOptions& options = params.options ? *params.options : defaults;
+  const Transform to_picture = detail::current_matrix(cr);
+  const auto inverse = line_xf.invert();
+  if (!inverse) return 0;
+  const Box visible = params.visible.transformed(*inverse);
+  const std::size_t before = d.glyphs;
+  cairo_save(cr);
+
+  for (const auto& rule : frame.rects)
+    if (rule.rect.intersects(visible))
+      if (auto c = swatch_color(params, rule.color, rule.tint)) {
+        set_source_color(cr, *c);
+        fill_box(cr, rule.rect.x0, rule.rect.y0, rule.rect.x1, rule.rect.y1);
+      }
+
+  for (const auto& table : frame.tables)
+    if (table) draw_table(d, *table, line_xf, to_picture);
+
+  if (params.options) draw_highlights(d, story, frame);
+
+  // Which lines are seen, and which are too small to read.
+  const double pixels_per_unit = std::sqrt(std::abs(to_picture.determinant()));
+  std::vector<std::size_t> drawn;
+  geom::CurvePath greek;
+  for (std::size_t i = 0; i < frame.lines.size(); ++i) {
+    const compose::ComposedLine& line = frame.lines[i];
+    double min_x = line.glyphs.empty() ? line.end_x : line.glyphs.front().x;
+    double max_x = line.end_x;
+    for (const auto& g : line.glyphs) {
+      min_x = std::min(min_x, g.x);
+      max_x = std::max(max_x, g.x + std::max(g.advance, 0.0));
+    }
+    const double top = line.baseline - line.ascent;
+    const double bottom = line.baseline + std::max(line.descent, 0.0);
+    const double margin = std::max(line.ascent, 1.0);
+    if (!Box{min_x, top, max_x, bottom}.expanded(margin).intersects(visible)) continue;
+    if (options.greeking > 0 && options.greeking > line.ascent * pixels_per_unit) {
+      if (max_x > min_x) {
+        const double y0 = line.baseline - line.ascent / 2;
+        greek.move_to({min_x, y0});
+        greek.line_to({max_x, y0});
+        greek.line_to({max_x, line.baseline});
+        greek.line_to({min_x, line.baseline});
+        greek.close_path();
+      }
+      continue;
+    }
+    drawn.push_back(i);
+  }
+
+  if (!drawn.empty()) {
+    const FrameOutlines outlines = d.cache.frame_outlines(story_ref, frame);
+    std::erase_if(drawn, [&](std::size_t i) {
+      if (i >= outlines->size()) return true;
+      const auto& b = (*outlines)[i].bounds;
+      return !b || !(b->x1 > visible.x0 && b->y1 > visible.y0 && b->x0 < visible.x1 && b->y0 < visible.y1);
+    });
+    for (std::size_t i : drawn) draw_bars(cr, params, (*outlines)[i].underlines);
+    const Box gradient_box = params.doc ? text_gradient_box(*params.doc, frame) : Box{0, 0, 1, 1};
+    std::vector<std::optional<SwatchPaint>> fills(story.styles.size());
+    for (std::size_t i : drawn) {
+      const LineOutlines& lo = (*outlines)[i];
+      d.glyphs += lo.glyph_count;
+      for (const GlyphGroup& group : lo.groups) {
+        if (group.style >= story.styles.size()) continue;
+        const compose::GlyphStyle& style = story.styles[group.style];
+        auto& fill = fills[group.style];
+        if (!fill) {
+          fill = swatch_paint(params, style.fill, style.fill_tint);
+          fill->overprint = options.overprint_preview && params.doc &&
+                            params.doc->settings.overprint_black && style.fill == doc::kSwatchBlack &&
+                            style.fill_tint >= 0.999f;
+        }
+        const SwatchPaint stroke = style.stroke == doc::kSwatchNone
+                                       ? SwatchPaint{}
+                                       : swatch_paint(params, style.stroke, style.stroke_tint);
+        const double width = style.stroke_behind_fill ? 2 * style.stroke_weight : style.stroke_weight;
+        fill_and_stroke_glyphs(cr, params, gradient_box, group.path, *fill, stroke, width,
+                               style.stroke_behind_fill);
+      }
+    }
+    for (std::size_t i : drawn) draw_bars(cr, params, (*outlines)[i].strikethroughs);
+  }
+
+  if (!greek.empty()) {
+    cairo_new_path(cr);
+    append_curve_path(cr, greek);
+    set_source_color(cr, color_to_paint(doc::Color::gray(0.35f), 0.5, params.modes));
+    cairo_fill(cr);
+  }
+
+  for (const auto& note : frame.notes) {
+    if (!note || !note->body || note->body->frames.empty()) continue;
+    const Transform moved = Transform::translate(note->origin.x, note->origin.y);
+    detail::set_matrix(cr, moved.then(to_picture));
+    draw_frame(d, note->body, note->body->frames.front(), moved.then(line_xf));
+    detail::set_matrix(cr, to_picture);
+  }
+
+  if (d.draw_anchored && params.doc && !frame.anchors.empty()) {
+    if (const doc::Story* s = doc::story_by_id(*params.doc, StoryId{story.story}))
+      for (const auto& placement : frame.anchors) {
+        if (placement.object >= s->objects.size()) continue;
+        const Transform moved = Transform::translate(placement.x, placement.y);
+        detail::set_matrix(cr, moved.then(to_picture));
+        d.draw_anchored(cr, s->objects[placement.object]->item, moved.then(line_xf));
+        detail::set_matrix(cr, to_picture);
+      }
+  }
+  cairo_restore(cr);
+  return d.glyphs - before;
+}
+
+}  // namespace
+
+std::size_t draw_text_frame(cairo_t* cr, const PaintParams& params, TextOutlineCache& outlines,
+                            const compose::ComposedStoryRef& story,
+                            const compose::ComposedFrame& frame, const Transform& line_xf,
+                            const DrawAnchoredItem& draw_anchored) {
+  FrameDraw d{cr, params, outlines, draw_anchored};
+  draw_frame(d, story, frame, line_xf);
+  return d.glyphs;
 }
 
 }  // namespace qw::render

@@ -1,32 +1,286 @@
 #include "qw/render/text_outlines.hpp"
 
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "cairo_support.hpp"
+#include "qw/color/swatches.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/document.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/fonts/glyphs.hpp"
+#include "qw/geom/path_data.hpp"
+#include "qw/render/item_paint.hpp"
+
 namespace qw::render {
+namespace {
 
-LineOutlines line_outlines(fonts::FontDatabase&, std::span<const compose::GlyphStyle>,
-                           const compose::ComposedLine&, bool) {
-  return {};
+// Appends a bar to `bars`, or merges it into the last one when they touch
+// and look the same.
+void add_bar(std::vector<DecorationSegment>& bars, DecorationSegment bar) {
+  if (!bars.empty()) {
+    DecorationSegment& last = bars.back();
+    if (last.color == bar.color && last.tint == bar.tint && std::abs(bar.top - last.top) < 1e-6 &&
+        std::abs(bar.bottom - last.bottom) < 1e-6 && std::abs(bar.left - last.right) < 0.5) {
+      last.right = std::max(last.right, bar.right);
+      return;
+    }
+  }
+  bars.push_back(std::move(bar));
 }
 
-FrameOutlines TextOutlineCache::frame_outlines(const compose::ComposedStoryRef&,
-                                               const compose::ComposedFrame&) {
-  return std::make_shared<const std::vector<LineOutlines>>();
+Box bar_box(const DecorationSegment& s) { return {s.left, s.top, s.right, s.bottom}; }
+
+// Union that treats every box as an extent (also a zero one).
+void include(std::optional<Box>& into, const Box& b) {
+  if (!into) {
+    into = b;
+    return;
+  }
+  into = Box{std::min(into->x0, b.x0), std::min(into->y0, b.y0), std::max(into->x1, b.x1),
+             std::max(into->y1, b.y1)};
 }
+
+std::size_t path_cost(const std::vector<LineOutlines>& lines) {
+  std::size_t n = 0;
+  for (const auto& l : lines)
+    for (const auto& g : l.groups) n += g.path.commands.size();
+  return n;
+}
+
+}  // namespace
+
+LineOutlines line_outlines(fonts::FontDatabase& db, std::span<const compose::GlyphStyle> styles,
+                           const compose::ComposedLine& line, bool vertical) {
+  (void)vertical;  // vertical glyphs arrive already turned by composition
+  LineOutlines out;
+  for (const compose::PlacedGlyph& g : line.glyphs) {
+    if (!g.drawn || g.style >= styles.size()) continue;
+    const compose::GlyphStyle& style = styles[g.style];
+    const double deco_baseline = line.baseline + (style.warichu ? g.y : 0.0);
+    if (style.underline) {
+      const double centre = deco_baseline + style.underline_offset, half = style.underline_weight * 0.5;
+      add_bar(out.underlines, {style.underline_color, style.underline_tint, g.x, centre - half,
+                               g.x + g.advance, centre + half});
+    }
+    if (style.strikethrough) {
+      const double centre = deco_baseline + style.strikethrough_offset,
+                   half = style.strikethrough_weight * 0.5;
+      add_bar(out.strikethroughs, {style.strikethrough_color, style.strikethrough_tint, g.x,
+                                   centre - half, g.x + g.advance, centre + half});
+    }
+    if (!g.face) continue;
+    const fonts::GlyphOutline outline = fonts::get_cached_glyph_outline(db, *g.face, g.glyph_id);
+    if (!outline || outline->empty()) continue;
+    const double sx = g.scale_x, sy = g.scale_y;
+    const double k = style.skew == 0 ? 0.0 : -std::tan(style.skew * std::numbers::pi / 180.0);
+    const double x0 = g.x, y0 = line.baseline + g.y;
+    auto map = [&](Point p) { return Point{sx * p.x + k * sy * p.y + x0, sy * p.y + y0}; };
+    auto group = std::find_if(out.groups.begin(), out.groups.end(),
+                              [&](const GlyphGroup& gg) { return gg.style == g.style; });
+    if (group == out.groups.end()) {
+      out.groups.push_back({g.style, {}});
+      group = out.groups.end() - 1;
+    }
+    geom::CurvePath& path = group->path;
+    for (const fonts::PathElement& e : *outline) {
+      switch (e.verb) {
+        case fonts::PathVerb::move_to: path.move_to(map(e.points[0])); break;
+        case fonts::PathVerb::line_to: path.line_to(map(e.points[0])); break;
+        case fonts::PathVerb::quad_to: path.quad_to(map(e.points[0]), map(e.points[1])); break;
+        case fonts::PathVerb::cubic_to:
+          path.curve_to(map(e.points[0]), map(e.points[1]), map(e.points[2]));
+          break;
+        case fonts::PathVerb::close: path.close_path(); break;
+      }
+    }
+    ++out.glyph_count;
+  }
+  for (const GlyphGroup& group : out.groups) {
+    auto b = geom::path_bounds(group.path);
+    if (!b) continue;
+    const compose::GlyphStyle& style = styles[group.style];
+    const double grow = style.stroke != doc::kSwatchNone ? style.stroke_weight : 0.0;
+    include(out.bounds, b->expanded(grow));
+  }
+  for (const auto& s : out.underlines) include(out.bounds, bar_box(s));
+  for (const auto& s : out.strikethroughs) include(out.bounds, bar_box(s));
+  return out;
+}
+
+// ---- the cache ----
+
+FrameOutlines TextOutlineCache::frame_outlines(const compose::ComposedStoryRef& story,
+                                               const compose::ComposedFrame& frame) {
+  const Key key{story.get(), frame.frame_id};
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = entries_.find(key); it != entries_.end()) {
+      it->second.generation = generation_;
+      return it->second.lines;
+    }
+  }
+  auto lines = std::make_shared<std::vector<LineOutlines>>();
+  lines->reserve(frame.lines.size());
+  fonts::FontDatabase& db = fonts::font_database();
+  const std::span<const compose::GlyphStyle> styles =
+      story ? std::span<const compose::GlyphStyle>(story->styles) : std::span<const compose::GlyphStyle>();
+  for (const auto& line : frame.lines) lines->push_back(line_outlines(db, styles, line, frame.vertical));
+  const std::size_t cost = path_cost(*lines);
+  std::lock_guard lock(mutex_);
+  auto [it, inserted] = entries_.try_emplace(key);
+  if (!inserted) {
+    // Outlined by another thread meanwhile.
+    it->second.generation = generation_;
+    return it->second.lines;
+  }
+  it->second = {story, lines, cost, generation_};
+  total_ += cost;
+  if (total_ > limits_.high) {
+    std::vector<std::map<Key, Entry>::iterator> order;
+    for (auto e = entries_.begin(); e != entries_.end(); ++e) order.push_back(e);
+    std::stable_sort(order.begin(), order.end(),
+                     [](auto a, auto b) { return a->second.generation < b->second.generation; });
+    for (auto e : order) {
+      if (total_ <= limits_.low || e->second.generation >= generation_) break;
+      total_ -= e->second.cost;
+      entries_.erase(e);
+    }
+  }
+  return lines;
+}
+
 void TextOutlineCache::next_generation() {
   std::lock_guard lock(mutex_);
   ++generation_;
 }
+
 std::size_t TextOutlineCache::total_cost() const {
   std::lock_guard lock(mutex_);
   return total_;
 }
+
 std::size_t TextOutlineCache::size() const {
   std::lock_guard lock(mutex_);
   return entries_.size();
 }
 
-SwatchPaint swatch_paint(const PaintParams&, std::string_view, float) { return {}; }
-Box text_gradient_box(const doc::Document&, const compose::ComposedFrame&) { return {0, 0, 1, 1}; }
-void fill_and_stroke_glyphs(cairo_t*, const PaintParams&, const Box&, const geom::CurvePath&,
-                            const SwatchPaint&, const SwatchPaint&, double, bool) {}
+// ---- paints ----
+
+SwatchPaint swatch_paint(const PaintParams& params, std::string_view swatch, float tint) {
+  SwatchPaint paint;
+  if (!params.doc) return paint;
+  if (const doc::Swatch* s = doc::swatch_by_name(*params.doc, swatch);
+      s && s->value.kind() == doc::SwatchKind::kGradient) {
+    paint.kind = SwatchPaint::Kind::kGradient;
+    paint.swatch = std::string(swatch);
+    paint.tint = tint;
+    return paint;
+  }
+  if (auto c = color::resolve_swatch_color(params.doc->swatches, swatch, tint)) {
+    paint.kind = SwatchPaint::Kind::kSolid;
+    paint.color = color_to_paint(*c, 1, params.modes);
+  }
+  return paint;
+}
+
+Box text_gradient_box(const doc::Document& doc, const compose::ComposedFrame& frame) {
+  if (auto item = doc::item_by_id(doc, ItemId{frame.frame_id})) {
+    const doc::Item& it = **item;
+    const Box b = geom::compute_path_data_bounds(it.path).value_or(Box{});
+    const doc::TextFrame* text = it.content.text();
+    if (text && !text->options.path && frame.vertical) {
+      const Box area = doc::frame_content_area(it);
+      const double t = area.y0, r = area.x1;
+      auto turn = [&](Point p) { return Point{p.y - t, r - p.x}; };
+      return Box::from_points(turn({b.x0, b.y0}), turn({b.x1, b.y1}));
+    }
+    return b;
+  }
+  std::optional<Box> box;
+  for (const auto& line : frame.lines) {
+    if (line.glyphs.empty()) continue;
+    const double p = std::max(line.ascent, 1.0);
+    double min_x = line.glyphs.front().x, max_x = line.end_x;
+    for (const auto& g : line.glyphs) {
+      min_x = std::min(min_x, g.x);
+      max_x = std::max(max_x, g.x + std::max(g.advance, 0.0));
+    }
+    include(box, Box{min_x - p, line.baseline - line.ascent - p, max_x + p,
+                     line.baseline + line.descent + p});
+  }
+  return box.value_or(Box{0, 0, 1, 1});
+}
+
+namespace {
+
+// Sets the paint; false when there is none.
+bool set_text_paint(cairo_t* cr, const PaintParams& params, const Box& box, const SwatchPaint& paint) {
+  switch (paint.kind) {
+    case SwatchPaint::Kind::kNone: return false;
+    case SwatchPaint::Kind::kSolid: set_source_color(cr, paint.color); return true;
+    case SwatchPaint::Kind::kGradient:
+      return set_swatch_source(cr, params, paint.swatch, paint.tint, std::nullopt, std::nullopt, box);
+  }
+  return false;
+}
+
+void fill_glyphs(cairo_t* cr, const PaintParams& params, const Box& box, const geom::CurvePath& path,
+                 const SwatchPaint& fill) {
+  if (fill.overprint) push_layer(cr);
+  if (set_text_paint(cr, params, box, fill)) {
+    cairo_new_path(cr);
+    append_curve_path(cr, path);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+  }
+  if (fill.overprint) pop_layer(cr, doc::BlendMode::kMultiply, 1);
+}
+
+void stroke_glyphs(cairo_t* cr, const PaintParams& params, const Box& box,
+                   const geom::CurvePath& path, const SwatchPaint& stroke, double width) {
+  if (!set_text_paint(cr, params, box, stroke)) return;
+  cairo_new_path(cr);
+  append_curve_path(cr, path);
+  cairo_set_line_width(cr, width);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_miter_limit(cr, 4);
+  cairo_set_dash(cr, nullptr, 0, 0);
+  cairo_stroke(cr);
+}
+
+}  // namespace
+
+void fill_and_stroke_glyphs(cairo_t* cr, const PaintParams& params, const Box& gradient_box,
+                            const geom::CurvePath& path, const SwatchPaint& fill,
+                            const SwatchPaint& stroke, double weight, bool stroke_behind_fill) {
+  cairo_save(cr);
+  if (!stroke) {
+    if (fill) fill_glyphs(cr, params, gradient_box, path, fill);
+  } else if (!stroke_behind_fill) {
+    if (fill) fill_glyphs(cr, params, gradient_box, path, fill);
+    stroke_glyphs(cr, params, gradient_box, path, stroke, weight);
+  } else if (fill) {
+    stroke_glyphs(cr, params, gradient_box, path, stroke, weight);
+    fill_glyphs(cr, params, gradient_box, path, fill);
+  } else {
+    // Only the outer half of the stroke stays.
+    push_layer(cr);
+    stroke_glyphs(cr, params, gradient_box, path, stroke, weight);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_new_path(cr);
+    append_curve_path(cr, path);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    pop_layer(cr);
+  }
+  cairo_restore(cr);
+}
 
 }  // namespace qw::render

@@ -1,0 +1,264 @@
+#include "qw/render/text_draw.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "paint_fixture.hpp"
+#include "qw/fonts/font_database.hpp"
+#include "qw/fonts/glyphs.hpp"
+
+namespace qw::render {
+namespace {
+
+using testing::Canvas;
+using testing::Rgba;
+
+fonts::FontFaceRef sans() {
+  auto& db = fonts::font_database();
+  return fonts::resolve_font_face(fonts::get_font_resolver(db, 0), "Source Sans 3", "Regular");
+}
+
+// Glyphs of `text` set from x at `size` points in style `style`.
+std::vector<compose::PlacedGlyph> set_text(std::string_view text, double x, double size,
+                                           std::uint32_t style, std::uint64_t offset = 0) {
+  const fonts::FontFaceRef face = sans();
+  const double scale = size / face->units_per_em;
+  std::vector<compose::PlacedGlyph> glyphs;
+  for (char ch : text) {
+    compose::PlacedGlyph g;
+    g.face = face;
+    g.glyph_id = fonts::lookup_glyph_for_char(*face, static_cast<char32_t>(ch));
+    g.x = x;
+    g.scale_x = g.scale_y = scale;
+    g.advance = fonts::get_glyph_advance(*face, g.glyph_id) * scale;
+    g.style = style;
+    g.text_start = offset++;
+    g.text_length = 1;
+    x += g.advance;
+    glyphs.push_back(g);
+  }
+  return glyphs;
+}
+
+compose::GlyphStyle fill_style(std::string fill) {
+  compose::GlyphStyle s;
+  s.fill = std::move(fill);
+  return s;
+}
+
+compose::ComposedLine line_at(double baseline, std::vector<compose::PlacedGlyph> glyphs) {
+  compose::ComposedLine line;
+  line.baseline = baseline;
+  line.ascent = 15;
+  line.descent = 5;
+  line.x0 = 0;
+  line.x1 = 200;
+  line.glyphs = std::move(glyphs);
+  line.end_x = line.glyphs.empty() ? 0 : line.glyphs.back().x + line.glyphs.back().advance;
+  return line;
+}
+
+compose::ComposedStoryRef story_of(std::vector<compose::GlyphStyle> styles,
+                                   std::vector<compose::ComposedLine> lines) {
+  auto story = std::make_shared<compose::ComposedStory>();
+  story->styles = std::move(styles);
+  compose::ComposedFrame frame;
+  frame.frame_id = 500;
+  frame.lines = std::move(lines);
+  story->frames.push_back(std::move(frame));
+  return story;
+}
+
+struct TextFixture {
+  doc::Document doc = testing::paint_document();
+  RenderOptions options;
+  Canvas c{200, 60};
+  TextOutlineCache cache;
+  std::size_t draw(const compose::ComposedStoryRef& story, const DrawAnchoredItem& anchored = {}) {
+    const PaintParams p = make_paint_params(doc, options, Transform{}, c.width, c.height);
+    return draw_text_frame(c.cr, p, cache, story, story->frames.front(), Transform{}, anchored);
+  }
+};
+
+bool reddish(const Rgba& p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; }
+
+TEST(TextDraw, GlyphsAndDecorationsOfALine) {
+  TextFixture f;
+  compose::GlyphStyle red = fill_style("Red");
+  red.underline = true;
+  red.underline_color = "Blue";
+  red.underline_offset = 3;
+  red.underline_weight = 2;
+  auto story = story_of({red}, {line_at(30, set_text("H I", 10, 20, 0))});
+  EXPECT_EQ(f.draw(story), 2u);  // the space has no outline
+  const auto& glyphs = story->frames[0].lines[0].glyphs;
+  // Ink of the H between its origin and advance, up to its cap height.
+  int red_pixels = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (reddish(f.c.at(x, y))) {
+        ++red_pixels;
+        EXPECT_GE(x, 10);
+        EXPECT_LT(x, glyphs.back().x + glyphs.back().advance);
+        EXPECT_GE(y, 30 - 15);
+        EXPECT_LT(y, 30);
+      }
+  EXPECT_GT(red_pixels, 30);
+  // One underline bar across all three glyphs, 32 ± 1 from 10 to the end.
+  const int end = int(glyphs.back().x + glyphs.back().advance);
+  for (int x = 11; x < end - 1; ++x) EXPECT_EQ(f.c.at(x, 32), (Rgba{0, 0, 255, 255})) << x;
+  EXPECT_EQ(f.c.alpha(end + 2, 32), 0);
+}
+
+TEST(TextOutlines, UnderlinesMergeWhenTheyTouchAndLookAlike) {
+  compose::GlyphStyle a = fill_style("Red");
+  a.underline = true;
+  a.underline_color = "Blue";
+  a.underline_weight = 1;
+  compose::GlyphStyle b = a;
+  b.underline_tint = 0.5f;
+  auto glyphs = set_text("ab", 0, 10, 0);
+  auto more = set_text("cd", glyphs.back().x + glyphs.back().advance, 10, 1);
+  auto far = set_text("e", more.back().x + more.back().advance + 0.6, 10, 1);
+  glyphs.insert(glyphs.end(), more.begin(), more.end());
+  glyphs.insert(glyphs.end(), far.begin(), far.end());
+  const std::vector<compose::GlyphStyle> styles{a, b};
+  const LineOutlines lo = line_outlines(fonts::font_database(), styles, line_at(20, glyphs), false);
+  ASSERT_EQ(lo.underlines.size(), 3u);  // tint change, then a gap of 0.6
+  EXPECT_DOUBLE_EQ(lo.underlines[0].left, 0);
+  EXPECT_DOUBLE_EQ(lo.underlines[0].right, glyphs[1].x + glyphs[1].advance);
+  EXPECT_DOUBLE_EQ(lo.underlines[1].right, glyphs[3].x + glyphs[3].advance);
+  EXPECT_EQ(lo.glyph_count, 5u);
+  ASSERT_EQ(lo.groups.size(), 2u);
+  EXPECT_EQ(lo.groups[0].style, 0u);
+}
+
+TEST(TextOutlines, SkewAndStrokeBounds) {
+  compose::GlyphStyle plain = fill_style("Red");
+  compose::GlyphStyle skewed = plain;
+  skewed.skew = 30;
+  compose::GlyphStyle none_stroke = plain;
+  none_stroke.stroke_weight = 5;  // stroke "[None]": no growth
+  compose::GlyphStyle stroked = none_stroke;
+  stroked.stroke = "Blue";
+  const auto glyphs = set_text("I", 0, 100, 0);
+  auto bounds_with = [&](const compose::GlyphStyle& s) {
+    const std::vector<compose::GlyphStyle> styles{s};
+    return line_outlines(fonts::font_database(), styles, line_at(100, glyphs), false).bounds.value();
+  };
+  const Box p = bounds_with(plain), k = bounds_with(skewed);
+  const double h = 100 - p.y0;  // the top of the I above the baseline
+  EXPECT_NEAR(k.x1 - p.x1, h * std::tan(30 * std::numbers::pi / 180), 0.5);
+  EXPECT_NEAR(k.x0, p.x0, 1e-6);  // the foot stays on the baseline
+  EXPECT_EQ(bounds_with(none_stroke), p);
+  EXPECT_NEAR(bounds_with(stroked).x0, p.x0 - 5, 1e-9);
+}
+
+TEST(TextDraw, GreekedLinesAreGreyBars) {
+  TextFixture f;
+  f.options.greeking = 20;  // ascent 15 at 1 pixel a point is too small
+  auto story = story_of({fill_style("Red")}, {line_at(30, set_text("HH", 10, 20, 0))});
+  EXPECT_EQ(f.draw(story), 0u);
+  const auto& g = story->frames[0].lines[0].glyphs;
+  const Rgba bar = f.c.at(12, 26);
+  EXPECT_EQ(bar[0], bar[1]);
+  EXPECT_NEAR(bar[3], 128, 1);
+  EXPECT_EQ(f.c.alpha(12, 21), 0);  // above baseline − ascent / 2
+  EXPECT_EQ(f.c.alpha(int(g.back().x + g.back().advance) + 1, 26), 0);
+}
+
+TEST(TextDraw, StrokeBehindWithoutFillKeepsTheOuterBand) {
+  TextFixture f;
+  compose::GlyphStyle s = fill_style("[None]");
+  s.stroke = "Blue";
+  s.stroke_weight = 2;
+  s.stroke_behind_fill = true;
+  auto story = story_of({s}, {line_at(50, set_text("I", 20, 60, 0))});
+  f.draw(story);
+  const auto glyph = story->frames[0].lines[0].glyphs[0];
+  const LineOutlines lo = line_outlines(fonts::font_database(), story->styles,
+                                        story->frames[0].lines[0], false);
+  const Box ink = geom::path_bounds(lo.groups[0].path).value();
+  const int mid_y = int((ink.y0 + ink.y1) / 2);
+  EXPECT_EQ(f.c.alpha(int((ink.x0 + ink.x1) / 2), mid_y), 0);  // inside the stem
+  const int left = int(std::floor(ink.x0));
+  EXPECT_EQ(f.c.at(left - 1, mid_y), (Rgba{0, 0, 255, 255}));  // the band outside it
+  EXPECT_EQ(f.c.alpha(left - 3, mid_y), 0);
+  (void)glyph;
+}
+
+TEST(TextDraw, HighlightsAndAnchoredObjects) {
+  TextFixture f;
+  f.options.highlight_keeps = true;
+  f.options.highlight_substituted_fonts = true;
+  compose::GlyphStyle missing = fill_style("[None]");
+  missing.missing_font = true;
+  auto line = line_at(30, set_text("H", 50, 20, 0));
+  line.keep_violation = true;
+  line.x0 = 5;
+  line.x1 = 40;
+  auto story = std::make_shared<compose::ComposedStory>(*story_of({missing}, {line}));
+  story->story = 77;
+  compose::AnchorPlacement anchor;
+  anchor.x = 100;
+  anchor.y = 10;
+  anchor.object = 0;
+  story->frames[0].anchors.push_back(anchor);
+  doc::Story doc_story;
+  doc_story.id = 77;
+  doc::AnchoredObject object;
+  object.item = testing::rect_item(0, 0, 5, 5);
+  doc_story.objects.push_back(qw::Shared<doc::AnchoredObject>(object));
+  f.doc.stories.emplace(StoryId{77}, doc::StoryRef(doc_story));
+  Transform seen;
+  int calls = 0;
+  f.draw(story, [&](cairo_t*, const doc::Item& item, const Transform& parent) {
+    ++calls;
+    seen = parent;
+    EXPECT_EQ(item.id, ItemId{1});
+  });
+  EXPECT_EQ(f.c.at(20, 20), (Rgba{255, 236, 120, 255}));   // keep violation
+  EXPECT_EQ(f.c.at(52, 33), (Rgba{255, 166, 214, 255}));   // substituted font
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen, Transform::translate(100, 10));
+}
+
+TEST(TextOutlineCache, ReusesAndEvictsOlderRenders) {
+  TextOutlineCache cache({10, 5});
+  auto a = story_of({fill_style("Red")}, {line_at(30, set_text("HH", 0, 20, 0))});
+  auto b = story_of({fill_style("Red")}, {line_at(30, set_text("II", 0, 20, 0))});
+  const FrameOutlines first = cache.frame_outlines(a, a->frames[0]);
+  EXPECT_EQ(cache.frame_outlines(a, a->frames[0]), first);
+  EXPECT_GT(cache.total_cost(), 10u);
+  cache.frame_outlines(b, b->frames[0]);
+  EXPECT_EQ(cache.size(), 2u);  // both belong to the current render
+  cache.next_generation();
+  auto c = story_of({fill_style("Red")}, {line_at(30, set_text("T", 0, 20, 0))});
+  cache.frame_outlines(c, c->frames[0]);
+  EXPECT_EQ(cache.size(), 1u);  // the older entries went
+}
+
+TEST(TextOutlines, GradientBoxWithoutItemCoversTheLines) {
+  const doc::Document doc;
+  compose::ComposedFrame empty;
+  EXPECT_EQ(text_gradient_box(doc, empty), (Box{0, 0, 1, 1}));
+  auto story = story_of({fill_style("Red")}, {line_at(30, set_text("H", 10, 20, 0))});
+  const Box b = text_gradient_box(doc, story->frames[0]);
+  EXPECT_DOUBLE_EQ(b.x0, 10 - 15);
+  EXPECT_DOUBLE_EQ(b.y0, 30 - 15 - 15);
+  EXPECT_DOUBLE_EQ(b.y1, 30 + 5 + 15);
+}
+
+TEST(TextOutlines, SwatchPaints) {
+  const doc::Document doc = testing::paint_document();
+  const RenderOptions options;
+  const PaintParams p = make_paint_params(doc, options, Transform{}, 10, 10);
+  EXPECT_EQ(swatch_paint(p, "RedBlue", 0.5f).kind, SwatchPaint::Kind::kGradient);
+  EXPECT_EQ(swatch_paint(p, "Red", 1).kind, SwatchPaint::Kind::kSolid);
+  EXPECT_EQ(swatch_paint(p, "[None]", 1).kind, SwatchPaint::Kind::kNone);
+  EXPECT_EQ(swatch_paint(p, "Nope", 1).kind, SwatchPaint::Kind::kNone);
+}
+
+}  // namespace
+}  // namespace qw::render
