@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "qw/base/utf8.hpp"
+#include "qw/compose/composition_cache.hpp"
 #include "qw/engine/table.hpp"
 
 namespace qw::engine {
@@ -29,7 +30,12 @@ Engine create_engine(const CommandTable& table) {
   e.prefs = make_default_prefs();
   if (engine_hooks().make_tool) e.tool = engine_hooks().make_tool("selection");
   e.table = &table;
+  e.composition_cache = compose::make_composition_cache();
   return e;
+}
+
+compose::CompositionCache* composition_cache_of(const Engine& engine) {
+  return static_cast<compose::CompositionCache*>(engine.composition_cache.get());
 }
 
 Engine create_engine() { return create_engine(command_table()); }

@@ -1,11 +1,13 @@
 #include "qw/engine/inspect_rows.hpp"
 
 #include <cmath>
+#include <memory>
 
 #include <fmt/format.h>
 
 #include "qw/base/json_codec.hpp"
 #include "qw/compose/compose.hpp"
+#include "qw/compose/composition_cache.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/enum_json.hpp"
 #include "qw/doc/pages.hpp"
@@ -126,14 +128,15 @@ std::vector<json::Value> parent_spread_rows(const doc::Document& doc) {
   return out;
 }
 
-std::vector<json::Value> story_rows(const doc::Document& doc) {
+std::vector<json::Value> story_rows(const doc::Document& doc, compose::CompositionCache* cache) {
   std::vector<json::Value> out;
   out.reserve(doc.stories.size());
   for (const auto& [id, ref] : doc.stories) {
     const doc::Story& story = *ref;
-    compose::ComposedStory composed = compose::compose_story(doc, id, compose::ComposeOptions{});
+    compose::ComposedStoryRef composed = cache ? compose::compose_story_cached(*cache, doc, id)
+                                               : std::make_shared<const compose::ComposedStory>(compose::compose_story(doc, id, {}));
     std::size_t lines = 0;
-    for (const compose::ComposedFrame& f : composed.frames) lines += f.lines.size();
+    for (const compose::ComposedFrame& f : composed->frames) lines += f.lines.size();
     json::Array frames;
     for (std::uint64_t f : story.frames) frames.emplace_back(f);
     out.push_back(json::Value::object({
@@ -141,7 +144,7 @@ std::vector<json::Value> story_rows(const doc::Document& doc) {
         {"id", id.value},
         {"length", story.text.size()},
         {"lines", lines},
-        {"overset", composed.overset.has_value()},
+        {"overset", composed->overset.has_value()},
         {"paragraphs", story.paras.size()},
         {"preview", first_chars(story.text, 80)},
     }));

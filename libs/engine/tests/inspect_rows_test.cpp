@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "qw/compose/compose.hpp"
+#include "qw/compose/composition_cache.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/inspect_rows.hpp"
@@ -87,7 +88,7 @@ TEST(InspectRows, StoriesReportTheirComposition) {
   d.stories[StoryId{5}].mut().paras.push_back(doc::ParaFormat{});
   d.stories[StoryId{6}] = doc::StoryRef(testing::story_with_frames(6, {11}));
 
-  auto rows = story_rows(d);
+  auto rows = story_rows(d, nullptr);
   ASSERT_EQ(rows.size(), 2u);
   const json::Value& full = rows[0];
   EXPECT_EQ(full["id"], json::Value(5));
@@ -105,6 +106,16 @@ TEST(InspectRows, StoriesReportTheirComposition) {
   EXPECT_EQ(empty["preview"], json::Value(""));
   EXPECT_EQ(empty["frames"], json::Value::array({11}));
   EXPECT_EQ(empty["overset"], json::Value(false));
+
+  // Through the engine's cache the rows are the same, and a second call
+  // reuses the stored compositions.
+  Engine e = create_engine();
+  compose::CompositionCache* cache = composition_cache_of(e);
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(story_rows(d, cache), rows);
+  std::size_t stored = cache->stories.size();
+  EXPECT_EQ(story_rows(d, cache), rows);
+  EXPECT_EQ(cache->stories.size(), stored);
 }
 
 TEST(InspectRows, DocumentsAreCleanUntilEdited) {

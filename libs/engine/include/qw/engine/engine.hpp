@@ -17,6 +17,10 @@
 #include "qw/engine/command.hpp"
 #include "qw/engine/prefs.hpp"
 
+namespace qw::compose {
+struct CompositionCache;
+}  // namespace qw::compose
+
 namespace qw::engine {
 
 class CommandTable;
@@ -175,6 +179,8 @@ struct EngineHooks {
 
 EngineHooks& engine_hooks();
 
+// A new engine: no documents, default preferences, the selection tool when
+// a tool maker is installed, and an empty composition cache of its own.
 Engine create_engine();
 Engine create_engine(const CommandTable& table);
 
@@ -204,6 +210,9 @@ void run_after_edit_refreshes(doc::Document& edited);
 void commit_document(Engine& engine, DocumentSlot& slot, doc::Document edited);
 // The same, with the selection the handler made on its copy.
 void commit_document(Engine& engine, DocumentSlot& slot, doc::Document edited, SelectionState selection);
+
+// The engine's composition cache, or nullptr for an engine made without one.
+compose::CompositionCache* composition_cache_of(const Engine& engine);
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b);
 

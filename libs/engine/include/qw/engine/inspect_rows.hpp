@@ -23,9 +23,10 @@ std::vector<json::Value> page_rows(const doc::Document& doc, const doc::Spread& 
 // {id, items (a count), label} per parent spread.
 std::vector<json::Value> parent_spread_rows(const doc::Document& doc);
 // {frames, id, length, lines, overset, paragraphs, preview} per story in
-// ascending id; lines and overset come from composing the story through its
-// frame chain as drawing does.
-std::vector<json::Value> story_rows(const doc::Document& doc);
+// ascending id; lines and overset come from the story's composition as
+// drawing has it: through `cache` (earlier results reused), or composed
+// afresh without one.
+std::vector<json::Value> story_rows(const doc::Document& doc, compose::CompositionCache* cache);
 // {active, dirty, index, title} per open document.
 std::vector<json::Value> document_rows(const Engine& engine);
 
