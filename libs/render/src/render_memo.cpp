@@ -7,8 +7,6 @@
 namespace qw::render {
 namespace {
 
-constexpr std::uint32_t kMaxSide = 65024;
-
 template <class T>
 bool same_records(const std::vector<Shared<T>>& a, const std::vector<Shared<T>>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -23,9 +21,9 @@ bool same_records(const std::map<K, Shared<T>>& a, const std::map<K, Shared<T>>&
 
 }  // namespace
 
-std::uint32_t clamp_render_side(std::uint32_t side) { return std::clamp<std::uint32_t>(side, 1, kMaxSide); }
+std::uint32_t clamp_render_side(std::uint32_t side) { return std::clamp<std::uint32_t>(side, 1, kMaxRenderSide); }
 
-bool render_memo_matches(const RenderMemo& memo, const doc::Document& document, std::span<const MemoTarget> spreads,
+bool render_memo_matches(const RenderMemo& memo, const doc::Document& document, std::span<const RenderTarget> spreads,
                          const RenderOptions& options, std::uint32_t width, std::uint32_t height,
                          const Transform& view, std::uint16_t thread_count) {
   return clamp_render_side(width) == memo.pixels.width && clamp_render_side(height) == memo.pixels.height &&
@@ -35,7 +33,7 @@ bool render_memo_matches(const RenderMemo& memo, const doc::Document& document, 
          document_same_for_render(memo.document, document);
 }
 
-RenderMemo build_render_memo(const doc::Document& document, std::span<const MemoTarget> spreads,
+RenderMemo build_render_memo(const doc::Document& document, std::span<const RenderTarget> spreads,
                              const RenderOptions& options, images::Pixmap pixels, const Transform& view,
                              const RenderStats& stats, std::uint16_t thread_count) {
   RenderMemo memo{document, color::get_color_settings(), options, {spreads.begin(), spreads.end()},
@@ -44,7 +42,7 @@ RenderMemo build_render_memo(const doc::Document& document, std::span<const Memo
 }
 
 bool render_memo_worth_keeping(std::uint32_t width, std::uint32_t height, bool costly) {
-  return costly && std::uint64_t(clamp_render_side(width)) * clamp_render_side(height) <= kMaxMemoPixels;
+  return costly && std::uint64_t(clamp_render_side(width)) * clamp_render_side(height) <= kMaxKeptFramePixels;
 }
 
 bool document_same_for_render(const doc::Document& m, const doc::Document& d) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "qw/color/engine.hpp"
+#include "render_fixtures.hpp"
 
 namespace qw::render {
 namespace {
@@ -26,7 +27,7 @@ images::Pixmap picture(std::uint32_t w, std::uint32_t h) {
 
 struct Request {
   doc::Document document;
-  std::vector<MemoTarget> spreads{{doc::SpreadRef::doc(0), Transform::translate(10, 0)}};
+  std::vector<RenderTarget> spreads{{doc::SpreadRef::doc(0), Transform::translate(10, 0)}};
   RenderOptions options;
   std::uint32_t width = 20, height = 10;
   Transform view = Transform::scale(2, 2);
@@ -121,6 +122,55 @@ TEST(RenderMemo, SizesAreClampedBeforeComparing) {
   EXPECT_FALSE(render_memo_worth_keeping(4097, 4096, true));
   EXPECT_FALSE(render_memo_worth_keeping(10, 10, false));
   EXPECT_TRUE(render_memo_worth_keeping(0, 0, true));
+}
+
+// A Letter page in the CMYK blend space with a translucent red square: its
+// transparency is composited through CMYK, the costly path.
+doc::Document cmyk_blended_page() {
+  doc::Document d = testing::letter_document();
+  d.settings.blend_space = doc::BlendSpace::kCmyk;
+  doc::ItemRef square = testing::rect_item(d, 100, {50, 50, 300, 300}, "Red");
+  square.mut().opacity = 0.5f;
+  testing::add_to_first_spread(d, std::move(square));
+  return d;
+}
+
+TEST(RenderMemo, RendererAnswersARepeatedCostlyRenderWithoutDrawing) {
+  const doc::Document d = cmyk_blended_page();
+  auto renderer = create_page_renderer();
+  RenderOptions costly;
+  costly.cmyk_blend = true;
+  costly.background = std::array<std::uint8_t, 4>{255, 255, 255, 255};
+  const RenderTarget targets[] = {{doc::SpreadRef::doc(0), Transform{}}};
+  const StoryComposer composer = uncached_story_composer();
+  auto render = [&](const RenderOptions& options) {
+    return rasterize_page(*renderer, d, composer, targets, 306, 396, Transform::scale(0.5, 0.5), options);
+  };
+
+  const images::Pixmap first = render(costly);
+  ASSERT_EQ(renderer->full_rasterisations, 1u);
+  ASSERT_TRUE(renderer->last_frame);
+  const std::uint64_t items = renderer->items_drawn;
+  renderer->items_drawn = 0;
+  const images::Pixmap second = render(costly);
+  EXPECT_EQ(renderer->full_rasterisations, 1u);  // nothing drawn
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(renderer->items_drawn, items);  // the memo's statistics
+
+  // Another option draws again; a render that composites nothing in CMYK
+  // drops the memo and keeps none.
+  RenderOptions output = costly;
+  output.output = true;
+  render(output);
+  EXPECT_EQ(renderer->full_rasterisations, 2u);
+  ASSERT_TRUE(renderer->last_frame);
+  RenderOptions plain = costly;
+  plain.cmyk_blend = false;
+  render(plain);
+  EXPECT_EQ(renderer->full_rasterisations, 3u);
+  EXPECT_FALSE(renderer->last_frame);
+  render(plain);
+  EXPECT_EQ(renderer->full_rasterisations, 4u);
 }
 
 }  // namespace

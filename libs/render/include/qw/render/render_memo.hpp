@@ -16,16 +16,10 @@
 #include "qw/color/settings.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/images/image.hpp"
+#include "qw/render/page_renderer.hpp"
 #include "qw/render/render_options.hpp"
 
 namespace qw::render {
-
-// One spread of a render request and its placement in the drawing space.
-struct MemoTarget {
-  doc::SpreadRef spread;
-  Transform placement;
-  bool operator==(const MemoTarget&) const = default;
-};
 
 // The renderer's counters after a render, restored on a memo hit.
 struct RenderStats {
@@ -35,14 +29,11 @@ struct RenderStats {
   bool operator==(const RenderStats&) const = default;
 };
 
-// Renders larger than this are not kept (4096 × 4096 pixels).
-inline constexpr std::uint64_t kMaxMemoPixels = 16777216;
-
 struct RenderMemo {
   doc::Document document;
   color::ColorSettings color_settings;
   RenderOptions options;
-  std::vector<MemoTarget> spreads;
+  std::vector<RenderTarget> spreads;
   images::Pixmap pixels;  // its size is the clamped requested size
   Transform view;         // points to pixels
   RenderStats stats;
@@ -57,17 +48,17 @@ std::uint32_t clamp_render_side(std::uint32_t side);
 // size, view transform, options, spreads, worker count, process-wide colour
 // settings and document (checked in that order, cheapest first). A NaN in
 // any compared number never matches.
-bool render_memo_matches(const RenderMemo& memo, const doc::Document& document, std::span<const MemoTarget> spreads,
+bool render_memo_matches(const RenderMemo& memo, const doc::Document& document, std::span<const RenderTarget> spreads,
                          const RenderOptions& options, std::uint32_t width, std::uint32_t height,
                          const Transform& view, std::uint16_t thread_count);
 
 // The memo of a finished render, with the current colour settings.
-RenderMemo build_render_memo(const doc::Document& document, std::span<const MemoTarget> spreads,
+RenderMemo build_render_memo(const doc::Document& document, std::span<const RenderTarget> spreads,
                              const RenderOptions& options, images::Pixmap pixels, const Transform& view,
                              const RenderStats& stats, std::uint16_t thread_count);
 
 // Whether a render is kept: it composited in CMYK (`costly`) and its clamped
-// size is at most kMaxMemoPixels.
+// size is at most kMaxKeptFramePixels.
 bool render_memo_worth_keeping(std::uint32_t width, std::uint32_t height, bool costly);
 
 // Spreads, parent spreads, styles, stories and assets identical (the same
