@@ -9,6 +9,7 @@
 
 #include "qw/base/log.hpp"
 #include "qw/compose/compose.hpp"
+#include "qw/render/render_memo.hpp"
 #include "qw/render/text_outlines.hpp"
 #include "qw/render/spread_draw.hpp"
 
@@ -101,6 +102,15 @@ images::Pixmap rasterize_page(PageRenderer& renderer, const doc::Document& docum
                               std::uint32_t width, std::uint32_t height, const Transform& transform,
                               const RenderOptions& options) {
   const std::uint64_t first_start = now_us();
+  // A request that repeats the last costly render is answered from its memo.
+  if (renderer.last_frame && render_memo_matches(*renderer.last_frame, document, targets, options, width, height,
+                                                 transform, renderer.worker_count)) {
+    images::Pixmap copy = renderer.last_frame->pixels;
+    renderer.items_drawn = renderer.last_frame->stats.items_drawn;
+    renderer.glyphs_drawn = renderer.last_frame->stats.glyphs_drawn;
+    renderer.last_time_us = now_us() - first_start;
+    return copy;
+  }
   renderer.last_frame.reset();
   renderer.keep_frame = false;
   const std::uint64_t start = now_us();
@@ -165,6 +175,10 @@ images::Pixmap rasterize_page(PageRenderer& renderer, const doc::Document& docum
   renderer.stories.clear();
   renderer.last_time_us = now_us() - start;
   renderer.last_time_us = now_us() - first_start;
+  if (render_memo_worth_keeping(width, height, renderer.keep_frame))
+    renderer.last_frame = std::make_shared<const RenderMemo>(
+        build_render_memo(document, targets, options, pixels, transform,
+                          {renderer.items_drawn, renderer.glyphs_drawn, renderer.last_time_us}, renderer.worker_count));
   return pixels;
 }
 
