@@ -1,5 +1,7 @@
 #include "qw/doc/record_values.hpp"
 
+#include <cmath>
+
 #include "qw/base/json_codec.hpp"
 #include "qw/doc/document_records_json.hpp"
 #include "qw/doc/interactive_json.hpp"
@@ -16,6 +18,39 @@ json::Value article_to_value(const Article& article) { return json::to_value(art
 json::Value hyperlink_to_value(const Hyperlink& hyperlink) { return json::to_value(hyperlink); }
 json::Value export_tag_to_value(const ExportTag& tag) { return json::to_value(tag); }
 json::Value xref_format_to_value(const XrefFormat& format) { return json::to_value(format); }
+
+namespace {
+json::Value number_or_null(double x) { return std::isfinite(x) ? json::Value(x) : json::Value(); }
+}  // namespace
+
+json::Value document_preset_to_value(const PagePreset& preset) {
+  return json::Value::object({{"name", preset.name},
+                              {"intent", json::to_value(preset.intent)},
+                              {"width", number_or_null(preset.width)},
+                              {"height", number_or_null(preset.height)},
+                              {"units", json::to_value(preset.unit)}});
+}
+
+json::Value preflight_issue_to_value(const PreflightIssue& issue) {
+  json::Value v = json::Value::object(
+      {{"severity", issue.severity}, {"kind", issue.kind}, {"message", issue.message}});
+  if (issue.item) v.set("item", *issue.item);
+  if (issue.page) v.set("page", *issue.page);
+  return v;
+}
+
+json::Value preflight_result_to_value(const std::vector<PreflightIssue>& issues) {
+  std::uint64_t errors = 0;
+  json::Array rows;
+  rows.reserve(issues.size());
+  for (const PreflightIssue& issue : issues) {
+    if (issue.severity == "error") ++errors;
+    rows.push_back(preflight_issue_to_value(issue));
+  }
+  return json::Value::object({{"errors", errors},
+                              {"warnings", static_cast<std::uint64_t>(issues.size()) - errors},
+                              {"issues", json::Value(std::move(rows))}});
+}
 
 json::Value baseline_grid_to_value(const BaselineGrid& grid) { return json::to_value(grid); }
 json::Value document_grid_to_value(const DocumentGrid& grid) { return json::to_value(grid); }

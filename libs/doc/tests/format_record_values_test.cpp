@@ -22,6 +22,24 @@ TEST(FormatRecordValues, WritersGiveEveryKey) {
   EXPECT_EQ(blend_space_to_value(BlendSpace::kRgb), json::Value("rgb"));
 }
 
+TEST(FormatRecordValues, PresetsAndPreflightIssues) {
+  PagePreset a4{"A4", 595.2755905511812, 841.8897637795277, Unit::kMillimeters, Intent::kPrint};
+  EXPECT_EQ(document_preset_to_value(a4), json::Value::object({{"name", "A4"},
+                                                               {"intent", "print"},
+                                                               {"width", 595.2755905511812},
+                                                               {"height", 841.8897637795277},
+                                                               {"units", "millimeters"}}));
+  PreflightIssue bare{"warning", "overset", "text does not fit"};
+  EXPECT_EQ(preflight_issue_to_value(bare).size(), 3u);
+  PreflightIssue placed{"error", "missingLink", "a.png is missing", 12, 3};
+  EXPECT_EQ(preflight_issue_to_value(placed)["item"], json::Value(12));
+  EXPECT_EQ(preflight_issue_to_value(placed).size(), 5u);
+  auto result = preflight_result_to_value({bare, placed, bare});
+  EXPECT_EQ(result["errors"], json::Value(1));
+  EXPECT_EQ(result["warnings"], json::Value(2));
+  EXPECT_EQ(result["issues"].size(), 3u);
+}
+
 TEST(FormatRecordValues, ReadersTakeBothFormsAndNameTheRecord) {
   EXPECT_EQ(baseline_grid_from_value(parse("[]")).value(), BaselineGrid{});
   EXPECT_EQ(baseline_grid_from_value(parse("7")).error().message,

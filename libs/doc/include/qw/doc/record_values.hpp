@@ -5,6 +5,9 @@
 // record (a command result lists them in byte order of their keys) and
 // cannot fail; readers take the object or the array form and give the
 // record or the reader's one-line error, without a position.
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "qw/base/json.hpp"
@@ -12,6 +15,7 @@
 #include "qw/doc/interactive.hpp"
 #include "qw/doc/layer.hpp"
 #include "qw/doc/long_document.hpp"
+#include "qw/doc/new_document.hpp"
 #include "qw/doc/settings.hpp"
 #include "qw/doc/styles.hpp"
 #include "qw/doc/swatch.hpp"
@@ -26,6 +30,25 @@ json::Value article_to_value(const Article& article);
 json::Value hyperlink_to_value(const Hyperlink& hyperlink);
 json::Value export_tag_to_value(const ExportTag& tag);
 json::Value xref_format_to_value(const XrefFormat& format);
+
+// {name, intent, width, height, units}: the sizes in points whatever the
+// unit the preset shows them in.
+json::Value document_preset_to_value(const PagePreset& preset);
+
+// One problem found by the preflight check.
+struct PreflightIssue {
+  std::string severity;  // "error" or "warning"
+  std::string kind;      // the check that failed
+  std::string message;
+  std::optional<std::uint64_t> item;  // the page item concerned
+  std::optional<std::uint64_t> page;  // the page concerned
+  bool operator==(const PreflightIssue&) const = default;
+};
+// severity, kind and message; item and page only when present.
+json::Value preflight_issue_to_value(const PreflightIssue& issue);
+// {errors, issues, warnings}: the issues of severity "error" are counted
+// as errors, every other one as a warning.
+json::Value preflight_result_to_value(const std::vector<PreflightIssue>& issues);
 
 // ---- grids, advanced type, numbered lists and TOC entries ----
 json::Value baseline_grid_to_value(const BaselineGrid& grid);
