@@ -217,11 +217,13 @@ void set_current_hidden_pdf_layers(const std::vector<std::string>& names) { t_hi
 void clear_current_hidden_pdf_layers() { t_hidden_layers.clear(); }
 const std::vector<std::string>& current_hidden_pdf_layers() { return t_hidden_layers; }
 
-SharedBytes placed_bytes_for_drawing(const SharedBytes& asset) {
+SharedBytes placed_bytes_for_drawing(const SharedBytes& asset) { return placed_bytes_for_drawing(asset, t_hidden_layers); }
+
+SharedBytes placed_bytes_for_drawing(const SharedBytes& asset, std::span<const std::string> hidden) {
   const std::vector<std::uint8_t>& bytes = *asset;
   const bool pdf = bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "%PDF");
-  if (t_hidden_layers.empty() || !pdf) return asset;
-  return layer_switched_pdf(asset, t_hidden_layers);
+  if (hidden.empty() || !pdf) return asset;
+  return layer_switched_pdf(asset, std::vector<std::string>(hidden.begin(), hidden.end()));
 }
 
 }  // namespace qw::images

@@ -261,6 +261,10 @@ TEST(PdfLayers, DrawingBytesFollowTheThreadsHiddenList) {
   }
   EXPECT_TRUE(current_hidden_pdf_layers().empty());
   EXPECT_TRUE(placed_bytes_for_drawing(pdf).same_as(pdf));
+  // The list given directly: the same cached copy.
+  const std::vector<std::string> red = {"Red"};
+  EXPECT_TRUE(placed_bytes_for_drawing(pdf, red).same_as(switched));
+  EXPECT_TRUE(placed_bytes_for_drawing(pdf, {}).same_as(pdf));
   EXPECT_EQ(read_pdf_layers(*switched), (std::vector<PdfLayer>{{"Red", 5, false}, {"Blue", 6, true}}));
 }
 

@@ -9,6 +9,7 @@
 // identity of the source buffer.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,9 +68,10 @@ void clear_current_hidden_pdf_layers();
 const std::vector<std::string>& current_hidden_pdf_layers();
 
 // The bytes to draw a placed file from: the layer-switched copy when the
-// calling thread's hidden list is not empty and the bytes begin "%PDF",
-// else the asset's own bytes.
+// hidden list is not empty and the bytes begin "%PDF", else the asset's own
+// bytes. The first form takes the calling thread's hidden list.
 SharedBytes placed_bytes_for_drawing(const SharedBytes& asset);
+SharedBytes placed_bytes_for_drawing(const SharedBytes& asset, std::span<const std::string> hidden);
 
 // Sets the calling thread's hidden list for the life of the scope.
 class HiddenPdfLayersScope {
