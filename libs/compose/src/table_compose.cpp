@@ -460,8 +460,9 @@ bool compose_table_in_story(const doc::Document& d, const doc::Table& table, std
   for (std::size_t r = t.kinds.body_start; r < t.kinds.footer_start;) {
     std::size_t end = r + 1;
     for (std::size_t k = r; k < end; ++k)
-      for (const ComposedCell& c : t.cells)
-        if (c.row == k) end = std::max<std::size_t>(end, std::min<std::size_t>(k + c.row_span, t.kinds.footer_start));
+      for (std::size_t c = 0; c < t.columns; ++c)
+        if (auto it = t.cell_index.find({k, c}); it != t.cell_index.end())
+          end = std::max(end, std::min<std::size_t>(k + t.cells[it->second].row_span, t.kinds.footer_start));
     groups.emplace_back(r, end);
     r = end;
   }

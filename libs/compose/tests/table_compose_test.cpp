@@ -121,6 +121,22 @@ TEST(TableCompose, WithoutRepeatsTheSecondFrameStartsWithBodyRows) {
   EXPECT_EQ(rows_of(*s.frames[1].tables[0]).front(), (RowSeen{4, false}));
 }
 
+TEST(TableCompose, RowsTiedByASpanningCellStayTogether) {
+  Frames s({{0, 0, 200, 100}, {0, 0, 200, 300}});
+  doc::Table t = fixed_rows(0, 8, 0, 20);
+  ASSERT_TRUE(doc::merge_table_cells(t, {4, 1, 5, 1}).has_value());
+  TablePosition pos;
+  ASSERT_TRUE(s.place(t, pos));
+  EXPECT_EQ(rows_of(*s.frames[0].tables[0]).size(), 4u);
+  EXPECT_EQ(rows_of(*s.frames[1].tables[0]).front(), (RowSeen{4, false}));
+  // The merged cell reaches over both rows; no stroke crosses it.
+  const PlacedTable& p = *s.frames[1].tables[0];
+  for (const PlacedCell& c : p.cells)
+    if (c.row == 4 && c.column == 1) EXPECT_DOUBLE_EQ(c.box.height(), 40);
+  for (const StrokeSegment& seg : p.strokes)
+    if (seg.from.y == 20 && seg.to.y == 20) EXPECT_LE(std::max(seg.from.x, seg.to.x), 100) << seg.from.x;
+}
+
 TEST(TableCompose, StartsBelowTheLastLineWithSpaceBefore) {
   Frames s({{0, 0, 200, 300}});
   doc::Table t = fixed_rows(0, 2, 0, 20);
