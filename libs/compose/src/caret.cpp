@@ -155,16 +155,20 @@ std::optional<CaretLocation> locate_caret_in_layout(const ComposedStory& story, 
 
 std::optional<std::size_t> nearest_line_at_point(const ComposedFrame& frame, double x, double y) {
   if (frame.lines.empty()) return std::nullopt;
-  const bool columns = frame.columns.size() > 1;
-  auto in_band = [&](const ComposedLine& l) { return l.x0 - kColumnBand <= x && x <= l.x1 + kColumnBand; };
-  std::optional<std::size_t> best;
-  for (std::size_t i = 0; i < frame.lines.size(); ++i) {
-    const ComposedLine& l = frame.lines[i];
-    if (columns && !in_band(l)) continue;
-    if (!best || vertical_distance(l, y) < vertical_distance(frame.lines[*best], y)) best = i;
-  }
-  if (!best) return std::size_t{0};
-  return best;
+  auto nearest = [&](double band) {
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < frame.lines.size(); ++i) {
+      const ComposedLine& l = frame.lines[i];
+      if (band >= 0 && !(l.x0 - band <= x && x <= l.x1 + band)) continue;
+      if (!best || vertical_distance(l, y) < vertical_distance(frame.lines[*best], y)) best = i;
+    }
+    return best;
+  };
+  if (frame.columns.size() <= 1) return nearest(-1);
+  // The band around a column reaches over a narrow gutter into the next
+  // column: lines whose measure holds x come first.
+  if (std::optional<std::size_t> inside = nearest(0)) return inside;
+  return nearest(kColumnBand).value_or(0);
 }
 
 std::vector<CaretStop> line_caret_stops(const ComposedLine& line) {

@@ -252,6 +252,12 @@ TEST(HitTest, TwoColumnsPickTheLineOfTheColumn) {
   EXPECT_EQ(text_offset_at_point(s, 0, 307, 11), 9u);
   EXPECT_EQ(nearest_line_at_point(f, 260, 11), 0u);  // between the bands: the first line
   EXPECT_EQ(character_at_point(s, 0, 319, 41), (CharacterHit{true, 15}));
+
+  // A narrow gutter: the left column's band reaches into the right column.
+  ComposedFrame narrow = frame_of({line_of(0, 4, 10, 0), line_of(4, 8, 10, 210, true)});
+  narrow.columns = {{0, 0, 200, 400}, {210, 0, 410, 400}};
+  EXPECT_EQ(nearest_line_at_point(narrow, 212, 10), 1u);
+  EXPECT_EQ(nearest_line_at_point(narrow, 205, 10), 0u);  // in the gutter: the first of equals
 }
 
 TEST(HitTest, DropCapAndRightToLeft) {

@@ -48,7 +48,8 @@ struct CharacterHit {
 CharacterHit character_at_point(const ComposedStory& story, std::size_t frame, double x, double y);
 
 // The index of the frame's line nearest to a point; in a frame of several
-// columns only lines whose measure lies within 20 points of x compete.
+// columns only lines whose measure holds x compete, else those whose measure
+// lies within 20 points of x, else the first line answers.
 std::optional<std::size_t> nearest_line_at_point(const ComposedFrame& frame, double x, double y);
 
 // The first text glyph of the offset's line is right-to-left.
