@@ -1,17 +1,23 @@
 #include "qw/engine/inspect_rows.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include <fmt/format.h>
+#include <unicode/uchar.h>
 
 #include "qw/base/json_codec.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/enum_json.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/text_utils.hpp"
+#include "qw/engine/unicode_text.hpp"
+#include "qw/fonts/font_database.hpp"
+#include "qw/fonts/font_face.hpp"
 
 namespace qw::engine {
 namespace {
@@ -161,6 +167,68 @@ std::vector<json::Value> document_rows(const Engine& engine) {
                                        {"dirty", slot.modified()},
                                        {"index", i},
                                        {"title", get_document_display_name(slot)}}));
+  }
+  return out;
+}
+
+std::vector<json::Value> font_pair_rows(const std::set<std::pair<std::string, std::string>>& pairs) {
+  std::vector<json::Value> out;
+  out.reserve(pairs.size());
+  for (const auto& [family, style] : pairs) out.push_back(json::Value::object({{"family", family}, {"style", style}}));
+  return out;
+}
+
+std::string normalized_style_name(std::string_view style) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < style.size()) {
+    char32_t c = utf8::decode(style, i);
+    if (u_isalnum(static_cast<UChar32>(c))) out += to_lower_full(utf8::encode(c));
+  }
+  return out;
+}
+
+namespace {
+
+std::string_view face_source_name(fonts::FontOriginKind kind) {
+  switch (kind) {
+    case fonts::FontOriginKind::compiled_in: return "bundled";
+    case fonts::FontOriginKind::installed: return "installed";
+    case fonts::FontOriginKind::document: return "document";
+    case fonts::FontOriginKind::other: return "added";
+  }
+  return "added";
+}
+
+}  // namespace
+
+std::vector<FontUsageRow> font_usage_rows(const std::map<std::pair<std::string, std::string>, std::uint64_t>& usage,
+                                          const fonts::FontResolver& resolver) {
+  std::vector<FontUsageRow> out;
+  out.reserve(usage.size());
+  for (const auto& [key, characters] : usage) {
+    const auto& [family, style] = key;
+    bool known = fonts::has_font_family(resolver, family);
+    if (!known)
+      if (auto stripped = fonts::strip_font_format_suffix(family)) known = fonts::has_font_family(resolver, *stripped);
+    bool style_missing = false;
+    json::Value source;
+    if (known) {
+      std::string wanted = normalized_style_name(style);
+      auto styles = fonts::list_font_family_styles(resolver, family);
+      style_missing = std::none_of(styles.begin(), styles.end(), [&](const fonts::StyleTraits& t) {
+        return normalized_style_name(t.style) == wanted;
+      });
+      fonts::FontFaceRef face = fonts::resolve_font_face(resolver, family, style);
+      if (face) source = json::Value(face_source_name(face->origin.kind));
+    }
+    out.push_back({json::Value::object({{"characters", characters},
+                                        {"family", family},
+                                        {"missing", !known},
+                                        {"source", std::move(source)},
+                                        {"style", style},
+                                        {"styleMissing", style_missing}}),
+                   !known || style_missing});
   }
   return out;
 }

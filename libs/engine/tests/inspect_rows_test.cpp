@@ -8,6 +8,7 @@
 #include "qw/doc/new_document.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/inspect_rows.hpp"
+#include "qw/fonts/font_database.hpp"
 #include "doc_fixture.hpp"
 
 namespace qw::engine {
@@ -135,6 +136,35 @@ TEST(InspectRows, DocumentsAreCleanUntilEdited) {
   rows = document_rows(e);
   EXPECT_EQ(rows[0]["dirty"], json::Value(true));
   EXPECT_EQ(rows[1]["dirty"], json::Value(false));
+}
+
+TEST(InspectRows, FontRows) {
+  EXPECT_EQ(font_pair_rows({{"A", "Bold"}, {"A", "Regular"}})[1],
+            json::Value::object({{"family", "A"}, {"style", "Regular"}}));
+  EXPECT_EQ(normalized_style_name("Semi-Bold Ital\u00CEc 2"), "semibolditalîc2");
+
+  auto db = fonts::build_font_database({});
+  fonts::FontResolver resolver{db.get(), nullptr};
+  auto rows = font_usage_rows({{{"No Such Family", "Regular"}, 3},
+                               {{"Source Sans 3", "Bold Extended"}, 4},
+                               {{"Source Sans 3", "regular"}, 5},
+                               {{"Source Sans 3 (OTF)", "Regular"}, 6}},
+                              resolver);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].row, json::Value::object({{"characters", 3},
+                                              {"family", "No Such Family"},
+                                              {"missing", true},
+                                              {"source", nullptr},
+                                              {"style", "Regular"},
+                                              {"styleMissing", false}}));
+  EXPECT_TRUE(rows[0].flagged);
+  EXPECT_EQ(rows[1].row["styleMissing"], json::Value(true));
+  EXPECT_TRUE(rows[1].flagged);
+  EXPECT_EQ(rows[2].row["missing"], json::Value(false));
+  EXPECT_EQ(rows[2].row["styleMissing"], json::Value(false));
+  EXPECT_EQ(rows[2].row["source"], json::Value("bundled"));
+  EXPECT_FALSE(rows[2].flagged);
+  EXPECT_EQ(rows[3].row["missing"], json::Value(false));  // known without its format note
 }
 
 }  // namespace

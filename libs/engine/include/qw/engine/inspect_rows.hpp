@@ -3,11 +3,21 @@
 // and stories of "document.inspect" and the open documents of
 // "document.list". Each builder reads the document or the engine and
 // changes neither; rows are built fresh on every call.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "qw/base/json.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/engine/engine.hpp"
+
+namespace qw::fonts {
+struct FontResolver;
+}  // namespace qw::fonts
 
 namespace qw::engine {
 
@@ -29,5 +39,21 @@ std::vector<json::Value> parent_spread_rows(const doc::Document& doc);
 std::vector<json::Value> story_rows(const doc::Document& doc, compose::CompositionCache* cache);
 // {active, dirty, index, title} per open document.
 std::vector<json::Value> document_rows(const Engine& engine);
+
+// {family, style} per pair, in the set's order.
+std::vector<json::Value> font_pair_rows(const std::set<std::pair<std::string, std::string>>& pairs);
+
+// A style name reduced to its letters and digits, lower-cased, so that
+// "Semi Bold", "SemiBold" and "semi-bold" compare equal.
+std::string normalized_style_name(std::string_view style);
+
+struct FontUsageRow {
+  json::Value row;  // {characters, family, missing, source, style, styleMissing}
+  bool flagged = false;  // missing or styleMissing
+};
+// One row per (family, style) in map order, with the number of characters
+// set in it, checked against the fonts the resolver knows.
+std::vector<FontUsageRow> font_usage_rows(const std::map<std::pair<std::string, std::string>, std::uint64_t>& usage,
+                                          const fonts::FontResolver& resolver);
 
 }  // namespace qw::engine
