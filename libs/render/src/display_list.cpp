@@ -55,7 +55,7 @@ struct StrokeOp {
   PathRef path;
   Transform transform;
   Paint paint;
-  StrokeStyle style;
+  LineStyle style;
 };
 struct PixmapOp {
   std::shared_ptr<const NativePixels> pixels;
@@ -182,7 +182,7 @@ void DisplayList::fill_rect(const Box& rect, const Transform& transform, Paint p
   impl_->ops.push_back({RectOp{rect, transform, std::move(paint)}, bounds});
 }
 
-void DisplayList::stroke_path(PathRef path, const Transform& transform, Paint paint, StrokeStyle style) {
+void DisplayList::stroke_path(PathRef path, const Transform& transform, Paint paint, LineStyle style) {
   if (!path || path->empty()) return;
   // Miter joins reach at most miter_limit × half the width past the path.
   const double reach = std::abs(style.width) * 0.5 * std::max({style.miter_limit, 1.0, std::sqrt(2.0)});

@@ -13,8 +13,9 @@
 #include "qw/geom/corners.hpp"
 #include "qw/geom/path_data.hpp"
 #include "qw/render/draw_color.hpp"
-#include "qw/render/image_cache.hpp"
 #include "qw/render/item_paint.hpp"
+#include "qw/render/placed_graphic.hpp"
+#include "qw/render/strokes.hpp"
 #include "cairo_support.hpp"
 
 namespace qw::render {
@@ -93,40 +94,6 @@ void draw_frame_text_plain(PageRenderer& renderer, DisplayList& list, const Page
   }
 }
 
-// Until the placed graphic routines land: the decoded picture resampled
-// into the graphic's place.
-void draw_graphic_plain(DisplayList& list, const PageDrawParams& params, const doc::Graphic& graphic,
-                        const Transform& item_to_device) {
-  auto asset = params.document().assets.find(graphic.asset);
-  if (asset == params.document().assets.end()) return;
-  const Transform graphic_to_device = item_to_device * graphic.xf;
-  const double density = std::sqrt(std::abs(graphic_to_device.determinant()));
-  PixmapRef pixmap = decoded_image_cache().image_for_resolution(asset->second->data, asset->second->page.value_or(0),
-                                                                graphic.size.width, density);
-  if (!pixmap || pixmap->width == 0 || pixmap->height == 0) return;
-  const Transform pixels_to_graphic =
-      Transform::scale(graphic.size.width / pixmap->width, graphic.size.height / pixmap->height);
-  list.draw_image(pixmap, pixels_to_graphic.then(graphic_to_device));
-}
-
-// Until the stroke routines land: a plain stroke centred on the path.
-void draw_stroke_plain(cairo_t* cr, const PaintParams& paint, const doc::Item& item, const geom::CurvePath& path) {
-  const doc::Stroke& s = item.stroke;
-  const Box box = geom::path_bounds(path).value_or(Box{});
-  if (!set_swatch_source(cr, paint, s.swatch, s.tint, s.gradient_angle, s.gradient_vector, box)) return;
-  cairo_new_path(cr);
-  append_curve_path(cr, path);
-  cairo_set_line_width(cr, s.weight);
-  cairo_set_line_cap(cr, s.cap == doc::Cap::kRound        ? CAIRO_LINE_CAP_ROUND
-                         : s.cap == doc::Cap::kProjecting ? CAIRO_LINE_CAP_SQUARE
-                                                          : CAIRO_LINE_CAP_BUTT);
-  cairo_set_line_join(cr, s.join == doc::Join::kRound   ? CAIRO_LINE_JOIN_ROUND
-                          : s.join == doc::Join::kBevel ? CAIRO_LINE_JOIN_BEVEL
-                                                        : CAIRO_LINE_JOIN_MITER);
-  cairo_set_miter_limit(cr, std::max(s.miter_limit, 1.0));
-  cairo_stroke(cr);
-}
-
 compose::ComposedStoryRef story_for(PageRenderer& renderer, const PageDrawParams& params, StoryId story,
                                     const ParentInstance& instance) {
   const PageRenderer::StoryKey key{story, instance.parent, instance.parent ? instance.page_index : 0};
@@ -170,7 +137,7 @@ void draw_form_field(DisplayList& list, const PageDrawParams& params, const doc:
   outline.line_to({b.x1, b.y1});
   outline.line_to({b.x0, b.y1});
   outline.close_path();
-  const StrokeStyle style{0.75, LineCap::kRound, LineJoin::kRound, 4, {}, 0};
+  const LineStyle style{0.75, LineCap::kRound, LineJoin::kRound, 4, {}, 0};
   list.stroke_path(make_path(std::move(outline)), item_to_device,
                    Paint::solid(packed_rgb_to_paint(60 | 110 << 8 | 220 << 16, 200, modes)), style);
   const doc::FormField& field = *item.form_field;
@@ -180,7 +147,7 @@ void draw_form_field(DisplayList& list, const PageDrawParams& params, const doc:
     tick.move_to({b.x0 + 0.22 * w, b.y0 + 0.48 * h});
     tick.line_to({b.x0 + 0.42 * w, b.y0 + 0.72 * h});
     tick.line_to({b.x0 + 0.78 * w, b.y0 + 0.24 * h});
-    const StrokeStyle tick_style{std::max(0.8, std::min(w, h) * 0.12), LineCap::kRound, LineJoin::kRound, 4, {}, 0};
+    const LineStyle tick_style{std::max(0.8, std::min(w, h) * 0.12), LineCap::kRound, LineJoin::kRound, 4, {}, 0};
     list.stroke_path(make_path(std::move(tick)), item_to_device, Paint::solid({0, 0, 0, 1}), tick_style);
   }
 }
@@ -315,8 +282,14 @@ void paint_item(PageRenderer& renderer, DisplayList& list, const PageDrawParams&
     LayerStyle clip;
     clip.clip = LayerClip{path, to_device, FillRule::kNonZero};
     list.push_layer(std::move(clip));
-    if (std::optional<doc::Graphic> graphic = doc::graphic_asset(item, params.document().assets))
-      draw_graphic_plain(list, params, *graphic, to_device);
+    if (std::optional<doc::Graphic> graphic = doc::graphic_asset(item, params.document().assets)) {
+      auto placed = std::make_shared<const doc::Graphic>(std::move(*graphic));
+      list.retain(placed);
+      const doc::Graphic* g = placed.get();
+      list.draw(to_device, item_device_box, [keep, g, paint](cairo_t* cr, const DrawEnv&) {
+        draw_placed_graphic(cr, paint, *g, keep->pdf_hidden_layers);
+      });
+    }
     list.pop_layer();
   } else if (const auto* group = item.content.group()) {
     LayerStyle clip;
@@ -332,7 +305,7 @@ void paint_item(PageRenderer& renderer, DisplayList& list, const PageDrawParams&
     const bool multiply = shows_overprint(params.paint, item.stroke.swatch, item.stroke.tint, item.stroke.overprint);
     if (multiply) push_multiply(list);
     list.draw(to_device, item_device_box,
-              [keep, path, paint](cairo_t* cr, const DrawEnv&) { draw_stroke_plain(cr, paint, *keep, *path); });
+              [keep, path, paint](cairo_t* cr, const DrawEnv&) { paint_item_stroke(cr, paint, *keep, *path); });
     if (multiply) list.pop_layer();
   }
 }

@@ -10,7 +10,10 @@
 #include "qw/base/log.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/render/render_memo.hpp"
+#include "qw/color/proof.hpp"
+#include "qw/images/placed.hpp"
 #include "qw/render/text_outlines.hpp"
+#include "qw/render/transparency.hpp"
 #include "qw/render/spread_draw.hpp"
 
 namespace qw::render {
@@ -52,6 +55,32 @@ bool overlaps(const Box& a, const Box& b) {
   return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
 }
 
+// Converts the page areas of spreads whose transparency plates cannot
+// reproduce through the proof of the CMYK working space.
+void soft_proof_spreads(const doc::Document& document, std::span<const RenderTarget> targets,
+                        const Transform& transform, const RenderOptions& options, images::Pixmap& pixels) {
+  color::ProofSetup proof;
+  proof.target.value = color::ProofTarget::WorkingCmyk{};
+  for (const RenderTarget& target : targets) {
+    const doc::Spread* spread = spread_of(document, target.spread);
+    if (spread == nullptr ||
+        spread_transparency_class(document, target.spread, options) != TransparencyClass::kCannotComposite)
+      continue;
+    const Box px = page_area(*spread).transformed(target.placement.then(transform));
+    if (!std::isfinite(px.x0) || !std::isfinite(px.y0) || !std::isfinite(px.x1) || !std::isfinite(px.y1)) continue;
+    const auto clampi = [](double v, std::uint32_t hi) {
+      return static_cast<std::uint32_t>(std::clamp(v, 0.0, static_cast<double>(hi)));
+    };
+    const std::uint32_t x0 = clampi(std::floor(px.x0), pixels.width), x1 = clampi(std::ceil(px.x1), pixels.width);
+    const std::uint32_t y0 = clampi(std::floor(px.y0), pixels.height), y1 = clampi(std::ceil(px.y1), pixels.height);
+    if (x1 <= x0) continue;
+    for (std::uint32_t y = y0; y < y1; ++y) {
+      std::uint8_t* row = pixels.pixels.data() + (std::size_t{y} * pixels.width + x0) * 4;
+      images::soft_proof_image(std::span(row, std::size_t{x1 - x0} * 4), proof);
+    }
+  }
+}
+
 }  // namespace
 
 PageRenderer::PageRenderer()
@@ -86,6 +115,13 @@ std::uint16_t read_render_thread_count() {
   std::optional<std::string_view> value;
   if (env != nullptr) value = std::string_view(env);
   return parse_render_thread_count(value, std::thread::hardware_concurrency());
+}
+
+StoryComposer cached_story_composer(compose::CompositionCache& cache) {
+  return [&cache](const doc::Document& document, StoryId story, const ParentInstance& instance) {
+    return compose::compose_story_cached(cache, document, story,
+                                         instance.parent ? std::optional(instance.page_index) : std::nullopt);
+  };
 }
 
 StoryComposer uncached_story_composer() {
@@ -164,8 +200,9 @@ images::Pixmap rasterize_page(PageRenderer& renderer, const doc::Document& docum
 
   images::Pixmap pixels = rasterize_display_list(list, width, height, renderer.workers());
 
-  // The soft-proof pass of spreads whose transparency plates cannot
-  // reproduce belongs with the CMYK composition; spread drawing marks them.
+  if (!targets.empty() && options.cmyk_blend && document.settings.blend_space == doc::BlendSpace::kCmyk &&
+      !options.plate_mode)
+    soft_proof_spreads(document, targets, transform, options, pixels);
 
   renderer.kept_context.emplace();
   renderer.kept_context->list = std::move(list);
@@ -174,11 +211,11 @@ images::Pixmap rasterize_page(PageRenderer& renderer, const doc::Document& docum
   renderer.kept_context->workers = renderer.worker_count;
   renderer.stories.clear();
   renderer.last_time_us = now_us() - start;
-  renderer.last_time_us = now_us() - first_start;
   if (render_memo_worth_keeping(width, height, renderer.keep_frame))
     renderer.last_frame = std::make_shared<const RenderMemo>(
         build_render_memo(document, targets, options, pixels, transform,
                           {renderer.items_drawn, renderer.glyphs_drawn, renderer.last_time_us}, renderer.worker_count));
+  renderer.last_time_us = now_us() - first_start;
   return pixels;
 }
 

@@ -64,14 +64,14 @@ struct Paint {
 enum class LineCap : std::uint8_t { kButt, kRound, kSquare };
 enum class LineJoin : std::uint8_t { kMiter, kRound, kBevel };
 
-struct StrokeStyle {
+struct LineStyle {
   double width = 1;
   LineCap cap = LineCap::kButt;
   LineJoin join = LineJoin::kMiter;
   double miter_limit = 4;
   std::vector<double> dashes;  // empty: solid
   double dash_offset = 0;
-  bool operator==(const StrokeStyle&) const = default;
+  bool operator==(const LineStyle&) const = default;
 };
 
 // How a layer's content meets what lies under it once the layer is popped.
@@ -130,7 +130,7 @@ class DisplayList {
   void fill_path(PathRef path, const Transform& transform, Paint paint,
                  FillRule rule = FillRule::kNonZero);
   void fill_rect(const Box& rect, const Transform& transform, Paint paint);
-  void stroke_path(PathRef path, const Transform& transform, Paint paint, StrokeStyle style);
+  void stroke_path(PathRef path, const Transform& transform, Paint paint, LineStyle style);
   // Premultiplied RGBA pixels placed at (x, y) in device pixels.
   void draw_pixmap(std::shared_ptr<const images::Pixmap> pixmap, std::int64_t x, std::int64_t y);
   // Premultiplied RGBA pixels drawn with `transform` mapping the picture's

@@ -20,6 +20,7 @@
 #include "qw/base/geom.hpp"
 #include "qw/base/ids.hpp"
 #include "qw/compose/composed_story.hpp"
+#include "qw/compose/composition_cache.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/images/image.hpp"
 #include "qw/render/display_list.hpp"
@@ -60,6 +61,8 @@ using StoryComposer = std::function<compose::ComposedStoryRef(
 
 // Composition afresh, without a cache.
 StoryComposer uncached_story_composer();
+// Composition through `cache`, which must outlive the composer.
+StoryComposer cached_story_composer(compose::CompositionCache& cache);
 
 // The parameters of drawing one spread, built by `rasterize_page`: what
 // every drawing routine is given (document, options, drawing modes, spread
@@ -74,7 +77,7 @@ struct PageDrawParams {
   const RenderOptions& options() const { return *paint.options; }
 };
 
-// The kept pixels of the last costly render, owned by the render memo.
+// The kept pixels of the last costly render (render_memo.hpp).
 struct RenderMemo;
 class TextOutlineCache;
 
@@ -92,6 +95,7 @@ class PageRenderer {
   PageRenderer(const PageRenderer&) = delete;
   PageRenderer& operator=(const PageRenderer&) = delete;
 
+  // The last costly render with all its inputs, answered again unchanged.
   std::shared_ptr<const RenderMemo> last_frame;
   // The display list of the previous rasterisation, reused (its storage
   // kept) while size and worker count stay the same.
