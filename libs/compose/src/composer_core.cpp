@@ -440,6 +440,9 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
     }
   }
 
+  // A spanning paragraph starts a row of its own: the limits of the row
+  // above do not hold it.
+  if (spans && st_.frame < frames_.size()) st_.row_start = RowStart{p, frames_[st_.frame].lines.size()};
   if (st_.has_content) st_.pending_space += para.space_before;
   st_.line_in_paragraph = 0;
   st_.forced_line_count = 0;

@@ -494,3 +494,131 @@ TEST(ComposerCore, GrepStylesApplyTheirCharacterStyle) {
 
 }  // namespace
 }  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+TEST(ComposerCore, DropCapNarrowsItsLines) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
+  doc::ParaFormat format;
+  format.para.drop_cap_lines = 3u;
+  format.para.drop_cap_chars = 1u;
+  doc.story(1, std::string(engine::kSampleBodyText.substr(0, 600)), {f}, format);
+  ComposedStory c = doc.compose(1);
+  const std::vector<ComposedLine>& lines = c.frames[0].lines;
+  ASSERT_GT(lines.size(), 4u);
+  ASSERT_TRUE(lines[0].drop_cap);
+  const DropCapArea& area = *lines[0].drop_cap;
+  EXPECT_EQ(area.end_offset, 1u);
+  EXPECT_NEAR(area.baseline, lines[0].baseline + 2 * (lines[1].baseline - lines[0].baseline), 1e-6);
+  // The first glyph is the enlarged drop cap; lines two and three start
+  // right of it, the fourth at the indent.
+  EXPECT_EQ(lines[0].glyphs[0].text_start, 0u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const PlacedGlyph* first_text = nullptr;
+    for (const PlacedGlyph& g : lines[i].glyphs)
+      if (g.text_start >= area.end_offset) {
+        first_text = &g;
+        break;
+      }
+    ASSERT_TRUE(first_text);
+    EXPECT_GE(first_text->x, area.rect.x1 - 1e-6) << i;
+  }
+  EXPECT_LT(lines[3].glyphs[0].x, area.rect.x1);
+}
+
+TEST(ComposerCore, LinesSnapToTheBaselineGrid) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
+  doc.d.settings.baseline_grid.start = 36;
+  doc.d.settings.baseline_grid.increment = 20;
+  doc::ParaFormat format;
+  format.para.grid_align = doc::GridAlign::kAllLines;
+  doc.story(1, engine::kSampleBodyText, {f}, format);
+  ComposedStory c = doc.compose(1);
+  for (const ComposedLine& l : c.frames[0].lines) {
+    const double steps = (l.baseline - 36) / 20;  // the grid starts at 36
+    EXPECT_NEAR(steps, std::round(steps), 1e-9) << l.baseline;
+  }
+  EXPECT_NEAR(c.frames[0].lines[1].baseline - c.frames[0].lines[0].baseline, 20, 1e-9);
+}
+
+TEST(ComposerCore, RightToLeftTextIsSetInVisualOrder) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
+  doc::ParaFormat format;
+  format.para.direction = doc::TextDirection::kRightToLeft;
+  format.para.align = doc::Align::kRight;
+  doc.story(1, "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", {f}, format);  // four Hebrew letters
+  ComposedStory c = doc.compose(1);
+  ASSERT_EQ(c.frames[0].lines.size(), 1u);
+  const std::vector<PlacedGlyph>& g = c.frames[0].lines[0].glyphs;
+  ASSERT_GE(g.size(), 4u);
+  const PlacedGlyph* first = nullptr;
+  const PlacedGlyph* last = nullptr;
+  for (const PlacedGlyph& x : g) {
+    EXPECT_TRUE(x.rtl);
+    if (x.text_start == 0) first = &x;
+    if (x.text_start == 6) last = &x;
+  }
+  ASSERT_TRUE(first && last);
+  EXPECT_GT(first->x, last->x);
+}
+
+TEST(ComposerCore, SpanningParagraphCoversTheColumns) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 576, 756}, 2);
+  const std::string body(engine::kSampleBodyText);
+  doc.story(1, "Heading\n" + body + "\n" + body + "\n" + body, {f});
+  doc::Story& s = doc.d.stories[StoryId(1)].mut();
+  s.paras[0].para.span_columns = doc::SpanColumns::span(0);
+  ComposedStory c = doc.compose(1);
+  const std::vector<ComposedLine>& lines = c.frames[0].lines;
+  ASSERT_GT(lines.size(), 3u);
+  EXPECT_DOUBLE_EQ(lines[0].x0, 36);
+  EXPECT_DOUBLE_EQ(lines[0].x1, 576);
+  double col0_top = 1e9, col1_top = 1e9;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_LT(lines[i].x1 - lines[i].x0, 300);
+    (lines[i].column == 0 ? col0_top : col1_top) = std::min(lines[i].column == 0 ? col0_top : col1_top,
+                                                             lines[i].baseline);
+  }
+  // Both columns start below the heading, at the same height.
+  EXPECT_GT(col0_top, lines[0].baseline);
+  EXPECT_DOUBLE_EQ(col0_top, col1_top);
+}
+
+}  // namespace
+}  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+TEST(ComposerCore, ColumnsAboveASpanningParagraphAreBalanced) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 576, 756}, 2);
+  doc.story(1, std::string(engine::kSampleBodyText) + "\nClosing words across both columns", {f});
+  doc::Story& s = doc.d.stories[StoryId(1)].mut();
+  s.paras.back().para.span_columns = doc::SpanColumns::span(0);
+  ComposedStory c = doc.compose(1);
+  EXPECT_FALSE(c.overset);
+  double bottom[2] = {0, 0};
+  const ComposedLine* spanning = nullptr;
+  for (const ComposedLine& l : c.frames[0].lines) {
+    if (l.paragraph == 6) {
+      if (!spanning) spanning = &l;
+      continue;
+    }
+    bottom[l.column] = std::max(bottom[l.column], l.baseline);
+  }
+  ASSERT_TRUE(spanning);
+  ASSERT_GT(bottom[1], 0.0) << "the text above was split over both columns";
+  EXPECT_LE(std::fabs(bottom[0] - bottom[1]), spanning->leading + 0.5);
+  EXPECT_GT(spanning->baseline, std::max(bottom[0], bottom[1]));
+  EXPECT_DOUBLE_EQ(spanning->x0, 36);
+  EXPECT_DOUBLE_EQ(spanning->x1, 576);
+}
+
+}  // namespace
+}  // namespace qw::compose
