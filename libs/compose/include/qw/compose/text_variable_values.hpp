@@ -15,6 +15,7 @@
 #include "qw/compose/composed_story.hpp"
 #include "qw/compose/notes.hpp"
 #include "qw/doc/document.hpp"
+#include "qw/doc/xref.hpp"
 
 namespace qw::compose {
 
@@ -53,8 +54,11 @@ using LocateOffsetFn =
     std::function<std::optional<OffsetPage>(const doc::Document&, const ComposedStory&, std::uint64_t offset)>;
 
 // The story markers removed, tab and line separator as one space each,
-// trimmed of white space.
-std::string running_header_source_text(std::string_view text);
+// trimmed of white space: the cleaning of reference texts.
+inline std::string running_header_source_text(std::string_view text) { return doc::clean_reference_text(text); }
+
+// The story's text holds an instance of a running-header variable.
+bool story_uses_running_header(const doc::Document& document, const doc::Story& story);
 
 RunningHeaderIndex build_running_header_index(const doc::Document& document, const ComposeStoryFn& compose,
                                               const LocateOffsetFn& locate = locate_offset_page);

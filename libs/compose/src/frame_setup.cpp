@@ -1,0 +1,91 @@
+#include "qw/compose/frame_setup.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "qw/compose/columns.hpp"
+#include "qw/compose/hyphenation.hpp"
+#include "qw/doc/endnotes.hpp"
+#include "qw/doc/style_resolve.hpp"
+
+namespace qw::compose {
+
+std::vector<ComposedFrame> new_composed_frames(std::span<const FrameSlot> slots,
+                                               std::span<const std::vector<Box>> columns) {
+  std::vector<ComposedFrame> frames;
+  frames.reserve(slots.size());
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    ComposedFrame f;
+    if (i < columns.size()) f.columns = columns[i];
+    f.frame_id = slots[i].frame_id;
+    f.vertical = slots[i].vertical;
+    frames.push_back(std::move(f));
+  }
+  return frames;
+}
+
+std::vector<std::vector<Box>> frame_columns_in_order(std::span<const FrameSlot> slots, const doc::Story& story) {
+  std::vector<std::vector<Box>> out;
+  out.reserve(slots.size());
+  for (const FrameSlot& slot : slots) {
+    std::vector<Box> columns = slot_columns(slot);
+    if (story.direction == doc::TextDirection::kRightToLeft && !slot.vertical)
+      std::reverse(columns.begin(), columns.end());
+    out.push_back(std::move(columns));
+  }
+  return out;
+}
+
+std::vector<std::optional<std::uint32_t>> paragraph_list_numbers(const doc::Document& document,
+                                                                 const doc::Story& story, std::size_t first,
+                                                                 std::size_t count, ListCounters& counters) {
+  const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(story);
+  std::vector<std::optional<std::uint32_t>> out;
+  out.reserve(count);
+  const doc::Styles& styles = *document.styles;
+  for (std::size_t i = first; i < first + count; ++i) {
+    if (i >= ranges.size() || i >= story.paras.size() || ranges[i].first >= ranges[i].second) {
+      out.push_back(std::nullopt);
+      continue;
+    }
+    const doc::ParaProps para = doc::resolve_paragraph_attrs(styles, story.paras[i]).para;
+    if (para.list_type != doc::ListType::kNumbers || para.list_name.empty()) {
+      out.push_back(std::nullopt);
+      continue;
+    }
+    auto counter = counters.find(para.list_name);
+    if (counter == counters.end())
+      counter = counters
+                    .emplace(para.list_name,
+                             doc::list_number_before_story(document, StoryId(story.id), para.list_name))
+                    .first;
+    std::uint32_t number;
+    if (para.start_at)
+      number = std::max<std::uint32_t>(*para.start_at, 1);
+    else if (counter->second == std::numeric_limits<std::uint32_t>::max())
+      number = counter->second;
+    else
+      number = counter->second + 1;
+    counter->second = number;
+    out.push_back(number);
+  }
+  return out;
+}
+
+std::vector<std::optional<std::uint32_t>> named_list_numbers(const doc::Document& document, const doc::Story& story) {
+  ListCounters counters;
+  return paragraph_list_numbers(document, story, 0, doc::story_paragraph_ranges(story).size(), counters);
+}
+
+std::vector<LanguageSpan> non_english_runs(const doc::Document& document, const doc::Story& story,
+                                           std::size_t paragraph, doc::ByteRange range) {
+  std::vector<LanguageSpan> out;
+  if (paragraph >= story.paras.size()) return out;
+  const doc::Styles& styles = *document.styles;
+  const doc::CharProps chars = doc::resolve_paragraph_attrs(styles, story.paras[paragraph]).chars;
+  for (RunLanguage& run : paragraph_run_walk(story.chars, range.first, range.second, styles, chars))
+    if (is_non_english_language(run.language)) out.push_back({run.start, run.end, std::move(run.language)});
+  return out;
+}
+
+}  // namespace qw::compose
