@@ -43,29 +43,43 @@ void gaussian_blur(std::uint8_t* data, int width, int height, int stride, int ch
                    double sigma) {
   if (!(sigma >= 0.2) || width <= 0 || height <= 0) return;
   const std::array<int, 3> sizes = box_sizes(sigma);
-  const int longest = std::max(width, height);
-  std::vector<std::uint8_t> line(static_cast<std::size_t>(longest) * channels);
-  std::vector<std::uint8_t> out(line.size());
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * channels);
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * channels;
+  std::vector<int> sums(row_bytes);
+  std::vector<std::uint8_t> column(static_cast<std::size_t>(height) * row_bytes);
   for (int pass = 0; pass < 3; ++pass) {
     const int radius = (sizes[pass] - 1) / 2;
     if (radius <= 0) continue;
     for (int y = 0; y < height; ++y) {
       std::uint8_t* row = data + static_cast<std::size_t>(y) * stride;
       for (int c = 0; c < channels; ++c) box_line(row + c, out.data() + c, width, channels, radius);
-      std::copy_n(out.data(), static_cast<std::size_t>(width) * channels, row);
+      std::copy_n(out.data(), row_bytes, row);
     }
-    for (int x = 0; x < width; ++x) {
-      for (int y = 0; y < height; ++y)
-        for (int c = 0; c < channels; ++c)
-          line[static_cast<std::size_t>(y) * channels + c] =
-              data[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * channels + c];
-      for (int c = 0; c < channels; ++c) box_line(line.data() + c, out.data() + c, height, channels, radius);
-      for (int y = 0; y < height; ++y)
-        for (int c = 0; c < channels; ++c)
-          data[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * channels + c] =
-              out[static_cast<std::size_t>(y) * channels + c];
+    // Vertically, whole rows at a time: one running sum per byte column.
+    const int box = 2 * radius + 1, half = box / 2;
+    auto src = [&](int y) { return data + static_cast<std::size_t>(y) * stride; };
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int y = 0; y <= std::min(radius, height - 1); ++y)
+      for (std::size_t i = 0; i < row_bytes; ++i) sums[i] += src(y)[i];
+    for (int y = 0; y < height; ++y) {
+      std::uint8_t* dst = column.data() + static_cast<std::size_t>(y) * row_bytes;
+      for (std::size_t i = 0; i < row_bytes; ++i) dst[i] = static_cast<std::uint8_t>((sums[i] + half) / box);
+      const int add = y + radius + 1, drop = y - radius;
+      if (add < height)
+        for (std::size_t i = 0; i < row_bytes; ++i) sums[i] += src(add)[i];
+      if (drop >= 0)
+        for (std::size_t i = 0; i < row_bytes; ++i) sums[i] -= src(drop)[i];
     }
+    for (int y = 0; y < height; ++y)
+      std::copy_n(column.data() + static_cast<std::size_t>(y) * row_bytes, row_bytes, src(y));
   }
+}
+
+int blur_support(double sigma) {
+  if (!(sigma >= 0.2)) return 0;
+  int reach = 0;
+  for (int size : box_sizes(sigma)) reach += std::max((size - 1) / 2, 0);
+  return reach;
 }
 
 }  // namespace qw::render::detail

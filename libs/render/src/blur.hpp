@@ -13,4 +13,8 @@ namespace qw::render::detail {
 void gaussian_blur(std::uint8_t* data, int width, int height, int stride, int channels,
                    double sigma);
 
+// How far, in pixels, the blur of `sigma` reaches: a pixel's result depends
+// only on pixels at most this far away in each direction.
+int blur_support(double sigma);
+
 }  // namespace qw::render::detail

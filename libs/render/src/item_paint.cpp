@@ -99,7 +99,13 @@ double blur_extent(const PaintParams& params, double sigma) {
 // (spread coordinates) and is blurred by `sigma` points. The region is the
 // whole effect, independent of any tile, so every tile draws the same
 // pixels. `format` is ARGB32 for colour, A8 for coverage.
-bool open_blur_surface(BlurSurface& out, const PaintParams& params, const Box& rect, double sigma,
+//
+// Only the window of that surface which the target's clip can show is
+// made: the clip's extents grown by the blur's reach. The window lies on
+// the same pixel grid as the whole surface, so a pixel comes out the same
+// whichever window computed it.
+bool open_blur_surface(BlurSurface& out, const PaintParams& params, cairo_t* target,
+                       const Transform& device_to_surface, const Box& rect, double sigma,
                        cairo_format_t format) {
   const double extent = blur_extent(params, sigma);
   const double k = std::max(extent / kMaxBlurExtent, 1.0);
@@ -114,8 +120,22 @@ bool open_blur_surface(BlurSurface& out, const PaintParams& params, const Box& r
   const double x1 = std::ceil(px.x1), y1 = std::ceil(px.y1);
   const double sw = std::ceil((x1 - x0) / k), sh = std::ceil((y1 - y0) / k);
   if (sw < 1 || sh < 1) return false;
-  const int iw = static_cast<int>(std::min<double>(sw, kMaxSurfaceSide));
-  const int ih = static_cast<int>(std::min<double>(sh, kMaxSurfaceSide));
+  const double full_w = std::min<double>(sw, kMaxSurfaceSide);
+  const double full_h = std::min<double>(sh, kMaxSurfaceSide);
+  // The window the clip shows, in pixels of the whole surface.
+  double cx0, cy0, cx1, cy1;
+  cairo_save(target);
+  detail::set_matrix(target, device_to_surface);
+  cairo_clip_extents(target, &cx0, &cy0, &cx1, &cy1);
+  cairo_restore(target);
+  const double reach = detail::blur_support(sigma / std::max(params.device_pixel, 1e-12) / k) + 2;
+  const double wx0 = std::clamp(std::floor((cx0 - x0) / k) - reach, 0.0, full_w);
+  const double wy0 = std::clamp(std::floor((cy0 - y0) / k) - reach, 0.0, full_h);
+  const double wx1 = std::clamp(std::ceil((cx1 - x0) / k) + reach, 0.0, full_w);
+  const double wy1 = std::clamp(std::ceil((cy1 - y0) / k) + reach, 0.0, full_h);
+  if (!(wx1 > wx0) || !(wy1 > wy0)) return false;
+  const int iw = static_cast<int>(wx1 - wx0);
+  const int ih = static_cast<int>(wy1 - wy0);
   out.surface = cairo_image_surface_create(format, iw, ih);
   if (cairo_surface_status(out.surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(out.surface);
@@ -126,7 +146,9 @@ bool open_blur_surface(BlurSurface& out, const PaintParams& params, const Box& r
   out.x0 = static_cast<int>(x0);
   out.y0 = static_cast<int>(y0);
   out.k = k;
-  out.picture_to_surface = Transform::translate(-x0, -y0).then(Transform::scale(1 / k, 1 / k));
+  out.picture_to_surface = Transform::translate(-x0, -y0)
+                               .then(Transform::scale(1 / k, 1 / k))
+                               .then(Transform::translate(-wx0, -wy0));
   return true;
 }
 
@@ -152,9 +174,9 @@ cairo_pattern_t* surface_pattern(const BlurSurface& s) {
 
 // Paints the blurred colour surface onto `cr` (source-over, through the
 // context's clip).
-void paint_surface(cairo_t* cr, const BlurSurface& s) {
+void paint_surface(cairo_t* cr, const BlurSurface& s, const Transform& device_to_surface) {
   cairo_save(cr);
-  cairo_identity_matrix(cr);
+  detail::set_matrix(cr, device_to_surface);
   cairo_pattern_t* p = surface_pattern(s);
   cairo_set_source(cr, p);
   cairo_paint(cr);
@@ -163,9 +185,10 @@ void paint_surface(cairo_t* cr, const BlurSurface& s) {
 }
 
 // Paints `color` through the blurred coverage of the surface.
-void mask_surface(cairo_t* cr, const BlurSurface& s, const DrawColor& color) {
+void mask_surface(cairo_t* cr, const BlurSurface& s, const Transform& device_to_surface,
+                  const DrawColor& color) {
   cairo_save(cr);
-  cairo_identity_matrix(cr);
+  detail::set_matrix(cr, device_to_surface);
   set_source_color(cr, color);
   cairo_pattern_t* p = surface_pattern(s);
   cairo_mask(cr, p);
@@ -189,6 +212,7 @@ struct EffectItem {
   const geom::CurvePath& path;  // item coordinates
   Transform item_xf;            // item → spread
   Transform item_to_picture;    // the caller's matrix
+  Transform device_to_surface;  // picture pixels to the caller's surface
   Box bounds;                   // spread coordinates, widened
   bool filled = false;
   bool closed = false;
@@ -232,7 +256,9 @@ void draw_shadow(cairo_t* cr, const EffectItem& e, const PaintContent& paint_ite
   rect = {rect.x0 + offset.x, rect.y0 + offset.y, rect.x1 + offset.x, rect.y1 + offset.y};
   rect = rect.expanded(grow);
   BlurSurface surf;
-  if (!open_blur_surface(surf, e.params, rect, sigma, CAIRO_FORMAT_ARGB32)) return;
+  // Only the coverage matters: an alpha surface is enough.
+  if (!open_blur_surface(surf, e.params, cr, e.device_to_surface, rect, sigma, CAIRO_FORMAT_A8))
+    return;
   set_matrix(surf.cr, e.moved(offset).then(surf.picture_to_surface));
   paint_item(surf.cr);
   if (grow > 0 && e.filled) {
@@ -242,7 +268,7 @@ void draw_shadow(cairo_t* cr, const EffectItem& e, const PaintContent& paint_ite
     stroke_round(surf.cr, 2 * grow);
   }
   blur_surface(surf, e.params, sigma);
-  mask_surface(cr, surf, color);
+  mask_surface(cr, surf, e.device_to_surface, color);
 }
 
 void clip_to_path(cairo_t* cr, const EffectItem& e) {
@@ -261,7 +287,7 @@ void draw_inner_shadow(cairo_t* cr, const EffectItem& e, const DrawColor& color,
   const double off_len = std::hypot(offset.x, offset.y);
   const Box outer = e.bounds.expanded(4 * sigma + choke + off_len + 4 * e.params.device_pixel);
   BlurSurface surf;
-  if (!open_blur_surface(surf, e.params, outer, sigma, CAIRO_FORMAT_ARGB32)) return;
+  if (!open_blur_surface(surf, e.params, cr, e.device_to_surface, outer, sigma, CAIRO_FORMAT_ARGB32)) return;
   // Spread coordinates on the surface.
   set_matrix(surf.cr, e.params.page_to_device.then(surf.picture_to_surface));
   const geom::CurvePath moved = geom::transform_path(
@@ -279,7 +305,7 @@ void draw_inner_shadow(cairo_t* cr, const EffectItem& e, const DrawColor& color,
   blur_surface(surf, e.params, sigma);
   detail::saved(cr, [&] {
     clip_to_path(cr, e);
-    paint_surface(cr, surf);
+    paint_surface(cr, surf, e.device_to_surface);
   });
 }
 
@@ -303,7 +329,7 @@ void draw_inner_glow(cairo_t* cr, const EffectItem& e, const DrawColor& color) {
       return;
     }
     BlurSurface surf;
-    if (!open_blur_surface(surf, e.params, e.bounds, sigma, CAIRO_FORMAT_ARGB32)) return;
+    if (!open_blur_surface(surf, e.params, cr, e.device_to_surface, e.bounds, sigma, CAIRO_FORMAT_ARGB32)) return;
     set_matrix(surf.cr, e.item_to_picture.then(surf.picture_to_surface));
     append_curve_path(surf.cr, e.path);
     set_source_color(surf.cr, color);
@@ -315,7 +341,7 @@ void draw_inner_glow(cairo_t* cr, const EffectItem& e, const DrawColor& color) {
     blur_surface(surf, e.params, sigma);
     detail::saved(cr, [&] {
       clip_to_path(cr, e);
-      paint_surface(cr, surf);
+      paint_surface(cr, surf, e.device_to_surface);
     });
   });
 }
@@ -327,7 +353,7 @@ void draw_satin(cairo_t* cr, const EffectItem& e, const DrawColor& color) {
   const double reach = std::hypot(o.x, o.y);
   in_blend_layer(cr, doc::BlendMode::kMultiply, [&] {
     BlurSurface surf;
-    if (!open_blur_surface(surf, e.params, e.bounds.expanded(reach), sigma, CAIRO_FORMAT_ARGB32))
+    if (!open_blur_surface(surf, e.params, cr, e.device_to_surface, e.bounds.expanded(reach), sigma, CAIRO_FORMAT_ARGB32))
       return;
     cairo_t* s = surf.cr;
     const Transform base = surf.picture_to_surface;
@@ -357,7 +383,7 @@ void draw_satin(cairo_t* cr, const EffectItem& e, const DrawColor& color) {
     blur_surface(surf, e.params, sigma);
     detail::saved(cr, [&] {
       clip_to_path(cr, e);
-      paint_surface(cr, surf);
+      paint_surface(cr, surf, e.device_to_surface);
     });
   });
 }
@@ -384,7 +410,7 @@ void draw_basic_feather(cairo_t* cr, const EffectItem& e, const PaintContent& pa
   const double width = e.item.effects.feather;
   const double sigma = std::max(width * 0.25, 0.0);
   BlurSurface mask;
-  const bool have_mask = open_blur_surface(mask, e.params, e.bounds, sigma, CAIRO_FORMAT_A8);
+  const bool have_mask = open_blur_surface(mask, e.params, cr, e.device_to_surface, e.bounds, sigma, CAIRO_FORMAT_A8);
   if (have_mask) {
     set_matrix(mask.cr, e.item_to_picture.then(mask.picture_to_surface));
     append_curve_path(mask.cr, e.path);
@@ -400,7 +426,7 @@ void draw_basic_feather(cairo_t* cr, const EffectItem& e, const PaintContent& pa
     cairo_push_group(cr);
     set_matrix(cr, e.item_to_picture);
     paint_item(cr);
-    cairo_identity_matrix(cr);
+    detail::set_matrix(cr, e.device_to_surface);
     if (have_mask) {
       cairo_pattern_t* p = surface_pattern(mask);
       cairo_set_source(cr, p);
@@ -619,7 +645,19 @@ void paint_item_with_effects(cairo_t* cr, const PaintParams& params, const doc::
   const Transform to_picture = current_matrix(cr);
   Box bounds = geom::path_bounds(geom::transform_path(path, item_xf)).value_or(Box{});
   bounds = bounds.expanded(stroke_allowance(item.stroke) + 1);
-  const EffectItem e{params, item, path, item_xf, to_picture, bounds, filled_silhouette(item),
+  // The caller's surface may be a tile or a layer of its own: blurred
+  // pixels are computed in picture pixels and placed back through this.
+  Transform device_to_surface;
+  if (auto inverse = item_xf.then(params.page_to_device).invert())
+    device_to_surface = inverse->then(to_picture);
+  const EffectItem e{params,
+                     item,
+                     path,
+                     item_xf,
+                     to_picture,
+                     device_to_surface,
+                     bounds,
+                     filled_silhouette(item),
                      item_path_closed(item)};
   const doc::Effects& fx = item.effects;
   const double global_light = params.doc ? params.doc->settings.global_light : 120.0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "paint_fixture.hpp"
 
@@ -313,36 +315,60 @@ TEST(Effects, GlowSatinAndBevelDrawInsideTheItem) {
   EXPECT_GT(s.c.at(31, 50)[1], 60);  // the green glow at the edge
 }
 
-// Tiles of one picture: a surface per band with its device offset, as the
-// page renderer draws them.
+// Tiles of one picture: a surface per tile with its device offset, as the
+// page renderer draws them, for blurs drawn at full and at reduced
+// resolution.
 TEST(Effects, TilesDrawTheSamePixelsAsTheWholePicture) {
-  auto setup = [](doc::Item& item) {
-    item.effects.drop_shadow = {true, "Blue", 0.8f, 135, false, 9, 12, 20};
-    item.effects.inner_shadow = {true, "Green", 0.6f, 45, false, 5, 6, 10};
-    item.effects.feather = 3;
+  struct Case {
+    const char* name;
+    double scale;
+    std::function<void(doc::Item&)> setup;
+  } cases[] = {
+      {"shadow, inner shadow, feather", 1,
+       [](doc::Item& item) {
+         item.effects.drop_shadow = {true, "Blue", 0.8f, 135, false, 9, 12, 20};
+         item.effects.inner_shadow = {true, "Green", 0.6f, 45, false, 5, 6, 10};
+         item.effects.feather = 3;
+       }},
+      {"glow, satin, bevel", 1,
+       [](doc::Item& item) {
+         item.effects.outer_glow = {true, "Green", 0.7f, 10, 0};
+         item.effects.satin.on = true;
+         item.effects.bevel.on = true;
+         item.effects.inner_glow = {true, "Blue", 0.75f, 7, 0, true};
+       }},
+      {"downscaled blur", 2,
+       [](doc::Item& item) { item.effects.drop_shadow = {true, "Blue", 1.0f, 0, false, 0, 400, 0}; }},
   };
-  Fixture f;
-  Canvas whole(120, 120);
-  doc::Item item = rect_item(30, 30, 70, 70);
-  setup(item);
-  const geom::CurvePath path = rect_curve(30, 30, 70, 70);
-  const PaintParams p = f.params(whole);
-  paint_item_with_effects(whole.cr, p, item, path, Transform{}, fill_of(whole.cr, p, item, path));
-  const std::vector<std::uint8_t> expected = whole.bytes();
-  const int stride = cairo_image_surface_get_stride(whole.surface);
-  for (int band = 0; band < 120; band += 40) {
-    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 40);
-    cairo_surface_set_device_offset(tile, 0, -band);
-    cairo_t* cr = cairo_create(tile);
-    paint_item_with_effects(cr, p, item, path, Transform{}, fill_of(cr, p, item, path));
-    cairo_surface_flush(tile);
-    const std::uint8_t* d = cairo_image_surface_get_data(tile);
-    for (int y = 0; y < 40; ++y)
-      ASSERT_EQ(0, std::memcmp(d + y * cairo_image_surface_get_stride(tile),
-                               expected.data() + (band + y) * stride, 120 * 4))
-          << "row " << band + y;
-    cairo_destroy(cr);
-    cairo_surface_destroy(tile);
+  for (const Case& k : cases) {
+    Fixture f;
+    const int side = int(120 * k.scale);
+    Canvas whole(side, side, k.scale);
+    doc::Item item = rect_item(30, 30, 70, 70);
+    k.setup(item);
+    const geom::CurvePath path = rect_curve(30, 30, 70, 70);
+    const PaintParams p = f.params(whole);
+    paint_item_with_effects(whole.cr, p, item, path, Transform{}, fill_of(whole.cr, p, item, path));
+    const std::vector<std::uint8_t> expected = whole.bytes();
+    const int stride = cairo_image_surface_get_stride(whole.surface);
+    const int tw = k.scale == 1 ? 56 : 130, th = k.scale == 1 ? 44 : 110;
+    for (int ty = 0; ty < side; ty += th)
+      for (int tx = 0; tx < side; tx += tw) {
+        const int w = std::min(tw, side - tx), h = std::min(th, side - ty);
+        cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_surface_set_device_offset(tile, -tx, -ty);
+        cairo_t* cr = cairo_create(tile);
+        cairo_scale(cr, k.scale, k.scale);
+        paint_item_with_effects(cr, p, item, path, Transform{}, fill_of(cr, p, item, path));
+        cairo_surface_flush(tile);
+        const std::uint8_t* d = cairo_image_surface_get_data(tile);
+        for (int y = 0; y < h; ++y)
+          ASSERT_EQ(0, std::memcmp(d + y * cairo_image_surface_get_stride(tile),
+                                   expected.data() + (ty + y) * stride + tx * 4, w * 4))
+              << k.name << ": tile " << tx << ", " << ty << " row " << y;
+        cairo_destroy(cr);
+        cairo_surface_destroy(tile);
+      }
   }
 }
 
