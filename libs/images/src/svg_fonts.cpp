@@ -28,6 +28,7 @@
 #include <string>
 
 #include "qw/base/log.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/fonts/font_face.hpp"
 
@@ -139,11 +140,13 @@ void build_svg_font_set() {
   bool ok = FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kGenericFamilies.data()),
                                            FcFalse);
   if (ok) {
+    // Without these rules faces are still found by family.
     const std::string rules = postscript_name_rules(postscript_faces(fonts::font_database()));
-    ok = FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules.c_str()), FcFalse);
+    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules.c_str()), FcFalse))
+      log::warn("quirewright_render", "SVG fonts: faces cannot be named by PostScript name");
   }
   if (ok && !FcConfigParseAndLoad(config, nullptr, FcFalse))
-    log::warn("quirewright_render", "SVG fonts: no system font configuration; only the built-in faces are used");
+    log::warn("quirewright_render", "SVG fonts: no system font configuration; only the built-in faces and the font folders are used");
   ok = ok && FcConfigBuildFonts(config);
   if (ok) {
     for (const std::string& path : write_compiled_in_faces())
@@ -170,6 +173,8 @@ std::vector<PostscriptFace> postscript_faces(fonts::FontDatabase& db) {
   fonts::ensure_font_catalogue(db);
   for (const auto& entry : *db.catalogue()) families.insert(fold_family(entry.family));
   for_each_postscript_face(db, [&](PostscriptFace face) {
+    // Names from font files that are not UTF-8 cannot go into the rules.
+    if (!utf8::is_valid(face.postscript_name) || !utf8::is_valid(face.family)) return true;
     std::string key = fold_family(face.postscript_name);
     if (!key.empty() && !families.contains(key) && names.insert(std::move(key)).second) faces.push_back(std::move(face));
     return true;
