@@ -134,6 +134,20 @@ std::vector<double> note_area_tops(const ComposedFrame& frame) {
   return tops;
 }
 
+// The column whose extent holds x, else the nearest one.
+std::uint32_t nearest_column(std::span<const Box> columns, double x) {
+  std::uint32_t best = 0;
+  double best_distance = std::numeric_limits<double>::infinity();
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const double d = x < columns[c].x0 ? columns[c].x0 - x : (x > columns[c].x1 ? x - columns[c].x1 : 0);
+    if (d < best_distance) {
+      best_distance = d;
+      best = static_cast<std::uint32_t>(c);
+    }
+  }
+  return best;
+}
+
 bool paragraph_flag(std::span<const ParagraphFlags> flags, std::uint64_t paragraph, bool ParagraphFlags::*member) {
   return paragraph < flags.size() && flags[paragraph].*member;
 }
@@ -180,6 +194,7 @@ std::vector<double> vertical_justify(ComposedFrame& frame, const FrameSlot& slot
   }
 
   std::vector<double> shifts(frame.lines.size(), 0);
+  std::map<std::uint32_t, double> column_shift;  // centre and bottom move a column as one
   bool moved = false;
   for (std::uint32_t c : columns) {
     std::vector<std::size_t> members;
@@ -193,6 +208,7 @@ std::vector<double> vertical_justify(ComposedFrame& frame, const FrameSlot& slot
     const double slack = floor_of(c) - bottom;
     if (!(slack > 0)) continue;
     const std::size_t n = members.size();
+    if (mode != VJ::kJustify) column_shift[c] = mode == VJ::kCenter ? slack / 2 : slack;
     for (std::size_t k = 0; k < n; ++k) {
       double dy = 0;
       switch (mode) {
@@ -208,6 +224,17 @@ std::vector<double> vertical_justify(ComposedFrame& frame, const FrameSlot& slot
     }
   }
   if (!moved) return {};
+  // The paragraph shading, borders and rules already drawn in a column
+  // belong to its lines: they move with them.
+  if (!column_shift.empty()) {
+    for (ColorRect& r : frame.rects) {
+      const double cx = (r.rect.x0 + r.rect.x1) / 2;
+      auto it = one_column ? column_shift.find(0) : column_shift.find(nearest_column(frame.columns, cx));
+      if (it == column_shift.end()) continue;
+      r.rect.y0 += it->second;
+      r.rect.y1 += it->second;
+    }
+  }
   return shifts;
 }
 

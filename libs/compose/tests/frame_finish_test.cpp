@@ -105,6 +105,12 @@ TEST(FrameFinish, UsedHeightCountsTheLastLinesColumn) {
   EXPECT_EQ(frame_used_height(ComposedFrame{}, slot_of(0, 10, 100, 200)), 0);
 }
 
+std::vector<Box> rects_of(const ComposedFrame& f) {
+  std::vector<Box> out;
+  for (const ColorRect& r : f.rects) out.push_back(r.rect);
+  return out;
+}
+
 std::vector<double> baselines(const ComposedFrame& f) {
   std::vector<double> out;
   for (const ComposedLine& l : f.lines) out.push_back(l.baseline);
@@ -150,6 +156,13 @@ TEST(VerticalJustification, ColumnsAndSpanningParagraphs) {
   const std::vector<double> shifts = vertical_justify(f, slot, {});
   EXPECT_EQ(baselines(f), (std::vector<double>{98, 98}));
   EXPECT_EQ(shifts, (std::vector<double>{80, 50}));
+
+  // Decorations drawn beside the lines move with their column.
+  f.lines = {make_line(0, 18, 8, 2, 0), make_line(0, 48, 8, 2, 1)};
+  f.rects = {{"Shade", {-2, 8, 97, 22}, 1}, {"Rule", {105, 51, 200, 52}, 1}};
+  vertical_justify(f, slot, {});
+  EXPECT_EQ(rects_of(f), (std::vector<Box>{{-2, 88, 97, 102}, {105, 101, 200, 102}}));
+  f.rects.clear();
 
   // A spanning paragraph makes the frame one column; justify leaves it.
   std::vector<ParagraphFlags> flags(2);
@@ -300,12 +313,6 @@ TEST(AnchoredObjects, RecordedFromTheLineAndPlaced) {
   place_anchored_objects(frame, slot, story);
   EXPECT_EQ(frame.anchors[0].x, 1);
   EXPECT_EQ(frame.anchors[1].y, 2);
-}
-
-std::vector<Box> rects_of(const ComposedFrame& f) {
-  std::vector<Box> out;
-  for (const ColorRect& r : f.rects) out.push_back(r.rect);
-  return out;
 }
 
 TEST(ParagraphDecor, ShadingAndBordersPerPiece) {

@@ -71,6 +71,8 @@ double frame_used_height(const ComposedFrame& frame, const FrameSlot& slot);
 // per-paragraph span/split flags. Lines never move below the content box
 // nor into the notes (and separator rules) already placed in the frame;
 // `column_floors` can give, per column, a further lowest y lines may reach.
+// With centre and bottom, the paragraph decorations already in the frame's
+// rectangles move with the lines of their column.
 std::vector<double> vertical_justify(ComposedFrame& frame, const FrameSlot& slot,
                                      std::span<const ParagraphFlags> flags, std::span<const double> column_floors = {});
 
