@@ -232,6 +232,29 @@ void fail(BalanceSearch& s, bool budget_used_up, Limits limits) {
 
 BalanceOutcome rollback_to(std::uint64_t paragraph) { return {true, paragraph}; }
 
+// A search's target is reached (the spanning paragraph, the close of a
+// split region) with the lines standing down to `bottom`: a trial of
+// another key is abandoned, a trial of this key succeeds, and without a
+// trial a new search starts when allowed and none has settled this key.
+template <class Limits>
+BalanceOutcome arrive(BalanceSearch& s, const std::array<std::uint64_t, 3>& key, bool may_start, double lo,
+                      double bottom, std::uint64_t& restarts, std::uint64_t budget, std::uint64_t restart,
+                      Limits limits) {
+  if (s.state != BalanceState::kNone && s.key != key) abandon(s, limits);
+  if (s.state != BalanceState::kNone) {
+    if (!succeed(s, bottom, limits)) return {};
+  } else {
+    if (!may_start || limits.get(key) || restarts >= budget) return {};
+    s = BalanceSearch{};
+    s.key = key;
+    s.lo = lo;
+    s.hi = bottom;
+    if (!next_step(s, limits)) return {};
+  }
+  ++restarts;
+  return rollback_to(restart);
+}
+
 }  // namespace
 
 BalanceRun start_balance_run(std::uint64_t spanning_paragraphs, std::uint64_t split_paragraphs) {
@@ -242,25 +265,10 @@ BalanceRun start_balance_run(std::uint64_t spanning_paragraphs, std::uint64_t sp
 }
 
 BalanceOutcome balance_at_spanning_paragraph(const SpanArrival& arrival, BalanceRun& run, SpanBalanceLimits& limits) {
-  BalanceSearch& s = run.span;
-  const SpanLimitsOf lim{limits};
   const std::array<std::uint64_t, 3> key{arrival.frame, arrival.row_start, arrival.spanning_paragraph};
-  if (s.state != BalanceState::kNone && s.key != key) abandon(s, lim);
-
-  if (s.state != BalanceState::kNone) {
-    if (!succeed(s, arrival.bottom, lim)) return {};
-    ++run.span_restarts;
-    return rollback_to(arrival.row_start);
-  }
-
-  if (arrival.frame_columns < 2 || lim.get(key) || run.span_restarts >= run.span_budget) return {};
-  s = BalanceSearch{};
-  s.key = key;
-  s.lo = arrival.row_top;
-  s.hi = arrival.bottom;
-  if (!next_step(s, lim)) return {};
-  ++run.span_restarts;
-  return rollback_to(arrival.row_start);
+  const bool may_start = arrival.frame_columns >= 2;
+  return arrive(run.span, key, may_start, arrival.row_top, arrival.bottom, run.span_restarts, run.span_budget,
+                arrival.row_start, SpanLimitsOf{limits});
 }
 
 bool span_trial_active(const BalanceRun& run) { return run.span.state != BalanceState::kNone; }
@@ -278,26 +286,10 @@ BalanceOutcome span_balance_failed(BalanceRun& run, SpanBalanceLimits& limits) {
 }
 
 BalanceOutcome balance_at_split_close(const SplitClose& close, BalanceRun& run, SplitBalanceLimits& limits) {
-  BalanceSearch& s = run.split;
-  const SplitLimitsOf lim{limits};
   const std::array<std::uint64_t, 3> key{close.frame, close.column, close.region_start};
-  if (s.state != BalanceState::kNone && s.key != key) abandon(s, lim);
-
-  if (s.state != BalanceState::kNone) {
-    if (!succeed(s, close.bottom, lim)) return {};
-    ++run.split_restarts;
-    return rollback_to(close.region_start);
-  }
-
-  if (!close.paragraph_follows || close.region_lines < 2 || lim.get(key) || run.split_restarts >= run.split_budget)
-    return {};
-  s = BalanceSearch{};
-  s.key = key;
-  s.lo = close.entry_bottom;
-  s.hi = close.bottom;
-  if (!next_step(s, lim)) return {};
-  ++run.split_restarts;
-  return rollback_to(close.region_start);
+  const bool may_start = close.paragraph_follows && close.region_lines >= 2;
+  return arrive(run.split, key, may_start, close.entry_bottom, close.bottom, run.split_restarts, run.split_budget,
+                close.region_start, SplitLimitsOf{limits});
 }
 
 BalanceOutcome split_region_overflow(std::uint64_t frame, std::uint64_t column, std::uint64_t region_start,
