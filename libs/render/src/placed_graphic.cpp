@@ -13,6 +13,7 @@
 #include "cairo_support.hpp"
 #include "qw/color/engine.hpp"
 #include "qw/doc/document.hpp"
+#include "qw/images/pdf_layers.hpp"
 #include "qw/render/image_cache.hpp"
 
 namespace qw::render {
@@ -226,10 +227,11 @@ void draw_placed_graphic(cairo_t* cr, const PaintParams& params, const doc::Grap
   double density = std::sqrt(std::abs(m.determinant()));
   if (options.quality == DisplayQuality::kTypical) density = std::min(density, 1.0);
 
-  // Switching layers of a placed PDF needs the PDF rewritten; until that
-  // service exists the graphic shows with all its layers.
-  (void)hidden_pdf_layers;
-  const doc::AssetBytes& bytes = asset.data;
+  doc::AssetBytes bytes = asset.data;
+  if (!hidden_pdf_layers.empty() && bytes->size() >= 4 &&
+      std::equal(bytes->begin(), bytes->begin() + 4, "%PDF"))
+    bytes = images::layer_switched_pdf(
+        bytes, std::vector<std::string>(hidden_pdf_layers.begin(), hidden_pdf_layers.end()));
 
   PixmapRef pixmap =
       decoded_image_cache().image_for_resolution(bytes, asset.page.value_or(0), w, density);

@@ -5,6 +5,8 @@
 #include "paint_fixture.hpp"
 #include "qw/images/placed.hpp"
 
+#include <cstdio>
+
 namespace qw::render {
 namespace {
 
@@ -112,6 +114,50 @@ TEST(PlacedGraphic, PlateModeConvertsAndCachesPerPlate) {
   const PlateCacheStats after = plate_image_cache_stats();
   EXPECT_EQ(after.entries, before.entries + 2);
   EXPECT_EQ(after.bytes, before.bytes + 2 * 8 * 4);
+}
+
+// A one-page PDF of 100 × 50 points: a red square in the layer "Red" on the
+// left, a green square outside any layer on the right.
+doc::AssetBytes layered_pdf() {
+  const std::string content = "/OC /oc1 BDC 1 0 0 rg 0 0 50 50 re f EMC 0 1 0 rg 50 0 50 50 re f";
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R] /D << >> >> >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 50] /Resources << /Properties << /oc1 5 0 R >> >> "
+      "/Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /OCG /Name (Red) >>"};
+  std::string pdf = "%PDF-1.6\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t off : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return doc::AssetBytes(std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
+}
+
+TEST(PlacedGraphic, HiddenPdfLayersAreSwitchedOff) {
+  GraphicFixture f(100, 50);
+  f.add_asset(1, "application/pdf", layered_pdf());
+  const PaintParams p = make_paint_params(f.doc, f.options, Transform{}, 100, 50);
+  draw_placed_graphic(f.c.cr, p, graphic(1, 100, 50));
+  EXPECT_EQ(f.c.at(25, 25), (Rgba{255, 0, 0, 255}));
+  GraphicFixture g(100, 50);
+  g.add_asset(1, "application/pdf", layered_pdf());
+  const std::vector<std::string> hidden{"Red"};
+  draw_placed_graphic(g.c.cr, make_paint_params(g.doc, g.options, Transform{}, 100, 50),
+                      graphic(1, 100, 50), hidden);
+  EXPECT_EQ(g.c.alpha(25, 25), 0);
+  EXPECT_EQ(g.c.at(75, 25), (Rgba{0, 255, 0, 255}));
 }
 
 }  // namespace
