@@ -13,11 +13,14 @@
 #include "qw/base/fault.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/compose/columns.hpp"
+#include "qw/compose/frame_finish.hpp"
 #include "qw/compose/composer_state.hpp"
 #include "qw/compose/keeps.hpp"
 #include "qw/compose/line_place.hpp"
 #include "qw/compose/line_set.hpp"
+#include "qw/compose/marker_texts.hpp"
 #include "qw/compose/notes.hpp"
+#include "qw/compose/paragraph_decor.hpp"
 #include "qw/compose/paragraph_prep.hpp"
 #include "qw/compose/table_compose.hpp"
 #include "qw/doc/pages.hpp"
@@ -77,7 +80,6 @@ class Composer {
   void rollback(std::size_t p);
   void open_regions(std::size_t p, const ParagraphShape& shape);
   void close_split_region();
-  void finish();
 
   const doc::Document& d_;
   const doc::Story& story_;
@@ -458,6 +460,10 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
   const double font_size = prepared.attrs.chars.size;
   std::optional<DropCapArea> drop_area;
 
+  std::map<std::uint64_t, AnchoredBox> anchored;
+  if (!story_.objects.empty()) anchored = anchored_object_boxes(story_, start, end);
+  std::size_t first_line_frame = st_.frame;
+
   std::size_t pos = 0;  // first character not yet placed
   bool done = false;
   bool forced_seen = false;
@@ -581,7 +587,11 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
         drop_area = line.drop_cap;
       else if (drop_area)
         line.drop_cap = drop_area;
+      if (st_.line_in_paragraph == 0) first_line_frame = st_.frame;
       frame.lines.push_back(std::move(line));
+      if (!anchored.empty())
+        record_line_anchors(frame, frame.lines.size() - 1, anchored,
+                            line_text_ascent(all.subspan(lb.start, lb.end - lb.start), font_size));
 
       st_.has_content = true;
       st_.last_baseline = y;
@@ -688,6 +698,16 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
   placement.keep_all_lines = para.keep_all_lines;
   placements_.push_back(placement);
 
+  // Rules above and below, shading and borders.
+  auto fill_of = [&](std::optional<std::uint32_t> style) {
+    const std::vector<GlyphStyle>& styles = prep_.styles.styles;
+    if (style && *style < styles.size()) return TextFill{styles[*style].fill, styles[*style].fill_tint};
+    return TextFill{prepared.attrs.chars.fill, prepared.attrs.chars.fill_tint};
+  };
+  add_paragraph_rules(frames_, p, first_line_frame, st_.frame, para, fill_of(prepared.first_style),
+                      fill_of(prepared.last_style));
+  add_paragraph_shading_and_borders(frames_, p, para);
+
   if (spans && st_.frame < frames_.size()) {
     SpanRegion region;
     region.baseline = st_.last_baseline;
@@ -722,29 +742,6 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
   }
   st_.pending_space += para.space_after;
   return std::nullopt;
-}
-
-// Text ranges and used heights of the frames.
-void Composer::finish() {
-  std::uint64_t last_end = 0;
-  for (std::size_t f = 0; f < frames_.size(); ++f) {
-    ComposedFrame& frame = frames_[f];
-    if (frame.lines.empty()) {
-      std::uint64_t at = last_end;
-      if (overset_) at = std::max(at, *overset_);
-      frame.text_start = frame.text_end = at;
-      frame.used_height = 0;
-      continue;
-    }
-    frame.text_start = frame.lines.front().start;
-    frame.text_end = frame.lines.back().end;
-    last_end = frame.text_end;
-    const std::uint32_t column = frame.lines.back().column;
-    double bottom = -std::numeric_limits<double>::infinity();
-    for (const ComposedLine& l : frame.lines)
-      if (l.column == column) bottom = std::max(bottom, l.baseline + l.descent);
-    frame.used_height = bottom - slots_[f].content_min.y;
-  }
 }
 
 ComposedStory Composer::run() {
@@ -795,7 +792,12 @@ ComposedStory Composer::run() {
     p = restart ? *restart : p + 1;
   }
   place_notes_in_frames(notes_, d_, story_, frames_);
-  finish();
+  FrameFinishInput finishing;
+  finishing.slots = slots_;
+  finishing.flags = flags_;
+  finishing.overset = overset_;
+  finishing.story = &story_;
+  finish_frames(frames_, finishing);
   std::vector<KeepSettings> keeps;
   for (const ParagraphShape& s : shapes_) keeps.push_back(s.keeps);
   mark_keep_violations(frames_, keeps);

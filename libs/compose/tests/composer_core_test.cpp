@@ -622,3 +622,29 @@ TEST(ComposerCore, ColumnsAboveASpanningParagraphAreBalanced) {
 
 }  // namespace
 }  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+TEST(ComposerCore, ParagraphRulesAndShadingAreDrawnWithTheFrame) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
+  doc::ParaFormat format;
+  doc::Rule rule;
+  rule.on = true;
+  rule.weight = 2;
+  format.para.rule_below = rule;
+  format.para.shading_on = true;
+  doc.story(1, "Ruled paragraph", {f}, format);
+  ComposedStory c = doc.compose(1);
+  const ComposedFrame& frame = c.frames[0];
+  ASSERT_EQ(frame.lines.size(), 1u);
+  ASSERT_EQ(frame.rects.size(), 2u);
+  EXPECT_EQ(frame.rects[0].color, "[Black]");  // the shading comes first
+  // The rule below takes the text's colour and stands under the line.
+  EXPECT_EQ(frame.rects[1].color, "[Black]");
+  EXPECT_GE(frame.rects[1].rect.y0, frame.lines[0].baseline);
+}
+
+}  // namespace
+}  // namespace qw::compose
