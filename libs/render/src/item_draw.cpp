@@ -8,14 +8,14 @@
 #include "qw/base/fault.hpp"
 #include "qw/color/swatches.hpp"
 #include "qw/doc/bounds.hpp"
-#include "qw/fonts/font_database.hpp"
-#include "qw/fonts/glyphs.hpp"
 #include "qw/geom/corners.hpp"
 #include "qw/geom/path_data.hpp"
 #include "qw/render/draw_color.hpp"
 #include "qw/render/item_paint.hpp"
 #include "qw/render/placed_graphic.hpp"
 #include "qw/render/strokes.hpp"
+#include "qw/render/text_draw.hpp"
+#include "qw/doc/lookup.hpp"
 #include "cairo_support.hpp"
 
 namespace qw::render {
@@ -54,44 +54,17 @@ void push_multiply(DisplayList& list) {
   list.push_layer(std::move(style));
 }
 
-// Until the text drawing routines land: each line's glyph outlines filled
-// in the colour of their style.
-void draw_frame_text_plain(PageRenderer& renderer, DisplayList& list, const PageDrawParams& params,
-                           const compose::ComposedStory& story, const compose::ComposedFrame& frame,
-                           const Transform& line_to_device) {
-  fonts::FontDatabase& db = fonts::font_database();
-  std::vector<Paint> paints(story.styles.size());
-  std::vector<bool> paintable(story.styles.size(), false);
-  for (std::size_t i = 0; i < story.styles.size(); ++i) {
-    const compose::GlyphStyle& s = story.styles[i];
-    if (auto c = color::resolve_swatch_color(params.document().swatches, s.fill, s.fill_tint)) {
-      paints[i] = Paint::solid(color_to_paint(*c, 1, params.paint.modes));
-      paintable[i] = true;
-    }
+// The parameters of a routine replayed in one tile: the visible box is
+// narrowed to the tile, so routines that skip what is not visible (text
+// lines) skip what lies in other tiles.
+PaintParams tile_params(const PaintParams& paint, const DrawEnv& env) {
+  PaintParams p = paint;
+  if (std::optional<Transform> back = p.page_to_device.invert()) {
+    const Box tile = env.area.transformed(*back);
+    p.visible = Box{std::max(tile.x0, paint.visible.x0), std::max(tile.y0, paint.visible.y0),
+                    std::min(tile.x1, paint.visible.x1), std::min(tile.y1, paint.visible.y1)};
   }
-  for (const compose::ComposedLine& line : frame.lines) {
-    std::vector<geom::CurvePath> by_style(story.styles.size());
-    for (const compose::PlacedGlyph& g : line.glyphs) {
-      if (!g.drawn || !g.face || g.style >= story.styles.size() || !paintable[g.style]) continue;
-      const fonts::GlyphOutline outline = fonts::get_cached_glyph_outline(db, *g.face, g.glyph_id);
-      if (!outline || outline->empty()) continue;
-      const double ox = g.x, oy = line.baseline + g.y;
-      auto at = [&](Point p) { return Point{ox + p.x * g.scale_x, oy + p.y * g.scale_y}; };
-      geom::CurvePath& path = by_style[g.style];
-      for (const fonts::PathElement& e : *outline) {
-        switch (e.verb) {
-          case fonts::PathVerb::move_to: path.move_to(at(e.points[0])); break;
-          case fonts::PathVerb::line_to: path.line_to(at(e.points[0])); break;
-          case fonts::PathVerb::quad_to: path.quad_to(at(e.points[0]), at(e.points[1])); break;
-          case fonts::PathVerb::cubic_to: path.curve_to(at(e.points[0]), at(e.points[1]), at(e.points[2])); break;
-          case fonts::PathVerb::close: path.close_path(); break;
-        }
-      }
-      ++renderer.glyphs_drawn;
-    }
-    for (std::size_t i = 0; i < by_style.size(); ++i)
-      if (!by_style[i].empty()) list.fill_path(make_path(std::move(by_style[i])), line_to_device, paints[i]);
-  }
+  return p;
 }
 
 compose::ComposedStoryRef story_for(PageRenderer& renderer, const PageDrawParams& params, StoryId story,
@@ -106,7 +79,7 @@ compose::ComposedStoryRef story_for(PageRenderer& renderer, const PageDrawParams
 
 void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDrawParams& params,
                        const doc::Item& item, const doc::TextFrame& text, const Transform& item_xf,
-                       const ParentInstance& instance) {
+                       const ParentInstance& instance, const std::optional<Box>& bounds) {
   const compose::ComposedStoryRef story = story_for(renderer, params, text.story, instance);
   if (!story) return;
   const compose::ComposedFrame* frame = nullptr;
@@ -122,8 +95,28 @@ void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDraw
     const Box area = doc::frame_content_area(item);
     line_to_item = Transform{0, 1, -1, 0, area.x1, area.y0};
   }
-  const Transform line_to_device = params.paint.page_to_device * item_xf * line_to_item;
-  draw_frame_text_plain(renderer, list, params, *story, *frame, line_to_device);
+  const Transform line_xf = item_xf * line_to_item;
+  std::uint64_t glyphs = 0;
+  for (const compose::ComposedLine& line : frame->lines)
+    glyphs += static_cast<std::uint64_t>(std::count_if(line.glyphs.begin(), line.glyphs.end(),
+                                                       [](const compose::PlacedGlyph& g) { return g.drawn; }));
+  renderer.glyphs_drawn += glyphs;
+  TextOutlineCache* outlines = renderer.text_lines.get();
+  const PaintParams paint = params.paint;
+  list.draw(params.paint.page_to_device * line_xf, bounds,
+            [paint, outlines, story, frame, line_xf](cairo_t* cr, const DrawEnv& env) {
+              draw_text_frame(cr, tile_params(paint, env), *outlines, story, *frame, line_xf);
+            });
+
+  // Anchored objects are drawn over the text, each placed at its anchor.
+  if (frame->anchors.empty()) return;
+  const doc::Story* source = doc::story_by_id(params.document(), text.story);
+  if (source == nullptr) return;
+  for (const compose::AnchorPlacement& placement : frame->anchors) {
+    if (placement.object >= source->objects.size()) continue;
+    draw_item(renderer, list, params, source->objects[placement.object]->item,
+              line_xf * Transform::translate(placement.x, placement.y), instance);
+  }
 }
 
 void draw_form_field(DisplayList& list, const PageDrawParams& params, const doc::Item& item,
@@ -277,7 +270,10 @@ void paint_item(PageRenderer& renderer, DisplayList& list, const PageDrawParams&
   }
 
   if (const doc::TextFrame* text = item.content.text()) {
-    draw_text_content(renderer, list, params, item, *text, item_xf, instance);
+    const Box frame_box = path_box.transformed(item_xf);
+    const double margin = std::max(frame_box.width(), frame_box.height()) * 0.25 + 36;
+    draw_text_content(renderer, list, params, item, *text, item_xf, instance,
+                      device_box(frame_box.expanded(margin), params.paint.page_to_device));
   } else if (item.content.graphic()) {
     LayerStyle clip;
     clip.clip = LayerClip{path, to_device, FillRule::kNonZero};

@@ -1,0 +1,177 @@
+#include "qw/render/spread_draw.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "qw/doc/story_edit.hpp"
+#include "render_fixtures.hpp"
+
+namespace qw::render {
+namespace {
+
+using testing::pixel;
+using testing::Px;
+using testing::rect_item;
+
+constexpr Px kRed{255, 0, 0, 255};
+constexpr Px kClear{0, 0, 0, 0};
+
+std::unique_ptr<PageRenderer> single_threaded() {
+  ::setenv("QUIREWRIGHT_RENDER_THREADS", "0", 1);
+  auto r = create_page_renderer();
+  ::unsetenv("QUIREWRIGHT_RENDER_THREADS");
+  return r;
+}
+
+// The whole of document spread `index` at one pixel a point, without
+// background.
+images::Pixmap draw_spread_picture(const doc::Document& d, std::size_t index, RenderOptions o = {}) {
+  auto r = single_threaded();
+  const RenderTarget target{doc::SpreadRef::doc(index), Transform{}};
+  return rasterize_page(*r, d, uncached_story_composer(), std::span(&target, 1), 1300, 800, Transform{}, o);
+}
+
+// Three facing pages: page 1 alone on spread 0, pages 2 and 3 on spread 1,
+// all based on the two-page parent "A-Parent".
+doc::Document facing_document() {
+  doc::NewDocumentOptions o;
+  o.pages = 3;
+  o.facing_pages = true;
+  doc::Document d = doc::new_document(o);
+  doc::Swatch red;
+  red.name = "Red";
+  red.value.value = doc::SwatchColor{doc::Color::rgb(1, 0, 0)};
+  d.swatches.push_back(red);
+  return d;
+}
+
+TEST(SpreadDraw, PaperShadowsAndItsColour) {
+  doc::Document d = testing::letter_document();
+  RenderOptions o;
+  o.paper = true;
+  o.page_shadows = true;
+  images::Pixmap p = draw_spread_picture(d, 0, o);
+  EXPECT_EQ(pixel(p, 300, 300), (Px{255, 255, 255, 255})) << "white paper";
+  EXPECT_EQ(pixel(p, 613, 400), (Px{0, 0, 0, 90})) << "shadow 3 pixels right of the page";
+  EXPECT_EQ(pixel(p, 616, 400), kClear);
+  EXPECT_EQ(pixel(p, 1, 793), kClear) << "shadow starts 3 pixels in";
+  EXPECT_EQ(pixel(p, 300, 793), (Px{0, 0, 0, 90}));
+
+  d.swatches.erase(std::remove_if(d.swatches.begin(), d.swatches.end(),
+                                  [](const doc::Swatch& s) { return s.name == "[Paper]"; }),
+                   d.swatches.end());
+  EXPECT_EQ(pixel(draw_spread_picture(d, 0, o), 300, 300), (Px{255, 255, 255, 255})) << "no [Paper]: white";
+}
+
+TEST(SpreadDraw, ParentItemsOnTheirPages) {
+  doc::Document d = facing_document();
+  ASSERT_EQ(d.spreads.size(), 2u);
+  ASSERT_EQ(d.spreads[1]->pages.size(), 2u);
+  ASSERT_FALSE(d.parents.empty());
+  doc::Spread& parent = d.parents.front().mut();
+  ASSERT_EQ(parent.pages.size(), 2u);
+  const double pw = parent.pages[0].width;
+  // One item on each parent page, near its top-left corner.
+  parent.items.push_back(rect_item(d, 900, {10, 10, 30, 30}, "Red"));
+  parent.items.push_back(rect_item(d, 901, {pw + 10, 10, pw + 30, 30}, "Red"));
+  const double left = d.spreads[1]->pages[0].x, right = d.spreads[1]->pages[1].x;
+
+  images::Pixmap p = draw_spread_picture(d, 1);
+  EXPECT_EQ(pixel(p, std::uint32_t(left + 20), 20), kRed) << "left page shows the parent's first page";
+  EXPECT_EQ(pixel(p, std::uint32_t(right + 20), 20), kRed) << "right page shows the parent's last page";
+
+  // Page 1 stands alone as a right page: only the item of the parent's last
+  // page shows, moved onto it.
+  images::Pixmap first = draw_spread_picture(d, 0);
+  const double x = d.spreads[0]->pages[0].x;
+  EXPECT_EQ(pixel(first, std::uint32_t(x + 20), 20), kRed);
+
+  // An overridden parent item is not drawn on that page, still on others.
+  d.spreads[1].mut().pages[1].overridden.push_back(ItemId{901});
+  p = draw_spread_picture(d, 1);
+  EXPECT_EQ(pixel(p, std::uint32_t(right + 20), 20), kClear);
+  EXPECT_EQ(pixel(draw_spread_picture(d, 0), std::uint32_t(x + 20), 20), kRed);
+
+  // A one-page parent shows its items on both pages of a spread.
+  parent.items.clear();
+  parent.pages.pop_back();
+  parent.items.push_back(rect_item(d, 902, {10, 10, 30, 30}, "Red"));
+  d.spreads[1].mut().pages[1].overridden.clear();
+  p = draw_spread_picture(d, 1);
+  EXPECT_EQ(pixel(p, std::uint32_t(left + 20), 20), kRed);
+  EXPECT_EQ(pixel(p, std::uint32_t(right + 20), 20), kRed);
+}
+
+TEST(SpreadDraw, LayersStackFirstOnTop) {
+  doc::Document d = testing::letter_document();
+  const LayerId lower = d.layers.front().id;
+  doc::Layer top = d.layers.front();
+  top.id = LayerId{77};
+  top.name = "Top";
+  d.layers.insert(d.layers.begin(), top);
+  doc::ItemRef upper = rect_item(d, 1, {10, 10, 50, 50}, "Red");
+  upper.mut().layer = LayerId{77};
+  d.spreads.front().mut().items.push_back(upper);  // first in the list, on the first layer
+  doc::ItemRef later = rect_item(d, 2, {10, 10, 50, 50}, "Blue");
+  later.mut().layer = lower;
+  d.spreads.front().mut().items.push_back(later);  // later in the list, on the lower layer
+  images::Pixmap p = draw_spread_picture(d, 0);
+  EXPECT_EQ(pixel(p, 30, 30), kRed) << "the first layer of the list ends on top";
+}
+
+TEST(SpreadDraw, CmykCompositionCoversOnlyTheTransparentRegion) {
+  doc::Document d = testing::letter_document();
+  d.settings.blend_space = doc::BlendSpace::kCmyk;
+  doc::ItemRef multiply = rect_item(d, 1, {100, 100, 200, 200}, "Red");
+  multiply.mut().blend = doc::BlendMode::kMultiply;
+  d.spreads.front().mut().items.push_back(multiply);
+  d.spreads.front().mut().items.push_back(rect_item(d, 2, {400, 400, 500, 500}, "Blue"));
+  RenderOptions plain;
+  plain.paper = true;
+  RenderOptions simulated = plain;
+  simulated.cmyk_blend = true;
+
+  auto r = single_threaded();
+  const RenderTarget target{doc::SpreadRef::doc(0), Transform{}};
+  const auto draw = [&](const RenderOptions& o) {
+    return rasterize_page(*r, d, uncached_story_composer(), std::span(&target, 1), 612, 792, Transform{}, o);
+  };
+  const images::Pixmap a = draw(plain);
+  EXPECT_FALSE(r->keep_frame);
+  const images::Pixmap b = draw(simulated);
+  EXPECT_TRUE(r->keep_frame) << "composed through plates";
+  EXPECT_EQ(pixel(a, 450, 450), pixel(b, 450, 450)) << "outside the region nothing changes";
+  EXPECT_EQ(pixel(a, 300, 300), pixel(b, 300, 300));
+  EXPECT_EQ(pixel(b, 150, 150)[3], 255);
+  EXPECT_NE(pixel(a, 150, 150), pixel(b, 150, 150)) << "inside, red shows as CMYK ink mixes";
+
+  // The same request again is answered from the memo with the same pixels.
+  const std::uint64_t full = r->full_rasterisations;
+  const images::Pixmap c = draw(simulated);
+  EXPECT_EQ(r->full_rasterisations, full);
+  EXPECT_TRUE(c.pixels == b.pixels);
+}
+
+TEST(SpreadDraw, TextFramesDrawTheirComposedText) {
+  doc::NewDocumentOptions o;
+  o.facing_pages = false;
+  o.primary_text_frame = true;
+  doc::Document d = doc::new_document(o);
+  ASSERT_FALSE(d.stories.empty());
+  doc::Story& story = d.stories.begin()->second.mut();
+  doc::insert_text_at(story, 0, "Hamburgefonstiv HAMBURGEFONSTIV hamburgefonstiv");
+  RenderOptions ro;
+  ro.paper = true;
+  auto r = single_threaded();
+  auto p = render_page_to_pixmap(*r, d, uncached_story_composer(), 0, false, 1, ro);
+  ASSERT_TRUE(p);
+  if (r->glyphs_drawn == 0) GTEST_SKIP() << "the composer sets no lines yet";
+  std::size_t dark = 0;
+  for (std::uint32_t y = 30; y < 80; ++y)
+    for (std::uint32_t x = 30; x < 580; ++x) dark += pixel(*p, x, y)[0] < 128;
+  EXPECT_GT(dark, 100u) << "ink of the first line near the top margin";
+}
+
+}  // namespace
+}  // namespace qw::render
