@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "qw/base/utf8.hpp"
+#include "qw/compose/text_scans.hpp"
 #include "qw/doc/endnotes.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/text_values.hpp"
@@ -38,12 +39,12 @@ bool story_uses_running_header(const doc::Document& d, const doc::Story& story) 
 
 RunningHeaderIndex build_running_header_index(const doc::Document& d, const ComposeStoryFn& compose,
                                               const LocateOffsetFn& locate) {
+  // Two variables of one style and kind share their key.
   std::vector<RunningHeaderKey> keys;
-  for (const doc::TextVariable& v : d.text_variables)
-    if (const doc::RunningHeaderVar* rh = running_header_of(v)) {
-      RunningHeaderKey key{rh->style, rh->character};
-      if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(std::move(key));
-    }
+  for (RunningHeaderEntry& e : running_header_entries(d)) {
+    RunningHeaderKey key{std::move(e.style), e.character};
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(std::move(key));
+  }
   RunningHeaderIndex index;
   if (keys.empty()) return index;
 
