@@ -276,8 +276,8 @@ std::vector<EngineGlyph> shape_horizontal(const fonts::FontFace& face, std::stri
   return out;
 }
 
-// Where a glyph's vertical origin lies, in font units from its horizontal
-// origin (y up).
+}  // namespace
+
 std::pair<std::int32_t, std::int32_t> vertical_origin(const fonts::FontFace& face, std::uint32_t glyph) {
   double x = fonts::get_glyph_advance(face, glyph) / 2;
   double y = fonts::ideographic_em_box(face).top;
@@ -293,8 +293,6 @@ std::pair<std::int32_t, std::int32_t> vertical_origin(const fonts::FontFace& fac
   }
   return {round_to_i32(x), round_to_i32(y)};
 }
-
-}  // namespace
 
 char32_t all_caps_char(char32_t c) {
   if (c >= 'a' && c <= 'z') return c - 'a' + 'A';

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qw::fonts {
@@ -71,6 +72,11 @@ std::vector<EngineGlyph> shape_with_engine_plain(const fonts::FontFace& face, st
 std::vector<EngineGlyph> shape_vertical_with_engine(const fonts::FontFace& face, std::string_view text,
                                                     std::span<const Feature> features, bool all_caps,
                                                     const EngineRunContext& context);
+
+// Where a glyph's vertical origin lies, in font units from its horizontal
+// origin (y up): the VORG value or the vertical metrics, else half the
+// advance across and the top of the ideographic em box.
+std::pair<std::int32_t, std::int32_t> vertical_origin(const fonts::FontFace& face, std::uint32_t glyph);
 
 // The character shaped in place of `c` when all capitals are asked for.
 char32_t all_caps_char(char32_t c);
