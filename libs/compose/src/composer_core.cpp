@@ -14,6 +14,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/compose/columns.hpp"
 #include "qw/compose/frame_finish.hpp"
+#include "qw/compose/frame_setup.hpp"
 #include "qw/compose/composer_state.hpp"
 #include "qw/compose/keeps.hpp"
 #include "qw/compose/line_place.hpp"
@@ -23,6 +24,7 @@
 #include "qw/compose/paragraph_decor.hpp"
 #include "qw/compose/paragraph_prep.hpp"
 #include "qw/compose/table_compose.hpp"
+#include "qw/compose/text_variable_values.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
@@ -93,6 +95,8 @@ class Composer {
   BalanceRun balance_;
   SpanBalanceLimits column_limits_;  // the live lists; every paragraph start takes them again
   SplitBalanceLimits split_limits_;
+  std::vector<std::optional<std::uint32_t>> named_numbers_;
+  std::map<std::pair<bool, std::uint64_t>, std::vector<std::string>> variables_;  // values per page
 
   std::vector<ComposedFrame> frames_;
   std::vector<std::size_t> columns_per_frame_;
@@ -394,6 +398,16 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
   place.page_number_text = options_.page_number_text;
   place.section_marker_text = options_.section_marker_text;
   if (p == 0) place.prefix_text = options_.prefix_text;
+  if (p < named_numbers_.size()) place.named_number = named_numbers_[p];
+  if (prep_.has_variables) {
+    std::pair<bool, std::uint64_t> page{options_.page_given, options_.page_index};
+    if (!options_.page_given && place.slot) page = {place.slot->on_document_spread, place.slot->page_index};
+    auto it = variables_.find(page);
+    if (it == variables_.end())
+      it = variables_.emplace(page, page_variable_values(d_, page.first, page.second, options_.variable_context.get()))
+               .first;
+    place.variables = it->second;
+  }
   if (!story_.xrefs.empty())
     place.xref_texts = cross_reference_texts(d_, story_, start, end, options_.anchor_pages.get());
   if (notes_.active) {
@@ -745,14 +759,9 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
 }
 
 ComposedStory Composer::run() {
-  for (const FrameSlot& slot : slots_) {
-    ComposedFrame frame;
-    frame.frame_id = slot.frame_id;
-    frame.columns = slot_columns(slot);
-    frame.vertical = slot.vertical;
-    columns_per_frame_.push_back(frame.columns.size());
-    frames_.push_back(std::move(frame));
-  }
+  frames_ = new_composed_frames(slots_, frame_columns_in_order(slots_, story_));
+  for (const ComposedFrame& frame : frames_) columns_per_frame_.push_back(frame.columns.size());
+  named_numbers_ = named_list_numbers(d_, story_);
   ranges_ = doc::story_paragraph_ranges(story_);
   for (std::size_t p = 0; p < ranges_.size(); ++p) {
     const doc::ResolvedParagraph r = doc::resolve_paragraph_attrs(*d_.styles, qw::at(story_.paras, p));

@@ -648,3 +648,41 @@ TEST(ComposerCore, ParagraphRulesAndShadingAreDrawnWithTheFrame) {
 
 }  // namespace
 }  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+TEST(ComposerCore, RightToLeftStoriesFillTheRightColumnFirst) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 576, 756}, 2);
+  doc.story(1, "First" + doc::marker_text(0xE002) + "\nSecond", {f});
+  doc.d.stories[StoryId(1)].mut().direction = doc::TextDirection::kRightToLeft;
+  ComposedStory c = doc.compose(1);
+  ASSERT_EQ(c.frames[0].lines.size(), 2u);
+  EXPECT_GT(c.frames[0].lines[0].x0, c.frames[0].lines[1].x0);
+}
+
+TEST(ComposerCore, NamedListsNumberAcrossTheDocument) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
+  doc::ParaFormat format;
+  format.para.list_type = doc::ListType::kNumbers;
+  format.para.list_name = std::string("Steps");
+  doc.story(1, "a\nb", {f}, format);
+  doc.d.settings.lists.push_back({"Steps", false});
+  Doc plain;
+  const std::uint64_t g = plain.frame(0, {36, 36, 576, 756});
+  plain.story(1, "1.\ta\n2.\tb", {g});
+  ComposedStory listed = doc.compose(1);
+  ComposedStory written = plain.compose(1);
+  ASSERT_EQ(listed.frames[0].lines.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    std::vector<std::uint32_t> want;
+    for (const PlacedGlyph& gl : written.frames[0].lines[i].glyphs)
+      if (gl.drawn && gl.text_start < written.frames[0].lines[i].start + 2) want.push_back(gl.glyph_id);
+    EXPECT_EQ(generated_glyphs(listed.frames[0].lines[i]), want) << i;
+  }
+}
+
+}  // namespace
+}  // namespace qw::compose
