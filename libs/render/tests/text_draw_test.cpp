@@ -7,6 +7,7 @@
 #include "paint_fixture.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/fonts/glyphs.hpp"
+#include "qw/compose/table_compose.hpp"
 
 namespace qw::render {
 namespace {
@@ -258,6 +259,81 @@ TEST(TextOutlines, SwatchPaints) {
   EXPECT_EQ(swatch_paint(p, "Red", 1).kind, SwatchPaint::Kind::kSolid);
   EXPECT_EQ(swatch_paint(p, "[None]", 1).kind, SwatchPaint::Kind::kNone);
   EXPECT_EQ(swatch_paint(p, "Nope", 1).kind, SwatchPaint::Kind::kNone);
+}
+
+TEST(TextDraw, TagMarkersBracketRunsTaggedAlike) {
+  TextFixture f;
+  f.options.show_tag_markers = true;
+  doc::XmlTag known;
+  known.name = "A";
+  known.color = {10, 200, 10};
+  f.doc.xml.tags.push_back(known);
+  compose::GlyphStyle a = fill_style("[None]"), b = a;
+  a.xml_tag = "A";
+  b.xml_tag = "B";  // not in the document: the default colour
+  auto glyphs = set_text("HH", 20.5, 20, 0);  // the 1-pixel bar covers column 20
+  auto more = set_text("HH", glyphs.back().x + glyphs.back().advance, 20, 1, 2);
+  const double b_start = more.front().x, b_end = more.back().x + more.back().advance;
+  glyphs.insert(glyphs.end(), more.begin(), more.end());
+  f.draw(story_of({a, b}, {line_at(30, glyphs)}));
+  // Opening bars at each run's start, from top (15) to bottom (35).
+  EXPECT_EQ(f.c.at(20, 25), (Rgba{10, 200, 10, 255}));
+  EXPECT_EQ(f.c.at(int(b_start) + 1, 15), (Rgba{100, 100, 220, 255}));  // the B tick at the top
+  EXPECT_EQ(f.c.at(int(b_end) - 1, 34), (Rgba{100, 100, 220, 255}));    // the B tick at the bottom
+  EXPECT_EQ(f.c.alpha(int((20 + b_start) / 2), 25), 0);                 // nothing between
+}
+
+TEST(TextDraw, NoteAnchorPinsAndConditionBars) {
+  TextFixture f;
+  f.options.show_note_anchors = true;
+  f.options.show_conditions = true;
+  doc::Story text;
+  text.id = 9;
+  text.text = "ab\xEE\x80\x90" "c";  // an editorial note anchor at offset 2
+  text.editorial.push_back(qw::Shared<doc::EditorialNote>(doc::EditorialNote{}));
+  f.doc.stories.emplace(StoryId{9}, doc::StoryRef(text));
+  doc::Condition cond;
+  cond.name = "Draft";
+  cond.color = {200, 0, 200};
+  f.doc.conditions.push_back(cond);
+  compose::GlyphStyle plain = fill_style("[None]"), conditional = plain;
+  conditional.condition = "Draft";
+  auto glyphs = set_text("ab", 20, 20, 0);
+  auto anchor = set_text("c", 100, 20, 1, 2);  // the glyph at the anchor's offset
+  glyphs.insert(glyphs.end(), anchor.begin(), anchor.end());
+  auto story = std::make_shared<compose::ComposedStory>(*story_of({plain, conditional}, {line_at(30, glyphs)}));
+  story->story = 9;
+  f.draw(story);
+  // Pin: s = 15, head from y 15 down to 21.75 around x = 100.
+  EXPECT_EQ(f.c.at(100, 17), (Rgba{232, 160, 32, 255}));
+  EXPECT_EQ(f.c.alpha(97, 20), 0);
+  EXPECT_EQ(f.c.alpha(20, 17), 0);
+  // The condition bar from baseline + 0.6 × descent (33), 2 pixels high.
+  EXPECT_EQ(f.c.at(int(anchor[0].x + anchor[0].advance / 2), 33), (Rgba{200, 0, 200, 255}));
+  EXPECT_EQ(f.c.alpha(25, 33), 0);
+}
+
+TEST(TextDraw, TableCellsWithoutSeamsAndDottedStrokes) {
+  TextFixture f;
+  auto table = std::make_shared<compose::PlacedTable>();
+  compose::PlacedCell left, right;
+  left.box = {10.3, 10, 50.3, 30};
+  right.box = {50.3, 10, 90.3, 30};
+  left.fill = right.fill = "Red";
+  table->cells = {left, right};
+  compose::StrokeSegment dots;
+  dots.stroke.weight = 2;
+  dots.stroke.color = "Blue";
+  dots.stroke.kind = doc::StrokeType::of(doc::StrokeKind::kDotted);
+  dots.from = {10.5, 45.5};
+  dots.to = {90.5, 45.5};
+  table->strokes.push_back(dots);
+  auto story = std::make_shared<compose::ComposedStory>(*story_of({}, {}));
+  story->frames[0].tables.push_back(table);
+  f.draw(story);
+  EXPECT_EQ(f.c.at(50, 20), (Rgba{255, 0, 0, 255}));  // the shared edge is covered
+  for (int x : {10, 14, 18, 86}) EXPECT_EQ(f.c.at(x, 45), (Rgba{0, 0, 255, 255})) << x;
+  for (int x : {12, 16}) EXPECT_EQ(f.c.alpha(x, 45), 0) << x;
 }
 
 }  // namespace
