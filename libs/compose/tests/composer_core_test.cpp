@@ -686,3 +686,28 @@ TEST(ComposerCore, NamedListsNumberAcrossTheDocument) {
 
 }  // namespace
 }  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+TEST(ComposerCore, NestedLineStylesStyleTheirLines) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 336, 756});
+  doc::CharacterStyle lead;
+  lead.name = "Lead";
+  lead.chars.size = 14.0;
+  doc.d.styles.mut().character.push_back(lead);
+  doc::ParaFormat format;
+  format.para.nested_line_styles = std::vector<doc::NestedLineStyle>{{"Lead", 1}};
+  doc.story(1, std::string(engine::kSampleBodyText.substr(0, 400)), {f}, format);
+  ComposedStory c = doc.compose(1);
+  const std::vector<ComposedLine>& lines = c.frames[0].lines;
+  ASSERT_GT(lines.size(), 2u);
+  for (const PlacedGlyph& g : lines[0].glyphs)
+    if (g.drawn) EXPECT_EQ(c.styles.at(g.style).size, 14.0);
+  for (const PlacedGlyph& g : lines[2].glyphs)
+    if (g.drawn) EXPECT_NE(c.styles.at(g.style).size, 14.0);
+}
+
+}  // namespace
+}  // namespace qw::compose
