@@ -763,6 +763,7 @@ ComposedStory Composer::run() {
   for (const ComposedFrame& frame : frames_) columns_per_frame_.push_back(frame.columns.size());
   named_numbers_ = named_list_numbers(d_, story_);
   ranges_ = doc::story_paragraph_ranges(story_);
+  if (story_.paras.empty() && story_.text.empty()) ranges_.clear();  // a story without paragraphs
   for (std::size_t p = 0; p < ranges_.size(); ++p) {
     const doc::ResolvedParagraph r = doc::resolve_paragraph_attrs(*d_.styles, qw::at(story_.paras, p));
     KeepSettings keeps;

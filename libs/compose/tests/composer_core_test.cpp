@@ -711,3 +711,45 @@ TEST(ComposerCore, NestedLineStylesStyleTheirLines) {
 
 }  // namespace
 }  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+TEST(ComposerCore, StoryWithoutParagraphsHasNoLines) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
+  doc.story(1, "", {f});
+  doc.d.stories[StoryId(1)].mut().paras.clear();
+  ComposedStory c = doc.compose(1);
+  EXPECT_FALSE(c.overset);
+  ASSERT_EQ(c.frames.size(), 1u);
+  EXPECT_TRUE(c.frames[0].lines.empty());
+}
+
+TEST(ComposerCore, TabLeadersFillTheTabAdvance) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
+  doc::ParaFormat format;
+  format.para.tabs = std::vector<doc::TabStop>{{300, doc::TabAlign::kRight, ".", ""}};
+  doc.story(1, "Chapter\t12", {f}, format);
+  ComposedStory c = doc.compose(1);
+  ASSERT_EQ(c.frames[0].lines.size(), 1u);
+  const ComposedLine& line = c.frames[0].lines[0];
+  const PlacedGlyph* tab = nullptr;
+  std::size_t leaders = 0;
+  for (const PlacedGlyph& g : line.glyphs) {
+    if (g.text_start == 7 && g.text_length == 1) tab = &g;
+    if (g.text_start == 7 && g.text_length == 0) {
+      ++leaders;
+      EXPECT_TRUE(g.drawn);
+    }
+  }
+  ASSERT_TRUE(tab);
+  EXPECT_FALSE(tab->drawn);
+  EXPECT_GT(leaders, 10u);
+  // The right tab puts the end of "12" at the stop.
+  EXPECT_NEAR(line.end_x, 36 + 300, 1e-6);
+}
+
+}  // namespace
+}  // namespace qw::compose
