@@ -13,6 +13,7 @@
 #include "qw/base/json_codec.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/compose/compose.hpp"
+#include "qw/compose/text_variable_values.hpp"
 #include "qw/doc/document_records_json.hpp"
 #include "qw/doc/endnotes.hpp"
 #include "qw/doc/lookup.hpp"
@@ -231,6 +232,21 @@ StoryKey full_key(const doc::Document& d, const doc::Story& story, std::optional
   return key;
 }
 
+// Set while this thread builds a document-wide result. The builders compose
+// stories through the cache; a story that itself needs the result being
+// built is then composed without it and not stored, instead of starting
+// the same build again without end.
+thread_local int building_anchor_pages = 0;
+thread_local int building_running_headers = 0;
+
+struct BuildingGuard {
+  int& depth;
+  explicit BuildingGuard(int& d) : depth(d) { ++depth; }
+  ~BuildingGuard() { --depth; }
+  BuildingGuard(const BuildingGuard&) = delete;
+  BuildingGuard& operator=(const BuildingGuard&) = delete;
+};
+
 bool starts_with(const std::vector<std::uint64_t>& key, const std::vector<std::uint64_t>& base) {
   return key.size() >= base.size() && std::equal(base.begin(), base.end(), key.begin());
 }
@@ -289,6 +305,7 @@ std::size_t StoryMapKeyHash::operator()(const StoryMapKey& k) const noexcept {
 CompositionCacheRef make_composition_cache() {
   auto cache = std::make_shared<CompositionCache>();
   cache->build_anchor_pages = build_anchor_page_map;
+  cache->build_running_headers = resolve_running_headers;
   return cache;
 }
 
@@ -356,9 +373,13 @@ ComposedStoryRef compose_story_cached(CompositionCache& cache, const doc::Docume
     }
   }
 
+  const bool has_xrefs = !found->second->xrefs.empty();
+  const bool provisional =
+      (has_xrefs && building_anchor_pages > 0) || (scan.running_header && building_running_headers > 0);
   ComposeOptions options;
-  if (scan.running_header) options.variable_context = get_running_headers(cache, d);
-  if (!found->second->xrefs.empty()) options.anchor_pages = get_anchor_page_map(cache, d);
+  if (scan.running_header && building_running_headers == 0)
+    options.variable_context = get_running_headers(cache, d);
+  if (has_xrefs && building_anchor_pages == 0) options.anchor_pages = get_anchor_page_map(cache, d);
   if (page) {
     options.page_given = scan.variables;
     options.page_index = *page;
@@ -367,6 +388,7 @@ ComposedStoryRef compose_story_cached(CompositionCache& cache, const doc::Docume
       options.section_marker_text = s->marker;
   }
   ComposedStoryRef result = std::make_shared<const ComposedStory>(compose_story(d, id, options));
+  if (provisional) return result;
 
   std::optional<CachedStory> replaced;
   {
@@ -390,6 +412,7 @@ ComposedStoryRef compose_story_cached(CompositionCache& cache, const doc::Docume
 Rc<AnchorPageMap> get_anchor_page_map(CompositionCache& cache, const doc::Document& d) {
   return fingerprinted(cache.anchors_lock, cache.anchor_pages, d, [&]() -> Rc<AnchorPageMap> {
     if (!cache.build_anchor_pages) return nullptr;
+    BuildingGuard guard(building_anchor_pages);
     return cache.build_anchor_pages(d, [&](StoryId s) { return compose_story_cached(cache, d, s); });
   });
 }
@@ -397,6 +420,7 @@ Rc<AnchorPageMap> get_anchor_page_map(CompositionCache& cache, const doc::Docume
 Rc<VariableContext> get_running_headers(CompositionCache& cache, const doc::Document& d) {
   return fingerprinted(cache.headers_lock, cache.running_headers, d, [&]() -> Rc<VariableContext> {
     if (!cache.build_running_headers) return nullptr;
+    BuildingGuard guard(building_running_headers);
     return cache.build_running_headers(d, [&](StoryId s) { return compose_story_cached(cache, d, s); });
   });
 }

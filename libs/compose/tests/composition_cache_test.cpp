@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "qw/base/utf8.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
@@ -175,6 +176,29 @@ TEST(CompositionCache, OnlyStoriesWithCrossReferencesFollowOtherStories) {
   EXPECT_NE(f.get(5).get(), with.get());
   EXPECT_EQ(built, 2);
   EXPECT_EQ(f.get(6).get(), without.get());
+}
+
+TEST(CompositionCache, StoriesThatFeedTheDocumentWideResultsTheyReadAreComposedOnce) {
+  Fixture f;
+  // Story 5 holds a text anchor and a cross-reference to it: building the
+  // anchor page map composes story 5, which reads the map being built.
+  f.story(5, "Target\xEE\x80\x8B, see \xEE\x80\x8C.", {f.frame(0, 5)});
+  doc::Story& s = doc::story_make_mut(f.d.stories[StoryId(5)]);
+  s.anchors.push_back(Shared<doc::TextAnchor>(doc::TextAnchor{77, "t"}));
+  s.xrefs.push_back(Shared<doc::CrossRef>(doc::CrossRef{77, "Page Number"}));
+  // Story 6 shows a running header taken from story 5's paragraph style.
+  f.d.text_variables.push_back(
+      {"Header", doc::RunningHeaderVar{"[Basic Paragraph]", doc::RunningHeaderUse::kFirstOnPage, false}, "", ""});
+  std::string marker;
+  utf8::append(marker, 0xE100 + static_cast<char32_t>(f.d.text_variables.size() - 1));
+  f.story(6, marker, {f.frame(1, 6)});
+
+  ComposedStoryRef header = f.get(6);
+  ComposedStoryRef both = f.get(5);
+  EXPECT_TRUE(f.cache->anchor_pages && f.cache->anchor_pages->second);
+  EXPECT_TRUE(f.cache->running_headers && f.cache->running_headers->second);
+  EXPECT_EQ(f.get(5).get(), both.get());
+  EXPECT_EQ(f.get(6).get(), header.get());
 }
 
 TEST(CompositionCache, SweepDropsEntriesNotUsedRecently) {

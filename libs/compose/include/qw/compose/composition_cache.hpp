@@ -88,7 +88,8 @@ struct CompositionCache {
 
 using CompositionCacheRef = std::shared_ptr<CompositionCache>;
 
-// An empty cache with the document-wide builders of composition set.
+// An empty cache with the builders of the anchor page map and of the
+// running-header values set.
 CompositionCacheRef make_composition_cache();
 
 // The shared composition of a story in this document state, composed and
