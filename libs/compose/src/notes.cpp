@@ -8,6 +8,7 @@
 #include <limits>
 #include <set>
 
+#include "qw/compose/caret.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/compose/composer_core.hpp"
 #include "qw/compose/shape_run.hpp"
@@ -370,26 +371,9 @@ std::map<std::uint64_t, std::string> cross_reference_texts(const doc::Document& 
 
 std::optional<OffsetPage> locate_offset_page(const doc::Document& d, const ComposedStory& story,
                                              std::uint64_t offset) {
-  // The first line that holds the offset; one that ends at it only when no
-  // later line starts there.
-  const ComposedFrame* frame = nullptr;
-  const ComposedLine* line = nullptr;
-  for (const ComposedFrame& f : story.frames) {
-    for (const ComposedLine& l : f.lines) {
-      if (l.start <= offset && offset < l.end) {
-        frame = &f;
-        line = &l;
-        break;
-      }
-      if (l.end == offset && !line) {
-        frame = &f;
-        line = &l;
-      }
-    }
-    if (line && offset < line->end) break;
-  }
-  if (!frame) return std::nullopt;
-
+  std::optional<CaretLocation> caret = locate_caret_in_layout(story, offset);
+  if (!caret || caret->frame >= story.frames.size()) return std::nullopt;
+  const ComposedFrame* frame = &story.frames[caret->frame];
   std::optional<doc::ItemLocation> loc = doc::locate_item_by_id(d, ItemId(frame->frame_id));
   if (!loc || loc->spread.kind != doc::SpreadRef::Kind::kDoc || loc->spread.index >= d.spreads.size())
     return std::nullopt;
@@ -403,13 +387,7 @@ std::optional<OffsetPage> locate_offset_page(const doc::Document& d, const Compo
   std::uint64_t page = *in_spread;
   for (std::size_t s = 0; s < loc->spread.index; ++s) page += d.spreads[s]->pages.size();
 
-  double x = line->x0;
-  for (const PlacedGlyph& g : line->glyphs)
-    if (g.text_length != 0 && g.text_start + g.text_length > offset) {
-      x = g.x;
-      break;
-    }
-  const Point on_spread = full.apply({x, line->baseline});
+  const Point on_spread = full.apply({caret->x, caret->baseline});
   auto tenths = [](double v) -> std::int64_t {
     if (std::isnan(v)) return 0;
     const double t = std::trunc(v * 10);
@@ -457,10 +435,16 @@ Rc<AnchorPageMap> build_anchor_page_map(const doc::Document& d, const ComposeSto
 
 // ---- carets and hit tests in placed notes ----
 
-std::optional<InnerCaret> footnote_caret(const ComposedStory& story, std::uint64_t footnote_id, std::uint64_t) {
+InnerCaret caret_in_inner_text(const ComposedStory* text, std::size_t frame, Point origin, std::uint64_t offset) {
+  std::optional<CaretLocation> caret = text ? locate_caret_in_layout(*text, offset) : std::nullopt;
+  if (!caret) return InnerCaret{frame, {origin.x, origin.y + 10}, 9, 3};
+  return InnerCaret{frame, {origin.x + caret->x, origin.y + caret->baseline}, caret->ascent, caret->descent};
+}
+
+std::optional<InnerCaret> footnote_caret(const ComposedStory& story, std::uint64_t footnote_id, std::uint64_t offset) {
   for (std::size_t f = 0; f < story.frames.size(); ++f)
     for (const Rc<PlacedNote>& note : story.frames[f].notes)
-      if (note && note->id == footnote_id) return InnerCaret{f, {note->origin.x, note->origin.y + 10}, 9, 3};
+      if (note && note->id == footnote_id) return caret_in_inner_text(note->body.get(), f, note->origin, offset);
   return std::nullopt;
 }
 

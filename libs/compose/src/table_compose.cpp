@@ -573,9 +573,26 @@ std::optional<CellHit> hit_test_table_cell(const ComposedStory& story, std::size
   return std::nullopt;
 }
 
-std::optional<InnerCaret> locate_caret_in_table_cell(const ComposedStory&, std::uint64_t, std::size_t, std::size_t,
-                                                     std::uint64_t) {
-  return std::nullopt;
+std::optional<InnerCaret> locate_caret_in_table_cell(const ComposedStory& story, std::uint64_t table,
+                                                     std::size_t row, std::size_t column, std::uint64_t offset) {
+  // A repeated header or footer cell is taken only when the cell is placed
+  // nowhere else.
+  const PlacedCell* repeat = nullptr;
+  std::size_t repeat_frame = 0;
+  for (std::size_t f = 0; f < story.frames.size(); ++f)
+    for (const Rc<PlacedTable>& part : story.frames[f].tables) {
+      if (!part || part->table != table) continue;
+      for (const PlacedCell& cell : part->cells) {
+        if (cell.row != row || cell.column != column) continue;
+        if (!cell.repeated) return caret_in_inner_text(cell.text.get(), f, cell.text_origin, offset);
+        if (!repeat) {
+          repeat = &cell;
+          repeat_frame = f;
+        }
+      }
+    }
+  if (!repeat) return std::nullopt;
+  return caret_in_inner_text(repeat->text.get(), repeat_frame, repeat->text_origin, offset);
 }
 
 }  // namespace qw::compose

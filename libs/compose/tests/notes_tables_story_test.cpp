@@ -147,5 +147,101 @@ TEST(TablesInStories, ATableOverTwoFramesRepeatsItsHeaderRows) {
   EXPECT_EQ(hit->table, 42u);
 }
 
+TEST(TablesInStories, CaretInACell) {
+  Page page;
+  const std::uint64_t a = page.frame(0, {36, 36, 336, 136});
+  const std::uint64_t b = page.frame(1, {36, 36, 336, 536});
+  doc::Story s = doc::new_story_with_text(1, "", {});
+  doc::Table t = doc::new_table(5, 12, 2, 1, 0, 300);
+  t.cells[0] = doc::cell_with_text("Head", {});
+  t.cells[2] = doc::cell_with_text("Body", {});
+  for (doc::Row& r : t.rows) r.height = 20;
+  doc::insert_table_into_story(s, 0, t);
+  s.frames = {a, b};
+  page.add(s);
+  ComposedStory c = compose_story(page.d, StoryId(1), {});
+  ASSERT_EQ(c.frames.at(1).tables.size(), 1u);
+
+  // The header cell is found in the first frame, not in its repeat.
+  std::optional<InnerCaret> head = locate_caret_in_table_cell(c, 5, 0, 0, 2);
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->frame, 0u);
+  const PlacedCell& cell = c.frames[0].tables[0]->cells.front();
+  ASSERT_EQ(cell.row, 0u);
+  EXPECT_GT(head->position.x, cell.text_origin.x);
+  EXPECT_LT(head->position.x, cell.box.x1);
+  EXPECT_GT(head->position.y, cell.text_origin.y);
+  EXPECT_GT(head->ascent, 0);
+
+  // An offset the cell's text has no line for: 10 below its text origin,
+  // extents 9 and 3.
+  std::optional<InnerCaret> empty = locate_caret_in_table_cell(c, 5, 0, 1, 50);
+  ASSERT_TRUE(empty);
+  const PlacedCell& empty_cell = c.frames[0].tables[0]->cells[1];
+  EXPECT_EQ(empty->position, (Point{empty_cell.text_origin.x, empty_cell.text_origin.y + 10}));
+  EXPECT_EQ(empty->ascent, 9);
+  EXPECT_EQ(empty->descent, 3);
+
+  // A table that is not composed anywhere, a cell that does not exist.
+  EXPECT_FALSE(locate_caret_in_table_cell(c, 6, 0, 0, 0));
+  EXPECT_FALSE(locate_caret_in_table_cell(c, 5, 40, 0, 0));
+}
+
+TEST(NotesInStories, CaretInANote) {
+  Page page;
+  const std::uint64_t f = page.frame(0, {36, 36, 336, 336});
+  doc::Story s = doc::new_story_with_text(1, "Text with a note.", {});
+  const std::uint64_t id = doc::insert_footnote(s, 4, "The note's own text.", {});
+  s.frames = {f};
+  page.add(s);
+  ComposedStory c = compose_story(page.d, StoryId(1), {});
+  ASSERT_EQ(c.frames.at(0).notes.size(), 1u);
+  const PlacedNote& note = *c.frames[0].notes[0];
+  std::optional<InnerCaret> at = footnote_caret(c, id, 3);
+  ASSERT_TRUE(at);
+  EXPECT_EQ(at->frame, 0u);
+  EXPECT_GT(at->position.x, note.origin.x);
+  EXPECT_GT(at->position.y, note.box.y0);
+  EXPECT_LE(at->position.y, note.box.y1);
+  EXPECT_FALSE(footnote_caret(c, id + 1, 0));
+}
+
+TEST(NotesInStories, AnchorPagesAndCrossReferences) {
+  Page page;
+  const std::uint64_t first = page.frame(0, {36, 36, 336, 336});
+  const std::uint64_t second = page.frame(1, {36, 36, 336, 70});
+  doc::Story target = doc::new_story_with_text(1, "Intro\nThe target paragraph\nMore words that will not fit", {});
+  const std::uint64_t anchor = doc::insert_text_anchor(target, 6, "target");
+  const std::uint64_t lost = doc::insert_text_anchor(target, target.text.size() - 2, "overset");
+  target.frames = {second};
+  page.add(target);
+  doc::Story source = doc::new_story_with_text(2, "See .", {});
+  doc::insert_xref_marker(source, 4, doc::CrossRef{anchor, "Page"});
+  source.frames = {first};
+  page.add(source);
+  page.d.xref_formats = {{"Page", "page <pageNum />"}};
+
+  Rc<AnchorPageMap> map = build_anchor_page_map(page.d, [&](StoryId id) {
+    return std::make_shared<const ComposedStory>(compose_story(page.d, id, {}));
+  });
+  ASSERT_TRUE(map);
+  ASSERT_TRUE(map->anchors.contains(anchor));
+  EXPECT_EQ(map->anchors.at(anchor).page, 1u);
+  EXPECT_EQ(map->anchors.at(anchor).label, "2");
+  EXPECT_FALSE(map->anchors.contains(lost));  // in overset text
+
+  std::optional<OffsetPage> where = locate_offset_page(page.d, compose_story(page.d, StoryId(1), {}), 6);
+  ASSERT_TRUE(where);
+  EXPECT_EQ(where->page, 1u);
+  EXPECT_GT(where->y, 360);  // below the frame's top at 36 pt, in tenths
+  EXPECT_GE(where->x, 360);
+
+  ComposeOptions options;
+  options.anchor_pages = map;
+  ComposedStory c = compose_story(page.d, StoryId(2), options);
+  EXPECT_EQ(cross_reference_texts(page.d, source, 0, source.text.size(), map.get()).begin()->second, "page 2");
+  EXPECT_FALSE(c.overset);
+}
+
 }  // namespace
 }  // namespace qw::compose

@@ -213,6 +213,11 @@ struct InnerCaret {
 };
 std::optional<InnerCaret> footnote_caret(const ComposedStory& story, std::uint64_t footnote_id, std::uint64_t offset);
 
+// The caret at `offset` of text composed inside frame `frame` with its
+// origin at `origin`; where the text has no line for the offset (or no
+// text), 10 below the origin with ascent 9 and descent 3.
+InnerCaret caret_in_inner_text(const ComposedStory* text, std::size_t frame, Point origin, std::uint64_t offset);
+
 // Finds the offset in composed text (a note body, a cell's text) nearest
 // to a point in that text's frame coordinates.
 using OffsetAtPointFn = std::function<std::optional<std::uint64_t>(const ComposedStory&, Point)>;
