@@ -1,4 +1,5 @@
 #include "qw/compose/warichu.hpp"
+#include "qw/compose/warichu_geometry.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -53,16 +54,10 @@ std::vector<std::size_t> split_lines(std::span<const double> adv, std::size_t k,
   return counts;
 }
 
-struct Saved {
-  double x, y, advance, scale_x, scale_y;
-};
-
 }  // namespace
 
 double layout_warichu(std::span<const GlyphStyle> styles, std::vector<PlacedGlyph>& glyphs) {
-  auto is_member = [&](const PlacedGlyph& g) {
-    return g.drawn && g.text_length != 0 && g.style < styles.size() && styles[g.style].warichu;
-  };
+  auto is_member = [&](const PlacedGlyph& g) { return is_warichu_glyph(g, styles); };
   double total = 0;
   for (std::size_t i = 0; i < glyphs.size();) {
     if (!is_member(glyphs[i])) {
@@ -77,9 +72,7 @@ double layout_warichu(std::span<const GlyphStyle> styles, std::vector<PlacedGlyp
     std::size_t group_start = i;
     i = end;
 
-    std::vector<std::size_t> members;
-    for (std::size_t k = group_start; k < end; ++k)
-      if (is_member(glyphs[k])) members.push_back(k);
+    const std::vector<std::size_t> members = warichu_glyph_indices(glyphs, styles, group_start, end);
     bool excluded = std::any_of(members.begin(), members.end(),
                                 [&](std::size_t k) { return glyphs[k].group.has_value() || glyphs[k].rtl; });
     if (excluded) continue;
@@ -91,38 +84,21 @@ double layout_warichu(std::span<const GlyphStyle> styles, std::vector<PlacedGlyp
     double width = right - left;
     if (!(width > 0) || !std::isfinite(width)) continue;
 
-    std::vector<Saved> saved;
-    saved.reserve(members.size());
-    for (std::size_t k : members) {
-      const PlacedGlyph& g = glyphs[k];
-      saved.push_back({g.x, g.y, g.advance, g.scale_x, g.scale_y});
-    }
-    auto restore = [&] {
-      for (std::size_t n = 0; n < members.size(); ++n) {
-        PlacedGlyph& g = glyphs[members[n]];
-        g.x = saved[n].x;
-        g.y = saved[n].y;
-        g.advance = saved[n].advance;
-        g.scale_x = saved[n].scale_x;
-        g.scale_y = saved[n].scale_y;
-      }
-    };
+    const std::vector<SavedGlyphGeometry> saved = saved_glyph_geometry(members, glyphs);
+    const std::vector<double> xs = glyph_xs(members, glyphs);
+    auto restore = [&] { restore_glyph_geometry(members, saved, glyphs); };
 
     double f = std::clamp(s.warichu_size / 100, 0.05, 4.0);
     if (std::isnan(f)) f = 0.05;
-    bool finite = true;
-    std::vector<double> adv;
-    adv.reserve(members.size());
     for (std::size_t k : members) {
       PlacedGlyph& g = glyphs[k];
       g.y *= f;
       g.advance *= f;
       g.scale_x *= f;
       g.scale_y *= f;
-      finite = finite && std::isfinite(g.advance);
-      adv.push_back(g.advance);
     }
-    if (!finite) {
+    const std::vector<double> adv = glyph_advances(members, glyphs);
+    if (!std::all_of(adv.begin(), adv.end(), [](double a) { return std::isfinite(a); })) {
       restore();
       continue;
     }
@@ -197,9 +173,9 @@ double layout_warichu(std::span<const GlyphStyle> styles, std::vector<PlacedGlyp
     // Move the rest of the line; glyphs inside the group follow the member
     // before them.
     double d = block - width;
-    std::vector<std::size_t> by_x(m);
-    for (std::size_t n = 0; n < m; ++n) by_x[n] = n;
-    std::stable_sort(by_x.begin(), by_x.end(), [&](std::size_t a, std::size_t b) { return saved[a].x < saved[b].x; });
+    // (former x, new x) of each member, ordered by former x.
+    std::vector<std::pair<double, double>> moved = pair_with_glyph_x(xs, members, 0, glyphs);
+    std::stable_sort(moved.begin(), moved.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::size_t mi = 0;
     for (std::size_t g = 0; g < glyphs.size(); ++g) {
       if (mi < m && members[mi] == g) {
@@ -210,14 +186,10 @@ double layout_warichu(std::span<const GlyphStyle> styles, std::vector<PlacedGlyp
       if (other.x >= right - 1e-6) {
         other.x += d;
       } else if (other.x >= left - 1e-6) {
-        const Saved* lead = nullptr;
-        std::size_t lead_index = 0;
-        for (std::size_t n : by_x)
-          if (saved[n].x <= other.x + 1e-6) {
-            lead = &saved[n];
-            lead_index = n;
-          }
-        if (lead) other.x = (other.x - lead->x) * f + glyphs[members[lead_index]].x;
+        const std::pair<double, double>* lead = nullptr;
+        for (const auto& p : moved)
+          if (p.first <= other.x + 1e-6) lead = &p;
+        if (lead) other.x = (other.x - lead->first) * f + lead->second;
       }
     }
     total += d;
