@@ -24,6 +24,9 @@ std::size_t side_index(CellSide s) { return static_cast<std::size_t>(s); }
 
 std::uint32_t at_least_one(std::uint32_t v) { return v == 0 ? 1 : v; }
 
+// A length from the document that must be finite and not negative.
+double length_or_zero(double v) { return std::isfinite(v) && v > 0 ? v : 0; }
+
 // Where the header, body and footer rows lie: [0, body_start) headers,
 // [body_start, footer_start) body rows, [footer_start, rows) footers.
 struct RowKinds {
@@ -334,7 +337,7 @@ void emit_table_slice(const TableLayout& t, std::uint64_t marker, std::size_t pa
 std::vector<double> table_row_heights(std::span<const ComposedCell> cells, const doc::Table& table) {
   const std::size_t n = table.rows.size();
   std::vector<double> h(n, 0.0);
-  for (std::size_t r = 0; r < n; ++r) h[r] = std::max(table.rows[r].height, 0.0);
+  for (std::size_t r = 0; r < n; ++r) h[r] = length_or_zero(table.rows[r].height);
   auto padding = [&](const ComposedCell& c) -> double {
     const std::size_t i = c.row * table.columns.size() + c.column;
     if (i >= table.cells.size()) return 0;
@@ -397,9 +400,9 @@ bool compose_table_in_story(const doc::Document& d, const doc::Table& table, std
   const doc::ParaProps& para = attrs.para;
   const double available = std::max(first_column.width() - para.left_indent - para.right_indent, 1.0);
   double total = 0;
-  for (const doc::Column& c : table.columns) total += std::max(c.width, 0.0);
+  for (const doc::Column& c : table.columns) total += length_or_zero(c.width);
   const double scale = total > 0 && total > available ? available / total : 1.0;
-  for (const doc::Column& c : table.columns) t.widths.push_back(std::max(c.width, 0.0) * scale);
+  for (const doc::Column& c : table.columns) t.widths.push_back(length_or_zero(c.width) * scale);
   for (double w : t.widths) t.width += w;
   const double slack = available - t.width;
   if (slack > 0) {

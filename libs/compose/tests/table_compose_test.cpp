@@ -261,6 +261,10 @@ TEST(TableCompose, RowHeights) {
   t.rows[1] = {10, doc::RowHeightMode::kAtLeast, doc::RowKind::kBody};
   t.rows[2] = {10, doc::RowHeightMode::kAtLeast, doc::RowKind::kBody};
   t.rows[3] = {-4, doc::RowHeightMode::kExactly, doc::RowKind::kBody};
+  // A height that is not a number counts as 0 and grows like any other.
+  doc::Table odd = t;
+  odd.rows[1].height = std::nan("");
+  EXPECT_EQ(table_row_heights(std::vector<ComposedCell>{cell_of(1, 30)}, odd), (std::vector<double>{10, 35, 10, 0}));
   // An exact row ignores its text; an at-least row grows to text + insets.
   std::vector<ComposedCell> cells{cell_of(0, 30), cell_of(1, 30), cell_of(2, 1), cell_of(3, 0)};
   EXPECT_EQ(table_row_heights(cells, t), (std::vector<double>{10, 35, 10, 0}));
