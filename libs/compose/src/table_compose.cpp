@@ -143,8 +143,12 @@ void cut_cell_text(const ComposedCell& composed, const doc::Cell& cell, double h
   out.overset_offset = frame.lines[keep].start;
   ComposedStory copy = *composed.text;
   ComposedFrame& f = copy.frames.front();
+  const double cut_top = f.lines[keep].baseline - f.lines[keep].ascent;
   f.lines.resize(keep);
   std::erase_if(f.anchors, [&](const AnchorPlacement& a) { return a.line >= keep; });
+  // Decorations that begin in the cut lines go with them.
+  std::erase_if(f.rects, [&](const ColorRect& r) { return r.rect.y0 >= cut_top - 1e-9; });
+  f.text_end = std::min(f.text_end, out.overset_offset);
   if (!copy.overset || *copy.overset > out.overset_offset) copy.overset = out.overset_offset;
   out.text = std::make_shared<const ComposedStory>(std::move(copy));
 }

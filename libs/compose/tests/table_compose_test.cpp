@@ -307,6 +307,9 @@ TEST(TableCompose, CellTextIsComposedAndCutToItsRow) {
   EXPECT_TRUE(cut.overset);
   EXPECT_GT(cut.overset_offset, 0u);
   EXPECT_LT(cut.text->frames[0].lines.size(), grown.text->frames[0].lines.size());
+  EXPECT_LE(cut.text->frames[0].text_end, cut.overset_offset);
+  for (const ComposedLine& l : cut.text->frames[0].lines) EXPECT_LE(l.end, cut.overset_offset);
+  EXPECT_EQ(cut.text->overset, std::optional<std::uint64_t>(cut.overset_offset));
 }
 
 TEST(TableCompose, VerticalJustificationMovesTheText) {
