@@ -98,15 +98,15 @@ double blur_extent(const PaintParams& params, double sigma) {
 // Prepares the surface for an effect whose drawing lies within `rect`
 // (spread coordinates) and is blurred by `sigma` points. The region is the
 // whole effect, independent of any tile, so every tile draws the same
-// pixels. `format` is ARGB32 for colour, A8 for coverage.
+// pixels. Every effect is one colour, so
+// only coverage is drawn and blurred (an alpha surface).
 //
 // Only the window of that surface which the target's clip can show is
 // made: the clip's extents grown by the blur's reach. The window lies on
 // the same pixel grid as the whole surface, so a pixel comes out the same
 // whichever window computed it.
 bool open_blur_surface(BlurSurface& out, const PaintParams& params, cairo_t* target,
-                       const Transform& device_to_surface, const Box& rect, double sigma,
-                       cairo_format_t format) {
+                       const Transform& device_to_surface, const Box& rect, double sigma) {
   const double extent = blur_extent(params, sigma);
   const double k = std::max(extent / kMaxBlurExtent, 1.0);
   Box px = rect.transformed(params.page_to_device).expanded(extent);
@@ -136,7 +136,7 @@ bool open_blur_surface(BlurSurface& out, const PaintParams& params, cairo_t* tar
   if (!(wx1 > wx0) || !(wy1 > wy0)) return false;
   const int iw = static_cast<int>(wx1 - wx0);
   const int ih = static_cast<int>(wy1 - wy0);
-  out.surface = cairo_image_surface_create(format, iw, ih);
+  out.surface = cairo_image_surface_create(CAIRO_FORMAT_A8, iw, ih);
   if (cairo_surface_status(out.surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(out.surface);
     out.surface = nullptr;
@@ -155,11 +155,10 @@ bool open_blur_surface(BlurSurface& out, const PaintParams& params, cairo_t* tar
 // Blurs what was drawn by `sigma` points.
 void blur_surface(BlurSurface& s, const PaintParams& params, double sigma) {
   cairo_surface_flush(s.surface);
-  const int channels = cairo_image_surface_get_format(s.surface) == CAIRO_FORMAT_A8 ? 1 : 4;
   const double sigma_px = sigma / std::max(params.device_pixel, 1e-12) / s.k;
   detail::gaussian_blur(cairo_image_surface_get_data(s.surface), cairo_image_surface_get_width(s.surface),
                         cairo_image_surface_get_height(s.surface),
-                        cairo_image_surface_get_stride(s.surface), channels, sigma_px);
+                        cairo_image_surface_get_stride(s.surface), 1, sigma_px);
   cairo_surface_mark_dirty(s.surface);
 }
 
@@ -170,18 +169,6 @@ cairo_pattern_t* surface_pattern(const BlurSurface& s) {
   cairo_pattern_set_matrix(p, &m);
   cairo_pattern_set_filter(p, s.k > 1 ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
   return p;
-}
-
-// Paints the blurred colour surface onto `cr` (source-over, through the
-// context's clip).
-void paint_surface(cairo_t* cr, const BlurSurface& s, const Transform& device_to_surface) {
-  cairo_save(cr);
-  detail::set_matrix(cr, device_to_surface);
-  cairo_pattern_t* p = surface_pattern(s);
-  cairo_set_source(cr, p);
-  cairo_paint(cr);
-  cairo_pattern_destroy(p);
-  cairo_restore(cr);
 }
 
 // Paints `color` through the blurred coverage of the surface.
@@ -257,7 +244,7 @@ void draw_shadow(cairo_t* cr, const EffectItem& e, const PaintContent& paint_ite
   rect = rect.expanded(grow);
   BlurSurface surf;
   // Only the coverage matters: an alpha surface is enough.
-  if (!open_blur_surface(surf, e.params, cr, e.device_to_surface, rect, sigma, CAIRO_FORMAT_A8))
+  if (!open_blur_surface(surf, e.params, cr, e.device_to_surface, rect, sigma))
     return;
   set_matrix(surf.cr, e.moved(offset).then(surf.picture_to_surface));
   paint_item(surf.cr);
@@ -287,7 +274,7 @@ void draw_inner_shadow(cairo_t* cr, const EffectItem& e, const DrawColor& color,
   const double off_len = std::hypot(offset.x, offset.y);
   const Box outer = e.bounds.expanded(4 * sigma + choke + off_len + 4 * e.params.device_pixel);
   BlurSurface surf;
-  if (!open_blur_surface(surf, e.params, cr, e.device_to_surface, outer, sigma, CAIRO_FORMAT_ARGB32)) return;
+  if (!open_blur_surface(surf, e.params, cr, e.device_to_surface, outer, sigma)) return;
   // Spread coordinates on the surface.
   set_matrix(surf.cr, e.params.page_to_device.then(surf.picture_to_surface));
   const geom::CurvePath moved = geom::transform_path(
@@ -296,7 +283,7 @@ void draw_inner_shadow(cairo_t* cr, const EffectItem& e, const DrawColor& color,
   cairo_rectangle(surf.cr, outer.x0, outer.y0, outer.width(), outer.height());
   append_curve_path(surf.cr, moved);
   cairo_set_fill_rule(surf.cr, CAIRO_FILL_RULE_EVEN_ODD);
-  set_source_color(surf.cr, color);
+  cairo_set_source_rgba(surf.cr, 0, 0, 0, 1);
   cairo_fill(surf.cr);
   if (choke > 0) {
     append_curve_path(surf.cr, moved);
@@ -305,7 +292,7 @@ void draw_inner_shadow(cairo_t* cr, const EffectItem& e, const DrawColor& color,
   blur_surface(surf, e.params, sigma);
   detail::saved(cr, [&] {
     clip_to_path(cr, e);
-    paint_surface(cr, surf, e.device_to_surface);
+    mask_surface(cr, surf, e.device_to_surface, color);
   });
 }
 
@@ -329,10 +316,10 @@ void draw_inner_glow(cairo_t* cr, const EffectItem& e, const DrawColor& color) {
       return;
     }
     BlurSurface surf;
-    if (!open_blur_surface(surf, e.params, cr, e.device_to_surface, e.bounds, sigma, CAIRO_FORMAT_ARGB32)) return;
+    if (!open_blur_surface(surf, e.params, cr, e.device_to_surface, e.bounds, sigma)) return;
     set_matrix(surf.cr, e.item_to_picture.then(surf.picture_to_surface));
     append_curve_path(surf.cr, e.path);
-    set_source_color(surf.cr, color);
+    cairo_set_source_rgba(surf.cr, 0, 0, 0, 1);
     cairo_fill(surf.cr);
     append_curve_path(surf.cr, e.path);
     cairo_set_operator(surf.cr, CAIRO_OPERATOR_DEST_OUT);
@@ -341,7 +328,7 @@ void draw_inner_glow(cairo_t* cr, const EffectItem& e, const DrawColor& color) {
     blur_surface(surf, e.params, sigma);
     detail::saved(cr, [&] {
       clip_to_path(cr, e);
-      paint_surface(cr, surf, e.device_to_surface);
+      mask_surface(cr, surf, e.device_to_surface, color);
     });
   });
 }
@@ -353,23 +340,23 @@ void draw_satin(cairo_t* cr, const EffectItem& e, const DrawColor& color) {
   const double reach = std::hypot(o.x, o.y);
   in_blend_layer(cr, doc::BlendMode::kMultiply, [&] {
     BlurSurface surf;
-    if (!open_blur_surface(surf, e.params, cr, e.device_to_surface, e.bounds.expanded(reach), sigma, CAIRO_FORMAT_ARGB32))
+    if (!open_blur_surface(surf, e.params, cr, e.device_to_surface, e.bounds.expanded(reach), sigma))
       return;
     cairo_t* s = surf.cr;
     const Transform base = surf.picture_to_surface;
-    set_source_color(s, color);
+    cairo_set_source_rgba(s, 0, 0, 0, 1);
     if (sa.invert) {
       set_matrix(s, e.item_to_picture.then(base));
       append_curve_path(s, e.path);
       cairo_fill(s);
     }
     cairo_push_group(s);
-    set_source_color(s, color);
+    cairo_set_source_rgba(s, 0, 0, 0, 1);
     set_matrix(s, e.moved(o).then(base));
     append_curve_path(s, e.path);
     cairo_fill(s);
     cairo_push_group(s);
-    set_source_color(s, color);
+    cairo_set_source_rgba(s, 0, 0, 0, 1);
     set_matrix(s, e.moved({-o.x, -o.y}).then(base));
     append_curve_path(s, e.path);
     cairo_fill(s);
@@ -383,7 +370,7 @@ void draw_satin(cairo_t* cr, const EffectItem& e, const DrawColor& color) {
     blur_surface(surf, e.params, sigma);
     detail::saved(cr, [&] {
       clip_to_path(cr, e);
-      paint_surface(cr, surf, e.device_to_surface);
+      mask_surface(cr, surf, e.device_to_surface, color);
     });
   });
 }
@@ -410,7 +397,7 @@ void draw_basic_feather(cairo_t* cr, const EffectItem& e, const PaintContent& pa
   const double width = e.item.effects.feather;
   const double sigma = std::max(width * 0.25, 0.0);
   BlurSurface mask;
-  const bool have_mask = open_blur_surface(mask, e.params, cr, e.device_to_surface, e.bounds, sigma, CAIRO_FORMAT_A8);
+  const bool have_mask = open_blur_surface(mask, e.params, cr, e.device_to_surface, e.bounds, sigma);
   if (have_mask) {
     set_matrix(mask.cr, e.item_to_picture.then(mask.picture_to_surface));
     append_curve_path(mask.cr, e.path);

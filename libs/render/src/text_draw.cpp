@@ -318,10 +318,17 @@ std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story_ref,
 
   if (!drawn.empty()) {
     const FrameOutlines outlines = d.cache.frame_outlines(story_ref, frame);
+    // Lines outside this surface's clip (another tile's) would draw nothing
+    // here: they are left out before their paths are built.
+    double cx0, cy0, cx1, cy1;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    const double pad = 2 / std::max(pixels_per_unit, 1e-12);
+    const Box clip{cx0 - pad, cy0 - pad, cx1 + pad, cy1 + pad};
     std::erase_if(drawn, [&](std::size_t i) {
       if (i >= outlines->size()) return true;
       const auto& b = (*outlines)[i].bounds;
-      return !b || !(b->x1 > visible.x0 && b->y1 > visible.y0 && b->x0 < visible.x1 && b->y0 < visible.y1);
+      return !b || !(b->x1 > visible.x0 && b->y1 > visible.y0 && b->x0 < visible.x1 && b->y0 < visible.y1) ||
+             !b->intersects(clip);
     });
     for (std::size_t i : drawn) draw_bars(cr, params, (*outlines)[i].underlines);
     const Box gradient_box = params.doc ? text_gradient_box(*params.doc, frame) : Box{0, 0, 1, 1};
@@ -342,9 +349,8 @@ std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story_ref,
         const SwatchPaint stroke = style.stroke == doc::kSwatchNone
                                        ? SwatchPaint{}
                                        : swatch_paint(params, style.stroke, style.stroke_tint);
-        const double width = style.stroke_behind_fill ? 2 * style.stroke_weight : style.stroke_weight;
-        fill_and_stroke_glyphs(cr, params, gradient_box, group.path, *fill, stroke, width,
-                               style.stroke_behind_fill);
+        draw_glyph_run(cr, params, gradient_box, group.path, *fill, stroke, style.stroke_weight,
+                       style.stroke_behind_fill);
       }
     }
     for (std::size_t i : drawn) draw_bars(cr, params, (*outlines)[i].strikethroughs);

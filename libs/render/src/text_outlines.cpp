@@ -283,4 +283,11 @@ void fill_and_stroke_glyphs(cairo_t* cr, const PaintParams& params, const Box& g
   cairo_restore(cr);
 }
 
+void draw_glyph_run(cairo_t* cr, const PaintParams& params, const Box& gradient_box,
+                    const geom::CurvePath& path, const SwatchPaint& fill, const SwatchPaint& stroke,
+                    double stroke_weight, bool stroke_behind_fill) {
+  fill_and_stroke_glyphs(cr, params, gradient_box, path, fill, stroke,
+                         stroke_behind_fill ? 2 * stroke_weight : stroke_weight, stroke_behind_fill);
+}
+
 }  // namespace qw::render

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "paint_fixture.hpp"
 #include "qw/fonts/font_database.hpp"
@@ -334,6 +335,40 @@ TEST(TextDraw, TableCellsWithoutSeamsAndDottedStrokes) {
   EXPECT_EQ(f.c.at(50, 20), (Rgba{255, 0, 0, 255}));  // the shared edge is covered
   for (int x : {10, 14, 18, 86}) EXPECT_EQ(f.c.at(x, 45), (Rgba{0, 0, 255, 255})) << x;
   for (int x : {12, 16}) EXPECT_EQ(f.c.alpha(x, 45), 0) << x;
+}
+
+TEST(TextDraw, TilesDrawTheSamePixelsAsTheWholePicture) {
+  compose::GlyphStyle red = fill_style("RedBlue");  // a gradient across the frame
+  red.underline = true;
+  red.underline_color = "Blue";
+  red.underline_weight = 1.5;
+  red.stroke = "Green";
+  red.stroke_weight = 0.5;
+  std::vector<compose::ComposedLine> lines;
+  for (int l = 0; l < 4; ++l) lines.push_back(line_at(20 + 12 * l, set_text("Tiles of text", 5, 11, 0)));
+  auto story = story_of({red}, lines);
+  TextFixture whole;
+  whole.draw(story);
+  const std::vector<std::uint8_t> expected = whole.c.bytes();
+  const int stride = cairo_image_surface_get_stride(whole.c.surface);
+  const PaintParams p = make_paint_params(whole.doc, whole.options, Transform{}, 200, 60);
+  TextOutlineCache cache;
+  for (int ty = 0; ty < 60; ty += 23)
+    for (int tx = 0; tx < 200; tx += 37) {
+      const int w = std::min(37, 200 - tx), h = std::min(23, 60 - ty);
+      cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+      cairo_surface_set_device_offset(tile, -tx, -ty);
+      cairo_t* cr = cairo_create(tile);
+      draw_text_frame(cr, p, cache, story, story->frames.front(), Transform{});
+      cairo_surface_flush(tile);
+      const std::uint8_t* d = cairo_image_surface_get_data(tile);
+      for (int y = 0; y < h; ++y)
+        ASSERT_EQ(0, std::memcmp(d + y * cairo_image_surface_get_stride(tile),
+                                 expected.data() + (ty + y) * stride + tx * 4, w * 4))
+            << "tile " << tx << ", " << ty << " row " << y;
+      cairo_destroy(cr);
+      cairo_surface_destroy(tile);
+    }
 }
 
 }  // namespace

@@ -115,4 +115,11 @@ void fill_and_stroke_glyphs(cairo_t* cr, const PaintParams& params, const Box& g
                             const geom::CurvePath& path, const SwatchPaint& fill,
                             const SwatchPaint& stroke, double weight, bool stroke_behind_fill);
 
+// One glyph path of a text style as text drawing paints it: a stroke behind
+// the fill is drawn twice `stroke_weight` wide, so that `stroke_weight`
+// shows outside the glyph. Type on a path paints each placed glyph so.
+void draw_glyph_run(cairo_t* cr, const PaintParams& params, const Box& gradient_box,
+                    const geom::CurvePath& path, const SwatchPaint& fill, const SwatchPaint& stroke,
+                    double stroke_weight, bool stroke_behind_fill);
+
 }  // namespace qw::render
