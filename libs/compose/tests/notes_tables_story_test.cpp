@@ -98,6 +98,43 @@ TEST(NotesInStories, NotesSitAtTheColumnFootBelowTheText) {
   EXPECT_EQ(frame.note_rules.size(), columns_with_notes.size());
 }
 
+TEST(NotesInStories, SpanningNotesKeepBothColumnsAboveThem) {
+  Page page;
+  const std::uint64_t f = page.frame(0, {36, 36, 576, 300}, 2);
+  doc::Story s = doc::new_story_with_text(1, engine::kSampleBodyText, {});
+  s.frames = {f};
+  // Notes late in the text, so that they are met in the second column.
+  std::vector<std::size_t> at;
+  for (const doc::ByteRange& r : doc::story_paragraph_ranges(s))
+    if (r.second > r.first + 20) at.push_back(r.first + 5);
+  ASSERT_GE(at.size(), 3u);
+  at.erase(at.begin(), at.end() - 2);
+  for (auto it = at.rbegin(); it != at.rend(); ++it)
+    doc::insert_footnote(s, *it, "A spanning footnote with enough words to need a line across the frame.", {});
+  page.d.footnote_options.span_columns = true;
+  page.add(s);
+
+  ComposedStory c = compose_story(page.d, StoryId(1), {});
+  const ComposedFrame& frame = c.frames.at(0);
+  // A note is referenced from the second column, so its area grows under
+  // the first column's lines too.
+  const std::vector<std::size_t> markers = doc::marker_offsets_in(s.text, doc::kFootnoteMarker, 0, s.text.size());
+  bool from_second = false;
+  for (const ComposedLine& l : frame.lines)
+    for (std::size_t m : markers) from_second |= l.column == 1 && l.start <= m && m < l.end;
+  ASSERT_TRUE(from_second);
+  ASSERT_FALSE(frame.notes.empty());
+  double notes_top = 300;
+  for (const Rc<PlacedNote>& n : frame.notes) {
+    EXPECT_DOUBLE_EQ(n->box.x0, frame.columns[0].x0);
+    EXPECT_DOUBLE_EQ(n->box.x1, frame.columns[1].x1);
+    notes_top = std::min(notes_top, n->box.y0);
+  }
+  EXPECT_NEAR(frame.notes.back()->box.y1, 300, 1e-6);
+  ASSERT_EQ(frame.note_rules.size(), 1u);
+  for (const ComposedLine& l : frame.lines) EXPECT_LE(l.baseline, notes_top + 0.01) << "column " << l.column;
+}
+
 TEST(TablesInStories, ATableOverTwoFramesRepeatsItsHeaderRows) {
   Page page;
   const std::uint64_t a = page.frame(0, {36, 36, 336, 236});
