@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "qw/base/utf8.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/lookup.hpp"
@@ -214,6 +216,25 @@ TEST(CompositionCache, SweepDropsEntriesNotUsedRecently) {
   EXPECT_TRUE(f.cache->stories.contains(StoryMapKey{full + 1, std::nullopt}));
   EXPECT_LE(f.cache->stories.size(), kCacheKeepRecent + 1);
   EXPECT_EQ(f.get(full).get(), recent.get());
+}
+
+TEST(CompositionCache, ThreadsShareOneCache) {
+  Fixture f;
+  for (std::uint64_t id = 1; id <= 8; ++id) f.story(id, "Text " + std::to_string(id), {f.frame(0, id)});
+  std::vector<std::thread> threads;
+  std::vector<std::vector<ComposedStoryRef>> seen(4);
+  for (std::size_t t = 0; t < seen.size(); ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 50; ++round)
+        for (std::uint64_t id = 1; id <= 8; ++id) seen[t].push_back(f.get(id));
+    });
+  for (std::thread& t : threads) t.join();
+  // Every thread got a composition of the story it asked for; once all are
+  // stored, every request is a hit on one shared result.
+  for (const auto& list : seen)
+    for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i]->story, i % 8 + 1);
+  for (std::uint64_t id = 1; id <= 8; ++id) EXPECT_EQ(f.get(id).get(), f.get(id).get());
+  EXPECT_EQ(f.cache->stories.size(), 8u);
 }
 
 TEST(CompositionCache, FingerprintFollowsStoriesSpreadsAndStyles) {
