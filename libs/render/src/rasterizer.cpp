@@ -141,14 +141,14 @@ void draw_tile(const DisplayList& list, images::Pixmap& pixels, std::uint32_t x0
 void rasterize_display_list_into(const DisplayList& list, images::Pixmap& pixels, RasterWorkers& workers) {
   if (pixels.width == 0 || pixels.height == 0) return;
   pixels.pixels.resize(std::size_t{pixels.width} * pixels.height * 4, 0);
-  const std::uint32_t across = (pixels.width + kTileSize - 1) / kTileSize;
-  const std::uint32_t down = (pixels.height + kTileSize - 1) / kTileSize;
+  const std::uint32_t across = (pixels.width + kTileWidth - 1) / kTileWidth;
+  const std::uint32_t down = (pixels.height + kTileHeight - 1) / kTileHeight;
   workers.run(std::size_t{across} * down, [&](std::size_t i) {
     const std::uint32_t tx = static_cast<std::uint32_t>(i % across);
     const std::uint32_t ty = static_cast<std::uint32_t>(i / across);
-    const std::uint32_t x0 = tx * kTileSize, y0 = ty * kTileSize;
-    draw_tile(list, pixels, x0, y0, std::min(kTileSize, pixels.width - x0),
-              std::min(kTileSize, pixels.height - y0));
+    const std::uint32_t x0 = tx * kTileWidth, y0 = ty * kTileHeight;
+    draw_tile(list, pixels, x0, y0, std::min(kTileWidth, pixels.width - x0),
+              std::min(kTileHeight, pixels.height - y0));
   });
 }
 

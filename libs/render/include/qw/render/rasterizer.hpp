@@ -13,9 +13,12 @@
 
 namespace qw::render {
 
-// Tiles are at most this many pixels a side; cairo's image surfaces stop at
-// 32767.
-inline constexpr std::uint32_t kTileSize = 256;
+// Tiles are bands across the picture: a text line crosses few of them, and
+// everything a tile draws is drawn once per tile it touches. Cairo's image
+// surfaces stop at 32767 pixels a side, so very wide pictures are also cut
+// across.
+inline constexpr std::uint32_t kTileWidth = 8192;
+inline constexpr std::uint32_t kTileHeight = 64;
 
 // The worker threads of a renderer, kept from one rasterisation to the
 // next. With 0 workers every tile is drawn on the calling thread.
