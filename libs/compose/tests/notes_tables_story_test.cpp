@@ -224,6 +224,27 @@ TEST(TablesInStories, CaretInACell) {
   EXPECT_FALSE(locate_caret_in_table_cell(c, 5, 40, 0, 0));
 }
 
+TEST(NotesInStories, NumbersContinueIntoALaterStory) {
+  Page page;
+  const std::uint64_t a = page.frame(0, {36, 36, 336, 336});
+  const std::uint64_t b = page.frame(1, {36, 36, 336, 336});
+  doc::Story first = doc::new_story_with_text(1, "One and two.", {});
+  doc::insert_footnote(first, 7, "second", {});
+  doc::insert_footnote(first, 3, "first", {});
+  first.frames = {a};
+  doc::Story later = doc::new_story_with_text(2, "Three.", {});
+  doc::insert_footnote(later, 5, "third", {});
+  later.frames = {b};
+  page.add(first);
+  page.add(later);
+  page.d.footnote_options.start_at = 4;
+  ComposedStory c = compose_story(page.d, StoryId(2), {});
+  ASSERT_EQ(c.frames.at(0).notes.size(), 1u);
+  EXPECT_EQ(c.frames[0].notes[0]->label, "6");
+  page.d.footnote_options.restart = doc::NoteRestart::kPage;
+  EXPECT_EQ(compose_story(page.d, StoryId(2), {}).frames.at(0).notes.at(0)->label, "4");
+}
+
 TEST(NotesInStories, CaretInANote) {
   Page page;
   const std::uint64_t f = page.frame(0, {36, 36, 336, 336});
