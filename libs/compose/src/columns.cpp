@@ -125,7 +125,10 @@ void rollback_frames(const ParagraphSnapshot& snap, std::vector<ComposedFrame>& 
     const bool kept = f == snap.frame;
     const std::size_t lines = kept ? std::min(snap.lines, frame.lines.size()) : 0;
     frame.lines.resize(lines);
-    frame.rects.resize(kept ? std::min(snap.rects, frame.rects.size()) : 0);
+    if (kept && snap.rect_list)
+      frame.rects = *snap.rect_list;
+    else
+      frame.rects.resize(kept ? std::min(snap.rects, frame.rects.size()) : 0);
     frame.tables.resize(kept ? std::min(snap.tables, frame.tables.size()) : 0);
     std::erase_if(frame.anchors, [&](const AnchorPlacement& a) { return a.line >= lines; });
   }

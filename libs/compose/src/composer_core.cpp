@@ -352,6 +352,7 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
     frame_counts.lines = frames_[st_.frame].lines.size();
     frame_counts.rects = frames_[st_.frame].rects.size();
     frame_counts.tables = frames_[st_.frame].tables.size();
+    if (!frames_[st_.frame].rects.empty()) frame_counts.rect_list = frames_[st_.frame].rects;
   }
   frame_counts.counter = counter_;
   snapshots_.push_back({st_, frame_counts});

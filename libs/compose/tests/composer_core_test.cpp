@@ -753,3 +753,29 @@ TEST(ComposerCore, TabLeadersFillTheTabAdvance) {
 
 }  // namespace
 }  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+TEST(ComposerCore, RollbackTakesBackTheShadingOfRecomposedParagraphs) {
+  Doc doc;
+  const std::uint64_t a = doc.frame(0, {36, 36, 336, 86});
+  const std::uint64_t b = doc.frame(0, {36, 200, 336, 600});
+  doc.story(1, "Zero\nOne\n" + std::string(engine::kSampleBodyText.substr(0, 300)), {a, b});
+  doc::Story& s = doc.d.stories[StoryId(1)].mut();
+  s.paras[0].para.shading_on = true;
+  s.paras[1].para.shading_on = true;
+  s.paras[1].para.keep_with_next = 2u;
+  ComposedStory c = doc.compose(1);
+  ASSERT_EQ(c.frames[0].lines.size(), 1u) << "the heading went on with the text it keeps with";
+  EXPECT_EQ(c.frames[1].lines.front().paragraph, 1u);
+  // The first frame keeps only the shading of the paragraph it holds.
+  ASSERT_EQ(c.frames[0].rects.size(), 1u);
+  const ComposedLine& zero = c.frames[0].lines[0];
+  EXPECT_LE(c.frames[0].rects[0].rect.y0, zero.baseline);
+  EXPECT_GE(c.frames[0].rects[0].rect.y1, zero.baseline);
+  EXPECT_EQ(c.frames[1].rects.size(), 1u);
+}
+
+}  // namespace
+}  // namespace qw::compose

@@ -57,6 +57,9 @@ struct ParagraphSnapshot {
   std::size_t rects = 0;
   std::size_t tables = 0;
   std::uint32_t counter = 0;
+  // The frame's colour rectangles themselves, kept when it had any:
+  // shading is put in front of them, so a count alone cannot cut it back.
+  std::optional<std::vector<ColorRect>> rect_list;
   bool operator==(const ParagraphSnapshot&) const = default;
 };
 
