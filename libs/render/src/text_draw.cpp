@@ -331,7 +331,14 @@ std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story_ref,
              !b->intersects(clip);
     });
     for (std::size_t i : drawn) draw_bars(cr, params, (*outlines)[i].underlines);
-    const Box gradient_box = params.doc ? text_gradient_box(*params.doc, frame) : Box{0, 0, 1, 1};
+    // The gradient box needs the frame's item found in the document: only
+    // looked for when some style of the frame paints with a gradient.
+    std::optional<Box> gradient_box;
+    auto box_for = [&](const SwatchPaint& a, const SwatchPaint& b) {
+      if (!gradient_box && (a.kind == SwatchPaint::Kind::kGradient || b.kind == SwatchPaint::Kind::kGradient))
+        gradient_box = params.doc ? text_gradient_box(*params.doc, frame) : Box{0, 0, 1, 1};
+      return gradient_box.value_or(Box{0, 0, 1, 1});
+    };
     std::vector<std::optional<SwatchPaint>> fills(story.styles.size());
     for (std::size_t i : drawn) {
       const LineOutlines& lo = (*outlines)[i];
@@ -349,8 +356,8 @@ std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story_ref,
         const SwatchPaint stroke = style.stroke == doc::kSwatchNone
                                        ? SwatchPaint{}
                                        : swatch_paint(params, style.stroke, style.stroke_tint);
-        draw_glyph_run(cr, params, gradient_box, group.path, *fill, stroke, style.stroke_weight,
-                       style.stroke_behind_fill);
+        draw_glyph_run(cr, params, box_for(*fill, stroke), group.path, *fill, stroke,
+                       style.stroke_weight, style.stroke_behind_fill);
       }
     }
     for (std::size_t i : drawn) draw_bars(cr, params, (*outlines)[i].strikethroughs);

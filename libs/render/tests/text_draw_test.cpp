@@ -371,5 +371,29 @@ TEST(TextDraw, TilesDrawTheSamePixelsAsTheWholePicture) {
     }
 }
 
+TEST(TextDraw, GradientTextSpansTheFrame) {
+  TextFixture f;
+  doc::Item frame_item = testing::rect_item(0, 0, 200, 60, "[None]");
+  frame_item.id = ItemId{500};
+  doc::Spread spread;
+  spread.items.push_back(doc::ItemRef(frame_item));
+  f.doc.spreads.push_back(doc::SpreadHandle(spread));
+  auto story = story_of({fill_style("RedBlue")},
+                        {line_at(40, set_text("I", 4, 30, 0)), line_at(40, set_text("I", 186, 30, 0))});
+  f.draw(story);
+  // The same gradient runs across the frame: red at its left, blue at its right.
+  auto strongest = [&](int x0, int x1) {
+    Rgba best{0, 0, 0, 0};
+    for (int x = x0; x < x1; ++x)
+      if (f.c.alpha(x, 30) > best[3]) best = f.c.at(x, 30);
+    return best;
+  };
+  const Rgba left = strongest(0, 20), right = strongest(180, 200);
+  EXPECT_GT(left[0], 220);
+  EXPECT_LT(left[2], 40);
+  EXPECT_GT(right[2], 220);
+  EXPECT_LT(right[0], 40);
+}
+
 }  // namespace
 }  // namespace qw::render
