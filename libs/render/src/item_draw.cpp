@@ -15,6 +15,7 @@
 #include "qw/render/placed_graphic.hpp"
 #include "qw/render/strokes.hpp"
 #include "qw/render/text_draw.hpp"
+#include "qw/compose/path_text.hpp"
 #include "qw/doc/lookup.hpp"
 #include "cairo_support.hpp"
 
@@ -79,7 +80,8 @@ compose::ComposedStoryRef story_for(PageRenderer& renderer, const PageDrawParams
 
 void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDrawParams& params,
                        const doc::Item& item, const doc::TextFrame& text, const Transform& item_xf,
-                       const ParentInstance& instance, const std::optional<Box>& bounds) {
+                       const ParentInstance& instance, const std::optional<Box>& bounds,
+                       const PathRef& item_path) {
   const compose::ComposedStoryRef story = story_for(renderer, params, text.story, instance);
   if (!story) return;
   const compose::ComposedFrame* frame = nullptr;
@@ -89,6 +91,35 @@ void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDraw
       break;
     }
   if (frame == nullptr) return;
+  std::uint64_t glyphs = 0;
+  for (const compose::ComposedLine& line : frame->lines)
+    glyphs += static_cast<std::uint64_t>(std::count_if(line.glyphs.begin(), line.glyphs.end(),
+                                                       [](const compose::PlacedGlyph& g) { return g.drawn; }));
+  renderer.glyphs_drawn += glyphs;
+  const PaintParams paint = params.paint;
+
+  if (text.options.path) {
+    // Type on a path: the glyphs bent onto the item's path, one combined
+    // outline per paint style.
+    auto placed = std::make_shared<const compose::GlyphPathSet>(
+        compose::place_glyphs_on_path(*story, *frame, *item_path, *text.options.path));
+    list.retain(placed);
+    const compose::GlyphPathSet* set = placed.get();
+    list.draw(params.paint.page_to_device * item_xf, bounds, [paint, story, frame, set](cairo_t* cr, const DrawEnv&) {
+      const Box gradient_box = text_gradient_box(*paint.doc, *frame);
+      for (const compose::GlyphPathEntry& entry : *set) {
+        if (entry.style >= story->styles.size()) continue;
+        const compose::GlyphStyle& style = story->styles[entry.style];
+        const SwatchPaint fill = swatch_paint(paint, style.fill, style.fill_tint);
+        const SwatchPaint stroke =
+            style.stroke == "[None]" ? SwatchPaint{} : swatch_paint(paint, style.stroke, style.stroke_tint);
+        fill_and_stroke_glyphs(cr, paint, gradient_box, entry.path, fill, stroke, style.stroke_weight,
+                               style.stroke_behind_fill);
+      }
+    });
+    return;
+  }
+
   Transform line_to_item;
   if (frame->vertical) {
     // Lines run down the frame from its top-right corner.
@@ -96,13 +127,7 @@ void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDraw
     line_to_item = Transform{0, 1, -1, 0, area.x1, area.y0};
   }
   const Transform line_xf = item_xf * line_to_item;
-  std::uint64_t glyphs = 0;
-  for (const compose::ComposedLine& line : frame->lines)
-    glyphs += static_cast<std::uint64_t>(std::count_if(line.glyphs.begin(), line.glyphs.end(),
-                                                       [](const compose::PlacedGlyph& g) { return g.drawn; }));
-  renderer.glyphs_drawn += glyphs;
   TextOutlineCache* outlines = renderer.text_lines.get();
-  const PaintParams paint = params.paint;
   list.draw(params.paint.page_to_device * line_xf, bounds,
             [paint, outlines, story, frame, line_xf](cairo_t* cr, const DrawEnv& env) {
               draw_text_frame(cr, tile_params(paint, env), *outlines, story, *frame, line_xf);
@@ -273,7 +298,7 @@ void paint_item(PageRenderer& renderer, DisplayList& list, const PageDrawParams&
     const Box frame_box = path_box.transformed(item_xf);
     const double margin = std::max(frame_box.width(), frame_box.height()) * 0.25 + 36;
     draw_text_content(renderer, list, params, item, *text, item_xf, instance,
-                      device_box(frame_box.expanded(margin), params.paint.page_to_device));
+                      device_box(frame_box.expanded(margin), params.paint.page_to_device), path);
   } else if (item.content.graphic()) {
     LayerStyle clip;
     clip.clip = LayerClip{path, to_device, FillRule::kNonZero};

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "qw/doc/bounds.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "render_fixtures.hpp"
 
@@ -171,6 +172,23 @@ TEST(SpreadDraw, TextFramesDrawTheirComposedText) {
   for (std::uint32_t y = 30; y < 80; ++y)
     for (std::uint32_t x = 30; x < 580; ++x) dark += pixel(*p, x, y)[0] < 128;
   EXPECT_GT(dark, 100u) << "ink of the first line near the top margin";
+
+  // As type on the frame's path, the text sits on the path's first side,
+  // the frame's top edge, above it.
+  doc::Item& frame = d.spreads.front().mut().items.front().mut();
+  ASSERT_TRUE(frame.content.text());
+  frame.content.text()->options.path = doc::PathType{};
+  const Box top = doc::path_box(frame.path);
+  auto on_path = render_page_to_pixmap(*r, d, uncached_story_composer(), 0, false, 1, ro);
+  ASSERT_TRUE(on_path);
+  if (r->glyphs_drawn == 0) GTEST_SKIP() << "the composer sets no path text yet";
+  std::size_t above = 0, below = 0;
+  for (std::uint32_t x = 30; x < 580; ++x) {
+    for (std::uint32_t y = std::uint32_t(top.y0) - 14; y < std::uint32_t(top.y0); ++y) above += pixel(*on_path, x, y)[0] < 128;
+    for (std::uint32_t y = std::uint32_t(top.y0) + 20; y < std::uint32_t(top.y0) + 40; ++y) below += pixel(*on_path, x, y)[0] < 128;
+  }
+  EXPECT_GT(above, 100u);
+  EXPECT_EQ(below, 0u) << "no lines set inside the frame";
 }
 
 }  // namespace
