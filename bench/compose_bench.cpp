@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qw/compose/compose.hpp"
+#include "qw/compose/composition_cache.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/describe.hpp"
@@ -90,6 +91,33 @@ void BM_ComposeFortyStoriesOnSevenThreads(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 40 * kStoryChars));
 }
 BENCHMARK(BM_ComposeFortyStoriesOnSevenThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the engine does after a keystroke: one story changed, every story
+// asked of the composition cache (39 hits, one composition).
+void BM_CachedKeystrokeOverFortyStories(benchmark::State& state) {
+  doc::Document d = make_document(40);
+  compose::CompositionCacheRef cache = compose::make_composition_cache();
+  for (std::uint64_t s = 1; s <= 40; ++s) (void)compose::compose_story_cached(*cache, d, StoryId(s));
+  std::size_t at = 100;
+  for (auto _ : state) {
+    const doc::Document before = d;  // the undo snapshot shares the story
+    doc::Story& s = d.stories[StoryId(1)].mut();
+    doc::insert_text_at(s, at++, "x");
+    ++s.rev;
+    for (std::uint64_t id = 1; id <= 40; ++id) benchmark::DoNotOptimize(compose::compose_story_cached(*cache, d, StoryId(id)));
+  }
+}
+BENCHMARK(BM_CachedKeystrokeOverFortyStories)->Unit(benchmark::kMillisecond);
+
+// Forty hits: the cost of the key lists alone.
+void BM_CacheHitsOverFortyStories(benchmark::State& state) {
+  const doc::Document d = make_document(40);
+  compose::CompositionCacheRef cache = compose::make_composition_cache();
+  for (std::uint64_t s = 1; s <= 40; ++s) (void)compose::compose_story_cached(*cache, d, StoryId(s));
+  for (auto _ : state)
+    for (std::uint64_t id = 1; id <= 40; ++id) benchmark::DoNotOptimize(compose::compose_story_cached(*cache, d, StoryId(id)));
+}
+BENCHMARK(BM_CacheHitsOverFortyStories)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -141,25 +141,51 @@ const doc::Section* section_of_page(const doc::Document& d, std::uint64_t page) 
   return best;
 }
 
+// Where a frame lies: its spread and the index of the top-level item that
+// holds it.
+struct FrameHome {
+  const doc::Spread* spread = nullptr;
+  std::size_t top = 0;
+};
+
+// Marks the story's frames found in an item tree.
+void find_frames_in(const doc::Item& item, const doc::Spread& spread, std::size_t top, int depth,
+                    const std::vector<std::uint64_t>& frames, std::vector<FrameHome>& homes, std::size_t& left) {
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    if (frames[i] == item.id.value && !homes[i].spread) {
+      homes[i] = FrameHome{&spread, top};
+      --left;
+    }
+  if (const auto* group = item.content.group(); group && depth < doc::kMaxItemDepth)
+    for (const doc::ItemRef& child : group->items) find_frames_in(*child, spread, top, depth + 1, frames, homes, left);
+}
+
+// One walk over the spreads, then the parent spreads, for all the story's
+// frames at once: a key list is computed on every request.
+std::vector<FrameHome> frame_homes(const doc::Document& d, const std::vector<std::uint64_t>& frames) {
+  std::vector<FrameHome> homes(frames.size());
+  std::size_t left = frames.size();
+  for (const auto* list : {&d.spreads, &d.parents})
+    for (const doc::SpreadHandle& spread : *list) {
+      if (left == 0) return homes;
+      for (std::size_t top = 0; top < spread->items.size(); ++top)
+        find_frames_in(*spread->items[top], *spread, top, 0, frames, homes, left);
+    }
+  return homes;
+}
+
 void add_frame_keys(const doc::Document& d, const doc::Story& story, StoryKey& key) {
   std::vector<const doc::Spread*> met;
-  for (std::uint64_t frame : story.frames) {
-    std::optional<doc::ItemLocation> loc = doc::locate_item_by_id(d, ItemId(frame));
-    const auto* list = loc ? &doc::spread_list(d, loc->spread.kind) : nullptr;
-    if (!loc || loc->path.empty() || loc->spread.index >= list->size()) {
+  const std::vector<FrameHome> homes = frame_homes(d, story.frames);
+  for (const FrameHome& home : homes) {
+    if (!home.spread) {
       key.values.push_back(0);
       continue;
     }
-    const doc::SpreadHandle& spread_ref = (*list)[loc->spread.index];
-    const doc::Spread& spread = *spread_ref;
-    const std::size_t top = loc->path.front();
-    if (top >= spread.items.size()) {
-      key.values.push_back(0);
-      continue;
-    }
-    const doc::ItemRef& holder = spread.items[top];
+    const doc::Spread& spread = *home.spread;
+    const doc::ItemRef& holder = spread.items[home.top];
     key.values.push_back(identity(holder.ptr()));
-    key.values.push_back(top);
+    key.values.push_back(home.top);
     key.refs.push_back(holder.ptr());
     if (std::find(met.begin(), met.end(), &spread) != met.end()) continue;
     met.push_back(&spread);
