@@ -253,9 +253,15 @@ ComposedLine set_line(const LineSetInput& in) {
   double measure = (in.x1 - right) - line_start;
 
   // 2. The line's characters, with a generated hyphen.
-  std::vector<ShapedChar> chars(in.chars.begin() + static_cast<std::ptrdiff_t>(b),
-                                in.chars.begin() + static_cast<std::ptrdiff_t>(e));
-  if (lb.hyphenated && !chars.empty()) chars.push_back(make_hyphen_glyph(chars.back()));
+  // The paragraph's records are used in place; only a hyphenated line
+  // needs a copy to append its hyphen to.
+  std::span<const ShapedChar> chars = in.chars.subspan(b, e - b);
+  std::vector<ShapedChar> with_hyphen;
+  if (lb.hyphenated && !chars.empty()) {
+    with_hyphen.assign(chars.begin(), chars.end());
+    with_hyphen.push_back(make_hyphen_glyph(with_hyphen.back()));
+    chars = with_hyphen;
+  }
   const std::size_t n = chars.size();
   std::vector<double> extra(n, 0.0), scale(n, 1.0), advance(n, 0.0);
   for (std::size_t i = 0; i < n; ++i) advance[i] = chars[i].advance;
@@ -283,7 +289,7 @@ ComposedLine set_line(const LineSetInput& in) {
       has_tab = true;
       after_last_tab = i + 1;
       const double position = (line_start - in.column_left) + x;
-      std::span<const ShapedChar> following = std::span<const ShapedChar>(chars).subspan(i + 1);
+      std::span<const ShapedChar> following = chars.subspan(i + 1);
       advance[i] = tab_stop_advance(para.tabs, following, para.left_indent, position);
       if (const doc::TabStop* stop = stop_used(para.tabs, para.left_indent, position)) {
         if (!stop->leader.empty()) leaders.push_back({i, stop->leader});
@@ -342,7 +348,7 @@ ComposedLine set_line(const LineSetInput& in) {
 
   // 8. Spacing.
   const std::size_t skip = std::min(after_last_tab, n);
-  std::span<const ShapedChar> tail = std::span<const ShapedChar>(chars).subspan(skip);
+  std::span<const ShapedChar> tail = chars.subspan(skip);
   std::span<double> tail_extra = std::span<double>(extra).subspan(skip);
   std::span<double> tail_scale = std::span<double>(scale).subspan(skip);
   const std::vector<std::size_t> spaces = justifiable_space_indices(tail, 0);
