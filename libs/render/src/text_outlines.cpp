@@ -8,6 +8,7 @@
 
 #include "cairo_support.hpp"
 #include "qw/color/swatches.hpp"
+#include "qw/compose/path_text.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/doc/lookup.hpp"
@@ -55,7 +56,6 @@ std::size_t path_cost(const std::vector<LineOutlines>& lines) {
 
 LineOutlines line_outlines(fonts::FontDatabase& db, std::span<const compose::GlyphStyle> styles,
                            const compose::ComposedLine& line, bool vertical) {
-  (void)vertical;  // vertical glyphs arrive already turned by composition
   LineOutlines out;
   for (const compose::PlacedGlyph& g : line.glyphs) {
     if (!g.drawn || g.style >= styles.size()) continue;
@@ -78,7 +78,13 @@ LineOutlines line_outlines(fonts::FontDatabase& db, std::span<const compose::Gly
     const double sx = g.scale_x, sy = g.scale_y;
     const double k = style.skew == 0 ? 0.0 : -std::tan(style.skew * std::numbers::pi / 180.0);
     const double x0 = g.x, y0 = line.baseline + g.y;
-    auto map = [&](Point p) { return Point{sx * p.x + k * sy * p.y + x0, sy * p.y + y0}; };
+    // In vertical frames sideways glyphs and tate-chu-yoko groups turn.
+    const std::optional<Transform> turn =
+        vertical ? compose::compute_vertical_glyph_transform(g, line.baseline) : std::nullopt;
+    auto map = [&](Point p) {
+      const Point placed{sx * p.x + k * sy * p.y + x0, sy * p.y + y0};
+      return turn ? turn->apply(placed) : placed;
+    };
     auto group = std::find_if(out.groups.begin(), out.groups.end(),
                               [&](const GlyphGroup& gg) { return gg.style == g.style; });
     if (group == out.groups.end()) {

@@ -395,5 +395,21 @@ TEST(TextDraw, GradientTextSpansTheFrame) {
   EXPECT_LT(right[0], 40);
 }
 
+TEST(TextOutlines, SidewaysGlyphsTurnInVerticalFrames) {
+  auto glyphs = set_text("H", 0, 20, 0);
+  glyphs[0].sideways = true;
+  const std::vector<compose::GlyphStyle> styles{fill_style("Red")};
+  const compose::ComposedLine line = line_at(0, glyphs);
+  const Box upright =
+      line_outlines(fonts::font_database(), styles, line, false).bounds.value();
+  const Box turned = line_outlines(fonts::font_database(), styles, line, true).bounds.value();
+  // A quarter turn swaps the glyph's width and height.
+  EXPECT_NEAR(turned.width(), upright.height(), 1e-6);
+  EXPECT_NEAR(turned.height(), upright.width(), 1e-6);
+  glyphs[0].sideways = false;  // upright glyphs stay as composed
+  EXPECT_EQ(line_outlines(fonts::font_database(), styles, line_at(0, glyphs), true).bounds.value(),
+            upright);
+}
+
 }  // namespace
 }  // namespace qw::render
