@@ -779,3 +779,62 @@ TEST(ComposerCore, RollbackTakesBackTheShadingOfRecomposedParagraphs) {
 
 }  // namespace
 }  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+TEST(ComposerCore, SplitParagraphsShareTheirSubColumnsEvenly) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
+  doc.story(1, std::string(engine::kSampleBodyText.substr(0, 900)) + "\nAfter the split", {f});
+  doc::Story& s = doc.d.stories[StoryId(1)].mut();
+  for (std::size_t p = 0; p + 1 < s.paras.size(); ++p) s.paras[p].para.span_columns = doc::SpanColumns::split(2);
+  ComposedStory c = doc.compose(1);
+  EXPECT_FALSE(c.overset);
+  const std::size_t last = s.paras.size() - 1;
+  double left_bottom = 0, right_bottom = 0, after = 0;
+  std::size_t left = 0, right = 0;
+  for (const ComposedLine& l : c.frames[0].lines) {
+    if (l.paragraph == last) {
+      after = l.baseline;
+      EXPECT_DOUBLE_EQ(l.x0, 36);
+      continue;
+    }
+    EXPECT_LT(l.x1 - l.x0, 300);
+    if (l.x0 < 300) {
+      ++left;
+      left_bottom = std::max(left_bottom, l.baseline);
+    } else {
+      ++right;
+      right_bottom = std::max(right_bottom, l.baseline);
+    }
+  }
+  EXPECT_GT(left, 0u);
+  EXPECT_GT(right, 0u);
+  EXPECT_LE(left > right ? left - right : right - left, 1u);
+  EXPECT_GT(after, std::max(left_bottom, right_bottom));
+}
+
+}  // namespace
+}  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+TEST(ComposerCore, VerticalStoriesSetLatinSideways) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 336, 536});
+  doc.story(1, "Latin text", {f});
+  doc.d.stories[StoryId(1)].mut().vertical = true;
+  ComposedStory c = doc.compose(1);
+  ASSERT_EQ(c.frames.size(), 1u);
+  EXPECT_TRUE(c.frames[0].vertical);
+  ASSERT_EQ(c.frames[0].lines.size(), 1u);
+  // In the turned space a line runs along the frame's height.
+  EXPECT_DOUBLE_EQ(c.frames[0].lines[0].x1, 500);
+  for (const PlacedGlyph& g : c.frames[0].lines[0].glyphs)
+    if (g.drawn) EXPECT_TRUE(g.sideways);
+}
+
+}  // namespace
+}  // namespace qw::compose
