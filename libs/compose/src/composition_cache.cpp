@@ -16,7 +16,6 @@
 #include "qw/compose/text_variable_values.hpp"
 #include "qw/doc/document_records_json.hpp"
 #include "qw/doc/endnotes.hpp"
-#include "qw/doc/lookup.hpp"
 #include "qw/doc/notes_json.hpp"
 #include "qw/doc/pages.hpp"
 
