@@ -6,7 +6,6 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <mutex>
 
 #include "qw/base/fault.hpp"
 #include "qw/render/paint_params.hpp"
@@ -61,22 +60,9 @@ struct PixmapOp {
   std::shared_ptr<const NativePixels> pixels;
   std::int64_t x = 0, y = 0;
 };
-struct ImageOp {
-  std::shared_ptr<const NativePixels> pixels;
-  Transform transform;
-};
 struct DrawOp {
   Transform transform;
   DrawFn fn;
-};
-struct LazyState {
-  RasterFn fn;
-  std::once_flag once;
-  std::shared_ptr<const NativePixels> pixels;
-  std::int64_t x = 0, y = 0;
-};
-struct RasterOp {
-  std::shared_ptr<LazyState> state;
 };
 struct PushOp {
   LayerStyle style;
@@ -87,7 +73,7 @@ struct PopOp {
 };
 
 struct Op {
-  std::variant<FillOp, RectOp, StrokeOp, PixmapOp, ImageOp, DrawOp, RasterOp, PushOp, PopOp> value;
+  std::variant<FillOp, RectOp, StrokeOp, PixmapOp, DrawOp, PushOp, PopOp> value;
   std::optional<Box> bounds;  // device pixels; none: everywhere
 };
 
@@ -197,23 +183,9 @@ void DisplayList::draw_pixmap(std::shared_ptr<const images::Pixmap> pixmap, std:
   impl_->ops.push_back({PixmapOp{to_native(*pixmap), x, y}, bounds});
 }
 
-void DisplayList::draw_image(std::shared_ptr<const images::Pixmap> pixmap, const Transform& transform) {
-  if (!pixmap || pixmap->width == 0 || pixmap->height == 0) return;
-  Box d = Box{0, 0, static_cast<double>(pixmap->width), static_cast<double>(pixmap->height)}.transformed(transform);
-  if (!std::isfinite(d.x0) || !std::isfinite(d.y0) || !std::isfinite(d.x1) || !std::isfinite(d.y1)) return;
-  impl_->ops.push_back({ImageOp{to_native(*pixmap), transform}, d.expanded(1)});
-}
-
 void DisplayList::draw(const Transform& transform, std::optional<Box> bounds, DrawFn fn) {
   if (!fn) return;
   impl_->ops.push_back({DrawOp{transform, std::move(fn)}, bounds});
-}
-
-void DisplayList::draw_raster(const Box& bounds, RasterFn fn) {
-  if (!fn) return;
-  auto state = std::make_shared<LazyState>();
-  state->fn = std::move(fn);
-  impl_->ops.push_back({RasterOp{std::move(state)}, bounds});
 }
 
 void DisplayList::push_layer(LayerStyle style) {
@@ -295,23 +267,6 @@ void DisplayList::replay(cairo_t* cr, const Transform& device_to_surface, const 
             cairo_set_dash(cr, nullptr, 0, 0);
           } else if constexpr (std::is_same_v<T, PixmapOp>) {
             paint_native(cr, *o.pixels, o.x, o.y, device_to_surface, area);
-          } else if constexpr (std::is_same_v<T, ImageOp>) {
-            const Transform m = o.transform.then(device_to_surface);
-            const NativePixels& px = *o.pixels;
-            if (!invertible(m) || px.words.empty()) return;
-            auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(px.words.data()));
-            cairo_surface_t* surface = cairo_image_surface_create_for_data(
-                data, CAIRO_FORMAT_ARGB32, static_cast<int>(px.width), static_cast<int>(px.height),
-                static_cast<int>(px.width * 4));
-            set_matrix(cr, m);
-            cairo_set_source_surface(cr, surface, 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-            cairo_new_path(cr);
-            cairo_rectangle(cr, 0, 0, px.width, px.height);
-            cairo_fill(cr);
-            cairo_set_source_rgba(cr, 0, 0, 0, 1);
-            cairo_surface_destroy(surface);
           } else if constexpr (std::is_same_v<T, DrawOp>) {
             const Transform m = o.transform.then(device_to_surface);
             if (!invertible(m)) return;
@@ -321,15 +276,6 @@ void DisplayList::replay(cairo_t* cr, const Transform& device_to_surface, const 
             o.fn(cr, DrawEnv{device_to_surface, area});
             cairo_restore(cr);
             cairo_new_path(cr);
-          } else if constexpr (std::is_same_v<T, RasterOp>) {
-            LazyState& s = *o.state;
-            std::call_once(s.once, [&s] {
-              LazyRaster r = s.fn();
-              s.x = r.x;
-              s.y = r.y;
-              s.pixels = to_native(r.pixmap);
-            });
-            if (s.pixels) paint_native(cr, *s.pixels, s.x, s.y, device_to_surface, area);
           } else if constexpr (std::is_same_v<T, PushOp>) {
             cairo_save(cr);
             if (o.style.clip && o.style.clip->path) {

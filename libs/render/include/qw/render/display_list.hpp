@@ -108,14 +108,6 @@ struct DrawEnv {
 // it may change freely, and the environment.
 using DrawFn = std::function<void(cairo_t* cr, const DrawEnv& env)>;
 
-// Pixels computed once, on first need, by whichever tile needs them first;
-// placed with their top-left corner at (x, y) in device pixels.
-struct LazyRaster {
-  std::int64_t x = 0, y = 0;
-  images::Pixmap pixmap;
-};
-using RasterFn = std::function<LazyRaster()>;
-
 class DisplayList {
  public:
   DisplayList();
@@ -133,17 +125,9 @@ class DisplayList {
   void stroke_path(PathRef path, const Transform& transform, Paint paint, LineStyle style);
   // Premultiplied RGBA pixels placed at (x, y) in device pixels.
   void draw_pixmap(std::shared_ptr<const images::Pixmap> pixmap, std::int64_t x, std::int64_t y);
-  // Premultiplied RGBA pixels drawn with `transform` mapping the picture's
-  // pixel space (0, 0)…(width, height) into device pixels, smoothly
-  // resampled.
-  void draw_image(std::shared_ptr<const images::Pixmap> pixmap, const Transform& transform);
   // A routine of its own; `bounds` (device pixels) limits the tiles that
   // call it, none calls it in every tile.
   void draw(const Transform& transform, std::optional<Box> bounds, DrawFn fn);
-  // Pixels made once and shared by every tile; `bounds` (device pixels)
-  // must cover them.
-  void draw_raster(const Box& bounds, RasterFn fn);
-
   // Keeps `record` alive as long as the list's content.
   void retain(std::shared_ptr<const void> record);
 

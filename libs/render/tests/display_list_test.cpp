@@ -1,0 +1,95 @@
+#include "qw/render/display_list.hpp"
+
+#include <gtest/gtest.h>
+
+#include "qw/base/fault.hpp"
+#include "qw/render/rasterizer.hpp"
+#include "render_fixtures.hpp"
+
+namespace qw::render {
+namespace {
+
+using testing::pixel;
+using testing::Px;
+
+geom::CurvePath rect(double x0, double y0, double x1, double y1) {
+  geom::CurvePath p;
+  p.move_to({x0, y0});
+  p.line_to({x1, y0});
+  p.line_to({x1, y1});
+  p.line_to({x0, y1});
+  p.close_path();
+  return p;
+}
+
+TEST(DisplayList, LayersClipClearAndPlacePixels) {
+  DisplayList list;
+  // Red over the whole picture, then a layer clipped even-odd to a ring
+  // that clears what lies under it.
+  list.fill_rect({0, 0, 100, 200}, Transform{}, Paint::solid({1, 0, 0, 1}));
+  geom::CurvePath ring = rect(10, 10, 90, 190);
+  ring.append(rect(30, 30, 70, 170));
+  LayerStyle clear;
+  clear.composite = Composite::kDestinationOut;
+  clear.clip = LayerClip{make_path(ring), Transform{}, FillRule::kEvenOdd};
+  list.push_layer(std::move(clear));
+  list.fill_rect({0, 0, 100, 200}, Transform{}, Paint::solid({0, 0, 0, 1}));
+  list.pop_layer();
+  // A 2 × 2 picture placed across a tile boundary (tiles are 64 rows).
+  auto pm = std::make_shared<images::Pixmap>();
+  pm->width = 2;
+  pm->height = 2;
+  pm->pixels = {0, 0, 255, 255, 0, 0, 255, 255, 0, 128, 0, 128, 0, 128, 0, 128};
+  list.draw_pixmap(pm, 50, 63);
+  // A layer at half opacity in a band of its own.
+  LayerStyle half;
+  half.opacity = 0.5f;
+  list.push_layer(std::move(half));
+  list.fill_path(make_path(rect(0, 0, 10, 10)), Transform::translate(0, 180), Paint::solid({0, 0, 1, 1}));
+  list.pop_layer();
+  EXPECT_EQ(list.open_layers(), 0);
+
+  RasterWorkers workers(3);
+  const images::Pixmap p = rasterize_display_list(list, 100, 200, workers);
+  const struct {
+    const char* name;
+    std::uint32_t x, y;
+    Px expected;
+  } cases[] = {
+      {"outside the ring", 5, 5, {255, 0, 0, 255}},
+      {"in the ring: cleared", 20, 100, {0, 0, 0, 0}},
+      {"in the hole", 50, 100, {255, 0, 0, 255}},
+      {"pixels above the boundary", 51, 63, {0, 0, 255, 255}},
+      {"half-opaque pixels below the boundary over red", 50, 64, {127, 128, 0, 255}},
+      {"half-opaque blue over red", 5, 185, {127, 0, 128, 255}},
+  };
+  for (const auto& c : cases) {
+    const Px got = pixel(p, c.x, c.y);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.expected[i], 1) << c.name << " channel " << i;
+  }
+}
+
+TEST(DisplayList, PopWithoutPushIsAFault) {
+  DisplayList list;
+  EXPECT_THROW(list.pop_layer(), InternalFault);
+  list.push_layer({});
+  EXPECT_EQ(list.open_layers(), 1);
+  list.clear();
+  EXPECT_EQ(list.open_layers(), 0);
+  EXPECT_TRUE(list.empty());
+}
+
+TEST(DisplayList, RoutinesAreCalledOnlyInTilesTheyReach) {
+  DisplayList list;
+  std::atomic<int> calls{0};
+  list.draw(Transform{}, Box{0, 0, 10, 10}, [&](cairo_t*, const DrawEnv& env) {
+    ++calls;
+    EXPECT_LT(env.area.y0, 10);
+  });
+  RasterWorkers workers(0);
+  rasterize_display_list(list, 50, 640, workers);
+  EXPECT_EQ(calls.load(), 1);
+}
+
+}  // namespace
+}  // namespace qw::render
