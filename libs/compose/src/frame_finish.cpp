@@ -334,6 +334,7 @@ void finish_frames(std::vector<ComposedFrame>& frames, const FrameFinishInput& i
   for (std::size_t i = 0; i < frames.size() && i < input.slots.size(); ++i) {
     ComposedFrame& frame = frames[i];
     const FrameSlot& slot = input.slots[i];
+    move_shading_to_front(frame);
     frame.used_height = frame_used_height(frame, slot);
     const std::span<const double> floors =
         i < input.column_floors.size() ? std::span<const double>(input.column_floors[i]) : std::span<const double>();

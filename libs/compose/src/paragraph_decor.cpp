@@ -41,6 +41,16 @@ Box outset(const Piece& p, const doc::FourNumbers& off) {
 
 }  // namespace
 
+void move_shading_to_front(ComposedFrame& frame) {
+  std::vector<ColorRect> shading, others;
+  for (ColorRect& r : frame.rects) (r.behind ? shading : others).push_back(std::move(r));
+  if (shading.empty()) return;
+  // The latest shading first, as if each had been put in front on arrival.
+  std::reverse(shading.begin(), shading.end());
+  shading.insert(shading.end(), std::make_move_iterator(others.begin()), std::make_move_iterator(others.end()));
+  frame.rects = std::move(shading);
+}
+
 void add_paragraph_shading_and_borders(std::vector<ComposedFrame>& frames, std::uint64_t paragraph,
                                        const doc::ParaProps& para) {
   if (!para.shading_on && !para.border_on) return;
@@ -49,7 +59,7 @@ void add_paragraph_shading_and_borders(std::vector<ComposedFrame>& frames, std::
     const Piece& piece = pieces[i];
     std::vector<ColorRect>& rects = frames[piece.frame].rects;
     if (para.shading_on)
-      rects.insert(rects.begin(), ColorRect{para.shading_color, outset(piece, para.shading_offsets), para.shading_tint});
+      rects.push_back(ColorRect{para.shading_color, outset(piece, para.shading_offsets), para.shading_tint, true});
     if (!para.border_on) continue;
     const Box b = outset(piece, para.border_offsets);
     const doc::FourNumbers& w = para.border_weights;

@@ -331,6 +331,13 @@ TEST(ParagraphDecor, ShadingAndBordersPerPiece) {
   para.border_weights = {1, 1, 2, -1};
   para.border_offsets = {0, 0, 0, 0};
   add_paragraph_shading_and_borders(frames, 1, para);
+  // While composing everything is appended, so that cutting the list back
+  // to an earlier count undoes exactly this paragraph.
+  ASSERT_EQ(frames[0].rects.size(), 6u);
+  EXPECT_EQ(frames[0].rects[0].color, "Rule");
+  EXPECT_TRUE(frames[0].rects[1].behind);
+  EXPECT_FALSE(frames[0].rects[2].behind);
+  for (ComposedFrame& f : frames) move_shading_to_front(f);
 
   ASSERT_GE(frames[0].rects.size(), 2u);
   EXPECT_EQ(frames[0].rects[0].color, "Sky");

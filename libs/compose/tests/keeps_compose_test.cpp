@@ -132,6 +132,26 @@ TEST(KeepsInComposition, HeadingKeepsWithTheNextParagraph) {
   EXPECT_TRUE(any_violation(crowded));
 }
 
+TEST(KeepsInComposition, ShadedHeadingMovedByItsKeepLeavesNoShadingBehind) {
+  KeepStory ks;
+  const std::size_t cap = column_capacity(ks);
+  doc::Story s = story_of(cap - 2, {1, 4});
+  s.paras[cap - 3].para.rule_below = doc::Rule{true};
+  s.paras[cap - 2].para.keep_with_next = 2u;
+  s.paras[cap - 2].para.shading_on = true;
+  const ComposedStory out = ks.compose(s);
+  ASSERT_EQ(columns_of(out, cap - 2), (std::vector<std::uint32_t>{1}));
+  const std::vector<ColorRect>& rects = out.frames.at(0).rects;
+  ASSERT_EQ(rects.size(), 2u);
+  // The heading's shading, in the second column, painted first; then the
+  // rule below the paragraph before it, in the first column.
+  EXPECT_TRUE(rects[0].behind);
+  EXPECT_GT(rects[0].rect.x0, 100);
+  EXPECT_FALSE(rects[1].behind);
+  EXPECT_LT(rects[1].rect.x1, 101);
+  EXPECT_DOUBLE_EQ(rects[1].rect.y1 - rects[1].rect.y0, 1);
+}
+
 TEST(KeepsInComposition, ContradictoryKeepsStillFinish) {
   KeepStory ks(2);
   const std::size_t cap = column_capacity(ks);

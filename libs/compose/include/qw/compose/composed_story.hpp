@@ -120,6 +120,10 @@ struct ColorRect {
   std::string color;  // swatch name
   Box rect;
   float tint = 1;
+  // Paragraph shading: painted before the frame's other rectangles. It is
+  // appended while the composer may still roll back (which cuts the list
+  // by count) and moved to the front when the frame is finished.
+  bool behind = false;
   bool operator==(const ColorRect&) const = default;
 };
 

@@ -96,8 +96,8 @@ struct FrameFinishInput {
 };
 
 // The finishing pass over every frame, after the notes are placed: text
-// ranges, used height, vertical justification, anchored objects, column
-// rules.
+// ranges, shading put in front, used height, vertical justification,
+// anchored objects, column rules.
 void finish_frames(std::vector<ComposedFrame>& frames, const FrameFinishInput& input);
 
 }  // namespace qw::compose
