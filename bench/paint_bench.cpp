@@ -47,25 +47,29 @@ void BM_ShadowedFrameTiled(benchmark::State& state) {
   const doc::Document d = bench_document();
   RenderOptions options;
   const double scale = 2;
-  const PaintParams params = make_paint_params(d, options, Transform::scale(scale, scale), kWidth, kHeight);
+  const PaintParams params =
+      make_paint_params(d, options, Transform::scale(scale, scale), kWidth, kHeight);
   doc::Item item = doc::new_item(ItemId{1}, LayerId{1}, doc::Shape::kRectangle,
                                  geom::make_rect_path({60, 60}, {560, 360}));
   item.fill.swatch = "[Black]";
-  item.effects.drop_shadow = {true, "[Black]", 0.75f, 135, false, 7, static_cast<double>(state.range(0)), 0};
+  item.effects.drop_shadow = {
+      true, "[Black]", 0.75f, 135, false, 7, static_cast<double>(state.range(0)), 0};
   item.effects.inner_shadow.on = true;
   const geom::CurvePath path = geom::convert_path_data_to_bez_path(item.path);
   for (auto _ : state)
     for_each_tile([&](cairo_t* cr) {
       cairo_scale(cr, scale, scale);
-      paint_item_with_effects(cr, params, item, path, Transform{},
-                              [&](cairo_t* target) { paint_item_fill(target, params, item, path); });
+      paint_item_with_effects(cr, params, item, path, Transform{}, [&](cairo_t* target) {
+        paint_item_fill(target, params, item, path);
+      });
     });
 }
 BENCHMARK(BM_ShadowedFrameTiled)->Arg(5)->Arg(40)->Unit(benchmark::kMillisecond);
 
 compose::ComposedStoryRef text_story() {
   auto& db = fonts::font_database();
-  const fonts::FontFaceRef face = fonts::resolve_font_face(fonts::get_font_resolver(db, 0), "Source Sans 3", "Regular");
+  const fonts::FontFaceRef face =
+      fonts::resolve_font_face(fonts::get_font_resolver(db, 0), "Source Sans 3", "Regular");
   auto story = std::make_shared<compose::ComposedStory>();
   compose::GlyphStyle style;
   style.fill = "[Black]";

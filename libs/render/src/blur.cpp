@@ -14,7 +14,8 @@ std::array<int, 3> box_sizes(double sigma) {
   int wl = static_cast<int>(std::floor(ideal));
   if (wl % 2 == 0) --wl;
   const int wu = wl + 2;
-  const double m_ideal = (12.0 * sigma * sigma - 3.0 * wl * wl - 12.0 * wl - 9.0) / (-4.0 * wl - 4.0);
+  const double m_ideal =
+      (12.0 * sigma * sigma - 3.0 * wl * wl - 12.0 * wl - 9.0) / (-4.0 * wl - 4.0);
   const int m = static_cast<int>(std::lround(m_ideal));
   std::array<int, 3> sizes{};
   for (int i = 0; i < 3; ++i) sizes[i] = i < m ? wl : wu;
@@ -63,7 +64,8 @@ void gaussian_blur(std::uint8_t* data, int width, int height, int stride, int ch
       for (std::size_t i = 0; i < row_bytes; ++i) sums[i] += src(y)[i];
     for (int y = 0; y < height; ++y) {
       std::uint8_t* dst = column.data() + static_cast<std::size_t>(y) * row_bytes;
-      for (std::size_t i = 0; i < row_bytes; ++i) dst[i] = static_cast<std::uint8_t>((sums[i] + half) / box);
+      for (std::size_t i = 0; i < row_bytes; ++i)
+        dst[i] = static_cast<std::uint8_t>((sums[i] + half) / box);
       const int add = y + radius + 1, drop = y - radius;
       if (add < height)
         for (std::size_t i = 0; i < row_bytes; ++i) sums[i] += src(add)[i];

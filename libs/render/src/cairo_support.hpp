@@ -13,7 +13,9 @@ inline cairo_matrix_t to_cairo(const Transform& t) {
   return m;
 }
 
-inline Transform from_cairo(const cairo_matrix_t& m) { return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
+inline Transform from_cairo(const cairo_matrix_t& m) {
+  return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
 
 inline Transform current_matrix(cairo_t* cr) {
   cairo_matrix_t m;

@@ -19,16 +19,21 @@ double unit_255(double v) {
 
 double plate_value(const color::Cmyk& cmyk, std::uint8_t plate) {
   switch (plate) {
-    case 0: return cmyk.c;
-    case 1: return cmyk.m;
-    case 2: return cmyk.y;
-    default: return cmyk.k;
+    case 0:
+      return cmyk.c;
+    case 1:
+      return cmyk.m;
+    case 2:
+      return cmyk.y;
+    default:
+      return cmyk.k;
   }
 }
 
 DrawColor plate_color(const color::Cmyk& cmyk, double alpha, std::uint8_t plate) {
   if (plate == 4)
-    return {unit_255(1.0 - cmyk.c), unit_255(1.0 - cmyk.m), unit_255(1.0 - cmyk.y), unit_255(alpha)};
+    return {unit_255(1.0 - cmyk.c), unit_255(1.0 - cmyk.m), unit_255(1.0 - cmyk.y),
+            unit_255(alpha)};
   const double v = unit_255(1.0 - plate_value(cmyk, plate));
   return {v, v, v, unit_255(alpha)};
 }
@@ -43,7 +48,8 @@ DrawModes draw_modes(const RenderOptions& options) {
 
 DrawColor color_to_paint(const doc::Color& color, double alpha, const DrawModes& modes) {
   if (modes.plate_mode) {
-    const color::Cmyk cmyk = color::convert_color_to_cmyk(color, color::get_color_settings().intent);
+    const color::Cmyk cmyk =
+        color::convert_color_to_cmyk(color, color::get_color_settings().intent);
     return plate_color(cmyk, alpha, modes.plate);
   }
   if (modes.rich_black) {
@@ -102,7 +108,8 @@ color::Cmyk lookup_rgb_to_cmyk(const RgbToCmykTable& table, double r, double g, 
     if (weight == 0) continue;
     const std::size_t at =
         (static_cast<std::size_t>(idx[0]) * kRgbGrid + idx[1]) * kRgbGrid + idx[2];
-    if (idx[0] >= kRgbGrid || idx[1] >= kRgbGrid || idx[2] >= kRgbGrid || at >= table.entries.size())
+    if (idx[0] >= kRgbGrid || idx[1] >= kRgbGrid || idx[2] >= kRgbGrid ||
+        at >= table.entries.size())
       continue;
     const color::Cmyk& e = table.entries[at];
     out.c += static_cast<float>(weight * e.c);

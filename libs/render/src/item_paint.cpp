@@ -20,22 +20,38 @@ namespace detail {
 cairo_operator_t blend_operator(doc::BlendMode blend) {
   using B = doc::BlendMode;
   switch (blend) {
-    case B::kNormal: return CAIRO_OPERATOR_OVER;
-    case B::kDarken: return CAIRO_OPERATOR_DARKEN;
-    case B::kMultiply: return CAIRO_OPERATOR_MULTIPLY;
-    case B::kColorBurn: return CAIRO_OPERATOR_COLOR_BURN;
-    case B::kLighten: return CAIRO_OPERATOR_LIGHTEN;
-    case B::kScreen: return CAIRO_OPERATOR_SCREEN;
-    case B::kColorDodge: return CAIRO_OPERATOR_COLOR_DODGE;
-    case B::kOverlay: return CAIRO_OPERATOR_OVERLAY;
-    case B::kSoftLight: return CAIRO_OPERATOR_SOFT_LIGHT;
-    case B::kHardLight: return CAIRO_OPERATOR_HARD_LIGHT;
-    case B::kDifference: return CAIRO_OPERATOR_DIFFERENCE;
-    case B::kExclusion: return CAIRO_OPERATOR_EXCLUSION;
-    case B::kHue: return CAIRO_OPERATOR_HSL_HUE;
-    case B::kSaturation: return CAIRO_OPERATOR_HSL_SATURATION;
-    case B::kColor: return CAIRO_OPERATOR_HSL_COLOR;
-    case B::kLuminosity: return CAIRO_OPERATOR_HSL_LUMINOSITY;
+    case B::kNormal:
+      return CAIRO_OPERATOR_OVER;
+    case B::kDarken:
+      return CAIRO_OPERATOR_DARKEN;
+    case B::kMultiply:
+      return CAIRO_OPERATOR_MULTIPLY;
+    case B::kColorBurn:
+      return CAIRO_OPERATOR_COLOR_BURN;
+    case B::kLighten:
+      return CAIRO_OPERATOR_LIGHTEN;
+    case B::kScreen:
+      return CAIRO_OPERATOR_SCREEN;
+    case B::kColorDodge:
+      return CAIRO_OPERATOR_COLOR_DODGE;
+    case B::kOverlay:
+      return CAIRO_OPERATOR_OVERLAY;
+    case B::kSoftLight:
+      return CAIRO_OPERATOR_SOFT_LIGHT;
+    case B::kHardLight:
+      return CAIRO_OPERATOR_HARD_LIGHT;
+    case B::kDifference:
+      return CAIRO_OPERATOR_DIFFERENCE;
+    case B::kExclusion:
+      return CAIRO_OPERATOR_EXCLUSION;
+    case B::kHue:
+      return CAIRO_OPERATOR_HSL_HUE;
+    case B::kSaturation:
+      return CAIRO_OPERATOR_HSL_SATURATION;
+    case B::kColor:
+      return CAIRO_OPERATOR_HSL_COLOR;
+    case B::kLuminosity:
+      return CAIRO_OPERATOR_HSL_LUMINOSITY;
   }
   return CAIRO_OPERATOR_OVER;
 }
@@ -156,7 +172,8 @@ bool open_blur_surface(BlurSurface& out, const PaintParams& params, cairo_t* tar
 void blur_surface(BlurSurface& s, const PaintParams& params, double sigma) {
   cairo_surface_flush(s.surface);
   const double sigma_px = sigma / std::max(params.device_pixel, 1e-12) / s.k;
-  detail::gaussian_blur(cairo_image_surface_get_data(s.surface), cairo_image_surface_get_width(s.surface),
+  detail::gaussian_blur(cairo_image_surface_get_data(s.surface),
+                        cairo_image_surface_get_width(s.surface),
                         cairo_image_surface_get_height(s.surface),
                         cairo_image_surface_get_stride(s.surface), 1, sigma_px);
   cairo_surface_mark_dirty(s.surface);
@@ -244,8 +261,7 @@ void draw_shadow(cairo_t* cr, const EffectItem& e, const PaintContent& paint_ite
   rect = rect.expanded(grow);
   BlurSurface surf;
   // Only the coverage matters: an alpha surface is enough.
-  if (!open_blur_surface(surf, e.params, cr, e.device_to_surface, rect, sigma))
-    return;
+  if (!open_blur_surface(surf, e.params, cr, e.device_to_surface, rect, sigma)) return;
   set_matrix(surf.cr, e.moved(offset).then(surf.picture_to_surface));
   paint_item(surf.cr);
   if (grow > 0 && e.filled) {
@@ -277,8 +293,8 @@ void draw_inner_shadow(cairo_t* cr, const EffectItem& e, const DrawColor& color,
   if (!open_blur_surface(surf, e.params, cr, e.device_to_surface, outer, sigma)) return;
   // Spread coordinates on the surface.
   set_matrix(surf.cr, e.params.page_to_device.then(surf.picture_to_surface));
-  const geom::CurvePath moved = geom::transform_path(
-      e.path, e.item_xf.then(Transform::translate(offset.x, offset.y)));
+  const geom::CurvePath moved =
+      geom::transform_path(e.path, e.item_xf.then(Transform::translate(offset.x, offset.y)));
   cairo_new_path(surf.cr);
   cairo_rectangle(surf.cr, outer.x0, outer.y0, outer.width(), outer.height());
   append_curve_path(surf.cr, moved);
@@ -340,7 +356,8 @@ void draw_satin(cairo_t* cr, const EffectItem& e, const DrawColor& color) {
   const double reach = std::hypot(o.x, o.y);
   in_blend_layer(cr, doc::BlendMode::kMultiply, [&] {
     BlurSurface surf;
-    if (!open_blur_surface(surf, e.params, cr, e.device_to_surface, e.bounds.expanded(reach), sigma))
+    if (!open_blur_surface(surf, e.params, cr, e.device_to_surface, e.bounds.expanded(reach),
+                           sigma))
       return;
     cairo_t* s = surf.cr;
     const Transform base = surf.picture_to_surface;
@@ -397,7 +414,8 @@ void draw_basic_feather(cairo_t* cr, const EffectItem& e, const PaintContent& pa
   const double width = e.item.effects.feather;
   const double sigma = std::max(width * 0.25, 0.0);
   BlurSurface mask;
-  const bool have_mask = open_blur_surface(mask, e.params, cr, e.device_to_surface, e.bounds, sigma);
+  const bool have_mask =
+      open_blur_surface(mask, e.params, cr, e.device_to_surface, e.bounds, sigma);
   if (have_mask) {
     set_matrix(mask.cr, e.item_to_picture.then(mask.picture_to_surface));
     append_curve_path(mask.cr, e.path);
@@ -452,7 +470,8 @@ void draw_directional_feather(cairo_t* cr, const EffectItem& e) {
     if (!(side.width > 0)) continue;
     detail::saved(cr, [&] {
       set_matrix(cr, e.item_to_picture);
-      cairo_pattern_t* g = cairo_pattern_create_linear(side.from.x, side.from.y, side.to.x, side.to.y);
+      cairo_pattern_t* g =
+          cairo_pattern_create_linear(side.from.x, side.from.y, side.to.x, side.to.y);
       cairo_pattern_add_color_stop_rgba(g, 0, 0, 0, 0, 0);
       cairo_pattern_add_color_stop_rgba(g, 1, 0, 0, 0, 1);
       cairo_pattern_set_extend(g, CAIRO_EXTEND_PAD);
@@ -569,7 +588,8 @@ void pop_layer(cairo_t* cr, doc::BlendMode blend, double opacity) {
 void paint_item_fill(cairo_t* cr, const PaintParams& params, const doc::Item& item,
                      const geom::CurvePath& path) {
   if (item.fill.swatch == doc::kSwatchNone || !item_path_closed(item)) return;
-  const bool multiply = shows_overprint(params, item.fill.swatch, item.fill.tint, item.fill.overprint);
+  const bool multiply =
+      shows_overprint(params, item.fill.swatch, item.fill.tint, item.fill.overprint);
   if (multiply) push_layer(cr);
   detail::saved(cr, [&] {
     const Box box = geom::path_bounds(path).value_or(Box{});
@@ -586,7 +606,8 @@ void paint_item_fill(cairo_t* cr, const PaintParams& params, const doc::Item& it
 
 bool item_path_closed(const doc::Item& item) {
   const auto& subs = item.path.subpaths;
-  return !subs.empty() && std::all_of(subs.begin(), subs.end(), [](const auto& s) { return s.closed; });
+  return !subs.empty() &&
+         std::all_of(subs.begin(), subs.end(), [](const auto& s) { return s.closed; });
 }
 
 bool item_has_effects(const doc::Item& item, const RenderOptions& options) {
@@ -665,8 +686,8 @@ void paint_item_with_effects(cairo_t* cr, const PaintParams& params, const doc::
     }
 
   const doc::Insets& dw = fx.directional_feather.widths;
-  const bool directional = fx.directional_feather.on &&
-                           (dw.top > 0 || dw.left > 0 || dw.bottom > 0 || dw.right > 0);
+  const bool directional =
+      fx.directional_feather.on && (dw.top > 0 || dw.left > 0 || dw.bottom > 0 || dw.right > 0);
   const bool grouped = directional || fx.gradient_feather.on;
   if (grouped) push_layer(cr);
   set_matrix(cr, to_picture);
@@ -684,7 +705,8 @@ void paint_item_with_effects(cairo_t* cr, const PaintParams& params, const doc::
 
   if (e.closed) {
     if (fx.inner_shadow.on)
-      if (auto c = resolve_color(params, fx.inner_shadow.color, 1, clamp01(fx.inner_shadow.opacity))) {
+      if (auto c =
+              resolve_color(params, fx.inner_shadow.color, 1, clamp01(fx.inner_shadow.opacity))) {
         const doc::InnerShadow& is = fx.inner_shadow;
         const double angle = is.global_light ? global_light : is.angle;
         const double size = std::max(is.size, 0.0);
@@ -701,9 +723,8 @@ void paint_item_with_effects(cairo_t* cr, const PaintParams& params, const doc::
       if (auto c = resolve_color(params, fx.satin.color, 1, clamp01(fx.satin.opacity)))
         detail::saved(cr, [&] { draw_satin(cr, e, *c); });
     if (fx.bevel.on)
-      detail::saved(cr, [&] {
-        draw_bevel(cr, e, fx.bevel.global_light ? global_light : fx.bevel.angle);
-      });
+      detail::saved(
+          cr, [&] { draw_bevel(cr, e, fx.bevel.global_light ? global_light : fx.bevel.angle); });
   }
   set_matrix(cr, to_picture);
 }

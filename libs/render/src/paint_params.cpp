@@ -35,12 +35,18 @@ void append_curve_path(cairo_t* cr, const geom::CurvePath& path) {
         has_point = true;
         break;
       case Verb::kLineTo:
-        if (!has_point) { cairo_move_to(cr, current.x, current.y); has_point = true; }
+        if (!has_point) {
+          cairo_move_to(cr, current.x, current.y);
+          has_point = true;
+        }
         cairo_line_to(cr, c.p.x, c.p.y);
         current = c.p;
         break;
       case Verb::kQuadTo: {
-        if (!has_point) { cairo_move_to(cr, current.x, current.y); has_point = true; }
+        if (!has_point) {
+          cairo_move_to(cr, current.x, current.y);
+          has_point = true;
+        }
         const Point c1 = current + (c.c1 - current) * (2.0 / 3.0);
         const Point c2 = c.p + (c.c1 - c.p) * (2.0 / 3.0);
         cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, c.p.x, c.p.y);
@@ -48,7 +54,10 @@ void append_curve_path(cairo_t* cr, const geom::CurvePath& path) {
         break;
       }
       case Verb::kCurveTo:
-        if (!has_point) { cairo_move_to(cr, current.x, current.y); has_point = true; }
+        if (!has_point) {
+          cairo_move_to(cr, current.x, current.y);
+          has_point = true;
+        }
         cairo_curve_to(cr, c.c1.x, c.c1.y, c.c2.x, c.c2.y, c.p.x, c.p.y);
         current = c.p;
         break;

@@ -169,7 +169,8 @@ cairo_surface_t* surface_for(const PixmapRef& pixmap) {
   while (cache.total > kSurfaceBudget && cache.entries.size() > 1) {
     auto oldest = cache.entries.end();
     for (auto e = cache.entries.begin(); e != cache.entries.end(); ++e)
-      if (e->first != pixmap.get() && (oldest == cache.entries.end() || e->second.stamp < oldest->second.stamp))
+      if (e->first != pixmap.get() &&
+          (oldest == cache.entries.end() || e->second.stamp < oldest->second.stamp))
         oldest = e;
     if (oldest == cache.entries.end()) break;
     cache.total -= oldest->second.bytes;
@@ -206,7 +207,8 @@ void draw_placed_graphic(cairo_t* cr, const PaintParams& params, const doc::Grap
   const RenderOptions defaults;
   const RenderOptions& options = params.options ? *params.options : defaults;
 
-  if (asset.mime.size() >= 6 && (starts_with(asset.mime, "video/") || starts_with(asset.mime, "audio/"))) {
+  if (asset.mime.size() >= 6 &&
+      (starts_with(asset.mime, "video/") || starts_with(asset.mime, "audio/"))) {
     fill_rect(cr, packed_rgb_to_paint(0x343030, 255, params.modes), w, h);
     const double cx = w / 2, cy = h / 2, s = 0.18 * std::min(w, h);
     set_source_color(cr, packed_rgb_to_paint(0xebebeb, 255, params.modes));

@@ -27,24 +27,31 @@ struct StrokeStyle {
     cairo_set_miter_limit(cr, miter_limit);
     cairo_set_line_join(cr, join);
     cairo_set_line_cap(cr, cap);
-    cairo_set_dash(cr, dashes.empty() ? nullptr : dashes.data(), static_cast<int>(dashes.size()), 0);
+    cairo_set_dash(cr, dashes.empty() ? nullptr : dashes.data(), static_cast<int>(dashes.size()),
+                   0);
   }
 };
 
 cairo_line_join_t join_of(doc::Join j) {
   switch (j) {
-    case doc::Join::kRound: return CAIRO_LINE_JOIN_ROUND;
-    case doc::Join::kBevel: return CAIRO_LINE_JOIN_BEVEL;
-    case doc::Join::kMiter: break;
+    case doc::Join::kRound:
+      return CAIRO_LINE_JOIN_ROUND;
+    case doc::Join::kBevel:
+      return CAIRO_LINE_JOIN_BEVEL;
+    case doc::Join::kMiter:
+      break;
   }
   return CAIRO_LINE_JOIN_MITER;
 }
 
 cairo_line_cap_t cap_of(doc::Cap c) {
   switch (c) {
-    case doc::Cap::kRound: return CAIRO_LINE_CAP_ROUND;
-    case doc::Cap::kProjecting: return CAIRO_LINE_CAP_SQUARE;
-    case doc::Cap::kButt: break;
+    case doc::Cap::kRound:
+      return CAIRO_LINE_CAP_ROUND;
+    case doc::Cap::kProjecting:
+      return CAIRO_LINE_CAP_SQUARE;
+    case doc::Cap::kButt:
+      break;
   }
   return CAIRO_LINE_CAP_BUTT;
 }

@@ -39,7 +39,8 @@ void fill_box(cairo_t* cr, double x0, double y0, double x1, double y1) {
   cairo_fill(cr);
 }
 
-std::optional<DrawColor> swatch_color(const PaintParams& params, std::string_view swatch, float tint) {
+std::optional<DrawColor> swatch_color(const PaintParams& params, std::string_view swatch,
+                                      float tint) {
   if (!params.doc) return std::nullopt;
   auto c = color::resolve_swatch_color(params.doc->swatches, swatch, tint);
   if (!c) return std::nullopt;
@@ -137,7 +138,9 @@ void draw_highlights(FrameDraw& d, const compose::ComposedStory& story,
     for (const auto& line : frame.lines)
       for (const auto& g : line.glyphs) {
         const compose::GlyphStyle* s = style_of(g);
-        if (s && pred(*s, g)) fill_box(cr, g.x, line.baseline - line.ascent, g.x + g.advance, line.baseline + line.descent);
+        if (s && pred(*s, g))
+          fill_box(cr, g.x, line.baseline - line.ascent, g.x + g.advance,
+                   line.baseline + line.descent);
       }
   };
   if (o.highlight_substituted_fonts && any_style([](const auto& s) { return s.missing_font; }))
@@ -160,13 +163,16 @@ void draw_highlights(FrameDraw& d, const compose::ComposedStory& story,
       }
   }
   if (o.highlight_custom_tracking && any_style([](const auto& s) { return s.custom_spacing; }))
-    glyph_marks([](const auto& s, const auto&) { return s.custom_spacing; }, rgb(d.params, 176, 236, 176));
+    glyph_marks([](const auto& s, const auto&) { return s.custom_spacing; },
+                rgb(d.params, 176, 236, 176));
 
   // Tag markers: brackets around runs of glyphs tagged alike.
   if (o.show_tag_markers && any_style([](const auto& s) { return s.xml_tag.has_value(); })) {
-    const double p = 1.0 / std::max(std::sqrt(std::abs(detail::current_matrix(cr).determinant())), 1e-12);
+    const double p =
+        1.0 / std::max(std::sqrt(std::abs(detail::current_matrix(cr).determinant())), 1e-12);
     const double t = std::max(p, 0.3), h = t / 2, l = 2.5 * p;
-    auto bracket = [&](const std::string& tag, const compose::ComposedLine& line, double s, double e) {
+    auto bracket = [&](const std::string& tag, const compose::ComposedLine& line, double s,
+                       double e) {
       DrawColor color = rgb(d.params, 100, 100, 220);
       if (d.params.doc)
         for (const auto& x : d.params.doc->xml.tags)
@@ -233,7 +239,8 @@ void draw_highlights(FrameDraw& d, const compose::ComposedStory& story,
   }
 
   if (o.show_conditions && d.params.doc && !d.params.doc->conditions.empty()) {
-    const double p = 1.0 / std::max(std::sqrt(std::abs(detail::current_matrix(cr).determinant())), 1e-12);
+    const double p =
+        1.0 / std::max(std::sqrt(std::abs(detail::current_matrix(cr).determinant())), 1e-12);
     for (const auto& line : frame.lines)
       for (const auto& g : line.glyphs) {
         const compose::GlyphStyle* st = style_of(g);
@@ -327,7 +334,9 @@ std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story_ref,
     std::erase_if(drawn, [&](std::size_t i) {
       if (i >= outlines->size()) return true;
       const auto& b = (*outlines)[i].bounds;
-      return !b || !(b->x1 > visible.x0 && b->y1 > visible.y0 && b->x0 < visible.x1 && b->y0 < visible.y1) ||
+      return !b ||
+             !(b->x1 > visible.x0 && b->y1 > visible.y0 && b->x0 < visible.x1 &&
+               b->y0 < visible.y1) ||
              !b->intersects(clip);
     });
     for (std::size_t i : drawn) draw_bars(cr, params, (*outlines)[i].underlines);
@@ -335,7 +344,8 @@ std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story_ref,
     // looked for when some style of the frame paints with a gradient.
     std::optional<Box> gradient_box;
     auto box_for = [&](const SwatchPaint& a, const SwatchPaint& b) {
-      if (!gradient_box && (a.kind == SwatchPaint::Kind::kGradient || b.kind == SwatchPaint::Kind::kGradient))
+      if (!gradient_box &&
+          (a.kind == SwatchPaint::Kind::kGradient || b.kind == SwatchPaint::Kind::kGradient))
         gradient_box = params.doc ? text_gradient_box(*params.doc, frame) : Box{0, 0, 1, 1};
       return gradient_box.value_or(Box{0, 0, 1, 1});
     };
@@ -350,8 +360,8 @@ std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story_ref,
         if (!fill) {
           fill = swatch_paint(params, style.fill, style.fill_tint);
           fill->overprint = options.overprint_preview && params.doc &&
-                            params.doc->settings.overprint_black && style.fill == doc::kSwatchBlack &&
-                            style.fill_tint >= 0.999f;
+                            params.doc->settings.overprint_black &&
+                            style.fill == doc::kSwatchBlack && style.fill_tint >= 0.999f;
         }
         const SwatchPaint stroke = style.stroke == doc::kSwatchNone
                                        ? SwatchPaint{}

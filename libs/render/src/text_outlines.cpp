@@ -62,7 +62,8 @@ LineOutlines line_outlines(fonts::FontDatabase& db, std::span<const compose::Gly
     const compose::GlyphStyle& style = styles[g.style];
     const double deco_baseline = line.baseline + (style.warichu ? g.y : 0.0);
     if (style.underline) {
-      const double centre = deco_baseline + style.underline_offset, half = style.underline_weight * 0.5;
+      const double centre = deco_baseline + style.underline_offset,
+                   half = style.underline_weight * 0.5;
       add_bar(out.underlines, {style.underline_color, style.underline_tint, g.x, centre - half,
                                g.x + g.advance, centre + half});
     }
@@ -94,13 +95,21 @@ LineOutlines line_outlines(fonts::FontDatabase& db, std::span<const compose::Gly
     geom::CurvePath& path = group->path;
     for (const fonts::PathElement& e : *outline) {
       switch (e.verb) {
-        case fonts::PathVerb::move_to: path.move_to(map(e.points[0])); break;
-        case fonts::PathVerb::line_to: path.line_to(map(e.points[0])); break;
-        case fonts::PathVerb::quad_to: path.quad_to(map(e.points[0]), map(e.points[1])); break;
+        case fonts::PathVerb::move_to:
+          path.move_to(map(e.points[0]));
+          break;
+        case fonts::PathVerb::line_to:
+          path.line_to(map(e.points[0]));
+          break;
+        case fonts::PathVerb::quad_to:
+          path.quad_to(map(e.points[0]), map(e.points[1]));
+          break;
         case fonts::PathVerb::cubic_to:
           path.curve_to(map(e.points[0]), map(e.points[1]), map(e.points[2]));
           break;
-        case fonts::PathVerb::close: path.close_path(); break;
+        case fonts::PathVerb::close:
+          path.close_path();
+          break;
       }
     }
     ++out.glyph_count;
@@ -133,8 +142,10 @@ FrameOutlines TextOutlineCache::frame_outlines(const compose::ComposedStoryRef& 
   lines->reserve(frame.lines.size());
   fonts::FontDatabase& db = fonts::font_database();
   const std::span<const compose::GlyphStyle> styles =
-      story ? std::span<const compose::GlyphStyle>(story->styles) : std::span<const compose::GlyphStyle>();
-  for (const auto& line : frame.lines) lines->push_back(line_outlines(db, styles, line, frame.vertical));
+      story ? std::span<const compose::GlyphStyle>(story->styles)
+            : std::span<const compose::GlyphStyle>();
+  for (const auto& line : frame.lines)
+    lines->push_back(line_outlines(db, styles, line, frame.vertical));
   const std::size_t cost = path_cost(*lines);
   std::lock_guard lock(mutex_);
   auto [it, inserted] = entries_.try_emplace(key);
@@ -224,18 +235,23 @@ Box text_gradient_box(const doc::Document& doc, const compose::ComposedFrame& fr
 namespace {
 
 // Sets the paint; false when there is none.
-bool set_text_paint(cairo_t* cr, const PaintParams& params, const Box& box, const SwatchPaint& paint) {
+bool set_text_paint(cairo_t* cr, const PaintParams& params, const Box& box,
+                    const SwatchPaint& paint) {
   switch (paint.kind) {
-    case SwatchPaint::Kind::kNone: return false;
-    case SwatchPaint::Kind::kSolid: set_source_color(cr, paint.color); return true;
+    case SwatchPaint::Kind::kNone:
+      return false;
+    case SwatchPaint::Kind::kSolid:
+      set_source_color(cr, paint.color);
+      return true;
     case SwatchPaint::Kind::kGradient:
-      return set_swatch_source(cr, params, paint.swatch, paint.tint, std::nullopt, std::nullopt, box);
+      return set_swatch_source(cr, params, paint.swatch, paint.tint, std::nullopt, std::nullopt,
+                               box);
   }
   return false;
 }
 
-void fill_glyphs(cairo_t* cr, const PaintParams& params, const Box& box, const geom::CurvePath& path,
-                 const SwatchPaint& fill) {
+void fill_glyphs(cairo_t* cr, const PaintParams& params, const Box& box,
+                 const geom::CurvePath& path, const SwatchPaint& fill) {
   if (fill.overprint) push_layer(cr);
   if (set_text_paint(cr, params, box, fill)) {
     cairo_new_path(cr);
@@ -293,7 +309,8 @@ void draw_glyph_run(cairo_t* cr, const PaintParams& params, const Box& gradient_
                     const geom::CurvePath& path, const SwatchPaint& fill, const SwatchPaint& stroke,
                     double stroke_weight, bool stroke_behind_fill) {
   fill_and_stroke_glyphs(cr, params, gradient_box, path, fill, stroke,
-                         stroke_behind_fill ? 2 * stroke_weight : stroke_weight, stroke_behind_fill);
+                         stroke_behind_fill ? 2 * stroke_weight : stroke_weight,
+                         stroke_behind_fill);
 }
 
 }  // namespace qw::render

@@ -170,7 +170,7 @@ TEST(Effects, HardDropShadowIsAnOffsetCopy) {
   s.draw();
   EXPECT_EQ(s.c.at(50, 50), (Rgba{255, 0, 0, 255}));  // the item
   EXPECT_EQ(s.c.at(50, 80), (Rgba{0, 0, 255, 255}));  // shadow below it
-  EXPECT_EQ(s.c.alpha(50, 92), 0);                     // ends 20 below the item
+  EXPECT_EQ(s.c.alpha(50, 92), 0);                    // ends 20 below the item
   EXPECT_EQ(s.c.alpha(50, 25), 0);
   EXPECT_EQ(s.c.ink_bounds(), (std::array<int, 4>{30, 30, 69, 89}));
 }
@@ -214,8 +214,8 @@ TEST(Effects, GlowLiesUnderTheShadowUnderTheItem) {
   fx.drop_shadow.angle = 0;  // to the left
   s.draw();
   EXPECT_EQ(s.c.at(50, 50), (Rgba{255, 0, 0, 255}));
-  EXPECT_EQ(s.c.at(25, 50), (Rgba{0, 0, 255, 255}));   // shadow over the glow
-  EXPECT_EQ(s.c.at(72, 50), (Rgba{0, 255, 0, 255}));   // glow alone on the right
+  EXPECT_EQ(s.c.at(25, 50), (Rgba{0, 0, 255, 255}));  // shadow over the glow
+  EXPECT_EQ(s.c.at(72, 50), (Rgba{0, 255, 0, 255}));  // glow alone on the right
 }
 
 TEST(Effects, BlurredShadowIsSoftAndLargeBlursAreDownscaled) {
@@ -338,7 +338,9 @@ TEST(Effects, TilesDrawTheSamePixelsAsTheWholePicture) {
          item.effects.inner_glow = {true, "Blue", 0.75f, 7, 0, true};
        }},
       {"downscaled blur", 2,
-       [](doc::Item& item) { item.effects.drop_shadow = {true, "Blue", 1.0f, 0, false, 0, 400, 0}; }},
+       [](doc::Item& item) {
+         item.effects.drop_shadow = {true, "Blue", 1.0f, 0, false, 0, 400, 0};
+       }},
   };
   for (const Case& k : cases) {
     Fixture f;

@@ -43,8 +43,9 @@ struct Canvas {
 
   Rgba at(int x, int y) {
     cairo_surface_flush(surface);
-    const unsigned char* row = cairo_image_surface_get_data(surface) +
-                               static_cast<std::size_t>(y) * cairo_image_surface_get_stride(surface);
+    const unsigned char* row =
+        cairo_image_surface_get_data(surface) +
+        static_cast<std::size_t>(y) * cairo_image_surface_get_stride(surface);
     const std::uint32_t v = reinterpret_cast<const std::uint32_t*>(row)[x];
     return {int((v >> 16) & 0xff), int((v >> 8) & 0xff), int(v & 0xff), int(v >> 24)};
   }

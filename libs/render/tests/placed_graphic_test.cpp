@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "paint_fixture.hpp"
 #include "qw/images/placed.hpp"
-
-#include <cstdio>
 
 namespace qw::render {
 namespace {
@@ -123,7 +123,8 @@ doc::AssetBytes layered_pdf() {
   const std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R] /D << >> >> >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 50] /Resources << /Properties << /oc1 5 0 R >> >> "
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 50] /Resources << /Properties << /oc1 5 0 R "
+      ">> >> "
       "/Contents 4 0 R >>",
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
       "<< /Type /OCG /Name (Red) >>"};
@@ -140,8 +141,8 @@ doc::AssetBytes layered_pdf() {
     std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
     pdf += line;
   }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   return doc::AssetBytes(std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
 }
 

@@ -21,8 +21,7 @@ struct StrokeFixture {
   void draw(const doc::Item& item) {
     const PaintParams p =
         make_paint_params(doc, options, Transform::scale(c.scale, c.scale), c.width, c.height);
-    paint_item_stroke(c.cr, p, item,
-                      geom::convert_path_data_to_bez_path(item.path));
+    paint_item_stroke(c.cr, p, item, geom::convert_path_data_to_bez_path(item.path));
   }
 };
 
@@ -83,7 +82,8 @@ TEST(Strokes, AlignmentOnClosedAndOpenPaths) {
     if (k.open) item.path.subpaths[0].closed = false;
     f.draw(item);
     const int rows[] = {17, 19, 21, 23};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(f.c.alpha(50, rows[i]) == 255, k.ink[i]) << k.name << " row " << rows[i];
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(f.c.alpha(50, rows[i]) == 255, k.ink[i]) << k.name << " row " << rows[i];
     EXPECT_EQ(f.c.alpha(50, 50), 0) << k.name;  // the interior is untouched
     EXPECT_EQ(f.c.alpha(50, 15), 0) << k.name;
     EXPECT_EQ(f.c.alpha(50, 25), 0) << k.name;
@@ -175,8 +175,8 @@ TEST(Strokes, ArrowheadsOnOpenPathsOnly) {
     item.stroke.end = doc::Arrowhead::kTriangle;
     f.draw(item);
     const auto b = f.c.ink_bounds(128);
-    EXPECT_NEAR(b[2], 1000, 2);   // the tip at the end point
-    EXPECT_NEAR(b[1], 90, 2);     // 1 point above the line
+    EXPECT_NEAR(b[2], 1000, 2);  // the tip at the end point
+    EXPECT_NEAR(b[1], 90, 2);    // 1 point above the line
     EXPECT_NEAR(b[3], 110, 2);
     EXPECT_EQ(f.c.alpha(1000 - 22, 91), 255);  // the head's base
     EXPECT_EQ(f.c.alpha(1000 - 26, 91), 0);    // only the thin line behind it

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "paint_fixture.hpp"
+#include "qw/compose/table_compose.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/fonts/glyphs.hpp"
-#include "qw/compose/table_compose.hpp"
 
 namespace qw::render {
 namespace {
@@ -147,7 +147,8 @@ TEST(TextOutlines, SkewAndStrokeBounds) {
   const auto glyphs = set_text("I", 0, 100, 0);
   auto bounds_with = [&](const compose::GlyphStyle& s) {
     const std::vector<compose::GlyphStyle> styles{s};
-    return line_outlines(fonts::font_database(), styles, line_at(100, glyphs), false).bounds.value();
+    return line_outlines(fonts::font_database(), styles, line_at(100, glyphs), false)
+        .bounds.value();
   };
   const Box p = bounds_with(plain), k = bounds_with(skewed);
   const double h = 100 - p.y0;  // the top of the I above the baseline
@@ -179,8 +180,8 @@ TEST(TextDraw, StrokeBehindWithoutFillKeepsTheOuterBand) {
   auto story = story_of({s}, {line_at(50, set_text("I", 20, 60, 0))});
   f.draw(story);
   const auto glyph = story->frames[0].lines[0].glyphs[0];
-  const LineOutlines lo = line_outlines(fonts::font_database(), story->styles,
-                                        story->frames[0].lines[0], false);
+  const LineOutlines lo =
+      line_outlines(fonts::font_database(), story->styles, story->frames[0].lines[0], false);
   const Box ink = geom::path_bounds(lo.groups[0].path).value();
   const int mid_y = int((ink.y0 + ink.y1) / 2);
   EXPECT_EQ(f.c.alpha(int((ink.x0 + ink.x1) / 2), mid_y), 0);  // inside the stem
@@ -220,8 +221,8 @@ TEST(TextDraw, HighlightsAndAnchoredObjects) {
     seen = parent;
     EXPECT_EQ(item.id, ItemId{1});
   });
-  EXPECT_EQ(f.c.at(20, 20), (Rgba{255, 236, 120, 255}));   // keep violation
-  EXPECT_EQ(f.c.at(52, 33), (Rgba{255, 166, 214, 255}));   // substituted font
+  EXPECT_EQ(f.c.at(20, 20), (Rgba{255, 236, 120, 255}));  // keep violation
+  EXPECT_EQ(f.c.at(52, 33), (Rgba{255, 166, 214, 255}));  // substituted font
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(seen, Transform::translate(100, 10));
 }
@@ -271,7 +272,7 @@ TEST(TextDraw, TagMarkersBracketRunsTaggedAlike) {
   f.doc.xml.tags.push_back(known);
   compose::GlyphStyle a = fill_style("[None]"), b = a;
   a.xml_tag = "A";
-  b.xml_tag = "B";  // not in the document: the default colour
+  b.xml_tag = "B";                            // not in the document: the default colour
   auto glyphs = set_text("HH", 20.5, 20, 0);  // the 1-pixel bar covers column 20
   auto more = set_text("HH", glyphs.back().x + glyphs.back().advance, 20, 1, 2);
   const double b_start = more.front().x, b_end = more.back().x + more.back().advance;
@@ -290,7 +291,9 @@ TEST(TextDraw, NoteAnchorPinsAndConditionBars) {
   f.options.show_conditions = true;
   doc::Story text;
   text.id = 9;
-  text.text = "ab\xEE\x80\x90" "c";  // an editorial note anchor at offset 2
+  text.text =
+      "ab\xEE\x80\x90"
+      "c";  // an editorial note anchor at offset 2
   text.editorial.push_back(qw::Shared<doc::EditorialNote>(doc::EditorialNote{}));
   f.doc.stories.emplace(StoryId{9}, doc::StoryRef(text));
   doc::Condition cond;
@@ -302,7 +305,8 @@ TEST(TextDraw, NoteAnchorPinsAndConditionBars) {
   auto glyphs = set_text("ab", 20, 20, 0);
   auto anchor = set_text("c", 100, 20, 1, 2);  // the glyph at the anchor's offset
   glyphs.insert(glyphs.end(), anchor.begin(), anchor.end());
-  auto story = std::make_shared<compose::ComposedStory>(*story_of({plain, conditional}, {line_at(30, glyphs)}));
+  auto story = std::make_shared<compose::ComposedStory>(
+      *story_of({plain, conditional}, {line_at(30, glyphs)}));
   story->story = 9;
   f.draw(story);
   // Pin: s = 15, head from y 15 down to 21.75 around x = 100.
@@ -345,7 +349,8 @@ TEST(TextDraw, TilesDrawTheSamePixelsAsTheWholePicture) {
   red.stroke = "Green";
   red.stroke_weight = 0.5;
   std::vector<compose::ComposedLine> lines;
-  for (int l = 0; l < 4; ++l) lines.push_back(line_at(20 + 12 * l, set_text("Tiles of text", 5, 11, 0)));
+  for (int l = 0; l < 4; ++l)
+    lines.push_back(line_at(20 + 12 * l, set_text("Tiles of text", 5, 11, 0)));
   auto story = story_of({red}, lines);
   TextFixture whole;
   whole.draw(story);
@@ -378,8 +383,8 @@ TEST(TextDraw, GradientTextSpansTheFrame) {
   doc::Spread spread;
   spread.items.push_back(doc::ItemRef(frame_item));
   f.doc.spreads.push_back(doc::SpreadHandle(spread));
-  auto story = story_of({fill_style("RedBlue")},
-                        {line_at(40, set_text("I", 4, 30, 0)), line_at(40, set_text("I", 186, 30, 0))});
+  auto story = story_of({fill_style("RedBlue")}, {line_at(40, set_text("I", 4, 30, 0)),
+                                                  line_at(40, set_text("I", 186, 30, 0))});
   f.draw(story);
   // The same gradient runs across the frame: red at its left, blue at its right.
   auto strongest = [&](int x0, int x1) {
@@ -400,8 +405,7 @@ TEST(TextOutlines, SidewaysGlyphsTurnInVerticalFrames) {
   glyphs[0].sideways = true;
   const std::vector<compose::GlyphStyle> styles{fill_style("Red")};
   const compose::ComposedLine line = line_at(0, glyphs);
-  const Box upright =
-      line_outlines(fonts::font_database(), styles, line, false).bounds.value();
+  const Box upright = line_outlines(fonts::font_database(), styles, line, false).bounds.value();
   const Box turned = line_outlines(fonts::font_database(), styles, line, true).bounds.value();
   // A quarter turn swaps the glyph's width and height.
   EXPECT_NEAR(turned.width(), upright.height(), 1e-6);

@@ -21,6 +21,8 @@ struct Document;
 
 namespace qw::render {
 
+// The document and options pointed to must outlive every drawing made with
+// the parameters (a recorded drawing replayed later included).
 struct PaintParams {
   const doc::Document* doc = nullptr;
   const RenderOptions* options = nullptr;

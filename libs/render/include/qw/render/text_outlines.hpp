@@ -43,7 +43,7 @@ struct GlyphGroup {
 };
 
 struct LineOutlines {
-  std::optional<Box> bounds;  // ink, strokes and bars; none when nothing is drawn
+  std::optional<Box> bounds;       // ink, strokes and bars; none when nothing is drawn
   std::vector<GlyphGroup> groups;  // in order of the style's first glyph
   std::vector<DecorationSegment> underlines;
   std::vector<DecorationSegment> strikethroughs;
@@ -93,10 +93,10 @@ class TextOutlineCache {
 struct SwatchPaint {
   enum class Kind : std::uint8_t { kNone, kSolid, kGradient };
   Kind kind = Kind::kNone;
-  DrawColor color;          // kSolid
-  std::string swatch;       // kGradient
-  float tint = 1;           // kGradient
-  bool overprint = false;   // drawn in a multiply layer
+  DrawColor color;         // kSolid
+  std::string swatch;      // kGradient
+  float tint = 1;          // kGradient
+  bool overprint = false;  // drawn in a multiply layer
   explicit operator bool() const { return kind != Kind::kNone; }
 };
 
