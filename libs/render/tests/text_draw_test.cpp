@@ -415,5 +415,31 @@ TEST(TextOutlines, SidewaysGlyphsTurnInVerticalFrames) {
             upright);
 }
 
+TEST(TextDraw, FullBlackOverprintsUnderOverprintPreview) {
+  struct Case {
+    float tint;
+    bool preview;
+    bool multiplied;
+  } cases[] = {{1.0f, true, true}, {0.998f, true, false}, {1.0f, false, false}};
+  for (const Case& k : cases) {
+    TextFixture f;
+    f.doc.settings.overprint_black = true;
+    f.options.overprint_preview = k.preview;
+    cairo_set_source_rgb(f.c.cr, 1, 0, 0);
+    cairo_paint(f.c.cr);
+    compose::GlyphStyle black = fill_style("[Black]");
+    black.fill_tint = k.tint;
+    auto story = story_of({black}, {line_at(50, set_text("I", 20, 60, 0))});
+    f.draw(story);
+    const LineOutlines lo =
+        line_outlines(fonts::font_database(), story->styles, story->frames[0].lines[0], false);
+    const Box ink = geom::path_bounds(lo.groups[0].path).value();
+    const Rgba inside = f.c.at(int((ink.x0 + ink.x1) / 2), int((ink.y0 + ink.y1) / 2));
+    // Multiplied over red, the black ink keeps no green; laid over it, its own.
+    EXPECT_EQ(inside[1] == 0, k.multiplied) << k.tint << " " << k.preview << " " << inside[1];
+    EXPECT_EQ(inside[3], 255);
+  }
+}
+
 }  // namespace
 }  // namespace qw::render
