@@ -838,3 +838,51 @@ TEST(ComposerCore, VerticalStoriesSetLatinSideways) {
 
 }  // namespace
 }  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+// Odd texts in odd frames: composition ends, lines follow the text, and the
+// overset offset is where the placed text stops.
+TEST(ComposerCore, OddTextsInOddFramesComposeConsistently) {
+  const std::string pieces[] = {"word ",  "\t",        "\n",        "\n\n",           doc::marker_text(0xE002),
+                                "x",      "longerword", "\xE2\x80\xA8", doc::marker_text(0xE004), "  ",
+                                "\xD7\xA9\xD7\x9C", "\xC2\xAD", doc::marker_text(0xE006), "\xE6\x97\xA5\xE6\x9C\xAC"};
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  const Box sizes[] = {{36, 36, 37, 400}, {36, 36, 60, 60}, {36, 36, 300, 50}, {36, 36, 576, 756}};
+  for (int round = 0; round < 24; ++round) {
+    std::string text;
+    const int n = 5 + static_cast<int>(next() % 60);
+    for (int i = 0; i < n; ++i) text += pieces[next() % std::size(pieces)];
+    Doc doc(2);
+    const Box& box = sizes[round % std::size(sizes)];
+    const std::uint64_t a = doc.frame(0, box, 1 + round % 3);
+    const std::uint64_t b = doc.frame(1, box);
+    doc.story(1, text, {a, b});
+    ComposedStory c = doc.compose(1);
+    std::uint64_t at = 0;
+    for (const ComposedFrame& f : c.frames) {
+      for (const ComposedLine& l : f.lines) {
+        EXPECT_GE(l.start, at) << round;
+        EXPECT_LE(l.end, text.size());
+        at = std::max(at, l.end);
+      }
+      EXPECT_LE(f.text_start, f.text_end);
+    }
+    if (c.overset) {
+      // Inside a paragraph, or at the start of the next one.
+      EXPECT_TRUE(*c.overset == at || (at > 0 && *c.overset == at + 1)) << round << " " << *c.overset << " " << at;
+      EXPECT_LE(*c.overset, text.size());
+    } else {
+      EXPECT_EQ(at, text.size()) << round;
+    }
+    EXPECT_EQ(c, doc.compose(1)) << round;
+  }
+}
+
+}  // namespace
+}  // namespace qw::compose
