@@ -886,3 +886,38 @@ TEST(ComposerCore, OddTextsInOddFramesComposeConsistently) {
 
 }  // namespace
 }  // namespace qw::compose
+
+#include "qw/fonts/glyphs.hpp"
+
+namespace qw::compose {
+namespace {
+
+TEST(ComposerCore, JustifiedArabicTakesKashidas) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 436, 756});
+  doc::ParaFormat format;
+  format.para.align = doc::Align::kFullyJustified;
+  format.para.direction = doc::TextDirection::kRightToLeft;
+  format.chars.font_family = std::string("Noto Naskh Arabic");
+  format.chars.font_style = std::string("Regular");
+  doc.story(1, "\xD8\xA8\xD8\xB3\xD9\x85 \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85", {f}, format);  // two short words
+  ComposedStory c = doc.compose(1);
+  ASSERT_EQ(c.frames[0].lines.size(), 1u);
+  const ComposedLine& line = c.frames[0].lines[0];
+  ASSERT_FALSE(line.glyphs.empty());
+  const FaceRef face = line.glyphs.front().face;
+  ASSERT_TRUE(face);
+  if (face->family != "Noto Naskh Arabic") GTEST_SKIP() << "no Arabic face installed";
+  const std::uint32_t tatweel = fonts::lookup_glyph_for_char(*face, 0x640);
+  std::size_t kashidas = 0;
+  for (const PlacedGlyph& g : line.glyphs)
+    if (g.glyph_id == tatweel && g.text_length == 0 && g.advance == 0) {
+      ++kashidas;
+      EXPECT_GT(g.scale_x, 0);
+    }
+  EXPECT_GE(kashidas, 1u);
+  EXPECT_LE(kashidas, 2u);  // at most one per word
+}
+
+}  // namespace
+}  // namespace qw::compose
