@@ -63,6 +63,36 @@ TEST(SpreadDraw, PaperShadowsAndItsColour) {
                                   [](const doc::Swatch& s) { return s.name == "[Paper]"; }),
                    d.swatches.end());
   EXPECT_EQ(pixel(draw_spread_picture(d, 0, o), 300, 300), (Px{255, 255, 255, 255})) << "no [Paper]: white";
+
+  // Pages of unequal height get a paper rectangle each: nothing below the
+  // shorter page.
+  doc::Page second = d.spreads.front()->pages.front();
+  second.x = 612;
+  second.height = 612;
+  d.spreads.front().mut().pages.push_back(second);
+  o.page_shadows = false;
+  const images::Pixmap two = draw_spread_picture(d, 0, o);
+  EXPECT_EQ(pixel(two, 700, 600), (Px{255, 255, 255, 255}));
+  EXPECT_EQ(pixel(two, 700, 700), kClear);
+  EXPECT_EQ(pixel(two, 300, 700), (Px{255, 255, 255, 255}));
+}
+
+TEST(SpreadDraw, TransparencyPlatesCannotReproduceIsSoftProofed) {
+  doc::Document d = testing::letter_document();
+  d.settings.blend_space = doc::BlendSpace::kCmyk;
+  doc::ItemRef hue = rect_item(d, 1, {100, 100, 200, 200}, "Red");
+  hue.mut().blend = doc::BlendMode::kHue;
+  d.spreads.front().mut().items.push_back(hue);
+  d.spreads.front().mut().items.push_back(rect_item(d, 2, {300, 300, 400, 400}, "Red"));
+  RenderOptions plain;
+  plain.paper = true;
+  RenderOptions simulated = plain;
+  simulated.cmyk_blend = true;
+  const images::Pixmap a = draw_spread_picture(d, 0, plain);
+  const images::Pixmap b = draw_spread_picture(d, 0, simulated);
+  EXPECT_NE(pixel(a, 350, 350), pixel(b, 350, 350)) << "the page area shows through the CMYK proof";
+  EXPECT_EQ(pixel(b, 350, 350)[3], 255);
+  EXPECT_EQ(pixel(a, 700, 350), pixel(b, 700, 350)) << "outside the pages nothing changes";
 }
 
 TEST(SpreadDraw, ParentItemsOnTheirPages) {
