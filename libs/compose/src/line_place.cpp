@@ -242,7 +242,7 @@ WrapFit place_among_obstacles(std::span<const WrapObstacle> obstacles, Box colum
       fit = wrap_test(obstacles, column, y, m.ascent, m.descent, m.leading, increment, font_size);
     }
   }
-  if (!fit.fits) fit.baseline = std::isnan(y) ? column.y1 : std::max(y, column.y1) + 1;
+  if (!fit.fits) fit.baseline = (std::isnan(y) ? column.y1 : std::max(y, column.y1)) + 1;
   return fit;
 }
 

@@ -257,3 +257,30 @@ TEST(LinePlace, LineMetricsFollowBaselineShift) {
 
 }  // namespace
 }  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+TEST(LinePlace, NoRoomAmongObstaclesFailsTheFitTest) {
+  const std::vector<WrapObstacle> jump = {{0, 0, 500, 500, doc::WrapMode::kJumpToNextColumn}};
+  const Box column{0, 0, 200, 400};
+  LineMetrics m;
+  m.ascent = 8;
+  m.descent = 2;
+  m.leading = 12;
+  const WrapFit fit = place_among_obstacles(jump, column, 20, m, std::nullopt, 10);
+  EXPECT_FALSE(fit.fits);
+  EXPECT_DOUBLE_EQ(fit.baseline, 401);
+  EXPECT_FALSE(line_fits(fit.baseline, column.y1, 0));
+  // A baseline that is no number never fits.
+  EXPECT_FALSE(line_fits(place_among_obstacles(jump, column, std::nan(""), m, std::nullopt, 10).baseline, column.y1, 0));
+  // Beside a box in the middle third the line takes the wider side.
+  const std::vector<WrapObstacle> box = {{60, 0, 120, 100, doc::WrapMode::kBoundingBox}};
+  const WrapFit side = place_among_obstacles(box, column, 20, m, std::nullopt, 10);
+  EXPECT_TRUE(side.fits);
+  EXPECT_DOUBLE_EQ(side.x0, 120);
+  EXPECT_DOUBLE_EQ(side.x1, 200);
+}
+
+}  // namespace
+}  // namespace qw::compose
