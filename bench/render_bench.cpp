@@ -76,6 +76,16 @@ void BM_DrawSpreadPanning(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawSpreadPanning)->Unit(benchmark::kMillisecond);
 
+// The fixed cost of a picture: background, paper and shadows only.
+void BM_DrawEmptySpread(benchmark::State& state) {
+  Scene scene;
+  for (auto& [id, story] : scene.document.stories) story.mut().text.clear();
+  scene.document.stories.clear();
+  const Transform view{2, 0, 0, 2, 100, 50};
+  for (auto _ : state) benchmark::DoNotOptimize(scene.draw(view));
+}
+BENCHMARK(BM_DrawEmptySpread)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -108,13 +109,13 @@ void swap_red_blue(std::uint8_t* row, std::uint32_t pixels) {
 // Draws one tile of `list` onto its slice of `pixels`, which hold RGBA
 // bytes before and after; cairo works on the slice in its own byte order.
 void draw_tile(const DisplayList& list, images::Pixmap& pixels, std::uint32_t x0, std::uint32_t y0,
-               std::uint32_t w, std::uint32_t h) {
+               std::uint32_t w, std::uint32_t h, bool fresh) {
   const std::size_t stride = std::size_t{pixels.width} * 4;
   std::uint8_t* origin = pixels.pixels.data() + y0 * stride + std::size_t{x0} * 4;
-  bool blank = true;
-  for (std::uint32_t y = 0; y < h; ++y) {
+  bool blank = fresh;  // a zeroed picture needs no conversion before drawing
+  for (std::uint32_t y = 0; y < h && !fresh; ++y) {
     std::uint8_t* row = origin + y * stride;
-    for (std::uint32_t i = 0; i < w * 4 && blank; ++i) blank = row[i] == 0;
+    blank = std::all_of(row, row + std::size_t{w} * 4, [](std::uint8_t b) { return b == 0; });
     if (!blank) break;
   }
   if (!blank)
@@ -136,10 +137,7 @@ void draw_tile(const DisplayList& list, images::Pixmap& pixels, std::uint32_t x0
   for (std::uint32_t y = 0; y < h; ++y) swap_red_blue(origin + y * stride, w);
 }
 
-}  // namespace
-
-void rasterize_display_list_into(const DisplayList& list, images::Pixmap& pixels, RasterWorkers& workers) {
-  if (pixels.width == 0 || pixels.height == 0) return;
+void rasterize_tiles(const DisplayList& list, images::Pixmap& pixels, RasterWorkers& workers, bool fresh) {
   pixels.pixels.resize(std::size_t{pixels.width} * pixels.height * 4, 0);
   const std::uint32_t across = (pixels.width + kTileWidth - 1) / kTileWidth;
   const std::uint32_t down = (pixels.height + kTileHeight - 1) / kTileHeight;
@@ -148,8 +146,15 @@ void rasterize_display_list_into(const DisplayList& list, images::Pixmap& pixels
     const std::uint32_t ty = static_cast<std::uint32_t>(i / across);
     const std::uint32_t x0 = tx * kTileWidth, y0 = ty * kTileHeight;
     draw_tile(list, pixels, x0, y0, std::min(kTileWidth, pixels.width - x0),
-              std::min(kTileHeight, pixels.height - y0));
+              std::min(kTileHeight, pixels.height - y0), fresh);
   });
+}
+
+}  // namespace
+
+void rasterize_display_list_into(const DisplayList& list, images::Pixmap& pixels, RasterWorkers& workers) {
+  if (pixels.width == 0 || pixels.height == 0) return;
+  rasterize_tiles(list, pixels, workers, false);
 }
 
 images::Pixmap rasterize_display_list(const DisplayList& list, std::uint32_t width, std::uint32_t height,
@@ -158,7 +163,7 @@ images::Pixmap rasterize_display_list(const DisplayList& list, std::uint32_t wid
   out.width = std::max<std::uint32_t>(width, 1);
   out.height = std::max<std::uint32_t>(height, 1);
   out.pixels.assign(std::size_t{out.width} * out.height * 4, 0);
-  rasterize_display_list_into(list, out, workers);
+  rasterize_tiles(list, out, workers, true);
   return out;
 }
 
