@@ -284,3 +284,23 @@ TEST(LinePlace, NoRoomAmongObstaclesFailsTheFitTest) {
 
 }  // namespace
 }  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+TEST(ParagraphBidi, LevelsOfMixedText) {
+  // "abc " then three Hebrew letters.
+  Shaped s = shape("abc \xD7\xA9\xD7\x9C\xD7\x95");
+  paragraph_bidi_levels(s.chars, s.story.text, doc::TextDirection::kLeftToRight);
+  for (const ShapedChar& c : s.chars) EXPECT_EQ(c.bidi_level, c.text_offset >= 4 ? 1 : 0) << c.text_offset;
+  paragraph_bidi_levels(s.chars, s.story.text, doc::TextDirection::kRightToLeft);
+  for (const ShapedChar& c : s.chars)
+    if (c.text_offset < 3) EXPECT_EQ(c.bidi_level, 2) << c.text_offset;
+  // Plain left-to-right text keeps level 0 without running the algorithm.
+  Shaped plain = shape("plain");
+  paragraph_bidi_levels(plain.chars, plain.story.text, doc::TextDirection::kLeftToRight);
+  for (const ShapedChar& c : plain.chars) EXPECT_EQ(c.bidi_level, 0);
+}
+
+}  // namespace
+}  // namespace qw::compose
