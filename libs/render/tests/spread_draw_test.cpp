@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -219,6 +220,57 @@ TEST(SpreadDraw, TextFramesDrawTheirComposedText) {
   }
   EXPECT_GT(above, 100u);
   EXPECT_EQ(below, 0u) << "no lines set inside the frame";
+}
+
+TEST(SpreadDraw, StoriesAreComposedOncePerRasterisationAndParentPage) {
+  doc::NewDocumentOptions options;
+  options.pages = 3;
+  options.primary_text_frame = true;
+  doc::Document d = doc::new_document(options);
+  ASSERT_EQ(d.stories.size(), 1u);
+  const std::uint64_t threaded = d.stories.begin()->first.value;
+  // A text frame on the two-page parent's first page, with a story of its
+  // own, shown on the left page of spread 1.
+  doc::Story story;
+  story.id = 5000;
+  story.frames = {5001};
+  d.stories[StoryId{5000}] = doc::StoryRef(story);
+  doc::Item frame = doc::new_item(ItemId{5001}, d.layers.front().id, doc::Shape::kRectangle,
+                                  geom::make_rect_path({40, 40}, {200, 200}));
+  frame.content.value = doc::TextFrame{StoryId{5000}, doc::default_text_frame_options()};
+  d.parents.front().mut().items.push_back(doc::ItemRef(frame));
+  // The same parent frame on both pages of spread 1: a one-page parent.
+  d.parents.front().mut().pages.pop_back();
+
+  std::vector<std::pair<std::uint64_t, ParentInstance>> calls;
+  const StoryComposer base = uncached_story_composer();
+  const StoryComposer counting = [&](const doc::Document& doc, StoryId id, const ParentInstance& instance) {
+    calls.emplace_back(id.value, instance);
+    return base(doc, id, instance);
+  };
+  auto r = single_threaded();
+  const RenderTarget target{doc::SpreadRef::doc(1), Transform{}};
+  rasterize_page(*r, d, counting, std::span(&target, 1), 1300, 800, Transform{}, {});
+  std::size_t parent_calls = 0;
+  for (const auto& [id, instance] : calls)
+    if (id == 5000) {
+      ++parent_calls;
+      EXPECT_TRUE(instance.parent);
+    }
+  EXPECT_EQ(parent_calls, 2u) << "once for each page showing the parent frame";
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [&](const auto& c) { return c.first == threaded; }), 1)
+      << "one story threaded through both pages' frames";
+  EXPECT_TRUE(r->stories.empty()) << "the story map lives only within one rasterisation";
+
+  calls.clear();
+  rasterize_page(*r, d, counting, std::span(&target, 1), 1300, 800, Transform{}, {});
+  std::size_t again = 0;
+  for (const auto& c : calls) again += c.first == 5000;
+  EXPECT_EQ(again, 2u);
+  std::set<std::uint64_t> pages;
+  for (const auto& [id, instance] : calls)
+    if (id == 5000) pages.insert(instance.page_index);
+  EXPECT_EQ(pages, (std::set<std::uint64_t>{1, 2}));
 }
 
 }  // namespace
