@@ -96,6 +96,7 @@ class Composer {
   SpanBalanceLimits column_limits_;  // the live lists; every paragraph start takes them again
   SplitBalanceLimits split_limits_;
   std::vector<std::optional<std::uint32_t>> named_numbers_;
+  FaceHandles faces_;
   std::map<std::pair<bool, std::uint64_t>, std::vector<std::string>> variables_;  // values per page
 
   std::vector<ComposedFrame> frames_;
@@ -575,6 +576,7 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
       in.styles = prep_.styles.styles;
       in.fonts = &prep_.fonts;
       in.glyph_fallback = d_.settings.glyph_fallback;
+      in.faces = &faces_;
       ComposedLine line = set_line(in);
 
       // Room for the notes of the column, with this line's own unless it

@@ -90,10 +90,11 @@ const doc::TabStop* right_edge_stop(std::span<const doc::TabStop> stops, double 
   return beyond ? beyond : before;
 }
 
-PlacedGlyph glyph_of(const ShapedChar& c, double x, double advance, double k, double y, bool vertical) {
+PlacedGlyph glyph_of(const ShapedChar& c, double x, double advance, double k, double y, bool vertical,
+                     FaceHandles* faces) {
   PlacedGlyph g;
   if (c.tcy) g.group = TateChuYoko{c.tcy->dx, c.tcy->em, c.font_size};
-  g.face = c.face;
+  g.face = faces ? (*faces)(c.face) : c.face;
   g.x = x + c.x_offset * k;
   g.y = y;
   g.advance = advance;
@@ -153,6 +154,20 @@ void reorder_clusters(std::vector<PlacedGlyph>& glyphs, std::span<const std::uin
 }
 
 }  // namespace
+
+FaceRef FaceHandles::operator()(const FaceRef& face) {
+  if (!face) return face;
+  if (last_ < known_.size() && known_[last_].first == face.get()) return known_[last_].second;
+  for (std::size_t i = 0; i < known_.size(); ++i)
+    if (known_[i].first == face.get()) {
+      last_ = i;
+      return known_[i].second;
+    }
+  owner_->push_back(face);
+  known_.emplace_back(face.get(), FaceRef(owner_, face.get()));
+  last_ = known_.size() - 1;
+  return known_.back().second;
+}
 
 double optical_margin_factor(char32_t c, bool start) {
   switch (c) {
@@ -464,7 +479,7 @@ ComposedLine set_line(const LineSetInput& in) {
         adv = tab_stop_advance(para.tabs, std::span<const ShapedChar>(dc.chars).subspan(i + 1), para.left_indent,
                                para.left_indent - dc.left_trim + run);
       const double pen = rtl_para ? drop_x + dc.width - run - adv : drop_x + run;
-      PlacedGlyph g = glyph_of(c, pen, adv, 1.0, c.y_offset - c.baseline_shift + dc.drop, in.vertical);
+      PlacedGlyph g = glyph_of(c, pen, adv, 1.0, c.y_offset - c.baseline_shift + dc.drop, in.vertical, in.faces);
       g.rtl = rtl_para;
       line.glyphs.push_back(std::move(g));
       run += adv;
@@ -484,7 +499,7 @@ ComposedLine set_line(const LineSetInput& in) {
     const double k = scale[i];
     const double adv = extra[i] + advance[i] * k;
     tab_x[i] = pen;
-    line.glyphs.push_back(glyph_of(c, pen, adv, k, c.y_offset - c.baseline_shift - align_y[i], in.vertical));
+    line.glyphs.push_back(glyph_of(c, pen, adv, k, c.y_offset - c.baseline_shift - align_y[i], in.vertical, in.faces));
     pen += adv;
   }
   line.end_x = pen;
@@ -512,7 +527,7 @@ ComposedLine set_line(const LineSetInput& in) {
       double gx = at;
       for (const LeaderGlyph& p : pieces) {
         PlacedGlyph g;
-        g.face = tab.face;
+        g.face = in.faces ? (*in.faces)(tab.face) : tab.face;
         g.x = gx;
         g.y = tab.y_offset - tab.baseline_shift;
         g.advance = p.advance;
@@ -540,7 +555,7 @@ ComposedLine set_line(const LineSetInput& in) {
     const double gap = kashida[i];
     const double start = tab_x[i] + advance[i] * scale[i];
     PlacedGlyph g;
-    g.face = c.face;
+    g.face = in.faces ? (*in.faces)(c.face) : c.face;
     g.x = start - 0.2;
     g.y = c.y_offset - c.baseline_shift;
     g.advance = 0;
@@ -571,7 +586,7 @@ ComposedLine set_line(const LineSetInput& in) {
     double tx = line.end_x;
     for (std::size_t i = e; i < nx; ++i) {
       const ShapedChar& c = in.chars[i];
-      PlacedGlyph g = glyph_of(c, tx, c.advance, 1.0, c.y_offset - c.baseline_shift, in.vertical);
+      PlacedGlyph g = glyph_of(c, tx, c.advance, 1.0, c.y_offset - c.baseline_shift, in.vertical, in.faces);
       g.drawn = false;
       line.glyphs.push_back(std::move(g));
       tx += c.advance;

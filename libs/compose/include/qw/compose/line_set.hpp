@@ -4,6 +4,9 @@
 // alignment, kashidas, glyph emission, right-to-left reordering, warichu
 // and ruby, and the ComposedLine record with its word-spacing rating.
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 #include <optional>
 #include <span>
 
@@ -15,6 +18,20 @@
 #include "qw/fonts/font_database.hpp"
 
 namespace qw::compose {
+
+// The composition's own handles of the faces its glyphs use: every glyph of
+// one composition shares one reference count, which keeps the faces alive,
+// instead of counting on the face's own, which every thread composing with
+// the same face would contend for.
+class FaceHandles {
+ public:
+  FaceRef operator()(const FaceRef& face);
+
+ private:
+  std::shared_ptr<std::vector<FaceRef>> owner_ = std::make_shared<std::vector<FaceRef>>();
+  std::vector<std::pair<const fonts::FontFace*, FaceRef>> known_;
+  std::size_t last_ = 0;
+};
 
 struct LineSetInput {
   std::span<const ShapedChar> chars;  // the paragraph's characters
@@ -38,6 +55,7 @@ struct LineSetInput {
   std::span<const GlyphStyle> styles;
   const fonts::FontResolver* fonts = nullptr;
   bool glyph_fallback = true;
+  FaceHandles* faces = nullptr;  // none: the glyphs take the characters' handles
 };
 
 ComposedLine set_line(const LineSetInput& input);
