@@ -388,6 +388,44 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
     if (table != story_.tables.end()) return compose_table_paragraph(p, *table->second, resolved, before);
   }
 
+  advance(before, p);
+  if (flags_[p].start_in_next_column) {
+    if (spans)
+      new_frame(st_.frame + 1, p);
+    else if (st_.split_region)
+      move_on_when_full(p, false);
+    else
+      next_column(p);
+  }
+  advance(static_cast<BreakKind>(resolved.para.start_paragraph), p);
+  open_regions(p, shape);
+
+  // Balancing of the row of columns above a spanning paragraph.
+  if (spans && st_.frame < frames_.size()) {
+    const std::vector<ComposedLine>& lines = frames_[st_.frame].lines;
+    double bottom = -std::numeric_limits<double>::infinity();
+    for (std::size_t i = std::min(st_.row_start.frame_lines, lines.size()); i < lines.size(); ++i)
+      bottom = std::max(bottom, lines[i].baseline + lines[i].descent);
+    if (std::isfinite(bottom)) {
+      SpanArrival arrival;
+      arrival.frame = st_.frame;
+      arrival.row_start = st_.row_start.paragraph;
+      arrival.spanning_paragraph = p;
+      arrival.bottom = bottom;
+      const std::vector<Box>& cols = frames_[st_.frame].columns;
+      arrival.row_top = st_.span_region ? st_.span_region->baseline + st_.span_region->descent
+                                        : (cols.empty() ? 0.0 : cols.front().y0);
+      arrival.frame_columns = cols.size();
+      const BalanceOutcome o = balance_at_spanning_paragraph(arrival, balance_, column_limits_);
+      if (o.rollback) {
+        rollback(o.paragraph);
+        return o.paragraph;
+      }
+    }
+  }
+
+  // The paragraph is prepared where it now starts, so that page numbers,
+  // variables and note numbers are those of its page.
   ParagraphPlace place;
   place.index = p;
   place.start = start;
@@ -421,42 +459,6 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
   }
   PreparedParagraph prepared = prepare_paragraph(prep_, place, std::move(resolved), st_.list_counter);
   const doc::ParaProps& para = prepared.attrs.para;
-
-  advance(before, p);
-  if (flags_[p].start_in_next_column) {
-    if (spans)
-      new_frame(st_.frame + 1, p);
-    else if (st_.split_region)
-      move_on_when_full(p, false);
-    else
-      next_column(p);
-  }
-  advance(static_cast<BreakKind>(para.start_paragraph), p);
-  open_regions(p, shape);
-
-  // Balancing of the row of columns above a spanning paragraph.
-  if (spans && st_.frame < frames_.size()) {
-    const std::vector<ComposedLine>& lines = frames_[st_.frame].lines;
-    double bottom = -std::numeric_limits<double>::infinity();
-    for (std::size_t i = std::min(st_.row_start.frame_lines, lines.size()); i < lines.size(); ++i)
-      bottom = std::max(bottom, lines[i].baseline + lines[i].descent);
-    if (std::isfinite(bottom)) {
-      SpanArrival arrival;
-      arrival.frame = st_.frame;
-      arrival.row_start = st_.row_start.paragraph;
-      arrival.spanning_paragraph = p;
-      arrival.bottom = bottom;
-      const std::vector<Box>& cols = frames_[st_.frame].columns;
-      arrival.row_top = st_.span_region ? st_.span_region->baseline + st_.span_region->descent
-                                        : (cols.empty() ? 0.0 : cols.front().y0);
-      arrival.frame_columns = cols.size();
-      const BalanceOutcome o = balance_at_spanning_paragraph(arrival, balance_, column_limits_);
-      if (o.rollback) {
-        rollback(o.paragraph);
-        return o.paragraph;
-      }
-    }
-  }
 
   // A spanning paragraph starts a row of its own: the limits of the row
   // above do not hold it.

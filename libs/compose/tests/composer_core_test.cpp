@@ -921,3 +921,24 @@ TEST(ComposerCore, JustifiedArabicTakesKashidas) {
 
 }  // namespace
 }  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+TEST(ComposerCore, PageNumbersAfterAPageBreakAreThoseOfTheNewPage) {
+  Doc doc(2);
+  const std::uint64_t a = doc.frame(0, {36, 36, 576, 300});
+  const std::uint64_t b = doc.frame(1, {36, 36, 576, 300});
+  doc.story(1, "One" + doc::marker_text(0xE004) + "\n" + doc::marker_text(0xE000), {a, b});
+  ComposedStory c = doc.compose(1);
+  ASSERT_EQ(c.frames[1].lines.size(), 1u);
+  const ComposedLine& line = c.frames[1].lines[0];
+  std::vector<std::uint32_t> shown;
+  for (const PlacedGlyph& g : line.glyphs)
+    if (g.drawn) shown.push_back(g.glyph_id);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], fonts::lookup_glyph_for_char(*line.glyphs.front().face, U'2'));
+}
+
+}  // namespace
+}  // namespace qw::compose
