@@ -255,7 +255,7 @@ ComposedLine set_line(const LineSetInput& in) {
   const std::size_t e = std::clamp<std::size_t>(lb.end, b, n_all);
   const std::size_t nx = std::clamp<std::size_t>(lb.next, e, n_all);
 
-  // 1. Indents and measure.
+  // Indents and measure.
   double left = 0, right = para.right_indent;
   if (in.drop_cap && in.drop_cap_active) {
     const double d = in.drop_cap->width - in.drop_cap->left_trim;
@@ -267,7 +267,7 @@ ComposedLine set_line(const LineSetInput& in) {
   const double line_start = in.x0 + left;
   double measure = (in.x1 - right) - line_start;
 
-  // 2. The line's characters, with a generated hyphen.
+  // The line's characters, with a generated hyphen.
   // The paragraph's records are used in place; only a hyphenated line
   // needs a copy to append its hyphen to.
   std::span<const ShapedChar> chars = in.chars.subspan(b, e - b);
@@ -281,14 +281,14 @@ ComposedLine set_line(const LineSetInput& in) {
   std::vector<double> extra(n, 0.0), scale(n, 1.0), advance(n, 0.0);
   for (std::size_t i = 0; i < n; ++i) advance[i] = chars[i].advance;
 
-  // 3. Character alignment.
+  // Character alignment.
   std::vector<double> align_y(n, 0.0);
   if (n > 0) {
     const ShapedChar& ref = chars[reference_char_index(chars)];
     for (std::size_t i = 0; i < n; ++i) align_y[i] = character_alignment_offset(chars[i], ref);
   }
 
-  // 4. Tabs.
+  // Tabs.
   struct Leader {
     std::size_t index;
     std::string text;
@@ -325,7 +325,7 @@ ComposedLine set_line(const LineSetInput& in) {
   double natural = 0;
   for (double a : advance) natural += a;
 
-  // 5. Hanging punctuation.
+  // Hanging punctuation.
   double left_hang = 0;
   if (!has_tab && n > 0) {
     std::optional<std::size_t> first_vis, last_vis;
@@ -349,7 +349,7 @@ ComposedLine set_line(const LineSetInput& in) {
     measure += left_hang + std::max(right_hang, breaker_hang);
   }
 
-  // 6, 7. Slack and the justification decision.
+  // Slack and the justification decision.
   double slack = measure - natural;
   bool final_line = in.last_line;
   for (std::size_t i = nx; i-- > b;) {
@@ -361,7 +361,7 @@ ComposedLine set_line(const LineSetInput& in) {
   const bool justified = justified_alignment && !tabs_block_justification &&
                          (!final_line || para.align == doc::Align::kFullyJustified);
 
-  // 8. Spacing.
+  // Spacing.
   const std::size_t skip = std::min(after_last_tab, n);
   std::span<const ShapedChar> tail = chars.subspan(skip);
   std::span<double> tail_extra = std::span<double>(extra).subspan(skip);
@@ -466,7 +466,7 @@ ComposedLine set_line(const LineSetInput& in) {
   line.first_line = in.first_line;
   line.last_line = in.last_line;
 
-  // 16. The drop cap's glyphs come first.
+  // The drop cap's glyphs come first.
   if (in.first_line && in.drop_cap) {
     const DropCapSetup& dc = *in.drop_cap;
     const double drop_x = rtl_para ? in.x1 - para.right_indent - dc.width
@@ -490,7 +490,7 @@ ComposedLine set_line(const LineSetInput& in) {
                                 in.baseline + dc.drop};
   }
 
-  // 9. Glyph emission.
+  // Glyph emission.
   const std::size_t first_glyph = line.glyphs.size();
   double pen = line_start - left_hang + offset;
   std::vector<double> tab_x(n, 0.0);
@@ -504,7 +504,7 @@ ComposedLine set_line(const LineSetInput& in) {
   }
   line.end_x = pen;
 
-  // 11. Right-to-left order.
+  // Right-to-left order.
   bool any_odd = false;
   std::vector<std::uint8_t> levels(n, 0);
   for (std::size_t i = 0; i < n; ++i) {
@@ -513,7 +513,7 @@ ComposedLine set_line(const LineSetInput& in) {
   }
   if (any_odd) reorder_clusters(line.glyphs, levels, first_glyph, n, line_start - left_hang + offset);
 
-  // 10. Tab leaders.
+  // Tab leaders.
   for (const Leader& l : leaders) {
     const ShapedChar& tab = chars[l.index];
     const std::vector<LeaderGlyph> pieces = leader_glyphs(l.text, tab);
@@ -568,7 +568,7 @@ ComposedLine set_line(const LineSetInput& in) {
     line.glyphs.push_back(std::move(g));
   }
 
-  // 12. Warichu and ruby.
+  // Warichu and ruby.
   bool warichu = false, ruby = false;
   for (const PlacedGlyph& g : line.glyphs) {
     if (g.style >= in.styles.size()) continue;
@@ -579,7 +579,7 @@ ComposedLine set_line(const LineSetInput& in) {
   if (warichu) line.end_x += layout_warichu(in.styles, line.glyphs);
   if (ruby && in.fonts) add_ruby_and_kenten(*in.fonts, in.styles, line.glyphs, in.glyph_fallback);
 
-  // 13. Trailing spaces, not drawn, after the set text.
+  // Trailing spaces, not drawn, after the set text.
   bool rtl_glyph = false;
   for (const PlacedGlyph& g : line.glyphs) rtl_glyph = rtl_glyph || g.rtl;
   if (!rtl_para && !rtl_glyph) {
@@ -593,7 +593,7 @@ ComposedLine set_line(const LineSetInput& in) {
     }
   }
 
-  // 14, 15. Word spacing and its rating.
+  // Word spacing and its rating.
   double sum = 0;
   std::size_t count = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -606,7 +606,7 @@ ComposedLine set_line(const LineSetInput& in) {
   line.word_spacing = count ? sum / double(count) : 1.0;
   line.hj_level = hj_level(line.word_spacing, para.word_space_min, para.word_space_max);
 
-  // 17. The text range.
+  // The text range.
   line.start = in.first_line ? in.paragraph_start : (b < n_all ? in.chars[b].text_offset : in.paragraph_end);
   line.end = nx < n_all ? in.chars[nx].text_offset : in.paragraph_end;
   if (in.last_line) line.end = in.paragraph_end;
