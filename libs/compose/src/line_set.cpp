@@ -24,7 +24,8 @@ namespace {
 constexpr char32_t kTab = U'\t';
 constexpr char32_t kRightIndentTab = 0xE006;
 
-// Characters that take space but no ink.
+// Whether a character is painted: tabs, line ends, soft hyphens and the
+// break markers take space but no ink.
 bool is_drawn(char32_t c) {
   switch (c) {
     case 0x09:
