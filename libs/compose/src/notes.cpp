@@ -12,6 +12,7 @@
 #include "qw/compose/compose.hpp"
 #include "qw/compose/composer_core.hpp"
 #include "qw/compose/shape_run.hpp"
+#include "qw/compose/text_variable_values.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/endnotes.hpp"
 #include "qw/doc/lookup.hpp"
@@ -398,26 +399,13 @@ std::optional<OffsetPage> locate_offset_page(const doc::Document& d, const Compo
   return OffsetPage{page, tenths(on_spread.y), tenths(on_spread.x - spread.pages[*in_spread].x)};
 }
 
-namespace {
-
-bool has_running_header_variable(const doc::Document& d, const doc::Story& story) {
-  for (std::size_t i = 0; i < d.text_variables.size() && i < 256; ++i) {
-    if (!std::holds_alternative<doc::RunningHeaderVar>(d.text_variables[i].kind)) continue;
-    const char32_t marker = 0xE100 + static_cast<char32_t>(i);
-    if (doc::find_marker_in(story.text, marker, 0, story.text.size())) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 Rc<AnchorPageMap> build_anchor_page_map(const doc::Document& d, const ComposeStoryFn& compose) {
   AnchorPageMap map;
   for (const auto& [id, ref] : d.stories) {
     const doc::Story& story = *ref;
     if (story.anchors.empty()) continue;
     Rc<ComposedStory> composed;
-    if (has_running_header_variable(d, story))
+    if (story_uses_running_header(d, story))
       composed = std::make_shared<const ComposedStory>(compose_story(d, id, ComposeOptions{}));
     else if (compose)
       composed = compose(id);
