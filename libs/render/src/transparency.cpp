@@ -77,7 +77,7 @@ bool item_transparency_scan(const doc::Document& doc, const doc::Item& item,
 
 TransparencyClass spread_transparency_class(const doc::Document& doc, doc::SpreadRef ref,
                                             const RenderOptions& options) {
-  if (!options.cmyk_blend || options.separation ||
+  if (!options.cmyk_blend || options.plate_mode ||
       doc.settings.blend_space != doc::BlendSpace::kCmyk)
     return TransparencyClass::kNoTransparency;
   const auto& list = doc::spread_list(doc, ref.kind);

@@ -63,7 +63,7 @@ TEST(RenderMemo, AnyDifferenceDrawsAgain) {
   const Case cases[] = {
       {"an option flag", [](Request& r) { r.options.output = true; }},
       {"an excluded item", [](Request& r) { r.options.excluded.push_back(ItemId{4}); }},
-      {"the separation shown", [](Request& r) { r.options.separation = 0; }},
+      {"the separation shown", [](Request& r) { r.options.plate_mode = true; }},
       {"the thread count", [](Request& r) { r.threads = 4; }},
       {"one number of the view", [](Request& r) { r.view.f = 0.5; }},
       {"a NaN in the view", [](Request& r) { r.view.e = std::nan(""); }},

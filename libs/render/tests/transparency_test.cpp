@@ -109,7 +109,8 @@ TEST(Transparency, RequestAndDocumentGateTheCmykPath) {
   EXPECT_EQ(spread_transparency_class(d, ref, cmyk_render()), TC::kCompositeInCmyk);
   EXPECT_EQ(spread_transparency_class(d, ref, RenderOptions{}), TC::kNoTransparency);
   RenderOptions separation = cmyk_render();
-  separation.separation = 2;
+  separation.plate_mode = true;
+  separation.plate = 2;
   EXPECT_EQ(spread_transparency_class(d, ref, separation), TC::kNoTransparency);
   RenderOptions excluded = cmyk_render();
   excluded.excluded = {ItemId{1}};

@@ -17,8 +17,9 @@ struct RenderOptions {
   // Text whose ascent covers fewer device pixels than this is drawn as grey
   // bars; 0 or less never greeks.
   double greeking = 0;
-  // Every colour drawn as one separation plate: 0 cyan, 1 magenta, 2 yellow,
-  // 3 or more black, 4 the composite of cyan, magenta and yellow.
+  // One ink separation previewed: every colour drawn as that plate, 0 cyan,
+  // 1 magenta, 2 yellow, 3 or more black, 4 the composite of cyan, magenta
+  // and yellow.
   bool plate_mode = false;
   std::uint8_t plate = 0;
   // RGBA under everything; none leaves the picture transparent.
@@ -39,8 +40,6 @@ struct RenderOptions {
   bool show_tag_markers = false;
   bool rich_black = false;  // 100 % K shown as pure black
   bool overprint_preview = false;
-  // The ink whose separation is previewed, when one is.
-  std::optional<std::uint8_t> separation;
   // Composite transparency in the document's CMYK blend space.
   bool cmyk_blend = false;
   DisplayQuality quality = DisplayQuality::kHigh;
