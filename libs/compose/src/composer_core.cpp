@@ -597,7 +597,9 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
       }
       if (!line_fits(y, col.y1, note_room)) break;
       if (!st_.split_region && flags_[p].break_after_lines &&
-          st_.line_in_paragraph == *flags_[p].break_after_lines && st_.line_in_paragraph > st_.forced_line_count) {
+          st_.line_in_paragraph == *flags_[p].break_after_lines && placed_here > 0) {
+        // Only a column that already holds lines of the paragraph is left
+        // early; the next column takes the rest.
         refused_by_break_after = true;
         break;
       }

@@ -110,6 +110,31 @@ TEST(KeepsInComposition, KeepLinesTogether) {
   }
 }
 
+TEST(KeepsInComposition, EarlierBreakContinuesInTheNextColumn) {
+  KeepStory ks;
+  const std::size_t cap = column_capacity(ks);
+  // Four lines of room, five lines of text: keeping two lines at the foot
+  // of the paragraph breaks it one line earlier, and the rest follows in
+  // the next column instead of being refused there as well.
+  doc::Story last = story_of(cap - 4, {5});
+  last.paras.back().para.keep_lines_together = true;
+  last.paras.back().para.keep_first = 2u;
+  last.paras.back().para.keep_last = 2u;
+  const ComposedStory out = ks.compose(last);
+  EXPECT_EQ(columns_of(out, cap - 4), (std::vector<std::uint32_t>{0, 0, 0, 1, 1}));
+  EXPECT_FALSE(out.overset);
+  EXPECT_FALSE(any_violation(out));
+
+  // A paragraph that gives up its last line to keep with the next one.
+  doc::Story with_next = story_of(cap - 3, {3, 2});
+  with_next.paras[cap - 3].para.keep_with_next = 1u;
+  with_next.paras[cap - 2].para.keep_lines_together = true;
+  with_next.paras[cap - 2].para.keep_all_lines = true;
+  const ComposedStory out2 = ks.compose(with_next);
+  EXPECT_FALSE(out2.overset);
+  EXPECT_EQ(columns_of(out2, cap - 2), (std::vector<std::uint32_t>{1, 1}));
+}
+
 TEST(KeepsInComposition, HeadingKeepsWithTheNextParagraph) {
   KeepStory ks;
   const std::size_t cap = column_capacity(ks);
