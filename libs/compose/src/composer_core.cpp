@@ -308,6 +308,8 @@ std::optional<std::size_t> Composer::compose_table_paragraph(std::size_t p, cons
   pos.last_baseline = st_.last_baseline;
   pos.last_descent = st_.last_descent;
   pos.pending_space = st_.pending_space;
+  if (st_.span_region && !st_.has_content)
+    pos.start_y = st_.span_region->baseline + st_.span_region->descent;
   ColumnLimitFn limit;
   if (notes_.active)
     limit = [this](std::size_t frame, std::size_t column) -> std::optional<double> {
