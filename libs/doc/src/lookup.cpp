@@ -54,6 +54,12 @@ Spread* spread_mut(Document& doc, SpreadRef ref) {
   return &list[ref.index].mut();
 }
 
+const Spread* spread_by_ref(const Document& doc, SpreadRef ref) {
+  const auto& list = spread_list(doc, ref.kind);
+  if (ref.index >= list.size()) return nullptr;
+  return &*list[ref.index];
+}
+
 const Story* story_by_id(const Document& doc, StoryId id) {
   auto it = doc.stories.find(id);
   return it == doc.stories.end() ? nullptr : &*it->second;

@@ -9,6 +9,8 @@
 
 #include "qw/base/log.hpp"
 #include "qw/compose/compose.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/render/render_memo.hpp"
 #include "qw/color/proof.hpp"
 #include "qw/images/placed.hpp"
@@ -34,23 +36,6 @@ std::uint32_t clamp_side(std::uint32_t v) {
   return std::min(v, kMaxRenderSide);
 }
 
-const doc::Spread* spread_of(const doc::Document& document, doc::SpreadRef ref) {
-  const auto& list = ref.kind == doc::SpreadRef::Kind::kDoc ? document.spreads : document.parents;
-  if (ref.index >= list.size()) return nullptr;
-  return &*list[ref.index];
-}
-
-Box page_area(const doc::Spread& spread) {
-  if (spread.pages.empty()) return {};
-  Box b{spread.pages.front().x, 0, spread.pages.front().x + spread.pages.front().width, 0};
-  for (const doc::Page& p : spread.pages) {
-    b.x0 = std::min(b.x0, p.x);
-    b.x1 = std::max(b.x1, p.x + p.width);
-    b.y1 = std::max(b.y1, p.height);
-  }
-  return b;
-}
-
 bool overlaps(const Box& a, const Box& b) {
   return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
 }
@@ -62,11 +47,11 @@ void soft_proof_spreads(const doc::Document& document, std::span<const RenderTar
   color::ProofSetup proof;
   proof.target.value = color::ProofTarget::WorkingCmyk{};
   for (const RenderTarget& target : targets) {
-    const doc::Spread* spread = spread_of(document, target.spread);
+    const doc::Spread* spread = doc::spread_by_ref(document, target.spread);
     if (spread == nullptr ||
         spread_transparency_class(document, target.spread, options) != TransparencyClass::kCannotComposite)
       continue;
-    const Box px = page_area(*spread).transformed(target.placement.then(transform));
+    const Box px = doc::spread_pages_bounds(*spread).transformed(target.placement.then(transform));
     if (!std::isfinite(px.x0) || !std::isfinite(px.y0) || !std::isfinite(px.x1) || !std::isfinite(px.y1)) continue;
     const auto clampi = [](double v, std::uint32_t hi) {
       return static_cast<std::uint32_t>(std::clamp(v, 0.0, static_cast<double>(hi)));
@@ -182,12 +167,12 @@ images::Pixmap rasterize_page(PageRenderer& renderer, const doc::Document& docum
   if (inverse) {
     const Box visible = image.transformed(*inverse);
     for (const RenderTarget& target : targets) {
-      const doc::Spread* spread = spread_of(document, target.spread);
+      const doc::Spread* spread = doc::spread_by_ref(document, target.spread);
       if (spread == nullptr) continue;
       const std::optional<Transform> unplace = target.placement.invert();
       if (!unplace) continue;
       const Box in_spread = visible.transformed(*unplace);
-      if (!overlaps(in_spread, page_area(*spread).expanded(kPasteboardReach))) continue;
+      if (!overlaps(in_spread, doc::spread_pages_bounds(*spread).expanded(kPasteboardReach))) continue;
       PageDrawParams params;
       params.paint = make_paint_params(document, options, target.placement.then(transform),
                                        static_cast<int>(width), static_cast<int>(height));

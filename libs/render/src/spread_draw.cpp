@@ -15,23 +15,6 @@
 namespace qw::render {
 namespace {
 
-const doc::Spread* spread_of(const doc::Document& document, doc::SpreadRef ref) {
-  const auto& list = doc::spread_list(document, ref.kind);
-  if (ref.index >= list.size()) return nullptr;
-  return &*list[ref.index];
-}
-
-Box page_area(const doc::Spread& spread) {
-  if (spread.pages.empty()) return {};
-  Box b{spread.pages.front().x, 0, spread.pages.front().x + spread.pages.front().width, 0};
-  for (const doc::Page& p : spread.pages) {
-    b.x0 = std::min(b.x0, p.x);
-    b.x1 = std::max(b.x1, p.x + p.width);
-    b.y1 = std::max(b.y1, p.height);
-  }
-  return b;
-}
-
 const doc::Layer* layer_of(const doc::Document& document, LayerId id) {
   for (const doc::Layer& l : document.layers)
     if (l.id == id) return &l;
@@ -89,7 +72,7 @@ void draw_paper(const PageDrawParams& params, DisplayList& list, const doc::Spre
   for (std::size_t i = 1; i < spread.pages.size() && equal_heights; ++i)
     equal_heights = spread.pages[i].height == spread.pages[i - 1].height;
   if (equal_heights) {
-    list.fill_rect(page_area(spread), params.paint.page_to_device, paint);
+    list.fill_rect(doc::spread_pages_bounds(spread), params.paint.page_to_device, paint);
     return;
   }
   for (const doc::Page& p : spread.pages) list.fill_rect({p.x, 0, p.x + p.width, p.height}, params.paint.page_to_device, paint);
@@ -321,7 +304,7 @@ void cmyk_composition(PageRenderer& renderer, DisplayList& list, const PageDrawP
 }  // namespace
 
 void draw_spread(PageRenderer& renderer, DisplayList& list, const PageDrawParams& params, doc::SpreadRef ref) {
-  const doc::Spread* spread = spread_of(params.document(), ref);
+  const doc::Spread* spread = doc::spread_by_ref(params.document(), ref);
   if (spread == nullptr) return;
   if (params.options().paper) draw_paper(params, list, *spread);
   if (spread_transparency_class(params.document(), ref, params.options()) == TransparencyClass::kCompositeInCmyk) {
@@ -340,7 +323,7 @@ images::Pixmap render_plate(PageRenderer& renderer, const PageDrawParams& params
   plate_params.paint.picture_width = static_cast<int>(width);
   plate_params.paint.picture_height = static_cast<int>(height);
   DisplayList plate_list;
-  if (const doc::Spread* spread = spread_of(params.document(), ref))
+  if (const doc::Spread* spread = doc::spread_by_ref(params.document(), ref))
     layered_drawing(renderer, plate_list, plate_params, ref, *spread);
   while (plate_list.open_layers() > 0) plate_list.pop_layer();
   return rasterize_display_list(plate_list, width, height, renderer.workers());

@@ -80,9 +80,9 @@ TransparencyClass spread_transparency_class(const doc::Document& doc, doc::Sprea
   if (!options.cmyk_blend || options.plate_mode ||
       doc.settings.blend_space != doc::BlendSpace::kCmyk)
     return TransparencyClass::kNoTransparency;
-  const auto& list = doc::spread_list(doc, ref.kind);
-  if (ref.index >= list.size()) return TransparencyClass::kNoTransparency;
-  const doc::Spread& spread = *list[ref.index];
+  const doc::Spread* found = doc::spread_by_ref(doc, ref);
+  if (!found) return TransparencyClass::kNoTransparency;
+  const doc::Spread& spread = *found;
 
   bool flag = false;
   for (const doc::ItemRef& item : spread.items)

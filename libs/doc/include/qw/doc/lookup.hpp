@@ -27,6 +27,8 @@ std::vector<SpreadHandle>& spread_list(Document& doc, SpreadRef::Kind kind);
 const std::vector<SpreadHandle>& spread_list(const Document& doc, SpreadRef::Kind kind);
 // Nothing when the index lies outside its list (and nothing changes).
 Spread* spread_mut(Document& doc, SpreadRef ref);
+// The spread a SpreadRef names; nothing when the index lies outside its list.
+const Spread* spread_by_ref(const Document& doc, SpreadRef ref);
 const Story* story_by_id(const Document& doc, StoryId id);
 StoryRef* story_ref_by_id(Document& doc, StoryId id);
 Story* story_by_id_mut(Document& doc, StoryId id);
