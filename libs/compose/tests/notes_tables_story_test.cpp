@@ -7,41 +7,20 @@
 #include "qw/compose/compose.hpp"
 #include "qw/compose/notes.hpp"
 #include "qw/compose/table_compose.hpp"
-#include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_markers.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/table_model.hpp"
 #include "qw/engine/describe.hpp"
-#include "qw/geom/shapes.hpp"
+#include "story_pages.hpp"
 
 namespace qw::compose {
 namespace {
 
-struct Page {
-  doc::Document d;
-  std::uint64_t next = 9000;
-
-  Page() {
-    doc::NewDocumentOptions o;
-    o.pages = 2;
-    o.facing_pages = false;
-    d = doc::new_document(o);
-  }
-
-  std::uint64_t frame(std::size_t spread, Box b, std::uint32_t columns = 1) {
-    doc::Item it = doc::new_item(ItemId(++next), d.layers.front().id, doc::Shape::kRectangle,
-                                 geom::make_rect_path({b.x0, b.y0}, {b.x1, b.y1}));
-    doc::TextFrame tf;
-    tf.options = doc::default_text_frame_options();
-    tf.options.columns = columns;
-    it.content.value = tf;
-    d.spreads.at(spread).mut().items.push_back(doc::ItemRef(std::move(it)));
-    return next;
-  }
-
-  void add(doc::Story s) { d.stories[StoryId(s.id)] = doc::StoryRef(std::move(s)); }
+// Two single-sided Letter pages.
+struct Page : StoryPages {
+  Page() : StoryPages(2) {}
 };
 
 TEST(NotesInStories, NotesSitAtTheColumnFootBelowTheText) {
