@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "fixtures.hpp"
+#include "pdf_fixture.hpp"
 #include "qw/images/decode.hpp"
 
 namespace qw::images {
@@ -30,21 +31,7 @@ std::string layered_pdf(const std::vector<std::string>& groups, const std::strin
       "/Contents 4 0 R >>",
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
   for (const auto& g : groups) objects.push_back(g);
-  std::string pdf = "%PDF-1.6\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t off : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
+  const std::string pdf = pdf_file(objects);
   return pdf;
 }
 

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "fixtures.hpp"
+#include "pdf_fixture.hpp"
 #include "qw/images/decode.hpp"
 #include "qw/images/placed.hpp"
 
@@ -29,21 +30,7 @@ ByteVec make_pdf(const std::vector<std::string>& pages, const std::string& conte
                       " >> /Contents " + std::to_string(4 + 2 * i) + " 0 R >>");
     objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
   }
-  std::string pdf = "%PDF-1.6\n%\xe2\xe3\xcf\xd3\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t off : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
+  const std::string pdf = pdf_file(objects, "%PDF-1.6\n%\xe2\xe3\xcf\xd3\n");
   return bytes_of(pdf);
 }
 

@@ -4,11 +4,14 @@
 
 #include <cstdio>
 
+#include "../../images/tests/pdf_fixture.hpp"
 #include "paint_fixture.hpp"
 #include "qw/images/placed.hpp"
 
 namespace qw::render {
 namespace {
+
+using images::testing::pdf_file;
 
 using testing::Canvas;
 using testing::Rgba;
@@ -128,21 +131,7 @@ doc::AssetBytes layered_pdf() {
       "/Contents 4 0 R >>",
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
       "<< /Type /OCG /Name (Red) >>"};
-  std::string pdf = "%PDF-1.6\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t off : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  const std::string pdf = pdf_file(objects);
   return doc::AssetBytes(std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
 }
 
