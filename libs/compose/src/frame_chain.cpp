@@ -238,4 +238,18 @@ ComposedStory compose_story(const doc::Document& d, StoryId story_id, const Comp
   return compose_into_slots(d, *story, slots, options, fonts::font_database());
 }
 
+FrameSlot hosted_slot(const FrameSlot& host, double width, double height) {
+  FrameSlot slot;
+  slot.options = doc::default_text_frame_options();
+  slot.on_document_spread = host.on_document_spread;
+  slot.page_index = host.page_index;
+  slot.page_number = host.page_number;
+  slot.section_marker = host.section_marker;
+  slot.left_page = host.left_page;
+  slot.frame_id = host.frame_id;
+  slot.content_min = {0, 0};
+  slot.content_max = {width, height};
+  return slot;
+}
+
 }  // namespace qw::compose

@@ -164,18 +164,9 @@ ComposedNote compose_note_body(NoteContext& c, const doc::Document& d, std::size
   if (auto it = c.bodies.find(key); it != c.bodies.end()) return it->second;
   if (note >= c.notes.size()) return {};
 
-  FrameSlot slot;
-  slot.options = doc::default_text_frame_options();
+  FrameSlot slot = hosted_slot(host, width, kBodyHeight);
   slot.options.first_baseline = o.first_baseline;
   slot.options.first_baseline_min = o.first_baseline_min;
-  slot.on_document_spread = host.on_document_spread;
-  slot.page_index = host.page_index;
-  slot.page_number = host.page_number;
-  slot.section_marker = host.section_marker;
-  slot.left_page = host.left_page;
-  slot.frame_id = host.frame_id;
-  slot.content_min = {0, 0};
-  slot.content_max = {width, kBodyHeight};
 
   ComposeOptions body_options = options;
   body_options.prefix_text = prefix;

@@ -442,16 +442,7 @@ bool compose_table_in_story(const doc::Document& d, const doc::Table& table, std
       for (std::size_t k = c; k < c + composed.col_span; ++k) width += t.widths[k];
       width = std::max(width - cell.insets.left - cell.insets.right, 1.0);
 
-      FrameSlot slot;
-      slot.options = doc::default_text_frame_options();
-      slot.on_document_spread = host.on_document_spread;
-      slot.page_index = host.page_index;
-      slot.page_number = host.page_number;
-      slot.section_marker = host.section_marker;
-      slot.left_page = host.left_page;
-      slot.frame_id = host.frame_id;
-      slot.content_min = {0, 0};
-      slot.content_max = {width, kCellHeight};
+      const FrameSlot slot = hosted_slot(host, width, kCellHeight);
       ComposedStory text = compose_into_slots(d, cell.text, std::span<const FrameSlot>(&slot, 1), cell_options, fonts);
       composed.content_height = content_height(text, cell.text, cell.insets.bottom);
       composed.text = std::make_shared<const ComposedStory>(std::move(text));

@@ -13,4 +13,9 @@ ComposedStory compose_into_slots(const doc::Document& document, const doc::Story
                                  std::span<const FrameSlot> slots, const ComposeOptions& options,
                                  fonts::FontDatabase& fonts);
 
+// The one slot of a text set inside a host frame (a note, a table cell):
+// default frame options, the host's page and frame, and a content box of
+// the given width and height at the origin.
+FrameSlot hosted_slot(const FrameSlot& host, double width, double height);
+
 }  // namespace qw::compose
