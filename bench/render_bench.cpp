@@ -9,6 +9,7 @@
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/render/glyph_masks.hpp"
 #include "qw/render/page_renderer.hpp"
 
 namespace {
@@ -63,6 +64,22 @@ void BM_DrawSpreadToFit(benchmark::State& state) {
   state.counters["workers"] = scene.renderer->worker_count;
 }
 BENCHMARK(BM_DrawSpreadToFit)->Unit(benchmark::kMillisecond);
+
+// The first picture at a new zoom: no glyph mask of that size is kept yet.
+void BM_DrawSpreadToFitNewSize(benchmark::State& state) {
+  Scene scene;
+  const double scale = std::min(kWidth / 1300.0, kHeight / 850.0);
+  const Transform view{scale, 0, 0, scale, (kWidth - 1224 * scale) / 2, (kHeight - 792 * scale) / 2};
+  scene.draw(view);
+  for (auto _ : state) {
+    state.PauseTiming();
+    render::glyph_mask_cache().clear();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(scene.draw(view));
+  }
+  state.counters["masks"] = static_cast<double>(render::glyph_mask_cache().size());
+}
+BENCHMARK(BM_DrawSpreadToFitNewSize)->Unit(benchmark::kMillisecond);
 
 void BM_DrawSpreadPanning(benchmark::State& state) {
   Scene scene;

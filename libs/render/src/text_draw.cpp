@@ -366,8 +366,8 @@ std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story_ref,
         const SwatchPaint stroke = style.stroke == doc::kSwatchNone
                                        ? SwatchPaint{}
                                        : swatch_paint(params, style.stroke, style.stroke_tint);
-        draw_glyph_run(cr, params, box_for(*fill, stroke), group.path, *fill, stroke,
-                       style.stroke_weight, style.stroke_behind_fill);
+        draw_glyph_group(cr, params, box_for(*fill, stroke), group, *fill, stroke,
+                         style.stroke_weight, style.stroke_behind_fill, d.cache.glyph_masks());
       }
     }
     for (std::size_t i : drawn) draw_bars(cr, params, (*outlines)[i].strikethroughs);

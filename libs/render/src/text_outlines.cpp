@@ -92,6 +92,21 @@ LineOutlines line_outlines(fonts::FontDatabase& db, std::span<const compose::Gly
       out.groups.push_back({g.style, {}});
       group = out.groups.end() - 1;
     }
+    if (group->all_upright && (turn || k != 0)) {
+      group->all_upright = false;
+      group->upright = {};
+    }
+    if (group->all_upright) {
+      UprightGlyph& u = group->upright.emplace_back();
+      u.outline = outline;
+      u.face = g.face->id;
+      u.glyph = g.glyph_id;
+      u.scale_x = sx;
+      u.scale_y = sy;
+      u.x = x0;
+      u.y = y0;
+      outline_ink(*outline, u);
+    }
     geom::CurvePath& path = group->path;
     for (const fonts::PathElement& e : *outline) {
       switch (e.verb) {
@@ -250,10 +265,14 @@ bool set_text_paint(cairo_t* cr, const PaintParams& params, const Box& box,
   return false;
 }
 
+// Fills the glyphs: from their masks when `upright` is given and masks
+// apply, else as the one path.
 void fill_glyphs(cairo_t* cr, const PaintParams& params, const Box& box,
-                 const geom::CurvePath& path, const SwatchPaint& fill) {
+                 const geom::CurvePath& path, const SwatchPaint& fill,
+                 std::span<const UprightGlyph> upright = {}, GlyphMaskCache* masks = nullptr) {
   if (fill.overprint) push_layer(cr);
-  if (set_text_paint(cr, params, box, fill)) {
+  if (set_text_paint(cr, params, box, fill) &&
+      !(masks && !upright.empty() && fill_glyph_masks(cr, *masks, upright))) {
     cairo_new_path(cr);
     append_curve_path(cr, path);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
@@ -311,6 +330,19 @@ void draw_glyph_run(cairo_t* cr, const PaintParams& params, const Box& gradient_
   fill_and_stroke_glyphs(cr, params, gradient_box, path, fill, stroke,
                          stroke_behind_fill ? 2 * stroke_weight : stroke_weight,
                          stroke_behind_fill);
+}
+
+void draw_glyph_group(cairo_t* cr, const PaintParams& params, const Box& gradient_box,
+                      const GlyphGroup& group, const SwatchPaint& fill, const SwatchPaint& stroke,
+                      double stroke_weight, bool stroke_behind_fill, GlyphMaskCache* masks) {
+  if (stroke || !fill || !masks || !group.all_upright || group.upright.empty()) {
+    draw_glyph_run(cr, params, gradient_box, group.path, fill, stroke, stroke_weight,
+                   stroke_behind_fill);
+    return;
+  }
+  cairo_save(cr);
+  fill_glyphs(cr, params, gradient_box, group.path, fill, group.upright, masks);
+  cairo_restore(cr);
 }
 
 }  // namespace qw::render

@@ -20,6 +20,7 @@
 
 #include "qw/compose/composed_story.hpp"
 #include "qw/geom/curve_path.hpp"
+#include "qw/render/glyph_masks.hpp"
 #include "qw/render/paint_params.hpp"
 
 namespace qw::fonts {
@@ -40,6 +41,10 @@ struct DecorationSegment {
 struct GlyphGroup {
   std::uint32_t style = 0;  // index into the composition's glyph styles
   geom::CurvePath path;
+  // The same glyphs one by one, when all of them stand upright and
+  // unskewed, so that they can be drawn from coverage masks.
+  std::vector<UprightGlyph> upright;
+  bool all_upright = true;
 };
 
 struct LineOutlines {
@@ -64,6 +69,11 @@ class TextOutlineCache {
   };
   TextOutlineCache() = default;
   explicit TextOutlineCache(Limits limits) : limits_(limits) {}
+  // `masks` draws small upright glyphs from coverage masks; none fills
+  // every glyph as an outline.
+  TextOutlineCache(Limits limits, GlyphMaskCache* masks) : limits_(limits), masks_(masks) {}
+
+  GlyphMaskCache* glyph_masks() const { return masks_; }
 
   // The outlines of `frame` (a frame of `story`), one entry per line.
   FrameOutlines frame_outlines(const compose::ComposedStoryRef& story,
@@ -83,6 +93,7 @@ class TextOutlineCache {
   };
   using Key = std::pair<const compose::ComposedStory*, std::uint64_t>;
   Limits limits_;
+  GlyphMaskCache* masks_ = &glyph_mask_cache();
   mutable std::mutex mutex_;
   std::map<Key, Entry> entries_;
   std::size_t total_ = 0;
@@ -121,5 +132,11 @@ void fill_and_stroke_glyphs(cairo_t* cr, const PaintParams& params, const Box& g
 void draw_glyph_run(cairo_t* cr, const PaintParams& params, const Box& gradient_box,
                     const geom::CurvePath& path, const SwatchPaint& fill, const SwatchPaint& stroke,
                     double stroke_weight, bool stroke_behind_fill);
+
+// One glyph group of a composed line as `draw_glyph_run` paints it; a fill
+// without stroke of upright glyphs is drawn from `masks` where they apply.
+void draw_glyph_group(cairo_t* cr, const PaintParams& params, const Box& gradient_box,
+                      const GlyphGroup& group, const SwatchPaint& fill, const SwatchPaint& stroke,
+                      double stroke_weight, bool stroke_behind_fill, GlyphMaskCache* masks);
 
 }  // namespace qw::render

@@ -1,0 +1,120 @@
+#pragma once
+// Coverage masks of single glyphs, drawn once and reused for every later
+// appearance of the same glyph at the same size in device pixels and the
+// same sub-pixel offset. Small upright text is drawn by adding up these
+// masks instead of filling its outlines again in every tile of every
+// picture. A mask is the glyph's outline filled with the rasteriser's own
+// antialiasing at an offset quantised to a fraction of a pixel, so a glyph
+// drawn from its mask lies at most half a quantisation step from where its
+// outline would be filled.
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+typedef struct _cairo cairo_t;
+
+namespace qw::fonts {
+struct PathElement;
+}
+
+namespace qw::render {
+
+// Sub-pixel offsets a glyph origin is rounded to, per pixel.
+inline constexpr int kGlyphMaskPhasesX = 16;
+inline constexpr int kGlyphMaskPhasesY = 16;
+// Glyphs whose outline is larger than this in device pixels are filled as
+// outlines: masks pay off only for many small glyphs.
+inline constexpr double kGlyphMaskMaxSide = 128;
+
+struct GlyphMaskKey {
+  std::uint32_t face = 0;   // the face's process-wide id
+  std::uint32_t glyph = 0;  // glyph id in the face
+  double scale_x = 0;       // device pixels per font unit
+  double scale_y = 0;
+  std::uint8_t phase_x = 0;  // origin offset in steps of 1 / kGlyphMaskPhasesX pixel
+  std::uint8_t phase_y = 0;
+  bool operator==(const GlyphMaskKey&) const = default;
+};
+
+// Coverage of one glyph, one byte per pixel, rows of `width` bytes. The
+// mask's top-left pixel lies `left`, `top` pixels from the pixel holding
+// the glyph's origin.
+struct GlyphMask {
+  int left = 0, top = 0;
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> coverage;
+};
+using GlyphMaskRef = std::shared_ptr<const GlyphMask>;
+
+// Draws the mask of `outline` (font units, y pointing down) for `key`.
+// Deterministic: the same key and outline give the same bytes on every
+// thread. An outline with nothing to fill gives an empty mask.
+GlyphMask draw_glyph_mask(const GlyphMaskKey& key, const std::vector<fonts::PathElement>& outline);
+
+// Masks kept by key, least recently used dropped first once their bytes
+// pass the limit. Thread-safe; lookups of different keys rarely contend.
+class GlyphMaskCache {
+ public:
+  struct Limits {
+    std::size_t bytes = std::size_t{48} << 20;
+  };
+  GlyphMaskCache() : GlyphMaskCache(Limits{}) {}
+  explicit GlyphMaskCache(Limits limits);
+  GlyphMaskCache(const GlyphMaskCache&) = delete;
+  GlyphMaskCache& operator=(const GlyphMaskCache&) = delete;
+
+  // The mask for `key`, drawn from `outline` when it is not kept.
+  GlyphMaskRef mask(const GlyphMaskKey& key, const std::vector<fonts::PathElement>& outline);
+  std::size_t total_bytes() const;
+  std::size_t size() const;
+  void clear();
+
+ private:
+  struct KeyHash {
+    std::size_t operator()(const GlyphMaskKey& k) const;
+  };
+  struct Entry {
+    GlyphMaskKey key;
+    GlyphMaskRef mask;
+    std::size_t bytes = 0;
+  };
+  struct Shard {
+    mutable std::mutex mutex;
+    std::list<Entry> order;  // most recently used first
+    std::unordered_map<GlyphMaskKey, std::list<Entry>::iterator, KeyHash> index;
+    std::size_t bytes = 0;
+  };
+  static constexpr std::size_t kShards = 16;
+  std::size_t shard_limit_;
+  Shard shards_[kShards];
+};
+
+// The cache shared by every renderer of the process.
+GlyphMaskCache& glyph_mask_cache();
+
+// A glyph set upright and unskewed: its origin in the coordinates it is
+// drawn in, and its outline scaled by `scale_x`, `scale_y` from font units.
+struct UprightGlyph {
+  std::shared_ptr<const std::vector<fonts::PathElement>> outline;
+  std::uint32_t face = 0, glyph = 0;
+  double scale_x = 0, scale_y = 0;
+  double x = 0, y = 0;
+  float ink_x0 = 0, ink_y0 = 0, ink_x1 = 0, ink_y1 = 0;  // outline bounds, font units
+};
+
+// The bounds of an outline's points, in its own units; all zero when empty.
+void outline_ink(const std::vector<fonts::PathElement>& outline, UprightGlyph& into);
+
+// Fills `glyphs` with the context's source, from their masks, as one
+// composite: what filling their outlines as one path would draw, up to the
+// sub-pixel rounding of each glyph's origin. Returns false, drawing
+// nothing, when masks do not apply: a matrix that rotates, skews or flips,
+// a glyph too large, or antialiasing or tolerance other than the default.
+bool fill_glyph_masks(cairo_t* cr, GlyphMaskCache& cache, std::span<const UprightGlyph> glyphs);
+
+}  // namespace qw::render

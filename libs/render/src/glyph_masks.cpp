@@ -1,0 +1,361 @@
+#include "qw/render/glyph_masks.hpp"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "qw/base/geom.hpp"
+#include "qw/fonts/font_face.hpp"
+
+namespace qw::render {
+namespace {
+
+int points_of(fonts::PathVerb verb) {
+  switch (verb) {
+    case fonts::PathVerb::move_to:
+    case fonts::PathVerb::line_to:
+      return 1;
+    case fonts::PathVerb::quad_to:
+      return 2;
+    case fonts::PathVerb::cubic_to:
+      return 3;
+    case fonts::PathVerb::close:
+      return 0;
+  }
+  return 0;
+}
+
+// Appends `outline` to the context's path, each point mapped by `map`;
+// quadratic pieces become the cubics they equal, as everywhere else.
+template <class Map>
+void append_outline(cairo_t* cr, const std::vector<fonts::PathElement>& outline, Map map) {
+  Point current{}, start{};
+  bool has_point = false;
+  auto begin = [&] {
+    if (!has_point) cairo_move_to(cr, current.x, current.y);
+    has_point = true;
+  };
+  for (const fonts::PathElement& e : outline) {
+    switch (e.verb) {
+      case fonts::PathVerb::move_to:
+        current = start = map(e.points[0]);
+        cairo_move_to(cr, current.x, current.y);
+        has_point = true;
+        break;
+      case fonts::PathVerb::line_to:
+        begin();
+        current = map(e.points[0]);
+        cairo_line_to(cr, current.x, current.y);
+        break;
+      case fonts::PathVerb::quad_to: {
+        begin();
+        const Point q = map(e.points[0]), p = map(e.points[1]);
+        const Point c1 = current + (q - current) * (2.0 / 3.0);
+        const Point c2 = p + (q - p) * (2.0 / 3.0);
+        cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, p.x, p.y);
+        current = p;
+        break;
+      }
+      case fonts::PathVerb::cubic_to: {
+        begin();
+        const Point c1 = map(e.points[0]), c2 = map(e.points[1]), p = map(e.points[2]);
+        cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, p.x, p.y);
+        current = p;
+        break;
+      }
+      case fonts::PathVerb::close:
+        if (has_point) cairo_close_path(cr);
+        current = start;
+        has_point = false;
+        break;
+    }
+  }
+}
+
+std::size_t mask_bytes(const GlyphMask& m) { return sizeof(GlyphMask) + m.coverage.size() + 64; }
+
+// The pixel holding a coordinate and the sub-pixel step nearest to its
+// offset within the pixel (a step of a whole pixel moves to the next one).
+std::pair<long, std::uint8_t> split_coordinate(double v, int phases) {
+  double whole = std::floor(v);
+  long step = std::lround((v - whole) * phases);
+  if (step >= phases) {
+    whole += 1;
+    step = 0;
+  }
+  return {static_cast<long>(whole), static_cast<std::uint8_t>(step)};
+}
+
+}  // namespace
+
+void outline_ink(const std::vector<fonts::PathElement>& outline, UprightGlyph& into) {
+  double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+  for (const fonts::PathElement& e : outline)
+    for (int i = 0; i < points_of(e.verb); ++i) {
+      x0 = std::min(x0, e.points[i].x);
+      y0 = std::min(y0, e.points[i].y);
+      x1 = std::max(x1, e.points[i].x);
+      y1 = std::max(y1, e.points[i].y);
+    }
+  if (x0 > x1) x0 = y0 = x1 = y1 = 0;
+  // Widened to whole font units so that the float bounds still hold every point.
+  into.ink_x0 = static_cast<float>(std::floor(x0));
+  into.ink_y0 = static_cast<float>(std::floor(y0));
+  into.ink_x1 = static_cast<float>(std::ceil(x1));
+  into.ink_y1 = static_cast<float>(std::ceil(y1));
+}
+
+GlyphMask draw_glyph_mask(const GlyphMaskKey& key, const std::vector<fonts::PathElement>& outline) {
+  GlyphMask mask;
+  const double px = double(key.phase_x) / kGlyphMaskPhasesX;
+  const double py = double(key.phase_y) / kGlyphMaskPhasesY;
+  auto to_pixels = [&](Point p) { return Point{key.scale_x * p.x + px, key.scale_y * p.y + py}; };
+  double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+  for (const fonts::PathElement& e : outline)
+    for (int i = 0; i < points_of(e.verb); ++i) {
+      const Point p = to_pixels(e.points[i]);
+      x0 = std::min(x0, p.x);
+      y0 = std::min(y0, p.y);
+      x1 = std::max(x1, p.x);
+      y1 = std::max(y1, p.y);
+    }
+  if (!(x0 <= x1 && y0 <= y1) || !std::isfinite(x1 - x0) || !std::isfinite(y1 - y0)) return mask;
+  // A pixel of margin on every side for the antialiased edges.
+  mask.left = static_cast<int>(std::floor(x0)) - 1;
+  mask.top = static_cast<int>(std::floor(y0)) - 1;
+  mask.width = static_cast<int>(std::ceil(x1)) + 1 - mask.left;
+  mask.height = static_cast<int>(std::ceil(y1)) + 1 - mask.top;
+
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, mask.width, mask.height);
+  cairo_t* cr = cairo_create(surface);
+  const Point shift{double(mask.left), double(mask.top)};
+  append_outline(cr, outline, [&](Point p) { return to_pixels(p) - shift; });
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    mask.coverage.resize(std::size_t(mask.width) * mask.height);
+    for (int y = 0; y < mask.height; ++y)
+      std::memcpy(mask.coverage.data() + std::size_t(y) * mask.width, data + std::size_t(y) * stride,
+                  std::size_t(mask.width));
+  } else {
+    mask = GlyphMask{};
+  }
+  cairo_surface_destroy(surface);
+  return mask;
+}
+
+// ---- the cache ----
+
+std::size_t GlyphMaskCache::KeyHash::operator()(const GlyphMaskKey& k) const {
+  auto mix = [](std::uint64_t h, std::uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h;
+  };
+  std::uint64_t sx, sy;
+  std::memcpy(&sx, &k.scale_x, sizeof sx);
+  std::memcpy(&sy, &k.scale_y, sizeof sy);
+  std::uint64_t h = (std::uint64_t{k.face} << 32) | k.glyph;
+  h = mix(h, sx);
+  h = mix(h, sy);
+  h = mix(h, (std::uint64_t{k.phase_x} << 8) | k.phase_y);
+  h ^= h >> 31;
+  h *= 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+GlyphMaskCache::GlyphMaskCache(Limits limits) : shard_limit_(limits.bytes / kShards) {}
+
+GlyphMaskRef GlyphMaskCache::mask(const GlyphMaskKey& key,
+                                  const std::vector<fonts::PathElement>& outline) {
+  const std::size_t hash = KeyHash{}(key);
+  Shard& shard = shards_[(hash >> 7) % kShards];
+  {
+    std::lock_guard lock(shard.mutex);
+    if (auto it = shard.index.find(key); it != shard.index.end()) {
+      shard.order.splice(shard.order.begin(), shard.order, it->second);
+      return it->second->mask;
+    }
+  }
+  auto made = std::make_shared<const GlyphMask>(draw_glyph_mask(key, outline));
+  const std::size_t bytes = mask_bytes(*made);
+  std::lock_guard lock(shard.mutex);
+  if (auto it = shard.index.find(key); it != shard.index.end()) {
+    // Drawn by another thread meanwhile, to the same bytes.
+    shard.order.splice(shard.order.begin(), shard.order, it->second);
+    return it->second->mask;
+  }
+  if (bytes > shard_limit_) return made;  // used once, never kept
+  shard.order.push_front({key, made, bytes});
+  shard.index.emplace(key, shard.order.begin());
+  shard.bytes += bytes;
+  while (shard.bytes > shard_limit_) {
+    const Entry& last = shard.order.back();
+    shard.bytes -= last.bytes;
+    shard.index.erase(last.key);
+    shard.order.pop_back();
+  }
+  return made;
+}
+
+std::size_t GlyphMaskCache::total_bytes() const {
+  std::size_t n = 0;
+  for (const Shard& s : shards_) {
+    std::lock_guard lock(s.mutex);
+    n += s.bytes;
+  }
+  return n;
+}
+
+std::size_t GlyphMaskCache::size() const {
+  std::size_t n = 0;
+  for (const Shard& s : shards_) {
+    std::lock_guard lock(s.mutex);
+    n += s.index.size();
+  }
+  return n;
+}
+
+void GlyphMaskCache::clear() {
+  for (Shard& s : shards_) {
+    std::lock_guard lock(s.mutex);
+    s.index.clear();
+    s.order.clear();
+    s.bytes = 0;
+  }
+}
+
+GlyphMaskCache& glyph_mask_cache() {
+  static GlyphMaskCache cache;
+  return cache;
+}
+
+// ---- drawing ----
+
+namespace {
+
+struct Placed {
+  const UprightGlyph* glyph;
+  long x, y;  // the pixel holding the origin
+  GlyphMaskKey key;
+};
+
+// Adds `mask` at (`x`, `y`) into the A8 rows at `dst`, which cover
+// `area`, saturating at full coverage.
+void add_mask(const GlyphMask& mask, long x, long y, unsigned char* dst, int stride,
+              long ax0, long ay0, long ax1, long ay1) {
+  const long x0 = std::max(x, ax0), x1 = std::min(x + mask.width, ax1);
+  const long y0 = std::max(y, ay0), y1 = std::min(y + mask.height, ay1);
+  for (long row = y0; row < y1; ++row) {
+    const std::uint8_t* s = mask.coverage.data() + std::size_t(row - y) * mask.width + (x0 - x);
+    unsigned char* d = dst + std::size_t(row - ay0) * stride + (x0 - ax0);
+    for (long i = 0; i < x1 - x0; ++i) {
+      const unsigned sum = unsigned{d[i]} + s[i];
+      d[i] = static_cast<unsigned char>(sum > 255 ? 255 : sum);
+    }
+  }
+}
+
+}  // namespace
+
+bool fill_glyph_masks(cairo_t* cr, GlyphMaskCache& cache, std::span<const UprightGlyph> glyphs) {
+  if (cairo_get_antialias(cr) != CAIRO_ANTIALIAS_DEFAULT || cairo_get_tolerance(cr) != 0.1)
+    return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (!(m.xx > 0) || !(m.yy > 0) || std::abs(m.yx) > 1e-9 * m.xx || std::abs(m.xy) > 1e-9 * m.yy)
+    return false;
+  // The surface's own offset moves every pixel alike only when it is whole.
+  double ox, oy, dsx, dsy;
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  cairo_surface_get_device_scale(target, &dsx, &dsy);
+  if (ox != std::floor(ox) || oy != std::floor(oy) || dsx != 1 || dsy != 1) return false;
+
+  double cx0, cy0, cx1, cy1;
+  cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+  // The clip in device pixels (the matrix only scales and moves).
+  const long clip_x0 = static_cast<long>(std::floor(m.xx * cx0 + m.x0));
+  const long clip_y0 = static_cast<long>(std::floor(m.yy * cy0 + m.y0));
+  const long clip_x1 = static_cast<long>(std::ceil(m.xx * cx1 + m.x0));
+  const long clip_y1 = static_cast<long>(std::ceil(m.yy * cy1 + m.y0));
+
+  thread_local std::vector<Placed> placed;
+  placed.clear();
+  for (const UprightGlyph& g : glyphs) {
+    const double sx = m.xx * g.scale_x, sy = m.yy * g.scale_y;
+    const double w = std::abs(sx) * (g.ink_x1 - g.ink_x0), h = std::abs(sy) * (g.ink_y1 - g.ink_y0);
+    if (!(w <= kGlyphMaskMaxSide && h <= kGlyphMaskMaxSide) || !std::isfinite(sx) ||
+        !std::isfinite(sy))
+      return false;
+    const double dx = m.xx * g.x + m.x0, dy = m.yy * g.y + m.y0;
+    if (!(std::abs(dx) < 1e9 && std::abs(dy) < 1e9)) return false;
+    // Glyphs that miss the clip by more than the mask's margin are left out
+    // before their masks are looked for.
+    const double ix0 = dx + std::min(sx * g.ink_x0, sx * g.ink_x1) - 2;
+    const double ix1 = dx + std::max(sx * g.ink_x0, sx * g.ink_x1) + 2;
+    const double iy0 = dy + std::min(sy * g.ink_y0, sy * g.ink_y1) - 2;
+    const double iy1 = dy + std::max(sy * g.ink_y0, sy * g.ink_y1) + 2;
+    if (ix1 <= clip_x0 || ix0 >= clip_x1 || iy1 <= clip_y0 || iy0 >= clip_y1) continue;
+    const auto [px, phase_x] = split_coordinate(dx, kGlyphMaskPhasesX);
+    const auto [py, phase_y] = split_coordinate(dy, kGlyphMaskPhasesY);
+    placed.push_back({&g, px, py, GlyphMaskKey{g.face, g.glyph, sx, sy, phase_x, phase_y}});
+  }
+  if (placed.empty()) return true;
+
+  thread_local std::vector<std::pair<GlyphMaskRef, std::pair<long, long>>> masks;
+  masks.clear();
+  long ax0 = std::numeric_limits<long>::max(), ay0 = ax0, ax1 = std::numeric_limits<long>::min(),
+       ay1 = ax1;
+  for (const Placed& p : placed) {
+    if (!p.glyph->outline) continue;
+    GlyphMaskRef mask = cache.mask(p.key, *p.glyph->outline);
+    if (!mask || mask->coverage.empty()) continue;
+    const long x = p.x + mask->left, y = p.y + mask->top;
+    ax0 = std::min(ax0, x);
+    ay0 = std::min(ay0, y);
+    ax1 = std::max(ax1, x + mask->width);
+    ay1 = std::max(ay1, y + mask->height);
+    masks.push_back({std::move(mask), {x, y}});
+  }
+  ax0 = std::max(ax0, clip_x0);
+  ay0 = std::max(ay0, clip_y0);
+  ax1 = std::min(ax1, clip_x1);
+  ay1 = std::min(ay1, clip_y1);
+  if (masks.empty() || ax0 >= ax1 || ay0 >= ay1) {
+    masks.clear();
+    return true;
+  }
+
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(ax1 - ax0), static_cast<int>(ay1 - ay0));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    masks.clear();
+    return false;
+  }
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (const auto& [mask, at] : masks)
+    add_mask(*mask, at.first, at.second, data, stride, ax0, ay0, ax1, ay1);
+  masks.clear();
+  cairo_surface_mark_dirty(surface);
+
+  // The source keeps the user space it was set in; the mask is placed in
+  // device pixels.
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_mask_surface(cr, surface, static_cast<double>(ax0), static_cast<double>(ay0));
+  cairo_restore(cr);
+  cairo_surface_destroy(surface);
+  return true;
+}
+
+}  // namespace qw::render

@@ -1,0 +1,245 @@
+#include "qw/render/glyph_masks.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "paint_fixture.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/fonts/font_database.hpp"
+#include "qw/fonts/glyphs.hpp"
+#include "qw/render/page_renderer.hpp"
+#include "qw/render/text_draw.hpp"
+
+namespace qw::render {
+namespace {
+
+fonts::FontFaceRef serif() {
+  auto& db = fonts::font_database();
+  return fonts::resolve_font_face(fonts::get_font_resolver(db, 0), "Source Serif 4", "Regular");
+}
+
+// One frame with one line of `text` at `size` points from (x, baseline),
+// in a single style; `whole` rounds every glyph's x to a whole point.
+compose::ComposedStoryRef one_line(std::string_view text, double x, double baseline, double size,
+                                   compose::GlyphStyle style, bool whole = false) {
+  const fonts::FontFaceRef face = serif();
+  const double scale = size / face->units_per_em;
+  compose::ComposedLine line;
+  line.baseline = baseline;
+  line.ascent = size * 0.8;
+  line.descent = size * 0.25;
+  for (char ch : text) {
+    compose::PlacedGlyph g;
+    g.face = face;
+    g.glyph_id = fonts::lookup_glyph_for_char(*face, static_cast<char32_t>(ch));
+    g.x = whole ? std::round(x) : x;
+    g.scale_x = g.scale_y = scale;
+    g.advance = fonts::get_glyph_advance(*face, g.glyph_id) * scale;
+    x += g.advance;
+    line.glyphs.push_back(g);
+  }
+  line.end_x = x;
+  auto story = std::make_shared<compose::ComposedStory>();
+  story->styles = {std::move(style)};
+  compose::ComposedFrame frame;
+  frame.frame_id = 700;
+  frame.lines = {std::move(line)};
+  story->frames.push_back(std::move(frame));
+  return story;
+}
+
+compose::GlyphStyle black() {
+  compose::GlyphStyle s;
+  s.fill = "[Black]";
+  return s;
+}
+
+// The picture of `story` drawn through `view` into 320 × 80 pixels, its
+// glyphs from `masks`, or as outlines without.
+std::vector<std::uint8_t> draw(const compose::ComposedStoryRef& story, const Transform& view,
+                               GlyphMaskCache* masks) {
+  const doc::Document doc = testing::paint_document();
+  const RenderOptions options;
+  testing::Canvas c(320, 80);
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, view.a, view.b, view.c, view.d, view.e, view.f);
+  cairo_set_matrix(c.cr, &m);
+  TextOutlineCache outlines({}, masks);
+  const PaintParams p = make_paint_params(doc, options, view, c.width, c.height);
+  draw_text_frame(c.cr, p, outlines, story, story->frames.front(), Transform{});
+  return c.bytes();
+}
+
+struct Difference {
+  int largest = 0;        // channel levels
+  std::size_t total = 0;  // levels over all channels
+  std::size_t inked = 0;  // pixels
+};
+
+Difference compare(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  Difference d;
+  for (std::size_t i = 0; i + 3 < a.size(); i += 4) {
+    int most = 0;
+    for (int k = 0; k < 4; ++k) most = std::max(most, std::abs(int(a[i + k]) - int(b[i + k])));
+    d.largest = std::max(d.largest, most);
+    d.total += most;
+    d.inked += a[i + 3] != 0;
+  }
+  return d;
+}
+
+TEST(GlyphMasks, DrawWhatTheOutlinesDraw) {
+  struct Case {
+    const char* name;
+    double x, baseline, size;
+    Transform view;
+    bool whole;       // every glyph on a whole pixel
+    int largest;      // levels of difference allowed in a pixel
+    double average;   // and on average over the inked pixels
+  };
+  // On whole pixels the masks hold the outlines' coverage, but where
+  // neighbours overlap; off them, each origin moves by at most 1/32 pixel.
+  const Case cases[] = {
+      {"whole pixels", 10, 40, 24, Transform{}, true, 8, 0.1},
+      {"whole pixels, scaled", 5, 20, 12, Transform{2, 0, 0, 2, 0, 0}, true, 8, 0.1},
+      {"fractional", 10.37, 40.61, 17.3, Transform{1.13, 0, 0, 1.13, 0.29, 0.71}, false, 40, 6},
+      {"small", 3.21, 12.4, 6.2, Transform{0.77, 0, 0, 0.77, 0, 0}, false, 40, 6},
+  };
+  for (const Case& c : cases) {
+    const auto story =
+        one_line("Quirewright fits type, kerned.", c.x, c.baseline, c.size, black(), c.whole);
+    GlyphMaskCache masks;
+    const auto outlines = draw(story, c.view, nullptr);
+    const auto from_masks = draw(story, c.view, &masks);
+    EXPECT_GT(masks.size(), 10u) << c.name;
+    const Difference d = compare(outlines, from_masks);
+    EXPECT_GT(d.inked, 150u) << c.name;
+    EXPECT_LE(d.largest, c.largest) << c.name;
+    EXPECT_LE(double(d.total), c.average * double(d.inked)) << c.name;
+    // Masks kept from the first drawing draw the same bytes again.
+    EXPECT_EQ(draw(story, c.view, &masks), from_masks) << c.name;
+  }
+}
+
+TEST(GlyphMasks, OutlinesWhereMasksDoNotApply) {
+  compose::GlyphStyle stroked = black();
+  stroked.stroke = "Red";
+  stroked.stroke_weight = 0.5;
+  compose::GlyphStyle skewed = black();
+  skewed.skew = 12;
+  struct Case {
+    const char* name;
+    compose::GlyphStyle style;
+    double size;
+    Transform view;
+  };
+  const Case cases[] = {
+      {"stroked", stroked, 20, Transform{}},
+      {"skewed", skewed, 20, Transform{}},
+      {"rotated view", black(), 20, Transform::rotate(0.1)},
+      {"mirrored view", black(), 20, Transform{-1, 0, 0, 1, 320, 0}},
+      {"too large", black(), 190, Transform{}},
+  };
+  for (const Case& c : cases) {
+    const auto story = one_line("Hxg", 20, 60, c.size, c.style);
+    GlyphMaskCache masks;
+    EXPECT_EQ(draw(story, c.view, &masks), draw(story, c.view, nullptr)) << c.name;
+    EXPECT_EQ(masks.size(), 0u) << c.name;
+  }
+}
+
+TEST(GlyphMaskCache, StaysWithinItsBytesAndKeepsWhatIsUsed) {
+  const fonts::FontFaceRef face = serif();
+  auto& db = fonts::font_database();
+  GlyphMaskCache cache({.bytes = 64 * 1024});
+  GlyphMaskKey hot{face->id, fonts::lookup_glyph_for_char(*face, U'e'), 0.02, 0.02, 3, 5};
+  const fonts::GlyphOutline hot_outline = fonts::get_cached_glyph_outline(db, *face, hot.glyph);
+  const GlyphMaskRef first = cache.mask(hot, *hot_outline);
+  std::size_t made = 1;
+  for (char32_t ch = U'A'; ch <= U'z'; ++ch)
+    for (std::uint8_t phase = 0; phase < kGlyphMaskPhasesX; ++phase, ++made) {
+      const GlyphMaskKey key{face->id, fonts::lookup_glyph_for_char(*face, ch), 0.03, 0.03, phase, 0};
+      cache.mask(key, *fonts::get_cached_glyph_outline(db, *face, key.glyph));
+      if (phase % 4 == 0) EXPECT_EQ(cache.mask(hot, *hot_outline), first);  // still kept
+      EXPECT_LE(cache.total_bytes(), 64u * 1024);
+    }
+  EXPECT_LT(cache.size(), made);
+  EXPECT_GT(cache.size(), 0u);
+  cache.clear();
+  EXPECT_EQ(cache.size(), 0u);
+  EXPECT_EQ(cache.total_bytes(), 0u);
+}
+
+TEST(GlyphMaskCache, ThreadsGetTheMasksOneThreadDraws) {
+  const fonts::FontFaceRef face = serif();
+  auto& db = fonts::font_database();
+  std::vector<GlyphMaskKey> keys;
+  for (char32_t ch : std::u32string_view(U"abcdefghijklmnop"))
+    for (std::uint8_t phase = 0; phase < 8; ++phase)
+      keys.push_back({face->id, fonts::lookup_glyph_for_char(*face, ch), 0.024, 0.024, phase, phase});
+  std::vector<GlyphMask> expected;
+  for (const GlyphMaskKey& k : keys)
+    expected.push_back(draw_glyph_mask(k, *fonts::get_cached_glyph_outline(db, *face, k.glyph)));
+  // Small enough that threads evict each other's masks while they read.
+  GlyphMaskCache cache({.bytes = 48 * 1024});
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round)
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+          const std::size_t k = (i * 7 + t * 13 + round) % keys.size();
+          const GlyphMaskRef m =
+              cache.mask(keys[k], *fonts::get_cached_glyph_outline(db, *face, keys[k].glyph));
+          if (!m || m->coverage != expected[k].coverage || m->left != expected[k].left ||
+              m->top != expected[k].top || m->width != expected[k].width)
+            ++wrong;
+        }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_LE(cache.total_bytes(), 48u * 1024);
+}
+
+// A page of text drawn on worker threads and on the calling thread, with
+// masks made meanwhile by either, gives the same bytes.
+TEST(GlyphMasks, PicturesAreTheSameOnAnyNumberOfThreads) {
+  doc::NewDocumentOptions o;
+  o.pages = 1;
+  o.primary_text_frame = true;
+  doc::Document d = doc::new_document(o);
+  std::string text;
+  while (text.size() < 3000)
+    text += "Stored letters and other symbols are retrieved and ordered for display. ";
+  for (auto& [id, story] : d.stories) doc::insert_text_at(story.mut(), 0, text);
+  auto renderer = [](const char* count) {
+    ::setenv("QUIREWRIGHT_RENDER_THREADS", count, 1);
+    auto r = create_page_renderer();
+    ::unsetenv("QUIREWRIGHT_RENDER_THREADS");
+    return r;
+  };
+  auto single = renderer("0"), threaded = renderer("7");
+  const StoryComposer composer = uncached_story_composer();
+  const RenderOptions options;
+  for (double scale : {1.0, 1.61, 2.0}) {
+    glyph_mask_cache().clear();
+    auto a = render_page_to_pixmap(*threaded, d, composer, 0, false, scale, options);
+    auto b = render_page_to_pixmap(*single, d, composer, 0, false, scale, options);
+    glyph_mask_cache().clear();
+    auto c = render_page_to_pixmap(*single, d, composer, 0, false, scale, options);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_GT(single->glyphs_drawn, 1000u);
+    EXPECT_GT(glyph_mask_cache().size(), 50u);
+    EXPECT_TRUE(a->pixels == b->pixels) << "scale " << scale;
+    EXPECT_TRUE(b->pixels == c->pixels) << "scale " << scale;
+  }
+}
+
+}  // namespace
+}  // namespace qw::render
