@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "qw/base/geom.hpp"
 #include "qw/fonts/font_face.hpp"
@@ -178,28 +181,34 @@ GlyphMaskRef GlyphMaskCache::mask(const GlyphMaskKey& key,
   Shard& shard = shards_[(hash >> 7) % kShards];
   {
     std::lock_guard lock(shard.mutex);
-    if (auto it = shard.index.find(key); it != shard.index.end()) {
-      shard.order.splice(shard.order.begin(), shard.order, it->second);
-      return it->second->mask;
+    if (auto it = shard.entries.find(key); it != shard.entries.end()) {
+      it->second.last_use = ++shard.clock;
+      return it->second.mask;
     }
   }
   auto made = std::make_shared<const GlyphMask>(draw_glyph_mask(key, outline));
   const std::size_t bytes = mask_bytes(*made);
   std::lock_guard lock(shard.mutex);
-  if (auto it = shard.index.find(key); it != shard.index.end()) {
+  auto [it, inserted] = shard.entries.try_emplace(key);
+  if (!inserted) {
     // Drawn by another thread meanwhile, to the same bytes.
-    shard.order.splice(shard.order.begin(), shard.order, it->second);
-    return it->second->mask;
+    it->second.last_use = ++shard.clock;
+    return it->second.mask;
   }
-  if (bytes > shard_limit_) return made;  // used once, never kept
-  shard.order.push_front({key, made, bytes});
-  shard.index.emplace(key, shard.order.begin());
+  it->second = {made, bytes, ++shard.clock};
   shard.bytes += bytes;
-  while (shard.bytes > shard_limit_) {
-    const Entry& last = shard.order.back();
-    shard.bytes -= last.bytes;
-    shard.index.erase(last.key);
-    shard.order.pop_back();
+  if (shard.bytes > shard_limit_) {
+    std::vector<std::pair<std::uint64_t, const GlyphMaskKey*>> order;
+    order.reserve(shard.entries.size());
+    for (const auto& [k, e] : shard.entries) order.emplace_back(e.last_use, &k);
+    std::sort(order.begin(), order.end());
+    const std::size_t low = shard_limit_ - shard_limit_ / 4;
+    for (const auto& [use, k] : order) {
+      if (shard.bytes <= low) break;
+      auto victim = shard.entries.find(*k);
+      shard.bytes -= victim->second.bytes;
+      shard.entries.erase(victim);
+    }
   }
   return made;
 }
@@ -217,7 +226,7 @@ std::size_t GlyphMaskCache::size() const {
   std::size_t n = 0;
   for (const Shard& s : shards_) {
     std::lock_guard lock(s.mutex);
-    n += s.index.size();
+    n += s.entries.size();
   }
   return n;
 }
@@ -225,8 +234,7 @@ std::size_t GlyphMaskCache::size() const {
 void GlyphMaskCache::clear() {
   for (Shard& s : shards_) {
     std::lock_guard lock(s.mutex);
-    s.index.clear();
-    s.order.clear();
+    s.entries.clear();
     s.bytes = 0;
   }
 }
@@ -252,10 +260,19 @@ void add_mask(const GlyphMask& mask, long x, long y, unsigned char* dst, int str
               long ax0, long ay0, long ax1, long ay1) {
   const long x0 = std::max(x, ax0), x1 = std::min(x + mask.width, ax1);
   const long y0 = std::max(y, ay0), y1 = std::min(y + mask.height, ay1);
+  const long n = x1 - x0;
   for (long row = y0; row < y1; ++row) {
     const std::uint8_t* s = mask.coverage.data() + std::size_t(row - y) * mask.width + (x0 - x);
     unsigned char* d = dst + std::size_t(row - ay0) * stride + (x0 - ax0);
-    for (long i = 0; i < x1 - x0; ++i) {
+    long i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_adds_epu8(a, b));
+    }
+#endif
+    for (; i < n; ++i) {
       const unsigned sum = unsigned{d[i]} + s[i];
       d[i] = static_cast<unsigned char>(sum > 255 ? 255 : sum);
     }

@@ -299,15 +299,18 @@ std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story_ref,
   geom::CurvePath greek;
   for (std::size_t i = 0; i < frame.lines.size(); ++i) {
     const compose::ComposedLine& line = frame.lines[i];
+    const double top = line.baseline - line.ascent;
+    const double bottom = line.baseline + std::max(line.descent, 0.0);
+    const double margin = std::max(line.ascent, 1.0);
+    // Lines above or below the visible part are passed over before their
+    // glyphs are looked at.
+    if (!(top - margin <= visible.y1 && visible.y0 <= bottom + margin)) continue;
     double min_x = line.glyphs.empty() ? line.end_x : line.glyphs.front().x;
     double max_x = line.end_x;
     for (const auto& g : line.glyphs) {
       min_x = std::min(min_x, g.x);
       max_x = std::max(max_x, g.x + std::max(g.advance, 0.0));
     }
-    const double top = line.baseline - line.ascent;
-    const double bottom = line.baseline + std::max(line.descent, 0.0);
-    const double margin = std::max(line.ascent, 1.0);
     if (!Box{min_x, top, max_x, bottom}.expanded(margin).intersects(visible)) continue;
     if (options.greeking > 0 && options.greeking > line.ascent * pixels_per_unit) {
       if (max_x > min_x) {

@@ -9,7 +9,6 @@
 // outline would be filled.
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -56,8 +55,9 @@ using GlyphMaskRef = std::shared_ptr<const GlyphMask>;
 // thread. An outline with nothing to fill gives an empty mask.
 GlyphMask draw_glyph_mask(const GlyphMaskKey& key, const std::vector<fonts::PathElement>& outline);
 
-// Masks kept by key, least recently used dropped first once their bytes
-// pass the limit. Thread-safe; lookups of different keys rarely contend.
+// Masks kept by key. Once their bytes pass the limit, the least recently
+// used are dropped until a quarter of the limit is free again. Thread-safe;
+// lookups of different keys rarely contend.
 class GlyphMaskCache {
  public:
   struct Limits {
@@ -79,15 +79,15 @@ class GlyphMaskCache {
     std::size_t operator()(const GlyphMaskKey& k) const;
   };
   struct Entry {
-    GlyphMaskKey key;
     GlyphMaskRef mask;
     std::size_t bytes = 0;
+    std::uint64_t last_use = 0;
   };
   struct Shard {
     mutable std::mutex mutex;
-    std::list<Entry> order;  // most recently used first
-    std::unordered_map<GlyphMaskKey, std::list<Entry>::iterator, KeyHash> index;
+    std::unordered_map<GlyphMaskKey, Entry, KeyHash> entries;
     std::size_t bytes = 0;
+    std::uint64_t clock = 0;  // counts lookups
   };
   static constexpr std::size_t kShards = 16;
   std::size_t shard_limit_;
