@@ -517,8 +517,9 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
     } else {
       const LineMeasure measure = line_measure_in_slots(spans_of_lines, col.x0, col.x1, indents, prepared.drop_cap,
                                                         st_.line_in_paragraph, forced_seen);
-      const TabAdvance tabs = tab_advance_in_slots(spans_of_lines, col.x0, para.left_indent, para.first_line_indent,
-                                                   st_.line_in_paragraph, para.tabs, rest);
+      const TabAdvance tabs = tab_advance_in_slots(
+          spans_of_lines, col.x0, para.left_indent, para.first_line_indent, prepared.drop_cap,
+          para.direction == doc::TextDirection::kRightToLeft, st_.line_in_paragraph, forced_seen, para.tabs, rest);
       BreakerKind kind = choose_breaker(para, rest);
       if (has_tab) kind = BreakerKind::kFirstFit;
       breaks = run_breaker(kind, rest, points, prepared.settings, measure, tabs);

@@ -25,6 +25,15 @@ double drop_share(const std::optional<DropCapSetup>& dc, std::size_t line_number
   return line_number == 0 ? first_line_indent : 0.0;
 }
 
+// How far past the left indent a line's text starts, which tab positions
+// count from: the drop cap stands on the left of a left-to-right paragraph
+// only, and on drop-cap lines the first-line indent does not apply.
+double text_start_share(const std::optional<DropCapSetup>& dc, std::size_t line_number, bool drop_cap_active,
+                        double first_line_indent, bool right_to_left) {
+  if (dc && drop_cap_active && line_number < dc->lines) return right_to_left ? 0.0 : dc->width - dc->left_trim;
+  return line_number == 0 ? first_line_indent : 0.0;
+}
+
 bool ends_tab_text(char32_t c) { return c == U'\t' || is_forced_break(c); }
 
 // Width of the text after a tab up to the next tab break (and, with
@@ -60,20 +69,23 @@ LineMeasure line_measure_in_column(std::optional<DropCapSetup> drop_cap, Indents
 }
 
 TabAdvance tab_advance_in_slots(std::vector<LineSpan> spans, double column_left, double left_indent,
-                                double first_line_indent, std::size_t lines_set, std::vector<doc::TabStop> stops,
+                                double first_line_indent, std::optional<DropCapSetup> drop_cap, bool right_to_left,
+                                std::size_t lines_set, bool forced_break, std::vector<doc::TabStop> stops,
                                 std::span<const ShapedChar> chars) {
   return [=](std::size_t i, std::size_t tab, double p) {
     double span_left = i < spans.size() ? spans[i].x0 : column_left;
-    double position = p + (span_left - column_left) + left_indent + (i + lines_set == 0 ? first_line_indent : 0.0);
+    double position = p + (span_left - column_left) + left_indent +
+                      text_start_share(drop_cap, i + lines_set, !forced_break, first_line_indent, right_to_left);
     std::span<const ShapedChar> following = tab + 1 < chars.size() ? chars.subspan(tab + 1) : std::span<const ShapedChar>{};
     return tab_stop_advance(stops, following, left_indent, position);
   };
 }
 
-TabAdvance tab_advance_in_column(double left_indent, double first_line_indent, std::vector<doc::TabStop> stops,
-                                 std::span<const ShapedChar> chars) {
+TabAdvance tab_advance_in_column(double left_indent, double first_line_indent,
+                                 std::optional<DropCapSetup> drop_cap, bool right_to_left,
+                                 std::vector<doc::TabStop> stops, std::span<const ShapedChar> chars) {
   return [=](std::size_t i, std::size_t tab, double p) {
-    double position = p + left_indent + (i == 0 ? first_line_indent : 0.0);
+    double position = p + left_indent + text_start_share(drop_cap, i, true, first_line_indent, right_to_left);
     std::span<const ShapedChar> following = tab + 1 < chars.size() ? chars.subspan(tab + 1) : std::span<const ShapedChar>{};
     return tab_stop_advance(stops, following, left_indent, position);
   };

@@ -366,7 +366,8 @@ PreparedParagraph prepare_paragraph(StoryPrep& prep, const ParagraphPlace& place
           paragraph_hyphenation_points(trial, story.text, para, prep.exceptions, languages, hyphenate);
       const Indents indents{para.left_indent, para.right_indent, para.first_line_indent};
       LineMeasure measure = line_measure_in_column(drop, indents, *place.nested_column);
-      TabAdvance tabs = tab_advance_in_column(para.left_indent, para.first_line_indent, para.tabs, trial);
+      TabAdvance tabs = tab_advance_in_column(para.left_indent, para.first_line_indent, drop,
+                                              para.direction == doc::TextDirection::kRightToLeft, para.tabs, trial);
       std::vector<LineBreak> lines =
           run_breaker(choose_breaker(para, trial), trial, points, settings, measure, tabs);
       std::vector<StyleRange> ranges = nested_line_style_ranges(para.nested_line_styles, lines, trial, place.end);

@@ -23,7 +23,7 @@ TEST(Tabs, DefaultStopsAndHangingIndent) {
   // first line goes to the indent, later tabs to multiples of 36.
   FixedShaper shaper;
   auto chars = shaper.shape("\tab\tc");
-  TabAdvance tab = tab_advance_in_column(18, -18, {}, chars);
+  TabAdvance tab = tab_advance_in_column(18, -18, std::nullopt, false, {}, chars);
   EXPECT_DOUBLE_EQ(tab(0, 0, 0), 18);
   EXPECT_DOUBLE_EQ(tab(0, 3, 38), 72 - 38);  // past the indent: the next multiple of 36
   EXPECT_DOUBLE_EQ(tab(1, 0, 0), 36 - 18);   // a later line starts at the indent
@@ -95,6 +95,12 @@ TEST(DropCap, ThreeLines) {
   LineMeasure m = line_measure_in_column(dc, {}, Box{0, 0, 300, 500});
   for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(m(i), 300 - 10 * s, 1e-9) << i;
   EXPECT_EQ(m(3), 300);
+  // Tabs beside the drop cap count from where the text stands.
+  TabAdvance tab = tab_advance_in_column(0, 0, dc, false, {}, chars);
+  EXPECT_NEAR(tab(0, 0, 0), 72 - 10 * s, 1e-9);
+  EXPECT_NEAR(tab(2, 0, 1), 72 - 10 * s - 1, 1e-9);
+  EXPECT_NEAR(tab(3, 0, 0), 36, 1e-9);
+  EXPECT_NEAR(tab_advance_in_column(0, 0, dc, true, {}, chars)(0, 0, 0), 36, 1e-9) << "the drop cap on the right";
   // After a forced break the drop cap no longer narrows the lines.
   EXPECT_EQ(line_measure_in_slots({}, 0, 300, {}, dc, 0, true)(1), 300);
 }

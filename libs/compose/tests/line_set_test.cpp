@@ -186,6 +186,54 @@ TEST(LineSet, MarkersTakeNoInk) {
   EXPECT_FALSE(line.glyphs[3].drawn);
 }
 
+TEST(LineSet, TabsOnDropCapLinesAgreeWithTheBreaker) {
+  // A tab on a line beside the drop cap goes as far as the breaker measured
+  // it, so the line it breaks fits where it is set.
+  const Shaped s = shape("ab\tc\td");
+  DropCapSetup dc;
+  dc.width = 30;
+  dc.lines = 2;
+  struct Case {
+    const char* name;
+    doc::TextDirection direction;
+    bool first_line;
+    bool active;
+  };
+  const Case cases[] = {
+      {"first drop-cap line", doc::TextDirection::kLeftToRight, true, true},
+      {"second drop-cap line", doc::TextDirection::kLeftToRight, false, true},
+      {"right-to-left drop-cap line", doc::TextDirection::kRightToLeft, true, true},
+      {"first line after a forced break", doc::TextDirection::kLeftToRight, true, false},
+  };
+  for (const Case& c : cases) {
+    Setter set;
+    set.para.left_indent = 7;
+    set.para.first_line_indent = 5;
+    set.para.direction = c.direction;
+    set.in.drop_cap = &dc;
+    set.in.drop_cap_active = c.active;
+    const std::size_t line_number = c.first_line ? 0 : 1;
+    const TabAdvance breaker =
+        tab_advance_in_slots({}, 0, 7, 5, dc, c.direction == doc::TextDirection::kRightToLeft, line_number, !c.active,
+                             {}, s.chars);
+    ComposedLine line = set(s, 0, 400);
+    if (!c.first_line) {
+      set.in.first_line = false;
+      line = set_line(set.in);
+    }
+    double pen = 0;
+    for (std::size_t i = 0; i < s.chars.size(); ++i) {
+      if (s.chars[i].code_point == U'\t') {
+        ASSERT_LT(i, line.glyphs.size()) << c.name;
+        EXPECT_NEAR(line.glyphs[i].advance, breaker(0, i, pen), 1e-9) << c.name << ", tab " << i;
+        pen += breaker(0, i, pen);
+      } else {
+        pen += s.chars[i].advance;
+      }
+    }
+  }
+}
+
 TEST(LineSet, TrailingSpacesAreSetAfterTheText) {
   const Shaped s = shape("end   ");
   Setter set;

@@ -46,11 +46,17 @@ LineMeasure line_measure_in_slots(std::vector<LineSpan> spans, double column_lef
                                   bool forced_break);
 LineMeasure line_measure_in_column(std::optional<DropCapSetup> drop_cap, Indents indents, Box column);
 
+// Tab callbacks. Tab positions count from the column's left edge to where
+// the line's text stands: past the drop cap on its lines (unless it stands
+// on the right, in a right-to-left paragraph), else past the first-line
+// indent on the paragraph's first line.
 TabAdvance tab_advance_in_slots(std::vector<LineSpan> spans, double column_left, double left_indent,
-                                double first_line_indent, std::size_t lines_set, std::vector<doc::TabStop> stops,
+                                double first_line_indent, std::optional<DropCapSetup> drop_cap, bool right_to_left,
+                                std::size_t lines_set, bool forced_break, std::vector<doc::TabStop> stops,
                                 std::span<const ShapedChar> chars);
-TabAdvance tab_advance_in_column(double left_indent, double first_line_indent, std::vector<doc::TabStop> stops,
-                                 std::span<const ShapedChar> chars);
+TabAdvance tab_advance_in_column(double left_indent, double first_line_indent,
+                                 std::optional<DropCapSetup> drop_cap, bool right_to_left,
+                                 std::vector<doc::TabStop> stops, std::span<const ShapedChar> chars);
 
 // Advance of a tab at `position` (from the column's left edge) followed by
 // `following`: to the next stop, or the left indent, or the next multiple
