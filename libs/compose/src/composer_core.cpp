@@ -70,7 +70,12 @@ class Composer {
   void next_column(std::size_t paragraph);
   void advance(BreakKind kind, std::size_t paragraph);
   void move_on_when_full(std::size_t paragraph, bool spans);
-  Box column_rect(const ParagraphShape& shape) const;
+  // A keep decision moved the paragraph: it begins in the next column (the
+  // next frame when it spans columns, the next sub-column in a split region).
+  void start_in_next_column(std::size_t paragraph);
+  // The current column, span or sub-column; `first_sub_column` takes
+  // sub-column 0 of an active split region instead of the current one.
+  Box column_rect(const ParagraphShape& shape, bool first_sub_column = false) const;
 
   // ---- paragraphs ----
   // Each returns the paragraph to go on with when composition must restart
@@ -180,6 +185,15 @@ void Composer::advance(BreakKind kind, std::size_t paragraph) {
   new_frame(advance_for_break(cursor, kind, columns_per_frame_, slots_, d_), paragraph);
 }
 
+void Composer::start_in_next_column(std::size_t paragraph) {
+  if (flags_[paragraph].spans)
+    new_frame(st_.frame + 1, paragraph);
+  else if (st_.split_region)
+    move_on_when_full(paragraph, false);
+  else
+    next_column(paragraph);
+}
+
 void Composer::move_on_when_full(std::size_t paragraph, bool spans) {
   if (st_.split_region) {
     SplitRegion& r = *st_.split_region;
@@ -200,7 +214,7 @@ void Composer::move_on_when_full(std::size_t paragraph, bool spans) {
     next_column(paragraph);
 }
 
-Box Composer::column_rect(const ParagraphShape& shape) const {
+Box Composer::column_rect(const ParagraphShape& shape, bool first_sub_column) const {
   const std::vector<Box>& cols = frames_[st_.frame].columns;
   if (cols.empty()) return Box{};
   const std::size_t c = std::min(st_.column, cols.size() - 1);
@@ -221,7 +235,8 @@ Box Composer::column_rect(const ParagraphShape& shape) const {
   }
   if (st_.split_region) {
     const SplitRegion& s = *st_.split_region;
-    auto [x0, x1] = sub_column_extent(r.x0, r.x1, s.params.count, s.sub_column, s.params.inside, s.params.outside);
+    auto [x0, x1] = sub_column_extent(r.x0, r.x1, s.params.count, first_sub_column ? 0 : s.sub_column,
+                                      s.params.inside, s.params.outside);
     r.x0 = x0;
     r.x1 = x1;
     if (st_.split_limits)
@@ -296,7 +311,9 @@ std::optional<std::size_t> Composer::compose_table_paragraph(std::size_t p, cons
                                                              const doc::ResolvedParagraph& resolved,
                                                              BreakKind before) {
   const std::uint64_t start = ranges_[p].first, end = ranges_[p].second;
-  advance(before != BreakKind::kNone ? before : static_cast<BreakKind>(resolved.para.start_paragraph), p);
+  advance(before, p);
+  if (flags_[p].start_in_next_column) start_in_next_column(p);
+  if (before == BreakKind::kNone) advance(static_cast<BreakKind>(resolved.para.start_paragraph), p);
   const std::uint64_t marker = doc::find_marker_in(story_.text, doc::kTableMarker, start, end).value_or(start);
   const std::size_t start_frame = st_.frame, start_column = st_.column;
   const bool at_top = !st_.has_content;
@@ -391,14 +408,7 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
   }
 
   advance(before, p);
-  if (flags_[p].start_in_next_column) {
-    if (spans)
-      new_frame(st_.frame + 1, p);
-    else if (st_.split_region)
-      move_on_when_full(p, false);
-    else
-      next_column(p);
-  }
+  if (flags_[p].start_in_next_column) start_in_next_column(p);
   advance(static_cast<BreakKind>(resolved.para.start_paragraph), p);
   open_regions(p, shape);
 
@@ -434,7 +444,7 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
   place.end = end;
   place.slot = current_slot();
   if (place.slot && st_.frame < frames_.size() && !resolved.para.nested_line_styles.empty())
-    place.nested_column = column_rect(shape);
+    place.nested_column = column_rect(shape, true);  // nested line styles are resolved in the first sub-column
   place.page_given = options_.page_given;
   place.page_index = options_.page_index;
   place.page_number_text = options_.page_number_text;
