@@ -129,7 +129,9 @@ GlyphMask draw_glyph_mask(const GlyphMaskKey& key, const std::vector<fonts::Path
   // A pixel of margin on every side for the antialiased edges.
   mask.left = static_cast<int>(std::floor(x0)) - 1;
   mask.top = static_cast<int>(std::floor(y0)) - 1;
-  mask.width = static_cast<int>(std::ceil(x1)) + 1 - mask.left;
+  // Rows are padded with empty coverage to whole 16-byte blocks, which are
+  // added up a block at a time.
+  mask.width = (static_cast<int>(std::ceil(x1)) + 1 - mask.left + 15) / 16 * 16;
   mask.height = static_cast<int>(std::ceil(y1)) + 1 - mask.top;
 
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, mask.width, mask.height);

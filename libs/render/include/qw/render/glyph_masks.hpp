@@ -40,9 +40,9 @@ struct GlyphMaskKey {
   bool operator==(const GlyphMaskKey&) const = default;
 };
 
-// Coverage of one glyph, one byte per pixel, rows of `width` bytes. The
-// mask's top-left pixel lies `left`, `top` pixels from the pixel holding
-// the glyph's origin.
+// Coverage of one glyph, one byte per pixel, rows of `width` bytes (a
+// multiple of 16, the right end empty). The mask's top-left pixel lies
+// `left`, `top` pixels from the pixel holding the glyph's origin.
 struct GlyphMask {
   int left = 0, top = 0;
   int width = 0, height = 0;
