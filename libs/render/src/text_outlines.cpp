@@ -82,9 +82,10 @@ LineOutlines line_outlines(fonts::FontDatabase& db, std::span<const compose::Gly
     // In vertical frames sideways glyphs and tate-chu-yoko groups turn.
     const std::optional<Transform> turn =
         vertical ? compose::compute_vertical_glyph_transform(g, line.baseline) : std::nullopt;
+    const Transform turn_xf = turn.value_or(Transform{});
     auto map = [&](Point p) {
       const Point placed{sx * p.x + k * sy * p.y + x0, sy * p.y + y0};
-      return turn ? turn->apply(placed) : placed;
+      return turn ? turn_xf.apply(placed) : placed;
     };
     auto group = std::find_if(out.groups.begin(), out.groups.end(),
                               [&](const GlyphGroup& gg) { return gg.style == g.style; });
