@@ -420,6 +420,12 @@ InnerCaret caret_in_inner_text(const ComposedStory* text, std::size_t frame, Poi
   return InnerCaret{frame, {origin.x + caret->x, origin.y + caret->baseline}, caret->ascent, caret->descent};
 }
 
+const doc::Story* placed_note_text(const doc::Story& story, const PlacedNote& note) {
+  if (note.index < story.notes.size() && story.notes[note.index]->id == note.id) return &story.notes[note.index]->text;
+  auto it = std::find_if(story.notes.begin(), story.notes.end(), [&](const auto& n) { return n->id == note.id; });
+  return it == story.notes.end() ? nullptr : &(*it)->text;
+}
+
 std::optional<InnerCaret> footnote_caret(const ComposedStory& story, std::uint64_t footnote_id, std::uint64_t offset) {
   for (std::size_t f = 0; f < story.frames.size(); ++f)
     for (const Rc<PlacedNote>& note : story.frames[f].notes)

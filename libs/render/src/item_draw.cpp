@@ -15,6 +15,7 @@
 #include "qw/render/placed_graphic.hpp"
 #include "qw/render/strokes.hpp"
 #include "qw/render/text_draw.hpp"
+#include "qw/compose/notes.hpp"
 #include "qw/compose/path_text.hpp"
 #include "qw/doc/lookup.hpp"
 #include "cairo_support.hpp"
@@ -133,14 +134,25 @@ void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDraw
               draw_text_frame(cr, tile_params(paint, env), *outlines, story, *frame, line_xf);
             });
 
-  // Anchored objects are drawn over the text, each placed at its anchor.
-  if (frame->anchors.empty()) return;
+  // Anchored objects are drawn over the text, each placed at its anchor;
+  // those of a placed footnote come from the note's own text and stand in
+  // its body, at the note's origin.
+  if (frame->anchors.empty() && frame->notes.empty()) return;
   const doc::Story* source = doc::story_by_id(params.document(), text.story);
   if (source == nullptr) return;
-  for (const compose::AnchorPlacement& placement : frame->anchors) {
-    if (placement.object >= source->objects.size()) continue;
-    draw_item(renderer, list, params, source->objects[placement.object]->item,
-              line_xf * Transform::translate(placement.x, placement.y), instance);
+  auto draw_anchors = [&](const compose::ComposedFrame& in, const doc::Story& objects_of, const Transform& xf) {
+    for (const compose::AnchorPlacement& placement : in.anchors) {
+      if (placement.object >= objects_of.objects.size()) continue;
+      draw_item(renderer, list, params, objects_of.objects[placement.object]->item,
+                xf * Transform::translate(placement.x, placement.y), instance);
+    }
+  };
+  draw_anchors(*frame, *source, line_xf);
+  for (const auto& note : frame->notes) {
+    if (!note || !note->body || note->body->frames.empty()) continue;
+    if (const doc::Story* note_text = compose::placed_note_text(*source, *note))
+      draw_anchors(note->body->frames.front(), *note_text,
+                   line_xf * Transform::translate(note->origin.x, note->origin.y));
   }
 }
 

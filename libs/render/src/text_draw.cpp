@@ -31,8 +31,17 @@ struct FrameDraw {
   std::size_t glyphs = 0;
 };
 
+// `objects` is the story whose anchored objects the frame's placements
+// index (null: they are not drawn).
 std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story,
-                       const compose::ComposedFrame& frame, const Transform& line_xf);
+                       const compose::ComposedFrame& frame, const Transform& line_xf,
+                       const doc::Story* objects);
+
+// The document story of composed text, looked up only when anchored
+// objects are drawn.
+const doc::Story* objects_story(const FrameDraw& d, const compose::ComposedStory& story) {
+  return d.draw_anchored && d.params.doc ? doc::story_by_id(*d.params.doc, StoryId{story.story}) : nullptr;
+}
 
 void fill_box(cairo_t* cr, double x0, double y0, double x1, double y1) {
   cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
@@ -100,7 +109,7 @@ void draw_table(FrameDraw& d, const compose::PlacedTable& table, const Transform
     if (cell.text && !cell.text->frames.empty()) {
       const Transform moved = Transform::translate(cell.text_origin.x, cell.text_origin.y);
       detail::set_matrix(cr, moved.then(to_picture));
-      draw_frame(d, cell.text, cell.text->frames.front(), moved.then(line_xf));
+      draw_frame(d, cell.text, cell.text->frames.front(), moved.then(line_xf), objects_story(d, *cell.text));
       detail::set_matrix(cr, to_picture);
     } else if (cell.graphic) {
       cairo_save(cr);
@@ -267,7 +276,8 @@ void draw_bars(cairo_t* cr, const PaintParams& params, const std::vector<Decorat
 }
 
 std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story_ref,
-                       const compose::ComposedFrame& frame, const Transform& line_xf) {
+                       const compose::ComposedFrame& frame, const Transform& line_xf,
+                       const doc::Story* objects) {
   if (!story_ref || std::abs(line_xf.determinant()) < 1e-12) return 0;
   const compose::ComposedStory& story = *story_ref;
   cairo_t* cr = d.cr;
@@ -387,20 +397,20 @@ std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story_ref,
     if (!note || !note->body || note->body->frames.empty()) continue;
     const Transform moved = Transform::translate(note->origin.x, note->origin.y);
     detail::set_matrix(cr, moved.then(to_picture));
-    draw_frame(d, note->body, note->body->frames.front(), moved.then(line_xf));
+    // A note's anchored objects belong to the footnote's own text.
+    draw_frame(d, note->body, note->body->frames.front(), moved.then(line_xf),
+               objects ? compose::placed_note_text(*objects, *note) : nullptr);
     detail::set_matrix(cr, to_picture);
   }
 
-  if (d.draw_anchored && params.doc && !frame.anchors.empty()) {
-    if (const doc::Story* s = doc::story_by_id(*params.doc, StoryId{story.story}))
-      for (const auto& placement : frame.anchors) {
-        if (placement.object >= s->objects.size()) continue;
-        const Transform moved = Transform::translate(placement.x, placement.y);
-        detail::set_matrix(cr, moved.then(to_picture));
-        d.draw_anchored(cr, s->objects[placement.object]->item, moved.then(line_xf));
-        detail::set_matrix(cr, to_picture);
-      }
-  }
+  if (d.draw_anchored && objects)
+    for (const auto& placement : frame.anchors) {
+      if (placement.object >= objects->objects.size()) continue;
+      const Transform moved = Transform::translate(placement.x, placement.y);
+      detail::set_matrix(cr, moved.then(to_picture));
+      d.draw_anchored(cr, objects->objects[placement.object]->item, moved.then(line_xf));
+      detail::set_matrix(cr, to_picture);
+    }
   cairo_restore(cr);
   return d.glyphs - before;
 }
@@ -412,7 +422,7 @@ std::size_t draw_text_frame(cairo_t* cr, const PaintParams& params, TextOutlineC
                             const compose::ComposedFrame& frame, const Transform& line_xf,
                             const DrawAnchoredItem& draw_anchored) {
   FrameDraw d{cr, params, outlines, draw_anchored};
-  draw_frame(d, story, frame, line_xf);
+  draw_frame(d, story, frame, line_xf, story ? objects_story(d, *story) : nullptr);
   return d.glyphs;
 }
 

@@ -7,6 +7,8 @@
 
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_markers.hpp"
+#include "qw/doc/story_notes.hpp"
 #include "render_fixtures.hpp"
 
 namespace qw::render {
@@ -220,6 +222,35 @@ TEST(SpreadDraw, TextFramesDrawTheirComposedText) {
   }
   EXPECT_GT(above, 100u);
   EXPECT_EQ(below, 0u) << "no lines set inside the frame";
+}
+
+TEST(SpreadDraw, AnchoredObjectsInFootnotesAreDrawn) {
+  doc::NewDocumentOptions o;
+  o.facing_pages = false;
+  o.primary_text_frame = true;
+  doc::Document d = doc::new_document(o);
+  doc::Swatch red;
+  red.name = "Red";
+  red.value.value = doc::SwatchColor{doc::Color::rgb(1, 0, 0)};
+  d.swatches.push_back(red);
+  ASSERT_FALSE(d.stories.empty());
+  doc::Story& story = d.stories.begin()->second.mut();
+  doc::insert_text_at(story, 0, "Body text with a note.");
+  const std::uint64_t note = doc::insert_footnote(story, 4, "Note ", {});
+  doc::Story* note_text = doc::footnote_story_mut(story, note);
+  ASSERT_NE(note_text, nullptr);
+  doc::AnchoredObject object;
+  object.item = *rect_item(d, 900, {0, 0, 20, 20}, "Red");
+  doc::insert_anchored_object(*note_text, note_text->text.size(), object);
+
+  auto r = single_threaded();
+  auto p = render_page_to_pixmap(*r, d, uncached_story_composer(), 0, false, 1, {});
+  ASSERT_TRUE(p);
+  if (r->glyphs_drawn == 0) GTEST_SKIP() << "the composer sets no lines yet";
+  std::size_t red_pixels = 0;
+  for (std::uint32_t y = 0; y < p->height; ++y)
+    for (std::uint32_t x = 0; x < p->width; ++x) red_pixels += pixel(*p, x, y) == kRed;
+  EXPECT_GT(red_pixels, 100u) << "the note's inline rectangle";
 }
 
 TEST(SpreadDraw, StoriesAreComposedOncePerRasterisationAndParentPage) {

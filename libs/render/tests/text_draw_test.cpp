@@ -227,6 +227,43 @@ TEST(TextDraw, HighlightsAndAnchoredObjects) {
   EXPECT_EQ(seen, Transform::translate(100, 10));
 }
 
+TEST(TextDraw, AnchoredObjectsOfPlacedNotesComeFromTheNoteText) {
+  TextFixture f;
+  auto story = std::make_shared<compose::ComposedStory>(*story_of({fill_style("Red")}, {}));
+  story->story = 77;
+  // The note body's own composition carries the id of the footnote's text,
+  // which is no story of the document.
+  auto body = std::make_shared<compose::ComposedStory>(*story_of({fill_style("Red")}, {}));
+  compose::AnchorPlacement anchor;
+  anchor.x = 4;
+  anchor.y = 6;
+  anchor.object = 0;
+  body->frames[0].anchors.push_back(anchor);
+  compose::PlacedNote note;
+  note.body = body;
+  note.id = 9;
+  note.index = 0;
+  note.origin = {30, 40};
+  story->frames[0].notes.push_back(std::make_shared<const compose::PlacedNote>(note));
+
+  doc::Story doc_story;
+  doc_story.id = 77;
+  doc::Footnote footnote;
+  footnote.id = 9;
+  doc::AnchoredObject object;
+  object.item = testing::rect_item(0, 0, 5, 5);
+  object.item.id = ItemId{12};
+  footnote.text.objects.push_back(qw::Shared<doc::AnchoredObject>(object));
+  doc_story.notes.push_back(qw::Shared<doc::Footnote>(footnote));
+  f.doc.stories.emplace(StoryId{77}, doc::StoryRef(doc_story));
+
+  std::vector<std::pair<ItemId, Transform>> drawn;
+  f.draw(story, [&](cairo_t*, const doc::Item& item, const Transform& parent) { drawn.emplace_back(item.id, parent); });
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].first, ItemId{12});
+  EXPECT_EQ(drawn[0].second, Transform::translate(34, 46));
+}
+
 TEST(TextOutlineCache, ReusesAndEvictsOlderRenders) {
   TextOutlineCache cache({10, 5});
   auto a = story_of({fill_style("Red")}, {line_at(30, set_text("HH", 0, 20, 0))});

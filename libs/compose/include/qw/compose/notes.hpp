@@ -229,4 +229,9 @@ struct NoteHit {
 std::optional<NoteHit> hit_test_footnotes(const ComposedStory& story, std::size_t frame, Point point,
                                           const OffsetAtPointFn& locate);
 
+// The footnote text a placed note of `story` was composed from (its
+// anchored objects are the ones the note body's placements index), or
+// null when the story no longer holds that footnote.
+const doc::Story* placed_note_text(const doc::Story& story, const PlacedNote& note);
+
 }  // namespace qw::compose
