@@ -142,6 +142,17 @@ TEST(Strokes, NothingOrSolidWhereTheStrokeCannotBeBroken) {
     f.draw(item);
     for (int x = 12; x < 98; ++x) ASSERT_EQ(f.c.alpha(x, 10), 255) << x;
   }
+  for (const std::vector<double>& pattern : {std::vector<double>{0, 0}, std::vector<double>{-2, 3}}) {
+    // A pattern with nothing to draw, or a negative length, draws solid and
+    // leaves the context usable for what follows.
+    StrokeFixture f;
+    doc::Item item = line_item(10, 10, 100, 10, 2);
+    item.stroke.type = doc::StrokeType::dashed(pattern);
+    f.draw(item);
+    for (int x = 12; x < 98; ++x) ASSERT_EQ(f.c.alpha(x, 10), 255) << x;
+    f.draw(line_item(10, 50, 100, 50, 2));
+    EXPECT_EQ(f.c.alpha(50, 50), 255) << "drawing goes on after the stroke";
+  }
   {
     StrokeFixture f;
     doc::Item item = square_item(1, doc::StrokeAlign::kCenter);
