@@ -200,10 +200,13 @@ void draw_placed_graphic(cairo_t* cr, const PaintParams& params, const doc::Grap
   const doc::Asset& asset = *found->second;
   const double w = graphic.size.width, h = graphic.size.height;
 
+  // Content squeezed to no area covers no pixel; handing cairo such a
+  // matrix would break the context for everything drawn after it.
+  const Transform m = graphic.xf.then(detail::current_matrix(cr));
+  const double det = m.determinant();
+  if (!std::isfinite(det) || det == 0 || !std::isfinite(m.e) || !std::isfinite(m.f)) return;
   cairo_save(cr);
-  const cairo_matrix_t content = detail::to_cairo(graphic.xf);
-  cairo_transform(cr, &content);
-  const Transform m = detail::current_matrix(cr);
+  detail::set_matrix(cr, m);
   const RenderOptions defaults;
   const RenderOptions& options = params.options ? *params.options : defaults;
 

@@ -71,6 +71,15 @@ TEST(PlacedGraphic, ImagesArePlacedByTheirTransformAndSize) {
   EXPECT_EQ(f.c.ink_bounds(), (std::array<int, 4>{10, 20, 89, 99}));
 }
 
+TEST(PlacedGraphic, ContentWithoutAreaDrawsNothingAndLeavesTheContextUsable) {
+  GraphicFixture f;
+  f.add_asset(3, "image/png", quadrant_png());
+  f.draw(graphic(3, 40, 40, Transform{0, 0, 0, 0, 10, 10}));
+  EXPECT_EQ(f.c.ink_bounds()[0], -1);
+  f.draw(graphic(3, 40, 40, Transform::translate(50, 50)));
+  EXPECT_EQ(f.c.alpha(60, 60), 255) << "the next graphic is still drawn";
+}
+
 TEST(PlacedGraphic, UndecodableBytesDrawNothing) {
   GraphicFixture f;
   f.add_asset(1, "image/png", doc::AssetBytes(std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
