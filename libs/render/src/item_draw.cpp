@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "qw/base/fault.hpp"
 #include "qw/color/swatches.hpp"
@@ -38,6 +39,17 @@ std::optional<Box> device_box(const Box& spread_box, const Transform& to_device)
   if (!std::isfinite(d.x0) || !std::isfinite(d.y0) || !std::isfinite(d.x1) || !std::isfinite(d.y1))
     return std::nullopt;
   return d.expanded(2);
+}
+
+// How far an item's own paint can reach past its path: the stroke
+// allowance, or further where miter joins or square caps stick out (an
+// aligned stroke is drawn twice as wide). Only the tiles a drawing reaches
+// replay it, so this must not fall short.
+double paint_reach(const doc::Stroke& stroke) {
+  const double limit = std::isnan(stroke.miter_limit) ? std::numbers::sqrt2
+                                                      : std::max(stroke.miter_limit, std::numbers::sqrt2);
+  const double weight = stroke.weight > 0 ? stroke.weight : 0;
+  return std::max(stroke_allowance(stroke), weight * limit);
 }
 
 PathRef item_bez_path(const doc::Item& item) {
@@ -261,7 +273,8 @@ void draw_item_at(PageRenderer& renderer, DisplayList& list, const PageDrawParam
     const Transform to_device = params.paint.page_to_device * item_xf;
     const doc::Item* keep = &item;
     const PaintParams paint = params.paint;
-    list.draw(to_device, device_box(bounds.expanded(margin), params.paint.page_to_device),
+    const Box reach = path_bounds.transformed(item_xf).expanded(paint_reach(item.stroke) + 2 + margin);
+    list.draw(to_device, device_box(reach, params.paint.page_to_device),
               [keep, path, item_xf, paint, content, to_device](cairo_t* cr, const DrawEnv&) {
                 const std::optional<Transform> back = to_device.invert();
                 if (!back) return;
@@ -297,7 +310,7 @@ void paint_item(PageRenderer& renderer, DisplayList& list, const PageDrawParams&
   const PathRef path = item_path ? item_path : make_path({});
   const Box path_box = geom::path_bounds(*path).value_or(Box{});
   const std::optional<Box> item_device_box =
-      device_box(path_box.expanded(stroke_allowance(item.stroke) + 2).transformed(item_xf), params.paint.page_to_device);
+      device_box(path_box.expanded(paint_reach(item.stroke) + 2).transformed(item_xf), params.paint.page_to_device);
   const doc::Item* keep = &item;
   const PaintParams paint = params.paint;
 

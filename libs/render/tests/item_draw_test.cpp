@@ -202,6 +202,29 @@ TEST(ItemDraw, OpenPathsAreNotFilledAndFormFieldsShowPlaceholders) {
   EXPECT_EQ(pixel(draw_page(d, output), 230, 205), kWhite) << "no placeholder in output";
 }
 
+TEST(ItemDraw, MiterTipsAreDrawnWholeAcrossTileRows) {
+  // A narrow triangle whose stroked apex (weight 10, miter limit 10) sticks
+  // out about 25 points below the path, from y 110 into the pixel rows
+  // past 128, beyond the weight that the item's bounds allow for.
+  doc::Document d = letter_document();
+  doc::SubPath triangle;
+  for (Point p : {Point{110, 60}, Point{130, 60}, Point{120, 110}})
+    triangle.anchors.push_back(doc::AnchorRepr::corner(p));
+  triangle.closed = true;
+  doc::PathData path;
+  path.subpaths.push_back(triangle);
+  doc::Item item = doc::new_item(ItemId{80}, testing::first_layer(d), doc::Shape::kPolygon, path);
+  item.fill.swatch = "[None]";
+  item.stroke.swatch = "Blue";
+  item.stroke.weight = 10;
+  item.stroke.miter_limit = 10;
+  item.stroke.join = doc::Join::kMiter;
+  add_to_first_spread(d, doc::ItemRef(std::move(item)));
+  const images::Pixmap p = draw_page(d);
+  EXPECT_EQ(pixel(p, 120, 126), kBlue);
+  EXPECT_EQ(pixel(p, 120, 129), kBlue) << "the tip goes on below the row boundary";
+}
+
 // Pictures compared with ImageMagick's own drawing of the same shapes.
 TEST(ItemDraw, MatchesReferencePictures) {
   if (std::system("command -v convert >/dev/null && command -v compare >/dev/null") != 0)
