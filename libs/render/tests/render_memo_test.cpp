@@ -97,6 +97,20 @@ TEST(RenderMemo, AnyDifferenceDrawsAgain) {
   }
 }
 
+TEST(RenderMemo, PlateCountsOnlyInPlateMode) {
+  Request request{snapshot()};
+  const RenderMemo memo = request.memo();
+  request.options.plate = 3;
+  EXPECT_TRUE(request.matches(memo)) << "no plate shown: the plate byte does not matter";
+  request.options.plate_mode = true;
+  const RenderMemo cyan = [&] {
+    Request r = request;
+    r.options.plate = 0;
+    return r.memo();
+  }();
+  EXPECT_FALSE(request.matches(cyan)) << "black plate against cyan plate";
+}
+
 TEST(RenderMemo, ColourSettingsAreChecked) {
   Request request{snapshot()};
   const RenderMemo memo = request.memo();
