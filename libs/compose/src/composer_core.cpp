@@ -658,7 +658,13 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
       if (lb.forced && lb.next > 0 && lb.next < chars.size()) {
         const BreakKind kind = break_kind_of(chars[lb.next - 1].code_point);
         if (kind != BreakKind::kNone) {
-          advance(kind, p);
+          // A column break goes on as a full column does: to the next
+          // sub-column of a split region, and out of the frame for a
+          // paragraph that spans its columns.
+          if (kind == BreakKind::kColumn)
+            move_on_when_full(p, spans);
+          else
+            advance(kind, p);
           st_.forced_line_count = st_.line_in_paragraph;
           forced_seen = true;
           placed_here = 0;
@@ -698,7 +704,10 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
       rollback(action.paragraph);
       return action.paragraph;
     }
-    if (st_.split_region && st_.split_region->sub_column + 1 >= st_.split_region->params.count) {
+    // The region's text leaves the column: its last sub-column is full, or
+    // the current one took no line at all.
+    if (st_.split_region && (st_.split_region->sub_column + 1 >= st_.split_region->params.count ||
+                             st_.split_region->sub_lines == 0)) {
       const BalanceOutcome o = split_region_overflow(st_.frame, st_.column, st_.split_region->paragraph, balance_,
                                                      split_limits_);
       if (o.rollback) {

@@ -942,3 +942,46 @@ TEST(ComposerCore, PageNumbersAfterAPageBreakAreThoseOfTheNewPage) {
 
 }  // namespace
 }  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+// A column break inside a paragraph that spans the columns continues in the
+// next frame; inside a split paragraph it continues in the next sub-column
+// at the height of the first.
+TEST(ComposerCore, ColumnBreakInsideSpanningAndSplitParagraphs) {
+  const std::string text = "Left part" + doc::marker_text(0xE002) + "Right part";
+  const std::uint64_t second_part = text.find("Right");
+  {
+    Doc doc;
+    const std::uint64_t a = doc.frame(0, {36, 36, 576, 300}, 2);
+    const std::uint64_t b = doc.frame(0, {36, 400, 576, 700}, 2);
+    doc.story(1, text, {a, b});
+    doc.d.stories[StoryId(1)].mut().paras[0].para.span_columns = doc::SpanColumns::span(0);
+    ComposedStory c = doc.compose(1);
+    EXPECT_FALSE(c.overset);
+    ASSERT_EQ(c.frames[0].lines.size(), 1u);
+    ASSERT_EQ(c.frames[1].lines.size(), 1u);
+    EXPECT_EQ(c.frames[1].lines[0].start, second_part);
+    EXPECT_DOUBLE_EQ(c.frames[1].lines[0].x0, 36);
+    EXPECT_DOUBLE_EQ(c.frames[1].lines[0].x1, 576);
+  }
+  {
+    Doc doc;
+    const std::uint64_t a = doc.frame(0, {36, 36, 576, 300});
+    doc.story(1, text + "\nAfter", {a});
+    doc.d.stories[StoryId(1)].mut().paras[0].para.span_columns = doc::SpanColumns::split(2);
+    ComposedStory c = doc.compose(1);
+    EXPECT_FALSE(c.overset);
+    const std::vector<ComposedLine>& lines = c.frames[0].lines;
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].start, second_part);
+    EXPECT_LT(lines[0].x1, 310);
+    EXPECT_GT(lines[1].x0, 300);
+    EXPECT_DOUBLE_EQ(lines[1].baseline, lines[0].baseline);
+    EXPECT_GT(lines[2].baseline, lines[1].baseline);
+  }
+}
+
+}  // namespace
+}  // namespace qw::compose
