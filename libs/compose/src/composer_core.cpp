@@ -476,6 +476,10 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
   // above do not hold it.
   if (spans && st_.frame < frames_.size()) st_.row_start = RowStart{p, frames_[st_.frame].lines.size()};
   if (st_.has_content) st_.pending_space += para.space_before;
+  // A region opened by this paragraph starts its sub-columns below the
+  // paragraph's space before.
+  if (st_.split_region && st_.split_region->paragraph == p && st_.split_region->lines == 0)
+    st_.split_region->pending_space = st_.pending_space;
   st_.line_in_paragraph = 0;
   st_.forced_line_count = 0;
   const std::size_t start_frame = st_.frame, start_column = st_.column;

@@ -985,3 +985,27 @@ TEST(ComposerCore, ColumnBreakInsideSpanningAndSplitParagraphs) {
 
 }  // namespace
 }  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+// Every sub-column of a split region starts at the height of the first,
+// space before the opening paragraph included.
+TEST(ComposerCore, SubColumnsStartLevelBelowSpaceBefore) {
+  Doc doc;
+  const std::uint64_t a = doc.frame(0, {36, 36, 576, 300});
+  doc.story(1, "Intro\nLeft part" + doc::marker_text(0xE002) + "Right part\nAfter", {a});
+  doc::Story& s = doc.d.stories[StoryId(1)].mut();
+  s.paras[1].para.span_columns = doc::SpanColumns::split(2);
+  s.paras[1].para.space_before = 20;
+  ComposedStory c = doc.compose(1);
+  EXPECT_FALSE(c.overset);
+  const std::vector<ComposedLine>& lines = c.frames[0].lines;
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_GT(lines[1].baseline, lines[0].baseline + 20);
+  EXPECT_GT(lines[2].x0, 300);
+  EXPECT_DOUBLE_EQ(lines[2].baseline, lines[1].baseline);
+}
+
+}  // namespace
+}  // namespace qw::compose
