@@ -2,6 +2,9 @@
 // Small cairo helpers shared by the drawing files of this library.
 #include <cairo.h>
 
+#include <cmath>
+#include <vector>
+
 #include "qw/base/geom.hpp"
 #include "qw/doc/swatch.hpp"
 
@@ -29,6 +32,18 @@ inline void set_matrix(cairo_t* cr, const Transform& t) {
 }
 
 cairo_operator_t blend_operator(doc::BlendMode blend);
+
+// Dash lengths cairo can draw: finite, none negative and not all zero.
+// Anything else would put the drawing context into an error state and lose
+// everything drawn after it.
+inline bool usable_dashes(const std::vector<double>& dashes) {
+  bool any = false;
+  for (double d : dashes) {
+    if (!std::isfinite(d) || d < 0) return false;
+    any = any || d > 0;
+  }
+  return any;
+}
 
 // Runs `draw` between cairo_save and cairo_restore.
 template <class F>

@@ -57,18 +57,6 @@ cairo_line_cap_t cap_of(doc::Cap c) {
   return CAIRO_LINE_CAP_BUTT;
 }
 
-// Dash lengths cairo can draw: finite, none negative and not all zero.
-// Anything else would put the drawing context into an error state and lose
-// everything drawn after it.
-bool usable_dashes(const std::vector<double>& dashes) {
-  bool any = false;
-  for (double d : dashes) {
-    if (!std::isfinite(d) || d < 0) return false;
-    any = any || d > 0;
-  }
-  return any;
-}
-
 void stroke_path(cairo_t* cr, const geom::CurvePath& path, const StrokeStyle& style) {
   cairo_new_path(cr);
   append_curve_path(cr, path);
@@ -107,7 +95,7 @@ void paint_item_stroke(cairo_t* cr, const PaintParams& params, const doc::Item& 
     style.dashes = {0, 2 * weight};
     style.cap = CAIRO_LINE_CAP_ROUND;
   } else if (const auto* dashed = std::get_if<doc::StrokeType::Dashed>(&type.value);
-             dashed && usable_dashes(dashed->pattern)) {
+             dashed && detail::usable_dashes(dashed->pattern)) {
     style.dashes = dashed->pattern;
   }
 

@@ -80,6 +80,11 @@ void stroke_cell_segment(cairo_t* cr, const PaintParams& params, const compose::
     dashes = {0, 2 * w};
     cap = CAIRO_LINE_CAP_ROUND;
   }
+  if (!dashes.empty() && !detail::usable_dashes(dashes)) {
+    // A pattern cairo cannot draw would break the rest of the tile: solid.
+    dashes.clear();
+    cap = CAIRO_LINE_CAP_SQUARE;
+  }
   set_source_color(cr, *color);
   cairo_new_path(cr);
   cairo_move_to(cr, s.from.x, s.from.y);

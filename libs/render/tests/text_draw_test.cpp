@@ -378,6 +378,27 @@ TEST(TextDraw, TableCellsWithoutSeamsAndDottedStrokes) {
   for (int x : {12, 16}) EXPECT_EQ(f.c.alpha(x, 45), 0) << x;
 }
 
+TEST(TextDraw, CellStrokeWithAnUnusableDashPatternDrawsSolid) {
+  for (const std::vector<double>& pattern : {std::vector<double>{0, 0}, std::vector<double>{-2, 3}}) {
+    TextFixture f;
+    auto table = std::make_shared<compose::PlacedTable>();
+    compose::StrokeSegment bad, after;
+    bad.stroke.weight = after.stroke.weight = 2;
+    bad.stroke.color = after.stroke.color = "Blue";
+    bad.stroke.kind = doc::StrokeType::dashed(pattern);
+    bad.from = {10.5, 45.5};
+    bad.to = {90.5, 45.5};
+    after.from = {10.5, 55.5};
+    after.to = {90.5, 55.5};
+    table->strokes = {bad, after};
+    auto story = std::make_shared<compose::ComposedStory>(*story_of({}, {}));
+    story->frames[0].tables.push_back(table);
+    f.draw(story);
+    for (int x = 12; x < 88; x += 4) EXPECT_EQ(f.c.at(x, 45), (Rgba{0, 0, 255, 255})) << x;
+    EXPECT_EQ(f.c.at(50, 55), (Rgba{0, 0, 255, 255})) << "drawing goes on after the stroke";
+  }
+}
+
 TEST(TextDraw, TilesDrawTheSamePixelsAsTheWholePicture) {
   compose::GlyphStyle red = fill_style("RedBlue");  // a gradient across the frame
   red.underline = true;
