@@ -5,45 +5,16 @@
 #include "qw/compose/compose.hpp"
 #include "qw/compose/composer_core.hpp"
 #include "qw/compose/composer_state.hpp"
-#include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/describe.hpp"
-#include "qw/geom/shapes.hpp"
+#include "story_pages.hpp"
 
 namespace qw::compose {
 namespace {
 
 // Letter pages, single-sided, with text frames added by hand.
-struct Doc {
-  doc::Document d;
-  std::uint64_t next = 5000;
-
-  explicit Doc(std::uint64_t pages = 1) {
-    doc::NewDocumentOptions o;
-    o.pages = pages;
-    o.facing_pages = false;
-    d = doc::new_document(o);
-  }
-
-  // A frame on the page of `spread`, in spread coordinates.
-  std::uint64_t frame(std::size_t spread, Box b, std::uint32_t columns = 1) {
-    doc::Item it = doc::new_item(ItemId(++next), d.layers.front().id, doc::Shape::kRectangle,
-                                 geom::make_rect_path({b.x0, b.y0}, {b.x1, b.y1}));
-    doc::TextFrame tf;
-    tf.options = doc::default_text_frame_options();
-    tf.options.columns = columns;
-    it.content.value = tf;
-    d.spreads.at(spread).mut().items.push_back(doc::ItemRef(std::move(it)));
-    return next;
-  }
-
-  void story(std::uint64_t id, std::string_view text, std::vector<std::uint64_t> frames,
-             doc::ParaFormat format = {}) {
-    doc::Story s = doc::new_story_with_text(id, text, std::move(format));
-    s.frames = std::move(frames);
-    d.stories[StoryId(id)] = doc::StoryRef(std::move(s));
-  }
-
+struct Doc : StoryPages {
+  using StoryPages::StoryPages;
   ComposedStory compose(std::uint64_t id) { return compose_story(d, StoryId(id), {}); }
 };
 
