@@ -38,14 +38,17 @@ double glyph_ascender(const PlacedGlyph& g) { return g.face ? g.face->ascender *
 double glyph_descender(const PlacedGlyph& g) { return g.face ? g.face->descender * std::abs(g.scale_y) : 0; }
 
 double caret_x_in_line(const ComposedLine& line, std::uint64_t offset) {
+  // The glyph that holds the offset wins over one that starts after it: in
+  // a right-to-left run, set in visual order, later text comes first.
+  for (const PlacedGlyph& g : line.glyphs)
+    if (carries_text(g) && g.text_start <= offset && offset < g.text_start + g.text_length) {
+      const double f = static_cast<double>(offset - g.text_start) / static_cast<double>(g.text_length);
+      return g.rtl ? g.x + (1 - f) * g.advance : g.x + f * g.advance;
+    }
   const PlacedGlyph* last = nullptr;
   for (const PlacedGlyph& g : line.glyphs) {
     if (!carries_text(g)) continue;
     last = &g;
-    if (g.text_start <= offset && offset < g.text_start + g.text_length) {
-      const double f = static_cast<double>(offset - g.text_start) / static_cast<double>(g.text_length);
-      return g.rtl ? g.x + (1 - f) * g.advance : g.x + f * g.advance;
-    }
     if (g.text_start >= offset) return g.rtl ? g.x + g.advance : g.x;
   }
   if (!last) return line.end_x;

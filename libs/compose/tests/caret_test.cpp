@@ -211,6 +211,27 @@ TEST(Caret, RightToLeftClusterDropCapAndWarichu) {
   EXPECT_EQ(locate_caret_in_layout(s, 1)->baseline, 20);
 }
 
+// Right-to-left clusters are set in visual order: the glyph of the last
+// character comes first on the line. The caret of an offset inside the run
+// sits at the glyph that holds it, not at an earlier glyph that starts later.
+TEST(Caret, RightToLeftRunInVisualOrder) {
+  ComposedStory s;
+  ComposedLine r = line_of(0, 9, 10, 0, true);
+  r.glyphs = {glyph(0, 6, 6, 3, 0, true), glyph(6, 6, 3, 3, 0, true), glyph(12, 6, 0, 3, 0, true)};
+  r.end_x = 18;
+  s.frames = {frame_of({r})};
+  struct Case {
+    std::uint64_t offset;
+    double want;
+  } cases[] = {{0, 18}, {1, 16}, {3, 12}, {4, 10}, {6, 6}, {8, 2}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(caret_x_in_line(r, c.offset), c.want) << c.offset;
+  EXPECT_DOUBLE_EQ(locate_caret_in_layout(s, 4)->x, 10);
+  EXPECT_EQ(visual_caret_step(s, 3, false), 0u);
+  EXPECT_EQ(visual_caret_step(s, 3, true), 6u);
+  EXPECT_EQ(text_offset_at_point(s, 0, 13, 10), 3u);
+  EXPECT_EQ(text_offset_at_point(s, 0, 7, 10), 6u);
+}
+
 // ---- hit testing ----
 
 TEST(HitTest, PlainLines) {
