@@ -178,12 +178,26 @@ std::vector<json::Value> font_pair_rows(const std::set<std::pair<std::string, st
   return out;
 }
 
+namespace {
+
+// Alphabetic (the Unicode property, letter numbers included) or a number of
+// any kind (digits, letter numbers, other numbers such as superscripts and
+// fractions).
+bool alphabetic_or_numeric(char32_t c) {
+  auto u = static_cast<UChar32>(c);
+  if (u_isUAlphabetic(u)) return true;
+  auto type = static_cast<UCharCategory>(u_charType(u));
+  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+
+}  // namespace
+
 std::string normalized_style_name(std::string_view style) {
   std::string out;
   std::size_t i = 0;
   while (i < style.size()) {
     char32_t c = utf8::decode(style, i);
-    if (u_isalnum(static_cast<UChar32>(c))) out += to_lower_full(utf8::encode(c));
+    if (alphabetic_or_numeric(c)) out += to_lower_full(utf8::encode(c));
   }
   return out;
 }

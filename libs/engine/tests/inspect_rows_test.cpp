@@ -142,6 +142,9 @@ TEST(InspectRows, FontRows) {
   EXPECT_EQ(font_pair_rows({{"A", "Bold"}, {"A", "Regular"}})[1],
             json::Value::object({{"family", "A"}, {"style", "Regular"}}));
   EXPECT_EQ(normalized_style_name("Semi-Bold Ital\u00CEc 2"), "semibolditalîc2");
+  // Letter numbers and other numbers count as well as digits; marks that
+  // are not alphabetic are dropped.
+  EXPECT_EQ(normalized_style_name("Book \u2161 \u00B2 \u00BD e\u0301"), "book\u2171\u00B2\u00BDe");
 
   auto db = fonts::build_font_database({});
   fonts::FontResolver resolver{db.get(), nullptr};
