@@ -112,7 +112,8 @@ std::vector<TaggedFrame> tagged_text_frames(const doc::Document& doc, const std:
   std::vector<TaggedFrame> out;
   for (std::uint64_t id : ids)
     if (std::optional<doc::ItemRef> item = doc::item_by_id(doc, ItemId{id}))
-      if (const doc::TextFrame* tf = (*item)->content.text()) out.push_back({(*item)->xml_tag, tf->story, false});
+      if (const doc::TextFrame* tf = (*item)->content.text(); tf && !(*item)->xml_tag.empty())
+        out.push_back({(*item)->xml_tag, tf->story, false});
   return out;
 }
 

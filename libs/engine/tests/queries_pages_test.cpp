@@ -124,10 +124,12 @@ TEST(QueriesRecords, PlaceholdersFramesAndInks) {
   doc::Document d = doc_with_items({graphic, untagged, group, tagged_text});
   d.stories[StoryId{51}] = doc::StoryRef(story_with_frames(51, {5}, "a\u2028b\uE009c"));
 
+  // Only tagged text frames take part: not the tagged graphic, not the
+  // untagged text frame, not a missing id.
   auto frames = tagged_text_frames(d, {1, 2, 99, 5});
-  ASSERT_EQ(frames.size(), 2u);
-  EXPECT_EQ(frames[0].tag, "");
-  EXPECT_EQ(frames[1].tag, "para");
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].tag, "para");
+  EXPECT_EQ(frames[0].story, StoryId{51});
 
   auto rows = structure_element_rows(d, {3, 5, 1}, {});
   ASSERT_EQ(rows.size(), 3u);

@@ -59,11 +59,13 @@ struct TextFill {
 std::vector<const TextFill*> text_placeholder_fills_of_story(const std::vector<TextFill>& fills, StoryId story);
 
 struct TaggedFrame {
-  std::string tag;  // empty for an untagged frame
+  std::string tag;
   StoryId story;
   bool used = false;
   bool operator==(const TaggedFrame&) const = default;
 };
+// The text frames among the ids that carry an XML tag, in the order of the
+// ids, each with the story it shows.
 std::vector<TaggedFrame> tagged_text_frames(const doc::Document& doc, const std::vector<std::uint64_t>& ids);
 // {"id", "kind", "tag", "text"} per id that names an item; `plain_text`
 // writes a story's text as plain text.
