@@ -12,6 +12,7 @@ jobs=${QW_JOBS:-$(nproc)}
 # Paths inside the checkout hash relative, so clones in other folders share
 # the compiler cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 install_packages() {
   local wanted missing=()

@@ -25,9 +25,11 @@ function(qw_library name)
                                ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(qw_${name}_tests PRIVATE qw_${name} ${ARG_PRIVATE_DEPS} ${ARG_TEST_DEPS}
                           GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(qw_${name}_tests PRIVATE
-                               QW_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    # Test data is found relative to the working folder the tests run in, so
+    # the test objects do not depend on where the checkout lies.
+    target_compile_definitions(qw_${name}_tests PRIVATE QW_TEST_DATA_DIR="data")
     gtest_discover_tests(qw_${name}_tests PROPERTIES LABELS ${name}
+                         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
                          DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
