@@ -20,25 +20,29 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return r < a ? std::numeric_limits<std::uint64_t>::max() : r;
 }
 
-EngineHooks& engine_hooks() {
-  static EngineHooks hooks;
-  return hooks;
-}
+const CommandTable& Engine::table() const { return *context->table; }
 
-Engine create_engine(const CommandTable& table) {
+Engine create_engine(std::shared_ptr<const EngineContext> context) {
   Engine e;
   e.prefs = make_default_prefs();
-  if (engine_hooks().make_tool) e.tool = engine_hooks().make_tool("selection");
-  e.table = &table;
+  e.context = std::move(context);
+  if (e.hooks().make_tool) e.tool = e.hooks().make_tool("selection");
   e.composition_cache = compose::make_composition_cache();
   return e;
 }
 
-compose::CompositionCache* composition_cache_of(const Engine& engine) {
-  return static_cast<compose::CompositionCache*>(engine.composition_cache.get());
+compose::CompositionCache* composition_cache_of(const Engine& engine) { return engine.composition_cache.get(); }
+
+Engine create_engine(const CommandTable& table) {
+  auto context = std::make_shared<EngineContext>();
+  context->table = std::make_shared<const CommandTable>(table);
+  return create_engine(std::move(context));
 }
 
-Engine create_engine() { return create_engine(command_table()); }
+Engine create_engine() {
+  static const CommandTable core = build_command_table(core_command_groups());
+  return create_engine(core);
+}
 
 DocumentSlot make_document_slot(doc::Document document, std::optional<std::string> path) {
   DocumentSlot slot;
@@ -87,9 +91,9 @@ void activate_document_slot(Engine& engine, std::size_t index) {
 
 void close_document_slot(Engine& engine, std::size_t index) {
   if (engine.active == index && index < engine.slots.size()) leave_merge_preview(engine.slots[index]);
-  if (engine_hooks().discard_recovery_copies) {
+  if (engine.hooks().discard_recovery_copies) {
     std::optional<std::string> folder = engine.recovery_dir;
-    engine_hooks().discard_recovery_copies(engine, index, folder);
+    engine.hooks().discard_recovery_copies(engine, index, folder);
   }
   if (index >= engine.slots.size()) return;
   engine.find_state.reset();
@@ -134,8 +138,8 @@ void push_undo_entry(DocumentSlot& slot, UndoEntry entry) {
   if (slot.undo.size() > std::max<std::uint64_t>(slot.undo_limit, 1)) slot.undo.erase(slot.undo.begin());
 }
 
-void run_after_edit_refreshes(doc::Document& edited) {
-  const EngineHooks& hooks = engine_hooks();
+void run_after_edit_refreshes(const Engine& engine, doc::Document& edited) {
+  const EngineHooks& hooks = engine.hooks();
   if (hooks.reconcile_merge_placeholders) hooks.reconcile_merge_placeholders(edited);
   if (hooks.refresh_flex_layouts) hooks.refresh_flex_layouts(edited);
   if (hooks.refresh_endnote_story) hooks.refresh_endnote_story(edited);
@@ -147,7 +151,7 @@ void commit_document(Engine& engine, DocumentSlot& slot, doc::Document edited, S
 }
 
 void commit_document(Engine& engine, DocumentSlot& slot, doc::Document edited) {
-  run_after_edit_refreshes(edited);
+  run_after_edit_refreshes(engine, edited);
   slot.document = std::make_shared<doc::Document>(std::move(edited));
   slot.generation = saturating_add(slot.generation, 1);
   engine.find_state.reset();

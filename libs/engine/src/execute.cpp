@@ -78,9 +78,9 @@ CommandResult fault_restore(Engine& engine, std::string_view id, GuardKeep& keep
     std::uint64_t base = std::max({slot->generation, keep.generation, faulted_generation.value_or(0)});
     slot->generation = saturating_add(base, 1);
   }
-  if (engine.recovery_dir && engine_hooks().recovery_save_after_failure) {
+  if (engine.recovery_dir && engine.hooks().recovery_save_after_failure) {
     std::string folder = *engine.recovery_dir;
-    Status saved = engine_hooks().recovery_save_after_failure(engine, folder);
+    Status saved = engine.hooks().recovery_save_after_failure(engine, folder);
     if (!saved) log::error(kGuardTarget, "crash recovery save after `{}` failed: {}", id, saved.error().message);
   }
   log::error(kGuardTarget, "command `{}` panicked: {}", id, text);
@@ -110,12 +110,12 @@ void record_transform_again(Engine& engine, DocumentSlot& slot, std::string_view
 void clear_stale_find_state(Engine& engine) {
   if (!engine.find_state) return;
   const DocumentSlot* slot = active_slot(engine);
-  auto& matches = engine_hooks().find_state_matches;
+  auto& matches = engine.hooks().find_state_matches;
   if (!slot || (matches && !matches(engine, *slot))) engine.find_state.reset();
 }
 
 CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value& params) {
-  const CommandTable& table = engine.table ? *engine.table : command_table();
+  const CommandTable& table = engine.table();
   const CommandDescriptor* row = table.find(id);
   if (!row) return fail(CommandError::unknown_command(std::string(id)));
   bool state_changing = row->changes_state || row->edits_document;
@@ -162,13 +162,13 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   if (is_transform_command(id))
     if (auto* slot = active_slot(engine)) record_transform_again(engine, *slot, id, params);
 
-  if (row->edits_document && engine.prefs.smart_text_reflow && engine_hooks().smart_text_reflow)
-    if (auto* slot = active_slot(engine); slot && !slot->interaction) engine_hooks().smart_text_reflow(engine, *slot);
+  if (row->edits_document && engine.prefs.smart_text_reflow && engine.hooks().smart_text_reflow)
+    if (auto* slot = active_slot(engine); slot && !slot->interaction) engine.hooks().smart_text_reflow(engine, *slot);
 
-  if (row->edits_document && engine_hooks().refresh_live_captions)
+  if (row->edits_document && engine.hooks().refresh_live_captions)
     if (auto* slot = active_slot(engine); slot && !slot->interaction && has_live_caption_items(*slot->document)) {
       doc::Document clone = clone_document_snapshot(*slot->document);
-      if (engine_hooks().refresh_live_captions(clone)) slot->document = std::make_shared<doc::Document>(std::move(clone));
+      if (engine.hooks().refresh_live_captions(clone)) slot->document = std::make_shared<doc::Document>(std::move(clone));
     }
 
   if (before && row->edits_document)

@@ -84,8 +84,7 @@ Tool* active_tool(Engine& engine) { return engine.tool.get(); }
 void activate_tool(Engine& engine, std::string_view tool_id) {
   if (engine.tool && engine.tool->id() == tool_id) return;
   abort_pending_interaction(engine);
-  engine.tool = engine_hooks().make_tool ? engine_hooks().make_tool(tool_id) : nullptr;
-  if (tool_id != "placeGun") engine.place_cursor.reset();
+  engine.tool = engine.hooks().make_tool ? engine.hooks().make_tool(tool_id) : nullptr;
   if (tool_id == "type") return;
   DocumentSlot* slot = active_slot(engine);
   if (!slot || !slot->selection.text) return;

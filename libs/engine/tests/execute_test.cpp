@@ -153,14 +153,15 @@ TEST(Execute, GuardRestoresDocumentsAndLogs) {
 TEST(Execute, GuardLogsFailedRecoverySave) {
   Engine e = engine_with_document();
   e.recovery_dir = "/nonexistent";
-  engine_hooks().recovery_save_after_failure = [](Engine&, const std::string&) -> Status {
+  auto context = std::make_shared<EngineContext>(*e.context);
+  context->hooks.recovery_save_after_failure = [](Engine&, const std::string&) -> Status {
     return qw::error("disk full");
   };
+  e.context = context;
   std::vector<std::string> lines;
   log::add_sink([&](log::Level, std::string_view, std::string_view m) { lines.emplace_back(m); });
   (void)execute_command(e, "boom", json::Value());
   log::clear_sinks();
-  engine_hooks().recovery_save_after_failure = nullptr;
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "panic: index out of bounds");
   EXPECT_EQ(lines[1], "crash recovery save after `boom` failed: disk full");

@@ -18,7 +18,7 @@ struct NoteOptionsTest : ::testing::Test {
 TEST(NoteOptionsRows, ListedAndRefusedWithoutADocument) {
   Engine e = create_engine();
   for (std::string_view id : {"footnote.options", "endnote.options"}) {
-    const CommandDescriptor* row = find_command(id);
+    const CommandDescriptor* row = e.table().find(id);
     ASSERT_NE(row, nullptr) << id;
     EXPECT_TRUE(row->changes_state && row->edits_document);
     auto r = execute_command(e, id, json::Value::object({}));

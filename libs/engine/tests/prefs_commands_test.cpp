@@ -10,6 +10,8 @@ namespace qw::engine {
 namespace {
 
 TEST(PrefsCommands, RowsAreInTheTable) {
+  const Engine core = create_engine();
+  auto find_command = [&](std::string_view id) { return core.table().find(id); };
   for (std::string_view id : {"prefs.set", "document.preferences", "edit.transparencyBlendSpace", "script.run"}) {
     const CommandDescriptor* row = find_command(id);
     ASSERT_NE(row, nullptr) << id;

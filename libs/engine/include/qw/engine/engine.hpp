@@ -17,9 +17,7 @@
 #include "qw/engine/command.hpp"
 #include "qw/engine/prefs.hpp"
 
-namespace qw::compose {
-struct CompositionCache;
-}  // namespace qw::compose
+#include "qw/compose/composition_cache.hpp"
 
 namespace qw::engine {
 
@@ -113,43 +111,10 @@ struct DocumentSlot {
   std::uint64_t uid = 0;
   std::optional<DocumentRef> merge_preview_original;
   std::optional<std::uint32_t> merge_preview_record;
-  std::shared_ptr<void> document_fonts;
 
   // Modified exactly when the shown and the saved document are different
   // records (identity, not content).
   bool modified() const { return document.get() != saved_document.get(); }
-};
-
-// The state of the other subsystems that the engine carries for them; each
-// is created empty here and given meaning by the commands that use it.
-struct Engine {
-  std::vector<DocumentSlot> slots;
-  std::optional<std::size_t> active;
-  Prefs prefs;
-  std::shared_ptr<void> composition_cache;
-  std::shared_ptr<Tool> tool;
-  std::vector<JournalEntry> journal;
-  std::optional<json::Value> find_state;
-  std::optional<DocumentRef> clipboard_objects;
-  std::optional<std::string> recovery_dir;
-  std::optional<json::Value> clipboard_text;
-  std::vector<json::Value> interface_requests;
-  std::vector<TransformAgainEntry> transform_history;
-  std::vector<std::uint64_t> transform_selection;
-  bool transform_in_interaction = false;
-  std::optional<json::Value> caret_format;
-  std::shared_ptr<void> library;
-  std::shared_ptr<void> book;
-  std::vector<json::Value> conveyor;
-  std::map<std::string, json::Value> link_status;
-  std::optional<PendingComposition> pending_composition;
-  std::shared_ptr<void> place_cursor;
-  std::uint32_t new_document_count = 0;
-  bool press_in_selection = false;
-
-  // The table this engine runs commands from: the process-wide one unless
-  // a test gives its own.
-  const CommandTable* table = nullptr;
 };
 
 // Services of higher subsystems that the engine calls at fixed points of a
@@ -177,12 +142,45 @@ struct EngineHooks {
   std::function<void(doc::Document&)> refresh_endnote_story;
 };
 
-EngineHooks& engine_hooks();
+// What an engine is made with: the command table it runs and the services
+// of the layers above it. The command layer builds one for the process
+// (its table holds every command module's rows); tests build their own.
+struct EngineContext {
+  std::shared_ptr<const CommandTable> table;
+  EngineHooks hooks;
+};
+
+// The state of the other subsystems that the engine carries for them; each
+// is created empty here and given meaning by the commands that use it.
+struct Engine {
+  std::vector<DocumentSlot> slots;
+  std::optional<std::size_t> active;
+  Prefs prefs;
+  compose::CompositionCacheRef composition_cache;
+  std::shared_ptr<Tool> tool;
+  std::vector<JournalEntry> journal;
+  std::optional<json::Value> find_state;
+  std::optional<std::string> recovery_dir;
+  std::vector<json::Value> interface_requests;
+  std::vector<TransformAgainEntry> transform_history;
+  std::vector<std::uint64_t> transform_selection;
+  bool transform_in_interaction = false;
+  std::optional<PendingComposition> pending_composition;
+
+  // The table and hooks this engine was made with; never null.
+  std::shared_ptr<const EngineContext> context;
+
+  const CommandTable& table() const;
+  const EngineHooks& hooks() const { return context->hooks; }
+};
 
 // A new engine: no documents, default preferences, the selection tool when
-// a tool maker is installed, and an empty composition cache of its own.
-Engine create_engine();
+// the context has a tool maker, and an empty composition cache of its own.
+Engine create_engine(std::shared_ptr<const EngineContext> context);
+// An engine over the given table without hooks (the table is copied).
 Engine create_engine(const CommandTable& table);
+// An engine over the engine core's own command groups, without hooks.
+Engine create_engine();
 
 DocumentSlot make_document_slot(doc::Document document, std::optional<std::string> path);
 std::size_t add_document_slot(Engine& engine, DocumentSlot slot);
@@ -202,7 +200,7 @@ std::string get_document_display_name(const DocumentSlot& slot);
 void push_undo_entry(DocumentSlot& slot, UndoEntry entry);
 
 // Runs the after-edit refreshes on an edited copy.
-void run_after_edit_refreshes(doc::Document& edited);
+void run_after_edit_refreshes(const Engine& engine, doc::Document& edited);
 
 // The commit of an editing handler: runs the after-edit refreshes on the
 // edited copy, puts it into the slot as a new record, raises the

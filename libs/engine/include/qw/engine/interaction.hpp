@@ -52,7 +52,7 @@ struct ToolAction {
 struct ToolContext {
   DocumentRef document;
   SelectionState selection;
-  std::shared_ptr<void> composition_cache;
+  compose::CompositionCacheRef composition_cache;
   ViewSettings view;
   std::uint64_t active_layer = 0;
 };

@@ -24,10 +24,15 @@ class CommandTable {
   std::unordered_map<std::string_view, std::size_t> index_;
 };
 
-// The process-wide table, built once on first use from the command
-// modules' lists.
-const CommandTable& command_table();
-// The row of the process-wide table with that id (byte for byte), or nullptr.
-const CommandDescriptor* find_command(std::string_view id);
+// A builder of one group of the table: its rows, new, in the group's order.
+using GroupBuilder = std::vector<CommandDescriptor> (*)();
+
+// The table from the groups in the order given. A row without a handler or
+// an availability check is left out: only working commands are listed.
+CommandTable build_command_table(std::span<const GroupBuilder> groups);
+
+// The groups the engine core itself declares, in table order; the command
+// layer places them among the command modules' groups.
+std::span<const GroupBuilder> core_command_groups();
 
 }  // namespace qw::engine

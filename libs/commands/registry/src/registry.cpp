@@ -1,0 +1,41 @@
+#include "qw/commands/registry.hpp"
+
+#include "qw/engine/command_modules.hpp"
+
+namespace qw::commands {
+namespace {
+
+// The table's groups in order. A module's builder takes its place here once
+// its handlers exist; groups without one are simply absent.
+constexpr engine::GroupBuilder kGroups[] = {
+    engine::endnote_commands,     // endnotes
+    engine::script_commands,      // stroke styles and scripts
+    engine::preference_commands,  // parent overrides, blend space and preferences
+    engine::footnote_commands,    // footnotes
+};
+
+// The services the command modules lend the engine core.
+engine::EngineHooks module_hooks() {
+  engine::EngineHooks hooks;
+  return hooks;
+}
+
+}  // namespace
+
+std::span<const engine::GroupBuilder> command_groups() { return kGroups; }
+
+std::shared_ptr<const engine::EngineContext> process_engine_context() {
+  static const std::shared_ptr<const engine::EngineContext> context = [] {
+    auto c = std::make_shared<engine::EngineContext>();
+    c->table = std::make_shared<const engine::CommandTable>(engine::build_command_table(command_groups()));
+    c->hooks = module_hooks();
+    return c;
+  }();
+  return context;
+}
+
+const engine::CommandTable& process_command_table() { return *process_engine_context()->table; }
+
+engine::Engine make_engine() { return engine::create_engine(process_engine_context()); }
+
+}  // namespace qw::commands
