@@ -1,0 +1,105 @@
+#pragma once
+// PDF export of a document: the options, the page plan with its boxes, the
+// paints of swatches, and the guarded driver that draws every planned page
+// with our PDF writer and returns the file's bytes with the warnings.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "qw/base/geom.hpp"
+#include "qw/base/result.hpp"
+#include "qw/compose/composition_cache.hpp"
+#include "qw/doc/document.hpp"
+#include "qw/pdf/writer.hpp"
+
+namespace qw::pdf {
+
+enum class PdfStandard : std::uint8_t { kNone, kX4, kA2b };
+
+struct PdfOptions {
+  std::optional<std::int64_t> fixed_creation_time;  // seconds since 1970 UTC
+  std::optional<std::vector<std::uint64_t>> pages;  // 0-based positions, in order
+  std::optional<std::string> title;
+  std::optional<std::string> author;
+  double mark_weight = 0.25;
+  double mark_offset = 6.0;
+  bool crop_marks = false;
+  bool bleed_marks = false;
+  bool page_info = false;
+  bool spreads = false;
+  bool bleed = false;
+  bool compress_images = false;
+  bool compress_content = true;
+  bool tagged = false;
+  bool media = false;
+  PdfStandard standard = PdfStandard::kNone;
+};
+
+// The PDF version a standard writes: 1.6 for PDF/X-4, else 1.7.
+PdfVersion version_for(PdfStandard standard);
+
+struct PdfExportResult {
+  ByteVec bytes;
+  std::vector<std::string> warnings;
+  std::uint64_t pages = 0;
+};
+
+struct PdfExportError {
+  enum class Kind : std::uint8_t { kNothingSelected, kNoSuchPage, kBadPageRange, kWriter };
+  Kind kind = Kind::kWriter;
+  std::uint64_t page = 0;  // NoSuchPage, 1-based
+  std::string text;        // BadPageRange: the range; Writer: the message
+
+  static PdfExportError nothing_selected() { return {Kind::kNothingSelected, 0, {}}; }
+  static PdfExportError no_such_page(std::uint64_t page) { return {Kind::kNoSuchPage, page, {}}; }
+  static PdfExportError bad_page_range(std::string range) { return {Kind::kBadPageRange, 0, std::move(range)}; }
+  static PdfExportError writer(std::string message) { return {Kind::kWriter, 0, std::move(message)}; }
+
+  // The text shown to users.
+  std::string display() const;
+  bool operator==(const PdfExportError&) const = default;
+};
+
+// ---- page selection and plan ----
+
+// A page range text ("1-3,5", "all", "4-") of a document of `page_count`
+// pages as 0-based positions in the order first named.
+Result<std::vector<std::uint64_t>, PdfExportError> parse_page_range(std::string_view text, std::uint64_t page_count);
+
+struct PlannedPage {
+  std::string label;
+  std::uint64_t spread = 0;
+  Box trim;
+  Box bleed;
+  Box media;
+  bool operator==(const PlannedPage&) const = default;
+};
+
+Result<std::vector<PlannedPage>, PdfExportError> plan_pages(const doc::Document& document, const PdfOptions& options);
+std::vector<std::uint64_t> planned_spread_indices(const doc::Document& document, const PdfOptions& options);
+
+// ---- colours ----
+
+// A document colour as the writer's device colour; CMYK becomes RGB when
+// `convert_cmyk` is set.
+DeviceColor to_pdf_color(const doc::Color& color, bool convert_cmyk);
+
+// ---- the export ----
+
+Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document, compose::CompositionCache& cache,
+                                                   const PdfOptions& options);
+// export_pdf with every internal failure turned into a Writer error.
+Result<PdfExportResult, PdfExportError> export_pdf_guarded(const doc::Document& document,
+                                                           compose::CompositionCache& cache,
+                                                           const PdfOptions& options);
+Result<ByteVec, PdfExportError> export_pdf_bytes(const doc::Document& document, compose::CompositionCache& cache,
+                                                 const PdfOptions& options);
+
+// The message of an internal failure as the guard reports it: cut to its
+// first 1024 characters.
+std::string guard_message(std::string_view what);
+
+}  // namespace qw::pdf

@@ -1,0 +1,302 @@
+#pragma once
+// Our PDF writer: numbered objects written in number order with a classic
+// cross-reference table and a "trailer" keyword, zlib-compressed streams,
+// and drawing surfaces that turn transforms, clips, transparency groups,
+// soft masks, fills, strokes, images, embedded pages and glyph runs into
+// content-stream operators. The same input gives the same bytes.
+//
+// Drawing coordinates are points with y growing downwards; a page surface
+// starts in the page's top-left corner.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qw/base/geom.hpp"
+#include "qw/base/result.hpp"
+#include "qw/geom/curve_path.hpp"
+
+namespace qw::fonts {
+class FontFace;
+}
+
+namespace qw::pdf {
+
+using ByteVec = std::vector<std::uint8_t>;
+
+// A PDF version as (major, minor): 1.4 to 2.0.
+struct PdfVersion {
+  int major = 1;
+  int minor = 7;
+  bool operator==(const PdfVersion&) const = default;
+  auto operator<=>(const PdfVersion&) const = default;
+};
+// "PDF 1.7", "PDF 2.0".
+std::string version_label(PdfVersion v);
+
+// ---- colours and paints ----
+
+// A device colour of 8-bit components.
+struct DeviceColor {
+  enum class Space : std::uint8_t { kRgb, kCmyk, kGray };
+  Space space = Space::kRgb;
+  std::uint8_t c[4] = {0, 0, 0, 0};
+  static DeviceColor rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return {Space::kRgb, {r, g, b, 0}}; }
+  static DeviceColor cmyk(std::uint8_t c, std::uint8_t m, std::uint8_t y, std::uint8_t k) {
+    return {Space::kCmyk, {c, m, y, k}};
+  }
+  static DeviceColor gray(std::uint8_t g) { return {Space::kGray, {g, 0, 0, 0}}; }
+  bool operator==(const DeviceColor&) const = default;
+};
+
+// What a solid fill or stroke is painted with: a device colour, or a
+// separation (the registration colour "All" or a named spot ink) with its
+// fallback colour and tint byte.
+struct SolidPaint {
+  enum class Kind : std::uint8_t { kProcess, kRegistration, kSpot };
+  Kind kind = Kind::kProcess;
+  DeviceColor color;  // the process colour or the separation's fallback
+  std::string ink;    // the spot ink's name
+  std::uint8_t tint = 255;
+  bool operator==(const SolidPaint&) const = default;
+};
+
+struct GradientStopPaint {
+  float offset = 0;
+  DeviceColor color;
+  float opacity = 1;
+  bool operator==(const GradientStopPaint&) const = default;
+};
+
+struct LinearGradientPaint {
+  Point start, end;
+  Transform xf;
+  std::vector<GradientStopPaint> stops;
+  bool operator==(const LinearGradientPaint&) const = default;
+};
+
+struct RadialGradientPaint {
+  Point focal;
+  Point center;
+  double radius = 0;
+  Transform xf;
+  std::vector<GradientStopPaint> stops;
+  bool operator==(const RadialGradientPaint&) const = default;
+};
+
+struct Paint {
+  enum class Kind : std::uint8_t { kSolid, kLinear, kRadial };
+  Kind kind = Kind::kSolid;
+  SolidPaint solid;
+  LinearGradientPaint linear;
+  RadialGradientPaint radial;
+  static Paint of(SolidPaint s) {
+    Paint p;
+    p.solid = std::move(s);
+    return p;
+  }
+  bool operator==(const Paint&) const = default;
+};
+
+enum class FillRule : std::uint8_t { kNonZero, kEvenOdd };
+
+struct StrokeStyle {
+  double width = 1;
+  double miter_limit = 10;
+  int cap = 0;   // 0 butt, 1 round, 2 projecting square
+  int join = 0;  // 0 miter, 1 round, 2 bevel
+  std::vector<float> dash;
+  float opacity = 1;
+  bool operator==(const StrokeStyle&) const = default;
+};
+
+// ---- resources made by the writer ----
+
+class PdfWriter;
+
+// A font embedded (subset to the glyphs shown) when the file is finished.
+struct PdfFont;
+using PdfFontRef = std::shared_ptr<PdfFont>;
+
+// An image XObject already written.
+struct PdfImage {
+  std::uint32_t object = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+using PdfImageRef = std::shared_ptr<const PdfImage>;
+
+// A form XObject already written (an embedded page), drawn scaled to a size.
+struct PdfForm {
+  std::uint32_t object = 0;
+  Box bbox;  // in the form's own space, PDF units (y up)
+};
+using PdfFormRef = std::shared_ptr<const PdfForm>;
+
+// One glyph handed to show_glyphs: its id, the byte range of its text, and
+// its advance and offsets in units of the font size.
+struct PdfGlyph {
+  std::uint32_t id = 0;
+  std::size_t text_start = 0;
+  std::size_t text_end = 0;
+  float x_advance = 0;
+  float x_offset = 0;
+  float y_offset = 0;
+  float y_advance = 0;
+  bool operator==(const PdfGlyph&) const = default;
+};
+
+// A content stream under construction: a page, a transparency group, a
+// soft mask's content. Every push has its pop.
+class Surface {
+ public:
+  explicit Surface(PdfWriter& writer, Transform base = {});
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+  ~Surface();
+
+  void push_transform(const Transform& t);
+  // Pushes nothing and returns false when the path has no segment.
+  bool push_clip(const geom::CurvePath& path, FillRule rule);
+  // A transparency group drawn with that opacity and blend mode (a PDF
+  // blend mode name, "Normal" for none); isolated always.
+  void push_group(float opacity, std::string_view blend);
+  // A luminosity soft mask: `mask` is drawn into the mask's own group
+  // first, then everything up to the matching pop is masked by it.
+  void push_soft_mask(const std::function<void(Surface&)>& mask);
+  void pop();
+  std::size_t depth() const;
+
+  // Fills and strokes; an empty path draws nothing.
+  void fill_path(const geom::CurvePath& path, const Paint& paint, float opacity, FillRule rule);
+  void stroke_path(const geom::CurvePath& path, const Paint& paint, const StrokeStyle& style);
+  void draw_image(const PdfImageRef& image, double width, double height, bool interpolate = false);
+  // The form's box scaled to width × height at the origin.
+  void draw_form(const PdfFormRef& form, double width, double height);
+  // Shows `glyphs` of `font` at `size`, starting at the origin of the
+  // current space, filled and/or stroked; the text ranges index `text`.
+  void show_glyphs(const PdfFontRef& font, double size, const std::vector<PdfGlyph>& glyphs,
+                   std::string_view text, const Paint* fill, const Paint* stroke,
+                   const StrokeStyle& stroke_style);
+
+  // Marked content.
+  void begin_artifact();
+  std::uint32_t begin_span();
+  void end_marked_content();
+
+  // The finished content and its resource dictionary.
+  std::string take_content();
+  std::string resources() const;
+  bool empty() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  friend class PdfWriter;
+};
+
+struct PdfMetadata {
+  std::string title;
+  std::vector<std::string> authors;
+  std::string creator;
+  std::string producer;
+  std::optional<std::int64_t> created;  // seconds since 1970 UTC
+};
+
+struct PageSetup {
+  double width = 612;
+  double height = 792;
+  std::optional<Box> trim_box;   // PDF page coordinates, y down from the top
+  std::optional<Box> bleed_box;
+};
+
+class PdfWriter {
+ public:
+  explicit PdfWriter(PdfVersion version = {}, bool compress = true);
+  ~PdfWriter();
+  PdfWriter(const PdfWriter&) = delete;
+  PdfWriter& operator=(const PdfWriter&) = delete;
+
+  PdfVersion version() const { return version_; }
+
+  // ---- objects ----
+  std::uint32_t reserve();
+  // Writes object `num` with `body` (a dictionary, array or other value).
+  void put(std::uint32_t num, std::string body);
+  // Writes object `num` as a stream; `dict` holds the entries without the
+  // brackets and without /Length or /Filter. `compress` adds FlateDecode.
+  void put_stream(std::uint32_t num, std::string_view dict, std::string_view data, bool compress);
+  // A stream whose data is already encoded by `filter_entries` (e.g.
+  // "/Filter/DCTDecode").
+  void put_raw_stream(std::uint32_t num, std::string_view dict, std::string_view data);
+  std::uint32_t add(std::string body);
+
+  // ---- resources ----
+  // A font for the face, or an error text when it cannot be embedded.
+  Res<PdfFontRef> create_font(std::shared_ptr<const fonts::FontFace> face);
+  // 8-bit samples: components 1 (grey), 3 (RGB) or 4 (CMYK); an optional
+  // alpha plane of width × height bytes.
+  PdfImageRef add_image(std::uint32_t width, std::uint32_t height, int components,
+                        std::string_view samples, std::string_view alpha, bool interpolate,
+                        std::string_view icc = {});
+  // JPEG bytes passed through; none when the header cannot be read.
+  PdfImageRef add_jpeg(std::string_view bytes, bool interpolate, std::string_view icc = {});
+  // A form XObject of a content stream with its resources.
+  PdfFormRef add_form(std::string_view content, std::string_view resources, const Box& bbox,
+                      std::string_view extra = {});
+
+  // ---- pages and the file ----
+  // Begins a page: the surface's space is the page's, y down from its top.
+  std::unique_ptr<Surface> begin_page(const PageSetup& setup);
+  void end_page(std::unique_ptr<Surface> surface);
+  std::size_t page_count() const;
+  void set_metadata(PdfMetadata metadata);
+
+  // Subsets and writes the fonts, the page tree, the catalog and the
+  // information dictionary, and returns the file.
+  Res<ByteVec> finish();
+
+  // ---- helpers used by the surfaces ----
+  std::string compress_data(std::string_view data) const;
+  bool compresses() const { return compress_; }
+
+  // Shared resource objects by their dictionary text, so that equal
+  // graphics states, colour spaces and patterns are written once.
+  std::map<std::string, std::uint32_t> gstates_, spaces_, patterns_;
+
+ private:
+  struct Page {
+    std::uint32_t object = 0;
+    std::uint32_t content = 0;
+    PageSetup setup;
+  };
+  PdfVersion version_;
+  bool compress_ = true;
+  std::map<std::uint32_t, std::string> objects_;
+  std::uint32_t next_ = 1;
+  std::uint32_t catalog_ = 0;
+  std::uint32_t pages_root_ = 0;
+  std::vector<Page> pages_;
+  std::vector<PdfFontRef> fonts_;
+  PdfMetadata metadata_;
+  std::uint32_t next_font_ = 0;
+  friend class Surface;
+  friend struct PdfFont;
+};
+
+// Numbers as they are written in content streams: at most four decimals,
+// trailing zeros removed, no exponent.
+std::string pdf_number(double v);
+// A literal string with (, ) and \ escaped.
+std::string pdf_literal(std::string_view bytes);
+// A text string: PDFDocEncoding-safe ASCII as a literal, else UTF-16BE
+// with a byte-order mark, hexadecimal.
+std::string pdf_text_string(std::string_view utf8);
+// A name with the characters outside ! to ~ and the delimiters written #xx.
+std::string pdf_name(std::string_view name);
+
+}  // namespace qw::pdf

@@ -1,0 +1,79 @@
+#pragma once
+// The state of one PDF export and the drawing routines that share it: the
+// paints of swatches and gradients, page items, strokes, text frames and
+// their glyph runs, frame decorations and tables, and placed graphics.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qw/compose/composed_story.hpp"
+#include "qw/compose/composition_cache.hpp"
+#include "qw/doc/document.hpp"
+#include "qw/pdf/export.hpp"
+#include "qw/pdf/writer.hpp"
+
+namespace qw::pdf {
+
+struct PdfExporter {
+  const doc::Document& doc;
+  compose::CompositionCache& cache;
+  const PdfOptions& options;
+  PdfWriter& writer;
+  bool convert_cmyk = false;
+  std::vector<std::string> warnings;
+
+  std::map<std::uint32_t, std::optional<PdfFontRef>> pdf_fonts;  // by face id
+  std::map<std::uint32_t, std::shared_ptr<const std::map<std::uint32_t, std::uint32_t>>> glyph_chars;
+
+  std::map<doc::AssetId, std::optional<PdfFormRef>> placed_pdfs;
+  std::map<doc::AssetId, std::optional<PdfFormRef>> svgs;
+  std::map<doc::AssetId, PdfImageRef> images_by_asset;  // null: no image
+  struct ByBytes {
+    doc::AssetBytes bytes;
+    PdfImageRef image;
+    std::string note;
+  };
+  std::multimap<std::uint64_t, ByBytes> images_by_bytes;  // by content hash
+  std::vector<std::string> newer_pdfs;
+
+  std::optional<Box> text_bounds;
+  std::optional<std::uint64_t> current_story;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<std::uint32_t>> paragraph_spans;
+  Box clip_box;  // the page's bleed box in spread coordinates
+
+  void add_warning_once(std::string text);
+};
+
+// ---- paints ----
+std::optional<SolidPaint> swatch_paint(PdfExporter& ex, std::string_view name, float tint);
+std::optional<Paint> fill_paint(PdfExporter& ex, const doc::Fill& fill, const Box& box, const Transform& xf);
+std::optional<Paint> text_paint(PdfExporter& ex, std::string_view name, const Transform& t, const Box& default_box,
+                                float tint);
+std::uint8_t tint_byte(float tint);
+
+// ---- page items ----
+void draw_page_content(PdfExporter& ex, Surface& surface, std::size_t spread_index);
+void draw_item_feathered(PdfExporter& ex, Surface& surface, const doc::Item& item, const Transform& parent,
+                         std::optional<std::uint64_t> page_index, int depth);
+void draw_stroke(PdfExporter& ex, Surface& surface, const doc::Item& item, const geom::CurvePath& path);
+// A dash array from a pattern: negatives as 0, an odd count repeated once,
+// none when no length is positive.
+std::vector<float> dash_array(const std::vector<double>& pattern);
+
+// ---- text ----
+void draw_text_frame(PdfExporter& ex, Surface& surface, const compose::ComposedStory& composition,
+                     const compose::ComposedFrame& frame, std::string_view text);
+std::optional<Box> text_frame_bounds(const compose::ComposedFrame& frame);
+void fill_rect_with_paint(Surface& surface, const Box& rect, const SolidPaint& paint);
+
+// ---- placed graphics ----
+void draw_placed_graphic(PdfExporter& ex, Surface& surface, const doc::Graphic& graphic);
+std::optional<std::string> newer_placed_pdf_message(const PdfExporter& ex);
+
+// ---- shared geometry ----
+geom::CurvePath rect_path(const Box& b);
+
+}  // namespace qw::pdf

@@ -1,0 +1,483 @@
+// Page items on a PDF page: the layers of a spread with its parent-page
+// items, groups, frames holding groups, fills, drop shadows, text frames,
+// placed graphics, strokes and gradient feathers.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "exporter.hpp"
+#include "qw/compose/notes.hpp"
+#include "qw/compose/path_text.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/doc_lookups.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/doc/strokes.hpp"
+#include "qw/geom/corners.hpp"
+#include "qw/geom/path_data.hpp"
+
+namespace qw::pdf {
+
+geom::CurvePath rect_path(const Box& b) {
+  geom::CurvePath p;
+  p.move_to({b.x0, b.y0});
+  p.line_to({b.x1, b.y0});
+  p.line_to({b.x1, b.y1});
+  p.line_to({b.x0, b.y1});
+  p.close_path();
+  return p;
+}
+
+std::vector<float> dash_array(const std::vector<double>& pattern) {
+  std::vector<float> out;
+  bool positive = false;
+  for (double v : pattern) {
+    const float f = static_cast<float>(std::isnan(v) || v < 0 ? 0.0 : v);
+    positive |= f > 0;
+    out.push_back(f);
+  }
+  if (!positive) return {};
+  if (out.size() % 2 == 1) {
+    const std::size_t n = out.size();
+    for (std::size_t i = 0; i < n; ++i) out.push_back(out[i]);
+  }
+  return out;
+}
+
+namespace {
+
+bool has_segments(const geom::CurvePath& p) {
+  return std::any_of(p.commands.begin(), p.commands.end(), [](const geom::PathCommand& c) {
+    return c.verb != geom::PathCommand::Verb::kMoveTo && c.verb != geom::PathCommand::Verb::kClosePath;
+  });
+}
+
+// At least one sub-path and every sub-path closed.
+bool all_closed(const geom::CurvePath& p) {
+  int subpaths = 0;
+  bool open = false, current_closed = true;
+  for (const geom::PathCommand& c : p.commands) {
+    if (c.verb == geom::PathCommand::Verb::kMoveTo) {
+      if (subpaths > 0 && !current_closed) open = true;
+      ++subpaths;
+      current_closed = false;
+    } else if (c.verb == geom::PathCommand::Verb::kClosePath) {
+      current_closed = true;
+    } else {
+      current_closed = false;
+    }
+  }
+  if (subpaths > 0 && !current_closed) open = true;
+  return subpaths > 0 && !open;
+}
+
+geom::CurvePath item_path(const doc::Item& item) {
+  const bool corners = std::any_of(item.corners.corners.begin(), item.corners.corners.end(), [](const doc::Corner& c) {
+    return c.shape != doc::CornerShape::kNone && c.size > 0;
+  });
+  if (corners) return geom::apply_corner_effects(item.path, item.corners);
+  return geom::convert_path_data_to_bez_path(item.path);
+}
+
+std::string_view blend_name(doc::BlendMode mode) {
+  return doc::EnumTraits<doc::BlendMode>::names[static_cast<std::size_t>(mode)];
+}
+
+Box map_box(const Box& b, const Transform& t) {
+  const Point pts[4] = {t.apply({b.x0, b.y0}), t.apply({b.x1, b.y0}), t.apply({b.x1, b.y1}), t.apply({b.x0, b.y1})};
+  Box out{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+  for (const Point& p : pts) {
+    out.x0 = std::min(out.x0, p.x);
+    out.y0 = std::min(out.y0, p.y);
+    out.x1 = std::max(out.x1, p.x);
+    out.y1 = std::max(out.y1, p.y);
+  }
+  return out;
+}
+
+double cull_margin(const doc::Item& item) {
+  double m = item.stroke.weight;
+  if (item.stroke.start != doc::Arrowhead::kNone || item.stroke.end != doc::Arrowhead::kNone)
+    m = std::max(item.stroke.weight, 0.5) * 5.5;
+  m += 2.0;
+  if (item.effects.drop_shadow.on) m += std::abs(item.effects.drop_shadow.distance) + std::abs(item.effects.drop_shadow.size);
+  return std::isfinite(m) ? m : 0.0;
+}
+
+void draw_item(PdfExporter& ex, Surface& surface, const doc::Item& item, const Transform& parent,
+               std::optional<std::uint64_t> page_index, int depth);
+
+void draw_children(PdfExporter& ex, Surface& surface, const doc::Item& item, const Transform& t,
+                   std::optional<std::uint64_t> page_index, int depth) {
+  const auto& children = item.content.group()->items;
+  if (!item.states.empty()) {
+    if (item.active_state < children.size()) draw_item_feathered(ex, surface, *children[item.active_state], t, page_index, depth + 1);
+    return;
+  }
+  for (const doc::ItemRef& child : children) draw_item_feathered(ex, surface, *child, t, page_index, depth + 1);
+}
+
+void draw_text_content(PdfExporter& ex, Surface& surface, const doc::Item& item, const doc::TextFrame& text,
+                       const geom::CurvePath& path, std::optional<std::uint64_t> page_index) {
+  const compose::ComposedStoryRef story = compose::compose_story_cached(ex.cache, ex.doc, text.story, page_index);
+  if (!story) return;
+  const compose::ComposedFrame* frame = nullptr;
+  for (const compose::ComposedFrame& f : story->frames)
+    if (f.frame_id == item.id.value) {
+      frame = &f;
+      break;
+    }
+  if (frame == nullptr) return;
+  if (text.options.path) {
+    // Type on a path: the glyph outlines bent onto the path, each filled.
+    const compose::GlyphPathSet set = compose::place_glyphs_on_path(*story, *frame, path, *text.options.path);
+    for (const compose::GlyphPathEntry& entry : set) {
+      if (entry.style >= story->styles.size()) continue;
+      const compose::GlyphStyle& style = story->styles[entry.style];
+      doc::Fill fill;
+      fill.swatch = style.fill;
+      fill.tint = style.fill_tint;
+      const Box box = geom::path_bounds(entry.path).value_or(Box{});
+      if (std::optional<Paint> paint = fill_paint(ex, fill, box, Transform{}))
+        surface.fill_path(entry.path, *paint, 1, FillRule::kNonZero);
+    }
+    return;
+  }
+  const doc::Story* source = doc::story_by_id(ex.doc, text.story);
+  const std::string_view story_text = source ? std::string_view(source->text) : std::string_view{};
+  Transform c;
+  if (frame->vertical) {
+    const Box area = doc::frame_content_area(item);
+    c = Transform{0, 1, -1, 0, area.x1, area.y0};
+  }
+  const bool pushed = !c.is_identity();
+  if (pushed) surface.push_transform(c);
+  if (std::abs(c.determinant()) > 1e-12) {
+    const Box b = geom::compute_path_data_bounds(item.path).value_or(Box{});
+    ex.text_bounds = map_box(b, c.invert().value_or(Transform{}));
+  } else {
+    ex.text_bounds.reset();
+  }
+  draw_text_frame(ex, surface, *story, *frame, story_text);
+  ex.text_bounds.reset();
+  if (pushed) surface.pop();
+}
+
+void draw_anchored(PdfExporter& ex, Surface& surface, const doc::Item& item, const doc::TextFrame& text,
+                   const Transform& t, std::optional<std::uint64_t> page_index, int depth) {
+  if (text.options.path) return;
+  const doc::Story* source = doc::story_by_id(ex.doc, text.story);
+  if (source == nullptr || (source->objects.empty() && source->notes.empty())) return;
+  const compose::ComposedStoryRef story = compose::compose_story_cached(ex.cache, ex.doc, text.story, page_index);
+  if (!story) return;
+  for (const compose::ComposedFrame& f : story->frames) {
+    if (f.frame_id != item.id.value) continue;
+    Transform c;
+    if (f.vertical) {
+      const Box area = doc::frame_content_area(item);
+      c = Transform{0, 1, -1, 0, area.x1, area.y0};
+    }
+    const Transform line_xf = t * c;
+    for (const compose::AnchorPlacement& p : f.anchors) {
+      if (p.object >= source->objects.size()) continue;
+      draw_item_feathered(ex, surface, source->objects[p.object]->item, line_xf * Transform::translate(p.x, p.y),
+                          page_index, depth + 1);
+    }
+    for (const auto& note : f.notes) {
+      if (!note || !note->body || note->body->frames.empty()) continue;
+      const doc::Story* note_text = compose::placed_note_text(*source, *note);
+      if (note_text == nullptr) continue;
+      const Transform origin = line_xf * Transform::translate(note->origin.x, note->origin.y);
+      for (const compose::AnchorPlacement& p : note->body->frames.front().anchors) {
+        if (p.object >= note_text->objects.size()) continue;
+        draw_item_feathered(ex, surface, note_text->objects[p.object]->item, origin * Transform::translate(p.x, p.y),
+                            page_index, depth + 1);
+      }
+    }
+    break;
+  }
+}
+
+void draw_item(PdfExporter& ex, Surface& surface, const doc::Item& item, const Transform& parent,
+               std::optional<std::uint64_t> page_index, int depth) {
+  if (item.hidden || item.nonprinting || depth >= doc::kMaxItemDepth) return;
+  const double m = cull_margin(item);
+  const Box b = map_box(doc::item_bounds(item), parent);
+  const Box& clip = ex.clip_box;
+  if (b.x0 - m > clip.x1 || b.x1 + m < clip.x0 || b.y0 - m > clip.y1 || b.y1 + m < clip.y0) return;
+
+  const Transform t = parent * item.xf;
+  const geom::CurvePath path = item_path(item);
+  const bool has_path = has_segments(path);
+
+  int pushes = 0;
+  const float opacity = std::isnan(item.opacity) ? 1.0f : std::clamp(item.opacity, 0.0f, 1.0f);
+  if (item.blend == doc::BlendMode::kNormal) {
+    if (opacity < 0.999f) {
+      surface.push_group(opacity, "Normal");
+      ++pushes;
+    }
+  } else {
+    surface.push_group(opacity < 0.999f ? opacity : 1.0f, blend_name(item.blend));
+    ++pushes;
+  }
+
+  const auto* group = item.content.group();
+  if (item.shape == doc::Shape::kGroup && group && !group->items.empty()) {
+    if (item.isolate || item.knockout) {
+      surface.push_group(1, "Normal");
+      ++pushes;
+    }
+    draw_children(ex, surface, item, t, page_index, depth);
+    while (pushes-- > 0) surface.pop();
+    return;
+  }
+
+  if (item.shape != doc::Shape::kGroup && group && !group->items.empty()) {
+    // Content pasted into a frame.
+    surface.push_transform(t);
+    if (item.fill.swatch != "[None]" && has_path)
+      if (std::optional<Paint> p = fill_paint(ex, item.fill, geom::path_bounds(path).value_or(Box{}), Transform{}))
+        surface.fill_path(path, *p, 1, FillRule::kNonZero);
+    surface.pop();
+    const bool clipped = has_path && surface.push_clip(geom::transform_path(path, t), FillRule::kNonZero);
+    draw_children(ex, surface, item, t, page_index, depth);
+    if (clipped) surface.pop();
+    if (item.stroke.swatch != "[None]" && item.stroke.weight > 0 && has_path) {
+      surface.push_transform(t);
+      draw_stroke(ex, surface, item, path);
+      surface.pop();
+    }
+    while (pushes-- > 0) surface.pop();
+    return;
+  }
+
+  // Drop shadow, offset in page space.
+  const doc::DropShadow& shadow = item.effects.drop_shadow;
+  if (shadow.on && has_path) {
+    if (std::optional<SolidPaint> paint = swatch_paint(ex, shadow.color, 1)) {
+      const double theta = (shadow.global_light ? ex.doc.settings.global_light : shadow.angle) * std::numbers::pi / 180.0;
+      Transform st = t;
+      st.e = t.e - shadow.distance * std::cos(theta);
+      st.f = t.f + shadow.distance * std::sin(theta);
+      surface.push_transform(st);
+      const float so = std::isnan(shadow.opacity) ? 1.0f : std::clamp(shadow.opacity, 0.0f, 1.0f);
+      surface.fill_path(path, Paint::of(*paint), so, FillRule::kNonZero);
+      surface.pop();
+    }
+  }
+
+  surface.push_transform(t);
+  if (item.fill.swatch != "[None]" && has_path && all_closed(path)) {
+    if (std::optional<Paint> p = fill_paint(ex, item.fill, geom::path_bounds(path).value_or(Box{}), Transform{}))
+      surface.fill_path(path, *p, 1, FillRule::kNonZero);
+    if (item.fill.overprint) ex.add_warning_once("overprint is not exported yet");
+  }
+  if (const doc::TextFrame* text = item.content.text()) {
+    draw_text_content(ex, surface, item, *text, path, page_index);
+  } else if (item.content.graphic()) {
+    if (std::optional<doc::Graphic> graphic = doc::graphic_asset(item, ex.doc.assets); graphic && has_path) {
+      if (surface.push_clip(path, FillRule::kNonZero)) {
+        draw_placed_graphic(ex, surface, *graphic);
+        surface.pop();
+      }
+    }
+  }
+  if (item.stroke.swatch != "[None]" && item.stroke.weight > 0 && has_path) draw_stroke(ex, surface, item, path);
+  surface.pop();
+  while (pushes-- > 0) surface.pop();
+
+  if (const doc::TextFrame* text = item.content.text()) draw_anchored(ex, surface, item, *text, t, page_index, depth);
+}
+
+}  // namespace
+
+void draw_item_feathered(PdfExporter& ex, Surface& surface, const doc::Item& item, const Transform& parent,
+                         std::optional<std::uint64_t> page_index, int depth) {
+  const doc::GradientFeather& gf = item.effects.gradient_feather;
+  if (item.hidden || item.nonprinting || !gf.on) {
+    draw_item(ex, surface, item, parent, page_index, depth);
+    return;
+  }
+  auto level = [](float v) {
+    const double c = std::isnan(v) ? 0.0 : std::clamp(static_cast<double>(v), 0.0, 1.0);
+    return static_cast<std::uint8_t>(std::round(c * 255.0));
+  };
+  Point start, end;
+  if (gf.vector) {
+    start = gf.vector->start;
+    end = gf.vector->end;
+  } else {
+    const Box b = doc::visible_group_bounds(item);
+    const double cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2, w = b.width(), h = b.height();
+    if (gf.radial) {
+      start = {cx, cy};
+      end = {cx + std::max(w, h) / 2, cy};
+    } else {
+      const double theta = gf.angle * std::numbers::pi / 180.0;
+      const double l = (h * std::abs(std::sin(theta)) + w * std::abs(std::cos(theta))) / 2;
+      start = {cx - l * std::cos(theta), cy + l * std::sin(theta)};
+      end = {cx + l * std::cos(theta), cy - l * std::sin(theta)};
+    }
+  }
+  std::vector<GradientStopPaint> stops{{0, DeviceColor::gray(level(gf.start)), 1},
+                                       {1, DeviceColor::gray(level(gf.end)), 1}};
+  Paint paint;
+  const Transform xf = parent * item.xf;
+  if (gf.radial) {
+    paint.kind = Paint::Kind::kRadial;
+    paint.radial.focal = start;
+    paint.radial.center = start;
+    paint.radial.radius = std::max(std::hypot(end.x - start.x, end.y - start.y), 0.001);
+    paint.radial.xf = xf;
+    paint.radial.stops = std::move(stops);
+  } else {
+    paint.kind = Paint::Kind::kLinear;
+    paint.linear.start = start;
+    paint.linear.end = end;
+    paint.linear.xf = xf;
+    paint.linear.stops = std::move(stops);
+  }
+  const Box clip = ex.clip_box;
+  surface.push_soft_mask([&](Surface& s) { s.fill_path(rect_path(clip), paint, 1, FillRule::kNonZero); });
+  draw_item(ex, surface, item, parent, page_index, depth);
+  surface.pop();
+}
+
+void draw_stroke(PdfExporter& ex, Surface& surface, const doc::Item& item, const geom::CurvePath& path) {
+  const doc::Stroke& stroke = item.stroke;
+  std::optional<Paint> paint;
+  const doc::Swatch* sw = doc::swatch_by_name(ex.doc, stroke.swatch);
+  if (sw != nullptr && sw->value.kind() == doc::SwatchKind::kGradient) {
+    doc::Fill fill;
+    fill.swatch = stroke.swatch;
+    fill.tint = stroke.tint;
+    fill.gradient_angle = stroke.gradient_angle;
+    fill.gradient_vector = stroke.gradient_vector;
+    fill.overprint = stroke.overprint;
+    paint = fill_paint(ex, fill, geom::path_bounds(path).value_or(Box{}), Transform{});
+  } else if (std::optional<SolidPaint> s = swatch_paint(ex, stroke.swatch, stroke.tint)) {
+    paint = Paint::of(std::move(*s));
+  }
+  if (!paint) return;
+  const bool closed = all_closed(path);
+  const doc::StrokeType type = doc::resolve_stroke_type(ex.doc, stroke.type);
+  const double weight = stroke.weight;
+
+  auto gap_paint = [&]() -> std::optional<Paint> {
+    if (stroke.gap_swatch == "[None]") return std::nullopt;
+    std::optional<SolidPaint> g = swatch_paint(ex, stroke.gap_swatch, stroke.gap_tint);
+    if (!g) return std::nullopt;
+    return Paint::of(std::move(*g));
+  };
+
+  if (std::optional<geom::CurvePath> outline = doc::stroke_path_by_type(type, path, weight, 0.05)) {
+    if (has_segments(*outline)) {
+      if (std::optional<Paint> gap = gap_paint()) {
+        StrokeStyle gs;
+        gs.width = weight;
+        surface.stroke_path(path, *gap, gs);
+      }
+      surface.fill_path(*outline, *paint, 1, FillRule::kNonZero);
+      return;
+    }
+  }
+
+  std::vector<float> dash;
+  int cap = static_cast<int>(stroke.cap);
+  if (type.kind() == doc::StrokeKind::kDashed) {
+    dash = dash_array(std::get<doc::StrokeType::Dashed>(type.value).pattern);
+  } else if (type.kind() == doc::StrokeKind::kDotted) {
+    dash = {0.0f, static_cast<float>(2 * weight)};
+    cap = 1;
+  }
+  const std::optional<doc::ArrowheadOutline> arrows = doc::arrowhead_outline(path, stroke, closed);
+  const geom::CurvePath& stroked = arrows ? arrows->path : path;
+  double w = weight;
+  bool clipped = false;
+  if (closed && stroke.align == doc::StrokeAlign::kInside) {
+    w = 2 * weight;
+    clipped = surface.push_clip(stroked, FillRule::kNonZero);
+  } else if (closed && stroke.align == doc::StrokeAlign::kOutside) {
+    w = 2 * weight;
+    const Box b = geom::path_bounds(path).value_or(Box{}).expanded(2 * w + 10);
+    geom::CurvePath outside = rect_path(b);
+    outside.append(path);
+    clipped = surface.push_clip(outside, FillRule::kEvenOdd);
+  }
+  if (!dash.empty() && !clipped)
+    if (std::optional<Paint> gap = gap_paint()) {
+      StrokeStyle gs;
+      gs.width = w;
+      surface.stroke_path(stroked, *gap, gs);
+    }
+  StrokeStyle st;
+  st.width = w;
+  st.miter_limit = std::max(stroke.miter_limit, 1.0);
+  st.cap = cap;
+  st.join = static_cast<int>(stroke.join);
+  st.dash = dash;
+  surface.stroke_path(stroked, *paint, st);
+  if (clipped) surface.pop();
+  if (arrows)
+    for (const doc::ArrowheadShape& head : arrows->heads) {
+      if (head.filled) {
+        surface.fill_path(head.path, *paint, 1, FillRule::kNonZero);
+      } else {
+        StrokeStyle hs;
+        hs.width = head.outline_width;
+        surface.stroke_path(head.path, *paint, hs);
+      }
+    }
+}
+
+void draw_page_content(PdfExporter& ex, Surface& surface, std::size_t spread_index) {
+  const doc::Document& d = ex.doc;
+  if (spread_index >= d.spreads.size()) return;
+  const doc::Spread& spread = *d.spreads[spread_index];
+  std::uint64_t first_page = 0;
+  for (std::size_t i = 0; i < spread_index; ++i) first_page += d.spreads[i]->pages.size();
+  for (auto layer = d.layers.rbegin(); layer != d.layers.rend(); ++layer) {
+    if (!layer->visible || !layer->printable) continue;
+    for (std::size_t pi = 0; pi < spread.pages.size(); ++pi) {
+      const doc::Page& page = spread.pages[pi];
+      if (!page.show_parent_items || !page.parent) continue;
+      const doc::Spread* parent = nullptr;
+      for (const doc::SpreadHandle& p : d.parents)
+        if (p->id == *page.parent) {
+          parent = &*p;
+          break;
+        }
+      if (parent == nullptr || parent->pages.empty()) continue;
+      const doc::Page* chosen = page.side == doc::PageSide::kRight && parent->pages.size() >= 2 ? &parent->pages.back()
+                                                                                                : &parent->pages.front();
+      for (const doc::ItemRef& item : parent->items) {
+        if (item->layer != layer->id) continue;
+        if (std::find(page.overridden.begin(), page.overridden.end(), item->id) != page.overridden.end()) continue;
+        if (parent->pages.size() > 1) {
+          const Box b = doc::item_bounds(*item);
+          const double cx = (b.x0 + b.x1) / 2;
+          const doc::Page* found = nullptr;
+          for (const doc::Page& pp : parent->pages)
+            if (cx >= pp.x && cx < pp.x + pp.width) {
+              found = &pp;
+              break;
+            }
+          if (found == nullptr) {
+            const auto [lo, hi] = std::minmax_element(parent->pages.begin(), parent->pages.end(),
+                                                      [](const doc::Page& a, const doc::Page& b) { return a.x < b.x; });
+            found = cx < lo->x ? &*lo : &*hi;
+          }
+          if (found != chosen) continue;
+        }
+        draw_item_feathered(ex, surface, *item, Transform::translate(page.x - chosen->x, 0), first_page + pi, 0);
+      }
+    }
+    for (const doc::ItemRef& item : spread.items) {
+      if (item->layer != layer->id) continue;
+      draw_item_feathered(ex, surface, *item, Transform{}, std::nullopt, 0);
+    }
+  }
+}
+
+}  // namespace qw::pdf

@@ -1,0 +1,387 @@
+// Composed text in PDF: lines cut into glyph runs shown in embedded subset
+// fonts at the composed positions with their Unicode text, outlined text
+// where a font cannot be used, underlines and strikethroughs, and the
+// frame's filled rectangles, tables and placed notes.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <fmt/format.h>
+
+#include "exporter.hpp"
+#include "qw/base/fault.hpp"
+#include "qw/base/log.hpp"
+#include "qw/compose/notes.hpp"
+#include "qw/compose/table_compose.hpp"
+#include "qw/fonts/font_database.hpp"
+#include "qw/fonts/glyphs.hpp"
+
+namespace qw::pdf {
+namespace {
+
+using compose::ComposedFrame;
+using compose::ComposedLine;
+using compose::ComposedStory;
+using compose::GlyphStyle;
+using compose::PlacedGlyph;
+
+bool is_continuation(std::string_view text, std::size_t at) {
+  return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+}
+
+// Whether a UTF-8 slice holds a marker character (U+E000 to U+E1FF).
+bool holds_marker(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == 0xEE && i + 1 < s.size()) {
+      const unsigned char c1 = static_cast<unsigned char>(s[i + 1]);
+      if (c1 >= 0x80 && c1 <= 0x87) return true;  // U+E000..U+E1FF
+    }
+  }
+  return false;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::optional<PdfFontRef> get_pdf_font(PdfExporter& ex, const fonts::FontFace& face,
+                                       const std::shared_ptr<const fonts::FontFace>& ref) {
+  if (auto it = ex.pdf_fonts.find(face.id); it != ex.pdf_fonts.end()) return it->second;
+  Res<PdfFontRef> font = ex.writer.create_font(ref);
+  std::optional<PdfFontRef> out;
+  if (font) {
+    out = *font;
+  } else {
+    log::warn("quirewright_pdf::text", "PDF font `{} {}` could not be embedded: {}", face.family, face.style,
+              font.error().message);
+  }
+  ex.pdf_fonts.emplace(face.id, out);
+  return out;
+}
+
+const std::map<std::uint32_t, std::uint32_t>& glyph_chars(PdfExporter& ex, const fonts::FontFace& face) {
+  auto it = ex.glyph_chars.find(face.id);
+  if (it == ex.glyph_chars.end()) {
+    auto map = std::make_shared<std::map<std::uint32_t, std::uint32_t>>();
+    for (const fonts::CharMapping& m : fonts::collect_cmap_mappings(face)) map->emplace(m.glyph, m.code_point);
+    it = ex.glyph_chars.emplace(face.id, std::move(map)).first;
+  }
+  return *it->second;
+}
+
+geom::CurvePath glyph_run_outline(double size, std::span<const PlacedGlyph> glyphs) {
+  geom::CurvePath out;
+  const PlacedGlyph& g0 = glyphs.front();
+  const double upem = g0.face->units_per_em > 0 ? g0.face->units_per_em : 1000;
+  const double scale = size / upem;
+  const double ratio = g0.scale_y != 0 ? g0.scale_x / g0.scale_y : 1.0;
+  fonts::FontDatabase& db = fonts::font_database();
+  for (const PlacedGlyph& g : glyphs) {
+    if (!g.face) continue;
+    const fonts::GlyphOutline outline = fonts::get_cached_glyph_outline(db, *g.face, g.glyph_id);
+    if (!outline) continue;
+    const double dx = (g.x - g0.x) / ratio;
+    auto at = [&](Point p) { return Point{p.x * scale + dx, p.y * scale}; };
+    for (const fonts::PathElement& e : *outline) {
+      switch (e.verb) {
+        case fonts::PathVerb::move_to: out.move_to(at(e.points[0])); break;
+        case fonts::PathVerb::line_to: out.line_to(at(e.points[0])); break;
+        case fonts::PathVerb::quad_to: out.quad_to(at(e.points[0]), at(e.points[1])); break;
+        case fonts::PathVerb::cubic_to: out.curve_to(at(e.points[0]), at(e.points[1]), at(e.points[2])); break;
+        case fonts::PathVerb::close: out.close_path(); break;
+      }
+    }
+  }
+  return out;
+}
+
+void draw_outlined_glyphs(Surface& surface, const geom::CurvePath& path, const Transform& t, const Paint* fill,
+                          const Paint* stroke, double width) {
+  if (path.empty()) return;
+  surface.push_transform(t);
+  if (fill) surface.fill_path(path, *fill, 1, FillRule::kNonZero);
+  if (stroke) {
+    StrokeStyle st;
+    st.width = width;
+    surface.stroke_path(path, *stroke, st);
+  }
+  surface.pop();
+}
+
+void draw_glyph_run(PdfExporter& ex, Surface& surface, double baseline, const ComposedStory& composition,
+                    std::span<const PlacedGlyph> glyphs, std::string_view text) {
+  const PlacedGlyph& g0 = glyphs.front();
+  const PlacedGlyph& last = glyphs.back();
+  const GlyphStyle& s = qw::at(composition.styles, g0.style);
+  if (!g0.face) return;
+  const double size = g0.face->units_per_em * g0.scale_y;
+  const double ratio = g0.scale_x / g0.scale_y;
+  const double k = s.skew != 0 ? -std::tan(s.skew * std::numbers::pi / 180.0) : 0.0;
+  const Transform t{ratio, 0, k, 1, g0.x, baseline + g0.y};
+  const Box run_box{g0.x, baseline - size, std::max(last.x + last.advance, g0.x + 1), baseline + 0.25 * size};
+
+  std::optional<Paint> fill = text_paint(ex, s.fill, t, run_box, s.fill_tint);
+  std::optional<Paint> stroke;
+  if (s.stroke != "[None]" && s.stroke_weight > 0) stroke = text_paint(ex, s.stroke, t, run_box, s.stroke_tint);
+  if (!fill && !stroke) return;
+  double w = s.stroke_weight;
+  bool clip = false;
+  if (s.stroke_behind_fill && stroke) {
+    w = 2 * s.stroke_weight;
+    const geom::CurvePath outline = glyph_run_outline(size, glyphs);
+    if (fill) {
+      draw_outlined_glyphs(surface, outline, t, nullptr, &*stroke, w);
+      stroke.reset();
+    } else {
+      const Box b = geom::path_bounds(outline).value_or(Box{}).expanded(2 * w + 10);
+      geom::CurvePath outside = rect_path(b);
+      outside.append(outline);
+      clip = surface.push_clip(geom::transform_path(outside, t), FillRule::kEvenOdd);
+    }
+  }
+
+  std::optional<PdfFontRef> font;
+  if (g0.glyph_id != 0) {
+    font = get_pdf_font(ex, *g0.face, g0.face);
+    if (!font) ex.add_warning_once(fmt::format("font `{} {}` could not be embedded; its text was drawn as outlines",
+                                               g0.face->family, g0.face->style));
+  }
+  if (!font) {
+    draw_outlined_glyphs(surface, glyph_run_outline(size, glyphs), t, fill ? &*fill : nullptr,
+                         stroke ? &*stroke : nullptr, w);
+    if (clip) surface.pop();
+    return;
+  }
+
+  // The run's text and each glyph's range in it.
+  std::string run_text;
+  std::vector<std::pair<std::size_t, std::size_t>> ranges;
+  bool previous_used = false;
+  std::uint64_t previous_offset = 0;
+  for (const PlacedGlyph& g : glyphs) {
+    const std::uint64_t o = g.text_start, n = g.text_length;
+    const bool usable = o <= text.size() && n <= text.size() - o && !is_continuation(text, o) &&
+                        !is_continuation(text, o + n);
+    bool done = false;
+    if (usable && n > 0) {
+      const std::string_view slice = text.substr(o, n);
+      if (!holds_marker(slice)) {
+        ranges.emplace_back(run_text.size(), run_text.size() + slice.size());
+        run_text += slice;
+        previous_used = true;
+        previous_offset = o;
+        done = true;
+      }
+    } else if (n == 0 && previous_used && previous_offset == o && !ranges.empty()) {
+      ranges.push_back(ranges.back());
+      done = true;
+    }
+    if (done) continue;
+    previous_used = false;
+    const auto& chars = glyph_chars(ex, *g.face);
+    if (auto it = chars.find(g.glyph_id); it != chars.end()) {
+      const std::size_t start = run_text.size();
+      append_utf8(run_text, it->second);
+      ranges.emplace_back(start, run_text.size());
+    } else if (!ranges.empty()) {
+      ranges.push_back(ranges.back());
+    } else {
+      append_utf8(run_text, U'\uFFFD');
+      ranges.emplace_back(0, run_text.size());
+    }
+  }
+
+  const double scale = 1.0 / (ratio * size);
+  std::vector<PdfGlyph> out;
+  out.reserve(glyphs.size());
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    PdfGlyph p;
+    p.id = glyphs[i].glyph_id;
+    p.text_start = ranges[i].first;
+    p.text_end = ranges[i].second;
+    const double advance = i + 1 < glyphs.size() ? glyphs[i + 1].x - glyphs[i].x : glyphs[i].advance;
+    p.x_advance = static_cast<float>(advance * scale);
+    out.push_back(p);
+  }
+  StrokeStyle st;
+  st.width = w;
+  surface.push_transform(t);
+  surface.show_glyphs(*font, size, out, run_text, fill ? &*fill : nullptr, stroke ? &*stroke : nullptr, st);
+  surface.pop();
+  if (clip) surface.pop();
+}
+
+struct Segment {
+  std::string color;
+  double offset = 0, weight = 0;
+  float tint = 1;
+  Box rect;
+};
+
+std::vector<Segment> collect_decoration_segments(const ComposedStory& composition, const ComposedFrame& frame,
+                                                 bool underline) {
+  std::vector<Segment> out;
+  for (const ComposedLine& line : frame.lines)
+    for (const PlacedGlyph& g : line.glyphs) {
+      if (!g.drawn || g.style >= composition.styles.size()) continue;
+      const GlyphStyle& s = composition.styles[g.style];
+      if (underline ? !s.underline : !s.strikethrough) continue;
+      const std::string& color = underline ? s.underline_color : s.strikethrough_color;
+      const double offset = underline ? s.underline_offset : s.strikethrough_offset;
+      const double weight = underline ? s.underline_weight : s.strikethrough_weight;
+      const float tint = underline ? s.underline_tint : s.strikethrough_tint;
+      const double y = line.baseline + (s.warichu ? g.y : 0.0) + offset;
+      const Box r{g.x, y - weight / 2, g.x + g.advance, y + weight / 2};
+      if (!out.empty()) {
+        Segment& l = out.back();
+        if (l.offset == offset && l.weight == weight && l.tint == tint && l.color == color &&
+            std::abs(l.rect.y0 - r.y0) < 1e-6 && std::abs(r.x0 - l.rect.x1) < 0.5) {
+          l.rect.x1 = r.x1;
+          continue;
+        }
+      }
+      out.push_back({color, offset, weight, tint, r});
+    }
+  return out;
+}
+
+void fill_segments(PdfExporter& ex, Surface& surface, const std::vector<Segment>& segments) {
+  for (const Segment& s : segments)
+    if (std::optional<SolidPaint> p = swatch_paint(ex, s.color, s.tint)) fill_rect_with_paint(surface, s.rect, *p);
+}
+
+void draw_frame_decorations(PdfExporter& ex, Surface& surface, const ComposedFrame& frame) {
+  for (const auto* list : {&frame.rects, &frame.note_rules})
+    for (const compose::ColorRect& r : *list)
+      if (std::optional<SolidPaint> p = swatch_paint(ex, r.color, r.tint)) fill_rect_with_paint(surface, r.rect, *p);
+  for (const auto& table : frame.tables) {
+    if (!table) continue;
+    for (const compose::PlacedCell& cell : table->cells)
+      if (cell.fill)
+        if (std::optional<SolidPaint> p = swatch_paint(ex, *cell.fill, cell.fill_tint))
+          fill_rect_with_paint(surface, cell.box, *p);
+    for (const compose::PlacedCell& cell : table->cells) {
+      if (cell.text && !cell.text->frames.empty()) {
+        surface.push_transform(Transform::translate(cell.text_origin.x, cell.text_origin.y));
+        const std::optional<Box> saved = ex.text_bounds;
+        ex.text_bounds = text_frame_bounds(cell.text->frames.front());
+        draw_text_frame(ex, surface, *cell.text, cell.text->frames.front(),
+                        cell.plain_text ? std::string_view(*cell.plain_text) : std::string_view{});
+        ex.text_bounds = saved;
+        surface.pop();
+      } else if (cell.graphic) {
+        if (surface.push_clip(rect_path(cell.box), FillRule::kNonZero)) {
+          surface.push_transform(Transform::translate(cell.box.x0, cell.box.y0));
+          draw_placed_graphic(ex, surface, *cell.graphic);
+          surface.pop();
+          surface.pop();
+        }
+      }
+    }
+    for (const compose::StrokeSegment& seg : table->strokes) {
+      const doc::CellStroke& cs = seg.stroke;
+      std::optional<SolidPaint> p = swatch_paint(ex, cs.color, cs.tint);
+      if (!p || !(cs.weight > 0)) continue;
+      geom::CurvePath path;
+      path.move_to(seg.from);
+      path.line_to(seg.to);
+      StrokeStyle st;
+      st.width = cs.weight;
+      st.cap = 2;
+      if (cs.kind.kind() == doc::StrokeKind::kDashed) {
+        st.dash = dash_array(std::get<doc::StrokeType::Dashed>(cs.kind.value).pattern);
+        if (!st.dash.empty()) st.cap = 0;
+      } else if (cs.kind.kind() == doc::StrokeKind::kDotted) {
+        st.cap = 1;
+        st.dash = {0.0f, static_cast<float>(2 * cs.weight)};
+      }
+      surface.stroke_path(path, Paint::of(*p), st);
+    }
+  }
+}
+
+void draw_placed_notes(PdfExporter& ex, Surface& surface, const ComposedFrame& frame) {
+  for (const auto& note : frame.notes) {
+    if (!note || !note->body || note->body->frames.empty()) continue;
+    surface.push_transform(Transform::translate(static_cast<float>(note->origin.x), static_cast<float>(note->origin.y)));
+    const std::optional<Box> saved = ex.text_bounds;
+    ex.text_bounds = text_frame_bounds(note->body->frames.front());
+    draw_text_frame(ex, surface, *note->body, note->body->frames.front(),
+                    note->text ? std::string_view(*note->text) : std::string_view{});
+    ex.text_bounds = saved;
+    surface.pop();
+  }
+}
+
+}  // namespace
+
+void fill_rect_with_paint(Surface& surface, const Box& rect, const SolidPaint& paint) {
+  surface.fill_path(rect_path(rect), Paint::of(paint), 1, FillRule::kNonZero);
+}
+
+std::optional<Box> text_frame_bounds(const ComposedFrame& frame) {
+  std::optional<Box> out;
+  for (const ComposedLine& line : frame.lines) {
+    if (line.glyphs.empty()) continue;
+    const double m = std::max(line.ascent, 1.0);
+    double min_x = line.glyphs.front().x, max_x = line.x0;
+    for (const PlacedGlyph& g : line.glyphs) {
+      min_x = std::min(min_x, g.x);
+      max_x = std::max(max_x, g.x + std::max(g.advance, 0.0));
+    }
+    const Box b{min_x - m, line.baseline - line.ascent - m, max_x + m, line.baseline + std::max(line.descent, 0.0) + m};
+    out = out ? Box{std::min(out->x0, b.x0), std::min(out->y0, b.y0), std::max(out->x1, b.x1), std::max(out->y1, b.y1)}
+              : b;
+  }
+  return out;
+}
+
+void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& composition, const ComposedFrame& frame,
+                     std::string_view text) {
+  draw_frame_decorations(ex, surface, frame);
+  fill_segments(ex, surface, collect_decoration_segments(composition, frame, true));
+  for (const ComposedLine& line : frame.lines) {
+    const std::vector<PlacedGlyph>& g = line.glyphs;
+    std::size_t i = 0;
+    while (i < g.size()) {
+      const PlacedGlyph& gi = g[i];
+      if (!gi.drawn || !(gi.scale_x > 0) || !(gi.scale_y > 0) || !gi.face) {
+        ++i;
+        continue;
+      }
+      std::size_t end = i + 1;
+      if (gi.glyph_id != 0) {
+        while (end < g.size()) {
+          const PlacedGlyph& gk = g[end];
+          if (!gk.drawn || gk.glyph_id == 0 || !gk.face || gk.face->id != gi.face->id || gk.style != gi.style ||
+              std::abs(gk.scale_x - gi.scale_x) >= 1e-9 || std::abs(gk.scale_y - gi.scale_y) >= 1e-9 ||
+              std::abs(gk.y - gi.y) >= 1e-6)
+            break;
+          if (frame.vertical && (gk.sideways || gk.group)) break;
+          ++end;
+        }
+      }
+      draw_glyph_run(ex, surface, line.baseline, composition, std::span<const PlacedGlyph>(g.data() + i, end - i), text);
+      i = end;
+    }
+  }
+  fill_segments(ex, surface, collect_decoration_segments(composition, frame, false));
+  draw_placed_notes(ex, surface, frame);
+}
+
+}  // namespace qw::pdf

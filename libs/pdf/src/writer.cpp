@@ -1,0 +1,764 @@
+#include "qw/pdf/writer.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include <fmt/format.h>
+
+#include "font_embed.hpp"
+
+namespace qw::pdf {
+
+std::string version_label(PdfVersion v) { return fmt::format("PDF {}.{}", v.major, v.minor); }
+
+std::string pdf_number(double v) {
+  if (!std::isfinite(v)) return "0";
+  if (std::abs(v) < 5e-5) return "0";
+  if (std::abs(v) > 1e9) v = v > 0 ? 1e9 : -1e9;
+  std::string s = fmt::format("{:.4f}", v);
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  if (s == "-0") s = "0";
+  return s;
+}
+
+std::string pdf_literal(std::string_view bytes) {
+  std::string out = "(";
+  for (char ch : bytes) {
+    if (ch == '(' || ch == ')' || ch == '\\') out += '\\';
+    if (ch == '\r') {
+      out += "\\r";
+      continue;
+    }
+    out += ch;
+  }
+  out += ')';
+  return out;
+}
+
+namespace {
+
+// Decodes UTF-8 leniently (bad bytes become U+FFFD).
+std::u32string decode_utf8(std::string_view s) {
+  std::u32string out;
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) {
+      out += U'\uFFFD';
+      ++i;
+      continue;
+    }
+    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+    bool ok = true;
+    for (int k = 1; k < n; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc >> 6) != 2) ok = false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    out += ok ? cp : U'\uFFFD';
+    i += ok ? n : 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string utf16be_hex(std::string_view utf8) {
+  std::string out;
+  for (char32_t cp : decode_utf8(utf8)) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    if (cp >= 0x10000) {
+      const char32_t v = cp - 0x10000;
+      out += fmt::format("{:04X}{:04X}", 0xD800 + (v >> 10), 0xDC00 + (v & 0x3FF));
+    } else {
+      out += fmt::format("{:04X}", static_cast<unsigned>(cp));
+    }
+  }
+  return out;
+}
+
+std::string pdf_text_string(std::string_view utf8) {
+  const bool plain = std::all_of(utf8.begin(), utf8.end(), [](char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u < 0x7F;
+  });
+  if (plain) return pdf_literal(utf8);
+  return "<FEFF" + utf16be_hex(utf8) + ">";
+}
+
+std::string pdf_name(std::string_view name) {
+  std::string out = "/";
+  for (char ch : name) {
+    const unsigned char u = static_cast<unsigned char>(ch);
+    if (u < 0x21 || u > 0x7E || std::string_view("#()<>[]{}/%").find(ch) != std::string_view::npos)
+      out += fmt::format("#{:02X}", u);
+    else
+      out += ch;
+  }
+  return out;
+}
+
+namespace {
+
+std::string matrix_text(const Transform& t) {
+  return fmt::format("{} {} {} {} {} {}", pdf_number(t.a), pdf_number(t.b), pdf_number(t.c), pdf_number(t.d),
+                     pdf_number(t.e), pdf_number(t.f));
+}
+
+void append_path(std::string& out, const geom::CurvePath& path) {
+  Point current, start;
+  for (const geom::PathCommand& c : path.commands) {
+    switch (c.verb) {
+      case geom::PathCommand::Verb::kMoveTo:
+        out += fmt::format("{} {} m\n", pdf_number(c.p.x), pdf_number(c.p.y));
+        current = start = c.p;
+        break;
+      case geom::PathCommand::Verb::kLineTo:
+        out += fmt::format("{} {} l\n", pdf_number(c.p.x), pdf_number(c.p.y));
+        current = c.p;
+        break;
+      case geom::PathCommand::Verb::kQuadTo: {
+        const Point c1 = current + (c.c1 - current) * (2.0 / 3.0);
+        const Point c2 = c.p + (c.c1 - c.p) * (2.0 / 3.0);
+        out += fmt::format("{} {} {} {} {} {} c\n", pdf_number(c1.x), pdf_number(c1.y), pdf_number(c2.x),
+                           pdf_number(c2.y), pdf_number(c.p.x), pdf_number(c.p.y));
+        current = c.p;
+        break;
+      }
+      case geom::PathCommand::Verb::kCurveTo:
+        out += fmt::format("{} {} {} {} {} {} c\n", pdf_number(c.c1.x), pdf_number(c.c1.y), pdf_number(c.c2.x),
+                           pdf_number(c.c2.y), pdf_number(c.p.x), pdf_number(c.p.y));
+        current = c.p;
+        break;
+      case geom::PathCommand::Verb::kClosePath:
+        out += "h\n";
+        current = start;
+        break;
+    }
+  }
+}
+
+bool has_segment(const geom::CurvePath& path) {
+  return std::any_of(path.commands.begin(), path.commands.end(), [](const geom::PathCommand& c) {
+    return c.verb != geom::PathCommand::Verb::kMoveTo && c.verb != geom::PathCommand::Verb::kClosePath;
+  });
+}
+
+std::string color_components(const DeviceColor& c) {
+  const int n = c.space == DeviceColor::Space::kRgb ? 3 : c.space == DeviceColor::Space::kCmyk ? 4 : 1;
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    if (i) out += ' ';
+    out += pdf_number(c.c[i] / 255.0);
+  }
+  return out;
+}
+
+std::string_view device_space_name(DeviceColor::Space s) {
+  return s == DeviceColor::Space::kRgb ? "/DeviceRGB" : s == DeviceColor::Space::kCmyk ? "/DeviceCMYK" : "/DeviceGray";
+}
+
+constexpr std::string_view kBigBox = "[-100000 -100000 100000 100000]";
+
+}  // namespace
+
+// ---- surfaces ----
+
+struct Surface::Impl {
+  PdfWriter& writer;
+  std::string ops;
+  // Category → (resource name → reference text).
+  std::map<std::string, std::map<std::string, std::string>> res;
+  std::map<std::string, std::string> by_key;  // resource key → name
+  Transform ctm;                               // from the stream's own space
+  std::uint32_t next_mcid = 0;
+
+  struct Frame {
+    enum class Kind : std::uint8_t { kState, kGroup } kind = Kind::kState;
+    std::string ops;
+    std::map<std::string, std::map<std::string, std::string>> res;
+    std::map<std::string, std::string> by_key;
+    Transform ctm;
+    float opacity = 1;
+    std::string blend;
+  };
+  std::vector<Frame> stack;
+
+  explicit Impl(PdfWriter& w) : writer(w) {}
+
+  std::string resource(const std::string& category, const std::string& prefix, const std::string& key,
+                       const std::string& ref) {
+    const std::string full = category + "\x1f" + key;
+    if (auto it = by_key.find(full); it != by_key.end()) return it->second;
+    std::string name = fmt::format("{}{}", prefix, res[category].size() + 1);
+    res[category][name] = ref;
+    by_key.emplace(full, name);
+    return name;
+  }
+
+  std::string ext_gstate(const std::string& entries) {
+    auto& cache = writer.gstates_;
+    std::uint32_t obj;
+    if (auto it = cache.find(entries); it != cache.end()) {
+      obj = it->second;
+    } else {
+      obj = writer.add("<</Type/ExtGState" + entries + ">>");
+      cache.emplace(entries, obj);
+    }
+    return resource("ExtGState", "GS", entries, fmt::format("{} 0 R", obj));
+  }
+
+  std::string separation_space(const SolidPaint& p) {
+    const std::string ink = p.kind == SolidPaint::Kind::kRegistration ? "All" : p.ink;
+    const DeviceColor& fb = p.color;
+    const int n = fb.space == DeviceColor::Space::kRgb ? 3 : fb.space == DeviceColor::Space::kCmyk ? 4 : 1;
+    std::string c0;
+    for (int i = 0; i < n; ++i) c0 += fb.space == DeviceColor::Space::kCmyk ? "0 " : "1 ";
+    c0.pop_back();
+    const std::string body =
+        fmt::format("[/Separation{}{}<</FunctionType 2/Domain[0 1]/C0[{}]/C1[{}]/N 1>>]", pdf_name(ink),
+                    device_space_name(fb.space), c0, color_components(fb));
+    auto& cache = writer.spaces_;
+    std::uint32_t obj;
+    if (auto it = cache.find(body); it != cache.end()) {
+      obj = it->second;
+    } else {
+      obj = writer.add(body);
+      cache.emplace(body, obj);
+    }
+    return resource("ColorSpace", "CS", body, fmt::format("{} 0 R", obj));
+  }
+
+  // The shading dictionary of a gradient's stops along the function domain.
+  std::string stops_function(const std::vector<GradientStopPaint>& stops, std::string& space) {
+    space = std::string(device_space_name(stops.front().color.space));
+    auto pair_fn = [](const DeviceColor& a, const DeviceColor& b) {
+      return fmt::format("<</FunctionType 2/Domain[0 1]/C0[{}]/C1[{}]/N 1>>", color_components(a), color_components(b));
+    };
+    if (stops.size() == 1) return pair_fn(stops[0].color, stops[0].color);
+    if (stops.size() == 2 && stops[0].offset <= 0 && stops[1].offset >= 1) return pair_fn(stops[0].color, stops[1].color);
+    // Stitched from the pieces between neighbouring stops, padded at the ends.
+    std::vector<GradientStopPaint> s = stops;
+    if (s.front().offset > 0) s.insert(s.begin(), GradientStopPaint{0, s.front().color, s.front().opacity});
+    if (s.back().offset < 1) s.push_back(GradientStopPaint{1, s.back().color, s.back().opacity});
+    std::string fns, bounds, encode;
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+      fns += pair_fn(s[i].color, s[i + 1].color);
+      encode += "0 1 ";
+      if (i + 2 < s.size()) bounds += pdf_number(s[i + 1].offset) + " ";
+    }
+    if (!bounds.empty()) bounds.pop_back();
+    encode.pop_back();
+    return fmt::format("<</FunctionType 3/Domain[0 1]/Functions[{}]/Bounds[{}]/Encode[{}]>>", fns, bounds, encode);
+  }
+
+  std::string pattern(const Paint& paint) {
+    std::string space, shading;
+    Transform m;
+    if (paint.kind == Paint::Kind::kLinear) {
+      const LinearGradientPaint& g = paint.linear;
+      const std::string fn = stops_function(g.stops, space);
+      shading = fmt::format("<</ShadingType 2/ColorSpace{}/Coords[{} {} {} {}]/Function{}/Extend[true true]>>", space,
+                            pdf_number(g.start.x), pdf_number(g.start.y), pdf_number(g.end.x), pdf_number(g.end.y), fn);
+      m = ctm * g.xf;
+    } else {
+      const RadialGradientPaint& g = paint.radial;
+      const std::string fn = stops_function(g.stops, space);
+      shading = fmt::format("<</ShadingType 3/ColorSpace{}/Coords[{} {} 0 {} {} {}]/Function{}/Extend[true true]>>",
+                            space, pdf_number(g.focal.x), pdf_number(g.focal.y), pdf_number(g.center.x),
+                            pdf_number(g.center.y), pdf_number(std::max(g.radius, 0.001)), fn);
+      m = ctm * g.xf;
+    }
+    const std::string body = fmt::format("<</Type/Pattern/PatternType 2/Matrix[{}]/Shading{}>>", matrix_text(m), shading);
+    auto& cache = writer.patterns_;
+    std::uint32_t obj;
+    if (auto it = cache.find(body); it != cache.end()) {
+      obj = it->second;
+    } else {
+      obj = writer.add(body);
+      cache.emplace(body, obj);
+    }
+    return resource("Pattern", "P", body, fmt::format("{} 0 R", obj));
+  }
+
+  void set_paint(const Paint& paint, bool stroke) {
+    if (paint.kind != Paint::Kind::kSolid) {
+      const std::string name = pattern(paint);
+      ops += (stroke ? "/Pattern CS /" : "/Pattern cs /") + name + (stroke ? " SCN\n" : " scn\n");
+      return;
+    }
+    const SolidPaint& s = paint.solid;
+    if (s.kind == SolidPaint::Kind::kProcess) {
+      const DeviceColor& c = s.color;
+      const char* op = c.space == DeviceColor::Space::kRgb ? (stroke ? "RG" : "rg")
+                       : c.space == DeviceColor::Space::kCmyk ? (stroke ? "K" : "k")
+                                                              : (stroke ? "G" : "g");
+      ops += color_components(c) + " " + op + "\n";
+      return;
+    }
+    const std::string name = separation_space(s);
+    ops += "/" + name + (stroke ? " CS " : " cs ") + pdf_number(s.tint / 255.0) + (stroke ? " SCN\n" : " scn\n");
+  }
+
+  void set_stroke_style(const StrokeStyle& st) {
+    ops += fmt::format("{} w {} J {} j {} M [", pdf_number(st.width), std::clamp(st.cap, 0, 2),
+                       std::clamp(st.join, 0, 2), pdf_number(std::max(st.miter_limit, 1.0)));
+    for (std::size_t i = 0; i < st.dash.size(); ++i) {
+      if (i) ops += ' ';
+      ops += pdf_number(st.dash[i]);
+    }
+    ops += "] 0 d\n";
+  }
+
+  bool opacity_gs(float fill_opacity, float stroke_opacity) {
+    const float fo = std::isnan(fill_opacity) ? 1.0f : std::clamp(fill_opacity, 0.0f, 1.0f);
+    const float so = std::isnan(stroke_opacity) ? 1.0f : std::clamp(stroke_opacity, 0.0f, 1.0f);
+    if (fo >= 1 && so >= 1) return false;
+    ops += "q /" + ext_gstate(fmt::format("/ca {}/CA {}", pdf_number(fo), pdf_number(so))) + " gs\n";
+    return true;
+  }
+};
+
+Surface::Surface(PdfWriter& writer, Transform base) : impl_(std::make_unique<Impl>(writer)) {
+  if (!base.is_identity()) {
+    impl_->ops += matrix_text(base) + " cm\n";
+    impl_->ctm = base;
+  }
+}
+
+Surface::~Surface() = default;
+
+std::size_t Surface::depth() const { return impl_->stack.size(); }
+
+void Surface::push_transform(const Transform& t) {
+  Impl::Frame f;
+  f.ctm = impl_->ctm;
+  impl_->stack.push_back(std::move(f));
+  impl_->ops += "q " + matrix_text(t) + " cm\n";
+  impl_->ctm = impl_->ctm * t;
+}
+
+bool Surface::push_clip(const geom::CurvePath& path, FillRule rule) {
+  if (!has_segment(path)) return false;
+  Impl::Frame f;
+  f.ctm = impl_->ctm;
+  impl_->stack.push_back(std::move(f));
+  impl_->ops += "q\n";
+  append_path(impl_->ops, path);
+  impl_->ops += rule == FillRule::kEvenOdd ? "W* n\n" : "W n\n";
+  return true;
+}
+
+void Surface::push_group(float opacity, std::string_view blend) {
+  Impl::Frame f;
+  f.kind = Impl::Frame::Kind::kGroup;
+  f.ops = std::move(impl_->ops);
+  f.res = std::move(impl_->res);
+  f.by_key = std::move(impl_->by_key);
+  f.ctm = impl_->ctm;
+  f.opacity = std::isnan(opacity) ? 1.0f : std::clamp(opacity, 0.0f, 1.0f);
+  f.blend = std::string(blend);
+  impl_->stack.push_back(std::move(f));
+  impl_->ops.clear();
+  impl_->res.clear();
+  impl_->by_key.clear();
+  impl_->ctm = Transform{};
+}
+
+void Surface::push_soft_mask(const std::function<void(Surface&)>& mask) {
+  // The mask's content is recorded as a group of its own first.
+  std::string saved_ops = std::move(impl_->ops);
+  auto saved_res = std::move(impl_->res);
+  auto saved_keys = std::move(impl_->by_key);
+  const Transform saved_ctm = impl_->ctm;
+  const std::size_t saved_depth = impl_->stack.size();
+  impl_->ops.clear();
+  impl_->res.clear();
+  impl_->by_key.clear();
+  impl_->ctm = Transform{};
+  mask(*this);
+  while (impl_->stack.size() > saved_depth) pop();
+  const std::string content = std::move(impl_->ops);
+  const std::string resources = this->resources();
+  impl_->ops = std::move(saved_ops);
+  impl_->res = std::move(saved_res);
+  impl_->by_key = std::move(saved_keys);
+  impl_->ctm = saved_ctm;
+  const PdfFormRef form = impl_->writer.add_form(content, resources, Box{-100000, -100000, 100000, 100000},
+                                                 "/Group<</S/Transparency/CS/DeviceGray/I true>>");
+  Impl::Frame f;
+  f.ctm = impl_->ctm;
+  impl_->stack.push_back(std::move(f));
+  impl_->ops += "q /" + impl_->ext_gstate(fmt::format("/SMask<</Type/Mask/S/Luminosity/G {} 0 R>>", form->object)) +
+                " gs\n";
+}
+
+void Surface::pop() {
+  if (impl_->stack.empty()) return;
+  Impl::Frame f = std::move(impl_->stack.back());
+  impl_->stack.pop_back();
+  if (f.kind == Impl::Frame::Kind::kState) {
+    impl_->ops += "Q\n";
+    impl_->ctm = f.ctm;
+    return;
+  }
+  const std::string content = std::move(impl_->ops);
+  const std::string resources = this->resources();
+  impl_->ops = std::move(f.ops);
+  impl_->res = std::move(f.res);
+  impl_->by_key = std::move(f.by_key);
+  impl_->ctm = f.ctm;
+  const PdfFormRef form = impl_->writer.add_form(content, resources, Box{-100000, -100000, 100000, 100000},
+                                                 "/Group<</S/Transparency/I true>>");
+  std::string gs;
+  if (f.opacity < 1) gs += fmt::format("/ca {}/CA {}", pdf_number(f.opacity), pdf_number(f.opacity));
+  if (!f.blend.empty() && f.blend != "Normal") gs += "/BM" + pdf_name(f.blend);
+  const std::string xname =
+      impl_->resource("XObject", "X", fmt::format("form{}", form->object), fmt::format("{} 0 R", form->object));
+  impl_->ops += "q ";
+  if (!gs.empty()) impl_->ops += "/" + impl_->ext_gstate(gs) + " gs ";
+  impl_->ops += "/" + xname + " Do Q\n";
+}
+
+void Surface::fill_path(const geom::CurvePath& path, const Paint& paint, float opacity, FillRule rule) {
+  if (!has_segment(path)) return;
+  const bool gs = impl_->opacity_gs(opacity, 1);
+  impl_->set_paint(paint, false);
+  append_path(impl_->ops, path);
+  impl_->ops += rule == FillRule::kEvenOdd ? "f*\n" : "f\n";
+  if (gs) impl_->ops += "Q\n";
+}
+
+void Surface::stroke_path(const geom::CurvePath& path, const Paint& paint, const StrokeStyle& style) {
+  if (!has_segment(path)) return;
+  const bool gs = impl_->opacity_gs(1, style.opacity);
+  if (!gs) impl_->ops += "q\n";
+  impl_->set_paint(paint, true);
+  impl_->set_stroke_style(style);
+  append_path(impl_->ops, path);
+  impl_->ops += "S\nQ\n";
+}
+
+void Surface::draw_image(const PdfImageRef& image, double width, double height, bool) {
+  if (!image) return;
+  const std::string name =
+      impl_->resource("XObject", "Im", fmt::format("img{}", image->object), fmt::format("{} 0 R", image->object));
+  impl_->ops += fmt::format("q {} 0 0 {} 0 {} cm /{} Do Q\n", pdf_number(width), pdf_number(-height),
+                            pdf_number(height), name);
+}
+
+void Surface::draw_form(const PdfFormRef& form, double width, double height) {
+  if (!form) return;
+  const double bw = form->bbox.width(), bh = form->bbox.height();
+  if (!(bw > 0) || !(bh > 0)) return;
+  const std::string name =
+      impl_->resource("XObject", "X", fmt::format("form{}", form->object), fmt::format("{} 0 R", form->object));
+  // The form's box (y up) onto (0, 0)-(width, height) with y down.
+  const double sx = width / bw, sy = height / bh;
+  const Transform t{sx, 0, 0, -sy, -form->bbox.x0 * sx, height + form->bbox.y0 * sy};
+  impl_->ops += fmt::format("q {} cm /{} Do Q\n", matrix_text(t), name);
+}
+
+void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector<PdfGlyph>& glyphs,
+                          std::string_view text, const Paint* fill, const Paint* stroke, const StrokeStyle& stroke_style) {
+  if (!font || glyphs.empty() || (!fill && !stroke)) return;
+  const std::string fname = impl_->resource("Font", "F", fmt::format("font{}", font->object),
+                                            fmt::format("{} 0 R", font->object));
+  std::string& ops = impl_->ops;
+  ops += "q\n";
+  if (fill) impl_->set_paint(*fill, false);
+  if (stroke) {
+    impl_->set_paint(*stroke, true);
+    impl_->set_stroke_style(stroke_style);
+  }
+  const int mode = fill && stroke ? 2 : fill ? 0 : 1;
+  ops += fmt::format("BT /{} {} Tf {} Tr 1 0 0 -1 0 0 Tm\n[<", fname, pdf_number(size), mode);
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const PdfGlyph& g = glyphs[i];
+    const std::uint32_t cid = g.id & 0xFFFF;
+    const double width = font->use(cid, g.text_start <= g.text_end && g.text_end <= text.size()
+                                            ? text.substr(g.text_start, g.text_end - g.text_start)
+                                            : std::string_view{},
+                                   i > 0 && glyphs[i - 1].text_start == g.text_start &&
+                                       glyphs[i - 1].text_end == g.text_end);
+    ops += fmt::format("{:04X}", cid);
+    const double adjust = width - static_cast<double>(g.x_advance) * 1000.0;
+    if (i + 1 < glyphs.size() && std::abs(adjust) >= 0.0005) ops += ">" + pdf_number(adjust) + "<";
+  }
+  ops += ">]TJ ET\nQ\n";
+}
+
+void Surface::begin_artifact() { impl_->ops += "/Artifact BMC\n"; }
+
+std::uint32_t Surface::begin_span() {
+  const std::uint32_t id = impl_->next_mcid++;
+  impl_->ops += fmt::format("/Span<</MCID {}>>BDC\n", id);
+  return id;
+}
+
+void Surface::end_marked_content() { impl_->ops += "EMC\n"; }
+
+std::string Surface::take_content() {
+  while (!impl_->stack.empty()) pop();
+  return std::move(impl_->ops);
+}
+
+std::string Surface::resources() const {
+  std::string out = "<<";
+  for (const auto& [category, entries] : impl_->res) {
+    out += "/" + category + "<<";
+    for (const auto& [name, ref] : entries) out += "/" + name + " " + ref;
+    out += ">>";
+  }
+  return out + ">>";
+}
+
+bool Surface::empty() const { return impl_->ops.empty(); }
+
+// ---- the writer ----
+
+PdfWriter::PdfWriter(PdfVersion version, bool compress) : version_(version), compress_(compress) {
+  catalog_ = reserve();
+  pages_root_ = reserve();
+}
+
+PdfWriter::~PdfWriter() = default;
+
+std::uint32_t PdfWriter::reserve() { return next_++; }
+
+void PdfWriter::put(std::uint32_t num, std::string body) { objects_[num] = std::move(body); }
+
+std::uint32_t PdfWriter::add(std::string body) {
+  const std::uint32_t n = reserve();
+  put(n, std::move(body));
+  return n;
+}
+
+std::string PdfWriter::compress_data(std::string_view data) const {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string out(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                static_cast<uLong>(data.size()), 6) != Z_OK)
+    return {};
+  out.resize(size);
+  return out;
+}
+
+void PdfWriter::put_stream(std::uint32_t num, std::string_view dict, std::string_view data, bool compress) {
+  if (compress) {
+    const std::string z = compress_data(data);
+    if (!z.empty() || data.empty()) {
+      put_raw_stream(num, std::string(dict) + "/Filter/FlateDecode", z);
+      return;
+    }
+  }
+  put_raw_stream(num, dict, data);
+}
+
+void PdfWriter::put_raw_stream(std::uint32_t num, std::string_view dict, std::string_view data) {
+  std::string body = fmt::format("<<{}/Length {}>>\nstream\n", dict, data.size());
+  body.append(data);
+  body += "\nendstream";
+  put(num, std::move(body));
+}
+
+PdfFormRef PdfWriter::add_form(std::string_view content, std::string_view resources, const Box& bbox,
+                               std::string_view extra) {
+  auto form = std::make_shared<PdfForm>();
+  form->object = reserve();
+  form->bbox = bbox;
+  put_stream(form->object,
+             fmt::format("/Type/XObject/Subtype/Form/BBox[{} {} {} {}]/Resources{}{}", pdf_number(bbox.x0),
+                         pdf_number(bbox.y0), pdf_number(bbox.x1), pdf_number(bbox.y1), resources, extra),
+             content, compress_);
+  return form;
+}
+
+PdfImageRef PdfWriter::add_image(std::uint32_t width, std::uint32_t height, int components, std::string_view samples,
+                                 std::string_view alpha, bool interpolate, std::string_view icc) {
+  auto image = std::make_shared<PdfImage>();
+  image->object = reserve();
+  image->width = width;
+  image->height = height;
+  std::string dict = fmt::format("/Type/XObject/Subtype/Image/Width {}/Height {}/BitsPerComponent 8", width, height);
+  if (!icc.empty()) {
+    const std::uint32_t profile = reserve();
+    put_stream(profile, fmt::format("/N {}", components), icc, true);
+    dict += fmt::format("/ColorSpace[/ICCBased {} 0 R]", profile);
+  } else {
+    dict += components == 4 ? "/ColorSpace/DeviceCMYK" : components == 1 ? "/ColorSpace/DeviceGray" : "/ColorSpace/DeviceRGB";
+  }
+  if (interpolate) dict += "/Interpolate true";
+  if (!alpha.empty()) {
+    const std::uint32_t mask = reserve();
+    put_stream(mask,
+               fmt::format("/Type/XObject/Subtype/Image/Width {}/Height {}/BitsPerComponent 8/ColorSpace/DeviceGray",
+                           width, height),
+               alpha, true);
+    dict += fmt::format("/SMask {} 0 R", mask);
+  }
+  put_stream(image->object, dict, samples, true);
+  return image;
+}
+
+PdfImageRef PdfWriter::add_jpeg(std::string_view bytes, bool interpolate, std::string_view icc) {
+  // The frame header gives the size and the component count.
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) return nullptr;
+  std::size_t i = 2;
+  bool adobe = false;
+  while (i + 4 <= n) {
+    if (p[i] != 0xFF) return nullptr;
+    const unsigned char marker = p[i + 1];
+    if (marker == 0xFF) {
+      ++i;
+      continue;
+    }
+    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+      i += 2;
+      continue;
+    }
+    const std::size_t len = (std::size_t{p[i + 2]} << 8) | p[i + 3];
+    if (len < 2 || i + 2 + len > n) return nullptr;
+    if (marker == 0xEE && len >= 7 && std::string_view(bytes.data() + i + 4, 5) == "Adobe") adobe = true;
+    const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (sof) {
+      if (len < 8) return nullptr;
+      const std::uint32_t height = (std::uint32_t{p[i + 5]} << 8) | p[i + 6];
+      const std::uint32_t width = (std::uint32_t{p[i + 7]} << 8) | p[i + 8];
+      const int comps = p[i + 9];
+      if (width == 0 || height == 0 || (comps != 1 && comps != 3 && comps != 4)) return nullptr;
+      auto image = std::make_shared<PdfImage>();
+      image->object = reserve();
+      image->width = width;
+      image->height = height;
+      std::string dict =
+          fmt::format("/Type/XObject/Subtype/Image/Width {}/Height {}/BitsPerComponent 8", width, height);
+      if (!icc.empty() && comps == 3) {
+        const std::uint32_t profile = reserve();
+        put_stream(profile, "/N 3", icc, true);
+        dict += fmt::format("/ColorSpace[/ICCBased {} 0 R]", profile);
+      } else {
+        dict += comps == 4 ? "/ColorSpace/DeviceCMYK" : comps == 1 ? "/ColorSpace/DeviceGray" : "/ColorSpace/DeviceRGB";
+      }
+      if (comps == 4 && adobe) dict += "/Decode[1 0 1 0 1 0 1 0]";
+      if (interpolate) dict += "/Interpolate true";
+      dict += "/Filter/DCTDecode";
+      put_raw_stream(image->object, dict, bytes);
+      return image;
+    }
+    if (marker == 0xDA || marker == 0xD9) return nullptr;
+    i += 2 + len;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<Surface> PdfWriter::begin_page(const PageSetup& setup) {
+  Page page;
+  page.object = reserve();
+  page.setup = setup;
+  pages_.push_back(page);
+  return std::make_unique<Surface>(*this, Transform{1, 0, 0, -1, 0, setup.height});
+}
+
+namespace {
+
+std::string box_text(const Box& b, double height) {
+  return fmt::format("[{} {} {} {}]", pdf_number(b.x0), pdf_number(height - b.y1), pdf_number(b.x1),
+                     pdf_number(height - b.y0));
+}
+
+}  // namespace
+
+void PdfWriter::end_page(std::unique_ptr<Surface> surface) {
+  if (pages_.empty() || !surface) return;
+  Page& page = pages_.back();
+  const std::string content = surface->take_content();
+  const std::string resources = surface->resources();
+  page.content = reserve();
+  put_stream(page.content, "", content, compress_);
+  const PageSetup& s = page.setup;
+  std::string dict = fmt::format("<</Type/Page/Parent {} 0 R/MediaBox[0 0 {} {}]", pages_root_, pdf_number(s.width),
+                                 pdf_number(s.height));
+  if (s.trim_box) dict += "/TrimBox" + box_text(*s.trim_box, s.height);
+  if (s.bleed_box) dict += "/BleedBox" + box_text(*s.bleed_box, s.height);
+  dict += fmt::format("/Resources{}/Contents {} 0 R>>", resources, page.content);
+  put(page.object, std::move(dict));
+}
+
+std::size_t PdfWriter::page_count() const { return pages_.size(); }
+
+void PdfWriter::set_metadata(PdfMetadata metadata) { metadata_ = std::move(metadata); }
+
+namespace {
+
+std::uint64_t fnv1a(std::string_view s, std::uint64_t h) {
+  for (char c : s) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+}  // namespace
+
+Res<ByteVec> PdfWriter::finish() {
+  for (const PdfFontRef& font : fonts_) {
+    if (Status s = font->write(*this); !s) return fail(s.error());
+  }
+  std::string kids;
+  for (const Page& p : pages_) kids += fmt::format("{}{} 0 R", kids.empty() ? "" : " ", p.object);
+  put(pages_root_, fmt::format("<</Type/Pages/Kids[{}]/Count {}>>", kids, pages_.size()));
+  put(catalog_, fmt::format("<</Type/Catalog/Pages {} 0 R>>", pages_root_));
+
+  std::string info = "<<";
+  info += "/Title" + pdf_text_string(metadata_.title);
+  if (!metadata_.authors.empty()) {
+    std::string joined;
+    for (const std::string& a : metadata_.authors) joined += (joined.empty() ? "" : ", ") + a;
+    info += "/Author" + pdf_text_string(joined);
+  }
+  if (!metadata_.creator.empty()) info += "/Creator" + pdf_text_string(metadata_.creator);
+  if (!metadata_.producer.empty()) info += "/Producer" + pdf_text_string(metadata_.producer);
+  if (metadata_.created) {
+    std::time_t t = static_cast<std::time_t>(*metadata_.created);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    const int year = std::clamp(tm.tm_year + 1900, 0, 9999);
+    info += fmt::format("/CreationDate(D:{:04}{:02}{:02}{:02}{:02}{:02}Z)", year, tm.tm_mon + 1, tm.tm_mday,
+                        tm.tm_hour, tm.tm_min, tm.tm_sec);
+  }
+  info += ">>";
+  const std::uint32_t info_obj = add(std::move(info));
+
+  std::string out = fmt::format("%PDF-{}.{}\n%\xE2\xE3\xCF\xD3\n", version_.major, version_.minor);
+  std::vector<std::size_t> offsets(next_, 0);
+  for (std::uint32_t n = 1; n < next_; ++n) {
+    offsets[n] = out.size();
+    auto it = objects_.find(n);
+    out += fmt::format("{} 0 obj\n", n);
+    out += it == objects_.end() ? std::string("null") : it->second;
+    out += "\nendobj\n";
+  }
+  const std::uint64_t h1 = fnv1a(out, 0xcbf29ce484222325ull), h2 = fnv1a(out, 0x84222325cbf29ce4ull);
+  const std::size_t xref = out.size();
+  out += fmt::format("xref\n0 {}\n0000000000 65535 f \n", next_);
+  for (std::uint32_t n = 1; n < next_; ++n) out += fmt::format("{:010} 00000 n \n", offsets[n]);
+  out += fmt::format("trailer\n<</Size {}/Root {} 0 R/Info {} 0 R/ID[<{:016x}{:016x}><{:016x}{:016x}>]>>\n", next_,
+                     catalog_, info_obj, h1, h2, h1, h2);
+  out += fmt::format("startxref\n{}\n%%EOF\n", xref);
+  return ByteVec(out.begin(), out.end());
+}
+
+Res<PdfFontRef> PdfWriter::create_font(std::shared_ptr<const fonts::FontFace> face) {
+  Res<PdfFontRef> font = PdfFont::create(*this, std::move(face), ++next_font_);
+  if (font) fonts_.push_back(*font);
+  return font;
+}
+
+}  // namespace qw::pdf
