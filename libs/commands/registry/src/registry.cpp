@@ -1,5 +1,6 @@
 #include "qw/commands/registry.hpp"
 
+#include "qw/commands/output/export_commands.hpp"
 #include "qw/engine/command_modules.hpp"
 
 namespace qw::commands {
@@ -8,6 +9,7 @@ namespace {
 // The table's groups in order. A module's builder takes its place here once
 // its handlers exist; groups without one are simply absent.
 constexpr engine::GroupBuilder kGroups[] = {
+    export_commands,              // export commands
     engine::endnote_commands,     // endnotes
     engine::script_commands,      // stroke styles and scripts
     engine::preference_commands,  // parent overrides, blend space and preferences

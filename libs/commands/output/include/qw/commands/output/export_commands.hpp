@@ -1,0 +1,40 @@
+#pragma once
+// The export group of the command table and the option readers its
+// commands share: the page selection, the PDF options, the first page's
+// object number of a written PDF.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/engine/command.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/pdf/export.hpp"
+
+namespace qw::commands {
+
+// The rows of the export commands whose handlers exist, in table order.
+std::vector<engine::CommandDescriptor> export_commands();
+
+// "pages" of the parameters as 0-based positions; absent: every page. Bad
+// values are an invalid-parameters error of `command`.
+Result<std::optional<std::vector<std::uint64_t>>, engine::CommandError> parse_pages_param(
+    std::string_view command, const json::Value& params, std::uint64_t page_count);
+
+// "none", "x4", "a2b" and their spellings; nothing for an unknown text.
+std::optional<pdf::PdfStandard> parse_pdf_standard(std::string_view text);
+
+// The PDF options of "file.exportPdf" (and "file.print"); errors name
+// "file.exportPdf".
+Result<pdf::PdfOptions, engine::CommandError> parse_pdf_options(const json::Value& params,
+                                                                        std::uint64_t page_count);
+
+// The object number of the first page of a PDF this system wrote: the
+// number after the first "/Kids[".
+std::optional<std::uint64_t> first_page_object_number(const std::vector<std::uint8_t>& bytes);
+
+// "file.exportPdf".
+engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Value& params);
+
+}  // namespace qw::commands

@@ -1,0 +1,56 @@
+#pragma once
+// Page items drawn as pictures before an export whose writer cannot show
+// them: each replaced, in a private copy of the document, by a rectangle
+// frame showing a PNG of the item drawn by the page renderer.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "qw/base/geom.hpp"
+#include "qw/base/ids.hpp"
+#include "qw/compose/composition_cache.hpp"
+#include "qw/doc/document.hpp"
+
+namespace qw::commands {
+
+struct RasterCandidate {
+  std::size_t spread = 0;
+  ItemId item;
+  bool operator==(const RasterCandidate&) const = default;
+};
+
+// Pixels per point of EPUB (144 ppi) and of PPTX and PDF (300 ppi).
+inline constexpr double kEpubRasterScale = 2.0;
+inline constexpr double kPptxRasterScale = 300.0 / 72.0;
+
+// How far an item's picture reaches beyond its bounds: effects, stroke and
+// two points.
+double export_object_margin(const doc::Item& item);
+
+// The pixel size of a picture of `box` at `k` pixels per point, each side
+// at least 1; none above 60,000,000 pixels.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> export_picture_size(const Box& box, double k);
+
+// The copy with the candidates replaced (none when there is no candidate)
+// and how many were replaced. Missing and oversized candidates are skipped.
+std::pair<std::optional<doc::Document>, std::size_t> rasterize_export_objects(
+    const doc::Document& document, compose::CompositionCache& cache, const std::vector<RasterCandidate>& candidates,
+    double k);
+
+// Whether an item carries an effect the PDF drawing leaves out (shadows,
+// glows, feathers, bevel, satin) or is a knockout group.
+bool has_soft_effect(const doc::Item& item);
+
+// What "file.exportPdf" exports: a copy with soft effects, placed PDFs
+// with hidden layers and (with `flatten` ppi) transparency drawn as
+// pictures, or none when nothing had to change, and the warnings saying so.
+struct PreparedExport {
+  std::optional<doc::Document> document;
+  std::vector<std::string> warnings;
+};
+PreparedExport prepare_pdf_export(const doc::Document& source, compose::CompositionCache& cache,
+                                  std::optional<double> flatten);
+
+}  // namespace qw::commands

@@ -1,0 +1,244 @@
+#include "qw/commands/output/export_commands.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "qw/engine/checks.hpp"
+#include "qw/engine/file_access.hpp"
+#include "qw/commands/output/rasterize.hpp"
+
+namespace qw::commands {
+namespace {
+
+constexpr std::string_view kExportPdf = "file.exportPdf";
+const std::string_view kFileMenu[] = {"File"};
+
+std::string compact(const json::Value& v) { return json::to_compact(v).value_or(std::string("null")); }
+
+bool is_true(const json::Value* v) { return v != nullptr && v->get_bool() == std::optional<bool>(true); }
+
+// A non-negative integer n with 1 ≤ n ≤ count.
+std::optional<std::uint64_t> page_number(const json::Value& v, std::uint64_t count) {
+  if (!v.is_integer()) return std::nullopt;
+  const std::optional<std::uint64_t> n = v.get_u64();
+  if (!n || *n < 1 || *n > count) return std::nullopt;
+  return n;
+}
+
+}  // namespace
+
+Result<std::optional<std::vector<std::uint64_t>>, engine::CommandError> parse_pages_param(std::string_view command,
+                                                                                         const json::Value& params,
+                                                                                         std::uint64_t page_count) {
+  const json::Value* pages = params.is_object() ? params.find("pages") : nullptr;
+  if (pages == nullptr || pages->is_null()) return std::optional<std::vector<std::uint64_t>>{};
+  auto invalid = [&](std::string message) {
+    return fail(engine::CommandError::invalid_params(std::string(command), std::move(message)));
+  };
+  if (pages->is_number()) {
+    const std::optional<std::uint64_t> n = page_number(*pages, page_count);
+    if (!n) return invalid(fmt::format("bad page {}", compact(*pages)));
+    return std::optional<std::vector<std::uint64_t>>(std::vector<std::uint64_t>{*n - 1});
+  }
+  if (const std::string* text = pages->as_string()) {
+    auto r = pdf::parse_page_range(*text, page_count);
+    if (!r) return invalid(r.error().display());
+    return std::optional<std::vector<std::uint64_t>>(std::move(*r));
+  }
+  if (const json::Array* list = pages->as_array()) {
+    std::vector<std::uint64_t> out;
+    for (const json::Value& v : *list) {
+      const std::optional<std::uint64_t> n = page_number(v, page_count);
+      if (!n) return invalid(fmt::format("bad page {}", compact(v)));
+      out.push_back(*n - 1);
+    }
+    return std::optional<std::vector<std::uint64_t>>(std::move(out));
+  }
+  return invalid(fmt::format("bad `pages`: {}", compact(*pages)));
+}
+
+std::optional<pdf::PdfStandard> parse_pdf_standard(std::string_view text) {
+  std::string key;
+  for (char c : text) {
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key += c;
+    else if (c >= 'A' && c <= 'Z') key += static_cast<char>(c - 'A' + 'a');
+  }
+  if (key.empty() || key == "none") return pdf::PdfStandard::kNone;
+  if (key == "x4" || key == "pdfx4" || key == "pdfx42008" || key == "pdfx42010") return pdf::PdfStandard::kX4;
+  if (key == "a2b" || key == "pdfa2b") return pdf::PdfStandard::kA2b;
+  return std::nullopt;
+}
+
+Result<pdf::PdfOptions, engine::CommandError> parse_pdf_options(const json::Value& params, std::uint64_t page_count) {
+  pdf::PdfOptions o;
+  auto pages = parse_pages_param(kExportPdf, params, page_count);
+  if (!pages) return fail(pages.error());
+  o.pages = std::move(*pages);
+  if (!params.is_object()) return o;
+  o.spreads = is_true(params.find("spreads"));
+  o.bleed = is_true(params.find("bleed"));
+  if (const json::Value* marks = params.find("marks")) {
+    if (marks->get_bool() == std::optional<bool>(true)) {
+      o.crop_marks = o.bleed_marks = o.page_info = true;
+    } else if (marks->is_object()) {
+      o.crop_marks = is_true(marks->find("crop"));
+      o.bleed_marks = is_true(marks->find("bleed"));
+      o.page_info = is_true(marks->find("pageInfo"));
+      if (const json::Value* w = marks->find("weight"); w && w->is_number()) o.mark_weight = *w->get_f64();
+      if (const json::Value* off = marks->find("offset"); off && off->is_number()) o.mark_offset = *off->get_f64();
+    }
+  }
+  if (const json::Value* standard = params.find("standard"); standard && standard->is_string()) {
+    const std::string& text = *standard->as_string();
+    const std::optional<pdf::PdfStandard> s = parse_pdf_standard(text);
+    if (!s)
+      return fail(engine::CommandError::invalid_params(std::string(kExportPdf),
+                                                       fmt::format("unknown standard `{}` (none, x4, a2b)", text)));
+    o.standard = *s;
+  }
+  o.compress_images = is_true(params.find("compressImages"));
+  o.tagged = is_true(params.find("tagged"));
+  o.media = is_true(params.find("media"));
+  if (const json::Value* t = params.find("title"); t && t->is_string()) o.title = *t->as_string();
+  if (const json::Value* a = params.find("author"); a && a->is_string()) o.author = *a->as_string();
+  o.compress_content = true;
+  return o;
+}
+
+std::optional<std::uint64_t> first_page_object_number(const std::vector<std::uint8_t>& bytes) {
+  // Read as UTF-8 with invalid sequences replaced; "/Kids[" and the digits
+  // are ASCII, so the bytes can be searched directly, white space decoded.
+  const std::string_view s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::size_t kids = s.find("/Kids[");
+  if (kids == std::string_view::npos) return std::nullopt;
+  std::size_t i = kids + 6;
+  auto space_len = [&](std::size_t at) -> std::size_t {
+    const unsigned char c = static_cast<unsigned char>(s[at]);
+    if (c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ') return 1;
+    auto follows = [&](std::string_view seq) { return s.substr(at, seq.size()) == seq ? seq.size() : 0; };
+    for (std::string_view seq : {"\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF",
+                                 "\xE2\x81\x9F", "\xE3\x80\x80"})
+      if (std::size_t n = follows(seq)) return n;
+    if (at + 2 < s.size() && c == 0xE2 && static_cast<unsigned char>(s[at + 1]) == 0x80) {
+      const unsigned char d = static_cast<unsigned char>(s[at + 2]);
+      if (d >= 0x80 && d <= 0x8A) return 3;
+    }
+    return 0;
+  };
+  while (i < s.size()) {
+    const std::size_t n = space_len(i);
+    if (n == 0) break;
+    i += n;
+  }
+  std::size_t end = i;
+  while (end < s.size() && space_len(end) == 0) ++end;
+  std::string_view token = s.substr(i, end - i);
+  if (token.empty()) return std::nullopt;
+  if (token.front() == '+') token.remove_prefix(1);
+  if (token.empty()) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : token) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
+    if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return std::nullopt;
+    v = v * 10 + d;
+  }
+  return v;
+}
+
+engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Value& params) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const doc::Document& source = *(*slot)->document;
+  std::uint64_t page_count = 0;
+  for (const doc::SpreadHandle& s : source.spreads) page_count += s->pages.size();
+  auto options = parse_pdf_options(params, page_count);
+  if (!options) return fail(options.error());
+
+  // Transparency flattening resolution.
+  std::optional<double> flatten;
+  if (const json::Value* f = params.is_object() ? params.find("flatten") : nullptr; f && !f->is_null()) {
+    const auto bad = [] {
+      return fail(engine::CommandError::invalid_params(std::string(kExportPdf), "`flatten`: high|medium|low or 36–1200 ppi"));
+    };
+    if (const std::optional<bool> b = f->get_bool()) {
+      if (*b) flatten = 300;
+    } else if (const std::string* s = f->as_string()) {
+      if (*s == "high") flatten = 300;
+      else if (*s == "medium") flatten = 150;
+      else if (*s == "low") flatten = 72;
+      else return bad();
+    } else if (f->is_number()) {
+      const double v = *f->get_f64();
+      if (!(v >= 36 && v <= 1200)) return bad();
+      flatten = v;
+    } else {
+      return bad();
+    }
+  }
+  // The view options are checked before anything is exported.
+  if (params.is_object()) {
+    if (const json::Value* layout = params.find("pageLayout"); layout && layout->is_string()) {
+      const std::string& l = *layout->as_string();
+      if (l != "single" && l != "continuous" && l != "twoUp" && l != "twoUpCover" && l != "twoUpContinuous")
+        return fail(engine::CommandError::invalid_params(std::string(kExportPdf), fmt::format("unknown pageLayout `{}`", l)));
+    }
+    if (const json::Value* view = params.find("view"); view && view->is_string()) {
+      const std::string& v = *view->as_string();
+      if (v != "fitPage" && v != "fitWidth" && v != "actual")
+        return fail(engine::CommandError::invalid_params(std::string(kExportPdf),
+                                                         fmt::format("unknown view `{}` (fitPage, fitWidth, actual)", v)));
+    }
+  }
+
+  compose::CompositionCache* cache = engine::composition_cache_of(engine);
+  compose::CompositionCacheRef own;
+  if (cache == nullptr) {
+    own = compose::make_composition_cache();
+    cache = own.get();
+  }
+
+  // The document as exported: a private copy where something has to be
+  // drawn as a picture first; the open document is never changed.
+  const PreparedExport prepared = prepare_pdf_export(source, *cache, flatten);
+  const doc::Document& exported = prepared.document ? *prepared.document : source;
+
+  auto result = pdf::export_pdf_guarded(exported, *cache, *options);
+  if (!result) return fail(engine::CommandError::message(result.error().display()));
+
+  json::Array warnings;
+  for (const std::string& w : result->warnings) warnings.emplace_back(w);
+  for (const std::string& w : prepared.warnings) warnings.emplace_back(w);
+
+  json::Value out = json::Value::empty_object();
+  out.set("bytes", static_cast<std::uint64_t>(result->bytes.size()));
+  out.set("pages", result->pages);
+  out.set("warnings", json::Value(std::move(warnings)));
+  if (const json::Value* path = params.is_object() ? params.find("path") : nullptr; path && path->is_string()) {
+    auto written = engine::write_file_checked(*path->as_string(), result->bytes);
+    if (!written) return fail(engine::CommandError::message(written.error()));
+    out.set("path", *path->as_string());
+  } else {
+    out.set("base64", engine::encode_base64(result->bytes));
+  }
+  return out;
+}
+
+std::vector<engine::CommandDescriptor> export_commands() {
+  return {
+      {std::nullopt, "file.exportPdf", "Export PDF\u2026", kFileMenu,
+       "{path?, pages?: \"1-3,5\" | [1,3] (1-based positions; default all), flatten?: high|medium|low|ppi "
+       "(Transparency Flattener: spreads with transparency are rasterised), spreads?: bool, fullScreen?: bool, "
+       "bookmarksPanel?: bool, pageLayout?: single|continuous|twoUp|twoUpCover|twoUpContinuous, view?: "
+       "fitPage|fitWidth|actual, advanceSeconds?: number (interactive PDF), bleed?: bool (document bleed), marks?: "
+       "bool | {crop?, bleed?, pageInfo?, weight?, offset?}, standard?: \"none\"|\"x4\"|\"a2b\", compressImages?: "
+       "bool, tagged?: bool (structure tree: stories as paragraphs, figures with alt text), media?: bool "
+       "(interactive: embed placed video and sound), title?, author?} \u2192 {path, bytes, pages, warnings} (no "
+       "path: {base64, \u2026})",
+       engine::require_document, cmd_file_export_pdf, true, false},
+  };
+}
+
+}  // namespace qw::commands

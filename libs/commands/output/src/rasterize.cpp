@@ -1,0 +1,277 @@
+#include "qw/commands/output/rasterize.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/strokes.hpp"
+#include "qw/geom/shapes.hpp"
+#include "qw/images/pdf.hpp"
+#include "qw/images/placed.hpp"
+#include "qw/images/sniff.hpp"
+#include "qw/render/page_renderer.hpp"
+
+namespace qw::commands {
+namespace {
+
+constexpr std::uint64_t kMaxObjectPixels = 60000000;
+constexpr std::uint64_t kMaxFlattenPixels = 80000000;
+
+std::uint64_t take_id(doc::Document& d) { return ++d.next_id; }
+
+// Adds the picture as a new asset and returns the rectangle frame showing
+// it over `region` (not yet placed in a spread).
+// An effects picture is named after the item it replaces ("effects-42.png"),
+// a flattened one after its own asset id ("flattened-7.png").
+doc::Item picture_item(doc::Document& d, const Box& region, const images::Pixmap& pixels, LayerId layer,
+                       std::optional<std::uint64_t> effects_of, double k) {
+  doc::Asset asset;
+  asset.id = take_id(d);
+  asset.name = effects_of ? fmt::format("effects-{}.png", *effects_of) : fmt::format("flattened-{}.png", asset.id);
+  asset.mime = "image/png";
+  asset.data = doc::AssetBytes(images::encode_pixmap_png(pixels).value_or(std::vector<std::uint8_t>{}));
+  asset.pixels = std::make_pair(pixels.width, pixels.height);
+  d.assets[asset.id] = doc::AssetRef(asset);
+  doc::Item item = doc::new_item(ItemId(take_id(d)), layer, doc::Shape::kRectangle,
+                                 geom::make_rect_path({region.x0, region.y0}, {region.x1, region.y1}));
+  item.stroke.weight = 0;
+  doc::Graphic g;
+  g.asset = asset.id;
+  g.size = {static_cast<double>(pixels.width), static_cast<double>(pixels.height)};
+  if (k > 0) {
+    g.xf = Transform{1 / k, 0, 0, 1 / k, region.x0, region.y0};
+  } else {
+    g.xf = Transform{region.width() / pixels.width, 0, 0, region.height() / pixels.height, region.x0, region.y0};
+  }
+  g.fit_align = 4;
+  item.content.value = g;
+  return item;
+}
+
+images::Pixmap draw_region(const doc::Document& d, compose::CompositionCache& cache, std::size_t spread,
+                           const Box& region, std::uint32_t w, std::uint32_t h, double k) {
+  auto renderer = render::create_page_renderer();
+  const render::StoryComposer composer = render::cached_story_composer(cache);
+  const render::RenderTarget target{doc::SpreadRef::doc(spread), Transform{}};
+  render::RenderOptions options;
+  options.output = true;
+  return render::rasterize_page(*renderer, d, composer, std::span(&target, 1), w, h,
+                                Transform{k, 0, 0, k, -k * region.x0, -k * region.y0}, options);
+}
+
+bool item_in_multi_frame_story(const doc::Document& d, const doc::Item& item) {
+  const doc::TextFrame* tf = item.content.text();
+  if (tf == nullptr) return false;
+  auto it = d.stories.find(tf->story);
+  return it != d.stories.end() && it->second->frames.size() >= 2;
+}
+
+// Replaces the item with that id in the spread's item list.
+void replace_item(doc::Document& d, std::size_t spread, ItemId id, doc::Item replacement) {
+  auto& items = d.spreads[spread].mut().items;
+  for (doc::ItemRef& ref : items)
+    if (ref->id == id) {
+      ref = doc::ItemRef(std::move(replacement));
+      return;
+    }
+}
+
+}  // namespace
+
+double export_object_margin(const doc::Item& item) {
+  const doc::Effects& fx = item.effects;
+  double e = 0;
+  if (fx.drop_shadow.on) e = std::max(0.0, std::abs(fx.drop_shadow.size) * 1.6 + std::abs(fx.drop_shadow.distance) + 1);
+  if (fx.outer_glow.on) {
+    const double g = std::abs(fx.outer_glow.size) * 1.6 + 1;
+    if (!(std::isnan(g) || e > g)) e = g;
+  }
+  const double t = item.stroke.start != doc::Arrowhead::kNone || item.stroke.end != doc::Arrowhead::kNone
+                       ? std::max(item.stroke.weight, 0.5) * 5.5
+                       : item.stroke.weight;
+  return e + t + 2;
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> export_picture_size(const Box& box, double k) {
+  auto side = [&](double v) {
+    const double c = std::ceil(v * k);
+    if (!(c >= 1)) return std::uint64_t{1};
+    return static_cast<std::uint64_t>(std::min(c, 4294967295.0));
+  };
+  const std::uint64_t w = side(box.width()), h = side(box.height());
+  if (w * h > kMaxObjectPixels) return std::nullopt;
+  return std::make_pair(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+}
+
+std::pair<std::optional<doc::Document>, std::size_t> rasterize_export_objects(
+    const doc::Document& document, compose::CompositionCache& cache, const std::vector<RasterCandidate>& candidates,
+    double k) {
+  if (candidates.empty()) return {std::nullopt, 0};
+  // Copies are snapshots: records are shared until a copy changes them.
+  doc::Document out = document;
+  std::size_t replaced = 0;
+  for (const RasterCandidate& c : candidates) {
+    if (c.spread >= document.spreads.size()) continue;
+    const doc::Spread& spread = *document.spreads[c.spread];
+    const auto found = std::find_if(spread.items.begin(), spread.items.end(),
+                                    [&](const doc::ItemRef& r) { return r->id == c.item; });
+    if (found == spread.items.end()) continue;
+    const doc::Item& item = **found;
+    const double m = export_object_margin(item);
+    const Box b = doc::item_bounds(item);
+    const Box box{b.x0 - m, b.y0 - m, b.x1 + m, b.y1 + m};
+    const auto size = export_picture_size(box, k);
+    if (!size) continue;
+    // The picture's own copy holds only the item on that spread.
+    doc::Document picture = document;
+    doc::Spread& alone = picture.spreads[c.spread].mut();
+    std::erase_if(alone.items, [&](const doc::ItemRef& r) { return r->id != c.item; });
+    for (doc::Page& p : alone.pages) p.show_parent_items = false;
+    const images::Pixmap pixels = draw_region(picture, cache, c.spread, box, size->first, size->second, k);
+    doc::Item replacement =
+        picture_item(out, box, pixels, item.layer, item.id.value, k);
+    replacement.alt_text = item.alt_text;
+    replacement.export_options = item.export_options;
+    replace_item(out, c.spread, c.item, std::move(replacement));
+    ++replaced;
+  }
+  return {std::move(out), replaced};
+}
+
+bool has_soft_effect(const doc::Item& item) {
+  const doc::Effects& fx = item.effects;
+  return fx.drop_shadow.on || fx.inner_shadow.on || fx.outer_glow.on || fx.inner_glow.on || fx.bevel.on ||
+         fx.satin.on || fx.feather > 0 || fx.directional_feather.on || (item.knockout && item.is_group());
+}
+
+PreparedExport prepare_pdf_export(const doc::Document& source, compose::CompositionCache& cache,
+                                  std::optional<double> flatten) {
+  PreparedExport out;
+  std::size_t flattened = 0, layered = 0, effects = 0;
+
+  if (flatten) {
+    const double s = *flatten / 72.0;
+    doc::Document copy = source;
+    auto renderer = render::create_page_renderer();
+    const render::StoryComposer composer = render::cached_story_composer(cache);
+    std::uint64_t first_page = 0;
+    for (std::size_t si = 0; si < source.spreads.size(); ++si) {
+      const doc::Spread& spread = *source.spreads[si];
+      bool parent_case = false;
+      for (const doc::Page& page : spread.pages) {
+        if (!page.show_parent_items || !page.parent) continue;
+        for (const doc::SpreadHandle& p : source.parents)
+          if (p->id == *page.parent)
+            for (const doc::ItemRef& it : p->items) parent_case |= doc::item_uses_transparency(*it);
+      }
+      if (parent_case) {
+        doc::Spread& target = copy.spreads[si].mut();
+        target.items.clear();
+        render::RenderOptions ro;
+        ro.output = true;
+        ro.paper = true;
+        for (std::size_t pi = 0; pi < spread.pages.size(); ++pi) {
+          const doc::Page& page = spread.pages[pi];
+          auto pixels = render::render_page_to_pixmap(*renderer, source, composer, first_page + pi, false, s, ro);
+          target.pages[pi].show_parent_items = false;
+          if (!pixels) continue;
+          const Box region{page.x, 0, page.x + page.width, page.height};
+          const LayerId layer = copy.layers.empty() ? LayerId{} : copy.layers.front().id;
+          copy.spreads[si].mut().items.push_back(
+              doc::ItemRef(picture_item(copy, region, *pixels, layer, std::nullopt, 0)));
+          ++flattened;
+        }
+      } else {
+        for (std::size_t ii = 0; ii < spread.items.size(); ++ii) {
+          const doc::Item& item = *spread.items[ii];
+          if (item.hidden || !doc::item_uses_transparency(item)) continue;
+          const double m = export_object_margin(item) - 1;
+          const Box b = doc::item_bounds(item);
+          const Box region{b.x0 - m, b.y0 - m, b.x1 + m, b.y1 + m};
+          auto side = [&](double v) {
+            const double c = std::ceil(v * s);
+            return c >= 1 ? static_cast<std::uint64_t>(std::min(c, 4294967295.0)) : std::uint64_t{1};
+          };
+          const std::uint64_t w = side(region.width()), h = side(region.height());
+          if (w * h > kMaxFlattenPixels) continue;
+          doc::Document below = source;
+          doc::Spread& cut = below.spreads[si].mut();
+          cut.items.resize(ii + 1);
+          const images::Pixmap pixels = draw_region(below, cache, si, region, static_cast<std::uint32_t>(w),
+                                                    static_cast<std::uint32_t>(h), s);
+          doc::Item replacement = picture_item(copy, region, pixels, item.layer, std::nullopt, 0);
+          replace_item(copy, si, item.id, std::move(replacement));
+          ++flattened;
+        }
+      }
+      first_page += spread.pages.size();
+    }
+    out.document = std::move(copy);
+  }
+
+  // Placed PDF files with hidden layers, as pictures with those layers off.
+  const doc::Document* base = out.document ? &*out.document : &source;
+  std::vector<std::pair<std::size_t, ItemId>> hidden_layer_items;
+  for (std::size_t si = 0; si < base->spreads.size(); ++si)
+    for (const doc::ItemRef& it : base->spreads[si]->items) {
+      const doc::Graphic* g = it->content.graphic();
+      if (!g || it->pdf_hidden_layers.empty()) continue;
+      auto a = base->assets.find(g->asset);
+      if (a == base->assets.end()) continue;
+      const auto& bytes = *a->second->data;
+      if (bytes.size() >= 4 && std::memcmp(bytes.data(), "%PDF", 4) == 0) hidden_layer_items.emplace_back(si, it->id);
+    }
+  if (!hidden_layer_items.empty()) {
+    if (!out.document) out.document = source;
+    doc::Document& d = *out.document;
+    for (const auto& [si, id] : hidden_layer_items) {
+      for (doc::ItemRef& ref : d.spreads[si].mut().items) {
+        if (ref->id != id) continue;
+        const doc::Graphic& g = *ref->content.graphic();
+        const doc::Asset& asset = *d.assets.at(g.asset);
+        const double longer = std::max(g.size.width, g.size.height);
+        const double px = std::max(64.0, std::min(8000.0, longer * 300 / 72));
+        auto png = images::render_pdf_page_png(images::Bytes(asset.data->data(), asset.data->size()),
+                                               asset.page.value_or(1), static_cast<std::uint32_t>(px),
+                                               ref->pdf_hidden_layers);
+        if (!png) break;
+        doc::Asset picture;
+        picture.id = take_id(d);
+        picture.name = asset.name + ".png";
+        picture.mime = "image/png";
+        picture.data = doc::AssetBytes(std::move(*png));
+        d.assets[picture.id] = doc::AssetRef(picture);
+        doc::Item& item = ref.mut();
+        item.content.graphic()->asset = picture.id;
+        item.pdf_hidden_layers.clear();
+        ++layered;
+        break;
+      }
+    }
+  }
+
+  // Soft effects: each candidate drawn alone at 300 ppi.
+  base = out.document ? &*out.document : &source;
+  std::vector<RasterCandidate> candidates;
+  for (std::size_t si = 0; si < base->spreads.size(); ++si)
+    for (const doc::ItemRef& it : base->spreads[si]->items)
+      if (!it->hidden && has_soft_effect(*it) && !item_in_multi_frame_story(*base, *it))
+        candidates.push_back({si, it->id});
+  if (!candidates.empty()) {
+    auto [copy, count] = rasterize_export_objects(*base, cache, candidates, kPptxRasterScale);
+    if (copy) out.document = std::move(*copy);
+    effects = count;
+  }
+
+  if (effects > 0)
+    out.warnings.push_back(fmt::format(
+        "{} object(s) with soft effects (shadows, glows, feathers, bevels) or knockout groups exported as images", effects));
+  if (layered > 0) out.warnings.push_back(fmt::format("{} placed PDF(s) with hidden layers exported as images", layered));
+  if (flatten && flattened > 0) out.warnings.push_back(fmt::format("transparency flattened: {} region(s) rasterised", flattened));
+  return out;
+}
+
+}  // namespace qw::commands
