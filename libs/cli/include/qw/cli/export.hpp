@@ -1,0 +1,44 @@
+#pragma once
+// Exports chosen by the ending of the output name, shared by the run and
+// script sub-commands: one table on the ending in lower case, so that
+// "sample.PDF" is a PDF and never a PNG under a PDF name.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "qw/base/json.hpp"
+#include "qw/base/result.hpp"
+#include "qw/engine/engine.hpp"
+
+namespace qw::cli {
+
+enum class ExportKind : std::uint8_t { kPdf, kEpub, kPptx, kIdml, kNative, kJpeg, kPng };
+
+// .pdf, .epub, .pptx, .idml, .quirewright (a save), .jpg and .jpeg, every
+// other name a PNG page image; the ending is compared in lower case.
+ExportKind export_kind_of(std::string_view name);
+
+// The engine command of a document export, or nothing for page images.
+std::string_view export_command_of(ExportKind kind);
+
+struct PageImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  double millis = 0;
+  std::uint64_t glyphs = 0;
+};
+
+// Draws page `page` (counted from 0 over all document spreads) of the
+// active document with its bleed at `scale` pixels per point, as JPEG at
+// quality 90 or as PNG, and writes it atomically. Errors: "no active
+// document", "no such page", "{path}: {system message}".
+Result<PageImage, std::string> export_page_image(const engine::Engine& engine, const std::string& path,
+                                                 std::uint64_t page, double scale, bool jpeg);
+
+// The number of pages of all document spreads (parent spreads not counted).
+std::size_t document_page_count(const doc::Document& document);
+
+// A value of a command result as compact JSON, "null" when absent.
+std::string compact_or_null(const json::Value* value);
+
+}  // namespace qw::cli

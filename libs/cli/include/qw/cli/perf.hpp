@@ -1,0 +1,76 @@
+#pragma once
+// perf and bench: the interactive-speed budgets. perf builds a synthetic
+// document of a fixed shape, bench opens a real one; both time the same
+// list of scenarios and print the median of each against its budget.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qw/cli/cli.hpp"
+#include "qw/doc/document.hpp"
+
+namespace qw::cli {
+
+struct PerfOptions {
+  std::uint64_t pages = 200;
+  std::uint64_t frames = 10;
+  std::uint64_t chars = 1000000;
+  std::uint64_t images = 500;
+  std::uint64_t runs = 7;
+  bool strict = false;
+};
+
+struct ScenarioResult {
+  std::string name;
+  bool has_budget = false;
+  double budget_ms = 0;
+  double measured_ms = 0;
+};
+
+// ---- options and verdicts ----
+
+// The value after option `args[i]` ("+"? digits within 64 bits); advances
+// `i` past it. Error: "{} needs a number" with the option.
+Result<std::uint64_t, std::string> parse_count_value(Args args, std::size_t& i);
+Result<PerfOptions, std::string> parse_perf_options(Args args);
+
+// The first field of a load text (split at white space, "{" and "}"
+// trimmed from both ends) that reads as a number.
+std::optional<double> parse_load_average(std::string_view text);
+// Busy when the load is known and above three quarters of the cores.
+bool machine_is_busy(std::optional<double> load, unsigned cores);
+// Prints the load line (and the busy warning) and answers busy.
+bool check_machine_load(Console& console);
+
+void print_budget_table(Console& console, const std::vector<ScenarioResult>& results, bool busy);
+std::size_t count_over_budget(const std::vector<ScenarioResult>& results);
+// Fails with "{} budget(s) exceeded" only when strict, not busy and over.
+Outcome perf_verdict(std::size_t over, bool strict, bool busy);
+
+// ---- the synthetic document ----
+
+// The xorshift generator every build starts afresh at 0x5eed.
+struct PerfRandom {
+  std::uint64_t state = 0x5eed;
+  double next();
+};
+
+std::vector<std::uint8_t> paint_synthetic_image(std::uint32_t width, std::uint32_t height, float phase);
+std::vector<doc::AssetId> add_synthetic_assets(doc::Document& document, std::uint32_t width, std::uint32_t height,
+                                               std::size_t count);
+std::string generate_story_text(std::size_t target, PerfRandom& random);
+Result<doc::Document, std::string> build_synthetic_document(const PerfOptions& options);
+
+// ---- the scenarios ----
+
+// The element at floor(n / 2) of the sorted times.
+double median_of_runs(std::vector<double> times);
+
+// The scenario rows on `document`, progress lines on standard error; the
+// last failure's text when a scenario failed (after all have run).
+Result<std::vector<ScenarioResult>, std::string> run_perf_scenarios(Console& console, const doc::Document& document,
+                                                                    std::uint64_t runs);
+
+}  // namespace qw::cli

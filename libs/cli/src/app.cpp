@@ -1,0 +1,63 @@
+// app: one request to a running desktop program, its reply printed.
+#include <fmt/format.h>
+
+#include "qw/cli/cli.hpp"
+#include "qw/cli/control.hpp"
+
+namespace qw::cli {
+
+Outcome subcommand_app(Console& console, Args args) {
+  std::string port = "7979";
+  std::optional<std::string> method;
+  std::vector<std::string> positionals;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--method") {
+      if (i + 1 >= args.size()) return fail(std::string("--method needs a value"));
+      method = args[++i];
+    } else if (arg == "--port" || arg == "--connect") {
+      if (i + 1 >= args.size()) return fail(std::string("--port needs a value"));
+      port = args[++i];
+    } else {
+      positionals.push_back(arg);
+    }
+  }
+
+  const std::string address = resolve_control_address(port);
+  auto token = read_control_token();
+  auto connection = token ? ControlConnection::connect(address, *token) : fail(token.error());
+  if (!connection)
+    return fail(fmt::format("cannot connect to the Omvex Rodove app at {}: {} (start it with `quirewright --control {}`)",
+                            address, connection.error(), port));
+
+  auto parse_json = [](const std::string& text) -> Result<json::Value, std::string> {
+    auto value = json::parse(text);
+    if (!value) return fail("bad JSON: " + value.error().message);
+    return std::move(*value);
+  };
+  CallResult reply;
+  if (method) {
+    json::Value params = json::Value::empty_object();
+    if (!positionals.empty()) {
+      auto parsed = parse_json(positionals[0]);
+      if (!parsed) return fail(parsed.error());
+      params = std::move(*parsed);
+    }
+    reply = (*connection)->call(*method, params);
+  } else {
+    if (positionals.empty()) return fail(std::string("usage: omlayout-cli app [--port PORT] COMMAND [JSON]"));
+    json::Value params = json::Value::empty_object();
+    if (positionals.size() > 1) {
+      auto parsed = parse_json(positionals[1]);
+      if (!parsed) return fail(parsed.error());
+      params = std::move(*parsed);
+    }
+    reply = call_engine_execute(**connection, positionals[0], params);
+  }
+  if (!reply) return fail(reply.error());
+  auto text = json::to_pretty(*reply);
+  write_out(console, (text ? *text : std::string("null")) + "\n");
+  return {};
+}
+
+}  // namespace qw::cli

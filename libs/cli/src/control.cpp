@@ -1,0 +1,267 @@
+#include "qw/cli/control.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "qw/cli/export.hpp"
+
+namespace qw::cli {
+namespace {
+
+std::string os_error(int e) { return std::strerror(e); }
+
+bool is_loopback(const sockaddr* address) {
+  if (address->sa_family == AF_INET) {
+    auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
+    return (ntohl(v4->sin_addr.s_addr) >> 24) == 127;
+  }
+  if (address->sa_family == AF_INET6) {
+    auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
+    if (IN6_IS_ADDR_LOOPBACK(&v6->sin6_addr)) return true;
+    if (IN6_IS_ADDR_V4MAPPED(&v6->sin6_addr)) return v6->sin6_addr.s6_addr[12] == 127;
+  }
+  return false;
+}
+
+// Splits "host:port" at its last colon; "[::1]:7979" loses its brackets.
+std::optional<std::pair<std::string, std::string>> split_address(std::string_view address) {
+  std::size_t colon = address.rfind(':');
+  if (colon == std::string_view::npos || colon + 1 == address.size()) return std::nullopt;
+  std::string host(address.substr(0, colon));
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  return std::pair{host, std::string(address.substr(colon + 1))};
+}
+
+// A connection attempt bounded by `timeout`; the socket or the error.
+Result<int, std::string> connect_with_timeout(const addrinfo& ai, std::chrono::milliseconds timeout) {
+  int fd = ::socket(ai.ai_family, ai.ai_socktype | SOCK_CLOEXEC, ai.ai_protocol);
+  if (fd < 0) return fail(os_error(errno));
+  int flags = ::fcntl(fd, F_GETFL, 0);
+  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  int rc = ::connect(fd, ai.ai_addr, ai.ai_addrlen);
+  if (rc != 0 && errno != EINPROGRESS) {
+    int e = errno;
+    ::close(fd);
+    return fail(os_error(e));
+  }
+  if (rc != 0) {
+    pollfd p{fd, POLLOUT, 0};
+    int ready = ::poll(&p, 1, static_cast<int>(timeout.count()));
+    if (ready <= 0) {
+      ::close(fd);
+      return fail(ready == 0 ? std::string("connection timed out") : os_error(errno));
+    }
+    int error = 0;
+    socklen_t len = sizeof error;
+    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
+    if (error != 0) {
+      ::close(fd);
+      return fail(os_error(error));
+    }
+  }
+  ::fcntl(fd, F_SETFL, flags);
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return fd;
+}
+
+Result<int, std::string> open_connection(const std::string& address, std::chrono::milliseconds timeout) {
+  auto parts = split_address(address);
+  if (!parts) return fail(fmt::format("cannot resolve {}", address));
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(parts->first.c_str(), parts->second.c_str(), &hints, &found) != 0 || !found)
+    return fail(fmt::format("cannot resolve {}", address));
+  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, ::freeaddrinfo);
+  std::optional<std::string> last_error;
+  for (const addrinfo* ai = found; ai; ai = ai->ai_next) {
+    // The control connection carries the token and drives the desktop
+    // program: it never leaves this machine.
+    if (!is_loopback(ai->ai_addr)) continue;
+    auto fd = connect_with_timeout(*ai, timeout);
+    if (fd) return *fd;
+    last_error = fd.error();
+  }
+  if (!last_error) return fail(fmt::format("{} is not a loopback address; the control connection only reaches this machine", address));
+  return fail(*last_error);
+}
+
+}  // namespace
+
+std::string resolve_control_address(std::string_view port) {
+  std::string_view digits = port;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  bool all_digits = !digits.empty();
+  for (char c : digits) all_digits = all_digits && c >= '0' && c <= '9';
+  if (all_digits) {
+    std::uint64_t value = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec == std::errc() && end == digits.data() + digits.size() && value <= 65535)
+      return fmt::format("127.0.0.1:{}", port);
+  }
+  return std::string(port);
+}
+
+std::optional<std::filesystem::path> resolve_config_dir() {
+  if (const char* dir = std::getenv("QUIREWRIGHT_CONFIG_DIR")) {
+    if (*dir == '\0') return std::nullopt;
+    return std::filesystem::path(dir);
+  }
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "omlayout";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".config" / "omlayout";
+  return std::nullopt;
+}
+
+Result<std::string, std::string> read_control_token(const std::filesystem::path& folder) {
+  const std::string path = (folder / kControlTokenFile).string();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return fail(fmt::format("cannot read the control token {}: {}", path, os_error(errno)));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(fmt::format("cannot read the control token {}: not a regular file", path));
+  }
+  if ((st.st_mode & 077) != 0) {
+    ::close(fd);
+    return fail(fmt::format("the control token {} is open to other users (mode {:04o}); it must be 0600", path,
+                            st.st_mode & 07777));
+  }
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < 65536) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  std::size_t begin = text.find_first_not_of(" \t\r\n");
+  std::size_t end = text.find_last_not_of(" \t\r\n");
+  if (begin == std::string::npos) return fail(fmt::format("the control token {} is empty", path));
+  return text.substr(begin, end - begin + 1);
+}
+
+Result<std::string, std::string> read_control_token() {
+  std::optional<std::filesystem::path> folder = resolve_config_dir();
+  if (!folder) return fail(std::string("no configuration folder holds the control token (QUIREWRIGHT_CONFIG_DIR is empty)"));
+  return read_control_token(*folder);
+}
+
+ControlConnection::ControlConnection(std::string address, std::string token, ControlTimeouts timeouts, int fd)
+    : address_(std::move(address)), token_(std::move(token)), timeouts_(timeouts), fd_(fd) {}
+
+ControlConnection::~ControlConnection() { close_socket(); }
+
+void ControlConnection::close_socket() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  pending_.clear();
+}
+
+Result<std::unique_ptr<ControlConnection>, std::string> ControlConnection::connect(std::string address,
+                                                                                  std::string token,
+                                                                                  ControlTimeouts timeouts) {
+  auto fd = open_connection(address, timeouts.connect);
+  if (!fd) return fail(fd.error());
+  return std::unique_ptr<ControlConnection>(new ControlConnection(std::move(address), std::move(token), timeouts, *fd));
+}
+
+Result<void, std::string> ControlConnection::reconnect_if_closed() {
+  if (fd_ >= 0) {
+    // A readable socket with nothing to read: the program hung up.
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0) {
+      char byte;
+      ssize_t n = ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) close_socket();
+    }
+  }
+  if (fd_ >= 0) return {};
+  auto fd = open_connection(address_, timeouts_.connect);
+  if (!fd) return fail(fmt::format("Omvex Rodove app at {} is not reachable: {}; nothing was sent", address_, fd.error()));
+  fd_ = *fd;
+  return {};
+}
+
+Result<std::string, std::string> ControlConnection::read_line() {
+  auto deadline = std::chrono::steady_clock::now() + timeouts_.read;
+  for (;;) {
+    if (std::size_t eol = pending_.find('\n'); eol != std::string::npos) {
+      std::string line = pending_.substr(0, eol);
+      pending_.erase(0, eol + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return line;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return fail(std::string("timed out waiting for the reply"));
+    pollfd p{fd_, POLLIN, 0};
+    int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return fail(os_error(errno));
+    if (ready == 0) return fail(std::string("timed out waiting for the reply"));
+    char buffer[65536];
+    ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(os_error(errno));
+    if (n == 0) return fail(std::string("control channel closed"));
+    pending_.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+CallResult ControlConnection::call(std::string_view method, const json::Value& params) {
+  if (auto ready = reconnect_if_closed(); !ready) return fail(ready.error());
+  const std::uint64_t id = next_id_++;
+  auto broken = [&](const std::string& why) -> CallResult {
+    // Whatever arrives later for this request must not answer the next one.
+    close_socket();
+    return fail(fmt::format("Omvex Rodove app at {}: {}; operation may have completed; inspect state before retrying",
+                            address_, why));
+  };
+  json::Value request = json::Value::object(
+      {{"id", id}, {"method", std::string(method)}, {"params", params}, {"token", token_}});
+  auto text = json::to_compact(request);
+  if (!text) return fail(text.error().message);
+  std::string line = *text + "\n";
+  for (std::size_t done = 0; done < line.size();) {
+    ssize_t n = ::send(fd_, line.data() + done, line.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return broken(os_error(errno));
+    done += static_cast<std::size_t>(n);
+  }
+  for (;;) {
+    auto reply_line = read_line();
+    if (!reply_line) return broken(reply_line.error());
+    auto reply = json::parse(*reply_line);
+    if (!reply) return fail(fmt::format("bad reply from app: {}", reply.error().message));
+    std::optional<std::uint64_t> reply_id = (*reply)["id"].get_u64();
+    // The answer to an earlier request that gave up waiting.
+    if (reply_id && *reply_id < id) continue;
+    if (reply_id != id) {
+      close_socket();
+      return fail(fmt::format("bad reply from app: it answers request {} instead of {}",
+                              compact_or_null((*reply).find("id")), id));
+    }
+    if ((*reply)["ok"].get_bool() == true) {
+      const json::Value* result = reply->find("result");
+      return result ? *result : json::Value();
+    }
+    auto error = (*reply)["error"].get_string();
+    return fail(error ? std::string(*error) : std::string("unknown error"));
+  }
+}
+
+}  // namespace qw::cli

@@ -1,0 +1,90 @@
+#include <csignal>
+
+#include <fmt/format.h>
+
+#include "qw/cli/cli.hpp"
+
+namespace qw::cli {
+namespace {
+
+// The maker's addresses, settings of the build.
+constexpr std::string_view kDesktopSite = "https://desktop.omvex.com/";
+constexpr std::string_view kMakerSite = "https://omvex.com/";
+constexpr std::string_view kProductPage = "https://desktop.omvex.com/rodove";
+
+constexpr std::string_view kUsage =
+    "usage: omlayout-cli run [--in FILE | --sample] [--cmd ID[=JSON]]... [--page N] [--scale S] [--pdf-options JSON] [--export OUT] [--all-pages DIR]\n"
+    "         (--page, --scale and --pdf-options apply to the exports that follow them)\n"
+    "       omlayout-cli commands [FILTER]\n"
+    "       omlayout-cli describe COMMAND\n"
+    "       omlayout-cli script [FILE|-] [--in FILE | --sample] [--connect PORT] [--save OUT] [--export OUT] [--keep-going]\n"
+    "       omlayout-cli app [--port PORT] COMMAND [JSON] | --method METHOD [JSON]\n"
+    "       omlayout-cli mcp [--connect PORT] [--sample] [--automation-read-root DIR] [--automation-write-root DIR]\n"
+    "         the two roots confine every file the agent's commands read (open, placed images, data sources, libraries) and\n"
+    "         write (save, export, package) to those folders, links followed. A root left out grants none of its access.\n"
+    "         They run the in-process server, so they conflict with --connect (a running app is not confined by them).\n"
+    "       omlayout-cli perf [--pages N] [--runs N] [--strict]\n"
+    "       omlayout-cli bench FILE [--runs N]\n"
+    "       omlayout-cli links\n"
+    "       omlayout-cli --version";
+
+std::string help_text() {
+  return fmt::format("{}\n\nCommunity: {}  \u00b7  {}  \u00b7  {}\n", kUsage, kDesktopSite, kProductPage,
+                     kProductPage);
+}
+
+using Subcommand = Outcome (*)(Console&, Args);
+
+struct Row {
+  std::string_view name;
+  Subcommand run;
+};
+
+// The sub-commands of other concerns. "mcp" joins once the MCP server's back
+// ends exist.
+constexpr Row kSubcommands[] = {
+    {"run", subcommand_run},
+    {"script", subcommand_script},
+    {"app", subcommand_app},
+    {"commands", list_commands},
+    {"describe", describe_command},
+};
+
+}  // namespace
+
+std::string_view usage_text() { return kUsage; }
+
+bool report_error(Console& console, const Outcome& outcome) {
+  if (outcome) return false;
+  write_err(console, fmt::format("omlayout-cli: {}\n", outcome.error()));
+  return true;
+}
+
+int run_cli(Console& console, Args args) {
+  std::signal(SIGPIPE, SIG_IGN);
+  if (args.empty()) {
+    write_err(console, help_text());
+    return 1;
+  }
+  const std::string& first = args[0];
+  Args rest = args.subspan(1);
+  if (first == "--help" || first == "-h" || first == "help") {
+    write_out(console, help_text());
+    return 0;
+  }
+  if (first == "--version" || first == "-V" || first == "version") {
+    write_out(console, fmt::format("omlayout-cli {}\n{}\n", kVersion, kProductPage));
+    return 0;
+  }
+  if (first == "links") {
+    write_out(console, fmt::format("Discord   {}\nWebsite   {}\nApp page  {}\nGitHub    {}\nIssues    {}\n",
+                                   kDesktopSite, kMakerSite, kProductPage, kProductPage, kProductPage));
+    return 0;
+  }
+  for (const Row& row : kSubcommands)
+    if (first == row.name) return report_error(console, row.run(console, rest)) ? 1 : 0;
+  write_err(console, help_text());
+  return 1;
+}
+
+}  // namespace qw::cli

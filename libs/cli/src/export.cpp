@@ -1,0 +1,104 @@
+#include "qw/cli/export.hpp"
+
+#include <chrono>
+
+#include "qw/engine/file_access.hpp"
+#include "qw/images/placed.hpp"
+#include "qw/render/jpeg_encode.hpp"
+#include "qw/render/page_renderer.hpp"
+
+namespace qw::cli {
+namespace {
+
+bool ends_with_lower(std::string_view name, std::string_view ending) {
+  if (name.size() < ending.size()) return false;
+  std::string_view tail = name.substr(name.size() - ending.size());
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    char c = tail[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != ending[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ExportKind export_kind_of(std::string_view name) {
+  struct Ending {
+    std::string_view text;
+    ExportKind kind;
+  };
+  static constexpr Ending kEndings[] = {
+      {".pdf", ExportKind::kPdf},   {".epub", ExportKind::kEpub},         {".pptx", ExportKind::kPptx},
+      {".idml", ExportKind::kIdml}, {".quirewright", ExportKind::kNative}, {".jpg", ExportKind::kJpeg},
+      {".jpeg", ExportKind::kJpeg},
+  };
+  for (const Ending& e : kEndings)
+    if (ends_with_lower(name, e.text)) return e.kind;
+  return ExportKind::kPng;
+}
+
+std::string_view export_command_of(ExportKind kind) {
+  switch (kind) {
+    case ExportKind::kPdf: return "file.exportPdf";
+    case ExportKind::kEpub: return "file.exportEpub";
+    case ExportKind::kPptx: return "file.exportPptx";
+    case ExportKind::kIdml: return "file.exportIdml";
+    case ExportKind::kNative: return "file.saveAs";
+    case ExportKind::kJpeg:
+    case ExportKind::kPng: return {};
+  }
+  return {};
+}
+
+std::size_t document_page_count(const doc::Document& document) {
+  std::size_t n = 0;
+  for (const doc::SpreadHandle& spread : document.spreads) n += spread->pages.size();
+  return n;
+}
+
+std::string compact_or_null(const json::Value* value) {
+  if (!value) return "null";
+  auto text = json::to_compact(*value);
+  return text ? *text : "null";
+}
+
+Result<PageImage, std::string> export_page_image(const engine::Engine& engine, const std::string& path,
+                                                 std::uint64_t page, double scale, bool jpeg) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot || !slot->document) return fail(std::string("no active document"));
+  std::unique_ptr<render::PageRenderer> renderer = render::create_page_renderer();
+  auto start = std::chrono::steady_clock::now();
+
+  compose::CompositionCache* cache = engine::composition_cache_of(engine);
+  render::StoryComposer composer =
+      cache ? render::cached_story_composer(*cache) : render::uncached_story_composer();
+  render::RenderOptions options;
+  options.output = true;
+  options.rich_black = engine.prefs.rich_black_output;
+  std::optional<images::Pixmap> picture =
+      page > SIZE_MAX ? std::nullopt
+                      : render::render_page_to_pixmap(*renderer, *slot->document, composer,
+                                                      static_cast<std::size_t>(page), true, scale, options);
+  if (!picture) return fail(std::string("no such page"));
+
+  std::vector<std::uint8_t> bytes;
+  if (jpeg) {
+    bytes = render::encode_pixmap_jpeg(*picture, render::kPageJpegQuality);
+  } else if (auto png = images::encode_pixmap_png(*picture)) {
+    bytes = std::move(*png);
+  }
+  if (bytes.empty()) return fail(path + ": the picture could not be encoded");
+  std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (auto written = engine::write_file_atomically(path, data); !written)
+    return fail(path + ": " + written.error());
+
+  PageImage out;
+  out.width = picture->width;
+  out.height = picture->height;
+  out.millis = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  out.glyphs = renderer->glyphs_drawn;
+  return out;
+}
+
+}  // namespace qw::cli

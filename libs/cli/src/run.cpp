@@ -1,0 +1,223 @@
+#include "qw/cli/run.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engines.hpp"
+#include "qw/cli/export.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/script.hpp"
+
+namespace qw::cli {
+namespace {
+
+bool takes_value(std::string_view arg) {
+  return arg == "--in" || arg == "--cmd" || arg == "--export" || arg == "--all-pages" || arg == "--page" ||
+         arg == "--scale" || arg == "--pdf-options";
+}
+
+struct RunState {
+  engine::Engine engine = new_engine();
+  json::Value pdf_options = json::Value::empty_object();
+  std::uint64_t page = 0;
+  double scale = 1.0;
+  std::vector<json::Value> results;
+  bool document_opened = false;
+};
+
+Result<json::Value, std::string> execute(RunState& state, std::string_view id, const json::Value& params) {
+  engine::CommandResult result = engine::execute_command(state.engine, id, params);
+  if (!result) return fail(engine::format_command_error(result.error()));
+  return std::move(*result);
+}
+
+// "warning: {}" for each element of the result's "warnings".
+void print_warnings(Console& console, const json::Value& result) {
+  if (const json::Array* warnings = result["warnings"].as_array())
+    for (const json::Value& w : *warnings) write_err(console, fmt::format("warning: {}\n", w.get_string().value_or("")));
+}
+
+Outcome run_cmd(Console& console, RunState& state, const std::string& value) {
+  if (!state.document_opened) {
+    if (auto made = execute(state, "file.new", json::Value::empty_object()); !made) return fail(made.error());
+    state.document_opened = true;
+  }
+  std::size_t eq = value.find('=');
+  std::string id = value.substr(0, eq);
+  std::string_view text = eq == std::string::npos ? std::string_view("{}") : std::string_view(value).substr(eq + 1);
+  auto parsed = json::parse(text);
+  if (!parsed) return fail(fmt::format("--cmd {}: {}", id, parsed.error().message));
+  auto params = engine::resolve_script_references(*parsed, state.results);
+  if (!params) return fail(fmt::format("--cmd {}: {}", id, params.error()));
+  auto result = execute(state, id, *params);
+  if (!result) return fail(result.error());
+  if (!result->is_null()) {
+    auto line = json::to_compact(*result);
+    write_out(console, (line ? *line : std::string("null")) + "\n");
+  }
+  state.results.push_back(std::move(*result));
+  return {};
+}
+
+// Every export but PDF and EPUB: page, scale and PDF options do not apply
+// to the document exports here.
+Outcome export_by_extension(Console& console, RunState& state, const std::string& name, ExportKind kind,
+                            std::uint64_t page, double scale) {
+  json::Value params = json::Value::object({{"path", name}});
+  switch (kind) {
+    case ExportKind::kPptx: {
+      auto r = execute(state, "file.exportPptx", params);
+      if (!r) return fail(r.error());
+      write_err(console, fmt::format("wrote {} ({} slides, {} bytes)\n", name, compact_or_null(r->find("slides")),
+                                     compact_or_null(r->find("bytes"))));
+      print_warnings(console, *r);
+      return {};
+    }
+    case ExportKind::kIdml: {
+      auto r = execute(state, "file.exportIdml", params);
+      if (!r) return fail(r.error());
+      write_err(console, fmt::format("wrote {} ({} bytes)\n", name, compact_or_null(r->find("bytes"))));
+      return {};
+    }
+    case ExportKind::kNative: {
+      auto r = execute(state, "file.saveAs", params);
+      if (!r) return fail(r.error());
+      write_err(console, fmt::format("saved {}\n", name));
+      return {};
+    }
+    default: break;
+  }
+  auto image = export_page_image(state.engine, name, page, scale, kind == ExportKind::kJpeg);
+  if (!image) return fail(image.error());
+  write_err(console, fmt::format("wrote {} ({}\u00d7{}, {:.1f} ms, {} glyphs)\n", name, image->width, image->height,
+                                 image->millis, image->glyphs));
+  return {};
+}
+
+Outcome run_export(Console& console, RunState& state, const std::string& name) {
+  ExportKind kind = export_kind_of(name);
+  if (kind == ExportKind::kEpub) {
+    auto r = execute(state, "file.exportEpub", json::Value::object({{"path", name}}));
+    if (!r) return fail(r.error());
+    write_err(console, fmt::format("wrote {} ({} bytes)\n", name, compact_or_null(r->find("bytes"))));
+    return {};
+  }
+  if (kind == ExportKind::kPdf) {
+    json::Value params = state.pdf_options;
+    params.set("path", name);
+    auto r = execute(state, "file.exportPdf", params);
+    if (!r) return fail(r.error());
+    write_err(console, fmt::format("wrote {} ({} pages, {} bytes)\n", name, compact_or_null(r->find("pages")),
+                                   compact_or_null(r->find("bytes"))));
+    print_warnings(console, *r);
+    return {};
+  }
+  return export_by_extension(console, state, name, kind, state.page, state.scale);
+}
+
+Outcome run_all_pages(Console& console, RunState& state, const std::string& folder) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (!slot || !slot->document) return fail(std::string("no active document"));
+  std::size_t count = document_page_count(*slot->document);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return fail(ec.message());
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string name = fmt::format("{}/page-{:03}.png", folder, i + 1);
+    if (auto done = export_by_extension(console, state, name, ExportKind::kPng, i, state.scale); !done) return done;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::string> pending_export_option(Args args) {
+  std::optional<std::string> pending;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--page" || arg == "--scale" || arg == "--pdf-options") {
+      if (!pending) pending = arg;
+    } else if (arg == "--export" || arg == "--all-pages") {
+      pending.reset();
+    }
+    if (takes_value(arg)) ++i;
+  }
+  return pending;
+}
+
+std::optional<std::uint64_t> parse_page_index(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  for (char c : text)
+    if (c < '0' || c > '9') return std::nullopt;
+  std::uint64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<double> parse_scale(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return std::nullopt;
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  // A page drawn at no size, a negative or an unbounded size is no picture.
+  if (!std::isfinite(value) || value <= 0) return std::nullopt;
+  return value;
+}
+
+Outcome subcommand_run(Console& console, Args args) {
+  if (auto pending = pending_export_option(args))
+    return fail(fmt::format(
+        "{} has no --export or --all-pages after it; options apply to the exports that follow them, so put it "
+        "before its --export",
+        *pending));
+  RunState state;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& option = args[i];
+    if (option == "--sample") {
+      if (auto r = execute(state, "file.newSample", json::Value::empty_object()); !r) return fail(r.error());
+      state.document_opened = true;
+      continue;
+    }
+    if (!takes_value(option)) return fail(fmt::format("unknown option {}", option));
+    if (i + 1 >= args.size()) return fail(fmt::format("{} needs a value", option));
+    const std::string& value = args[++i];
+    if (option == "--in") {
+      if (auto r = execute(state, "file.open", json::Value::object({{"path", value}})); !r) return fail(r.error());
+      state.document_opened = true;
+    } else if (option == "--cmd") {
+      if (auto done = run_cmd(console, state, value); !done) return done;
+    } else if (option == "--page") {
+      auto page = parse_page_index(value);
+      if (!page) return fail(std::string("bad --page"));
+      state.page = *page;
+    } else if (option == "--scale") {
+      auto scale = parse_scale(value);
+      if (!scale) return fail(std::string("bad --scale"));
+      state.scale = *scale;
+    } else if (option == "--pdf-options") {
+      auto parsed = json::parse(value);
+      if (!parsed) return fail("--pdf-options: " + parsed.error().message);
+      if (parsed->is_null())
+        state.pdf_options = json::Value::empty_object();
+      else if (parsed->is_object())
+        state.pdf_options = std::move(*parsed);
+      else
+        return fail(std::string("--pdf-options: expected a JSON object"));
+    } else if (option == "--export") {
+      if (auto done = run_export(console, state, value); !done) return done;
+    } else {
+      if (auto done = run_all_pages(console, state, value); !done) return done;
+    }
+  }
+  return {};
+}
+
+}  // namespace qw::cli

@@ -1,0 +1,318 @@
+// The timed scenarios of perf and bench: composing, drawing a 1440 × 900
+// window at a pixel density of 2 at several zooms, typing, exporting a
+// page, saving, opening and exporting PDF.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "qw/base/utf8.hpp"
+#include "qw/cli/export.hpp"
+#include "qw/cli/perf.hpp"
+#include "qw/compose/composition_cache.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/images/placed.hpp"
+#include "qw/package/package.hpp"
+#include "qw/render/changed_regions.hpp"
+#include "qw/render/page_renderer.hpp"
+#include "scenarios.hpp"
+
+namespace qw::cli {
+namespace {
+
+constexpr std::uint32_t kViewWidth = 2880;
+constexpr std::uint32_t kViewHeight = 1800;
+
+using Clock = std::chrono::steady_clock;
+
+double millis_since(Clock::time_point start) {
+  auto span = Clock::now() - start;
+  return span.count() < 0 ? 0.0 : std::chrono::duration<double, std::milli>(span).count();
+}
+
+// Runs `work` n times, each timed on its own; the median of the times.
+double time_runs(std::uint64_t n, const std::function<void()>& work) {
+  std::vector<double> times;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    auto start = Clock::now();
+    work();
+    times.push_back(millis_since(start));
+  }
+  return median_of_runs(std::move(times));
+}
+
+unsigned processor_count() {
+  unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : n;
+}
+
+std::uint64_t story_chars(const doc::Document& document) {
+  std::uint64_t n = 0;
+  for (const auto& [id, story] : document.stories) n += story->text.size();
+  return n;
+}
+
+compose::CompositionCacheRef compose_all_stories_cold(const doc::Document& document, unsigned workers) {
+  compose::CompositionCacheRef cache = compose::make_composition_cache();
+  std::vector<StoryId> ids;
+  for (const auto& [id, story] : document.stories) ids.push_back(id);
+  std::atomic<std::size_t> next{0};
+  {
+    std::vector<std::jthread> threads;
+    for (unsigned w = 0; w < std::max(workers, 1u); ++w)
+      threads.emplace_back([&] {
+        for (std::size_t i = next.fetch_add(1); i < ids.size(); i = next.fetch_add(1))
+          compose::compose_story_cached(*cache, document, ids[i]);
+      });
+  }
+  return cache;
+}
+
+// A view of the spread layout: pixels per point and the layout point that
+// lands in the middle of the picture.
+Transform view_transform(double scale, double cx, double cy) {
+  return Transform{scale, 0, 0, scale, kViewWidth / 2.0 - scale * cx, kViewHeight / 2.0 - scale * cy};
+}
+
+render::RenderOptions screen_options() {
+  render::RenderOptions options;
+  options.background = std::array<std::uint8_t, 4>{230, 230, 230, 255};
+  options.paper = true;
+  options.page_shadows = true;
+  return options;
+}
+
+render::RenderOptions export_options() {
+  render::RenderOptions options;
+  options.output = true;
+  return options;
+}
+
+void dump_view_picture(const std::optional<std::string>& folder, std::string_view name, const images::Pixmap& picture) {
+  if (!folder) return;
+  std::error_code ec;
+  std::filesystem::create_directories(*folder, ec);
+  auto png = images::encode_pixmap_png(picture);
+  if (!png) return;
+  std::ofstream out(fmt::format("{}/{}.png", *folder, name), std::ios::binary);
+  out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+}
+
+std::optional<std::string> dump_folder() {
+  const char* value = std::getenv("QUIREWRIGHT_PERF_DUMP");
+  if (!value || !utf8::is_valid(value)) return std::nullopt;
+  return std::string(value);
+}
+
+// The story of the first text frame among the spread's items, in order.
+std::optional<StoryId> keystroke_target(const doc::Spread& spread) {
+  for (const doc::ItemRef& item : spread.items)
+    if (const doc::TextFrame* frame = item->content.text()) return frame->story;
+  return std::nullopt;
+}
+
+// One typed letter in the middle of the story, moving on by one each time.
+void type_one_letter(doc::Document& working, StoryId target, std::uint64_t& keystrokes) {
+  auto slot = working.stories.find(target);
+  if (slot == working.stories.end()) return;
+  doc::Story& story = doc::story_make_mut(slot->second);
+  std::size_t length = story.text.size();
+  std::size_t at = static_cast<std::size_t>(std::min<std::uint64_t>(length, keystrokes + length / 2));
+  at = utf8::clamp_back(story.text, at);
+  story.text.insert(at, "x");
+  // The run lengths must keep adding up to the text: the first run with
+  // text grows, or the first run of all in a story that had none.
+  auto run = std::find_if(story.chars.begin(), story.chars.end(), [](const doc::CharRun& r) { return r.len != 0; });
+  if (run == story.chars.end()) run = story.chars.begin();
+  if (run != story.chars.end()) run->len += 1;
+  story.rev += 1;
+  keystrokes += 1;
+}
+
+}  // namespace
+
+double median_of_runs(std::vector<double> times) {
+  if (times.empty()) return 0;
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+std::vector<SpreadPlacement> perf_spread_layout(const doc::Document& document) {
+  std::vector<SpreadPlacement> out;
+  double y = 0;
+  for (std::size_t i = 0; i < document.spreads.size(); ++i) {
+    const doc::Spread& spread = *document.spreads[i];
+    double x0 = 0, x1 = 0, h = 0;
+    bool first = true;
+    for (const doc::Page& page : spread.pages) {
+      x0 = first ? page.x : std::min(x0, page.x);
+      x1 = first ? page.x + page.width : std::max(x1, page.x + page.width);
+      h = first ? page.height : std::max(h, page.height);
+      first = false;
+    }
+    double e = -(x0 + x1) / 2;
+    out.push_back({doc::SpreadRef::doc(i), Transform::translate(e, y), Box{x0 + e, y, x1 + e, y + h}});
+    y += h + 36;
+  }
+  return out;
+}
+
+Result<std::vector<ScenarioResult>, std::string> run_perf_scenarios(Console& console, const doc::Document& document,
+                                                                    std::uint64_t runs) {
+  const std::uint64_t r = std::max<std::uint64_t>(runs, 1);
+  const unsigned cores = processor_count();
+  std::vector<ScenarioResult> results;
+  std::optional<std::string> error_slot;
+  auto record = [&](std::string name, bool has_budget, double measured, double budget) {
+    write_err(console, fmt::format("  \u2026 {}: {:.2f} ms\n", name, measured));
+    results.push_back({std::move(name), has_budget, budget, measured});
+  };
+
+  // 1 and 2: composing every story from nothing.
+  const std::uint64_t chars = story_chars(document);
+  compose::CompositionCacheRef warm = compose::make_composition_cache();
+  double cold_mt = time_runs(std::min<std::uint64_t>(r, 3), [&] { warm = compose_all_stories_cold(document, cores); });
+  record(fmt::format("compose all stories cold, MT ({} stories, {}k chars)", document.stories.size(), chars / 1000),
+         true, cold_mt, std::max(static_cast<double>(chars) / 300000.0, 1.0) * 250.0);
+  double cold_one = time_runs(1, [&] { compose_all_stories_cold(document, 1); });
+  record("compose all stories cold, 1 thread", false, cold_one, 0);
+
+  const std::vector<SpreadPlacement> layout = perf_spread_layout(document);
+  if (layout.empty()) return fail(std::string("the document has no spread to draw"));
+  const SpreadPlacement& middle = layout[layout.size() / 2];
+  const double cx = (middle.bounds.x0 + middle.bounds.x1) / 2, cy = (middle.bounds.y0 + middle.bounds.y1) / 2;
+  const double w = middle.bounds.x1 - middle.bounds.x0, h = middle.bounds.y1 - middle.bounds.y0;
+  std::vector<render::RenderTarget> targets;
+  for (const SpreadPlacement& p : layout) targets.push_back({p.spread, p.placement});
+  const render::StoryComposer composer = render::cached_story_composer(*warm);
+  const render::RenderOptions screen = screen_options();
+  const std::optional<std::string> dump = dump_folder();
+  std::unique_ptr<render::PageRenderer> renderer = render::create_page_renderer();
+  auto draw = [&](render::PageRenderer& with, const doc::Document& doc, double scale, double x, double y) {
+    return render::rasterize_page(with, doc, composer, targets, kViewWidth, kViewHeight, view_transform(scale, x, y),
+                                  screen);
+  };
+
+  // 3 and 4: drawing the middle spread to fit and at fixed zooms.
+  {
+    double s = std::min(2800 / std::max(w, 1e-9), 1720 / std::max(h, 1e-9));
+    dump_view_picture(dump, "fit", draw(*renderer, document, s, cx, cy));
+    double t = time_runs(r, [&] { draw(*renderer, document, s, cx, cy); });
+    record(fmt::format("render spread, fit ({:.0f}%), {}\u00d7{}", s * 50, kViewWidth, kViewHeight), true, t, 16);
+  }
+  for (double zoom : {0.25, 1.0, 4.0}) {
+    double s = 2 * zoom;
+    double x = zoom < 1 ? cx : cx - w / 4, y = zoom < 1 ? cy : cy - 100;
+    dump_view_picture(dump, fmt::format("zoom-{:.0f}", zoom * 100), draw(*renderer, document, s, x, y));
+    double t = time_runs(r, [&] { draw(*renderer, document, s, x, y); });
+    record(fmt::format("render at {:.0f}%, {}\u00d7{}", zoom * 100, kViewWidth, kViewHeight), zoom == 1.0, t, 16);
+  }
+
+  // 5 and 6: scrolling, and a renderer with nothing kept.
+  {
+    double pan = 0;
+    double t = time_runs(r, [&] {
+      pan += 37;
+      draw(*renderer, document, 2, cx - 200, cy - 300 + pan);
+    });
+    record("render at 100% while panning", true, t, 16);
+    double cold = time_runs(std::min<std::uint64_t>(r, 3), [&] {
+      std::unique_ptr<render::PageRenderer> fresh = render::create_page_renderer();
+      draw(*fresh, document, 2, cx, cy);
+    });
+    record("render at 100%, cold renderer", false, cold, 0);
+  }
+
+  // 7 and 8: one keystroke with a full and with a damage repaint.
+  if (std::optional<StoryId> target = keystroke_target(*document.spreads[middle.spread.index])) {
+    doc::Document working = engine::clone_document_snapshot(document);
+    std::uint64_t keystrokes = 0;
+    const double vx = cx - w / 4, vy = cy - 100;
+    double full = time_runs(r, [&] {
+      type_one_letter(working, *target, keystrokes);
+      draw(*renderer, working, 2, vx, vy);
+    });
+    record("keystroke: recompose story + full repaint at 100%", false, full, 0);
+    const Transform view = view_transform(2, vx, vy);
+    double damage = time_runs(r, [&] {
+      doc::Document before = engine::clone_document_snapshot(working);
+      type_one_letter(working, *target, keystrokes);
+      auto regions = render::compute_changed_regions(before, working, warm.get());
+      std::optional<Box> box;
+      for (const render::ChangedRegion& region : regions.value_or(std::vector<render::ChangedRegion>{})) {
+        Transform placement = Transform::identity();
+        for (const SpreadPlacement& p : layout)
+          if (region.kind == doc::SpreadRef::Kind::kDoc && p.spread.index == region.index) placement = p.placement;
+        Box mapped = Box{region.x0, region.y0, region.x1, region.y1}.transformed(placement.then(view));
+        Box clipped{std::max(mapped.x0, 0.0), std::max(mapped.y0, 0.0), std::min(mapped.x1, double{kViewWidth}),
+                    std::min(mapped.y1, double{kViewHeight})};
+        if (!(clipped.x0 < clipped.x1 && clipped.y0 < clipped.y1)) continue;
+        box = box ? Box{std::min(box->x0, clipped.x0), std::min(box->y0, clipped.y0), std::max(box->x1, clipped.x1),
+                        std::max(box->y1, clipped.y1)}
+                  : clipped;
+      }
+      if (!box) return;
+      double px = std::floor(box->x0), py = std::floor(box->y0);
+      auto side = [](double v) { return static_cast<std::uint32_t>(std::clamp(v, 1.0, 4294967295.0)); };
+      Transform moved = view;
+      moved.e -= px;
+      moved.f -= py;
+      render::rasterize_page(*renderer, working, composer, targets, side(std::ceil(box->x1) - px),
+                             side(std::ceil(box->y1) - py), moved, screen);
+    });
+    record("keystroke: recompose story + damage repaint at 100%", true, damage, 8);
+  }
+
+  // 9: one page as a PNG at 150 dpi.
+  {
+    std::size_t first_page = 0;
+    for (std::size_t i = 0; i < middle.spread.index; ++i) first_page += document.spreads[i]->pages.size();
+    std::size_t png_bytes = 0;
+    const render::RenderOptions output = export_options();
+    double t = time_runs(std::min<std::uint64_t>(r, 5), [&] {
+      auto picture = render::render_page_to_pixmap(*renderer, document, composer, first_page, true, 150.0 / 72.0, output);
+      if (!picture) {
+        error_slot = "the middle spread has no page to render";
+        return;
+      }
+      png_bytes = images::encode_pixmap_png(*picture).value_or(std::vector<std::uint8_t>{}).size();
+    });
+    record(fmt::format("export page PNG at 150 dpi ({} kB)", png_bytes / 1024), false, t, 0);
+  }
+
+  // 10 and 11: the package to memory and back.
+  {
+    package::Bytes saved;
+    double t = time_runs(std::min<std::uint64_t>(r, 3), [&] {
+      auto bytes = package::save_document_package(document);
+      if (!bytes) {
+        error_slot = "save: " + package::fmt_package_error(bytes.error());
+        return;
+      }
+      saved = std::move(*bytes);
+    });
+    record(fmt::format("save .quirewright ({} pages)", document_page_count(document)), true, t, 300);
+    double o = time_runs(std::min<std::uint64_t>(r, 3), [&] {
+      auto loaded = package::load_document_package(saved);
+      if (!loaded) error_slot = "open: " + package::fmt_package_error(loaded.error());
+    });
+    record("open .quirewright", true, o, 300);
+  }
+
+  // 12: the first pages as PDF.
+  if (auto done = run_pdf_scenario(document, *warm, record); !done) error_slot = done.error();
+
+  if (error_slot) return fail(*error_slot);
+  return results;
+}
+
+}  // namespace qw::cli

@@ -1,0 +1,30 @@
+#pragma once
+// Shared pieces of the scenario list.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "qw/base/geom.hpp"
+#include "qw/cli/cli.hpp"
+#include "qw/compose/composition_cache.hpp"
+#include "qw/doc/document.hpp"
+
+namespace qw::cli {
+
+// Where a spread stands in the perf view: centred on x = 0, the spreads
+// from top to bottom 36 pt apart.
+struct SpreadPlacement {
+  doc::SpreadRef spread;
+  Transform placement;
+  Box bounds;
+};
+std::vector<SpreadPlacement> perf_spread_layout(const doc::Document& document);
+
+// Records one scenario row: name, has budget, measured ms, budget ms.
+using RecordScenario = std::function<void(std::string, bool, double, double)>;
+
+// The PDF export of the first pages (at most 100), timed once.
+Outcome run_pdf_scenario(const doc::Document& document, compose::CompositionCache& cache,
+                         const RecordScenario& record);
+
+}  // namespace qw::cli

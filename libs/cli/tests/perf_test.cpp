@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "cli_test_support.hpp"
+#include "qw/cli/perf.hpp"
+
+namespace qw::cli {
+namespace {
+
+TEST(PerfLoad, LoadTextParsing) {
+  struct Case {
+    const char* text;
+    std::optional<double> load;
+  };
+  const Case cases[] = {
+      {"0.52 0.48 0.40 1/523 12345\n", 0.52},
+      {"{ 1.52 1.20 0.98 }\n", 1.52},
+      {"{1.52 1.20 0.98}", 1.52},
+      {"x 2.5", 2.5},
+      {"", std::nullopt},
+      {"no numbers here", std::nullopt},
+      {"{ }", std::nullopt},
+      {"\u00a0 3.25\u2003", 3.25},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_load_average(c.text), c.load) << c.text;
+}
+
+TEST(PerfLoad, BusyAboveThreeQuartersOfTheCores) {
+  EXPECT_TRUE(machine_is_busy(6.01, 8));
+  EXPECT_FALSE(machine_is_busy(6.0, 8));
+  EXPECT_FALSE(machine_is_busy(std::nullopt, 1));
+  EXPECT_TRUE(machine_is_busy(0.8, 1));
+}
+
+TEST(PerfVerdict, StrictFailsOnlyOnAnIdleMachine) {
+  struct Case {
+    std::size_t over;
+    bool strict, busy;
+    bool fails;
+  };
+  const Case cases[] = {
+      {0, true, false, false}, {2, false, false, false}, {2, true, false, true},
+      {2, true, true, false},  {0, false, true, false},
+  };
+  for (const Case& c : cases) {
+    Outcome o = perf_verdict(c.over, c.strict, c.busy);
+    EXPECT_EQ(!o, c.fails) << c.over << c.strict << c.busy;
+    if (!o) EXPECT_EQ(o.error(), "2 budget(s) exceeded");
+  }
+}
+
+TEST(PerfOptions, ValuesAndErrors) {
+  auto parsed = parse_perf_options(std::vector<std::string>{"--pages", "+7", "--runs", "0", "--strict", "--chars", "0",
+                                                            "--pages", "9"});
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->pages, 9u);
+  EXPECT_EQ(parsed->runs, 0u);
+  EXPECT_EQ(parsed->chars, 0u);
+  EXPECT_EQ(parsed->frames, 10u);
+  EXPECT_TRUE(parsed->strict);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--pages"}, "--pages needs a number"},
+      {{"--pages", "-3"}, "--pages needs a number"},
+      {{"--pages", "+"}, "--pages needs a number"},
+      {{"--runs", "99999999999999999999"}, "--runs needs a number"},
+      {{"--fast"}, "unknown perf option `--fast`"},
+      {{"--runs=5"}, "unknown perf option `--runs=5`"},
+  };
+  for (const Case& c : cases) {
+    auto r = parse_perf_options(c.args);
+    ASSERT_FALSE(r) << c.error;
+    EXPECT_EQ(r.error(), c.error);
+  }
+}
+
+TEST(PerfTable, RowsStatusAndSummary) {
+  std::vector<ScenarioResult> rows = {
+      {"equal is fine", true, 16, 16},
+      {"too slow", true, 8, 8.5},
+      {"no budget", false, 0, 3.14159},
+  };
+  Console console;
+  console.out = std::tmpfile();
+  print_budget_table(console, rows, false);
+  std::string text = testing::read_all(console.out);
+  std::fclose(console.out);
+  std::string pad(60 - 13, ' ');
+  EXPECT_EQ(text, "\n  " + std::string(60, ' ') + "    measured     budget\n"
+                  "  equal is fine" + pad + "    16.00 ms      16 ms  ok\n"
+                  "  too slow" + std::string(52, ' ') + "     8.50 ms       8 ms  OVER\n"
+                  "  no budget" + std::string(51, ' ') + "     3.14 ms       \u2014     \n"
+                  "1 budget(s) exceeded\n");
+
+  console.out = std::tmpfile();
+  print_budget_table(console, rows, true);
+  text = testing::read_all(console.out);
+  std::fclose(console.out);
+  EXPECT_TRUE(text.ends_with("1 over budget, but the machine is busy: re-run when idle.\n"));
+  EXPECT_EQ(count_over_budget(rows), 1u);
+}
+
+TEST(PerfScenarios, MedianIsTheMiddleOfTheSortedRuns) {
+  EXPECT_EQ(median_of_runs({5}), 5);
+  EXPECT_EQ(median_of_runs({3, 1}), 3);
+  EXPECT_EQ(median_of_runs({9, 1, 5}), 5);
+  EXPECT_EQ(median_of_runs({7, 1, 5, 3, 2, 6, 4}), 4);
+}
+
+std::size_t count_items(const doc::Document& d, bool graphic) {
+  std::size_t n = 0;
+  for (const auto& spread : d.spreads)
+    for (const auto& item : spread->items) n += graphic ? item->content.graphic() != nullptr : item->content.text() != nullptr;
+  return n;
+}
+
+TEST(PerfDocument, ShapeOfTheSyntheticDocument) {
+  PerfOptions options;
+  options.pages = 6;
+  options.frames = 20;  // 120 frames: three threaded runs of at most 50
+  options.chars = 30000;
+  options.images = 13;
+  auto a = build_synthetic_document(options);
+  ASSERT_TRUE(a) << a.error();
+  auto b = build_synthetic_document(options);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(*a, *b);  // the same options give the same document, text included
+  std::size_t pages = 0;
+  for (const auto& s : a->spreads) pages += s->pages.size();
+  EXPECT_EQ(pages, 6u);
+  EXPECT_EQ(a->stories.size(), 3u);
+  EXPECT_EQ(a->assets.size(), 25u);
+  EXPECT_EQ(count_items(*a, true), 13u);
+  EXPECT_EQ(count_items(*a, false), 120u);
+  for (const auto& [id, story] : a->stories) {
+    EXPECT_GE(story->text.size(), 10000u);
+    EXPECT_TRUE(story->text.ends_with(" ") || story->text.ends_with(".\n"));
+    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(story->text[0])));
+  }
+  std::size_t bands = 0;
+  for (const auto& s : a->spreads)
+    for (const auto& item : s->items) bands += item->fill.swatch == "Perf Gradient";
+  EXPECT_EQ(bands, 6u);
+}
+
+TEST(PerfDocument, ZeroCountsStillBuild) {
+  PerfOptions options;
+  options.pages = 0;
+  options.frames = 0;
+  options.chars = 0;
+  options.images = 0;
+  auto d = build_synthetic_document(options);
+  ASSERT_TRUE(d) << d.error();
+  EXPECT_EQ(count_items(*d, false), 1u);
+  EXPECT_EQ(count_items(*d, true), 0u);
+  EXPECT_EQ(d->assets.size(), 25u);
+  for (const auto& [id, story] : d->stories) EXPECT_EQ(story->text, "");
+}
+
+}  // namespace
+}  // namespace qw::cli
