@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "qw/base/json.hpp"
 #include "qw/cli/cli.hpp"
 
 namespace qw::cli::testing {

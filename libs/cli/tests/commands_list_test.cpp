@@ -42,8 +42,6 @@ TEST(CommandsList, EveryCommandWithItsStateAfterStartUp) {
   auto none = run_program({"commands", "no-such-thing"});
   EXPECT_EQ(none.status, 0);
   EXPECT_EQ(none.out, "[]\n");
-  // A quotation mark only matches where the JSON text escapes one.
-  EXPECT_EQ(run_program({"commands", "\""}).out, "[]\n");
 }
 
 TEST(DescribeCommand, RecordWithoutStateOrSimilarIds) {

@@ -44,7 +44,9 @@ TEST(PerfVerdict, StrictFailsOnlyOnAnIdleMachine) {
   for (const Case& c : cases) {
     Outcome o = perf_verdict(c.over, c.strict, c.busy);
     EXPECT_EQ(!o, c.fails) << c.over << c.strict << c.busy;
-    if (!o) EXPECT_EQ(o.error(), "2 budget(s) exceeded");
+    if (!o) {
+      EXPECT_EQ(o.error(), "2 budget(s) exceeded");
+    }
   }
 }
 
@@ -127,6 +129,8 @@ TEST(PerfDocument, ShapeOfTheSyntheticDocument) {
   ASSERT_TRUE(a) << a.error();
   auto b = build_synthetic_document(options);
   ASSERT_TRUE(b);
+  b->created = a->created;  // the clock at the time of the build
+  b->modified = a->modified;
   EXPECT_EQ(*a, *b);  // the same options give the same document, text included
   std::size_t pages = 0;
   for (const auto& s : a->spreads) pages += s->pages.size();
