@@ -40,14 +40,16 @@ struct Row {
   Subcommand run;
 };
 
-// The sub-commands of other concerns. "mcp" joins once the MCP server's back
-// ends exist.
+// The sub-commands of other concerns. "mcp" and "validate-pdf" join once the
+// MCP server's back ends and the PDF/X-4 checker exist.
 constexpr Row kSubcommands[] = {
     {"run", subcommand_run},
     {"script", subcommand_script},
     {"app", subcommand_app},
     {"commands", list_commands},
     {"describe", describe_command},
+    {"perf", run_perf},
+    {"bench", run_bench},
 };
 
 }  // namespace

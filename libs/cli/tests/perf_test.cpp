@@ -166,3 +166,29 @@ TEST(PerfDocument, ZeroCountsStillBuild) {
 
 }  // namespace
 }  // namespace qw::cli
+
+namespace qw::cli {
+namespace {
+
+TEST(BenchOptions, ErrorsBeforeAnythingIsPrinted) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"bench"}, "usage: omlayout-cli bench FILE [--runs N]"},
+      {{"bench", "a.quirewright", "b.quirewright"}, "unknown bench option `b.quirewright`"},
+      {{"bench", "a.quirewright", "--runs"}, "--runs needs a number"},
+      {{"bench", "a.quirewright", "--runs", "-1"}, "--runs needs a number"},
+      {{"bench", "--fast", "a.quirewright"}, "unknown bench option `--fast`"},
+  };
+  for (const Case& c : cases) {
+    auto r = testing::run_program(c.args);
+    EXPECT_EQ(r.status, 1) << c.error;
+    EXPECT_EQ(r.out, "") << c.error;
+    EXPECT_EQ(r.err, "omlayout-cli: " + c.error + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace qw::cli

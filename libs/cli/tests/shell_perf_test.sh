@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# perf as a user runs it: the shape of its table and the pictures it can
+# leave behind; never its times.
+#   shell_perf_test.sh PATH-TO-quirewright-cli
+set -u
+cli=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+check() {  # check NAME CONDITION...
+  local name=$1; shift
+  if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
+}
+
+QUIREWRIGHT_PERF_DUMP="$work/dump/new" "$cli" perf --pages 20 --runs 1 >"$work/out" 2>"$work/err"
+status=$?
+check "perf: exit 0 without --strict" test $status -eq 0
+check "perf: load line" grep -Eq '^[0-9]+ cores, load average ([0-9]+\.[0-9]|\?), render threads [0-9]+$' "$work/out"
+check "perf: header" grep -q '^Omvex Rodove performance budgets — synthetic: 20 pages, 200 text frames in 4 threaded stories, 1000k chars, 500 images (25 assets), 20 gradients (built in [0-9]* ms)$' "$work/out"
+rows=$(grep -Ec '^  .* +[0-9]+\.[0-9]{2} ms ' "$work/out")
+check "perf: 14 rows" test "$rows" -eq 14
+check "perf: 14 progress lines" test "$(grep -c '^  … ' "$work/err")" -eq 14
+check "perf: last row is the PDF export" grep -q '^  PDF export 20 pages ' "$work/out"
+for name in fit zoom-25 zoom-100 zoom-400; do
+  check "perf: $name.png is 2880×1800" test "$(identify -format '%m %wx%h' "$work/dump/new/$name.png" 2>/dev/null)" = "PNG 2880x1800"
+done
+
+"$cli" perf --fast >"$work/out" 2>"$work/err"
+check "perf: unknown option, nothing printed" test $? -eq 1 -a ! -s "$work/out"
+check "perf: unknown option text" test "$(cat "$work/err")" = 'omlayout-cli: unknown perf option `--fast`'
+
+exit $((failures > 0))
