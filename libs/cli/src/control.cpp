@@ -18,6 +18,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/cli/cli.hpp"
 #include "qw/cli/export.hpp"
 
 namespace qw::cli {
@@ -106,16 +107,8 @@ Result<int, std::string> open_connection(const std::string& address, std::chrono
 }  // namespace
 
 std::string resolve_control_address(std::string_view port) {
-  std::string_view digits = port;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  bool all_digits = !digits.empty();
-  for (char c : digits) all_digits = all_digits && c >= '0' && c <= '9';
-  if (all_digits) {
-    std::uint64_t value = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (ec == std::errc() && end == digits.data() + digits.size() && value <= 65535)
-      return fmt::format("127.0.0.1:{}", port);
-  }
+  std::optional<std::uint64_t> number = parse_unsigned(port);
+  if (number && *number <= 65535) return fmt::format("127.0.0.1:{}", port);
   return std::string(port);
 }
 

@@ -1,3 +1,4 @@
+#include <charconv>
 #include <csignal>
 
 #include <fmt/format.h>
@@ -55,6 +56,17 @@ constexpr Row kSubcommands[] = {
 }  // namespace
 
 std::string_view usage_text() { return kUsage; }
+
+std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  for (char c : text)
+    if (c < '0' || c > '9') return std::nullopt;
+  std::uint64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
 
 bool report_error(Console& console, const Outcome& outcome) {
   if (outcome) return false;

@@ -22,17 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::optional<std::uint64_t> parse_count(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  for (char c : text)
-    if (c < '0' || c > '9') return std::nullopt;
-  std::uint64_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 // The standard output of `sysctl -n vm.loadavg` when it ran and exited 0.
 std::optional<std::string> sysctl_load_text() {
   std::FILE* pipe = ::popen("sysctl -n vm.loadavg 2>/dev/null", "r");
@@ -64,7 +53,7 @@ bool is_unicode_space(char32_t c) {
 Result<std::uint64_t, std::string> parse_count_value(Args args, std::size_t& i) {
   const std::string& option = args[i];
   if (i + 1 >= args.size()) return fail(fmt::format("{} needs a number", option));
-  auto value = parse_count(args[i + 1]);
+  auto value = parse_unsigned(args[i + 1]);
   if (!value) return fail(fmt::format("{} needs a number", option));
   ++i;
   return *value;

@@ -42,6 +42,26 @@ void print_warnings(Console& console, const json::Value& result) {
     for (const json::Value& w : *warnings) write_err(console, fmt::format("warning: {}\n", w.get_string().value_or("")));
 }
 
+// An export whose report line names the bytes written: EPUB and IDML.
+Outcome export_reporting_bytes(Console& console, RunState& state, std::string_view command, const std::string& name) {
+  auto r = execute(state, command, json::Value::object({{"path", name}}));
+  if (!r) return fail(r.error());
+  write_err(console, fmt::format("wrote {} ({} bytes)\n", name, compact_or_null(r->find("bytes"))));
+  return {};
+}
+
+// An export whose report line names a count ("pages", "slides") and the
+// bytes, followed by its warnings: PDF and PPTX.
+Outcome export_reporting_count(Console& console, RunState& state, std::string_view command, const json::Value& params,
+                               const std::string& name, std::string_view count_key) {
+  auto r = execute(state, command, params);
+  if (!r) return fail(r.error());
+  write_err(console, fmt::format("wrote {} ({} {}, {} bytes)\n", name, compact_or_null(r->find(count_key)), count_key,
+                                 compact_or_null(r->find("bytes"))));
+  print_warnings(console, *r);
+  return {};
+}
+
 Outcome run_cmd(Console& console, RunState& state, const std::string& value) {
   if (!state.document_opened) {
     if (auto made = execute(state, "file.new", json::Value::empty_object()); !made) return fail(made.error());
@@ -70,20 +90,8 @@ Outcome export_by_extension(Console& console, RunState& state, const std::string
                             std::uint64_t page, double scale) {
   json::Value params = json::Value::object({{"path", name}});
   switch (kind) {
-    case ExportKind::kPptx: {
-      auto r = execute(state, "file.exportPptx", params);
-      if (!r) return fail(r.error());
-      write_err(console, fmt::format("wrote {} ({} slides, {} bytes)\n", name, compact_or_null(r->find("slides")),
-                                     compact_or_null(r->find("bytes"))));
-      print_warnings(console, *r);
-      return {};
-    }
-    case ExportKind::kIdml: {
-      auto r = execute(state, "file.exportIdml", params);
-      if (!r) return fail(r.error());
-      write_err(console, fmt::format("wrote {} ({} bytes)\n", name, compact_or_null(r->find("bytes"))));
-      return {};
-    }
+    case ExportKind::kPptx: return export_reporting_count(console, state, "file.exportPptx", params, name, "slides");
+    case ExportKind::kIdml: return export_reporting_bytes(console, state, "file.exportIdml", name);
     case ExportKind::kNative: {
       auto r = execute(state, "file.saveAs", params);
       if (!r) return fail(r.error());
@@ -101,21 +109,11 @@ Outcome export_by_extension(Console& console, RunState& state, const std::string
 
 Outcome run_export(Console& console, RunState& state, const std::string& name) {
   ExportKind kind = export_kind_of(name);
-  if (kind == ExportKind::kEpub) {
-    auto r = execute(state, "file.exportEpub", json::Value::object({{"path", name}}));
-    if (!r) return fail(r.error());
-    write_err(console, fmt::format("wrote {} ({} bytes)\n", name, compact_or_null(r->find("bytes"))));
-    return {};
-  }
+  if (kind == ExportKind::kEpub) return export_reporting_bytes(console, state, "file.exportEpub", name);
   if (kind == ExportKind::kPdf) {
     json::Value params = state.pdf_options;
     params.set("path", name);
-    auto r = execute(state, "file.exportPdf", params);
-    if (!r) return fail(r.error());
-    write_err(console, fmt::format("wrote {} ({} pages, {} bytes)\n", name, compact_or_null(r->find("pages")),
-                                   compact_or_null(r->find("bytes"))));
-    print_warnings(console, *r);
-    return {};
+    return export_reporting_count(console, state, "file.exportPdf", params, name, "pages");
   }
   return export_by_extension(console, state, name, kind, state.page, state.scale);
 }
@@ -148,17 +146,6 @@ std::optional<std::string> pending_export_option(Args args) {
     if (takes_value(arg)) ++i;
   }
   return pending;
-}
-
-std::optional<std::uint64_t> parse_page_index(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  for (char c : text)
-    if (c < '0' || c > '9') return std::nullopt;
-  std::uint64_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 std::optional<double> parse_scale(std::string_view text) {
@@ -195,7 +182,7 @@ Outcome subcommand_run(Console& console, Args args) {
     } else if (option == "--cmd") {
       if (auto done = run_cmd(console, state, value); !done) return done;
     } else if (option == "--page") {
-      auto page = parse_page_index(value);
+      auto page = parse_unsigned(value);
       if (!page) return fail(std::string("bad --page"));
       state.page = *page;
     } else if (option == "--scale") {

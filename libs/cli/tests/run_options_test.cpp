@@ -53,11 +53,11 @@ TEST(RunOptions, PendingOptionIsTheFirstAfterTheLastExport) {
 }
 
 TEST(RunOptions, PageIndexAndScaleParsing) {
-  EXPECT_EQ(parse_page_index("0"), 0u);
-  EXPECT_EQ(parse_page_index("+3"), 3u);
-  EXPECT_EQ(parse_page_index("18446744073709551615"), 18446744073709551615ull);
+  EXPECT_EQ(parse_unsigned("0"), 0u);
+  EXPECT_EQ(parse_unsigned("+3"), 3u);
+  EXPECT_EQ(parse_unsigned("18446744073709551615"), 18446744073709551615ull);
   for (const char* bad : {"", "+", "-", "-1", "1.5", "x", "3a", "++3", "18446744073709551616", " 3"})
-    EXPECT_FALSE(parse_page_index(bad)) << bad;
+    EXPECT_FALSE(parse_unsigned(bad)) << bad;
 
   EXPECT_EQ(parse_scale("2"), 2.0);
   EXPECT_EQ(parse_scale("+0.5"), 0.5);

@@ -2,14 +2,7 @@
 # The program's exit rules as a shell sees them.
 #   shell_exit_test.sh PATH-TO-quirewright-cli
 set -u
-cli=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # check NAME CONDITION...
-  local name=$1; shift
-  if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/shell_support.sh"
 
 "$cli" >"$work/out" 2>"$work/err"; status=$?
 check "no arguments: exit 1" test $status -eq 1
@@ -39,4 +32,4 @@ check "RUN is not run" test $status -eq 1 -a ! -s "$work/out"
 check "describe alone: exit 1" test $status -eq 1
 check "describe alone: one error line" test "$(cat "$work/err")" = "omlayout-cli: usage: omlayout-cli describe COMMAND"
 
-exit $((failures > 0))
+finish

@@ -3,14 +3,7 @@
 # leave behind; never its times.
 #   shell_perf_test.sh PATH-TO-quirewright-cli
 set -u
-cli=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # check NAME CONDITION...
-  local name=$1; shift
-  if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/shell_support.sh"
 
 QUIREWRIGHT_PERF_DUMP="$work/dump/new" "$cli" perf --pages 20 --runs 1 >"$work/out" 2>"$work/err"
 status=$?
@@ -29,4 +22,4 @@ done
 check "perf: unknown option, nothing printed" test $? -eq 1 -a ! -s "$work/out"
 check "perf: unknown option text" test "$(cat "$work/err")" = 'omlayout-cli: unknown perf option `--fast`'
 
-exit $((failures > 0))
+finish

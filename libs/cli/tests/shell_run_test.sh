@@ -3,15 +3,8 @@
 # their users trust (qpdf, pdfinfo, identify).
 #   shell_run_test.sh PATH-TO-quirewright-cli
 set -u
-cli=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/shell_support.sh"
 cd "$work"
-failures=0
-check() {  # check NAME CONDITION...
-  local name=$1; shift
-  if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
 format_of() { identify -format '%m' "$1" 2>/dev/null; }
 
 # The main job: a PDF, one page as JPEG at scale 2, every page as PNG.
@@ -84,4 +77,4 @@ check "script: PDF export" qpdf --check script.PDF
 check "script: page image" test "$(format_of script.png)" = PNG
 check "script: saved" test -s script.quirewright
 
-exit $((failures > 0))
+finish

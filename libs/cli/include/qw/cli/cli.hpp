@@ -3,6 +3,8 @@
 // sub-command dispatch and the exit rules. Every sub-command answers
 // success or one error text; the dispatch prints a failure as
 // "omlayout-cli: {}" on standard error and turns it into exit status 1.
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +29,10 @@ int run_cli(Console& console, Args args);
 // Prints a failure as "omlayout-cli: {}" on standard error; true when the
 // outcome was a failure.
 bool report_error(Console& console, const Outcome& outcome);
+
+// A count or index as the options take it: one optional "+", then decimal
+// digits whose value fits 64 bits unsigned.
+std::optional<std::uint64_t> parse_unsigned(std::string_view text);
 
 // The usage text, without a line feed after its last line.
 std::string_view usage_text();

@@ -15,8 +15,6 @@ namespace qw::cli {
 // nothing, so the run refuses it before anything runs.
 std::optional<std::string> pending_export_option(Args args);
 
-// "+"? digits, within 64 bits unsigned.
-std::optional<std::uint64_t> parse_page_index(std::string_view text);
 // A decimal number that is finite and above 0.
 std::optional<double> parse_scale(std::string_view text);
 
