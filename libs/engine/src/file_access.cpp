@@ -1,11 +1,19 @@
 #include "qw/engine/file_access.hpp"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <random>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -16,7 +24,18 @@ namespace qw::engine {
 namespace fs = std::filesystem;
 namespace {
 
-thread_local std::optional<AutomationConfinement> t_confinement;
+// The scoped slot of the thread: unset (nothing), set to no policy
+// (nullptr) or set to a policy.
+thread_local std::optional<AutomationPolicyRef> t_scoped;
+
+// The process slot: written once, read without a lock afterwards.
+std::once_flag g_process_once;
+AutomationPolicyRef g_process_policy;
+std::atomic<bool> g_process_set{false};
+
+constexpr std::string_view kTempPrefix = ".quirewright-save-";
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr int kLinkBudget = 40;
 
 std::string display_path(std::string_view path) {
   if (utf8::is_valid(path)) return std::string(path);
@@ -25,127 +44,433 @@ std::string display_path(std::string_view path) {
 
 std::string os_error_text(int err) { return std::error_code(err, std::system_category()).message(); }
 
-// The real path: absolute, links followed as far as the path exists, "."
-// and ".." folded.
-Result<fs::path, std::string> resolve(std::string_view path) {
-  std::error_code ec;
-  fs::path p(path);
-  if (p.empty()) return fail(fmt::format("automation path rejected: cannot resolve {}: empty path", display_path(path)));
-  if (p.is_relative()) p = fs::absolute(p, ec);
-  if (!ec) p = fs::weakly_canonical(p, ec);
-  if (ec) return fail(fmt::format("automation path rejected: cannot resolve {}: {}", display_path(path), ec.message()));
-  return p;
-}
-
-bool within(const fs::path& path, const fs::path& root) {
-  auto r = root.begin();
-  auto p = path.begin();
-  for (; r != root.end(); ++r, ++p) {
-    if (r->empty()) continue;  // a trailing separator of the root
-    if (p == path.end() || *p != *r) return false;
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  Fd& operator=(Fd&& o) noexcept {
+    if (this != &o) {
+      reset();
+      fd_ = std::exchange(o.fd_, -1);
+    }
+    return *this;
   }
-  return true;
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  // Closes and reports the close's error.
+  int close_checked() {
+    int fd = std::exchange(fd_, -1);
+    return fd >= 0 && ::close(fd) != 0 ? errno : 0;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
+constexpr std::string_view kNulText = "file name contained an unexpected NUL byte";
+
+// The path made absolute without touching the file system beyond the
+// current folder: "." and repeated separators dropped, ".." kept, a
+// leading "//" kept.
+Result<std::string, std::string> absolute_lexical(std::string_view path) {
+  std::string full;
+  if (path.empty() || path[0] != '/') {
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    if (ec) return fail(ec.message());
+    full = cwd.string() + "/" + std::string(path);
+  } else {
+    full = std::string(path);
+  }
+  bool double_slash = full.size() >= 2 && full[0] == '/' && full[1] == '/' && (full.size() == 2 || full[2] != '/');
+  std::string out = double_slash ? "/" : "";
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= full.size(); ++i)
+    if (i == full.size() || full[i] == '/') {
+      std::string_view part(full.data() + start, i - start);
+      start = i + 1;
+      if (part.empty() || part == ".") continue;
+      out += '/';
+      out += part;
+    }
+  return out.empty() ? std::string("/") : out;
 }
 
-std::optional<std::string> check(std::string_view path, bool write, fs::path* resolved) {
+std::optional<std::string> real_path(const std::string& path, int& err) {
+  char* r = ::realpath(path.c_str(), nullptr);
+  if (!r) {
+    err = errno;
+    return std::nullopt;
+  }
+  std::string out(r);
+  std::free(r);
+  return out;
+}
+
+AutomationPolicyRef policy_from_confinement(const AutomationConfinement& c) {
+  auto make_root = [](const fs::path& root) {
+    std::error_code ec;
+    fs::path p = root.is_relative() ? fs::absolute(root, ec) : root;
+    int err = 0;
+    std::optional<std::string> real = real_path(p.string(), err);
+    fs::path canonical = real ? fs::path(*real) : p.lexically_normal();
+    return AutomationRoot{canonical, canonical.string()};
+  };
+  auto policy = std::make_shared<AutomationPolicy>();
+  if (c.read_root) policy->read_root = make_root(*c.read_root);
+  if (c.write_root) policy->write_root = make_root(*c.write_root);
+  return policy;
+}
+
+std::optional<std::string> check(std::string_view path, RootKind kind, fs::path* resolved,
+                                 std::optional<AutomationRoot>* root_out) {
   if (resolved) *resolved = fs::path(path);
-  if (!t_confinement) return std::nullopt;
-  std::string_view kind = write ? "write" : "read";
-  const std::optional<fs::path>& root = write ? t_confinement->write_root : t_confinement->read_root;
+  AutomationPolicyRef policy = current_file_access_policy();
+  if (!policy) return std::nullopt;
+  const bool write = kind == RootKind::kWrite;
+  std::string_view kind_text = write ? "write" : "read";
+  const std::optional<AutomationRoot>& root = write ? policy->write_root : policy->read_root;
   if (!root)
-    return fmt::format("automation filesystem access is not granted: {} authority is absent: {}", kind,
+    return fmt::format("automation filesystem access is not granted: {} authority is absent: {}", kind_text,
                        display_path(path));
-  auto real = resolve(path);
-  if (!real) return real.error();
-  if (!within(*real, *root))
-    return fmt::format("automation path rejected: outside the {} root {}: {}", kind, root->string(),
+  auto real = resolve_automation_path(path);
+  if (!real) return std::move(real.error());
+  if (!path_starts_with(*real, root->canonical))
+    return fmt::format("automation path rejected: outside the {} root {}: {}", kind_text, root->shown,
                        display_path(path));
   if (resolved) *resolved = std::move(*real);
+  if (root_out) *root_out = root;
   return std::nullopt;
 }
 
-fs::path resolved_root(const fs::path& root) {
-  std::error_code ec;
-  fs::path p = root.is_relative() ? fs::absolute(root, ec) : root;
-  fs::path real = fs::weakly_canonical(p, ec);
-  return ec ? p.lexically_normal() : real;
+// The names of `path` below `root` (which it starts with).
+std::vector<std::string> names_below(const fs::path& path, const fs::path& root) {
+  std::vector<std::string> names;
+  auto r = root.begin();
+  auto p = path.begin();
+  for (; r != root.end(); ++r) {
+    if (r->empty()) continue;
+    ++p;
+  }
+  for (; p != path.end(); ++p)
+    if (!p->empty()) names.push_back(p->string());
+  return names;
 }
 
-// Opens a regular file for reading; FIFOs, devices and folders are refused
-// without blocking on them.
-Result<int, std::string> open_regular(const fs::path& real, std::string_view shown, bool confined) {
-  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (confined ? O_NOFOLLOW : 0);
-  int fd = ::open(real.c_str(), flags);
-  if (fd < 0) return fail(fmt::format("{}: {}", display_path(shown), os_error_text(errno)));
+// Opens `names` (joined) beneath the folder `root_fd` without following any
+// link: openat2 with RESOLVE_BENEATH and RESOLVE_NO_SYMLINKS where the
+// kernel has it, else one O_NOFOLLOW step per name. Sets errno on failure.
+int open_beneath(int root_fd, const std::vector<std::string>& names, int flags, mode_t mode) {
+  flags |= O_CLOEXEC;
+  if (names.empty()) return ::openat(root_fd, ".", flags, mode);
+  std::string joined;
+  for (const std::string& n : names) {
+    if (!joined.empty()) joined += '/';
+    joined += n;
+  }
+#ifdef SYS_openat2
+  struct open_how how {};
+  how.flags = static_cast<std::uint64_t>(flags);
+  how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  long fd = ::syscall(SYS_openat2, root_fd, joined.c_str(), &how, sizeof how);
+  if (fd >= 0) return static_cast<int>(fd);
+  if (errno != ENOSYS && errno != EPERM && errno != E2BIG) return -1;
+#endif
+  Fd dir(::openat(root_fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid()) return -1;
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    if (names[i] == "..") {
+      errno = EXDEV;
+      return -1;
+    }
+    Fd next(::openat(dir.get(), names[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next.valid()) return -1;
+    dir = std::move(next);
+  }
+  if (names.back() == "..") {
+    errno = EXDEV;
+    return -1;
+  }
+  return ::openat(dir.get(), names.back().c_str(), flags | O_NOFOLLOW, mode);
+}
+
+// Opens the file or folder at the resolved path beneath the root.
+int open_confined(const AutomationRoot& root, const fs::path& resolved, int flags, mode_t mode = 0) {
+  Fd root_fd(::open(root.canonical.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!root_fd.valid()) return -1;
+  return open_beneath(root_fd.get(), names_below(resolved, root.canonical), flags, mode);
+}
+
+// Refuses what is not a regular file and what is too large; the descriptor
+// was opened non-blocking and is made blocking again.
+Result<void, std::string> check_regular(int fd, std::string_view shown) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    int err = errno;
-    ::close(fd);
-    return fail(fmt::format("{}: {}", display_path(shown), os_error_text(err)));
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return fail(fmt::format("{}: not a regular file", display_path(shown)));
-  }
-  if (static_cast<std::uint64_t>(st.st_size) > kMaxCheckedReadBytes) {
-    ::close(fd);
+  if (::fstat(fd, &st) != 0) return fail(fmt::format("{}: {}", display_path(shown), os_error_text(errno)));
+  if (!S_ISREG(st.st_mode)) return fail(fmt::format("{}: not a regular file", display_path(shown)));
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxCheckedReadBytes)
     return fail(fmt::format("{}: the file is larger than {} bytes", display_path(shown), kMaxCheckedReadBytes));
-  }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  return {};
+}
+
+Result<Bytes, std::string> read_all(int fd, std::string_view shown) {
+  Bytes out;
+  std::uint8_t buffer[65536];
+  while (true) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(fmt::format("{}: {}", display_path(shown), os_error_text(errno)));
+    }
+    if (n == 0) break;
+    if (out.size() + static_cast<std::size_t>(n) > kMaxCheckedReadBytes)
+      return fail(fmt::format("{}: the file is larger than {} bytes", display_path(shown), kMaxCheckedReadBytes));
+    out.insert(out.end(), buffer, buffer + n);
+  }
+  return out;
+}
+
+std::string random_name_part() {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::uint8_t random[6];
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    static thread_local std::mt19937_64 fallback{std::random_device{}()};
+    for (auto& b : random) b = static_cast<std::uint8_t>(fallback());
+  }
+  std::string out;
+  for (std::uint8_t b : random) out += kChars[b % 62];
+  return out;
+}
+
+int retry_eintr(auto call) {
+  int r;
+  do r = call();
+  while (r != 0 && errno == EINTR);
+  return r;
+}
+
+// The atomic write inside an open folder: the existing target (opened for
+// writing only, non-blocking, never followed when `no_follow`) must be a
+// regular file; a new temporary file takes the bytes, its flush and the
+// target's permission bits, and replaces the target by one rename.
+Result<void, std::string> write_in_folder(int dir_fd, const std::string& name, std::string_view bytes,
+                                          bool no_follow) {
+  struct stat target {};
+  bool exists = ::fstatat(dir_fd, name.c_str(), &target, no_follow ? AT_SYMLINK_NOFOLLOW : 0) == 0;
+  if (exists) {
+    // A FIFO opened for writing would wait for a reader: non-blocking, it
+    // fails at once without one, and any non-regular file is refused.
+    Fd probe(::openat(dir_fd, name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (no_follow ? O_NOFOLLOW : 0)));
+    if (!probe.valid()) return fail(os_error_text(errno));
+    struct stat st {};
+    if (::fstat(probe.get(), &st) != 0) return fail(os_error_text(errno));
+    if (!S_ISREG(st.st_mode)) return fail(std::string("not a regular file"));
+    target = st;
+  }
+  const mode_t mode = exists ? (target.st_mode & 07777) : 0666;
+
+  std::string temp;
+  Fd fd;
+  for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
+    temp = std::string(kTempPrefix) + random_name_part() + std::string(kTempSuffix);
+    fd = Fd(::openat(dir_fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!fd.valid() && errno != EEXIST) return fail(os_error_text(errno));
+  }
+  if (!fd.valid()) return fail(os_error_text(EEXIST));
+  auto give_up = [&](std::string text) -> Result<void, std::string> {
+    fd.reset();
+    ::unlinkat(dir_fd, temp.c_str(), 0);
+    return fail(std::move(text));
+  };
+  // The replaced file keeps exactly its mode, whatever the umask.
+  if (exists && retry_eintr([&] { return ::fchmod(fd.get(), mode); }) != 0) return give_up(os_error_text(errno));
+  for (std::size_t done = 0; done < bytes.size();) {
+    ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return give_up(os_error_text(errno));
+    }
+    if (n == 0) return give_up("failed to write whole buffer");
+    done += static_cast<std::size_t>(n);
+  }
+  if (retry_eintr([&] { return ::fsync(fd.get()); }) != 0) return give_up(os_error_text(errno));
+  if (int err = fd.close_checked()) return give_up(os_error_text(err));
+  if (::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) return give_up(os_error_text(errno));
+  // The rename itself reaches the disk with the folder; a failure there
+  // leaves a complete file either way.
+  retry_eintr([&] { return ::fsync(dir_fd); });
+  return {};
+}
+
+bool is_file_name(const fs::path& name) { return !name.empty() && name != "." && name != ".."; }
+
+// The confined write: the folder opened beneath the write root, no link
+// followed anywhere.
+Result<void, std::string> write_confined(const AutomationRoot& root, const fs::path& resolved,
+                                         std::string_view bytes) {
+  fs::path name = resolved.filename();
+  if (!is_file_name(name) || resolved == root.canonical) return fail(std::string("not a file path"));
+  int dir = open_confined(root, resolved.parent_path(), O_RDONLY | O_DIRECTORY);
+  if (dir < 0 && errno == EACCES) dir = open_confined(root, resolved.parent_path(), O_PATH | O_DIRECTORY);
+  if (dir < 0) return fail(os_error_text(errno));
+  Fd folder(dir);
+  return write_in_folder(folder.get(), name.string(), bytes, true);
 }
 
 }  // namespace
 
-void install_automation_confinement(std::optional<AutomationConfinement> confinement) {
-  if (confinement) {
-    if (confinement->read_root) confinement->read_root = resolved_root(*confinement->read_root);
-    if (confinement->write_root) confinement->write_root = resolved_root(*confinement->write_root);
-  }
-  t_confinement = std::move(confinement);
+Result<AutomationRoot, std::string> open_automation_root(std::string_view path, RootKind kind) {
+  std::string_view kind_text = kind == RootKind::kWrite ? "write" : "read";
+  auto refuse = [&](std::string_view why) {
+    return fail(fmt::format("cannot open the automation {} root `{}`: {}", kind_text, display_path(path), why));
+  };
+  if (has_nul(path)) return refuse(kNulText);
+  int err = 0;
+  std::optional<std::string> real = real_path(std::string(path), err);
+  if (!real) return refuse(os_error_text(err));
+  struct stat st {};
+  if (::stat(real->c_str(), &st) != 0) return refuse(os_error_text(errno));
+  if (!S_ISDIR(st.st_mode)) return refuse("not a directory");
+  return AutomationRoot{fs::path(*real), *real};
 }
 
-std::optional<AutomationConfinement> automation_confinement() { return t_confinement; }
+Result<AutomationPolicyRef, std::string> build_file_access_policy(const std::optional<std::string>& read_root,
+                                                                  const std::optional<std::string>& write_root) {
+  if (!read_root && !write_root) return AutomationPolicyRef{};
+  auto policy = std::make_shared<AutomationPolicy>();
+  if (read_root) {
+    auto root = open_automation_root(*read_root, RootKind::kRead);
+    if (!root) return fail(std::move(root.error()));
+    policy->read_root = std::move(*root);
+  }
+  if (write_root) {
+    auto root = open_automation_root(*write_root, RootKind::kWrite);
+    if (!root) return fail(std::move(root.error()));
+    policy->write_root = std::move(*root);
+  }
+  return AutomationPolicyRef(std::move(policy));
+}
+
+bool install_automation_policy(AutomationPolicyRef policy) {
+  bool installed = false;
+  std::call_once(g_process_once, [&] {
+    g_process_policy = std::move(policy);
+    g_process_set.store(true, std::memory_order_release);
+    installed = true;
+  });
+  return installed;
+}
+
+AutomationPolicyRef current_file_access_policy() {
+  if (t_scoped) return *t_scoped;
+  if (g_process_set.load(std::memory_order_acquire)) return g_process_policy;
+  return nullptr;
+}
+
+ScopedAutomationPolicy::ScopedAutomationPolicy(AutomationPolicyRef policy) : previous_(t_scoped) {
+  t_scoped = std::move(policy);
+}
+
+ScopedAutomationPolicy::~ScopedAutomationPolicy() { t_scoped = std::move(previous_); }
+
+void install_automation_confinement(std::optional<AutomationConfinement> confinement) {
+  t_scoped = confinement ? policy_from_confinement(*confinement) : AutomationPolicyRef{};
+}
+
+std::optional<AutomationConfinement> automation_confinement() {
+  AutomationPolicyRef policy = current_file_access_policy();
+  if (!policy) return std::nullopt;
+  AutomationConfinement c;
+  if (policy->read_root) c.read_root = policy->read_root->canonical;
+  if (policy->write_root) c.write_root = policy->write_root->canonical;
+  return c;
+}
 
 ScopedAutomationConfinement::ScopedAutomationConfinement(std::optional<AutomationConfinement> confinement)
-    : previous_(t_confinement) {
+    : previous_(t_scoped) {
   install_automation_confinement(std::move(confinement));
 }
 
-ScopedAutomationConfinement::~ScopedAutomationConfinement() { t_confinement = std::move(previous_); }
+ScopedAutomationConfinement::~ScopedAutomationConfinement() { t_scoped = std::move(previous_); }
+
+Result<fs::path, std::string> resolve_automation_path(std::string_view path) {
+  if (path.empty()) return fail(std::string("automation path rejected: path is empty"));
+  const std::string shown = display_path(path);
+  auto cannot = [&](std::string_view why) {
+    return fail(fmt::format("automation path rejected: cannot resolve {}: {}", shown, why));
+  };
+  if (has_nul(path)) return cannot(kNulText);
+  auto absolute = absolute_lexical(path);
+  if (!absolute) return cannot(absolute.error());
+
+  std::string current = *absolute;
+  std::vector<std::string> pending;  // the name split off last comes first
+  std::string base;
+  while (true) {
+    int err = 0;
+    if (auto real = real_path(current, err)) {
+      base = std::move(*real);
+      break;
+    }
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) == 0) {
+      if (S_ISLNK(st.st_mode)) return fail(fmt::format("automation path rejected: a link that leads nowhere: {}", shown));
+      return cannot(os_error_text(err));
+    }
+    if (errno != ENOENT) return cannot(os_error_text(errno));
+    std::size_t slash = current.rfind('/');
+    std::string_view last = slash == std::string::npos ? std::string_view(current)
+                                                        : std::string_view(current).substr(slash + 1);
+    if (last == "..")
+      return fail(fmt::format("automation path rejected: parent traversal below a folder that doesn't exist: {}", shown));
+    if (last.empty() || slash == std::string::npos) return cannot(os_error_text(ENOENT));
+    pending.emplace_back(last);
+    current.resize(slash == 0 ? 1 : slash);
+  }
+  fs::path out(base);
+  for (auto it = pending.rbegin(); it != pending.rend(); ++it) out /= *it;
+  return out;
+}
+
+bool path_starts_with(const fs::path& path, const fs::path& root) {
+  auto r = root.begin();
+  auto p = path.begin();
+  for (; r != root.end(); ++r) {
+    if (r->empty()) continue;  // a trailing separator of the root
+    while (p != path.end() && p->empty()) ++p;
+    if (p == path.end() || *p != *r) return false;
+    ++p;
+  }
+  return true;
+}
 
 std::optional<std::string> check_automation_read(std::string_view path, fs::path* resolved) {
-  return check(path, false, resolved);
+  return check(path, RootKind::kRead, resolved, nullptr);
 }
 
 std::optional<std::string> check_automation_write(std::string_view path, fs::path* resolved) {
-  return check(path, true, resolved);
+  return check(path, RootKind::kWrite, resolved, nullptr);
 }
 
 Result<Bytes, std::string> read_file_checked(std::string_view path) {
   fs::path real;
-  if (auto refusal = check_automation_read(path, &real)) return fail(std::move(*refusal));
-  auto fd = open_regular(real, path, t_confinement.has_value());
-  if (!fd) return fail(std::move(fd.error()));
-  Bytes out;
-  std::uint8_t buffer[65536];
-  while (true) {
-    ssize_t n = ::read(*fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(*fd);
-      return fail(fmt::format("{}: {}", display_path(path), os_error_text(err)));
-    }
-    if (n == 0) break;
-    if (out.size() + static_cast<std::size_t>(n) > kMaxCheckedReadBytes) {
-      ::close(*fd);
-      return fail(fmt::format("{}: the file is larger than {} bytes", display_path(path), kMaxCheckedReadBytes));
-    }
-    out.insert(out.end(), buffer, buffer + n);
-  }
-  ::close(*fd);
-  return out;
+  std::optional<AutomationRoot> root;
+  if (auto refusal = check(path, RootKind::kRead, &real, &root)) return fail(std::move(*refusal));
+  // Never blocks on a FIFO or a device: they are refused once opened.
+  const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  Fd fd(root ? open_confined(*root, real, flags) : ::open(std::string(path).c_str(), flags));
+  if (!fd.valid()) return fail(fmt::format("{}: {}", display_path(path), os_error_text(errno)));
+  if (auto ok = check_regular(fd.get(), path); !ok) return fail(std::move(ok.error()));
+  return read_all(fd.get(), path);
 }
 
 Result<std::string, std::string> read_text_file_checked(std::string_view path) {
@@ -157,55 +482,43 @@ Result<std::string, std::string> read_text_file_checked(std::string_view path) {
   return text;
 }
 
+Result<fs::path, std::string> resolve_write_target(const fs::path& path) {
+  fs::path current = path;
+  int budget = kLinkBudget;
+  while (true) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::error_code ec;
+    fs::path target = fs::read_symlink(current, ec);
+    if (ec) return fail(ec.message());
+    if (target.is_absolute())
+      current = target;
+    else if (current.has_parent_path())
+      current = current.parent_path() / target;
+    else
+      current = target;
+    if (--budget == 0) return fail(fmt::format("{}: too many levels of symbolic links", display_path(path.string())));
+  }
+}
+
 Result<void, std::string> write_file_atomically(const fs::path& path, std::string_view bytes) {
-  fs::path dir = path.parent_path();
-  if (dir.empty()) dir = ".";
-  std::string name = path.filename().string();
-  std::string tmpl = (dir / ("." + name + ".tmpXXXXXX")).string();
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return fail(os_error_text(errno));
-  auto give_up = [&](int err) -> Result<void, std::string> {
-    ::close(fd);
-    ::unlink(tmpl.c_str());
-    return fail(os_error_text(err));
-  };
-  for (std::size_t done = 0; done < bytes.size();) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return give_up(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  // Keep the mode of a file being replaced; a new one follows the umask.
-  struct stat st {};
-  mode_t mode;
-  if (::stat(path.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ::fchmod(fd, mode);
-  if (::fsync(fd) != 0) return give_up(errno);
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(tmpl.c_str());
-    return fail(os_error_text(err));
-  }
-  if (::rename(tmpl.c_str(), path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmpl.c_str());
-    return fail(os_error_text(err));
-  }
-  return {};
+  auto target = resolve_write_target(path);
+  if (!target) return fail(std::move(target.error()));
+  fs::path name = target->filename();
+  if (!is_file_name(name)) return fail(fmt::format("{}: not a file path", display_path(path.string())));
+  fs::path folder = target->parent_path();
+  if (folder.empty()) folder = ".";
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid() && errno == EACCES) dir = Fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid()) return fail(os_error_text(errno));
+  return write_in_folder(dir.get(), name.string(), bytes, false);
 }
 
 Result<void, std::string> write_file_checked(std::string_view path, std::string_view bytes) {
   fs::path real;
-  if (auto refusal = check_automation_write(path, &real)) return fail(std::move(*refusal));
-  auto written = write_file_atomically(real, bytes);
+  std::optional<AutomationRoot> root;
+  if (auto refusal = check(path, RootKind::kWrite, &real, &root)) return fail(std::move(*refusal));
+  auto written = root ? write_confined(*root, real, bytes) : write_file_atomically(fs::path(path), bytes);
   if (!written) return fail(fmt::format("{}: {}", display_path(path), written.error()));
   return {};
 }

@@ -1,21 +1,32 @@
 #pragma once
 // Checked file access: every file that a command reads or writes for a
 // caller goes through these operations, which first ask the automation
-// confinement of the calling thread whether the path may be touched. A
-// command-line run or an AI agent is granted a read root and a write root;
-// paths are compared after resolving them for real (symbolic links
-// followed, "." and ".." folded), so neither links nor ".." segments nor
-// absolute paths lead out of a root. Without a confinement installed on
-// the thread (the desktop program) every path is accepted.
+// confinement in force on the calling thread whether the path may be
+// touched. A command-line run or an AI agent is granted a read root and a
+// write root; paths are compared after resolving them for real (symbolic
+// links followed, "." and ".." folded, ".." never climbing through a folder
+// that does not exist), so neither links nor ".." segments nor absolute
+// paths lead out of a root. Without a confinement (the desktop program)
+// every path is accepted.
 //
-// Only regular files are read, at most kMaxCheckedReadBytes of them, and
-// the file that was checked is the one opened. Writes are atomic: a
-// temporary file in the target's folder, flushed, then moved over the
-// target.
+// The policy in force on a thread is its scoped one when set (set to no
+// policy means unconfined), else the process policy when one was
+// installed, else none.
+//
+// A confined read or write opens the resolved path beneath the root's
+// descriptor without following any link (openat2 with RESOLVE_BENEATH, else
+// a walk with O_NOFOLLOW), so a link swapped in after the check leads
+// nowhere. Only regular files are read, without blocking on FIFOs or
+// devices, at most kMaxCheckedReadBytes of them. Writes are atomic: a new
+// temporary file ".quirewright-save-XXXXXX.tmp" in the target's folder,
+// flushed, renamed over the target within the folder's descriptor, then the
+// folder flushed; an existing target keeps its permission bits, and a
+// target that is not a regular file (a FIFO, a device) is refused at once.
 //
 // Also the Base64 codec with which file contents travel inside JSON.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,17 +39,69 @@ namespace qw::engine {
 
 inline constexpr std::uint64_t kMaxCheckedReadBytes = std::uint64_t{1} << 30;  // 1 GiB
 
+// One granted folder: its canonical path (absolute, every link resolved)
+// and the text messages show for it.
+struct AutomationRoot {
+  std::filesystem::path canonical;
+  std::string shown;
+};
+
+// The confinement in force: never both roots absent. A missing root grants
+// none of its kind of access.
+struct AutomationPolicy {
+  std::optional<AutomationRoot> read_root;
+  std::optional<AutomationRoot> write_root;
+};
+using AutomationPolicyRef = std::shared_ptr<const AutomationPolicy>;
+
+enum class RootKind { kRead, kWrite };
+// The folder as a root, or "cannot open the automation {read|write} root
+// `{path}`: {error}".
+Result<AutomationRoot, std::string> open_automation_root(std::string_view path, RootKind kind);
+// No policy (nullptr) when neither root is given; else the policy, or the
+// message of the first root that cannot be opened.
+Result<AutomationPolicyRef, std::string> build_file_access_policy(const std::optional<std::string>& read_root,
+                                                                  const std::optional<std::string>& write_root);
+// Sets the process policy once; false (and nothing changes) when one was
+// set before.
+bool install_automation_policy(AutomationPolicyRef policy);
+// The policy in force for the calling thread, or nullptr.
+AutomationPolicyRef current_file_access_policy();
+
+// Sets the calling thread's scoped policy (nullptr: unconfined, whatever
+// the process policy) for the life of the object and puts back the
+// thread's previous state afterwards.
+class ScopedAutomationPolicy {
+ public:
+  explicit ScopedAutomationPolicy(AutomationPolicyRef policy);
+  ~ScopedAutomationPolicy();
+  ScopedAutomationPolicy(const ScopedAutomationPolicy&) = delete;
+  ScopedAutomationPolicy& operator=(const ScopedAutomationPolicy&) = delete;
+
+ private:
+  std::optional<AutomationPolicyRef> previous_;
+};
+
+// Runs `work` under the scoped policy and returns what it returns.
+template <class Work>
+auto run_with_scoped_policy(AutomationPolicyRef policy, Work&& work) {
+  ScopedAutomationPolicy scope(std::move(policy));
+  return work();
+}
+
+// The roots of a confinement given as folders (tests and tools); a root
+// that cannot be resolved is kept as given, folded.
 struct AutomationConfinement {
   std::optional<std::filesystem::path> read_root;
   std::optional<std::filesystem::path> write_root;
 };
 
-// Installs (or, with nothing, removes) the confinement of the calling
-// thread. The roots are resolved once here.
+// Installs (or, with nothing, sets to no policy) the scoped policy of the
+// calling thread.
 void install_automation_confinement(std::optional<AutomationConfinement> confinement);
 std::optional<AutomationConfinement> automation_confinement();
 
-// Installs a confinement for a scope and puts back the one before.
+// Installs a confinement for a scope and puts back the thread's state before.
 class ScopedAutomationConfinement {
  public:
   explicit ScopedAutomationConfinement(std::optional<AutomationConfinement> confinement);
@@ -47,8 +110,16 @@ class ScopedAutomationConfinement {
   ScopedAutomationConfinement& operator=(const ScopedAutomationConfinement&) = delete;
 
  private:
-  std::optional<AutomationConfinement> previous_;
+  std::optional<AutomationPolicyRef> previous_;
 };
+
+// The absolute, link-free form of a path that may not exist yet: the real
+// path of its longest existing part, then the remaining names. Errors begin
+// "automation path rejected: ".
+Result<std::filesystem::path, std::string> resolve_automation_path(std::string_view path);
+// The root is a prefix of the path, component by component (/data/rootx is
+// not inside /data/root).
+bool path_starts_with(const std::filesystem::path& path, const std::filesystem::path& root);
 
 // Nothing when the access is allowed, else the refusal text. On success
 // `resolved` (when given) receives the real path to open or write.
@@ -77,8 +148,14 @@ struct IoError {
 Result<FileMetadata, IoError> file_metadata_checked(std::string_view path);
 
 // Writes through a temporary file in the target's folder, flushed and then
-// renamed over the target; the target is either replaced whole or left.
+// renamed over the target; the target is either replaced whole or left. A
+// link is followed to the file it leads to (at most 39 in a row); the
+// errors are the system's texts and "{path}: too many levels of symbolic
+// links", "{path}: not a file path", "failed to write whole buffer".
 Result<void, std::string> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+// The path a write must replace: links followed, at most 39 in a row.
+Result<std::filesystem::path, std::string> resolve_write_target(const std::filesystem::path& path);
 
 // Lenient: standard and URL-safe alphabets, with or without padding, line
 // breaks and other bytes skipped.
