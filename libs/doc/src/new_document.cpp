@@ -15,7 +15,8 @@
 namespace qw::doc {
 namespace {
 
-constexpr double mm(double v) { return v * 72.0 / 25.4; }
+// The factor first, so that A4 is 595.2755905511812 × 841.8897637795277.
+constexpr double mm(double v) { return v * (72.0 / 25.4); }
 
 std::int64_t clock_seconds() {
   auto now = std::chrono::system_clock::now().time_since_epoch();

@@ -1,0 +1,41 @@
+#pragma once
+// The file commands: creating, opening, saving, reverting, serialising,
+// closing and switching documents, and the table group that lists them.
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/engine/command.hpp"
+#include "qw/engine/engine.hpp"
+
+namespace qw::commands {
+
+using engine::CommandResult;
+using engine::Engine;
+
+// The rows of the file group, in table order.
+std::vector<engine::CommandDescriptor> file_commands();
+
+// The document presets of "file.new", in table order.
+const std::array<doc::PagePreset, 17>& document_presets();
+
+// The availability check of "file.revert": "no document open", "the
+// document has never been saved", "no changes since the last save".
+std::optional<std::string> check_revert_available(const Engine& engine);
+
+CommandResult cmd_file_new(Engine& engine, const json::Value& params);
+CommandResult cmd_file_new_sample(Engine& engine, const json::Value& params);
+CommandResult cmd_file_presets(Engine& engine, const json::Value& params);
+CommandResult cmd_file_open(Engine& engine, const json::Value& params);
+CommandResult cmd_file_open_bytes(Engine& engine, const json::Value& params);
+// "file.save" and "file.saveAs".
+CommandResult cmd_file_save(Engine& engine, const json::Value& params);
+CommandResult cmd_file_save_acopy(Engine& engine, const json::Value& params);
+CommandResult cmd_file_revert(Engine& engine, const json::Value& params);
+CommandResult cmd_file_serialize(Engine& engine, const json::Value& params);
+CommandResult cmd_file_close(Engine& engine, const json::Value& params);
+CommandResult cmd_file_activate(Engine& engine, const json::Value& params);
+
+}  // namespace qw::commands

@@ -1,0 +1,287 @@
+// The run functions of the document-file commands.
+#include <filesystem>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "qw/commands/file/file_commands.hpp"
+#include "qw/commands/file/file_helpers.hpp"
+#include "qw/commands/file/relink.hpp"
+#include "qw/commands/file/sample.hpp"
+#include "qw/doc/text_enums.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/file_access.hpp"
+
+namespace qw::commands {
+namespace fs = std::filesystem;
+using engine::CommandError;
+using engine::DocumentSlot;
+namespace {
+
+// The largest page side: 216 inches.
+constexpr double kMaxPageSide = 15552;
+
+// Runs the recovery module's clean-up of a slot's recovery copies, when one
+// is installed.
+void discard_recovery_copies(Engine& engine, std::size_t index) {
+  const auto& discard = engine::engine_hooks().discard_recovery_copies;
+  if (discard) discard(engine, index, engine.recovery_dir);
+}
+
+template <class E>
+std::string_view name_of(E value) {
+  return doc::EnumTraits<E>::names[static_cast<std::size_t>(value)];
+}
+
+std::optional<doc::NewDocumentOptions> preset_options(std::string_view name) {
+  return doc::new_document_options_from_preset(name);
+}
+
+// The four margins from a number, or from an object with all four keys.
+void read_margins(const json::Value& value, doc::Margins& margins) {
+  if (auto all = value.get_f64()) {
+    margins = doc::Margins{*all, *all, *all, *all};
+    return;
+  }
+  if (!value.is_object()) return;
+  auto top = value["top"].get_f64(), bottom = value["bottom"].get_f64();
+  auto inside = value["inside"].get_f64(), outside = value["outside"].get_f64();
+  if (top && bottom && inside && outside) margins = doc::Margins{*top, *bottom, *inside, *outside};
+}
+
+std::size_t open_in_new_slot(Engine& engine, doc::Document document, std::optional<std::string> path,
+                             std::shared_ptr<void> fonts) {
+  DocumentSlot slot = engine::make_document_slot(std::move(document), std::move(path));
+  slot.document_fonts = std::move(fonts);
+  return engine::add_document_slot(engine, std::move(slot));
+}
+
+// The document with the data-merge relative paths recomputed for the file
+// being written; the current shared record when nothing changed.
+engine::DocumentRef document_for_file(const engine::DocumentRef& current, std::string_view target) {
+  doc::Document copy = engine::clone_document_snapshot(*current);
+  update_merge_source_relative_paths(copy, target);
+  if (copy.data_merge == current->data_merge) return current;
+  return std::make_shared<const doc::Document>(std::move(copy));
+}
+
+// The IDML reader of this build; none until the IDML format library joins.
+const IdmlReader& idml_reader() {
+  static const IdmlReader none;
+  return none;
+}
+
+}  // namespace
+
+const std::array<doc::PagePreset, 17>& document_presets() { return doc::kPagePresets; }
+
+std::optional<std::string> check_revert_available(const Engine& engine) {
+  const DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return std::string("no document open");
+  if (!slot->path) return std::string("the document has never been saved");
+  if (!slot->modified()) return std::string("no changes since the last save");
+  return std::nullopt;
+}
+
+CommandResult cmd_file_new(Engine& engine, const json::Value& params) {
+  doc::NewDocumentOptions o;
+  if (params.is_object()) {
+    if (auto name = params["preset"].get_string()) {
+      auto preset = preset_options(*name);
+      if (!preset) return fail(engine::invalid_params_error_owned("file.new", fmt::format("unknown preset `{}`", *name)));
+      o = *preset;
+    }
+    if (auto w = params["width"].get_f64()) o.page_width = *w;
+    if (auto h = params["height"].get_f64()) o.page_height = *h;
+    if (auto pages = read_id_param(params, "pages")) o.pages = std::clamp<std::uint64_t>(*pages, 1, 9999);
+    if (auto facing = params["facingPages"].get_bool()) o.facing_pages = *facing;
+    if (auto columns = read_id_param(params, "columns"))
+      o.columns = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*columns, 1, 216));
+    if (auto gutter = params["gutter"].get_f64()) o.gutter = *gutter;
+    o.primary_text_frame = params["primaryTextFrame"].get_bool() == std::optional<bool>(true);
+    read_margins(params["margins"], o.margins);
+    if (auto bleed = params["bleed"].get_f64()) o.bleed = doc::PageInsets{*bleed, *bleed, *bleed, *bleed};
+  }
+  // Every attempt uses up a number, also one that fails on the page size.
+  engine.new_document_count += 1;
+  if (auto title = params["title"].get_string())
+    o.title = std::string(*title);
+  else
+    o.title = fmt::format("Untitled-{}", engine.new_document_count);
+  auto in_range = [](double side) { return side > 0 && side <= kMaxPageSide; };
+  if (!in_range(o.page_width) || !in_range(o.page_height))
+    return fail(engine::invalid_params_error("file.new", "page size out of range (0 < size \u2264 216 in)"));
+  std::size_t index = open_in_new_slot(engine, doc::new_document(o), std::nullopt, nullptr);
+  return json::Value::object({{"index", index}});
+}
+
+CommandResult cmd_file_new_sample(Engine& engine, const json::Value&) {
+  std::size_t index = open_in_new_slot(engine, new_sample_document(), std::nullopt, nullptr);
+  return json::Value::object({{"index", index}});
+}
+
+CommandResult cmd_file_presets(Engine&, const json::Value&) {
+  json::Array rows;
+  for (const doc::PagePreset& p : document_presets())
+    rows.push_back(json::Value::object({{"name", p.name},
+                                        {"intent", name_of(p.intent)},
+                                        {"width", p.width},
+                                        {"height", p.height},
+                                        {"units", name_of(p.unit)}}));
+  return json::Value(std::move(rows));
+}
+
+CommandResult cmd_file_open(Engine& engine, const json::Value& params) {
+  auto path_param = params["path"].get_string();
+  if (!path_param) return fail(engine::invalid_params_error("file.open", "missing `path`"));
+  const std::string path(*path_param);
+  if (auto refusal = indd_refusal(path)) return fail(CommandError::message(fmt::format("{}: {}", path, *refusal)));
+  if (has_idml_extension(path)) return open_idml_document(engine, params, idml_reader());
+
+  auto bytes = engine::read_file_checked(path);
+  if (!bytes) return fail(CommandError::message(std::move(bytes.error())));
+  auto loaded = load_document_bytes(*bytes);
+  if (!loaded) return fail(std::move(loaded.error()));
+  doc::Document document = std::move(*loaded);
+  relink_assets_beside(document, fs::path(path).parent_path().string());
+  relink_merge_sources(document, path);
+  DocumentFontsLoad fonts = load_document_fonts(document, path);
+
+  std::size_t index = open_in_new_slot(engine, std::move(document), path, std::move(fonts.handle));
+  json::Array warnings;
+  for (std::string& w : fonts.warnings) warnings.emplace_back(std::move(w));
+  return json::Value::object(
+      {{"index", index}, {"documentFonts", fonts.faces}, {"warnings", json::Value(std::move(warnings))}});
+}
+
+CommandResult cmd_file_open_bytes(Engine& engine, const json::Value& params) {
+  auto name = params["name"].get_string();
+  if (name)
+    if (auto refusal = indd_refusal(*name)) return fail(CommandError::message(fmt::format("{}: {}", *name, *refusal)));
+  engine::Bytes content;
+  if (auto base64 = params["base64"].get_string()) content = engine::decode_base64(*base64);
+  if (is_idml_content(content)) return open_idml_document(engine, params, idml_reader());
+
+  auto loaded = load_document_bytes(content);
+  if (!loaded) return fail(std::move(loaded.error()));
+  doc::Document document = std::move(*loaded);
+  relink_merge_sources(document, std::nullopt);
+  if (name) document.title = std::string(*name);
+  std::size_t index = open_in_new_slot(engine, std::move(document), std::nullopt, nullptr);
+  return json::Value::object({{"index", index}});
+}
+
+CommandResult cmd_file_save(Engine& engine, const json::Value& params) {
+  auto slot_result = engine::get_active_document_slot(engine);
+  if (!slot_result) return fail(std::move(slot_result.error()));
+  DocumentSlot& slot = **slot_result;
+  std::string target;
+  if (auto path = params["path"].get_string())
+    target = std::string(*path);
+  else if (slot.path)
+    target = *slot.path;
+  else
+    return fail(engine::invalid_params_error("file.save", "missing `path` (document has never been saved)"));
+  if (auto refusal = engine::check_automation_write(target)) return fail(CommandError::message(std::move(*refusal)));
+
+  engine::DocumentRef to_write = document_for_file(slot.document, target);
+  auto bytes = package_document_bytes(*to_write);
+  if (!bytes) return fail(CommandError::message(std::move(bytes.error())));
+  if (auto written = engine::write_file_checked(target, *bytes); !written)
+    return fail(CommandError::message(std::move(written.error())));
+
+  if (to_write != slot.document) {
+    slot.document = to_write;
+    slot.generation = engine::saturating_add(slot.generation, 1);
+  }
+  slot.path = target;
+  slot.saved_generation = slot.generation;
+  slot.saved_document = slot.document;
+  discard_recovery_copies(engine, *engine.active);
+  return json::Value::object({{"path", target}, {"bytes", bytes->size()}});
+}
+
+CommandResult cmd_file_save_acopy(Engine& engine, const json::Value& params) {
+  auto path = params["path"].get_string();
+  if (!path) return fail(engine::invalid_params_error("file.saveACopy", "missing `path`"));
+  auto slot_result = engine::get_active_document_slot(engine);
+  if (!slot_result) return fail(std::move(slot_result.error()));
+  engine::DocumentRef to_write = document_for_file((*slot_result)->document, *path);
+  // A copy that cannot be packaged writes nothing and leaves any file there.
+  auto bytes = package_document_bytes(*to_write);
+  if (!bytes) return fail(CommandError::message(std::move(bytes.error())));
+  if (auto written = engine::write_file_checked(*path, *bytes); !written)
+    return fail(CommandError::message(std::move(written.error())));
+  return json::Value::object({{"path", *path}, {"bytes", bytes->size()}});
+}
+
+CommandResult cmd_file_revert(Engine& engine, const json::Value&) {
+  auto slot_result = engine::get_active_document_slot(engine);
+  if (!slot_result) return fail(std::move(slot_result.error()));
+  const DocumentSlot& old = **slot_result;
+  if (!old.path) return fail(engine::invalid_params_error("file.revert", "the document has never been saved"));
+  const std::string path = *old.path;
+
+  doc::Document document;
+  if (has_idml_extension(path)) {
+    auto bytes = engine::read_file_checked(path);
+    if (!bytes) return fail(CommandError::message(std::move(bytes.error())));
+    auto imported = import_idml_document(idml_reader(), *bytes, std::nullopt);
+    if (!imported) return fail(std::move(imported.error()));
+    document = std::move(imported->document);
+  } else {
+    auto bytes = engine::read_file_checked(path);
+    if (!bytes) return fail(CommandError::message(std::move(bytes.error())));
+    auto loaded = load_document_bytes(*bytes);
+    if (!loaded) return fail(std::move(loaded.error()));
+    document = std::move(*loaded);
+  }
+  // The fonts load again before the old set is released with the old slot.
+  DocumentFontsLoad fonts = load_document_fonts(document, path);
+  DocumentSlot fresh = engine::make_document_slot(std::move(document), path);
+  fresh.uid = old.uid;
+  fresh.generation = engine::saturating_add(old.generation, 1);
+  fresh.document_fonts = std::move(fonts.handle);
+
+  const std::size_t index = *engine.active;
+  discard_recovery_copies(engine, index);
+  engine.slots[index] = std::move(fresh);
+  return json::Value::object({{"path", path}});
+}
+
+CommandResult cmd_file_serialize(Engine& engine, const json::Value&) {
+  auto slot_result = engine::get_active_document_slot(engine);
+  if (!slot_result) return fail(std::move(slot_result.error()));
+  const DocumentSlot& slot = **slot_result;
+  // During a live drag the document as it was before the drag began.
+  const doc::Document& document = slot.interaction ? *slot.interaction->document : *slot.document;
+  auto bytes = package_document_bytes(document);
+  if (!bytes) return fail(CommandError::message(std::move(bytes.error())));
+  return json::Value::object({{"base64", engine::encode_base64(*bytes)}, {"bytes", bytes->size()}});
+}
+
+CommandResult cmd_file_close(Engine& engine, const json::Value& params) {
+  std::size_t index = 0;
+  if (auto given = read_id_param(params, "index"))
+    index = *given > std::numeric_limits<std::size_t>::max() ? std::numeric_limits<std::size_t>::max()
+                                                              : static_cast<std::size_t>(*given);
+  else if (engine.active)
+    index = *engine.active;
+  if (index < engine.slots.size()) engine::close_document_slot(engine, index);
+  return json::Value();
+}
+
+CommandResult cmd_file_activate(Engine& engine, const json::Value& params) {
+  std::uint64_t index = read_id_param(params, "index").value_or(0);
+  if (index >= engine.slots.size() || engine.active == index) return json::Value();
+  if (DocumentSlot* slot = engine::active_slot(engine); slot && slot->interaction) {
+    // Leaving a document ends its live interaction where it began.
+    slot->document = slot->interaction->document;
+    slot->interaction.reset();
+    slot->generation = engine::saturating_add(slot->generation, 1);
+  }
+  engine::activate_document_slot(engine, static_cast<std::size_t>(index));
+  return json::Value();
+}
+
+}  // namespace qw::commands
