@@ -24,7 +24,7 @@ constexpr double kMaxPageSide = 15552;
 // Runs the recovery module's clean-up of a slot's recovery copies, when one
 // is installed.
 void discard_recovery_copies(Engine& engine, std::size_t index) {
-  const auto& discard = engine::engine_hooks().discard_recovery_copies;
+  const auto& discard = engine.hooks().discard_recovery_copies;
   if (discard) discard(engine, index, engine.recovery_dir);
 }
 
@@ -103,11 +103,11 @@ CommandResult cmd_file_new(Engine& engine, const json::Value& params) {
     if (auto bleed = params["bleed"].get_f64()) o.bleed = doc::PageInsets{*bleed, *bleed, *bleed, *bleed};
   }
   // Every attempt uses up a number, also one that fails on the page size.
-  engine.new_document_count += 1;
+  engine.untitled_count += 1;
   if (auto title = params["title"].get_string())
     o.title = std::string(*title);
   else
-    o.title = fmt::format("Untitled-{}", engine.new_document_count);
+    o.title = fmt::format("Untitled-{}", engine.untitled_count);
   auto in_range = [](double side) { return side > 0 && side <= kMaxPageSide; };
   if (!in_range(o.page_width) || !in_range(o.page_height))
     return fail(engine::invalid_params_error("file.new", "page size out of range (0 < size \u2264 216 in)"));

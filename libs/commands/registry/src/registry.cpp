@@ -1,5 +1,6 @@
 #include "qw/commands/registry.hpp"
 
+#include "qw/commands/file/file_commands.hpp"
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/engine/command_modules.hpp"
 
@@ -9,6 +10,7 @@ namespace {
 // The table's groups in order. A module's builder takes its place here once
 // its handlers exist; groups without one are simply absent.
 constexpr engine::GroupBuilder kGroups[] = {
+    file_commands,                // file commands
     export_commands,              // export commands
     engine::endnote_commands,     // endnotes
     engine::script_commands,      // stroke styles and scripts

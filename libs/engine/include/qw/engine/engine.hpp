@@ -111,6 +111,9 @@ struct DocumentSlot {
   std::uint64_t uid = 0;
   std::optional<DocumentRef> merge_preview_original;
   std::optional<std::uint32_t> merge_preview_record;
+  // Keeps the fonts of the document's `Document Fonts` folder registered;
+  // the set goes when its last holder drops it.
+  std::shared_ptr<void> document_fonts;
 
   // Modified exactly when the shown and the saved document are different
   // records (identity, not content).
@@ -166,6 +169,8 @@ struct Engine {
   std::vector<std::uint64_t> transform_selection;
   bool transform_in_interaction = false;
   std::optional<PendingComposition> pending_composition;
+  // Names new documents ("Untitled-N"); raised by every "file.new".
+  std::uint32_t untitled_count = 0;
 
   // The table and hooks this engine was made with; never null.
   std::shared_ptr<const EngineContext> context;
