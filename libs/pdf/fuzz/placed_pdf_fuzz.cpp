@@ -1,0 +1,16 @@
+// libFuzzer entry of the placed-PDF embedding. Built with -DQW_FUZZ=ON in a
+// build whose flags add AddressSanitizer (and compare tracing), e.g.
+//   cmake -B build-fuzz -DQW_FUZZ=ON -DQW_TESTS=OFF \
+//     -DCMAKE_CXX_FLAGS="-fsanitize=address -fsanitize-coverage=trace-cmp"
+//   build-fuzz/libs/pdf/qw_placed_pdf_fuzz -max_total_time=600 libs/pdf/tests/data
+#include "placed_fuzz_body.hpp"
+
+// GCC's compare tracing also reports floating-point compares, which the
+// fuzzer's runtime does not take; they give no guidance here.
+extern "C" void __sanitizer_cov_trace_cmpf(float, float) {}
+extern "C" void __sanitizer_cov_trace_cmpd(double, double) {}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  qw::pdf::test::fuzz_one(data, size);
+  return 0;
+}

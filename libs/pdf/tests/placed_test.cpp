@@ -1,0 +1,133 @@
+// Placed PDF pages and SVG in the export: embedding, version refusals, the
+// 1.7-to-1.6 rewrite, damaged files, and the fuzz target's body over a
+// fixed set of mutated inputs.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "pdf_fixture.hpp"
+#include "placed_fuzz_body.hpp"
+#include "placed_pdf.hpp"
+
+namespace qw::pdf {
+namespace {
+
+using testing::run_tool;
+using testing::TestDoc;
+using testing::text_of;
+using testing::write_temp;
+
+std::vector<std::uint8_t> read_data(const std::string& name) {
+  std::ifstream f(std::string(QW_TEST_DATA_DIR "/") + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+std::vector<std::uint8_t> with_header(std::vector<std::uint8_t> pdf, std::string_view version) {
+  std::copy(version.begin(), version.end(), pdf.begin() + 5);
+  return pdf;
+}
+
+Result<PdfExportResult, PdfExportError> export_with(const doc::Document& d, PdfStandard standard) {
+  auto cache = compose::make_composition_cache();
+  PdfOptions o;
+  o.standard = standard;
+  return export_pdf_guarded(d, *cache, o);
+}
+
+TEST(PlacedPdf, PagesAndSvgAreEmbeddedAsVectorFormsThatPassTheChecks) {
+  TestDoc t(1);
+  t.graphic(0, {72, 72, 312, 192}, "placed.pdf", "application/pdf", read_data("placed.pdf"), 90, 45);
+  t.graphic(0, {72, 300, 312, 420}, "logo.svg", "image/svg+xml", read_data("logo.svg"), 90, 45);
+  auto r = export_with(t.d, PdfStandard::kNone);
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_TRUE(r->warnings.empty()) << r->warnings.front();
+  const std::string path = write_temp(r->bytes, "placed.pdf");
+  const std::string check = run_tool("qpdf --check " + path);
+  EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+  const std::string body = text_of(r->bytes);
+  EXPECT_NE(body.find("/Subtype /Form"), std::string::npos) << "placed pages are form XObjects";
+  EXPECT_EQ(body.find("/Subtype/Image"), std::string::npos) << "placed vector art stays vector";
+  // Red of the SVG's triangle shows in the middle of its frame.
+  const std::string px = run_tool("pdftoppm -r 72 -png -x 250 -y 395 -W 1 -H 1 " + path + " | convert png:- txt:-");
+  EXPECT_NE(px.find("(224,48,48"), std::string::npos) << px;
+}
+
+TEST(PlacedPdf, VersionRefusalsAndTheRewriteTo16) {
+  const auto v15 = read_data("placed.pdf");
+  struct Case {
+    const char* header;
+    PdfStandard standard;
+    bool ok;
+    const char* message;  // the warning when ok, else the error
+  };
+  const Case cases[] = {
+      {"1.5", PdfStandard::kNone, true, ""},
+      {"1.7", PdfStandard::kNone, true, ""},
+      {"1.7", PdfStandard::kX4, true, "logo.pdf: a PDF 1.7 placed in a PDF 1.6 file, embedded as PDF 1.6"},
+      {"2.0", PdfStandard::kNone, false,
+       "PDF writer error: a placed PDF is newer than the PDF 1.7 this export writes (logo.pdf is PDF 2.0): save it as "
+       "PDF 1.7 or older and place it again"},
+      {"2.0", PdfStandard::kX4, false,
+       "PDF writer error: a placed PDF is newer than the PDF 1.6 this export writes (logo.pdf is PDF 2.0): save it as "
+       "PDF 1.6 or older and place it again"},
+      {"2.1", PdfStandard::kA2b, false,
+       "PDF writer error: a placed PDF is newer than the PDF 1.7 this export writes (logo.pdf is a newer PDF): save it "
+       "as PDF 1.7 or older and place it again"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.header) + " standard " + std::to_string(static_cast<int>(c.standard)));
+    TestDoc t(1);
+    t.graphic(0, {72, 72, 312, 192}, "logo.pdf", "application/pdf", with_header(v15, c.header), 90, 45);
+    auto r = export_with(t.d, c.standard);
+    ASSERT_EQ(r.has_value(), c.ok) << (r ? "" : r.error().display());
+    if (!c.ok) {
+      EXPECT_EQ(r.error().display(), c.message);
+      continue;
+    }
+    const bool has = std::find(r->warnings.begin(), r->warnings.end(), c.message) != r->warnings.end();
+    EXPECT_EQ(has, std::string_view(c.message) != "") << (r->warnings.empty() ? "" : r->warnings.back());
+  }
+}
+
+TEST(PlacedPdf, TheRewriteTouchesOnlyExactVersionEntries) {
+  const std::string in = "%PDF-1.7\n<</Version /1.7>> <</Version/1.75>> <</Version\n/1.7/Pages>> <</Version /1.7a>>";
+  EXPECT_EQ(downgrade_pdf_17_to_16(in),
+            "%PDF-1.6\n<</Version /1.6>> <</Version/1.75>> <</Version\n/1.6/Pages>> <</Version /1.7a>>");
+}
+
+TEST(PlacedPdf, ADamagedFileIsAWarningOnceAndNeverACrash) {
+  auto bytes = read_data("placed.pdf");
+  bytes.resize(200);
+  TestDoc t(1);
+  t.graphic(0, {72, 72, 312, 192}, "broken.pdf", "application/pdf", bytes, 90, 45);
+  doc::Item second = *t.d.spreads.front()->items.back();
+  second.id = ItemId(++t.next);
+  t.add_item(0, second);
+  auto r = export_with(t.d, PdfStandard::kNone);
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(r->warnings, std::vector<std::string>{"broken.pdf: can't read the placed PDF"});
+}
+
+TEST(PlacedPdf, MutatedFilesNeverCrash) {
+  const auto seed = read_data("placed.pdf");
+  ASSERT_FALSE(seed.empty());
+  constexpr std::uint32_t kSeed = 20261218;
+  std::mt19937 rng(kSeed);
+  SCOPED_TRACE("seed " + std::to_string(kSeed));
+  for (std::size_t cut = 0; cut < seed.size(); cut += 37) test::fuzz_one(seed.data(), cut);
+  for (int round = 0; round < 300; ++round) {
+    auto input = seed;
+    const int flips = 1 + static_cast<int>(rng() % 8);
+    for (int f = 0; f < flips; ++f) input[rng() % input.size()] = static_cast<std::uint8_t>(rng());
+    test::fuzz_one(input.data(), input.size());
+  }
+  const std::string loop = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj 2 0 obj<</Type/Pages/Kids[3 0 R]"
+                           "/Count 1>>endobj 3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 10 10]/Resources<</X 3 0 R>>"
+                           "/Contents 4 0 R>>endobj 4 0 obj<</Length 0>>stream\n\nendstream endobj trailer<</Root 1 0 R>>";
+  test::fuzz_one(reinterpret_cast<const std::uint8_t*>(loop.data()), loop.size());
+}
+
+}  // namespace
+}  // namespace qw::pdf
