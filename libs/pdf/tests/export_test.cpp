@@ -2,11 +2,14 @@
 // tools their readers trust (qpdf, pdffonts, pdftotext, pdfinfo).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <regex>
 
 #include "pdf_fixture.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/render/jpeg_encode.hpp"
+#include "qw/render/page_renderer.hpp"
 
 namespace qw::pdf {
 namespace {
@@ -162,6 +165,63 @@ TEST(PdfExport, GuardMessagesAreCutAtCharactersNotBytes) {
   std::string accented;
   for (int i = 0; i < 1100; ++i) accented += "\xC3\xA9";  // é
   EXPECT_EQ(guard_message(accented).size(), 2048u);
+}
+
+
+TEST(PdfExport, PagesLookLikeTheRenderersPictures) {
+  TestDoc t(1);
+  doc::SwatchValue sky;
+  sky.value = doc::SwatchColor{doc::Color::rgb(0.2f, 0.6f, 1), doc::ColorType::kProcess};
+  t.swatch("Sky", sky);
+  t.text_frame(0, {72, 72, 540, 200}, "Pictures of the same page should agree.\nA second paragraph of body text.");
+  t.rect(0, {72, 240, 300, 400}, "Sky");
+  doc::Item& framed = t.rect(0, {340, 240, 540, 400}, "[None]");
+  framed.stroke = doc::default_black_stroke();
+  framed.stroke.weight = 6;
+  // Four flat quadrants: scaling filters differ only along their edges.
+  images::Pixmap quads{24, 16, std::vector<std::uint8_t>(24 * 16 * 4, 255)};
+  for (std::uint32_t y = 0; y < 16; ++y)
+    for (std::uint32_t x = 0; x < 24; ++x) {
+      std::uint8_t* px = &quads.pixels[(y * 24 + x) * 4];
+      px[0] = x < 12 ? 200 : 30;
+      px[1] = y < 8 ? 60 : 180;
+      px[2] = 90;
+    }
+  t.graphic(0, {72, 450, 312, 610}, "tiles.png", "image/png", images::encode_pixmap_png(quads).value(), 24, 16);
+
+  const PdfExportResult r = export_ok(t.d);
+  const std::string pdf_path = write_temp(r.bytes, "look.pdf");
+  auto renderer = render::create_page_renderer();
+  auto cache = compose::make_composition_cache();
+  render::RenderOptions ro;
+  ro.paper = true;
+  ro.output = true;
+  auto ours = render::render_page_to_pixmap(*renderer, t.d, render::cached_story_composer(*cache), 0, false, 1, ro);
+  ASSERT_TRUE(ours);
+  const std::string ours_path = write_temp(images::encode_pixmap_png(*ours).value(), "look-render.png");
+  const std::string dir = std::filesystem::path(pdf_path).parent_path().string();
+  run_tool("pdftoppm -r 72 -png -singlefile " + pdf_path + " " + dir + "/look-pdf");
+  const std::string out = run_tool("compare -metric AE -fuzz 20% " + ours_path + " " + dir + "/look-pdf.png null:");
+  const double differing = std::atof(out.c_str());
+  // Anti-aliasing differs along edges and glyphs; nothing else may.
+  EXPECT_LT(differing, 612.0 * 792.0 * 0.01) << out;
+}
+
+TEST(PdfExport, SpotColoursGiveTheirOwnPlates) {
+  TestDoc t(1);
+  doc::SwatchValue gold;
+  gold.value = doc::SwatchColor{doc::Color::cmyk(0, 0.2f, 0.9f, 0.1f), doc::ColorType::kSpot};
+  t.swatch("Gold Ink", gold);
+  t.rect(0, {72, 72, 300, 300}, "Gold Ink");
+  t.rect(0, {320, 72, 500, 300}, "[Registration]");
+  const PdfExportResult r = export_ok(t.d);
+  const std::string path = write_temp(r.bytes, "plates.pdf");
+  const std::filesystem::path dir = std::filesystem::path(path).parent_path() / "plates";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  run_tool("gs -q -dSAFER -sDEVICE=tiffsep -r18 -o " + (dir / "p.tif").string() + " " + path);
+  EXPECT_TRUE(std::filesystem::exists(dir / "p(Gold Ink).tif")) << "a plate for the spot ink";
+  EXPECT_TRUE(std::filesystem::exists(dir / "p(Cyan).tif"));
 }
 
 }  // namespace
