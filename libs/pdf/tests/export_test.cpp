@@ -7,6 +7,9 @@
 #include <regex>
 
 #include "pdf_fixture.hpp"
+#include "qw/doc/story_notes.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/doc/table_model.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/render/jpeg_encode.hpp"
 #include "qw/render/page_renderer.hpp"
@@ -205,6 +208,32 @@ TEST(PdfExport, PagesLookLikeTheRenderersPictures) {
   const double differing = std::atof(out.c_str());
   // Anti-aliasing differs along edges and glyphs; nothing else may.
   EXPECT_LT(differing, 612.0 * 792.0 * 0.01) << out;
+}
+
+TEST(PdfExport, CffFontsUnderlinesNotesAndTablesReachTheFile) {
+  TestDoc t(1);
+  const std::uint64_t id = t.text_frame(0, {72, 72, 540, 700}, "Body set in Inter with a note.");
+  doc::Story& story = t.d.stories[StoryId(id)].mut();
+  story.paras.front().chars.font_family = "Inter";
+  story.paras.front().chars.underline = true;
+  doc::insert_footnote(story, 4, "The note text.", {});
+  doc::CharFormat cells;
+  const doc::Table table = doc::table_from_text(++t.next, {{"Cell one", "Cell two"}, {"Cell three", "Cell four"}}, {},
+                                                cells, 400);
+  doc::insert_table_into_story(story, story.text.size(), table);
+
+  const PdfExportResult r = export_ok(t.d);
+  const std::string path = write_temp(r.bytes, "cff.pdf");
+  const std::string check = run_tool("qpdf --check " + path);
+  EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+  const std::string fonts = run_tool("pdffonts " + path);
+  EXPECT_TRUE(std::regex_search(fonts, std::regex("[A-Z]{6}\\+Inter-Regular +CID Type 0C \\(OT\\) +Identity-H +yes yes yes")))
+      << fonts;
+  const std::string text = run_tool("pdftotext " + path + " -");
+  // The note's reference number follows "Body" at the offset it was inserted.
+  for (const char* piece : {"Body1 set in Inter", "The note text.", "Cell one", "Cell four"})
+    EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
+  EXPECT_TRUE(r.warnings.empty()) << r.warnings.front();
 }
 
 TEST(PdfExport, SpotColoursGiveTheirOwnPlates) {
