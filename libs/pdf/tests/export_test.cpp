@@ -52,7 +52,7 @@ TEST(PdfExport, ComposedTextShapesAndImagesPassTheReadersChecks) {
   t.graphic(0, {320, 320, 480, 400}, "swatch.png", "image/png", png, 16, 8);
   // The same image placed again on the second page is written once.
   t.graphic(1, {72, 72, 232, 152}, "again.png", "image/png", png, 16, 8);
-  t.text_frame(1, {72, 200, 540, 400}, "Second story on page two.");
+  t.text_frame(1, {72, 200, 540, 400}, "Second story on page two: the office affine.");
 
   const PdfExportResult r = export_ok(t.d);
   ASSERT_FALSE(r.bytes.empty());
@@ -78,7 +78,8 @@ TEST(PdfExport, ComposedTextShapesAndImagesPassTheReadersChecks) {
   const std::string text = run_tool("pdftotext -layout " + path + " -");
   const auto first = text.find("First story opens here.");
   const auto second = text.find("second paragraph follows");
-  const auto page_two = text.find("Second story on page two.");
+  // Ligatures (ffi) carry the text of every character they stand for.
+  const auto page_two = text.find("Second story on page two: the office affine.");
   EXPECT_NE(first, std::string::npos) << text;
   EXPECT_NE(second, std::string::npos) << text;
   EXPECT_NE(page_two, std::string::npos) << text;
