@@ -43,15 +43,11 @@ configure_and_build
 case "$cmd" in
   build) ;;
   run)
+    # The main job: the sample magazine exported to PDF, checked by qpdf.
     cli="$build_dir/apps/quirewright-cli/quirewright-cli"
-    if "$cli" run --help >/dev/null 2>&1; then
-      "$cli" run --sample --export sample.pdf
-      echo "setup: wrote $(pwd)/sample.pdf"
-    else
-      echo "setup: built programs:"
-      for p in "$build_dir"/apps/*/quirewright*; do [ -x "$p" ] && echo "  $p"; done
-      "$cli" --version
-    fi
+    "$cli" run --sample --export sample.pdf
+    qpdf --check sample.pdf >/dev/null
+    echo "setup: wrote $(pwd)/sample.pdf (qpdf --check passes)"
     ;;
   test)
     ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 300
