@@ -4,11 +4,13 @@
 // per asset and once per distinct content.
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <lcms2.h>
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include <fmt/format.h>
 
@@ -75,13 +77,61 @@ std::optional<std::string> svg_to_pdf(const std::vector<std::uint8_t>& bytes, bo
   return out;
 }
 
+// The sRGB profile made by lcms2, once.
+const std::string& srgb_profile() {
+  static const std::string profile = [] {
+    std::string out;
+    cmsHPROFILE p = cmsCreate_sRGBProfile();
+    if (p == nullptr) return out;
+    cmsUInt32Number size = 0;
+    if (cmsSaveProfileToMem(p, nullptr, &size) && size > 0) {
+      out.resize(size);
+      if (!cmsSaveProfileToMem(p, out.data(), &size)) out.clear();
+    }
+    cmsCloseProfile(p);
+    return out;
+  }();
+  return profile;
+}
+
+// The ICC profile a JPEG carries in its APP2 "ICC_PROFILE" segments, in
+// sequence order; empty when it has none.
+std::string jpeg_icc_profile(std::string_view bytes) {
+  std::map<int, std::string> chunks;
+  std::size_t i = 2;
+  while (i + 4 <= bytes.size() && static_cast<unsigned char>(bytes[i]) == 0xFF) {
+    const unsigned char marker = static_cast<unsigned char>(bytes[i + 1]);
+    if (marker == 0xDA || marker == 0xD9) break;
+    const std::size_t len = (std::size_t{static_cast<unsigned char>(bytes[i + 2])} << 8) |
+                            static_cast<unsigned char>(bytes[i + 3]);
+    if (len < 2 || i + 2 + len > bytes.size()) break;
+    const std::string_view body = bytes.substr(i + 4, len - 2);
+    if (marker == 0xE2 && body.size() > 14 && body.substr(0, 12) == std::string_view("ICC_PROFILE\0", 12))
+      chunks[static_cast<unsigned char>(body[12])] += body.substr(14);
+    i += 2 + len;
+  }
+  std::string out;
+  for (const auto& [n, c] : chunks) out += c;
+  return out;
+}
+
+// The profile a JPEG gets under PDF/X-4: its own when it is an RGB profile,
+// else sRGB.
+std::string x4_jpeg_profile(std::string_view jpeg) {
+  const std::string own = jpeg_icc_profile(jpeg);
+  if (own.size() > 19 && own.substr(16, 4) == "RGB ") return own;
+  return srgb_profile();
+}
+
 PdfImageRef make_image(PdfExporter& ex, const doc::Asset& asset, std::string& note) {
   const std::vector<std::uint8_t>& bytes = *asset.data;
   const images::Bytes view(bytes.data(), bytes.size());
   const bool interpolate = ex.options.standard == PdfStandard::kNone;
   const images::RasterFormat format = images::guess_raster_format(view);
+  const bool x4 = ex.options.standard == PdfStandard::kX4;
   if (format == images::RasterFormat::jpeg) {
-    if (PdfImageRef img = ex.writer.add_jpeg(as_view(bytes), interpolate)) return img;
+    const std::string icc = x4 ? x4_jpeg_profile(as_view(bytes)) : std::string();
+    if (PdfImageRef img = ex.writer.add_jpeg(as_view(bytes), interpolate, icc)) return img;
   }
   bool skip_recompress = false;
   if (format == images::RasterFormat::tiff && !ex.convert_cmyk && images::is_cmyk_tiff(view)) {
@@ -104,7 +154,8 @@ PdfImageRef make_image(PdfExporter& ex, const doc::Asset& asset, std::string& no
   if (ex.options.compress_images && opaque && !skip_recompress) {
     images::Pixmap pm{decoded->width, decoded->height, decoded->pixels};
     const std::vector<std::uint8_t> jpeg = render::encode_pixmap_jpeg(pm, 90);
-    if (PdfImageRef img = ex.writer.add_jpeg(as_view(jpeg), interpolate)) return img;
+    const std::string icc = x4 ? x4_jpeg_profile(as_view(bytes)) : std::string();
+    if (PdfImageRef img = ex.writer.add_jpeg(as_view(jpeg), interpolate, icc)) return img;
   }
   std::string rgb(px * 3, '\0'), alpha;
   if (!opaque) alpha.resize(px);

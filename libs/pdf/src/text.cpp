@@ -12,6 +12,7 @@
 #include "qw/base/fault.hpp"
 #include "qw/base/log.hpp"
 #include "qw/compose/notes.hpp"
+#include "qw/compose/path_text.hpp"
 #include "qw/compose/table_compose.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/fonts/glyphs.hpp"
@@ -363,6 +364,16 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
       if (!gi.drawn || !(gi.scale_x > 0) || !(gi.scale_y > 0) || !gi.face) {
         ++i;
         continue;
+      }
+      if (frame.vertical) {
+        // Sideways glyphs and tate-chu-yoko groups turn one by one.
+        if (const std::optional<Transform> turn = compose::compute_vertical_glyph_transform(gi, line.baseline)) {
+          surface.push_transform(*turn);
+          draw_glyph_run(ex, surface, line.baseline, composition, std::span<const PlacedGlyph>(g.data() + i, 1), text);
+          surface.pop();
+          ++i;
+          continue;
+        }
       }
       std::size_t end = i + 1;
       if (gi.glyph_id != 0) {

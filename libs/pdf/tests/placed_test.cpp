@@ -10,6 +10,8 @@
 #include "pdf_fixture.hpp"
 #include "placed_fuzz_body.hpp"
 #include "placed_pdf.hpp"
+#include "qw/images/placed.hpp"
+#include "qw/render/jpeg_encode.hpp"
 
 namespace qw::pdf {
 namespace {
@@ -108,6 +110,72 @@ TEST(PlacedPdf, ADamagedFileIsAWarningOnceAndNeverACrash) {
   auto r = export_with(t.d, PdfStandard::kNone);
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ(r->warnings, std::vector<std::string>{"broken.pdf: can't read the placed PDF"});
+}
+
+images::Pixmap flat_pixmap(std::uint8_t alpha_of_first) {
+  images::Pixmap p{32, 16, std::vector<std::uint8_t>(32 * 16 * 4, 200)};
+  for (std::size_t i = 0; i < 32 * 16; ++i) p.pixels[i * 4 + 3] = 255;
+  p.pixels[3] = alpha_of_first;
+  p.pixels[0] = p.pixels[1] = p.pixels[2] = alpha_of_first;  // premultiplied
+  return p;
+}
+
+TEST(PlacedImages, JpegPassesThroughAndRecompressionKeepsTransparency) {
+  const std::vector<std::uint8_t> jpeg = render::encode_pixmap_jpeg(flat_pixmap(255), 90);
+  const std::vector<std::uint8_t> opaque = images::encode_pixmap_png(flat_pixmap(255)).value();
+  const std::vector<std::uint8_t> half = images::encode_pixmap_png(flat_pixmap(128)).value();
+  TestDoc t(1);
+  t.graphic(0, {72, 72, 136, 104}, "photo.jpg", "image/jpeg", jpeg, 32, 16);
+  t.graphic(0, {72, 200, 136, 232}, "opaque.png", "image/png", opaque, 32, 16);
+  t.graphic(0, {72, 300, 136, 332}, "half.png", "image/png", half, 32, 16);
+  auto count = [](const std::string& body, std::string_view what) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = body.find(what, at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  {
+    auto r = export_with(t.d, PdfStandard::kNone);
+    ASSERT_TRUE(r);
+    const std::string body = text_of(r->bytes);
+    EXPECT_EQ(count(body, "/DCTDecode"), 1u) << "the JPEG as placed";
+    EXPECT_NE(body.find(std::string(jpeg.begin(), jpeg.end())), std::string::npos) << "its bytes unchanged";
+    EXPECT_EQ(count(body, "/ICCBased"), 0u);
+    EXPECT_EQ(count(body, "/SMask"), 1u) << "only the half-transparent image has an alpha plane";
+  }
+  {
+    auto cache = compose::make_composition_cache();
+    PdfOptions o;
+    o.compress_images = true;
+    auto r = export_pdf_guarded(t.d, *cache, o);
+    ASSERT_TRUE(r);
+    const std::string body = text_of(r->bytes);
+    EXPECT_EQ(count(body, "/DCTDecode"), 2u) << "the opaque PNG becomes a JPEG, the other keeps its pixels";
+    EXPECT_EQ(count(body, "/SMask"), 1u);
+  }
+  {
+    auto r = export_with(t.d, PdfStandard::kX4);
+    ASSERT_TRUE(r);
+    const std::string body = text_of(r->bytes);
+    EXPECT_EQ(count(body, "/ICCBased"), 1u) << "a JPEG under PDF/X-4 carries sRGB";
+    EXPECT_EQ(count(body, "/Interpolate true"), 0u) << "no interpolation under a standard";
+    const std::string path = write_temp(r->bytes, "x4-images.pdf");
+    EXPECT_NE(run_tool("qpdf --check " + path).find("No syntax or stream encoding errors"), std::string::npos);
+  }
+}
+
+TEST(PlacedImages, MissingAndUndecodableImagesAreSkippedWithAWarning) {
+  TestDoc t(1);
+  t.graphic(0, {72, 72, 136, 104}, "noise.png", "image/png", {1, 2, 3, 4, 5}, 32, 16);
+  doc::Item& missing = t.graphic(0, {72, 200, 136, 232}, "gone.tif", "image/tiff", {}, 32, 16);
+  doc::Asset linked = *t.d.assets.at(missing.content.graphic()->asset);
+  linked.link = "/photos/gone.tif";
+  t.d.assets[linked.id] = doc::AssetRef(linked);
+  doc::Item& video = t.graphic(0, {72, 300, 136, 332}, "clip.mp4", "video/mp4", {0, 0, 0, 1}, 32, 16);
+  (void)video;
+  auto r = export_with(t.d, PdfStandard::kNone);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->warnings, (std::vector<std::string>{"image `noise.png` could not be decoded and was skipped",
+                                                   "image `gone.tif` is missing (/photos/gone.tif) and was skipped"}));
 }
 
 TEST(PlacedPdf, MutatedFilesNeverCrash) {
