@@ -166,153 +166,204 @@ std::vector<SpreadPlacement> perf_spread_layout(const doc::Document& document) {
   return out;
 }
 
-Result<std::vector<ScenarioResult>, std::string> run_perf_scenarios(Console& console, const doc::Document& document,
-                                                                    std::uint64_t runs) {
-  const std::uint64_t r = std::max<std::uint64_t>(runs, 1);
-  const unsigned cores = processor_count();
+namespace {
+
+// What the scenarios share while they run: the rows so far and the error
+// slot, which keeps the last failure.
+struct ScenarioRun {
+  Console& console;
+  const doc::Document& document;
+  std::uint64_t runs = 1;
   std::vector<ScenarioResult> results;
-  std::optional<std::string> error_slot;
-  auto record = [&](std::string name, bool has_budget, double measured, double budget) {
+  std::optional<std::string> error;
+
+  void record(std::string name, bool has_budget, double measured, double budget) {
     write_err(console, fmt::format("  \u2026 {}: {:.2f} ms\n", name, measured));
     results.push_back({std::move(name), has_budget, budget, measured});
-  };
+  }
+  std::uint64_t capped(std::uint64_t most) const { return std::min(runs, most); }
+};
 
-  // 1 and 2: composing every story from nothing.
-  const std::uint64_t chars = story_chars(document);
-  compose::CompositionCacheRef warm = compose::make_composition_cache();
-  double cold_mt = time_runs(std::min<std::uint64_t>(r, 3), [&] { warm = compose_all_stories_cold(document, cores); });
-  record(fmt::format("compose all stories cold, MT ({} stories, {}k chars)", document.stories.size(), chars / 1000),
-         true, cold_mt, std::max(static_cast<double>(chars) / 300000.0, 1.0) * 250.0);
-  double cold_one = time_runs(1, [&] { compose_all_stories_cold(document, 1); });
-  record("compose all stories cold, 1 thread", false, cold_one, 0);
-
-  const std::vector<SpreadPlacement> layout = perf_spread_layout(document);
-  if (layout.empty()) return fail(std::string("the document has no spread to draw"));
-  const SpreadPlacement& middle = layout[layout.size() / 2];
-  const double cx = (middle.bounds.x0 + middle.bounds.x1) / 2, cy = (middle.bounds.y0 + middle.bounds.y1) / 2;
-  const double w = middle.bounds.x1 - middle.bounds.x0, h = middle.bounds.y1 - middle.bounds.y0;
+// The 2880 × 1800 view of the spread layout and what draws into it.
+struct PerfView {
+  std::vector<SpreadPlacement> layout;
   std::vector<render::RenderTarget> targets;
-  for (const SpreadPlacement& p : layout) targets.push_back({p.spread, p.placement});
-  const render::StoryComposer composer = render::cached_story_composer(*warm);
-  const render::RenderOptions screen = screen_options();
-  const std::optional<std::string> dump = dump_folder();
+  SpreadPlacement middle;
+  double cx = 0, cy = 0, w = 0, h = 0;
+  render::StoryComposer composer;
+  render::RenderOptions screen = screen_options();
   std::unique_ptr<render::PageRenderer> renderer = render::create_page_renderer();
-  auto draw = [&](render::PageRenderer& with, const doc::Document& doc, double scale, double x, double y) {
+
+  images::Pixmap draw(render::PageRenderer& with, const doc::Document& doc, double scale, double x, double y) const {
     return render::rasterize_page(with, doc, composer, targets, kViewWidth, kViewHeight, view_transform(scale, x, y),
                                   screen);
-  };
-
-  // 3 and 4: drawing the middle spread to fit and at fixed zooms.
-  {
-    double s = std::min(2800 / std::max(w, 1e-9), 1720 / std::max(h, 1e-9));
-    dump_view_picture(dump, "fit", draw(*renderer, document, s, cx, cy));
-    double t = time_runs(r, [&] { draw(*renderer, document, s, cx, cy); });
-    record(fmt::format("render spread, fit ({:.0f}%), {}\u00d7{}", s * 50, kViewWidth, kViewHeight), true, t, 16);
   }
+};
+
+std::optional<PerfView> make_view(const doc::Document& document, compose::CompositionCache& warm) {
+  PerfView view;
+  view.layout = perf_spread_layout(document);
+  if (view.layout.empty()) return std::nullopt;
+  view.middle = view.layout[view.layout.size() / 2];
+  const Box& b = view.middle.bounds;
+  view.cx = (b.x0 + b.x1) / 2;
+  view.cy = (b.y0 + b.y1) / 2;
+  view.w = b.x1 - b.x0;
+  view.h = b.y1 - b.y0;
+  for (const SpreadPlacement& p : view.layout) view.targets.push_back({p.spread, p.placement});
+  view.composer = render::cached_story_composer(warm);
+  return view;
+}
+
+// 1 and 2: composing every story from nothing; the multi-threaded run
+// leaves the warm cache that every later scenario draws through.
+compose::CompositionCacheRef compose_scenarios(ScenarioRun& run) {
+  const std::uint64_t chars = story_chars(run.document);
+  compose::CompositionCacheRef warm = compose::make_composition_cache();
+  double mt = time_runs(run.capped(3), [&] { warm = compose_all_stories_cold(run.document, processor_count()); });
+  run.record(fmt::format("compose all stories cold, MT ({} stories, {}k chars)", run.document.stories.size(),
+                         chars / 1000),
+             true, mt, std::max(static_cast<double>(chars) / 300000.0, 1.0) * 250.0);
+  double one = time_runs(1, [&] { compose_all_stories_cold(run.document, 1); });
+  run.record("compose all stories cold, 1 thread", false, one, 0);
+  return warm;
+}
+
+// 3 to 6: the middle spread to fit, at fixed zooms, while panning and with
+// a renderer that keeps nothing.
+void view_scenarios(ScenarioRun& run, PerfView& view) {
+  const std::optional<std::string> dump = dump_folder();
+  const doc::Document& document = run.document;
+  double fit = std::min(2800 / std::max(view.w, 1e-9), 1720 / std::max(view.h, 1e-9));
+  dump_view_picture(dump, "fit", view.draw(*view.renderer, document, fit, view.cx, view.cy));
+  double t = time_runs(run.runs, [&] { view.draw(*view.renderer, document, fit, view.cx, view.cy); });
+  run.record(fmt::format("render spread, fit ({:.0f}%), {}\u00d7{}", fit * 50, kViewWidth, kViewHeight), true, t, 16);
   for (double zoom : {0.25, 1.0, 4.0}) {
     double s = 2 * zoom;
-    double x = zoom < 1 ? cx : cx - w / 4, y = zoom < 1 ? cy : cy - 100;
-    dump_view_picture(dump, fmt::format("zoom-{:.0f}", zoom * 100), draw(*renderer, document, s, x, y));
-    double t = time_runs(r, [&] { draw(*renderer, document, s, x, y); });
-    record(fmt::format("render at {:.0f}%, {}\u00d7{}", zoom * 100, kViewWidth, kViewHeight), zoom == 1.0, t, 16);
+    double x = zoom < 1 ? view.cx : view.cx - view.w / 4, y = zoom < 1 ? view.cy : view.cy - 100;
+    dump_view_picture(dump, fmt::format("zoom-{:.0f}", zoom * 100), view.draw(*view.renderer, document, s, x, y));
+    t = time_runs(run.runs, [&] { view.draw(*view.renderer, document, s, x, y); });
+    run.record(fmt::format("render at {:.0f}%, {}\u00d7{}", zoom * 100, kViewWidth, kViewHeight), zoom == 1.0, t, 16);
   }
+  double pan = 0;
+  t = time_runs(run.runs, [&] {
+    pan += 37;
+    view.draw(*view.renderer, document, 2, view.cx - 200, view.cy - 300 + pan);
+  });
+  run.record("render at 100% while panning", true, t, 16);
+  t = time_runs(run.capped(3), [&] {
+    std::unique_ptr<render::PageRenderer> fresh = render::create_page_renderer();
+    view.draw(*fresh, document, 2, view.cx, view.cy);
+  });
+  run.record("render at 100%, cold renderer", false, t, 0);
+}
 
-  // 5 and 6: scrolling, and a renderer with nothing kept.
-  {
-    double pan = 0;
-    double t = time_runs(r, [&] {
-      pan += 37;
-      draw(*renderer, document, 2, cx - 200, cy - 300 + pan);
-    });
-    record("render at 100% while panning", true, t, 16);
-    double cold = time_runs(std::min<std::uint64_t>(r, 3), [&] {
-      std::unique_ptr<render::PageRenderer> fresh = render::create_page_renderer();
-      draw(*fresh, document, 2, cx, cy);
-    });
-    record("render at 100%, cold renderer", false, cold, 0);
+// The pixels a change can touch: the changed regions mapped into the view,
+// clipped to the picture and united; none when nothing visible changed.
+std::optional<Box> damage_box(const std::vector<render::ChangedRegion>& regions,
+                              const std::vector<SpreadPlacement>& layout, const Transform& view) {
+  std::optional<Box> box;
+  for (const render::ChangedRegion& region : regions) {
+    Transform placement = Transform::identity();
+    for (const SpreadPlacement& p : layout)
+      if (region.kind == doc::SpreadRef::Kind::kDoc && p.spread.index == region.index) placement = p.placement;
+    Box mapped = Box{region.x0, region.y0, region.x1, region.y1}.transformed(placement.then(view));
+    Box clipped{std::max(mapped.x0, 0.0), std::max(mapped.y0, 0.0), std::min(mapped.x1, double{kViewWidth}),
+                std::min(mapped.y1, double{kViewHeight})};
+    if (!(clipped.x0 < clipped.x1 && clipped.y0 < clipped.y1)) continue;
+    box = box ? box->united(clipped) : clipped;
   }
+  return box;
+}
 
-  // 7 and 8: one keystroke with a full and with a damage repaint.
-  if (std::optional<StoryId> target = keystroke_target(*document.spreads[middle.spread.index])) {
-    doc::Document working = engine::clone_document_snapshot(document);
-    std::uint64_t keystrokes = 0;
-    const double vx = cx - w / 4, vy = cy - 100;
-    double full = time_runs(r, [&] {
-      type_one_letter(working, *target, keystrokes);
-      draw(*renderer, working, 2, vx, vy);
-    });
-    record("keystroke: recompose story + full repaint at 100%", false, full, 0);
-    const Transform view = view_transform(2, vx, vy);
-    double damage = time_runs(r, [&] {
-      doc::Document before = engine::clone_document_snapshot(working);
-      type_one_letter(working, *target, keystrokes);
-      auto regions = render::compute_changed_regions(before, working, warm.get());
-      std::optional<Box> box;
-      for (const render::ChangedRegion& region : regions.value_or(std::vector<render::ChangedRegion>{})) {
-        Transform placement = Transform::identity();
-        for (const SpreadPlacement& p : layout)
-          if (region.kind == doc::SpreadRef::Kind::kDoc && p.spread.index == region.index) placement = p.placement;
-        Box mapped = Box{region.x0, region.y0, region.x1, region.y1}.transformed(placement.then(view));
-        Box clipped{std::max(mapped.x0, 0.0), std::max(mapped.y0, 0.0), std::min(mapped.x1, double{kViewWidth}),
-                    std::min(mapped.y1, double{kViewHeight})};
-        if (!(clipped.x0 < clipped.x1 && clipped.y0 < clipped.y1)) continue;
-        box = box ? Box{std::min(box->x0, clipped.x0), std::min(box->y0, clipped.y0), std::max(box->x1, clipped.x1),
-                        std::max(box->y1, clipped.y1)}
-                  : clipped;
-      }
-      if (!box) return;
-      double px = std::floor(box->x0), py = std::floor(box->y0);
-      auto side = [](double v) { return static_cast<std::uint32_t>(std::clamp(v, 1.0, 4294967295.0)); };
-      Transform moved = view;
-      moved.e -= px;
-      moved.f -= py;
-      render::rasterize_page(*renderer, working, composer, targets, side(std::ceil(box->x1) - px),
-                             side(std::ceil(box->y1) - py), moved, screen);
-    });
-    record("keystroke: recompose story + damage repaint at 100%", true, damage, 8);
-  }
+// 7 and 8: one keystroke in the middle spread's first story, with a full
+// and with a damage repaint; left out when that spread holds no text frame.
+void keystroke_scenarios(ScenarioRun& run, PerfView& view, compose::CompositionCache& warm) {
+  std::optional<StoryId> target = keystroke_target(*run.document.spreads[view.middle.spread.index]);
+  if (!target) return;
+  doc::Document working = engine::clone_document_snapshot(run.document);
+  std::uint64_t keystrokes = 0;
+  const double vx = view.cx - view.w / 4, vy = view.cy - 100;
+  double full = time_runs(run.runs, [&] {
+    type_one_letter(working, *target, keystrokes);
+    view.draw(*view.renderer, working, 2, vx, vy);
+  });
+  run.record("keystroke: recompose story + full repaint at 100%", false, full, 0);
+  const Transform transform = view_transform(2, vx, vy);
+  double damage = time_runs(run.runs, [&] {
+    doc::Document before = engine::clone_document_snapshot(working);
+    type_one_letter(working, *target, keystrokes);
+    auto regions = render::compute_changed_regions(before, working, &warm);
+    std::optional<Box> box =
+        damage_box(regions.value_or(std::vector<render::ChangedRegion>{}), view.layout, transform);
+    if (!box) return;
+    double px = std::floor(box->x0), py = std::floor(box->y0);
+    auto side = [](double v) { return static_cast<std::uint32_t>(std::clamp(v, 1.0, 4294967295.0)); };
+    Transform moved = transform;
+    moved.e -= px;
+    moved.f -= py;
+    render::rasterize_page(*view.renderer, working, view.composer, view.targets, side(std::ceil(box->x1) - px),
+                           side(std::ceil(box->y1) - py), moved, view.screen);
+  });
+  run.record("keystroke: recompose story + damage repaint at 100%", true, damage, 8);
+}
 
-  // 9: one page as a PNG at 150 dpi.
-  {
-    std::size_t first_page = 0;
-    for (std::size_t i = 0; i < middle.spread.index; ++i) first_page += document.spreads[i]->pages.size();
-    std::size_t png_bytes = 0;
-    const render::RenderOptions output = export_options();
-    double t = time_runs(std::min<std::uint64_t>(r, 5), [&] {
-      auto picture = render::render_page_to_pixmap(*renderer, document, composer, first_page, true, 150.0 / 72.0, output);
-      if (!picture) {
-        error_slot = "the middle spread has no page to render";
-        return;
-      }
-      png_bytes = images::encode_pixmap_png(*picture).value_or(std::vector<std::uint8_t>{}).size();
-    });
-    record(fmt::format("export page PNG at 150 dpi ({} kB)", png_bytes / 1024), false, t, 0);
-  }
+// 9: the middle spread's first page as a PNG at 150 dpi.
+void page_png_scenario(ScenarioRun& run, PerfView& view) {
+  std::size_t first_page = 0;
+  for (std::size_t i = 0; i < view.middle.spread.index; ++i) first_page += run.document.spreads[i]->pages.size();
+  std::size_t png_bytes = 0;
+  const render::RenderOptions output = export_options();
+  double t = time_runs(run.capped(5), [&] {
+    auto picture =
+        render::render_page_to_pixmap(*view.renderer, run.document, view.composer, first_page, true, 150.0 / 72.0, output);
+    if (!picture) {
+      run.error = "the middle spread has no page to render";
+      return;
+    }
+    png_bytes = images::encode_pixmap_png(*picture).value_or(std::vector<std::uint8_t>{}).size();
+  });
+  run.record(fmt::format("export page PNG at 150 dpi ({} kB)", png_bytes / 1024), false, t, 0);
+}
 
-  // 10 and 11: the package to memory and back.
-  {
-    package::Bytes saved;
-    double t = time_runs(std::min<std::uint64_t>(r, 3), [&] {
-      auto bytes = package::save_document_package(document);
-      if (!bytes) {
-        error_slot = "save: " + package::fmt_package_error(bytes.error());
-        return;
-      }
-      saved = std::move(*bytes);
-    });
-    record(fmt::format("save .quirewright ({} pages)", document_page_count(document)), true, t, 300);
-    double o = time_runs(std::min<std::uint64_t>(r, 3), [&] {
-      auto loaded = package::load_document_package(saved);
-      if (!loaded) error_slot = "open: " + package::fmt_package_error(loaded.error());
-    });
-    record("open .quirewright", true, o, 300);
-  }
+// 10 and 11: the package to memory and back.
+void package_scenarios(ScenarioRun& run) {
+  package::Bytes saved;
+  double t = time_runs(run.capped(3), [&] {
+    auto bytes = package::save_document_package(run.document);
+    if (!bytes) {
+      run.error = "save: " + package::fmt_package_error(bytes.error());
+      return;
+    }
+    saved = std::move(*bytes);
+  });
+  run.record(fmt::format("save .quirewright ({} pages)", document_page_count(run.document)), true, t, 300);
+  t = time_runs(run.capped(3), [&] {
+    auto loaded = package::load_document_package(saved);
+    if (!loaded) run.error = "open: " + package::fmt_package_error(loaded.error());
+  });
+  run.record("open .quirewright", true, t, 300);
+}
 
-  // 12: the first pages as PDF.
-  if (auto done = run_pdf_scenario(document, *warm, record); !done) error_slot = done.error();
+}  // namespace
 
-  if (error_slot) return fail(*error_slot);
-  return results;
+Result<std::vector<ScenarioResult>, std::string> run_perf_scenarios(Console& console, const doc::Document& document,
+                                                                    std::uint64_t runs) {
+  ScenarioRun run{console, document, std::max<std::uint64_t>(runs, 1), {}, {}};
+  compose::CompositionCacheRef warm = compose_scenarios(run);
+  // Without a spread there is nothing to draw, type into or export.
+  std::optional<PerfView> view = make_view(document, *warm);
+  if (!view) return fail(std::string("the document has no spread to draw"));
+  view_scenarios(run, *view);
+  keystroke_scenarios(run, *view, *warm);
+  page_png_scenario(run, *view);
+  package_scenarios(run);
+  auto record = [&](std::string name, bool has_budget, double measured, double budget) {
+    run.record(std::move(name), has_budget, measured, budget);
+  };
+  if (auto done = run_pdf_scenario(document, *warm, record); !done) run.error = done.error();
+  if (run.error) return fail(*run.error);
+  return std::move(run.results);
 }
 
 }  // namespace qw::cli
