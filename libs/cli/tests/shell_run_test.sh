@@ -5,6 +5,7 @@
 set -u
 source "$(dirname "$0")/shell_support.sh"
 cd "$work"
+qpdf_ok() { qpdf --check "$1" >/dev/null 2>&1; }
 format_of() { identify -format '%m' "$1" 2>/dev/null; }
 
 # The main job: a PDF, one page as JPEG at scale 2, every page as PNG.
@@ -12,7 +13,7 @@ format_of() { identify -format '%m' "$1" 2>/dev/null; }
 status=$?
 check "main job: exit 0" test $status -eq 0
 check "main job: nothing on stdout" test ! -s out
-check "main job: qpdf --check" qpdf --check s.pdf
+check "main job: qpdf --check" qpdf_ok s.pdf
 pages=$(pdfinfo s.pdf 2>/dev/null | awk '/^Pages:/ {print $2}')
 reported=$(sed -n 's/^wrote s\.pdf (\([0-9]*\) pages, [0-9]* bytes)$/\1/p' err)
 check "main job: pdfinfo pages = reported pages" test -n "$pages" -a "$pages" = "$reported"
@@ -21,7 +22,11 @@ check "main job: p.jpg is a JPEG" test "$(format_of p.jpg)" = JPEG
 check "main job: d/page-001.png is a PNG" test "$(format_of d/page-001.png)" = PNG
 check "main job: last page name" test -f "$(printf 'd/page-%03d.png' "$pages")"
 check "main job: image lines" grep -q '^wrote p\.jpg ([0-9]*×[0-9]*, [0-9.]* ms, [0-9]* glyphs)$' err
-w1=$(identify -format '%w' d/page-002.png); w2=$(identify -format '%w' p.jpg)
+size_of() { identify -format '%wx%h' "$1" 2>/dev/null; }
+# --all-pages draws at the current scale too; --page does not apply to it.
+check "main job: p.jpg is page 2 at the same scale" test "$(size_of p.jpg)" = "$(size_of d/page-002.png)"
+"$cli" run --sample --page 1 --export one.png 2>/dev/null
+w1=$(identify -format '%w' one.png); w2=$(identify -format '%w' p.jpg)
 check "main job: --scale 2 doubles the page width" test "$w2" -ge $((w1 * 2 - 2)) -a "$w2" -le $((w1 * 2 + 2))
 
 # One table: arguments | exit status | text the error line holds (empty: none).
@@ -56,10 +61,10 @@ sample.pdf|1|unknown option sample.pdf
 TABLE
 
 check "--page +0 writes the first page" test "$(format_of first.png)" = PNG
-check ".PDF is a PDF, never PNG bytes" qpdf --check upper.PDF
+check ".PDF is a PDF, never PNG bytes" qpdf_ok upper.PDF
 check ".JPG is a JPEG" test "$(format_of upper.JPG)" = JPEG
 check "the export name overrides a path in the PDF options" test -f real.pdf -a ! -e elsewhere.pdf
-check "--pdf-options null resets" qpdf --check reset.pdf
+check "--pdf-options null resets" qpdf_ok reset.pdf
 
 # --cmd before any document creates a blank one; results are compact lines
 # and "$N" reaches earlier results.
@@ -73,7 +78,7 @@ printf 'prefs.set\nprefs.set {"polygonSides": "$0.polygonSides"}\n' >steps.txt
 "$cli" script steps.txt --sample --export script.PDF --export script.png --save script.quirewright >out 2>err
 check "script: exit 0" test $? -eq 0
 check "script: report" grep -q '"completed": 2' out
-check "script: PDF export" qpdf --check script.PDF
+check "script: PDF export" qpdf_ok script.PDF
 check "script: page image" test "$(format_of script.png)" = PNG
 check "script: saved" test -s script.quirewright
 
