@@ -68,6 +68,8 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+}  // namespace
+
 std::optional<std::uint64_t> parse_page_number(std::string_view t) {
   t = trim(t);
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
@@ -81,8 +83,6 @@ std::optional<std::uint64_t> parse_page_number(std::string_view t) {
   }
   return v;
 }
-
-}  // namespace
 
 Result<std::vector<std::uint64_t>, PdfExportError> parse_page_range(std::string_view text, std::uint64_t n) {
   const std::string_view t = trim(text);

@@ -83,18 +83,6 @@ std::string_view blend_name(doc::BlendMode mode) {
   return doc::EnumTraits<doc::BlendMode>::names[static_cast<std::size_t>(mode)];
 }
 
-Box map_box(const Box& b, const Transform& t) {
-  const Point pts[4] = {t.apply({b.x0, b.y0}), t.apply({b.x1, b.y0}), t.apply({b.x1, b.y1}), t.apply({b.x0, b.y1})};
-  Box out{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
-  for (const Point& p : pts) {
-    out.x0 = std::min(out.x0, p.x);
-    out.y0 = std::min(out.y0, p.y);
-    out.x1 = std::max(out.x1, p.x);
-    out.y1 = std::max(out.y1, p.y);
-  }
-  return out;
-}
-
 double cull_margin(const doc::Item& item) {
   double m = item.stroke.weight;
   if (item.stroke.start != doc::Arrowhead::kNone || item.stroke.end != doc::Arrowhead::kNone)
@@ -106,6 +94,13 @@ double cull_margin(const doc::Item& item) {
 
 void draw_item(PdfExporter& ex, Surface& surface, const doc::Item& item, const Transform& parent,
                std::optional<std::uint64_t> page_index, int depth);
+
+// The composed frame of a text frame item, or nothing.
+const compose::ComposedFrame* frame_of(const compose::ComposedStory& story, const doc::Item& item) {
+  for (const compose::ComposedFrame& f : story.frames)
+    if (f.frame_id == item.id.value) return &f;
+  return nullptr;
+}
 
 void draw_children(PdfExporter& ex, Surface& surface, const doc::Item& item, const Transform& t,
                    std::optional<std::uint64_t> page_index, int depth) {
@@ -120,13 +115,7 @@ void draw_children(PdfExporter& ex, Surface& surface, const doc::Item& item, con
 void draw_text_content(PdfExporter& ex, Surface& surface, const doc::Item& item, const doc::TextFrame& text,
                        const geom::CurvePath& path, std::optional<std::uint64_t> page_index) {
   const compose::ComposedStoryRef story = compose::compose_story_cached(ex.cache, ex.doc, text.story, page_index);
-  if (!story) return;
-  const compose::ComposedFrame* frame = nullptr;
-  for (const compose::ComposedFrame& f : story->frames)
-    if (f.frame_id == item.id.value) {
-      frame = &f;
-      break;
-    }
+  const compose::ComposedFrame* frame = story ? frame_of(*story, item) : nullptr;
   if (frame == nullptr) return;
   if (text.options.path) {
     // Type on a path: the glyph outlines bent onto the path, each filled.
@@ -154,7 +143,7 @@ void draw_text_content(PdfExporter& ex, Surface& surface, const doc::Item& item,
   if (pushed) surface.push_transform(c);
   if (std::abs(c.determinant()) > 1e-12) {
     const Box b = geom::compute_path_data_bounds(item.path).value_or(Box{});
-    ex.text_bounds = map_box(b, c.invert().value_or(Transform{}));
+    ex.text_bounds = b.transformed(c.invert().value_or(Transform{}));
   } else {
     ex.text_bounds.reset();
   }
@@ -169,9 +158,9 @@ void draw_anchored(PdfExporter& ex, Surface& surface, const doc::Item& item, con
   const doc::Story* source = doc::story_by_id(ex.doc, text.story);
   if (source == nullptr || (source->objects.empty() && source->notes.empty())) return;
   const compose::ComposedStoryRef story = compose::compose_story_cached(ex.cache, ex.doc, text.story, page_index);
-  if (!story) return;
-  for (const compose::ComposedFrame& f : story->frames) {
-    if (f.frame_id != item.id.value) continue;
+  const compose::ComposedFrame* found = story ? frame_of(*story, item) : nullptr;
+  if (found != nullptr) {
+    const compose::ComposedFrame& f = *found;
     Transform c;
     if (f.vertical) {
       const Box area = doc::frame_content_area(item);
@@ -194,7 +183,6 @@ void draw_anchored(PdfExporter& ex, Surface& surface, const doc::Item& item, con
                             page_index, depth + 1);
       }
     }
-    break;
   }
 }
 
@@ -202,7 +190,7 @@ void draw_item(PdfExporter& ex, Surface& surface, const doc::Item& item, const T
                std::optional<std::uint64_t> page_index, int depth) {
   if (item.hidden || item.nonprinting || depth >= doc::kMaxItemDepth) return;
   const double m = cull_margin(item);
-  const Box b = map_box(doc::item_bounds(item), parent);
+  const Box b = doc::item_bounds(item).transformed(parent);
   const Box& clip = ex.clip_box;
   if (b.x0 - m > clip.x1 || b.x1 + m < clip.x0 || b.y0 - m > clip.y1 || b.y1 + m < clip.y0) return;
 

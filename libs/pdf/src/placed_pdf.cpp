@@ -142,14 +142,7 @@ PlacedPdfResult embed_placed_pdf(PdfWriter& writer, std::string_view bytes, std:
       m = Transform{number_of(matrix.getArrayItem(0), 1), number_of(matrix.getArrayItem(1), 0),
                     number_of(matrix.getArrayItem(2), 0), number_of(matrix.getArrayItem(3), 1),
                     number_of(matrix.getArrayItem(4), 0), number_of(matrix.getArrayItem(5), 0)};
-    const Point corners[4] = {m.apply({b.x0, b.y0}), m.apply({b.x1, b.y0}), m.apply({b.x1, b.y1}), m.apply({b.x0, b.y1})};
-    Box visible{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-    for (const Point& p : corners) {
-      visible.x0 = std::min(visible.x0, p.x);
-      visible.y0 = std::min(visible.y0, p.y);
-      visible.x1 = std::max(visible.x1, p.x);
-      visible.y1 = std::max(visible.y1, p.y);
-    }
+    const Box visible = b.transformed(m);
     if (!(visible.width() > 0) || !(visible.height() > 0) || !std::isfinite(visible.width()) ||
         !std::isfinite(visible.height()))
       return result;

@@ -11,6 +11,7 @@
 #include "exporter.hpp"
 #include "qw/base/fault.hpp"
 #include "qw/base/log.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/compose/notes.hpp"
 #include "qw/compose/path_text.hpp"
 #include "qw/compose/table_compose.hpp"
@@ -27,7 +28,7 @@ using compose::GlyphStyle;
 using compose::PlacedGlyph;
 
 bool is_continuation(std::string_view text, std::size_t at) {
-  return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+  return at < text.size() && utf8::is_continuation(static_cast<unsigned char>(text[at]));
 }
 
 // Whether a UTF-8 slice holds a marker character (U+E000 to U+E1FF).
@@ -40,24 +41,6 @@ bool holds_marker(std::string_view s) {
     }
   }
   return false;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 std::optional<PdfFontRef> get_pdf_font(PdfExporter& ex, const fonts::FontFace& face,
@@ -197,12 +180,12 @@ void draw_glyph_run(PdfExporter& ex, Surface& surface, double baseline, const Co
     const auto& chars = glyph_chars(ex, *g.face);
     if (auto it = chars.find(g.glyph_id); it != chars.end()) {
       const std::size_t start = run_text.size();
-      append_utf8(run_text, it->second);
+      utf8::append(run_text, it->second);
       ranges.emplace_back(start, run_text.size());
     } else if (!ranges.empty()) {
       ranges.push_back(ranges.back());
     } else {
-      append_utf8(run_text, U'\uFFFD');
+      utf8::append(run_text, U'\uFFFD');
       ranges.emplace_back(0, run_text.size());
     }
   }

@@ -200,16 +200,17 @@ struct Surface::Impl {
     return name;
   }
 
+  // A resource object written once per file for equal bodies, named in
+  // this stream's resources.
+  std::string shared_resource(std::map<std::string, std::uint32_t>& cache, const std::string& category,
+                              const std::string& prefix, const std::string& body) {
+    auto it = cache.find(body);
+    if (it == cache.end()) it = cache.emplace(body, writer.add(body)).first;
+    return resource(category, prefix, body, fmt::format("{} 0 R", it->second));
+  }
+
   std::string ext_gstate(const std::string& entries) {
-    auto& cache = writer.gstates_;
-    std::uint32_t obj;
-    if (auto it = cache.find(entries); it != cache.end()) {
-      obj = it->second;
-    } else {
-      obj = writer.add("<</Type/ExtGState" + entries + ">>");
-      cache.emplace(entries, obj);
-    }
-    return resource("ExtGState", "GS", entries, fmt::format("{} 0 R", obj));
+    return shared_resource(writer.gstates_, "ExtGState", "GS", "<</Type/ExtGState" + entries + ">>");
   }
 
   std::string separation_space(const SolidPaint& p) {
@@ -222,15 +223,7 @@ struct Surface::Impl {
     const std::string body =
         fmt::format("[/Separation{}{}<</FunctionType 2/Domain[0 1]/C0[{}]/C1[{}]/N 1>>]", pdf_name(ink),
                     device_space_name(fb.space), c0, color_components(fb));
-    auto& cache = writer.spaces_;
-    std::uint32_t obj;
-    if (auto it = cache.find(body); it != cache.end()) {
-      obj = it->second;
-    } else {
-      obj = writer.add(body);
-      cache.emplace(body, obj);
-    }
-    return resource("ColorSpace", "CS", body, fmt::format("{} 0 R", obj));
+    return shared_resource(writer.spaces_, "ColorSpace", "CS", body);
   }
 
   // The shading dictionary of a gradient's stops along the function domain.
@@ -274,15 +267,7 @@ struct Surface::Impl {
       m = ctm * g.xf;
     }
     const std::string body = fmt::format("<</Type/Pattern/PatternType 2/Matrix[{}]/Shading{}>>", matrix_text(m), shading);
-    auto& cache = writer.patterns_;
-    std::uint32_t obj;
-    if (auto it = cache.find(body); it != cache.end()) {
-      obj = it->second;
-    } else {
-      obj = writer.add(body);
-      cache.emplace(body, obj);
-    }
-    return resource("Pattern", "P", body, fmt::format("{} 0 R", obj));
+    return shared_resource(writer.patterns_, "Pattern", "P", body);
   }
 
   void set_paint(const Paint& paint, bool stroke) {

@@ -134,18 +134,7 @@ std::optional<std::uint64_t> first_page_object_number(const std::vector<std::uin
   }
   std::size_t end = i;
   while (end < s.size() && space_len(end) == 0) ++end;
-  std::string_view token = s.substr(i, end - i);
-  if (token.empty()) return std::nullopt;
-  if (token.front() == '+') token.remove_prefix(1);
-  if (token.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : token) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-    if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return std::nullopt;
-    v = v * 10 + d;
-  }
-  return v;
+  return pdf::parse_page_number(s.substr(i, end - i));
 }
 
 engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Value& params) {

@@ -65,6 +65,10 @@ struct PdfExportError {
 
 // ---- page selection and plan ----
 
+// An unsigned decimal number: white space around it, one optional "+",
+// then ASCII digits only, within 64 bits.
+std::optional<std::uint64_t> parse_page_number(std::string_view text);
+
 // A page range text ("1-3,5", "all", "4-") of a document of `page_count`
 // pages as 0-based positions in the order first named.
 Result<std::vector<std::uint64_t>, PdfExportError> parse_page_range(std::string_view text, std::uint64_t page_count);
