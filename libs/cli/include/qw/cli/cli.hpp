@@ -41,7 +41,6 @@ std::string_view usage_text();
 Outcome subcommand_run(Console& console, Args args);
 Outcome subcommand_script(Console& console, Args args);
 Outcome subcommand_app(Console& console, Args args);
-Outcome subcommand_validate_pdf(Console& console, Args args);
 Outcome list_commands(Console& console, Args args);
 Outcome describe_command(Console& console, Args args);
 Outcome run_perf(Console& console, Args args);
