@@ -120,11 +120,17 @@ std::optional<StoryId> keystroke_target(const doc::Spread& spread) {
   return std::nullopt;
 }
 
-// One typed letter in the middle of the story, moving on by one each time.
+// One typed letter in the working copy's target story.
 void type_one_letter(doc::Document& working, StoryId target, std::uint64_t& keystrokes) {
   auto slot = working.stories.find(target);
   if (slot == working.stories.end()) return;
-  doc::Story& story = doc::story_make_mut(slot->second);
+  type_perf_keystroke(doc::story_make_mut(slot->second), keystrokes);
+  keystrokes += 1;
+}
+
+}  // namespace
+
+void type_perf_keystroke(doc::Story& story, std::uint64_t keystrokes) {
   std::size_t length = story.text.size();
   std::size_t at = static_cast<std::size_t>(std::min<std::uint64_t>(length, keystrokes + length / 2));
   at = utf8::clamp_back(story.text, at);
@@ -135,10 +141,7 @@ void type_one_letter(doc::Document& working, StoryId target, std::uint64_t& keys
   if (run == story.chars.end()) run = story.chars.begin();
   if (run != story.chars.end()) run->len += 1;
   story.rev += 1;
-  keystrokes += 1;
 }
-
-}  // namespace
 
 double median_of_runs(std::vector<double> times) {
   if (times.empty()) return 0;

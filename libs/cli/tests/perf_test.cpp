@@ -112,6 +112,33 @@ TEST(PerfScenarios, MedianIsTheMiddleOfTheSortedRuns) {
   EXPECT_EQ(median_of_runs({7, 1, 5, 3, 2, 6, 4}), 4);
 }
 
+TEST(PerfScenarios, KeystrokesKeepTheRunLengthsWhole) {
+  doc::Story story;
+  story.text = "h\u00e9llo";
+  story.chars = {doc::CharRun{0}, doc::CharRun{6}};
+  type_perf_keystroke(story, 0);
+  EXPECT_EQ(story.text, "h\u00e9xllo");
+  type_perf_keystroke(story, 1);
+  EXPECT_EQ(story.text, "h\u00e9xxllo");
+  EXPECT_EQ(story.chars[0].len, 0u);
+  EXPECT_EQ(story.chars[1].len, 8u);
+  EXPECT_EQ(story.rev, 2u);
+
+  // The middle byte inside a character: the letter goes before it.
+  doc::Story accent;
+  accent.text = "\u00e9";
+  accent.chars = {doc::CharRun{2}};
+  type_perf_keystroke(accent, 0);
+  EXPECT_EQ(accent.text, "x\u00e9");
+
+  // An empty story: its only run takes the letter.
+  doc::Story empty;
+  empty.chars = {doc::CharRun{0}};
+  type_perf_keystroke(empty, 5);
+  EXPECT_EQ(empty.text, "x");
+  EXPECT_EQ(empty.chars[0].len, 1u);
+}
+
 std::size_t count_items(const doc::Document& d, bool graphic) {
   std::size_t n = 0;
   for (const auto& spread : d.spreads)

@@ -65,6 +65,11 @@ Result<doc::Document, std::string> build_synthetic_document(const PerfOptions& o
 
 // ---- the scenarios ----
 
+// The keystroke of the typing scenarios: an "x" in the middle of the text,
+// `keystrokes` bytes further on for every earlier one (moved back to a
+// character start), its character run one longer and the revision raised.
+void type_perf_keystroke(doc::Story& story, std::uint64_t keystrokes);
+
 // The element at floor(n / 2) of the sorted times.
 double median_of_runs(std::vector<double> times);
 
