@@ -6,6 +6,7 @@
 
 #include "qw/commands/file/file_commands.hpp"
 #include "qw/commands/file/file_helpers.hpp"
+#include "qw/commands/file/idml_commands.hpp"
 #include "qw/commands/file/relink.hpp"
 #include "qw/commands/file/sample.hpp"
 #include "qw/doc/text_enums.hpp"

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "names.hpp"
+
 #include "qw/base/utf8.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/fonts/document_fonts.hpp"
@@ -16,13 +18,6 @@
 namespace qw::commands {
 namespace fs = std::filesystem;
 namespace {
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
 
 // The registration of a document's font set, dropped with its last holder.
 struct DocumentFontSet {
@@ -97,7 +92,7 @@ Result<FileSource, CommandError> read_source_param(const json::Value& params) {
     fs::path last = p.filename();
     bool normal = !last.empty() && last != "." && last != "..";
     std::string name = normal ? last.string() : std::string(*path);
-    source.name = utf8::is_valid(name) ? name : utf8::from_u32(utf8::to_u32(name));
+    source.name = lossy_utf8(std::move(name));
     source.path = std::string(*path);
     return source;
   }

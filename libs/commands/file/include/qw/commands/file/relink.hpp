@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "qw/doc/document.hpp"
-#include "qw/engine/command.hpp"
-#include "qw/engine/engine.hpp"
 #include "qw/engine/file_access.hpp"
 
 namespace qw::commands {
@@ -47,37 +45,5 @@ std::optional<engine::Bytes> load_linked_image(const std::optional<std::string>&
 // first candidate beside the base folder that is one (absolute, links not
 // resolved); links that nothing answers stay as they were.
 void relink_assets_beside(doc::Document& document, const std::optional<std::string>& base_folder);
-
-// The IDML reader's failures, which the open commands show as "not an IDML
-// package: {}", "IDML part {}: {}" and "invalid IDML document: {}".
-struct IdmlImportError {
-  enum class Kind { kNotAPackage, kPart, kInvalid };
-  Kind kind = Kind::kInvalid;
-  std::string part;
-  std::string message;
-};
-std::string idml_import_error_text(const IdmlImportError& error);
-
-struct IdmlImport {
-  doc::Document document;
-  std::vector<std::string> warnings;
-};
-using LinkedImageLoader = std::function<std::optional<engine::Bytes>(std::string_view reference)>;
-// The IDML reader: package bytes and the loader of linked images.
-using IdmlReader =
-    std::function<Result<IdmlImport, IdmlImportError>(std::span<const std::uint8_t>, const LinkedImageLoader&)>;
-
-// Runs the reader with the linked-image loader bound to the base folder,
-// points the assets that the loader answered at the files it read, then
-// relinks the rest beside the folder.
-Result<IdmlImport, engine::CommandError> import_idml_document(const IdmlReader& reader,
-                                                              std::span<const std::uint8_t> bytes,
-                                                              const std::optional<std::string>& base_folder);
-
-// The body of "file.openIdml" with the given reader: {path | base64, name?}
-// opened as a new unsaved document, fonts of a `Document Fonts` folder
-// beside a path loaded first → {index, documentFonts, warnings}. Without a
-// reader the open fails with a plain message.
-engine::CommandResult open_idml_document(engine::Engine& engine, const json::Value& params, const IdmlReader& reader);
 
 }  // namespace qw::commands
