@@ -1,0 +1,317 @@
+// Composed positions of whole stories against recorded ones: every frame,
+// line and glyph of the sample text and of richer fixtures (tabs, drop caps,
+// justification, right-to-left text, columns, footnotes, tables) is written
+// out with its exact values and compared with the record in
+// data/composed_positions. A change of the composer that is meant to keep its
+// results must leave these records untouched; one that is meant to change
+// them writes them again with QW_WRITE_GOLDEN=1 and shows the difference in
+// review.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "qw/compose/compose.hpp"
+#include "qw/compose/notes.hpp"
+#include "qw/compose/table_compose.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_notes.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/doc/table_model.hpp"
+#include "qw/engine/describe.hpp"
+#include "qw/fonts/font_face.hpp"
+#include "story_pages.hpp"
+
+namespace qw::compose {
+namespace {
+
+// ---- the records ----
+
+class Recorder {
+ public:
+  std::string out;
+
+  Recorder() { out = "# g: glyph face x y advance scale_x scale_y text+length style drawn/sideways/rtl\n"; }
+
+  void story(const ComposedStory& c, const std::string& indent = "") {
+    out += fmt::format("{}story {} overset {} length {} frames {} styles {}\n", indent, c.story,
+                       c.overset ? fmt::format("{}", *c.overset) : "-", c.text_length, c.frames.size(),
+                       c.styles.size());
+    for (std::size_t i = 0; i < c.frames.size(); ++i) frame(c.frames[i], i, indent);
+  }
+
+ private:
+  std::map<const void*, std::size_t> faces_;
+
+  std::string face(const FaceRef& f) {
+    if (!f) return "-";
+    auto [it, added] = faces_.emplace(f.get(), faces_.size());
+    if (added) out += fmt::format("face {} {} {}\n", it->second, f->family, f->style);
+    return fmt::format("{}", it->second);
+  }
+
+  static std::string box(const Box& b) { return fmt::format("[{} {} {} {}]", b.x0, b.y0, b.x1, b.y1); }
+
+  void frame(const ComposedFrame& f, std::size_t index, const std::string& indent) {
+    out += fmt::format("{}frame {} id {} text {}-{} used {} vertical {}\n", indent, index, f.frame_id, f.text_start,
+                       f.text_end, f.used_height, f.vertical);
+    for (const Box& b : f.columns) out += fmt::format("{} column {}\n", indent, box(b));
+    for (const ColorRect& r : f.rects)
+      out += fmt::format("{} rect {} {} {} {}\n", indent, r.color, r.tint, box(r.rect), r.behind);
+    for (const ColorRect& r : f.note_rules)
+      out += fmt::format("{} note_rule {} {} {}\n", indent, r.color, r.tint, box(r.rect));
+    for (const AnchorPlacement& a : f.anchors)
+      out += fmt::format("{} anchor {} line {} at {} {} size {} {} x {} ascent {}\n", indent, a.object, a.line, a.x,
+                         a.y, a.width, a.height, a.anchor_x, a.line_ascent);
+    for (std::size_t i = 0; i < f.lines.size(); ++i) line(f.lines[i], i, indent);
+    for (const Rc<PlacedTable>& t : f.tables)
+      if (t) table(*t, indent + "  ");
+    for (const Rc<PlacedNote>& n : f.notes)
+      if (n) note(*n, indent + "  ");
+  }
+
+  void line(const ComposedLine& l, std::size_t index, const std::string& indent) {
+    out += fmt::format(
+        "{} line {} para {} column {} baseline {} x {} {} end {} ascent {} descent {} leading {} text {}-{} "
+        "spacing {} hj {} flags {}{}{}{}\n",
+        indent, index, l.paragraph, l.column, l.baseline, l.x0, l.x1, l.end_x, l.ascent, l.descent, l.leading,
+        l.start, l.end, l.word_spacing, l.hj_level, l.hyphenated ? 'h' : '-', l.first_line ? 'f' : '-',
+        l.last_line ? 'l' : '-', l.keep_violation ? 'k' : '-');
+    if (l.drop_cap)
+      out += fmt::format("{}  drop_cap {} end {} baseline {}\n", indent, box(l.drop_cap->rect), l.drop_cap->end_offset,
+                         l.drop_cap->baseline);
+    for (const PlacedGlyph& g : l.glyphs) {
+      const std::string f = face(g.face);
+      out += fmt::format("{}  g {} {} {} {} {} {} {} {}+{} {} {}{}{}", indent,
+                         g.glyph_id, f, g.x, g.y, g.advance, g.scale_x, g.scale_y, g.text_start, g.text_length,
+                         g.style, g.drawn ? 'd' : '-', g.sideways ? 's' : '-', g.rtl ? 'r' : '-');
+      if (g.group) out += fmt::format(" tcy {} {} {}", g.group->offset, g.group->extent, g.group->font_size);
+      out += '\n';
+    }
+  }
+
+  void table(const PlacedTable& t, const std::string& indent) {
+    out += fmt::format("{}table {} marker {} column {} line {} x {} {} y {} {} strokes {}\n", indent, t.table,
+                       t.marker, t.column, t.line, t.left, t.right, t.top, t.bottom, t.strokes.size());
+    for (const PlacedCell& c : t.cells) {
+      out += fmt::format("{}cell {} {} {} origin {} {} overset {} {} repeated {}\n", indent, c.row, c.column,
+                         box(c.box), c.text_origin.x, c.text_origin.y, c.overset, c.overset_offset, c.repeated);
+      if (c.text) story(*c.text, indent + "  ");
+    }
+  }
+
+  void note(const PlacedNote& n, const std::string& indent) {
+    out += fmt::format("{}note {} id {} index {} origin {} {} box {} column {}\n", indent, n.label, n.id, n.index,
+                       n.origin.x, n.origin.y, box(n.box), n.column);
+    if (n.body) story(*n.body, indent + "  ");
+  }
+};
+
+// ---- the fixtures ----
+
+const std::string kSample(engine::kSampleBodyText);
+
+struct Fixture {
+  std::string name;
+  std::function<void(StoryPages&)> build;  // story 1 is recorded
+  std::string needs_family;                // skipped when this family is not installed
+};
+
+doc::ParaFormat with(std::function<void(doc::ParaFormat&)> f) {
+  doc::ParaFormat format;
+  f(format);
+  return format;
+}
+
+std::vector<Fixture> fixtures() {
+  std::vector<Fixture> all;
+  all.push_back({"sample", [](StoryPages& p) { p.story(1, kSample, {p.frame(0, {36, 36, 576, 756})}); }, ""});
+
+  // Narrow justified columns: hyphenation, stretched and squeezed spacing,
+  // a fully justified last line and single-word lines.
+  all.push_back({"justified",
+                 [](StoryPages& p) {
+                   p.story(1, kSample, {p.frame(0, {36, 36, 196, 756}), p.frame(0, {216, 36, 376, 756})},
+                           with([](doc::ParaFormat& f) { f.para.align = doc::Align::kLeftJustified; }));
+                   doc::Story& s = p.d.stories[StoryId(1)].mut();
+                   s.paras.at(1).para.align = doc::Align::kFullyJustified;
+                   s.paras.at(2).para.align = doc::Align::kCenter;
+                   s.paras.at(3).para.align = doc::Align::kRight;
+                   s.paras.at(3).para.optical_margin = true;
+                   s.paras.at(4).para.first_line_indent = 18.0;
+                   s.paras.at(4).para.space_before = 9.0;
+                 },
+                 ""});
+
+  // Tab stops of every alignment with leaders, a right indent tab, and a
+  // drop cap over three lines.
+  all.push_back({"tabs_drop_cap",
+                 [](StoryPages& p) {
+                   const std::string tabs =
+                       "Contents\t1\nA longer chapter title\t12\nLeft\tCentre\tRight\tDecimal 3.25\n"
+                       "Flush right\xEE\x80\x86"
+                       "end\n";
+                   p.story(1, tabs + kSample.substr(0, 700), {p.frame(0, {36, 36, 576, 756})});
+                   doc::Story& s = p.d.stories[StoryId(1)].mut();
+                   s.paras.at(0).para.tabs = std::vector<doc::TabStop>{{300, doc::TabAlign::kRight, ".", ""}};
+                   s.paras.at(1).para.tabs = std::vector<doc::TabStop>{{300, doc::TabAlign::kRight, "- ", ""}};
+                   s.paras.at(2).para.tabs = std::vector<doc::TabStop>{{150, doc::TabAlign::kCenter, "", ""},
+                                                                       {300, doc::TabAlign::kRight, "", ""},
+                                                                       {420, doc::TabAlign::kChar, "", "."}};
+                   s.paras.at(3).para.tabs = std::vector<doc::TabStop>{{480, doc::TabAlign::kLeft, "_", ""}};
+                   s.paras.at(4).para.drop_cap_lines = 3u;
+                   s.paras.at(4).para.drop_cap_chars = 2u;
+                   s.paras.at(4).para.align = doc::Align::kLeftJustified;
+                 },
+                 ""});
+
+  // Hebrew set right to left, justified, with Latin words inside.
+  all.push_back({"right_to_left_hebrew",
+                 [](StoryPages& p) {
+                   const std::string hebrew =
+                       "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D ";  // two words
+                   std::string text;
+                   for (int i = 0; i < 20; ++i) text += hebrew + (i % 5 == 4 ? "Latin text 42 " : "");
+                   text += "\n" + text;
+                   p.story(1, text, {p.frame(0, {36, 36, 256, 756})}, with([](doc::ParaFormat& f) {
+                             f.para.direction = doc::TextDirection::kRightToLeft;
+                             f.para.align = doc::Align::kRightJustified;
+                             f.chars.font_family = std::string("Noto Sans Hebrew");
+                             f.chars.font_style = std::string("Regular");
+                           }));
+                   p.d.stories[StoryId(1)].mut().paras.at(1).para.align = doc::Align::kRight;
+                 },
+                 "Noto Sans Hebrew"});
+
+  // Arabic justified with kashidas.
+  all.push_back({"right_to_left_arabic",
+                 [](StoryPages& p) {
+                   const std::string arabic =
+                       "\xD8\xA8\xD8\xB3\xD9\x85 \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 "
+                       "\xD9\x83\xD8\xAA\xD8\xA7\xD8\xA8 ";  // three words
+                   std::string text;
+                   for (int i = 0; i < 25; ++i) text += arabic;
+                   p.story(1, text, {p.frame(0, {36, 36, 236, 756})}, with([](doc::ParaFormat& f) {
+                             f.para.align = doc::Align::kFullyJustified;
+                             f.para.direction = doc::TextDirection::kRightToLeft;
+                             f.chars.font_family = std::string("Noto Naskh Arabic");
+                             f.chars.font_style = std::string("Regular");
+                           }));
+                 },
+                 "Noto Naskh Arabic"});
+
+  // Three columns over two threaded frames: a heading spanning the
+  // columns, a paragraph split in two sub-columns, break characters and
+  // overset text.
+  all.push_back({"columns",
+                 [](StoryPages& p) {
+                   const std::string column_break = doc::marker_text(0xE002);
+                   const std::string text = "A heading across the columns\n" + kSample + "\nSplit: " +
+                                            kSample.substr(0, 500) + "\nAfter" + column_break + "the break\n" +
+                                            kSample;
+                   p.story(1, text, {p.frame(0, {36, 36, 576, 300}, 3), p.frame(1, {36, 36, 576, 200}, 3)});
+                   doc::Story& s = p.d.stories[StoryId(1)].mut();
+                   s.paras.at(0).para.span_columns = doc::SpanColumns::span(0);
+                   const std::size_t split = static_cast<std::size_t>(
+                       std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.find("Split:")), '\n'));
+                   s.paras.at(split).para.span_columns = doc::SpanColumns::split(2);
+                 },
+                 ""});
+
+  // Footnotes at the foot of two columns, with their separator rules.
+  all.push_back({"footnotes",
+                 [](StoryPages& p) {
+                   const std::uint64_t f = p.frame(0, {36, 36, 576, 400}, 2);
+                   doc::Story s = doc::new_story_with_text(1, kSample, {});
+                   s.frames = {f};
+                   std::vector<std::size_t> at;
+                   for (const doc::ByteRange& r : doc::story_paragraph_ranges(s))
+                     if (r.second > r.first + 20 && at.size() < 4) at.push_back(r.first + 9);
+                   for (auto it = at.rbegin(); it != at.rend(); ++it)
+                     doc::insert_footnote(s, *it, "A footnote with enough words to take a line or two of the column.",
+                                          {});
+                   p.d.footnote_options.space_before = 4;
+                   p.add(s);
+                 },
+                 ""});
+
+  // A table with a header row broken over two frames between text.
+  all.push_back({"table",
+                 [](StoryPages& p) {
+                   const std::uint64_t a = p.frame(0, {36, 36, 336, 236});
+                   const std::uint64_t b = p.frame(1, {36, 36, 336, 536});
+                   doc::Story s = doc::new_story_with_text(1, "Before the table.", {});
+                   doc::Table t = doc::new_table(42, 12, 2, 1, 0, 300);
+                   for (std::size_t r = 0; r < t.rows.size(); ++r)
+                     for (std::size_t col = 0; col < 2; ++col)
+                       t.cells[r * 2 + col] = doc::cell_with_text(
+                           r == 0 ? "Head" : "Cell " + std::to_string(r) + (col ? " with a longer text to wrap" : ""),
+                           {});
+                   doc::insert_table_into_story(s, s.text.size(), t);
+                   doc::insert_text_at(s, s.text.size(), "\nAfter the table. " + kSample.substr(0, 300));
+                   s.frames = {a, b};
+                   p.add(s);
+                 },
+                 ""});
+  return all;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The first line where two records differ, for the failure message.
+std::string first_difference(const std::string& want, const std::string& got) {
+  std::istringstream a(want), b(got);
+  std::string la, lb;
+  for (std::size_t n = 1;; ++n) {
+    const bool ha = static_cast<bool>(std::getline(a, la)), hb = static_cast<bool>(std::getline(b, lb));
+    if (!ha && !hb) return "no difference";
+    if (!ha || !hb || la != lb)
+      return fmt::format("line {}:\n  recorded: {}\n  composed: {}", n, ha ? la : "(end)", hb ? lb : "(end)");
+  }
+}
+
+TEST(ComposedPositions, MatchTheRecords) {
+  const bool write = std::getenv("QW_WRITE_GOLDEN") != nullptr;
+  for (const Fixture& f : fixtures()) {
+    SCOPED_TRACE(f.name);
+    StoryPages pages(2);
+    f.build(pages);
+    const ComposedStory c = compose_story(pages.d, StoryId(1), {});
+    Recorder r;
+    r.story(c);
+    // Compose again: the records are those of any composition.
+    Recorder again;
+    again.story(compose_story(pages.d, StoryId(1), {}));
+    EXPECT_EQ(r.out, again.out);
+    if (!f.needs_family.empty()) {
+      bool found = false;
+      for (const ComposedFrame& frame : c.frames)
+        for (const ComposedLine& l : frame.lines)
+          for (const PlacedGlyph& g : l.glyphs) found = found || (g.face && g.face->family == f.needs_family);
+      if (!found) {
+        std::cout << "skipped " << f.name << ": " << f.needs_family << " is not installed\n";
+        continue;
+      }
+    }
+    const std::string path = std::string(QW_TEST_DATA_DIR) + "/composed_positions/" + f.name + ".txt";
+    if (write) std::ofstream(path, std::ios::binary) << r.out;
+    const std::string recorded = read_file(path);
+    ASSERT_FALSE(recorded.empty()) << "no record at " << path;
+    EXPECT_TRUE(recorded == r.out) << first_difference(recorded, r.out);
+  }
+}
+
+}  // namespace
+}  // namespace qw::compose
