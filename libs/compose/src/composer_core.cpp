@@ -42,6 +42,53 @@ struct ParagraphShape {
   KeepSettings keeps;
 };
 
+// One text paragraph on its way through the columns: what its stages
+// share.
+struct ParagraphRun {
+  std::size_t p = 0;
+  std::uint64_t start = 0, end = 0;  // its text
+  const ParagraphShape* shape = nullptr;
+  bool spans = false;  // it spans the columns
+  PreparedParagraph prepared;
+  LineMetrics empty_metrics;
+  Indents indents;
+  bool has_tab = false;
+  double font_size = 0;
+  std::optional<DropCapArea> drop_area;  // shown beside every line it reaches
+  std::map<std::uint64_t, AnchoredBox> anchored;
+  std::size_t first_line_frame = 0;
+  std::size_t start_frame = 0, start_column = 0;
+  bool started_at_top = false;
+  std::size_t pos = 0;  // first character not yet placed
+  bool done = false;
+  bool forced_seen = false;
+  std::size_t placed_here = 0;  // lines of the paragraph in this column since its last forced break
+};
+
+// One pass of a paragraph through a column: the breaks made for the
+// column's measure and how many of them were placed.
+struct ColumnPass {
+  Box col;
+  std::vector<LineBreak> breaks;
+  bool rebreak = false;  // a break character moved the rest on
+  bool refused_by_break_after = false;
+  std::size_t placed_in_pass = 0;
+  std::size_t placed_to = 0;  // characters placed in this column
+};
+
+// Where a line stands.
+struct LineBox {
+  double y = 0;  // baseline
+  double x0 = 0, x1 = 0;
+  double column_left = 0;  // where tab positions are counted from
+};
+
+// The room the column's notes take with those a line references.
+struct LineNotes {
+  double room = 0;
+  double width = 0;  // of the column's notes
+};
+
 class Composer {
  public:
   Composer(const doc::Document& d, const doc::Story& story, std::span<const FrameSlot> slots,
@@ -80,13 +127,40 @@ class Composer {
   // ---- paragraphs ----
   // Each returns the paragraph to go on with when composition must restart
   // at an earlier one.
-  std::optional<std::size_t> compose_paragraph(std::size_t p);
   std::optional<std::size_t> compose_table_paragraph(std::size_t p, const doc::Table& table,
                                                      const doc::ResolvedParagraph& resolved, BreakKind before);
   std::optional<std::size_t> balance_failed();
   void rollback(std::size_t p);
   void open_regions(std::size_t p, const ParagraphShape& shape);
   void close_split_region();
+
+  // ---- a text paragraph, stage by stage ----
+  // compose_paragraph runs the stages in order; those that return a
+  // paragraph end it early with a restart there.
+  std::optional<std::size_t> compose_paragraph(std::size_t p);
+  void take_snapshots(std::size_t p);
+  BreakKind break_before(std::size_t p) const;
+  std::optional<std::size_t> balance_row_above(std::size_t p);
+  ParagraphPlace place_of(const ParagraphRun& run, const doc::ResolvedParagraph& resolved);
+  void begin_lines(ParagraphRun& run);
+  // For each column it reaches:
+  ColumnPass break_column(const ParagraphRun& run) const;
+  std::optional<std::size_t> place_lines(ParagraphRun& run, ColumnPass& pass);
+  std::optional<std::size_t> column_full(ParagraphRun& run, const ColumnPass& pass);
+  // For each line of a column:
+  LineBox line_box(const ParagraphRun& run, const FrameSlot& slot, const Box& col, const LineMetrics& m,
+                   bool first_line) const;
+  ComposedLine set_line_at(const ParagraphRun& run, const FrameSlot& slot, const LineBreak& lb, const LineBox& at,
+                           const LineMetrics& m, bool first_line);
+  LineNotes notes_of_line(const ComposedLine& line, const FrameSlot& slot, const ComposedFrame& frame);
+  void accept_line(ParagraphRun& run, ColumnPass& pass, ComposedFrame& frame, ComposedLine line, const LineBreak& lb,
+                   double baseline, const LineMetrics& m);
+  std::optional<std::size_t> place_line_notes(const FrameSlot& slot, ComposedFrame& frame, double width);
+  bool forced_break_moves_on(ParagraphRun& run, ColumnPass& pass, const LineBreak& lb);
+  // When every line is placed:
+  std::optional<std::size_t> finish_paragraph(const ParagraphRun& run);
+  void record_placement(const ParagraphRun& run);
+  std::optional<std::size_t> close_split_after(const ParagraphRun& run);
 
   const doc::Document& d_;
   const doc::Story& story_;
@@ -113,6 +187,10 @@ class Composer {
   std::vector<ComposerSnapshot> snapshots_;
   std::vector<ParagraphFlags> flags_;
   std::uint32_t counter_ = 0;  // restarts made so far
+
+  // Buffers kept from line to line.
+  LineSetter setter_;
+  std::vector<std::size_t> new_notes_;  // notes a line references that are not placed yet
 };
 
 void Composer::restart_split_at_column_top() {
@@ -361,8 +439,64 @@ std::optional<std::size_t> Composer::compose_table_paragraph(std::size_t p, cons
   return std::nullopt;
 }
 
+// ---- a text paragraph, stage by stage ----
+
 std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
-  // Snapshots of the position and of the notes before the paragraph.
+  take_snapshots(p);
+  if (span_trial_passed_frame(balance_, st_.frame)) return balance_failed();
+
+  const ParagraphShape& shape = shapes_[p];
+  const bool spans = shape.span.kind == SpanKind::kSpan && shape.span.columns != 1;
+  flags_[p].spans = spans;
+  flags_[p].splits = shape.span.kind == SpanKind::kSplit;
+  const doc::ParaFormat& format = qw::at(story_.paras, p);
+  doc::ResolvedParagraph resolved = doc::resolve_paragraph_attrs(*d_.styles, format);
+  const BreakKind before = break_before(p);
+  if (format.table) {
+    auto table = story_.tables.find(*format.table);
+    if (table != story_.tables.end()) return compose_table_paragraph(p, *table->second, resolved, before);
+  }
+
+  advance(before, p);
+  if (flags_[p].start_in_next_column) start_in_next_column(p);
+  advance(static_cast<BreakKind>(resolved.para.start_paragraph), p);
+  open_regions(p, shape);
+  if (std::optional<std::size_t> q = balance_row_above(p)) return q;
+
+  ParagraphRun run;
+  run.p = p;
+  run.start = ranges_[p].first;
+  run.end = ranges_[p].second;
+  run.shape = &shape;
+  run.spans = spans;
+  const ParagraphPlace place = place_of(run, resolved);
+  run.prepared = prepare_paragraph(prep_, place, std::move(resolved), st_.list_counter);
+  begin_lines(run);
+
+  while (st_.frame < slots_.size() && !run.done) {
+    ColumnPass pass = break_column(run);
+    if (std::optional<std::size_t> q = place_lines(run, pass)) return q;
+    run.pos = std::max(run.pos, pass.placed_to);
+    if (run.pos >= run.prepared.chars.size() && st_.line_in_paragraph > 0) {
+      run.done = true;
+      break;
+    }
+    if (pass.rebreak) continue;
+    if (std::optional<std::size_t> q = column_full(run, pass)) return q;
+  }
+
+  if (!run.done) {
+    // Out of frames.
+    if (span_trial_active(balance_)) return balance_failed();
+    const std::vector<ShapedChar>& chars = run.prepared.chars;
+    overset_ = st_.line_in_paragraph == 0 || run.pos >= chars.size() ? run.start : chars[run.pos].text_offset;
+    return std::nullopt;
+  }
+  return finish_paragraph(run);
+}
+
+// Snapshots of the position and of the notes before the paragraph.
+void Composer::take_snapshots(std::size_t p) {
   st_.column_limits = column_limits_;
   st_.split_limits = split_limits_;
   snapshots_.resize(p);
@@ -379,78 +513,58 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
   note_snapshots_.resize(p);
   note_snapshots_.push_back(note_state(notes_));
   placements_.resize(std::min(placements_.size(), p));
+}
 
-  if (span_trial_passed_frame(balance_, st_.frame)) return balance_failed();
+// The break asked for by the character that ended the previous paragraph.
+BreakKind Composer::break_before(std::size_t p) const {
+  if (p == 0 || ranges_[p - 1].second <= ranges_[p - 1].first) return BreakKind::kNone;
+  std::size_t at = ranges_[p - 1].second;
+  do --at;
+  while (at > ranges_[p - 1].first && utf8::is_continuation(static_cast<unsigned char>(story_.text[at])));
+  std::size_t i = at;
+  return break_kind_of(utf8::decode(story_.text, i));
+}
 
-  const doc::ByteRange range = ranges_[p];
-  const std::uint64_t start = range.first, end = range.second;
-  const ParagraphShape& shape = shapes_[p];
-  const bool spans = shape.span.kind == SpanKind::kSpan && shape.span.columns != 1;
-  flags_[p].spans = spans;
-  flags_[p].splits = shape.span.kind == SpanKind::kSplit;
+// Balancing of the row of columns above a spanning paragraph.
+std::optional<std::size_t> Composer::balance_row_above(std::size_t p) {
+  if (!flags_[p].spans || st_.frame >= frames_.size()) return std::nullopt;
+  const std::vector<ComposedLine>& lines = frames_[st_.frame].lines;
+  double bottom = -std::numeric_limits<double>::infinity();
+  for (std::size_t i = std::min(st_.row_start.frame_lines, lines.size()); i < lines.size(); ++i)
+    bottom = std::max(bottom, lines[i].baseline + lines[i].descent);
+  if (!std::isfinite(bottom)) return std::nullopt;
+  SpanArrival arrival;
+  arrival.frame = st_.frame;
+  arrival.row_start = st_.row_start.paragraph;
+  arrival.spanning_paragraph = p;
+  arrival.bottom = bottom;
+  const std::vector<Box>& cols = frames_[st_.frame].columns;
+  arrival.row_top = st_.span_region ? st_.span_region->baseline + st_.span_region->descent
+                                    : (cols.empty() ? 0.0 : cols.front().y0);
+  arrival.frame_columns = cols.size();
+  const BalanceOutcome o = balance_at_spanning_paragraph(arrival, balance_, column_limits_);
+  if (!o.rollback) return std::nullopt;
+  rollback(o.paragraph);
+  return o.paragraph;
+}
 
-  const doc::ParaFormat& format = qw::at(story_.paras, p);
-  doc::ResolvedParagraph resolved = doc::resolve_paragraph_attrs(*d_.styles, format);
-
-  // The break asked for by the character that ended the previous paragraph.
-  BreakKind before = BreakKind::kNone;
-  if (p > 0 && ranges_[p - 1].second > ranges_[p - 1].first) {
-    std::size_t at = ranges_[p - 1].second;
-    do --at;
-    while (at > ranges_[p - 1].first && utf8::is_continuation(static_cast<unsigned char>(story_.text[at])));
-    std::size_t i = at;
-    before = break_kind_of(utf8::decode(story_.text, i));
-  }
-
-  if (format.table) {
-    auto table = story_.tables.find(*format.table);
-    if (table != story_.tables.end()) return compose_table_paragraph(p, *table->second, resolved, before);
-  }
-
-  advance(before, p);
-  if (flags_[p].start_in_next_column) start_in_next_column(p);
-  advance(static_cast<BreakKind>(resolved.para.start_paragraph), p);
-  open_regions(p, shape);
-
-  // Balancing of the row of columns above a spanning paragraph.
-  if (spans && st_.frame < frames_.size()) {
-    const std::vector<ComposedLine>& lines = frames_[st_.frame].lines;
-    double bottom = -std::numeric_limits<double>::infinity();
-    for (std::size_t i = std::min(st_.row_start.frame_lines, lines.size()); i < lines.size(); ++i)
-      bottom = std::max(bottom, lines[i].baseline + lines[i].descent);
-    if (std::isfinite(bottom)) {
-      SpanArrival arrival;
-      arrival.frame = st_.frame;
-      arrival.row_start = st_.row_start.paragraph;
-      arrival.spanning_paragraph = p;
-      arrival.bottom = bottom;
-      const std::vector<Box>& cols = frames_[st_.frame].columns;
-      arrival.row_top = st_.span_region ? st_.span_region->baseline + st_.span_region->descent
-                                        : (cols.empty() ? 0.0 : cols.front().y0);
-      arrival.frame_columns = cols.size();
-      const BalanceOutcome o = balance_at_spanning_paragraph(arrival, balance_, column_limits_);
-      if (o.rollback) {
-        rollback(o.paragraph);
-        return o.paragraph;
-      }
-    }
-  }
-
-  // The paragraph is prepared where it now starts, so that page numbers,
-  // variables and note numbers are those of its page.
+// Where the paragraph is prepared: where it now starts, so that page
+// numbers, variables and note numbers are those of its page.
+ParagraphPlace Composer::place_of(const ParagraphRun& run, const doc::ResolvedParagraph& resolved) {
+  const std::uint64_t start = run.start, end = run.end;
   ParagraphPlace place;
-  place.index = p;
+  place.index = run.p;
   place.start = start;
   place.end = end;
   place.slot = current_slot();
   if (place.slot && st_.frame < frames_.size() && !resolved.para.nested_line_styles.empty())
-    place.nested_column = column_rect(shape, true);  // nested line styles are resolved in the first sub-column
+    place.nested_column = column_rect(*run.shape, true);  // nested line styles are resolved in the first sub-column
   place.page_given = options_.page_given;
   place.page_index = options_.page_index;
   place.page_number_text = options_.page_number_text;
   place.section_marker_text = options_.section_marker_text;
-  if (p == 0) place.prefix_text = options_.prefix_text;
-  if (p < named_numbers_.size()) place.named_number = named_numbers_[p];
+  if (run.p == 0) place.prefix_text = options_.prefix_text;
+  if (run.p < named_numbers_.size()) place.named_number = named_numbers_[run.p];
   if (prep_.has_variables) {
     std::pair<bool, std::uint64_t> page{options_.page_given, options_.page_index};
     if (!options_.page_given && place.slot) page = {place.slot->on_document_spread, place.slot->page_index};
@@ -469,281 +583,296 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
       note_numbers_for_paragraph(notes_, d_, start, end, page, env);
     };
   }
-  PreparedParagraph prepared = prepare_paragraph(prep_, place, std::move(resolved), st_.list_counter);
-  const doc::ParaProps& para = prepared.attrs.para;
+  return place;
+}
 
+// The position takes the paragraph's space before; what its lines share is
+// worked out once.
+void Composer::begin_lines(ParagraphRun& run) {
+  const doc::ParaProps& para = run.prepared.attrs.para;
   // A spanning paragraph starts a row of its own: the limits of the row
   // above do not hold it.
-  if (spans && st_.frame < frames_.size()) st_.row_start = RowStart{p, frames_[st_.frame].lines.size()};
+  if (run.spans && st_.frame < frames_.size()) st_.row_start = RowStart{run.p, frames_[st_.frame].lines.size()};
   if (st_.has_content) st_.pending_space += para.space_before;
   // A region opened by this paragraph starts its sub-columns below the
   // paragraph's space before.
-  if (st_.split_region && st_.split_region->paragraph == p && st_.split_region->lines == 0)
+  if (st_.split_region && st_.split_region->paragraph == run.p && st_.split_region->lines == 0)
     st_.split_region->pending_space = st_.pending_space;
   st_.line_in_paragraph = 0;
   st_.forced_line_count = 0;
-  const std::size_t start_frame = st_.frame, start_column = st_.column;
-  const bool started_at_top = !st_.has_content;
+  run.start_frame = st_.frame;
+  run.start_column = st_.column;
+  run.started_at_top = !st_.has_content;
+  run.first_line_frame = st_.frame;
 
-  const std::vector<ShapedChar>& chars = prepared.chars;
-  const std::span<const ShapedChar> all(chars);
-  const LineMetrics empty_metrics = empty_line_metrics(prep_.fonts, prepared.attrs.chars, prepared.end_leading);
-  const Indents indents{para.left_indent, para.right_indent, para.first_line_indent};
-  bool has_tab = false;
-  for (const ShapedChar& c : chars) has_tab = has_tab || c.code_point == U'\t';
-  const double font_size = prepared.attrs.chars.size;
-  std::optional<DropCapArea> drop_area;
+  const PreparedParagraph& prepared = run.prepared;
+  run.empty_metrics = empty_line_metrics(prep_.fonts, prepared.attrs.chars, prepared.end_leading);
+  run.indents = Indents{para.left_indent, para.right_indent, para.first_line_indent};
+  for (const ShapedChar& c : prepared.chars) run.has_tab = run.has_tab || c.code_point == U'\t';
+  run.font_size = prepared.attrs.chars.size;
+  if (!story_.objects.empty()) run.anchored = anchored_object_boxes(story_, run.start, run.end);
+}
 
-  std::map<std::uint64_t, AnchoredBox> anchored;
-  if (!story_.objects.empty()) anchored = anchored_object_boxes(story_, start, end);
-  std::size_t first_line_frame = st_.frame;
+// The rest of the paragraph broken into lines for the current column.
+ColumnPass Composer::break_column(const ParagraphRun& run) const {
+  const PreparedParagraph& prepared = run.prepared;
+  const doc::ParaProps& para = prepared.attrs.para;
+  const FrameSlot& slot = slots_[st_.frame];
+  ColumnPass pass;
+  pass.col = column_rect(*run.shape);
+  pass.placed_to = run.pos;
+  const Box& col = pass.col;
+  std::span<const ShapedChar> rest = std::span<const ShapedChar>(prepared.chars).subspan(run.pos);
+  std::span<const std::uint8_t> points = std::span<const std::uint8_t>(prepared.points).subspan(run.pos);
 
-  std::size_t pos = 0;  // first character not yet placed
-  bool done = false;
-  bool forced_seen = false;
-  std::size_t placed_here = 0;  // lines of the paragraph in this column since its last forced break
-  while (st_.frame < slots_.size() && !done) {
-    const FrameSlot& slot = slots_[st_.frame];
-    ComposedFrame& frame = frames_[st_.frame];
-    const Box col = column_rect(shape);
-    std::span<const ShapedChar> rest = all.subspan(pos);
-    std::span<const std::uint8_t> points = std::span<const std::uint8_t>(prepared.points).subspan(pos);
+  // Free intervals among the frame's obstacles.
+  std::vector<LineSpan> spans_of_lines;
+  if (!slot.obstacles.empty()) {
+    WrapSlotsInput w;
+    w.column = col;
+    for (const ShapedChar& c : rest) w.remaining_advance += c.advance;
+    w.first_baseline = st_.has_content
+                           ? st_.last_baseline + prepared.end_leading + st_.pending_space
+                           : col.y0 + first_baseline_estimate(slot.options, run.font_size, prepared.end_leading,
+                                                              slot.vertical);
+    w.leading = prepared.end_leading;
+    w.grid_increment = slot.baseline_grid ? slot.baseline_grid->increment : 0;
+    w.font_size = run.font_size;
+    spans_of_lines = wrap_slots(slot.obstacles, w);
+  }
 
-    // Free intervals among the frame's obstacles.
-    std::vector<LineSpan> spans_of_lines;
-    if (!slot.obstacles.empty()) {
-      WrapSlotsInput w;
-      w.column = col;
-      for (const ShapedChar& c : rest) w.remaining_advance += c.advance;
-      w.first_baseline = st_.has_content
-                             ? st_.last_baseline + prepared.end_leading + st_.pending_space
-                             : col.y0 + first_baseline_estimate(slot.options, font_size, prepared.end_leading,
-                                                                slot.vertical);
-      w.leading = prepared.end_leading;
-      w.grid_increment = slot.baseline_grid ? slot.baseline_grid->increment : 0;
-      w.font_size = font_size;
-      spans_of_lines = wrap_slots(slot.obstacles, w);
-    }
+  if (rest.empty()) {
+    pass.breaks.push_back(LineBreak{0, 0, 0, false, true});
+    return pass;
+  }
+  const LineMeasure measure = line_measure_in_slots(spans_of_lines, col.x0, col.x1, run.indents, prepared.drop_cap,
+                                                    st_.line_in_paragraph, run.forced_seen);
+  const TabAdvance tabs = tab_advance_in_slots(spans_of_lines, col.x0, para.left_indent, para.first_line_indent,
+                                               prepared.drop_cap, para.direction == doc::TextDirection::kRightToLeft,
+                                               st_.line_in_paragraph, run.forced_seen, para.tabs, rest);
+  BreakerKind kind = choose_breaker(para, rest);
+  if (run.has_tab) kind = BreakerKind::kFirstFit;
+  pass.breaks = run_breaker(kind, rest, points, prepared.settings, measure, tabs);
+  return pass;
+}
 
-    std::vector<LineBreak> breaks;
-    if (rest.empty()) {
-      breaks.push_back(LineBreak{0, 0, 0, false, true});
-    } else {
-      const LineMeasure measure = line_measure_in_slots(spans_of_lines, col.x0, col.x1, indents, prepared.drop_cap,
-                                                        st_.line_in_paragraph, forced_seen);
-      const TabAdvance tabs = tab_advance_in_slots(
-          spans_of_lines, col.x0, para.left_indent, para.first_line_indent, prepared.drop_cap,
-          para.direction == doc::TextDirection::kRightToLeft, st_.line_in_paragraph, forced_seen, para.tabs, rest);
-      BreakerKind kind = choose_breaker(para, rest);
-      if (has_tab) kind = BreakerKind::kFirstFit;
-      breaks = run_breaker(kind, rest, points, prepared.settings, measure, tabs);
-    }
-
-    bool rebreak = false;
-    bool refused_by_break_after = false;
-    std::size_t placed_in_pass = 0;
-    std::size_t placed_to = pos;  // characters placed in this column
-    for (std::size_t i = 0; i < breaks.size(); ++i) {
-      LineBreak lb = breaks[i];
-      lb.start += pos;
-      lb.end += pos;
-      lb.next += pos;
-      const bool first_line = st_.line_in_paragraph == 0;
-      const LineMetrics m = line_metrics(all.subspan(lb.start, lb.end - lb.start), empty_metrics);
-
-      double y = 0;
-      if (!st_.has_content)
-        y = col.y0 + first_baseline_offset(slot.options, m, slot.vertical);
-      else
-        y = st_.last_baseline + m.leading + st_.pending_space + (st_.last_model_offset - m.model_offset);
-      std::optional<BaselineGrid> grid;
-      if (slot.baseline_grid && slot.baseline_grid->increment > 0 &&
-          (para.grid_align == doc::GridAlign::kAllLines ||
-           (para.grid_align == doc::GridAlign::kFirstLineOnly && first_line)))
-        grid = slot.baseline_grid;
-      if (grid) y = snap_to_grid(y, grid->start, grid->increment);
-      double x0 = col.x0, x1 = col.x1;
-      if (!slot.obstacles.empty()) {
-        const WrapFit fit = place_among_obstacles(slot.obstacles, col, y, m, grid, font_size);
-        y = fit.baseline;
-        if (fit.fits) {
-          x0 = fit.x0;
-          x1 = fit.x1;
-        }
-      }
-
-      LineSetInput in;
-      in.chars = all;
-      in.line = lb;
-      in.para = &para;
-      in.settings = &prepared.settings;
-      in.drop_cap = prepared.drop_cap ? &*prepared.drop_cap : nullptr;
-      in.drop_cap_active = prepared.drop_cap && !forced_seen && st_.line_in_paragraph < prepared.drop_cap->lines;
-      in.first_line = first_line;
-      in.last_line = lb.next >= chars.size();
-      in.x0 = x0;
-      in.x1 = x1;
-      in.column_left = col.x0;
-      in.baseline = y;
-      in.metrics = m;
-      in.left_page = slot.left_page;
-      in.column = static_cast<std::uint32_t>(st_.column);
-      in.paragraph = p;
-      in.paragraph_start = start;
-      in.paragraph_end = end;
-      in.vertical = slot.vertical;
-      in.styles = prep_.styles.styles;
-      in.fonts = &prep_.fonts;
-      in.glyph_fallback = d_.settings.glyph_fallback;
-      in.faces = &faces_;
-      ComposedLine line = set_line(in);
-
-      // Room for the notes of the column, with this line's own unless it
-      // stands at the top of the column.
-      double note_room = 0;
-      std::vector<std::size_t> new_notes;
-      double note_column_width = 0;
-      if (notes_.active) {
-        for (std::size_t n : notes_in_line(notes_, line.glyphs))
-          if (!note_is_placed(notes_, n)) new_notes.push_back(n);
-        note_column_width = note_width(notes_, frame.columns, st_.column);
-        note_room = notes_height_in_column(notes_, d_, st_.frame, st_.column,
-                                           st_.has_content ? std::span<const std::size_t>(new_notes)
-                                                           : std::span<const std::size_t>(),
-                                           note_column_width, slot, options_, fonts_);
-      }
-      if (!line_fits(y, col.y1, note_room)) break;
-      if (!st_.split_region && flags_[p].break_after_lines &&
-          st_.line_in_paragraph == *flags_[p].break_after_lines && placed_here > 0) {
-        // Only a column that already holds lines of the paragraph is left
-        // early; the next column takes the rest.
-        refused_by_break_after = true;
-        break;
-      }
-
-      if (line.drop_cap)
-        drop_area = line.drop_cap;
-      else if (drop_area)
-        line.drop_cap = drop_area;
-      if (st_.line_in_paragraph == 0) first_line_frame = st_.frame;
-      frame.lines.push_back(std::move(line));
-      if (!anchored.empty())
-        record_line_anchors(frame, frame.lines.size() - 1, anchored,
-                            line_text_ascent(all.subspan(lb.start, lb.end - lb.start), font_size));
-
-      st_.has_content = true;
-      st_.last_baseline = y;
-      st_.last_descent = m.descent;
-      st_.last_model_offset = m.model_offset;
-      st_.pending_space = 0;
-      ++st_.line_in_paragraph;
-      ++placed_in_pass;
-      ++placed_here;
-      if (st_.split_region) {
-        ++st_.split_region->lines;
-        ++st_.split_region->sub_lines;
-      }
-      placed_to = lb.next;
-
-      if (!new_notes.empty()) {
-        for (std::size_t n : new_notes)
-          compose_note(notes_, d_, n, st_.frame, st_.column, slot, options_, note_column_width, fonts_);
-        const double height = notes_height_in_column(notes_, d_, st_.frame, st_.column, {}, note_column_width, slot,
-                                                     options_, fonts_);
-        if (notes_overflow_column(notes_, frame.lines, st_.frame, st_.column, frame.columns, height)) {
-          // The notes push into lines already set: the frame is set again.
-          const std::size_t q = frame.lines.front().paragraph;
-          rollback(q);
-          return q;
-        }
-      }
-
-      // A break character inside the paragraph moves the rest on.
-      if (lb.forced && lb.next > 0 && lb.next < chars.size()) {
-        const BreakKind kind = break_kind_of(chars[lb.next - 1].code_point);
-        if (kind != BreakKind::kNone) {
-          // A column break goes on as a full column does: to the next
-          // sub-column of a split region, and out of the frame for a
-          // paragraph that spans its columns.
-          if (kind == BreakKind::kColumn)
-            move_on_when_full(p, spans);
-          else
-            advance(kind, p);
-          st_.forced_line_count = st_.line_in_paragraph;
-          forced_seen = true;
-          placed_here = 0;
-          rebreak = true;
-          break;
-        }
-      }
-    }
-    pos = std::max(pos, placed_to);
-    if (pos >= chars.size() && st_.line_in_paragraph > 0) {
-      done = true;
+// The column's lines, one by one, until one does not fit, a break
+// character moves the rest on, or notes make the frame start again.
+std::optional<std::size_t> Composer::place_lines(ParagraphRun& run, ColumnPass& pass) {
+  const FrameSlot& slot = slots_[st_.frame];
+  ComposedFrame& frame = frames_[st_.frame];
+  const std::span<const ShapedChar> all(run.prepared.chars);
+  for (std::size_t i = 0; i < pass.breaks.size(); ++i) {
+    LineBreak lb = pass.breaks[i];
+    lb.start += run.pos;
+    lb.end += run.pos;
+    lb.next += run.pos;
+    const bool first_line = st_.line_in_paragraph == 0;
+    const LineMetrics m = line_metrics(all.subspan(lb.start, lb.end - lb.start), run.empty_metrics);
+    const LineBox at = line_box(run, slot, pass.col, m, first_line);
+    ComposedLine line = set_line_at(run, slot, lb, at, m, first_line);
+    const LineNotes notes = notes_of_line(line, slot, frame);
+    if (!line_fits(at.y, pass.col.y1, notes.room)) break;
+    if (!st_.split_region && flags_[run.p].break_after_lines &&
+        st_.line_in_paragraph == *flags_[run.p].break_after_lines && run.placed_here > 0) {
+      // Only a column that already holds lines of the paragraph is left
+      // early; the next column takes the rest.
+      pass.refused_by_break_after = true;
       break;
     }
-    if (rebreak) continue;
+    accept_line(run, pass, frame, std::move(line), lb, at.y, m);
+    if (std::optional<std::size_t> q = place_line_notes(slot, frame, notes.width)) return q;
+    if (forced_break_moves_on(run, pass, lb)) break;
+  }
+  return std::nullopt;
+}
 
-    // The column is full: the keep options may ask for an earlier break.
-    KeepQuery q;
-    q.paragraph = p;
-    q.frame = st_.frame;
-    q.column = st_.column;
-    q.start_frame = start_frame;
-    q.start_column = start_column;
-    q.started_at_top = started_at_top;
-    q.placed = placed_here;
-    q.lines_placed = st_.line_in_paragraph;
-    q.remaining = breaks.size() > placed_in_pass ? breaks.size() - placed_in_pass : 1;
-    q.forced_break = forced_seen;
-    q.keeps = shape.keeps;
-    q.budget_used_up = balance_.keep_restarts >= keep_restart_budget(ranges_.size(), balance_.span_restarts);
-    q.split_region_has_lines = st_.split_region && st_.split_region->lines > 0;
-    q.refused_by_break_after = refused_by_break_after;
-    const KeepAction action = decide_keep(q, placements_, flags_);
-    if (action.kind != KeepAction::Kind::kAdvance) {
-      apply_keep_action(action, flags_);
-      ++balance_.keep_restarts;
-      ++counter_;
-      rollback(action.paragraph);
-      return action.paragraph;
+// The line's baseline, on the grid and among the frame's obstacles, and
+// its extent.
+LineBox Composer::line_box(const ParagraphRun& run, const FrameSlot& slot, const Box& col, const LineMetrics& m,
+                           bool first_line) const {
+  const doc::ParaProps& para = run.prepared.attrs.para;
+  LineBox at{0, col.x0, col.x1, col.x0};
+  if (!st_.has_content)
+    at.y = col.y0 + first_baseline_offset(slot.options, m, slot.vertical);
+  else
+    at.y = st_.last_baseline + m.leading + st_.pending_space + (st_.last_model_offset - m.model_offset);
+  std::optional<BaselineGrid> grid;
+  if (slot.baseline_grid && slot.baseline_grid->increment > 0 &&
+      (para.grid_align == doc::GridAlign::kAllLines ||
+       (para.grid_align == doc::GridAlign::kFirstLineOnly && first_line)))
+    grid = slot.baseline_grid;
+  if (grid) at.y = snap_to_grid(at.y, grid->start, grid->increment);
+  if (!slot.obstacles.empty()) {
+    const WrapFit fit = place_among_obstacles(slot.obstacles, col, at.y, m, grid, run.font_size);
+    at.y = fit.baseline;
+    if (fit.fits) {
+      at.x0 = fit.x0;
+      at.x1 = fit.x1;
     }
-    // The region's text leaves the column: its last sub-column is full, or
-    // the current one took no line at all.
-    if (st_.split_region && (st_.split_region->sub_column + 1 >= st_.split_region->params.count ||
-                             st_.split_region->sub_lines == 0)) {
-      const BalanceOutcome o = split_region_overflow(st_.frame, st_.column, st_.split_region->paragraph, balance_,
-                                                     split_limits_);
-      if (o.rollback) {
-        rollback(o.paragraph);
-        return o.paragraph;
-      }
-    }
-    move_on_when_full(p, spans);
-    placed_here = 0;
+  }
+  return at;
+}
+
+ComposedLine Composer::set_line_at(const ParagraphRun& run, const FrameSlot& slot, const LineBreak& lb,
+                                   const LineBox& at, const LineMetrics& m, bool first_line) {
+  const PreparedParagraph& prepared = run.prepared;
+  LineSetInput in;
+  in.chars = prepared.chars;
+  in.line = lb;
+  in.para = &prepared.attrs.para;
+  in.settings = &prepared.settings;
+  in.drop_cap = prepared.drop_cap ? &*prepared.drop_cap : nullptr;
+  in.drop_cap_active = prepared.drop_cap && !run.forced_seen && st_.line_in_paragraph < prepared.drop_cap->lines;
+  in.first_line = first_line;
+  in.last_line = lb.next >= prepared.chars.size();
+  in.x0 = at.x0;
+  in.x1 = at.x1;
+  in.column_left = at.column_left;
+  in.baseline = at.y;
+  in.metrics = m;
+  in.left_page = slot.left_page;
+  in.column = static_cast<std::uint32_t>(st_.column);
+  in.paragraph = run.p;
+  in.paragraph_start = run.start;
+  in.paragraph_end = run.end;
+  in.vertical = slot.vertical;
+  in.styles = prep_.styles.styles;
+  in.fonts = &prep_.fonts;
+  in.glyph_fallback = d_.settings.glyph_fallback;
+  in.faces = &faces_;
+  return setter_.set(in);
+}
+
+// The notes the line references that are not placed yet, and the room the
+// column's notes take with them (without them for a line at the top of the
+// column).
+LineNotes Composer::notes_of_line(const ComposedLine& line, const FrameSlot& slot, const ComposedFrame& frame) {
+  new_notes_.clear();
+  LineNotes notes;
+  if (!notes_.active) return notes;
+  for (std::size_t n : notes_in_line(notes_, line.glyphs))
+    if (!note_is_placed(notes_, n)) new_notes_.push_back(n);
+  notes.width = note_width(notes_, frame.columns, st_.column);
+  notes.room = notes_height_in_column(
+      notes_, d_, st_.frame, st_.column,
+      st_.has_content ? std::span<const std::size_t>(new_notes_) : std::span<const std::size_t>(), notes.width,
+      slot, options_, fonts_);
+  return notes;
+}
+
+// The line goes into the frame and the position moves below it.
+void Composer::accept_line(ParagraphRun& run, ColumnPass& pass, ComposedFrame& frame, ComposedLine line,
+                           const LineBreak& lb, double baseline, const LineMetrics& m) {
+  if (line.drop_cap)
+    run.drop_area = line.drop_cap;
+  else if (run.drop_area)
+    line.drop_cap = run.drop_area;
+  if (st_.line_in_paragraph == 0) run.first_line_frame = st_.frame;
+  frame.lines.push_back(std::move(line));
+  if (!run.anchored.empty()) {
+    const std::span<const ShapedChar> all(run.prepared.chars);
+    record_line_anchors(frame, frame.lines.size() - 1, run.anchored,
+                        line_text_ascent(all.subspan(lb.start, lb.end - lb.start), run.font_size));
   }
 
-  if (!done) {
-    // Out of frames.
-    if (span_trial_active(balance_)) return balance_failed();
-    overset_ = st_.line_in_paragraph == 0 || pos >= chars.size() ? start : chars[pos].text_offset;
-    return std::nullopt;
+  st_.has_content = true;
+  st_.last_baseline = baseline;
+  st_.last_descent = m.descent;
+  st_.last_model_offset = m.model_offset;
+  st_.pending_space = 0;
+  ++st_.line_in_paragraph;
+  ++pass.placed_in_pass;
+  ++run.placed_here;
+  if (st_.split_region) {
+    ++st_.split_region->lines;
+    ++st_.split_region->sub_lines;
   }
+  pass.placed_to = lb.next;
+}
 
-  ParagraphPlacement placement;
-  placement.start_frame = start_frame;
-  placement.start_column = start_column;
-  placement.end_frame = st_.frame;
-  placement.end_column = st_.column;
-  placement.line_count = st_.line_in_paragraph;
-  placement.last_piece_lines = st_.line_in_paragraph - st_.forced_line_count;
-  placement.keep_first = para.keep_first;
-  placement.keep_last = para.keep_last;
-  placement.keep_with_next = static_cast<std::int32_t>(std::min<std::uint32_t>(para.keep_with_next, INT32_MAX));
-  placement.started_at_top = started_at_top;
-  placement.keep_lines_together = para.keep_lines_together;
-  placement.keep_all_lines = para.keep_all_lines;
-  placements_.push_back(placement);
+// The notes of the placed line are composed into the column; when they
+// push into lines already set, the frame is set again from its first
+// paragraph.
+std::optional<std::size_t> Composer::place_line_notes(const FrameSlot& slot, ComposedFrame& frame, double width) {
+  if (new_notes_.empty()) return std::nullopt;
+  for (std::size_t n : new_notes_) compose_note(notes_, d_, n, st_.frame, st_.column, slot, options_, width, fonts_);
+  const double height = notes_height_in_column(notes_, d_, st_.frame, st_.column, {}, width, slot, options_, fonts_);
+  if (!notes_overflow_column(notes_, frame.lines, st_.frame, st_.column, frame.columns, height)) return std::nullopt;
+  const std::size_t q = frame.lines.front().paragraph;
+  rollback(q);
+  return q;
+}
+
+// A break character inside the paragraph moves the rest on.
+bool Composer::forced_break_moves_on(ParagraphRun& run, ColumnPass& pass, const LineBreak& lb) {
+  const std::vector<ShapedChar>& chars = run.prepared.chars;
+  if (!lb.forced || lb.next == 0 || lb.next >= chars.size()) return false;
+  const BreakKind kind = break_kind_of(chars[lb.next - 1].code_point);
+  if (kind == BreakKind::kNone) return false;
+  // A column break goes on as a full column does: to the next sub-column
+  // of a split region, and out of the frame for a paragraph that spans
+  // its columns.
+  if (kind == BreakKind::kColumn)
+    move_on_when_full(run.p, run.spans);
+  else
+    advance(kind, run.p);
+  st_.forced_line_count = st_.line_in_paragraph;
+  run.forced_seen = true;
+  run.placed_here = 0;
+  pass.rebreak = true;
+  return true;
+}
+
+// The column is full: the keep options may ask for an earlier break, a
+// split region may overflow; else the paragraph goes on in the next column.
+std::optional<std::size_t> Composer::column_full(ParagraphRun& run, const ColumnPass& pass) {
+  KeepQuery q;
+  q.paragraph = run.p;
+  q.frame = st_.frame;
+  q.column = st_.column;
+  q.start_frame = run.start_frame;
+  q.start_column = run.start_column;
+  q.started_at_top = run.started_at_top;
+  q.placed = run.placed_here;
+  q.lines_placed = st_.line_in_paragraph;
+  q.remaining = pass.breaks.size() > pass.placed_in_pass ? pass.breaks.size() - pass.placed_in_pass : 1;
+  q.forced_break = run.forced_seen;
+  q.keeps = run.shape->keeps;
+  q.budget_used_up = balance_.keep_restarts >= keep_restart_budget(ranges_.size(), balance_.span_restarts);
+  q.split_region_has_lines = st_.split_region && st_.split_region->lines > 0;
+  q.refused_by_break_after = pass.refused_by_break_after;
+  const KeepAction action = decide_keep(q, placements_, flags_);
+  if (action.kind != KeepAction::Kind::kAdvance) {
+    apply_keep_action(action, flags_);
+    ++balance_.keep_restarts;
+    ++counter_;
+    rollback(action.paragraph);
+    return action.paragraph;
+  }
+  // The region's text leaves the column: its last sub-column is full, or
+  // the current one took no line at all.
+  if (st_.split_region && (st_.split_region->sub_column + 1 >= st_.split_region->params.count ||
+                           st_.split_region->sub_lines == 0)) {
+    const BalanceOutcome o =
+        split_region_overflow(st_.frame, st_.column, st_.split_region->paragraph, balance_, split_limits_);
+    if (o.rollback) {
+      rollback(o.paragraph);
+      return o.paragraph;
+    }
+  }
+  move_on_when_full(run.p, run.spans);
+  run.placed_here = 0;
+  return std::nullopt;
+}
+
+// Every line placed: the placement is recorded for the keep decisions,
+// the paragraph's rules, shading and borders are added, and the regions
+// it ends or opens take their place.
+std::optional<std::size_t> Composer::finish_paragraph(const ParagraphRun& run) {
+  const PreparedParagraph& prepared = run.prepared;
+  const doc::ParaProps& para = prepared.attrs.para;
+  record_placement(run);
 
   // Rules above and below, shading and borders.
   auto fill_of = [&](std::optional<std::uint32_t> style) {
@@ -751,44 +880,67 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
     if (style && *style < styles.size()) return TextFill{styles[*style].fill, styles[*style].fill_tint};
     return TextFill{prepared.attrs.chars.fill, prepared.attrs.chars.fill_tint};
   };
-  add_paragraph_rules(frames_, p, first_line_frame, st_.frame, para, fill_of(prepared.first_style),
+  add_paragraph_rules(frames_, run.p, run.first_line_frame, st_.frame, para, fill_of(prepared.first_style),
                       fill_of(prepared.last_style));
-  add_paragraph_shading_and_borders(frames_, p, para);
+  add_paragraph_shading_and_borders(frames_, run.p, para);
 
-  if (spans && st_.frame < frames_.size()) {
+  if (run.spans && st_.frame < frames_.size()) {
     SpanRegion region;
     region.baseline = st_.last_baseline;
     region.descent = st_.last_descent;
     region.model_offset = st_.last_model_offset;
     region.space_after = para.space_after;
-    region.next_paragraph = p + 1;
+    region.next_paragraph = run.p + 1;
     region.frame_lines = frames_[st_.frame].lines.size();
     st_.span_region = region;
-    st_.row_start = RowStart{p + 1, region.frame_lines};
+    st_.row_start = RowStart{run.p + 1, region.frame_lines};
   }
-  if (st_.split_region && (p + 1 >= shapes_.size() || shapes_[p + 1].span.kind != SpanKind::kSplit ||
-                           !(shapes_[p + 1].split == st_.split_region->params))) {
-    const SplitRegion r = *st_.split_region;
-    const double entry_bottom = r.has_content ? r.last_baseline + r.last_descent : column_rect(shape).y0;
-    close_split_region();
-    if (st_.frame < frames_.size()) {
-      SplitClose close;
-      close.frame = st_.frame;
-      close.column = st_.column;
-      close.region_start = r.paragraph;
-      close.paragraph_follows = p + 1 < ranges_.size();
-      close.region_lines = r.lines;
-      close.entry_bottom = entry_bottom;
-      close.bottom = st_.last_baseline + st_.last_descent;
-      const BalanceOutcome o = balance_at_split_close(close, balance_, split_limits_);
-      if (o.rollback) {
-        rollback(o.paragraph);
-        return o.paragraph;
-      }
-    }
-  }
+  if (std::optional<std::size_t> q = close_split_after(run)) return q;
   st_.pending_space += para.space_after;
   return std::nullopt;
+}
+
+void Composer::record_placement(const ParagraphRun& run) {
+  const doc::ParaProps& para = run.prepared.attrs.para;
+  ParagraphPlacement placement;
+  placement.start_frame = run.start_frame;
+  placement.start_column = run.start_column;
+  placement.end_frame = st_.frame;
+  placement.end_column = st_.column;
+  placement.line_count = st_.line_in_paragraph;
+  placement.last_piece_lines = st_.line_in_paragraph - st_.forced_line_count;
+  placement.keep_first = para.keep_first;
+  placement.keep_last = para.keep_last;
+  placement.keep_with_next = static_cast<std::int32_t>(std::min<std::uint32_t>(para.keep_with_next, INT32_MAX));
+  placement.started_at_top = run.started_at_top;
+  placement.keep_lines_together = para.keep_lines_together;
+  placement.keep_all_lines = para.keep_all_lines;
+  placements_.push_back(placement);
+}
+
+// A split region the next paragraph does not continue is closed, and its
+// sub-columns balanced.
+std::optional<std::size_t> Composer::close_split_after(const ParagraphRun& run) {
+  const std::size_t p = run.p;
+  if (!st_.split_region || (p + 1 < shapes_.size() && shapes_[p + 1].span.kind == SpanKind::kSplit &&
+                            shapes_[p + 1].split == st_.split_region->params))
+    return std::nullopt;
+  const SplitRegion r = *st_.split_region;
+  const double entry_bottom = r.has_content ? r.last_baseline + r.last_descent : column_rect(*run.shape).y0;
+  close_split_region();
+  if (st_.frame >= frames_.size()) return std::nullopt;
+  SplitClose close;
+  close.frame = st_.frame;
+  close.column = st_.column;
+  close.region_start = r.paragraph;
+  close.paragraph_follows = p + 1 < ranges_.size();
+  close.region_lines = r.lines;
+  close.entry_bottom = entry_bottom;
+  close.bottom = st_.last_baseline + st_.last_descent;
+  const BalanceOutcome o = balance_at_split_close(close, balance_, split_limits_);
+  if (!o.rollback) return std::nullopt;
+  rollback(o.paragraph);
+  return o.paragraph;
 }
 
 ComposedStory Composer::run() {

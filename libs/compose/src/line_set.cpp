@@ -110,50 +110,6 @@ PlacedGlyph glyph_of(const ShapedChar& c, double x, double advance, double k, do
   return g;
 }
 
-// Puts right-to-left clusters into visual order and places them again from
-// the left.
-void reorder_clusters(std::vector<PlacedGlyph>& glyphs, std::span<const std::uint8_t> glyph_levels,
-                      std::size_t first, std::size_t count, double pen) {
-  struct Cluster {
-    std::size_t begin, end;
-    std::uint8_t level;
-  };
-  std::vector<Cluster> clusters;
-  for (std::size_t i = first; i < first + count;) {
-    std::size_t j = i + 1;
-    while (j < first + count && glyphs[j].text_start == glyphs[i].text_start) ++j;
-    clusters.push_back({i, j, glyph_levels[i - first]});
-    i = j;
-  }
-  if (clusters.empty()) return;
-  std::vector<UBiDiLevel> levels;
-  std::vector<double> cluster_pen;  // where each cluster's pen stood in logical order
-  double logical = pen;
-  for (const Cluster& c : clusters) {
-    levels.push_back(c.level);
-    cluster_pen.push_back(logical);
-    for (std::size_t g = c.begin; g < c.end; ++g) logical += glyphs[g].advance;
-  }
-  std::vector<std::int32_t> order(clusters.size());
-  ubidi_reorderVisual(levels.data(), static_cast<std::int32_t>(levels.size()), order.data());
-  std::vector<PlacedGlyph> out(glyphs.begin(), glyphs.begin() + static_cast<std::ptrdiff_t>(first));
-  for (std::int32_t idx : order) {
-    const Cluster& c = clusters[static_cast<std::size_t>(idx)];
-    const double origin = cluster_pen[static_cast<std::size_t>(idx)];
-    double width = 0;
-    for (std::size_t g = c.begin; g < c.end; ++g) width += glyphs[g].advance;
-    for (std::size_t g = c.begin; g < c.end; ++g) {
-      PlacedGlyph moved = glyphs[g];
-      moved.x = pen + (glyphs[g].x - origin);
-      moved.rtl = (c.level & 1) != 0;
-      out.push_back(std::move(moved));
-    }
-    pen += width;
-  }
-  out.insert(out.end(), glyphs.begin() + static_cast<std::ptrdiff_t>(first + count), glyphs.end());
-  glyphs = std::move(out);
-}
-
 }  // namespace
 
 FaceRef FaceHandles::operator()(const FaceRef& face) {
@@ -246,148 +202,193 @@ std::uint8_t hj_level(double r, double min, double max) {
   return 3;
 }
 
-ComposedLine set_line(const LineSetInput& in) {
-  const doc::ParaProps& para = *in.para;
-  const BreakSettings& settings = *in.settings;
-  const bool rtl_para = para.direction == doc::TextDirection::kRightToLeft;
-  const LineBreak& lb = in.line;
-  const std::size_t n_all = in.chars.size();
-  const std::size_t b = std::min<std::size_t>(lb.start, n_all);
-  const std::size_t e = std::clamp<std::size_t>(lb.end, b, n_all);
-  const std::size_t nx = std::clamp<std::size_t>(lb.next, e, n_all);
-
-  // Indents and measure.
-  double left = 0, right = para.right_indent;
-  if (in.drop_cap && in.drop_cap_active) {
-    const double d = in.drop_cap->width - in.drop_cap->left_trim;
-    left = para.left_indent + (rtl_para ? 0 : d);
-    right = para.right_indent + (rtl_para ? d : 0);
-  } else {
-    left = para.left_indent + (in.first_line ? para.first_line_indent : 0);
-  }
-  const double line_start = in.x0 + left;
-  double measure = (in.x1 - right) - line_start;
-
-  // The line's characters, with a generated hyphen.
-  // The paragraph's records are used in place; only a hyphenated line
-  // needs a copy to append its hyphen to.
-  std::span<const ShapedChar> chars = in.chars.subspan(b, e - b);
-  std::vector<ShapedChar> with_hyphen;
-  if (lb.hyphenated && !chars.empty()) {
-    with_hyphen.assign(chars.begin(), chars.end());
-    with_hyphen.push_back(make_hyphen_glyph(with_hyphen.back()));
-    chars = with_hyphen;
-  }
-  const std::size_t n = chars.size();
-  std::vector<double> extra(n, 0.0), scale(n, 1.0), advance(n, 0.0);
-  for (std::size_t i = 0; i < n; ++i) advance[i] = chars[i].advance;
-
-  // Character alignment.
-  std::vector<double> align_y(n, 0.0);
-  if (n > 0) {
-    const ShapedChar& ref = chars[reference_char_index(chars)];
-    for (std::size_t i = 0; i < n; ++i) align_y[i] = character_alignment_offset(chars[i], ref);
+// The work of setting one line, stage by stage. Each stage reads what the
+// ones before it left in the members; the per-character arrays and the
+// lists are kept from line to line, so that a line allocates little more
+// than its own glyphs.
+class LineSetter::Work {
+ public:
+  ComposedLine set(const LineSetInput& in) {
+    begin(in);
+    take_chars();
+    set_advances();
+    set_tabs();
+    hang_punctuation();
+    decide_justification();
+    add_kashida_space();
+    justify_or_align();
+    ComposedLine line = start_record();
+    place_drop_cap(line);
+    emit_glyphs(line);
+    reorder_right_to_left(line);
+    add_tab_leaders(line);
+    add_kashida_glyphs(line);
+    add_warichu_and_ruby(line);
+    add_trailing_spaces(line);
+    rate_word_spacing(line);
+    set_text_range(line);
+    return line;
   }
 
-  // Tabs.
+ private:
   struct Leader {
     std::size_t index;
-    std::string text;
+    const std::string* text;
   };
-  std::vector<Leader> leaders;
-  bool tabs_block_justification = false;
-  bool has_tab = false;
-  std::size_t after_last_tab = 0;
-  double x = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const char32_t c = chars[i].code_point;
-    if (c == kTab) {
-      has_tab = true;
-      after_last_tab = i + 1;
-      const double position = (line_start - in.column_left) + x;
-      std::span<const ShapedChar> following = chars.subspan(i + 1);
-      advance[i] = tab_stop_advance(para.tabs, following, para.left_indent, position);
-      if (const doc::TabStop* stop = stop_used(para.tabs, para.left_indent, position)) {
-        if (!stop->leader.empty()) leaders.push_back({i, stop->leader});
-        if (stop->align != doc::TabAlign::kLeft) tabs_block_justification = true;
-      }
-    } else if (c == kRightIndentTab) {
-      has_tab = true;
-      after_last_tab = i + 1;
-      double rest = 0;
-      for (std::size_t j = i + 1; j < n; ++j) rest += advance[j];
-      advance[i] = std::max(0.0, measure - x - rest);
-      if (const doc::TabStop* stop = right_edge_stop(para.tabs, (in.x1 - right) - in.x0))
-        if (!stop->leader.empty()) leaders.push_back({i, stop->leader});
-      tabs_block_justification = true;
-    }
-    x += advance[i];
-  }
-  double natural = 0;
-  for (double a : advance) natural += a;
+  struct KashidaGap {
+    std::size_t index;
+    double capacity;
+  };
+  struct Cluster {
+    std::size_t begin, end;
+    std::uint8_t level;
+  };
 
-  // Hanging punctuation.
-  double left_hang = 0;
-  if (!has_tab && n > 0) {
+  // The line's range in the paragraph, its indents and its measure.
+  void begin(const LineSetInput& in) {
+    in_ = &in;
+    para_ = in.para;
+    rtl_para_ = para_->direction == doc::TextDirection::kRightToLeft;
+    const std::size_t n_all = in.chars.size();
+    b_ = std::min<std::size_t>(in.line.start, n_all);
+    e_ = std::clamp<std::size_t>(in.line.end, b_, n_all);
+    nx_ = std::clamp<std::size_t>(in.line.next, e_, n_all);
+    const doc::ParaProps& para = *para_;
+    double left = 0;
+    right_ = para.right_indent;
+    if (in.drop_cap && in.drop_cap_active) {
+      const double d = in.drop_cap->width - in.drop_cap->left_trim;
+      left = para.left_indent + (rtl_para_ ? 0 : d);
+      right_ = para.right_indent + (rtl_para_ ? d : 0);
+    } else {
+      left = para.left_indent + (in.first_line ? para.first_line_indent : 0);
+    }
+    line_start_ = in.x0 + left;
+    measure_ = (in.x1 - right_) - line_start_;
+  }
+
+  // The line's characters: the paragraph's records in place; only a
+  // hyphenated line needs a copy to append its hyphen to.
+  void take_chars() {
+    chars_ = in_->chars.subspan(b_, e_ - b_);
+    if (in_->line.hyphenated && !chars_.empty()) {
+      with_hyphen_.assign(chars_.begin(), chars_.end());
+      with_hyphen_.push_back(make_hyphen_glyph(with_hyphen_.back()));
+      chars_ = with_hyphen_;
+    }
+    n_ = chars_.size();
+  }
+
+  // Natural advances, and the vertical offsets of character alignment.
+  void set_advances() {
+    extra_.assign(n_, 0.0);
+    scale_.assign(n_, 1.0);
+    advance_.resize(n_);
+    for (std::size_t i = 0; i < n_; ++i) advance_[i] = chars_[i].advance;
+    align_y_.assign(n_, 0.0);
+    if (n_ > 0) {
+      const ShapedChar& ref = chars_[reference_char_index(chars_)];
+      for (std::size_t i = 0; i < n_; ++i) align_y_[i] = character_alignment_offset(chars_[i], ref);
+    }
+  }
+
+  // Tabs and right indent tabs take their advances; stops with leaders are
+  // noted, and stops other than left ones turn justification off.
+  void set_tabs() {
+    const doc::ParaProps& para = *para_;
+    leaders_.clear();
+    tabs_block_justification_ = false;
+    has_tab_ = false;
+    after_last_tab_ = 0;
+    double x = 0;
+    for (std::size_t i = 0; i < n_; ++i) {
+      const char32_t c = chars_[i].code_point;
+      if (c == kTab) {
+        has_tab_ = true;
+        after_last_tab_ = i + 1;
+        const double position = (line_start_ - in_->column_left) + x;
+        std::span<const ShapedChar> following = chars_.subspan(i + 1);
+        advance_[i] = tab_stop_advance(para.tabs, following, para.left_indent, position);
+        if (const doc::TabStop* stop = stop_used(para.tabs, para.left_indent, position)) {
+          if (!stop->leader.empty()) leaders_.push_back({i, &stop->leader});
+          if (stop->align != doc::TabAlign::kLeft) tabs_block_justification_ = true;
+        }
+      } else if (c == kRightIndentTab) {
+        has_tab_ = true;
+        after_last_tab_ = i + 1;
+        double rest = 0;
+        for (std::size_t j = i + 1; j < n_; ++j) rest += advance_[j];
+        advance_[i] = std::max(0.0, measure_ - x - rest);
+        if (const doc::TabStop* stop = right_edge_stop(para.tabs, (in_->x1 - right_) - in_->x0))
+          if (!stop->leader.empty()) leaders_.push_back({i, &stop->leader});
+        tabs_block_justification_ = true;
+      }
+      x += advance_[i];
+    }
+    natural_ = 0;
+    for (double a : advance_) natural_ += a;
+  }
+
+  // Optical margins and hanging punctuation widen the measure.
+  void hang_punctuation() {
+    const doc::ParaProps& para = *para_;
+    left_hang_ = 0;
+    if (has_tab_ || n_ == 0) return;
     std::optional<std::size_t> first_vis, last_vis;
-    for (std::size_t i = 0; i < n; ++i)
-      if (advance[i] > 0 && !is_hang_space(chars[i])) {
+    for (std::size_t i = 0; i < n_; ++i)
+      if (advance_[i] > 0 && !is_hang_space(chars_[i])) {
         if (!first_vis) first_vis = i;
         last_vis = i;
       }
     double right_hang = 0, breaker_hang = 0;
     if (first_vis) {
       if (para.optical_margin) {
-        left_hang = optical_margin_factor(chars[*first_vis].code_point, true) * advance[*first_vis];
-        right_hang = optical_margin_factor(chars[*last_vis].code_point, false) * advance[*last_vis];
+        left_hang_ = optical_margin_factor(chars_[*first_vis].code_point, true) * advance_[*first_vis];
+        right_hang = optical_margin_factor(chars_[*last_vis].code_point, false) * advance_[*last_vis];
       }
       if (para.kinsoku_hang != doc::KinsokuHang::kNone || para.optical_margin) {
-        breaker_hang = chars[*last_vis].hang;
+        breaker_hang = chars_[*last_vis].hang;
         if (para.kinsoku_hang == doc::KinsokuHang::kRegular)
-          breaker_hang = std::min(breaker_hang, std::max(natural - measure, 0.0));
+          breaker_hang = std::min(breaker_hang, std::max(natural_ - measure_, 0.0));
       }
     }
-    measure += left_hang + std::max(right_hang, breaker_hang);
+    measure_ += left_hang_ + std::max(right_hang, breaker_hang);
   }
 
-  // Slack and the justification decision.
-  double slack = measure - natural;
-  bool final_line = in.last_line;
-  for (std::size_t i = nx; i-- > b;) {
-    const char32_t c = in.chars[i].code_point;
-    if (is_line_ending_break(c)) final_line = true;
-    if (!is_breaking_space(in.chars[i])) break;
+  // The slack, and whether the line is justified.
+  void decide_justification() {
+    const doc::ParaProps& para = *para_;
+    slack_ = measure_ - natural_;
+    final_line_ = in_->last_line;
+    for (std::size_t i = nx_; i-- > b_;) {
+      const char32_t c = in_->chars[i].code_point;
+      if (is_line_ending_break(c)) final_line_ = true;
+      if (!is_breaking_space(in_->chars[i])) break;
+    }
+    justified_alignment_ = is_justified(para.align);
+    justified_ = justified_alignment_ && !tabs_block_justification_ &&
+                 (!final_line_ || para.align == doc::Align::kFullyJustified);
+    skip_ = std::min(after_last_tab_, n_);
+    offset_ = 0;
   }
-  const bool justified_alignment = is_justified(para.align);
-  const bool justified = justified_alignment && !tabs_block_justification &&
-                         (!final_line || para.align == doc::Align::kFullyJustified);
 
-  // Spacing.
-  const std::size_t skip = std::min(after_last_tab, n);
-  std::span<const ShapedChar> tail = chars.subspan(skip);
-  std::span<double> tail_extra = std::span<double>(extra).subspan(skip);
-  std::span<double> tail_scale = std::span<double>(scale).subspan(skip);
-  const std::vector<std::size_t> spaces = justifiable_space_indices(tail, 0);
-  double offset = 0;
-  bool handled = false;
-  std::vector<double> kashida(n, 0.0);
-  if (justified && slack > 0 && para.kashidas && para.arabic_justification != "DefaultJustification") {
-    // Kashidas: at most one per word, after the last tab.
-    struct Gap {
-      std::size_t index;
-      double capacity;
-    };
-    std::vector<Gap> gaps;
-    std::optional<Gap> in_word;
+  // Kashidas: at most one per word, after the last tab, take what of the
+  // slack they can.
+  void add_kashida_space() {
+    const doc::ParaProps& para = *para_;
+    kashida_.assign(n_, 0.0);
+    if (!(justified_ && slack_ > 0 && para.kashidas && para.arabic_justification != "DefaultJustification")) return;
+    gaps_.clear();
+    std::optional<KashidaGap> in_word;
     bool after_seen_preferred = false;
     auto end_word = [&] {
-      if (in_word) gaps.push_back(*in_word);
+      if (in_word) gaps_.push_back(*in_word);
       in_word.reset();
       after_seen_preferred = false;
     };
-    for (std::size_t i = skip; i + 1 < n; ++i) {
-      const ShapedChar& a = chars[i];
-      const ShapedChar& c2 = chars[i + 1];
+    for (std::size_t i = skip_; i + 1 < n_; ++i) {
+      const ShapedChar& a = chars_[i];
+      const ShapedChar& c2 = chars_[i + 1];
       if (is_justification_space(a)) {
         end_word();
         continue;
@@ -401,77 +402,94 @@ ComposedLine set_line(const LineSetInput& in) {
       if (a.code_point < 0x620 || a.code_point > 0x6FF || c2.code_point < 0x620 || c2.code_point > 0x6FF) continue;
       if (fonts::lookup_glyph_for_char(*a.face, 0x640) == 0) continue;
       const bool preferred = a.code_point >= 0x633 && a.code_point <= 0x636;
-      if (preferred || !after_seen_preferred) in_word = Gap{i, 1.5 * a.font_size};
+      if (preferred || !after_seen_preferred) in_word = KashidaGap{i, 1.5 * a.font_size};
       if (preferred) after_seen_preferred = true;
     }
     end_word();
     double capacity = 0;
-    for (const Gap& g : gaps) capacity += g.capacity;
-    const double total = std::min(slack, capacity);
-    if (total > 0 && !gaps.empty()) {
-      for (const Gap& g : gaps) {
-        kashida[g.index] = total / double(gaps.size());
-        extra[g.index] += kashida[g.index];
+    for (const KashidaGap& g : gaps_) capacity += g.capacity;
+    const double total = std::min(slack_, capacity);
+    if (total > 0 && !gaps_.empty()) {
+      for (const KashidaGap& g : gaps_) {
+        kashida_[g.index] = total / double(gaps_.size());
+        extra_[g.index] += kashida_[g.index];
       }
-      slack -= total;
+      slack_ -= total;
     }
   }
-  if (!spaces.empty() && (justified || (justified_alignment && !tabs_block_justification && slack < 0))) {
-    distribute_justification(tail, spaces, slack, settings, tail_extra, tail_scale);
-    handled = true;
-  } else if (justified && spaces.empty() && tail.size() > 1 && !final_line) {
-    handled = true;
-    if (slack < 0) {
-      distribute_justification(tail, {}, slack, settings, tail_extra, tail_scale);
-    } else {
-      double shift = 0;
-      switch (para.single_word_justify) {
-        case doc::Align::kCenter:
-          shift = slack / 2;
-          break;
-        case doc::Align::kRight:
-          shift = slack;
-          break;
-        case doc::Align::kFullyJustified: {
-          const std::vector<std::size_t> at = even_share_indices(tail, 0);
-          for (std::size_t i : at) tail_extra[i] += slack / double(at.size());
-          break;
+
+  // The rest of the slack goes to the spaces after the last tab, to a
+  // single word, or into the alignment's offset.
+  void justify_or_align() {
+    const doc::ParaProps& para = *para_;
+    std::span<const ShapedChar> tail = chars_.subspan(skip_);
+    std::span<double> tail_extra = std::span<double>(extra_).subspan(skip_);
+    std::span<double> tail_scale = std::span<double>(scale_).subspan(skip_);
+    const std::vector<std::size_t> spaces = justifiable_space_indices(tail, 0);
+    bool handled = false;
+    if (!spaces.empty() && (justified_ || (justified_alignment_ && !tabs_block_justification_ && slack_ < 0))) {
+      distribute_justification(tail, spaces, slack_, *in_->settings, tail_extra, tail_scale);
+      handled = true;
+    } else if (justified_ && spaces.empty() && tail.size() > 1 && !final_line_) {
+      handled = true;
+      if (slack_ < 0) {
+        distribute_justification(tail, {}, slack_, *in_->settings, tail_extra, tail_scale);
+      } else {
+        double shift = 0;
+        switch (para.single_word_justify) {
+          case doc::Align::kCenter:
+            shift = slack_ / 2;
+            break;
+          case doc::Align::kRight:
+            shift = slack_;
+            break;
+          case doc::Align::kFullyJustified: {
+            const std::vector<std::size_t> at = even_share_indices(tail, 0);
+            for (std::size_t i : at) tail_extra[i] += slack_ / double(at.size());
+            break;
+          }
+          default:
+            break;
         }
-        default:
-          break;
+        if (skip_ > 0)
+          extra_[skip_ - 1] += shift;
+        else
+          offset_ = shift;
       }
-      if (skip > 0)
-        extra[skip - 1] += shift;
-      else
-        offset = shift;
+    }
+    if (!handled) {
+      doc::Align a = para.align;
+      if (a == doc::Align::kTowardsSpine) a = in_->left_page ? doc::Align::kRight : doc::Align::kLeft;
+      if (a == doc::Align::kAwayFromSpine) a = in_->left_page ? doc::Align::kLeft : doc::Align::kRight;
+      if (a == doc::Align::kCenter || a == doc::Align::kCenterJustified) offset_ = std::max(slack_ / 2, 0.0);
+      if (a == doc::Align::kRight || a == doc::Align::kRightJustified) offset_ = std::max(slack_, 0.0);
     }
   }
-  if (!handled) {
-    doc::Align a = para.align;
-    if (a == doc::Align::kTowardsSpine) a = in.left_page ? doc::Align::kRight : doc::Align::kLeft;
-    if (a == doc::Align::kAwayFromSpine) a = in.left_page ? doc::Align::kLeft : doc::Align::kRight;
-    if (a == doc::Align::kCenter || a == doc::Align::kCenterJustified) offset = std::max(slack / 2, 0.0);
-    if (a == doc::Align::kRight || a == doc::Align::kRightJustified) offset = std::max(slack, 0.0);
+
+  ComposedLine start_record() const {
+    const LineSetInput& in = *in_;
+    ComposedLine line;
+    line.baseline = in.baseline;
+    line.x0 = in.x0;
+    line.x1 = in.x1;
+    line.ascent = in.metrics.ascent;
+    line.descent = in.metrics.descent;
+    line.leading = in.metrics.leading;
+    line.paragraph = in.paragraph;
+    line.column = in.column;
+    line.hyphenated = in.line.hyphenated;
+    line.first_line = in.first_line;
+    line.last_line = in.last_line;
+    return line;
   }
 
-  ComposedLine line;
-  line.baseline = in.baseline;
-  line.x0 = in.x0;
-  line.x1 = in.x1;
-  line.ascent = in.metrics.ascent;
-  line.descent = in.metrics.descent;
-  line.leading = in.metrics.leading;
-  line.paragraph = in.paragraph;
-  line.column = in.column;
-  line.hyphenated = lb.hyphenated;
-  line.first_line = in.first_line;
-  line.last_line = in.last_line;
-
-  // The drop cap's glyphs come first.
-  if (in.first_line && in.drop_cap) {
+  // The drop cap's glyphs come first, on the paragraph's first line.
+  void place_drop_cap(ComposedLine& line) const {
+    const LineSetInput& in = *in_;
+    const doc::ParaProps& para = *para_;
+    if (!in.first_line || !in.drop_cap) return;
     const DropCapSetup& dc = *in.drop_cap;
-    const double drop_x = rtl_para ? in.x1 - para.right_indent - dc.width
-                                   : in.x0 + para.left_indent - dc.left_trim;
+    const double drop_x = rtl_para_ ? in.x1 - para.right_indent - dc.width : in.x0 + para.left_indent - dc.left_trim;
     double run = 0;
     for (std::size_t i = 0; i < dc.chars.size(); ++i) {
       const ShapedChar& c = dc.chars[i];
@@ -479,9 +497,9 @@ ComposedLine set_line(const LineSetInput& in) {
       if (c.code_point == kTab)
         adv = tab_stop_advance(para.tabs, std::span<const ShapedChar>(dc.chars).subspan(i + 1), para.left_indent,
                                para.left_indent - dc.left_trim + run);
-      const double pen = rtl_para ? drop_x + dc.width - run - adv : drop_x + run;
+      const double pen = rtl_para_ ? drop_x + dc.width - run - adv : drop_x + run;
       PlacedGlyph g = glyph_of(c, pen, adv, 1.0, c.y_offset - c.baseline_shift + dc.drop, in.vertical, in.faces);
-      g.rtl = rtl_para;
+      g.rtl = rtl_para_;
       line.glyphs.push_back(std::move(g));
       run += adv;
     }
@@ -491,127 +509,232 @@ ComposedLine set_line(const LineSetInput& in) {
                                 in.baseline + dc.drop};
   }
 
-  // Glyph emission.
-  const std::size_t first_glyph = line.glyphs.size();
-  double pen = line_start - left_hang + offset;
-  std::vector<double> tab_x(n, 0.0);
-  for (std::size_t i = 0; i < n; ++i) {
-    const ShapedChar& c = chars[i];
-    const double k = scale[i];
-    const double adv = extra[i] + advance[i] * k;
-    tab_x[i] = pen;
-    line.glyphs.push_back(glyph_of(c, pen, adv, k, c.y_offset - c.baseline_shift - align_y[i], in.vertical, in.faces));
-    pen += adv;
+  // One glyph per character in logical order; each tab's pen is kept for
+  // its leader.
+  void emit_glyphs(ComposedLine& line) {
+    first_glyph_ = line.glyphs.size();
+    double pen = line_start_ - left_hang_ + offset_;
+    tab_x_.resize(n_);
+    for (std::size_t i = 0; i < n_; ++i) {
+      const ShapedChar& c = chars_[i];
+      const double k = scale_[i];
+      const double adv = extra_[i] + advance_[i] * k;
+      tab_x_[i] = pen;
+      line.glyphs.push_back(
+          glyph_of(c, pen, adv, k, c.y_offset - c.baseline_shift - align_y_[i], in_->vertical, in_->faces));
+      pen += adv;
+    }
+    line.end_x = pen;
   }
-  line.end_x = pen;
 
-  // Right-to-left order.
-  bool any_odd = false;
-  std::vector<std::uint8_t> levels(n, 0);
-  for (std::size_t i = 0; i < n; ++i) {
-    levels[i] = chars[i].bidi_level;
-    any_odd = any_odd || (levels[i] & 1);
+  // Right-to-left clusters go into visual order and are placed again from
+  // the left.
+  void reorder_right_to_left(ComposedLine& line) {
+    bool any_odd = false;
+    levels_.resize(n_);
+    for (std::size_t i = 0; i < n_; ++i) {
+      levels_[i] = chars_[i].bidi_level;
+      any_odd = any_odd || (levels_[i] & 1);
+    }
+    if (any_odd) reorder_clusters(line.glyphs, first_glyph_, n_, line_start_ - left_hang_ + offset_);
   }
-  if (any_odd) reorder_clusters(line.glyphs, levels, first_glyph, n, line_start - left_hang + offset);
 
-  // Tab leaders.
-  for (const Leader& l : leaders) {
-    const ShapedChar& tab = chars[l.index];
-    const std::vector<LeaderGlyph> pieces = leader_glyphs(l.text, tab);
-    double width = 0;
-    for (const LeaderGlyph& p : pieces) width += p.advance;
-    const double tab_advance = extra[l.index] + advance[l.index] * scale[l.index];
-    if (width < 0.01 || width > tab_advance) continue;
-    const double tx = tab_x[l.index];
-    double at = in.x0 + std::ceil((tx - in.x0) / width - 1e-9) * width;
-    for (; at + width <= tx + tab_advance + 0.01; at += width) {
-      double gx = at;
-      for (const LeaderGlyph& p : pieces) {
-        PlacedGlyph g;
-        g.face = in.faces ? (*in.faces)(tab.face) : tab.face;
-        g.x = gx;
-        g.y = tab.y_offset - tab.baseline_shift;
-        g.advance = p.advance;
-        g.scale_x = tab.scale_x;
-        g.scale_y = tab.scale_y;
-        g.text_start = tab.text_offset;
-        g.text_length = 0;
-        g.glyph_id = p.glyph_id;
-        g.style = tab.style;
-        g.sideways = in.vertical && !tab.upright;
-        line.glyphs.push_back(std::move(g));
-        gx += p.advance;
+  void reorder_clusters(std::vector<PlacedGlyph>& glyphs, std::size_t first, std::size_t count, double pen) {
+    clusters_.clear();
+    for (std::size_t i = first; i < first + count;) {
+      std::size_t j = i + 1;
+      while (j < first + count && glyphs[j].text_start == glyphs[i].text_start) ++j;
+      clusters_.push_back({i, j, levels_[i - first]});
+      i = j;
+    }
+    if (clusters_.empty()) return;
+    cluster_levels_.clear();
+    cluster_pen_.clear();  // where each cluster's pen stood in logical order
+    double logical = pen;
+    for (const Cluster& c : clusters_) {
+      cluster_levels_.push_back(c.level);
+      cluster_pen_.push_back(logical);
+      for (std::size_t g = c.begin; g < c.end; ++g) logical += glyphs[g].advance;
+    }
+    order_.resize(clusters_.size());
+    ubidi_reorderVisual(cluster_levels_.data(), static_cast<std::int32_t>(cluster_levels_.size()), order_.data());
+    reordered_.assign(glyphs.begin(), glyphs.begin() + static_cast<std::ptrdiff_t>(first));
+    for (std::int32_t idx : order_) {
+      const Cluster& c = clusters_[static_cast<std::size_t>(idx)];
+      const double origin = cluster_pen_[static_cast<std::size_t>(idx)];
+      double width = 0;
+      for (std::size_t g = c.begin; g < c.end; ++g) width += glyphs[g].advance;
+      for (std::size_t g = c.begin; g < c.end; ++g) {
+        PlacedGlyph moved = glyphs[g];
+        moved.x = pen + (glyphs[g].x - origin);
+        moved.rtl = (c.level & 1) != 0;
+        reordered_.push_back(std::move(moved));
+      }
+      pen += width;
+    }
+    reordered_.insert(reordered_.end(), glyphs.begin() + static_cast<std::ptrdiff_t>(first + count), glyphs.end());
+    glyphs.swap(reordered_);
+    reordered_.clear();
+  }
+
+  // Leader glyphs repeat across each tab's advance on a grid from the
+  // line's left edge, so that leaders of lines above each other align.
+  void add_tab_leaders(ComposedLine& line) const {
+    const LineSetInput& in = *in_;
+    for (const Leader& l : leaders_) {
+      const ShapedChar& tab = chars_[l.index];
+      const std::vector<LeaderGlyph> pieces = leader_glyphs(*l.text, tab);
+      double width = 0;
+      for (const LeaderGlyph& p : pieces) width += p.advance;
+      const double tab_advance = extra_[l.index] + advance_[l.index] * scale_[l.index];
+      if (width < 0.01 || width > tab_advance) continue;
+      const double tx = tab_x_[l.index];
+      double at = in.x0 + std::ceil((tx - in.x0) / width - 1e-9) * width;
+      for (; at + width <= tx + tab_advance + 0.01; at += width) {
+        double gx = at;
+        for (const LeaderGlyph& p : pieces) {
+          PlacedGlyph g;
+          g.face = in.faces ? (*in.faces)(tab.face) : tab.face;
+          g.x = gx;
+          g.y = tab.y_offset - tab.baseline_shift;
+          g.advance = p.advance;
+          g.scale_x = tab.scale_x;
+          g.scale_y = tab.scale_y;
+          g.text_start = tab.text_offset;
+          g.text_length = 0;
+          g.glyph_id = p.glyph_id;
+          g.style = tab.style;
+          g.sideways = in.vertical && !tab.upright;
+          line.glyphs.push_back(std::move(g));
+          gx += p.advance;
+        }
       }
     }
   }
 
-  // Kashidas fill the gaps they opened.
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    if (!(kashida[i] > 0) || !chars[i].face) continue;
-    const ShapedChar& c = chars[i];
-    const std::uint32_t tatweel = fonts::lookup_glyph_for_char(*c.face, 0x640);
-    if (tatweel == 0) continue;
-    double own = fonts::get_glyph_advance(*c.face, tatweel) * c.scale_x;
-    if (!(own > 0)) own = c.font_size / 2;
-    const double gap = kashida[i];
-    const double start = tab_x[i] + advance[i] * scale[i];
-    PlacedGlyph g;
-    g.face = in.faces ? (*in.faces)(c.face) : c.face;
-    g.x = start - 0.2;
-    g.y = c.y_offset - c.baseline_shift;
-    g.advance = 0;
-    g.scale_x = c.scale_x * (gap + 0.4) / own;
-    g.scale_y = c.scale_y;
-    g.text_start = c.text_offset;
-    g.glyph_id = tatweel;
-    g.style = c.style;
-    g.rtl = (c.bidi_level & 1) != 0;
-    line.glyphs.push_back(std::move(g));
+  // Kashidas fill the gaps they opened with stretched tatweels.
+  void add_kashida_glyphs(ComposedLine& line) const {
+    for (std::size_t i = 0; i + 1 < n_; ++i) {
+      if (!(kashida_[i] > 0) || !chars_[i].face) continue;
+      const ShapedChar& c = chars_[i];
+      const std::uint32_t tatweel = fonts::lookup_glyph_for_char(*c.face, 0x640);
+      if (tatweel == 0) continue;
+      double own = fonts::get_glyph_advance(*c.face, tatweel) * c.scale_x;
+      if (!(own > 0)) own = c.font_size / 2;
+      const double gap = kashida_[i];
+      const double start = tab_x_[i] + advance_[i] * scale_[i];
+      PlacedGlyph g;
+      g.face = in_->faces ? (*in_->faces)(c.face) : c.face;
+      g.x = start - 0.2;
+      g.y = c.y_offset - c.baseline_shift;
+      g.advance = 0;
+      g.scale_x = c.scale_x * (gap + 0.4) / own;
+      g.scale_y = c.scale_y;
+      g.text_start = c.text_offset;
+      g.glyph_id = tatweel;
+      g.style = c.style;
+      g.rtl = (c.bidi_level & 1) != 0;
+      line.glyphs.push_back(std::move(g));
+    }
   }
 
-  // Warichu and ruby.
-  bool warichu = false, ruby = false;
-  for (const PlacedGlyph& g : line.glyphs) {
-    if (g.style >= in.styles.size()) continue;
-    const GlyphStyle& s = in.styles[g.style];
-    warichu = warichu || s.warichu;
-    ruby = ruby || s.ruby || s.kenten;
+  void add_warichu_and_ruby(ComposedLine& line) const {
+    const LineSetInput& in = *in_;
+    bool warichu = false, ruby = false;
+    for (const PlacedGlyph& g : line.glyphs) {
+      if (g.style >= in.styles.size()) continue;
+      const GlyphStyle& s = in.styles[g.style];
+      warichu = warichu || s.warichu;
+      ruby = ruby || s.ruby || s.kenten;
+    }
+    if (warichu) line.end_x += layout_warichu(in.styles, line.glyphs);
+    if (ruby && in.fonts) add_ruby_and_kenten(*in.fonts, in.styles, line.glyphs, in.glyph_fallback);
   }
-  if (warichu) line.end_x += layout_warichu(in.styles, line.glyphs);
-  if (ruby && in.fonts) add_ruby_and_kenten(*in.fonts, in.styles, line.glyphs, in.glyph_fallback);
 
-  // Trailing spaces, not drawn, after the set text.
-  bool rtl_glyph = false;
-  for (const PlacedGlyph& g : line.glyphs) rtl_glyph = rtl_glyph || g.rtl;
-  if (!rtl_para && !rtl_glyph) {
+  // Trailing spaces, not drawn, after the set text of a left-to-right line.
+  void add_trailing_spaces(ComposedLine& line) const {
+    bool rtl_glyph = false;
+    for (const PlacedGlyph& g : line.glyphs) rtl_glyph = rtl_glyph || g.rtl;
+    if (rtl_para_ || rtl_glyph) return;
     double tx = line.end_x;
-    for (std::size_t i = e; i < nx; ++i) {
-      const ShapedChar& c = in.chars[i];
-      PlacedGlyph g = glyph_of(c, tx, c.advance, 1.0, c.y_offset - c.baseline_shift, in.vertical, in.faces);
+    for (std::size_t i = e_; i < nx_; ++i) {
+      const ShapedChar& c = in_->chars[i];
+      PlacedGlyph g = glyph_of(c, tx, c.advance, 1.0, c.y_offset - c.baseline_shift, in_->vertical, in_->faces);
       g.drawn = false;
       line.glyphs.push_back(std::move(g));
       tx += c.advance;
     }
   }
 
-  // Word spacing and its rating.
-  double sum = 0;
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const ShapedChar& c = chars[i];
-    if (!is_justification_space(c) || c.in_jidori) continue;
-    if ((c.code_point != 0x20 && c.code_point != 0xA0) || !(c.space_width > 0)) continue;
-    sum += (advance[i] * scale[i] + extra[i]) / c.space_width;
-    ++count;
+  // The mean word space as a share of the font's own, and its rating.
+  void rate_word_spacing(ComposedLine& line) const {
+    double sum = 0;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n_; ++i) {
+      const ShapedChar& c = chars_[i];
+      if (!is_justification_space(c) || c.in_jidori) continue;
+      if ((c.code_point != 0x20 && c.code_point != 0xA0) || !(c.space_width > 0)) continue;
+      sum += (advance_[i] * scale_[i] + extra_[i]) / c.space_width;
+      ++count;
+    }
+    line.word_spacing = count ? sum / double(count) : 1.0;
+    line.hj_level = hj_level(line.word_spacing, para_->word_space_min, para_->word_space_max);
   }
-  line.word_spacing = count ? sum / double(count) : 1.0;
-  line.hj_level = hj_level(line.word_spacing, para.word_space_min, para.word_space_max);
 
-  // The text range.
-  line.start = in.first_line ? in.paragraph_start : (b < n_all ? in.chars[b].text_offset : in.paragraph_end);
-  line.end = nx < n_all ? in.chars[nx].text_offset : in.paragraph_end;
-  if (in.last_line) line.end = in.paragraph_end;
-  return line;
+  void set_text_range(ComposedLine& line) const {
+    const LineSetInput& in = *in_;
+    const std::size_t n_all = in.chars.size();
+    line.start = in.first_line ? in.paragraph_start : (b_ < n_all ? in.chars[b_].text_offset : in.paragraph_end);
+    line.end = nx_ < n_all ? in.chars[nx_].text_offset : in.paragraph_end;
+    if (in.last_line) line.end = in.paragraph_end;
+  }
+
+  // ---- the line in work ----
+  const LineSetInput* in_ = nullptr;
+  const doc::ParaProps* para_ = nullptr;
+  bool rtl_para_ = false;
+  std::size_t b_ = 0, e_ = 0, nx_ = 0;  // the line's characters, and where the next line starts
+  double right_ = 0;                    // right indent, with a right-to-left drop cap
+  double line_start_ = 0;
+  double measure_ = 0;
+  std::span<const ShapedChar> chars_;
+  std::size_t n_ = 0;
+  bool has_tab_ = false;
+  bool tabs_block_justification_ = false;
+  std::size_t after_last_tab_ = 0;
+  double natural_ = 0;
+  double left_hang_ = 0;
+  double slack_ = 0;
+  bool final_line_ = false;
+  bool justified_alignment_ = false;
+  bool justified_ = false;
+  std::size_t skip_ = 0;  // characters up to the last tab take no justification
+  double offset_ = 0;     // of the alignment
+  std::size_t first_glyph_ = 0;
+
+  // ---- buffers kept between lines ----
+  std::vector<ShapedChar> with_hyphen_;
+  std::vector<double> extra_, scale_, advance_, align_y_, kashida_, tab_x_;
+  std::vector<std::uint8_t> levels_;
+  std::vector<Leader> leaders_;
+  std::vector<KashidaGap> gaps_;
+  std::vector<Cluster> clusters_;
+  std::vector<UBiDiLevel> cluster_levels_;
+  std::vector<double> cluster_pen_;
+  std::vector<std::int32_t> order_;
+  std::vector<PlacedGlyph> reordered_;
+};
+
+LineSetter::LineSetter() : work_(std::make_unique<Work>()) {}
+LineSetter::~LineSetter() = default;
+LineSetter::LineSetter(LineSetter&&) noexcept = default;
+LineSetter& LineSetter::operator=(LineSetter&&) noexcept = default;
+
+ComposedLine LineSetter::set(const LineSetInput& input) { return work_->set(input); }
+
+ComposedLine set_line(const LineSetInput& input) {
+  LineSetter setter;
+  return setter.set(input);
 }
 
 }  // namespace qw::compose

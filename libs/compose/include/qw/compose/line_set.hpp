@@ -58,6 +58,28 @@ struct LineSetInput {
   FaceHandles* faces = nullptr;  // none: the glyphs take the characters' handles
 };
 
+// Sets lines one after another. A line goes through a fixed list of
+// stages (indents and measure, characters, advances, tabs, hanging
+// punctuation, the justification decision, kashidas, justification or
+// alignment, the record, the drop cap, glyphs, right-to-left order, tab
+// leaders, kashida glyphs, warichu and ruby, trailing spaces, the spacing
+// rating, the text range); the working arrays of the stages are kept from
+// line to line, so that a line allocates little more than its glyphs.
+class LineSetter {
+ public:
+  LineSetter();
+  ~LineSetter();
+  LineSetter(LineSetter&&) noexcept;
+  LineSetter& operator=(LineSetter&&) noexcept;
+
+  ComposedLine set(const LineSetInput& input);
+
+ private:
+  class Work;
+  std::unique_ptr<Work> work_;
+};
+
+// One line with a setter of its own.
 ComposedLine set_line(const LineSetInput& input);
 
 // Optical margin factor of a character at the start or the end of a line.
