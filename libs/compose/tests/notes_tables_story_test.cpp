@@ -282,3 +282,41 @@ TEST(NotesInStories, AnchorPagesAndCrossReferences) {
 
 }  // namespace
 }  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+// A story with a footnote and a table in one frame of a fresh page.
+ComposedStory compose_note_and_table(std::string_view note_text, std::string_view cell_text) {
+  Page page;
+  const std::uint64_t f = page.frame(0, {36, 36, 336, 736});
+  doc::Story s = doc::new_story_with_text(1, "Text with a note.", {});
+  doc::insert_footnote(s, 9, note_text, {});
+  doc::Table t = doc::new_table(42, 2, 2, 0, 0, 300);
+  for (doc::Cell& cell : t.cells) cell = doc::cell_with_text(cell_text, {});
+  doc::insert_table_into_story(s, s.text.size(), t);
+  s.frames = {f};
+  page.add(s);
+  return compose_story(page.d, StoryId(1), {});
+}
+
+TEST(ComposedStoryEquality, ComparesPlacedNotesAndTablesByValue) {
+  const ComposedStory a = compose_note_and_table("The note.", "Cell");
+  const ComposedStory again = compose_note_and_table("The note.", "Cell");
+  ASSERT_EQ(a.frames.size(), 1u);
+  ASSERT_EQ(a.frames[0].notes.size(), 1u);
+  ASSERT_EQ(a.frames[0].tables.size(), 1u);
+  // Records of their own, equal in value.
+  ASSERT_NE(a.frames[0].notes[0], again.frames[0].notes[0]);
+  ASSERT_NE(a.frames[0].tables[0], again.frames[0].tables[0]);
+  EXPECT_EQ(*a.frames[0].notes[0], *again.frames[0].notes[0]);
+  EXPECT_EQ(*a.frames[0].tables[0], *again.frames[0].tables[0]);
+  EXPECT_EQ(a.frames[0], again.frames[0]);
+  EXPECT_EQ(a, again);
+  // A change that only shows in a note's body or a cell's text.
+  EXPECT_NE(a, compose_note_and_table("The other note.", "Cell"));
+  EXPECT_NE(a, compose_note_and_table("The note.", "Other"));
+}
+
+}  // namespace
+}  // namespace qw::compose

@@ -6,6 +6,7 @@
 //
 // Coordinates are points in a frame's own path space, y growing downwards;
 // text offsets are byte offsets into the story's UTF-8 text.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,6 +25,18 @@ struct ComposedStory;
 // note placement.
 struct PlacedTable;
 struct PlacedNote;
+
+// Shared parts of a composition compare by what they hold, so that two
+// compositions of one story, each with records of its own, compare equal.
+template <class T>
+bool same_record(const Rc<T>& a, const Rc<T>& b) {
+  return a == b || (a && b && *a == *b);
+}
+template <class T>
+bool same_records(const std::vector<Rc<T>>& a, const std::vector<Rc<T>>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const Rc<T>& x, const Rc<T>& y) { return same_record(x, y); });
+}
 
 // A tate-chu-yoko group: glyphs turned as one in a vertical line.
 struct TateChuYoko {
@@ -149,7 +162,8 @@ struct ComposedFrame {
   std::uint64_t text_start = 0, text_end = 0;
   double used_height = 0;
   bool vertical = false;
-  bool operator==(const ComposedFrame&) const = default;
+  // Placed tables and notes compare by value.
+  bool operator==(const ComposedFrame&) const;
 };
 
 struct ComposedStory {

@@ -65,7 +65,10 @@ struct PlacedNote {
   Point origin;          // where the body's frame origin is drawn
   Box box;               // x0 left, y0 top, x1 right, y1 bottom
   std::uint32_t column = 0;
-  bool operator==(const PlacedNote&) const = default;
+  bool operator==(const PlacedNote& o) const {
+    return label == o.label && same_record(body, o.body) && same_record(text, o.text) && id == o.id &&
+           index == o.index && origin == o.origin && box == o.box && column == o.column;
+  }
 };
 
 // The part of the note state the composer core snapshots at every

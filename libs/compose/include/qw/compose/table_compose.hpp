@@ -43,7 +43,12 @@ struct PlacedCell {
   std::uint64_t overset_offset = 0;  // in the cell's text
   bool repeated = false;  // a header or footer row repeated in a later slice
   std::optional<doc::Graphic> graphic;
-  bool operator==(const PlacedCell&) const = default;
+  bool operator==(const PlacedCell& o) const {
+    return row == o.row && column == o.column && box == o.box && fill == o.fill && fill_tint == o.fill_tint &&
+           text_origin == o.text_origin && same_record(text, o.text) && same_record(plain_text, o.plain_text) &&
+           overset == o.overset && overset_offset == o.overset_offset && repeated == o.repeated &&
+           graphic == o.graphic;
+  }
 };
 
 struct StrokeSegment {
