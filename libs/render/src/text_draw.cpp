@@ -272,6 +272,17 @@ void draw_highlights(FrameDraw& d, const compose::ComposedStory& story,
 
 // ---- lines ----
 
+// Paragraph rules, shading and borders, and footnote separator rules.
+void fill_color_rects(cairo_t* cr, const PaintParams& params, const std::vector<compose::ColorRect>& rects,
+                      const Box& visible) {
+  for (const auto& rule : rects)
+    if (rule.rect.intersects(visible))
+      if (auto c = swatch_color(params, rule.color, rule.tint)) {
+        set_source_color(cr, *c);
+        fill_box(cr, rule.rect.x0, rule.rect.y0, rule.rect.x1, rule.rect.y1);
+      }
+}
+
 void draw_bars(cairo_t* cr, const PaintParams& params, const std::vector<DecorationSegment>& bars) {
   for (const auto& s : bars)
     if (auto c = swatch_color(params, s.color, s.tint)) {
@@ -296,12 +307,7 @@ std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story_ref,
   const std::size_t before = d.glyphs;
   cairo_save(cr);
 
-  for (const auto& rule : frame.rects)
-    if (rule.rect.intersects(visible))
-      if (auto c = swatch_color(params, rule.color, rule.tint)) {
-        set_source_color(cr, *c);
-        fill_box(cr, rule.rect.x0, rule.rect.y0, rule.rect.x1, rule.rect.y1);
-      }
+  fill_color_rects(cr, params, frame.rects, visible);
 
   for (const auto& table : frame.tables)
     if (table) draw_table(d, *table, line_xf, to_picture);
@@ -398,6 +404,8 @@ std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story_ref,
     cairo_fill(cr);
   }
 
+  // The separator rules above the footnotes, then the notes.
+  fill_color_rects(cr, params, frame.note_rules, visible);
   for (const auto& note : frame.notes) {
     if (!note || !note->body || note->body->frames.empty()) continue;
     const Transform moved = Transform::translate(note->origin.x, note->origin.y);

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "qw/base/log.hpp"
+#include "qw/compose/compose.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_notes.hpp"
 #include "qw/images/placed.hpp"
 #include "render_fixtures.hpp"
 
@@ -190,6 +193,37 @@ TEST(RasterizePage, ThreadedAndSingleThreadedPicturesAreIdentical) {
     std::fwrite(png->data(), 1, png->size(), f);
     std::fclose(f);
   }
+}
+
+TEST(RenderPage, FootnoteSeparatorRulesAreDrawn) {
+  doc::Document d = letter_document();
+  doc::Item item = doc::new_item(ItemId{900}, testing::first_layer(d), doc::Shape::kRectangle,
+                                 geom::make_rect_path({72, 72}, {372, 472}));
+  doc::TextFrame frame;
+  frame.story = StoryId(1);
+  frame.options = doc::default_text_frame_options();
+  item.content.value = frame;
+  testing::add_to_first_spread(d, doc::ItemRef(std::move(item)));
+  doc::Story s = doc::new_story_with_text(1, "Text with a footnote.", {});
+  doc::insert_footnote(s, 9, "The note.", {});
+  s.frames = {900};
+  d.stories[StoryId(1)] = doc::StoryRef(std::move(s));
+  d.footnote_options.rule.color = "Red";
+  d.footnote_options.rule.weight = 3;
+  d.footnote_options.rule.width = 100;
+
+  const compose::ComposedStory composed = compose::compose_story(d, StoryId(1), {});
+  ASSERT_EQ(composed.frames.size(), 1u);
+  ASSERT_EQ(composed.frames[0].note_rules.size(), 1u);
+  const Box rule = composed.frames[0].note_rules[0].rect;
+
+  auto r = renderer_with_threads("0");
+  auto page = render_page_to_pixmap(*r, d, uncached_story_composer(), 0, false, 1, {});
+  ASSERT_TRUE(page);
+  const auto y = static_cast<std::uint32_t>((rule.y0 + rule.y1) / 2);
+  for (auto x = static_cast<std::uint32_t>(rule.x0 + 1); x + 1 < rule.x1; ++x)
+    EXPECT_EQ(pixel(*page, x, y), (Px{255, 0, 0, 255})) << x;
+  EXPECT_EQ(pixel(*page, static_cast<std::uint32_t>(rule.x1 + 4), y), (Px{255, 255, 255, 255}));
 }
 
 }  // namespace

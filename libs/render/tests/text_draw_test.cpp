@@ -264,6 +264,24 @@ TEST(TextDraw, AnchoredObjectsOfPlacedNotesComeFromTheNoteText) {
   EXPECT_EQ(drawn[0].second, Transform::translate(34, 46));
 }
 
+TEST(TextDraw, FootnoteSeparatorRulesAreDrawn) {
+  TextFixture f;
+  auto story = std::make_shared<compose::ComposedStory>(*story_of({fill_style("Red")}, {}));
+  story->frames[0].note_rules.push_back({"Red", {20, 40, 120, 42}, 1});
+  story->frames[0].note_rules.push_back({"Blue", {20, 50, 60, 51}, 0.5f});
+  f.draw(story);
+  for (int x = 21; x < 119; ++x) {
+    EXPECT_EQ(f.c.at(x, 40), (Rgba{255, 0, 0, 255})) << x;
+    EXPECT_EQ(f.c.at(x, 41), (Rgba{255, 0, 0, 255})) << x;
+  }
+  EXPECT_EQ(f.c.alpha(10, 41), 0);
+  EXPECT_EQ(f.c.alpha(70, 45), 0);
+  const Rgba tinted = f.c.at(40, 50);  // the tint is drawn lighter
+  EXPECT_GT(tinted[3], 0);
+  EXPECT_LT(tinted[0], 255);
+  EXPECT_EQ(f.c.alpha(70, 50), 0);
+}
+
 TEST(TextOutlineCache, ReusesAndEvictsOlderRenders) {
   TextOutlineCache cache({10, 5});
   auto a = story_of({fill_style("Red")}, {line_at(30, set_text("HH", 0, 20, 0))});
