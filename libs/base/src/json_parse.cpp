@@ -3,6 +3,7 @@
 // and in replies of the control connection), so each error is raised at the
 // same place as the reference reader: "peek" errors point at the byte that
 // could not be taken, the others at the last byte taken.
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -35,6 +36,8 @@ constexpr std::string_view kTrailingComma = "trailing comma";
 constexpr std::string_view kTrailingCharacters = "trailing characters";
 constexpr std::string_view kUnexpectedEndOfHex = "unexpected end of hex escape";
 constexpr std::string_view kRecursionLimit = "recursion limit exceeded";
+// Strings up to this many bytes live inside the string object (libstdc++).
+constexpr std::size_t kInlineStringBytes = 15;
 
 // Thrown inside the parser only; caught by parse_text.
 struct Failure {
@@ -105,7 +108,8 @@ bool valid_utf8(std::string_view s) {
 
 class Parser {
  public:
-  explicit Parser(std::string_view text, ParseOptions options = {}) : s_(text), options_(options) {}
+  explicit Parser(std::string_view text, ParseOptions options = {})
+      : s_(text), options_(options) {}
 
   Value parse_document() {
     Value v = parse_value();
@@ -194,9 +198,12 @@ class Parser {
       case '8':
       case '9':
         return parse_number(true);
-      case '"':
+      case '"': {
         ++pos_;
-        return Value(parse_string());
+        std::string text = parse_string();
+        charge_string(text);
+        return Value(std::move(text));
+      }
       case '[':
         return parse_array();
       case '{':
@@ -218,6 +225,27 @@ class Parser {
     if (++depth_ > kMaxDepth) throw peek_error(kRecursionLimit);
   }
 
+  // Takes bytes of the tree's budget, or refuses the text before they are
+  // allocated. The budget grows with the text read so far.
+  void charge(std::size_t bytes) {
+    tree_bytes_ += bytes;
+    std::size_t k = options_.tree_bytes_per_text_byte;
+    std::size_t allowed = options_.tree_bytes_floor + pos_ * k;
+    if (tree_bytes_ > allowed)
+      throw error("value tree larger than " + std::to_string(k) + " bytes for each byte of text");
+  }
+  // Before appending to a full vector: the capacity it grows by (libstdc++
+  // doubles it).
+  template <class V>
+  void charge_growth(const V& v) {
+    if (v.size() < v.capacity()) return;
+    std::size_t grown = std::max<std::size_t>(v.capacity(), 1);
+    charge(grown * sizeof(typename V::value_type));
+  }
+  void charge_string(const std::string& s) {
+    if (s.size() > kInlineStringBytes) charge(s.capacity() + 1);
+  }
+
   Value parse_array() {
     enter();
     ++pos_;  // '['
@@ -234,7 +262,9 @@ class Parser {
         if (peek_byte() == ']') throw peek_error(kTrailingComma);
       }
       first = false;
-      elements.push_back(parse_value());
+      Value v = parse_value();
+      charge_growth(elements);
+      elements.push_back(std::move(v));
     }
     ++pos_;  // ']'
     --depth_;
@@ -262,12 +292,14 @@ class Parser {
       if (c != '"') throw peek_error(kKeyMustBeString);
       ++pos_;
       std::string key = parse_string();
+      charge_string(key);
       if (options_.duplicate_keys_are_errors && !seen.insert(key).second)
         throw error("duplicate field `" + key + "`");
       if (!skip_ws()) throw peek_error(kEofObject);
       if (peek_byte() != ':') throw peek_error(kExpectedColon);
       ++pos_;
       Value v = parse_value();
+      charge_growth(members);
       members.push_back(Member{std::move(key), std::move(v)});
     }
     ++pos_;  // '}'
@@ -497,6 +529,7 @@ class Parser {
   ParseOptions options_;
   std::size_t pos_ = 0;
   std::size_t depth_ = 0;
+  std::size_t tree_bytes_ = 0;
 };
 
 }  // namespace

@@ -116,6 +116,67 @@ TEST(JsonParse, HostileInputIsRefusedInLinearTime) {
   EXPECT_EQ((*w)["k7"].get_u64(), 199'007u);
 }
 
+// The tree may take a bounded number of bytes for each byte of text read:
+// a run of tiny values (a 40-byte value for every 2 bytes) is refused close
+// to its start, whatever the length of the text, while written documents,
+// indented or compact, are read.
+TEST(JsonParse, TreeMemoryIsBoundedByTheTextRead) {
+  auto run = [](std::string_view item, std::size_t count) {
+    std::string t = "[";
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i) t += ',';
+      t += item;
+    }
+    return t + "]";
+  };
+  const std::string message = "value tree larger than 16 bytes for each byte of text";
+  struct Case {
+    std::string text;
+    const char* what;
+  } hostile[] = {
+      {run("0", 20'000'000), "zeros"},
+      {run("[]", 5'000'000), "empty arrays"},
+      {run("\"\"", 5'000'000), "empty strings"},
+      {"{\"title\":" + run("0", 5'000'000) + "}", "zeros under a key"},
+  };
+  for (const auto& c : hostile) {
+    auto r = parse_text(c.text);
+    ASSERT_FALSE(r) << c.what;
+    EXPECT_EQ(r.error().reason, message) << c.what;
+    // Refused within the first few hundred kilobytes, not at the end.
+    EXPECT_LT(r.error().column, 1'000'000u) << c.what;
+  }
+
+  // Written documents: a member per line, indented, and the same compact.
+  std::string indented = "[\n";
+  std::string compact = "[";
+  for (int i = 0; i < 100'000; ++i) {
+    std::string sep = i ? "," : "";
+    indented += sep + "\n  {\n    \"id\": " + std::to_string(i) +
+                ",\n    \"name\": \"Frame\",\n    \"bounds\": [0.0, 0.0, 100.5, 200.25],\n    \"visible\": true\n  }";
+    compact += sep + "{\"id\":" + std::to_string(i) + ",\"name\":\"Frame\",\"bounds\":[0.0,0.0,100.5,200.25],\"visible\":true}";
+  }
+  indented += "\n]\n";
+  compact += "]";
+  for (const std::string* t : {&indented, &compact}) {
+    auto r = parse_text(*t);
+    ASSERT_TRUE(r) << r.error().message();
+    EXPECT_EQ(r->size(), 100'000u);
+  }
+
+  // The budget is the reader's option; below the floor any text is read.
+  ParseOptions tight;
+  tight.tree_bytes_per_text_byte = 4;
+  tight.tree_bytes_floor = 0;
+  auto refused = parse_text(compact, tight);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().reason, "value tree larger than 4 bytes for each byte of text");
+  EXPECT_EQ(parse_text(run("0", 10'000))->size(), 10'000u);
+  auto through_parse = parse(run("0", 1'000'000));
+  ASSERT_FALSE(through_parse);
+  EXPECT_EQ(through_parse.error().message.rfind(message + " at line 1 column ", 0), 0u);
+}
+
 // tests/data/json: y_*.json must be read, n_*.json refused with a position.
 TEST(JsonParse, Corpus) {
   namespace fs = std::filesystem;

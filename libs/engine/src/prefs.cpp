@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/json_codec.hpp"
+
 namespace qw::engine {
 namespace {
 
@@ -62,87 +64,6 @@ json::Value field_value(const Prefs& p, std::size_t i) {
   return {};
 }
 
-Status type_error(std::string_view key, const json::Value& v, std::string_view expected) {
-  return qw::error(fmt::format("invalid type: {}, expected {} (field `{}`)", json::describe(v), expected, key));
-}
-
-Status read_bool(const json::Value& v, std::string_view key, bool& out) {
-  if (auto b = v.get_bool()) {
-    out = *b;
-    return {};
-  }
-  return type_error(key, v, "a boolean");
-}
-
-Status read_f64(const json::Value& v, std::string_view key, double& out) {
-  auto d = v.get_f64();
-  if (!d) return type_error(key, v, "f64");
-  if (!std::isfinite(*d)) return qw::error(fmt::format("non-finite number in `{}`", key));
-  out = *d;
-  return {};
-}
-
-Status read_strings(const json::Value& v, std::string_view key, std::vector<std::string>& out) {
-  const json::Array* a = v.as_array();
-  if (!a) return type_error(key, v, "a sequence");
-  std::vector<std::string> list;
-  for (const auto& e : *a) {
-    auto s = e.get_string();
-    if (!s) return type_error(key, e, "a string");
-    list.emplace_back(*s);
-  }
-  out = std::move(list);
-  return {};
-}
-
-Status read_field(Prefs& p, std::size_t i, const json::Value& v) {
-  std::string_view key = kKeys[i];
-  switch (i) {
-    case 0: return read_bool(v, key, p.show_hidden_characters);
-    case 1: return read_bool(v, key, p.typographers_quotes);
-    case 2: {
-      auto n = v.get_u64();
-      if (!v.is_integer()) return type_error(key, v, "u32");
-      if (!n || *n > 0xFFFFFFFFu) return qw::error(fmt::format("invalid value: {}, expected u32", json::describe(v)));
-      p.polygon_sides = static_cast<std::uint32_t>(*n);
-      return {};
-    }
-    case 3: return read_f64(v, key, p.star_inset);
-    case 4: return read_bool(v, key, p.scale_strokes);
-    case 5: return read_bool(v, key, p.dimensions_include_stroke);
-    case 6: return read_bool(v, key, p.transformations_are_totals);
-    case 7: return read_bool(v, key, p.absolute_page_numbers);
-    case 8: return read_bool(v, key, p.highlight_hj);
-    case 9: return read_bool(v, key, p.highlight_keeps);
-    case 10: return read_bool(v, key, p.highlight_custom_tracking);
-    case 11: return read_bool(v, key, p.highlight_substituted_fonts);
-    case 12: return read_bool(v, key, p.rich_black_output);
-    case 13: return read_strings(v, key, p.favorite_fonts);
-    case 14: return read_strings(v, key, p.recent_fonts);
-    case 15: return read_bool(v, key, p.show_font_names_in_english);
-    case 16: return read_bool(v, key, p.smart_text_reflow);
-    case 17: return read_bool(v, key, p.autocorrect);
-    case 18: {
-      const json::Array* a = v.as_array();
-      if (!a) return type_error(key, v, "a sequence");
-      std::vector<std::pair<std::string, std::string>> list;
-      for (const auto& pair : *a) {
-        const json::Array* two = pair.as_array();
-        if (!two || two->size() != 2 || !(*two)[0].is_string() || !(*two)[1].is_string())
-          return type_error(key, pair, "a tuple of size 2");
-        list.emplace_back(*(*two)[0].as_string(), *(*two)[1].as_string());
-      }
-      p.autocorrect_list = std::move(list);
-      return {};
-    }
-    case 19: return read_bool(v, key, p.show_added_text);
-    case 20: return read_bool(v, key, p.show_note_anchors);
-    case 21: return read_f64(v, key, p.recovery_minutes);
-    case 22: return read_bool(v, key, p.link_text_files);
-  }
-  return {};
-}
-
 }  // namespace
 
 Prefs make_default_prefs() {
@@ -179,24 +100,42 @@ std::size_t prefs_field_from_key(std::string_view key) {
   return kPrefsFieldCount;
 }
 
-Res<Prefs> prefs_from_json(const json::Value& value) {
-  Prefs p = make_default_prefs();
-  if (const json::Object* o = value.as_object()) {
-    for (const auto& m : *o) {
-      std::size_t i = prefs_field_from_key(m.key);
-      if (i == kPrefsFieldCount) continue;
-      if (auto s = read_field(p, i, m.value); !s) return std::unexpected(s.error());
-    }
-    return p;
-  }
-  if (const json::Array* a = value.as_array()) {
-    if (a->size() > kPrefsFieldCount)
-      return qw::error(fmt::format("invalid length {}, expected struct Prefs with 23 elements", a->size()));
-    for (std::size_t i = 0; i < a->size(); ++i)
-      if (auto s = read_field(p, i, (*a)[i]); !s) return std::unexpected(s.error());
-    return p;
-  }
-  return qw::error(fmt::format("invalid type: {}, expected struct Prefs", json::describe(value)));
+// Read by the record codec, so that its errors are those of every other
+// record; a member left out keeps its value in the default record.
+const json::Record<Prefs>& describe_json(json::Of<Prefs>) {
+  static const auto r = [] {
+    const Prefs d = make_default_prefs();
+    return json::Record<Prefs>("Prefs")
+        .field(std::string(kKeys[0]), &Prefs::show_hidden_characters, json::default_to(d.show_hidden_characters))
+        .field(std::string(kKeys[1]), &Prefs::typographers_quotes, json::default_to(d.typographers_quotes))
+        .field(std::string(kKeys[2]), &Prefs::polygon_sides, json::default_to(d.polygon_sides))
+        .field(std::string(kKeys[3]), &Prefs::star_inset, json::default_to(d.star_inset))
+        .field(std::string(kKeys[4]), &Prefs::scale_strokes, json::default_to(d.scale_strokes))
+        .field(std::string(kKeys[5]), &Prefs::dimensions_include_stroke, json::default_to(d.dimensions_include_stroke))
+        .field(std::string(kKeys[6]), &Prefs::transformations_are_totals,
+               json::default_to(d.transformations_are_totals))
+        .field(std::string(kKeys[7]), &Prefs::absolute_page_numbers, json::default_to(d.absolute_page_numbers))
+        .field(std::string(kKeys[8]), &Prefs::highlight_hj, json::default_to(d.highlight_hj))
+        .field(std::string(kKeys[9]), &Prefs::highlight_keeps, json::default_to(d.highlight_keeps))
+        .field(std::string(kKeys[10]), &Prefs::highlight_custom_tracking, json::default_to(d.highlight_custom_tracking))
+        .field(std::string(kKeys[11]), &Prefs::highlight_substituted_fonts,
+               json::default_to(d.highlight_substituted_fonts))
+        .field(std::string(kKeys[12]), &Prefs::rich_black_output, json::default_to(d.rich_black_output))
+        .field(std::string(kKeys[13]), &Prefs::favorite_fonts, json::default_to(d.favorite_fonts))
+        .field(std::string(kKeys[14]), &Prefs::recent_fonts, json::default_to(d.recent_fonts))
+        .field(std::string(kKeys[15]), &Prefs::show_font_names_in_english,
+               json::default_to(d.show_font_names_in_english))
+        .field(std::string(kKeys[16]), &Prefs::smart_text_reflow, json::default_to(d.smart_text_reflow))
+        .field(std::string(kKeys[17]), &Prefs::autocorrect, json::default_to(d.autocorrect))
+        .field(std::string(kKeys[18]), &Prefs::autocorrect_list, json::default_to(d.autocorrect_list))
+        .field(std::string(kKeys[19]), &Prefs::show_added_text, json::default_to(d.show_added_text))
+        .field(std::string(kKeys[20]), &Prefs::show_note_anchors, json::default_to(d.show_note_anchors))
+        .field(std::string(kKeys[21]), &Prefs::recovery_minutes, json::default_to(d.recovery_minutes))
+        .field(std::string(kKeys[22]), &Prefs::link_text_files, json::default_to(d.link_text_files));
+  }();
+  return r;
 }
+
+Res<Prefs> prefs_from_json(const json::Value& value) { return json::decode<Prefs>(value); }
 
 }  // namespace qw::engine

@@ -49,6 +49,50 @@ TEST(Prefs, NanWrittenAsNullAndKeysMatchedExactly) {
   EXPECT_EQ(bad.error().message, "invalid type: string \"x\", expected struct Prefs");
 }
 
+// The reader's errors are the record codec's: the array form reads its
+// members before it counts the surplus, and no message names the field.
+TEST(Prefs, ReadErrorsAreTheRecordCodecs) {
+  json::Array long_array(24, json::Value(true));
+  json::Array long_bad_first = long_array;
+  long_bad_first[0] = json::Value(1);
+  struct Case {
+    json::Value value;
+    const char* error;
+  } cases[] = {
+      {json::Value(long_array), "invalid length 24, expected fewer elements in array"},
+      {json::Value(long_bad_first), "invalid type: integer `1`, expected a boolean"},
+      {json::Value::object({{"polygonSides", "eight"}}), "invalid type: string \"eight\", expected u32"},
+      {json::Value::object({{"polygonSides", 6.0}}), "invalid type: floating point `6.0`, expected u32"},
+      {json::Value::object({{"polygonSides", -1}}), "invalid value: integer `-1`, expected u32"},
+      {json::Value::object({{"polygonSides", 4294967296}}), "invalid value: integer `4294967296`, expected u32"},
+      {json::Value::object({{"favoriteFonts", json::Value()}}), "invalid type: null, expected a sequence"},
+      {json::Value::object({{"recentFonts", json::Value::array({"A", 2})}}),
+       "invalid type: integer `2`, expected a string"},
+      {json::Value::object({{"autocorrectList", json::Value::array({json::Value::array({"teh"})})}}),
+       "invalid length 1, expected a tuple of size 2"},
+      {json::Value::array({true, json::Value()}), "invalid type: null, expected a boolean"},
+  };
+  for (const auto& c : cases) {
+    auto r = prefs_from_json(c.value);
+    ASSERT_FALSE(r) << c.error;
+    EXPECT_EQ(r.error().message, c.error);
+  }
+
+  auto max = prefs_from_json(json::Value::object({{"polygonSides", 4294967295}, {"starInset", 1}}));
+  ASSERT_TRUE(max);
+  EXPECT_EQ(max->polygon_sides, 4294967295u);
+  EXPECT_EQ(max->star_inset, 1.0);
+  auto first = prefs_from_json(json::Value::array({true}));
+  ASSERT_TRUE(first);
+  Prefs expected = make_default_prefs();
+  expected.show_hidden_characters = true;
+  EXPECT_EQ(*first, expected);
+  EXPECT_EQ(prefs_from_json(json::Value(json::Array{})), make_default_prefs());
+  auto empty_list = prefs_from_json(json::Value::object({{"autocorrectList", json::Value(json::Array{})}}));
+  ASSERT_TRUE(empty_list);
+  EXPECT_TRUE(empty_list->autocorrect_list.empty());
+}
+
 // Three pages numbered i, ii, iii, then a section starting at 1.
 Engine engine_with_sections() {
   static const CommandTable empty;

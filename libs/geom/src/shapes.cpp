@@ -67,14 +67,14 @@ PathData make_ellipse_path(Point p, Point q) {
                 true);
 }
 
-PathData make_polygon_path(int sides, double cx, double cy, double radius, double rotation_degrees) {
-  int n = std::max(sides, 3);
+PathData make_polygon_path(std::int64_t sides, double cx, double cy, double radius, double rotation_degrees) {
+  int n = int(std::clamp<std::int64_t>(sides, 3, kMaxPolygonSides));
   return single(ring(n, cx, cy, rotation_degrees, [&](int) { return radius; }), true);
 }
 
-PathData make_star_path(int points, double cx, double cy, double outer_radius, double inner_radius,
+PathData make_star_path(std::int64_t points, double cx, double cy, double outer_radius, double inner_radius,
                         double rotation_degrees) {
-  int m = std::max(points, 2);
+  int m = int(std::clamp<std::int64_t>(points, 2, kMaxPolygonSides));
   return single(ring(2 * m, cx, cy, rotation_degrees,
                      [&](int i) { return i % 2 == 0 ? outer_radius : inner_radius; }),
                 true);

@@ -65,5 +65,28 @@ TEST(Shapes, PolygonsAndStars) {
   expect_near(rotated.subpaths[0].anchors[0].p, {10, 0}, "rotation");
 }
 
+// The side-count preference holds any unsigned 32-bit number; the builders
+// keep the count within the polygon settings' 100.
+TEST(Shapes, HugeCountsAreClampedToTheMostSides) {
+  struct Case {
+    std::int64_t count;
+    std::size_t polygon_anchors;
+    std::size_t star_anchors;
+  } cases[] = {
+      {100, 100, 200},
+      {101, 100, 200},
+      {std::int64_t{2147483647}, 100, 200},
+      {std::int64_t{4294967295}, 100, 200},
+      {-1, 3, 4},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(make_polygon_path(c.count, 0, 0, 10, 0).subpaths[0].anchors.size(), c.polygon_anchors) << c.count;
+    EXPECT_EQ(make_star_path(c.count, 0, 0, 10, 5, 0).subpaths[0].anchors.size(), c.star_anchors) << c.count;
+  }
+  std::uint32_t preference = 4294967295u;
+  auto star = make_star_path(preference, 0, 0, 10, 5, 0).subpaths[0].anchors;
+  expect_near(star[0].p, {0, -10}, "first vertex still straight above the centre");
+}
+
 }  // namespace
 }  // namespace qw::geom

@@ -211,11 +211,26 @@ struct ParseError {
 // and carriage returns. Strings must be UTF-8. Linear in the text's length.
 Result<Value, ParseError> parse_text(std::string_view text);
 
+// The memory a value tree may take grows with the text read: at every point
+// of the reading, the tree's containers and strings may hold at most
+// tree_bytes_per_text_byte bytes for each byte of text read so far, plus
+// tree_bytes_floor. A text that needs more (a run of tiny values such as
+// "0,0,0,...", which costs a 40-byte value and its share of the array's
+// spare capacity for every 2 bytes) is refused with "value tree larger than
+// K bytes for each byte of text" at the value that went past it, before
+// that memory is taken, so a hostile text fails early and small. Written
+// documents need about 3 (indented) to 7 (compact) bytes per byte.
+inline constexpr std::size_t kTreeBytesPerTextByte = 16;
+inline constexpr std::size_t kTreeBytesFloor = std::size_t{1} << 20;
+
 struct ParseOptions {
   // A key given twice in one object is the error "duplicate field `key`" at
   // the closing quote of its second occurrence, instead of the later value
   // replacing the earlier one (files read in text order: libraries, books).
   bool duplicate_keys_are_errors = false;
+  // The tree's memory budget (see kTreeBytesPerTextByte).
+  std::size_t tree_bytes_per_text_byte = kTreeBytesPerTextByte;
+  std::size_t tree_bytes_floor = kTreeBytesFloor;
 };
 Result<Value, ParseError> parse_text(std::string_view text, const ParseOptions& options);
 // The same, with the error as one line of text.

@@ -9,6 +9,13 @@
 #include "qw/base/json.hpp"
 #include "qw/base/result.hpp"
 
+namespace qw::json {
+template <class T>
+struct Of;
+template <class T>
+class Record;
+}  // namespace qw::json
+
 namespace qw::engine {
 
 struct Prefs {
@@ -43,13 +50,16 @@ struct Prefs {
 inline constexpr std::size_t kPrefsFieldCount = 23;
 
 Prefs make_default_prefs();
+// The record's description for the JSON codec (qw/base/json_codec.hpp).
+const json::Record<Prefs>& describe_json(json::Of<Prefs>);
 // The 23 keys in field order. A value that is not finite is written as null.
 json::Value prefs_to_json(const Prefs& prefs);
 // The key's JSON text in field order (the object tree sorts its keys).
 std::string prefs_to_json_text(const Prefs& prefs);
 std::size_t prefs_field_from_key(std::string_view key);
 // Reads an object (missing keys keep the defaults, unknown keys are
-// skipped) or an array of the fields in order.
+// skipped) or an array of the fields in order, with the record codec's
+// errors.
 Res<Prefs> prefs_from_json(const json::Value& value);
 
 }  // namespace qw::engine
