@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #include <hb-ot.h>
 #include <hb.h>
@@ -132,18 +133,18 @@ hb_face_t* FaceAccess::open_hb_face(std::span<const std::uint8_t> bytes, std::ui
   return face;
 }
 
-std::vector<sfnt::NameRecord> FaceAccess::names(std::span<const std::uint8_t> bytes, std::uint32_t index) {
-  return sfnt::read_name_records(sfnt::find_table(bytes, index, kName));
+sfnt::NameIndex FaceAccess::names(std::span<const std::uint8_t> bytes, std::uint32_t index) {
+  return sfnt::NameIndex(sfnt::find_table(bytes, index, kName));
 }
 
-std::optional<std::pair<std::string, std::string>> read_face_names(const std::vector<sfnt::NameRecord>& names) {
+std::optional<std::pair<std::string, std::string>> read_face_names(const sfnt::NameIndex& names) {
   auto family = sfnt::first_name(names, {16, 1});
   if (!family) return std::nullopt;
   auto style = sfnt::first_name(names, {17, 2});
   return std::pair{*family, style ? *style : std::string("Regular")};
 }
 
-std::optional<WwsNames> read_wws_names(const std::vector<sfnt::NameRecord>& names, std::string_view family,
+std::optional<WwsNames> read_wws_names(const sfnt::NameIndex& names, std::string_view family,
                                        std::string_view style) {
   auto wws_family = sfnt::name_string(names, 21);
   if (!wws_family) return std::nullopt;
@@ -166,10 +167,20 @@ std::vector<FaceDescription> enumerate_font_faces(std::span<const std::uint8_t> 
     if (!probe) return out;
     hb_face_destroy(probe);
   }
+  // The members of a collection may share one name table: it is indexed
+  // once.
+  const std::uint8_t* indexed_at = nullptr;
+  std::size_t indexed_size = 0;
+  sfnt::NameIndex names;
   for (std::uint32_t index = 0; index < examined; ++index) {
     hb_face_t* face = FaceAccess::open_hb_face(bytes, index);
     if (!face) continue;
-    auto names = FaceAccess::names(bytes, index);
+    auto name_table = sfnt::find_table(bytes, index, kName);
+    if (name_table.data() != indexed_at || name_table.size() != indexed_size || index == 0) {
+      names = sfnt::NameIndex(name_table);
+      indexed_at = name_table.data();
+      indexed_size = name_table.size();
+    }
     auto fs = read_face_names(names);
     if (!fs) {
       hb_face_destroy(face);
@@ -180,14 +191,13 @@ std::vector<FaceDescription> enumerate_font_faces(std::span<const std::uint8_t> 
       unsigned axis_count = hb_ot_var_get_axis_count(face);
       std::vector<hb_ot_var_axis_info_t> axes(axis_count);
       hb_ot_var_get_axis_infos(face, 0, &axis_count, axes.data());
-      unsigned count = hb_ot_var_get_named_instance_count(face);
+      unsigned count = std::min(hb_ot_var_get_named_instance_count(face), kMaxNamedInstances);
+      std::unordered_set<std::string> taken;  // ASCII-lowercased names
       for (unsigned j = 0; j < count; ++j) {
         auto name_id = hb_ot_var_named_instance_get_subfamily_name_id(face, j);
-        auto name = sfnt::name_string(names, static_cast<std::uint16_t>(name_id));
+        auto name = names.name(static_cast<std::uint16_t>(name_id));
         if (!name) continue;
-        bool dup = std::any_of(instances.begin(), instances.end(),
-                               [&](const FaceDescription& d) { return sfnt::equal_ascii_ci(d.style, *name); });
-        if (dup) continue;
+        if (!taken.insert(sfnt::ascii_lower(*name)).second) continue;
         std::vector<float> coords(axis_count);
         unsigned n = axis_count;
         hb_ot_var_named_instance_get_design_coords(face, j, &n, coords.data());

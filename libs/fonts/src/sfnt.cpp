@@ -138,6 +138,61 @@ std::vector<NameRecord> read_name_records(Bytes table, std::size_t limit) {
   return out;
 }
 
+namespace {
+
+bool decodable(std::uint16_t platform, std::uint16_t encoding) {
+  return platform == 0 || platform == 3 || (platform == 1 && encoding == 0);
+}
+
+}  // namespace
+
+NameIndex::NameIndex(Bytes table, std::size_t limit) {
+  auto count = u16(table, 2);
+  auto storage = u16(table, 4);
+  if (!count || !storage) return;
+  // Records stop at the first one that does not fit in the table.
+  std::size_t n = std::min<std::size_t>({*count, limit, table.size() >= 6 ? (table.size() - 6) / 12 : 0});
+  auto at16 = [&](std::size_t at) { return static_cast<std::uint16_t>((table[at] << 8) | table[at + 1]); };
+  // The chosen record of each id so far: a first US English record replaces
+  // a first record of another language, and nothing replaces it.
+  std::vector<std::int32_t> slot(65536, -1);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t at = 6 + 12 * i;
+    const std::uint16_t platform = at16(at), encoding = at16(at + 2), id = at16(at + 6);
+    if (!decodable(platform, encoding)) continue;
+    std::int32_t& s = slot[id];
+    if (s >= 0 && chosen_[static_cast<std::size_t>(s)].us_english) continue;
+    const std::uint16_t language = at16(at + 4), length = at16(at + 8), offset = at16(at + 10);
+    const bool us = (platform == 3 && language == 0x0409) || (platform == 1 && language == 0);
+    if (s >= 0 && !us) continue;
+    const std::size_t start = std::size_t{*storage} + offset;
+    if (start > table.size() || table.size() - start < length) continue;
+    Choice c{id, us, platform, encoding, table.subspan(start, length)};
+    if (s < 0) {
+      s = static_cast<std::int32_t>(chosen_.size());
+      chosen_.push_back(c);
+    } else {
+      chosen_[static_cast<std::size_t>(s)] = c;
+    }
+  }
+  std::sort(chosen_.begin(), chosen_.end(), [](const Choice& a, const Choice& b) { return a.name_id < b.name_id; });
+}
+
+std::optional<std::string> NameIndex::name(std::uint16_t name_id) const {
+  auto it = std::lower_bound(chosen_.begin(), chosen_.end(), name_id,
+                             [](const Choice& c, std::uint16_t id) { return c.name_id < id; });
+  if (it == chosen_.end() || it->name_id != name_id) return std::nullopt;
+  std::string text = it->platform == 1 ? decode_mac_roman(it->raw) : decode_utf16be(it->raw);
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+std::optional<std::string> NameIndex::first(std::initializer_list<std::uint16_t> ids) const {
+  for (auto id : ids)
+    if (auto s = name(id)) return s;
+  return std::nullopt;
+}
+
 std::optional<std::string> name_string(const std::vector<NameRecord>& records, std::uint16_t name_id) {
   const NameRecord* first = nullptr;
   for (const auto& r : records) {

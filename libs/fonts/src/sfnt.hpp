@@ -80,6 +80,37 @@ std::optional<std::string> name_string(const std::vector<NameRecord>& records,
 std::optional<std::string> first_name(const std::vector<NameRecord>& records,
                                       std::initializer_list<std::uint16_t> ids);
 
+// A name table indexed once: for each name id, the record name_string
+// would choose (the first decodable US English record, else the first
+// decodable one), decoded only when asked. Lookups take constant time
+// whatever the number of records, which a hostile font may set to 65535.
+class NameIndex {
+ public:
+  NameIndex() = default;
+  explicit NameIndex(Bytes name_table, std::size_t limit = 65535);
+  // As name_string on the table's records.
+  std::optional<std::string> name(std::uint16_t name_id) const;
+  // As first_name on the table's records.
+  std::optional<std::string> first(std::initializer_list<std::uint16_t> ids) const;
+
+ private:
+  struct Choice {
+    std::uint16_t name_id = 0;
+    bool us_english = false;
+    std::uint16_t platform = 0;
+    std::uint16_t encoding = 0;
+    Bytes raw;
+  };
+  std::vector<Choice> chosen_;  // sorted by name id, one per id
+};
+
+inline std::optional<std::string> name_string(const NameIndex& names, std::uint16_t name_id) {
+  return names.name(name_id);
+}
+inline std::optional<std::string> first_name(const NameIndex& names, std::initializer_list<std::uint16_t> ids) {
+  return names.first(ids);
+}
+
 // A font file holding just `tables` (sorted by tag as the format wants).
 std::vector<std::uint8_t> assemble_font(std::vector<std::pair<Tag, std::vector<std::uint8_t>>> tables);
 

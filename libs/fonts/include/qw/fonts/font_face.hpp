@@ -189,8 +189,14 @@ class FontFace {
 
 using FontFaceRef = std::shared_ptr<const FontFace>;
 
+// The most instance records of one face's "fvar" table that are looked at.
+// Real variable fonts name a few dozen instances; the format allows 65,535,
+// and a collection of 1,024 such faces would otherwise yield millions.
+inline constexpr unsigned kMaxNamedInstances = 256;
+
 // The faces a font file holds: collection members (at most 1,024) and the
-// named instances of variable fonts.
+// named instances of variable fonts (the first kMaxNamedInstances records
+// of each face).
 std::vector<FaceDescription> enumerate_font_faces(std::span<const std::uint8_t> bytes);
 
 // A face, or nothing when no face can be opened at `face_index`.
