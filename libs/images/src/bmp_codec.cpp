@@ -130,6 +130,12 @@ std::optional<DecodedImage> decode_bmp(Bytes b) {
     return std::nullopt;
   }
 
+  if (h.pixel_offset >= b.size()) return std::nullopt;
+  const Bytes data = b.subspan(h.pixel_offset);
+  const std::uint64_t stride = (std::uint64_t(width) * h.bpp + 31) / 32 * 4;
+  // Uncompressed pixels must all be there before the canvas is made.
+  if (!rle && stride * height > data.size()) return std::nullopt;
+
   DecodedImage image{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
   auto put_index = [&](std::uint32_t x, std::uint32_t row, unsigned index) {
     // An index past the palette shows its first colour.
@@ -140,9 +146,6 @@ std::optional<DecodedImage> decode_bmp(Bytes b) {
     out[2] = c[2];
     out[3] = 255;
   };
-  if (h.pixel_offset >= b.size()) return std::nullopt;
-  const Bytes data = b.subspan(h.pixel_offset);
-
   if (rle) {
     // Rows run bottom to top; escapes end a line, end the picture or move.
     std::size_t at = 0;
@@ -179,8 +182,6 @@ std::optional<DecodedImage> decode_bmp(Bytes b) {
     return image;
   }
 
-  const std::uint64_t stride = (std::uint64_t(width) * h.bpp + 31) / 32 * 4;
-  if (stride * height > data.size()) return std::nullopt;
   Channel red, green, blue, alpha;
   if (h.bpp == 16 || h.bpp == 32) {
     std::array<std::uint32_t, 4> m = h.masks;

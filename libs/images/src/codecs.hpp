@@ -43,6 +43,20 @@ std::optional<PixelSize> bmp_size(Bytes bytes);
 // premultiplied RGBA bytes.
 std::vector<std::uint8_t> argb32_to_rgba(const unsigned char* data, int stride, int width, int height);
 
+// Pictures are filled as their rows arrive: the caller reserves the whole
+// picture (address space only) and appends row by row, so that a file whose
+// pixels run out early or prove bad never had its whole canvas written.
+// Appends n bytes for the caller to fill.
+inline std::uint8_t* append_bytes(std::vector<std::uint8_t>& v, std::size_t n) {
+  const std::size_t at = v.size();
+  v.resize(at + n);
+  return v.data() + at;
+}
+// Extends the canvas to hold at least `size` bytes (new bytes zero).
+inline void extend_to(std::vector<std::uint8_t>& v, std::size_t size) {
+  if (v.size() < size) v.resize(size);
+}
+
 inline bool starts_with(Bytes bytes, std::string_view sig) {
   if (bytes.size() < sig.size()) return false;
   for (std::size_t i = 0; i < sig.size(); ++i)

@@ -99,7 +99,11 @@ std::optional<DecodedImage> decode_gif(Bytes bytes) {
   const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
   if (!map || !map->Colors) return std::nullopt;
 
-  DecodedImage image{size.width, size.height, std::vector<std::uint8_t>(std::size_t{size.width} * size.height * 4)};
+  // The canvas grows as the frame's rows arrive; rows below the frame are
+  // added, transparent, once the frame is read.
+  const std::size_t row_bytes = std::size_t{size.width} * 4;
+  DecodedImage image{size.width, size.height, {}};
+  image.pixels.reserve(row_bytes * size.height);
   std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
   // Interlaced frames arrive in four passes over the rows.
   std::vector<int> row_order;
@@ -121,6 +125,7 @@ std::optional<DecodedImage> decode_gif(Bytes bytes) {
     if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) return std::nullopt;
     const std::int64_t y = std::int64_t{frame.Top} + row;
     if (y >= size.height) continue;
+    extend_to(image.pixels, row_bytes * (static_cast<std::size_t>(y) + 1));
     for (int x = 0; x < frame.Width; ++x) {
       const std::int64_t cx = std::int64_t{frame.Left} + x;
       if (cx >= size.width) break;
@@ -134,6 +139,7 @@ std::optional<DecodedImage> decode_gif(Bytes bytes) {
       out[3] = 255;
     }
   }
+  extend_to(image.pixels, row_bytes * size.height);
   return image;
 }
 

@@ -37,7 +37,6 @@ struct ReadState {
   png_infop info = nullptr;
   MemoryReader reader;
   DecodedImage image;
-  std::vector<png_bytep> rows;
   ~ReadState() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
 
@@ -84,15 +83,22 @@ std::optional<DecodedImage> decode_png(Bytes bytes) {
   png_set_scale_16(s->png);
   if (color_type == PNG_COLOR_TYPE_GRAY || color_type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(s->png);
   png_set_add_alpha(s->png, 0xff, PNG_FILLER_AFTER);
-  png_set_interlace_handling(s->png);
+  const int passes = png_set_interlace_handling(s->png);
   png_read_update_info(s->png, s->info);
-  if (png_get_rowbytes(s->png, s->info) != std::size_t{width} * 4) return std::nullopt;
+  const std::size_t row_bytes = std::size_t{width} * 4;
+  if (png_get_rowbytes(s->png, s->info) != row_bytes) return std::nullopt;
   s->image.width = width;
   s->image.height = height;
-  s->image.pixels.resize(std::size_t{width} * height * 4);
-  s->rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) s->rows[y] = s->image.pixels.data() + std::size_t{y} * width * 4;
-  png_read_image(s->png, s->rows.data());
+  // The canvas grows as rows arrive (the first pass of an interlaced image
+  // reaches every row band in order), so a file whose data runs out early
+  // fails without having written its whole canvas.
+  s->image.pixels.reserve(row_bytes * height);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 y = 0; y < height; ++y) {
+      extend_to(s->image.pixels, row_bytes * (std::size_t{y} + 1));
+      png_read_row(s->png, s->image.pixels.data() + row_bytes * y, nullptr);
+    }
+  }
   return std::move(s->image);
 }
 

@@ -101,40 +101,49 @@ std::optional<Layout> read_layout(TIFF* tif) {
   return l;
 }
 
-// The whole image's samples as stored (interleaved), height rows of
-// TIFFScanlineSize bytes, from strips or tiles.
-std::optional<std::vector<std::uint8_t>> read_samples(TIFF* tif, const Layout& l) {
-  if (l.planar != PLANARCONFIG_CONTIG && l.samples != 1) return std::nullopt;
+// The image's samples as stored (interleaved), handed to `row(y, bytes)`
+// one row of TIFFScanlineSize bytes at a time, top to bottom, from strips or
+// tiles; only one row (strips) or one row of tiles is held at a time. False
+// when a row cannot be read or `row` returns false.
+template <class RowFn>
+bool for_each_row(TIFF* tif, const Layout& l, RowFn&& row) {
+  if (l.planar != PLANARCONFIG_CONTIG && l.samples != 1) return false;
   const tmsize_t row_bytes = TIFFScanlineSize(tif);
-  if (row_bytes <= 0) return std::nullopt;
-  const std::uint64_t total = std::uint64_t(row_bytes) * l.height;
-  if (total > kMaxDecodeBytes) return std::nullopt;
-  std::vector<std::uint8_t> out(total);
+  if (row_bytes <= 0) return false;
   if (!TIFFIsTiled(tif)) {
-    for (std::uint32_t y = 0; y < l.height; ++y)
-      if (TIFFReadScanline(tif, out.data() + std::size_t(y) * row_bytes, y, 0) < 0) return std::nullopt;
-    return out;
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(row_bytes));
+    for (std::uint32_t y = 0; y < l.height; ++y) {
+      if (TIFFReadScanline(tif, line.data(), y, 0) < 0) return false;
+      if (!row(y, line.data())) return false;
+    }
+    return true;
   }
   std::uint32_t tile_w = 0, tile_h = 0;
   if (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tile_w) || !TIFFGetField(tif, TIFFTAG_TILELENGTH, &tile_h) ||
       tile_w == 0 || tile_h == 0)
-    return std::nullopt;
+    return false;
   const tmsize_t tile_size = TIFFTileSize(tif), tile_row = TIFFTileRowSize(tif);
-  if (tile_size <= 0 || tile_row <= 0) return std::nullopt;
+  if (tile_size <= 0 || tile_row <= 0) return false;
+  const std::uint32_t band_rows = std::min(tile_h, l.height);
+  if (std::uint64_t(row_bytes) * band_rows > kMaxDecodeBytes) return false;
   std::vector<std::uint8_t> tile(static_cast<std::size_t>(tile_size));
+  std::vector<std::uint8_t> band(std::size_t(row_bytes) * band_rows);
   const std::uint64_t bits_per_pixel = std::uint64_t(l.bits) * l.samples;
   for (std::uint32_t ty = 0; ty < l.height; ty += tile_h) {
+    const std::uint32_t rows = std::min(tile_h, l.height - ty);
     for (std::uint32_t tx = 0; tx < l.width; tx += tile_w) {
-      if (TIFFReadTile(tif, tile.data(), tx, ty, 0, 0) < 0) return std::nullopt;
+      if (TIFFReadTile(tif, tile.data(), tx, ty, 0, 0) < 0) return false;
       // Tile widths are multiples of 16, so a tile starts on a byte.
       const std::uint64_t x_byte = tx * bits_per_pixel / 8;
       if (x_byte >= std::uint64_t(row_bytes)) continue;
       const std::size_t n = std::min<std::uint64_t>(tile_row, row_bytes - x_byte);
-      for (std::uint32_t r = 0; r < tile_h && ty + r < l.height; ++r)
-        std::memcpy(out.data() + std::size_t(ty + r) * row_bytes + x_byte, tile.data() + std::size_t(r) * tile_row, n);
+      for (std::uint32_t r = 0; r < rows; ++r)
+        std::memcpy(band.data() + std::size_t(r) * row_bytes + x_byte, tile.data() + std::size_t(r) * tile_row, n);
     }
+    for (std::uint32_t r = 0; r < rows; ++r)
+      if (!row(ty + r, band.data() + std::size_t(r) * row_bytes)) return false;
   }
-  return out;
+  return true;
 }
 
 // CMYK is four samples a pixel; CMYK with alpha five (one extra sample).
@@ -143,6 +152,42 @@ std::optional<bool> cmyk_with_alpha(const Layout& l) {
   if (l.samples == 4) return false;
   if (l.samples == 5) return true;
   return std::nullopt;
+}
+
+// How CMYK samples are laid out in a file that read_cmyk_tiff reads.
+struct CmykLayout {
+  bool alpha = false;
+  std::size_t per_pixel = 4;
+  std::size_t bytes_per_sample = 1;
+
+  // One sample scaled to 8 bits; libtiff hands samples out in native byte
+  // order.
+  std::uint8_t sample(const std::uint8_t* p) const {
+    if (bytes_per_sample == 1) return *p;
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);
+    return static_cast<std::uint8_t>((std::uint32_t(v) * 255 + 32767) / 65535);
+  }
+};
+
+// 8 or 16-bit unsigned CMYK inks, with or without an unassociated alpha.
+std::optional<CmykLayout> cmyk_layout(TIFF* tif, const Layout& l) {
+  auto alpha = cmyk_with_alpha(l);
+  if (!alpha || (l.bits != 8 && l.bits != 16) || l.sample_format != SAMPLEFORMAT_UINT) return std::nullopt;
+  std::uint16_t inkset = INKSET_CMYK;
+  if (TIFFGetField(tif, TIFFTAG_INKSET, &inkset) && inkset != INKSET_CMYK) return std::nullopt;
+  if (*alpha) {
+    std::uint16_t count = 0;
+    std::uint16_t* kinds = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &kinds) || count < 1 || !kinds ||
+        kinds[0] != EXTRASAMPLE_UNASSALPHA)
+      return std::nullopt;
+  }
+  CmykLayout c{*alpha, *alpha ? std::size_t{5} : std::size_t{4}, std::size_t{l.bits} / 8};
+  const tmsize_t row_bytes = TIFFScanlineSize(tif);
+  if (row_bytes <= 0 || std::size_t(row_bytes) < std::size_t(l.width) * c.per_pixel * c.bytes_per_sample)
+    return std::nullopt;
+  return c;
 }
 
 }  // namespace
@@ -164,16 +209,24 @@ std::optional<DecodedImage> decode_tiff(Bytes bytes) {
   // libtiff's RGBA reading takes only 8-bit CMYK; CMYK of either depth is
   // read as samples and converted here (ink amounts, 0 = no ink).
   if (auto layout = read_layout(t->tif); layout && cmyk_with_alpha(*layout).has_value()) {
-    auto cmyk = read_cmyk_tiff(bytes);
-    if (!cmyk) return std::nullopt;
-    DecodedImage image{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 4)};
-    for (std::size_t i = 0; i < std::size_t(w) * h; ++i) {
-      const std::uint8_t* in = cmyk->cmyk.data() + i * 4;
-      std::uint8_t* out = image.pixels.data() + i * 4;
-      const unsigned k = 255u - in[3];
-      for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>(((255u - in[c]) * k + 127) / 255);
-      out[3] = cmyk->alpha ? (*cmyk->alpha)[i] : 255;
-    }
+    auto c = cmyk_layout(t->tif, *layout);
+    if (!c) return std::nullopt;
+    // Converted row by row into the picture: the samples are never held
+    // whole beside it.
+    DecodedImage image{w, h, {}};
+    image.pixels.reserve(std::size_t(w) * h * 4);
+    const std::size_t step = c->per_pixel * c->bytes_per_sample;
+    bool rows_read = for_each_row(t->tif, *layout, [&](std::uint32_t, const std::uint8_t* in) {
+      std::uint8_t* out = detail::append_bytes(image.pixels, std::size_t(w) * 4);
+      for (std::uint32_t x = 0; x < w; ++x, in += step, out += 4) {
+        const unsigned k = 255u - c->sample(in + 3 * c->bytes_per_sample);
+        for (std::size_t i = 0; i < 3; ++i)
+          out[i] = static_cast<std::uint8_t>(((255u - c->sample(in + i * c->bytes_per_sample)) * k + 127) / 255);
+        out[3] = c->alpha ? c->sample(in + 4 * c->bytes_per_sample) : 255;
+      }
+      return true;
+    });
+    if (!rows_read) return std::nullopt;
     return image;
   }
   char message[1024];
@@ -226,31 +279,28 @@ std::optional<DecodedImage> decode_palette_tiff(Bytes bytes) {
   if (!t) return std::nullopt;
   auto l = read_layout(t->tif);
   if (!l) return std::nullopt;
-  auto samples = read_samples(t->tif, *l);
-  if (!samples) return std::nullopt;
   const std::size_t row_bytes = (std::size_t(palette->width) * palette->bits + 7) / 8;
-  const std::size_t stride = samples->size() / palette->height;
-  if (stride < row_bytes) return std::nullopt;
-  DecodedImage image{palette->width, palette->height,
-                     std::vector<std::uint8_t>(std::size_t(palette->width) * palette->height * 4)};
+  if (TIFFScanlineSize(t->tif) < tmsize_t(row_bytes)) return std::nullopt;
+  DecodedImage image{palette->width, palette->height, {}};
+  image.pixels.reserve(std::size_t(palette->width) * palette->height * 4);
   const unsigned bits = palette->bits, per_byte = 8 / bits, mask = (1u << bits) - 1;
-  std::uint8_t* out = image.pixels.data();
-  for (std::uint32_t y = 0; y < palette->height; ++y) {
-    const std::uint8_t* row = samples->data() + std::size_t(y) * stride;
+  bool rows_read = for_each_row(t->tif, *l, [&](std::uint32_t, const std::uint8_t* row) {
+    std::uint8_t* out = detail::append_bytes(image.pixels, std::size_t(palette->width) * 4);
     for (std::uint32_t x = 0; x < palette->width; ++x, out += 4) {
       const unsigned shift = 8 - bits * (x % per_byte + 1);
       const unsigned index = (row[x / per_byte] >> shift) & mask;
-      if (index >= palette->colors.size()) return std::nullopt;
+      if (index >= palette->colors.size()) return false;
       const RgbTriple& c = palette->colors[index];
       out[0] = c.r;
       out[1] = c.g;
       out[2] = c.b;
       out[3] = 255;
     }
-  }
+    return true;
+  });
+  if (!rows_read) return std::nullopt;
   return image;
 }
-
 
 bool is_cmyk_tiff(Bytes bytes) {
   auto t = open_tiff(bytes);
@@ -264,52 +314,34 @@ std::optional<CmykTiffImage> read_cmyk_tiff(Bytes bytes) {
   if (!t) return std::nullopt;
   auto l = read_layout(t->tif);
   if (!l) return std::nullopt;
-  auto alpha = cmyk_with_alpha(*l);
-  if (!alpha || (l->bits != 8 && l->bits != 16) || l->sample_format != SAMPLEFORMAT_UINT) return std::nullopt;
-  std::uint16_t inkset = INKSET_CMYK;
-  if (TIFFGetField(t->tif, TIFFTAG_INKSET, &inkset) && inkset != INKSET_CMYK) return std::nullopt;
-  if (*alpha) {
-    std::uint16_t count = 0;
-    std::uint16_t* kinds = nullptr;
-    if (!TIFFGetField(t->tif, TIFFTAG_EXTRASAMPLES, &count, &kinds) || count < 1 || !kinds ||
-        kinds[0] != EXTRASAMPLE_UNASSALPHA)
-      return std::nullopt;
-  }
-  const std::size_t per_pixel = *alpha ? 5 : 4;
-  const std::uint64_t count = std::uint64_t(l->width) * l->height * per_pixel;
-  if (count > kMaxDecodeBytes) return std::nullopt;
-  auto samples = read_samples(t->tif, *l);
-  if (!samples) return std::nullopt;
-  const std::size_t stride = samples->size() / l->height;
-  const std::size_t bytes_per_sample = l->bits / 8;
-  if (stride < std::size_t(l->width) * per_pixel * bytes_per_sample) return std::nullopt;
+  auto c = cmyk_layout(t->tif, *l);
+  if (!c) return std::nullopt;
+  const std::uint64_t pixels = std::uint64_t(l->width) * l->height;
+  if (pixels * c->per_pixel > kMaxDecodeBytes) return std::nullopt;
 
+  // The planes are filled row by row as the samples are read.
   CmykTiffImage out;
   out.width = l->width;
   out.height = l->height;
-  out.cmyk.resize(std::size_t(l->width) * l->height * 4);
+  out.cmyk.reserve(pixels * 4);
   std::vector<std::uint8_t> alpha_plane;
-  if (*alpha) alpha_plane.resize(std::size_t(l->width) * l->height);
-  auto sample = [&](const std::uint8_t* p) -> std::uint8_t {
-    if (bytes_per_sample == 1) return *p;
-    std::uint16_t v;
-    std::memcpy(&v, p, 2);  // libtiff hands samples out in native byte order
-    return static_cast<std::uint8_t>((std::uint32_t(v) * 255 + 32767) / 65535);
-  };
+  if (c->alpha) alpha_plane.reserve(pixels);
   bool opaque = true;
-  for (std::uint32_t y = 0; y < l->height; ++y) {
-    const std::uint8_t* in = samples->data() + std::size_t(y) * stride;
-    for (std::uint32_t x = 0; x < l->width; ++x) {
-      const std::size_t pixel = std::size_t(y) * l->width + x;
-      for (std::size_t c = 0; c < 4; ++c) out.cmyk[pixel * 4 + c] = sample(in + c * bytes_per_sample);
-      if (*alpha) {
-        alpha_plane[pixel] = sample(in + 4 * bytes_per_sample);
-        opaque = opaque && alpha_plane[pixel] == 255;
+  const std::size_t step = c->per_pixel * c->bytes_per_sample;
+  bool rows_read = for_each_row(t->tif, *l, [&](std::uint32_t, const std::uint8_t* in) {
+    std::uint8_t* inks = detail::append_bytes(out.cmyk, std::size_t(l->width) * 4);
+    std::uint8_t* alphas = c->alpha ? detail::append_bytes(alpha_plane, l->width) : nullptr;
+    for (std::uint32_t x = 0; x < l->width; ++x, in += step) {
+      for (std::size_t i = 0; i < 4; ++i) *inks++ = c->sample(in + i * c->bytes_per_sample);
+      if (alphas) {
+        *alphas = c->sample(in + 4 * c->bytes_per_sample);
+        opaque = opaque && *alphas++ == 255;
       }
-      in += per_pixel * bytes_per_sample;
     }
-  }
-  if (*alpha && !opaque) out.alpha = std::move(alpha_plane);
+    return true;
+  });
+  if (!rows_read) return std::nullopt;
+  if (c->alpha && !opaque) out.alpha = std::move(alpha_plane);
   return out;
 }
 

@@ -1,0 +1,198 @@
+// Peak memory of raster decoding: a picture at the decode limit is decoded
+// without holding its samples beside it, and a header that promises a huge
+// canvas but brings no pixels fails before the canvas is written.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "qw/images/decode.hpp"
+#include "qw/images/tiff.hpp"
+
+namespace qw::images {
+namespace {
+
+using ByteVec = std::vector<std::uint8_t>;
+
+std::optional<std::uint64_t> status_kb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field, 0) == 0) return std::stoull(line.substr(std::string(field).size()));
+  return std::nullopt;
+}
+
+// The growth of the resident set's high-water mark while `run` runs, in
+// bytes; none where the mark cannot be reset.
+std::optional<std::uint64_t> peak_growth(const std::function<void()>& run) {
+  {
+    std::ofstream reset("/proc/self/clear_refs");
+    if (!reset) return std::nullopt;
+    reset << "5";
+    if (!reset.flush()) return std::nullopt;
+  }
+  auto before = status_kb("VmRSS:");
+  run();
+  auto peak = status_kb("VmHWM:");
+  if (!before || !peak) return std::nullopt;
+  return (*peak > *before ? *peak - *before : 0) * 1024;
+}
+
+void put16(ByteVec& b, std::uint16_t v) {
+  b.push_back(static_cast<std::uint8_t>(v));
+  b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put32(ByteVec& b, std::uint32_t v) {
+  put16(b, static_cast<std::uint16_t>(v));
+  put16(b, static_cast<std::uint16_t>(v >> 16));
+}
+void put32be(ByteVec& b, std::uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<std::uint8_t>(v >> s));
+}
+
+// An uncompressed CMYK + alpha TIFF of width × height whose one-row strips
+// all share one row of zero samples (white ink, alpha 0): small on disk,
+// 535 MB of samples once read.
+ByteVec shared_row_cmyka_tiff(std::uint32_t width, std::uint32_t height) {
+  const std::uint32_t row = width * 5;
+  const std::uint32_t row_at = 8, bits_at = row_at + row, offsets_at = bits_at + 10,
+                      counts_at = offsets_at + 4 * height, ifd_at = counts_at + 4 * height;
+  ByteVec b = {'I', 'I', 42, 0};
+  put32(b, ifd_at);
+  b.resize(row_at + row, 0);
+  for (int i = 0; i < 5; ++i) put16(b, 8);
+  for (std::uint32_t y = 0; y < height; ++y) put32(b, row_at);
+  for (std::uint32_t y = 0; y < height; ++y) put32(b, row);
+  struct Entry {
+    std::uint16_t tag, type;
+    std::uint32_t count, value;
+  };
+  const Entry entries[] = {
+      {256, 4, 1, width},     {257, 4, 1, height},         {258, 3, 5, bits_at}, {259, 3, 1, 1},
+      {262, 3, 1, 5},         {273, 4, height, offsets_at}, {277, 3, 1, 5},       {278, 4, 1, 1},
+      {279, 4, height, counts_at}, {284, 3, 1, 1},          {332, 3, 1, 1},       {338, 3, 1, 2},
+  };
+  put16(b, static_cast<std::uint16_t>(std::size(entries)));
+  for (const auto& e : entries) {
+    put16(b, e.tag);
+    put16(b, e.type);
+    put32(b, e.count);
+    put32(b, e.value);
+  }
+  put32(b, 0);
+  return b;
+}
+
+std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return c ^ 0xFFFFFFFFu;
+}
+
+// A PNG of width × height RGBA whose image data chunk promises 1000 bytes
+// and brings 4.
+ByteVec png_header_only(std::uint32_t width, std::uint32_t height) {
+  ByteVec b = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+  put32be(b, 13);
+  const std::size_t type_at = b.size();
+  for (char c : std::string("IHDR")) b.push_back(static_cast<std::uint8_t>(c));
+  put32be(b, width);
+  put32be(b, height);
+  for (std::uint8_t v : {8, 6, 0, 0, 0}) b.push_back(v);
+  put32be(b, crc32(b.data() + type_at, b.size() - type_at));
+  put32be(b, 1000);
+  for (char c : std::string("IDAT")) b.push_back(static_cast<std::uint8_t>(c));
+  for (std::uint8_t v : {0x78, 0x9c, 0x62, 0x60}) b.push_back(v);
+  return b;
+}
+
+// A GIF whose screen and one frame are width × height, with two bytes of
+// image data and no end.
+ByteVec gif_header_only(std::uint16_t width, std::uint16_t height) {
+  ByteVec b = {'G', 'I', 'F', '8', '9', 'a'};
+  put16(b, width);
+  put16(b, height);
+  for (std::uint8_t v : {0x80, 0, 0, 0, 0, 0, 255, 255, 255}) b.push_back(v);
+  b.push_back(',');
+  put16(b, 0);
+  put16(b, 0);
+  put16(b, width);
+  put16(b, height);
+  for (std::uint8_t v : {0, 2, 2, 0x44, 0x01}) b.push_back(v);
+  return b;
+}
+
+// A 24-bit BMP header of width × height with six bytes of pixels.
+ByteVec bmp_header_only(std::uint32_t width, std::uint32_t height) {
+  ByteVec b = {'B', 'M'};
+  put32(b, 60);
+  put32(b, 0);
+  put32(b, 54);
+  put32(b, 40);
+  put32(b, width);
+  put32(b, height);
+  put16(b, 1);
+  put16(b, 24);
+  b.resize(60, 0);
+  return b;
+}
+
+constexpr std::uint64_t kSlack = 32u << 20;
+
+TEST(RasterMemory, CmykAlphaTiffAtTheLimitStaysWithinIt) {
+  // 10000 × 10700 pixels of five samples: 535 MB of samples, 428 MB as RGBA.
+  const ByteVec big = shared_row_cmyka_tiff(10000, 10700);
+  ASSERT_LT(big.size(), 200'000u);
+  std::optional<DecodedImage> rgba;
+  auto rgba_peak = peak_growth([&] { rgba = decode_image_to_rgba(big); });
+  ASSERT_TRUE(rgba);
+  EXPECT_EQ(rgba->width, 10000u);
+  EXPECT_EQ(rgba->height, 10700u);
+  EXPECT_EQ(rgba->pixels.size(), std::size_t{10000} * 10700 * 4);
+  // White ink everywhere, alpha 0.
+  EXPECT_EQ((ByteVec(rgba->pixels.end() - 4, rgba->pixels.end())), (ByteVec{255, 255, 255, 0}));
+  rgba.reset();
+
+  std::optional<CmykTiffImage> cmyk;
+  auto cmyk_peak = peak_growth([&] { cmyk = read_cmyk_tiff(big); });
+  ASSERT_TRUE(cmyk);
+  EXPECT_EQ(cmyk->cmyk.size(), std::size_t{10000} * 10700 * 4);
+  ASSERT_TRUE(cmyk->alpha);
+  EXPECT_EQ(cmyk->alpha->size(), std::size_t{10000} * 10700);
+  cmyk.reset();
+
+  if (!rgba_peak || !cmyk_peak) GTEST_SKIP() << "the resident set's peak cannot be measured here";
+  EXPECT_LE(*rgba_peak, kMaxDecodeBytes + kSlack);
+  EXPECT_LE(*cmyk_peak, kMaxDecodeBytes + kSlack);
+}
+
+TEST(RasterMemory, HeadersWithoutPixelsFailBeforeTheCanvasIsWritten) {
+  // Each claims a canvas of exactly the decode limit (16384 × 8192 RGBA).
+  struct Case {
+    const char* name;
+    ByteVec bytes;
+  } cases[] = {
+      {"png", png_header_only(16384, 8192)},
+      {"gif", gif_header_only(16384, 8192)},
+      {"bmp", bmp_header_only(16384, 8192)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_LE(c.bytes.size(), 60u) << c.name;
+    std::optional<DecodedImage> image;
+    auto peak = peak_growth([&] { image = decode_image_to_rgba(c.bytes); });
+    EXPECT_FALSE(image) << c.name;
+    if (peak) {
+      EXPECT_LT(*peak, kSlack) << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qw::images
