@@ -184,7 +184,8 @@ bool maps_any(hb_font_t* font, std::initializer_list<char32_t> chars) {
 std::optional<CjkLanguageClass> detect_cjk_language_class(std::span<const std::uint8_t> font,
                                                           std::uint32_t face_index, std::string_view family) {
   if (auto c = class_from_meta(sfnt::find_table(font, face_index, kMeta))) return c;
-  auto names = sfnt::read_name_records(sfnt::find_table(font, face_index, kName), 512);
+  // The languages of the records are enough: no text is decoded.
+  auto names = sfnt::read_name_records(sfnt::find_table(font, face_index, kName), 512, false);
   if (auto c = class_from_names(names)) return c;
   return class_from_os2(sfnt::find_table(font, face_index, kOs2), family);
 }
@@ -264,8 +265,9 @@ std::optional<CatalogEntry> read_catalogue_entry(const ReadOnlyFile& file, std::
   e.style = fs->second;
 
   CjkInfo cjk;
-  if (detect_cjk_language_class(minimal, 0, e.family)) {
-    cjk = cjk_class_and_native_name(minimal, 0, e.family);
+  if (auto detected = detect_cjk_language_class(minimal, 0, e.family)) {
+    // Most faces are not CJK: nothing more to read for them.
+    if (*detected != CjkLanguageClass::none) cjk = cjk_class_and_native_name(minimal, 0, e.family);
   } else {
     const auto* cmap = first(kCmap);
     if (cmap && cmap->length <= 4194304) {

@@ -111,7 +111,7 @@ Bytes find_table(Bytes font, std::uint32_t index, Tag tag) {
   return {};
 }
 
-std::vector<NameRecord> read_name_records(Bytes table, std::size_t limit) {
+std::vector<NameRecord> read_name_records(Bytes table, std::size_t limit, bool with_text) {
   std::vector<NameRecord> out;
   auto count = u16(table, 2);
   auto storage = u16(table, 4);
@@ -124,6 +124,10 @@ std::vector<NameRecord> read_name_records(Bytes table, std::size_t limit) {
          id = u16(table, at + 6), length = u16(table, at + 8), offset = u16(table, at + 10);
     if (!offset) break;
     NameRecord r{*platform, *encoding, *language, *id, std::nullopt};
+    if (!with_text) {
+      out.push_back(std::move(r));
+      continue;
+    }
     std::size_t start = std::size_t{*storage} + *offset;
     if (start <= table.size() && table.size() - start >= *length) {
       Bytes raw = table.subspan(start, *length);
@@ -154,13 +158,32 @@ NameIndex::NameIndex(Bytes table, std::size_t limit) {
   std::size_t n = std::min<std::size_t>({*count, limit, table.size() >= 6 ? (table.size() - 6) / 12 : 0});
   auto at16 = [&](std::size_t at) { return static_cast<std::uint16_t>((table[at] << 8) | table[at + 1]); };
   // The chosen record of each id so far: a first US English record replaces
-  // a first record of another language, and nothing replaces it.
-  std::vector<std::int32_t> slot(65536, -1);
+  // a first record of another language, and nothing replaces it. Found by
+  // a walk over the few ids of a usual table, by a table of every id once
+  // there are many.
+  constexpr std::size_t kWalkedIds = 32;
+  std::vector<std::int32_t> slot;
+  std::int32_t none = -1;
+  auto slot_of = [&](std::uint16_t id) -> std::int32_t& {
+    if (!slot.empty()) return slot[id];
+    for (std::size_t k = 0; k < chosen_.size(); ++k)
+      if (chosen_[k].name_id == id) {
+        none = static_cast<std::int32_t>(k);
+        return none;
+      }
+    if (chosen_.size() < kWalkedIds) {
+      none = -1;
+      return none;
+    }
+    slot.assign(65536, -1);
+    for (std::size_t k = 0; k < chosen_.size(); ++k) slot[chosen_[k].name_id] = static_cast<std::int32_t>(k);
+    return slot[id];
+  };
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t at = 6 + 12 * i;
     const std::uint16_t platform = at16(at), encoding = at16(at + 2), id = at16(at + 6);
     if (!decodable(platform, encoding)) continue;
-    std::int32_t& s = slot[id];
+    std::int32_t& s = slot_of(id);
     if (s >= 0 && chosen_[static_cast<std::size_t>(s)].us_english) continue;
     const std::uint16_t language = at16(at + 4), length = at16(at + 8), offset = at16(at + 10);
     const bool us = (platform == 3 && language == 0x0409) || (platform == 1 && language == 0);

@@ -69,8 +69,9 @@ struct NameRecord {
   std::optional<std::string> text;  // absent when the encoding is not decodable
 };
 
-// The records of a name table (at most `limit` of them).
-std::vector<NameRecord> read_name_records(Bytes name_table, std::size_t limit = 65535);
+// The records of a name table (at most `limit` of them); without
+// `with_text` only their headers (every text absent).
+std::vector<NameRecord> read_name_records(Bytes name_table, std::size_t limit = 65535, bool with_text = true);
 
 // The record of `name_id` in US English when there is one, else the first
 // record of that id; empty strings count as missing.
