@@ -106,6 +106,24 @@ TEST(PackageLimits, DuplicateNamesAndBrokenArchives) {
   EXPECT_EQ(load_error(Bytes{'P'}), "not a Quirewright document: expected value at line 1 column 1");
 }
 
+// A 100 MB document.json of one array of zeros deflates to about 100 KB;
+// read into a value tree it would take some 3 GB. The reader refuses it
+// near its start, in the package and as bare JSON alike.
+TEST(PackageLimits, AmplifyingDocumentIsRefusedEarly) {
+  std::string text = "{\"title\":[0";
+  text.reserve(100'663'309);
+  while (text.size() < 100'663'300) text += ",0";
+  text += "]}";
+  const Bytes zip = raw_zip({{"mimetype", "application/x-quirewright"}, {"document.json", text, true}});
+  ASSERT_LT(zip.size(), 1'000'000u);
+  const std::string prefix =
+      "not a Quirewright document: value tree larger than 16 bytes for each byte of text at line 1 column ";
+  for (const std::string& e : {load_error(zip), load_error(Bytes(text.begin(), text.end()))}) {
+    ASSERT_TRUE(e.starts_with(prefix)) << e;
+    EXPECT_LT(std::stoull(e.substr(prefix.size())), 1'000'000u) << e;
+  }
+}
+
 TEST(PackageLimits, DamagedAssetEntryKeepsItsRecord) {
   doc::Document d = doc::new_document({});
   add_asset(d, 1, "image/png", "");
