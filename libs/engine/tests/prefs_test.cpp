@@ -52,7 +52,11 @@ TEST(Prefs, NanWrittenAsNullAndKeysMatchedExactly) {
 // The reader's errors are the record codec's: the array form reads its
 // members before it counts the surplus, and no message names the field.
 TEST(Prefs, ReadErrorsAreTheRecordCodecs) {
-  json::Array long_array(24, json::Value(true));
+  // The 23 fields in order, and one more.
+  json::Array long_array = {false, true,  6,     0.0,   true,           true,           true,  false,
+                            false, false, false, true,  false,          json::Array{},  json::Array{}, false,
+                            true,  false, json::Array{}, true, true, 0.5, false, 1};
+  ASSERT_EQ(long_array.size(), 24u);
   json::Array long_bad_first = long_array;
   long_bad_first[0] = json::Value(1);
   struct Case {
