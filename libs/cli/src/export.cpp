@@ -8,7 +8,6 @@
 #include "qw/render/page_renderer.hpp"
 
 namespace qw::cli {
-namespace {
 
 bool ends_with_lower(std::string_view name, std::string_view ending) {
   if (name.size() < ending.size()) return false;
@@ -20,8 +19,6 @@ bool ends_with_lower(std::string_view name, std::string_view ending) {
   }
   return true;
 }
-
-}  // namespace
 
 ExportKind export_kind_of(std::string_view name) {
   struct Ending {

@@ -61,16 +61,6 @@ struct ScriptOptions {
   bool help = false;
 };
 
-bool lower_ends_with(std::string_view name, std::string_view ending) {
-  if (name.size() < ending.size()) return false;
-  for (std::size_t i = 0; i < ending.size(); ++i) {
-    char c = name[name.size() - ending.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != ending[i]) return false;
-  }
-  return true;
-}
-
 Result<ScriptOptions, std::string> parse_script_options(Args args) {
   ScriptOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -87,7 +77,7 @@ Result<ScriptOptions, std::string> parse_script_options(Args args) {
       if (i + 1 >= args.size()) return fail(fmt::format("{} needs a value", arg));
       const std::string& value = args[++i];
       if (arg == "--in")
-        options.opening.push_back({lower_ends_with(value, ".idml") ? "file.openIdml" : "file.open",
+        options.opening.push_back({ends_with_lower(value, ".idml") ? "file.openIdml" : "file.open",
                                    json::Value::object({{"path", value}})});
       else if (arg == "--save")
         options.save = value;

@@ -14,6 +14,10 @@ namespace qw::cli {
 
 enum class ExportKind : std::uint8_t { kPdf, kEpub, kPptx, kIdml, kNative, kJpeg, kPng };
 
+// Whether the name, its ASCII letters lowered, ends with `ending` (given in
+// lower case).
+bool ends_with_lower(std::string_view name, std::string_view ending);
+
 // .pdf, .epub, .pptx, .idml, .quirewright (a save), .jpg and .jpeg, every
 // other name a PNG page image; the ending is compared in lower case.
 ExportKind export_kind_of(std::string_view name);
