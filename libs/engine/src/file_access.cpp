@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <utility>
@@ -76,33 +77,6 @@ class Fd {
 bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
 constexpr std::string_view kNulText = "file name contained an unexpected NUL byte";
-
-// The path made absolute without touching the file system beyond the
-// current folder: "." and repeated separators dropped, ".." kept, a
-// leading "//" kept.
-Result<std::string, std::string> absolute_lexical(std::string_view path) {
-  std::string full;
-  if (path.empty() || path[0] != '/') {
-    std::error_code ec;
-    fs::path cwd = fs::current_path(ec);
-    if (ec) return fail(ec.message());
-    full = cwd.string() + "/" + std::string(path);
-  } else {
-    full = std::string(path);
-  }
-  bool double_slash = full.size() >= 2 && full[0] == '/' && full[1] == '/' && (full.size() == 2 || full[2] != '/');
-  std::string out = double_slash ? "/" : "";
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= full.size(); ++i)
-    if (i == full.size() || full[i] == '/') {
-      std::string_view part(full.data() + start, i - start);
-      start = i + 1;
-      if (part.empty() || part == ".") continue;
-      out += '/';
-      out += part;
-    }
-  return out.empty() ? std::string("/") : out;
-}
 
 std::optional<std::string> real_path(const std::string& path, int& err) {
   char* r = ::realpath(path.c_str(), nullptr);
@@ -262,7 +236,48 @@ int retry_eintr(auto call) {
 // writing only, non-blocking, never followed when `no_follow`) must be a
 // regular file; a new temporary file takes the bytes, its flush and the
 // target's permission bits, and replaces the target by one rename.
-Result<void, std::string> write_in_folder(int dir_fd, const std::string& name, std::string_view bytes,
+// Fills the new temporary file; a failure's text is the writer's error.
+using FillTemp = std::function<Result<void, std::string>(int fd)>;
+
+Result<void, std::string> fill_with_bytes(int fd, std::string_view bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(os_error_text(errno));
+    }
+    if (n == 0) return fail(std::string("failed to write whole buffer"));
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+// The kernel copies file to file where it can; otherwise the bytes pass
+// through a buffer.
+Result<void, std::string> fill_with_copy(int fd, int source) {
+  bool kernel = true;
+  while (kernel) {
+    ssize_t n = ::copy_file_range(source, nullptr, fd, nullptr, std::size_t{1} << 30, 0);
+    if (n == 0) return {};
+    if (n > 0) continue;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
+      return fail(os_error_text(errno));
+    kernel = false;
+  }
+  char buffer[65536];
+  while (true) {
+    ssize_t n = ::read(source, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(os_error_text(errno));
+    }
+    if (n == 0) return {};
+    if (auto ok = fill_with_bytes(fd, std::string_view(buffer, static_cast<std::size_t>(n))); !ok) return ok;
+  }
+}
+
+Result<void, std::string> write_in_folder(int dir_fd, const std::string& name, const FillTemp& fill,
                                           bool no_follow) {
   struct stat target {};
   bool exists = ::fstatat(dir_fd, name.c_str(), &target, no_follow ? AT_SYMLINK_NOFOLLOW : 0) == 0;
@@ -293,15 +308,7 @@ Result<void, std::string> write_in_folder(int dir_fd, const std::string& name, s
   };
   // The replaced file keeps exactly its mode, whatever the umask.
   if (exists && retry_eintr([&] { return ::fchmod(fd.get(), mode); }) != 0) return give_up(os_error_text(errno));
-  for (std::size_t done = 0; done < bytes.size();) {
-    ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return give_up(os_error_text(errno));
-    }
-    if (n == 0) return give_up("failed to write whole buffer");
-    done += static_cast<std::size_t>(n);
-  }
+  if (auto filled = fill(fd.get()); !filled) return give_up(std::move(filled.error()));
   if (retry_eintr([&] { return ::fsync(fd.get()); }) != 0) return give_up(os_error_text(errno));
   if (int err = fd.close_checked()) return give_up(os_error_text(err));
   if (::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) return give_up(os_error_text(errno));
@@ -323,7 +330,8 @@ Result<void, std::string> write_confined(const AutomationRoot& root, const fs::p
   if (dir < 0 && errno == EACCES) dir = open_confined(root, resolved.parent_path(), O_PATH | O_DIRECTORY);
   if (dir < 0) return fail(os_error_text(errno));
   Fd folder(dir);
-  return write_in_folder(folder.get(), name.string(), bytes, true);
+  return write_in_folder(
+      folder.get(), name.string(), [&](int fd) { return fill_with_bytes(fd, bytes); }, true);
 }
 
 }  // namespace
@@ -409,7 +417,7 @@ Result<fs::path, std::string> resolve_automation_path(std::string_view path) {
     return fail(fmt::format("automation path rejected: cannot resolve {}: {}", shown, why));
   };
   if (has_nul(path)) return cannot(kNulText);
-  auto absolute = absolute_lexical(path);
+  auto absolute = absolute_path_lexically(path);
   if (!absolute) return cannot(absolute.error());
 
   std::string current = *absolute;
@@ -439,6 +447,30 @@ Result<fs::path, std::string> resolve_automation_path(std::string_view path) {
   fs::path out(base);
   for (auto it = pending.rbegin(); it != pending.rend(); ++it) out /= *it;
   return out;
+}
+
+Result<std::string, std::string> absolute_path_lexically(std::string_view path) {
+  std::string full;
+  if (path.empty() || path[0] != '/') {
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    if (ec) return fail(ec.message());
+    full = cwd.string() + "/" + std::string(path);
+  } else {
+    full = std::string(path);
+  }
+  bool double_slash = full.size() >= 2 && full[0] == '/' && full[1] == '/' && (full.size() == 2 || full[2] != '/');
+  std::string out = double_slash ? "/" : "";
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= full.size(); ++i)
+    if (i == full.size() || full[i] == '/') {
+      std::string_view part(full.data() + start, i - start);
+      start = i + 1;
+      if (part.empty() || part == ".") continue;
+      out += '/';
+      out += part;
+    }
+  return out.empty() ? std::string("/") : out;
 }
 
 bool path_starts_with(const fs::path& path, const fs::path& root) {
@@ -501,7 +533,9 @@ Result<fs::path, std::string> resolve_write_target(const fs::path& path) {
   }
 }
 
-Result<void, std::string> write_file_atomically(const fs::path& path, std::string_view bytes) {
+namespace {
+
+Result<void, std::string> replace_file_atomically(const fs::path& path, const FillTemp& fill) {
   auto target = resolve_write_target(path);
   if (!target) return fail(std::move(target.error()));
   fs::path name = target->filename();
@@ -511,7 +545,24 @@ Result<void, std::string> write_file_atomically(const fs::path& path, std::strin
   Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.valid() && errno == EACCES) dir = Fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!dir.valid()) return fail(os_error_text(errno));
-  return write_in_folder(dir.get(), name.string(), bytes, false);
+  return write_in_folder(dir.get(), name.string(), fill, false);
+}
+
+}  // namespace
+
+Result<void, std::string> write_file_atomically(const fs::path& path, std::string_view bytes) {
+  return replace_file_atomically(path, [&](int fd) { return fill_with_bytes(fd, bytes); });
+}
+
+Result<void, std::string> copy_file_atomically(const fs::path& path, int source_fd) {
+  return replace_file_atomically(path, [&](int fd) { return fill_with_copy(fd, source_fd); });
+}
+
+Result<void, std::string> sync_directory(const fs::path& folder) {
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid()) return fail(os_error_text(errno));
+  if (retry_eintr([&] { return ::fsync(dir.get()); }) != 0) return fail(os_error_text(errno));
+  return {};
 }
 
 Result<void, std::string> write_file_checked(std::string_view path, std::string_view bytes) {

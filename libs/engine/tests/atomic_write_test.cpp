@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -112,6 +113,23 @@ TEST_F(AtomicWrite, FailuresLeaveNoTemporaryFileAndTheTargetIntact) {
   fs::permissions(dir_ / "locked", fs::perms::owner_all);
   EXPECT_EQ(entries(), (std::vector<std::string>{"folder", "locked"}));
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir_ / "locked"), {}).size(), 1u);
+}
+
+TEST_F(AtomicWrite, CopyTakesTheSourceFromItsPosition) {
+  std::ofstream(dir_ / "source.txt") << "skip-the-rest";
+  fs::path target = dir_ / "copy.txt";
+  std::ofstream(target) << "old";
+  ::chmod(target.c_str(), 0600);
+  int source = ::open((dir_ / "source.txt").c_str(), O_RDONLY);
+  ASSERT_GE(source, 0);
+  ::lseek(source, 5, SEEK_SET);
+  auto r = copy_file_atomically(target, source);
+  ::close(source);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(read(target), "the-rest");
+  EXPECT_EQ(mode_of(target), 0600u);
+  EXPECT_TRUE(sync_directory(dir_));
+  EXPECT_FALSE(sync_directory(dir_ / "missing"));
 }
 
 TEST_F(AtomicWrite, BareNameWritesInTheCurrentFolder) {

@@ -72,23 +72,8 @@ std::vector<std::string> link_candidates(std::string_view reference, const std::
 }
 
 std::string absolute_link_path(const std::string& path) {
-  std::string full = path;
-  if (full.empty() || full[0] != '/') {
-    std::error_code ec;
-    fs::path cwd = fs::current_path(ec);
-    full = (ec ? std::string(".") : cwd.string()) + "/" + path;
-  }
-  std::string out;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= full.size(); ++i)
-    if (i == full.size() || full[i] == '/') {
-      std::string_view part(full.data() + start, i - start);
-      start = i + 1;
-      if (part.empty() || part == ".") continue;
-      out += '/';
-      out += part;
-    }
-  return out.empty() ? std::string("/") : out;
+  auto absolute = engine::absolute_path_lexically(path);
+  return absolute ? std::move(*absolute) : path;
 }
 
 std::optional<engine::Bytes> load_linked_image(const std::optional<std::string>& base_folder, LinkMap& links,

@@ -117,6 +117,10 @@ class ScopedAutomationConfinement {
 // path of its longest existing part, then the remaining names. Errors begin
 // "automation path rejected: ".
 Result<std::filesystem::path, std::string> resolve_automation_path(std::string_view path);
+// The path made absolute against the current folder without looking at
+// links: "." and repeated separators dropped, ".." kept, a leading "//"
+// kept. Fails only when the current folder cannot be read.
+Result<std::string, std::string> absolute_path_lexically(std::string_view path);
 // The root is a prefix of the path, component by component (/data/rootx is
 // not inside /data/root).
 bool path_starts_with(const std::filesystem::path& path, const std::filesystem::path& root);
@@ -153,6 +157,12 @@ Result<FileMetadata, IoError> file_metadata_checked(std::string_view path);
 // errors are the system's texts and "{path}: too many levels of symbolic
 // links", "{path}: not a file path", "failed to write whole buffer".
 Result<void, std::string> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+// The same steps for a copy: the content is what the open source file
+// yields from its current position to its end.
+Result<void, std::string> copy_file_atomically(const std::filesystem::path& path, int source_fd);
+// Flushes a folder, so that a rename in it reaches the disk.
+Result<void, std::string> sync_directory(const std::filesystem::path& folder);
 
 // The path a write must replace: links followed, at most 39 in a row.
 Result<std::filesystem::path, std::string> resolve_write_target(const std::filesystem::path& path);
