@@ -1,5 +1,6 @@
 // The shared steps of the record readers: error texts, enumeration names,
 // variant tags, map keys, numbers and points.
+#include <algorithm>
 #include <cmath>
 
 #include "qw/base/json_codec.hpp"
@@ -203,5 +204,129 @@ Status FlexPoint::read(Value& v, Point& out, const ReadContext& ctx) {
   }
   return fail(invalid_type(v, kExpected, ctx));
 }
+
+// ---- records ----
+
+namespace detail {
+
+namespace {
+
+std::optional<std::size_t> classify(const RecordState& s, std::string_view key) {
+  auto it = std::lower_bound(s.index.begin(), s.index.end(), key,
+                             [](const auto& e, std::string_view k) { return e.first < k; });
+  if (it == s.index.end() || it->first != key) return std::nullopt;
+  return it->second;
+}
+
+Status settle_absent(const RecordState& s, void* t, std::size_t from, std::vector<char>& seen,
+                     bool array_form, const std::string& struct_text) {
+  for (std::size_t i = from; i < s.fields.size(); ++i) {
+    if (seen[i]) continue;
+    const Field& f = s.fields[i];
+    bool needed = f.absence == Absence::required || (array_form && f.absence == Absence::optional);
+    if (needed) {
+      if (array_form) return fail(invalid_length(i, struct_with_elements(struct_text, s.fields.size())));
+      return fail(missing_field(f.key));
+    }
+    if (f.on_absent) f.on_absent(f, t);
+  }
+  return ok();
+}
+
+Status read_object(const RecordState& s, Object& o, void* t, const ReadContext& ctx,
+                   const std::string& struct_text) {
+  std::vector<char> seen(s.fields.size(), 0);
+  std::vector<Member> rest_members;
+  for (Member& m : o.members_for_move()) {
+    auto i = classify(s, m.key);
+    if (!i) {
+      if (s.flatten) rest_members.push_back(Member{m.key, std::move(m.value)});
+      continue;
+    }
+    const Field& f = s.fields[*i];
+    if (seen[*i]) return fail(duplicate_field(f.key));
+    seen[*i] = 1;
+    if (auto r = f.read(f, m.value, t, ctx); !r) return r;
+  }
+  if (s.flatten) {
+    // The outer record's missing members are reported first.
+    std::size_t fi = *s.flatten;
+    seen[fi] = 1;
+    if (auto r = settle_absent(s, t, 0, seen, false, struct_text); !r) return r;
+    Value inner(Object::from_members(std::move(rest_members)));
+    const Field& f = s.fields[fi];
+    return f.read(f, inner, t, ctx.as_buffered());
+  }
+  return settle_absent(s, t, 0, seen, false, struct_text);
+}
+
+Status read_array(const RecordState& s, Array& a, void* t, const ReadContext& ctx,
+                  const std::string& struct_text) {
+  std::vector<char> seen(s.fields.size(), 0);
+  std::size_t n = std::min(a.size(), s.fields.size());
+  for (std::size_t i = 0; i < s.fields.size(); ++i) {
+    if (i >= n) {
+      if (auto r = settle_absent(s, t, i, seen, true, struct_text); !r) return r;
+      break;
+    }
+    seen[i] = 1;
+    const Field& f = s.fields[i];
+    if (auto r = f.read(f, a[i], t, ctx); !r) return r;
+  }
+  if (a.size() > s.fields.size()) return fail(surplus_elements(a.size(), s.fields.size(), ctx));
+  return ok();
+}
+
+}  // namespace
+
+void add_field(RecordState& s, Field f) {
+  std::size_t i = s.fields.size();
+  auto insert_key = [&](const std::string& k) {
+    auto it = std::lower_bound(s.index.begin(), s.index.end(), k,
+                               [](const auto& e, const std::string& key) { return e.first < key; });
+    if (it != s.index.end() && it->first == k)
+      internal_fault("json: record " + s.name + " has the key " + k + " twice");
+    s.index.insert(it, {k, i});
+  };
+  insert_key(f.key);
+  for (const auto& a : f.aliases) insert_key(a);
+  s.fields.push_back(std::move(f));
+}
+
+Status read_record(const RecordState& s, Value& v, void* t, const ReadContext& ctx,
+                   const std::string& struct_text) {
+  if (v.is_object()) return read_object(s, *v.as_object(), t, ctx, struct_text);
+  if (v.is_array() && !s.objects_only) return read_array(s, *v.as_array(), t, ctx, struct_text);
+  return fail(invalid_type(v, struct_text, ctx));
+}
+
+void write_record_fields(const RecordState& s, Writer& w, const void* t) {
+  for (std::size_t i = 0; i < s.fields.size(); ++i) {
+    const Field& f = s.fields[i];
+    if (s.flatten && *s.flatten == i) {
+      f.write(f, w, t);
+      continue;
+    }
+    if (f.should_write && !f.should_write(f, t)) continue;
+    w.key(f.key);
+    f.write(f, w, t);
+  }
+}
+
+void record_fields_to_value(const RecordState& s, Object& o, const void* t) {
+  for (std::size_t i = 0; i < s.fields.size(); ++i) {
+    const Field& f = s.fields[i];
+    if (s.flatten && *s.flatten == i) {
+      Value inner = f.to_value(f, t);
+      if (auto* io = inner.as_object())
+        for (Member& m : io->members_for_move()) o.set(std::move(m.key), std::move(m.value));
+      continue;
+    }
+    if (f.should_write && !f.should_write(f, t)) continue;
+    o.set(f.key, f.to_value(f, t));
+  }
+}
+
+}  // namespace detail
 
 }  // namespace qw::json

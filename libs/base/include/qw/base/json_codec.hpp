@@ -119,6 +119,7 @@
 #include <expected>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -742,81 +743,157 @@ inline AliasOpt alias(std::string key) { return {std::move(key)}; }
 
 namespace detail {
 
-// The codec or kind that reads and writes a member of type M.
-template <class M, class K>
-struct MemberCodec {
-  static Status read(Value& v, M& out, const ReadContext& ctx) { return K::read(v, out, ctx); }
-  static void write(Writer& w, const M& x) { K::write(w, x); }
-  static Value to_value(const M& x) { return K::to_value(x); }
+// The record readers and writers work on one member table per record that is
+// not a template: every member is a row of plain function pointers and the
+// member pointer kept as bytes. Only the small functions that touch one
+// member of one type are made per record type, so a record's description is
+// compiled once, in the file that describes it, and using a record elsewhere
+// costs a call.
+
+// A pointer to a data member of any record, kept as its bytes.
+struct MemberSlot {
+  struct Probe {
+    int x;
+  };
+  alignas(int Probe::*) unsigned char bytes[sizeof(int Probe::*)] = {};
 };
 
-template <class T>
-struct FieldOps {
+template <class T, class M>
+MemberSlot member_slot(M T::*ptr) {
+  static_assert(sizeof(ptr) == sizeof(MemberSlot::bytes), "a data member pointer of unusual size");
+  MemberSlot s;
+  std::memcpy(s.bytes, &ptr, sizeof(ptr));
+  return s;
+}
+
+struct Field;
+template <class T, class M>
+M& member_of(const Field& f, void* t);
+template <class T, class M>
+const M& member_of(const Field& f, const void* t);
+
+// One member of a record.
+struct Field {
   std::string key;
   std::vector<std::string> aliases;
   Absence absence = Absence::required;
-  std::function<Status(Value&, T&, const ReadContext&)> read;
-  std::function<void(T&)> on_absent;  // null: keep the default-constructed value
-  std::function<bool(const T&)> should_write;
-  std::function<void(Writer&, const T&)> write;
-  std::function<Value(const T&)> to_value;
+  MemberSlot member;
+  Status (*read)(const Field&, Value&, void*, const ReadContext&) = nullptr;
+  void (*write)(const Field&, Writer&, const void*) = nullptr;
+  Value (*to_value)(const Field&, const void*) = nullptr;
+  // When absent: null keeps the default-constructed value.
+  void (*on_absent)(const Field&, void*) = nullptr;
+  // Whether it is written: null writes it always.
+  bool (*should_write)(const Field&, const void*) = nullptr;
+  // What on_absent and should_write use beyond the member (a default value,
+  // a value to compare with, a predicate).
+  std::shared_ptr<const void> absent_data;
+  std::shared_ptr<const void> write_data;
 };
+
+template <class T, class M>
+M& member_of(const Field& f, void* t) {
+  M T::*p;
+  std::memcpy(&p, f.member.bytes, sizeof(p));
+  return static_cast<T*>(t)->*p;
+}
+template <class T, class M>
+const M& member_of(const Field& f, const void* t) {
+  M T::*p;
+  std::memcpy(&p, f.member.bytes, sizeof(p));
+  return static_cast<const T*>(t)->*p;
+}
+
+// The member functions of a row, one per record type, member type and kind.
+template <class T, class M, class K>
+Status read_member(const Field& f, Value& v, void* t, const ReadContext& ctx) {
+  return K::read(v, member_of<T, M>(f, t), ctx);
+}
+template <class T, class M, class K>
+void write_member(const Field& f, Writer& w, const void* t) {
+  K::write(w, member_of<T, M>(f, t));
+}
+template <class T, class M, class K>
+Value member_to_value(const Field& f, const void* t) {
+  return K::to_value(member_of<T, M>(f, t));
+}
+template <class T, class M>
+void reset_member(const Field& f, void* t) {
+  member_of<T, M>(f, t).reset();
+}
+template <class T, class M>
+void assign_member(const Field& f, void* t) {
+  member_of<T, M>(f, t) = *static_cast<const M*>(f.absent_data.get());
+}
+template <class T, class M>
+bool member_has_value(const Field& f, const void* t) {
+  return member_of<T, M>(f, t).has_value();
+}
+template <class T, class M>
+bool member_not_empty(const Field& f, const void* t) {
+  return !member_of<T, M>(f, t).empty();
+}
+template <class T>
+bool member_true(const Field& f, const void* t) {
+  return member_of<T, bool>(f, t);
+}
+template <class T, class M>
+bool member_differs(const Field& f, const void* t) {
+  return !(member_of<T, M>(f, t) == *static_cast<const M*>(f.write_data.get()));
+}
+template <class T, class M, class F>
+bool member_fails(const Field& f, const void* t) {
+  return !(*static_cast<const F*>(f.write_data.get()))(member_of<T, M>(f, t));
+}
 
 template <class T, class M>
 struct FieldBuilder {
   M T::*ptr;
-  Absence absence = IsOptional<M>::value ? Absence::optional : Absence::required;
-  std::function<void(T&)> on_absent;
-  std::function<bool(const T&)> should_write;
-  std::vector<std::string> aliases;
-  bool explicit_write = false;
+  Field& f;
 
-  void apply(RequiredOpt) { absence = Absence::required; }
+  void apply(RequiredOpt) { f.absence = Absence::required; }
   void apply(OptionalOpt) {
     static_assert(IsOptional<M>::value, "json::optional applies to std::optional members");
-    absence = Absence::optional;
+    f.absence = Absence::optional;
   }
-  void apply(DefaultedOpt) { absence = Absence::defaulted; }
+  void apply(DefaultedOpt) { f.absence = Absence::defaulted; }
   template <class V>
   void apply(DefaultToOpt<V> o) {
-    absence = Absence::defaulted;
-    on_absent = [p = ptr, value = M(std::move(o.value))](T& t) { t.*p = value; };
+    f.absence = Absence::defaulted;
+    f.absent_data = std::make_shared<const M>(M(std::move(o.value)));
+    f.on_absent = &assign_member<T, M>;
   }
   void apply(AlwaysOpt) {
-    explicit_write = true;
-    should_write = nullptr;
+    f.should_write = nullptr;
   }
   void apply(OmitIfNoneOpt) {
     static_assert(IsOptional<M>::value, "json::omit_if_none applies to std::optional members");
-    explicit_write = true;
-    should_write = [p = ptr](const T& t) { return (t.*p).has_value(); };
+    f.should_write = &member_has_value<T, M>;
   }
   void apply(OmitIfEmptyOpt) {
-    explicit_write = true;
-    should_write = [p = ptr](const T& t) { return !(t.*p).empty(); };
+    f.should_write = &member_not_empty<T, M>;
   }
   void apply(OmitIfFalseOpt) {
     static_assert(std::is_same_v<M, bool>, "json::omit_if_false applies to bool members");
-    explicit_write = true;
-    should_write = [p = ptr](const T& t) { return t.*p; };
+    f.should_write = &member_true<T>;
   }
   void apply(OmitIfDefaultOpt) {
-    explicit_write = true;
-    should_write = [p = ptr, d = T{}.*ptr](const T& t) { return !(t.*p == d); };
+    f.write_data = std::make_shared<const M>(T{}.*ptr);
+    f.should_write = &member_differs<T, M>;
   }
   template <class V>
   void apply(OmitIfEqualOpt<V> o) {
-    explicit_write = true;
-    should_write = [p = ptr, d = M(std::move(o.value))](const T& t) { return !(t.*p == d); };
+    f.write_data = std::make_shared<const M>(M(std::move(o.value)));
+    f.should_write = &member_differs<T, M>;
   }
   template <class F>
   void apply(OmitIfOpt<F> o) {
-    explicit_write = true;
-    should_write = [p = ptr, f = std::move(o.pred)](const T& t) { return !f(t.*p); };
+    f.write_data = std::make_shared<const F>(std::move(o.pred));
+    f.should_write = &member_fails<T, M, F>;
   }
   template <class K>
   void apply(AsOpt<K>) {}
-  void apply(AliasOpt a) { aliases.push_back(std::move(a.key)); }
+  void apply(AliasOpt a) { f.aliases.push_back(std::move(a.key)); }
 };
 
 template <class K, class... Opts>
@@ -830,21 +907,33 @@ struct KindOf<K, AsOpt<K2>, Opts...> {
   using type = K2;
 };
 
-template <class T>
 struct RecordState {
   std::string name;  // "Layer"; messages say "struct Layer"
-  std::vector<FieldOps<T>> fields;
+  std::vector<Field> fields;
   std::vector<std::pair<std::string, std::size_t>> index;  // key -> field, sorted by key
   std::optional<std::size_t> flatten;                      // field read from the other keys
   bool objects_only = false;
 };
+
+// The steps of every record, in json_codec.cpp. `t` is a default-constructed
+// record that the readers fill.
+void add_field(RecordState& s, Field f);
+Status read_record(const RecordState& s, Value& v, void* t, const ReadContext& ctx,
+                   const std::string& struct_text);
+void write_record_fields(const RecordState& s, Writer& w, const void* t);
+void record_fields_to_value(const RecordState& s, Object& o, const void* t);
+
+template <class T, class M>
+Status read_flattened(const Field& f, Value& v, void* t, const ReadContext& ctx);
+template <class T, class M>
+void write_flattened(const Field& f, Writer& w, const void* t);
 
 }  // namespace detail
 
 template <class T>
 class Record {
  public:
-  explicit Record(std::string name = {}) : s_(std::make_shared<detail::RecordState<T>>()) {
+  explicit Record(std::string name = {}) : s_(std::make_shared<detail::RecordState>()) {
     s_->name = std::move(name);
   }
 
@@ -858,27 +947,20 @@ class Record {
   template <class M, class... Opts>
   Record& field(std::string key, M T::*ptr, Opts... opts) {
     using K = typename detail::KindOf<Codec<M>, std::remove_cvref_t<Opts>...>::type;
-    using C = detail::MemberCodec<M, K>;
-    detail::FieldBuilder<T, M> b{ptr};
-    (b.apply(std::move(opts)), ...);
-    detail::FieldOps<T> f;
+    detail::Field f;
     f.key = std::move(key);
-    f.aliases = std::move(b.aliases);
-    f.absence = b.absence;
-    f.read = [ptr](Value& v, T& t, const ReadContext& ctx) { return C::read(v, t.*ptr, ctx); };
-    if (b.on_absent) {
-      f.on_absent = std::move(b.on_absent);
-    } else if constexpr (detail::IsOptional<M>::value) {
-      f.on_absent = [ptr](T& t) { (t.*ptr).reset(); };
+    f.member = detail::member_slot(ptr);
+    f.absence = detail::IsOptional<M>::value ? Absence::optional : Absence::required;
+    if constexpr (detail::IsOptional<M>::value) {
+      f.on_absent = &detail::reset_member<T, M>;
+      f.should_write = &detail::member_has_value<T, M>;
     }
-    if (b.explicit_write) {
-      f.should_write = std::move(b.should_write);
-    } else if constexpr (detail::IsOptional<M>::value) {
-      f.should_write = [ptr](const T& t) { return (t.*ptr).has_value(); };
-    }
-    f.write = [ptr](Writer& w, const T& t) { C::write(w, t.*ptr); };
-    f.to_value = [ptr](const T& t) { return C::to_value(t.*ptr); };
-    add(std::move(f));
+    [[maybe_unused]] detail::FieldBuilder<T, M> b{ptr, f};
+    (b.apply(std::move(opts)), ...);
+    f.read = &detail::read_member<T, M, K>;
+    f.write = &detail::write_member<T, M, K>;
+    f.to_value = &detail::member_to_value<T, M, K>;
+    detail::add_field(*s_, std::move(f));
     return *this;
   }
 
@@ -888,13 +970,12 @@ class Record {
   // A record with a flattened member has no array form.
   template <class M>
   Record& flatten(M T::*ptr) {
-    detail::FieldOps<T> f;
+    detail::Field f;
+    f.member = detail::member_slot(ptr);
     f.absence = Absence::required;
-    f.read = [ptr](Value& v, T& t, const ReadContext& ctx) {
-      return read_flattened(v, t.*ptr, ctx);
-    };
-    f.write = [ptr](Writer& w, const T& t) { write_inline(w, t.*ptr); };
-    f.to_value = [ptr](const T& t) { return Codec<M>::to_value(t.*ptr); };
+    f.read = &detail::read_flattened<T, M>;
+    f.write = &detail::write_flattened<T, M>;
+    f.to_value = &detail::member_to_value<T, M, Codec<M>>;
     s_->flatten = s_->fields.size();
     s_->fields.push_back(std::move(f));
     s_->objects_only = true;
@@ -916,9 +997,10 @@ class Record {
   }
 
   Status read_as(Value& v, T& out, const ReadContext& ctx, const std::string& struct_text) const {
-    if (v.is_object()) return read_object(*v.as_object(), out, ctx, struct_text);
-    if (v.is_array() && !s_->objects_only) return read_array(*v.as_array(), out, ctx, struct_text);
-    return fail(invalid_type(v, struct_text, ctx));
+    T t{};
+    if (auto s = detail::read_record(*s_, v, &t, ctx, struct_text); !s) return s;
+    out = std::move(t);
+    return detail::ok();
   }
 
   // The object form with every member that the write rules keep.
@@ -928,128 +1010,17 @@ class Record {
     w.end_object();
   }
   // The members only, into an object the caller has opened.
-  void write_fields(Writer& w, const T& x) const {
-    for (std::size_t i = 0; i < s_->fields.size(); ++i) {
-      const auto& f = s_->fields[i];
-      if (s_->flatten && *s_->flatten == i) {
-        f.write(w, x);
-        continue;
-      }
-      if (f.should_write && !f.should_write(x)) continue;
-      w.key(f.key);
-      f.write(w, x);
-    }
-  }
+  void write_fields(Writer& w, const T& x) const { detail::write_record_fields(*s_, w, &x); }
 
   Value to_value(const T& x) const {
     Object o;
     to_value_fields(o, x);
     return Value(std::move(o));
   }
-  void to_value_fields(Object& o, const T& x) const {
-    for (std::size_t i = 0; i < s_->fields.size(); ++i) {
-      const auto& f = s_->fields[i];
-      if (s_->flatten && *s_->flatten == i) {
-        Value inner = f.to_value(x);
-        if (auto* io = inner.as_object())
-          for (Member& m : io->members_for_move()) o.set(std::move(m.key), std::move(m.value));
-        continue;
-      }
-      if (f.should_write && !f.should_write(x)) continue;
-      o.set(f.key, f.to_value(x));
-    }
-  }
+  void to_value_fields(Object& o, const T& x) const { detail::record_fields_to_value(*s_, o, &x); }
 
  private:
-  void add(detail::FieldOps<T> f) {
-    std::size_t i = s_->fields.size();
-    auto insert_key = [&](const std::string& k) {
-      auto it = std::lower_bound(s_->index.begin(), s_->index.end(), k,
-                                 [](const auto& e, const std::string& key) { return e.first < key; });
-      if (it != s_->index.end() && it->first == k)
-        internal_fault("json: record " + s_->name + " has the key " + k + " twice");
-      s_->index.insert(it, {k, i});
-    };
-    insert_key(f.key);
-    for (const auto& a : f.aliases) insert_key(a);
-    s_->fields.push_back(std::move(f));
-  }
-
-  std::optional<std::size_t> classify(std::string_view key) const {
-    auto it = std::lower_bound(s_->index.begin(), s_->index.end(), key,
-                               [](const auto& e, std::string_view k) { return e.first < k; });
-    if (it == s_->index.end() || it->first != key) return std::nullopt;
-    return it->second;
-  }
-
-  Status settle_absent(T& t, std::size_t from, std::vector<char>& seen, bool array_form,
-                       const std::string& struct_text) const {
-    for (std::size_t i = from; i < s_->fields.size(); ++i) {
-      if (seen[i]) continue;
-      const auto& f = s_->fields[i];
-      bool needed = f.absence == Absence::required ||
-                    (array_form && f.absence == Absence::optional);
-      if (needed) {
-        if (array_form) return fail(invalid_length(i, struct_with_elements(struct_text, s_->fields.size())));
-        return fail(missing_field(f.key));
-      }
-      if (f.on_absent) f.on_absent(t);
-    }
-    return detail::ok();
-  }
-
-  Status read_object(Object& o, T& out, const ReadContext& ctx, const std::string& struct_text) const {
-    T t{};
-    std::vector<char> seen(s_->fields.size(), 0);
-    std::vector<Member> rest_members;
-    for (Member& m : o.members_for_move()) {
-      auto i = classify(m.key);
-      if (!i) {
-        if (s_->flatten) rest_members.push_back(Member{m.key, std::move(m.value)});
-        continue;
-      }
-      if (seen[*i]) return fail(duplicate_field(s_->fields[*i].key));
-      seen[*i] = 1;
-      if (auto s = s_->fields[*i].read(m.value, t, ctx); !s) return s;
-    }
-    if (s_->flatten) {
-      // The outer record's missing members are reported first.
-      std::size_t fi = *s_->flatten;
-      seen[fi] = 1;
-      if (auto s = settle_absent(t, 0, seen, false, struct_text); !s) return s;
-      Value inner(Object::from_members(std::move(rest_members)));
-      if (auto s = s_->fields[fi].read(inner, t, ctx.as_buffered()); !s) return s;
-    } else if (auto s = settle_absent(t, 0, seen, false, struct_text); !s) {
-      return s;
-    }
-    out = std::move(t);
-    return detail::ok();
-  }
-
-  Status read_array(Array& a, T& out, const ReadContext& ctx, const std::string& struct_text) const {
-    T t{};
-    std::vector<char> seen(s_->fields.size(), 0);
-    std::size_t n = std::min(a.size(), s_->fields.size());
-    for (std::size_t i = 0; i < s_->fields.size(); ++i) {
-      if (i >= n) {
-        if (auto s = settle_absent(t, i, seen, true, struct_text); !s) return s;
-        break;
-      }
-      seen[i] = 1;
-      if (auto s = s_->fields[i].read(a[i], t, ctx); !s) return s;
-    }
-    if (a.size() > s_->fields.size())
-      return fail(surplus_elements(a.size(), s_->fields.size(), ctx));
-    out = std::move(t);
-    return detail::ok();
-  }
-
-  template <class M>
-  static Status read_flattened(Value& v, M& out, const ReadContext& ctx);
-  template <class M>
-  static void write_inline(Writer& w, const M& x);
-
-  std::shared_ptr<detail::RecordState<T>> s_;
+  std::shared_ptr<detail::RecordState> s_;
 };
 
 // ---- internally tagged records ----
@@ -1066,6 +1037,11 @@ struct TaggedState {
   std::vector<std::string_view> name_views;
   // One record per alternative (empty alternatives have none).
   std::array<std::shared_ptr<void>, N> records;
+  // Per alternative, made where the description is made so that users of
+  // the record do not compile them again.
+  std::array<Status (*)(const TaggedState&, Value&, T&, const ReadContext&), N> read_alt{};
+  std::array<void (*)(const TaggedState&, Writer&, const T&), N> write_alt{};
+  std::array<void (*)(const TaggedState&, Object&, const T&), N> value_alt{};
 };
 
 }  // namespace detail
@@ -1079,6 +1055,11 @@ class Tagged {
   Tagged(std::string name, std::string tag) : s_(std::make_shared<detail::TaggedState<T>>()) {
     s_->name = std::move(name);
     s_->tag = std::move(tag);
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      ((s_->read_alt[I] = &read_alt_i<I>, s_->write_alt[I] = &write_alt_i<I>,
+        s_->value_alt[I] = &alt_to_value_i<I>),
+       ...);
+    }(std::make_index_sequence<N>{});
   }
 
   const std::string& name() const { return s_->name; }
@@ -1117,14 +1098,14 @@ class Tagged {
       auto i = read_variant_tag(*tv, s_->name_views, ctx);
       if (!i) return fail(std::move(i.error()));
       Value body(Object::from_members(std::move(rest)));
-      return read_alternative(*i, body, out, ctx.as_buffered());
+      return s_->read_alt[*i](*s_, body, out, ctx.as_buffered());
     }
     if (auto* a = v.as_array()) {
       if (a->empty()) return fail(missing_field(tag));
       auto i = read_variant_tag((*a)[0], s_->name_views, ctx);
       if (!i) return fail(std::move(i.error()));
       Value body(Array(std::make_move_iterator(a->begin() + 1), std::make_move_iterator(a->end())));
-      return read_alternative(*i, body, out, ctx.as_buffered());
+      return s_->read_alt[*i](*s_, body, out, ctx.as_buffered());
     }
     return fail(invalid_type(v, "internally tagged enum " + s_->name, ctx));
   }
@@ -1139,7 +1120,7 @@ class Tagged {
     const V& var = detail::variant_of(x);
     w.key(s_->tag);
     w.string(s_->names[var.index()]);
-    std::visit([&](const auto& alt) { write_alt(w, alt); }, var);
+    s_->write_alt[var.index()](*s_, w, x);
   }
   Value to_value(const T& x) const {
     Object o;
@@ -1150,7 +1131,7 @@ class Tagged {
     check_complete();
     const V& var = detail::variant_of(x);
     o.set(s_->tag, Value(s_->names[var.index()]));
-    std::visit([&](const auto& alt) { alt_to_value(o, alt); }, var);
+    s_->value_alt[var.index()](*s_, o, x);
   }
 
  private:
@@ -1168,12 +1149,14 @@ class Tagged {
     if (s_->names.size() != N) internal_fault("json: " + s_->name + " does not describe every variant");
   }
 
+  using State = detail::TaggedState<T>;
+
   template <std::size_t I>
-  Status read_alt_i(Value& body, T& out, const ReadContext& ctx) const {
+  static Status read_alt_i(const State& s, Value& body, T& out, const ReadContext& ctx) {
     using Alt = std::variant_alternative_t<I, V>;
     Alt alt{};
-    if (auto* rec = static_cast<const Record<Alt>*>(s_->records[I].get())) {
-      if (auto s = rec->read_as(body, alt, ctx, "struct variant " + rec->name()); !s) return s;
+    if (auto* rec = static_cast<const Record<Alt>*>(s.records[I].get())) {
+      if (auto r = rec->read_as(body, alt, ctx, "struct variant " + rec->name()); !r) return r;
     } else if (auto* a = body.as_array(); a && !a->empty()) {
       // A variant without members takes no further elements.
       return fail(invalid_length(a->size(), "0 elements in sequence"));
@@ -1182,23 +1165,17 @@ class Tagged {
     return detail::ok();
   }
 
-  Status read_alternative(std::size_t i, Value& body, T& out, const ReadContext& ctx) const {
-    return [&]<std::size_t... I>(std::index_sequence<I...>) {
-      Status result = detail::ok();
-      ((i == I ? (result = read_alt_i<I>(body, out, ctx), true) : false) || ...);
-      return result;
-    }(std::make_index_sequence<N>{});
+  template <std::size_t I>
+  static void write_alt_i(const State& s, Writer& w, const T& x) {
+    using Alt = std::variant_alternative_t<I, V>;
+    if (auto* rec = static_cast<const Record<Alt>*>(s.records[I].get()))
+      rec->write_fields(w, std::get<I>(detail::variant_of(x)));
   }
-
-  template <class Alt>
-  void write_alt(Writer& w, const Alt& alt) const {
-    constexpr std::size_t I = detail::index_of_alternative<V, Alt>();
-    if (auto* rec = static_cast<const Record<Alt>*>(s_->records[I].get())) rec->write_fields(w, alt);
-  }
-  template <class Alt>
-  void alt_to_value(Object& o, const Alt& alt) const {
-    constexpr std::size_t I = detail::index_of_alternative<V, Alt>();
-    if (auto* rec = static_cast<const Record<Alt>*>(s_->records[I].get())) rec->to_value_fields(o, alt);
+  template <std::size_t I>
+  static void alt_to_value_i(const State& s, Object& o, const T& x) {
+    using Alt = std::variant_alternative_t<I, V>;
+    if (auto* rec = static_cast<const Record<Alt>*>(s.records[I].get()))
+      rec->to_value_fields(o, std::get<I>(detail::variant_of(x)));
   }
 
   std::shared_ptr<detail::TaggedState<T>> s_;
@@ -1600,18 +1577,19 @@ struct Codec<T, std::enable_if_t<!std::is_enum_v<T> && detail::RecordDescribed<T
   static Value to_value(const T& x) { return describe_json(Of<T>{}).to_value(x); }
 };
 
-template <class T>
-template <class M>
-Status Record<T>::read_flattened(Value& v, M& out, const ReadContext& ctx) {
-  return Codec<M>::read(v, out, ctx);
+namespace detail {
+
+template <class T, class M>
+Status read_flattened(const Field& f, Value& v, void* t, const ReadContext& ctx) {
+  return Codec<M>::read(v, member_of<T, M>(f, t), ctx);
 }
 
-template <class T>
-template <class M>
-void Record<T>::write_inline(Writer& w, const M& x) {
-  const auto& d = describe_json(Of<M>{});
-  d.write_fields(w, x);
+template <class T, class M>
+void write_flattened(const Field& f, Writer& w, const void* t) {
+  describe_json(Of<M>{}).write_fields(w, member_of<T, M>(f, t));
 }
+
+}  // namespace detail
 
 // ---- entry points ----
 
