@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "qw/color/profile.hpp"
@@ -83,8 +84,10 @@ TEST(GenericCmykProfile, OnlyTheDateDiffers) {
   auto pa = encode_press_icc_profile(*make_generic_press_model(), a);
   auto pb = encode_press_icc_profile(*make_generic_press_model(), b);
   ASSERT_EQ(pa.size(), pb.size());
-  for (std::size_t i = 0; i < pa.size(); ++i)
-    if (i < 24 || i >= 36) ASSERT_EQ(pa[i], pb[i]) << "byte " << i;
+  // Only the creation date (bytes 24 to 35) differs.
+  ASSERT_GE(pa.size(), 36u);
+  EXPECT_TRUE(std::equal(pa.begin(), pa.begin() + 24, pb.begin()));
+  EXPECT_TRUE(std::equal(pa.begin() + 36, pa.end(), pb.begin() + 36));
   EXPECT_EQ(be16(pa, 24), 2026);
   EXPECT_EQ(be16(pb, 30), 13);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <thread>
 
@@ -20,11 +21,11 @@ std::string error_text(const ColorResult<ProfileInfo>& r) {
 // A header and a one-tag table around `tag`, enough to reach the limit checks.
 std::vector<std::uint8_t> profile_with_tag(std::uint32_t sig,
                                            const std::vector<std::uint8_t>& tag) {
-  std::vector<std::uint8_t> b(144, 0);
+  std::vector<std::uint8_t> b(144 + tag.size(), 0);
   auto put = [&](std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
   };
-  b.insert(b.end(), tag.begin(), tag.end());
+  std::copy(tag.begin(), tag.end(), b.begin() + 144);
   put(0, static_cast<std::uint32_t>(b.size()));
   put(8, 0x04300000);
   put(12, 0x6D6E7472);  // mntr

@@ -335,9 +335,11 @@ std::vector<ComposedNote> note_area_measures_in_column(std::span<const NoteArea>
 std::string xref_display_text(const doc::Document& d, const doc::CrossRef& xref, const AnchorPageMap* pages) {
   std::optional<doc::XrefSource> values = doc::xref_source_text(d, xref.target);
   if (!values) return "??";
-  values->page_number = "?";
+  // The page is "?" until the anchor page map knows it.
+  const std::string* label = nullptr;
   if (pages)
-    if (auto it = pages->anchors.find(xref.target); it != pages->anchors.end()) values->page_number = it->second.label;
+    if (auto it = pages->anchors.find(xref.target); it != pages->anchors.end()) label = &it->second.label;
+  values->page_number = label ? std::string_view(*label) : std::string_view("?");
   std::string definition = "<fullPara />";
   for (const doc::XrefFormat& f : d.xref_formats)
     if (f.name == xref.format) {

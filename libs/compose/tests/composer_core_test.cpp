@@ -34,7 +34,9 @@ void expect_lines_in_order(const ComposedStory& c, std::uint64_t text_end) {
       EXPECT_GE(l.start, at);
       EXPECT_LE(l.start, l.end);
       at = l.end;
-      if (i > 0 && f.lines[i - 1].column == l.column) EXPECT_GT(l.baseline, f.lines[i - 1].baseline);
+      if (i > 0 && f.lines[i - 1].column == l.column) {
+        EXPECT_GT(l.baseline, f.lines[i - 1].baseline);
+      }
     }
   }
   EXPECT_EQ(at, text_end);
@@ -675,9 +677,13 @@ TEST(ComposerCore, NestedLineStylesStyleTheirLines) {
   const std::vector<ComposedLine>& lines = c.frames[0].lines;
   ASSERT_GT(lines.size(), 2u);
   for (const PlacedGlyph& g : lines[0].glyphs)
-    if (g.drawn) EXPECT_EQ(c.styles.at(g.style).size, 14.0);
+    if (g.drawn) {
+      EXPECT_EQ(c.styles.at(g.style).size, 14.0);
+    }
   for (const PlacedGlyph& g : lines[2].glyphs)
-    if (g.drawn) EXPECT_NE(c.styles.at(g.style).size, 14.0);
+    if (g.drawn) {
+      EXPECT_NE(c.styles.at(g.style).size, 14.0);
+    }
 }
 
 }  // namespace
@@ -804,7 +810,9 @@ TEST(ComposerCore, VerticalStoriesSetLatinSideways) {
   // In the turned space a line runs along the frame's height.
   EXPECT_DOUBLE_EQ(c.frames[0].lines[0].x1, 500);
   for (const PlacedGlyph& g : c.frames[0].lines[0].glyphs)
-    if (g.drawn) EXPECT_TRUE(g.sideways);
+    if (g.drawn) {
+      EXPECT_TRUE(g.sideways);
+    }
 }
 
 }  // namespace

@@ -102,7 +102,9 @@ TEST(FirstFit, EveryLineAdvances) {
         EXPECT_EQ(l.start, prev) << t;
         EXPECT_LE(l.start, l.end) << t;
         EXPECT_LE(l.end, l.next) << t;
-        if (l.start < chars.size()) EXPECT_GT(l.next, l.start) << t;
+        if (l.start < chars.size()) {
+          EXPECT_GT(l.next, l.start) << t;
+        }
         prev = l.next;
       }
       EXPECT_TRUE(lines.back().forced) << t;

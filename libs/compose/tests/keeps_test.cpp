@@ -213,7 +213,9 @@ TEST(ColumnBalancing, ColumnsAboveASpanEndWithinTolerance) {
     const auto [lo, hi] = std::minmax_element(bottoms.begin(), bottoms.end());
     const int per_column = (row.lines + row.columns - 1) / row.columns;
     EXPECT_LE(*hi, row.top + per_column * row.line_height + kBalanceTolerance) << row.lines << " lines";
-    if (c.even) EXPECT_LE(*hi - *lo, kBalanceTolerance + row.line_height) << row.lines << " lines";
+    if (c.even) {
+      EXPECT_LE(*hi - *lo, kBalanceTolerance + row.line_height) << row.lines << " lines";
+    }
     EXPECT_LE(rollbacks, 16) << row.lines << " lines";
   }
 }

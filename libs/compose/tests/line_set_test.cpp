@@ -343,7 +343,9 @@ TEST(ParagraphBidi, LevelsOfMixedText) {
   for (const ShapedChar& c : s.chars) EXPECT_EQ(c.bidi_level, c.text_offset >= 4 ? 1 : 0) << c.text_offset;
   paragraph_bidi_levels(s.chars, s.story.text, doc::TextDirection::kRightToLeft);
   for (const ShapedChar& c : s.chars)
-    if (c.text_offset < 3) EXPECT_EQ(c.bidi_level, 2) << c.text_offset;
+    if (c.text_offset < 3) {
+      EXPECT_EQ(c.bidi_level, 2) << c.text_offset;
+    }
   // Plain left-to-right text keeps level 0 without running the algorithm.
   Shaped plain = shape("plain");
   paragraph_bidi_levels(plain.chars, plain.story.text, doc::TextDirection::kLeftToRight);

@@ -63,7 +63,9 @@ TEST(NotesInStories, NotesSitAtTheColumnFootBelowTheText) {
     EXPECT_NEAR(last->box.y1, col.y1, 1e-6);
     // Text lines of the column stay above the notes and their space.
     for (const ComposedLine& l : frame.lines)
-      if (l.column == column) EXPECT_LE(l.baseline, notes_top - 4 + 0.01);
+      if (l.column == column) {
+        EXPECT_LE(l.baseline, notes_top - 4 + 0.01);
+      }
   }
   // Every note whose reference is set is placed once, numbered in order.
   std::size_t referenced = 0;

@@ -110,10 +110,11 @@ TEST(Kenten, EmptyMarkTextUsesTheSesameDotOrABullet) {
   auto h = bases(1, 10, 0);
   add_ruby_and_kenten(resolver(), styles, h, true);
   ASSERT_EQ(h.size(), 2u);
-  if (fonts::face_has_char(*h[1].face, 0xFE45))
+  if (fonts::face_has_char(*h[1].face, 0xFE45)) {
     EXPECT_NE(h[1].glyph_id, 0u);
-  else
+  } else {
     EXPECT_EQ(h[1].glyph_id, fonts::lookup_glyph_for_char(*h[1].face, 0x2022));
+  }
 }
 
 TEST(Kenten, MarkIsCentredOnItsBaseByInkOrByAdvance) {

@@ -2,6 +2,8 @@
 // frames with repeated header and footer rows, fills, strokes, hit tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "qw/compose/columns.hpp"
 #include "qw/compose/table_compose.hpp"
 #include "qw/doc/new_document.hpp"
@@ -131,10 +133,14 @@ TEST(TableCompose, RowsTiedByASpanningCellStayTogether) {
   EXPECT_EQ(rows_of(*s.frames[1].tables[0]).front(), (RowSeen{4, false}));
   // The merged cell reaches over both rows; no stroke crosses it.
   const PlacedTable& p = *s.frames[1].tables[0];
-  for (const PlacedCell& c : p.cells)
-    if (c.row == 4 && c.column == 1) EXPECT_DOUBLE_EQ(c.box.height(), 40);
+  const auto merged = std::find_if(p.cells.begin(), p.cells.end(),
+                                   [](const PlacedCell& c) { return c.row == 4 && c.column == 1; });
+  ASSERT_NE(merged, p.cells.end());
+  EXPECT_DOUBLE_EQ(merged->box.height(), 40);
   for (const StrokeSegment& seg : p.strokes)
-    if (seg.from.y == 20 && seg.to.y == 20) EXPECT_LE(std::max(seg.from.x, seg.to.x), 100) << seg.from.x;
+    if (seg.from.y == 20 && seg.to.y == 20) {
+      EXPECT_LE(std::max(seg.from.x, seg.to.x), 100) << seg.from.x;
+    }
 }
 
 TEST(TableCompose, StartsBelowTheLastLineWithSpaceBefore) {

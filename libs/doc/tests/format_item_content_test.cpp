@@ -105,8 +105,11 @@ TEST(FormatItemContent, TextFrameOptions) {
   };
   for (const Case& c : cases) {
     std::string out = reread<TextFrameOptions>(c.input);
-    if (c.expected.starts_with("error")) EXPECT_EQ(out, c.expected) << c.input;
-    else EXPECT_TRUE(out.starts_with(c.expected)) << c.input << " gave " << out;
+    if (c.expected.starts_with("error")) {
+      EXPECT_EQ(out, c.expected) << c.input;
+    } else {
+      EXPECT_TRUE(out.starts_with(c.expected)) << c.input << " gave " << out;
+    }
   }
   std::string array23 = "[1,\"fixedNumber\",12,0,false,[0,0,0,0],\"top\",0,\"ascent\",0,false,\"off\",4,false,1,"
                         "\"[Black]\",1,0,0,0,null,null,1]";

@@ -276,7 +276,7 @@ TEST(Threading, EmptyFramesAndDirectMerge) {
 TEST(Endnotes, StoryOrderAndRefresh) {
   Frames f = make_doc(2);
   auto [a, sa] = f.frame("a");
-  auto [p2, s2] = f.frame("b", 700);  // beyond the page: the spread's rightmost page
+  f.frame("b", 700);  // beyond the page: the spread's rightmost page
   Story* first = story_by_id_mut(f.doc, sa);
   insert_endnote(*first, 1, "a", ParaFormat{});
   insert_endnote(*first, first->text.size(), "b\nc", ParaFormat{});

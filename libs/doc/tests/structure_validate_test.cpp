@@ -115,12 +115,12 @@ TEST(StructureValidate, EachFaultHasItsMessage) {
     Document doc = base();
     c.spoil(doc);
     DocStatus got = validate_document(doc);
-    if (!c.want)
+    if (!c.want) {
       EXPECT_TRUE(got) << c.name << ": " << got.error().text();
-    else if (got)
-      ADD_FAILURE() << c.name << ": passed";
-    else
+    } else {
+      ASSERT_FALSE(got) << c.name << ": passed";
       EXPECT_EQ(got.error().text(), c.want) << c.name;
+    }
   }
   Document empty;
   EXPECT_TRUE(validate_document(empty));

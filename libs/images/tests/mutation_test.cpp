@@ -24,14 +24,18 @@ void check_all(const ByteVec& bytes, const std::string& what) {
   (void)image_pixel_size(bytes);
   (void)natural_content_size(bytes);
   (void)measure_placed_content(bytes);
-  if (auto cmyk = read_cmyk_tiff(bytes)) ASSERT_EQ(cmyk->cmyk.size(), std::size_t(cmyk->width) * cmyk->height * 4);
-  if (auto palette = decode_palette_tiff(bytes))
+  if (auto cmyk = read_cmyk_tiff(bytes)) {
+    ASSERT_EQ(cmyk->cmyk.size(), std::size_t(cmyk->width) * cmyk->height * 4);
+  }
+  if (auto palette = decode_palette_tiff(bytes)) {
     ASSERT_EQ(palette->pixels.size(), std::size_t(palette->width) * palette->height * 4);
+  }
   if (bytes.size() >= 4 && bytes[0] == '%' && bytes[1] == 'P') {
     (void)count_pdf_pages(bytes);
     (void)read_pdf_page_box(bytes, 0, "trim");
-    if (auto page = render_pdf_page(bytes, 0, 64))
+    if (auto page = render_pdf_page(bytes, 0, 64)) {
       ASSERT_EQ(page->pixels.size(), std::size_t(page->width) * page->height * 4) << what;
+    }
   }
 }
 

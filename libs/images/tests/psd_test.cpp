@@ -174,7 +174,9 @@ TEST(PsdReader, UnpackPackBits) {
     ByteVec row(c.row);
     const bool ok = detail::unpack_packbits(c.in, row);
     EXPECT_EQ(ok, c.out.has_value()) << c.name;
-    if (ok && c.out) EXPECT_EQ(row, *c.out) << c.name;
+    if (ok && c.out) {
+      EXPECT_EQ(row, *c.out) << c.name;
+    }
   }
 }
 
@@ -228,7 +230,9 @@ TEST(PsdReader, SizeLimits) {
       }
     auto image = decode_psd(p.build());
     EXPECT_EQ(image.has_value(), c.decodes) << c.name;
-    if (image) EXPECT_EQ(image->pixels[4 * (c.width - 1)], 200) << c.name;
+    if (image) {
+      EXPECT_EQ(image->pixels[4 * (c.width - 1)], 200) << c.name;
+    }
   }
 }
 

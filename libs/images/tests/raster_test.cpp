@@ -241,7 +241,9 @@ TEST_F(RasterDecoding, TruncatedFilesGiveNothingOrAPicture) {
     const ByteVec full = make(name, "", false);
     for (std::size_t n = 0; n < full.size(); n += std::max<std::size_t>(1, full.size() / 97)) {
       ByteVec cut(full.begin(), full.begin() + n);
-      if (auto image = decode_image_to_rgba(cut)) EXPECT_EQ(image->pixels.size(), std::size_t(image->width) * image->height * 4) << name << " " << n;
+      if (auto image = decode_image_to_rgba(cut)) {
+        EXPECT_EQ(image->pixels.size(), std::size_t(image->width) * image->height * 4) << name << " " << n;
+      }
     }
   }
 }

@@ -166,7 +166,9 @@ TEST(GlyphMaskCache, StaysWithinItsBytesAndKeepsWhatIsUsed) {
     for (std::uint8_t phase = 0; phase < kGlyphMaskPhasesX; ++phase, ++made) {
       const GlyphMaskKey key{face->id, fonts::lookup_glyph_for_char(*face, ch), 0.03, 0.03, phase, 0};
       cache.mask(key, *fonts::get_cached_glyph_outline(db, *face, key.glyph));
-      if (phase % 4 == 0) EXPECT_EQ(cache.mask(hot, *hot_outline), first);  // still kept
+      if (phase % 4 == 0) {
+        EXPECT_EQ(cache.mask(hot, *hot_outline), first);  // still kept
+      }
       EXPECT_LE(cache.total_bytes(), 64u * 1024);
     }
   EXPECT_LT(cache.size(), made);

@@ -121,7 +121,9 @@ TEST(PlacedGraphic, PlateModeConvertsAndCachesPerPlate) {
     EXPECT_EQ(red[1], red[2]);
     // White paper carries no ink on any plate.
     EXPECT_EQ(f.c.at(85, 95), (Rgba{255, 255, 255, 255}));
-    if (plate == 1) EXPECT_LT(red[0], 60);  // red is mostly magenta
+    if (plate == 1) {
+      EXPECT_LT(red[0], 60);  // red is mostly magenta
+    }
   }
   const PlateCacheStats after = plate_image_cache_stats();
   EXPECT_EQ(after.entries, before.entries + 2);
