@@ -3,7 +3,6 @@
 // the same advance, spaces their own, and no face.
 #include <ostream>
 #include <cstdint>
-#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -60,7 +59,7 @@ inline LineMeasure fixed(double w) {
 }
 
 // One byte per character with 1 at the given indices.
-inline std::vector<std::uint8_t> points_at(std::size_t n, std::initializer_list<std::size_t> at) {
+inline std::vector<std::uint8_t> points_at(std::size_t n, const std::vector<std::size_t>& at) {
   std::vector<std::uint8_t> p(n, 0);
   for (std::size_t i : at) p[i] = 1;
   return p;
@@ -72,7 +71,9 @@ struct BreakCase {
   const char* text;
   double measure;
   BreakSettings settings;
-  std::initializer_list<std::size_t> points;
+  // A vector, not an initializer_list: the list's array would end with the
+  // full expression that builds the table row.
+  std::vector<std::size_t> points;
   std::vector<LineBreak> expected;
   std::vector<double> ratios = {};  // total-fit only; checked when not empty
 };

@@ -109,19 +109,24 @@ Positions builtin_positions(const std::u32string& w) {
   return fallback_positions(w);
 }
 
-// libhyphen dictionaries, loaded once per language and then only read.
+struct HyphenDictFree {
+  void operator()(HyphenDict* d) const { hnj_hyphen_free(d); }
+};
+
+// libhyphen dictionaries, loaded once per language and then only read; freed
+// when the program ends.
 HyphenDict* other_language_dict(HyphenationLanguage language) {
   static std::mutex lock;
-  static std::map<HyphenationLanguage, HyphenDict*> loaded;
+  static std::map<HyphenationLanguage, std::unique_ptr<HyphenDict, HyphenDictFree>> loaded;
   std::lock_guard guard(lock);
   auto it = loaded.find(language);
-  if (it != loaded.end()) return it->second;
+  if (it != loaded.end()) return it->second.get();
   const char* file = language == HyphenationLanguage::norwegian    ? "hyph_nb_NO.dic"
                      : language == HyphenationLanguage::portuguese ? "hyph_pt_PT.dic"
                                                                    : "hyph_es_ES.dic";
   std::string path = std::string(kHyphenPatternFolder) + "/" + file;
   HyphenDict* dict = hnj_hyphen_load(path.c_str());
-  loaded[language] = dict;
+  loaded[language].reset(dict);
   return dict;
 }
 
