@@ -28,7 +28,11 @@ function(qw_library name)
     # Test data is found relative to the working folder the tests run in, so
     # the test objects do not depend on where the checkout lies.
     target_compile_definitions(qw_${name}_tests PRIVATE QW_TEST_DATA_DIR="data")
-    gtest_discover_tests(qw_${name}_tests PROPERTIES LABELS ${name}
+    set(test_props LABELS ${name})
+    if(QW_SANITIZE_ENV)
+      list(APPEND test_props ENVIRONMENT "${QW_SANITIZE_ENV}")
+    endif()
+    gtest_discover_tests(qw_${name}_tests PROPERTIES ${test_props}
                          WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
                          DISCOVERY_TIMEOUT 60)
   endif()
