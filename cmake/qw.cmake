@@ -28,12 +28,19 @@ function(qw_library name)
     # Test data is found relative to the working folder the tests run in, so
     # the test objects do not depend on where the checkout lies.
     target_compile_definitions(qw_${name}_tests PRIVATE QW_TEST_DATA_DIR="data")
-    set(test_props LABELS ${name})
-    if(QW_SANITIZE_ENV)
-      list(APPEND test_props ENVIRONMENT "${QW_SANITIZE_ENV}")
-    endif()
-    gtest_discover_tests(qw_${name}_tests PROPERTIES ${test_props}
+    gtest_discover_tests(qw_${name}_tests PROPERTIES LABELS ${name}
                          WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
                          DISCOVERY_TIMEOUT 60)
+    if(QW_SANITIZE_ENV)
+      # The sanitizers' options are set on every discovered test by a file
+      # CTest reads after the list of tests (a list-valued property does not
+      # pass through the discovery's PROPERTIES).
+      set(env_file ${CMAKE_CURRENT_BINARY_DIR}/qw_${name}_tests_sanitize.cmake)
+      file(WRITE ${env_file}
+           "if(qw_${name}_tests_TESTS)\n"
+           "  set_tests_properties(\${qw_${name}_tests_TESTS} PROPERTIES ENVIRONMENT \"${QW_SANITIZE_ENV}\")\n"
+           "endif()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
+    endif()
   endif()
 endfunction()
