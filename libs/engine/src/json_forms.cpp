@@ -17,7 +17,10 @@ Res<std::size_t> read_enum_name(const json::Value& value, std::span<const std::s
 
 json::Value four_numbers_to_json(const std::array<double, 4>& values) {
   json::Array a;
-  for (double v : values) a.push_back(std::isfinite(v) ? json::Value(v) : json::Value());
+  for (double v : values) {
+    if (std::isfinite(v)) a.emplace_back(v);
+    else a.emplace_back();
+  }
   return json::Value(std::move(a));
 }
 
