@@ -1,8 +1,8 @@
-// libFuzzer entry of the placed-PDF embedding. Built with -DQW_FUZZ=ON in a
-// build whose flags add AddressSanitizer (and compare tracing), e.g.
-//   cmake -B build-fuzz -DQW_FUZZ=ON -DQW_TESTS=OFF \
-//     -DCMAKE_CXX_FLAGS="-fsanitize=address -fsanitize-coverage=trace-cmp"
-//   build-fuzz/libs/pdf/qw_placed_pdf_fuzz -max_total_time=600 libs/pdf/tests/data
+// libFuzzer entry of the placed-PDF embedding, built with -DQW_FUZZ=ON (its
+// own sources get AddressSanitizer and compare tracing), e.g.
+//   cmake -B build-fuzz -DQW_FUZZ=ON -DQW_TESTS=OFF
+//   build-fuzz/libs/pdf/qw_placed_pdf_fuzz -use_value_profile=1 -max_total_time=600 libs/pdf/tests/data
+// Compare tracing is its only guidance, so the value profile must be on.
 #include "placed_fuzz_body.hpp"
 
 // GCC's compare tracing also reports floating-point compares, which the

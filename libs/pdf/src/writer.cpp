@@ -409,8 +409,47 @@ void Surface::pop() {
   impl_->ops += "/" + xname + " Do Q\n";
 }
 
+namespace {
+
+const std::vector<GradientStopPaint>* gradient_stops(const Paint& p) {
+  if (p.kind == Paint::Kind::kLinear) return &p.linear.stops;
+  if (p.kind == Paint::Kind::kRadial) return &p.radial.stops;
+  return nullptr;
+}
+
+// Whether a gradient has stops that are not fully opaque.
+bool translucent(const Paint& p) {
+  const auto* stops = gradient_stops(p);
+  return stops && std::any_of(stops->begin(), stops->end(), [](const GradientStopPaint& s) { return s.opacity < 1; });
+}
+
+// The same gradient in grey levels of its stops' opacities: the luminosity
+// mask that gives the stops their transparency.
+Paint opacity_paint(const Paint& p) {
+  Paint out = p;
+  auto& stops = out.kind == Paint::Kind::kLinear ? out.linear.stops : out.radial.stops;
+  for (GradientStopPaint& s : stops) {
+    const float o = std::isnan(s.opacity) ? 1.0f : std::clamp(s.opacity, 0.0f, 1.0f);
+    s.color = DeviceColor::gray(static_cast<std::uint8_t>(std::round(o * 255.0f)));
+    s.opacity = 1;
+  }
+  return out;
+}
+
+}  // namespace
+
 void Surface::fill_path(const geom::CurvePath& path, const Paint& paint, float opacity, FillRule rule) {
   if (!has_segment(path)) return;
+  if (translucent(paint)) {
+    const Paint mask = opacity_paint(paint);
+    push_soft_mask([&](Surface& s) { s.fill_path(path, mask, 1, rule); });
+    Paint opaque = paint;
+    for (GradientStopPaint& st : opaque.kind == Paint::Kind::kLinear ? opaque.linear.stops : opaque.radial.stops)
+      st.opacity = 1;
+    fill_path(path, opaque, opacity, rule);
+    pop();
+    return;
+  }
   const bool gs = impl_->opacity_gs(opacity, 1);
   impl_->set_paint(paint, false);
   append_path(impl_->ops, path);
@@ -420,6 +459,16 @@ void Surface::fill_path(const geom::CurvePath& path, const Paint& paint, float o
 
 void Surface::stroke_path(const geom::CurvePath& path, const Paint& paint, const StrokeStyle& style) {
   if (!has_segment(path)) return;
+  if (translucent(paint)) {
+    const Paint mask = opacity_paint(paint);
+    push_soft_mask([&](Surface& s) { s.stroke_path(path, mask, style); });
+    Paint opaque = paint;
+    for (GradientStopPaint& st : opaque.kind == Paint::Kind::kLinear ? opaque.linear.stops : opaque.radial.stops)
+      st.opacity = 1;
+    stroke_path(path, opaque, style);
+    pop();
+    return;
+  }
   const bool gs = impl_->opacity_gs(1, style.opacity);
   if (!gs) impl_->ops += "q\n";
   impl_->set_paint(paint, true);

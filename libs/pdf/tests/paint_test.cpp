@@ -5,6 +5,8 @@
 
 #include <zlib.h>
 
+#include <cstdio>
+
 #include "exporter.hpp"
 #include "pdf_fixture.hpp"
 
@@ -138,6 +140,33 @@ TEST(Paints, GradientsMixedSpacesWarnOnce) {
   ASSERT_EQ(ex.warnings.size(), 1u);
   EXPECT_EQ(ex.warnings[0],
             "gradient 'Mixed': mixed color spaces converted to RGB (colour appearance and separations may change)");
+}
+
+TEST(Paints, GradientStopOpacityBecomesASoftMask) {
+  TestDoc t(1);
+  doc::SwatchValue g;
+  doc::Gradient grad;
+  grad.kind = doc::GradientKind::kRadial;
+  grad.stops = {{0, doc::Color::rgb(1, 0, 0), 1, 0.5f}, {1, doc::Color::rgb(0, 0, 1), 0.25f, 0.5f}};
+  g.value = doc::SwatchGradient{grad};
+  t.swatch("Fading", g);
+  t.rect(0, {100, 100, 300, 200}, "Fading");
+  auto cache = compose::make_composition_cache();
+  auto r = export_pdf_guarded(t.d, *cache, {});
+  ASSERT_TRUE(r);
+  const std::string body(r->bytes.begin(), r->bytes.end());
+  EXPECT_NE(body.find("/SMask<</Type/Mask/S/Luminosity/G "), std::string::npos);
+  EXPECT_NE(body.find("/ShadingType 3/ColorSpace/DeviceGray"), std::string::npos) << "the mask of the opacities";
+  const std::string path = testing::write_temp(r->bytes, "fading.pdf");
+  EXPECT_NE(testing::run_tool("qpdf --check " + path).find("No syntax or stream encoding errors"), std::string::npos);
+  // Near the rim the blue end shows at about 30 % of its strength over
+  // white: green stays high, blue near full.
+  const std::string px = testing::run_tool("pdftoppm -r 72 -png -x 105 -y 150 -W 1 -H 1 " + path + " | convert png:- txt:-");
+  int red = 0, green = 0, blue = 0;
+  ASSERT_EQ(std::sscanf(px.c_str() + px.find("srgb(") , "srgb(%d,%d,%d", &red, &green, &blue), 3) << px;
+  EXPECT_GT(green, 150) << px;
+  EXPECT_LT(green, 215) << px;
+  EXPECT_GT(blue, 235) << px;
 }
 
 TEST(Strokes, DashArrays) {
