@@ -2,6 +2,7 @@
 
 #include "qw/commands/file/file_commands.hpp"
 #include "qw/commands/output/export_commands.hpp"
+#include "qw/commands/text/text_commands.hpp"
 #include "qw/engine/command_modules.hpp"
 
 namespace qw::commands {
@@ -14,6 +15,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     export_commands,              // export commands
     engine::endnote_commands,     // endnotes
     engine::script_commands,      // stroke styles and scripts
+    text_commands,                // text and type
     engine::preference_commands,  // parent overrides, blend space and preferences
     engine::footnote_commands,    // footnotes
 };

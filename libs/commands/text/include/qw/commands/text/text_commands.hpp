@@ -1,0 +1,64 @@
+#pragma once
+// The text commands: setting the caret or a text selection, typing and
+// deleting at it, moving it, and reading and writing whole stories or
+// byte ranges of them. Offsets are UTF-8 byte offsets into the text of
+// the selection's story, footnote or table cell.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/engine/command.hpp"
+#include "qw/engine/engine.hpp"
+
+namespace qw::commands {
+
+using engine::CommandResult;
+using engine::Engine;
+
+// The rows of the text group, in table order.
+std::vector<engine::CommandDescriptor> text_commands();
+
+// ---- text boundaries (an offset past the end is first clamped) ----
+
+// A letter or digit (Unicode Alphabetic or Numeric), an apostrophe or a
+// right single quotation mark.
+bool is_word_char(char32_t c);
+// The end of the character starting at `offset`; the length at the end.
+std::size_t next_char_boundary(std::string_view text, std::size_t offset);
+// The start of the character ending at `offset`; 0 at 0.
+std::size_t prev_char_boundary(std::string_view text, std::size_t offset);
+// Past the non-word characters, then past the word characters.
+std::size_t next_word_end(std::string_view text, std::size_t offset);
+// Back over non-word characters, then to the start of the word.
+std::size_t prev_word_start(std::string_view text, std::size_t offset);
+// A deletion of exactly one break character takes its line feed along,
+// and one of the line feed after a break character takes the break along.
+std::pair<std::size_t, std::size_t> widen_deletion_for_breaks(std::string_view text, std::size_t start,
+                                                              std::size_t end);
+
+// ---- typing ----
+
+struct QuoteSet {
+  std::string_view open_double, close_double, open_single, close_single;
+  bool operator==(const QuoteSet&) const = default;
+};
+// The typographer's quotes of a language name or tag ("German", "fr-CH").
+QuoteSet typographer_quotes_for_language(std::string_view language);
+// Straight quotes of `text` made typographic; `previous` is the character
+// before the insertion point (U+0020 at the text's start).
+std::string convert_quotes(std::string_view text, char32_t previous, const QuoteSet& quotes);
+
+// ---- handlers ----
+
+CommandResult cmd_text_select(Engine& engine, const json::Value& params);
+CommandResult cmd_text_insert(Engine& engine, const json::Value& params);
+CommandResult cmd_text_delete(Engine& engine, const json::Value& params);
+CommandResult cmd_text_move(Engine& engine, const json::Value& params);
+CommandResult cmd_story_get(Engine& engine, const json::Value& params);
+CommandResult cmd_story_set_text(Engine& engine, const json::Value& params);
+CommandResult cmd_story_replace_range(Engine& engine, const json::Value& params);
+
+}  // namespace qw::commands

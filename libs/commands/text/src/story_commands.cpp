@@ -1,0 +1,116 @@
+// The story commands: reading a story, and replacing its whole text or a
+// byte range of it without going through the text selection.
+#include "qw/base/utf8.hpp"
+#include "qw/commands/text/text_commands.hpp"
+#include "qw/compose/compose.hpp"
+#include "qw/compose/composition_cache.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_text.hpp"
+#include "qw/engine/checks.hpp"
+#include "text_edit.hpp"
+
+namespace qw::commands {
+namespace {
+
+using engine::CommandError;
+using engine::DocumentSlot;
+
+// The story a command names: "story", else the text frame "frame", else
+// the text selection's story when no item is selected, else the first
+// selected item's story.
+std::optional<StoryId> story_from_params_or_selection(const Engine& engine, const json::Value& params) {
+  const DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return std::nullopt;
+  auto frame_story = [&](std::uint64_t id) -> std::optional<StoryId> {
+    std::optional<doc::ItemLocation> loc = doc::locate_item_by_id(*slot->document, ItemId{id});
+    const doc::Item* item = loc ? doc::item_at(*slot->document, *loc) : nullptr;
+    const auto* text = item ? item->content.text() : nullptr;
+    if (!text) return std::nullopt;
+    return text->story;
+  };
+  if (const json::Value* v = params.find("story"))
+    if (const std::uint64_t* n = v->as_u64()) return StoryId{*n};
+  if (const json::Value* v = params.find("frame"))
+    if (const std::uint64_t* n = v->as_u64()) return frame_story(*n);
+  if (slot->selection.items.empty()) {
+    if (slot->selection.text) return slot->selection.text->story;
+    return std::nullopt;
+  }
+  return frame_story(slot->selection.items.front());
+}
+
+std::optional<std::uint64_t> read_u64(const json::Value& params, std::string_view key) {
+  const json::Value* v = params.find(key);
+  const std::uint64_t* n = v ? v->as_u64() : nullptr;
+  if (!n) return std::nullopt;
+  return *n;
+}
+
+// The caret of the story's selection kept inside its new text.
+void keep_caret_in_story(engine::SelectionState& selection, const doc::Document& document, StoryId id) {
+  if (!selection.text || selection.text->story != id || selection.text->cell) return;
+  const doc::Story* story = doc::story_by_id(document, id);
+  if (!story) return;
+  selection.text->anchor = doc::normalize_offset(story->text, selection.text->anchor);
+  selection.text->focus = doc::normalize_offset(story->text, selection.text->focus);
+}
+
+}  // namespace
+
+CommandResult cmd_story_get(Engine& engine, const json::Value& params) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const std::optional<StoryId> id = story_from_params_or_selection(engine, params);
+  if (!id) return fail(engine::invalid_params_error("story.get", "no story"));
+  const doc::Document& document = *(*slot)->document;
+  std::optional<json::Value> summary = doc::story_summary(document, *id);
+  if (!summary) return fail(no_such_story(*id));
+  bool overset = false;
+  if (compose::CompositionCache* cache = engine::composition_cache_of(engine))
+    overset = compose::compose_story_cached(*cache, document, *id)->overset.has_value();
+  else
+    overset = compose::compose_story(document, *id, {}).overset.has_value();
+  summary->set("overset", overset);
+  return std::move(*summary);
+}
+
+CommandResult cmd_story_set_text(Engine& engine, const json::Value& params) {
+  const std::optional<std::uint64_t> id = read_u64(params, "story");
+  if (!id) return fail(engine::invalid_params_error("story.setText", "missing story"));
+  const std::string text = engine::read_text_param_normalized(params, "text");
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  engine::SelectionState selection = (*slot)->selection;
+  if (auto done = doc::set_story_text(edited, StoryId{*id}, text); !done)
+    return fail(engine::command_error_from_doc_error(done.error()));
+  keep_caret_in_story(selection, edited, StoryId{*id});
+  engine::commit_document(engine, **slot, std::move(edited), std::move(selection));
+  return json::Value(nullptr);
+}
+
+CommandResult cmd_story_replace_range(Engine& engine, const json::Value& params) {
+  const std::optional<std::uint64_t> id = read_u64(params, "story");
+  if (!id) return fail(engine::invalid_params_error("story.replaceRange", "missing story"));
+  const std::uint64_t start_param = read_u64(params, "start").value_or(0);
+  const std::uint64_t end_param = read_u64(params, "end").value_or(start_param);
+  const std::string text = engine::read_text_param_normalized(params, "text");
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  engine::SelectionState selection = (*slot)->selection;
+  doc::Story* story = doc::story_by_id_mut(edited, StoryId{*id});
+  if (!story) return fail(no_such_story(StoryId{*id}));
+  // Offsets inside a character are moved back to its start, so a range
+  // never cuts a character in two; an end before the start inserts.
+  const std::size_t start = doc::normalize_offset(story->text, start_param);
+  const std::size_t end = std::max(doc::normalize_offset(story->text, end_param), start);
+  doc::replace_range_with_text(*story, start, end, text);
+  const std::size_t length = story->text.size();
+  keep_caret_in_story(selection, edited, StoryId{*id});
+  engine::commit_document(engine, **slot, std::move(edited), std::move(selection));
+  return json::Value::object({{"length", length}});
+}
+
+}  // namespace qw::commands

@@ -1,0 +1,30 @@
+// The rows of the text group of the command table.
+#include "qw/commands/text/text_commands.hpp"
+
+#include "qw/engine/checks.hpp"
+
+namespace qw::commands {
+
+std::vector<engine::CommandDescriptor> text_commands() {
+  using engine::require_document;
+  using engine::require_insertion_point;
+  return {
+      {std::nullopt, "text.select", "Select Text", {},
+       "{story, anchor, focus} (UTF-8 byte offsets into the story text, as find.find reports them: \u00E1 or "
+       "\u2014 counts 2 or 3)",
+       require_document, cmd_text_select, true, false},
+      {std::nullopt, "text.insert", "Type", {}, "{text, raw?: bool (no typographer's quotes)} \u2014 replaces the selected text",
+       require_insertion_point, cmd_text_insert, true, true},
+      {std::nullopt, "text.delete", "Delete Text", {}, "{forward?: bool, word?: bool}", require_insertion_point,
+       cmd_text_delete, true, true},
+      {std::nullopt, "story.setText", "Set Story Text", {}, "{story, text} \u2014 replace a story's whole text",
+       require_document, cmd_story_set_text, true, true},
+      {std::nullopt, "story.replaceRange", "Edit Story", {},
+       "{story, start, end, text} \u2014 replace a byte range keeping surrounding formatting", require_document,
+       cmd_story_replace_range, true, true},
+      {std::nullopt, "story.get", "Get Story", {}, "{story? | frame?} \u2192 text, frames, paragraphs, vertical, overset",
+       require_document, cmd_story_get, false, false},
+  };
+}
+
+}  // namespace qw::commands

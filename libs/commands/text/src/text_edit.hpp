@@ -1,0 +1,22 @@
+#pragma once
+// What the text handlers share: the text a caret indexes, the model's
+// missing-story error and the replacement of the slot's selection.
+#include <cstdint>
+#include <limits>
+
+#include "qw/doc/text_targets.hpp"
+#include "qw/engine/command.hpp"
+#include "qw/engine/engine.hpp"
+
+namespace qw::commands {
+
+// The `table` of a caret's cell that names a footnote: its id is the row.
+inline constexpr std::uint64_t kFootnoteCellTable = std::numeric_limits<std::uint64_t>::max();
+
+doc::TextSubTarget sub_target_of(const engine::TextCaret& caret);
+// "no such story s<id>".
+engine::CommandError no_such_story(StoryId id);
+// The caret or range becomes the slot's only selection.
+void set_text_selection(engine::DocumentSlot& slot, engine::TextCaret caret);
+
+}  // namespace qw::commands

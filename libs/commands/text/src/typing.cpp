@@ -1,0 +1,243 @@
+// Setting the text selection from story offsets, typing and deleting at it.
+#include <unicode/uchar.h>
+
+#include <limits>
+
+#include "qw/base/utf8.hpp"
+#include "qw/commands/text/text_commands.hpp"
+#include "text_edit.hpp"
+#include "qw/doc/doc_error.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/style_resolve.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/edit_routines.hpp"
+#include "qw/engine/queries_text.hpp"
+
+namespace qw::commands {
+namespace {
+
+using engine::CommandError;
+using engine::DocumentSlot;
+using engine::SelectionState;
+using engine::TextCaret;
+
+bool is_letter(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
+}
+
+bool ends_a_word(std::string_view typed) {
+  std::size_t at = 0;
+  if (typed.empty()) return false;
+  const char32_t c = utf8::decode(typed, at);
+  if (at != typed.size()) return false;
+  if ((c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E))
+    return true;
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+char32_t char_at(std::string_view text, std::size_t offset) {
+  if (offset >= text.size()) return 0;
+  return utf8::decode(text, offset);
+}
+
+char32_t char_before(std::string_view text, std::size_t offset) {
+  if (offset == 0) return 0;
+  return char_at(text, prev_char_boundary(text, offset));
+}
+
+// The language in force at `offset`: the paragraph's resolved attributes
+// with the run there laid over them.
+std::string language_at(const doc::Document& document, const doc::Story& story, std::size_t offset) {
+  if (story.paras.empty()) return {};
+  const std::size_t para = std::min(doc::paragraph_index_at(story, offset), story.paras.size() - 1);
+  const doc::ResolvedParagraph resolved = doc::resolve_paragraph_attrs(*document.styles, story.paras[para]);
+  return doc::resolve_char_attrs(*document.styles, resolved.chars, doc::run_format_at(story, offset)).language;
+}
+
+// Marks text[start, end) deleted; pieces that are themselves tracked
+// insertions go for good. Returns the end of what stays marked.
+std::size_t delete_tracked(doc::Story& story, std::size_t start, std::size_t end) {
+  const std::vector<engine::ByteRange> inserted = engine::tracked_insertion_ranges_within(story.chars, start, end);
+  for (auto it = inserted.rbegin(); it != inserted.rend(); ++it) {
+    doc::delete_story_range(story, it->start, it->end);
+    end -= it->end - it->start;
+  }
+  if (start < end) {
+    doc::split_char_run_at(story, start);
+    doc::split_char_run_at(story, end);
+    std::size_t at = 0;
+    for (doc::CharRun& run : story.chars) {
+      if (at >= start && at + run.len <= end && run.len > 0) run.over.change = doc::ChangeMark::kDeleted;
+      at += run.len;
+    }
+    doc::normalize_char_runs(story);
+  }
+  doc::bump_rev(story);
+  return end;
+}
+
+}  // namespace
+
+doc::TextSubTarget sub_target_of(const TextCaret& caret) {
+  if (!caret.cell) return doc::StoryTextTarget{};
+  if (caret.cell->table == kFootnoteCellTable) return doc::FootnoteTextTarget{caret.cell->row};
+  return doc::CellTextTarget{caret.cell->table, caret.cell->row, caret.cell->column};
+}
+
+CommandError no_such_story(StoryId id) {
+  return engine::command_error_from_doc_error(doc::DocError::no_such_story(id));
+}
+
+void set_text_selection(DocumentSlot& slot, TextCaret caret) {
+  slot.selection = SelectionState{};
+  slot.selection.text = std::move(caret);
+  slot.generation = engine::saturating_add(slot.generation, 1);
+}
+
+CommandResult cmd_text_select(Engine& engine, const json::Value& params) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const json::Value* story_param = params.find("story");
+  const std::uint64_t* id = story_param ? story_param->as_u64() : nullptr;
+  const doc::Story* story = id ? doc::story_by_id(*(*slot)->document, StoryId{*id}) : nullptr;
+  if (!story) return fail(engine::invalid_params_error("text.select", "no such story"));
+  auto offset = [&](std::string_view key) {
+    const json::Value* v = params.find(key);
+    const std::uint64_t* n = v ? v->as_u64() : nullptr;
+    return doc::normalize_offset(story->text, n ? static_cast<std::size_t>(*n) : 0);
+  };
+  set_text_selection(**slot, TextCaret{StoryId{*id}, offset("anchor"), offset("focus"), std::nullopt, std::nullopt});
+  return json::Value(nullptr);
+}
+
+CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  DocumentSlot& slot = **found;
+  if (!slot.selection.text) return fail(engine::invalid_params_error("text.insert", "no insertion point"));
+  const TextCaret caret = *slot.selection.text;
+  const doc::TextSubTarget sub = sub_target_of(caret);
+  std::string text = engine::read_text_param_normalized(params, "text");
+  if (text == "\t" && std::holds_alternative<doc::CellTextTarget>(sub))
+    return fail(engine::invalid_params_error("text.insert", "moving to the next cell is not available"));
+  const json::Value* raw_param = params.find("raw");
+  const bool raw = raw_param && raw_param->get_bool().value_or(false);
+  const bool tracking = slot.document->settings.track_changes && std::holds_alternative<doc::StoryTextTarget>(sub);
+
+  const doc::Story* current = doc::text_target(*slot.document, caret.story, sub);
+  if (!current) return fail(no_such_story(caret.story));
+  if (!raw && engine.prefs.typographers_quotes && text.find_first_of("\"'") != std::string::npos) {
+    const std::size_t at = doc::normalize_offset(current->text, std::min(caret.anchor, caret.focus));
+    const char32_t previous = at == 0 ? U' ' : char_before(current->text, at);
+    text = convert_quotes(text, previous, typographer_quotes_for_language(language_at(*slot.document, *current, at)));
+  }
+  const bool autocorrect = engine.prefs.autocorrect && !raw && !tracking;
+
+  doc::Document edited = engine::clone_document_snapshot(*slot.document);
+  SelectionState selection = slot.selection;
+  doc::Story* target = doc::text_target_mut(edited, caret.story, sub);
+  if (!target) return fail(no_such_story(caret.story));
+  std::size_t start = doc::normalize_offset(target->text, std::min(caret.anchor, caret.focus));
+  std::size_t end = doc::normalize_offset(target->text, std::max(caret.anchor, caret.focus));
+
+  // Between a break character and its line feed, typing goes into the next
+  // paragraph.
+  if (start == end && start > 0 && char_at(target->text, start) == U'\n' &&
+      doc::is_break_char(char_before(target->text, start)))
+    end = start = start + 1;
+
+  if (autocorrect && start == end && ends_a_word(text)) {
+    std::size_t word = start;
+    while (word > 0 && is_letter(char_before(target->text, word))) word = prev_char_boundary(target->text, word);
+    if (word < start) {
+      if (std::optional<std::string> replacement =
+              engine::autocorrect_word(engine.prefs, std::string_view(target->text).substr(word, start - word))) {
+        doc::replace_range_with_text(*target, word, start, *replacement);
+        end = start = word + replacement->size();
+      }
+    }
+  }
+
+  const char32_t following = char_at(target->text, end);
+  text = doc::add_line_feeds_after_breaks(text, following ? std::optional<char32_t>(following) : std::nullopt);
+
+  // A paragraph that anchors a table keeps the table to itself.
+  bool line_feed_after = false;
+  if (std::holds_alternative<doc::StoryTextTarget>(sub) && !text.empty() && !target->paras.empty()) {
+    const std::size_t para = std::min(doc::paragraph_index_at(*target, start), target->paras.size() - 1);
+    const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(*target);
+    if (para < ranges.size() && target->paras[para].table) {
+      const auto [p_start, p_end] = ranges[para];
+      const std::size_t anchor =
+          doc::find_marker_in(target->text, 0xE009, p_start, p_end).value_or(p_start);
+      if (start > anchor) {
+        if (text.front() != '\n') text.insert(text.begin(), '\n');
+      } else if (text.back() != '\n') {
+        text.push_back('\n');
+        line_feed_after = true;
+      }
+    }
+  }
+
+  std::size_t insert_at = start;
+  if (tracking) {
+    insert_at = delete_tracked(*target, start, end);
+    doc::CharFormat format = doc::run_format_at(*target, insert_at);
+    format.over.change = doc::ChangeMark::kInserted;
+    if (!text.empty()) doc::insert_text_with_format_reconciled(*target, insert_at, text, format);
+  } else {
+    doc::replace_range_with_text(*target, start, end, text);
+  }
+  const std::size_t pos = insert_at + text.size() - (line_feed_after ? 1 : 0);
+  selection.text->anchor = pos;
+  selection.text->focus = pos;
+  engine::commit_document(engine, slot, std::move(edited), std::move(selection));
+  return json::Value::object({{"pos", pos}});
+}
+
+CommandResult cmd_text_delete(Engine& engine, const json::Value& params) {
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  DocumentSlot& slot = **found;
+  if (!slot.selection.text) return fail(engine::invalid_params_error("text.delete", "no text"));
+  auto flag = [&](std::string_view key) {
+    const json::Value* v = params.find(key);
+    return v && v->get_bool().value_or(false);
+  };
+  const bool forward = flag("forward");
+  const bool word = flag("word");
+  const TextCaret caret = *slot.selection.text;
+  const doc::TextSubTarget sub = sub_target_of(caret);
+
+  doc::Document edited = engine::clone_document_snapshot(*slot.document);
+  SelectionState selection = slot.selection;
+  doc::Story* target = doc::text_target_mut(edited, caret.story, sub);
+  if (!target) return fail(no_such_story(caret.story));
+  const std::string_view text = target->text;
+  std::size_t start = doc::normalize_offset(text, std::min(caret.anchor, caret.focus));
+  std::size_t end = doc::normalize_offset(text, std::max(caret.anchor, caret.focus));
+  if (start == end) {
+    if (forward)
+      end = word ? next_word_end(text, end) : next_char_boundary(text, end);
+    else
+      start = word ? prev_word_start(text, start) : prev_char_boundary(text, start);
+  }
+  std::tie(start, end) = widen_deletion_for_breaks(text, start, end);
+
+  std::size_t pos = start;
+  if (edited.settings.track_changes && std::holds_alternative<doc::StoryTextTarget>(sub)) {
+    const std::size_t marked_end = delete_tracked(*target, start, end);
+    if (forward) pos = std::max(marked_end, std::min(end, target->text.size()));
+  } else {
+    doc::delete_story_range(*target, start, end);
+  }
+  selection.text->anchor = pos;
+  selection.text->focus = pos;
+  engine::commit_document(engine, slot, std::move(edited), std::move(selection));
+  return json::Value(nullptr);
+}
+
+}  // namespace qw::commands

@@ -1,0 +1,481 @@
+#include <gtest/gtest.h>
+
+#include "qw/commands/registry.hpp"
+#include "qw/commands/text/text_commands.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/table.hpp"
+
+namespace qw::commands {
+namespace {
+
+using engine::CommandError;
+
+using Range = std::pair<std::size_t, std::size_t>;
+constexpr std::string_view kGrin = "\U0001F600";  // four bytes
+
+// An engine over the process table with one document holding story 1 in
+// text frame 10.
+class TextFixture : public ::testing::Test {
+ protected:
+  void open(std::string_view text, const doc::ParaFormat& para = {}) {
+    doc::Document d = doc::new_document({});
+    doc::Story story = doc::new_story_with_text(1, text, para);
+    story.frames = {10};
+    d.stories[StoryId{1}] = std::move(story);
+    doc::Item frame = doc::new_item(ItemId{10}, LayerId{0}, doc::Shape::kRectangle, {});
+    doc::TextFrame tf;
+    tf.story = StoryId{1};
+    frame.content.value = tf;
+    d.spreads.front().mut().items.push_back(doc::ItemRef(std::move(frame)));
+    engine::add_document_slot(engine_, engine::make_document_slot(std::move(d), std::nullopt));
+  }
+  engine::CommandResult run(std::string_view id, json::Value params = json::Value::empty_object()) {
+    return engine::execute_command(engine_, id, params);
+  }
+  engine::DocumentSlot& slot() { return engine_.slots.at(*engine_.active); }
+  doc::Story& story_mut() { return *doc::story_by_id_mut(const_cast<doc::Document&>(*slot().document), StoryId{1}); }
+  const doc::Story& story() { return *doc::story_by_id(*slot().document, StoryId{1}); }
+  void select(std::size_t anchor, std::size_t focus) {
+    auto r = run("text.select", json::Value::object({{"story", 1}, {"anchor", anchor}, {"focus", focus}}));
+    ASSERT_TRUE(r) << r.error().display();
+  }
+  std::pair<std::size_t, std::size_t> range() {
+    const auto& t = *slot().selection.text;
+    return {t.anchor, t.focus};
+  }
+
+  engine::Engine engine_ = make_engine();
+};
+
+// Document record, selection and generation, to show a failed command left
+// them alone.
+struct Unchanged {
+  engine::DocumentRef document;
+  engine::SelectionState selection;
+  std::uint64_t generation;
+  explicit Unchanged(const engine::DocumentSlot& s)
+      : document(s.document), selection(s.selection), generation(s.generation) {}
+  void expect_same(const engine::DocumentSlot& s) const {
+    EXPECT_EQ(s.document.get(), document.get());
+    EXPECT_EQ(s.selection, selection);
+    EXPECT_EQ(s.generation, generation);
+  }
+};
+
+TEST(TextCommandRows, IdsLabelsParamsChecksAndFlagsInTableOrder) {
+  struct Row {
+    std::string_view id, label, params;
+    bool insertion_point, changes, edits;
+  };
+  const Row expected[] = {
+      {"text.select", "Select Text",
+       "{story, anchor, focus} (UTF-8 byte offsets into the story text, as find.find reports them: \u00E1 or "
+       "\u2014 counts 2 or 3)",
+       false, true, false},
+      {"text.insert", "Type", "{text, raw?: bool (no typographer's quotes)} \u2014 replaces the selected text", true,
+       true, true},
+      {"text.delete", "Delete Text", "{forward?: bool, word?: bool}", true, true, true},
+      {"story.setText", "Set Story Text", "{story, text} \u2014 replace a story's whole text", false, true, true},
+      {"story.replaceRange", "Edit Story",
+       "{story, start, end, text} \u2014 replace a byte range keeping surrounding formatting", false, true, true},
+      {"story.get", "Get Story", "{story? | frame?} \u2192 text, frames, paragraphs, vertical, overset", false, false,
+       false},
+  };
+  const auto rows = text_commands();
+  ASSERT_EQ(rows.size(), std::size(expected));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(expected[i].id);
+    EXPECT_EQ(rows[i].id, expected[i].id);
+    EXPECT_EQ(rows[i].label, expected[i].label);
+    EXPECT_EQ(rows[i].params, expected[i].params);
+    EXPECT_FALSE(rows[i].shortcut);
+    EXPECT_TRUE(rows[i].menu.empty());
+    EXPECT_EQ(rows[i].check, expected[i].insertion_point ? engine::require_insertion_point : engine::require_document);
+    EXPECT_EQ(rows[i].changes_state, expected[i].changes);
+    EXPECT_EQ(rows[i].edits_document, expected[i].edits);
+    EXPECT_NE(process_command_table().find(expected[i].id), nullptr);
+  }
+}
+
+TEST(TextCommandRows, GroupStandsBetweenScriptsAndPreferences) {
+  std::vector<std::string_view> ids;
+  for (const auto& row : process_command_table().rows()) ids.push_back(row.id);
+  auto at = [&](std::string_view id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
+  EXPECT_LT(at("script.run"), at("text.select"));
+  EXPECT_LT(at("story.get"), at("prefs.set"));
+}
+
+TEST_F(TextFixture, SelectClampsAndSnapsOffsetsAndClearsOtherSelections) {
+  open(std::string("a") + std::string(kGrin) + "b");  // a=0, grin=1..5, b=5, end=6
+  struct Case {
+    std::size_t anchor, focus, want_anchor, want_focus;
+  };
+  const Case cases[] = {{0, 6, 0, 6}, {3, 3, 1, 1}, {5, 2, 5, 1}, {99, 0, 6, 0}, {4, 100, 1, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.anchor << "," << c.focus);
+    slot().selection.items = {10};
+    select(c.anchor, c.focus);
+    EXPECT_EQ(range(), std::make_pair(c.want_anchor, c.want_focus));
+    EXPECT_TRUE(slot().selection.items.empty());
+    EXPECT_FALSE(slot().selection.text->frame);
+    EXPECT_FALSE(slot().selection.text->cell);
+  }
+}
+
+TEST_F(TextFixture, SelectErrorsLeaveEverythingAlone) {
+  open("hello");
+  select(1, 2);
+  for (json::Value params : {json::Value::object({{"story", 7}, {"anchor", 0}, {"focus", 0}}),
+                             json::Value::object({{"story", "1"}, {"anchor", 0}, {"focus", 0}}),
+                             json::Value::object({{"anchor", 0}})}) {
+    Unchanged before(slot());
+    auto r = run("text.select", params);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), "invalid parameters for `text.select`: no such story");
+    before.expect_same(slot());
+  }
+}
+
+TEST_F(TextFixture, InsertReplacesTheRangeAndPutsTheCaretAfterTheText) {
+  struct Case {
+    std::string text;
+    std::size_t anchor, focus;
+    std::string typed;
+    std::string want;
+    std::size_t want_pos;
+  };
+  const std::string grin(kGrin);
+  const Case cases[] = {
+      {"hello world", 5, 5, ",", "hello, world", 6},
+      {"hello world", 11, 6, "there", "hello there", 11},  // backwards range
+      {"hello world", 0, 6, "", "world", 0},               // empty text deletes the range
+      {"hello", 2, 2, "", "hello", 2},                     // empty text at a caret: no change
+      {"a" + grin + "b", 3, 3, "x", "ax" + grin + "b", 2},  // select snaps 3 back to 1, the emoji's start
+      {"a" + grin + "b", 5, 5, grin, "a" + grin + grin + "b", 9},
+      {"ab", 1, 1, "x\r\ny", "ax\nyb", 4},                 // CR LF becomes LF
+      {"ab", 9, 9, "!", "ab!", 3},                         // clamped to the end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " / " + c.typed);
+    engine_ = make_engine();
+    open(c.text);
+    select(c.anchor, c.focus);
+    const std::uint64_t generation = slot().generation;
+    auto r = run("text.insert", json::Value::object({{"text", c.typed}}));
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(*r, json::Value::object({{"pos", c.want_pos}}));
+    EXPECT_EQ(story().text, c.want);
+    EXPECT_EQ(range(), std::make_pair(c.want_pos, c.want_pos));
+    EXPECT_EQ(slot().generation, generation + 1);
+    EXPECT_EQ(slot().undo.size(), 1u);
+    EXPECT_EQ(slot().undo.back().label, "Type");
+  }
+}
+
+TEST_F(TextFixture, InsertQuotesFollowTheLanguageUnlessRaw) {
+  struct Case {
+    std::string language;
+    std::string before;
+    std::string typed;
+    bool raw;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"German", "Er sagte ", "\"", false, "Er sagte \u201E"},
+      {"German", "Er sagte", "\"", false, "Er sagte\u201C"},
+      {"French", "n", "'", false, "n\u2019"},  // after a letter always U+2019
+      {"English: USA", "rock ", "'n' roll", false, "rock \u2018n\u2019 roll"},
+      {"English: USA", "", "\"Hi\"", false, "\u201CHi\u201D"},
+      {"English: USA", "rock ", "'n' \"roll\"", true, "rock 'n' \"roll\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language + " / " + c.typed);
+    engine_ = make_engine();
+    doc::ParaFormat para;
+    para.chars.language = c.language;
+    open(c.before, para);
+    select(c.before.size(), c.before.size());
+    auto r = run("text.insert", json::Value::object({{"text", c.typed}, {"raw", c.raw}}));
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(story().text, c.want);
+  }
+}
+
+TEST_F(TextFixture, InsertAutocorrectsTheWordItEnds) {
+  struct Case {
+    std::string before, typed;
+    bool track;
+    std::string want;
+    std::size_t pos;
+  };
+  const Case cases[] = {
+      {"Teh", " ", false, "The ", 4},
+      {"teh", ".", false, "the.", 4},
+      {"teh", "s", false, "tehs", 4},
+      {"Teh", " ", true, "Teh ", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before + c.typed);
+    engine_ = make_engine();
+    engine_.prefs.autocorrect = true;
+    engine_.prefs.autocorrect_list = {{"teh", "the"}};
+    open(c.before);
+    const_cast<doc::Document&>(*slot().document).settings.track_changes = c.track;
+    select(c.before.size(), c.before.size());
+    auto r = run("text.insert", json::Value::object({{"text", c.typed}}));
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(story().text, c.want);
+    EXPECT_EQ(*r, json::Value::object({{"pos", c.pos}}));
+  }
+}
+
+TEST_F(TextFixture, InsertKeepsBreakCharactersEndingTheirParagraphs) {
+  const std::string page_break = "\uE004";
+  struct Case {
+    std::string text;
+    std::size_t caret;
+    std::string typed;
+    std::string want;
+    std::size_t pos;
+  };
+  const Case cases[] = {
+      {"abcd", 2, page_break, "ab" + page_break + "\ncd", 6},
+      {"ab\ncd", 2, page_break, "ab" + page_break + "\ncd", 5},
+      {"ab" + page_break + "\ncd", 5, "x", "ab" + page_break + "\nxcd", 7},  // between break and line feed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    engine_ = make_engine();
+    open(c.text);
+    select(c.caret, c.caret);
+    auto r = run("text.insert", json::Value::object({{"text", c.typed}}));
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(story().text, c.want);
+    EXPECT_EQ(*r, json::Value::object({{"pos", c.pos}}));
+    EXPECT_EQ(story().paras.size(), 2u);
+  }
+}
+
+TEST_F(TextFixture, TrackedTypingKeepsTheSelectedTextMarkedDeleted) {
+  open("one two");
+  const_cast<doc::Document&>(*slot().document).settings.track_changes = true;
+  select(4, 7);
+  auto r = run("text.insert", json::Value::object({{"text", "2"}}));
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(story().text, "one two2");
+  EXPECT_EQ(*r, json::Value::object({{"pos", 8}}));
+  std::vector<std::pair<std::uint64_t, doc::ChangeMark>> runs;
+  for (const auto& run : story().chars) runs.emplace_back(run.len, run.over.change.value_or(doc::ChangeMark::kNone));
+  EXPECT_EQ(runs, (std::vector<std::pair<std::uint64_t, doc::ChangeMark>>{
+                      {4, doc::ChangeMark::kNone}, {3, doc::ChangeMark::kDeleted}, {1, doc::ChangeMark::kInserted}}));
+  // Backspace over the tracked insertion removes it for good.
+  ASSERT_TRUE(run("text.delete"));
+  EXPECT_EQ(story().text, "one two");
+  // Backspace over older text marks it and moves the caret to its start.
+  select(3, 3);
+  ASSERT_TRUE(run("text.delete"));
+  EXPECT_EQ(story().text, "one two");
+  EXPECT_EQ(range(), (Range{2, 2}));
+  EXPECT_EQ(story().chars[1].over.change, doc::ChangeMark::kDeleted);
+}
+
+TEST_F(TextFixture, DeleteByCharacterAndWord) {
+  const std::string grin(kGrin);
+  const std::string page_break = "\uE004";
+  struct Case {
+    std::string text;
+    std::size_t anchor, focus;
+    bool forward, word;
+    std::string want;
+    std::size_t caret;
+  };
+  const Case cases[] = {
+      {"abc", 0, 0, false, false, "abc", 0},  // Backspace at 0
+      {"abc", 3, 3, true, false, "abc", 3},   // Delete at the end
+      {"don't stop", 5, 5, false, true, " stop", 0},
+      {"don't stop", 10, 10, false, true, "don't ", 6},
+      {"a, b", 1, 1, true, true, "a", 1},
+      {"caf\u00E9", 5, 5, false, false, "caf", 3},
+      {"a" + grin, 5, 5, false, false, "a", 1},
+      {grin + "b", 0, 0, true, false, "b", 0},
+      {"ab" + page_break + "\ncd", 6, 6, false, false, "abcd", 2},  // Backspace after the break's line feed
+      {"ab" + page_break + "\ncd", 2, 2, true, false, "abcd", 2},   // Delete in front of the break
+      {"hello world", 11, 6, false, true, "hello ", 6},             // a range goes whole
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " -> " + c.want);
+    engine_ = make_engine();
+    open(c.text);
+    select(c.anchor, c.focus);
+    const std::uint64_t generation = slot().generation;
+    auto r = run("text.delete", json::Value::object({{"forward", c.forward}, {"word", c.word}}));
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(*r, json::Value(nullptr));
+    EXPECT_EQ(story().text, c.want);
+    EXPECT_EQ(range(), std::make_pair(c.caret, c.caret));
+    EXPECT_EQ(slot().generation, generation + 1);  // an edit even when nothing went
+    EXPECT_EQ(slot().undo.size(), 1u);
+  }
+}
+
+TEST_F(TextFixture, BoundariesOfWordsAndCharacters) {
+  const std::string text = "don't stop \u00E9t\u00E9";
+  EXPECT_EQ(next_word_end(text, 0), 5u);
+  EXPECT_EQ(next_word_end(text, 5), 10u);
+  EXPECT_EQ(next_word_end(text, 10), text.size());
+  EXPECT_EQ(prev_word_start(text, text.size()), 11u);
+  EXPECT_EQ(prev_word_start(text, 99), 11u);
+  EXPECT_EQ(next_char_boundary(text, 11), 13u);
+  EXPECT_EQ(prev_char_boundary(text, 13), 11u);
+  EXPECT_EQ(next_char_boundary(text, 99), text.size());
+}
+
+TEST_F(TextFixture, TypingAndDeletingFailWithoutTextOrStory) {
+  open("hello");
+  for (std::string_view id : {"text.insert", "text.delete"}) {
+    Unchanged before(slot());
+    auto r = run(id, json::Value::object({{"text", "x"}}));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, CommandError::Kind::NotAvailable);
+    EXPECT_EQ(r.error().text, "no text insertion point");
+    before.expect_same(slot());
+  }
+  // The selection's story went away.
+  select(2, 2);
+  slot().selection.text->story = StoryId{42};
+  for (std::string_view id : {"text.insert", "text.delete"}) {
+    Unchanged before(slot());
+    auto r = run(id, json::Value::object({{"text", "x"}}));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), "no such story s42");
+    before.expect_same(slot());
+  }
+  // A footnote that does not exist resolves to no text either.
+  select(2, 2);
+  slot().selection.text->cell = engine::TableCellRef{std::numeric_limits<std::uint64_t>::max(), 3, 0};
+  Unchanged before(slot());
+  auto r = run("text.insert", json::Value::object({{"text", "x"}}));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "no such story s1");
+  before.expect_same(slot());
+}
+
+TEST_F(TextFixture, ReplaceRangeClampsOffsetsAndKeepsTheFormatFoundThere) {
+  struct Case {
+    std::uint64_t start, end;
+    std::string text;
+    std::string want;
+  };
+  const std::string base = "bold plain";  // "bold" bold, " plain" plain
+  const Case cases[] = {
+      {10, 10, "!", "bold plain!"},
+      {5, 2, "X", "bold Xplain"},        // end before start inserts
+      {40, 50, "!", "bold plain!"},      // past the end appends
+      {2, 7, "X", "boXain"},             // bold start: the new text is bold
+      {4, 4, "er", "bolder plain"},      // right after the bold word: bold
+      {0, 0, "A\nB ", "A\nB bold plain"},  // line feeds make paragraphs
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    engine_ = make_engine();
+    open(base);
+    doc::Story& s = story_mut();
+    s.chars = {doc::CharRun{4, std::string(doc::kNoCharacterStyle), {}}, doc::CharRun{6, std::string(doc::kNoCharacterStyle), {}}};
+    s.chars[0].over.font_style = "Bold";
+    auto r = run("story.replaceRange",
+                 json::Value::object({{"story", 1}, {"start", c.start}, {"end", c.end}, {"text", c.text}}));
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(*r, json::Value::object({{"length", c.want.size()}}));
+    EXPECT_EQ(story().text, c.want);
+    EXPECT_EQ(story().paras.size(), static_cast<std::size_t>(std::count(c.want.begin(), c.want.end(), '\n') + 1));
+    const std::size_t at = std::min<std::size_t>(c.start, base.size());
+    const bool bold_expected = at <= 4 && !(c.start == 10 || c.start == 40);
+    EXPECT_EQ(doc::run_format_at(story(), at + 1).over.font_style == std::optional<std::string>("Bold"), bold_expected);
+  }
+}
+
+TEST_F(TextFixture, ReplaceRangeNeverCutsACharacter) {
+  const std::string grin(kGrin);
+  open("a" + grin + "b");
+  auto r = run("story.replaceRange", json::Value::object({{"story", 1}, {"start", 2}, {"end", 4}, {"text", "\u2014"}}));
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(story().text, "a\u2014" + grin + "b");  // both ends moved back to 1: an insertion
+  EXPECT_EQ(*r, json::Value::object({{"length", 1 + 3 + 4 + 1}}));
+}
+
+TEST_F(TextFixture, SetTextKeepsTheCaretInsideTheNewText) {
+  const std::string grin(kGrin);
+  open("a longer text");
+  select(3, 12);
+  auto r = run("story.setText", json::Value::object({{"story", 1}, {"text", "x" + grin}}));
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(story().text, "x" + grin);
+  EXPECT_EQ(range(), (Range{1, 5}));
+  // A caret inside the emoji after a shorter text moves back to its start.
+  select(0, 0);
+  slot().selection.text->anchor = 3;
+  ASSERT_TRUE(run("story.setText", json::Value::object({{"story", 1}, {"text", "y" + grin + grin}})));
+  EXPECT_EQ(range(), (Range{1, 0}));
+}
+
+TEST_F(TextFixture, StoryCommandErrorsChangeNothing) {
+  open("hello");
+  select(1, 1);
+  struct Case {
+    std::string_view id;
+    json::Value params;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"story.setText", json::Value::object({{"text", "x"}}), "invalid parameters for `story.setText`: missing story"},
+      {"story.setText", json::Value::object({{"story", -1}, {"text", "x"}}),
+       "invalid parameters for `story.setText`: missing story"},
+      {"story.setText", json::Value::object({{"story", 9}, {"text", "x"}}), "no such story s9"},
+      {"story.replaceRange", json::Value::object({{"start", 0}}),
+       "invalid parameters for `story.replaceRange`: missing story"},
+      {"story.replaceRange", json::Value::object({{"story", 9}, {"text", "x"}}), "no such story s9"},
+      {"story.get", json::Value::object({{"story", 9}}), "no such story s9"},
+      {"story.get", json::Value::object({{"frame", 77}}), "invalid parameters for `story.get`: no story"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Unchanged before(slot());
+    auto r = run(c.id, c.params);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), c.message);
+    before.expect_same(slot());
+  }
+}
+
+TEST_F(TextFixture, StoryGetByIdFrameOrSelection) {
+  open("one\ntwo");
+  const json::Value want = json::Value::object({{"direction", "leftToRight"},
+                                                {"frames", json::Value::array({10})},
+                                                {"id", 1},
+                                                {"length", 7},
+                                                {"overset", true},  // its frame has no area
+                                                {"paragraphs", 2},
+                                                {"text", "one\ntwo"},
+                                                {"vertical", false}});
+  auto by_id = run("story.get", json::Value::object({{"story", 1}}));
+  ASSERT_TRUE(by_id) << by_id.error().display();
+  EXPECT_EQ(*by_id, want);
+  auto by_frame = run("story.get", json::Value::object({{"frame", 10}}));
+  ASSERT_TRUE(by_frame);
+  EXPECT_EQ(*by_frame, want);
+  select(0, 0);
+  auto by_selection = run("story.get");
+  ASSERT_TRUE(by_selection);
+  EXPECT_EQ(*by_selection, want);
+  slot().selection = {};
+  auto nothing = run("story.get");
+  ASSERT_FALSE(nothing);
+  EXPECT_EQ(nothing.error().display(), "invalid parameters for `story.get`: no story");
+}
+
+}  // namespace
+}  // namespace qw::commands
