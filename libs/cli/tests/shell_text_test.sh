@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Text editing through the run sub-command: a story of the sample found in
+# its serialised document, a range selected and typed over, the PDF checked
+# with qpdf and pdftotext.
+#   shell_text_test.sh PATH-TO-quirewright-cli
+set -u
+source "$(dirname "$0")/shell_support.sh"
+cd "$work"
+
+# The id of the sample's story that starts with the headline.
+"$cli" run --sample --cmd file.serialize >serialized.json 2>err
+story=$(python3 - <<'PY'
+import base64, io, json, zipfile
+package = zipfile.ZipFile(io.BytesIO(base64.b64decode(json.load(open("serialized.json"))["base64"])))
+stories = json.loads(package.read("document.json"))["stories"]
+print(next(key for key, s in stories.items() if s["text"].startswith("Notes on the Grid")))
+PY
+)
+check "the headline story is found" test -n "$story"
+
+# story.get reports the story; the headline is the first 17 bytes.
+"$cli" run --sample --cmd "story.get={\"story\":$story}" >got 2>err
+check "story.get: exit 0" test $? -eq 0
+check "story.get: the headline text" grep -q '"text":"Notes on the Grid' got
+
+"$cli" run --sample --cmd "text.select={\"story\":$story,\"anchor\":0,\"focus\":17}" \
+  --cmd 'text.insert={"text":"Grid Notes"}' --cmd "story.get={\"story\":$story}" --export out.pdf >typed 2>err
+status=$?
+check "typing: exit 0" test $status -eq 0
+check "typing: text.insert reports the caret" grep -qx '{"pos":10}' typed
+check "typing: the story holds the new headline" grep -q '"text":"Grid Notes' typed
+qpdf_ok() { qpdf --check "$1" >/dev/null 2>&1; }
+check "typing: qpdf --check" qpdf_ok out.pdf
+pdftotext out.pdf out.txt 2>/dev/null
+check "typing: pdftotext shows the new headline" grep -q "Grid Notes" out.txt
+check "typing: the old headline is gone" test "$(grep -c 'Notes on the Grid' out.txt)" = 0
+
+# $N references: the length story.replaceRange reports feeds the next range.
+"$cli" run --sample --cmd "story.replaceRange={\"story\":$story,\"start\":0,\"end\":0,\"text\":\"Draft: \"}" \
+  --cmd "story.replaceRange={\"story\":$story,\"start\":\"\$0.length\",\"end\":\"\$0.length\",\"text\":\" (end)\"}" \
+  --cmd "story.get={\"story\":$story}" >ranged 2>err
+check "replaceRange: exit 0" test $? -eq 0
+check "replaceRange: prefix and suffix" grep -q '"text":"Draft: Notes on the Grid.* (end)"' ranged
+
+# A failing command stops the run with its message.
+"$cli" run --sample --cmd 'text.insert={"text":"x"}' >out 2>err
+check "no caret: exit status 1" test $? -eq 1
+check "no caret: the refusal" grep -q "no text insertion point" err
+finish
