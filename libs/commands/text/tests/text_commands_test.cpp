@@ -21,12 +21,21 @@ constexpr std::string_view kGrin = "\U0001F600";  // four bytes
 // text frame 10.
 class TextFixture : public ::testing::Test {
  protected:
-  void open(std::string_view text, const doc::ParaFormat& para = {}) {
+  // `width` > 0 gives the frame an area of width × 300 points.
+  void open(std::string_view text, const doc::ParaFormat& para = {}, double width = 0) {
     doc::Document d = doc::new_document({});
     doc::Story story = doc::new_story_with_text(1, text, para);
     story.frames = {10};
     d.stories[StoryId{1}] = std::move(story);
-    doc::Item frame = doc::new_item(ItemId{10}, LayerId{0}, doc::Shape::kRectangle, {});
+    doc::PathData path;
+    if (width > 0) {
+      doc::SubPath sp;
+      sp.closed = true;
+      for (Point p : {Point{36, 36}, Point{36 + width, 36}, Point{36 + width, 336}, Point{36, 336}})
+        sp.anchors.push_back(doc::AnchorRepr::corner(p));
+      path.subpaths.push_back(sp);
+    }
+    doc::Item frame = doc::new_item(ItemId{10}, LayerId{0}, doc::Shape::kRectangle, path);
     doc::TextFrame tf;
     tf.story = StoryId{1};
     frame.content.value = tf;
@@ -79,6 +88,8 @@ TEST(TextCommandRows, IdsLabelsParamsChecksAndFlagsInTableOrder) {
       {"text.insert", "Type", "{text, raw?: bool (no typographer's quotes)} \u2014 replaces the selected text", true,
        true, true},
       {"text.delete", "Delete Text", "{forward?: bool, word?: bool}", true, true, true},
+        {"text.move", "Move Caret", "{dir: left|right|up|down|lineStart|lineEnd|storyStart|storyEnd, extend?, word?}",
+       true, true, false},
       {"story.setText", "Set Story Text", "{story, text} \u2014 replace a story's whole text", false, true, true},
       {"story.replaceRange", "Edit Story",
        "{story, start, end, text} \u2014 replace a byte range keeping surrounding formatting", false, true, true},
@@ -475,6 +486,100 @@ TEST_F(TextFixture, StoryGetByIdFrameOrSelection) {
   auto nothing = run("story.get");
   ASSERT_FALSE(nothing);
   EXPECT_EQ(nothing.error().display(), "invalid parameters for `story.get`: no story");
+}
+
+TEST_F(TextFixture, MoveByCharacterWordAndStory) {
+  const std::string grin(kGrin);
+  struct Case {
+    std::string text;
+    std::size_t anchor, focus;
+    json::Value params;
+    std::size_t want_anchor, want_focus;
+  };
+  const Case cases[] = {
+      {"hello", 0, 5, json::Value::object({{"dir", "left"}}), 0, 0},
+      {"hello", 0, 5, json::Value::object({{"dir", "right"}}), 5, 5},
+      {"hello", 0, 5, json::Value::object({{"dir", "left"}, {"extend", true}}), 0, 4},
+      {"hello", 5, 0, json::Value::object({{"dir", "right"}}), 5, 5},  // a backwards range
+      {"hello", 2, 2, json::Value::empty_object(), 3, 3},              // right by default
+      {"don't stop", 0, 0, json::Value::object({{"dir", "right"}, {"word", true}}), 5, 5},
+      {"don't stop", 5, 5, json::Value::object({{"dir", "right"}, {"word", true}}), 10, 10},
+      {"don't stop", 10, 10, json::Value::object({{"dir", "left"}, {"word", true}}), 6, 6},
+      {"a" + grin + "b", 1, 1, json::Value::object({{"dir", "right"}}), 5, 5},
+      {"a" + grin + "b", 5, 5, json::Value::object({{"dir", "left"}}), 1, 1},
+      {"abc", 0, 0, json::Value::object({{"dir", "left"}}), 0, 0},
+      {"abc", 1, 2, json::Value::object({{"dir", "storyEnd"}, {"extend", true}}), 1, 3},
+      {"abc", 2, 2, json::Value::object({{"dir", "storyStart"}}), 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " " + *json::to_compact(c.params));
+    engine_ = make_engine();
+    open(c.text, {}, 400);
+    select(c.anchor, c.focus);
+    const auto document = slot().document;
+    const std::uint64_t generation = slot().generation;
+    auto r = run("text.move", c.params);
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(*r, json::Value::object({{"pos", c.want_focus}}));
+    EXPECT_EQ(range(), (Range{c.want_anchor, c.want_focus}));
+    EXPECT_EQ(slot().document, document);  // moving never edits
+    EXPECT_EQ(slot().generation, generation + 1);
+  }
+}
+
+TEST_F(TextFixture, MoveBetweenComposedLines) {
+  open("one\ntwo\nthree", {}, 400);
+  auto move = [&](std::size_t at, std::string_view dir) {
+    select(at, at);
+    auto r = run("text.move", json::Value::object({{"dir", dir}}));
+    EXPECT_TRUE(r) << r.error().display();
+    return range().second;
+  };
+  EXPECT_EQ(move(5, "lineStart"), 4u);
+  EXPECT_EQ(move(5, "lineEnd"), 7u);
+  EXPECT_EQ(move(1, "down"), 5u);   // "o|ne" to "t|wo"
+  EXPECT_EQ(move(5, "down"), 9u);   // to "t|hree"
+  EXPECT_EQ(move(9, "up"), 5u);
+  EXPECT_EQ(move(1, "up"), 1u);     // the first line: the caret stays
+  EXPECT_EQ(move(10, "down"), 10u); // the last line
+}
+
+TEST_F(TextFixture, MoveInOversetTextGoesToTheTextsEnds) {
+  open("one\ntwo");  // the frame has no area: nothing is composed
+  select(5, 5);
+  ASSERT_TRUE(run("text.move", json::Value::object({{"dir", "lineStart"}})));
+  EXPECT_EQ(range(), (Range{0, 0}));
+  ASSERT_TRUE(run("text.move", json::Value::object({{"dir", "lineEnd"}})));
+  EXPECT_EQ(range(), (Range{7, 7}));
+  ASSERT_TRUE(run("text.move", json::Value::object({{"dir", "down"}})));
+  EXPECT_EQ(range(), (Range{7, 7}));
+}
+
+TEST_F(TextFixture, MoveErrorsLeaveTheSelectionAlone) {
+  open("hello", {}, 400);
+  Unchanged none(slot());
+  auto refused = run("text.move");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text, "no text insertion point");
+  none.expect_same(slot());
+  select(2, 3);
+  struct Case {
+    json::Value params;
+    std::optional<StoryId> story;
+    std::string message;
+  };
+  const Case cases[] = {
+      {json::Value::object({{"dir", "home"}}), std::nullopt, "invalid parameters for `text.move`: unknown dir `home`"},
+      {json::Value::object({{"dir", "right"}}), StoryId{5}, "no such story s5"},
+  };
+  for (const Case& c : cases) {
+    if (c.story) slot().selection.text->story = *c.story;
+    Unchanged before(slot());
+    auto r = run("text.move", c.params);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), c.message);
+    before.expect_same(slot());
+  }
 }
 
 }  // namespace

@@ -1,0 +1,187 @@
+// "text.move": the caret moved as the arrow, Home and End keys move it,
+// through the composed lines of the selection's text.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "qw/commands/text/text_commands.hpp"
+#include "qw/compose/caret.hpp"
+#include "qw/compose/compose.hpp"
+#include "qw/compose/composition_cache.hpp"
+#include "qw/compose/notes.hpp"
+#include "qw/compose/table_compose.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/engine/checks.hpp"
+#include "text_edit.hpp"
+
+namespace qw::commands {
+namespace {
+
+using compose::ComposedStory;
+
+enum class Dir { kLeft, kRight, kUp, kDown, kLineStart, kLineEnd, kStoryStart, kStoryEnd };
+
+std::optional<Dir> parse_dir(std::string_view name) {
+  static constexpr std::pair<std::string_view, Dir> kNames[] = {
+      {"left", Dir::kLeft},           {"right", Dir::kRight},         {"up", Dir::kUp},
+      {"down", Dir::kDown},           {"lineStart", Dir::kLineStart}, {"lineEnd", Dir::kLineEnd},
+      {"storyStart", Dir::kStoryStart}, {"storyEnd", Dir::kStoryEnd}};
+  for (const auto& [n, d] : kNames)
+    if (n == name) return d;
+  return std::nullopt;
+}
+
+// In a vertical frame the arrows turn by a quarter.
+Dir turned_for_vertical(Dir d) {
+  switch (d) {
+    case Dir::kUp: return Dir::kLeft;
+    case Dir::kDown: return Dir::kRight;
+    case Dir::kLeft: return Dir::kDown;
+    case Dir::kRight: return Dir::kUp;
+    default: return d;
+  }
+}
+
+// The composed text of a footnote or cell inside the story's composition:
+// the first footnote with the id; the cell's part that does not continue
+// from an earlier frame, else the first part found; else the story itself.
+const ComposedStory& composed_text_of_target(const ComposedStory& story, const doc::TextSubTarget& sub) {
+  if (const auto* note = std::get_if<doc::FootnoteTextTarget>(&sub)) {
+    for (const auto& frame : story.frames)
+      for (const auto& placed : frame.notes)
+        if (placed->id == note->footnote && placed->body) return *placed->body;
+  } else if (const auto* cell = std::get_if<doc::CellTextTarget>(&sub)) {
+    const ComposedStory* first = nullptr;
+    for (const auto& frame : story.frames)
+      for (const auto& table : frame.tables) {
+        if (table->table != cell->table) continue;
+        for (const auto& placed : table->cells) {
+          if (placed.row != cell->row || placed.column != cell->column || !placed.text) continue;
+          if (!placed.repeated) return *placed.text;
+          if (!first) first = placed.text.get();
+        }
+      }
+    if (first) return *first;
+  }
+  return story;
+}
+
+// The visual neighbour of `pos` on its line, on the left or the right; none
+// when the line holds no right-to-left text or pos is at that end.
+std::optional<std::size_t> visual_neighbour(const ComposedStory& text, std::size_t pos, bool right) {
+  const std::optional<compose::LinePosition> at = compose::find_caret_line(text, pos);
+  if (!at) return std::nullopt;
+  const compose::ComposedLine& line = text.frames[at->frame].lines[at->line];
+  if (std::none_of(line.glyphs.begin(), line.glyphs.end(), [](const auto& g) { return g.rtl; })) return std::nullopt;
+  std::vector<compose::CaretStop> stops = compose::line_caret_stops(line);
+  std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+  auto here = std::find_if(stops.begin(), stops.end(), [&](const auto& s) { return s.offset == pos; });
+  if (here == stops.end()) return std::nullopt;
+  if (right) {
+    for (auto it = here + 1; it != stops.end(); ++it)
+      if (it->offset != pos) return it->offset;
+  } else {
+    for (auto it = here; it != stops.begin();)
+      if ((--it)->offset != pos) return it->offset;
+  }
+  return std::nullopt;
+}
+
+std::size_t vertical_move(const ComposedStory& text, std::size_t pos, bool down) {
+  const std::optional<compose::CaretLocation> caret = compose::locate_caret_in_layout(text, pos);
+  const std::optional<compose::LinePosition> line = compose::find_caret_line(text, pos);
+  if (!caret || !line || line->frame != caret->frame) return pos;
+  // The lines of every frame in order; the caret's line among them.
+  std::vector<compose::LinePosition> lines;
+  for (std::size_t f = 0; f < text.frames.size(); ++f)
+    for (std::size_t l = 0; l < text.frames[f].lines.size(); ++l) lines.push_back({f, l});
+  const auto here = std::find(lines.begin(), lines.end(), *line);
+  if (here == lines.end()) return pos;
+  if (down ? here + 1 == lines.end() : here == lines.begin()) return pos;
+  const compose::LinePosition next = down ? *(here + 1) : *(here - 1);
+  const compose::ComposedLine& target = text.frames[next.frame].lines[next.line];
+  return compose::text_offset_at_point(text, next.frame, caret->x, target.baseline - 1).value_or(pos);
+}
+
+}  // namespace
+
+CommandResult cmd_text_move(Engine& engine, const json::Value& params) {
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  engine::DocumentSlot& slot = **found;
+  if (!slot.selection.text) return fail(engine::invalid_params_error("text.move", "no caret"));
+  const engine::TextCaret caret = *slot.selection.text;
+  const doc::TextSubTarget sub = sub_target_of(caret);
+  const doc::Story* target = doc::text_target(*slot.document, caret.story, sub);
+  if (!target) return fail(no_such_story(caret.story));
+  auto flag = [&](std::string_view key) {
+    const json::Value* v = params.find(key);
+    return v && v->get_bool().value_or(false);
+  };
+  const bool extend = flag("extend");
+  const bool word = flag("word");
+  const std::optional<std::string_view> dir_name = engine::get_json_str_field(params, "dir");
+  std::optional<Dir> dir = dir_name ? parse_dir(*dir_name) : Dir::kRight;
+  if (!dir) return fail(engine::invalid_params_error_owned("text.move", fmt::format("unknown dir `{}`", *dir_name)));
+
+  compose::ComposedStoryRef composed =
+      engine::composition_cache_of(engine)
+          ? compose::compose_story_cached(*engine::composition_cache_of(engine), *slot.document, caret.story)
+          : std::make_shared<const ComposedStory>(compose::compose_story(*slot.document, caret.story, {}));
+  const ComposedStory& text = composed_text_of_target(*composed, sub);
+  const std::string_view chars = target->text;
+  const std::size_t pos = doc::normalize_offset(chars, caret.focus);
+
+  if (const auto at = compose::locate_caret_in_layout(text, pos);
+      at && at->frame < text.frames.size() && text.frames[at->frame].vertical)
+    dir = turned_for_vertical(*dir);
+
+  std::size_t moved = pos;
+  switch (*dir) {
+    case Dir::kLeft:
+    case Dir::kRight: {
+      const bool right = *dir == Dir::kRight;
+      if (caret.anchor != caret.focus && !extend) {
+        moved = right ? std::max(caret.anchor, caret.focus) : std::min(caret.anchor, caret.focus);
+        moved = doc::normalize_offset(chars, moved);
+        break;
+      }
+      const bool agrees = right != compose::line_direction_at(text, pos);
+      if (word) {
+        moved = agrees ? next_word_end(chars, pos) : prev_word_start(chars, pos);
+      } else if (std::optional<std::size_t> n = visual_neighbour(text, pos, right)) {
+        moved = doc::normalize_offset(chars, *n);
+      } else {
+        moved = agrees ? next_char_boundary(chars, pos) : prev_char_boundary(chars, pos);
+      }
+      break;
+    }
+    case Dir::kUp:
+    case Dir::kDown: moved = doc::normalize_offset(chars, vertical_move(text, pos, *dir == Dir::kDown)); break;
+    case Dir::kLineStart:
+    case Dir::kLineEnd: {
+      moved = *dir == Dir::kLineStart ? 0 : chars.size();
+      bool done = false;
+      for (const auto& frame : text.frames) {
+        for (const auto& line : frame.lines)
+          if (line.start <= pos && pos <= line.end) {
+            moved = doc::normalize_offset(chars, *dir == Dir::kLineStart ? line.start : line.end);
+            done = true;
+            break;
+          }
+        if (done) break;
+      }
+      break;
+    }
+    case Dir::kStoryStart: moved = 0; break;
+    case Dir::kStoryEnd: moved = chars.size(); break;
+  }
+
+  engine::TextCaret& now = *slot.selection.text;
+  now.focus = moved;
+  if (!extend) now.anchor = moved;
+  slot.generation = engine::saturating_add(slot.generation, 1);
+  return json::Value::object({{"pos", moved}});
+}
+
+}  // namespace qw::commands
