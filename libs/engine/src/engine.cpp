@@ -22,6 +22,8 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 
 const CommandTable& Engine::table() const { return *context->table; }
 
+std::uint64_t next_document_uid() { return g_next_slot_uid.fetch_add(1); }
+
 Engine create_engine(std::shared_ptr<const EngineContext> context) {
   Engine e;
   e.prefs = make_default_prefs();
@@ -50,7 +52,7 @@ DocumentSlot make_document_slot(doc::Document document, std::optional<std::strin
   slot.document = std::make_shared<doc::Document>(std::move(document));
   slot.saved_document = slot.document;
   slot.path = std::move(path);
-  slot.uid = g_next_slot_uid.fetch_add(1);
+  slot.uid = next_document_uid();
   slot.active_layer = first_layer;
   return slot;
 }

@@ -89,6 +89,14 @@ struct InteractionSnapshot {
   std::optional<CommandCall> last_update;
 };
 
+// One recovery entry that holds a document: the folder as the caller gave
+// it and the entry's uid.
+struct RecoveryRecord {
+  std::string folder;
+  std::uint64_t uid = 0;
+  bool operator==(const RecoveryRecord&) const = default;
+};
+
 struct PendingComposition {
   std::uint64_t uid = 0;
   std::size_t length = 0;
@@ -106,7 +114,7 @@ struct DocumentSlot {
   DocumentRef saved_document;
   std::uint64_t active_layer = 0;
   std::optional<InteractionSnapshot> interaction;
-  std::vector<std::pair<std::string, std::uint64_t>> recovery_checkpoints;
+  std::vector<RecoveryRecord> recovery_records;
   bool show_parents = false;
   std::uint64_t uid = 0;
   std::optional<DocumentRef> merge_preview_original;
@@ -186,6 +194,9 @@ Engine create_engine(std::shared_ptr<const EngineContext> context);
 Engine create_engine(const CommandTable& table);
 // An engine over the engine core's own command groups, without hooks.
 Engine create_engine();
+
+// The process-wide document uid counter: 1 first, never the same value twice.
+std::uint64_t next_document_uid();
 
 DocumentSlot make_document_slot(doc::Document document, std::optional<std::string> path);
 std::size_t add_document_slot(Engine& engine, DocumentSlot slot);
