@@ -183,19 +183,38 @@ RecoveryRun* find_run(std::string_view run_folder) {
   return nullptr;
 }
 
-// Creates "lock" in `folder` with mode 0600 and the marker
-// "{pid}:{sequence}:{nanoseconds since 1970}", synced. The descriptor, or
-// errno.
+// An unnamed file in `folder` (a named temporary one where the file system
+// cannot make unnamed files), and the path that names it meanwhile.
+Result<std::pair<int, std::string>, int> open_unnamed_file(const std::string& folder) {
+  int fd = retry_eintr([&] { return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
+  if (fd >= 0) return std::pair<int, std::string>(fd, std::string());
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fail(errno);
+  for (int tries = 0; tries < 100; ++tries) {
+    std::string temp = join_path(folder, fmt::format("lock-{}-{}", ::getpid(), g_lock_sequence.load() + tries));
+    fd = retry_eintr(
+        [&] { return ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600); });
+    if (fd >= 0) return std::pair<int, std::string>(fd, temp);
+    if (errno != EEXIST) return fail(errno);
+  }
+  return fail(EEXIST);
+}
+
+// Creates "lock" in `folder` (failing when it exists) with mode 0600, the
+// marker "{pid}:{sequence}:{nanoseconds since 1970}", synced, and holds its
+// exclusive flock. The file is locked before it gets its name, so a
+// starting run adopting dead runs never takes it for a dead run's lock.
+// The descriptor, or errno.
 Result<int, int> create_lock_file(const std::string& folder) {
-  std::string path = join_path(folder, "lock");
-  int fd = retry_eintr(
-      [&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600); });
-  if (fd < 0) return fail(errno);
+  auto made = open_unnamed_file(folder);
+  if (!made) return fail(made.error());
+  auto [fd, temp] = *made;
   auto failed = [&](int err) {
     ::close(fd);
+    if (!temp.empty()) ::unlink(temp.c_str());
     return fail(err);
   };
   if (::fchmod(fd, 0600) != 0) return failed(errno);
+  if (int err = try_lock_exclusive(fd)) return failed(err);
   struct timespec now {};
   if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return failed(errno);
   if (now.tv_sec < 0) return failed(EINVAL);  // a clock set before 1970
@@ -210,30 +229,27 @@ Result<int, int> create_lock_file(const std::string& folder) {
     done += static_cast<std::size_t>(n);
   }
   if (retry_eintr([&] { return ::fsync(fd); }) != 0) return failed(errno);
+  std::string path = join_path(folder, "lock");
+  int linked = temp.empty() ? ::linkat(AT_FDCWD, fmt::format("/proc/self/fd/{}", fd).c_str(), AT_FDCWD,
+                                       path.c_str(), AT_SYMLINK_FOLLOW)
+                            : ::link(temp.c_str(), path.c_str());
+  if (linked != 0) return failed(errno);
+  if (!temp.empty()) ::unlink(temp.c_str());
   return fd;
 }
 
-// Steps 3 to 6 of claiming a run folder: the lock descriptor, none when
-// another process took the lock meanwhile, or the error.
-Result<std::optional<int>, CommandError> lock_new_run_folder(const std::string& path) {
+// Steps 3 to 6 of claiming a run folder: the held lock descriptor, or the
+// error.
+Result<int, CommandError> lock_new_run_folder(const std::string& path) {
   if (auto real = require_real_folder(path); !real) return fail(real.error());
   auto lock = create_lock_file(path);
   if (!lock) return fail(os_error(path, lock.error()));
   int fd = *lock;
-  int err = try_lock_exclusive(fd);
-  if (err == EWOULDBLOCK) {
-    ::close(fd);
-    return std::optional<int>();
-  }
-  if (err) {
-    ::close(fd);
-    return fail(os_error(path, err));
-  }
   if (auto verified = verify_run_lock(path, fd); !verified) {
     ::close(fd);
     return fail(verified.error());
   }
-  return std::optional<int>(fd);
+  return fd;
 }
 
 }  // namespace
@@ -316,8 +332,7 @@ Result<std::string, CommandError> isolate_recovery_run(const std::string& base) 
       ::rmdir(path.c_str());  // stays when it already holds a lock file
       return fail(locked.error());
     }
-    if (!*locked) continue;  // another process took the lock meanwhile
-    int lock_fd = **locked;
+    int lock_fd = *locked;
     int folder_fd = retry_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (folder_fd < 0) {
       int err = errno;
@@ -350,7 +365,7 @@ Result<bool, CommandError> check_run_folder(const std::string& dir, bool just_cr
   }
   if (err != ENOENT) return fail(os_error(dir, err));
 
-  // The lock file is gone: make a new one and take it, then pin the folder
+  // The lock file is gone: make and take a new one, then pin the folder
   // again. The entry keeps its old descriptors unless all of this worked.
   auto lock_file = create_lock_file(dir);
   if (!lock_file) return fail(os_error(dir, lock_file.error()));
@@ -361,7 +376,6 @@ Result<bool, CommandError> check_run_folder(const std::string& dir, bool just_cr
     if (new_folder >= 0) ::close(new_folder);
     return fail(std::move(e));
   };
-  if (int e = try_lock_exclusive(new_lock)) return failed(os_error(dir, e));
   if (auto verified = verify_run_lock(dir, new_lock); !verified) return failed(verified.error());
   new_folder = retry_eintr([&] { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW); });
   if (new_folder < 0) return failed(os_error(dir, errno));

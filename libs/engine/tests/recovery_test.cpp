@@ -15,6 +15,7 @@
 
 #include "qw/base/log.hpp"
 #include "qw/doc/new_document.hpp"
+#include "qw/engine/file_access.hpp"
 #include "qw/package/package.hpp"
 
 extern char** environ;
@@ -316,6 +317,7 @@ TEST(RecoveryAdoption, RacingProcessesAdoptEachDeadRunOnce) {
       (void)::read(gate[0], &c, 1);  // all start together
       auto run = isolate_recovery_run(base);
       if (run) adopt_abandoned_runs(*run);
+      if (!run) fmt::print(stderr, "{}\n", run.error().display());
       ::_exit(run ? 0 : 1);
     }
     children.push_back(pid);
@@ -325,7 +327,7 @@ TEST(RecoveryAdoption, RacingProcessesAdoptEachDeadRunOnce) {
   for (pid_t pid : children) {
     int status = 0;
     ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
 
   std::multiset<std::string> titles;
