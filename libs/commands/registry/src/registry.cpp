@@ -1,9 +1,11 @@
 #include "qw/commands/registry.hpp"
 
+#include "qw/commands/edit/edit.hpp"
 #include "qw/commands/file/file_commands.hpp"
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/text/text_commands.hpp"
 #include "qw/engine/command_modules.hpp"
+#include "qw/engine/recovery.hpp"
 
 namespace qw::commands {
 namespace {
@@ -13,6 +15,7 @@ namespace {
 constexpr engine::GroupBuilder kGroups[] = {
     file_commands,                // file commands
     export_commands,              // export commands
+    edit_commands,                // edit and selection
     engine::endnote_commands,     // endnotes
     engine::script_commands,      // stroke styles and scripts
     text_commands,                // text and type
@@ -23,6 +26,12 @@ constexpr engine::GroupBuilder kGroups[] = {
 // The services the command modules lend the engine core.
 engine::EngineHooks module_hooks() {
   engine::EngineHooks hooks;
+  hooks.recovery_save_after_failure = [](engine::Engine& e, const std::string& folder) -> Status {
+    auto saved = engine::save_crash_recovery(e, folder);
+    if (!saved) return qw::error(saved.error().display());
+    return {};
+  };
+  hooks.discard_recovery_copies = engine::discard_recovery_data;
   return hooks;
 }
 

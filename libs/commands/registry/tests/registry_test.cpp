@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <set>
 #include <string>
 
 #include "qw/commands/registry.hpp"
+#include "qw/doc/new_document.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/recovery.hpp"
 
 namespace qw::commands {
 namespace {
@@ -33,6 +38,37 @@ TEST(Registry, EnginesShareTheProcessContextAndRunItsCommands) {
   auto unknown = engine::execute_command(a, "no.such", json::Value::object({}));
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().kind, engine::CommandError::Kind::UnknownCommand);
+}
+
+TEST(Registry, EditGroupComesBeforeTheEndnotes) {
+  const engine::CommandTable& table = process_command_table();
+  ASSERT_NE(table.find("edit.undo"), nullptr);
+  ASSERT_NE(table.find("edit.redo"), nullptr);
+  EXPECT_EQ(table.find("edit.redo"), table.find("edit.undo") + 1);
+  EXPECT_LT(table.find("edit.redo"), table.find("endnote.options"));
+}
+
+TEST(Registry, RecoveryHooksWriteAfterAFailureAndDiscardOnClose) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "qw-registry-XXXXXX").string();
+  std::string dir = ::mkdtemp(pattern.data());
+  engine::Engine e = make_engine();
+  engine::DocumentSlot slot = engine::make_document_slot(doc::new_document({}), std::nullopt);
+  slot.document = std::make_shared<doc::Document>(*slot.document);  // unsaved
+  std::uint64_t uid = slot.uid;
+  engine::add_document_slot(e, std::move(slot));
+  e.recovery_dir = dir;
+
+  ASSERT_TRUE(e.hooks().recovery_save_after_failure);
+  Status saved = e.hooks().recovery_save_after_failure(e, dir);
+  ASSERT_TRUE(saved) << saved.error().message;
+  auto [document, side] = engine::recovery_file_paths(dir, uid);
+  EXPECT_TRUE(std::filesystem::exists(document));
+  EXPECT_TRUE(std::filesystem::exists(side));
+
+  engine::close_document_slot(e, 0);
+  EXPECT_FALSE(std::filesystem::exists(document));
+  EXPECT_FALSE(std::filesystem::exists(side));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+#include "qw/commands/edit/edit.hpp"
+
+#include "qw/engine/checks.hpp"
+
+namespace qw::commands {
+namespace {
+
+using engine::CommandError;
+using engine::DocumentSlot;
+using engine::UndoEntry;
+
+const std::string_view kEditMenu[] = {"Edit"};
+
+// Moves the last entry of `from` back into the slot; the slot's present
+// state goes to the end of `to`. Nothing is dropped on either side.
+std::string step(engine::Engine& engine, DocumentSlot& slot, std::vector<UndoEntry>& from,
+                 std::vector<UndoEntry>& to) {
+  UndoEntry entry = std::move(from.back());
+  from.pop_back();
+  to.push_back(UndoEntry{entry.label, slot.document, slot.selection});
+  slot.document = std::move(entry.document);
+  slot.selection = std::move(entry.selection);
+  slot.generation = engine::saturating_add(slot.generation, 1);
+  engine.pending_composition.reset();
+  return std::move(entry.label);
+}
+
+}  // namespace
+
+std::optional<std::string> check_undo_available(const engine::Engine& engine) {
+  const DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot || slot->undo.empty()) return "nothing to undo";
+  return std::nullopt;
+}
+
+std::optional<std::string> check_redo_available(const engine::Engine& engine) {
+  const DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot || slot->redo.empty()) return "nothing to redo";
+  return std::nullopt;
+}
+
+engine::CommandResult cmd_edit_undo(engine::Engine& engine, const json::Value&) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  DocumentSlot& s = **slot;
+  if (s.undo.empty()) return fail(engine::invalid_params_error("edit.undo", "nothing to undo"));
+  return json::Value::object({{"undone", step(engine, s, s.undo, s.redo)}});
+}
+
+engine::CommandResult cmd_edit_redo(engine::Engine& engine, const json::Value&) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  DocumentSlot& s = **slot;
+  if (s.redo.empty()) return fail(engine::invalid_params_error("edit.redo", "nothing to redo"));
+  // Appended directly: neither is the redo list emptied nor the limit applied.
+  return json::Value::object({{"redone", step(engine, s, s.redo, s.undo)}});
+}
+
+std::vector<engine::CommandDescriptor> edit_commands() {
+  return {
+      {"Cmd+Z", "edit.undo", "Undo", kEditMenu, "{}", check_undo_available, cmd_edit_undo, true, false},
+      {"Cmd+Shift+Z", "edit.redo", "Redo", kEditMenu, "{}", check_redo_available, cmd_edit_redo, true, false},
+  };
+}
+
+}  // namespace qw::commands

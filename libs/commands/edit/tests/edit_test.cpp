@@ -1,0 +1,124 @@
+#include "qw/commands/edit/edit.hpp"
+
+#include <gtest/gtest.h>
+
+#include "qw/doc/new_document.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/table.hpp"
+
+namespace qw::commands {
+namespace {
+
+using engine::Engine;
+
+// An editing command for the tests: a new document record whose title
+// counts the edits, and a selection naming the count.
+engine::CommandResult cmd_test_edit(Engine& e, const json::Value&) {
+  auto slot = engine::get_active_document_slot(e);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  edited.title = std::to_string(std::stoul(edited.title) + 1);
+  engine::SelectionState selection;
+  selection.items = {std::stoul(edited.title)};
+  engine::commit_document(e, **slot, std::move(edited), std::move(selection));
+  return json::Value();
+}
+
+// A command that changes state without editing the document.
+engine::CommandResult cmd_test_select(Engine& e, const json::Value&) {
+  engine::active_slot(e)->selection.items = {7};
+  return json::Value();
+}
+
+std::vector<engine::CommandDescriptor> test_commands() {
+  return {
+      {std::nullopt, "test.edit", "Nudge", {}, "{}", engine::require_document, cmd_test_edit, true, true},
+      {std::nullopt, "test.select", "Select", {}, "{}", engine::require_document, cmd_test_select, true, false},
+  };
+}
+
+Engine engine_with_document() {
+  static const engine::GroupBuilder groups[] = {edit_commands, test_commands};
+  Engine e = engine::create_engine(engine::build_command_table(groups));
+  doc::Document d = doc::new_document({});
+  d.title = "0";
+  engine::add_document_slot(e, engine::make_document_slot(std::move(d), std::nullopt));
+  return e;
+}
+
+json::Value run(Engine& e, std::string_view id) {
+  auto r = engine::execute_command(e, id, json::Value::empty_object());
+  EXPECT_TRUE(r) << id << ": " << r.error().display();
+  return r ? *r : json::Value();
+}
+
+TEST(EditUndo, TheHistoryKeepsTheLastThousandSteps) {
+  Engine e = engine_with_document();
+  for (int i = 0; i < 1001; ++i) run(e, "test.edit");
+  engine::DocumentSlot& slot = e.slots[0];
+  EXPECT_EQ(slot.undo.size(), 1000u);
+  EXPECT_EQ(slot.document->title, "1001");
+  for (int i = 0; i < 1000; ++i) EXPECT_EQ(run(e, "edit.undo"), json::Value::object({{"undone", "Nudge"}}));
+  // Back to the document after the first edit, not the one before it.
+  EXPECT_EQ(slot.document->title, "1");
+  auto refused = engine::execute_command(e, "edit.undo", json::Value::empty_object());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().display(), "command `edit.undo` is not available right now: nothing to undo");
+  EXPECT_EQ(slot.redo.size(), 1000u);
+}
+
+TEST(EditUndo, UndoThenRedoRestoresTheSameRecordAndSelection) {
+  Engine e = engine_with_document();
+  run(e, "test.edit");
+  run(e, "test.edit");
+  engine::DocumentSlot& slot = e.slots[0];
+  engine::DocumentRef before = slot.document;
+  engine::SelectionState selection = slot.selection;
+  std::uint64_t generation = slot.generation;
+
+  EXPECT_EQ(run(e, "edit.undo"), json::Value::object({{"undone", "Nudge"}}));
+  EXPECT_EQ(slot.document->title, "1");
+  // The step's selection is the one after its command.
+  EXPECT_EQ(slot.selection.items, std::vector<std::uint64_t>{2});
+  EXPECT_EQ(run(e, "edit.redo"), json::Value::object({{"redone", "Nudge"}}));
+  EXPECT_EQ(slot.document.get(), before.get());
+  EXPECT_EQ(slot.selection, selection);
+  EXPECT_EQ(slot.generation, generation + 2);
+  EXPECT_EQ(slot.undo.size(), 2u);
+
+  // Undo, redo, undo again answers as the first undo did.
+  EXPECT_EQ(run(e, "edit.undo"), json::Value::object({{"undone", "Nudge"}}));
+  EXPECT_EQ(slot.document->title, "1");
+}
+
+TEST(EditUndo, OnlyANewEditEmptiesTheRedoSide) {
+  Engine e = engine_with_document();
+  run(e, "test.edit");
+  run(e, "edit.undo");
+  run(e, "test.select");  // changes state, records nothing
+  EXPECT_EQ(e.slots[0].redo.size(), 1u);
+  EXPECT_TRUE(e.slots[0].undo.empty());
+  run(e, "test.edit");
+  auto refused = engine::execute_command(e, "edit.redo", json::Value::empty_object());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().display(), "command `edit.redo` is not available right now: nothing to redo");
+}
+
+TEST(EditUndo, RefusalsWithoutADocumentOrSteps) {
+  static const engine::GroupBuilder groups[] = {edit_commands};
+  Engine e = engine::create_engine(engine::build_command_table(groups));
+  EXPECT_EQ(check_undo_available(e), "nothing to undo");
+  EXPECT_EQ(check_redo_available(e), "nothing to redo");
+  auto direct = cmd_edit_undo(e, json::Value());
+  ASSERT_FALSE(direct);
+  EXPECT_EQ(direct.error().display(), "no active document");
+
+  e = engine_with_document();
+  auto empty = cmd_edit_redo(e, json::Value());
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error().display(), "invalid parameters for `edit.redo`: nothing to redo");
+}
+
+}  // namespace
+}  // namespace qw::commands
