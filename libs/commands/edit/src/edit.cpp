@@ -60,6 +60,15 @@ std::vector<engine::CommandDescriptor> edit_commands() {
   return {
       {"Cmd+Z", "edit.undo", "Undo", kEditMenu, "{}", check_undo_available, cmd_edit_undo, true, false},
       {"Cmd+Shift+Z", "edit.redo", "Redo", kEditMenu, "{}", check_redo_available, cmd_edit_redo, true, false},
+      {std::nullopt, "selection.set", "Select", {}, "{ids: [id], add?: bool, content?: bool}",
+       engine::require_document, cmd_selection_set, true, false},
+      {std::nullopt, "selection.toggle", "Toggle Selection", {}, "{id}", engine::require_document,
+       cmd_selection_toggle, true, false},
+      {"Cmd+A", "edit.selectAll", "Select All", kEditMenu,
+       "{} \u2014 all items on the active spreads, or all text in the story", engine::require_document,
+       cmd_edit_select_all, true, false},
+      {"Cmd+Shift+A", "edit.deselectAll", "Deselect All", kEditMenu, "{}", engine::require_document,
+       cmd_edit_deselect_all, true, false},
   };
 }
 

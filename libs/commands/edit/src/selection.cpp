@@ -1,0 +1,108 @@
+// The selection commands of the edit group. They change the active slot's
+// selection and its generation, never the document.
+#include <algorithm>
+
+#include "qw/commands/edit/edit.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/text_targets.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/params.hpp"
+
+namespace qw::commands {
+namespace {
+
+using engine::DocumentSlot;
+using engine::SelectionState;
+
+void select_items(DocumentSlot& slot, std::vector<std::uint64_t> items, bool content) {
+  SelectionState& s = slot.selection;
+  s.items = std::move(items);
+  s.anchors.clear();
+  s.cells.reset();
+  s.key.reset();
+  s.page.reset();
+  s.text.reset();
+  s.content = content;
+  slot.generation = engine::saturating_add(slot.generation, 1);
+}
+
+// Top-level items that can be selected: not locked or hidden, on a layer
+// that is visible and not locked (or on no known layer).
+bool selectable(const doc::Document& d, const doc::Item& item) {
+  if (item.locked || item.hidden) return false;
+  auto layer = std::find_if(d.layers.begin(), d.layers.end(), [&](const doc::Layer& l) { return l.id == item.layer; });
+  return layer == d.layers.end() || (layer->visible && !layer->locked);
+}
+
+}  // namespace
+
+engine::CommandResult cmd_selection_set(engine::Engine& engine, const json::Value& params) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  DocumentSlot& s = **slot;
+  std::vector<std::uint64_t> kept;
+  if (const json::Value* ids = params.find("ids"); ids && ids->is_array())
+    for (std::uint64_t id : engine::collect_json_uints(*ids->as_array()))
+      if (doc::item_by_id(*s.document, ItemId{id})) kept.push_back(id);
+  bool add = params["add"].get_bool().value_or(false);
+  if (add) {
+    for (std::uint64_t id : kept)
+      if (std::find(s.selection.items.begin(), s.selection.items.end(), id) == s.selection.items.end())
+        s.selection.items.push_back(id);
+    s.selection.text.reset();
+    s.selection.cells.reset();
+    s.generation = engine::saturating_add(s.generation, 1);
+  } else {
+    select_items(s, std::move(kept), params["content"].get_bool().value_or(false));
+  }
+  return json::Value();
+}
+
+engine::CommandResult cmd_selection_toggle(engine::Engine& engine, const json::Value& params) {
+  const json::Value* id_value = params.find("id");
+  const std::uint64_t* id = id_value ? id_value->as_u64() : nullptr;
+  if (!id) return fail(engine::invalid_params_error("selection.toggle", "missing id"));
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  DocumentSlot& s = **slot;
+  s.selection.text.reset();
+  s.selection.cells.reset();
+  auto& items = s.selection.items;
+  if (auto at = std::find(items.begin(), items.end(), *id); at != items.end())
+    items.erase(at);
+  else
+    items.push_back(*id);
+  s.generation = engine::saturating_add(s.generation, 1);
+  return json::Value();
+}
+
+engine::CommandResult cmd_edit_select_all(engine::Engine& engine, const json::Value&) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  DocumentSlot& s = **slot;
+  const doc::Document& d = *s.document;
+  if (engine::TextCaret* caret = s.selection.text ? &*s.selection.text : nullptr) {
+    doc::TextSubTarget sub = doc::StoryTextTarget{};
+    if (caret->cell) sub = doc::CellTextTarget{caret->cell->table, caret->cell->row, caret->cell->column};
+    const doc::Story* story = doc::text_target(d, caret->story, sub);
+    caret->anchor = 0;
+    caret->focus = story ? story->text.size() : 0;
+    s.generation = engine::saturating_add(s.generation, 1);
+    return json::Value();
+  }
+  std::vector<std::uint64_t> items;
+  for (const auto& spread : s.show_parents ? d.parents : d.spreads)
+    for (const auto& item : spread->items)
+      if (selectable(d, *item)) items.push_back(item->id.value);
+  select_items(s, std::move(items), false);
+  return json::Value();
+}
+
+engine::CommandResult cmd_edit_deselect_all(engine::Engine& engine, const json::Value&) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  select_items(**slot, {}, false);
+  return json::Value();
+}
+
+}  // namespace qw::commands
