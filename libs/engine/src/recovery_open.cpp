@@ -100,7 +100,8 @@ Result<void, CommandError> assign_free_recovery_uid(DocumentSlot& slot, const st
   return {};
 }
 
-Result<std::vector<std::size_t>, CommandError> open_recovery_entries(Engine& engine, const std::string& dir) {
+Result<std::vector<std::size_t>, CommandError> open_recovery_entries(Engine& engine, const std::string& dir,
+                                                                     const DocumentFontsLoader& load_fonts) {
   if (auto real = require_real_folder(dir); !real) return fail(real.error());
   auto source = prepare_recovery_folder(dir, false);
   if (!source) return fail(source.error());
@@ -134,11 +135,14 @@ Result<std::vector<std::size_t>, CommandError> open_recovery_entries(Engine& eng
 
     std::optional<std::string> path;
     if (const json::Value* p = entry.side_record.find("path"); p && p->is_string()) path = *p->as_string();
+    std::shared_ptr<void> fonts;
+    if (path && load_fonts) fonts = load_fonts(*loaded, *path);
     DocumentSlot slot = make_document_slot(std::move(*loaded), path);
     if (auto free = assign_free_recovery_uid(slot, *used); !free) return fail(free.error());
     used->insert(slot.uid);
     slot.recovery_records.push_back({dir, entry.uid});
     mark_written_by_run(*source, entry.uid);
+    slot.document_fonts = std::move(fonts);
     // Unsaved: the saved record is a separate copy.
     slot.saved_document = std::make_shared<doc::Document>(*slot.document);
     slot.generation = saturating_add(slot.generation, 1);
@@ -150,44 +154,6 @@ Result<std::vector<std::size_t>, CommandError> open_recovery_entries(Engine& eng
       log::warn(kRecoveryLogTarget, "recovery entry {} kept: {}", entry.uid, moved.error().display());
   }
   return opened;
-}
-
-Result<std::string, CommandError> recovery_dir_param(const Engine& engine, const json::Value& params,
-                                                     RecoveryAccess access) {
-  if (const json::Value* dir = params.find("dir"); dir && dir->is_string()) {
-    const std::string& folder = *dir->as_string();
-    if (access != RecoveryAccess::Write)
-      if (auto refused = check_automation_read(folder)) return fail(CommandError::message(*refused));
-    if (access != RecoveryAccess::Read)
-      if (auto refused = check_automation_write(folder)) return fail(CommandError::message(*refused));
-    return folder;
-  }
-  if (engine.recovery_dir) return *engine.recovery_dir;
-  return fail(CommandError::invalid_params("file.recovery", "no recovery folder (give `dir`)"));
-}
-
-CommandResult cmd_file_recovery_list(Engine& engine, const json::Value& params) {
-  auto dir = recovery_dir_param(engine, params, RecoveryAccess::Read);
-  if (!dir) return fail(dir.error());
-  return recovery_listing(*dir);
-}
-
-CommandResult cmd_file_recovery_save(Engine& engine, const json::Value& params) {
-  auto dir = recovery_dir_param(engine, params, RecoveryAccess::Write);
-  if (!dir) return fail(dir.error());
-  auto saved = save_recovery_data(engine, *dir);
-  if (!saved) return fail(saved.error());
-  return json::Value::object({{"saved", *saved}});
-}
-
-CommandResult cmd_file_recovery_open(Engine& engine, const json::Value& params) {
-  auto dir = recovery_dir_param(engine, params, RecoveryAccess::ReadWrite);
-  if (!dir) return fail(dir.error());
-  auto opened = open_recovery_entries(engine, *dir);
-  if (!opened) return fail(opened.error());
-  json::Array indices;
-  for (std::size_t i : *opened) indices.emplace_back(i);
-  return json::Value::object({{"opened", json::Value(std::move(indices))}});
 }
 
 }  // namespace qw::engine

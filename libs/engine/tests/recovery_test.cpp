@@ -15,7 +15,6 @@
 
 #include "qw/base/log.hpp"
 #include "qw/doc/new_document.hpp"
-#include "qw/engine/file_access.hpp"
 #include "qw/package/package.hpp"
 
 extern char** environ;
@@ -506,9 +505,18 @@ TEST(RecoveryOpen, ReopensEntriesInUidOrderAsUnsavedDocuments) {
   write_file(dir + "/9.quirewright", "damaged");
 
   Engine e = engine_with_documents({false});
-  auto opened = open_recovery_entries(e, dir);
+  std::vector<std::string> font_paths;
+  auto fonts = std::make_shared<int>(0);
+  auto load_fonts = [&](doc::Document&, const std::string& path) -> std::shared_ptr<void> {
+    font_paths.push_back(path);
+    return fonts;
+  };
+  auto opened = open_recovery_entries(e, dir, load_fonts);
   ASSERT_TRUE(opened) << opened.error().display();
   EXPECT_EQ(*opened, (std::vector<std::size_t>{1, 2}));
+  EXPECT_EQ(font_paths, std::vector<std::string>{"/docs/twelve.quirewright"});
+  EXPECT_EQ(e.slots[1].document_fonts, nullptr);
+  EXPECT_EQ(e.slots[2].document_fonts, fonts);
   EXPECT_EQ(e.slots[1].document->title, "Five");
   EXPECT_EQ(e.slots[1].path, std::nullopt);
   EXPECT_EQ(e.slots[2].path, "/docs/twelve.quirewright");
@@ -565,29 +573,6 @@ TEST(RecoveryOpen, AReopenedEntryThatStayedBlocksItsFolderForOtherDocuments) {
   auto refused = save_recovery_data(e, tmp.path());
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().display(), "save or close recovered document Doc1 before reusing its recovery folder");
-}
-
-TEST(RecoveryCommands, FolderParameter) {
-  Engine e = create_engine();
-  auto none = recovery_dir_param(e, json::Value::empty_object(), RecoveryAccess::Read);
-  ASSERT_FALSE(none);
-  EXPECT_EQ(none.error().display(), "invalid parameters for `file.recovery`: no recovery folder (give `dir`)");
-  EXPECT_EQ(recovery_dir_param(e, json::Value::object({{"dir", "/x"}}), RecoveryAccess::Write).value(), "/x");
-  e.recovery_dir = "/session";
-  EXPECT_EQ(recovery_dir_param(e, json::Value::object({{"dir", 3}}), RecoveryAccess::Read).value(), "/session");
-
-  TempFolder tmp;
-  {
-    ScopedAutomationConfinement scope(AutomationConfinement{tmp.path(), std::nullopt});
-    EXPECT_TRUE(recovery_dir_param(e, json::Value::object({{"dir", tmp.path()}}), RecoveryAccess::Read));
-    EXPECT_FALSE(recovery_dir_param(e, json::Value::object({{"dir", tmp.path()}}), RecoveryAccess::ReadWrite));
-  }
-  EXPECT_EQ(cmd_file_recovery_list(e, json::Value::object({{"dir", tmp / "none"}})).value(),
-            json::Value::empty_array());
-  EXPECT_EQ(cmd_file_recovery_save(e, json::Value::object({{"dir", tmp / "s"}})).value(),
-            json::Value::object({{"saved", 0}}));
-  EXPECT_EQ(cmd_file_recovery_open(e, json::Value::object({{"dir", tmp / "s"}})).value(),
-            json::Value::object({{"opened", json::Value::empty_array()}}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The rows of the file group of the command table.
 #include "qw/commands/file/file_commands.hpp"
 
+#include "qw/commands/file/recovery_commands.hpp"
 #include "qw/engine/checks.hpp"
 
 namespace qw::commands {
@@ -38,6 +39,16 @@ std::vector<engine::CommandDescriptor> file_commands() {
        cmd_file_save_acopy, true, false},
       {std::nullopt, "file.revert", "Revert", kFileMenu, "{} \u2014 back to the last saved version (not undoable)",
        check_revert_available, cmd_file_revert, true, false},
+      {std::nullopt, "file.recovery.list", "Recovery Data", {},
+       "{dir?} \u2192 [{uid, path, title, saved}] unsaved documents left by a crash (default: the session's recovery "
+       "folder)",
+       always_available, cmd_file_recovery_list, false, false},
+      {std::nullopt, "file.recovery.save", "Save Recovery Data", {},
+       "{dir?} \u2014 write every unsaved document to the recovery folder (the app does this on a timer)",
+       always_available, cmd_file_recovery_save, true, false},
+      {std::nullopt, "file.recovery.open", "Recover Documents", {},
+       "{dir?} \u2014 reopen documents left in the recovery folder (unsaved)", always_available,
+       cmd_file_recovery_open, true, false},
       {std::nullopt, "file.serialize", "Serialize", {}, "{} \u2192 {base64, bytes} the .quirewright file",
        require_document, cmd_file_serialize, false, false},
       {"Cmd+W", "file.close", "Close", kFileMenu, "{index?}", require_document, cmd_file_close, true, false},

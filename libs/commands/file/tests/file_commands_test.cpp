@@ -48,7 +48,8 @@ TEST_F(FileCommands, TableRowsInOrder) {
   for (const auto& row : file_commands()) ids.push_back(row.id);
   EXPECT_EQ(ids, (std::vector<std::string_view>{"file.new", "file.newSample", "file.presets", "file.open",
                                                 "file.openBytes", "file.save", "file.saveAs", "file.saveACopy",
-                                                "file.revert", "file.serialize", "file.close", "file.activate"}));
+                                                "file.revert", "file.recovery.list", "file.recovery.save",
+                                                "file.recovery.open", "file.serialize", "file.close", "file.activate"}));
 }
 
 TEST_F(FileCommands, Presets) {

@@ -18,6 +18,8 @@
 // entries it wrote in other folders, each behind its own mutex (never held
 // together).
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -106,21 +108,13 @@ void discard_recovery_data(Engine& engine, std::size_t index, const std::optiona
 
 // [{uid, path, title, saved, …}] by ascending uid; empty on any problem.
 json::Value recovery_listing(const std::string& dir);
+// Registers the fonts of the "Document Fonts" folder beside a reopened
+// document's file (the file commands lend theirs); the handle keeps them
+// registered for as long as the slot holds it.
+using DocumentFontsLoader = std::function<std::shared_ptr<void>(doc::Document& document, const std::string& path)>;
 // Reopens the entries of `dir` as unsaved documents; their new indices.
-Result<std::vector<std::size_t>, CommandError> open_recovery_entries(Engine& engine, const std::string& dir);
+Result<std::vector<std::size_t>, CommandError> open_recovery_entries(Engine& engine, const std::string& dir,
+                                                                     const DocumentFontsLoader& load_fonts = {});
 Result<void, CommandError> assign_free_recovery_uid(DocumentSlot& slot, const std::set<std::uint64_t>& used);
-
-// ---- the recovery commands ----
-
-enum class RecoveryAccess { Read, Write, ReadWrite };
-
-// `dir` under the automation checks of the access, else the session
-// recovery folder.
-Result<std::string, CommandError> recovery_dir_param(const Engine& engine, const json::Value& params,
-                                                     RecoveryAccess access);
-
-CommandResult cmd_file_recovery_list(Engine& engine, const json::Value& params);
-CommandResult cmd_file_recovery_save(Engine& engine, const json::Value& params);
-CommandResult cmd_file_recovery_open(Engine& engine, const json::Value& params);
 
 }  // namespace qw::engine
