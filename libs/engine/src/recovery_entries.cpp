@@ -63,32 +63,8 @@ Result<std::vector<std::string>, int> folder_names(const std::string& dir, bool 
   return names;
 }
 
-// A small regular file's text; none when it is anything else or unreadable.
-std::optional<std::string> read_small_regular_file(const std::string& path) {
-  int fd = retry_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); });
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::optional<std::string> out;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kMaxSideRecordBytes) {
-    std::string text;
-    char buf[8192];
-    for (;;) {
-      ssize_t n = retry_eintr([&] { return ::read(fd, buf, sizeof buf); });
-      if (n < 0) break;
-      if (n == 0) {
-        out = std::move(text);
-        break;
-      }
-      text.append(buf, static_cast<std::size_t>(n));
-      if (text.size() > kMaxSideRecordBytes) break;
-    }
-  }
-  ::close(fd);
-  return out;
-}
-
 json::Value read_side_record(const std::string& path) {
-  if (auto text = read_small_regular_file(path))
+  if (auto text = read_regular_file(path, kMaxSideRecordBytes))
     if (auto value = json::parse(*text); value && value->is_object()) return std::move(*value);
   return json::Value::empty_object();
 }
@@ -105,6 +81,33 @@ Result<void, CommandError> write_all(int fd, std::string_view bytes, const std::
 }
 
 }  // namespace
+
+namespace recovery_detail {
+
+std::optional<std::string> read_regular_file(const std::string& path, std::uint64_t max_bytes) {
+  int fd = retry_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); });
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::optional<std::string> out;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= max_bytes) {
+    std::string text;
+    char buf[65536];
+    for (;;) {
+      ssize_t n = retry_eintr([&] { return ::read(fd, buf, sizeof buf); });
+      if (n < 0) break;
+      if (n == 0) {
+        out = std::move(text);
+        break;
+      }
+      text.append(buf, static_cast<std::size_t>(n));
+      if (text.size() > max_bytes) break;
+    }
+  }
+  ::close(fd);
+  return out;
+}
+
+}  // namespace recovery_detail
 
 std::pair<std::string, std::string> recovery_file_paths(const std::string& dir, std::uint64_t uid) {
   return {join_path(dir, fmt::format("{}.quirewright", uid)), join_path(dir, fmt::format("{}.json", uid))};

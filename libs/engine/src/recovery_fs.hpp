@@ -60,6 +60,10 @@ Result<std::string, CommandError> side_record_text(const DocumentSlot& slot);
 // The document as native package bytes, or the package error's text.
 Result<std::string, CommandError> recovery_package_bytes(const doc::Document& document);
 
+// The whole of a regular file of at most `max_bytes`, read without
+// following a link or waiting on a FIFO; none for anything else.
+std::optional<std::string> read_regular_file(const std::string& path, std::uint64_t max_bytes);
+
 // Exclusive non-blocking flock: 0, EWOULDBLOCK when another holds it, else
 // errno.
 int try_lock_exclusive(int fd);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -18,31 +19,6 @@ namespace qw::engine {
 namespace {
 
 using namespace recovery_detail;
-
-// A document package file of a recovery folder, read whole; none when it
-// is not a regular file or cannot be read.
-std::optional<package::Bytes> read_entry_package(const std::string& path) {
-  int fd = retry_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); });
-  if (fd < 0) return std::nullopt;
-  std::optional<package::Bytes> out;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kMaxCheckedReadBytes) {
-    package::Bytes bytes;
-    std::uint8_t buf[65536];
-    for (;;) {
-      ssize_t n = retry_eintr([&] { return ::read(fd, buf, sizeof buf); });
-      if (n < 0) break;
-      if (n == 0) {
-        out = std::move(bytes);
-        break;
-      }
-      bytes.insert(bytes.end(), buf, buf + n);
-      if (bytes.size() > kMaxCheckedReadBytes) break;
-    }
-  }
-  ::close(fd);
-  return out;
-}
 
 std::optional<std::string> canonical_path(const std::string& path) {
   char* real = ::realpath(path.c_str(), nullptr);
@@ -128,9 +104,10 @@ Result<std::vector<std::size_t>, CommandError> open_recovery_entries(Engine& eng
   for (const RecoveryEntry& entry : entries) {
     if (entry_is_open(engine, source->canonical, entry.uid)) continue;
     if (auto real = require_real_folder(dir); !real) return fail(real.error());
-    auto bytes = read_entry_package(join_path(dir, entry.stem + ".quirewright"));
+    auto bytes = read_regular_file(join_path(dir, entry.stem + ".quirewright"), kMaxCheckedReadBytes);
     if (!bytes) continue;
-    auto loaded = package::load_document_package(*bytes);
+    auto loaded = package::load_document_package(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
     if (!loaded) continue;  // not a package, a newer format or damaged: left on disk
 
     std::optional<std::string> path;

@@ -25,6 +25,21 @@ std::string step(engine::Engine& engine, DocumentSlot& slot, std::vector<UndoEnt
   return std::move(entry.label);
 }
 
+enum class History { kUndo, kRedo };
+
+// One step back (undo) or forward (redo). A redo puts the present state on
+// the undo list directly: the redo list is not emptied, the limit not applied.
+engine::CommandResult walk_history(engine::Engine& engine, std::string_view id, History way) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  DocumentSlot& s = **slot;
+  bool undo = way == History::kUndo;
+  std::vector<UndoEntry>& from = undo ? s.undo : s.redo;
+  std::vector<UndoEntry>& to = undo ? s.redo : s.undo;
+  if (from.empty()) return fail(engine::invalid_params_error(id, undo ? "nothing to undo" : "nothing to redo"));
+  return json::Value::object({{undo ? "undone" : "redone", step(engine, s, from, to)}});
+}
+
 }  // namespace
 
 std::optional<std::string> check_undo_available(const engine::Engine& engine) {
@@ -40,20 +55,11 @@ std::optional<std::string> check_redo_available(const engine::Engine& engine) {
 }
 
 engine::CommandResult cmd_edit_undo(engine::Engine& engine, const json::Value&) {
-  auto slot = engine::get_active_document_slot(engine);
-  if (!slot) return fail(slot.error());
-  DocumentSlot& s = **slot;
-  if (s.undo.empty()) return fail(engine::invalid_params_error("edit.undo", "nothing to undo"));
-  return json::Value::object({{"undone", step(engine, s, s.undo, s.redo)}});
+  return walk_history(engine, "edit.undo", History::kUndo);
 }
 
 engine::CommandResult cmd_edit_redo(engine::Engine& engine, const json::Value&) {
-  auto slot = engine::get_active_document_slot(engine);
-  if (!slot) return fail(slot.error());
-  DocumentSlot& s = **slot;
-  if (s.redo.empty()) return fail(engine::invalid_params_error("edit.redo", "nothing to redo"));
-  // Appended directly: neither is the redo list emptied nor the limit applied.
-  return json::Value::object({{"redone", step(engine, s, s.redo, s.undo)}});
+  return walk_history(engine, "edit.redo", History::kRedo);
 }
 
 std::vector<engine::CommandDescriptor> edit_commands() {
