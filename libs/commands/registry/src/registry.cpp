@@ -2,6 +2,7 @@
 
 #include "qw/commands/edit/edit.hpp"
 #include "qw/commands/file/file_commands.hpp"
+#include "qw/commands/layout/layout_commands.hpp"
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/text/text_commands.hpp"
 #include "qw/engine/command_modules.hpp"
@@ -19,6 +20,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     engine::endnote_commands,     // endnotes
     engine::script_commands,      // stroke styles and scripts
     text_commands,                // text and type
+    layout_commands,              // page, spread and layer commands
     engine::preference_commands,  // parent overrides, blend space and preferences
     engine::footnote_commands,    // footnotes
 };

@@ -1,0 +1,246 @@
+#include "qw/commands/layout/layout_commands.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "layout_params.hpp"
+#include "qw/doc/enum_json.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/engine/params.hpp"
+
+namespace qw::commands {
+
+using engine::CommandError;
+using engine::CommandResult;
+using engine::Engine;
+
+std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
+  if (!v || !v->is_integer()) return std::nullopt;
+  return v->get_u64();
+}
+
+std::vector<std::uint64_t> uint_list_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
+  if (!v || !v->is_array()) return {};
+  return engine::collect_json_uints(*v->as_array());
+}
+
+std::optional<bool> bool_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
+  if (!v) return std::nullopt;
+  return v->get_bool();
+}
+
+ParentRef resolve_parent_param(const doc::Document& document, const json::Value& params) {
+  const json::Value* v = params.is_object() ? params.find("parent") : nullptr;
+  if (!v) return {ParentRef::Kind::NotGiven, 0};
+  if (v->is_null()) return {ParentRef::Kind::NoParent, 0};
+  const std::string* text = v->as_string();
+  if (!text) return {ParentRef::Kind::NotGiven, 0};
+  if (*text == "[None]") return {ParentRef::Kind::NoParent, 0};
+  for (const doc::SpreadHandle& spread : document.parents) {
+    if (!spread->parent) continue;
+    const doc::ParentInfo& info = *spread->parent;
+    if (*text == info.prefix || *text == info.prefix + "-" + info.name)
+      return {ParentRef::Kind::Parent, spread->id};
+  }
+  return {ParentRef::Kind::NoParent, 0};
+}
+
+namespace {
+
+CommandError from_doc(const doc::DocError& error) { return engine::command_error_from_doc_error(error); }
+
+// ---- pages ----
+
+CommandResult cmd_pages_insert(Engine& engine, const json::Value& params) {
+  std::uint64_t count = 1;
+  if (auto n = uint_param(params, "count")) count = *n == 0 ? 1 : std::min(*n, kMaxInsertPages);
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const doc::Document& current = *(*slot)->document;
+  const std::size_t total = doc::total_pages(current);
+  const std::uint64_t after = uint_param(params, "after").value_or(total > 0 ? total - 1 : 0);
+  std::optional<std::uint64_t> parent;
+  const ParentRef ref = resolve_parent_param(current, params);
+  if (ref.kind == ParentRef::Kind::Parent) {
+    parent = ref.id;
+  } else if (ref.kind == ParentRef::Kind::NotGiven && !current.parents.empty()) {
+    parent = current.parents.front()->id;
+  }
+  // Pages inserted inside a spread that keeps its pages together stay in
+  // it; refuse before anything is copied when that spread would overflow.
+  const std::size_t at = after >= total ? total : static_cast<std::size_t>(after) + 1;
+  if (auto pos = doc::page_position(current, at); pos && pos->second > 0) {
+    const doc::Spread& spread = *current.spreads[pos->first];
+    if (!spread.allow_shuffle && spread.pages.size() + count > kMaxSpreadPages)
+      return fail(CommandError::message("a spread holds at most 10 pages"));
+  }
+
+  doc::Document edited = engine::clone_document_snapshot(current);
+  auto ids = doc::insert_pages(edited, after, count, parent);
+  if (!ids) return fail(from_doc(ids.error()));
+  json::Value result = json::Value::object({{"pages", ids->size()}, {"total", doc::total_pages(edited)}});
+  engine::commit_document(engine, **slot, std::move(edited));
+  return result;
+}
+
+CommandResult cmd_pages_delete(Engine& engine, const json::Value& params) {
+  const std::vector<std::uint64_t> pages = uint_list_param(params, "pages");
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  if (auto done = doc::delete_pages(edited, pages); !done) return fail(from_doc(done.error()));
+
+  // The selection keeps what still exists, in its order.
+  engine::SelectionState selection = (*slot)->selection;
+  std::erase_if(selection.items, [&](std::uint64_t id) { return !doc::item_by_id(edited, ItemId(id)); });
+  if (selection.key && !doc::item_by_id(edited, ItemId(*selection.key))) selection.key.reset();
+  std::erase_if(selection.anchors, [&](const engine::AnchorRef& a) { return !doc::item_by_id(edited, ItemId(a.item)); });
+  if (selection.text && !doc::story_by_id(edited, selection.text->story)) selection.text.reset();
+  if (selection.cells && !doc::story_by_id(edited, selection.cells->story)) selection.cells.reset();
+  if (selection.page && *selection.page >= doc::total_pages(edited)) selection.page.reset();
+  engine::commit_document(engine, **slot, std::move(edited), std::move(selection));
+  return json::Value();
+}
+
+// ---- page size ----
+
+std::optional<doc::PagePreset> find_page_preset(std::string_view name) {
+  auto fold = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  };
+  const std::string wanted = fold(name);
+  for (const doc::PagePreset& preset : doc::kPagePresets)
+    if (fold(preset.name) == wanted) return preset;
+  return std::nullopt;
+}
+
+CommandResult cmd_page_size(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "layout.pageSize";
+  const std::vector<std::uint64_t> pages = uint_list_param(params, "pages");
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const doc::Document& current = *(*slot)->document;
+  const std::size_t total = doc::total_pages(current);
+  if (pages.empty() || std::ranges::any_of(pages, [&](std::uint64_t n) { return n == 0 || n > total; }))
+    return fail(engine::invalid_params_error(kId, "give `pages` (1-based)"));
+
+  auto number = [&](std::string_view key) -> std::optional<double> {
+    const json::Value* v = params.find(key);
+    return v ? v->get_f64() : std::nullopt;
+  };
+  std::optional<double> width = number("width"), height = number("height");
+  if (const json::Value* v = params.find("preset"); v && v->is_string()) {
+    auto preset = find_page_preset(*v->as_string());
+    if (!preset) return fail(engine::invalid_params_error_owned(kId, fmt::format("no preset `{}`", *v->as_string())));
+    width = preset->width;
+    height = preset->height;
+  }
+  unsigned anchor = 0;
+  if (const json::Value* v = params.find("anchor"); v && !v->is_null()) {
+    auto n = v->is_integer() ? v->get_u64() : std::nullopt;
+    if (!n || *n > 8) return fail(engine::invalid_params_error(kId, "`anchor`: 0\u20138"));
+    anchor = static_cast<unsigned>(*n);
+  }
+
+  doc::Document edited = engine::clone_document_snapshot(current);
+  resize_pages(edited, pages, width, height, anchor);
+  engine::commit_document(engine, **slot, std::move(edited));
+  return json::Value::object({{"pages", pages.size()}});
+}
+
+// ---- sections ----
+
+CommandResult cmd_section(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "layout.section";
+  const std::optional<std::uint64_t> page = uint_param(params, "page");
+  if (!page) return fail(engine::invalid_params_error(kId, "missing page"));
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const doc::Document& current = *(*slot)->document;
+  if (*page == 0 || *page > doc::total_pages(current))
+    return fail(engine::invalid_params_error_owned(kId, fmt::format("no page {}", *page)));
+  const std::uint64_t start = *page - 1;
+
+  // The new section starts from the one already there, else from the
+  // defaults; the first page always keeps a section.
+  doc::Section section;
+  auto same_start = [&](const doc::Section& s) { return s.start == start; };
+  if (auto it = std::ranges::find_if(current.sections, same_start); it != current.sections.end()) section = *it;
+  section.start = start;
+  if (bool_param(params, "remove") == true && start != 0) {
+    doc::Document edited = engine::clone_document_snapshot(current);
+    std::erase_if(edited.sections, same_start);
+    doc::repaginate_spreads(edited);
+    engine::commit_document(engine, **slot, std::move(edited));
+    return json::Value();
+  }
+  if (const json::Value* v = params.find("startNumber")) {
+    auto n = v->is_integer() ? v->get_u64() : std::nullopt;
+    if (n && *n <= UINT32_MAX)
+      section.start_number = static_cast<std::uint32_t>(std::max<std::uint64_t>(*n, 1));
+    else
+      section.start_number.reset();
+  }
+  if (const json::Value* v = params.find("style")) {
+    auto style = json::decode<doc::NumberStyle>(*v);
+    if (!style) return fail(engine::invalid_params_error_owned(kId, style.error().message));
+    section.style = *style;
+  }
+  if (const json::Value* v = params.find("prefix"); v && v->is_string()) section.prefix = *v->as_string();
+  if (auto b = bool_param(params, "includePrefix")) section.include_prefix = *b;
+  if (const json::Value* v = params.find("marker"); v && v->is_string()) section.marker = *v->as_string();
+
+  doc::Document edited = engine::clone_document_snapshot(current);
+  std::erase_if(edited.sections, same_start);
+  edited.sections.push_back(std::move(section));
+  std::ranges::stable_sort(edited.sections, {}, &doc::Section::start);
+  doc::repaginate_spreads(edited);
+  json::Array names;
+  for (std::size_t i = 0, n = doc::total_pages(edited); i < n; ++i)
+    names.emplace_back(doc::format_page_number(edited, i));
+  engine::commit_document(engine, **slot, std::move(edited));
+  return json::Value::object({{"names", json::Value(std::move(names))}});
+}
+
+constexpr std::string_view kPagesMenu[] = {"Rodove", "Pages"};
+constexpr std::string_view kRodoveMenu[] = {"Rodove"};
+
+}  // namespace
+
+std::vector<engine::CommandDescriptor> layout_commands() {
+  using engine::require_document;
+  std::vector<engine::CommandDescriptor> rows = {
+      {"Cmd+Shift+P", "layout.pages.insert", "Insert Pages\u2026", kPagesMenu,
+       "{count?: 1, after?: page index (default: last), parent?: \"A\"|null}", require_document, cmd_pages_insert,
+       true, true},
+      {std::nullopt, "layout.pages.delete", "Delete Pages", kPagesMenu, "{pages: [index]}", require_document,
+       cmd_pages_delete, true, true},
+      {std::nullopt, "layout.pageSize", "Page Size", {},
+       "{pages: [1-based page numbers], width?, height?, preset?: \"A4\"|\"Letter\"|\u2026, anchor?: 0\u20138 "
+       "(reference point that stays put, row-major from the top-left; default 0)} \u2014 pages of their own size "
+       "(Page tool); objects keep their place relative to the anchor, or follow the page's liquid rule",
+       require_document, cmd_page_size, true, true},
+      {std::nullopt, "layout.section", "Numbering & Section Options\u2026", kRodoveMenu,
+       "{page (1-based; starts a section there), startNumber?: n|null (continue), style?: "
+       "arabic|upperRoman|lowerRoman|upperLetters|lowerLetters, prefix?, includePrefix?, marker?, remove?: bool}",
+       require_document, cmd_section, true, true},
+  };
+  append_layer_commands(rows);
+  return rows;
+}
+
+}  // namespace qw::commands

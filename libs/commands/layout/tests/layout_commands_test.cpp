@@ -1,0 +1,404 @@
+// The page, page-size, section and layer rows through the engine's entry
+// point, on small documents made here.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <string>
+
+#include "qw/commands/registry.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/item_edit.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/engine/execute.hpp"
+
+namespace qw::commands {
+namespace {
+
+json::Value parse(std::string_view text) { return json::parse(text).value(); }
+
+struct Fixture {
+  engine::Engine engine = make_engine();
+
+  explicit Fixture(std::uint64_t pages = 5, bool facing = false) {
+    doc::NewDocumentOptions options;
+    options.pages = pages;
+    options.facing_pages = facing;
+    engine::add_document_slot(engine, engine::make_document_slot(doc::new_document(options), std::nullopt));
+    engine::activate_document_slot(engine, engine.slots.size() - 1);
+  }
+  engine::DocumentSlot& slot() { return *engine::active_slot(engine); }
+  const doc::Document& doc() { return *slot().document; }
+  // The result as compact JSON text, or the error as displayed.
+  std::string run(std::string_view id, std::string_view params) {
+    auto r = engine::execute_command(engine, id, parse(params));
+    if (!r) return r.error().display();
+    return json::to_compact(*r).value();
+  }
+  // A rectangle on the first spread; returns its id.
+  ItemId add_rect(Box b, std::uint64_t layer = 1, std::optional<doc::ObjectLiquid> liquid = std::nullopt,
+                  std::size_t spread = 0) {
+    doc::Document edited = engine::clone_document_snapshot(doc());
+    doc::Item item;
+    item.id = ItemId(++edited.next_id);
+    item.layer = LayerId(layer);
+    item.path.subpaths.push_back(doc::SubPath{{doc::AnchorRepr::corner({b.x0, b.y0}), doc::AnchorRepr::corner({b.x1, b.y0}),
+                                               doc::AnchorRepr::corner({b.x1, b.y1}), doc::AnchorRepr::corner({b.x0, b.y1})},
+                                              true});
+    item.liquid = liquid;
+    const ItemId id = item.id;
+    EXPECT_TRUE(doc::add_item_to_spread(edited, doc::SpreadRef::doc(spread), std::move(item)));
+    slot().document = std::make_shared<doc::Document>(std::move(edited));
+    return id;
+  }
+  Box bounds(ItemId id) { return doc::item_bounds(**doc::item_by_id(doc(), id)); }
+  // Changes the document in place of a command (no new generation).
+  template <class F>
+  void edit(F&& change) {
+    doc::Document edited = engine::clone_document_snapshot(doc());
+    change(edited);
+    slot().document = std::make_shared<doc::Document>(std::move(edited));
+  }
+};
+
+std::string box_text(Box b) { return fmt::format("{:g} {:g} {:g} {:g}", b.x0, b.y0, b.x1, b.y1); }
+
+TEST(PagesInsert, CountsAfterAndParents) {
+  struct Case {
+    const char* params;
+    const char* result;
+  };
+  const Case cases[] = {
+      {R"({"count": 3, "after": 0})", R"({"pages":3,"total":8})"},
+      {R"({"count": 20000})", R"({"pages":9999,"total":10004})"},
+      {R"({"count": 0})", R"({"pages":1,"total":6})"},
+      {R"({"count": -2})", R"({"pages":1,"total":6})"},
+      {R"({"count": 2.5})", R"({"pages":1,"total":6})"},
+      {R"({"count": "4"})", R"({"pages":1,"total":6})"},
+      {R"({"after": 100, "count": 2})", R"({"pages":2,"total":7})"},
+      {R"(null)", R"({"pages":1,"total":6})"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    EXPECT_EQ(f.run("layout.pages.insert", c.params), c.result) << c.params;
+  }
+}
+
+TEST(PagesInsert, PlacesThePagesAndResolvesTheParent) {
+  Fixture f;
+  const std::uint64_t parent = f.doc().parents.front()->id;
+  const std::uint64_t first_id = f.doc().next_id + 1;
+  ASSERT_EQ(f.run("layout.pages.insert", R"({"count": 2, "after": 0})"), R"({"pages":2,"total":7})");
+  EXPECT_EQ(doc::page_at(f.doc(), 1)->id, first_id);
+  EXPECT_EQ(doc::page_at(f.doc(), 2)->id, first_id + 1);
+  EXPECT_EQ(doc::page_at(f.doc(), 1)->parent, parent);  // the first parent by default
+
+  struct Case {
+    const char* parent;
+    bool has_parent;
+  };
+  const Case cases[] = {{R"("A")", true},     {R"("A-Parent")", true}, {R"("[None]")", false},
+                        {R"(null)", false},   {R"("a")", false},       {R"("B")", false},
+                        {R"(7)", true}};
+  for (const Case& c : cases) {
+    Fixture g(1);
+    ASSERT_EQ(g.run("layout.pages.insert", fmt::format(R"({{"parent": {}}})", c.parent)), R"({"pages":1,"total":2})");
+    EXPECT_EQ(doc::page_at(g.doc(), 1)->parent.has_value(), c.has_parent) << c.parent;
+  }
+}
+
+TEST(PagesInsert, ASpreadThatKeepsItsPagesRefusesAnEleventhPage) {
+  Fixture f(1);
+  ASSERT_EQ(f.run("layout.pages.insert", R"({"count": 8})"), R"({"pages":8,"total":9})");
+  // Gather every page into one spread that keeps its pages together.
+  f.edit([](doc::Document& d) {
+    doc::Spread& s = d.spreads[0].mut();
+    for (std::size_t i = 1; i < d.spreads.size(); ++i)
+      for (const doc::Page& p : d.spreads[i]->pages) s.pages.push_back(p);
+    s.allow_shuffle = false;
+    d.spreads.resize(1);
+    doc::layout_page_positions(s.pages);
+  });
+  ASSERT_EQ(f.doc().spreads[0]->pages.size(), 9u);
+  const auto generation = f.slot().generation;
+  EXPECT_EQ(f.run("layout.pages.insert", R"({"count": 2, "after": 3})"), "a spread holds at most 10 pages");
+  EXPECT_EQ(f.slot().generation, generation);
+  EXPECT_EQ(doc::total_pages(f.doc()), 9u);
+  EXPECT_EQ(f.run("layout.pages.insert", R"({"count": 1, "after": 3})"), R"({"pages":1,"total":10})");
+  EXPECT_EQ(f.doc().spreads[0]->pages.size(), 10u);
+}
+
+TEST(PagesDelete, RefusesEveryPageAndPrunesTheSelection) {
+  struct Case {
+    std::uint64_t pages;
+    const char* params;
+    const char* result;
+    std::size_t left;
+  };
+  const Case cases[] = {
+      {5, R"({"pages": [1, 9]})", "null", 4},
+      {2, R"({"pages": [0, 0]})", "a document needs at least one page", 2},
+      {3, R"({"pages": [0, 0]})", "null", 2},
+      {3, R"({"pages": [2, 0, 1]})", "a document needs at least one page", 3},
+      {1, R"({"pages": [0]})", "a document needs at least one page", 1},
+      {3, R"({"pages": "1"})", "null", 3},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.pages);
+    const auto generation = f.slot().generation;
+    EXPECT_EQ(f.run("layout.pages.delete", c.params), c.result) << c.params;
+    EXPECT_EQ(doc::total_pages(f.doc()), c.left) << c.params;
+    if (std::string_view(c.result) != "null") {
+      EXPECT_EQ(f.slot().generation, generation);
+    }
+  }
+
+  Fixture f(3);
+  const ItemId on_first = f.add_rect({10, 10, 50, 50});
+  const ItemId on_second = f.add_rect({10, 10, 50, 50}, 1, std::nullopt, 1);
+  f.slot().selection.items = {on_second.value, on_first.value};
+  ASSERT_EQ(f.run("layout.pages.delete", R"({"pages": [1]})"), "null");
+  EXPECT_FALSE(doc::item_by_id(f.doc(), on_second));
+  EXPECT_EQ(f.slot().selection.items, std::vector<std::uint64_t>{on_first.value});
+}
+
+TEST(PageSize, ParameterErrorsComeBeforeAnyChange) {
+  struct Case {
+    const char* params;
+    const char* result;
+  };
+  const Case cases[] = {
+      {R"({"pages": []})", "invalid parameters for `layout.pageSize`: give `pages` (1-based)"},
+      {R"({"pages": [0]})", "invalid parameters for `layout.pageSize`: give `pages` (1-based)"},
+      {R"({"pages": [3]})", "invalid parameters for `layout.pageSize`: give `pages` (1-based)"},
+      {R"({"width": 100})", "invalid parameters for `layout.pageSize`: give `pages` (1-based)"},
+      {R"({"pages": [1], "preset": "B4"})", "invalid parameters for `layout.pageSize`: no preset `B4`"},
+      {R"({"pages": [1], "anchor": 9})", "invalid parameters for `layout.pageSize`: `anchor`: 0\u20138"},
+      {R"({"pages": [1], "anchor": -1})", "invalid parameters for `layout.pageSize`: `anchor`: 0\u20138"},
+      {R"({"pages": [1], "anchor": 2.5})", "invalid parameters for `layout.pageSize`: `anchor`: 0\u20138"},
+      {R"({"pages": [1], "anchor": "4"})", "invalid parameters for `layout.pageSize`: `anchor`: 0\u20138"},
+  };
+  for (const Case& c : cases) {
+    Fixture f(2);
+    const auto generation = f.slot().generation;
+    EXPECT_EQ(f.run("layout.pageSize", c.params), c.result) << c.params;
+    EXPECT_EQ(f.slot().generation, generation) << c.params;
+  }
+}
+
+TEST(PageSize, PresetsAndClampedSizes) {
+  struct Case {
+    const char* params;
+    double width, height;
+  };
+  const Case cases[] = {
+      {R"({"pages": [2], "preset": "a4"})", 595.2755905511812, 841.8897637795277},
+      {R"({"pages": [2], "preset": "A4", "width": 10})", 595.2755905511812, 841.8897637795277},
+      {R"({"pages": [2], "preset": "web 1920 \u00d7 1080"})", 1920, 1080},
+      {R"({"pages": [2], "width": 0.5, "anchor": null})", 1, 792},
+      {R"({"pages": [2], "width": -40, "height": 1e9})", 1, 15552},
+      {R"({"pages": [2, 2], "height": 300})", 612, 300},
+  };
+  for (const Case& c : cases) {
+    Fixture f(3);
+    EXPECT_NE(f.run("layout.pageSize", c.params).find("\"pages\""), std::string::npos) << c.params;
+    const doc::Page* page = doc::page_at(f.doc(), 1);
+    EXPECT_EQ(page->width, c.width) << c.params;
+    EXPECT_EQ(page->height, c.height) << c.params;
+    EXPECT_EQ(doc::page_at(f.doc(), 0)->width, 612) << c.params;
+  }
+}
+
+TEST(PageSize, AnchorsMoveThePageObjects) {
+  struct Case {
+    int anchor;
+    const char* box;
+  };
+  // The page grows by 100 × 50.
+  const Case cases[] = {{0, "100 100 200 200"}, {8, "200 150 300 250"}, {4, "150 125 250 225"}};
+  for (const Case& c : cases) {
+    Fixture f(1);
+    const ItemId id = f.add_rect({100, 100, 200, 200});
+    ASSERT_EQ(f.run("layout.pageSize", fmt::format(R"({{"pages": [1], "width": 712, "height": 842, "anchor": {}}})",
+                                                   c.anchor)),
+              R"({"pages":1})");
+    EXPECT_EQ(box_text(f.bounds(id)), c.box) << c.anchor;
+  }
+}
+
+TEST(PageSize, ALeftPageGrowsOutwardsAndLaterPagesShift) {
+  Fixture f(3, true);  // page 1 alone, pages 2 and 3 a left/right spread
+  ASSERT_EQ(f.doc().spreads.size(), 2u);
+  const doc::Spread& spread = *f.doc().spreads[1];
+  ASSERT_EQ(spread.pages[0].side, doc::PageSide::kLeft);
+  ASSERT_EQ(f.run("layout.pageSize", R"({"pages": [2], "width": 712})"), R"({"pages":1})");
+  const doc::Spread& after = *f.doc().spreads[1];
+  EXPECT_EQ(after.pages[0].x, -100);
+  EXPECT_EQ(after.pages[1].x, 612);
+
+  // In a single spread of three pages, widening the middle one moves the
+  // third page and what lies over it (and beyond it).
+  Fixture g(1);
+  g.edit([](doc::Document& d) {
+    doc::Spread& s = d.spreads[0].mut();
+    s.pages.push_back(s.pages[0]);
+    s.pages.push_back(s.pages[0]);
+    s.pages[1].id = ++d.next_id;
+    s.pages[2].id = ++d.next_id;
+    doc::layout_page_positions(s.pages);
+    s.allow_shuffle = false;
+  });
+  const ItemId third = g.add_rect({1300, 10, 1400, 60});
+  const ItemId beyond = g.add_rect({2000, 10, 2100, 60});
+  const ItemId first = g.add_rect({10, 10, 60, 60});
+  ASSERT_EQ(g.run("layout.pageSize", R"({"pages": [2], "width": 662})"), R"({"pages":1})");
+  EXPECT_EQ(g.doc().spreads[0]->pages[2].x, 1274);
+  EXPECT_EQ(box_text(g.bounds(third)), "1350 10 1450 60");
+  EXPECT_EQ(box_text(g.bounds(beyond)), "2050 10 2150 60");
+  EXPECT_EQ(box_text(g.bounds(first)), "10 10 60 60");
+}
+
+TEST(PageSize, LiquidRules) {
+  struct Case {
+    doc::LiquidRule rule;
+    std::optional<doc::ObjectLiquid> liquid;
+    bool vertical_guide;
+    const char* box;
+  };
+  doc::ObjectLiquid pinned{true, false, false, false, true, true};
+  doc::ObjectLiquid pin_right{false, false, false, false, false, true};
+  // The page doubles from 612 × 792 to 1224 × 1584; the object is 100 × 100
+  // at 100, 100.
+  const Case cases[] = {
+      {doc::LiquidRule::kOff, std::nullopt, false, "100 100 200 200"},
+      {doc::LiquidRule::kScale, std::nullopt, false, "200 200 400 400"},
+      {doc::LiquidRule::kReCenter, std::nullopt, false, "406 496 506 596"},
+      {doc::LiquidRule::kGuideBased, std::nullopt, false, "250 250 350 350"},
+      {doc::LiquidRule::kGuideBased, std::nullopt, true, "200 250 400 350"},
+      {doc::LiquidRule::kObjectBased, std::nullopt, false, "200 200 400 400"},
+      {doc::LiquidRule::kObjectBased, pinned, false, "100 250 812 350"},
+      {doc::LiquidRule::kObjectBased, pin_right, false, "712 250 812 350"},
+  };
+  for (const Case& c : cases) {
+    Fixture f(1);
+    f.edit([&](doc::Document& d) {
+      doc::Page& page = d.spreads[0].mut().pages[0];
+      page.liquid = c.rule;
+      if (c.vertical_guide) page.guides.push_back(doc::Guide{doc::Orientation::kVertical, 150, false, false, {}, true});
+    });
+    const ItemId id = f.add_rect({100, 100, 200, 200}, 1, c.liquid);
+    ASSERT_EQ(f.run("layout.pageSize", R"({"pages": [1], "width": 1224, "height": 1584})"), R"({"pages":1})");
+    EXPECT_EQ(box_text(f.bounds(id)), c.box) << static_cast<int>(c.rule);
+  }
+}
+
+TEST(Section, StartsChangesAndRemovesSections) {
+  Fixture f(6);
+  EXPECT_EQ(f.run("layout.section", R"({"page": 5, "startNumber": 1, "style": "lowerRoman"})"),
+            R"({"names":["1","2","3","4","i","ii"]})");
+  EXPECT_EQ(f.run("layout.section", R"({"page": 5, "prefix": "A-", "includePrefix": true})"),
+            R"({"names":["1","2","3","4","A-i","A-ii"]})");
+  EXPECT_EQ(f.run("layout.section", R"({"page": 5, "startNumber": null})"),
+            R"({"names":["1","2","3","4","A-v","A-vi"]})");
+  EXPECT_EQ(f.run("layout.section", R"({"page": 3, "startNumber": 0})"),
+            R"({"names":["1","2","1","2","A-iii","A-iv"]})");
+  ASSERT_EQ(f.doc().sections.size(), 3u);
+  EXPECT_EQ(f.doc().sections[1].start, 2u);
+  EXPECT_EQ(f.run("layout.section", R"({"page": 1, "remove": true})"),
+            R"({"names":["1","2","1","2","A-iii","A-iv"]})");
+  EXPECT_EQ(f.run("layout.section", R"({"page": 5, "remove": true})"), "null");
+  EXPECT_EQ(f.doc().sections.size(), 2u);
+  EXPECT_EQ(f.run("layout.section", R"({"page": 6, "remove": true})"), "null");
+  EXPECT_EQ(f.doc().sections.size(), 2u);
+
+  const auto generation = f.slot().generation;
+  struct Case {
+    const char* params;
+    const char* error;
+  };
+  const Case errors[] = {
+      {R"({})", "invalid parameters for `layout.section`: missing page"},
+      {R"({"page": 0})", "invalid parameters for `layout.section`: no page 0"},
+      {R"({"page": 7})", "invalid parameters for `layout.section`: no page 7"},
+      {R"({"page": 2, "style": "roman"})", "invalid parameters for `layout.section`: "},
+      {R"({"page": 2, "style": null})", "invalid parameters for `layout.section`: "},
+  };
+  for (const Case& c : errors) {
+    const std::string got = f.run("layout.section", c.params);
+    EXPECT_TRUE(got.starts_with(c.error)) << c.params << " → " << got;
+  }
+  EXPECT_EQ(f.slot().generation, generation);
+  EXPECT_EQ(f.doc().sections.size(), 2u);
+}
+
+TEST(Layers, NewSetDeleteAndActivate) {
+  Fixture f(1);
+  EXPECT_EQ(f.run("layer.new", "{}"), fmt::format(R"({{"id":{}}})", f.doc().next_id + 1));
+  EXPECT_EQ(f.run("layer.new", R"({"name": ""})"), fmt::format(R"({{"id":{}}})", f.doc().next_id + 1));
+  ASSERT_EQ(f.run("layer.new", "{}"), fmt::format(R"({{"id":{}}})", f.doc().next_id + 1));
+  const auto& layers = f.doc().layers;
+  ASSERT_EQ(layers.size(), 4u);
+  EXPECT_EQ(layers[0].name, "Layer 4");
+  EXPECT_EQ(layers[0].color, (doc::Rgb8{0, 0, 255}));  // entry 3, "Blue"
+  EXPECT_EQ(layers[1].name, "");
+  EXPECT_EQ(f.slot().active_layer, layers[0].id.value);
+  const std::uint64_t top = layers[0].id.value;
+
+  // Unreadable values are skipped one by one.
+  for (const char* color : {"[300, 0, 0]", "[1, 2]", "\"red\"", "[1, 2, 3.5]"}) {
+    EXPECT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, "color": {}, "name": "Art", "visible": "no", "locked": true}})",
+                                             top, color)),
+              "null");
+    EXPECT_EQ(f.doc().layers[0].color, (doc::Rgb8{0, 0, 255})) << color;
+    EXPECT_EQ(f.doc().layers[0].name, "Art");
+    EXPECT_TRUE(f.doc().layers[0].visible);
+    EXPECT_TRUE(f.doc().layers[0].locked);
+  }
+  EXPECT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, "color": [1, 2, 3]}})", top)), "null");
+  EXPECT_EQ(f.doc().layers[0].color, (doc::Rgb8{1, 2, 3}));
+  EXPECT_EQ(f.run("layer.set", R"({"id": 999})"), "invalid parameters for `layer.set`: no such layer");
+
+  // Deleting the active layer takes its objects along and leaves an
+  // existing layer active; the selection is emptied.
+  const ItemId on_top = f.add_rect({10, 10, 20, 20}, top);
+  const ItemId on_first = f.add_rect({30, 10, 40, 20}, 1);
+  f.slot().selection.items = {on_first.value};
+  EXPECT_EQ(f.run("layer.delete", fmt::format(R"({{"id": {}}})", top)), "null");
+  EXPECT_FALSE(doc::item_by_id(f.doc(), on_top));
+  EXPECT_TRUE(doc::item_by_id(f.doc(), on_first));
+  EXPECT_TRUE(f.slot().selection.items.empty());
+  EXPECT_EQ(f.doc().layers.size(), 3u);
+  EXPECT_EQ(f.slot().active_layer, f.doc().layers.front().id.value);
+
+  EXPECT_EQ(f.run("layer.activate", R"({"id": 1})"), "null");
+  EXPECT_EQ(f.slot().active_layer, 1u);
+  const auto generation = f.slot().generation;
+  EXPECT_EQ(f.run("layer.activate", R"({"id": 999})"), "invalid parameters for `layer.activate`: no such layer");
+  EXPECT_EQ(f.slot().active_layer, 1u);
+  EXPECT_EQ(f.slot().generation, generation);
+  // An unknown id with two or more layers deletes nothing.
+  EXPECT_EQ(f.run("layer.delete", R"({"id": 999})"), "null");
+  EXPECT_EQ(f.doc().layers.size(), 3u);
+
+  Fixture one(1);
+  EXPECT_EQ(one.run("layer.delete", R"({"id": 999})"),
+            "invalid parameters for `layer.delete`: a document needs at least one layer");
+  EXPECT_EQ(one.run("layer.delete", R"({"id": 1})"),
+            "invalid parameters for `layer.delete`: a document needs at least one layer");
+}
+
+TEST(LayoutRows, NeedAnOpenDocument) {
+  engine::Engine engine = make_engine();
+  for (const char* id : {"layout.pages.insert", "layout.pages.delete", "layout.pageSize", "layout.section",
+                         "layer.new", "layer.set", "layer.delete", "layer.activate"}) {
+    auto r = engine::execute_command(engine, id, json::Value::empty_object());
+    ASSERT_FALSE(r) << id;
+    EXPECT_EQ(r.error().kind, engine::CommandError::Kind::NotAvailable) << id;
+  }
+}
+
+}  // namespace
+}  // namespace qw::commands
