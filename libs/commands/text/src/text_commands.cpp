@@ -9,6 +9,11 @@ std::vector<engine::CommandDescriptor> text_commands() {
   using engine::require_document;
   using engine::require_insertion_point;
   return {
+      {std::nullopt, "text.placeCaret", "Place Caret", {},
+       "{frame, point: [x,y] (spread coords)} \u2014 converts empty frames to text frames", require_document,
+       cmd_text_place_caret, true, false},
+      {std::nullopt, "text.extendTo", "Extend Text Selection", {}, "{frame, point}", require_document,
+       cmd_text_extend_to, true, false},
       {std::nullopt, "text.select", "Select Text", {},
        "{story, anchor, focus} (UTF-8 byte offsets into the story text, as find.find reports them: \u00E1 or "
        "\u2014 counts 2 or 3)",

@@ -81,6 +81,9 @@ TEST(TextCommandRows, IdsLabelsParamsChecksAndFlagsInTableOrder) {
     bool insertion_point, changes, edits;
   };
   const Row expected[] = {
+      {"text.placeCaret", "Place Caret",
+       "{frame, point: [x,y] (spread coords)} \u2014 converts empty frames to text frames", false, true, false},
+      {"text.extendTo", "Extend Text Selection", "{frame, point}", false, true, false},
       {"text.select", "Select Text",
        "{story, anchor, focus} (UTF-8 byte offsets into the story text, as find.find reports them: \u00E1 or "
        "\u2014 counts 2 or 3)",
@@ -580,6 +583,79 @@ TEST_F(TextFixture, MoveErrorsLeaveTheSelectionAlone) {
     EXPECT_EQ(r.error().display(), c.message);
     before.expect_same(slot());
   }
+}
+
+TEST_F(TextFixture, PlaceCaretAndExtendByPointing) {
+  open("hello world", {}, 400);  // the frame spans x 36..436 from y 36
+  auto click = [&](std::string_view id, double x) {
+    auto r = run(id, json::Value::object({{"frame", 10}, {"point", json::Value::array({x, 45.0})}}));
+    EXPECT_TRUE(r) << r.error().display();
+    return r ? *r : json::Value(nullptr);
+  };
+  slot().selection.items = {10};
+  EXPECT_EQ(click("text.placeCaret", 30), json::Value::object({{"cell", nullptr}, {"pos", 0}, {"story", 1}}));
+  EXPECT_TRUE(slot().selection.items.empty());
+  EXPECT_EQ(slot().selection.text->frame, ItemId{10});
+  EXPECT_EQ(click("text.placeCaret", 430), json::Value::object({{"cell", nullptr}, {"pos", 11}, {"story", 1}}));
+  // Shift-click back to the start: the anchor stays at the end.
+  EXPECT_EQ(click("text.extendTo", 20), json::Value::object({{"cell", nullptr}, {"pos", 0}, {"story", 1}}));
+  EXPECT_EQ(range(), (Range{11, 0}));
+  // A press inside the selected text may start a drag: nothing changes.
+  Unchanged before(slot());
+  const json::Value pressed = click("text.placeCaret", 50);
+  EXPECT_EQ(pressed, json::Value::object({{"dragging", true}, {"story", 1}}));
+  EXPECT_TRUE(engine_.text_drag);
+  before.expect_same(slot());
+  EXPECT_EQ(click("text.extendTo", 430), json::Value::object({{"dragging", true}, {"story", 1}}));
+  before.expect_same(slot());
+  // A click outside the selection places a fresh caret and ends the drag.
+  engine_.text_drag = false;
+  select(0, 2);
+  const json::Value placed = click("text.placeCaret", 430);
+  EXPECT_EQ(placed["pos"], json::Value(11));
+  EXPECT_FALSE(engine_.text_drag);
+  EXPECT_EQ(range(), (Range{11, 11}));
+}
+
+TEST_F(TextFixture, PlaceCaretFollowsTheFramesTransform) {
+  open("hello world", {}, 400);
+  auto& spread = slot().document->spreads.front();
+  const_cast<doc::Item&>(*spread->items.front()).xf = Transform::translate(200, 100);
+  auto r = run("text.placeCaret", json::Value::object({{"frame", 10}, {"point", json::Value::array({630.0, 145.0})}}));
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ((*r)["pos"], json::Value(11));
+  r = run("text.placeCaret", json::Value::object({{"frame", 10}, {"point", json::Value::array({230.0, 145.0})}}));
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["pos"], json::Value(0));
+}
+
+TEST_F(TextFixture, PlaceCaretErrorsLeaveTheSelectionAlone) {
+  open("hello", {}, 400);
+  doc::Item empty = doc::new_item(ItemId{11}, LayerId{0}, doc::Shape::kRectangle, {});
+  empty.locked = true;
+  const_cast<doc::Spread&>(*slot().document->spreads.front()).items.push_back(doc::ItemRef(std::move(empty)));
+  select(1, 3);
+  struct Case {
+    json::Value params;
+    std::string message;
+  };
+  const Case cases[] = {
+      {json::Value::object({{"point", json::Value::array({40.0, 40.0})}}),
+       "invalid parameters for `text.placeCaret`: missing frame"},
+      {json::Value::object({{"frame", 99}, {"point", json::Value::array({40.0, 40.0})}}),
+       "invalid parameters for `text.placeCaret`: not a text frame"},
+      {json::Value::object({{"frame", 11}, {"point", json::Value::array({40.0, 40.0})}}),
+       "invalid parameters for `text.placeCaret`: the frame is locked"},
+  };
+  for (std::string_view id : {"text.placeCaret", "text.extendTo"})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.message);
+      Unchanged before(slot());
+      auto r = run(id, c.params);
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().display(), c.message);
+      before.expect_same(slot());
+    }
 }
 
 }  // namespace

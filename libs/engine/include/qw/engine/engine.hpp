@@ -177,6 +177,9 @@ struct Engine {
   std::vector<std::uint64_t> transform_selection;
   bool transform_in_interaction = false;
   std::optional<PendingComposition> pending_composition;
+  // A press landed inside the selected text: the release decides between
+  // a click and a drag of that text.
+  bool text_drag = false;
   // Names new documents ("Untitled-N"); raised by every "file.new".
   std::uint32_t untitled_count = 0;
 

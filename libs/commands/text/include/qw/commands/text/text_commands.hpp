@@ -53,6 +53,8 @@ std::string convert_quotes(std::string_view text, char32_t previous, const Quote
 
 // ---- handlers ----
 
+CommandResult cmd_text_place_caret(Engine& engine, const json::Value& params);
+CommandResult cmd_text_extend_to(Engine& engine, const json::Value& params);
 CommandResult cmd_text_select(Engine& engine, const json::Value& params);
 CommandResult cmd_text_insert(Engine& engine, const json::Value& params);
 CommandResult cmd_text_delete(Engine& engine, const json::Value& params);
