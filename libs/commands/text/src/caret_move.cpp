@@ -42,9 +42,10 @@ Dir turned_for_vertical(Dir d) {
   }
 }
 
-// The composed text of a footnote or cell inside the story's composition:
-// the first footnote with the id; the cell's part that does not continue
-// from an earlier frame, else the first part found; else the story itself.
+}  // namespace
+
+// The first footnote with the id; the cell's part that is no repeat from an
+// earlier frame, else the first part found; else the story itself.
 const ComposedStory& composed_text_of_target(const ComposedStory& story, const doc::TextSubTarget& sub) {
   if (const auto* note = std::get_if<doc::FootnoteTextTarget>(&sub)) {
     for (const auto& frame : story.frames)
@@ -65,6 +66,8 @@ const ComposedStory& composed_text_of_target(const ComposedStory& story, const d
   }
   return story;
 }
+
+namespace {
 
 // The visual neighbour of `pos` on its line, on the left or the right; none
 // when the line holds no right-to-left text or pos is at that end.

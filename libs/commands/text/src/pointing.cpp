@@ -34,6 +34,25 @@ std::optional<std::uint64_t> caret_at_point(const ComposedStory& text, std::size
   return compose::text_offset_at_point(text, frame, x, y);
 }
 
+std::optional<std::uint64_t> char_at_point(const ComposedStory& text, std::size_t frame, double x, double y) {
+  const compose::CharacterHit hit = compose::character_at_point(text, frame, x, y);
+  if (!hit.found) return std::nullopt;
+  return hit.offset;
+}
+
+compose::ComposedStoryRef composed_story(Engine& engine, const doc::Document& document, StoryId story) {
+  if (compose::CompositionCache* cache = engine::composition_cache_of(engine))
+    return compose::compose_story_cached(*cache, document, story);
+  return std::make_shared<const ComposedStory>(compose::compose_story(document, story, {}));
+}
+
+std::optional<std::uint64_t> read_frame(const json::Value& params) {
+  const json::Value* v = params.find("frame");
+  const std::uint64_t* n = v ? v->as_u64() : nullptr;
+  if (!n) return std::nullopt;
+  return *n;
+}
+
 std::optional<TextHit> hit_test_text_frame(Engine& engine, std::uint64_t frame_id, PositionFn position, Point point) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return std::nullopt;
@@ -47,10 +66,7 @@ std::optional<TextHit> hit_test_text_frame(Engine& engine, std::uint64_t frame_i
   if (!to_text) return std::nullopt;
   const Point p = to_text->apply(point);
 
-  compose::ComposedStoryRef composed =
-      engine::composition_cache_of(engine)
-          ? compose::compose_story_cached(*engine::composition_cache_of(engine), document, frame->story)
-          : std::make_shared<const ComposedStory>(compose::compose_story(document, frame->story, {}));
+  const compose::ComposedStoryRef composed = composed_story(engine, document, frame->story);
   std::optional<std::size_t> index;
   for (std::size_t i = 0; i < composed->frames.size(); ++i)
     if (composed->frames[i].frame_id == frame_id) index = i;
@@ -148,7 +164,118 @@ CommandResult place_or_extend_caret(Engine& engine, const json::Value& params, b
   return json::Value::object({{"cell", cell_json(hit->cell)}, {"pos", hit->offset}, {"story", hit->story.value}});
 }
 
+// The composed line holding the offset: the first with start <= offset <
+// end, else the first with start <= offset <= end.
+std::optional<std::pair<std::size_t, std::size_t>> line_range_at(const ComposedStory& text, std::size_t offset) {
+  for (bool closed_end : {false, true})
+    for (const auto& frame : text.frames)
+      for (const auto& line : frame.lines)
+        if (line.start <= offset && (offset < line.end || (closed_end && offset == line.end)))
+          return std::pair<std::size_t, std::size_t>{line.start, line.end};
+  return std::nullopt;
+}
+
+// The selection of a range found at a point.
+json::Value select_found_range(Engine& engine, std::uint64_t frame, const TextHit& hit, std::size_t anchor,
+                               std::size_t focus) {
+  set_text_selection(*engine::active_slot(engine), engine::TextCaret{hit.story, anchor, focus, ItemId{frame}, hit.cell});
+  return json::Value::object({{"anchor", anchor}, {"focus", focus}, {"story", hit.story.value}});
+}
+
+CommandResult select_text_unit_at_point(Engine& engine, const json::Value& params, std::string_view unit) {
+  constexpr std::string_view kId = "text.selectAt";
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  const std::optional<std::uint64_t> frame = read_frame(params);
+  if (!frame) return fail(engine::invalid_params_error(kId, "missing frame"));
+  const std::optional<Point> point = engine::read_point_param(params, "point");
+  if (!point) return fail(engine::invalid_params_error(kId, "missing point"));
+  const std::optional<TextHit> hit = hit_test_text_frame(engine, *frame, char_at_point, *point);
+  if (!hit) return fail(engine::invalid_params_error(kId, "not a text frame"));
+  const engine::TextCaret as_caret{hit->story, 0, 0, std::nullopt, hit->cell};
+  const doc::Document& document = *(*found)->document;
+  const doc::Story* target = doc::text_target(document, hit->story, sub_target_of(as_caret));
+  if (!target) return fail(no_such_story(hit->story));
+  const std::string_view text = target->text;
+  const std::size_t pos = doc::normalize_offset(text, hit->offset);
+  std::pair<std::size_t, std::size_t> range{pos, pos};
+  if (unit == "word") {
+    range = word_range_at(text, pos);
+  } else if (unit == "line") {
+    const compose::ComposedStoryRef composed = composed_story(engine, document, hit->story);
+    if (auto line = line_range_at(composed_text_of_target(*composed, sub_target_of(as_caret)), pos)) range = *line;
+  } else if (unit == "paragraph") {
+    const auto [start, end] = paragraph_bounds_at(text, pos);
+    range = {start, std::min(end + 1, text.size())};
+  } else if (unit == "story") {
+    range = {0, text.size()};
+  } else {
+    return fail(engine::invalid_params_error_owned(
+        kId, fmt::format("unknown unit `{}` (word, line, paragraph or story)", unit)));
+  }
+  engine.text_drag = false;
+  return select_found_range(engine, *frame, *hit, range.first, range.second);
+}
+
+using RangeFn = std::pair<std::size_t, std::size_t> (*)(std::string_view text, std::size_t pos);
+
+CommandResult select_range_at_point(Engine& engine, const json::Value& params, std::string_view id, RangeFn range_of) {
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  const std::optional<std::uint64_t> frame = read_frame(params);
+  if (!frame) return fail(engine::invalid_params_error(id, "missing frame"));
+  const Point point = engine::read_point_param(params, "point").value_or(Point{0, 0});
+  const std::optional<TextHit> hit = hit_test_text_frame(engine, *frame, caret_at_point, point);
+  if (!hit) return fail(engine::invalid_params_error(id, "not a text frame"));
+  const engine::TextCaret as_caret{hit->story, 0, 0, std::nullopt, hit->cell};
+  const doc::Story* target = doc::text_target(*(*found)->document, hit->story, sub_target_of(as_caret));
+  const std::string_view text = target ? std::string_view(target->text) : std::string_view();
+  const auto [anchor, focus] = range_of(text, doc::normalize_offset(text, hit->offset));
+  return select_found_range(engine, *frame, *hit, anchor, focus);
+}
+
 }  // namespace
+
+CommandResult cmd_text_select_word(Engine& engine, const json::Value& params) {
+  return select_text_unit_at_point(engine, params, "word");
+}
+
+CommandResult cmd_text_select_at(Engine& engine, const json::Value& params) {
+  const std::optional<std::string_view> unit = engine::get_json_str_field(params, "unit");
+  return select_text_unit_at_point(engine, params, unit.value_or("word"));
+}
+
+CommandResult cmd_text_select_sentence(Engine& engine, const json::Value& params) {
+  return select_range_at_point(engine, params, "text.selectSentence", sentence_bounds_at);
+}
+
+CommandResult cmd_text_select_paragraph(Engine& engine, const json::Value& params) {
+  return select_range_at_point(engine, params, "text.selectParagraph", paragraph_bounds_at);
+}
+
+CommandResult cmd_text_select_story(Engine& engine, const json::Value& params) {
+  return select_range_at_point(engine, params, "text.selectStory", [](std::string_view text, std::size_t) {
+    return std::pair<std::size_t, std::size_t>{0, text.size()};
+  });
+}
+
+CommandResult cmd_text_exit_to_frame(Engine& engine, const json::Value&) {
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  engine::DocumentSlot& slot = **found;
+  if (slot.selection.text) {
+    const engine::TextCaret caret = *slot.selection.text;
+    slot.selection.text.reset();
+    std::optional<ItemId> frame = caret.frame;
+    if (!frame)
+      if (const doc::Story* story = doc::story_by_id(*slot.document, caret.story); story && !story->frames.empty())
+        frame = ItemId{story->frames.front()};
+    if (frame) slot.selection.items = {frame->value};
+  }
+  slot.selection.cells.reset();
+  slot.generation = engine::saturating_add(slot.generation, 1);
+  return json::Value(nullptr);
+}
 
 CommandResult cmd_text_place_caret(Engine& engine, const json::Value& params) {
   return place_or_extend_caret(engine, params, false);

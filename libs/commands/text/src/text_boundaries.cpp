@@ -1,6 +1,11 @@
 // Character and word boundaries shared by deleting and caret movement, and
 // the typographer's quotes of typing.
+#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
+#include <unicode/utext.h>
+
+#include <memory>
+#include <vector>
 
 #include "qw/base/utf8.hpp"
 #include "qw/commands/text/text_commands.hpp"
@@ -79,6 +84,97 @@ std::pair<std::size_t, std::size_t> widen_deletion_for_breaks(std::string_view t
   if (c == U'\n' && start > 0 && doc::is_break_char(char_before(text, start)))
     return {prev_char_boundary(text, start), end};
   return {start, end};
+}
+
+std::pair<std::size_t, std::size_t> paragraph_bounds_at(std::string_view text, std::size_t pos) {
+  const std::size_t q = std::min(pos, text.size());
+  if (q < text.size() && utf8::is_continuation(static_cast<unsigned char>(text[q]))) return {0, text.size()};
+  const std::size_t before = q == 0 ? std::string_view::npos : text.rfind('\n', q - 1);
+  const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
+  const std::size_t end = std::min(text.find('\n', q), text.size());
+  return {start, end};
+}
+
+std::pair<std::size_t, std::size_t> sentence_bounds_at(std::string_view text, std::size_t pos) {
+  const auto [ps, pe] = paragraph_bounds_at(text, pos);
+  const std::string_view para = text.substr(ps, pe - ps);
+  auto latin = [](char32_t c) { return c == U'.' || c == U'!' || c == U'?' || c == 0x2026; };
+  auto ideographic = [](char32_t c) { return c == 0x3002 || c == 0xFF01 || c == 0xFF1F; };
+  auto closing = [](char32_t c) {
+    switch (c) {
+      case U'!': case U'"': case U'\'': case U')': case U'.': case U'?': case U']': case 0xBB: case 0x2019:
+      case 0x201D: case 0x2026: case 0x203A: case 0x3002: case 0x300D: case 0x300F: case 0xFF01: case 0xFF09:
+      case 0xFF1F: return true;
+      default: return false;
+    }
+  };
+  std::size_t c = 0;
+  std::size_t at = 0;
+  while (at < para.size()) {
+    const char32_t ch = utf8::decode(para, at);
+    if (!latin(ch) && !ideographic(ch)) continue;
+    std::size_t after = at;
+    while (after < para.size()) {
+      std::size_t next = after;
+      if (!closing(utf8::decode(para, next))) break;
+      after = next;
+    }
+    if (after >= para.size()) return {ps + c, pe};
+    std::size_t next = after;
+    const char32_t x = utf8::decode(para, next);
+    if (latin(ch) && !is_white_space(x)) {
+      at = after;
+      continue;
+    }
+    std::size_t s = after;
+    if (is_white_space(x)) {
+      s = next;
+      while (s < para.size()) {
+        std::size_t n = s;
+        if (!is_white_space(utf8::decode(para, n))) break;
+        s = n;
+      }
+    }
+    if (pos < ps + s || s == para.size()) return {ps + c, ps + s};
+    c = s;
+    at = s;
+  }
+  return {ps + c, pe};
+}
+
+std::pair<std::size_t, std::size_t> word_range_at(std::string_view text, std::size_t pos) {
+  pos = std::min(pos, text.size());
+  const auto [ps, pe] = paragraph_bounds_at(text, pos);
+  const std::string_view para = text.substr(ps, pe - ps);
+  if (para.empty()) return {pos, pos};
+  // The segment starts, from UAX #29 word boundaries.
+  std::vector<std::size_t> bounds;
+  UErrorCode status = U_ZERO_ERROR;
+  UText* ut = utext_openUTF8(nullptr, para.data(), static_cast<int64_t>(para.size()), &status);
+  UBreakIterator* bi = ubrk_open(UBRK_WORD, "", nullptr, 0, &status);
+  if (U_SUCCESS(status)) {
+    ubrk_setUText(bi, ut, &status);
+    for (int32_t b = ubrk_first(bi); b != UBRK_DONE; b = ubrk_next(bi)) bounds.push_back(static_cast<std::size_t>(b));
+  }
+  ubrk_close(bi);
+  utext_close(ut);
+  if (bounds.size() < 2) return {ps, pe};
+  auto class_of = [&](std::size_t i) {
+    std::size_t at = bounds[i];
+    const char32_t c = utf8::decode(para, at);
+    return is_word_char(c) ? 1 : is_white_space(c) ? 2 : 0;
+  };
+  const std::size_t rel = pos - ps;
+  std::size_t seg = 0;
+  for (std::size_t i = 0; i + 1 < bounds.size(); ++i)
+    if (bounds[i] <= rel) seg = i;
+  const int kind = class_of(seg);
+  std::size_t first = seg, last = seg;
+  if (kind != 0) {
+    while (first > 0 && class_of(first - 1) == kind) --first;
+    while (last + 2 < bounds.size() && class_of(last + 1) == kind) ++last;
+  }
+  return {ps + bounds[first], ps + bounds[last + 1]};
 }
 
 QuoteSet typographer_quotes_for_language(std::string_view language) {

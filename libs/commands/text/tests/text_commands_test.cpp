@@ -84,6 +84,20 @@ TEST(TextCommandRows, IdsLabelsParamsChecksAndFlagsInTableOrder) {
       {"text.placeCaret", "Place Caret",
        "{frame, point: [x,y] (spread coords)} \u2014 converts empty frames to text frames", false, true, false},
       {"text.extendTo", "Extend Text Selection", "{frame, point}", false, true, false},
+      {"text.selectWord", "Select Word", "{frame, point} \u2014 the word (or run of spaces) under the point", false,
+       true, false},
+      {"text.selectAt", "Select Text Unit",
+       "{frame, point, unit: word|line|paragraph|story} \u2014 what a double, triple, quadruple or quintuple click "
+       "selects: the word (or run of spaces) under the point, its line, its paragraph with the paragraph return, or "
+       "the whole story",
+       false, true, false},
+      {"text.selectSentence", "Select Sentence", "{frame, point} \u2014 the sentence under the point", false, true,
+       false},
+      {"text.selectParagraph", "Select Paragraph",
+       "{frame, point} \u2014 the paragraph under the point, without its paragraph return", false, true, false},
+      {"text.selectStory", "Select Story",
+       "{frame, point} \u2014 all the text of the story under the point, threaded frames included", false, true,
+       false},
       {"text.select", "Select Text",
        "{story, anchor, focus} (UTF-8 byte offsets into the story text, as find.find reports them: \u00E1 or "
        "\u2014 counts 2 or 3)",
@@ -93,6 +107,7 @@ TEST(TextCommandRows, IdsLabelsParamsChecksAndFlagsInTableOrder) {
       {"text.delete", "Delete Text", "{forward?: bool, word?: bool}", true, true, true},
         {"text.move", "Move Caret", "{dir: left|right|up|down|lineStart|lineEnd|storyStart|storyEnd, extend?, word?}",
        true, true, false},
+      {"text.exitToFrame", "Select Frame", "{}", false, true, false},
       {"story.setText", "Set Story Text", "{story, text} \u2014 replace a story's whole text", false, true, true},
       {"story.replaceRange", "Edit Story",
        "{story, start, end, text} \u2014 replace a byte range keeping surrounding formatting", false, true, true},
@@ -656,6 +671,114 @@ TEST_F(TextFixture, PlaceCaretErrorsLeaveTheSelectionAlone) {
       EXPECT_EQ(r.error().display(), c.message);
       before.expect_same(slot());
     }
+}
+
+TEST(TextUnits, ParagraphSentenceAndWordBounds) {
+  using R = std::pair<std::size_t, std::size_t>;
+  struct Case {
+    R (*fn)(std::string_view, std::size_t);
+    std::string text;
+    std::size_t pos;
+    R want;
+  };
+  const Case cases[] = {
+      {paragraph_bounds_at, "ab\ncd", 2, {0, 2}},  // at the line feed: the paragraph it ends
+      {paragraph_bounds_at, "ab\ncd", 3, {3, 5}},
+      {paragraph_bounds_at, "ab\ncd", 9, {3, 5}},  // past the end: the last paragraph
+      {paragraph_bounds_at, "\u00E9\n", 1, {0, 3}},  // inside a character: the whole text
+      {paragraph_bounds_at, "ab\n\ncd", 3, {3, 3}},
+      {sentence_bounds_at, "One. Two! Three", 0, {0, 5}},
+      {sentence_bounds_at, "One. Two! Three", 4, {0, 5}},
+      {sentence_bounds_at, "One. Two! Three", 5, {5, 10}},
+      {sentence_bounds_at, "One. Two! Three", 12, {10, 15}},
+      {sentence_bounds_at, "He said \u201CStop.\u201D Then left", 0, {0, 20}},
+      {sentence_bounds_at, "Pi is 3.14 today. Yes", 3, {0, 18}},
+      {sentence_bounds_at, "\u4ECA\u65E5\u306F\u3002\u660E\u65E5\u3082\u3002", 0, {0, 12}},
+      {sentence_bounds_at, "\u4ECA\u65E5\u306F\u3002\u660E\u65E5\u3082\u3002", 12, {12, 24}},
+      {sentence_bounds_at, "a\n\nb", 2, {2, 2}},
+      {word_range_at, "don't stop", 2, {0, 5}},
+      {word_range_at, "don't stop", 7, {6, 10}},
+      {word_range_at, "a   b", 2, {1, 4}},  // the run of spaces
+      {word_range_at, "x, y", 1, {1, 2}},   // the comma alone
+      {word_range_at, "ab\n\ncd", 3, {3, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << " @" << c.pos);
+    EXPECT_EQ(c.fn(c.text, c.pos), c.want);
+  }
+}
+
+TEST_F(TextFixture, SelectUnitsAtAPoint) {
+  open("don't stop. Go\nsecond para", {}, 400);
+  struct Case {
+    std::string_view id;
+    json::Value extra;
+    std::size_t anchor, focus;
+  };
+  const Case cases[] = {
+      {"text.selectWord", json::Value::empty_object(), 0, 5},
+      {"text.selectAt", json::Value::empty_object(), 0, 5},
+      {"text.selectAt", json::Value::object({{"unit", "line"}}), 0, 14},
+      {"text.selectAt", json::Value::object({{"unit", "paragraph"}}), 0, 15},
+      {"text.selectAt", json::Value::object({{"unit", "story"}}), 0, 26},
+      {"text.selectSentence", json::Value::empty_object(), 0, 12},
+      {"text.selectParagraph", json::Value::empty_object(), 0, 14},
+      {"text.selectStory", json::Value::empty_object(), 0, 26},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " " + *json::to_compact(c.extra));
+    json::Value params = c.extra;
+    params.set("frame", 10);
+    params.set("point", json::Value::array({38.0, 45.0}));
+    slot().selection.items = {10};
+    engine_.text_drag = true;
+    auto r = run(c.id, params);
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(*r, json::Value::object({{"anchor", c.anchor}, {"focus", c.focus}, {"story", 1}}));
+    EXPECT_EQ(range(), (Range{c.anchor, c.focus}));
+    EXPECT_EQ(slot().selection.text->frame, ItemId{10});
+    EXPECT_TRUE(slot().selection.items.empty());
+  }
+}
+
+TEST_F(TextFixture, SelectAtErrorsLeaveTheSelectionAlone) {
+  open("hello", {}, 400);
+  select(1, 2);
+  struct Case {
+    std::string_view id;
+    json::Value params;
+    std::string message;
+  };
+  const json::Value point = json::Value::array({38.0, 45.0});
+  const Case cases[] = {
+      {"text.selectAt", json::Value::object({{"point", point}}), "invalid parameters for `text.selectAt`: missing frame"},
+      {"text.selectWord", json::Value::object({{"frame", 10}}), "invalid parameters for `text.selectAt`: missing point"},
+      {"text.selectAt", json::Value::object({{"frame", 3}, {"point", point}}),
+       "invalid parameters for `text.selectAt`: not a text frame"},
+      {"text.selectAt", json::Value::object({{"frame", 10}, {"point", point}, {"unit", "page"}}),
+       "invalid parameters for `text.selectAt`: unknown unit `page` (word, line, paragraph or story)"},
+      {"text.selectSentence", json::Value::object({{"point", point}}),
+       "invalid parameters for `text.selectSentence`: missing frame"},
+      {"text.selectStory", json::Value::object({{"frame", 3}}), "invalid parameters for `text.selectStory`: not a text frame"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Unchanged before(slot());
+    auto r = run(c.id, c.params);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), c.message);
+    before.expect_same(slot());
+  }
+}
+
+TEST_F(TextFixture, ExitToFrameSelectsTheFrameOfTheText) {
+  open("hello", {}, 400);
+  select(1, 2);  // made from offsets: no frame of its own
+  slot().selection.cells = engine::CellSelection{StoryId{1}, 4, 0, 0, 1, 1};
+  ASSERT_TRUE(run("text.exitToFrame"));
+  EXPECT_FALSE(slot().selection.text);
+  EXPECT_FALSE(slot().selection.cells);
+  EXPECT_EQ(slot().selection.items, (std::vector<std::uint64_t>{10}));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // the selection's story, footnote or table cell.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +41,16 @@ std::size_t prev_word_start(std::string_view text, std::size_t offset);
 std::pair<std::size_t, std::size_t> widen_deletion_for_breaks(std::string_view text, std::size_t start,
                                                               std::size_t end);
 
+// The paragraph holding `pos` without its line feed; (0, length) for an
+// offset inside a character.
+std::pair<std::size_t, std::size_t> paragraph_bounds_at(std::string_view text, std::size_t pos);
+// The sentence holding `pos` with the white space after it, inside its
+// paragraph.
+std::pair<std::size_t, std::size_t> sentence_bounds_at(std::string_view text, std::size_t pos);
+// The word, run of white space or single other segment (Unicode word
+// boundaries) under `pos`, inside its paragraph.
+std::pair<std::size_t, std::size_t> word_range_at(std::string_view text, std::size_t pos);
+
 // ---- typing ----
 
 struct QuoteSet {
@@ -55,6 +67,12 @@ std::string convert_quotes(std::string_view text, char32_t previous, const Quote
 
 CommandResult cmd_text_place_caret(Engine& engine, const json::Value& params);
 CommandResult cmd_text_extend_to(Engine& engine, const json::Value& params);
+CommandResult cmd_text_select_word(Engine& engine, const json::Value& params);
+CommandResult cmd_text_select_at(Engine& engine, const json::Value& params);
+CommandResult cmd_text_select_sentence(Engine& engine, const json::Value& params);
+CommandResult cmd_text_select_paragraph(Engine& engine, const json::Value& params);
+CommandResult cmd_text_select_story(Engine& engine, const json::Value& params);
+CommandResult cmd_text_exit_to_frame(Engine& engine, const json::Value& params);
 CommandResult cmd_text_select(Engine& engine, const json::Value& params);
 CommandResult cmd_text_insert(Engine& engine, const json::Value& params);
 CommandResult cmd_text_delete(Engine& engine, const json::Value& params);
