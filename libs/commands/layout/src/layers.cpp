@@ -97,6 +97,96 @@ CommandResult cmd_layer_delete(Engine& engine, const json::Value& params) {
   return json::Value();
 }
 
+CommandResult cmd_layer_move(Engine& engine, const json::Value& params) {
+  const std::uint64_t id = uint_param(params, "id").value_or(0);
+  const std::uint64_t to = uint_param(params, "to").value_or(0);
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  auto it = std::ranges::find_if(edited.layers, [&](const doc::Layer& l) { return l.id.value == id; });
+  if (it == edited.layers.end()) return fail(engine::invalid_params_error("layer.move", "no such layer"));
+  doc::Layer layer = std::move(*it);
+  edited.layers.erase(it);
+  const std::size_t at = static_cast<std::size_t>(std::min<std::uint64_t>(to, edited.layers.size()));
+  edited.layers.insert(edited.layers.begin() + static_cast<std::ptrdiff_t>(at), std::move(layer));
+  engine::commit_document(engine, **slot, std::move(edited));
+  return json::Value();
+}
+
+// The top-level objects of the document and parent spreads whose layer is
+// in `from` move to `into`; a spread is copied only when one of its objects
+// changes.
+void move_objects_to_layer(doc::Document& document, const std::vector<std::uint64_t>& from, std::uint64_t into) {
+  auto moving = [&](const doc::ItemRef& item) { return std::ranges::find(from, item->layer.value) != from.end(); };
+  for (auto* list : {&document.spreads, &document.parents})
+    for (doc::SpreadHandle& handle : *list) {
+      if (std::ranges::none_of(handle->items, moving)) continue;
+      for (doc::ItemRef& item : handle.mut().items)
+        if (moving(item)) item.mut().layer = LayerId(into);
+    }
+}
+
+CommandResult cmd_layer_merge(Engine& engine, const json::Value& params) {
+  const std::vector<std::uint64_t> ids = uint_list_param(params, "ids");
+  std::optional<std::uint64_t> into = uint_param(params, "into");
+  if (!into && !ids.empty()) into = ids.front();
+  if (!into) return fail(engine::invalid_params_error("layer.merge", "no layers"));
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  if (!find_layer(edited, *into) || std::ranges::any_of(ids, [&](std::uint64_t id) { return !find_layer(edited, id); }))
+    return fail(engine::invalid_params_error("layer.merge", "no such layer"));
+  std::vector<std::uint64_t> away;
+  for (std::uint64_t id : ids)
+    if (id != *into) away.push_back(id);
+  move_objects_to_layer(edited, away, *into);
+  std::erase_if(edited.layers, [&](const doc::Layer& l) { return std::ranges::find(away, l.id.value) != away.end(); });
+  const bool active_gone = std::ranges::find(away, (*slot)->active_layer) != away.end();
+  engine::commit_document(engine, **slot, std::move(edited));
+  if (active_gone) (*slot)->active_layer = *into;
+  return json::Value::object({{"merged", away.size()}});
+}
+
+CommandResult cmd_layer_delete_unused(Engine& engine, const json::Value&) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  std::vector<std::uint64_t> used;
+  for (const auto* list : {&edited.spreads, &edited.parents})
+    for (const doc::SpreadHandle& spread : *list)
+      for (const doc::ItemRef& item : spread->items) used.push_back(item->layer.value);
+  auto in_use = [&](const doc::Layer& l) { return std::ranges::find(used, l.id.value) != used.end(); };
+  const std::size_t before = edited.layers.size();
+  // A document keeps one layer: when no object names a listed layer, the
+  // first one stays.
+  if (std::ranges::any_of(edited.layers, in_use)) {
+    std::erase_if(edited.layers, [&](const doc::Layer& l) { return !in_use(l); });
+  } else if (!edited.layers.empty()) {
+    edited.layers.resize(1);
+  }
+  const std::size_t deleted = before - edited.layers.size();
+  engine::commit_document(engine, **slot, std::move(edited));
+  return json::Value::object({{"deleted", deleted}});
+}
+
+CommandResult cmd_layer_others(Engine& engine, const json::Value& params) {
+  const std::uint64_t id = uint_param(params, "id").value_or(0);
+  const bool hide = bool_param(params, "hide") == true, lock = bool_param(params, "lock") == true;
+  const bool show = bool_param(params, "show") == true, unlock = bool_param(params, "unlock") == true;
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  for (doc::Layer& layer : edited.layers) {
+    if (show) layer.visible = true;
+    if (unlock) layer.locked = false;
+    if (layer.id.value == id) continue;
+    if (hide) layer.visible = false;
+    if (lock) layer.locked = true;
+  }
+  engine::commit_document(engine, **slot, std::move(edited));
+  return json::Value();
+}
+
 CommandResult cmd_layer_activate(Engine& engine, const json::Value& params) {
   const std::uint64_t id = uint_param(params, "id").value_or(0);
   auto slot = engine::get_active_document_slot(engine);
@@ -114,10 +204,23 @@ CommandResult cmd_layer_activate(Engine& engine, const json::Value& params) {
 void append_layer_commands(std::vector<engine::CommandDescriptor>& rows) {
   using engine::require_document;
   const engine::CommandDescriptor layer_rows[] = {
+      {std::nullopt, "layer.move", "Move Layer", {}, "{id, to: index (0 = top/frontmost)}", require_document,
+       cmd_layer_move, true, true},
       {std::nullopt, "layer.new", "New Layer\u2026", {}, "{name?}", require_document, cmd_layer_new, true, true},
       {std::nullopt, "layer.set", "Layer Options\u2026", {},
        "{id, name?, visible?, locked?, printable?, color?: [r,g,b]}", require_document, cmd_layer_set, true, true},
       {std::nullopt, "layer.delete", "Delete Layer", {}, "{id}", require_document, cmd_layer_delete, true, true},
+      {std::nullopt, "layer.merge", "Merge Layers", {},
+       "{ids: [layer ids], into?: layer id (default: the first)} \u2014 their objects move to `into`, the other "
+       "layers are deleted",
+       require_document, cmd_layer_merge, true, true},
+      {std::nullopt, "layer.deleteUnused", "Delete Unused Layers", {},
+       "{} \u2014 layers without objects (one layer always stays)", require_document, cmd_layer_delete_unused, true,
+       true},
+      {std::nullopt, "layer.others", "Hide/Lock Others", {},
+       "{id, hide?: bool, lock?: bool, show?: true (Show All Layers), unlock?: true (Unlock All Layers)} \u2014 Hide "
+       "Others / Lock Others act on every layer but `id`",
+       require_document, cmd_layer_others, true, true},
       {std::nullopt, "layer.activate", "Set Active Layer", {}, "{id}", require_document, cmd_layer_activate, true,
        false},
   };

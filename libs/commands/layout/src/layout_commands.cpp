@@ -113,6 +113,91 @@ CommandResult cmd_pages_delete(Engine& engine, const json::Value& params) {
   return json::Value();
 }
 
+
+CommandResult cmd_pages_move(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "layout.pages.move";
+  const auto from = uint_param(params, "from");
+  if (!from) return fail(engine::invalid_params_error(kId, "missing from"));
+  const auto to = uint_param(params, "to");
+  if (!to) return fail(engine::invalid_params_error(kId, "missing to"));
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  if (auto done = doc::move_page(edited, *from, *to); !done) return fail(from_doc(done.error()));
+  engine::commit_document(engine, **slot, std::move(edited));
+  return json::Value();
+}
+
+CommandResult cmd_pages_apply_parent(Engine& engine, const json::Value& params) {
+  const std::vector<std::uint64_t> pages = uint_list_param(params, "pages");
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  const ParentRef ref = resolve_parent_param(edited, params);
+  std::optional<std::uint64_t> parent;
+  if (ref.kind == ParentRef::Kind::Parent) parent = ref.id;
+  if (auto done = doc::apply_parent_to_pages(edited, pages, parent); !done) return fail(from_doc(done.error()));
+  engine::commit_document(engine, **slot, std::move(edited));
+  return json::Value();
+}
+
+CommandResult cmd_parents_new(Engine& engine, const json::Value& params) {
+  std::string name = "Parent";
+  if (const json::Value* v = params.is_object() ? params.find("name") : nullptr; v && v->is_string())
+    name = *v->as_string();
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  std::string prefix;
+  if (const json::Value* v = params.is_object() ? params.find("prefix") : nullptr; v && v->is_string()) {
+    prefix = *v->as_string();
+  } else {
+    prefix = doc::next_parent_prefix(edited);
+    if (prefix.size() != 1 || prefix[0] < 'A' || prefix[0] > 'Z')
+      prefix = fmt::format("P{}", edited.parents.size() + 1);
+  }
+  doc::Margins margins{36, 36, 36, 36};
+  std::uint32_t columns = 1;
+  double gutter = 12;
+  if (const doc::Page* first = doc::page_at(edited, 0)) {
+    margins = first->margins;
+    columns = first->columns.count;
+    gutter = first->columns.gutter;
+  }
+  const std::uint64_t id = doc::add_parent_spread(edited, prefix, std::move(name), columns, gutter, margins);
+  engine::commit_document(engine, **slot, std::move(edited));
+  return json::Value::object({{"id", id}, {"prefix", prefix}});
+}
+
+CommandResult cmd_pages_to_spread(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "layout.pages.toSpread";
+  const auto page = uint_param(params, "page");
+  if (!page || *page == 0) return fail(engine::invalid_params_error(kId, "missing page"));
+  const auto spread = uint_param(params, "spread");
+  if (!spread) return fail(engine::invalid_params_error(kId, "missing spread"));
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  if (auto done = doc::move_page_to_spread(edited, *page - 1, *spread); !done) return fail(from_doc(done.error()));
+  json::Value result = json::Value::object({{"spreads", edited.spreads.size()}});
+  engine::commit_document(engine, **slot, std::move(edited));
+  return result;
+}
+
+CommandResult cmd_spread_shuffle(Engine& engine, const json::Value& params) {
+  const std::uint64_t index = uint_param(params, "spread").value_or(0);
+  const bool allow = bool_param(params, "allow").value_or(true);
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  if (index >= (*slot)->document->spreads.size())
+    return fail(engine::invalid_params_error("layout.spreadShuffle", "no such spread"));
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  edited.spreads[index].mut().allow_shuffle = allow;
+  if (allow) doc::repaginate_spreads(edited);
+  engine::commit_document(engine, **slot, std::move(edited));
+  return json::Value();
+}
+
 // ---- page size ----
 
 std::optional<doc::PagePreset> find_page_preset(std::string_view name) {
@@ -229,6 +314,20 @@ std::vector<engine::CommandDescriptor> layout_commands() {
        true, true},
       {std::nullopt, "layout.pages.delete", "Delete Pages", kPagesMenu, "{pages: [index]}", require_document,
        cmd_pages_delete, true, true},
+      {std::nullopt, "layout.pages.move", "Move Pages\u2026", kPagesMenu, "{from, to}", require_document,
+       cmd_pages_move, true, true},
+      {std::nullopt, "layout.pages.applyParent", "Apply Parent to Pages\u2026", kPagesMenu,
+       "{pages: [index], parent: \"A\"|null}", require_document, cmd_pages_apply_parent, true, true},
+      {std::nullopt, "layout.parents.new", "New Parent\u2026", kPagesMenu, "{prefix?, name?: \"Parent\"}",
+       require_document, cmd_parents_new, true, true},
+      {std::nullopt, "layout.pages.toSpread", "Add Page to Spread", kPagesMenu,
+       "{page (1-based), spread (0-based)} \u2014 the page joins that spread (up to 10 pages; the spread stops "
+       "shuffling)",
+       require_document, cmd_pages_to_spread, true, true},
+      {std::nullopt, "layout.spreadShuffle", "Allow Selected Spread to Shuffle", kPagesMenu,
+       "{spread (0-based), allow: bool} \u2014 off keeps the spread's pages together when pages are added or "
+       "removed",
+       require_document, cmd_spread_shuffle, true, true},
       {std::nullopt, "layout.pageSize", "Page Size", {},
        "{pages: [1-based page numbers], width?, height?, preset?: \"A4\"|\"Letter\"|\u2026, anchor?: 0\u20138 "
        "(reference point that stays put, row-major from the top-left; default 0)} \u2014 pages of their own size "

@@ -390,10 +390,147 @@ TEST(Layers, NewSetDeleteAndActivate) {
             "invalid parameters for `layer.delete`: a document needs at least one layer");
 }
 
+TEST(PagesMove, MissingIndicesAndRange) {
+  struct Case {
+    const char* params;
+    const char* result;
+  };
+  const Case cases[] = {
+      {R"({})", "invalid parameters for `layout.pages.move`: missing from"},
+      {R"({"to": 1})", "invalid parameters for `layout.pages.move`: missing from"},
+      {R"({"from": 1})", "invalid parameters for `layout.pages.move`: missing to"},
+      {R"({"from": 1, "to": 7})", "no such page 7"},
+      {R"({"from": 2, "to": 2})", "null"},
+  };
+  for (const Case& c : cases) {
+    Fixture f(5);
+    const auto generation = f.slot().generation;
+    EXPECT_EQ(f.run("layout.pages.move", c.params), c.result) << c.params;
+    EXPECT_EQ(f.slot().generation, generation + (std::string_view(c.result) == "null" ? 1 : 0)) << c.params;
+  }
+  Fixture f(5);
+  const std::uint64_t last = doc::page_at(f.doc(), 4)->id;
+  ASSERT_EQ(f.run("layout.pages.move", R"({"from": 4, "to": 0})"), "null");
+  EXPECT_EQ(doc::page_at(f.doc(), 0)->id, last);
+}
+
+TEST(Parents, NewParentsAndApplyingThem) {
+  Fixture f(3, true);
+  const std::uint64_t a = f.doc().parents.front()->id;
+  const std::string c = f.run("layout.parents.new", R"({"prefix": "C", "name": "Chapter"})");
+  EXPECT_EQ(c, fmt::format(R"({{"id":{},"prefix":"C"}})", f.doc().parents.back()->id));
+  // A and C taken: the next free letter is B; facing pages give two pages.
+  const std::string b = f.run("layout.parents.new", "{}");
+  EXPECT_EQ(b, fmt::format(R"({{"id":{},"prefix":"B"}})", f.doc().parents.back()->id));
+  EXPECT_EQ(f.doc().parents.back()->parent->name, "Parent");
+  EXPECT_EQ(f.doc().parents.back()->pages.size(), 2u);
+  const std::uint64_t chapter = f.doc().parents[1]->id;
+
+  EXPECT_EQ(f.run("layout.pages.applyParent", R"({"pages": [0, 2], "parent": "C-Chapter"})"), "null");
+  EXPECT_EQ(doc::page_at(f.doc(), 0)->parent, chapter);
+  EXPECT_EQ(doc::page_at(f.doc(), 1)->parent, a);
+  EXPECT_EQ(doc::page_at(f.doc(), 2)->parent, chapter);
+  EXPECT_EQ(f.run("layout.pages.applyParent", R"({"pages": [2]})"), "null");  // no parent given: none
+  EXPECT_EQ(doc::page_at(f.doc(), 2)->parent, std::nullopt);
+  EXPECT_EQ(f.run("layout.pages.applyParent", R"({"pages": [3], "parent": "A"})"), "no such page 3");
+}
+
+TEST(Spreads, ToSpreadAndShuffle) {
+  struct Case {
+    const char* params;
+    const char* result;
+  };
+  const Case cases[] = {
+      {R"({"spread": 0})", "invalid parameters for `layout.pages.toSpread`: missing page"},
+      {R"({"page": 0, "spread": 0})", "invalid parameters for `layout.pages.toSpread`: missing page"},
+      {R"({"page": 2})", "invalid parameters for `layout.pages.toSpread`: missing spread"},
+      {R"({"page": 9, "spread": 0})", "no such page 8"},
+      {R"({"page": 2, "spread": 7})", "no spread 7"},
+      {R"({"page": 2, "spread": 0})", R"({"spreads":2})"},
+  };
+  for (const Case& c : cases) {
+    Fixture f(3);
+    EXPECT_EQ(f.run("layout.pages.toSpread", c.params), c.result) << c.params;
+  }
+
+  // Ten pages gathered into the first spread; an eleventh is refused.
+  Fixture f(11);
+  for (int i = 0; i < 9; ++i)
+    ASSERT_EQ(f.run("layout.pages.toSpread", fmt::format(R"({{"page": {}, "spread": 0}})", i + 2)).front(), '{');
+  EXPECT_EQ(f.doc().spreads[0]->pages.size(), 10u);
+  EXPECT_FALSE(f.doc().spreads[0]->allow_shuffle);
+  EXPECT_EQ(f.run("layout.pages.toSpread", R"({"page": 11, "spread": 0})"), "a spread holds at most 10 pages");
+  EXPECT_EQ(f.run("layout.pages.insert", R"({"after": 4})"), "a spread holds at most 10 pages");
+
+  EXPECT_EQ(f.run("layout.spreadShuffle", R"({"spread": 5})"),
+            "invalid parameters for `layout.spreadShuffle`: no such spread");
+  EXPECT_EQ(f.run("layout.spreadShuffle", R"({"spread": 0})"), "null");
+  EXPECT_TRUE(f.doc().spreads[0]->allow_shuffle);
+  EXPECT_EQ(f.doc().spreads.size(), 11u);  // shuffled apart again (pages do not face)
+  EXPECT_EQ(f.run("layout.spreadShuffle", R"({"spread": 1, "allow": false})"), "null");
+  EXPECT_FALSE(f.doc().spreads[1]->allow_shuffle);
+}
+
+TEST(Layers, MoveMergeDeleteUnusedAndOthers) {
+  Fixture f(1);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(f.run("layer.new", "{}").front(), '{');
+  auto order = [&] {
+    std::string out;
+    for (const doc::Layer& l : f.doc().layers) out += (out.empty() ? "" : ",") + l.name;
+    return out;
+  };
+  auto id_of = [&](std::string_view name) {
+    for (const doc::Layer& l : f.doc().layers)
+      if (l.name == name) return l.id.value;
+    return std::uint64_t{0};
+  };
+  ASSERT_EQ(order(), "Layer 4,Layer 3,Layer 2,Layer 1");
+  EXPECT_EQ(f.run("layer.move", fmt::format(R"({{"id": {}, "to": 99}})", id_of("Layer 4"))), "null");
+  EXPECT_EQ(order(), "Layer 3,Layer 2,Layer 1,Layer 4");
+  EXPECT_EQ(f.run("layer.move", fmt::format(R"({{"id": {}}})", id_of("Layer 1"))), "null");
+  EXPECT_EQ(order(), "Layer 1,Layer 3,Layer 2,Layer 4");
+  EXPECT_EQ(f.run("layer.move", R"({"id": 999})"), "invalid parameters for `layer.move`: no such layer");
+
+  const std::uint64_t l2 = id_of("Layer 2"), l3 = id_of("Layer 3"), l4 = id_of("Layer 4");
+  EXPECT_EQ(f.run("layer.others", fmt::format(R"({{"id": {}, "hide": true, "lock": true}})", l2)), "null");
+  for (const doc::Layer& l : f.doc().layers) {
+    EXPECT_EQ(l.visible, l.id.value == l2) << l.name;
+    EXPECT_EQ(l.locked, l.id.value != l2) << l.name;
+  }
+  EXPECT_EQ(f.run("layer.others", fmt::format(R"({{"id": {}, "show": true, "unlock": true}})", l2)), "null");
+  for (const doc::Layer& l : f.doc().layers) EXPECT_TRUE(l.visible && !l.locked) << l.name;
+
+  const ItemId on3 = f.add_rect({10, 10, 20, 20}, l3);
+  f.add_rect({30, 10, 40, 20}, l4);
+  EXPECT_EQ(f.run("layer.activate", fmt::format(R"({{"id": {}}})", l3)), "null");
+  EXPECT_EQ(f.run("layer.merge", R"({})"), "invalid parameters for `layer.merge`: no layers");
+  EXPECT_EQ(f.run("layer.merge", fmt::format(R"({{"ids": [{}, 999]}})", l2)),
+            "invalid parameters for `layer.merge`: no such layer");
+  EXPECT_EQ(f.run("layer.merge", fmt::format(R"({{"ids": [{}, {}, {}], "into": {}}})", l2, l3, l3, l2)),
+            R"({"merged":2})");
+  EXPECT_EQ(order(), "Layer 1,Layer 2,Layer 4");
+  EXPECT_EQ((*doc::item_by_id(f.doc(), on3))->layer.value, l2);
+  EXPECT_EQ(f.slot().active_layer, l2);  // the merged-away active layer becomes `into`
+
+  EXPECT_EQ(f.run("layer.deleteUnused", "{}"), R"({"deleted":1})");
+  EXPECT_EQ(order(), "Layer 2,Layer 4");
+  EXPECT_EQ(f.slot().active_layer, l2);
+
+  // No object on any listed layer: the first layer stays, never none.
+  Fixture g(1);
+  ASSERT_EQ(g.run("layer.new", "{}").front(), '{');
+  g.add_rect({10, 10, 20, 20}, 999);
+  EXPECT_EQ(g.run("layer.deleteUnused", "{}"), R"({"deleted":1})");
+  ASSERT_EQ(g.doc().layers.size(), 1u);
+  EXPECT_EQ(g.slot().active_layer, g.doc().layers.front().id.value);
+}
+
 TEST(LayoutRows, NeedAnOpenDocument) {
   engine::Engine engine = make_engine();
-  for (const char* id : {"layout.pages.insert", "layout.pages.delete", "layout.pageSize", "layout.section",
-                         "layer.new", "layer.set", "layer.delete", "layer.activate"}) {
+  for (const char* id : {"layout.pages.insert", "layout.pages.delete", "layout.pages.move", "layout.pages.applyParent",
+                         "layout.parents.new", "layout.pages.toSpread", "layout.spreadShuffle", "layout.pageSize",
+                         "layout.section", "layer.move", "layer.new", "layer.set", "layer.delete", "layer.merge",
+                         "layer.deleteUnused", "layer.others", "layer.activate"}) {
     auto r = engine::execute_command(engine, id, json::Value::empty_object());
     ASSERT_FALSE(r) << id;
     EXPECT_EQ(r.error().kind, engine::CommandError::Kind::NotAvailable) << id;
