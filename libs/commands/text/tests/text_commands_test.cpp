@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "qw/commands/registry.hpp"
 #include "qw/commands/text/text_commands.hpp"
 #include "qw/doc/lookup.hpp"
@@ -16,6 +18,28 @@ using engine::CommandError;
 
 using Range = std::pair<std::size_t, std::size_t>;
 constexpr std::string_view kGrin = "\U0001F600";  // four bytes
+
+// Document record, selection and generation, to show a failed command left
+// them alone.
+struct Unchanged {
+  engine::DocumentRef document;
+  engine::SelectionState selection;
+  std::uint64_t generation;
+  explicit Unchanged(const engine::DocumentSlot& s)
+      : document(s.document), selection(s.selection), generation(s.generation) {}
+  void expect_same(const engine::DocumentSlot& s) const {
+    EXPECT_EQ(s.document.get(), document.get());
+    EXPECT_EQ(s.selection, selection);
+    EXPECT_EQ(s.generation, generation);
+  }
+};
+
+// A command refused with a message.
+struct RefusedCase {
+  std::string_view id;
+  json::Value params;
+  std::string message;
+};
 
 // An engine over the process table with one document holding story 1 in
 // text frame 10.
@@ -52,27 +76,24 @@ class TextFixture : public ::testing::Test {
     auto r = run("text.select", json::Value::object({{"story", 1}, {"anchor", anchor}, {"focus", focus}}));
     ASSERT_TRUE(r) << r.error().display();
   }
+  // Each command is refused with its message and leaves document record,
+  // selection and generation alone.
+  void expect_refused(std::span<const RefusedCase> cases) {
+    for (const RefusedCase& c : cases) {
+      SCOPED_TRACE(c.message);
+      Unchanged before(slot());
+      auto r = run(c.id, c.params);
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().display(), c.message);
+      before.expect_same(slot());
+    }
+  }
   std::pair<std::size_t, std::size_t> range() {
     const auto& t = *slot().selection.text;
     return {t.anchor, t.focus};
   }
 
   engine::Engine engine_ = make_engine();
-};
-
-// Document record, selection and generation, to show a failed command left
-// them alone.
-struct Unchanged {
-  engine::DocumentRef document;
-  engine::SelectionState selection;
-  std::uint64_t generation;
-  explicit Unchanged(const engine::DocumentSlot& s)
-      : document(s.document), selection(s.selection), generation(s.generation) {}
-  void expect_same(const engine::DocumentSlot& s) const {
-    EXPECT_EQ(s.document.get(), document.get());
-    EXPECT_EQ(s.selection, selection);
-    EXPECT_EQ(s.generation, generation);
-  }
 };
 
 TEST(TextCommandRows, IdsLabelsParamsChecksAndFlagsInTableOrder) {
@@ -454,12 +475,7 @@ TEST_F(TextFixture, SetTextKeepsTheCaretInsideTheNewText) {
 TEST_F(TextFixture, StoryCommandErrorsChangeNothing) {
   open("hello");
   select(1, 1);
-  struct Case {
-    std::string_view id;
-    json::Value params;
-    std::string message;
-  };
-  const Case cases[] = {
+  const RefusedCase cases[] = {
       {"story.setText", json::Value::object({{"text", "x"}}), "invalid parameters for `story.setText`: missing story"},
       {"story.setText", json::Value::object({{"story", -1}, {"text", "x"}}),
        "invalid parameters for `story.setText`: missing story"},
@@ -470,14 +486,7 @@ TEST_F(TextFixture, StoryCommandErrorsChangeNothing) {
       {"story.get", json::Value::object({{"story", 9}}), "no such story s9"},
       {"story.get", json::Value::object({{"frame", 77}}), "invalid parameters for `story.get`: no story"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    Unchanged before(slot());
-    auto r = run(c.id, c.params);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().display(), c.message);
-    before.expect_same(slot());
-  }
+  expect_refused(cases);
 }
 
 TEST_F(TextFixture, StoryGetByIdFrameOrSelection) {
@@ -744,13 +753,8 @@ TEST_F(TextFixture, SelectUnitsAtAPoint) {
 TEST_F(TextFixture, SelectAtErrorsLeaveTheSelectionAlone) {
   open("hello", {}, 400);
   select(1, 2);
-  struct Case {
-    std::string_view id;
-    json::Value params;
-    std::string message;
-  };
   const json::Value point = json::Value::array({38.0, 45.0});
-  const Case cases[] = {
+  const RefusedCase cases[] = {
       {"text.selectAt", json::Value::object({{"point", point}}), "invalid parameters for `text.selectAt`: missing frame"},
       {"text.selectWord", json::Value::object({{"frame", 10}}), "invalid parameters for `text.selectAt`: missing point"},
       {"text.selectAt", json::Value::object({{"frame", 3}, {"point", point}}),
@@ -761,14 +765,7 @@ TEST_F(TextFixture, SelectAtErrorsLeaveTheSelectionAlone) {
        "invalid parameters for `text.selectSentence`: missing frame"},
       {"text.selectStory", json::Value::object({{"frame", 3}}), "invalid parameters for `text.selectStory`: not a text frame"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    Unchanged before(slot());
-    auto r = run(c.id, c.params);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().display(), c.message);
-    before.expect_same(slot());
-  }
+  expect_refused(cases);
 }
 
 TEST_F(TextFixture, ExitToFrameSelectsTheFrameOfTheText) {
