@@ -23,7 +23,7 @@ Cmyk device_rgb_to_cmyk(Rgb rgb) {
   return {(1 - rgb.r - k) / (1 - k), (1 - rgb.g - k) / (1 - k), (1 - rgb.b - k) / (1 - k), k};
 }
 
-Cmyk to_cmyk(const doc::Color::Cmyk& c) { return {c.c, c.m, c.y, c.k}; }
+Cmyk to_cmyk(const Color::Cmyk& c) { return {c.c, c.m, c.y, c.k}; }
 
 Rgb clamp_rgb(Rgb v) { return {clamp01(v.r), clamp01(v.g), clamp01(v.b)}; }
 
@@ -62,7 +62,7 @@ Cmyk convert_rgb_to_cmyk(const CmykEngine& engine, Rgb rgb, RenderingIntent inte
   return device_rgb_to_cmyk(rgb);
 }
 
-Rgb convert_color_with_engine(const ColorEngine& engine, const doc::Color& color) {
+Rgb convert_color_with_engine(const ColorEngine& engine, const Color& color) {
   if (const auto* rgb = color.as_rgb()) {
     Rgb v{rgb->r, rgb->g, rgb->b};
     if (!engine.rgb_profile) return v;
@@ -78,7 +78,7 @@ Rgb convert_color_with_engine(const ColorEngine& engine, const doc::Color& color
   return {1 - x, 1 - x, 1 - x};
 }
 
-Rgb convert_color_to_display_rgb(const doc::Color& color) {
+Rgb convert_color_to_display_rgb(const Color& color) {
   if (const auto* gray = color.as_gray()) return {1 - gray->k, 1 - gray->k, 1 - gray->k};
   if (const auto* cmyk = color.as_cmyk(); cmyk && cmyk_is_device())
     return device_cmyk_to_rgb(to_cmyk(*cmyk));
@@ -93,7 +93,7 @@ Rgb convert_display_to_working_rgb(const ColorEngine& engine, Rgb rgb) {
   return rgb;
 }
 
-Lab convert_color_to_lab(const ColorEngine& engine, const doc::Color& color) {
+Lab convert_color_to_lab(const ColorEngine& engine, const Color& color) {
   if (const auto* cmyk = color.as_cmyk()) {
     Cmyk v{clamp01(cmyk->c), clamp01(cmyk->m), clamp01(cmyk->y), clamp01(cmyk->k)};
     if (const auto* generic = std::get_if<CmykEngine::Generic>(&engine.cmyk.value))
@@ -103,30 +103,30 @@ Lab convert_color_to_lab(const ColorEngine& engine, const doc::Color& color) {
   return display_rgb_to_lab(convert_color_with_engine(engine, color));
 }
 
-doc::Color convert_color_to_model(const ColorEngine& engine, const doc::Color& color,
-                                  doc::ColorModel target, RenderingIntent intent) {
+Color convert_color_to_model(const ColorEngine& engine, const Color& color,
+                                  ColorModel target, RenderingIntent intent) {
   if (color.model() == target) return color;
   switch (target) {
-    case doc::ColorModel::kRgb: {
+    case ColorModel::kRgb: {
       Rgb v = convert_display_to_working_rgb(engine, convert_color_with_engine(engine, color));
-      return doc::Color::rgb(v.r, v.g, v.b);
+      return Color::rgb(v.r, v.g, v.b);
     }
-    case doc::ColorModel::kCmyk: {
-      if (const auto* gray = color.as_gray()) return doc::Color::cmyk(0, 0, 0, gray->k);
+    case ColorModel::kCmyk: {
+      if (const auto* gray = color.as_gray()) return Color::cmyk(0, 0, 0, gray->k);
       Cmyk v = convert_rgb_to_cmyk(engine.cmyk, convert_color_with_engine(engine, color), intent,
                                    engine.settings);
-      return doc::Color::cmyk(v.c, v.m, v.y, v.k);
+      return Color::cmyk(v.c, v.m, v.y, v.k);
     }
-    case doc::ColorModel::kGray: {
+    case ColorModel::kGray: {
       float l = convert_color_to_lab(engine, color).l;
       Rgb neutral = xyz_to_display_rgb(lab_to_xyz({l, 0, 0}));
-      return doc::Color::gray(clamp01(1 - neutral.g));
+      return Color::gray(clamp01(1 - neutral.g));
     }
   }
   return color;
 }
 
-Cmyk convert_color_to_cmyk(const doc::Color& color, RenderingIntent intent) {
+Cmyk convert_color_to_cmyk(const Color& color, RenderingIntent intent) {
   if (const auto* cmyk = color.as_cmyk()) return to_cmyk(*cmyk);
   if (const auto* gray = color.as_gray()) return {0, 0, 0, gray->k};
   const ColorEngine& engine = detail::installed_engine_for_thread();
@@ -134,7 +134,7 @@ Cmyk convert_color_to_cmyk(const doc::Color& color, RenderingIntent intent) {
                              engine.settings);
 }
 
-double color_gamut_distance(const ColorEngine& engine, const doc::Color& color) {
+double color_gamut_distance(const ColorEngine& engine, const Color& color) {
   if (!color.as_rgb()) return 0;
   Rgb display = convert_color_with_engine(engine, color);
   Lab lab = display_rgb_to_lab(display);
@@ -156,25 +156,25 @@ double color_gamut_distance(const ColorEngine& engine, const doc::Color& color) 
   return delta_e_2000(lab, display_rgb_to_lab(back));
 }
 
-doc::Color interpolate_colors(const doc::Color& a, const doc::Color& b, float t) {
+Color interpolate_colors(const Color& a, const Color& b, float t) {
   auto mix = [t](float x, float y) { return x + t * (y - x); };
   const auto* ga = a.as_gray();
   const auto* gb = b.as_gray();
-  if (ga && gb) return doc::Color::gray(mix(ga->k, gb->k));
-  auto as_cmyk = [](const doc::Color& c) -> std::optional<Cmyk> {
+  if (ga && gb) return Color::gray(mix(ga->k, gb->k));
+  auto as_cmyk = [](const Color& c) -> std::optional<Cmyk> {
     if (const auto* v = c.as_cmyk()) return Cmyk{v->c, v->m, v->y, v->k};
     if (const auto* g = c.as_gray()) return Cmyk{0, 0, 0, g->k};
     return std::nullopt;
   };
   auto ca = as_cmyk(a), cb = as_cmyk(b);
   if (ca && cb)
-    return doc::Color::cmyk(mix(ca->c, cb->c), mix(ca->m, cb->m), mix(ca->y, cb->y),
+    return Color::cmyk(mix(ca->c, cb->c), mix(ca->m, cb->m), mix(ca->y, cb->y),
                             mix(ca->k, cb->k));
   Rgb ra = convert_color_to_display_rgb(a), rb = convert_color_to_display_rgb(b);
-  return doc::Color::rgb(mix(ra.r, rb.r), mix(ra.g, rb.g), mix(ra.b, rb.b));
+  return Color::rgb(mix(ra.r, rb.r), mix(ra.g, rb.g), mix(ra.b, rb.b));
 }
 
-std::string format_color_hex(const doc::Color& color) {
+std::string format_color_hex(const Color& color) {
   Rgb v = convert_color_to_display_rgb(color);
   auto byte = [](float c) {
     float scaled = std::round(clamp01(c) * 255.0f);

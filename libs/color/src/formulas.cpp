@@ -140,27 +140,27 @@ std::string ascii_lower(std::string_view s) {
 
 }  // namespace
 
-std::optional<doc::Color> parse_color_text(std::string_view text) {
+std::optional<Color> parse_color_text(std::string_view text) {
   std::string_view t = detail::trim_unicode(text);
   std::string lower = ascii_lower(t);
-  if (lower == "red") return doc::Color::rgb(1, 0, 0);
-  if (lower == "green") return doc::Color::rgb(0, 128.0f / 255.0f, 0);
-  if (lower == "blue") return doc::Color::rgb(0, 0, 1);
-  if (lower == "black") return doc::Color::rgb(0, 0, 0);
-  if (lower == "white") return doc::Color::rgb(1, 1, 1);
+  if (lower == "red") return Color::rgb(1, 0, 0);
+  if (lower == "green") return Color::rgb(0, 128.0f / 255.0f, 0);
+  if (lower == "blue") return Color::rgb(0, 0, 1);
+  if (lower == "black") return Color::rgb(0, 0, 0);
+  if (lower == "white") return Color::rgb(1, 1, 1);
 
   if (!t.empty() && t.front() == '#') t.remove_prefix(1);
   for (char c : t)
     if (hex_digit(c) < 0) return std::nullopt;
   if (t.size() == 3) {
     auto ch = [&](std::size_t i) { return static_cast<float>(hex_digit(t[i]) * 17) / 255.0f; };
-    return doc::Color::rgb(ch(0), ch(1), ch(2));
+    return Color::rgb(ch(0), ch(1), ch(2));
   }
   if (t.size() == 6 || t.size() == 8) {
     auto ch = [&](std::size_t i) {
       return static_cast<float>(hex_digit(t[2 * i]) * 16 + hex_digit(t[2 * i + 1])) / 255.0f;
     };
-    return doc::Color::rgb(ch(0), ch(1), ch(2));
+    return Color::rgb(ch(0), ch(1), ch(2));
   }
   return std::nullopt;
 }
@@ -184,15 +184,15 @@ constexpr std::array<std::string_view, 16> kBlendModeNames = {
 
 }  // namespace
 
-std::string_view blend_mode_display_name(doc::BlendMode mode) {
+std::string_view blend_mode_display_name(BlendMode mode) {
   auto i = static_cast<std::size_t>(mode);
   return i < kBlendModeNames.size() ? kBlendModeNames[i] : std::string_view{};
 }
 
-std::optional<doc::BlendMode> parse_blend_mode(std::string_view text) {
+std::optional<BlendMode> parse_blend_mode(std::string_view text) {
   std::string key = normalize_name_key(text);
   for (std::size_t i = 0; i < kBlendModeNames.size(); ++i)
-    if (normalize_name_key(kBlendModeNames[i]) == key) return static_cast<doc::BlendMode>(i);
+    if (normalize_name_key(kBlendModeNames[i]) == key) return static_cast<BlendMode>(i);
   return std::nullopt;
 }
 

@@ -9,7 +9,7 @@ namespace qw::color {
 
 namespace {
 
-GradientSample eased(const doc::GradientStop& a, const doc::GradientStop& b, float t) {
+GradientSample eased(const GradientStop& a, const GradientStop& b, float t) {
   float u = (t - a.offset) / std::max(b.offset - a.offset, 0.000001f);
   float m = std::clamp(a.midpoint, 0.01f, 0.99f);
   float w = u < m ? u * 0.5f / m : 0.5f + (u - m) * 0.5f / (1 - m);
@@ -18,15 +18,15 @@ GradientSample eased(const doc::GradientStop& a, const doc::GradientStop& b, flo
 
 }  // namespace
 
-GradientSample evaluate_gradient(std::span<const doc::GradientStop> stops, float t) {
-  if (stops.empty()) return {doc::Color::rgb(0, 0, 0), 1};
+GradientSample evaluate_gradient(std::span<const GradientStop> stops, float t) {
+  if (stops.empty()) return {Color::rgb(0, 0, 0), 1};
   if (t <= stops.front().offset) return {stops.front().color, stops.front().opacity};
   for (std::size_t i = 1; i < stops.size(); ++i)
     if (t <= stops[i].offset) return eased(stops[i - 1], stops[i], t);
   return {stops.back().color, stops.back().opacity};
 }
 
-std::vector<PlainStop> expand_gradient_midpoints(std::span<const doc::GradientStop> stops) {
+std::vector<PlainStop> expand_gradient_midpoints(std::span<const GradientStop> stops) {
   std::vector<PlainStop> out;
   out.reserve(stops.size() * 2);
   for (std::size_t i = 0; i < stops.size(); ++i) {
@@ -41,7 +41,7 @@ std::vector<PlainStop> expand_gradient_midpoints(std::span<const doc::GradientSt
   return out;
 }
 
-std::vector<PlainStop> gradient_stops_for_rendering(std::span<const doc::GradientStop> stops) {
+std::vector<PlainStop> gradient_stops_for_rendering(std::span<const GradientStop> stops) {
   std::vector<PlainStop> expanded = expand_gradient_midpoints(stops);
   std::vector<PlainStop> out;
   out.reserve(expanded.size() * 16);
@@ -61,7 +61,7 @@ std::vector<PlainStop> gradient_stops_for_rendering(std::span<const doc::Gradien
   return out;
 }
 
-void reverse_gradient(std::vector<doc::GradientStop>& stops) {
+void reverse_gradient(std::vector<GradientStop>& stops) {
   std::size_t n = stops.size();
   std::vector<float> midpoints;
   midpoints.reserve(n);

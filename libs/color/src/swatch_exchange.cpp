@@ -39,7 +39,7 @@ struct Cursor {
 std::unexpected<Error> fail(Error::Kind kind) { return std::unexpected<Error>(Error{kind}); }
 
 // One colour entry (the block's data); nothing when the entry is skipped.
-qw::Result<std::optional<doc::Swatch>, Error> read_entry(Cursor c) {
+qw::Result<std::optional<Swatch>, Error> read_entry(Cursor c) {
   if (!c.has(2)) return fail(Error::Kind::EndsEarly);
   std::uint16_t n = c.u16();
   if (!c.has(2ull * n)) return fail(Error::Kind::EndsEarly);
@@ -54,7 +54,7 @@ qw::Result<std::optional<doc::Swatch>, Error> read_entry(Cursor c) {
   c.pos += 4;
   std::string_view m(model, 4);
   int count = m == "CMYK" ? 4 : (m == "RGB " || m == "LAB ") ? 3 : m == "Gray" ? 1 : 0;
-  if (count == 0) return std::optional<doc::Swatch>{};
+  if (count == 0) return std::optional<Swatch>{};
 
   float v[4] = {0, 0, 0, 0};
   bool finite = true;
@@ -63,26 +63,26 @@ qw::Result<std::optional<doc::Swatch>, Error> read_entry(Cursor c) {
     v[i] = c.f32();
     finite = finite && std::isfinite(v[i]);
   }
-  if (!finite) return std::optional<doc::Swatch>{};
+  if (!finite) return std::optional<Swatch>{};
 
-  doc::Color color;
+  Color color;
   if (m == "CMYK") {
-    color = doc::Color::cmyk(v[0], v[1], v[2], v[3]);
+    color = Color::cmyk(v[0], v[1], v[2], v[3]);
   } else if (m == "RGB ") {
-    color = doc::Color::rgb(v[0], v[1], v[2]);
+    color = Color::rgb(v[0], v[1], v[2]);
   } else if (m == "Gray") {
-    color = doc::Color::gray(1 - v[0]);
+    color = Color::gray(1 - v[0]);
   } else {
     Rgb rgb = lab_to_display_rgb({100 * v[0], v[1], v[2]});
     if (!std::isfinite(rgb.r) || !std::isfinite(rgb.g) || !std::isfinite(rgb.b))
-      return std::optional<doc::Swatch>{};
-    color = doc::Color::rgb(rgb.r, rgb.g, rgb.b);
+      return std::optional<Swatch>{};
+    color = Color::rgb(rgb.r, rgb.g, rgb.b);
   }
 
-  auto type = doc::ColorType::kProcess;
-  if (c.has(2) && c.u16() == 1) type = doc::ColorType::kSpot;
-  return std::optional<doc::Swatch>{
-      doc::Swatch{std::move(name), {doc::SwatchValue::Color{color, type}}, false, true, false}};
+  auto type = ColorType::kProcess;
+  if (c.has(2) && c.u16() == 1) type = ColorType::kSpot;
+  return std::optional<Swatch>{
+      Swatch{std::move(name), {SwatchValue::Color{color, type}}, false, true, false}};
 }
 
 void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
@@ -108,7 +108,7 @@ std::string format_swatch_exchange_error(const SwatchExchangeError& error) {
   return "not a swatch exchange file";
 }
 
-qw::Result<std::vector<doc::Swatch>, SwatchExchangeError> read_swatch_exchange(
+qw::Result<std::vector<Swatch>, SwatchExchangeError> read_swatch_exchange(
     std::span<const std::uint8_t> bytes) {
   if (bytes.size() <= 3) return fail(Error::Kind::EndsEarly);
   if (std::memcmp(bytes.data(), "ASEF", 4) != 0) return fail(Error::Kind::NotExchangeFile);
@@ -116,7 +116,7 @@ qw::Result<std::vector<doc::Swatch>, SwatchExchangeError> read_swatch_exchange(
   Cursor file{bytes, 8, bytes.size()};
   std::uint32_t blocks = file.u32();
 
-  std::vector<doc::Swatch> swatches;
+  std::vector<Swatch> swatches;
   std::size_t colors = 0;
   for (std::uint32_t b = 0; b < blocks; ++b) {
     if (!file.has(6)) return fail(Error::Kind::EndsEarly);
@@ -134,10 +134,10 @@ qw::Result<std::vector<doc::Swatch>, SwatchExchangeError> read_swatch_exchange(
   return swatches;
 }
 
-std::vector<std::uint8_t> write_swatch_exchange(std::span<const doc::Swatch> swatches) {
+std::vector<std::uint8_t> write_swatch_exchange(std::span<const Swatch> swatches) {
   std::vector<std::vector<std::uint8_t>> entries;
   for (const auto& s : swatches) {
-    const auto* value = std::get_if<doc::SwatchValue::Color>(&s.value.value);
+    const auto* value = std::get_if<SwatchValue::Color>(&s.value.value);
     if (!value || s.locked || s.hidden) continue;
     std::vector<std::uint8_t> data;
     std::vector<char16_t> units = detail::utf8_to_utf16(s.name);
@@ -151,7 +151,7 @@ std::vector<std::uint8_t> write_swatch_exchange(std::span<const doc::Swatch> swa
     put16(data, static_cast<std::uint16_t>(units.size() + 1));
     for (auto u : units) put16(data, u);
     put16(data, 0);
-    const doc::Color& c = value->color;
+    const Color& c = value->color;
     if (const auto* rgb = c.as_rgb()) {
       data.insert(data.end(), {'R', 'G', 'B', ' '});
       put_f32(data, rgb->r);
@@ -167,7 +167,7 @@ std::vector<std::uint8_t> write_swatch_exchange(std::span<const doc::Swatch> swa
       data.insert(data.end(), {'G', 'r', 'a', 'y'});
       put_f32(data, 1 - c.as_gray()->k);
     }
-    put16(data, value->color_type == doc::ColorType::kSpot ? 1 : 2);
+    put16(data, value->color_type == ColorType::kSpot ? 1 : 2);
     entries.push_back(std::move(data));
   }
 

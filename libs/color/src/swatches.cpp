@@ -11,7 +11,7 @@ namespace qw::color {
 
 namespace {
 
-const doc::Swatch* find_swatch(std::span<const doc::Swatch> swatches, std::string_view name) {
+const Swatch* find_swatch(std::span<const Swatch> swatches, std::string_view name) {
   for (const auto& s : swatches)
     if (s.name == name) return &s;
   return nullptr;
@@ -30,33 +30,33 @@ std::int32_t percent(float v) {
 
 }  // namespace
 
-doc::Color apply_tint(const doc::Color& color, float tint) {
+Color apply_tint(const Color& color, float tint) {
   float t = std::clamp(tint, 0.0f, 1.0f);
   if (std::abs(t - 1.0f) < 1.1920929e-7f) return color;
   if (const auto* rgb = color.as_rgb())
-    return doc::Color::rgb(1 - t * (1 - rgb->r), 1 - t * (1 - rgb->g), 1 - t * (1 - rgb->b));
+    return Color::rgb(1 - t * (1 - rgb->r), 1 - t * (1 - rgb->g), 1 - t * (1 - rgb->b));
   if (const auto* cmyk = color.as_cmyk())
-    return doc::Color::cmyk(cmyk->c * t, cmyk->m * t, cmyk->y * t, cmyk->k * t);
-  return doc::Color::gray(color.as_gray()->k * t);
+    return Color::cmyk(cmyk->c * t, cmyk->m * t, cmyk->y * t, cmyk->k * t);
+  return Color::gray(color.as_gray()->k * t);
 }
 
-std::optional<doc::Color> resolve_swatch_color(std::span<const doc::Swatch> swatches,
+std::optional<Color> resolve_swatch_color(std::span<const Swatch> swatches,
                                                std::string_view name, float tint) {
   float factor = tint;
-  const doc::Swatch* swatch = find_swatch(swatches, name);
+  const Swatch* swatch = find_swatch(swatches, name);
   for (int tints_followed = 0; swatch;) {
     const auto& value = swatch->value.value;
-    if (std::holds_alternative<doc::SwatchValue::None>(value)) return std::nullopt;
-    if (const auto* paper = std::get_if<doc::SwatchValue::Paper>(&value)) return paper->color;
-    if (std::holds_alternative<doc::SwatchValue::Registration>(value))
-      return apply_tint(doc::Color::cmyk(1, 1, 1, 1), factor);
-    if (const auto* c = std::get_if<doc::SwatchValue::Color>(&value))
+    if (std::holds_alternative<SwatchValue::None>(value)) return std::nullopt;
+    if (const auto* paper = std::get_if<SwatchValue::Paper>(&value)) return paper->color;
+    if (std::holds_alternative<SwatchValue::Registration>(value))
+      return apply_tint(Color::cmyk(1, 1, 1, 1), factor);
+    if (const auto* c = std::get_if<SwatchValue::Color>(&value))
       return apply_tint(c->color, factor);
-    if (const auto* g = std::get_if<doc::SwatchValue::Gradient>(&value)) {
+    if (const auto* g = std::get_if<SwatchValue::Gradient>(&value)) {
       if (g->gradient.stops.empty()) return std::nullopt;
       return apply_tint(g->gradient.stops.front().color, factor);
     }
-    const auto& t = std::get<doc::SwatchValue::Tint>(value);
+    const auto& t = std::get<SwatchValue::Tint>(value);
     if (tints_followed == kMaxTintChain) return std::nullopt;
     ++tints_followed;
     factor *= t.tint;
@@ -69,21 +69,19 @@ std::string cmyk_value_name(float c, float m, float y, float k) {
   return fmt::format("C={} M={} Y={} K={}", percent(c), percent(m), percent(y), percent(k));
 }
 
-std::vector<doc::Swatch> build_default_swatches() {
-  using doc::Swatch;
-  using doc::SwatchValue;
+std::vector<Swatch> build_default_swatches() {
   std::vector<Swatch> list;
   list.reserve(13);
-  list.push_back({std::string(doc::kSwatchNone), {SwatchValue::None{}}, true, true, false});
+  list.push_back({std::string(kSwatchNone), {SwatchValue::None{}}, true, true, false});
   list.push_back(
-      {std::string(doc::kSwatchRegistration), {SwatchValue::Registration{}}, true, true, false});
-  list.push_back({std::string(doc::kSwatchPaper),
-                  {SwatchValue::Paper{doc::Color::rgb(1, 1, 1)}},
+      {std::string(kSwatchRegistration), {SwatchValue::Registration{}}, true, true, false});
+  list.push_back({std::string(kSwatchPaper),
+                  {SwatchValue::Paper{Color::rgb(1, 1, 1)}},
                   true,
                   true,
                   false});
-  list.push_back({std::string(doc::kSwatchBlack),
-                  {SwatchValue::Color{doc::Color::cmyk(0, 0, 0, 1), doc::ColorType::kProcess}},
+  list.push_back({std::string(kSwatchBlack),
+                  {SwatchValue::Color{Color::cmyk(0, 0, 0, 1), ColorType::kProcess}},
                   true,
                   true,
                   false});
@@ -93,7 +91,7 @@ std::vector<doc::Swatch> build_default_swatches() {
   for (const auto& v : kProcess) {
     list.push_back(
         {cmyk_value_name(v[0], v[1], v[2], v[3]),
-         {SwatchValue::Color{doc::Color::cmyk(v[0], v[1], v[2], v[3]), doc::ColorType::kProcess}},
+         {SwatchValue::Color{Color::cmyk(v[0], v[1], v[2], v[3]), ColorType::kProcess}},
          false,
          false,
          false});

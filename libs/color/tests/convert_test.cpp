@@ -8,7 +8,6 @@
 namespace qw::color {
 namespace {
 
-using doc::Color;
 
 class ConvertTest : public ::testing::Test {
  protected:
@@ -52,7 +51,7 @@ TEST_F(ConvertTest, DisplayRgbWithTheDeviceSpace) {
   }
   EXPECT_EQ(convert_color_to_cmyk(Color::rgb(1, 0.5f, 0), RenderingIntent::Perceptual),
             (Cmyk{0, 0.5f, 1, 0}));
-  EXPECT_EQ(convert_color_to_model(*engine, Color::gray(0.3f), doc::ColorModel::kCmyk,
+  EXPECT_EQ(convert_color_to_model(*engine, Color::gray(0.3f), ColorModel::kCmyk,
                                    RenderingIntent::Perceptual),
             Color::cmyk(0, 0, 0, 0.3f));
 }
@@ -79,7 +78,7 @@ TEST_F(ConvertTest, GenericPressSpace) {
   EXPECT_LT(color_gamut_distance(*engine, Color::rgb(0.5f, 0.5f, 0.5f)), 1.0);
   EXPECT_EQ(color_gamut_distance(*engine, Color::cmyk(1, 1, 1, 1)), 0.0);
 
-  Color grey = convert_color_to_model(*engine, Color::rgb(0.5f, 0.5f, 0.5f), doc::ColorModel::kGray,
+  Color grey = convert_color_to_model(*engine, Color::rgb(0.5f, 0.5f, 0.5f), ColorModel::kGray,
                                       RenderingIntent::Perceptual);
   ASSERT_TRUE(grey.as_gray());
   EXPECT_NEAR(grey.as_gray()->k, 0.5f, 1e-3f);
@@ -91,13 +90,13 @@ TEST_F(ConvertTest, WorkingRgbSpaces) {
   Color p3_red = Color::rgb(1, 0, 0);
   // Converting to the model a colour is already in returns it unchanged.
   EXPECT_EQ(
-      convert_color_to_model(*engine, p3_red, doc::ColorModel::kRgb, RenderingIntent::Perceptual),
+      convert_color_to_model(*engine, p3_red, ColorModel::kRgb, RenderingIntent::Perceptual),
       p3_red);
   Rgb shown = convert_color_to_display_rgb(Color::rgb(0.5f, 0.5f, 0.5f));
   expect_rgb(shown, {0.5f, 0.5f, 0.5f}, 3e-3f, "P3 grey shows as the same grey");
   // A display colour taken into P3 and shown again comes back.
   Color cmyk_orange = Color::cmyk(0, 0.5f, 1, 0);
-  Color in_p3 = convert_color_to_model(*engine, cmyk_orange, doc::ColorModel::kRgb,
+  Color in_p3 = convert_color_to_model(*engine, cmyk_orange, ColorModel::kRgb,
                                        RenderingIntent::Perceptual);
   expect_rgb(convert_color_with_engine(*engine, in_p3), {1, 0.5f, 0}, 3e-3f, "round trip");
 }

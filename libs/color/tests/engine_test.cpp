@@ -124,7 +124,7 @@ TEST_F(ColorEngineTest, ReadersKeepTheirEngineAcrossInstalls) {
   std::thread reader([&] {
     while (!stop) {
       auto e = get_color_engine();
-      (void)convert_color_with_engine(*e, doc::Color::cmyk(0.2f, 0.3f, 0.4f, 0.1f));
+      (void)convert_color_with_engine(*e, Color::cmyk(0.2f, 0.3f, 0.4f, 0.1f));
     }
   });
   for (int i = 0; i < 50; ++i) {

@@ -82,18 +82,18 @@ TEST(LabFormulas, WhiteBlackAndRoundTrip) {
 TEST(ColorText, ParsesNamesAndHex) {
   struct Row {
     const char* text;
-    std::optional<doc::Color> expected;
+    std::optional<Color> expected;
   };
   const Row rows[] = {
-      {"red", doc::Color::rgb(1, 0, 0)},
-      {"  GREEN\t", doc::Color::rgb(0, 128.0f / 255.0f, 0)},
-      {"\u3000Blue\u00a0", doc::Color::rgb(0, 0, 1)},
-      {"black", doc::Color::rgb(0, 0, 0)},
-      {"White", doc::Color::rgb(1, 1, 1)},
-      {"#f80", doc::Color::rgb(1, 136.0f / 255.0f, 0)},
-      {"F80", doc::Color::rgb(1, 136.0f / 255.0f, 0)},
-      {" #ff8800 ", doc::Color::rgb(1, 136.0f / 255.0f, 0)},
-      {"ff880000", doc::Color::rgb(1, 136.0f / 255.0f, 0)},
+      {"red", Color::rgb(1, 0, 0)},
+      {"  GREEN\t", Color::rgb(0, 128.0f / 255.0f, 0)},
+      {"\u3000Blue\u00a0", Color::rgb(0, 0, 1)},
+      {"black", Color::rgb(0, 0, 0)},
+      {"White", Color::rgb(1, 1, 1)},
+      {"#f80", Color::rgb(1, 136.0f / 255.0f, 0)},
+      {"F80", Color::rgb(1, 136.0f / 255.0f, 0)},
+      {" #ff8800 ", Color::rgb(1, 136.0f / 255.0f, 0)},
+      {"ff880000", Color::rgb(1, 136.0f / 255.0f, 0)},
       {"#12345", std::nullopt},
       {"#1234567", std::nullopt},
       {"##fff", std::nullopt},
@@ -108,22 +108,22 @@ TEST(ColorText, ParsesNamesAndHex) {
 TEST(BlendModeNames, MatchLoosely) {
   struct Row {
     const char* text;
-    std::optional<doc::BlendMode> expected;
+    std::optional<BlendMode> expected;
   };
   const Row rows[] = {
-      {"Soft Light", doc::BlendMode::kSoftLight},
-      {"softlight", doc::BlendMode::kSoftLight},
-      {"soft_light", doc::BlendMode::kSoftLight},
-      {"SOFT-LIGHT", doc::BlendMode::kSoftLight},
-      {"multiply", doc::BlendMode::kMultiply},
-      {"Color", doc::BlendMode::kColor},
-      {"colorburn", doc::BlendMode::kColorBurn},
-      {"Luminosity", doc::BlendMode::kLuminosity},
+      {"Soft Light", BlendMode::kSoftLight},
+      {"softlight", BlendMode::kSoftLight},
+      {"soft_light", BlendMode::kSoftLight},
+      {"SOFT-LIGHT", BlendMode::kSoftLight},
+      {"multiply", BlendMode::kMultiply},
+      {"Color", BlendMode::kColor},
+      {"colorburn", BlendMode::kColorBurn},
+      {"Luminosity", BlendMode::kLuminosity},
       {"soft light!", std::nullopt},
       {"", std::nullopt},
   };
   for (const auto& row : rows) EXPECT_EQ(parse_blend_mode(row.text), row.expected) << row.text;
-  EXPECT_EQ(blend_mode_display_name(doc::BlendMode::kColorDodge), "Color Dodge");
+  EXPECT_EQ(blend_mode_display_name(BlendMode::kColorDodge), "Color Dodge");
   EXPECT_EQ(normalize_name_key("A b-C_d"), "abcd");
 }
 

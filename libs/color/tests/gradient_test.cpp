@@ -7,8 +7,6 @@
 namespace qw::color {
 namespace {
 
-using doc::Color;
-using doc::GradientStop;
 
 GradientStop stop(float offset, Color c, float midpoint = 0.5f, float opacity = 1) {
   return {offset, c, opacity, midpoint};

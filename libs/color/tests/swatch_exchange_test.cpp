@@ -12,10 +12,6 @@
 namespace qw::color {
 namespace {
 
-using doc::Color;
-using doc::ColorType;
-using doc::Swatch;
-using doc::SwatchValue;
 
 // Builds Swatch Exchange bytes block by block.
 struct AseBuilder {

@@ -7,12 +7,9 @@
 namespace qw::color {
 namespace {
 
-using doc::Color;
-using doc::Swatch;
-using doc::SwatchValue;
 
 Swatch color_swatch(std::string name, Color c) {
-  return {std::move(name), {SwatchValue::Color{c, doc::ColorType::kProcess}}, false, true, false};
+  return {std::move(name), {SwatchValue::Color{c, ColorType::kProcess}}, false, true, false};
 }
 Swatch tint_swatch(std::string name, std::string base, float tint) {
   return {std::move(name), {SwatchValue::Tint{std::move(base), tint}}, false, true, false};
@@ -85,7 +82,7 @@ TEST(ResolveSwatch, TintChains) {
 }
 
 TEST(ResolveSwatch, FirstOfTwoNamesAndGradients) {
-  doc::Gradient g{doc::GradientKind::kLinear,
+  Gradient g{GradientKind::kLinear,
                   {{0, Color::rgb(0, 0, 0), 1, 0.5f}, {1, Color::rgb(1, 0, 0), 1, 0.5f}}};
   std::vector<Swatch> list = {color_swatch("Twin", Color::gray(1)),
                               color_swatch("Twin", Color::gray(0.5f)),
@@ -119,11 +116,11 @@ TEST(DefaultSwatches, ThirteenInOrder) {
     EXPECT_EQ(list[i].named, i < 4) << names[i];
     EXPECT_FALSE(list[i].hidden);
   }
-  EXPECT_EQ(list[2].value.kind(), doc::SwatchKind::kPaper);
-  EXPECT_EQ(list[3].value, (doc::SwatchValue{doc::SwatchValue::Color{Color::cmyk(0, 0, 0, 1),
-                                                                     doc::ColorType::kProcess}}));
-  EXPECT_EQ(list[12].value, (doc::SwatchValue{doc::SwatchValue::Color{Color::cmyk(1, 0.9f, 0.1f, 0),
-                                                                      doc::ColorType::kProcess}}));
+  EXPECT_EQ(list[2].value.kind(), SwatchKind::kPaper);
+  EXPECT_EQ(list[3].value, (SwatchValue{SwatchValue::Color{Color::cmyk(0, 0, 0, 1),
+                                                                     ColorType::kProcess}}));
+  EXPECT_EQ(list[12].value, (SwatchValue{SwatchValue::Color{Color::cmyk(1, 0.9f, 0.1f, 0),
+                                                                      ColorType::kProcess}}));
 }
 
 TEST(CmykValueName, RoundsHalfAwayAndSaturates) {

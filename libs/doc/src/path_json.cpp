@@ -70,8 +70,14 @@ void AnchorForm::write(j::Writer& w, const AnchorRepr& a) const { anchor_record(
 
 j::Value AnchorForm::to_value(const AnchorRepr& a) const { return anchor_record().to_value(to_file(a)); }
 
-const AnchorForm& describe_json(j::Of<AnchorRepr>) {
-  static const AnchorForm f;
+}  // namespace qw::doc
+
+namespace qw::geom {
+
+namespace j = qw::json;
+
+const doc::AnchorForm& describe_json(j::Of<AnchorRepr>) {
+  static const doc::AnchorForm f;
   return f;
 }
 
@@ -100,4 +106,4 @@ const j::Record<CornerOptions>& describe_json(j::Of<CornerOptions>) {
   return r;
 }
 
-}  // namespace qw::doc
+}  // namespace qw::geom

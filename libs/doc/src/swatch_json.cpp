@@ -1,6 +1,6 @@
 #include "qw/doc/swatch_json.hpp"
 
-namespace qw::doc {
+namespace qw::color {
 
 namespace j = qw::json;
 
@@ -70,4 +70,4 @@ const j::Record<ColorGroup>& describe_json(j::Of<ColorGroup>) {
   return r;
 }
 
-}  // namespace qw::doc
+}  // namespace qw::color

@@ -62,7 +62,7 @@ TEST(ResultRows, RowsAndWarnings) {
 }  // namespace
 }  // namespace qw::engine
 
-#include "qw/doc/swatch.hpp"
+#include "qw/doc/geom_color.hpp"
 #include "qw/engine/json_forms.hpp"
 
 namespace qw::engine {

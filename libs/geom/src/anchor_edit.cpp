@@ -10,9 +10,6 @@
 namespace qw::geom {
 namespace {
 
-using doc::AnchorKind;
-using doc::AnchorRepr;
-using doc::SubPath;
 
 void check_position(const SubPath& sub, std::size_t segment) {
   if (sub.anchors.empty()) internal_fault("path edit on a sub-path without anchors");

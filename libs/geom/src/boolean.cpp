@@ -212,16 +212,16 @@ std::optional<PathfinderOp> pathfinder_op_from_name(std::string_view name) {
   return std::nullopt;
 }
 
-BooleanOperand path_data_to_boolean_operand(const doc::PathData& data) {
+BooleanOperand path_data_to_boolean_operand(const PathData& data) {
   BooleanOperand op;
-  for (const doc::SubPath& sub : data.subpaths) {
+  for (const SubPath& sub : data.subpaths) {
     std::size_t n = sub.anchors.size();
     if (n < 2) continue;
     BooleanOutline o;
     o.start = sub.anchors[0].p;
     for (std::size_t k = 0; k < n; ++k) {
-      const doc::AnchorRepr& a = sub.anchors[k];
-      const doc::AnchorRepr& b = sub.anchors[(k + 1) % n];
+      const AnchorRepr& a = sub.anchors[k];
+      const AnchorRepr& b = sub.anchors[(k + 1) % n];
       o.curves.push_back({a.out, b.in, b.p});
     }
     op.outlines.push_back(std::move(o));
@@ -229,16 +229,16 @@ BooleanOperand path_data_to_boolean_operand(const doc::PathData& data) {
   return op;
 }
 
-std::optional<doc::PathData> boolean_operand_to_path_data(const BooleanOperand& operand) {
-  doc::PathData data;
+std::optional<PathData> boolean_operand_to_path_data(const BooleanOperand& operand) {
+  PathData data;
   for (const BooleanOutline& o : operand.outlines) {
     if (o.curves.empty()) continue;
-    doc::SubPath sub;
+    SubPath sub;
     sub.closed = true;
-    sub.anchors.push_back(doc::AnchorRepr::corner(o.start));
+    sub.anchors.push_back(AnchorRepr::corner(o.start));
     for (const BooleanCurve& c : o.curves) {
       sub.anchors.back().out = c.c1;
-      sub.anchors.push_back({c.end, c.c2, c.end, doc::AnchorKind::kCorner});
+      sub.anchors.push_back({c.end, c.c2, c.end, AnchorKind::kCorner});
     }
     auto& a = sub.anchors;
     if (a.size() > 2 && distance(a.back().p, a.front().p) < 1e-6) {
@@ -262,10 +262,10 @@ BooleanOperand boolean_intersection(const BooleanOperand& a, const BooleanOperan
   return combine(a, b, ClipperLib::ctIntersection, accuracy);
 }
 
-std::optional<doc::PathData> apply_path_boolean(PathfinderOp op, const std::vector<doc::PathData>& paths) {
+std::optional<PathData> apply_path_boolean(PathfinderOp op, const std::vector<PathData>& paths) {
   if (paths.empty()) return std::nullopt;
   std::vector<BooleanOperand> ops;
-  for (const doc::PathData& p : paths) ops.push_back(path_data_to_boolean_operand(p));
+  for (const PathData& p : paths) ops.push_back(path_data_to_boolean_operand(p));
   std::size_t m = ops.size();
   BooleanOperand result;
   switch (op) {

@@ -9,7 +9,6 @@
 namespace qw::geom {
 namespace {
 
-using doc::CornerShape;
 
 std::optional<Point> unit_if_long(Point v) {
   double l = length(v);
@@ -30,9 +29,9 @@ std::optional<Point> start_direction(const CubicBez& c) {
 }
 
 // A NaN size counts as having an effect, as it does per corner below.
-bool has_effect(const doc::Corner& c) { return c.shape != CornerShape::kNone && !(c.size <= 0); }
+bool has_effect(const Corner& c) { return c.shape != CornerShape::kNone && !(c.size <= 0); }
 
-void append_corner(CurvePath& out, const doc::Corner& corner, double s, Point c, Point p_in, Point p_out,
+void append_corner(CurvePath& out, const Corner& corner, double s, Point c, Point p_in, Point p_out,
                    Point u, Point v) {
   constexpr double k = kKappa;
   switch (corner.shape) {
@@ -65,7 +64,7 @@ void append_corner(CurvePath& out, const doc::Corner& corner, double s, Point c,
 
 }  // namespace
 
-std::vector<CubicBez> subpath_cubics(const doc::SubPath& sub) {
+std::vector<CubicBez> subpath_cubics(const SubPath& sub) {
   std::vector<CubicBez> out;
   std::size_t n = sub.anchors.size();
   for (std::size_t k = 0; k < n && n >= 2; ++k) out.push_back(subpath_segment(sub, k));
@@ -93,11 +92,11 @@ bool is_sharp_corner(const CubicBez& before, const CubicBez& after) {
 }
 
 std::vector<double> effective_corner_sizes(const std::vector<CubicBez>& cubics, const std::vector<double>& lengths,
-                                           const std::array<doc::Corner, 4>& corners) {
+                                           const std::array<Corner, 4>& corners) {
   std::size_t n = cubics.size();
   std::vector<double> out(n, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
-    const doc::Corner& corner = corners[i % 4];
+    const Corner& corner = corners[i % 4];
     std::size_t c = (i + n - 1) % n;
     // A NaN size passes the size test, as `!(size <= 0)`.
     if (corner.size <= 0 || corner.shape == CornerShape::kNone) continue;
@@ -142,10 +141,10 @@ std::vector<CubicBez> trim_segments_for_corners(const std::vector<CubicBez>& cub
   return out;
 }
 
-CurvePath apply_corner_effects(const doc::PathData& data, const std::array<doc::Corner, 4>& corners) {
+CurvePath apply_corner_effects(const PathData& data, const std::array<Corner, 4>& corners) {
   if (std::none_of(corners.begin(), corners.end(), has_effect)) return convert_path_data_to_bez_path(data);
   CurvePath out;
-  for (const doc::SubPath& sub : data.subpaths) {
+  for (const SubPath& sub : data.subpaths) {
     std::size_t n = sub.anchors.size();
     if (!sub.closed || n < 2) {
       append_subpath_to_bez_path(sub, out);

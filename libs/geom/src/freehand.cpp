@@ -40,20 +40,20 @@ std::vector<Point> simplify_marked(const std::vector<Point>& pts, double e) {
 
 }  // namespace
 
-std::vector<doc::AnchorRepr> points_to_corner_anchors(const std::vector<Point>& points) {
-  std::vector<doc::AnchorRepr> out;
-  for (Point p : points) out.push_back(doc::AnchorRepr::corner(p));
+std::vector<AnchorRepr> points_to_corner_anchors(const std::vector<Point>& points) {
+  std::vector<AnchorRepr> out;
+  for (Point p : points) out.push_back(AnchorRepr::corner(p));
   return out;
 }
 
-std::vector<doc::AnchorRepr> smooth_polyline_anchors(const std::vector<Point>& points, bool closed) {
+std::vector<AnchorRepr> smooth_polyline_anchors(const std::vector<Point>& points, bool closed) {
   std::size_t n = points.size();
-  std::vector<doc::AnchorRepr> out;
+  std::vector<AnchorRepr> out;
   for (std::size_t i = 0; i < n; ++i) {
     Point p = points[i];
     bool has_prev = i > 0 || closed, has_next = i + 1 < n || closed;
     if (!has_prev || !has_next) {
-      out.push_back(doc::AnchorRepr::corner(p));
+      out.push_back(AnchorRepr::corner(p));
       continue;
     }
     Point prev = points[(i + n - 1) % n], next = points[(i + 1) % n];
@@ -64,12 +64,12 @@ std::vector<doc::AnchorRepr> smooth_polyline_anchors(const std::vector<Point>& p
       in = p - m * (2 * d1 / (d1 + d2));
       out_h = p + m * (2 * d2 / (d1 + d2));
     }
-    out.push_back({p, in, out_h, doc::AnchorKind::kSmooth});
+    out.push_back({p, in, out_h, AnchorKind::kSmooth});
   }
   return out;
 }
 
-std::vector<doc::AnchorRepr> fit_freehand_points(const std::vector<Point>& points, bool closed, double tolerance) {
+std::vector<AnchorRepr> fit_freehand_points(const std::vector<Point>& points, bool closed, double tolerance) {
   std::vector<Point> pts;
   for (Point p : points)
     if (pts.empty() || distance(p, pts.back()) > 1e-6) pts.push_back(p);

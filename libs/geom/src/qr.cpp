@@ -43,7 +43,7 @@ std::optional<QrSymbol> encode_qr_symbol(std::string_view text) {
   return symbol;
 }
 
-std::optional<doc::PathData> build_qr_code_paths(std::string_view text, const Box& rect) {
+std::optional<PathData> build_qr_code_paths(std::string_view text, const Box& rect) {
   auto symbol = encode_qr_symbol(text);
   if (!symbol) return std::nullopt;
   double height = rect.y1 - rect.y0, width = rect.x1 - rect.x0;
@@ -52,7 +52,7 @@ std::optional<doc::PathData> build_qr_code_paths(std::string_view text, const Bo
   double m = side / (n + 4);
   double x = (rect.x0 + rect.x1) / 2 - side / 2 + 2 * m;
   double y = (rect.y0 + rect.y1) / 2 - side / 2 + 2 * m;
-  doc::PathData data;
+  PathData data;
   for (int r = 0; r < n; ++r) {
     int c = 0;
     while (c < n) {
@@ -63,10 +63,10 @@ std::optional<doc::PathData> build_qr_code_paths(std::string_view text, const Bo
       int i = c;
       while (c < n && symbol->is_dark(c, r)) ++c;
       int j = c;
-      data.subpaths.push_back(doc::SubPath{{doc::AnchorRepr::corner({x + i * m, y + r * m}),
-                                            doc::AnchorRepr::corner({x + j * m, y + r * m}),
-                                            doc::AnchorRepr::corner({x + j * m, y + (r + 1) * m}),
-                                            doc::AnchorRepr::corner({x + i * m, y + (r + 1) * m})},
+      data.subpaths.push_back(SubPath{{AnchorRepr::corner({x + i * m, y + r * m}),
+                                            AnchorRepr::corner({x + j * m, y + r * m}),
+                                            AnchorRepr::corner({x + j * m, y + (r + 1) * m}),
+                                            AnchorRepr::corner({x + i * m, y + (r + 1) * m})},
                                            true});
     }
   }

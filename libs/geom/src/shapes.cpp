@@ -7,10 +7,6 @@
 namespace qw::geom {
 namespace {
 
-using doc::AnchorKind;
-using doc::AnchorRepr;
-using doc::PathData;
-using doc::SubPath;
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 

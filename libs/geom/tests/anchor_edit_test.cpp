@@ -8,9 +8,6 @@
 namespace qw::geom {
 namespace {
 
-using doc::AnchorKind;
-using doc::AnchorRepr;
-using doc::SubPath;
 
 SubPath open_two_segments() { return SubPath{{AnchorRepr::corner({0, 0}), AnchorRepr::corner({10, 0}), AnchorRepr::corner({20, 0})}, false}; }
 SubPath square() { return make_rect_path({0, 0}, {10, 10}).subpaths[0]; }
@@ -22,8 +19,8 @@ SubPath arch() {
 
 // The drawn curve of a sub-path sampled densely.
 void expect_same_drawing(const SubPath& a, const SubPath& b) {
-  CurvePath pa = convert_path_data_to_bez_path(doc::PathData{{a}});
-  CurvePath pb = convert_path_data_to_bez_path(doc::PathData{{b}});
+  CurvePath pa = convert_path_data_to_bez_path(PathData{{a}});
+  CurvePath pb = convert_path_data_to_bez_path(PathData{{b}});
   for (const Segment& s : path_segments(pa))
     for (int i = 0; i <= 16; ++i) EXPECT_LT(distance_to_bez_path(pb, s.eval(i / 16.0)), 1e-6);
   for (const Segment& s : path_segments(pb))

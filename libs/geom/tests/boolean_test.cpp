@@ -13,7 +13,7 @@ namespace {
 // these cases have no overlapping outlines, so the sum of the outlines'
 // absolute areas (outer rings) minus holes is their signed sum with the
 // orientation of the largest ring taken as positive.
-double signed_area(const doc::SubPath& sub) {
+double signed_area(const SubPath& sub) {
   double a = 0;
   std::size_t n = sub.anchors.size();
   for (std::size_t k = 0; k < n; ++k) {
@@ -28,7 +28,7 @@ double signed_area(const doc::SubPath& sub) {
   return a / 2;
 }
 
-double area(const std::optional<doc::PathData>& d) {
+double area(const std::optional<PathData>& d) {
   if (!d) return 0;
   double largest = 0, sum = 0;
   for (const auto& s : d->subpaths) {
@@ -39,12 +39,12 @@ double area(const std::optional<doc::PathData>& d) {
   return largest < 0 ? -sum : sum;
 }
 
-doc::PathData square(double x, double y, double side) { return make_rect_path({x, y}, {x + side, y + side}); }
+PathData square(double x, double y, double side) { return make_rect_path({x, y}, {x + side, y + side}); }
 
 TEST(PathBoolean, TwoSquareConfigurations) {
   struct Case {
     const char* name;
-    doc::PathData a, b;
+    PathData a, b;
     double add, subtract, intersect, exclude, minus_back;
     std::size_t add_outlines;
   } cases[] = {
@@ -86,7 +86,7 @@ TEST(PathBoolean, OverlapResultsAreClean) {
   ASSERT_TRUE(u);
   ASSERT_EQ(u->subpaths.size(), 1u);
   EXPECT_EQ(u->subpaths[0].anchors.size(), 8u);  // an L-shaped outline of eight corners
-  for (const auto& a : u->subpaths[0].anchors) EXPECT_EQ(a.kind, doc::AnchorKind::kCorner);
+  for (const auto& a : u->subpaths[0].anchors) EXPECT_EQ(a.kind, AnchorKind::kCorner);
   auto bite = apply_path_boolean(PathfinderOp::kSubtract, {square(0, 0, 100), square(50, 50, 100)});
   ASSERT_TRUE(bite);
   EXPECT_EQ(bite->subpaths[0].anchors.size(), 6u);
@@ -94,8 +94,8 @@ TEST(PathBoolean, OverlapResultsAreClean) {
 
 TEST(PathBoolean, CurvesComeBackExact) {
   // A circle cut in half by a square keeps its own arc.
-  doc::PathData circle = make_ellipse_path({-50, -50}, {50, 50});
-  doc::PathData right = make_rect_path({0, -100}, {100, 100});
+  PathData circle = make_ellipse_path({-50, -50}, {50, 50});
+  PathData right = make_rect_path({0, -100}, {100, 100});
   auto half = apply_path_boolean(PathfinderOp::kSubtract, {circle, right});
   ASSERT_TRUE(half);
   ASSERT_EQ(half->subpaths.size(), 1u);
@@ -115,8 +115,8 @@ TEST(PathBoolean, CurvesComeBackExact) {
 }
 
 TEST(PathBoolean, OverlappingCircles) {
-  doc::PathData a = make_ellipse_path({-50, -50}, {50, 50});
-  doc::PathData b = make_ellipse_path({0, -50}, {100, 50});
+  PathData a = make_ellipse_path({-50, -50}, {50, 50});
+  PathData b = make_ellipse_path({0, -50}, {100, 50});
   const double lens = 5000 * std::acos(0.5) - 25 * std::sqrt(7500.0);
   const double circle = M_PI * 2500;
   struct Case {
@@ -139,7 +139,7 @@ TEST(PathBoolean, OverlappingCircles) {
 
 TEST(PathBoolean, OperandEdgeCases) {
   // One operand: add, subtract and minusBack return it unchanged.
-  doc::PathData sq = square(0, 0, 10);
+  PathData sq = square(0, 0, 10);
   for (PathfinderOp op : {PathfinderOp::kAdd, PathfinderOp::kSubtract, PathfinderOp::kMinusBack}) {
     auto got = apply_path_boolean(op, {sq});
     ASSERT_TRUE(got);
@@ -151,26 +151,26 @@ TEST(PathBoolean, OperandEdgeCases) {
   ASSERT_TRUE(sub);
   EXPECT_NEAR(area(sub), 100, 0.5);
   // A single-anchor path contributes nothing.
-  doc::PathData dot{{doc::SubPath{{doc::AnchorRepr::corner({5, 5})}, true}}};
+  PathData dot{{SubPath{{AnchorRepr::corner({5, 5})}, true}}};
   EXPECT_FALSE(apply_path_boolean(PathfinderOp::kAdd, {dot}));
   auto with_dot = apply_path_boolean(PathfinderOp::kSubtract, {sq, dot});
   ASSERT_TRUE(with_dot);
   EXPECT_EQ(*with_dot, sq);
   // An open path takes part closed by a straight line: an open L of three
   // anchors is a triangle.
-  doc::PathData open_l{{doc::SubPath{{doc::AnchorRepr::corner({0, 0}), doc::AnchorRepr::corner({10, 0}),
-                                      doc::AnchorRepr::corner({10, 10})},
+  PathData open_l{{SubPath{{AnchorRepr::corner({0, 0}), AnchorRepr::corner({10, 0}),
+                                      AnchorRepr::corner({10, 10})},
                                      false}}};
   auto tri = apply_path_boolean(PathfinderOp::kIntersect, {open_l, square(0, 0, 10)});
   ASSERT_TRUE(tri);
   EXPECT_NEAR(area(tri), 50, 0.25);
   // Non-finite coordinates never abort; such outlines take no part.
-  doc::PathData bad = square(0, 0, 10);
+  PathData bad = square(0, 0, 10);
   bad.subpaths[0].anchors[1].p.x = NAN;
   auto with_bad = apply_path_boolean(PathfinderOp::kAdd, {bad, square(20, 0, 10)});
   ASSERT_TRUE(with_bad);
   EXPECT_NEAR(area(with_bad), 100, 0.5);
-  doc::PathData huge = square(0, 0, 1e300);
+  PathData huge = square(0, 0, 1e300);
   EXPECT_NO_THROW((void)apply_path_boolean(PathfinderOp::kAdd, {huge, sq}));
 }
 

@@ -10,8 +10,6 @@
 namespace qw::geom {
 namespace {
 
-using doc::Corner;
-using doc::CornerShape;
 using Verb = PathCommand::Verb;
 
 std::array<Corner, 4> all(CornerShape shape, double size) { return {{{shape, size}, {shape, size}, {shape, size}, {shape, size}}}; }
@@ -37,7 +35,7 @@ TEST(CornerEffects, NoEffectDrawsThePathAsStored) {
   EXPECT_EQ(apply_corner_effects(square, all(CornerShape::kRounded, 0)), plain);
   // Open paths and ellipses are unchanged whatever the options.
   PathData line = make_line_path(0, 0, 50, 50);
-  line.subpaths[0].anchors.push_back(doc::AnchorRepr::corner({100, 0}));
+  line.subpaths[0].anchors.push_back(AnchorRepr::corner({100, 0}));
   EXPECT_EQ(apply_corner_effects(line, all(CornerShape::kRounded, 10)), convert_path_data_to_bez_path(line));
   PathData oval = make_ellipse_path({0, 0}, {100, 60});
   EXPECT_EQ(apply_corner_effects(oval, all(CornerShape::kFancy, 10)), convert_path_data_to_bez_path(oval));
@@ -64,7 +62,7 @@ TEST(CornerEffects, RoundedSquare) {
 }
 
 TEST(CornerEffects, SizeLimitedToHalfTheShorterSide) {
-  CurvePath p = apply_corner_effects(make_rect_path({0, 0}, {100, 100}), doc::CornerOptions{all(CornerShape::kRounded, 60)});
+  CurvePath p = apply_corner_effects(make_rect_path({0, 0}, {100, 100}), CornerOptions{all(CornerShape::kRounded, 60)});
   EXPECT_EQ(p.commands[0], PathCommand::move_to({50, 0}));
   // The straight parts vanish: a circle of radius 50.
   EXPECT_EQ(p.commands[1], PathCommand::line_to({50, 0}));

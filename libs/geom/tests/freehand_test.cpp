@@ -5,7 +5,6 @@
 namespace qw::geom {
 namespace {
 
-using doc::AnchorKind;
 
 TEST(FreehandFit, Cases) {
   struct Case {
@@ -31,14 +30,14 @@ TEST(FreehandFit, Cases) {
   }
   auto one = fit_freehand_points({{1, 1}, {1, 1}}, false, 1);
   ASSERT_EQ(one.size(), 1u);
-  EXPECT_EQ(one[0], doc::AnchorRepr::corner({1, 1}));
+  EXPECT_EQ(one[0], AnchorRepr::corner({1, 1}));
 }
 
 TEST(FreehandFit, TwoPointsOpenAndClosed) {
   auto open = fit_freehand_points({{0, 0}, {10, 0}}, false, 1);
   ASSERT_EQ(open.size(), 2u);
-  EXPECT_EQ(open[0], doc::AnchorRepr::corner({0, 0}));
-  EXPECT_EQ(open[1], doc::AnchorRepr::corner({10, 0}));
+  EXPECT_EQ(open[0], AnchorRepr::corner({0, 0}));
+  EXPECT_EQ(open[1], AnchorRepr::corner({10, 0}));
   // Closed: each point's neighbours on both sides are the other point, so
   // the handles collapse onto the points, yet the kind is Smooth.
   auto closed = fit_freehand_points({{0, 0}, {10, 0}}, true, 1);
@@ -53,8 +52,8 @@ TEST(FreehandFit, TwoPointsOpenAndClosed) {
 TEST(SmoothPolyline, HandlesScaleWithTheChords) {
   auto even = smooth_polyline_anchors({{0, 0}, {6, 6}, {12, 0}}, false);
   ASSERT_EQ(even.size(), 3u);
-  EXPECT_EQ(even[0], doc::AnchorRepr::corner({0, 0}));
-  EXPECT_EQ(even[2], doc::AnchorRepr::corner({12, 0}));
+  EXPECT_EQ(even[0], AnchorRepr::corner({0, 0}));
+  EXPECT_EQ(even[2], AnchorRepr::corner({12, 0}));
   EXPECT_EQ(even[1].kind, AnchorKind::kSmooth);
   EXPECT_EQ(even[1].in, (Point{4, 6}));
   EXPECT_EQ(even[1].out, (Point{8, 6}));

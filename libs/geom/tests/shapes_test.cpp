@@ -16,13 +16,13 @@ TEST(Shapes, LineAndRect) {
   auto line = make_line_path(1, 2, 3, 4);
   ASSERT_EQ(line.subpaths.size(), 1u);
   EXPECT_FALSE(line.subpaths[0].closed);
-  EXPECT_EQ(line.subpaths[0].anchors[1], doc::AnchorRepr::corner({3, 4}));
+  EXPECT_EQ(line.subpaths[0].anchors[1], AnchorRepr::corner({3, 4}));
 
   auto rect = make_rect_path({10, 20}, {0, 0});
   ASSERT_EQ(rect.subpaths[0].anchors.size(), 4u);
   EXPECT_TRUE(rect.subpaths[0].closed);
   Point want[] = {{0, 0}, {10, 0}, {10, 20}, {0, 20}};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(rect.subpaths[0].anchors[i], doc::AnchorRepr::corner(want[i])) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(rect.subpaths[0].anchors[i], AnchorRepr::corner(want[i])) << i;
 
   auto nan_rect = make_rect_path({5, 6}, {NAN, 10});
   EXPECT_EQ(nan_rect.subpaths[0].anchors[1].p, (Point{5, 6}));
@@ -39,7 +39,7 @@ TEST(Shapes, Ellipse) {
   expect_near(a[1].p, {50, 0}, "top");
   expect_near(a[2].p, {100, 25}, "right");
   expect_near(a[3].p, {50, 50}, "bottom");
-  for (const auto& anchor : a) EXPECT_EQ(anchor.kind, doc::AnchorKind::kSmooth);
+  for (const auto& anchor : a) EXPECT_EQ(anchor.kind, AnchorKind::kSmooth);
 }
 
 TEST(Shapes, PolygonsAndStars) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "qw/base/geom.hpp"
-#include "qw/doc/swatch.hpp"
+#include "qw/color/swatch.hpp"
 
 namespace qw::render::detail {
 
@@ -31,7 +31,7 @@ inline void set_matrix(cairo_t* cr, const Transform& t) {
   cairo_set_matrix(cr, &m);
 }
 
-cairo_operator_t blend_operator(doc::BlendMode blend);
+cairo_operator_t blend_operator(color::BlendMode blend);
 
 // Dash lengths cairo can draw: finite, none negative and not all zero.
 // Anything else would put the drawing context into an error state and lose

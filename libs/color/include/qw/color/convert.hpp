@@ -11,27 +11,27 @@
 
 #include "qw/color/engine.hpp"
 #include "qw/color/formulas.hpp"
-#include "qw/doc/swatch.hpp"
+#include "qw/color/swatch.hpp"
 
 namespace qw::color {
 
-Rgb convert_color_to_display_rgb(const doc::Color& color);
-Rgb convert_color_with_engine(const ColorEngine& engine, const doc::Color& color);
+Rgb convert_color_to_display_rgb(const Color& color);
+Rgb convert_color_with_engine(const ColorEngine& engine, const Color& color);
 // `absolute` keeps the paper colour; otherwise paper shows as display white.
 Rgb convert_cmyk_to_rgb(const CmykEngine& engine, Cmyk cmyk, bool absolute);
 Cmyk convert_rgb_to_cmyk(const CmykEngine& engine, Rgb rgb, RenderingIntent intent,
                          const ColorSettings& settings);
 Rgb convert_display_to_working_rgb(const ColorEngine& engine, Rgb rgb);
-Lab convert_color_to_lab(const ColorEngine& engine, const doc::Color& color);
-doc::Color convert_color_to_model(const ColorEngine& engine, const doc::Color& color,
-                                  doc::ColorModel target, RenderingIntent intent);
-Cmyk convert_color_to_cmyk(const doc::Color& color, RenderingIntent intent);
+Lab convert_color_to_lab(const ColorEngine& engine, const Color& color);
+Color convert_color_to_model(const ColorEngine& engine, const Color& color,
+                                  ColorModel target, RenderingIntent intent);
+Cmyk convert_color_to_cmyk(const Color& color, RenderingIntent intent);
 // CIEDE2000 between an RGB colour and its round trip through the working
 // CMYK space; 0 for colours that are not RGB.
-double color_gamut_distance(const ColorEngine& engine, const doc::Color& color);
+double color_gamut_distance(const ColorEngine& engine, const Color& color);
 // Grey and CMYK blend in their own model; pairs with RGB blend in display RGB.
-doc::Color interpolate_colors(const doc::Color& a, const doc::Color& b, float t);
+Color interpolate_colors(const Color& a, const Color& b, float t);
 // "#rrggbb" of the display colour.
-std::string format_color_hex(const doc::Color& color);
+std::string format_color_hex(const Color& color);
 
 }  // namespace qw::color

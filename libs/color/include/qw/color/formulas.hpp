@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "qw/doc/swatch.hpp"
+#include "qw/color/swatch.hpp"
 
 namespace qw::color {
 
@@ -58,14 +58,14 @@ Xyz lab_to_xyz(Lab lab);
 double delta_e_2000(Lab a, Lab b);
 
 // "red", "#f80", "ff8800", "#ff8800cc" (alpha not read); always RGB.
-std::optional<doc::Color> parse_color_text(std::string_view text);
+std::optional<Color> parse_color_text(std::string_view text);
 
 // Lower-cases ASCII letters and removes spaces, hyphens and underscores.
 std::string normalize_name_key(std::string_view text);
 
 // "Normal", "Darken", ..., "Color Burn", ...: the names shown to users.
-std::string_view blend_mode_display_name(doc::BlendMode mode);
+std::string_view blend_mode_display_name(BlendMode mode);
 // Matches any case, with spaces removed or replaced by hyphens or underscores.
-std::optional<doc::BlendMode> parse_blend_mode(std::string_view text);
+std::optional<BlendMode> parse_blend_mode(std::string_view text);
 
 }  // namespace qw::color

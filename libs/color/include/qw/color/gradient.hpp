@@ -6,29 +6,29 @@
 #include <span>
 #include <vector>
 
-#include "qw/doc/swatch.hpp"
+#include "qw/color/swatch.hpp"
 
 namespace qw::color {
 
 // A stop without midpoint (equivalent to a midpoint of 0.5).
 struct PlainStop {
-  doc::Color color;
+  Color color;
   float offset = 0;
   float opacity = 1;
   bool operator==(const PlainStop&) const = default;
 };
 
 struct GradientSample {
-  doc::Color color;
+  Color color;
   float opacity = 1;
   bool operator==(const GradientSample&) const = default;
 };
 
 // Opaque black RGB for a gradient without stops.
-GradientSample evaluate_gradient(std::span<const doc::GradientStop> stops, float t);
-std::vector<PlainStop> expand_gradient_midpoints(std::span<const doc::GradientStop> stops);
-std::vector<PlainStop> gradient_stops_for_rendering(std::span<const doc::GradientStop> stops);
+GradientSample evaluate_gradient(std::span<const GradientStop> stops, float t);
+std::vector<PlainStop> expand_gradient_midpoints(std::span<const GradientStop> stops);
+std::vector<PlainStop> gradient_stops_for_rendering(std::span<const GradientStop> stops);
 // Reverses in place, keeping each span's half-way point where it was.
-void reverse_gradient(std::vector<doc::GradientStop>& stops);
+void reverse_gradient(std::vector<GradientStop>& stops);
 
 }  // namespace qw::color

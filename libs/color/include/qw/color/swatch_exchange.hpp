@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "qw/base/result.hpp"
-#include "qw/doc/swatch.hpp"
+#include "qw/color/swatch.hpp"
 
 namespace qw::color {
 
@@ -25,10 +25,10 @@ struct SwatchExchangeError {
 std::string format_swatch_exchange_error(const SwatchExchangeError& error);
 
 // Unlocked, named process or spot colour swatches; group blocks are dropped.
-qw::Result<std::vector<doc::Swatch>, SwatchExchangeError> read_swatch_exchange(
+qw::Result<std::vector<Swatch>, SwatchExchangeError> read_swatch_exchange(
     std::span<const std::uint8_t> bytes);
 
 // The colour swatches that are neither locked nor hidden, in list order.
-std::vector<std::uint8_t> write_swatch_exchange(std::span<const doc::Swatch> swatches);
+std::vector<std::uint8_t> write_swatch_exchange(std::span<const Swatch> swatches);
 
 }  // namespace qw::color

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qw/doc/swatch.hpp"
+#include "qw/color/swatch.hpp"
 
 namespace qw::color {
 
@@ -19,16 +19,16 @@ inline constexpr int kMaxTintChain = 8;
 // `tint` applied; nothing for "[None]", a missing name, a broken or too long
 // tint chain, or a gradient without stops. "[Paper]" is never tinted.
 // Allocates nothing.
-std::optional<doc::Color> resolve_swatch_color(std::span<const doc::Swatch> swatches,
+std::optional<Color> resolve_swatch_color(std::span<const Swatch> swatches,
                                                std::string_view name, float tint);
 
 // RGB moves towards white; CMYK and grey are scaled. `tint` is clamped to 0..1.
-doc::Color apply_tint(const doc::Color& color, float tint);
+Color apply_tint(const Color& color, float tint);
 
 std::string cmyk_value_name(float c, float m, float y, float k);
 
 // The thirteen swatches of a new document: the four special swatches, then
 // nine process colours named by their values.
-std::vector<doc::Swatch> build_default_swatches();
+std::vector<Swatch> build_default_swatches();
 
 }  // namespace qw::color

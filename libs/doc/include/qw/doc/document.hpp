@@ -27,7 +27,6 @@
 #include "qw/doc/spread.hpp"
 #include "qw/doc/story.hpp"
 #include "qw/doc/styles.hpp"
-#include "qw/doc/swatch.hpp"
 
 namespace qw::doc {
 

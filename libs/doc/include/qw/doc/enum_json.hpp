@@ -2,6 +2,8 @@
 // Every plain enumeration of the document records (those with an
 // EnumTraits specialisation) is written as its value name and read from the
 // name or from {"name": null}; this one hook gives the codec their names.
+// The codec finds a hook in the enumeration's own namespace, so the hook is
+// repeated for the geometry and colour enumerations the document stores.
 #include <span>
 #include <string_view>
 
@@ -17,3 +19,23 @@ std::span<const std::string_view> describe_json(json::Of<E>) {
 }
 
 }  // namespace qw::doc
+
+namespace qw::geom {
+
+template <class E>
+  requires std::is_enum_v<E> && requires { doc::EnumTraits<E>::names; }
+std::span<const std::string_view> describe_json(json::Of<E>) {
+  return doc::EnumTraits<E>::names;
+}
+
+}  // namespace qw::geom
+
+namespace qw::color {
+
+template <class E>
+  requires std::is_enum_v<E> && requires { doc::EnumTraits<E>::names; }
+std::span<const std::string_view> describe_json(json::Of<E>) {
+  return doc::EnumTraits<E>::names;
+}
+
+}  // namespace qw::color

@@ -21,10 +21,9 @@
 #include "qw/base/geom.hpp"
 #include "qw/base/ids.hpp"
 #include "qw/base/shared.hpp"
+#include "qw/doc/geom_color.hpp"
 #include "qw/doc/interactive.hpp"
 #include "qw/doc/paint.hpp"
-#include "qw/doc/path.hpp"
-#include "qw/doc/swatch.hpp"
 #include "qw/doc/text_enums.hpp"
 
 namespace qw::doc {

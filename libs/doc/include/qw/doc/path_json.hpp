@@ -3,7 +3,7 @@
 // anchors, and the corner options.
 #include "qw/base/json_codec.hpp"
 #include "qw/doc/enum_json.hpp"
-#include "qw/doc/path.hpp"
+#include "qw/doc/geom_color.hpp"
 
 namespace qw::doc {
 
@@ -16,10 +16,15 @@ class AnchorForm {
   json::Value to_value(const AnchorRepr& a) const;
 };
 
-const AnchorForm& describe_json(json::Of<AnchorRepr>);
+}  // namespace qw::doc
+
+// The hooks live in the records' own namespace, where the codec finds them.
+namespace qw::geom {
+
+const doc::AnchorForm& describe_json(json::Of<AnchorRepr>);
 const json::Record<SubPath>& describe_json(json::Of<SubPath>);
 const json::Record<PathData>& describe_json(json::Of<PathData>);
 const json::Record<Corner>& describe_json(json::Of<Corner>);
 const json::Record<CornerOptions>& describe_json(json::Of<CornerOptions>);
 
-}  // namespace qw::doc
+}  // namespace qw::geom

@@ -18,7 +18,6 @@
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/settings.hpp"
 #include "qw/doc/styles.hpp"
-#include "qw/doc/swatch.hpp"
 
 namespace qw::doc {
 

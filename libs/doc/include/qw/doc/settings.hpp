@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "qw/base/ids.hpp"
-#include "qw/doc/swatch.hpp"
+#include "qw/doc/geom_color.hpp"
 #include "qw/doc/text_enums.hpp"
 
 namespace qw::doc {
@@ -30,22 +30,6 @@ struct Rgb8 {
 
 enum class Intent : std::uint8_t { kPrint, kWeb, kMobile };
 QW_DOC_ENUM_NAMES(Intent, "print", "web", "mobile");
-
-enum class Unit : std::uint8_t {
-  kPoints,
-  kPicas,
-  kInches,
-  kInchesDecimal,
-  kMillimeters,
-  kCentimeters,
-  kCiceros,
-  kAgates,
-  kPixels,
-  kQ,
-  kHa,
-};
-QW_DOC_ENUM_NAMES(Unit, "points", "picas", "inches", "inchesDecimal", "millimeters",
-                  "centimeters", "ciceros", "agates", "pixels", "q", "ha");
 
 enum class GridRelative : std::uint8_t { kTopOfPage, kTopMargin };
 QW_DOC_ENUM_NAMES(GridRelative, "topOfPage", "topMargin");

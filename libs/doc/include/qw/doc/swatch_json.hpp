@@ -5,9 +5,10 @@
 // there the colour's model may also be given by its index.
 #include "qw/base/json_codec.hpp"
 #include "qw/doc/enum_json.hpp"
-#include "qw/doc/swatch.hpp"
+#include "qw/doc/geom_color.hpp"
 
-namespace qw::doc {
+// The hooks live in the records' own namespace, where the codec finds them.
+namespace qw::color {
 
 const json::Tagged<Color>& describe_json(json::Of<Color>);
 // `offset` and `color` required; `opacity` and `midpoint` always written.
@@ -18,4 +19,4 @@ const json::Tagged<SwatchValue>& describe_json(json::Of<SwatchValue>);
 const json::Record<Swatch>& describe_json(json::Of<Swatch>);
 const json::Record<ColorGroup>& describe_json(json::Of<ColorGroup>);
 
-}  // namespace qw::doc
+}  // namespace qw::color

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "qw/doc/path.hpp"
+#include "qw/geom/path.hpp"
 
 namespace qw::geom {
 
@@ -20,19 +20,19 @@ struct PathPosition {
 };
 
 // Inserts the anchor at `t` of segment `i` at index i + 1 and returns i + 1.
-std::size_t split_segment_at(doc::SubPath& sub, std::size_t i, double t);
-void reverse_subpath_anchors(doc::SubPath& sub);
+std::size_t split_segment_at(SubPath& sub, std::size_t i, double t);
+void reverse_subpath_anchors(SubPath& sub);
 // The anchors from the start to the position, ending in a new anchor there.
-std::vector<doc::AnchorRepr> take_subpath_head(const doc::SubPath& sub, PathPosition pos);
+std::vector<AnchorRepr> take_subpath_head(const SubPath& sub, PathPosition pos);
 // The anchors from a new anchor at the position to the end (for a closed
 // sub-path, back to anchor 0).
-std::vector<doc::AnchorRepr> take_subpath_tail(const doc::SubPath& sub, PathPosition pos);
+std::vector<AnchorRepr> take_subpath_tail(const SubPath& sub, PathPosition pos);
 // Removes consecutive anchors closer than 1e-6; the survivor takes the
 // removed anchor's outgoing handle.
-void merge_coincident_anchors(std::vector<doc::AnchorRepr>& anchors);
+void merge_coincident_anchors(std::vector<AnchorRepr>& anchors);
 // The open pieces left when the stretch between the two places is removed.
-std::vector<doc::SubPath> erase_path_stretch(const doc::SubPath& sub, PathPosition a, PathPosition b);
+std::vector<SubPath> erase_path_stretch(const SubPath& sub, PathPosition a, PathPosition b);
 // The stretch between the two places replaced by a freshly fitted smooth curve.
-doc::SubPath smooth_path_stretch(const doc::SubPath& sub, PathPosition a, PathPosition b, double tolerance);
+SubPath smooth_path_stretch(const SubPath& sub, PathPosition a, PathPosition b, double tolerance);
 
 }  // namespace qw::geom

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qw/doc/path.hpp"
+#include "qw/geom/path.hpp"
 #include "qw/geom/bezier.hpp"
 
 namespace qw::geom {
@@ -37,9 +37,9 @@ struct BooleanOperand {
 
 // Every sub-path of two or more anchors as a closed outline (an open one
 // closed by the segment its end handles make).
-BooleanOperand path_data_to_boolean_operand(const doc::PathData& data);
+BooleanOperand path_data_to_boolean_operand(const PathData& data);
 // Closed sub-paths, or none when no outline has a curve.
-std::optional<doc::PathData> boolean_operand_to_path_data(const BooleanOperand& operand);
+std::optional<PathData> boolean_operand_to_path_data(const BooleanOperand& operand);
 
 // The operations on operands, accurate to `accuracy` points. Curves of the
 // operands come back as they were where the result follows them.
@@ -50,6 +50,6 @@ BooleanOperand boolean_intersection(const BooleanOperand& a, const BooleanOperan
 inline constexpr double kBooleanAccuracy = 0.01;
 
 // The paths combined in the caller's order; none when no area is left.
-std::optional<doc::PathData> apply_path_boolean(PathfinderOp op, const std::vector<doc::PathData>& paths);
+std::optional<PathData> apply_path_boolean(PathfinderOp op, const std::vector<PathData>& paths);
 
 }  // namespace qw::geom

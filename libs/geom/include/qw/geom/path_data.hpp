@@ -6,15 +6,11 @@
 #include <optional>
 #include <vector>
 
-#include "qw/doc/path.hpp"
+#include "qw/geom/path.hpp"
 #include "qw/geom/curve_path.hpp"
 
 namespace qw::geom {
 
-using doc::AnchorKind;
-using doc::AnchorRepr;
-using doc::PathData;
-using doc::SubPath;
 
 // Handles within this distance of their anchor count as retracted.
 inline constexpr double kHandleEpsilon = 1e-9;

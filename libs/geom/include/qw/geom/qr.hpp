@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qw/doc/path.hpp"
+#include "qw/geom/path.hpp"
 
 namespace qw::geom {
 
@@ -23,6 +23,6 @@ std::optional<QrSymbol> encode_qr_symbol(std::string_view text);
 
 // None when the text does not fit in a symbol. The symbol is centred in
 // `rect` with a quiet zone of two modules on every side.
-std::optional<doc::PathData> build_qr_code_paths(std::string_view text, const Box& rect);
+std::optional<PathData> build_qr_code_paths(std::string_view text, const Box& rect);
 
 }  // namespace qw::geom

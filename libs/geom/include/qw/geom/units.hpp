@@ -9,12 +9,23 @@
 #include <string_view>
 
 #include "qw/base/result.hpp"
-#include "qw/doc/settings.hpp"
 
 namespace qw::geom {
 
-// The unit enumeration is the document settings' own.
-using Unit = doc::Unit;
+// The units of measurement, as the document settings store them.
+enum class Unit : std::uint8_t {
+  kPoints,
+  kPicas,
+  kInches,
+  kInchesDecimal,
+  kMillimeters,
+  kCentimeters,
+  kCiceros,
+  kAgates,
+  kPixels,
+  kQ,
+  kHa,
+};
 
 // The stored names, in the order of the enumeration.
 inline constexpr std::array<std::string_view, 11> kUnitNames = {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "qw/base/geom.hpp"
-#include "qw/doc/swatch.hpp"
+#include "qw/color/swatch.hpp"
 #include "qw/geom/curve_path.hpp"
 #include "qw/images/image.hpp"
 #include "qw/render/draw_color.hpp"
@@ -89,7 +89,7 @@ struct LayerClip {
 
 struct LayerStyle {
   std::optional<LayerClip> clip;
-  doc::BlendMode blend = doc::BlendMode::kNormal;
+  color::BlendMode blend = color::BlendMode::kNormal;
   Composite composite = Composite::kSourceOver;
   float opacity = 1;
 };

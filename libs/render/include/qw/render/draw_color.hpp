@@ -11,7 +11,7 @@
 
 #include "qw/color/formulas.hpp"
 #include "qw/color/settings.hpp"
-#include "qw/doc/swatch.hpp"
+#include "qw/color/swatch.hpp"
 #include "qw/render/render_options.hpp"
 
 namespace qw::render {
@@ -33,7 +33,7 @@ DrawModes draw_modes(const RenderOptions& options);
 
 // The drawing colour of `color` at `alpha`, every channel clamped to 0…1
 // and rounded to a multiple of 1/255.
-DrawColor color_to_paint(const doc::Color& color, double alpha, const DrawModes& modes);
+DrawColor color_to_paint(const color::Color& color, double alpha, const DrawModes& modes);
 
 // An interface colour packed 0xBBGGRR (red in the low byte) at `alpha`
 // 0…255; in plate mode it goes through the RGB-to-CMYK table first.

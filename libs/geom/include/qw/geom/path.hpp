@@ -6,7 +6,8 @@
 // All points are absolute, in the coordinates of the item's path (points).
 // A handle that coincides with its anchor point means that side has no
 // curve handle; a segment whose two handles both lie within 1e-9 of their
-// anchors is a straight line.
+// anchors is a straight line. The value names of the enumerations and the
+// file form of the records belong to the document format.
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -14,20 +15,11 @@
 
 #include "qw/base/geom.hpp"
 
-namespace qw::doc {
-
-template <class E>
-struct EnumTraits;  // names (value names in order), type_name
+namespace qw::geom {
 
 // Whether an anchor's two handles are independent (corner) or kept
 // collinear on opposite sides (smooth).
 enum class AnchorKind : std::uint8_t { kCorner, kSmooth };
-
-template <>
-struct EnumTraits<AnchorKind> {
-  static constexpr std::string_view type_name = "AnchorKind";
-  static constexpr std::array names = std::to_array<std::string_view>({"Corner", "Smooth"});
-};
 
 // One anchor. In the file a handle equal to `p` is left out, and reading
 // puts a missing handle back on `p`.
@@ -61,13 +53,6 @@ struct PathData {
 // The decorative shape that replaces a sharp corner.
 enum class CornerShape : std::uint8_t { kNone, kRounded, kInverseRounded, kInset, kBevel, kFancy };
 
-template <>
-struct EnumTraits<CornerShape> {
-  static constexpr std::string_view type_name = "CornerShape";
-  static constexpr std::array names = std::to_array<std::string_view>(
-      {"none", "rounded", "inverseRounded", "inset", "bevel", "fancy"});
-};
-
 struct Corner {
   static constexpr std::string_view kRecordName = "struct Corner";
   CornerShape shape = CornerShape::kNone;
@@ -84,4 +69,4 @@ struct CornerOptions {
   bool operator==(const CornerOptions&) const = default;
 };
 
-}  // namespace qw::doc
+}  // namespace qw::geom

@@ -9,48 +9,26 @@
 //
 // Tagged records (Color, SwatchValue) hold their variant in a std::variant
 // whose alternatives are in the stored declaration order, so the variant
-// index is the stored variant index.
-#include <array>
+// index is the stored variant index. The value names of the enumerations
+// and the file form of the records belong to the document format.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-namespace qw::doc {
-
-template <class E>
-struct EnumTraits;  // names (value names in order), type_name
+namespace qw::color {
 
 // ---- enumerations ----
 
 // Whether a colour swatch prints as process inks or as its own spot ink.
 enum class ColorType : std::uint8_t { kProcess, kSpot };
 
-template <>
-struct EnumTraits<ColorType> {
-  static constexpr std::string_view type_name = "ColorType";
-  static constexpr std::array names = std::to_array<std::string_view>({"process", "spot"});
-};
-
 // The shape of a gradient. The stored names begin with a capital letter.
 enum class GradientKind : std::uint8_t { kLinear, kRadial, kFreeform };
 
-template <>
-struct EnumTraits<GradientKind> {
-  static constexpr std::string_view type_name = "GradientKind";
-  static constexpr std::array names =
-      std::to_array<std::string_view>({"Linear", "Radial", "Freeform"});
-};
-
 // The document's transparency blend space.
 enum class BlendSpace : std::uint8_t { kCmyk, kRgb };
-
-template <>
-struct EnumTraits<BlendSpace> {
-  static constexpr std::string_view type_name = "BlendSpace";
-  static constexpr std::array names = std::to_array<std::string_view>({"cmyk", "rgb"});
-};
 
 // How an item's colours combine with what lies beneath it. The stored names
 // are the CamelCase ones below; the display names ("Color Burn", ...) belong
@@ -74,23 +52,8 @@ enum class BlendMode : std::uint8_t {
   kLuminosity,
 };
 
-template <>
-struct EnumTraits<BlendMode> {
-  static constexpr std::string_view type_name = "BlendMode";
-  static constexpr std::array names = std::to_array<std::string_view>(
-      {"Normal", "Darken", "Multiply", "ColorBurn", "Lighten", "Screen", "ColorDodge", "Overlay",
-       "SoftLight", "HardLight", "Difference", "Exclusion", "Hue", "Saturation", "Color",
-       "Luminosity"});
-};
-
 // The model of a Color; the value is the variant index of Color::value.
 enum class ColorModel : std::uint8_t { kRgb, kCmyk, kGray };
-
-template <>
-struct EnumTraits<ColorModel> {
-  static constexpr std::string_view type_name = "ColorModel";
-  static constexpr std::array names = std::to_array<std::string_view>({"rgb", "cmyk", "gray"});
-};
 
 // ---- colour value ----
 
@@ -171,13 +134,6 @@ inline constexpr std::string_view kSwatchBlack = "[Black]";
 // The kind of a SwatchValue; the value is the variant index.
 enum class SwatchKind : std::uint8_t { kNone, kPaper, kRegistration, kColor, kTint, kGradient };
 
-template <>
-struct EnumTraits<SwatchKind> {
-  static constexpr std::string_view type_name = "SwatchKind";
-  static constexpr std::array names = std::to_array<std::string_view>(
-      {"none", "paper", "registration", "color", "tint", "gradient"});
-};
-
 // The variants of SwatchValue, declared outside it for the same reason as
 // Color's; use them as SwatchValue::None, SwatchValue::Paper and so on.
 
@@ -255,4 +211,4 @@ struct ColorGroup {
   bool operator==(const ColorGroup&) const = default;
 };
 
-}  // namespace qw::doc
+}  // namespace qw::color
