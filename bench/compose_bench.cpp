@@ -10,8 +10,8 @@
 #include "qw/compose/compose.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/new_document.hpp"
+#include "qw/doc/sample_text.hpp"
 #include "qw/doc/story_edit.hpp"
-#include "qw/engine/describe.hpp"
 #include "qw/geom/shapes.hpp"
 
 namespace {
@@ -31,7 +31,7 @@ doc::Document make_document(std::size_t stories) {
   std::string text;
   while (text.size() < kStoryChars) {
     if (!text.empty()) text += '\n';
-    text += engine::kSampleBodyText;
+    text += doc::kSampleBodyText;
   }
   std::uint64_t next = 100000;
   for (std::size_t s = 0; s < stories; ++s) {

@@ -1,4 +1,4 @@
-#include "qw/compose/balance_limits.hpp"
+#include "balance_limits.hpp"
 
 #include <algorithm>
 

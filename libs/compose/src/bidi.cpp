@@ -1,4 +1,4 @@
-#include "qw/compose/bidi.hpp"
+#include "bidi.hpp"
 
 #include <unicode/uchar.h>
 

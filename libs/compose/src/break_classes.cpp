@@ -1,11 +1,11 @@
-#include "qw/compose/break_classes.hpp"
+#include "break_classes.hpp"
 
 #include <unicode/uchar.h>
 
 #include <cmath>
 
+#include "char_classes.hpp"
 #include "qw/base/utf8.hpp"
-#include "qw/compose/char_classes.hpp"
 
 namespace qw::compose {
 

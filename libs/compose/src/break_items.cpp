@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qw/compose/char_classes.hpp"
-#include "qw/compose/line_breaker.hpp"
+#include "char_classes.hpp"
+#include "line_breaker.hpp"
 #include "qw/fonts/glyphs.hpp"
 
 namespace qw::compose {

@@ -1,4 +1,4 @@
-#include "qw/compose/caret.hpp"
+#include "caret.hpp"
 
 #include <algorithm>
 #include <cmath>

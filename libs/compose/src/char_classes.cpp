@@ -1,4 +1,4 @@
-#include "qw/compose/char_classes.hpp"
+#include "char_classes.hpp"
 
 namespace qw::compose {
 

@@ -1,6 +1,6 @@
-#include "qw/compose/columns.hpp"
+#include "columns.hpp"
 
-#include "qw/compose/composer_state.hpp"
+#include "composer_state.hpp"
 
 #include <algorithm>
 

@@ -4,30 +4,30 @@
 // the next column, frame or page where a line no longer fits or a break
 // character asks for it. Text that finds no room ends the loop and is
 // reported through the overset offset.
-#include "qw/compose/composer_core.hpp"
+#include "composer_core.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "columns.hpp"
+#include "composer_state.hpp"
+#include "frame_finish.hpp"
+#include "frame_setup.hpp"
+#include "keeps.hpp"
+#include "line_place.hpp"
+#include "line_set.hpp"
+#include "marker_texts.hpp"
+#include "paragraph_decor.hpp"
+#include "paragraph_prep.hpp"
 #include "qw/base/fault.hpp"
 #include "qw/base/utf8.hpp"
-#include "qw/compose/columns.hpp"
-#include "qw/compose/frame_finish.hpp"
-#include "qw/compose/frame_setup.hpp"
-#include "qw/compose/composer_state.hpp"
-#include "qw/compose/keeps.hpp"
-#include "qw/compose/line_place.hpp"
-#include "qw/compose/line_set.hpp"
-#include "qw/compose/marker_texts.hpp"
 #include "qw/compose/notes.hpp"
-#include "qw/compose/paragraph_decor.hpp"
-#include "qw/compose/paragraph_prep.hpp"
 #include "qw/compose/table_compose.hpp"
-#include "qw/compose/text_variable_values.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
+#include "text_variable_values.hpp"
 
 namespace qw::compose {
 

@@ -1,4 +1,4 @@
-#include "qw/compose/composite_font_shaping.hpp"
+#include "composite_font_shaping.hpp"
 
 #include <algorithm>
 

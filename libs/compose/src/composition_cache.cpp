@@ -13,11 +13,11 @@
 #include "qw/base/json_codec.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/compose/compose.hpp"
-#include "qw/compose/text_variable_values.hpp"
 #include "qw/doc/document_records_json.hpp"
 #include "qw/doc/endnotes.hpp"
 #include "qw/doc/notes_json.hpp"
 #include "qw/doc/pages.hpp"
+#include "text_variable_values.hpp"
 
 namespace qw::compose {
 

@@ -1,9 +1,9 @@
 // First-fit line breaking, line by line.
-#include "qw/compose/first_fit.hpp"
+#include "first_fit.hpp"
 
 #include <algorithm>
 
-#include "qw/compose/char_classes.hpp"
+#include "char_classes.hpp"
 
 namespace qw::compose {
 

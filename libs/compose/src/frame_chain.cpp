@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "composer_core.hpp"
 #include "qw/compose/compose.hpp"
-#include "qw/compose/composer_core.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"

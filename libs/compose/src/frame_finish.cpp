@@ -1,12 +1,12 @@
-#include "qw/compose/frame_finish.hpp"
+#include "frame_finish.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <variant>
 
+#include "paragraph_decor.hpp"
 #include "qw/compose/notes.hpp"
-#include "qw/compose/paragraph_decor.hpp"
 #include "qw/compose/table_compose.hpp"
 
 namespace qw::compose {

@@ -1,10 +1,10 @@
-#include "qw/compose/frame_setup.hpp"
+#include "frame_setup.hpp"
 
 #include <algorithm>
 #include <limits>
 
-#include "qw/compose/columns.hpp"
-#include "qw/compose/hyphenation.hpp"
+#include "columns.hpp"
+#include "hyphenation.hpp"
 #include "qw/doc/endnotes.hpp"
 #include "qw/doc/style_resolve.hpp"
 

@@ -1,4 +1,4 @@
-#include "qw/compose/generated_text.hpp"
+#include "generated_text.hpp"
 
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_defaults.hpp"

@@ -1,7 +1,7 @@
 // GREP style matching with PCRE2: a per-thread cache of compiled patterns
 // and a match loop under limits.
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include "qw/compose/grep_style.hpp"
+#include "grep_style.hpp"
 
 #include <pcre2.h>
 

@@ -1,6 +1,6 @@
 // Hyphenation keys, break positions, language runs and the hyphenation
 // points of a paragraph through the process-wide hyphenator cache.
-#include "qw/compose/hyphenation.hpp"
+#include "hyphenation.hpp"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>

@@ -1,11 +1,11 @@
 // Justification lists and the distribution of a line's slack.
-#include "qw/compose/justification.hpp"
+#include "justification.hpp"
 
 #include <algorithm>
 #include <cmath>
 
+#include "char_classes.hpp"
 #include "qw/base/fault.hpp"
-#include "qw/compose/char_classes.hpp"
 
 namespace qw::compose {
 

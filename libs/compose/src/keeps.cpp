@@ -1,4 +1,4 @@
-#include "qw/compose/keeps.hpp"
+#include "keeps.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
 // Line measures and tab advances for the breakers, drop caps, and the wrap
 // test.
-#include "qw/compose/line_measure.hpp"
+#include "line_measure.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "char_classes.hpp"
 #include "qw/base/utf8.hpp"
-#include "qw/compose/char_classes.hpp"
 #include "qw/fonts/font_face.hpp"
 
 namespace qw::compose {

@@ -1,5 +1,5 @@
 // Vertical placement of lines in columns.
-#include "qw/compose/line_place.hpp"
+#include "line_place.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Setting one line horizontally and recording it.
-#include "qw/compose/line_set.hpp"
+#include "line_set.hpp"
 
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "qw/compose/char_classes.hpp"
-#include "qw/compose/justification.hpp"
-#include "qw/compose/lookups.hpp"
-#include "qw/compose/paragraph_prep.hpp"
-#include "qw/compose/ruby.hpp"
-#include "qw/compose/warichu.hpp"
+#include "char_classes.hpp"
+#include "justification.hpp"
+#include "lookups.hpp"
+#include "paragraph_prep.hpp"
 #include "qw/fonts/glyphs.hpp"
+#include "ruby.hpp"
+#include "warichu.hpp"
 
 namespace qw::compose {
 

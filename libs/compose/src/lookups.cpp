@@ -1,4 +1,4 @@
-#include "qw/compose/lookups.hpp"
+#include "lookups.hpp"
 
 #include "qw/base/utf8.hpp"
 #include "qw/fonts/glyphs.hpp"

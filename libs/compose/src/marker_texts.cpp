@@ -1,4 +1,4 @@
-#include "qw/compose/marker_texts.hpp"
+#include "marker_texts.hpp"
 
 #include "qw/base/utf8.hpp"
 #include "qw/doc/anchored.hpp"

@@ -8,11 +8,9 @@
 #include <limits>
 #include <set>
 
-#include "qw/compose/caret.hpp"
+#include "caret.hpp"
+#include "composer_core.hpp"
 #include "qw/compose/compose.hpp"
-#include "qw/compose/composer_core.hpp"
-#include "qw/compose/shape_run.hpp"
-#include "qw/compose/text_variable_values.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/endnotes.hpp"
 #include "qw/doc/lookup.hpp"
@@ -22,6 +20,8 @@
 #include "qw/doc/style_defaults.hpp"
 #include "qw/doc/text_values.hpp"
 #include "qw/fonts/font_database.hpp"
+#include "shape_run.hpp"
+#include "text_variable_values.hpp"
 
 namespace qw::compose {
 

@@ -1,11 +1,11 @@
-#include "qw/compose/overlays.hpp"
+#include "overlays.hpp"
 
 #include <unicode/uchar.h>
 
 #include <algorithm>
 
-#include "qw/compose/grep_style.hpp"
-#include "qw/compose/text_scans.hpp"
+#include "grep_style.hpp"
+#include "text_scans.hpp"
 
 namespace qw::compose {
 

@@ -1,4 +1,4 @@
-#include "qw/compose/paragraph_decor.hpp"
+#include "paragraph_decor.hpp"
 
 #include <algorithm>
 #include <cmath>

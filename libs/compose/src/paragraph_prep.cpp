@@ -1,4 +1,4 @@
-#include "qw/compose/paragraph_prep.hpp"
+#include "paragraph_prep.hpp"
 
 #include <unicode/brkiter.h>
 #include <unicode/ubidi.h>
@@ -9,15 +9,15 @@
 #include <cmath>
 #include <memory>
 
+#include "bidi.hpp"
+#include "break_classes.hpp"
+#include "char_classes.hpp"
+#include "generated_text.hpp"
+#include "hyphenation.hpp"
+#include "lookups.hpp"
+#include "marker_texts.hpp"
+#include "overlays.hpp"
 #include "qw/base/utf8.hpp"
-#include "qw/compose/bidi.hpp"
-#include "qw/compose/break_classes.hpp"
-#include "qw/compose/char_classes.hpp"
-#include "qw/compose/generated_text.hpp"
-#include "qw/compose/hyphenation.hpp"
-#include "qw/compose/lookups.hpp"
-#include "qw/compose/marker_texts.hpp"
-#include "qw/compose/overlays.hpp"
 #include "qw/doc/endnotes.hpp"
 #include "qw/doc/numbering.hpp"
 #include "qw/fonts/font_face.hpp"

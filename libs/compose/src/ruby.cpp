@@ -1,12 +1,12 @@
-#include "qw/compose/ruby.hpp"
+#include "ruby.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "qw/base/utf8.hpp"
 #include "qw/compose/shape_engine.hpp"
-#include "qw/compose/shape_run.hpp"
 #include "qw/fonts/glyphs.hpp"
+#include "shape_run.hpp"
 #include "shape_util.hpp"
 
 namespace qw::compose {

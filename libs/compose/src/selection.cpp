@@ -1,10 +1,10 @@
-#include "qw/compose/selection.hpp"
+#include "selection.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "qw/compose/caret.hpp"
+#include "caret.hpp"
 
 namespace qw::compose {
 

@@ -13,10 +13,10 @@
 #include <unordered_map>
 
 #include "qw/base/utf8.hpp"
-#include "qw/compose/shape_run.hpp"
 #include "qw/doc/numbering.hpp"
 #include "qw/doc/otf_features.hpp"
 #include "qw/fonts/glyphs.hpp"
+#include "shape_run.hpp"
 #include "shape_util.hpp"
 
 namespace qw::compose {

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "composite_font_shaping.hpp"
 #include "qw/base/utf8.hpp"
-#include "qw/compose/composite_font_shaping.hpp"
-#include "qw/compose/shape_run.hpp"
-#include "qw/compose/text_scans.hpp"
 #include "qw/doc/numbering.hpp"
 #include "qw/doc/style_resolve.hpp"
+#include "shape_run.hpp"
 #include "shape_util.hpp"
+#include "text_scans.hpp"
 
 namespace qw::compose {
 namespace {

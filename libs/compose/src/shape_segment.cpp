@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "qw/base/utf8.hpp"
-#include "qw/compose/shape_run.hpp"
 #include "qw/doc/attr_keys.hpp"
 #include "qw/doc/numbering.hpp"
+#include "shape_run.hpp"
 #include "shape_util.hpp"
 
 namespace qw::compose {

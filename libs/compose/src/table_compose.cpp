@@ -7,7 +7,7 @@
 #include <map>
 #include <variant>
 
-#include "qw/compose/composer_core.hpp"
+#include "composer_core.hpp"
 #include "qw/doc/table_model.hpp"
 #include "qw/fonts/font_database.hpp"
 

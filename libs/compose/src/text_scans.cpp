@@ -1,4 +1,4 @@
-#include "qw/compose/text_scans.hpp"
+#include "text_scans.hpp"
 
 #include <variant>
 

@@ -1,14 +1,14 @@
-#include "qw/compose/text_variable_values.hpp"
+#include "text_variable_values.hpp"
 
 #include <algorithm>
 #include <tuple>
 #include <variant>
 
 #include "qw/base/utf8.hpp"
-#include "qw/compose/text_scans.hpp"
 #include "qw/doc/endnotes.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/text_values.hpp"
+#include "text_scans.hpp"
 
 namespace qw::compose {
 

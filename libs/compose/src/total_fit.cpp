@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "char_classes.hpp"
 #include "qw/base/fault.hpp"
-#include "qw/compose/char_classes.hpp"
 
 namespace qw::compose {
 

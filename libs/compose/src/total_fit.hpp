@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "qw/compose/line_breaker.hpp"
+#include "line_breaker.hpp"
 
 namespace qw::compose {
 

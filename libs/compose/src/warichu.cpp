@@ -1,5 +1,5 @@
-#include "qw/compose/warichu.hpp"
-#include "qw/compose/warichu_geometry.hpp"
+#include "warichu.hpp"
+#include "warichu_geometry.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "qw/compose/warichu_geometry.hpp"
+#include "warichu_geometry.hpp"
 
 #include "qw/base/fault.hpp"
 

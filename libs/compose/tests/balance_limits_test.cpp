@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "qw/compose/balance_limits.hpp"
+#include "balance_limits.hpp"
 
 namespace qw::compose {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "qw/compose/line_breaker.hpp"
+#include "line_breaker.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/fonts/glyphs.hpp"
 #include "test_shaper.hpp"

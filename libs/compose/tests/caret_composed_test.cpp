@@ -2,11 +2,11 @@
 // composition cache naming the frames an edit changed.
 #include <gtest/gtest.h>
 
-#include "qw/compose/caret.hpp"
+#include "caret.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/lookup.hpp"
-#include "qw/engine/describe.hpp"
+#include "qw/doc/sample_text.hpp"
 #include "story_pages.hpp"
 
 namespace qw::compose {
@@ -36,7 +36,7 @@ void expect_caret_round_trip(const ComposedStory& c) {
 TEST(ComposedCaret, CaretThenHitTestGivesTheOffsetBack) {
   Doc doc;
   const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
-  doc.story(1, engine::kSampleBodyText, {f});
+  doc.story(1, doc::kSampleBodyText, {f});
   ComposedStory c = compose_story(doc.d, StoryId(1), {});
   ASSERT_FALSE(c.overset);
   expect_caret_round_trip(c);
@@ -46,7 +46,7 @@ TEST(ComposedCaret, RoundTripAcrossColumnsAndFrames) {
   Doc doc;
   const std::uint64_t a = doc.frame(0, {36, 36, 576, 300}, 2);
   const std::uint64_t b = doc.frame(1, {36, 36, 576, 756});
-  doc.story(1, engine::kSampleBodyText, {a, b});
+  doc.story(1, doc::kSampleBodyText, {a, b});
   ComposedStory c = compose_story(doc.d, StoryId(1), {});
   ASSERT_EQ(c.frames.size(), 2u);
   ASSERT_FALSE(c.frames[1].lines.empty());
@@ -57,7 +57,7 @@ TEST(ComposedCaret, AnEditNamesOnlyTheFramesItChanged) {
   Doc doc;
   const std::uint64_t a = doc.frame(0, {36, 36, 576, 300});
   const std::uint64_t b = doc.frame(1, {36, 36, 576, 756});
-  doc.story(1, engine::kSampleBodyText, {a, b});
+  doc.story(1, doc::kSampleBodyText, {a, b});
   CompositionCacheRef cache = make_composition_cache();
   ComposedStoryRef before = compose_story_cached(*cache, doc.d, StoryId(1));
   ASSERT_EQ(before->frames.size(), 2u);

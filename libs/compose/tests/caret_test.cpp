@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "qw/compose/caret.hpp"
-#include "qw/compose/glyph_filters.hpp"
-#include "qw/compose/selection.hpp"
+#include "caret.hpp"
+#include "glyph_filters.hpp"
 #include "qw/fonts/font_database.hpp"
+#include "selection.hpp"
 
 namespace qw::compose {
 namespace {

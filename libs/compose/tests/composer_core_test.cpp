@@ -2,11 +2,11 @@
 // overset, break characters and repeatability.
 #include <gtest/gtest.h>
 
+#include "composer_core.hpp"
+#include "composer_state.hpp"
 #include "qw/compose/compose.hpp"
-#include "qw/compose/composer_core.hpp"
-#include "qw/compose/composer_state.hpp"
+#include "qw/doc/sample_text.hpp"
 #include "qw/doc/story_edit.hpp"
-#include "qw/engine/describe.hpp"
 #include "story_pages.hpp"
 
 namespace qw::compose {
@@ -45,15 +45,15 @@ void expect_lines_in_order(const ComposedStory& c, std::uint64_t text_end) {
 TEST(ComposerCore, SampleTextFitsALetterPage) {
   Doc doc;
   const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
-  doc.story(1, engine::kSampleBodyText, {f});
+  doc.story(1, doc::kSampleBodyText, {f});
   ComposedStory c = doc.compose(1);
   EXPECT_FALSE(c.overset);
   ASSERT_EQ(c.frames.size(), 1u);
   const ComposedFrame& frame = c.frames[0];
   ASSERT_GT(frame.lines.size(), 6u);
   EXPECT_EQ(frame.text_start, 0u);
-  EXPECT_EQ(frame.text_end, engine::kSampleBodyText.size());
-  expect_lines_in_order(c, engine::kSampleBodyText.size());
+  EXPECT_EQ(frame.text_end, doc::kSampleBodyText.size());
+  expect_lines_in_order(c, doc::kSampleBodyText.size());
   std::size_t first_lines = 0, last_lines = 0;
   for (const ComposedLine& l : frame.lines) {
     first_lines += l.first_line;
@@ -77,7 +77,7 @@ TEST(ComposerCore, OversetIsTheFirstUnplacedCharacter) {
   const std::uint64_t a = doc.frame(0, {36, 36, 236, 86});
   const std::uint64_t b = doc.frame(0, {36, 100, 236, 150});
   const std::uint64_t empty = doc.frame(0, {300, 100, 500, 101});  // too short for a line
-  doc.story(1, engine::kSampleBodyText, {a, b, empty});
+  doc.story(1, doc::kSampleBodyText, {a, b, empty});
   ComposedStory c = doc.compose(1);
   ASSERT_TRUE(c.overset);
   ASSERT_EQ(c.frames.size(), 3u);
@@ -87,7 +87,7 @@ TEST(ComposerCore, OversetIsTheFirstUnplacedCharacter) {
   const ComposedLine& last = c.frames[1].lines.back();
   EXPECT_EQ(*c.overset, last.end);
   EXPECT_GT(*c.overset, 0u);
-  EXPECT_NE(engine::kSampleBodyText[*c.overset], ' ');
+  EXPECT_NE(doc::kSampleBodyText[*c.overset], ' ');
   EXPECT_EQ(c.frames[2].text_start, *c.overset);
   EXPECT_EQ(c.frames[2].text_end, *c.overset);
   expect_lines_in_order(c, *c.overset);
@@ -96,7 +96,7 @@ TEST(ComposerCore, OversetIsTheFirstUnplacedCharacter) {
 TEST(ComposerCore, SameStoryTwiceGivesTheSameResult) {
   Doc doc;
   const std::uint64_t a = doc.frame(0, {36, 36, 300, 400}, 2);
-  doc.story(1, engine::kSampleBodyText, {a});
+  doc.story(1, doc::kSampleBodyText, {a});
   ComposedStory one = doc.compose(1);
   ComposedStory two = doc.compose(1);
   EXPECT_EQ(one, two);
@@ -347,7 +347,7 @@ TEST(ComposerCore, TextWrapsBelowAnObstacle) {
                                   geom::make_rect_path({0, 0}, {612, 200}));
   block.wrap.mode = doc::WrapMode::kBoundingBox;
   doc.d.spreads.at(0).mut().items.push_back(doc::ItemRef(std::move(block)));
-  doc.story(1, engine::kSampleBodyText, {f});
+  doc.story(1, doc::kSampleBodyText, {f});
   ComposedStory c = doc.compose(1);
   EXPECT_FALSE(c.overset);
   ASSERT_FALSE(c.frames[0].lines.empty());
@@ -390,7 +390,7 @@ TEST(ComposerCore, KeepAllLinesMovesAParagraphToTheNextFrame) {
     Doc doc;
     const std::uint64_t a = doc.frame(0, {36, 36, 236, 136});
     const std::uint64_t b = doc.frame(0, {36, 200, 236, 600});
-    doc.story(1, "One\nTwo\nThree\nFour\nFive\n" + std::string(engine::kSampleBodyText.substr(0, 300)), {a, b});
+    doc.story(1, "One\nTwo\nThree\nFour\nFive\n" + std::string(doc::kSampleBodyText.substr(0, 300)), {a, b});
     if (keep) {
       doc::ParaAttrs& p = doc.d.stories[StoryId(1)].mut().paras[5].para;
       p.keep_lines_together = true;
@@ -414,7 +414,7 @@ TEST(ComposerCore, KeepAllLinesMovesAParagraphToTheNextFrame) {
 TEST(ComposerCore, FootnotesSitAtTheColumnFoot) {
   Doc doc;
   const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
-  doc.story(1, engine::kSampleBodyText, {f});
+  doc.story(1, doc::kSampleBodyText, {f});
   doc::Story& s = doc.d.stories[StoryId(1)].mut();
   doc::insert_footnote(s, 20, "A note at the foot of the column.", {});
   ComposedStory c = doc.compose(1);
@@ -477,7 +477,7 @@ TEST(ComposerCore, DropCapNarrowsItsLines) {
   doc::ParaFormat format;
   format.para.drop_cap_lines = 3u;
   format.para.drop_cap_chars = 1u;
-  doc.story(1, std::string(engine::kSampleBodyText.substr(0, 600)), {f}, format);
+  doc.story(1, std::string(doc::kSampleBodyText.substr(0, 600)), {f}, format);
   ComposedStory c = doc.compose(1);
   const std::vector<ComposedLine>& lines = c.frames[0].lines;
   ASSERT_GT(lines.size(), 4u);
@@ -508,7 +508,7 @@ TEST(ComposerCore, LinesSnapToTheBaselineGrid) {
   doc.d.settings.baseline_grid.increment = 20;
   doc::ParaFormat format;
   format.para.grid_align = doc::GridAlign::kAllLines;
-  doc.story(1, engine::kSampleBodyText, {f}, format);
+  doc.story(1, doc::kSampleBodyText, {f}, format);
   ComposedStory c = doc.compose(1);
   for (const ComposedLine& l : c.frames[0].lines) {
     const double steps = (l.baseline - 36) / 20;  // the grid starts at 36
@@ -542,7 +542,7 @@ TEST(ComposerCore, RightToLeftTextIsSetInVisualOrder) {
 TEST(ComposerCore, SpanningParagraphCoversTheColumns) {
   Doc doc;
   const std::uint64_t f = doc.frame(0, {36, 36, 576, 756}, 2);
-  const std::string body(engine::kSampleBodyText);
+  const std::string body(doc::kSampleBodyText);
   doc.story(1, "Heading\n" + body + "\n" + body + "\n" + body, {f});
   doc::Story& s = doc.d.stories[StoryId(1)].mut();
   s.paras[0].para.span_columns = doc::SpanColumns::span(0);
@@ -571,7 +571,7 @@ namespace {
 TEST(ComposerCore, ColumnsAboveASpanningParagraphAreBalanced) {
   Doc doc;
   const std::uint64_t f = doc.frame(0, {36, 36, 576, 756}, 2);
-  doc.story(1, std::string(engine::kSampleBodyText) + "\nClosing words across both columns", {f});
+  doc.story(1, std::string(doc::kSampleBodyText) + "\nClosing words across both columns", {f});
   doc::Story& s = doc.d.stories[StoryId(1)].mut();
   s.paras.back().para.span_columns = doc::SpanColumns::span(0);
   ComposedStory c = doc.compose(1);
@@ -672,7 +672,7 @@ TEST(ComposerCore, NestedLineStylesStyleTheirLines) {
   doc.d.styles.mut().character.push_back(lead);
   doc::ParaFormat format;
   format.para.nested_line_styles = std::vector<doc::NestedLineStyle>{{"Lead", 1}};
-  doc.story(1, std::string(engine::kSampleBodyText.substr(0, 400)), {f}, format);
+  doc.story(1, std::string(doc::kSampleBodyText.substr(0, 400)), {f}, format);
   ComposedStory c = doc.compose(1);
   const std::vector<ComposedLine>& lines = c.frames[0].lines;
   ASSERT_GT(lines.size(), 2u);
@@ -738,7 +738,7 @@ TEST(ComposerCore, RollbackTakesBackTheShadingOfRecomposedParagraphs) {
   Doc doc;
   const std::uint64_t a = doc.frame(0, {36, 36, 336, 86});
   const std::uint64_t b = doc.frame(0, {36, 200, 336, 600});
-  doc.story(1, "Zero\nOne\n" + std::string(engine::kSampleBodyText.substr(0, 300)), {a, b});
+  doc.story(1, "Zero\nOne\n" + std::string(doc::kSampleBodyText.substr(0, 300)), {a, b});
   doc::Story& s = doc.d.stories[StoryId(1)].mut();
   s.paras[0].para.shading_on = true;
   s.paras[1].para.shading_on = true;
@@ -763,7 +763,7 @@ namespace {
 TEST(ComposerCore, SplitParagraphsShareTheirSubColumnsEvenly) {
   Doc doc;
   const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
-  doc.story(1, std::string(engine::kSampleBodyText.substr(0, 900)) + "\nAfter the split", {f});
+  doc.story(1, std::string(doc::kSampleBodyText.substr(0, 900)) + "\nAfter the split", {f});
   doc::Story& s = doc.d.stories[StoryId(1)].mut();
   for (std::size_t p = 0; p + 1 < s.paras.size(); ++p) s.paras[p].para.span_columns = doc::SpanColumns::split(2);
   ComposedStory c = doc.compose(1);

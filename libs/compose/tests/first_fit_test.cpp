@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "qw/compose/char_classes.hpp"
-#include "qw/compose/first_fit.hpp"
+#include "char_classes.hpp"
+#include "first_fit.hpp"
 #include "test_shaper.hpp"
 
 namespace qw::compose {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "qw/compose/columns.hpp"
+#include "columns.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/style_resolve.hpp"

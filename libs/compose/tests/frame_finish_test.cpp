@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "qw/compose/frame_finish.hpp"
+#include "frame_finish.hpp"
+#include "paragraph_decor.hpp"
 #include "qw/compose/notes.hpp"
-#include "qw/compose/paragraph_decor.hpp"
 #include "qw/compose/table_compose.hpp"
 
 namespace qw::compose {

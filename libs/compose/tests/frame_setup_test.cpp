@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "qw/compose/frame_setup.hpp"
+#include "frame_setup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
 

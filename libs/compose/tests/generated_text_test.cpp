@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "qw/compose/generated_text.hpp"
+#include "generated_text.hpp"
 #include "test_shaper.hpp"
 
 namespace qw::compose {

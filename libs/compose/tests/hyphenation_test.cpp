@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "break_classes.hpp"
+#include "hyphenation.hpp"
 #include "qw/base/utf8.hpp"
-#include "qw/compose/break_classes.hpp"
-#include "qw/compose/hyphenation.hpp"
 #include "test_shaper.hpp"
 
 namespace qw::compose {

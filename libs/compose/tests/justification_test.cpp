@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "justification.hpp"
 #include "qw/base/fault.hpp"
-#include "qw/compose/justification.hpp"
 #include "test_shaper.hpp"
 
 namespace qw::compose {

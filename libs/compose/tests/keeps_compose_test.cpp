@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "qw/compose/composer_core.hpp"
+#include "composer_core.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
 

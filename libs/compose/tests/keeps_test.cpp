@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "qw/compose/keeps.hpp"
+#include "keeps.hpp"
 
 namespace qw::compose {
 namespace {

@@ -3,11 +3,11 @@
 // line starts and line ends.
 #include <gtest/gtest.h>
 
+#include "break_classes.hpp"
+#include "char_classes.hpp"
+#include "first_fit.hpp"
+#include "line_breaker.hpp"
 #include "qw/base/utf8.hpp"
-#include "qw/compose/break_classes.hpp"
-#include "qw/compose/char_classes.hpp"
-#include "qw/compose/first_fit.hpp"
-#include "qw/compose/line_breaker.hpp"
 #include "test_shaper.hpp"
 
 namespace qw::compose {

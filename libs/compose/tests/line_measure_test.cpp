@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "qw/compose/line_measure.hpp"
+#include "line_measure.hpp"
 #include "test_shaper.hpp"
 
 namespace qw::compose {

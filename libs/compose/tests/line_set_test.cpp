@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "qw/compose/break_classes.hpp"
-#include "qw/compose/line_set.hpp"
-#include "qw/compose/paragraph_prep.hpp"
-#include "qw/compose/shape_run.hpp"
+#include "break_classes.hpp"
+#include "line_set.hpp"
+#include "paragraph_prep.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_defaults.hpp"
+#include "shape_run.hpp"
 
 namespace qw::compose {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "qw/compose/lookups.hpp"
+#include "lookups.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/fonts/glyphs.hpp"
 

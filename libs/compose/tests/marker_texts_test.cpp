@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "qw/compose/marker_texts.hpp"
+#include "marker_texts.hpp"
 #include "qw/doc/anchored.hpp"
 #include "qw/geom/shapes.hpp"
 

@@ -7,12 +7,12 @@
 #include "qw/compose/compose.hpp"
 #include "qw/compose/notes.hpp"
 #include "qw/compose/table_compose.hpp"
+#include "qw/doc/sample_text.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_markers.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/table_model.hpp"
-#include "qw/engine/describe.hpp"
 #include "story_pages.hpp"
 
 namespace qw::compose {
@@ -26,7 +26,7 @@ struct Page : StoryPages {
 TEST(NotesInStories, NotesSitAtTheColumnFootBelowTheText) {
   Page page;
   const std::uint64_t f = page.frame(0, {36, 36, 576, 400}, 2);
-  doc::Story s = doc::new_story_with_text(1, engine::kSampleBodyText, {});
+  doc::Story s = doc::new_story_with_text(1, doc::kSampleBodyText, {});
   s.frames = {f};
   // Notes after the first words of three paragraphs.
   std::vector<std::size_t> at;
@@ -82,7 +82,7 @@ TEST(NotesInStories, NotesSitAtTheColumnFootBelowTheText) {
 TEST(NotesInStories, SpanningNotesKeepBothColumnsAboveThem) {
   Page page;
   const std::uint64_t f = page.frame(0, {36, 36, 576, 300}, 2);
-  doc::Story s = doc::new_story_with_text(1, engine::kSampleBodyText, {});
+  doc::Story s = doc::new_story_with_text(1, doc::kSampleBodyText, {});
   s.frames = {f};
   // Notes late in the text, so that they are met in the second column.
   std::vector<std::size_t> at;

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "qw/compose/notes.hpp"
-#include "qw/compose/shape_run.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_markers.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/fonts/font_database.hpp"
+#include "shape_run.hpp"
 
 namespace qw::compose {
 namespace {

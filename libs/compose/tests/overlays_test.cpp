@@ -4,9 +4,9 @@
 #include <string>
 #include <thread>
 
-#include "qw/compose/grep_style.hpp"
-#include "qw/compose/overlays.hpp"
-#include "qw/compose/text_scans.hpp"
+#include "grep_style.hpp"
+#include "overlays.hpp"
+#include "text_scans.hpp"
 
 namespace qw::compose {
 namespace {

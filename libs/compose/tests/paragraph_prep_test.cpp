@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "qw/compose/paragraph_prep.hpp"
+#include "paragraph_prep.hpp"
 #include "test_shaper.hpp"
 
 namespace qw::compose {

@@ -2,7 +2,7 @@
 // final level.
 #include <gtest/gtest.h>
 
-#include "qw/compose/bidi.hpp"
+#include "bidi.hpp"
 #include "qw/doc/text_enums.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/fonts/glyphs.hpp"

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "qw/compose/ruby.hpp"
 #include "qw/fonts/glyphs.hpp"
+#include "ruby.hpp"
 
 namespace qw::compose {
 namespace {

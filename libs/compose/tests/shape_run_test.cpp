@@ -4,11 +4,11 @@
 #include <cmath>
 #include <thread>
 
+#include "composite_font_shaping.hpp"
 #include "qw/base/utf8.hpp"
-#include "qw/compose/composite_font_shaping.hpp"
-#include "qw/compose/shape_run.hpp"
-#include "qw/fonts/glyphs.hpp"
 #include "qw/doc/style_resolve.hpp"
+#include "qw/fonts/glyphs.hpp"
+#include "shape_run.hpp"
 
 namespace qw::compose {
 namespace {

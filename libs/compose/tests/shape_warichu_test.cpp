@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "qw/compose/warichu.hpp"
 #include "qw/doc/text_enums.hpp"
+#include "warichu.hpp"
 
 namespace qw::compose {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "qw/compose/columns.hpp"
+#include "columns.hpp"
 #include "qw/compose/table_compose.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"

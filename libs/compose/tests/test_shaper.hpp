@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "line_breaker.hpp"
 #include "qw/base/utf8.hpp"
-#include "qw/compose/line_breaker.hpp"
 #include "qw/compose/shaped_char.hpp"
 
 namespace qw::compose::test {

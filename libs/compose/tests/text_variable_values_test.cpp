@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "qw/compose/text_variable_values.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "text_variable_values.hpp"
 
 namespace qw::compose {
 namespace {

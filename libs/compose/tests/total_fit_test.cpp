@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qw/compose/char_classes.hpp"
-#include "qw/compose/line_breaker.hpp"
+#include "char_classes.hpp"
+#include "line_breaker.hpp"
 #include "test_shaper.hpp"
 #include "total_fit.hpp"
 

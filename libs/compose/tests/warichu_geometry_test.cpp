@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "qw/base/fault.hpp"
-#include "qw/compose/warichu_geometry.hpp"
+#include "warichu_geometry.hpp"
 
 namespace qw::compose {
 namespace {

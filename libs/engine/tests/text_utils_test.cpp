@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "qw/doc/attr_set.hpp"
+#include "qw/doc/sample_text.hpp"
 #include "qw/doc/table_model.hpp"
 #include "qw/engine/describe.hpp"
 #include "qw/engine/para_param.hpp"
@@ -79,19 +80,19 @@ TEST(Describe, ListBuilders) {
 }
 
 TEST(Describe, SampleBodyText) {
-  EXPECT_EQ(kSampleBodyText.size(), 1713u);
+  EXPECT_EQ(doc::kSampleBodyText.size(), 1713u);
   std::vector<std::string_view> paras;
   std::size_t start = 0;
   while (true) {
-    std::size_t end = kSampleBodyText.find('\n', start);
-    paras.push_back(kSampleBodyText.substr(start, end - start));
+    std::size_t end = doc::kSampleBodyText.find('\n', start);
+    paras.push_back(doc::kSampleBodyText.substr(start, end - start));
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
   ASSERT_EQ(paras.size(), 6u);
   for (auto p : paras) EXPECT_FALSE(p.empty());
   EXPECT_EQ(paras[0].substr(0, 51), "Every page begins as an empty field of possibility.");
-  EXPECT_EQ(first_paragraph_end(kSampleBodyText), paras[0].size());
+  EXPECT_EQ(first_paragraph_end(doc::kSampleBodyText), paras[0].size());
   EXPECT_EQ(first_paragraph_end("no breaks"), 9u);
 }
 

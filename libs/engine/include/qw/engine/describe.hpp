@@ -74,9 +74,6 @@ std::vector<std::pair<std::uint64_t, Row>> numbered_rows(std::vector<Row> rows, 
   return out;
 }
 
-// The sample document's running body text: six paragraphs separated by
-// line feeds, no line feed at the end.
-extern const std::string_view kSampleBodyText;
 // The offset of the first line feed, or the text's length.
 std::size_t first_paragraph_end(std::string_view text);
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "qw/compose/line_breaker.hpp"
+#include "line_breaker.hpp"
 #include "qw/compose/shaped_char.hpp"
 
 namespace qw::compose {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "qw/compose/overlay_span.hpp"
+#include "overlay_span.hpp"
 #include "qw/doc/document.hpp"
 
 namespace qw::compose {

@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
+#include "line_measure.hpp"
 #include "qw/base/geom.hpp"
 #include "qw/compose/composed_story.hpp"
-#include "qw/compose/line_measure.hpp"
 #include "qw/compose/shaped_char.hpp"
 #include "qw/doc/char_attrs.hpp"
 #include "qw/fonts/font_database.hpp"

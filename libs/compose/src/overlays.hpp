@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qw/compose/overlay_span.hpp"
+#include "overlay_span.hpp"
 #include "qw/doc/para_attrs.hpp"
 
 namespace qw::compose {

@@ -10,10 +10,10 @@
 #include <optional>
 #include <span>
 
+#include "line_breaker.hpp"
+#include "line_measure.hpp"
+#include "line_place.hpp"
 #include "qw/compose/composed_story.hpp"
-#include "qw/compose/line_breaker.hpp"
-#include "qw/compose/line_measure.hpp"
-#include "qw/compose/line_place.hpp"
 #include "qw/doc/para_attrs.hpp"
 #include "qw/fonts/font_database.hpp"
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "glyph_filters.hpp"
 #include "qw/compose/composed_story.hpp"
-#include "qw/compose/glyph_filters.hpp"
 
 namespace qw::compose {
 

@@ -11,16 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include "first_fit.hpp"
+#include "line_breaker.hpp"
+#include "line_measure.hpp"
 #include "qw/compose/composed_story.hpp"
-#include "qw/compose/first_fit.hpp"
-#include "qw/compose/line_breaker.hpp"
-#include "qw/compose/line_measure.hpp"
-#include "qw/compose/shape_run.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/doc/hyphenation.hpp"
 #include "qw/doc/para_attrs.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/fonts/font_database.hpp"
+#include "shape_run.hpp"
 
 namespace qw::compose {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "keeps.hpp"
+#include "marker_texts.hpp"
 #include "qw/compose/composed_story.hpp"
-#include "qw/compose/keeps.hpp"
-#include "qw/compose/marker_texts.hpp"
 #include "qw/doc/story.hpp"
 #include "qw/doc/text_enums.hpp"
 

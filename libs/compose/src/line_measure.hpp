@@ -7,10 +7,10 @@
 #include <span>
 #include <vector>
 
+#include "first_fit.hpp"
+#include "line_breaker.hpp"
 #include "qw/base/geom.hpp"
 #include "qw/compose/composed_story.hpp"
-#include "qw/compose/first_fit.hpp"
-#include "qw/compose/line_breaker.hpp"
 #include "qw/compose/shaped_char.hpp"
 #include "qw/doc/para_attrs.hpp"
 

@@ -5,7 +5,7 @@
 // long for total-fit breaking.
 #include <functional>
 
-#include "qw/compose/line_breaker.hpp"
+#include "line_breaker.hpp"
 
 namespace qw::compose {
 

@@ -20,8 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "overlay_span.hpp"
 #include "qw/compose/composed_story.hpp"
-#include "qw/compose/overlay_span.hpp"
 #include "qw/compose/shape_engine.hpp"
 #include "qw/compose/shaped_char.hpp"
 #include "qw/doc/char_attrs.hpp"

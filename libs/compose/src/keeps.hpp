@@ -13,9 +13,9 @@
 #include <span>
 #include <vector>
 
-#include "qw/compose/balance_limits.hpp"
+#include "balance_limits.hpp"
+#include "composer_state.hpp"
 #include "qw/compose/composed_story.hpp"
-#include "qw/compose/composer_state.hpp"
 
 namespace qw::compose {
 

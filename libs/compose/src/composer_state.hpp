@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
-#include "qw/compose/balance_limits.hpp"
-#include "qw/compose/columns.hpp"
-#include "qw/compose/line_place.hpp"
+#include "balance_limits.hpp"
+#include "columns.hpp"
+#include "line_place.hpp"
 
 namespace qw::compose {
 
