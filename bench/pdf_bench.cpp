@@ -9,8 +9,8 @@
 
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/new_document.hpp"
+#include "qw/doc/sample_text.hpp"
 #include "qw/doc/story_edit.hpp"
-#include "qw/engine/describe.hpp"
 #include "qw/geom/shapes.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/pdf/export.hpp"
@@ -29,7 +29,7 @@ doc::Document make_document() {
   std::string text;
   while (text.size() < kPages * 2200) {
     if (!text.empty()) text += '\n';
-    text += engine::kSampleBodyText;
+    text += doc::kSampleBodyText;
   }
   std::uint64_t next = 100000;
   doc::Story story = doc::new_story_with_text(1, text, {});

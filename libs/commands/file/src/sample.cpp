@@ -13,6 +13,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/doc/sample_text.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/doc/story_tables.hpp"
@@ -346,7 +347,7 @@ Status add_feature_spread(doc::Document& doc) {
       !r)
     return fail(r.error());
 
-  const std::string body(engine::kSampleBodyText);
+  const std::string body(doc::kSampleBodyText);
   auto first = add_sample_text_frame(doc, spread, {42, 584, 558, 738}, body + "\n" + body + "\n" + body, "Body");
   if (!first) return fail(first.error());
   if (auto r = set_columns(doc, *first, 2, 14); !r) return r;
@@ -455,7 +456,7 @@ Status add_back_page(doc::Document& doc) {
       return fail(r.error());
   }
 
-  std::string_view body = engine::kSampleBodyText;
+  std::string_view body = doc::kSampleBodyText;
   auto last = add_sample_text_frame(doc, spread, {42, 610, 570, 730},
                                     std::string(body.substr(0, engine::first_paragraph_end(body))), "Body First");
   if (!last) return fail(last.error());

@@ -9,6 +9,7 @@
 #include "qw/commands/file/sample.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/doc/sample_text.hpp"
 #include "qw/engine/describe.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/table.hpp"
@@ -59,7 +60,7 @@ TEST(SampleDocument, ArticleFlowsThroughTwoFramesWithItsFootnoteLast) {
   const doc::Document& d = sample();
   const doc::Story* article = story_with_text_prefix(d, "Every page begins as");
   ASSERT_NE(article, nullptr);
-  std::string body(engine::kSampleBodyText);
+  std::string body(doc::kSampleBodyText);
   std::string expected = body + "\n" + body + "\n" + body;
   ASSERT_EQ(article->text.size(), expected.size() + 3);  // and the footnote marker
   EXPECT_EQ(article->text.substr(0, expected.size()), expected);
