@@ -21,11 +21,11 @@
 #include "qw/compose/compose.hpp"
 #include "qw/compose/notes.hpp"
 #include "qw/compose/table_compose.hpp"
+#include "qw/doc/sample_text.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/table_model.hpp"
-#include "qw/engine/describe.hpp"
 #include "qw/fonts/font_face.hpp"
 #include "story_pages.hpp"
 
@@ -116,7 +116,7 @@ class Recorder {
 
 // ---- the fixtures ----
 
-const std::string kSample(engine::kSampleBodyText);
+const std::string kSample(doc::kSampleBodyText);
 
 struct Fixture {
   std::string name;
