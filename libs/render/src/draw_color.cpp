@@ -46,7 +46,7 @@ DrawModes draw_modes(const RenderOptions& options) {
   return {options.plate_mode, options.plate, options.rich_black};
 }
 
-DrawColor color_to_paint(const doc::Color& color, double alpha, const DrawModes& modes) {
+DrawColor color_to_paint(const color::Color& color, double alpha, const DrawModes& modes) {
   if (modes.plate_mode) {
     const color::Cmyk cmyk =
         color::convert_color_to_cmyk(color, color::get_color_settings().intent);
@@ -66,7 +66,7 @@ DrawColor packed_rgb_to_paint(std::uint32_t rgb, std::uint8_t alpha, const DrawM
                b = ((rgb >> 16) & 0xff) / 255.0;
   if (!modes.plate_mode) return {r, g, b, alpha / 255.0};
   const color::Cmyk cmyk = lookup_rgb_to_cmyk(*rgb_to_cmyk_table(), r, g, b);
-  return color_to_paint(doc::Color::cmyk(cmyk.c, cmyk.m, cmyk.y, cmyk.k), alpha / 255.0, modes);
+  return color_to_paint(color::Color::cmyk(cmyk.c, cmyk.m, cmyk.y, cmyk.k), alpha / 255.0, modes);
 }
 
 RgbToCmykTableRef rgb_to_cmyk_table() {
@@ -82,7 +82,7 @@ RgbToCmykTableRef rgb_to_cmyk_table() {
     for (int g = 0; g < kRgbGrid; ++g)
       for (int b = 0; b < kRgbGrid; ++b)
         fresh->entries.push_back(color::convert_color_to_cmyk(
-            doc::Color::rgb(r / 16.0f, g / 16.0f, b / 16.0f), settings.intent));
+            color::Color::rgb(r / 16.0f, g / 16.0f, b / 16.0f), settings.intent));
   table = std::move(fresh);
   return table;
 }
