@@ -1,4 +1,4 @@
-#include "caret.hpp"
+#include "qw/compose/caret.hpp"
 
 #include <algorithm>
 #include <cmath>

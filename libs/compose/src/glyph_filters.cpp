@@ -1,4 +1,4 @@
-#include "glyph_filters.hpp"
+#include "qw/compose/glyph_filters.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <limits>
 #include <set>
 
-#include "caret.hpp"
+#include "qw/compose/caret.hpp"
 #include "composer_core.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/doc/bounds.hpp"

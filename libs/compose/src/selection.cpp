@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "caret.hpp"
+#include "qw/compose/caret.hpp"
 
 namespace qw::compose {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "glyph_filters.hpp"
+#include "qw/compose/glyph_filters.hpp"
 #include "qw/compose/composed_story.hpp"
 
 namespace qw::compose {

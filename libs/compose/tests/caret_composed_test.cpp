@@ -2,7 +2,7 @@
 // composition cache naming the frames an edit changed.
 #include <gtest/gtest.h>
 
-#include "caret.hpp"
+#include "qw/compose/caret.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/lookup.hpp"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "caret.hpp"
-#include "glyph_filters.hpp"
+#include "qw/compose/caret.hpp"
+#include "qw/compose/glyph_filters.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "selection.hpp"
 

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <string>
 
-#include "qw/commands/registry.hpp"
+#include "qw/commands/layout/layout_commands.hpp"
+#include "qw/engine/command_modules.hpp"
+#include "qw/engine/table.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
@@ -17,6 +19,15 @@
 
 namespace qw::commands {
 namespace {
+
+// An engine over the engine core's groups and this module's, in table order.
+const engine::CommandTable& module_table() {
+  static const engine::GroupBuilder groups[] = {engine::script_commands, layout_commands, engine::preference_commands};
+  static const engine::CommandTable table = engine::build_command_table(groups);
+  return table;
+}
+engine::Engine make_engine() { return engine::create_engine(module_table()); }
+
 
 json::Value parse(std::string_view text) { return json::parse(text).value(); }
 

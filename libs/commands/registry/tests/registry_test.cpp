@@ -3,7 +3,10 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <set>
+#include <string_view>
+#include <vector>
 #include <string>
 
 #include "qw/commands/registry.hpp"
@@ -26,6 +29,16 @@ TEST(Registry, TableHoldsEveryGroupOnceWithWorkingRows) {
     EXPECT_FALSE(row.edits_document && !row.changes_state) << row.id;
     EXPECT_EQ(table.find(row.id), &row);
   }
+}
+
+TEST(Registry, TextAndLayoutGroupsStandBetweenScriptsAndPreferences) {
+  std::vector<std::string_view> ids;
+  for (const auto& row : process_command_table().rows()) ids.push_back(row.id);
+  auto at = [&](std::string_view id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
+  EXPECT_LT(at("script.run"), at("text.select"));
+  EXPECT_LT(at("story.get"), at("layout.pages.insert"));
+  EXPECT_LT(at("layer.activate"), at("prefs.set"));
+  EXPECT_LT(at("prefs.set"), std::ssize(ids));
 }
 
 TEST(Registry, EnginesShareTheProcessContextAndRunItsCommands) {

@@ -2,7 +2,8 @@
 
 #include <span>
 
-#include "qw/commands/registry.hpp"
+#include "qw/engine/command_modules.hpp"
+#include "qw/engine/table.hpp"
 #include "qw/commands/text/text_commands.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
@@ -13,6 +14,15 @@
 
 namespace qw::commands {
 namespace {
+
+// An engine over the engine core's groups and this module's, in table order.
+const engine::CommandTable& module_table() {
+  static const engine::GroupBuilder groups[] = {engine::script_commands, text_commands, engine::preference_commands};
+  static const engine::CommandTable table = engine::build_command_table(groups);
+  return table;
+}
+engine::Engine make_engine() { return engine::create_engine(module_table()); }
+
 
 using engine::CommandError;
 
@@ -147,16 +157,8 @@ TEST(TextCommandRows, IdsLabelsParamsChecksAndFlagsInTableOrder) {
     EXPECT_EQ(rows[i].check, expected[i].insertion_point ? engine::require_insertion_point : engine::require_document);
     EXPECT_EQ(rows[i].changes_state, expected[i].changes);
     EXPECT_EQ(rows[i].edits_document, expected[i].edits);
-    EXPECT_NE(process_command_table().find(expected[i].id), nullptr);
+    EXPECT_NE(module_table().find(expected[i].id), nullptr);
   }
-}
-
-TEST(TextCommandRows, GroupStandsBetweenScriptsAndPreferences) {
-  std::vector<std::string_view> ids;
-  for (const auto& row : process_command_table().rows()) ids.push_back(row.id);
-  auto at = [&](std::string_view id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
-  EXPECT_LT(at("script.run"), at("text.select"));
-  EXPECT_LT(at("story.get"), at("prefs.set"));
 }
 
 TEST_F(TextFixture, SelectClampsAndSnapsOffsetsAndClearsOtherSelections) {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "glyph_filters.hpp"
+#include "qw/compose/glyph_filters.hpp"
 #include "qw/compose/composed_story.hpp"
 
 namespace qw::compose {
