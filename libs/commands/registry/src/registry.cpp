@@ -3,6 +3,7 @@
 #include "qw/commands/edit/edit.hpp"
 #include "qw/commands/file/file_commands.hpp"
 #include "qw/commands/layout/layout_commands.hpp"
+#include "qw/commands/object/object_commands.hpp"
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/text/text_commands.hpp"
 #include "qw/engine/command_modules.hpp"
@@ -18,6 +19,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     export_commands,              // export commands
     edit_commands,                // edit and selection
     engine::endnote_commands,     // endnotes
+    object_commands,              // frames, transforms, arranging and object attributes
     engine::script_commands,      // stroke styles and scripts
     text_commands,                // text and type
     layout_commands,              // page, spread and layer commands

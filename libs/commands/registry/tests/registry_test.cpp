@@ -41,6 +41,15 @@ TEST(Registry, TextAndLayoutGroupsStandBetweenScriptsAndPreferences) {
   EXPECT_LT(at("prefs.set"), std::ssize(ids));
 }
 
+TEST(Registry, ObjectGroupFollowsEndnotesInItsOwnOrder) {
+  std::vector<std::string_view> ids;
+  for (const auto& row : process_command_table().rows()) ids.push_back(row.id);
+  auto at = [&](std::string_view id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
+  EXPECT_LT(at("endnote.options"), at("frame.create"));
+  EXPECT_LT(at("frame.create"), at("line.create"));
+  EXPECT_LT(at("path.close"), at("script.run"));
+}
+
 TEST(Registry, EnginesShareTheProcessContextAndRunItsCommands) {
   engine::Engine a = make_engine();
   engine::Engine b = make_engine();

@@ -1,0 +1,141 @@
+#include <algorithm>
+#include <cmath>
+
+#include "object_internal.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/engine/checks.hpp"
+
+namespace qw::commands::object_detail {
+
+const json::Value* param(const json::Value& params, std::string_view key) {
+  return params.is_object() ? params.find(key) : nullptr;
+}
+
+std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = param(params, key);
+  if (!v) return std::nullopt;
+  if (const std::uint64_t* n = v->as_u64()) return *n;
+  if (const std::int64_t* n = v->as_i64(); n && *n >= 0) return static_cast<std::uint64_t>(*n);
+  return std::nullopt;
+}
+
+std::optional<double> number_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = param(params, key);
+  if (!v || !v->is_number()) return std::nullopt;
+  return v->get_f64();
+}
+
+std::optional<bool> bool_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = param(params, key);
+  if (!v) return std::nullopt;
+  return v->get_bool();
+}
+
+std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = param(params, key);
+  if (!v || !v->is_string()) return std::nullopt;
+  return *v->as_string();
+}
+
+std::vector<ItemId> to_item_ids(const std::vector<std::uint64_t>& ids) {
+  std::vector<ItemId> out;
+  out.reserve(ids.size());
+  for (std::uint64_t id : ids) out.emplace_back(id);
+  return out;
+}
+
+Result<std::vector<ItemId>, CommandError> resolve_targets(const Engine& engine, const json::Value& params) {
+  auto ids = engine::resolve_target_ids(engine, params);
+  if (!ids) return fail(ids.error());
+  return to_item_ids(*ids);
+}
+
+json::Value ids_json(const std::vector<ItemId>& ids) {
+  json::Array out;
+  out.reserve(ids.size());
+  for (ItemId id : ids) out.emplace_back(id.value);
+  return json::Value(std::move(out));
+}
+
+json::Value changed_json(std::size_t n) { return json::Value::object({{"changed", n}}); }
+
+Result<Edit, CommandError> begin_edit(Engine& engine) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  return Edit{*slot, engine::clone_document_snapshot(*(*slot)->document), (*slot)->selection};
+}
+
+void commit(Engine& engine, Edit& edit) {
+  engine::commit_document(engine, *edit.slot, std::move(edit.doc), std::move(edit.selection));
+}
+
+void select_items(engine::SelectionState& selection, const std::vector<ItemId>& ids, bool content) {
+  selection = engine::SelectionState{};
+  for (ItemId id : ids) selection.items.push_back(id.value);
+  selection.content = content;
+}
+
+void clear_selection(engine::SelectionState& selection) { selection = engine::SelectionState{}; }
+
+bool is_finite(const Transform& t) {
+  return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
+         std::isfinite(t.e) && std::isfinite(t.f);
+}
+
+bool is_finite(const doc::PathData& path) {
+  auto ok = [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+  for (const doc::SubPath& sub : path.subpaths)
+    for (const doc::AnchorRepr& a : sub.anchors)
+      if (!ok(a.p) || !ok(a.in) || !ok(a.out)) return false;
+  return true;
+}
+
+std::optional<Transform> invert_checked(const Transform& t) {
+  if (!is_finite(t)) return std::nullopt;
+  auto inverse = t.invert();
+  if (!inverse || !is_finite(*inverse)) return std::nullopt;
+  return inverse;
+}
+
+namespace {
+bool item_is_finite_at(const doc::Item& item, int depth) {
+  if (!is_finite(item.xf) || !is_finite(item.path)) return false;
+  if (const auto* graphic = item.content.graphic(); graphic && !is_finite(graphic->xf)) return false;
+  if (depth < doc::kMaxItemDepth)
+    if (const auto* group = item.content.group())
+      for (const doc::ItemRef& child : group->items)
+        if (!item_is_finite_at(*child, depth + 1)) return false;
+  return true;
+}
+}  // namespace
+
+bool item_is_finite(const doc::Item& item) { return item_is_finite_at(item, 0); }
+
+Result<void, CommandError> check_items_finite(const doc::Document& doc, const std::vector<ItemId>& ids) {
+  for (ItemId id : ids)
+    if (auto item = doc::item_by_id(doc, id); item && !item_is_finite(**item))
+      return fail(CommandError::message(std::string(kNonFinite)));
+  return {};
+}
+
+std::optional<Transform> item_full_transform(const doc::Document& doc, ItemId id) {
+  auto loc = doc::locate_item_by_id(doc, id);
+  if (!loc) return std::nullopt;
+  const doc::Item* item = doc::item_at(doc, *loc);
+  if (!item) return std::nullopt;
+  return item->xf.then(doc::item_parent_transform(doc, *loc));
+}
+
+Point reference_point(const Box& box, std::uint64_t r) {
+  const double col = static_cast<double>(r % 3) / 2.0;
+  const double row = static_cast<double>(std::min<std::uint64_t>(r / 3, 2)) / 2.0;
+  return {box.x0 + col * (box.x1 - box.x0), box.y0 + row * (box.y1 - box.y0)};
+}
+
+bool layer_locked(const doc::Document& doc, LayerId layer) {
+  for (const doc::Layer& l : doc.layers)
+    if (l.id == layer) return l.locked;
+  return false;
+}
+
+}  // namespace qw::commands::object_detail

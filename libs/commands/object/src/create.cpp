@@ -1,0 +1,525 @@
+// Creating frames, lines and paths, changing a frame's kind of content,
+// and the anchor edits of paths.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "families.hpp"
+#include "object_internal.hpp"
+#include "qw/commands/object/bodies.hpp"
+#include "qw/doc/item_edit.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/geom/path_data.hpp"
+#include "qw/geom/shapes.hpp"
+
+namespace qw::commands {
+
+using namespace object_detail;
+
+doc::PathData make_polygon_frame_path(const Box& rect, std::uint32_t sides, double star_inset) {
+  const std::uint32_t n = std::max<std::uint32_t>(sides, 3);
+  doc::SubPath sub;
+  sub.closed = true;
+  const double deg = std::numbers::pi / 180.0;
+  if (star_inset > 0) {
+    const double inner = std::max(1.0 - star_inset, 0.0);
+    for (std::uint32_t k = 0; k < 2 * n; ++k) {
+      const double angle = (static_cast<double>(k) * 360.0 / (2.0 * n) - 90.0) * deg;
+      const double r = k % 2 == 0 ? 1.0 : inner;
+      sub.anchors.push_back(doc::AnchorRepr::corner({r * std::cos(angle), r * std::sin(angle)}));
+    }
+  } else {
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const double angle = (static_cast<double>(i) * 360.0 / n - 90.0) * deg;
+      sub.anchors.push_back(doc::AnchorRepr::corner({std::cos(angle), std::sin(angle)}));
+    }
+  }
+  doc::PathData unit;
+  unit.subpaths.push_back(std::move(sub));
+  const Box box = geom::compute_path_data_bounds(unit).value_or(Box{});
+  const double sx = rect.width() / std::max(box.width(), 1e-9);
+  const double sy = rect.height() / std::max(box.height(), 1e-9);
+  const Point from = box.center(), to = rect.center();
+  for (doc::AnchorRepr& a : unit.subpaths.front().anchors) {
+    a.p = {to.x + (a.p.x - from.x) * sx, to.y + (a.p.y - from.y) * sy};
+    a.in = a.out = a.p;
+  }
+  return unit;
+}
+
+namespace {
+
+std::optional<Point> point_of(const json::Value* v) {
+  const json::Array* a = v ? v->as_array() : nullptr;
+  if (!a || a->size() < 2 || !(*a)[0].is_number() || !(*a)[1].is_number()) return std::nullopt;
+  return Point{*(*a)[0].get_f64(), *(*a)[1].get_f64()};
+}
+
+// A point parameter whose two numbers are finite.
+std::optional<Point> finite_point_param(const json::Value& params, std::string_view key) {
+  auto p = point_of(param(params, key));
+  if (!p || !std::isfinite(p->x) || !std::isfinite(p->y)) return std::nullopt;
+  return p;
+}
+
+}  // namespace
+
+std::optional<doc::AnchorRepr> read_anchor_param(const json::Value& value) {
+  if (!value.is_object()) return std::nullopt;
+  auto p = point_of(value.find("p"));
+  if (!p) return std::nullopt;
+  const Point in = point_of(value.find("in")).value_or(*p);
+  const Point out = point_of(value.find("out")).value_or(*p);
+  auto far = [&](Point h) { return std::hypot(h.x - p->x, h.y - p->y) > 1e-9; };
+  return doc::AnchorRepr{*p, in, out, far(in) || far(out) ? doc::AnchorKind::kSmooth : doc::AnchorKind::kCorner};
+}
+
+Result<void, engine::CommandError> ensure_path_unlocked(const doc::Document& doc, ItemId id,
+                                                        std::string_view command) {
+  auto loc = doc::locate_item_by_id(doc, id);
+  if (!loc) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_item(id)));
+  const doc::Spread* spread = doc::spread_by_ref(doc, loc->spread);
+  const std::vector<doc::ItemRef>* items = spread ? &spread->items : nullptr;
+  for (std::size_t index : loc->path) {
+    if (!items || index >= items->size()) break;
+    const doc::Item& item = *(*items)[index];
+    if (item.locked || layer_locked(doc, item.layer))
+      return fail(engine::invalid_params_error(command, "the path is locked"));
+    const auto* group = item.content.group();
+    items = group ? &group->items : nullptr;
+  }
+  return {};
+}
+
+// ---- bodies ----
+
+CommandResult apply_frame_create(Engine& engine, const FrameCreateSpec& spec) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& d = edit->doc;
+  if (!doc::spread_by_ref(d, spec.spread))
+    return fail(engine::invalid_params_error("frame.create", "no such spread"));
+  const Point p0{spec.rect.x0, spec.rect.y0}, p1{spec.rect.x1, spec.rect.y1};
+  doc::PathData path;
+  doc::Shape shape = doc::Shape::kRectangle;
+  if (spec.shape == "oval" || spec.shape == "ellipse") {
+    path = geom::make_ellipse_path(p0, p1);
+    shape = doc::Shape::kOval;
+  } else if (spec.shape == "polygon") {
+    path = make_polygon_frame_path(spec.rect, spec.sides, spec.star_inset);
+    shape = doc::Shape::kPolygon;
+  } else {
+    path = geom::make_rect_path(p0, p1);
+  }
+
+  json::Value result;
+  if (spec.content == "text") {
+    doc::ParaFormat format = doc::default_para_format();
+    if (!d.styles->default_paragraph.empty()) format.style = d.styles->default_paragraph;
+    auto made = doc::create_text_frame_with_story(d, spec.spread, p0, p1, spec.layer, spec.text, format);
+    if (!made) return fail(engine::command_error_from_doc_error(made.error()));
+    const auto [frame, story] = *made;
+    if (doc::Item* item = doc::item_by_id_mut(d, frame)) {
+      item->path = std::move(path);
+      item->shape = shape;
+    }
+    if (doc::Story* s = doc::story_by_id_mut(d, story); s && s->vertical != spec.vertical) {
+      s->vertical = spec.vertical;
+      ++s->rev;
+    }
+    if (spec.caret) {
+      clear_selection(edit->selection);
+      const std::size_t end = doc::story_by_id(d, story) ? doc::story_by_id(d, story)->text.size() : 0;
+      edit->selection.text = engine::TextCaret{story, end, end, frame, std::nullopt};
+    } else {
+      select_items(edit->selection, {frame});
+    }
+    result = json::Value::object({{"id", frame.value}, {"story", story.value}});
+  } else {
+    const ItemId id(++d.next_id);
+    doc::Item item = doc::new_item(id, spec.layer, shape, std::move(path));
+    if (spec.content == "graphic")
+      item.object_style = d.styles->default_graphic_frame;
+    else
+      item.stroke = doc::default_black_stroke();
+    if (auto added = doc::add_item_to_spread(d, spec.spread, std::move(item)); !added)
+      return fail(engine::command_error_from_doc_error(added.error()));
+    select_items(edit->selection, {id});
+    result = json::Value::object({{"id", id.value}});
+  }
+  commit(engine, *edit);
+  return result;
+}
+
+namespace {
+
+// A new path item with the default black stroke on top of the spread,
+// selected.
+CommandResult add_path_item(Engine& engine, doc::Shape shape, doc::PathData path, LayerId layer,
+                            doc::SpreadRef spread) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  if (!is_finite(path)) return fail(CommandError::message(std::string(kNonFinite)));
+  const ItemId id(++edit->doc.next_id);
+  doc::Item item = doc::new_item(id, layer, shape, std::move(path));
+  item.stroke = doc::default_black_stroke();
+  if (auto added = doc::add_item_to_spread(edit->doc, spread, std::move(item)); !added)
+    return fail(engine::command_error_from_doc_error(added.error()));
+  select_items(edit->selection, {id});
+  commit(engine, *edit);
+  return json::Value::object({{"id", id.value}});
+}
+
+}  // namespace
+
+CommandResult apply_line_create(Engine& engine, LayerId layer, Point a, Point b, doc::SpreadRef spread) {
+  return add_path_item(engine, doc::Shape::kGraphicLine, geom::make_line_path(a.x, a.y, b.x, b.y), layer, spread);
+}
+
+CommandResult apply_path_create(Engine& engine, std::vector<doc::AnchorRepr> anchors, bool closed, LayerId layer,
+                                doc::SpreadRef spread) {
+  const doc::Shape shape = anchors.size() == 2 && !closed ? doc::Shape::kGraphicLine : doc::Shape::kPath;
+  doc::PathData path;
+  path.subpaths.push_back(doc::SubPath{std::move(anchors), closed});
+  return add_path_item(engine, shape, std::move(path), layer, spread);
+}
+
+namespace {
+
+// The frame leaves its story; a story left without frames goes.
+void detach_from_story(doc::Document& d, ItemId frame, StoryId story) {
+  const doc::Story* s = doc::story_by_id(d, story);
+  if (!s) return;
+  if (s->frames.size() == 1) {
+    d.stories.erase(story);
+    return;
+  }
+  std::erase(doc::story_by_id_mut(d, story)->frames, frame.value);
+}
+
+}  // namespace
+
+CommandResult apply_object_content(Engine& engine, const std::vector<ItemId>& ids, std::string_view type) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& d = edit->doc;
+  for (ItemId id : ids) {
+    auto found = doc::item_by_id(d, id);
+    if (!found) continue;
+    const doc::ContentKind kind = (*found)->content.kind();
+    if (type == "text" && (kind == doc::ContentKind::kUnassigned || kind == doc::ContentKind::kGraphic)) {
+      const StoryId story(++d.next_id);
+      doc::Story fresh = doc::new_story(story.value);
+      fresh.frames.push_back(id.value);
+      d.stories.insert_or_assign(story, doc::StoryRef(std::move(fresh)));
+      doc::item_by_id_mut(d, id)->content.value = doc::TextFrame{story, doc::default_text_frame_options()};
+    } else if (type == "unassigned" && kind == doc::ContentKind::kGraphic) {
+      doc::item_by_id_mut(d, id)->content.value = doc::Content::Unassigned{};
+    } else if ((type == "unassigned" || type == "graphic") && kind == doc::ContentKind::kText) {
+      detach_from_story(d, id, (*found)->content.text()->story);
+      doc::item_by_id_mut(d, id)->content.value = doc::Content::Unassigned{};
+    }
+  }
+  commit(engine, *edit);
+  return json::Value();
+}
+
+namespace {
+
+// The item for an anchor edit with its inverse full transform.
+struct PathTarget {
+  doc::Item* item = nullptr;
+  Transform to_item;
+};
+
+Result<PathTarget, CommandError> path_target(doc::Document& d, ItemId id, std::string_view command) {
+  if (auto unlocked = ensure_path_unlocked(d, id, command); !unlocked) return fail(unlocked.error());
+  auto full = item_full_transform(d, id);
+  auto inverse = full ? invert_checked(*full) : std::nullopt;
+  if (!inverse) return fail(engine::invalid_params_error(command, kNotInvertible));
+  return PathTarget{doc::item_by_id_mut(d, id), *inverse};
+}
+
+Result<std::size_t, CommandError> subpath_index(const doc::Item& item, std::optional<std::size_t> subpath,
+                                                std::string_view command) {
+  const std::size_t count = item.path.subpaths.size();
+  if (subpath) {
+    if (*subpath >= count) return fail(engine::invalid_params_error(command, "no such subpath"));
+    return *subpath;
+  }
+  if (count == 0) return fail(engine::invalid_params_error(command, "empty path"));
+  return count - 1;
+}
+
+}  // namespace
+
+CommandResult apply_path_append_anchor(Engine& engine, ItemId id, const doc::AnchorRepr& anchor,
+                                       std::optional<std::size_t> subpath) {
+  constexpr std::string_view kId = "path.appendAnchor";
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  auto target = path_target(edit->doc, id, kId);
+  if (!target) return fail(target.error());
+  auto index = subpath_index(*target->item, subpath, kId);
+  if (!index) return fail(index.error());
+  doc::SubPath& sub = target->item->path.subpaths[*index];
+  if (sub.closed) return fail(engine::invalid_params_error(kId, "the subpath is closed"));
+  const Transform& m = target->to_item;
+  sub.anchors.push_back(doc::AnchorRepr{m.apply(anchor.p), m.apply(anchor.in), m.apply(anchor.out), anchor.kind});
+  if (auto finite = check_items_finite(edit->doc, {id}); !finite) return fail(finite.error());
+  commit(engine, *edit);
+  return json::Value();
+}
+
+CommandResult apply_path_set_anchor(Engine& engine, ItemId id, std::optional<std::size_t> subpath,
+                                    const json::Value& anchor, std::optional<Point> p, std::optional<Point> in,
+                                    std::optional<Point> out) {
+  constexpr std::string_view kId = "path.setAnchor";
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  auto target = path_target(edit->doc, id, kId);
+  if (!target) return fail(target.error());
+  doc::Item& item = *target->item;
+  const std::size_t count = item.path.subpaths.size();
+  std::size_t sub_index = count == 0 ? 0 : count - 1;
+  if (subpath) {
+    if (*subpath >= count) return fail(engine::invalid_params_error(kId, "no such subpath"));
+    sub_index = *subpath;
+  }
+  if (count == 0) return fail(engine::invalid_params_error(kId, "no such anchor"));
+  doc::SubPath& sub = item.path.subpaths[sub_index];
+  std::optional<std::size_t> index;
+  if (const std::uint64_t* n = anchor.as_u64()) {
+    index = static_cast<std::size_t>(*n);
+  } else if (const std::string* s = anchor.as_string(); s && (*s == "first" || *s == "last")) {
+    if (sub.anchors.empty()) return fail(engine::invalid_params_error(kId, "no such anchor"));
+    index = *s == "first" ? 0 : sub.anchors.size() - 1;
+  } else {
+    return fail(engine::invalid_params_error(kId, "anchor: an index, \"first\" or \"last\""));
+  }
+  if (*index >= sub.anchors.size()) return fail(engine::invalid_params_error(kId, "no such anchor"));
+  doc::AnchorRepr& a = sub.anchors[*index];
+  const Transform& m = target->to_item;
+  if (p) {
+    const Point to = m.apply(*p);
+    const Point shift = to - a.p;
+    a.p = to;
+    a.in = a.in + shift;
+    a.out = a.out + shift;
+  }
+  if (in) a.in = m.apply(*in);
+  if (out) a.out = m.apply(*out);
+  if (in && out) {
+    const Point u = a.in - a.p, v = a.out - a.p;
+    const double cross = std::abs(u.x * v.y - u.y * v.x);
+    const double dot = u.x * v.x + u.y * v.y;
+    const double limit = 1e-6 * std::max(std::hypot(u.x, u.y), 1.0) * std::max(std::hypot(v.x, v.y), 1.0);
+    a.kind = cross <= limit && dot <= 0 ? doc::AnchorKind::kSmooth : doc::AnchorKind::kCorner;
+  }
+  if (auto finite = check_items_finite(edit->doc, {id}); !finite) return fail(finite.error());
+  commit(engine, *edit);
+  return json::Value();
+}
+
+CommandResult apply_path_reverse(Engine& engine, const std::vector<ItemId>& ids, std::optional<std::size_t> subpath) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  std::size_t reversed = 0;
+  for (ItemId id : ids) {
+    doc::Item* item = doc::item_by_id_mut(edit->doc, id);
+    if (!item || item->shape == doc::Shape::kGroup) continue;
+    for (std::size_t s = 0; s < item->path.subpaths.size(); ++s) {
+      if (subpath && s != *subpath) continue;
+      auto& anchors = item->path.subpaths[s].anchors;
+      std::reverse(anchors.begin(), anchors.end());
+      for (doc::AnchorRepr& a : anchors) std::swap(a.in, a.out);
+    }
+    ++reversed;
+  }
+  commit(engine, *edit);
+  return json::Value::object({{"reversed", reversed}});
+}
+
+CommandResult apply_path_close(Engine& engine, ItemId id, std::optional<std::size_t> subpath) {
+  constexpr std::string_view kId = "path.close";
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  if (auto unlocked = ensure_path_unlocked(edit->doc, id, kId); !unlocked) return fail(unlocked.error());
+  doc::Item& item = *doc::item_by_id_mut(edit->doc, id);
+  if (subpath) {
+    if (*subpath >= item.path.subpaths.size()) return fail(engine::invalid_params_error(kId, "no such subpath"));
+    item.path.subpaths[*subpath].closed = true;
+  } else {
+    for (doc::SubPath& sub : item.path.subpaths) sub.closed = true;
+  }
+  commit(engine, *edit);
+  return json::Value();
+}
+
+namespace object_detail {
+namespace {
+
+constexpr std::string_view kObjectContentMenu[] = {"Object", "Content"};
+constexpr std::string_view kPathsMenu[] = {"Object", "Paths"};
+
+CommandResult cmd_frame_create(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "frame.create";
+  auto rect = engine::read_rect_param(params, "rect");
+  if (!rect) return fail(engine::invalid_params_error(kId, "missing rect"));
+  auto spread = engine::read_spread_param(params, kId);
+  if (!spread) return fail(spread.error());
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+
+  FrameCreateSpec spec;
+  spec.spread = *spread;
+  spec.shape = string_param(params, "shape").value_or("rectangle");
+  spec.content = string_param(params, "content").value_or("graphic");
+  spec.text = engine::read_text_param_normalized(params, "text");
+  spec.caret = bool_param(params, "caret").value_or(spec.content == "text");
+  spec.vertical = bool_param(params, "vertical").value_or(false);
+  const std::uint64_t sides = uint_param(params, "sides").value_or(engine.prefs.polygon_sides);
+  spec.sides = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(sides, 3, geom::kMaxPolygonSides));
+  const double inset = number_param(params, "starInset").value_or(engine.prefs.star_inset) / 100.0;
+  spec.star_inset = std::isfinite(inset) ? std::clamp(inset, 0.0, 1.0) : 0.0;
+  spec.rect = *rect;
+  spec.rect.x1 = std::max(rect->x1, rect->x0 + 0.5);
+  spec.rect.y1 = std::max(rect->y1, rect->y0 + 0.5);
+  spec.layer = LayerId(slot->active_layer);
+  if (!is_finite(Transform{spec.rect.x0, spec.rect.y0, spec.rect.x1, spec.rect.y1, 0, 0}))
+    return fail(engine::invalid_params_error(kId, "rect must be finite"));
+  return apply_frame_create(engine, spec);
+}
+
+CommandResult cmd_line_create(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "line.create";
+  auto a = engine::read_point_param(params, "a");
+  if (!a) return fail(engine::invalid_params_error(kId, "missing a"));
+  auto b = engine::read_point_param(params, "b");
+  if (!b) return fail(engine::invalid_params_error(kId, "missing b"));
+  auto spread = engine::read_spread_param(params, kId);
+  if (!spread) return fail(spread.error());
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  return apply_line_create(engine, LayerId(slot->active_layer), *a, *b, *spread);
+}
+
+CommandResult cmd_path_create(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "path.create";
+  std::vector<doc::AnchorRepr> anchors;
+  if (const json::Value* list = param(params, "anchors"); list && list->is_array())
+    for (const json::Value& element : *list->as_array())
+      if (auto anchor = read_anchor_param(element)) anchors.push_back(*anchor);
+  if (anchors.size() < 2) return fail(engine::invalid_params_error(kId, "a path needs at least two anchors"));
+  const bool closed = bool_param(params, "closed").value_or(false);
+  auto spread = engine::read_spread_param(params, kId);
+  if (!spread) return fail(spread.error());
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  return apply_path_create(engine, std::move(anchors), closed, LayerId(slot->active_layer), *spread);
+}
+
+CommandResult cmd_object_content(Engine& engine, const json::Value& params) {
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_object_content(engine, *ids, string_param(params, "type").value_or("unassigned"));
+}
+
+CommandResult cmd_path_append_anchor(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "path.appendAnchor";
+  auto id = uint_param(params, "id");
+  if (!id) return fail(engine::invalid_params_error(kId, "missing id"));
+  const json::Value* value = param(params, "anchor");
+  auto anchor = value ? read_anchor_param(*value) : std::nullopt;
+  if (!anchor) return fail(engine::invalid_params_error(kId, "missing anchor"));
+  return apply_path_append_anchor(engine, ItemId(*id), *anchor, uint_param(params, "subpath"));
+}
+
+CommandResult cmd_path_set_anchor(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "path.setAnchor";
+  auto id = uint_param(params, "id");
+  if (!id) return fail(engine::invalid_params_error(kId, "missing id"));
+  auto p = finite_point_param(params, "p");
+  auto in = finite_point_param(params, "in");
+  auto out = finite_point_param(params, "out");
+  if (!p && !in && !out) return fail(engine::invalid_params_error(kId, "give p, in or out"));
+  const json::Value* anchor = param(params, "anchor");
+  return apply_path_set_anchor(engine, ItemId(*id), uint_param(params, "subpath"), anchor ? *anchor : json::Value(),
+                               p, in, out);
+}
+
+CommandResult cmd_path_reverse(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "path.reverse";
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  const auto subpath = uint_param(params, "subpath");
+  std::vector<ItemId> targets = *ids;
+  if (const engine::DocumentSlot* slot = engine::active_slot(engine); slot && !targets.empty()) {
+    const doc::Document& d = *slot->document;
+    if (subpath) {
+      auto first = doc::item_by_id(d, targets.front());
+      if (!first || (*first)->path.subpaths.size() <= *subpath)
+        return fail(engine::invalid_params_error(kId, "no such subpath"));
+      targets.resize(1);
+    }
+    std::vector<ItemId> kept;
+    std::optional<CommandError> first_error;
+    for (ItemId id : targets) {
+      auto unlocked = ensure_path_unlocked(d, id, kId);
+      if (unlocked)
+        kept.push_back(id);
+      else if (!first_error)
+        first_error = unlocked.error();
+    }
+    if (kept.empty()) return fail(*first_error);
+    targets = std::move(kept);
+  }
+  return apply_path_reverse(engine, targets, subpath);
+}
+
+CommandResult cmd_path_close(Engine& engine, const json::Value& params) {
+  auto id = uint_param(params, "id");
+  if (!id) return fail(engine::invalid_params_error("path.close", "missing id"));
+  return apply_path_close(engine, ItemId(*id), uint_param(params, "subpath"));
+}
+
+}  // namespace
+
+std::vector<engine::CommandDescriptor> creation_rows() {
+  using engine::require_document;
+  using engine::require_selection;
+  return {
+      {std::nullopt, "frame.create", "Create Frame", {},
+       "{spread?: index | {kind: doc|parent, index} (a parent spread: index into `parents` of document.inspect), "
+       "rect: [x0,y0,x1,y1] (spread coords), shape?: rectangle|ellipse|polygon, content?: graphic|text|unassigned, "
+       "sides?: 6, text?: string, caret?: bool, vertical?: bool (text: a new vertical story)}",
+       require_document, cmd_frame_create, true, true},
+      {std::nullopt, "line.create", "Create Line", {}, "{spread?, a: [x,y], b: [x,y]}", require_document,
+       cmd_line_create, true, true},
+      {std::nullopt, "object.content", "Content", kObjectContentMenu, "{type: graphic|text|unassigned, ids?}",
+       require_selection, cmd_object_content, true, true},
+      {std::nullopt, "path.create", "Create Path", {},
+       "{spread?, anchors: [{p:[x,y], in?:[x,y], out?:[x,y]}], closed?: bool}", require_document, cmd_path_create,
+       true, true},
+      {std::nullopt, "path.appendAnchor", "Add Anchor", {},
+       "{id, anchor: {p, in?, out?} (spread coords), subpath?: index (default the last)} \u2014 after the subpath's "
+       "last anchor",
+       require_document, cmd_path_append_anchor, true, true},
+      {std::nullopt, "path.setAnchor", "Set Anchor", {},
+       "{id, subpath?: index (default the last), anchor: index|\"first\"|\"last\", p?, in?, out? (spread coords)} "
+       "\u2014 moves an anchor or its direction lines; with both lines given and collinear it becomes smooth",
+       require_document, cmd_path_set_anchor, true, true},
+      {std::nullopt, "path.reverse", "Reverse Path", kPathsMenu,
+       "{ids?, subpath?: index (only that subpath of the first target)} \u2014 the anchors run the other way (the "
+       "end point becomes the start)",
+       require_selection, cmd_path_reverse, true, true},
+      {std::nullopt, "path.close", "Close Path", kPathsMenu, "{id, subpath?: index (default every subpath)}",
+       require_document, cmd_path_close, true, true},
+  };
+}
+
+}  // namespace object_detail
+}  // namespace qw::commands

@@ -1,0 +1,12 @@
+#pragma once
+// The object group's rows come from one list per family of commands; the
+// group builder puts them in table order.
+#include <vector>
+
+#include "qw/engine/command.hpp"
+
+namespace qw::commands::object_detail {
+
+std::vector<engine::CommandDescriptor> creation_rows();
+
+}  // namespace qw::commands::object_detail

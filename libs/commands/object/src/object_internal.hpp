@@ -1,0 +1,79 @@
+#pragma once
+// What the object command files share: lenient parameter readers, the
+// editing frame every body runs in, and small geometric helpers.
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qw/base/geom.hpp"
+#include "qw/base/json.hpp"
+#include "qw/doc/document.hpp"
+#include "qw/engine/command.hpp"
+#include "qw/engine/engine.hpp"
+
+namespace qw::commands::object_detail {
+
+using engine::CommandError;
+using engine::CommandResult;
+using engine::Engine;
+
+// ---- parameters: a value of the wrong JSON type counts as missing ----
+
+const json::Value* param(const json::Value& params, std::string_view key);
+// A non-negative integer.
+std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key);
+// Any JSON number as a 64-bit float (not checked for finiteness).
+std::optional<double> number_param(const json::Value& params, std::string_view key);
+std::optional<bool> bool_param(const json::Value& params, std::string_view key);
+std::optional<std::string> string_param(const json::Value& params, std::string_view key);
+std::vector<ItemId> to_item_ids(const std::vector<std::uint64_t>& ids);
+// The targets of a command: `ids`, else `id`, else the selection.
+Result<std::vector<ItemId>, CommandError> resolve_targets(const Engine& engine, const json::Value& params);
+json::Value ids_json(const std::vector<ItemId>& ids);
+json::Value changed_json(std::size_t n);
+
+// ---- the editing frame ----
+
+// A body's working copy of the active document and its selection. Nothing
+// reaches the slot until `commit`, so a body that fails changes nothing.
+struct Edit {
+  engine::DocumentSlot* slot = nullptr;
+  doc::Document doc;
+  engine::SelectionState selection;
+};
+Result<Edit, CommandError> begin_edit(Engine& engine);
+// Installs the copy with its selection: the after-edit refreshes run, the
+// generation rises.
+void commit(Engine& engine, Edit& edit);
+// Selects exactly `ids` (as "selection.set" does): the text selection,
+// the key object and the anchor selection are cleared.
+void select_items(engine::SelectionState& selection, const std::vector<ItemId>& ids, bool content = false);
+void clear_selection(engine::SelectionState& selection);
+
+// ---- geometry ----
+
+inline constexpr std::string_view kNotInvertible = "the object's transform can't be inverted";
+inline constexpr std::string_view kNonFinite = "the change would give the object coordinates that are not finite";
+
+bool is_finite(const Transform& t);
+bool is_finite(const doc::PathData& path);
+// The inverse when the transform is finite and not singular.
+std::optional<Transform> invert_checked(const Transform& t);
+// Whether the item and everything in it has finite geometry.
+bool item_is_finite(const doc::Item& item);
+// Fails with kNonFinite when an item among `ids` (looked up in `doc`) got
+// a coordinate that is not finite.
+Result<void, CommandError> check_items_finite(const doc::Document& doc, const std::vector<ItemId>& ids);
+// The item's transform into its spread: its own after those of the groups
+// holding it.
+std::optional<Transform> item_full_transform(const doc::Document& doc, ItemId id);
+// Corner `r` (0..8, row by row from the top left) of a box.
+Point reference_point(const Box& box, std::uint64_t r);
+// Whether the layer with that id exists and is locked (a missing layer
+// counts as unlocked).
+bool layer_locked(const doc::Document& doc, LayerId layer);
+
+}  // namespace qw::commands::object_detail
