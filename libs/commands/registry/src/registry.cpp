@@ -5,6 +5,7 @@
 #include "qw/commands/layout/layout_commands.hpp"
 #include "qw/commands/object/object_commands.hpp"
 #include "qw/commands/output/export_commands.hpp"
+#include "qw/commands/style/style_commands.hpp"
 #include "qw/commands/text/text_commands.hpp"
 #include "qw/engine/command_modules.hpp"
 #include "qw/engine/recovery.hpp"
@@ -22,6 +23,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     object_commands,              // frames, transforms, arranging and object attributes
     engine::script_commands,      // stroke styles and scripts
     text_commands,                // text and type
+    style_commands,               // styles, swatches and colour
     layout_commands,              // page, spread and layer commands
     engine::preference_commands,  // parent overrides, blend space and preferences
     engine::footnote_commands,    // footnotes

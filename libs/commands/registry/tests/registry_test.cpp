@@ -37,6 +37,8 @@ TEST(Registry, TextAndLayoutGroupsStandBetweenScriptsAndPreferences) {
   auto at = [&](std::string_view id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
   EXPECT_LT(at("script.run"), at("text.select"));
   EXPECT_LT(at("story.get"), at("layout.pages.insert"));
+  EXPECT_LT(at("story.get"), at("style.paragraph.apply"));
+  EXPECT_LT(at("style.list"), at("layout.pages.insert"));
   EXPECT_LT(at("layer.activate"), at("prefs.set"));
   EXPECT_LT(at("prefs.set"), std::ssize(ids));
 }

@@ -1,0 +1,71 @@
+#include "style_common.hpp"
+
+#include <fmt/format.h>
+
+#include "qw/doc/attr_set.hpp"
+#include "qw/doc/lookup.hpp"
+
+namespace qw::commands::style_detail {
+
+const json::Value* param(const json::Value& params, std::string_view key) {
+  return params.is_object() ? params.find(key) : nullptr;
+}
+
+std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = param(params, key);
+  if (!v || !v->is_string()) return std::nullopt;
+  return *v->as_string();
+}
+
+bool true_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = param(params, key);
+  return v && v->get_bool().value_or(false);
+}
+
+CommandError invalid(std::string_view command, std::string message) {
+  return engine::invalid_params_error_owned(command, std::move(message));
+}
+
+template <class Attrs, class Setter>
+Result<Attrs, CommandError> read_attrs(std::string_view command, const json::Value& params, std::string_view key,
+                                       Setter set) {
+  Attrs attrs;
+  const json::Value* v = param(params, key);
+  if (!v || v->is_null()) return attrs;
+  const json::Object* object = v->as_object();
+  if (!object) return fail(invalid(command, fmt::format("{} must be an object of attributes", key)));
+  for (const json::Member& member : *object) {
+    auto done = set(attrs, member.key, member.value);
+    if (!done) return fail(invalid(command, fmt::format("{}: {}", key, done.error().message)));
+  }
+  return attrs;
+}
+
+Result<doc::CharAttrs, CommandError> read_char_attrs_param(std::string_view command, const json::Value& params,
+                                                           std::string_view key) {
+  return read_attrs<doc::CharAttrs>(command, params, key, doc::set_char_attr_by_key);
+}
+
+Result<doc::ParaAttrs, CommandError> read_para_attrs_object(std::string_view command, const json::Value& params,
+                                                            std::string_view key) {
+  return read_attrs<doc::ParaAttrs>(command, params, key, doc::set_para_attr_by_key);
+}
+
+Result<void, CommandError> ensure_char_fill_swatch_exists(const doc::Document& document, const doc::CharAttrs& attrs,
+                                                          std::string_view command) {
+  if (attrs.fill && !doc::swatch_by_name(document, *attrs.fill))
+    return fail(invalid(command, fmt::format("unknown character fill `{}`; create a swatch with `swatch.create` and "
+                                             "use its returned name as `fill`",
+                                             *attrs.fill)));
+  return {};
+}
+
+Result<Edit, CommandError> begin_edit(Engine& engine) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  return Edit{*slot, engine::clone_document_snapshot(*(*slot)->document)};
+}
+
+void commit(Engine& engine, Edit& edit) { engine::commit_document(engine, *edit.slot, std::move(edit.document)); }
+
+}  // namespace qw::commands::style_detail

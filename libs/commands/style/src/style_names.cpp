@@ -1,0 +1,193 @@
+// Free names for new styles and swatches, and renaming a paragraph or
+// character style together with every place that names it.
+#include "qw/commands/style/style_names.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+
+namespace qw::commands {
+namespace {
+
+template <class T>
+bool name_taken(std::span<const T> entries, std::string_view name) {
+  return std::ranges::any_of(entries, [&](const T& e) { return e.name == name; });
+}
+
+template <class T>
+std::string free_name(std::span<const T> entries, std::string_view wanted) {
+  if (!name_taken(entries, wanted)) return std::string(wanted);
+  for (std::size_t n = 2; n < std::numeric_limits<std::size_t>::max(); ++n) {
+    std::string candidate = fmt::format("{} {}", wanted, n);
+    if (!name_taken(entries, candidate)) return candidate;
+  }
+  return fmt::format("{} copy", wanted);
+}
+
+// The parent that a style named `replacement` and based on `old` takes:
+// `old`'s own parent, unless that is `replacement` itself.
+template <class T>
+std::optional<std::string> grandparent(const std::vector<T>& styles, std::string_view old,
+                                       std::string_view replacement) {
+  auto it = std::ranges::find_if(styles, [&](const T& s) { return s.name == old; });
+  if (it == styles.end() || !it->based_on || *it->based_on == replacement) return std::nullopt;
+  return it->based_on;
+}
+
+template <class T>
+void relink_based_on(std::vector<T>& styles, std::string_view old, std::string_view replacement,
+                     const std::optional<std::string>& parent) {
+  for (T& style : styles) {
+    if (!style.based_on || *style.based_on != old) continue;
+    if (style.name == replacement)
+      style.based_on = parent;
+    else
+      style.based_on = std::string(replacement);
+  }
+}
+
+bool para_attrs_use_char_style(const doc::ParaAttrs& attrs, std::string_view name) {
+  if (attrs.drop_cap_style && *attrs.drop_cap_style == name) return true;
+  auto named = [&](const auto& list) {
+    return list && std::ranges::any_of(*list, [&](const auto& entry) { return entry.style == name; });
+  };
+  return named(attrs.nested_styles) || named(attrs.nested_line_styles) || named(attrs.grep_styles);
+}
+
+// The story's own text, without its footnotes and cells.
+bool text_uses_style(const doc::Story& story, TextStyleKind kind, std::string_view name) {
+  if (kind == TextStyleKind::kParagraph)
+    return std::ranges::any_of(story.paras, [&](const doc::ParaFormat& p) { return p.style == name; });
+  return std::ranges::any_of(story.chars, [&](const doc::CharRun& r) { return r.style == name; }) ||
+         std::ranges::any_of(story.paras,
+                             [&](const doc::ParaFormat& p) { return para_attrs_use_char_style(p.para, name); });
+}
+
+bool cells_use_style(const doc::Table& table, TextStyleKind kind, std::string_view name) {
+  return std::ranges::any_of(table.cells,
+                             [&](const doc::Cell& cell) { return story_uses_style(cell.text, kind, name); });
+}
+
+void replace_in_text(doc::Story& story, TextStyleKind kind, std::string_view old, std::string_view replacement) {
+  for (doc::ParaFormat& para : story.paras) {
+    if (kind == TextStyleKind::kParagraph) {
+      if (para.style == old) para.style = replacement;
+    } else {
+      replace_char_style_in_para_attrs(para.para, old, replacement);
+    }
+  }
+  if (kind == TextStyleKind::kCharacter) {
+    for (doc::CharRun& run : story.chars)
+      if (run.style == old) run.style = replacement;
+    doc::normalize_char_runs(story);
+  }
+  doc::bump_rev(story);
+}
+
+}  // namespace
+
+std::string unique_paragraph_style_name(std::span<const doc::ParagraphStyle> styles, std::string_view wanted) {
+  return free_name(styles, wanted);
+}
+std::string unique_character_style_name(std::span<const doc::CharacterStyle> styles, std::string_view wanted) {
+  return free_name(styles, wanted);
+}
+std::string unique_text_style_name(const doc::Styles& styles, TextStyleKind kind, std::string_view wanted) {
+  return kind == TextStyleKind::kParagraph ? unique_paragraph_style_name(styles.paragraph, wanted)
+                                           : unique_character_style_name(styles.character, wanted);
+}
+std::string unique_object_style_name(std::span<const doc::ObjectStyle> styles, std::string_view wanted) {
+  return free_name(styles, wanted);
+}
+std::string unique_cell_style_name(std::span<const doc::CellStyle> styles, std::string_view wanted) {
+  return free_name(styles, wanted);
+}
+std::string unique_table_style_name(std::span<const doc::TableStyle> styles, std::string_view wanted) {
+  return free_name(styles, wanted);
+}
+std::string unique_swatch_name(std::span<const doc::Swatch> swatches, std::string_view wanted) {
+  return free_name(swatches, wanted);
+}
+
+bool replace_char_style_in_para_attrs(doc::ParaAttrs& attrs, std::string_view old, std::string_view replacement) {
+  bool changed = false;
+  auto rename_in = [&](auto& list) {
+    if (!list) return;
+    for (auto& entry : *list)
+      if (entry.style == old) {
+        entry.style = replacement;
+        changed = true;
+      }
+  };
+  rename_in(attrs.nested_styles);
+  rename_in(attrs.nested_line_styles);
+  rename_in(attrs.grep_styles);
+  if (attrs.drop_cap_style && *attrs.drop_cap_style == old) {
+    attrs.drop_cap_style = std::string(replacement);
+    changed = true;
+  }
+  return changed;
+}
+
+bool story_uses_style(const doc::Story& story, TextStyleKind kind, std::string_view name) {
+  if (text_uses_style(story, kind, name)) return true;
+  if (std::ranges::any_of(story.notes,
+                          [&](const auto& note) { return story_uses_style(note->text, kind, name); }))
+    return true;
+  return std::ranges::any_of(story.tables,
+                             [&](const auto& entry) { return cells_use_style(*entry.second, kind, name); });
+}
+
+void replace_style_in_story(doc::Story& story, TextStyleKind kind, std::string_view old,
+                            std::string_view replacement) {
+  if (text_uses_style(story, kind, old)) replace_in_text(story, kind, old, replacement);
+  for (auto& note : story.notes)
+    if (story_uses_style(note->text, kind, old)) replace_style_in_story(note.mut().text, kind, old, replacement);
+  for (auto& [id, table] : story.tables) {
+    if (!cells_use_style(*table, kind, old)) continue;
+    for (doc::Cell& cell : table.mut().cells)
+      if (story_uses_style(cell.text, kind, old)) replace_style_in_story(cell.text, kind, old, replacement);
+  }
+}
+
+void rename_style(doc::Document& document, TextStyleKind kind, std::string_view old, std::string_view renamed) {
+  doc::Styles& styles = doc::styles_make_mut(document);
+  auto rename_all = [&](auto& list) {
+    for (auto& style : list)
+      if (style.name == old) style.name = renamed;
+  };
+  if (kind == TextStyleKind::kParagraph)
+    rename_all(styles.paragraph);
+  else
+    rename_all(styles.character);
+  replace_style_uses(document, kind, old, renamed);
+}
+
+void replace_style_uses(doc::Document& document, TextStyleKind kind, std::string_view old,
+                        std::string_view replacement) {
+  doc::Styles& styles = doc::styles_make_mut(document);
+  if (kind == TextStyleKind::kCharacter) {
+    relink_based_on(styles.character, old, replacement, grandparent(styles.character, old, replacement));
+    for (doc::ParagraphStyle& style : styles.paragraph)
+      replace_char_style_in_para_attrs(style.para, old, replacement);
+    if (document.footnote_options.ref_char_style == old)
+      document.footnote_options.ref_char_style = replacement;
+  } else {
+    relink_based_on(styles.paragraph, old, replacement, grandparent(styles.paragraph, old, replacement));
+    for (doc::ParagraphStyle& style : styles.paragraph)
+      if (style.next_style && *style.next_style == old) style.next_style = std::string(replacement);
+    for (doc::ObjectStyle& style : styles.object)
+      if (style.paragraph_style && *style.paragraph_style == old) style.paragraph_style = std::string(replacement);
+  }
+  // Only the stories that name the style are copied, so the others stay
+  // shared with the previous document state.
+  for (auto& [id, story] : document.stories)
+    if (story_uses_style(*story, kind, old))
+      replace_style_in_story(doc::story_make_mut(story), kind, old, replacement);
+}
+
+}  // namespace qw::commands

@@ -1,0 +1,115 @@
+// The rows of the style, swatch and colour group of the command table.
+#include "qw/commands/style/style_commands.hpp"
+
+#include "handlers.hpp"
+#include "qw/engine/checks.hpp"
+
+namespace qw::commands {
+
+std::optional<std::string> check_colour_target(const engine::Engine& engine) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return std::string("no document open");
+  const engine::SelectionState& selection = slot->selection;
+  if (selection.text || selection.cells || !selection.items.empty()) return std::nullopt;
+  return std::string("nothing selected");
+}
+
+std::vector<engine::CommandDescriptor> style_commands() {
+  using engine::require_document;
+  using engine::require_selection;
+  using engine::require_text_target;
+  return {
+      {std::nullopt, "style.compositeFont.list", "List Composite Fonts", {},
+       "{} \u2192 composite font definitions",
+       require_document, nullptr, false, false},
+      {std::nullopt, "style.compositeFont.set", "Set Composite Font", {},
+       "{name, entries: [{name?, characters?, family, style?, relativeSize?, horizontalScale?, verticalScale?, baselineShift?, scaleOption?}]} \u2014 replaces a composite font definition; empty characters selects the base entry",
+       require_document, nullptr, true, true},
+      {std::nullopt, "style.exportTag", "Export Tagging", {},
+       "{style, character?: bool, tag?: p|h1\u2026h6|blockquote|pre|li|\u2026 (span|em|strong|code|sup|sub\u2026 for characters; \"\" = automatic), class?} \u2192 the tagging",
+       require_document, cmd_style_export_tag, true, true},
+      {std::nullopt, "style.paragraph.apply", "Apply Paragraph Style", {},
+       "{name, clearOverrides?: bool}",
+       require_text_target, cmd_style_paragraph_apply, true, true},
+      {std::nullopt, "style.character.apply", "Apply Character Style", {},
+       "{name}",
+       require_text_target, cmd_style_character_apply, true, true},
+      {std::nullopt, "style.paragraph.create", "New Paragraph Style\u2026", {},
+       "{name, basedOn?, nextStyle?, para?: {paragraph attributes, as type.para names them: align, leftIndent, firstLineIndent, spaceBefore, spaceAfter, \u2026}, chars?: {character attributes, as type.char names them: fontFamily, fontStyle, size, leading, tracking, fill, \u2026}, fromSelection?: bool}",
+       require_document, cmd_style_paragraph_create, true, true},
+      {std::nullopt, "style.paragraph.edit", "Paragraph Style Options\u2026", {},
+       "{name, rename?, basedOn?, nextStyle?, para?: {paragraph attributes, as type.para names them: align, leftIndent, spaceBefore, \u2026; ruleAbove?/ruleBelow?: only the named rule fields change}, chars?: {character attributes, as type.char names them: fontFamily, fontStyle, size, leading, tracking, fill, \u2026}}",
+       require_document, cmd_style_paragraph_edit, true, true},
+      {std::nullopt, "style.paragraph.delete", "Delete Paragraph Style", {},
+       "{name, replaceWith?}",
+       require_document, cmd_style_paragraph_delete, true, true},
+      {std::nullopt, "style.character.create", "New Character Style\u2026", {},
+       "{name, basedOn?: style | \"[None]\", chars?: {character attributes, as type.char names them: fontFamily, fontStyle, size, leading, tracking, fill, \u2026}, fromSelection?: bool (default false)} \u2014 if true, capture the first selected character's style/local overrides (caret: typing format), then overlay chars (null unsets); only explicit fill names are validated; paragraph formatting stays inherited; no text target: chars only \u2192 {name} (made unique)",
+       require_document, cmd_style_character_create, true, true},
+      {std::nullopt, "style.character.edit", "Character Style Options\u2026", {},
+       "{name, rename?, basedOn?: style | \"[None]\" | null, chars?: {character attribute (as type.char names them: fontFamily, fontStyle, size, \u2026): value | null (no longer set)}} \u2014 renaming updates every use",
+       require_document, cmd_style_character_edit, true, true},
+      {std::nullopt, "style.character.delete", "Delete Character Style", {},
+       "{name, replaceWith?}",
+       require_document, cmd_style_character_delete, true, true},
+      {std::nullopt, "style.list", "List Styles", {},
+       "{} \u2192 paragraph and character style names",
+       require_document, cmd_style_list, false, false},
+      {std::nullopt, "style.object.apply", "Apply Object Style", {},
+       "{name, ids?}",
+       require_selection, cmd_style_object_apply, true, true},
+      {std::nullopt, "style.object.create", "New Object Style\u2026", {},
+       "{name, fromSelection?: true, fill?, paragraphStyle?}",
+       require_document, cmd_style_object_create, true, true},
+      {std::nullopt, "swatch.create", "New Color Swatch\u2026", {},
+       "{name?, color: \"#rrggbb\"|{c,m,y,k}(0..100)|[r,g,b]|{model: cmyk|rgb|gray, \u2026}(0..1), spot?: bool}",
+       require_document, nullptr, true, true},
+      {std::nullopt, "object.gradient", "Gradient", {},
+       "{kind?: linear|radial, stops?: [{location: 0\u2013100, color: \"#rrggbb\"|{c,m,y,k}(0..100)|[r,g,b]|{model, \u2026}(0..1), opacity?: 0\u2013100, midpoint?: 13\u201387}], reverse?: bool, angle?: degrees, from?: [x,y], to?: [x,y] (spread coords: the Gradient Swatch tool's drag), target?: fill|stroke, ids?} \u2192 {swatch, kind, stops} \u2014 edits the fill's (or the stroke's) gradient (an unnamed gradient unless it equals a gradient swatch)",
+       require_selection, nullptr, true, true},
+      {std::nullopt, "style.group", "Move to Group", {},
+       "{kind: paragraph|character, names: [style names], group: \"Heads\" | \"Heads/Display\" | \"\" (out of any group)} \u2014 styles are named Group/Name; every use is renamed \u2192 {renamed: {old: new}}",
+       require_document, cmd_style_group, true, true},
+      {std::nullopt, "swatch.load", "Load Swatches\u2026", {},
+       "{path?|base64?, replace?: bool} \u2014 colour swatches from a swatch exchange (.ase) file; names already in the document are kept unless `replace` \u2192 {added, replaced}",
+       require_document, nullptr, true, true},
+      {std::nullopt, "swatch.save", "Save Swatches for Exchange\u2026", {},
+       "{path?, names?: [swatch names] (default: all colour swatches)} \u2192 {base64} or writes `path` (.ase)",
+       require_document, nullptr, true, false},
+      {std::nullopt, "object.color", "Apply Color", {},
+       "{color: \"#rrggbb\"|{c,m,y,k}(0..100)|[r,g,b](0..255)|{model: cmyk|rgb|gray, \u2026}(0..1), target?: fill|stroke, text?: bool, ids?} \u2014 an unnamed colour (not in the Swatches panel until Add to Swatches) on the selection; `text`: on the selected text, or the text of the selected frames (Formatting Affects Text)",
+       check_colour_target, nullptr, true, true},
+      {std::nullopt, "color.sample", "Sample Color (Eyedropper)", {},
+       "{at: [x,y] (spread coords), spread?, target?: fill|stroke, ids?} \u2192 {color: \"#rrggbb\", swatch, from: image id} \u2014 the Eyedropper on a placed image: the image's colour at the point (an unnamed colour) fills the selected text, else the selected objects",
+       check_colour_target, nullptr, true, true},
+      {std::nullopt, "swatch.addToSwatches", "Add to Swatches", {},
+       "{swatch?: name (default: the selection's fill), target?: fill|stroke, name?: new name} \u2014 makes an unnamed colour a swatch",
+       require_document, nullptr, true, true},
+      {std::nullopt, "swatch.addUnnamed", "Add Unnamed Colors", {},
+       "{} \u2014 every unnamed colour used becomes a swatch",
+       require_document, nullptr, true, true},
+      {std::nullopt, "swatch.delete", "Delete Swatch", {},
+       "{name}",
+       require_document, nullptr, true, true},
+      {std::nullopt, "ink.list", "Ink Manager", {},
+       "{} \u2192 {allToProcess, inks: [{name, process: bool (printed as process), alias?}]} \u2014 the spot inks",
+       require_document, nullptr, false, false},
+      {std::nullopt, "ink.options", "Ink Manager", {},
+       "{allToProcess?: bool, ink?: spot swatch, toProcess?: bool, alias?: spot swatch | null} \u2014 output: spots to process, ink aliases",
+       require_document, nullptr, true, true},
+      {std::nullopt, "swatch.newColorGroup", "New Color Group", {},
+       "{name?, swatches?: [names]} \u2014 a Swatches panel folder (the swatches move into it) \u2192 {name}",
+       require_document, nullptr, true, true},
+      {std::nullopt, "swatch.moveToGroup", "Move to Color Group", {},
+       "{swatches: [names], group: name | null (top level)}",
+       require_document, nullptr, true, true},
+      {std::nullopt, "swatch.ungroupColorGroup", "Ungroup Color Group", {},
+       "{name} \u2014 its swatches go back to the top level",
+       require_document, nullptr, true, true},
+      {std::nullopt, "swatch.renameColorGroup", "Color Group Options", {},
+       "{name, to}",
+       require_document, nullptr, true, true},
+  };
+}
+
+}  // namespace qw::commands

@@ -1,0 +1,365 @@
+// Paragraph and character styles: creating, editing, applying, deleting
+// and listing them.
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "handlers.hpp"
+#include "qw/commands/style/style_names.hpp"
+#include "qw/doc/attr_ops.hpp"
+#include "qw/doc/attr_set.hpp"
+#include "qw/doc/doc_error.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/style_resolve.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/para_param.hpp"
+#include "qw/engine/params.hpp"
+#include "style_common.hpp"
+#include "text_ranges.hpp"
+
+namespace qw::commands {
+namespace {
+
+using namespace style_detail;
+
+constexpr std::string_view kCycle = "based-on would create a cycle";
+
+template <class T>
+bool has_style(const std::vector<T>& styles, std::string_view name) {
+  return std::ranges::any_of(styles, [&](const T& s) { return s.name == name; });
+}
+
+// The style and overrides of the character at the range's start, or of the
+// character before an insertion point.
+Result<doc::CharFormat, CommandError> char_format_at_selection(const doc::Document& document,
+                                                               const TextRange& range) {
+  const doc::Story* story = doc::text_target(document, range.target.story, range.target.sub);
+  if (!story) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_story(range.target.story)));
+  std::size_t at = doc::normalize_offset(story->text, range.start);
+  if (range.start == range.end && at > 0) at = doc::normalize_offset(story->text, at - 1);
+  std::size_t offset = 0;
+  for (const doc::CharRun& run : story->chars) {
+    if (run.len > 0 && at < offset + run.len) return doc::char_format_of(run);
+    offset += run.len;
+  }
+  return doc::run_format_at(*story, at);
+}
+
+// The attributes of "type.selectionAttrs" under `key`, read back as an
+// override set; nothing when the query is unavailable or its answer does
+// not read.
+std::optional<json::Value> selection_attrs(Engine& engine) {
+  auto result = engine::execute_command(engine, "type.selectionAttrs", json::Value::empty_object());
+  if (!result || result->is_null()) return std::nullopt;
+  return std::move(*result);
+}
+
+// A based-on name `based_on` for the style `edited`: the name itself or a
+// style of its chain bearing the edited name would make a loop.
+template <class Chain>
+bool makes_cycle(const Chain& chain, std::string_view based_on, std::string_view edited) {
+  if (based_on == edited) return true;
+  return std::ranges::any_of(chain, [&](const auto* style) { return style->name == edited; });
+}
+
+}  // namespace
+
+// ---- create ----
+
+CommandResult cmd_style_character_create(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "style.character.create";
+  const std::string wanted = string_param(params, "name").value_or("Character Style 1");
+  auto chars = read_char_attrs_param(kId, params);
+  if (!chars) return fail(chars.error());
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  if (auto ok = ensure_char_fill_swatch_exists(*(*slot)->document, *chars, kId); !ok) return fail(ok.error());
+
+  if (true_param(params, "fromSelection")) {
+    std::vector<TextRange> ranges = collect_selected_text_ranges(engine);
+    if (!ranges.empty()) {
+      const doc::Document& document = *(*slot)->document;
+      auto format = char_format_at_selection(document, ranges.front());
+      if (!format) return fail(format.error());
+      doc::CharAttrs captured = doc::resolve_character_style(*document.styles, format->style);
+      doc::merge_char_attrs(captured, format->over);
+      // The given attributes go on top; here a null removes a captured one.
+      if (const json::Value* given = param(params, "chars"); given && given->is_object())
+        for (const json::Member& member : *given->as_object())
+          if (auto done = doc::set_char_attr_by_key(captured, member.key, member.value); !done)
+            return fail(invalid(kId, fmt::format("chars: {}", done.error().message)));
+      *chars = std::move(captured);
+    }
+  }
+  std::optional<std::string> based_on = string_param(params, "basedOn");
+  if (based_on == doc::kNoCharacterStyle) based_on.reset();
+
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  const doc::Styles& styles = *edit->document.styles;
+  if (based_on && !has_style(styles.character, *based_on))
+    return fail(invalid(kId, fmt::format("no character style `{}`", *based_on)));
+  std::string name = unique_character_style_name(styles.character, wanted);
+  doc::CharacterStyle style;
+  style.name = name;
+  style.based_on = std::move(based_on);
+  style.chars = std::move(*chars);
+  doc::styles_make_mut(edit->document).character.push_back(std::move(style));
+  commit(engine, *edit);
+  return json::Value::object({{"name", std::move(name)}});
+}
+
+CommandResult cmd_style_paragraph_create(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "style.paragraph.create";
+  const std::string wanted = string_param(params, "name").value_or("Paragraph Style 1");
+  auto para = read_para_attrs_object(kId, params);
+  if (!para) return fail(para.error());
+  auto chars = read_char_attrs_param(kId, params);
+  if (!chars) return fail(chars.error());
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  if (auto ok = ensure_char_fill_swatch_exists(*(*slot)->document, *chars, kId); !ok) return fail(ok.error());
+
+  if (true_param(params, "fromSelection")) {
+    // The attributes at the selection, the given ones winning.
+    if (std::optional<json::Value> captured = selection_attrs(engine)) {
+      if (auto props = doc::para_props_from_json((*captured)["para"])) {
+        doc::ParaAttrs set = doc::para_attrs_from_props(*props);
+        doc::merge_para_attrs(set, *para);
+        *para = std::move(set);
+      }
+      if (auto props = doc::char_props_from_json((*captured)["chars"])) {
+        doc::CharAttrs set = doc::char_attrs_from_props(*props);
+        doc::merge_char_attrs(set, *chars);
+        *chars = std::move(set);
+      }
+    }
+  }
+  std::optional<std::string> based_on = string_param(params, "basedOn");
+  std::optional<std::string> next_style = string_param(params, "nextStyle");
+
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  const doc::Styles& styles = *edit->document.styles;
+  std::string name = unique_paragraph_style_name(styles.paragraph, wanted);
+  if (based_on && !has_style(styles.paragraph, *based_on))
+    return fail(invalid(kId, fmt::format("no style `{}`", *based_on)));
+  doc::ParagraphStyle style;
+  style.name = name;
+  style.based_on = std::move(based_on);
+  style.next_style = std::move(next_style);
+  style.para = std::move(*para);
+  style.chars = std::move(*chars);
+  doc::styles_make_mut(edit->document).paragraph.push_back(std::move(style));
+  commit(engine, *edit);
+  return json::Value::object({{"name", std::move(name)}});
+}
+
+// ---- edit ----
+
+CommandResult cmd_style_character_edit(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "style.character.edit";
+  const std::optional<std::string> name = string_param(params, "name");
+  if (!name) return fail(invalid(kId, "missing name"));
+  if (*name == doc::kNoCharacterStyle) return fail(invalid(kId, "[None] can't be edited"));
+  auto patch = read_char_attrs_param(kId, params);
+  if (!patch) return fail(patch.error());
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  if (auto ok = ensure_char_fill_swatch_exists(*(*slot)->document, *patch, kId); !ok) return fail(ok.error());
+
+  std::vector<std::string> cleared;
+  if (const json::Value* given = param(params, "chars"); given && given->is_object())
+    cleared = engine::collect_null_keys_of_json_object(*given->as_object());
+  std::optional<std::string> renamed;
+  if (auto r = string_param(params, "rename"); r && *r != *name) {
+    const auto first = r->find_first_not_of(" \t\r\n\f\v");
+    const auto last = r->find_last_not_of(" \t\r\n\f\v");
+    renamed = first == std::string::npos ? std::string() : r->substr(first, last - first + 1);
+  }
+  // nullopt: leave; an empty optional inside: remove; a name: set.
+  std::optional<std::optional<std::string>> based_on;
+  if (const json::Value* v = param(params, "basedOn")) {
+    if (v->is_null() || (v->is_string() && *v->as_string() == doc::kNoCharacterStyle))
+      based_on.emplace();
+    else if (v->is_string())
+      based_on.emplace(*v->as_string());
+    else
+      return fail(invalid(kId, "`basedOn` is a style name or null"));
+  }
+
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  const doc::Styles& styles = *edit->document.styles;
+  if (based_on && *based_on) {
+    const std::string& parent = **based_on;
+    if (!has_style(styles.character, parent)) return fail(invalid(kId, fmt::format("no character style `{}`", parent)));
+    if (makes_cycle(doc::character_style_chain(styles.character, parent), parent, *name))
+      return fail(invalid(kId, std::string(kCycle)));
+  }
+  if (renamed && (renamed->empty() || renamed->starts_with('[') || has_style(styles.character, *renamed)))
+    return fail(invalid(kId, fmt::format("can't rename to `{}`", *renamed)));
+  doc::Styles& mut = doc::styles_make_mut(edit->document);
+  auto style = std::ranges::find_if(mut.character, [&](const auto& s) { return s.name == *name; });
+  if (style == mut.character.end()) return fail(invalid(kId, fmt::format("no character style `{}`", *name)));
+  doc::merge_char_attrs(style->chars, *patch);
+  for (const std::string& key : cleared)
+    if (auto done = doc::set_char_attr_by_key(style->chars, key, json::Value()); !done)
+      return fail(invalid(kId, done.error().message));
+  if (based_on) style->based_on = *based_on;
+  if (renamed) rename_style(edit->document, TextStyleKind::kCharacter, *name, *renamed);
+  commit(engine, *edit);
+  return json::Value();
+}
+
+CommandResult cmd_style_paragraph_edit(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "style.paragraph.edit";
+  const std::optional<std::string> name = string_param(params, "name");
+  if (!name) return fail(invalid(kId, "missing name"));
+  auto patch = read_char_attrs_param(kId, params);
+  if (!patch) return fail(patch.error());
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  if (auto ok = ensure_char_fill_swatch_exists(*(*slot)->document, *patch, kId); !ok) return fail(ok.error());
+  const std::optional<std::string> renamed = string_param(params, "rename");
+  const json::Value* based_on = param(params, "basedOn");
+  const json::Value* next_style = param(params, "nextStyle");
+
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  const doc::Styles& styles = *edit->document.styles;
+  if (based_on && based_on->is_string()) {
+    const std::string& parent = *based_on->as_string();
+    if (makes_cycle(doc::paragraph_style_chain(styles, parent), parent, *name))
+      return fail(invalid(kId, std::string(kCycle)));
+  }
+  const doc::ResolvedParagraph base = doc::resolve_paragraph_style(styles, *name);
+  auto para = engine::read_para_attrs_param(kId, "para", params, base.para);
+  if (!para) return fail(para.error());
+  doc::Styles& mut = doc::styles_make_mut(edit->document);
+  auto style = std::ranges::find_if(mut.paragraph, [&](const auto& s) { return s.name == *name; });
+  if (style == mut.paragraph.end()) return fail(invalid(kId, fmt::format("no style `{}`", *name)));
+  doc::merge_para_attrs(style->para, *para);
+  doc::merge_char_attrs(style->chars, *patch);
+  if (based_on && based_on->is_null()) style->based_on.reset();
+  if (based_on && based_on->is_string()) style->based_on = *based_on->as_string();
+  // The next style, which the style sheet dialog edits with the rest.
+  if (next_style && next_style->is_null()) style->next_style.reset();
+  if (next_style && next_style->is_string()) style->next_style = *next_style->as_string();
+  if (renamed) rename_style(edit->document, TextStyleKind::kParagraph, *name, *renamed);
+  commit(engine, *edit);
+  return json::Value();
+}
+
+// ---- apply ----
+
+namespace {
+
+template <class Body>
+CommandResult apply_to_selection(Engine& engine, std::string_view id, const json::Value& params, bool paragraph,
+                                 Body body) {
+  const std::optional<std::string> name = string_param(params, "name");
+  if (!name) return fail(invalid(id, "missing name"));
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const doc::Styles& styles = *(*slot)->document->styles;
+  if (paragraph ? !has_style(styles.paragraph, *name) : !has_style(styles.character, *name))
+    return fail(invalid(id, fmt::format(fmt::runtime(paragraph ? "no paragraph style `{}`" : "no character style `{}`"), *name)));
+  const std::vector<TextRange> ranges = collect_selected_text_ranges(engine);
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  for (const TextRange& range : ranges)
+    if (doc::Story* target = range_target_mut(edit->document, range)) body(*target, range, *name);
+  commit(engine, *edit);
+  return json::Value();
+}
+
+}  // namespace
+
+CommandResult cmd_style_character_apply(Engine& engine, const json::Value& params) {
+  return apply_to_selection(engine, "style.character.apply", params, false,
+                            [](doc::Story& story, const TextRange& range, const std::string& name) {
+                              set_char_style_in_range(story, range.start, range.end, name);
+                            });
+}
+
+CommandResult cmd_style_paragraph_apply(Engine& engine, const json::Value& params) {
+  const bool clear = true_param(params, "clearOverrides");
+  return apply_to_selection(
+      engine, "style.paragraph.apply", params, true,
+      [clear](doc::Story& story, const TextRange& range, const std::string& name) {
+        set_para_style_in_range(story, range.start, range.end, name, clear);
+        if (!clear) return;
+        const std::vector<doc::ByteRange> paragraphs = doc::story_paragraph_ranges(story);
+        const std::size_t length = story.text.size();
+        const std::size_t p1 = doc::paragraph_index_at(story, std::min(range.start, length));
+        const std::size_t p2 = doc::paragraph_index_at(story, std::min(std::max(range.start, range.end), length));
+        if (p1 < paragraphs.size() && p2 < paragraphs.size())
+          clear_char_overrides_in_range(story, paragraphs[p1].first, paragraphs[p2].second);
+      });
+}
+
+// ---- delete ----
+
+namespace {
+
+CommandResult delete_style(Engine& engine, const json::Value& params, TextStyleKind kind) {
+  const bool paragraph = kind == TextStyleKind::kParagraph;
+  const std::string_view id = paragraph ? "style.paragraph.delete" : "style.character.delete";
+  const std::string_view missing = paragraph ? "no paragraph style `{}`" : "no character style `{}`";
+  const std::optional<std::string> name = string_param(params, "name");
+  if (!name || name->empty()) return fail(invalid(id, "missing name"));
+  const std::string replacement =
+      string_param(params, "replaceWith")
+          .value_or(std::string(paragraph ? doc::kBasicParagraph : doc::kNoCharacterStyle));
+  if (name->starts_with('[')) return fail(invalid(id, "built-in styles can't be deleted"));
+  if (replacement == *name) return fail(invalid(id, "`replaceWith` can't be the deleted style"));
+
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  const doc::Styles& styles = *edit->document.styles;
+  auto exists = [&](std::string_view n) {
+    return paragraph ? has_style(styles.paragraph, n) : has_style(styles.character, n);
+  };
+  if (!exists(*name)) return fail(invalid(id, fmt::format(fmt::runtime(missing), *name)));
+  if (!exists(replacement)) return fail(invalid(id, fmt::format(fmt::runtime(missing), replacement)));
+  replace_style_uses(edit->document, kind, *name, replacement);
+  doc::Styles& mut = doc::styles_make_mut(edit->document);
+  if (paragraph)
+    std::erase_if(mut.paragraph, [&](const auto& s) { return s.name == *name; });
+  else
+    std::erase_if(mut.character, [&](const auto& s) { return s.name == *name; });
+  commit(engine, *edit);
+  return json::Value();
+}
+
+}  // namespace
+
+CommandResult cmd_style_character_delete(Engine& engine, const json::Value& params) {
+  return delete_style(engine, params, TextStyleKind::kCharacter);
+}
+
+CommandResult cmd_style_paragraph_delete(Engine& engine, const json::Value& params) {
+  return delete_style(engine, params, TextStyleKind::kParagraph);
+}
+
+// ---- list ----
+
+CommandResult cmd_style_list(Engine& engine, const json::Value&) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const doc::Styles& styles = *(*slot)->document->styles;
+  auto names = [](const auto& list) {
+    json::Array out;
+    for (const auto& style : list) out.emplace_back(style.name);
+    return json::Value(std::move(out));
+  };
+  return json::Value::object({{"paragraph", names(styles.paragraph)},
+                              {"character", names(styles.character)},
+                              {"object", names(styles.object)},
+                              {"cell", names(styles.cell)},
+                              {"table", names(styles.table)}});
+}
+
+}  // namespace qw::commands
