@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 
 #include "qw/cli/cli.hpp"
+#include "qw/cli/validate_pdf.hpp"
+#include "qw/pdf/pdfx.hpp"
 
 namespace qw::cli {
 namespace {
@@ -26,6 +28,7 @@ constexpr std::string_view kUsage =
     "         They run the in-process server, so they conflict with --connect (a running app is not confined by them).\n"
     "       omlayout-cli perf [--pages N] [--runs N] [--strict]\n"
     "       omlayout-cli bench FILE [--runs N]\n"
+    "       omlayout-cli validate-pdf FILE.pdf\n"
     "       omlayout-cli links\n"
     "       omlayout-cli --version";
 
@@ -41,8 +44,11 @@ struct Row {
   Subcommand run;
 };
 
-// The sub-commands of other concerns. "mcp" and "validate-pdf" join once the
-// MCP server's back ends and the PDF/X-4 checker exist.
+// A PDF checked against PDF/X-4 with the export's own conformance check.
+Outcome subcommand_validate_pdf(Console& console, Args args) { return validate_pdf(console, args, pdf::check_pdfx4); }
+
+// The sub-commands of other concerns. "mcp" joins once the MCP server's
+// back ends exist.
 constexpr Row kSubcommands[] = {
     {"run", subcommand_run},
     {"script", subcommand_script},
@@ -51,6 +57,7 @@ constexpr Row kSubcommands[] = {
     {"describe", describe_command},
     {"perf", run_perf},
     {"bench", run_bench},
+    {"validate-pdf", subcommand_validate_pdf},
 };
 
 }  // namespace

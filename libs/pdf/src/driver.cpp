@@ -12,6 +12,7 @@
 #include "exporter.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/pdf/export.hpp"
+#include "qw/pdf/pdfx.hpp"
 
 namespace qw::pdf {
 
@@ -244,6 +245,9 @@ Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document
     if (secs >= 0) meta.created = secs;
   }
   writer.set_metadata(meta);
+  writer.set_conformance(options.standard == PdfStandard::kX4    ? Conformance::kPdfX4
+                         : options.standard == PdfStandard::kA2b ? Conformance::kPdfA2b
+                                                                 : Conformance::kNone);
 
   PdfExporter ex{document, cache, options, writer};
   ex.convert_cmyk = options.standard == PdfStandard::kA2b;
@@ -275,6 +279,17 @@ Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document
 
   PdfExportResult result;
   result.bytes = std::move(*bytes);
+  // Transparency blends in CMYK for print output.
+  if (options.standard != PdfStandard::kA2b &&
+      (options.standard == PdfStandard::kX4 || document.settings.blend_space == doc::BlendSpace::kCmyk))
+    (void)blend_groups_in_cmyk(result.bytes);
+  if (options.standard == PdfStandard::kX4) {
+    if (std::optional<ByteVec> x4 = add_pdfx_output_intent(result.bytes, meta.title))
+      result.bytes = std::move(*x4);
+    else
+      ex.add_warning_once("PDF/X-4: the output intent couldn't be added");
+    for (const std::string& issue : check_pdfx4(result.bytes)) ex.warnings.push_back("PDF/X-4: " + issue);
+  }
   for (std::string& w : ex.warnings)
     if (result.warnings.empty() || result.warnings.back() != w) result.warnings.push_back(std::move(w));
   result.pages = plan->size();

@@ -4,7 +4,6 @@
 // per asset and once per distinct content.
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <lcms2.h>
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 
 #include "exporter.hpp"
 #include "placed_pdf.hpp"
+#include "srgb.hpp"
 #include "qw/images/decode.hpp"
 #include "qw/images/sniff.hpp"
 #include "qw/images/tiff.hpp"
@@ -75,23 +75,6 @@ std::optional<std::string> svg_to_pdf(const std::vector<std::uint8_t>& bytes, bo
   g_object_unref(handle);
   if (!ok || out.empty()) return std::nullopt;
   return out;
-}
-
-// The sRGB profile made by lcms2, once.
-const std::string& srgb_profile() {
-  static const std::string profile = [] {
-    std::string out;
-    cmsHPROFILE p = cmsCreate_sRGBProfile();
-    if (p == nullptr) return out;
-    cmsUInt32Number size = 0;
-    if (cmsSaveProfileToMem(p, nullptr, &size) && size > 0) {
-      out.resize(size);
-      if (!cmsSaveProfileToMem(p, out.data(), &size)) out.clear();
-    }
-    cmsCloseProfile(p);
-    return out;
-  }();
-  return profile;
 }
 
 // The ICC profile a JPEG carries in its APP2 "ICC_PROFILE" segments, in

@@ -1,5 +1,6 @@
 #include "qw/pdf/writer.hpp"
 
+#include <lcms2.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,8 +10,25 @@
 #include <fmt/format.h>
 
 #include "font_embed.hpp"
+#include "srgb.hpp"
 
 namespace qw::pdf {
+
+const std::string& srgb_profile() {
+  static const std::string profile = [] {
+    std::string out;
+    cmsHPROFILE p = cmsCreate_sRGBProfile();
+    if (p == nullptr) return out;
+    cmsUInt32Number size = 0;
+    if (cmsSaveProfileToMem(p, nullptr, &size) && size > 0) {
+      out.resize(size);
+      if (!cmsSaveProfileToMem(p, out.data(), &size)) out.clear();
+    }
+    cmsCloseProfile(p);
+    return out;
+  }();
+  return profile;
+}
 
 std::string version_label(PdfVersion v) { return fmt::format("PDF {}.{}", v.major, v.minor); }
 
@@ -398,7 +416,7 @@ void Surface::pop() {
   impl_->by_key = std::move(f.by_key);
   impl_->ctm = f.ctm;
   const PdfFormRef form = impl_->writer.add_form(content, resources, Box{-100000, -100000, 100000, 100000},
-                                                 "/Group<</S/Transparency/I true>>");
+                                                 "/Group<</Type/Group/S/Transparency/I true/CS/DeviceRGB>>");
   std::string gs;
   if (f.opacity < 1) gs += fmt::format("/ca {}/CA {}", pdf_number(f.opacity), pdf_number(f.opacity));
   if (!f.blend.empty() && f.blend != "Normal") gs += "/BM" + pdf_name(f.blend);
@@ -543,7 +561,11 @@ std::string Surface::take_content() {
 
 std::string Surface::resources() const {
   std::string out = "<<";
-  for (const auto& [category, entries] : impl_->res) {
+  auto res = impl_->res;
+  // Under PDF/X-4 device RGB is sRGB wherever it is used.
+  if (impl_->writer.conformance() == Conformance::kPdfX4)
+    res["ColorSpace"]["DefaultRGB"] = fmt::format("{} 0 R", impl_->writer.srgb_space());
+  for (const auto& [category, entries] : res) {
     out += "/" + category + "<<";
     for (const auto& [name, ref] : entries) out += "/" + name + " " + ref;
     out += ">>";
@@ -731,6 +753,56 @@ void PdfWriter::set_metadata(PdfMetadata metadata) { metadata_ = std::move(metad
 
 namespace {
 
+std::string xml_escape(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        // Control characters other than tab and line ends are not XML.
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += c;
+    }
+  }
+  return out;
+}
+
+// The creation date as "2026-03-07T09:05:00Z".
+std::string xmp_date(std::int64_t seconds) {
+  std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", std::clamp(tm.tm_year + 1900, 0, 9999), tm.tm_mon + 1,
+                     tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
+// The XMP packet that mirrors the information dictionary, with the
+// PDF/A identification when the file claims it. Written uncompressed so
+// that the PDF/X update can add its own identification.
+std::string xmp_packet(const PdfMetadata& m, Conformance conformance) {
+  std::string x =
+      "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+      "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+      "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\"";
+  if (conformance == Conformance::kPdfA2b) x += " xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"";
+  x += "><dc:format>application/pdf</dc:format>";
+  x += "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + xml_escape(m.title) + "</rdf:li></rdf:Alt></dc:title>";
+  if (!m.authors.empty()) {
+    std::string joined;
+    for (const std::string& a : m.authors) joined += (joined.empty() ? "" : ", ") + a;
+    x += "<dc:creator><rdf:Seq><rdf:li>" + xml_escape(joined) + "</rdf:li></rdf:Seq></dc:creator>";
+  }
+  if (!m.creator.empty()) x += "<xmp:CreatorTool>" + xml_escape(m.creator) + "</xmp:CreatorTool>";
+  if (m.created) x += "<xmp:CreateDate>" + xmp_date(*m.created) + "</xmp:CreateDate>";
+  if (!m.producer.empty()) x += "<pdf:Producer>" + xml_escape(m.producer) + "</pdf:Producer>";
+  if (conformance == Conformance::kPdfA2b) x += "<pdfaid:part>2</pdfaid:part><pdfaid:conformance>B</pdfaid:conformance>";
+  x += "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
+  return x;
+}
+
 std::uint64_t fnv1a(std::string_view s, std::uint64_t h) {
   for (char c : s) {
     h ^= static_cast<unsigned char>(c);
@@ -741,6 +813,15 @@ std::uint64_t fnv1a(std::string_view s, std::uint64_t h) {
 
 }  // namespace
 
+std::uint32_t PdfWriter::srgb_space() {
+  if (srgb_space_ == 0) {
+    const std::uint32_t profile = reserve();
+    put_stream(profile, "/N 3", srgb_profile(), true);
+    srgb_space_ = add(fmt::format("[/ICCBased {} 0 R]", profile));
+  }
+  return srgb_space_;
+}
+
 Res<ByteVec> PdfWriter::finish() {
   for (const PdfFontRef& font : fonts_) {
     if (Status s = font->write(*this); !s) return fail(s.error());
@@ -748,7 +829,18 @@ Res<ByteVec> PdfWriter::finish() {
   std::string kids;
   for (const Page& p : pages_) kids += fmt::format("{}{} 0 R", kids.empty() ? "" : " ", p.object);
   put(pages_root_, fmt::format("<</Type/Pages/Kids[{}]/Count {}>>", kids, pages_.size()));
-  put(catalog_, fmt::format("<</Type/Catalog/Pages {} 0 R>>", pages_root_));
+  const std::uint32_t metadata = reserve();
+  put_raw_stream(metadata, "/Type/Metadata/Subtype/XML", xmp_packet(metadata_, conformance_));
+  std::string catalog = fmt::format("<</Type/Catalog/Pages {} 0 R/Metadata {} 0 R", pages_root_, metadata);
+  if (conformance_ == Conformance::kPdfA2b) {
+    const std::uint32_t profile = reserve();
+    put_stream(profile, "/N 3", srgb_profile(), true);
+    catalog += fmt::format(
+        "/OutputIntents[<</Type/OutputIntent/S/GTS_PDFA1/OutputConditionIdentifier(sRGB IEC61966-2.1)"
+        "/Info(sRGB IEC61966-2.1)/DestOutputProfile {} 0 R>>]",
+        profile);
+  }
+  put(catalog_, catalog + ">>");
 
   std::string info = "<<";
   info += "/Title" + pdf_text_string(metadata_.title);

@@ -156,7 +156,8 @@ TEST(PlacedImages, JpegPassesThroughAndRecompressionKeepsTransparency) {
     auto r = export_with(t.d, PdfStandard::kX4);
     ASSERT_TRUE(r);
     const std::string body = text_of(r->bytes);
-    EXPECT_EQ(count(body, "/ICCBased"), 1u) << "a JPEG under PDF/X-4 carries sRGB";
+    EXPECT_EQ(count(body, "/ColorSpace[/ICCBased"), 1u) << "a JPEG under PDF/X-4 carries sRGB";
+    EXPECT_EQ(count(body, "[/ICCBased"), 2u) << "the JPEG's profile and the pages' /DefaultRGB";
     EXPECT_EQ(count(body, "/Interpolate true"), 0u) << "no interpolation under a standard";
     const std::string path = write_temp(r->bytes, "x4-images.pdf");
     EXPECT_NE(run_tool("qpdf --check " + path).find("No syntax or stream encoding errors"), std::string::npos);

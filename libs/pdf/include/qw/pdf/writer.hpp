@@ -207,6 +207,11 @@ struct PdfMetadata {
   std::optional<std::int64_t> created;  // seconds since 1970 UTC
 };
 
+// What the written file declares conformance to: PDF/X-4 maps device RGB
+// through sRGB (/DefaultRGB in every resource dictionary); PDF/A-2b names
+// itself in the XMP metadata and carries an sRGB output intent.
+enum class Conformance : std::uint8_t { kNone, kPdfX4, kPdfA2b };
+
 struct PageSetup {
   double width = 612;
   double height = 792;
@@ -255,6 +260,10 @@ class PdfWriter {
   void end_page(std::unique_ptr<Surface> surface);
   std::size_t page_count() const;
   void set_metadata(PdfMetadata metadata);
+  void set_conformance(Conformance c) { conformance_ = c; }
+  Conformance conformance() const { return conformance_; }
+  // The sRGB ICCBased colour space object, written on first use.
+  std::uint32_t srgb_space();
 
   // Subsets and writes the fonts, the page tree, the catalog and the
   // information dictionary, and returns the file.
@@ -283,6 +292,8 @@ class PdfWriter {
   std::vector<Page> pages_;
   std::vector<PdfFontRef> fonts_;
   PdfMetadata metadata_;
+  Conformance conformance_ = Conformance::kNone;
+  std::uint32_t srgb_space_ = 0;
   std::uint32_t next_font_ = 0;
   friend class Surface;
   friend struct PdfFont;
