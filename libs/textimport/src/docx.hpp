@@ -1,0 +1,103 @@
+#pragma once
+// The Word reader's shared state and steps: the walk of the body, the
+// styles part and the list definitions.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "office_xml.hpp"
+#include "qw/doc/para_attrs.hpp"
+#include "qw/textimport/import.hpp"
+
+namespace qw::textimport {
+
+enum class LevelFormat : std::uint8_t { kNumber, kBullet, kNone };
+enum class LevelSuffix : std::uint8_t { kTab, kSpace, kNothing };
+
+struct LevelDef {
+  LevelFormat kind = LevelFormat::kNumber;
+  doc::NumberStyle style = doc::NumberStyle::kArabic;  // for kNumber
+  std::u32string text;
+  std::uint32_t start = 1;
+  std::optional<std::uint32_t> restart_after;
+  bool legal = false;
+  LevelSuffix suffix = LevelSuffix::kTab;
+  std::optional<double> indent;
+  std::optional<double> first_line;
+  std::optional<std::string> font;
+  bool picture_bullet = false;
+};
+
+using Levels = std::array<std::optional<LevelDef>, 9>;
+
+struct NumDef {
+  std::string abstract_num_id;
+  std::array<std::optional<std::uint32_t>, 9> start_overrides;
+  Levels level_overrides;
+};
+
+struct NumberingDefs {
+  std::map<std::string, Levels> abstract;
+  std::map<std::string, NumDef> nums;
+  std::map<std::string, std::array<std::optional<std::uint32_t>, 9>> counters;
+};
+
+struct StyleNumbering {
+  std::string num_id;
+  std::optional<std::string> ilvl;
+};
+
+struct DocxContext {
+  std::vector<std::string> warnings;
+  std::string default_paragraph_style{"[Basic Paragraph]"};
+  std::map<std::string, std::string> paragraph_style_names;
+  std::map<std::string, std::string> character_style_names;
+  std::map<std::string, XmlElement> footnotes;
+  NumberingDefs numbering;
+  std::map<std::string, StyleNumbering> style_numbering;
+  std::uint64_t table_count = 0;
+  std::uint32_t last_list_number = 0;
+  bool table_limit_warned_columns = false;
+  bool table_limit_warned_rows = false;
+  void warn_once(const std::string& text, std::string_view prefix);
+};
+
+struct DocxStyles {
+  std::vector<ImportedStyle> paragraph;
+  std::vector<ImportedStyle> character;
+};
+
+doc::ParaAttrs read_paragraph_properties(const XmlElement* ppr);
+doc::CharAttrs read_run_properties(const XmlElement* rpr);
+// Twentieths of a point as points; nan, inf and unparseable give none.
+std::optional<double> twips_length(const std::string* value);
+
+DocxStyles read_styles(DocxContext& ctx, const XmlElement& root);
+std::vector<ImportedStyle> keep_used_styles(const std::vector<ImportedStyle>& styles,
+                                            const std::set<std::string>& used);
+
+NumberingDefs read_numbering(const XmlElement& root);
+LevelDef read_level(const XmlElement& lvl);
+std::optional<std::pair<doc::ParaAttrs, std::uint32_t>> list_attrs_for(NumberingDefs& defs,
+                                                                        const std::string& num_id,
+                                                                        std::uint32_t level);
+std::string map_bullet_text(std::u32string_view text, const std::optional<std::string>& font);
+std::optional<std::uint32_t> parse_list_number(const std::optional<std::string>& text);
+
+// Paragraph range updates: the paragraphs from the one holding `start` to
+// the one holding max(start, end) get the style and attributes (character
+// overrides cleared, table kept), or the list start number.
+void set_paragraph_format_range(doc::Story& story, std::size_t start, std::size_t end,
+                                const std::string& style, const doc::ParaAttrs& attrs);
+void set_paragraph_start_at_range(doc::Story& story, std::size_t start, std::size_t end,
+                                  std::uint32_t number);
+
+// Spreadsheet limits, which Word tables share.
+inline constexpr std::size_t kMaxTableColumns = 1000;
+inline constexpr std::size_t kMaxTableCells = 100000;
+
+}  // namespace qw::textimport

@@ -1,0 +1,248 @@
+// Stories written as plain text and as RTF.
+#include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+
+#include "export_common.hpp"
+#include "qw/base/utf8.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/style_resolve.hpp"
+#include "qw/textimport/export.hpp"
+#include "text_util.hpp"
+
+namespace qw::textimport {
+
+bool is_page_number_marker(char32_t c) { return c == 0xE000 || c == 0xE007 || c == 0xE008; }
+bool is_story_marker(char32_t c) { return c >= 0xE000 && c <= 0xE1FF; }
+
+std::string cell_plain_text(const doc::Story& cell) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < cell.text.size()) {
+    const std::size_t from = i;
+    const char32_t c = utf8::decode(cell.text, i);
+    if (c == U'\n')
+      out.push_back(' ');
+    else if (is_page_number_marker(c))
+      out.push_back('#');
+    else if (!is_story_marker(c))
+      out.append(cell.text, from, i - from);
+  }
+  return out;
+}
+
+std::string table_text(const doc::Table& table, std::string_view row_separator) {
+  std::string out;
+  const std::size_t columns = table.columns.size();
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    if (r) out += row_separator;
+    for (std::size_t c = 0; c < columns; ++c) {
+      if (c) out.push_back('\t');
+      const std::size_t index = c + r * columns;
+      if (index < table.cells.size()) out += cell_plain_text(table.cells[index].text);
+    }
+  }
+  return out;
+}
+
+const doc::Table* paragraph_table(const doc::Story& story, std::size_t paragraph) {
+  if (paragraph >= story.paras.size() || !story.paras[paragraph].table) return nullptr;
+  auto it = story.tables.find(*story.paras[paragraph].table);
+  return it == story.tables.end() ? nullptr : &*it->second;
+}
+
+bool hidden_by_conditions(const doc::Document& doc, const doc::TextList& conditions) {
+  if (conditions.empty()) return false;
+  for (const auto& name : conditions) {
+    bool hidden = false;
+    for (const auto& c : doc.conditions)
+      if (c.name == name) hidden = !c.visible;
+    if (!hidden) return false;
+  }
+  return true;
+}
+
+std::string export_story_plain_text(const doc::Story& story) {
+  std::vector<doc::ByteRange> deleted;
+  std::size_t at = 0;
+  for (const auto& run : story.chars) {
+    if (run.over.change == doc::ChangeMark::kDeleted) deleted.emplace_back(at, at + run.len);
+    at += run.len;
+  }
+  auto is_deleted = [&](std::size_t offset) {
+    for (const auto& [s, e] : deleted)
+      if (offset >= s && offset < e) return true;
+    return false;
+  };
+  std::string out;
+  const auto ranges = doc::story_paragraph_ranges(story);
+  for (std::size_t p = 0; p < ranges.size(); ++p) {
+    if (p) out += "\r\n";
+    std::size_t i = ranges[p].first;
+    while (i < ranges[p].second) {
+      const std::size_t from = i;
+      const char32_t c = utf8::decode(story.text, i);
+      if (is_deleted(from)) continue;
+      if (c == U'\u2028') {
+        out.push_back('\n');
+      } else if (is_page_number_marker(c)) {
+        out.push_back('#');
+      } else if (c == doc::kTableMarker) {
+        if (const doc::Table* t = paragraph_table(story, p)) out += table_text(*t, "\r\n");
+      } else if (!is_story_marker(c)) {
+        out.append(story.text, from, i - from);
+      }
+    }
+  }
+  return out;
+}
+
+namespace {
+
+struct RtfRun {
+  std::size_t start = 0, end = 0;
+  doc::CharProps chars;
+};
+
+struct RtfParagraph {
+  doc::ParaProps para;
+  doc::CharProps chars;
+  const doc::Table* table = nullptr;
+  std::vector<RtfRun> runs;
+};
+
+std::int64_t rtf_units(double value, double factor) {
+  const double v = value * factor;
+  if (std::isnan(v)) return 0;
+  if (v >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
+  if (v <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(std::round(v));
+}
+
+void rtf_escape_char(std::string& out, char32_t c) {
+  if (c == U'\\' || c == U'{' || c == U'}') {
+    out.push_back('\\');
+    out.push_back(static_cast<char>(c));
+  } else if (c == U'\t') {
+    out += "\\tab ";
+  } else if (c == U'\u2028') {
+    out += "\\line ";
+  } else if (c > 0x7F) {
+    auto unit = [&](char32_t u) {
+      out += fmt::format("\\u{}?", static_cast<std::int16_t>(static_cast<std::uint16_t>(u)));
+    };
+    if (c > 0xFFFF) {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      unit(c);
+    }
+  } else {
+    out.push_back(static_cast<char>(c));
+  }
+}
+
+void rtf_escape(std::string& out, std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) rtf_escape_char(out, utf8::decode(text, i));
+}
+
+std::size_t font_index(const std::vector<std::string>& fonts, const std::string& family) {
+  for (std::size_t i = 0; i < fonts.size(); ++i)
+    if (fonts[i] == family) return i;
+  return 0;
+}
+
+void add_font(std::vector<std::string>& fonts, const std::string& family) {
+  for (const auto& f : fonts)
+    if (f == family) return;
+  fonts.push_back(family);
+}
+
+const char* align_word(doc::Align a) {
+  switch (a) {
+    case doc::Align::kLeft: return "\\ql";
+    case doc::Align::kCenter: return "\\qc";
+    case doc::Align::kRight: return "\\qr";
+    default: return "\\qj";
+  }
+}
+
+}  // namespace
+
+std::string export_story_rtf(const doc::Document& document, const doc::Story& story) {
+  const doc::Styles& styles = *document.styles;
+  std::vector<std::string> fonts;
+  std::vector<RtfParagraph> paragraphs;
+  const auto ranges = doc::story_paragraph_ranges(story);
+  for (std::size_t p = 0; p < ranges.size(); ++p) {
+    const doc::ParaFormat format =
+        p < story.paras.size() ? story.paras[p] : doc::default_para_format();
+    const doc::ResolvedParagraph resolved = doc::resolve_paragraph_attrs(styles, format);
+    RtfParagraph para{resolved.para, resolved.chars, paragraph_table(story, p), {}};
+    std::size_t at = 0;
+    for (const auto& run : story.chars) {
+      const std::size_t start = std::max<std::size_t>(at, ranges[p].first);
+      const std::size_t end = std::min<std::size_t>(at + run.len, ranges[p].second);
+      at += run.len;
+      if (start >= end) continue;
+      doc::CharProps chars = doc::resolve_char_attrs(styles, resolved.chars, run);
+      if (!document.conditions.empty() && hidden_by_conditions(document, chars.conditions)) continue;
+      if (chars.change == doc::ChangeMark::kDeleted) continue;
+      add_font(fonts, chars.font_family);
+      para.runs.push_back({start, end, std::move(chars)});
+    }
+    if (para.runs.empty()) add_font(fonts, para.chars.font_family);
+    paragraphs.push_back(std::move(para));
+  }
+
+  std::string out = "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0\n{\\fonttbl";
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    out += fmt::format("{{\\f{}\\fnil ", i);
+    rtf_escape(out, fonts[i]);
+    out += ";}";
+  }
+  out += "}\n";
+  for (const auto& para : paragraphs) {
+    out += fmt::format("\\pard{}\\li{}\\ri{}\\fi{}\\sb{}\\sa{}", align_word(para.para.align),
+                       rtf_units(para.para.left_indent, 20), rtf_units(para.para.right_indent, 20),
+                       rtf_units(para.para.first_line_indent, 20),
+                       rtf_units(para.para.space_before, 20), rtf_units(para.para.space_after, 20));
+    if (para.runs.empty())
+      out += fmt::format("\\plain\\f{}\\fs{} ", font_index(fonts, para.chars.font_family),
+                         rtf_units(para.chars.size, 2));
+    for (const auto& run : para.runs) {
+      const doc::CharProps& c = run.chars;
+      out += fmt::format("{{\\plain\\f{}\\fs{}", font_index(fonts, c.font_family),
+                         rtf_units(c.size, 2));
+      const std::string style = ascii_lower(c.font_style);
+      auto has = [&](std::string_view w) { return style.find(w) != std::string::npos; };
+      if (has("bold") || has("black") || has("heavy")) out += "\\b";
+      if (has("italic") || has("oblique")) out += "\\i";
+      if (c.underline) out += "\\ul";
+      if (c.strikethrough) out += "\\strike";
+      if (c.position == doc::Position::kSuperscript || c.position == doc::Position::kOtSuperscript)
+        out += "\\super";
+      else if (c.position == doc::Position::kSubscript || c.position == doc::Position::kOtSubscript)
+        out += "\\sub";
+      out.push_back(' ');
+      std::size_t i = run.start;
+      while (i < run.end) {
+        const char32_t ch = utf8::decode(story.text, i);
+        if (is_page_number_marker(ch))
+          out.push_back('#');
+        else if (ch == doc::kTableMarker) {
+          if (para.table) rtf_escape(out, table_text(*para.table, "\u2028"));
+        } else if (!is_story_marker(ch))
+          rtf_escape_char(out, ch);
+      }
+      out.push_back('}');
+    }
+    out += "\\par\n";
+  }
+  out.push_back('}');
+  return out;
+}
+
+}  // namespace qw::textimport

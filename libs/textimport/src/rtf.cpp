@@ -1,0 +1,447 @@
+// RTF files: one forward pass over the characters with a stack of group
+// states, keeping text, paragraph breaks, table cells and rows, a few
+// special characters and five character attributes.
+#include <unicode/ucnv.h>
+#include <unicode/utf8.h>
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <memory>
+
+#include "qw/base/utf8.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/textimport/import.hpp"
+#include "text_util.hpp"
+
+namespace qw::textimport {
+
+namespace {
+
+// Deeper groups are counted, not copied, so a file of nested braces cannot
+// make the reader hold one state per brace.
+constexpr std::size_t kMaxGroupDepth = 1000;
+constexpr std::string_view kPicturesWarning = "Pictures in the RTF file were not imported.";
+
+struct RtfGroupState {
+  std::optional<double> font_size;
+  std::uint64_t unicode_skip = 1;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strikethrough = false;
+  bool ignored = false;
+};
+
+// Windows-1252 for 0x80 to 0x9F; the five unassigned bytes stay C1 controls.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+bool is_skipped_destination(std::string_view w) {
+  static constexpr std::array<std::string_view, 19> kWords = {
+      "info",      "pict",      "header",    "footer",     "object",         "fonttbl",
+      "rsidtbl",   "fldinst",   "colortbl",  "footnote",   "xmlnstbl",       "listtable",
+      "generator", "themedata", "datastore", "stylesheet", "latentstyles",   "listoverridetable",
+      "colorschememapping"};
+  for (auto k : kWords)
+    if (k == w) return true;
+  return false;
+}
+
+struct ConverterCloser {
+  void operator()(UConverter* c) const { ucnv_close(c); }
+};
+
+class RtfReader {
+ public:
+  explicit RtfReader(std::string_view bytes) : source_(bytes) { decode(); }
+  // Leading white space, then "{\rtf".
+  bool looks_like_rtf() const;
+  ImportedText run();
+
+ private:
+  void decode();
+  RtfGroupState& top() { return stack_.back(); }
+  bool ignored() const { return stack_.back().ignored || overflow_ignored_; }
+  doc::CharFormat current_format() const;
+  void flush();
+  void flush_hex();
+  void add_char(char32_t c);  // reader-made characters
+  void add_file_char(char32_t c);
+  void open_group();
+  void close_group();
+  void mark_ignored();
+  void control_word(std::size_t& i);
+  void hex_escape(std::size_t& i);
+  void unicode_escape(std::int64_t value);
+  void paragraph_break();
+  void set_code_page(std::int64_t cp);
+
+  std::string_view source_;
+  std::u32string chars_;
+  std::vector<std::size_t> offsets_;  // byte offset of each character, and the end
+  std::vector<RtfGroupState> stack_{RtfGroupState{}};
+  std::size_t overflow_ = 0;              // groups beyond the limit, open
+  std::optional<std::size_t> overflow_ignored_from_;
+  bool overflow_ignored_ = false;
+  std::string pending_;
+  std::optional<char16_t> pending_high_;
+  std::uint64_t fallback_ = 0;
+  bool first_brace_ = true;
+  bool after_cell_ = false;
+  std::unique_ptr<UConverter, ConverterCloser> converter_;  // none: Windows-1252
+  std::string hex_bytes_;
+  doc::Story story_ = doc::new_story(0);
+  std::vector<std::string> warnings_;
+};
+
+void RtfReader::decode() {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(source_.data());
+  const auto length = static_cast<std::int32_t>(std::min<std::size_t>(source_.size(), INT32_MAX));
+  std::int32_t i = 0;
+  while (i < length) {
+    offsets_.push_back(static_cast<std::size_t>(i));
+    UChar32 c;
+    U8_NEXT_OR_FFFD(s, i, length, c);
+    chars_.push_back(static_cast<char32_t>(c));
+  }
+  offsets_.push_back(static_cast<std::size_t>(length));
+}
+
+doc::CharFormat RtfReader::current_format() const {
+  const RtfGroupState& g = stack_.back();
+  doc::CharFormat f;
+  if (g.bold && g.italic)
+    f.over.font_style = "Bold Italic";
+  else if (g.bold)
+    f.over.font_style = "Bold";
+  else if (g.italic)
+    f.over.font_style = "Italic";
+  if (g.font_size) f.over.size = g.font_size;
+  if (g.underline) f.over.underline = true;
+  if (g.strikethrough) f.over.strikethrough = true;
+  return f;
+}
+
+void RtfReader::flush_hex() {
+  if (hex_bytes_.empty()) return;
+  std::string bytes = std::move(hex_bytes_);
+  hex_bytes_.clear();
+  if (!converter_) return;
+  UErrorCode status = U_ZERO_ERROR;
+  std::u16string units(bytes.size() * 2 + 2, u'\0');
+  const std::int32_t n =
+      ucnv_toUChars(converter_.get(), reinterpret_cast<UChar*>(units.data()),
+                    static_cast<std::int32_t>(units.size()), bytes.data(),
+                    static_cast<std::int32_t>(bytes.size()), &status);
+  if (U_FAILURE(status)) return;
+  for (std::int32_t k = 0; k < n; ++k) {
+    char32_t c = units[static_cast<std::size_t>(k)];
+    if (c >= 0xD800 && c <= 0xDBFF && k + 1 < n) {
+      const char32_t low = units[static_cast<std::size_t>(k + 1)];
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        ++k;
+      }
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+    append_utf8(pending_, clean_file_char(c));
+  }
+}
+
+void RtfReader::flush() {
+  flush_hex();
+  if (pending_.empty()) return;
+  doc::insert_text_with_format(story_, story_.text.size(), pending_, current_format());
+  pending_.clear();
+}
+
+void RtfReader::add_char(char32_t c) {
+  flush_hex();
+  append_utf8(pending_, c);
+  after_cell_ = false;
+}
+
+void RtfReader::add_file_char(char32_t c) { add_char(clean_file_char(c)); }
+
+void RtfReader::mark_ignored() {
+  if (overflow_ == 0) {
+    top().ignored = true;
+  } else if (!overflow_ignored_from_) {
+    overflow_ignored_from_ = overflow_;
+    overflow_ignored_ = true;
+  }
+}
+
+void RtfReader::open_group() {
+  flush();
+  if (!first_brace_) {
+    if (stack_.size() < kMaxGroupDepth)
+      stack_.push_back(stack_.back());
+    else
+      ++overflow_;
+  }
+  first_brace_ = false;
+}
+
+void RtfReader::close_group() {
+  flush();
+  if (overflow_ > 0) {
+    if (overflow_ignored_from_ && overflow_ == *overflow_ignored_from_) {
+      overflow_ignored_from_.reset();
+      overflow_ignored_ = false;
+    }
+    --overflow_;
+  } else if (stack_.size() > 1) {
+    stack_.pop_back();
+  }
+}
+
+void RtfReader::paragraph_break() {
+  flush();
+  doc::insert_text_with_format_reconciled(story_, story_.text.size(), "\n", current_format());
+  after_cell_ = false;
+}
+
+void RtfReader::set_code_page(std::int64_t cp) {
+  converter_.reset();
+  if (cp == 1252) return;
+  for (const std::string& name : {"windows-" + std::to_string(cp), "cp" + std::to_string(cp),
+                                  "ibm-" + std::to_string(cp)}) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* c = ucnv_open(name.c_str(), &status);
+    if (U_SUCCESS(status) && c) {
+      converter_.reset(c);
+      return;
+    }
+    if (c) ucnv_close(c);
+  }
+  // Unknown code pages read as Windows-1252.
+}
+
+void RtfReader::hex_escape(std::size_t& i) {
+  // i is at the apostrophe; the two characters after it are taken anyway.
+  const std::size_t from = i + 1;
+  const std::size_t to = std::min(chars_.size(), from + 2);
+  i = to;
+  if (fallback_ > 0) {
+    --fallback_;
+    return;
+  }
+  std::string digits;
+  for (std::size_t k = from; k < to; ++k) {
+    if (chars_[k] > 0x7F) return;
+    digits.push_back(static_cast<char>(chars_[k]));
+  }
+  if (!digits.empty() && digits.front() == '+') digits.erase(0, 1);
+  if (digits.empty() || ignored()) return;
+  unsigned value = 0;
+  for (char c : digits) {
+    int d = (c >= '0' && c <= '9') ? c - '0'
+            : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+            : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                     : -1;
+    if (d < 0) return;
+    value = value * 16 + static_cast<unsigned>(d);
+  }
+  pending_high_.reset();
+  after_cell_ = false;
+  if (converter_) {
+    hex_bytes_.push_back(static_cast<char>(value));
+    return;
+  }
+  const char32_t c = (value >= 0x80 && value <= 0x9F) ? kCp1252High[value - 0x80] : value;
+  append_utf8(pending_, c);
+}
+
+void RtfReader::unicode_escape(std::int64_t value) {
+  const std::optional<char16_t> high = pending_high_;
+  pending_high_.reset();
+  if (value >= 0xDC00 && value <= 0xDFFF && high) {
+    add_file_char(0x10000 + ((static_cast<char32_t>(*high) - 0xD800) << 10) +
+                  (static_cast<char32_t>(value) - 0xDC00));
+  } else if (value >= 0xD800 && value <= 0xDBFF) {
+    pending_high_ = static_cast<char16_t>(value);
+  } else if (value >= 0 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF)) {
+    add_file_char(static_cast<char32_t>(value));
+  }
+  fallback_ = top().unicode_skip;
+}
+
+void RtfReader::control_word(std::size_t& i) {
+  // i is at the first letter.
+  std::string word;
+  while (i < chars_.size() && chars_[i] < 0x80 &&
+         std::isalpha(static_cast<unsigned char>(chars_[i]))) {
+    word.push_back(static_cast<char>(chars_[i]));
+    ++i;
+  }
+  std::optional<std::int64_t> param;
+  if (i < chars_.size() && (chars_[i] == U'-' || (chars_[i] >= U'0' && chars_[i] <= U'9'))) {
+    std::string digits;
+    digits.push_back(static_cast<char>(chars_[i++]));
+    while (i < chars_.size() && chars_[i] >= U'0' && chars_[i] <= U'9')
+      digits.push_back(static_cast<char>(chars_[i++]));
+    param = parse_signed(digits);
+  }
+  if (i < chars_.size() && chars_[i] == U' ') ++i;
+
+  if (word == "bin") {
+    // Binary data: skipped byte by byte whatever the group, so its bytes
+    // are never read as braces or text.
+    flush();
+    if (param && *param > 0) {
+      const std::size_t target =
+          offsets_[i] + static_cast<std::size_t>(std::min<std::int64_t>(*param, INT64_MAX / 2));
+      while (i < chars_.size() && offsets_[i] < target) ++i;
+    }
+    return;
+  }
+  if (is_skipped_destination(word)) {
+    flush();
+    mark_ignored();
+    if (word == "pict") {
+      bool seen = false;
+      for (const auto& w : warnings_) seen = seen || w.starts_with("Pictures");
+      if (!seen) warnings_.emplace_back(kPicturesWarning);
+    }
+    return;
+  }
+  if (ignored()) return;
+
+  const bool toggle = !param || *param != 0;
+  auto change = [&](auto&& f) {
+    flush();
+    f(top());
+  };
+  if (word == "b") change([&](RtfGroupState& g) { g.bold = toggle; });
+  else if (word == "i") change([&](RtfGroupState& g) { g.italic = toggle; });
+  else if (word == "ul") change([&](RtfGroupState& g) { g.underline = toggle; });
+  else if (word == "strike") change([&](RtfGroupState& g) { g.strikethrough = toggle; });
+  else if (word == "ulnone") change([&](RtfGroupState& g) { g.underline = false; });
+  else if (word == "plain")
+    change([&](RtfGroupState& g) {
+      g.font_size.reset();
+      g.bold = g.italic = g.underline = g.strikethrough = false;
+    });
+  else if (word == "fs")
+    change([&](RtfGroupState& g) {
+      // A size that is not positive stays unset.
+      if (param && *param > 0)
+        g.font_size = static_cast<double>(*param) / 2;
+      else
+        g.font_size.reset();
+    });
+  else if (word == "uc") {
+    if (param) top().unicode_skip = *param < 1 ? 0 : static_cast<std::uint64_t>(*param);
+  } else if (word == "u") {
+    if (param) unicode_escape(*param < 0 ? *param + 65536 : *param);
+  } else if (word == "ansicpg") {
+    if (param) {
+      flush_hex();
+      set_code_page(*param);
+    }
+  } else if (word == "par" || word == "sect") {
+    paragraph_break();
+  } else if (word == "cell") {
+    add_char(U'\t');
+    after_cell_ = true;
+  } else if (word == "row") {
+    // The tab after a row's last cell would be a stray empty cell.
+    flush();
+    if (after_cell_ && !story_.text.empty() && story_.text.back() == '\t')
+      doc::delete_story_range(story_, story_.text.size() - 1, story_.text.size());
+    paragraph_break();
+  } else if (word == "tab") add_char(U'\t');
+  else if (word == "line") add_char(U'\u2028');
+  else if (word == "page") add_char(doc::kPageBreak);
+  else if (word == "column") add_char(doc::kColumnBreak);
+  else if (word == "emdash") add_char(U'\u2014');
+  else if (word == "endash") add_char(U'\u2013');
+  else if (word == "bullet") add_char(U'\u2022');
+  else if (word == "lquote") add_char(U'\u2018');
+  else if (word == "rquote") add_char(U'\u2019');
+  else if (word == "ldblquote") add_char(U'\u201C');
+  else if (word == "rdblquote") add_char(U'\u201D');
+}
+
+bool RtfReader::looks_like_rtf() const {
+  std::size_t i = 0;
+  while (i < chars_.size() && is_white_space(chars_[i])) ++i;
+  return std::u32string_view(chars_).substr(i).starts_with(U"{\\rtf");
+}
+
+ImportedText RtfReader::run() {
+  std::size_t i = 0;
+  while (i < chars_.size()) {
+    const char32_t c = chars_[i];
+    if (c == U'\r' || c == U'\n') {
+      ++i;
+    } else if (c == U'{') {
+      ++i;
+      open_group();
+      if (i + 1 < chars_.size() && chars_[i] == U'\\' && chars_[i + 1] == U'*') mark_ignored();
+    } else if (c == U'}') {
+      ++i;
+      close_group();
+    } else if (c == U'\\') {
+      if (i + 1 >= chars_.size()) {
+        ++i;
+        continue;
+      }
+      const char32_t n = chars_[i + 1];
+      if (n == U'\'') {
+        ++i;
+        hex_escape(i);
+      } else if (n < 0x80 && std::isalpha(static_cast<unsigned char>(n))) {
+        ++i;
+        flush_hex();
+        control_word(i);
+      } else {
+        i += 2;
+        flush_hex();
+        if (ignored()) continue;
+        if (n == U'\r' || n == U'\n') {
+          flush();
+          doc::insert_text_at(story_, story_.text.size(), "\n");
+          after_cell_ = false;
+        } else if (n == U'-') add_char(U'\u00AD');
+        else if (n == U'_') add_char(U'\u2011');
+        else if (n == U'~') add_char(U'\u00A0');
+        else if (n == U'\\' || n == U'{' || n == U'}') add_char(n);
+      }
+    } else {
+      ++i;
+      if (fallback_ > 0) {
+        --fallback_;
+        continue;
+      }
+      if (!ignored()) {
+        pending_high_.reset();
+        add_file_char(c);
+      }
+    }
+  }
+  flush();
+  if (!story_.text.empty() && story_.text.back() == '\n')
+    doc::delete_story_range(story_, story_.text.size() - 1, story_.text.size());
+  doc::end_paragraphs_after_breaks(story_);
+  ImportedText out;
+  out.story = std::move(story_);
+  out.warnings = std::move(warnings_);
+  return out;
+}
+
+}  // namespace
+
+ImportResult import_rtf(Bytes bytes) {
+  RtfReader reader(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!reader.looks_like_rtf())
+    return fail(TextImportError{TextImportError::Kind::kUnreadable, "not an RTF file"});
+  return reader.run();
+}
+
+}  // namespace qw::textimport

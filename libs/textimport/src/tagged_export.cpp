@@ -1,0 +1,95 @@
+// Stories written as tagged text: a paragraph style tag per paragraph and
+// character tags around each run; the text itself is ASCII.
+#include <fmt/format.h>
+
+#include "export_common.hpp"
+#include "qw/base/utf8.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/textimport/export.hpp"
+
+namespace qw::textimport {
+
+namespace {
+
+// "<", ">" and ":" would end or split the tag when read back.
+std::string clean_tag_name(std::string_view name, bool colon) {
+  std::string out;
+  for (char c : name)
+    if (c != '<' && c != '>' && (!colon || c != ':')) out.push_back(c);
+  return out;
+}
+
+void write_tagged_char(std::string& out, char32_t c) {
+  if (c == U'<' || c == U'>' || c == U'\\') {
+    out.push_back('\\');
+    out.push_back(static_cast<char>(c));
+  } else if ((c >= 0x20 && c <= 0x7E) || c == U'\t') {
+    out.push_back(static_cast<char>(c));
+  } else if (c > 0xFFFF) {
+    out += fmt::format("<0x{:04X}><0x{:04X}>", 0xD800 + ((c - 0x10000) >> 10),
+                       0xDC00 + ((c - 0x10000) & 0x3FF));
+  } else {
+    out += fmt::format("<0x{:04X}>", static_cast<std::uint32_t>(c));
+  }
+}
+
+}  // namespace
+
+std::string export_tagged_text(const doc::Document& document, const doc::Story& story) {
+  std::string out = "<ASCII-WIN>\r\n<Version:7>\r\n";
+  const auto ranges = doc::story_paragraph_ranges(story);
+  for (std::size_t p = 0; p < ranges.size(); ++p) {
+    if (p) out += "\r\n";
+    const std::string style =
+        p < story.paras.size() ? story.paras[p].style : doc::default_para_format().style;
+    out += "<ParaStyle:" + clean_tag_name(style, true) + ">";
+    const doc::Table* table = paragraph_table(story, p);
+    std::size_t at = 0;
+    for (const auto& run : story.chars) {
+      const std::size_t start = std::max<std::size_t>(at, ranges[p].first);
+      const std::size_t end = std::min<std::size_t>(at + run.len, ranges[p].second);
+      at += run.len;
+      if (start >= end) continue;
+      if (run.over.change == doc::ChangeMark::kDeleted) continue;
+      if (run.over.conditions && hidden_by_conditions(document, *run.over.conditions)) continue;
+      std::vector<std::string_view> opened;
+      if (run.style != doc::kNoCharacterStyle) {
+        out += "<CharStyle:" + clean_tag_name(run.style, true) + ">";
+        opened.push_back("CharStyle");
+      }
+      // Font names lose "<" and ">" as style names do, so that a name
+      // cannot end its tag early.
+      if (run.over.font_family) {
+        out += "<cFont:" + clean_tag_name(*run.over.font_family, false) + ">";
+        opened.push_back("cFont");
+      }
+      if (run.over.font_style) {
+        out += "<cTypeface:" + clean_tag_name(*run.over.font_style, false) + ">";
+        opened.push_back("cTypeface");
+      }
+      if (run.over.size) {
+        out += fmt::format("<cSize:{:.6f}>", *run.over.size);
+        opened.push_back("cSize");
+      }
+      std::size_t i = start;
+      while (i < end) {
+        const char32_t c = utf8::decode(story.text, i);
+        if (is_page_number_marker(c)) {
+          out.push_back('#');
+        } else if (c == doc::kTableMarker) {
+          if (table) {
+            const std::string text = table_text(*table, "\u2028");
+            std::size_t k = 0;
+            while (k < text.size()) write_tagged_char(out, utf8::decode(text, k));
+          }
+        } else if (!is_story_marker(c)) {
+          write_tagged_char(out, c);
+        }
+      }
+      for (auto it = opened.rbegin(); it != opened.rend(); ++it) out += fmt::format("<{}:>", *it);
+    }
+  }
+  return out;
+}
+
+}  // namespace qw::textimport
