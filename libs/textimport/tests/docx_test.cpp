@@ -1,0 +1,254 @@
+// Word documents built part by part: runs, properties, breaks, tables,
+// footnotes, styles and lists.
+#include <gtest/gtest.h>
+
+#include "qw/doc/story_notes.hpp"
+#include "textimport_support.hpp"
+
+namespace qw::textimport::test {
+namespace {
+
+ImportedText read_docx(std::string_view body, Entries more = {}) {
+  auto r = import_text_file("t.docx", as_bytes(docx(body, std::move(more))));
+  EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().display());
+  if (!r) return {};
+  EXPECT_TRUE(doc::validate_story(r->story).has_value());
+  return std::move(*r);
+}
+
+std::string run(std::string_view props, std::string_view text) {
+  return "<w:r><w:rPr>" + std::string(props) + "</w:rPr><w:t xml:space=\"preserve\">" +
+         std::string(text) + "</w:t></w:r>";
+}
+
+TEST(Docx, ParagraphsRunsAndBreaks) {
+  auto t = read_docx(
+      "<w:p><w:r><w:t>A</w:t></w:r></w:p>"
+      "<w:p><w:r><w:t>one</w:t><w:br w:type=\"page\"/><w:t>two</w:t><w:br/><w:tab/>"
+      "<w:softHyphen/><w:noBreakHyphen/></w:r>"
+      "<w:del><w:r><w:delText>gone</w:delText></w:r></w:del>"
+      "<w:ins><w:r><w:t>kept</w:t></w:r></w:ins>"
+      "<w:hyperlink><w:r><w:t> link</w:t></w:r></w:hyperlink>"
+      "<w:r><w:drawing/></w:r><w:r><w:pict/></w:r></w:p>");
+  EXPECT_EQ(paragraphs(t.story),
+            (std::vector<std::string>{"A", "one\xEE\x80\x84", "two\u2028\t\u00AD\u2011kept link"}));
+  EXPECT_EQ(t.warnings, std::vector<std::string>{
+                            "Images and drawings in the Word file were not imported (place them "
+                            "separately)."});
+  EXPECT_EQ(read_docx("").story.text, "");
+}
+
+TEST(Docx, RunAndParagraphProperties) {
+  auto t = read_docx(
+      "<w:p><w:pPr><w:ind w:hanging=\"360\" w:left=\"720\"/><w:jc w:val=\"both\"/>"
+      "<w:spacing w:before=\"240\" w:after=\"nan\"/></w:pPr>" +
+      run("<w:sz w:val=\"21\"/><w:b/><w:i w:val=\"off\"/><w:u w:val=\"single\"/>", "a") +
+      run("<w:u w:val=\"none\"/><w:b w:val=\"on\"/><w:i/><w:rFonts w:hAnsi=\"Arial\"/>"
+          "<w:vertAlign w:val=\"superscript\"/><w:caps/>",
+          "b") +
+      run("<w:sz w:val=\"nan\"/><w:b w:val=\"0\"/>", "c") + run("<w:sz w:val=\"-4\"/>", "d") +
+      "</w:p><w:p><w:pPr><w:ind w:firstLine=\"100\" w:hanging=\"360\" w:right=\"inf\"/></w:pPr></w:p>");
+  ASSERT_EQ(t.story.chars.size(), 4u);
+  const auto& a = t.story.chars[0].over;
+  EXPECT_EQ(a.size, 10.5);
+  EXPECT_EQ(a.font_style, "Bold");
+  EXPECT_EQ(a.underline, true);
+  const auto& b = t.story.chars[1].over;
+  EXPECT_EQ(b.underline, false);
+  EXPECT_EQ(b.font_style, "Bold Italic");
+  EXPECT_EQ(b.font_family, "Arial");
+  EXPECT_EQ(b.position, doc::Position::kSuperscript);
+  EXPECT_EQ(b.capitalization, doc::Capitalization::kAllCaps);
+  EXPECT_EQ(t.story.chars[2].over.size, std::nullopt);
+  EXPECT_EQ(t.story.chars[2].over.font_style, "Regular");
+  EXPECT_EQ(t.story.chars[3].over.size, std::nullopt);
+  const auto& p = t.story.paras[0].para;
+  EXPECT_EQ(p.first_line_indent, -18);
+  EXPECT_EQ(p.left_indent, 36);
+  EXPECT_EQ(p.align, doc::Align::kLeftJustified);
+  EXPECT_EQ(p.space_before, 12);
+  EXPECT_EQ(p.space_after, std::nullopt);
+  EXPECT_EQ(t.story.paras[1].para.first_line_indent, 5);
+  EXPECT_EQ(t.story.paras[1].para.right_indent, std::nullopt);
+}
+
+TEST(Docx, TablesTakeTheSpreadsheetLimits) {
+  auto t = read_docx(
+      "<w:p><w:r><w:t>before</w:t></w:r></w:p><w:tbl>"
+      "<w:tr><w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r></w:p></w:tc>"
+      "<w:tc><w:p><w:r><w:t>x</w:t><w:br w:type=\"page\"/><w:t>y</w:t>"
+      "<w:footnoteReference w:id=\"1\"/></w:r></w:p></w:tc><w:tc/></w:tr>"
+      "<w:tr><w:tc><w:p/></w:tc><w:tc><w:p><w:r><w:t>z</w:t></w:r></w:p></w:tc></w:tr></w:tbl>",
+      {{"word/footnotes.xml", word_part("footnotes", "<w:footnote w:id=\"1\"><w:p><w:r><w:t>n</w:t></w:r></w:p></w:footnote>")}});
+  ASSERT_EQ(t.story.tables.size(), 1u);
+  const doc::Table& table = *t.story.tables.begin()->second;
+  ASSERT_EQ(table.rows.size(), 2u);
+  ASSERT_EQ(table.columns.size(), 3u);
+  EXPECT_EQ(table.cells[0].text.text, "a\nb");
+  EXPECT_EQ(table.cells[1].text.text, "x\ny");
+  EXPECT_EQ(table.cells[5].text.text, "");
+  EXPECT_TRUE(t.story.notes.empty());
+
+  std::string wide = "<w:tbl><w:tr>";
+  for (int i = 0; i < 1500; ++i) wide += "<w:tc><w:p><w:r><w:t>c</w:t></w:r></w:p></w:tc>";
+  wide += "</w:tr>";
+  for (int i = 0; i < 150; ++i) wide += "<w:tr><w:tc/></w:tr>";
+  wide += "</w:tbl>";
+  auto w = read_docx(wide);
+  const doc::Table& limited = *w.story.tables.begin()->second;
+  EXPECT_EQ(limited.columns.size(), 1000u);
+  EXPECT_EQ(limited.rows.size(), 100u);
+  EXPECT_EQ(w.warnings, (std::vector<std::string>{"only the first 1000 columns were placed",
+                                                  "only the first 100 rows were placed"}));
+}
+
+TEST(Docx, Footnotes) {
+  auto t = read_docx(
+      "<w:p><w:r><w:t>see</w:t><w:footnoteReference w:id=\"2\"/><w:footnoteReference w:id=\"0\"/>"
+      "<w:footnoteReference w:id=\"9\"/></w:r></w:p>",
+      {{"word/footnotes.xml",
+        word_part("footnotes",
+                  "<w:footnote w:id=\"0\"><w:p><w:r><w:t>sep</w:t></w:r></w:p></w:footnote>"
+                  "<w:footnote w:id=\"2\"><w:p><w:r><w:t>note</w:t>"
+                  "<w:footnoteReference w:id=\"2\"/></w:r></w:p><w:p><w:r><w:t>two</w:t></w:r></w:p></w:footnote>")}});
+  EXPECT_EQ(t.story.text, "see\xEE\x80\x8A");
+  ASSERT_EQ(t.story.notes.size(), 1u);
+  EXPECT_EQ(t.story.notes[0]->text.text, "note\ntwo");
+}
+
+TEST(Docx, FileTextCannotForgeMarkers) {
+  // A footnote marker written as text in a run, and nesting past the limit.
+  auto t = read_docx("<w:p><w:r><w:t>a\xEE\x80\x8A" "b&#xE009;c&#xE004;d</w:t></w:r></w:p>");
+  EXPECT_EQ(paragraphs(t.story),
+            (std::vector<std::string>{"a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEE\x80\x84", "d"}));
+  EXPECT_TRUE(t.story.notes.empty());
+  EXPECT_TRUE(t.story.tables.empty());
+
+  std::string nested;
+  for (int i = 0; i < 300; ++i) nested += "<w:sdt><w:sdtContent>";
+  nested += "<w:p><w:r><w:t>deep</w:t></w:r></w:p>";
+  for (int i = 0; i < 300; ++i) nested += "</w:sdtContent></w:sdt>";
+  auto r = import_text_file("n.docx", as_bytes(docx(nested)));
+  ASSERT_FALSE(r.has_value());
+  EXPECT_NE(r.error().message.find("XML error"), std::string::npos);
+}
+
+TEST(Docx, PackageErrors) {
+  struct Case {
+    std::string bytes, error;
+  } cases[] = {
+      {make_zip({{"xl/workbook.xml", "<workbook/>"}}), "no word/document.xml (not a Word document)"},
+      {make_zip({{"word/document.xml", "<w:document xmlns:w=\"u\"/>"}}), "no document body"},
+      {docx("<w:p>", {}), ""},
+      {docx("", {{"word/styles.xml", "<w:styles"}}), ""},
+  };
+  for (const auto& c : cases) {
+    auto r = import_text_file("x.docx", as_bytes(c.bytes));
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().kind, TextImportError::Kind::kUnreadable);
+    if (!c.error.empty()) {
+      EXPECT_EQ(r.error().message, c.error);
+    }
+  }
+  // Broken list definitions only warn.
+  auto t = read_docx("<w:p/>", {{"word/numbering.xml", "<w:numbering"}});
+  EXPECT_EQ(t.warnings, std::vector<std::string>{
+                            "The Word file's list definitions could not be read: lists were "
+                            "imported as plain paragraphs."});
+}
+
+const std::string kStyles = word_part(
+    "styles",
+    "<w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"22\"/></w:rPr></w:rPrDefault>"
+    "<w:pPrDefault><w:pPr><w:spacing w:after=\"160\"/></w:pPr></w:pPrDefault></w:docDefaults>"
+    "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+    "<w:basedOn w:val=\"Normal\"/><w:rPr><w:b/></w:rPr></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Unused\"><w:name w:val=\"Unused\"/></w:style>"
+    "<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"DefaultParagraphFont\">"
+    "<w:name w:val=\"Default Paragraph Font\"/></w:style>"
+    "<w:style w:type=\"character\" w:styleId=\"Strong\"><w:name w:val=\"Strong\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"ListPara\"><w:name w:val=\"List Para\"/>"
+    "<w:pPr><w:numPr><w:numId w:val=\"3\"/></w:numPr></w:pPr></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"ListPara2\"><w:name w:val=\"List Para 2\"/>"
+    "<w:basedOn w:val=\"ListPara\"/><w:pPr><w:numPr><w:ilvl w:val=\"1\"/></w:numPr></w:pPr></w:style>");
+
+TEST(Docx, StylesKeptAreThoseInUseAndTheirAncestors) {
+  auto t = read_docx(
+      "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr>"
+      "<w:r><w:rPr><w:rStyle w:val=\"DefaultParagraphFont\"/></w:rPr><w:t>T</w:t></w:r></w:p>"
+      "<w:p><w:pPr><w:pStyle w:val=\"Strong\"/></w:pPr><w:r><w:rPr><w:rStyle w:val=\"Strong\"/></w:rPr><w:t>x</w:t></w:r></w:p>",
+      {{"word/styles.xml", kStyles}});
+  EXPECT_EQ(t.story.paras[0].style, "heading 1");
+  EXPECT_EQ(t.story.paras[1].style, "Normal");
+  EXPECT_EQ(t.story.chars[0].style, "[None]");
+  ASSERT_EQ(t.paragraph_styles.size(), 2u);
+  EXPECT_EQ(t.paragraph_styles[0].name, "Normal");
+  EXPECT_EQ(t.paragraph_styles[0].chars.size, 11);
+  EXPECT_EQ(t.paragraph_styles[0].para.space_after, 8);
+  EXPECT_EQ(t.paragraph_styles[1].name, "heading 1");
+  EXPECT_EQ(t.paragraph_styles[1].based_on, "Normal");
+  EXPECT_EQ(t.paragraph_styles[1].chars.size, std::nullopt);
+  EXPECT_EQ(t.paragraph_styles[1].chars.font_style, "Bold");
+  ASSERT_EQ(t.character_styles.size(), 1u);
+  EXPECT_EQ(t.character_styles[0].name, "Strong");
+}
+
+std::string level(int ilvl, std::string_view fmt, std::string_view text, std::string_view more = "") {
+  return "<w:lvl w:ilvl=\"" + std::to_string(ilvl) + "\"><w:numFmt w:val=\"" + std::string(fmt) +
+         "\"/><w:lvlText w:val=\"" + std::string(text) + "\"/>" + std::string(more) + "</w:lvl>";
+}
+
+std::string numbered(std::string_view num, int ilvl, std::string_view text) {
+  return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(ilvl) + "\"/><w:numId w:val=\"" +
+         std::string(num) + "\"/></w:numPr></w:pPr><w:r><w:t>" + std::string(text) +
+         "</w:t></w:r></w:p>";
+}
+
+TEST(Docx, ListNumbering) {
+  const std::string numbering = word_part(
+      "numbering",
+      "<w:abstractNum w:abstractNumId=\"0\">" + level(0, "upperRoman", "%1.", "<w:start w:val=\"3\"/>") +
+          level(1, "decimal", "%1.%2^", "<w:suff w:val=\"space\"/>") + "</w:abstractNum>"
+          "<w:abstractNum w:abstractNumId=\"1\">" + level(0, "decimal", "%1.", "<w:isLgl/>") +
+          level(1, "decimal", "%1.%2", "<w:isLgl/>") + "</w:abstractNum>"
+          "<w:abstractNum w:abstractNumId=\"2\">" +
+          level(0, "bullet", "\xEF\x82\xA7", "<w:rPr><w:rFonts w:ascii=\"Wingdings\"/></w:rPr>") +
+          level(1, "bullet", "\xEF\x82\xB7", "<w:rPr><w:rFonts w:ascii=\"Symbol\"/></w:rPr>") +
+          level(2, "bullet", "o", "<w:rPr><w:rFonts w:ascii=\"Courier New\"/></w:rPr>") +
+          level(3, "none", "(%4)") + "</w:abstractNum>"
+          "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+          "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/></w:num>"
+          "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"2\"/></w:num>"
+          "<w:num w:numId=\"4\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\">"
+          "<w:startOverride w:val=\"7\"/></w:lvlOverride></w:num>"
+          "<w:num w:numId=\"5\"><w:abstractNumId w:val=\"1\"/></w:num>");
+  auto t = read_docx("<w:p><w:r><w:t>plain</w:t></w:r></w:p>" + numbered("1", 0, "a") +
+                         numbered("1", 1, "b") + numbered("2", 0, "c") + numbered("4", 0, "d") +
+                         numbered("3", 0, "e") + numbered("3", 1, "f") + numbered("3", 2, "g") +
+                         numbered("3", 3, "h") + numbered("5", 0, "i") + numbered("5", 1, "j") +
+                         "<w:p><w:pPr><w:pStyle w:val=\"ListPara2\"/></w:pPr><w:r><w:t>k</w:t></w:r></w:p>",
+                     {{"word/numbering.xml", numbering}, {"word/styles.xml", kStyles}});
+  const auto& p = t.story.paras;
+  ASSERT_EQ(p.size(), 12u);
+  EXPECT_EQ(p[0].para.list_type, std::nullopt);
+  EXPECT_EQ(p[1].para.list_type, doc::ListType::kNumbers);
+  EXPECT_EQ(p[1].para.number_style, doc::NumberStyle::kUpperRoman);
+  EXPECT_EQ(p[1].para.number_expression, "^#.^t");
+  EXPECT_EQ(p[1].para.start_at, 3u);  // 3 does not follow the plain paragraph's 0
+  EXPECT_EQ(p[2].para.number_expression, "III.^#^^ ");
+  EXPECT_EQ(p[2].para.start_at, 1u);
+  EXPECT_EQ(p[3].para.start_at, 4u);   // numId 2 shares the count of abstract 0
+  EXPECT_EQ(p[4].para.start_at, 7u);   // a start override counts on its own
+  EXPECT_EQ(p[5].para.bullet_char, "\u25AA");
+  EXPECT_EQ(p[6].para.bullet_char, "\u2022");
+  EXPECT_EQ(p[7].para.bullet_char, "\u25E6");
+  EXPECT_EQ(p[8].para.list_type, doc::ListType::kBullets);
+  EXPECT_EQ(p[8].para.bullet_char, "()");
+  EXPECT_EQ(p[10].para.number_expression, "1.^#^t");
+  EXPECT_EQ(p[11].para.list_type, doc::ListType::kBullets);  // numId 3 from the style chain, level 1
+  EXPECT_EQ(p[11].para.bullet_char, "\u2022");
+}
+
+}  // namespace
+}  // namespace qw::textimport::test

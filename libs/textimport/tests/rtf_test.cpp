@@ -1,0 +1,128 @@
+// RTF: escapes, group formatting, destinations, binary data, code pages,
+// table cells and deep nesting.
+#include <gtest/gtest.h>
+
+#include "textimport_support.hpp"
+
+namespace qw::textimport::test {
+namespace {
+
+ImportedText read_rtf(std::string_view bytes) {
+  auto r = import_rtf(as_bytes(bytes));
+  EXPECT_TRUE(r.has_value());
+  if (!r) return {};
+  EXPECT_TRUE(doc::validate_story(r->story).has_value());
+  return std::move(*r);
+}
+
+TEST(Rtf, TextAndEscapes) {
+  struct Case {
+    std::string source;
+    std::vector<std::string> paragraphs;
+  } cases[] = {
+      {"{\\rtf1 one\\par}", {"one"}},
+      {"{\\rtf1 A\\par\\par B}", {"A", "", "B"}},
+      {"{\\rtf1 \\'e9\\'80\\'81\\'zz!}", {"\u00E9\u20AC\u0081!"}},
+      {"{\\rtf1 \\u8364?x}", {"\u20ACx"}},
+      {"{\\rtf1\\uc0 \\u8364?}", {"\u20AC?"}},
+      {"{\\rtf1 \\u-10179?\\u-8704?}", {"\xF0\x9F\x98\x80"}},
+      {"{\\rtf1 a\\line b\\tab c\\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote}",
+       {"a\u2028b\tc\u2014\u2013\u2022\u2018\u2019\u201C\u201D"}},
+      {"{\\rtf1 \\-\\_\\~\\\\\\{\\}}", {"\u00AD\u2011\u00A0\\{}"}},
+      {"{\\rtf1 a\\\nb\nc}", {"a", "bc"}},
+      {"{\\rtf1 x\\page y}", {"x\xEE\x80\x84", "y"}},
+      {"{\\rtf1{\\fonttbl{\\f0 Times;}}{\\colortbl;\\red0;}{\\*\\generator x}{\\info{\\title t}}body}",
+       {"body"}},
+      {"  {\\rtf1 a}", {"  a"}},
+      {"{\\rtf1 \xE9}", {"\uFFFD"}},
+      // Private-use characters from the file: record markers become U+FFFD.
+      {"{\\rtf1 \\u57354?a\\u57348?}", {"\uFFFDa\xEE\x80\x84", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(paragraphs(read_rtf(c.source).story), c.paragraphs);
+  }
+  EXPECT_EQ(import_rtf(as_bytes("\xEF\xBB\xBF{\\rtf1 a}")).error().message, "not an RTF file");
+}
+
+TEST(Rtf, GroupFormatting) {
+  auto t = read_rtf("{\\rtf1 {\\b bold {\\b0 not}}{\\b\\i both\\fs24 big\\fs x}\\ul u\\ulnone n"
+                    "\\strike s\\plain p\\fs-4 q\\fs0 r}");
+  std::vector<std::pair<std::string, doc::CharAttrs>> runs;
+  std::size_t at = 0;
+  for (const auto& r : t.story.chars) {
+    runs.push_back({t.story.text.substr(at, r.len), r.over});
+    at += r.len;
+  }
+  ASSERT_GE(runs.size(), 8u);
+  EXPECT_EQ(runs[0].first, "bold ");
+  EXPECT_EQ(runs[0].second.font_style, "Bold");
+  EXPECT_EQ(runs[1].first, "not");
+  EXPECT_EQ(runs[1].second.font_style, std::nullopt);
+  EXPECT_EQ(runs[2].second.font_style, "Bold Italic");
+  EXPECT_EQ(runs[3].first, "big");
+  EXPECT_EQ(runs[3].second.size, 12);
+  EXPECT_EQ(runs[4].first, "x");
+  EXPECT_EQ(runs[4].second.size, std::nullopt);
+  EXPECT_EQ(runs[5].first, "u");
+  EXPECT_EQ(runs[5].second.underline, true);
+  EXPECT_EQ(runs[6].second.underline, std::nullopt);
+  // Sizes that are not positive stay unset.
+  EXPECT_EQ(t.story.chars.back().over.size, std::nullopt);
+  EXPECT_EQ(t.story.text, "bold notbothbigxunspqr");
+}
+
+TEST(Rtf, PicturesWarnOnce) {
+  auto t = read_rtf("{\\rtf1 a{\\pict 0102}b{\\*\\shppict{\\pict 03}}c}");
+  EXPECT_EQ(t.story.text, "abc");
+  EXPECT_EQ(t.warnings, std::vector<std::string>{"Pictures in the RTF file were not imported."});
+}
+
+TEST(Rtf, BinaryDataIsSkipped) {
+  // The bytes after \binN are data: a brace or a backslash among them is
+  // neither a group nor a control.
+  auto t = read_rtf("{\\rtf1 {\\pict\\bin1 }hidden}shown\\bin2 xyz}");
+  EXPECT_EQ(t.story.text, "shownz");
+  auto u = read_rtf("{\\rtf1 {\\pict\\bin3 }}}}ok\\bin99999999999 }");
+  EXPECT_EQ(u.story.text, "ok");
+}
+
+TEST(Rtf, CodePages) {
+  struct Case {
+    std::string source, text;
+  } cases[] = {
+      {"{\\rtf1\\ansi\\ansicpg1251 \\'c0\\'e1}", "\u0410\u0431"},
+      {"{\\rtf1\\ansi\\ansicpg1253 \\'e1}", "\u03B1"},
+      {"{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0}", "\u3042"},
+      {"{\\rtf1\\ansi\\ansicpg99999 \\'80}", "\u20AC"},
+      {"{\\rtf1\\ansi\\ansicpg1252 \\'81}", "\u0081"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(read_rtf(c.source).story.text, c.text);
+  }
+}
+
+TEST(Rtf, TableCellsAndRows) {
+  auto t = read_rtf(
+      "{\\rtf1 \\trowd\\cellx100\\cellx200 \\intbl a\\cell b\\cell\\row"
+      "\\trowd \\intbl {c\\cell}{d\\cell}\\row after}");
+  EXPECT_EQ(paragraphs(t.story), (std::vector<std::string>{"a\tb", "c\td", "after"}));
+}
+
+TEST(Rtf, DeepGroupsAreCountedNotCopied) {
+  std::string deep = "{\\rtf1 a";
+  for (int i = 0; i < 5000; ++i) deep += "{";
+  deep += "{\\*\\hidden gone}in";
+  for (int i = 0; i < 5000; ++i) deep += "}";
+  deep += "{\\b out}";
+  deep += "}";
+  auto t = read_rtf(deep);
+  EXPECT_EQ(t.story.text, "ainout");
+  EXPECT_EQ(t.story.chars.back().over.font_style, "Bold");
+  // Unbalanced braces are tolerated.
+  EXPECT_EQ(read_rtf("{\\rtf1 a}}}b").story.text, "ab");
+}
+
+}  // namespace
+}  // namespace qw::textimport::test
