@@ -1,0 +1,159 @@
+// Colour groups (the folders of the Swatches panel) and the Ink Manager.
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "handlers.hpp"
+#include "qw/engine/params.hpp"
+#include "qw/engine/queries_records.hpp"
+#include "style_common.hpp"
+
+namespace qw::commands {
+
+using namespace style_detail;
+
+namespace {
+
+std::vector<std::string> swatch_names_param(const json::Value& params) {
+  const json::Value* v = param(params, "swatches");
+  return v && v->is_array() ? engine::collect_json_string_array(*v->as_array()) : std::vector<std::string>{};
+}
+
+const doc::Swatch* find_swatch(const doc::Document& document, std::string_view name) {
+  auto it = std::ranges::find_if(document.swatches, [&](const doc::Swatch& s) { return s.name == name; });
+  return it == document.swatches.end() ? nullptr : &*it;
+}
+
+color::ColorGroup* find_group(doc::Document& document, std::string_view name) {
+  auto it = std::ranges::find_if(document.color_groups, [&](const auto& g) { return g.name == name; });
+  return it == document.color_groups.end() ? nullptr : &*it;
+}
+
+void take_out_of_groups(doc::Document& document, const std::vector<std::string>& names) {
+  for (color::ColorGroup& group : document.color_groups)
+    std::erase_if(group.swatches, [&](const std::string& member) { return std::ranges::find(names, member) != names.end(); });
+}
+
+bool is_spot(const doc::Swatch* swatch) {
+  const auto* c = swatch ? std::get_if<color::SwatchColor>(&swatch->value.value) : nullptr;
+  return c && c->color_type == color::ColorType::kSpot;
+}
+
+}  // namespace
+
+CommandResult cmd_swatch_new_color_group(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "swatch.newColorGroup";
+  const std::vector<std::string> names = swatch_names_param(params);
+  const std::optional<std::string> given = string_param(params, "name");
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& document = edit->document;
+  for (const std::string& name : names)
+    if (const doc::Swatch* swatch = find_swatch(document, name); !swatch || swatch->locked)
+      return fail(invalid(kId, fmt::format("`{}` can't go in a group", name)));
+  std::string name;
+  if (given) {
+    if (find_group(document, *given)) return fail(invalid(kId, fmt::format("a group named `{}` exists", *given)));
+    name = *given;
+  } else {
+    for (std::size_t n = 1; n <= document.color_groups.size() + 1; ++n) {
+      name = fmt::format("Color Group {}", n);
+      if (!find_group(document, name)) break;
+    }
+  }
+  take_out_of_groups(document, names);
+  document.color_groups.push_back({name, names});
+  commit(engine, *edit);
+  return json::Value::object({{"name", std::move(name)}});
+}
+
+CommandResult cmd_swatch_move_to_group(Engine& engine, const json::Value& params) {
+  const std::vector<std::string> names = swatch_names_param(params);
+  const std::optional<std::string> target = string_param(params, "group");
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& document = edit->document;
+  if (target && !find_group(document, *target))
+    return fail(invalid("swatch.moveToGroup", fmt::format("no color group `{}`", *target)));
+  take_out_of_groups(document, names);
+  if (target) {
+    color::ColorGroup* group = find_group(document, *target);
+    for (const std::string& name : names)
+      if (const doc::Swatch* swatch = find_swatch(document, name); swatch && !swatch->locked)
+        group->swatches.push_back(name);
+  }
+  commit(engine, *edit);
+  return json::Value();
+}
+
+CommandResult cmd_swatch_ungroup_color_group(Engine& engine, const json::Value& params) {
+  const std::string name = string_param(params, "name").value_or("");
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  if (std::erase_if(edit->document.color_groups, [&](const auto& g) { return g.name == name; }) == 0)
+    return fail(invalid("swatch.ungroupColorGroup", fmt::format("no color group `{}`", name)));
+  commit(engine, *edit);
+  return json::Value();
+}
+
+CommandResult cmd_swatch_rename_color_group(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "swatch.renameColorGroup";
+  const std::string name = string_param(params, "name").value_or("");
+  std::string to = string_param(params, "to").value_or("");
+  const auto first = to.find_first_not_of(" \t\r\n\f\v");
+  to = first == std::string::npos ? std::string() : to.substr(first, to.find_last_not_of(" \t\r\n\f\v") - first + 1);
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  if (to.empty() || find_group(edit->document, to)) return fail(invalid(kId, fmt::format("can't rename to `{}`", to)));
+  color::ColorGroup* group = find_group(edit->document, name);
+  if (!group) return fail(invalid(kId, fmt::format("no color group `{}`", name)));
+  group->name = to;
+  commit(engine, *edit);
+  return json::Value();
+}
+
+CommandResult cmd_ink_list(Engine& engine, const json::Value&) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const doc::Document& document = *(*slot)->document;
+  json::Array inks;
+  for (json::Value& row : engine::spot_ink_rows(document)) inks.push_back(std::move(row));
+  return json::Value::object({{"allToProcess", document.inks.all_to_process}, {"inks", std::move(inks)}});
+}
+
+CommandResult cmd_ink_options(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "ink.options";
+  auto flag = [&](std::string_view key) -> std::optional<bool> {
+    const json::Value* v = param(params, key);
+    return v ? v->get_bool() : std::nullopt;
+  };
+  const std::optional<bool> all = flag("allToProcess");
+  const std::optional<bool> to_process = flag("toProcess");
+  const std::optional<std::string> ink = string_param(params, "ink");
+  const json::Value* alias = param(params, "alias");
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& document = edit->document;
+  doc::InkManager& inks = document.inks;
+  if (all) inks.all_to_process = *all;
+  if (ink) {
+    if (!is_spot(find_swatch(document, *ink))) return fail(invalid(kId, fmt::format("`{}` isn't a spot ink", *ink)));
+    if (alias && alias->is_string()) {
+      const std::string& target = *alias->as_string();
+      if (!is_spot(find_swatch(document, target)) || target == *ink)
+        return fail(invalid(kId, fmt::format("can't alias to `{}`", target)));
+    }
+    if (to_process) {
+      std::erase(inks.to_process, *ink);
+      if (*to_process) inks.to_process.push_back(*ink);
+    }
+    if (alias && (alias->is_null() || alias->is_string())) {
+      std::erase_if(inks.aliases, [&](const auto& pair) { return pair.first == *ink; });
+      if (alias->is_string()) inks.aliases.emplace_back(*ink, *alias->as_string());
+    }
+  }
+  commit(engine, *edit);
+  return json::Value();
+}
+
+}  // namespace qw::commands

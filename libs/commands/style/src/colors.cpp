@@ -1,0 +1,177 @@
+// Colour parameters, unnamed colours and "object.color".
+#include "colors.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "handlers.hpp"
+#include "qw/base/json_codec.hpp"
+#include "qw/color/convert.hpp"
+#include "qw/color/formulas.hpp"
+#include "qw/color/swatches.hpp"
+#include "qw/commands/style/style_names.hpp"
+#include "qw/doc/attr_ops.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/swatch_json.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/table.hpp"
+#include "style_common.hpp"
+
+namespace qw::commands {
+
+using namespace style_detail;
+
+std::optional<color::Color> read_color_param(const json::Value& value) {
+  if (const std::string* text = value.as_string()) {
+    const auto first = text->find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return std::nullopt;
+    return color::parse_color_text(std::string_view(*text).substr(first, text->find_last_not_of(" \t\r\n") - first + 1));
+  }
+  if (const json::Array* a = value.as_array()) {
+    if (a->size() < 3 || !(*a)[0].is_number() || !(*a)[1].is_number() || !(*a)[2].is_number()) return std::nullopt;
+    double c[3] = {*(*a)[0].get_f64(), *(*a)[1].get_f64(), *(*a)[2].get_f64()};
+    if (c[0] > 1 || c[1] > 1 || c[2] > 1)
+      for (double& v : c) v /= 255.0;
+    return color::Color::rgb(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]));
+  }
+  if (const json::Object* o = value.as_object()) {
+    if (o->contains("model")) {
+      auto decoded = json::decode<color::Color>(value);
+      if (!decoded) return std::nullopt;
+      return *decoded;
+    }
+    float v[4];
+    const char* keys[] = {"c", "m", "y", "k"};
+    for (int i = 0; i < 4; ++i) {
+      const json::Value* n = o->find(keys[i]);
+      if (!n || !n->is_number()) return std::nullopt;
+      v[i] = static_cast<float>(*n->get_f64() / 100.0);
+    }
+    return color::Color::cmyk(v[0], v[1], v[2], v[3]);
+  }
+  return std::nullopt;
+}
+
+std::string color_value_name(const color::Color& color) {
+  if (const auto* c = color.as_cmyk()) return color::cmyk_value_name(c->c, c->m, c->y, c->k);
+  const color::Rgb rgb = color::convert_color_to_display_rgb(color);
+  auto channel = [](float v) { return std::round(static_cast<double>(v) * 255.0); };
+  return fmt::format("R={} G={} B={}", channel(rgb.r), channel(rgb.g), channel(rgb.b));
+}
+
+std::string find_or_add_color_swatch(doc::Document& document, const color::Color& color) {
+  for (const doc::Swatch& swatch : document.swatches) {
+    const auto* value = std::get_if<color::SwatchColor>(&swatch.value.value);
+    // Exact equality: a NaN component never matches.
+    if (value && value->color_type == color::ColorType::kProcess && value->color == color) return swatch.name;
+  }
+  std::string name = unique_swatch_name(document.swatches, color_value_name(color));
+  document.swatches.push_back({name, {color::SwatchColor{color, color::ColorType::kProcess}}, false, false, true});
+  return name;
+}
+
+void set_item_color_swatch(doc::Document& document, const std::vector<std::uint64_t>& ids, const std::string& swatch,
+                           bool stroke) {
+  for (std::uint64_t id : ids) {
+    doc::Item* item = doc::item_by_id_mut(document, ItemId{id});
+    if (!item) continue;
+    if (stroke) {
+      item->stroke.swatch = swatch;
+      item->stroke.tint = 1.0f;
+    } else {
+      item->fill.swatch = swatch;
+      item->fill.tint = 1.0f;
+    }
+  }
+}
+
+void apply_char_attrs_to_ranges(doc::Document& document, const std::vector<TextRange>& ranges,
+                                const doc::CharAttrs& attrs) {
+  for (const TextRange& range : ranges) {
+    doc::Story* story = range_target_mut(document, range);
+    if (!story) continue;
+    if (story->text.empty()) {
+      if (story->chars.empty()) story->chars.emplace_back();
+      doc::merge_char_attrs(story->chars.front().over, attrs);
+      doc::bump_rev(*story);
+      continue;
+    }
+    const std::size_t start = doc::normalize_offset(story->text, range.start);
+    const std::size_t end = doc::normalize_offset(story->text, range.end);
+    if (start >= end) continue;
+    doc::split_char_run_at(*story, start);
+    doc::split_char_run_at(*story, end);
+    std::size_t offset = 0;
+    for (doc::CharRun& run : story->chars) {
+      if (offset >= start && offset + run.len <= end && run.len > 0) doc::merge_char_attrs(run.over, attrs);
+      offset += run.len;
+    }
+    doc::normalize_char_runs(*story);
+    doc::bump_rev(*story);
+  }
+}
+
+engine::CommandResult apply_color_to_selection(Engine& engine, const color::Color& color, const json::Value& params) {
+  constexpr std::string_view kId = "object.color";
+  const bool stroke = string_param(params, "target") == "stroke";
+  bool text_route = false;
+  if (!param(params, "ids") && !param(params, "id")) {
+    if (true_param(params, "text")) {
+      text_route = true;
+    } else {
+      const engine::DocumentSlot* slot = engine::active_slot(engine);
+      if (!slot) return fail(CommandError::no_active_document());
+      text_route = slot->selection.text || slot->selection.cells;
+    }
+  }
+  std::vector<std::uint64_t> ids;
+  std::vector<TextRange> ranges;
+  if (text_route) {
+    ranges = collect_selected_text_ranges(engine);
+    if (ranges.empty()) return fail(invalid(kId, "select the text to colour"));
+  } else {
+    auto resolved = engine::resolve_target_ids(engine, params);
+    if (!resolved) return fail(resolved.error());
+    ids = std::move(*resolved);
+  }
+  const bool caret = ranges.size() == 1 && ranges.front().start >= ranges.front().end;
+
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  std::string name = find_or_add_color_swatch(edit->document, color);
+  set_item_color_swatch(edit->document, ids, name, stroke);
+  if (!caret) {
+    doc::CharAttrs attrs;
+    if (stroke) {
+      attrs.stroke = name;
+      attrs.stroke_tint = 1.0f;
+    } else {
+      attrs.fill = name;
+      attrs.fill_tint = 1.0f;
+    }
+    apply_char_attrs_to_ranges(edit->document, ranges, attrs);
+  }
+  commit(engine, *edit);
+  if (caret) {
+    // At an insertion point the colour waits for the next text typed.
+    json::Value attrs = stroke ? json::Value::object({{"stroke", name}, {"strokeTint", 1.0}})
+                               : json::Value::object({{"fill", name}, {"fillTint", 1.0}});
+    if (engine.table().find("type.char")) {
+      auto typed = engine::execute_command(engine, "type.char", attrs);
+      if (!typed) return fail(typed.error());
+    }
+  }
+  return json::Value::object({{"swatch", std::move(name)}});
+}
+
+CommandResult cmd_object_color(Engine& engine, const json::Value& params) {
+  const json::Value* given = param(params, "color");
+  std::optional<color::Color> color = given ? read_color_param(*given) : std::nullopt;
+  if (!color) return fail(invalid("object.color", "missing or bad color"));
+  return apply_color_to_selection(engine, *color, params);
+}
+
+}  // namespace qw::commands

@@ -1,0 +1,44 @@
+#pragma once
+// The colour helpers the colour commands share.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/color/swatch.hpp"
+#include "qw/doc/char_attrs.hpp"
+#include "qw/doc/document.hpp"
+#include "qw/engine/command.hpp"
+#include "text_ranges.hpp"
+
+namespace qw::commands {
+
+// A colour parameter: a colour text ("#ff8000", "red"), [r, g, b] (0..1, or
+// 0..255 when a component exceeds 1), {c, m, y, k} in percent, or the
+// document form {model, …}; nothing for anything else.
+std::optional<color::Color> read_color_param(const json::Value& value);
+
+// "C=0 M=100 Y=0 K=0" or "R=255 G=128 B=0" (through the display RGB).
+std::string color_value_name(const color::Color& color);
+
+// The first process colour swatch holding exactly this colour, else a new
+// unnamed colour (hidden, not named) named after its values.
+std::string find_or_add_color_swatch(doc::Document& document, const color::Color& color);
+
+// The fill (or stroke) of the items names the swatch at tint 1; ids that
+// name no item are skipped.
+void set_item_color_swatch(doc::Document& document, const std::vector<std::uint64_t>& ids, const std::string& swatch,
+                           bool stroke);
+
+// Every attribute of `attrs` goes onto the text of each range; an empty
+// story takes them into its one run.
+void apply_char_attrs_to_ranges(doc::Document& document, const std::vector<TextRange>& ranges,
+                                const doc::CharAttrs& attrs);
+
+// The shared route of "object.color" and "color.sample": `params` holds
+// `target`, `ids`/`id` and `text`.
+engine::CommandResult apply_color_to_selection(engine::Engine& engine, const color::Color& color,
+                                               const json::Value& params);
+
+}  // namespace qw::commands

@@ -1,0 +1,229 @@
+// Swatch commands: new colour swatches, deleting, listing unnamed colours,
+// and renaming a swatch everywhere it is used.
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "colors.hpp"
+#include "handlers.hpp"
+#include "qw/commands/style/style_names.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "style_common.hpp"
+
+namespace qw::commands {
+
+using namespace style_detail;
+
+namespace {
+
+constexpr std::size_t kMaxStoryNesting = 32;
+
+doc::Swatch* find_swatch(doc::Document& document, std::string_view name) {
+  auto it = std::ranges::find_if(document.swatches, [&](const doc::Swatch& s) { return s.name == name; });
+  return it == document.swatches.end() ? nullptr : &*it;
+}
+
+// One rename of swatch names: counts what it changed.
+struct SwatchRename {
+  std::string_view old;
+  std::string_view renamed;
+  std::size_t count = 0;
+  void operator()(std::string& name) {
+    if (name != old) return;
+    name = renamed;
+    ++count;
+  }
+  void operator()(std::optional<std::string>& name) {
+    if (name) (*this)(*name);
+  }
+  void char_attrs(doc::CharAttrs& a) {
+    (*this)(a.fill);
+    (*this)(a.stroke);
+    (*this)(a.underline_color);
+    (*this)(a.strikethrough_color);
+  }
+  void para_attrs(doc::ParaAttrs& a) {
+    if (a.rule_above) (*this)(a.rule_above->color);
+    if (a.rule_below) (*this)(a.rule_below->color);
+    (*this)(a.shading_color);
+    (*this)(a.border_color);
+  }
+  void item(doc::Item& item) {
+    (*this)(item.fill.swatch);
+    (*this)(item.stroke.swatch);
+    if (doc::Content::Group* group = item.content.group())
+      for (doc::ItemRef& child : group->items) this->item(doc::item_make_mut(child));
+  }
+  void table(doc::Table& table) {
+    doc::TableOptions& o = table.options;
+    (*this)(o.border.color);
+    for (auto& edge : o.borders)
+      if (edge) (*this)(edge->color);
+    for (auto* fills : {&o.alt_rows, &o.alt_cols})
+      if (*fills) {
+        (*this)((*fills)->first_color);
+        (*this)((*fills)->next_color);
+      }
+    for (auto* strokes : {&o.row_strokes, &o.column_strokes})
+      if (*strokes) {
+        (*this)((*strokes)->first_stroke.color);
+        (*this)((*strokes)->next_stroke.color);
+      }
+  }
+};
+
+// The text of a story, its tables' cells and its notes; true when
+// something changed. Refuses stories nested more than 32 levels deep.
+Result<bool, CommandError> rename_swatch_in_story(doc::Story& story, SwatchRename& rename, std::size_t depth) {
+  if (depth > kMaxStoryNesting)
+    return fail(invalid("swatch.addToSwatches", "story nesting exceeds 32 levels"));
+  const std::size_t before = rename.count;
+  bool nested = false;
+  for (doc::CharRun& run : story.chars) rename.char_attrs(run.over);
+  for (doc::ParaFormat& para : story.paras) rename.para_attrs(para.para);
+  for (auto& [id, shared] : story.tables) {
+    doc::Table& table = shared.mut();
+    rename.table(table);
+    for (doc::Cell& cell : table.cells) {
+      rename(cell.fill);
+      for (doc::CellStroke& edge : cell.strokes) rename(edge.color);
+      auto changed = rename_swatch_in_story(cell.text, rename, depth + 1);
+      if (!changed) return fail(changed.error());
+      nested = nested || *changed;
+    }
+  }
+  for (auto* notes : {&story.notes, &story.endnotes})
+    for (auto& note : *notes) {
+      auto changed = rename_swatch_in_story(note.mut().text, rename, depth + 1);
+      if (!changed) return fail(changed.error());
+      nested = nested || *changed;
+    }
+  const bool changed = rename.count > before || nested;
+  if (changed) doc::bump_rev(story);
+  return changed;
+}
+
+// Everything in the document that names the swatch `old` names `renamed`:
+// colour groups, items, story text, tints based on it and the colours of
+// styles.
+Result<void, CommandError> rename_swatch_uses(doc::Document& document, std::string_view old,
+                                              std::string_view renamed) {
+  SwatchRename rename{old, renamed};
+  for (color::ColorGroup& group : document.color_groups)
+    for (std::string& member : group.swatches) rename(member);
+  for (doc::Swatch& swatch : document.swatches)
+    if (auto* tint = std::get_if<color::SwatchTint>(&swatch.value.value)) rename(tint->base);
+  for (auto* spreads : {&document.spreads, &document.parents})
+    for (doc::SpreadHandle& spread : *spreads)
+      for (doc::ItemRef& item : spread.mut().items) rename.item(doc::item_make_mut(item));
+  for (auto& [id, shared] : document.stories) {
+    // Walk a copy and keep it only when it changed, so unchanged stories
+    // stay shared with the previous state.
+    doc::Story copy = *shared;
+    auto changed = rename_swatch_in_story(copy, rename, 0);
+    if (!changed) return fail(changed.error());
+    if (*changed) shared = doc::StoryRef(std::move(copy));
+  }
+  // Styles name swatches too; leaving them behind would lose the colour.
+  SwatchRename in_styles{old, renamed};
+  const doc::Styles& styles = *document.styles;
+  doc::Styles copy = styles;
+  for (doc::ParagraphStyle& style : copy.paragraph) {
+    in_styles.char_attrs(style.chars);
+    in_styles.para_attrs(style.para);
+  }
+  for (doc::CharacterStyle& style : copy.character) in_styles.char_attrs(style.chars);
+  for (doc::ObjectStyle& style : copy.object) {
+    if (style.fill) in_styles(style.fill->swatch);
+    if (style.stroke) in_styles(style.stroke->swatch);
+  }
+  for (doc::CellStyle& style : copy.cell) in_styles(style.fill);
+  if (in_styles.count > 0) doc::styles_make_mut(document) = std::move(copy);
+  return {};
+}
+
+}  // namespace
+
+CommandResult cmd_swatch_create(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "swatch.create";
+  const json::Value* given = param(params, "color");
+  if (!given) return fail(invalid(kId, "missing color"));
+  std::optional<color::Color> color = read_color_param(*given);
+  if (!color) return fail(invalid(kId, "bad color"));
+  const bool spot = true_param(params, "spot");
+  const std::string wanted = string_param(params, "name").value_or(color_value_name(*color));
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  std::string name = unique_swatch_name(edit->document.swatches, wanted);
+  edit->document.swatches.push_back(
+      {name,
+       {color::SwatchColor{*color, spot ? color::ColorType::kSpot : color::ColorType::kProcess}},
+       false,
+       true,
+       false});
+  commit(engine, *edit);
+  return json::Value::object({{"name", std::move(name)}});
+}
+
+CommandResult cmd_swatch_delete(Engine& engine, const json::Value& params) {
+  const std::string name = string_param(params, "name").value_or("");
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& document = edit->document;
+  if (const doc::Swatch* swatch = find_swatch(document, name); swatch && swatch->locked)
+    return fail(invalid("swatch.delete", "special swatches can't be deleted"));
+  std::erase_if(document.swatches, [&](const doc::Swatch& s) { return s.name == name; });
+  for (color::ColorGroup& group : document.color_groups) std::erase(group.swatches, name);
+  commit(engine, *edit);
+  return json::Value();
+}
+
+CommandResult cmd_swatch_add_unnamed(Engine& engine, const json::Value&) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  std::uint64_t added = 0;
+  for (doc::Swatch& swatch : edit->document.swatches)
+    if (swatch.hidden) {
+      swatch.hidden = false;
+      ++added;
+    }
+  commit(engine, *edit);
+  return json::Value::object({{"added", added}});
+}
+
+CommandResult cmd_swatch_add_to_swatches(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "swatch.addToSwatches";
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  std::optional<std::string> wanted = string_param(params, "swatch");
+  if (!wanted) {
+    const auto& items = (*slot)->selection.items;
+    if (items.empty()) return fail(invalid(kId, "select an object or give `swatch`"));
+    auto item = doc::item_by_id(*(*slot)->document, ItemId{items.front()});
+    if (!item) return fail(invalid(kId, "no such item"));
+    wanted = string_param(params, "target") == "stroke" ? (*item)->stroke.swatch : (*item)->fill.swatch;
+  }
+  const std::optional<std::string> renamed = string_param(params, "name");
+
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& document = edit->document;
+  doc::Swatch* swatch = find_swatch(document, *wanted);
+  if (!swatch) return fail(invalid(kId, fmt::format("no swatch `{}`", *wanted)));
+  if (swatch->locked) return fail(invalid(kId, "special swatches are already listed"));
+  swatch->hidden = false;
+  std::string result = swatch->name;
+  if (renamed && *renamed != swatch->name) {
+    if (find_swatch(document, *renamed)) return fail(invalid(kId, fmt::format("a swatch named `{}` exists", *renamed)));
+    const std::string old = swatch->name;
+    swatch->name = *renamed;
+    swatch->named = true;
+    if (auto done = rename_swatch_uses(document, old, *renamed); !done) return fail(done.error());
+    result = *renamed;
+  }
+  commit(engine, *edit);
+  return json::Value::object({{"name", std::move(result)}});
+}
+
+}  // namespace qw::commands
