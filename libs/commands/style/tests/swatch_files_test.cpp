@@ -1,0 +1,103 @@
+#include <filesystem>
+#include <fstream>
+
+#include "qw/color/swatch_exchange.hpp"
+#include "qw/engine/file_access.hpp"
+#include "style_fixture.hpp"
+
+namespace qw::commands::testing {
+namespace {
+
+using json::Value;
+
+std::string base64(std::vector<std::uint8_t> bytes) { return engine::encode_base64(bytes); }
+
+// "ASEF", version 1.0, the block count, then the blocks.
+std::vector<std::uint8_t> ase_header(std::uint32_t blocks) {
+  return {'A', 'S', 'E', 'F', 0, 1, 0, 0, std::uint8_t(blocks >> 24), std::uint8_t(blocks >> 16),
+          std::uint8_t(blocks >> 8), std::uint8_t(blocks)};
+}
+
+TEST_F(StyleFixture, SwatchLoadReadsExchangeFilesAndRefusesBrokenOnes) {
+  open();
+  EXPECT_EQ(ok("swatch.load", Value::object({{"base64", base64(ase_header(0))}})),
+            Value::object({{"added", 0}, {"replaced", 0}}));
+  const RefusedCase cases[] = {
+      {"swatch.load", Value::object({{"base64", base64({'A', 'S', 'E'})}}),
+       "invalid parameters for `swatch.load`: the file ends early"},
+      {"swatch.load", Value::object({{"base64", base64({'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0})}}),
+       "invalid parameters for `swatch.load`: not a swatch exchange file"},
+      {"swatch.load", Value::object({{"base64", base64(ase_header(2))}}),
+       "invalid parameters for `swatch.load`: the file ends early"},
+      {"swatch.load", Value::empty_object(), "invalid parameters for `swatch.load`: give `path` or `base64`"},
+  };
+  for (const RefusedCase& c : cases) expect_refused(c);
+  const Unchanged before(slot());
+  auto missing = run("swatch.load", Value::object({{"path", "/nonexistent/colors.ase"}}));
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_NE(missing.error().display().find("/nonexistent/colors.ase"), std::string::npos);
+  before.expect_same(slot(), "missing file");
+}
+
+TEST_F(StyleFixture, SavedSwatchesLoadBackUnchanged) {
+  open();
+  ok("swatch.create", Value::object({{"color", "#336699"}, {"name", "Brand"}}));
+  ok("swatch.create", Value::object({{"color", Value::object({{"model", "gray"}, {"k", 0.75}})}, {"name", "Grey"}}));
+  ok("swatch.create", Value::object({{"color", Value::object({{"c", 10}, {"m", 20}, {"y", 30}, {"k", 40}})},
+                                     {"name", "Spot ü"},
+                                     {"spot", true}}));
+  ok("object.color", Value::object({{"color", "#123456"}, {"ids", Value::array({10})}}));  // hidden: not written
+
+  const std::string saved = *ok("swatch.save", Value::object({{"names", Value::array({"Brand", "Grey", "Spot ü", "R=18 G=52 B=86", "[Black]"})}}))["base64"].as_string();
+  auto read = color::read_swatch_exchange(engine::decode_base64(saved));
+  ASSERT_TRUE(read.has_value());
+  ASSERT_EQ(read->size(), 3u);
+  const doc::SwatchValue grey{color::SwatchColor{color::Color::gray(0.75f), color::ColorType::kProcess}};
+  EXPECT_EQ((*read)[1].value, grey);
+  EXPECT_EQ((*read)[2].name, "Spot ü");
+
+  // Loaded back with `replace`, every written swatch is replaced, none added.
+  EXPECT_EQ(ok("swatch.load", Value::object({{"base64", saved}})), Value::object({{"added", 0}, {"replaced", 0}}));
+  EXPECT_EQ(ok("swatch.load", Value::object({{"base64", saved}, {"replace", true}})),
+            Value::object({{"added", 0}, {"replaced", 3}}));
+
+  // Into a fresh document they are added as they were.
+  open();
+  const std::size_t before = document().swatches.size();
+  EXPECT_EQ(ok("swatch.load", Value::object({{"base64", saved}})), Value::object({{"added", 3}, {"replaced", 0}}));
+  EXPECT_EQ(document().swatches.size(), before + 3);
+  EXPECT_EQ(document().swatches.back().name, "Spot ü");
+  EXPECT_TRUE(document().swatches.back().named);
+}
+
+TEST_F(StyleFixture, SwatchSaveWritesFilesAndReportsFailures) {
+  open();
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qw_swatch_save_test";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "out.ase").string();
+  const std::uint64_t generation = slot().generation;
+  auto result = ok("swatch.save", Value::object({{"path", path}}));
+  EXPECT_EQ(result["path"], Value(path));
+  EXPECT_EQ(slot().generation, generation);  // the document is not changed
+  EXPECT_EQ(std::filesystem::file_size(path), *result["bytes"].get_u64());
+  auto back = run("swatch.load", Value::object({{"path", path}, {"replace", true}}));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ((*back)["added"], Value(0));
+
+  auto failed = run("swatch.save", Value::object({{"path", (folder / "missing" / "out.ase").string()}}));
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_NE(failed.error().display().find("out.ase"), std::string::npos);
+
+  // A name longer than the file's length field can hold is refused.
+  ok("swatch.create", Value::object({{"color", "#336699"}, {"name", std::string(65535, 'x')}}));
+  auto long_name = run("swatch.save", Value::empty_object());
+  ASSERT_FALSE(long_name.has_value());
+  EXPECT_EQ(long_name.error().display(),
+            "invalid parameters for `swatch.save`: the name of a swatch is longer than 65534 UTF-16 units");
+  EXPECT_TRUE(run("swatch.save", Value::object({{"names", Value::array({"[Black]"})}})).has_value());
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace qw::commands::testing
