@@ -2,7 +2,8 @@
 #include <fmt/format.h>
 
 #include "qw/cli/cli.hpp"
-#include "qw/cli/control.hpp"
+#include "qw/mcp/connected.hpp"
+#include "qw/mcp/tools.hpp"
 
 namespace qw::cli {
 
@@ -23,9 +24,9 @@ Outcome subcommand_app(Console& console, Args args) {
     }
   }
 
-  const std::string address = resolve_control_address(port);
-  auto token = read_control_token();
-  auto connection = token ? ControlConnection::connect(address, *token) : fail(token.error());
+  const std::string address = mcp::control_address(port);
+  auto token = mcp::read_control_token();
+  auto connection = token ? mcp::new_connected_backend(address, *token) : fail(token.error());
   if (!connection)
     return fail(fmt::format("cannot connect to the Omvex Rodove app at {}: {} (start it with `quirewright --control {}`)",
                             address, connection.error(), port));
@@ -35,7 +36,7 @@ Outcome subcommand_app(Console& console, Args args) {
     if (!value) return fail("bad JSON: " + value.error().message);
     return std::move(*value);
   };
-  CallResult reply;
+  mcp::Answer reply;
   if (method) {
     json::Value params = json::Value::empty_object();
     if (!positionals.empty()) {
@@ -43,7 +44,7 @@ Outcome subcommand_app(Console& console, Args args) {
       if (!parsed) return fail(parsed.error());
       params = std::move(*parsed);
     }
-    reply = (*connection)->call(*method, params);
+    reply = (*connection)->request(*method, std::move(params));
   } else {
     if (positionals.empty()) return fail(std::string("usage: omlayout-cli app [--port PORT] COMMAND [JSON]"));
     json::Value params = json::Value::empty_object();
@@ -52,7 +53,7 @@ Outcome subcommand_app(Console& console, Args args) {
       if (!parsed) return fail(parsed.error());
       params = std::move(*parsed);
     }
-    reply = call_engine_execute(**connection, positionals[0], params);
+    reply = mcp::run_engine_command(**connection, positionals[0], std::move(params));
   }
   if (!reply) return fail(reply.error());
   auto text = json::to_pretty(*reply);

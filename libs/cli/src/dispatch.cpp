@@ -47,12 +47,11 @@ struct Row {
 // A PDF checked against PDF/X-4 with the export's own conformance check.
 Outcome subcommand_validate_pdf(Console& console, Args args) { return validate_pdf(console, args, pdf::check_pdfx4); }
 
-// The sub-commands of other concerns. "mcp" joins once the MCP server's
-// back ends exist.
 constexpr Row kSubcommands[] = {
     {"run", subcommand_run},
     {"script", subcommand_script},
     {"app", subcommand_app},
+    {"mcp", run_mcp_subcommand},
     {"commands", list_commands},
     {"describe", describe_command},
     {"perf", run_perf},

@@ -10,10 +10,12 @@
 #include <fmt/format.h>
 
 #include "qw/base/utf8.hpp"
-#include "qw/cli/backend.hpp"
 #include "qw/cli/cli.hpp"
 #include "qw/cli/export.hpp"
 #include "qw/engine/script.hpp"
+#include "qw/mcp/connected.hpp"
+#include "qw/mcp/headless.hpp"
+#include "qw/mcp/tools.hpp"
 
 namespace qw::cli {
 namespace {
@@ -114,23 +116,27 @@ Result<std::string, std::string> read_script_text(Console& console, const std::o
   return text;
 }
 
+using mcp::EngineBackend;
+
+mcp::Answer call_engine_execute(EngineBackend& backend, std::string_view id, const json::Value& params) {
+  return mcp::run_engine_command(backend, id, params);
+}
+
+// Without --keep-going the MCP server's batch runner; with it, a failed
+// step leaves {"command", "error"} in its place and the run goes on.
 engine::ScriptReport run_steps(EngineBackend& backend, const engine::Script& steps, bool keep_going) {
+  if (!keep_going) return mcp::run_batch_steps(backend, steps);
   engine::ScriptReport report;
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    const engine::ScriptStep& step = steps[i];
-    CallResult result = [&]() -> CallResult {
+  for (const engine::ScriptStep& step : steps) {
+    mcp::Answer result = [&]() -> mcp::Answer {
       auto params = engine::resolve_script_references(step.params, report.results);
       if (!params) return fail(params.error());
       return call_engine_execute(backend, step.command, *params);
     }();
-    if (result) {
+    if (result)
       report.results.push_back(std::move(*result));
-    } else if (keep_going) {
+    else
       report.results.push_back(json::Value::object({{"command", step.command}, {"error", result.error()}}));
-    } else {
-      report.failure = engine::ScriptFailure{i, step.command, result.error()};
-      break;
-    }
   }
   return report;
 }
@@ -142,7 +148,7 @@ Outcome save_and_export(EngineBackend& backend, const ScriptOptions& options) {
   for (const std::string& target : options.exports) {
     json::Value params = json::Value::object({{"path", target}});
     std::string_view command = export_command_of(export_kind_of(target));
-    CallResult r = command.empty() ? backend.call("app.export", params) : call_engine_execute(backend, command, params);
+    mcp::Answer r = command.empty() ? backend.request("app.export", params) : call_engine_execute(backend, command, params);
     if (!r) return fail(r.error());
   }
   return {};
@@ -161,16 +167,26 @@ Outcome subcommand_script(Console& console, Args args) {
   if (!text) return fail(text.error());
   auto steps = engine::parse_script_steps(*text);
   if (!steps) return fail(steps.error());
-  // A running desktop program is reached through the MCP server's
-  // connection back end, which this program does not carry yet.
-  if (options->connect) return fail(std::string("--connect is not available in this build"));
-
-  LocalBackend backend;
+  // Headless, the engine starts with one blank document; the automation
+  // confinement is the MCP server's and does not apply here.
+  std::unique_ptr<EngineBackend> backend;
+  if (options->connect) {
+    const std::string address = mcp::control_address(*options->connect);
+    auto token = mcp::read_control_token();
+    auto connection = token ? mcp::new_connected_backend(address, *token) : fail(token.error());
+    if (!connection)
+      return fail(fmt::format(
+          "cannot connect to the Omvex Rodove app at {}: {} (start it with `quirewright --control PORT`)", address,
+          connection.error()));
+    backend = std::move(*connection);
+  } else {
+    backend = std::make_unique<mcp::HeadlessBackend>();
+  }
   for (const engine::ScriptStep& step : options->opening)
-    if (auto r = call_engine_execute(backend, step.command, step.params); !r) return fail(r.error());
-  engine::ScriptReport report = run_steps(backend, *steps, options->keep_going);
+    if (auto r = call_engine_execute(*backend, step.command, step.params); !r) return fail(r.error());
+  engine::ScriptReport report = run_steps(*backend, *steps, options->keep_going);
   if (!report.failure)
-    if (auto done = save_and_export(backend, *options); !done) return done;
+    if (auto done = save_and_export(*backend, *options); !done) return done;
   auto pretty = json::to_pretty(engine::serialize_script_report(report));
   write_out(console, (pretty ? *pretty : std::string()) + "\n");
   if (report.failure)

@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "qw/cli/backend.hpp"
 #include "qw/cli/export.hpp"
 #include "qw/commands/registry.hpp"
 #include "qw/doc/new_document.hpp"
@@ -76,30 +75,6 @@ TEST_F(PageImageExport, Errors) {
   auto write = export_page_image(engine, unwritable, 0, 0.25, false);
   ASSERT_FALSE(write);
   EXPECT_EQ(write.error(), unwritable + ": No such file or directory");
-}
-
-TEST_F(PageImageExport, LocalBackendExportMethod) {
-  LocalBackend backend;
-  engine::Engine& engine = backend.engine();
-  engine = engine_with_document();
-  auto missing = backend.call("app.export", json::Value::empty_object());
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "missing `path`");
-  auto past = backend.call("app.export", json::Value::object({{"path", (dir / "a.png").string()}, {"page", 3}}));
-  ASSERT_FALSE(past);
-  EXPECT_EQ(past.error(), "no page 3 (the document has 3 pages, indices are 0-based)");
-  // A .JPG name is a JPEG like .jpg: one table for every export.
-  std::string upper = (dir / "a.JPG").string();
-  auto ok = backend.call("app.export", json::Value::object({{"path", upper}, {"scale", 0.25}}));
-  ASSERT_TRUE(ok) << ok.error();
-  EXPECT_EQ((*ok)["path"], json::Value(upper));
-  EXPECT_EQ(head_of(upper, 3), "\xff\xd8\xff");
-  auto unknown = backend.call("app.frobnicate", json::Value());
-  ASSERT_FALSE(unknown);
-  EXPECT_EQ(unknown.error(), "unknown method `app.frobnicate`");
-  auto no_command = backend.call("engine.execute", json::Value::empty_object());
-  ASSERT_FALSE(no_command);
-  EXPECT_EQ(no_command.error(), "missing `command`");
 }
 
 }  // namespace

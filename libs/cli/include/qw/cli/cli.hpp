@@ -45,5 +45,7 @@ Outcome list_commands(Console& console, Args args);
 Outcome describe_command(Console& console, Args args);
 Outcome run_perf(Console& console, Args args);
 Outcome run_bench(Console& console, Args args);
+// Serves MCP on the console's input and output until the input ends.
+Outcome run_mcp_subcommand(Console& console, Args args);
 
 }  // namespace qw::cli

@@ -12,9 +12,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "qw/cli/control.hpp"
+#include "qw/mcp/connected.hpp"
+#include "qw/mcp/tools.hpp"
 
-namespace qw::cli {
+namespace qw::mcp {
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,13 +28,13 @@ TEST(ControlAddress, PortTextsBecomeLoopbackAddresses) {
   const Case cases[] = {
       {"7979", "127.0.0.1:7979"}, {"+7979", "127.0.0.1:+7979"}, {"0", "127.0.0.1:0"},
       {"65535", "127.0.0.1:65535"}, {"70000", "70000"}, {"localhost:7979", "localhost:7979"},
-      {"", ""}, {"+", "+"},
+      {"", ""}, {"+", "+"}, {"65536", "65536"}, {"-1", "-1"}, {"127.0.0.1:8000", "127.0.0.1:8000"},
   };
-  for (const Case& c : cases) EXPECT_EQ(resolve_control_address(c.port), c.address) << c.port;
+  for (const Case& c : cases) EXPECT_EQ(control_address(c.port), c.address) << c.port;
 }
 
 fs::path fresh_folder(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / fmt::format("qw-cli-{}-{}", name, ::getpid());
+  fs::path dir = fs::temp_directory_path() / fmt::format("qw-mcp-{}-{}", name, ::getpid());
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -115,7 +116,7 @@ std::string read_request(int fd) {
 
 void send_text(int fd, const std::string& text) { ::send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
 
-TEST(ControlConnection, RequestCarriesTheTokenAndOlderRepliesAreSkipped) {
+TEST(ConnectedBackend, RequestCarriesTheTokenAndOlderRepliesAreSkipped) {
   std::string seen;
   {
     FakeServer server([&](int fd) {
@@ -125,12 +126,12 @@ TEST(ControlConnection, RequestCarriesTheTokenAndOlderRepliesAreSkipped) {
       read_request(fd);
       send_text(fd, "{\"id\":2,\"ok\":false,\"error\":\"no active document\"}\n");
     });
-    auto connection = ControlConnection::connect(server.address(), "tok");
+    auto connection = new_connected_backend(server.address(), "tok");
     ASSERT_TRUE(connection) << connection.error();
-    auto first = call_engine_execute(**connection, "document.inspect", json::Value::empty_object());
+    auto first = run_engine_command(**connection, "document.inspect", json::Value::empty_object());
     ASSERT_TRUE(first) << first.error();
     EXPECT_EQ(*first, json::Value::object({{"pages", 3}}));
-    auto second = (*connection)->call("engine.commands", json::Value::empty_object());
+    auto second = (*connection)->request("engine.commands", json::Value::empty_object());
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error(), "no active document");
   }
@@ -139,19 +140,19 @@ TEST(ControlConnection, RequestCarriesTheTokenAndOlderRepliesAreSkipped) {
             "\"token\":\"tok\"}");
 }
 
-TEST(ControlConnection, ReplyForAnotherRequestIsRefused) {
+TEST(ConnectedBackend, ReplyForAnotherRequestIsRefused) {
   FakeServer server([&](int fd) {
     read_request(fd);
     send_text(fd, "{\"id\":7,\"ok\":true,\"result\":1}\n");
   });
-  auto connection = ControlConnection::connect(server.address(), "tok");
+  auto connection = new_connected_backend(server.address(), "tok");
   ASSERT_TRUE(connection);
-  auto reply = (*connection)->call("x", json::Value());
+  auto reply = (*connection)->request("x", json::Value());
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error(), "bad reply from app: it answers request 7 instead of 1");
 }
 
-TEST(ControlConnection, ReadTimeOutClosesSoALateReplyCannotAnswerTheNextCall) {
+TEST(ConnectedBackend, ReadTimeOutClosesSoALateReplyCannotAnswerTheNextCall) {
   int connections = 0;
   FakeServer server([&](int fd) {
     ++connections;
@@ -162,9 +163,9 @@ TEST(ControlConnection, ReadTimeOutClosesSoALateReplyCannotAnswerTheNextCall) {
   });
   ControlTimeouts timeouts;
   timeouts.read = std::chrono::milliseconds(100);
-  auto connection = ControlConnection::connect(server.address(), "tok", timeouts);
+  auto connection = new_connected_backend(server.address(), "tok", timeouts);
   ASSERT_TRUE(connection);
-  auto first = (*connection)->call("slow", json::Value());
+  auto first = (*connection)->request("slow", json::Value());
   ASSERT_FALSE(first);
   EXPECT_EQ(first.error(), "Omvex Rodove app at " + server.address() +
                                ": timed out waiting for the reply; operation may have completed; inspect state before "
@@ -172,22 +173,88 @@ TEST(ControlConnection, ReadTimeOutClosesSoALateReplyCannotAnswerTheNextCall) {
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   // The next call must not receive "late": it goes out on a new connection,
   // which the fake server never answers.
-  auto second = (*connection)->call("next", json::Value());
+  auto second = (*connection)->request("next", json::Value());
   ASSERT_FALSE(second) << second->get_string().value_or("");
   EXPECT_NE(second.error().find("timed out waiting for the reply"), std::string::npos) << second.error();
   EXPECT_EQ(connections, 1);
 }
 
-TEST(ControlConnection, NonLoopbackAddressesAreRefused) {
+TEST(ConnectedBackend, ReplyFormsAndDescription) {
+  struct Case {
+    const char* reply;  // sent with the request's id spliced in
+    std::optional<json::Value> result;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"{\"ok\":true}", json::Value(), ""},
+      {"  {\"ok\":true,\"result\":[1]}\r", json::Value::array({1}), ""},
+      {"{\"ok\":false}", std::nullopt, "unknown error"},
+      {"{\"ok\":1,\"result\":5}", std::nullopt, "unknown error"},
+      {"{\"ok\":false,\"error\":7}", std::nullopt, "unknown error"},
+      {"{\"ok\":false,\"error\":\"no active document\"}", std::nullopt, "no active document"},
+  };
+  std::vector<std::string> seen;
+  FakeServer server([&](int fd) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      seen.push_back(read_request(fd));
+      std::string reply = cases[i].reply;
+      // The id goes in after the opening brace.
+      reply.insert(reply.find('{') + 1, fmt::format("\"id\":{},", i + 1));
+      send_text(fd, reply + "\n");
+    }
+  });
+  auto backend = new_connected_backend(server.address(), "tok");
+  ASSERT_TRUE(backend) << backend.error();
+  EXPECT_EQ((*backend)->describe(), "connected to the Omvex Rodove app at " + server.address());
+  EXPECT_TRUE((*backend)->is_connected());
+  for (const Case& c : cases) {
+    auto answer = (*backend)->request("m", json::Value::empty_object());
+    if (c.result) {
+      ASSERT_TRUE(answer) << c.reply << ": " << answer.error();
+      EXPECT_EQ(*answer, *c.result) << c.reply;
+    } else {
+      ASSERT_FALSE(answer) << c.reply;
+      EXPECT_EQ(answer.error(), c.error) << c.reply;
+    }
+  }
+  ASSERT_EQ(seen.size(), std::size(cases));
+  EXPECT_EQ(seen[0], "{\"id\":1,\"method\":\"m\",\"params\":{},\"token\":\"tok\"}");
+}
+
+TEST(ConnectedBackend, AProgramThatWentAwayIsNotReachableAndIdsKeepCounting) {
+  std::string address;
+  std::unique_ptr<ConnectedBackend> backend;
+  {
+    FakeServer server([&](int fd) {
+      read_request(fd);
+      send_text(fd, "{\"id\":1,\"ok\":true,\"result\":1}\n");
+    });
+    address = server.address();
+    auto made = new_connected_backend(address, "tok");
+    ASSERT_TRUE(made) << made.error();
+    backend = std::move(*made);
+    ASSERT_TRUE(backend->request("a", json::Value()));
+  }
+  // Nothing listens now: the probe finds the connection closed and the
+  // reconnection fails before anything is sent.
+  auto start = std::chrono::steady_clock::now();
+  auto gone = backend->request("b", json::Value());
+  ASSERT_FALSE(gone);
+  EXPECT_TRUE(gone.error().starts_with("Omvex Rodove app at " + address + " is not reachable: ")) << gone.error();
+  EXPECT_TRUE(gone.error().ends_with("; nothing was sent")) << gone.error();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST(ConnectedBackend, NonLoopbackAddressesAreRefused) {
   for (const char* address : {"10.1.2.3:7979", "192.0.2.1:80", "8.8.8.8:53"}) {
-    auto connection = ControlConnection::connect(address, "tok");
+    auto connection = new_connected_backend(address, "tok");
     ASSERT_FALSE(connection) << address;
     EXPECT_NE(connection.error().find("not a loopback address"), std::string::npos) << connection.error();
   }
-  auto nothing = ControlConnection::connect("no-port-here", "tok");
+  auto nothing = new_connected_backend("no-port-here", "tok");
   ASSERT_FALSE(nothing);
   EXPECT_EQ(nothing.error(), "cannot resolve no-port-here");
 }
 
 }  // namespace
-}  // namespace qw::cli
+}  // namespace qw::mcp

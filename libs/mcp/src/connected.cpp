@@ -1,4 +1,4 @@
-#include "qw/cli/control.hpp"
+#include "qw/mcp/connected.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -18,11 +18,13 @@
 
 #include <fmt/format.h>
 
-#include "qw/cli/cli.hpp"
-#include "qw/cli/export.hpp"
+#include "qw/engine/file_access.hpp"
 
-namespace qw::cli {
+namespace qw::mcp {
 namespace {
+
+// A reply line that grows past this without ending is not a reply.
+constexpr std::size_t kMaxReplyBytes = std::size_t{256} << 20;
 
 std::string os_error(int e) { return std::strerror(e); }
 
@@ -104,12 +106,25 @@ Result<int, std::string> open_connection(const std::string& address, std::chrono
   return fail(*last_error);
 }
 
+std::string reply_id_text(const json::Value* id) {
+  if (!id) return "null";
+  auto text = json::to_compact(*id);
+  return text ? *text : "null";
+}
+
 }  // namespace
 
-std::string resolve_control_address(std::string_view port) {
-  std::optional<std::uint64_t> number = parse_unsigned(port);
-  if (number && *number <= 65535) return fmt::format("127.0.0.1:{}", port);
-  return std::string(port);
+std::string control_address(std::string_view argument) {
+  std::string_view digits = argument;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  bool is_port = !digits.empty() && digits.size() <= 5;
+  for (char c : digits) is_port = is_port && c >= '0' && c <= '9';
+  if (is_port) {
+    std::uint32_t value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (value <= 65535) return fmt::format("127.0.0.1:{}", argument);
+  }
+  return std::string(argument);
 }
 
 std::optional<std::filesystem::path> resolve_config_dir() {
@@ -154,26 +169,33 @@ Result<std::string, std::string> read_control_token() {
   return read_control_token(*folder);
 }
 
-ControlConnection::ControlConnection(std::string address, std::string token, ControlTimeouts timeouts, int fd)
+ConnectedBackend::ConnectedBackend(std::string address, std::string token, ControlTimeouts timeouts, int fd)
     : address_(std::move(address)), token_(std::move(token)), timeouts_(timeouts), fd_(fd) {}
 
-ControlConnection::~ControlConnection() { close_socket(); }
+ConnectedBackend::~ConnectedBackend() { close_socket(); }
 
-void ControlConnection::close_socket() {
+void ConnectedBackend::close_socket() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   pending_.clear();
 }
 
-Result<std::unique_ptr<ControlConnection>, std::string> ControlConnection::connect(std::string address,
-                                                                                  std::string token,
-                                                                                  ControlTimeouts timeouts) {
+Result<std::unique_ptr<ConnectedBackend>, std::string> new_connected_backend(std::string address, std::string token,
+                                                                             ControlTimeouts timeouts) {
   auto fd = open_connection(address, timeouts.connect);
   if (!fd) return fail(fd.error());
-  return std::unique_ptr<ControlConnection>(new ControlConnection(std::move(address), std::move(token), timeouts, *fd));
+  return std::unique_ptr<ConnectedBackend>(new ConnectedBackend(std::move(address), std::move(token), timeouts, *fd));
 }
 
-Result<void, std::string> ControlConnection::reconnect_if_closed() {
+std::string ConnectedBackend::describe() const {
+  return fmt::format("connected to the Omvex Rodove app at {}", address_);
+}
+
+Done ConnectedBackend::write_file(std::string_view path, std::string_view bytes) {
+  return engine::write_file_checked(path, bytes);
+}
+
+Result<void, std::string> ConnectedBackend::reconnect_if_closed() {
   if (fd_ >= 0) {
     // A readable socket with nothing to read: the program hung up.
     pollfd p{fd_, POLLIN, 0};
@@ -190,7 +212,7 @@ Result<void, std::string> ControlConnection::reconnect_if_closed() {
   return {};
 }
 
-Result<std::string, std::string> ControlConnection::read_line() {
+Result<std::string, std::string> ConnectedBackend::read_line() {
   auto deadline = std::chrono::steady_clock::now() + timeouts_.read;
   for (;;) {
     if (std::size_t eol = pending_.find('\n'); eol != std::string::npos) {
@@ -211,21 +233,23 @@ Result<std::string, std::string> ControlConnection::read_line() {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return fail(os_error(errno));
     if (n == 0) return fail(std::string("control channel closed"));
+    if (pending_.size() > kMaxReplyBytes) return fail(std::string("reply line longer than 256 MiB"));
     pending_.append(buffer, static_cast<std::size_t>(n));
   }
 }
 
-CallResult ControlConnection::call(std::string_view method, const json::Value& params) {
-  if (auto ready = reconnect_if_closed(); !ready) return fail(ready.error());
+Answer ConnectedBackend::request(std::string_view method, json::Value params) {
+  // Ids keep counting across failures and reconnections.
   const std::uint64_t id = next_id_++;
-  auto broken = [&](const std::string& why) -> CallResult {
+  if (auto ready = reconnect_if_closed(); !ready) return fail(ready.error());
+  auto broken = [&](const std::string& why) -> Answer {
     // Whatever arrives later for this request must not answer the next one.
     close_socket();
     return fail(fmt::format("Omvex Rodove app at {}: {}; operation may have completed; inspect state before retrying",
                             address_, why));
   };
   json::Value request = json::Value::object(
-      {{"id", id}, {"method", std::string(method)}, {"params", params}, {"token", token_}});
+      {{"id", id}, {"method", std::string(method)}, {"params", std::move(params)}, {"token", token_}});
   auto text = json::to_compact(request);
   if (!text) return fail(text.error().message);
   std::string line = *text + "\n";
@@ -233,6 +257,7 @@ CallResult ControlConnection::call(std::string_view method, const json::Value& p
     ssize_t n = ::send(fd_, line.data() + done, line.size() - done, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return broken(os_error(errno));
+    if (n == 0) return broken("failed to write whole buffer");
     done += static_cast<std::size_t>(n);
   }
   for (;;) {
@@ -246,7 +271,7 @@ CallResult ControlConnection::call(std::string_view method, const json::Value& p
     if (reply_id != id) {
       close_socket();
       return fail(fmt::format("bad reply from app: it answers request {} instead of {}",
-                              compact_or_null((*reply).find("id")), id));
+                              reply_id_text(reply->find("id")), id));
     }
     if ((*reply)["ok"].get_bool() == true) {
       const json::Value* result = reply->find("result");
@@ -257,4 +282,4 @@ CallResult ControlConnection::call(std::string_view method, const json::Value& p
   }
 }
 
-}  // namespace qw::cli
+}  // namespace qw::mcp

@@ -1,0 +1,86 @@
+#pragma once
+// The connected back end: every request goes to a running desktop program
+// over its control connection, one JSON request per line ({"id", "method",
+// "params", "token"}) and one JSON reply per line ({"id", "ok", "result" |
+// "error"}).
+//
+// The connection only ever reaches this machine: addresses that are not
+// loopback are refused before a socket is opened. Every request carries the
+// secret the desktop program keeps in the file "control-token" of the
+// configuration folder, which must be readable by its owner alone. A reply
+// answers a request only when its "id" is the request's: replies to earlier
+// requests (left over from a call that timed out) are skipped, and a read
+// time-out closes the connection so that a late reply cannot be taken for
+// the answer to the next call.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "qw/mcp/backend.hpp"
+
+namespace qw::mcp {
+
+// "127.0.0.1:" + text when the text is "+"? digits worth at most 65535,
+// else the text unchanged (a host and port).
+std::string control_address(std::string_view argument);
+
+// QUIREWRIGHT_CONFIG_DIR (set but empty: none), else
+// $XDG_CONFIG_HOME/omlayout, else $HOME/.config/omlayout.
+std::optional<std::filesystem::path> resolve_config_dir();
+
+inline constexpr std::string_view kControlTokenFile = "control-token";
+
+// The token of `folder`/control-token, trimmed. Errors name the file: it
+// is missing or unreadable, readable by its group or by others, or empty.
+Result<std::string, std::string> read_control_token(const std::filesystem::path& folder);
+// The same for the configuration folder.
+Result<std::string, std::string> read_control_token();
+
+struct ControlTimeouts {
+  std::chrono::milliseconds connect{800};
+  std::chrono::milliseconds read{90000};
+};
+
+class ConnectedBackend final : public EngineBackend {
+ public:
+  ~ConnectedBackend() override;
+  ConnectedBackend(const ConnectedBackend&) = delete;
+  ConnectedBackend& operator=(const ConnectedBackend&) = delete;
+
+  // The control exchange: a probe of the open connection (reopened when
+  // the program went away), the request line, then the reply with this
+  // request's id.
+  Answer request(std::string_view method, json::Value params) override;
+  bool is_connected() const override { return true; }
+  // Written by this process, under the confinement in force on the thread.
+  Done write_file(std::string_view path, std::string_view bytes) override;
+  std::string describe() const override;
+
+  const std::string& address() const { return address_; }
+
+ private:
+  friend Result<std::unique_ptr<ConnectedBackend>, std::string> new_connected_backend(std::string, std::string,
+                                                                                      ControlTimeouts);
+  ConnectedBackend(std::string address, std::string token, ControlTimeouts timeouts, int fd);
+  void close_socket();
+  Result<void, std::string> reconnect_if_closed();
+  Result<std::string, std::string> read_line();
+
+  std::string address_;
+  std::string token_;
+  ControlTimeouts timeouts_;
+  int fd_ = -1;
+  std::uint64_t next_id_ = 1;
+  std::string pending_;  // bytes read past the last line
+};
+
+// Resolves the address, keeps its loopback addresses and connects to the
+// first that answers; the error of the last attempt otherwise.
+Result<std::unique_ptr<ConnectedBackend>, std::string> new_connected_backend(std::string address, std::string token,
+                                                                             ControlTimeouts timeouts = {});
+
+}  // namespace qw::mcp

@@ -1,0 +1,71 @@
+#pragma once
+// The MCP tools: the catalogue of the 25 tools that "tools/list" offers an
+// agent, and the calls that turn a "tools/call" into requests on the
+// server's back end. A failing tool answers a result with `isError` true,
+// never a JSON-RPC error.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/base/result.hpp"
+#include "qw/engine/script.hpp"
+#include "qw/mcp/backend.hpp"
+
+namespace qw::mcp {
+
+// ---- catalogue ----
+
+// The 25 descriptors {annotations, description, inputSchema, name, title}
+// in catalogue order, built afresh on each call.
+json::Array build_tool_list();
+
+json::Value describe_tool(std::string_view name, std::string_view title, std::string_view description,
+                          json::Value input_schema, bool read_only);
+// {type: "object", properties, required?}; `required` only when not empty.
+json::Value object_schema(json::Value properties, std::initializer_list<std::string_view> required);
+json::Value string_property(std::string_view description);
+json::Value boolean_property(std::string_view description);
+json::Value id_property(std::string_view description);
+json::Value number_property(std::string_view description);
+json::Value params_property();
+json::Value modifiers_property();
+
+// ---- calls ----
+
+struct ToolResult {
+  json::Array content;
+  bool is_error = false;
+};
+
+// The fixed refusal of a desktop-only tool on a headless server.
+inline constexpr std::string_view kDesktopOnlyRefusal =
+    "it needs the desktop app: start `quirewright --control 7979` and run the MCP server with "
+    "`quirewright-cli mcp --connect 7979`";
+
+// Runs one tool; every failure comes back inside the result.
+ToolResult call_tool(EngineBackend& backend, std::string_view name, const json::Value& arguments);
+Result<ToolResult, std::string> dispatch_tool(EngineBackend& backend, std::string_view name,
+                                              const json::Object& arguments);
+// {content, isError}
+json::Value tool_result_to_json(const ToolResult& result);
+
+// One text item: the value as pretty JSON.
+ToolResult text_result(const json::Value& value);
+// The image item, then the info as compact JSON.
+ToolResult image_result(std::string base64_png, const json::Value& info);
+
+// "engine.execute" with {command, params}.
+Answer run_engine_command(EngineBackend& backend, std::string_view id, json::Value params);
+
+// The steps run in order, each with its `$` references resolved against
+// the results so far; stops at the first failure, earlier steps stay done.
+engine::ScriptReport run_batch_steps(EngineBackend& backend, const engine::Script& steps);
+
+// The entries of an "engine.commands" list that pass the availability test
+// (with `enabled_only`, an entry whose "enabled" is false is dropped) and
+// the text test (the lower-case filter found in the lower-cased id, label
+// or menu path).
+json::Array filter_command_list(json::Array records, bool enabled_only, const std::optional<std::string>& filter);
+
+}  // namespace qw::mcp

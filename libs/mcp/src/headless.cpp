@@ -1,0 +1,201 @@
+#include "qw/mcp/headless.hpp"
+
+#include <fmt/format.h>
+
+#include "qw/base/log.hpp"
+#include "qw/commands/registry.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/table.hpp"
+#include "qw/images/placed.hpp"
+#include "qw/mcp/records.hpp"
+#include "qw/render/jpeg_encode.hpp"
+#include "qw/render/page_renderer.hpp"
+
+namespace qw::mcp {
+namespace {
+
+constexpr std::string_view kLogTarget = "quirewright_mcp::headless";
+
+bool has_prefix(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
+
+bool table_has(const engine::Engine& engine, std::string_view id) {
+  for (const engine::CommandDescriptor& row : engine.table().rows())
+    if (row.id == id) return true;
+  return false;
+}
+
+std::size_t page_count(const doc::Document& document) {
+  std::size_t n = 0;
+  for (const doc::SpreadHandle& spread : document.spreads) n += spread->pages.size();
+  return n;
+}
+
+std::string no_page_text(std::uint64_t index, std::size_t count) {
+  return fmt::format("no page {} (the document has {} pages, indices are 0-based)", index, count);
+}
+
+// `page`: absent → 0; otherwise a non-negative integer below the count.
+Result<std::uint64_t, std::string> page_index_param(const json::Value& params, std::size_t count) {
+  const json::Value* page = params.find("page");
+  if (!page) return std::uint64_t{0};
+  std::optional<std::uint64_t> index = page->is_integer() ? page->get_u64() : std::nullopt;
+  if (!index) return fail(std::string("`page` must be a nonnegative integer representable as a page index"));
+  if (*index >= count) return fail(no_page_text(*index, count));
+  return *index;
+}
+
+double scale_param(const json::Value& params, double fallback) {
+  double scale = params["scale"].get_f64().value_or(fallback);
+  return std::min(std::max(scale, 0.05), 16.0);
+}
+
+bool ends_with_lower(std::string_view name, std::string_view ending) {
+  if (name.size() < ending.size()) return false;
+  for (std::size_t i = 0; i < ending.size(); ++i) {
+    char c = name[name.size() - ending.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != ending[i]) return false;
+  }
+  return true;
+}
+
+std::string_view as_text(const std::vector<std::uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+}  // namespace
+
+Answer run_engine_command(engine::Engine& engine, std::string_view id, const json::Value& params) {
+  engine::CommandResult result = engine::execute_command(engine, id, params);
+  // Nothing here can open a dialog, change a view or let the user pick a
+  // file; a command that needed a pick did not do its work.
+  bool wanted_pick = false;
+  for (const json::Value& request : engine.interface_requests)
+    if (request["kind"].get_string() == std::string_view("pick")) wanted_pick = true;
+  engine.interface_requests.clear();
+  if (!result) {
+    bool ui_prefix = has_prefix(id, "app.") || has_prefix(id, "view.") || has_prefix(id, "window.");
+    if (ui_prefix && !table_has(engine, id)) return fail(fmt::format("`{}` is a UI command; {}", id, kDesktopAppHint));
+    return fail(engine::format_command_error(result.error()));
+  }
+  if (wanted_pick)
+    return fail(fmt::format("`{}` needs a file: give `path` or `base64` (no file chooser headless)", id));
+  return std::move(*result);
+}
+
+HeadlessBackend::HeadlessBackend() : HeadlessBackend(commands::make_engine()) {}
+
+HeadlessBackend::HeadlessBackend(engine::Engine engine)
+    : engine_(std::move(engine)), renderer_(render::create_page_renderer()) {
+  engine::CommandResult made = engine::execute_command(engine_, "file.new", json::Value::empty_object());
+  if (!made) log::error(kLogTarget, "file.new failed: {}", engine::format_command_error(made.error()));
+  engine_.interface_requests.clear();
+}
+
+HeadlessBackend::~HeadlessBackend() = default;
+
+void HeadlessBackend::set_headless_confinement(engine::AutomationPolicyRef policy) { policy_ = std::move(policy); }
+
+std::string HeadlessBackend::describe() const { return "headless (in-process engine, no window)"; }
+
+Answer HeadlessBackend::request(std::string_view method, json::Value params) {
+  // Without a policy of its own the thread's confinement stays as it is.
+  if (!policy_) return dispatch(method, params);
+  return engine::run_with_scoped_policy(policy_, [&] { return dispatch(method, params); });
+}
+
+Done HeadlessBackend::write_file(std::string_view path, std::string_view bytes) {
+  if (!policy_) return write_confined(path, bytes);
+  return engine::run_with_scoped_policy(policy_, [&] { return write_confined(path, bytes); });
+}
+
+// The one write check of every file this back end writes for a caller:
+// the confinement in force, then an atomic write.
+Done HeadlessBackend::write_confined(std::string_view path, std::string_view bytes) {
+  return engine::write_file_checked(path, bytes);
+}
+
+Answer HeadlessBackend::dispatch(std::string_view method, const json::Value& params) {
+  if (method == "engine.execute" || method == "command" || method == "ui.menu.invoke") {
+    std::optional<std::string_view> id = params["command"].get_string();
+    if (!id) id = params["id"].get_string();
+    if (!id) return fail(std::string("missing `command`"));
+    const json::Value* inner = params.find("params");
+    return run_engine_command(engine_, *id, inner && !inner->is_null() ? *inner : json::Value::empty_object());
+  }
+  if (method == "engine.commands") return command_info_json(engine_);
+  if (method == "document.inspect") return run_engine_command(engine_, "document.inspect", json::Value::empty_object());
+  if (method == "app.open" || method == "app.save") {
+    std::optional<std::string_view> path = params["path"].get_string();
+    json::Value args = json::Value::object({{"path", path ? json::Value(*path) : json::Value()}});
+    return run_engine_command(engine_, method == "app.open" ? "file.open" : "file.save", args);
+  }
+  if (method == "app.quit") return json::Value();
+  if (method == "app.export") return export_page(params);
+  if (method == "ui.render") return render(params);
+  if (is_simulated_input_method(method)) return simulate_input(engine_, method, params);
+  if (has_prefix(method, "ui.")) return fail(fmt::format("`{}` is not available headless; {}", method, kDesktopAppHint));
+  return fail(fmt::format("unknown method `{}`", method));
+}
+
+namespace {
+
+struct Picture {
+  std::vector<std::uint8_t> bytes;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+Result<images::Pixmap, std::string> render_active_page(const engine::Engine& engine, render::PageRenderer& renderer,
+                                                       const json::Value& params, double default_scale, bool bleed,
+                                                       bool short_no_page) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot || !slot->document) return fail(std::string("no document open"));
+  std::size_t count = page_count(*slot->document);
+  auto index = page_index_param(params, count);
+  if (!index) return fail(index.error());
+  double scale = scale_param(params, default_scale);
+  compose::CompositionCache* cache = engine::composition_cache_of(engine);
+  render::StoryComposer composer = cache ? render::cached_story_composer(*cache) : render::uncached_story_composer();
+  render::RenderOptions options;
+  options.output = true;  // printing items only, as the preview shows them
+  options.rich_black = engine.prefs.rich_black_output;
+  std::optional<images::Pixmap> picture = render::render_page_to_pixmap(
+      renderer, *slot->document, composer, static_cast<std::size_t>(*index), bleed, scale, options);
+  if (!picture) return fail(short_no_page ? fmt::format("no page {}", *index) : no_page_text(*index, count));
+  return std::move(*picture);
+}
+
+}  // namespace
+
+Answer HeadlessBackend::render(const json::Value& params) {
+  bool bleed = params["bleed"].get_bool().value_or(false);
+  auto picture = render_active_page(engine_, *renderer_, params, 1.0, bleed, false);
+  if (!picture) return fail(picture.error());
+  std::optional<std::vector<std::uint8_t>> png = images::encode_pixmap_png(*picture);
+  if (!png) return fail(std::string("the page picture could not be encoded as PNG"));
+  if (std::optional<std::string_view> path = params["path"].get_string()) {
+    if (auto written = write_confined(*path, as_text(*png)); !written) return fail(written.error());
+    return json::Value::object({{"path", *path}, {"width", picture->width}, {"height", picture->height}});
+  }
+  return json::Value::object(
+      {{"width", picture->width}, {"height", picture->height}, {"pngBase64", engine::encode_base64(*png)}});
+}
+
+Answer HeadlessBackend::export_page(const json::Value& params) {
+  std::optional<std::string_view> path = params["path"].get_string();
+  if (!path) return fail(std::string("missing `path`"));
+  auto picture = render_active_page(engine_, *renderer_, params, 2.0, false, true);
+  if (!picture) return fail(picture.error());
+  std::vector<std::uint8_t> bytes;
+  if (ends_with_lower(*path, ".jpg") || ends_with_lower(*path, ".jpeg")) {
+    bytes = render::encode_pixmap_jpeg(*picture, render::kPageJpegQuality);
+  } else if (auto png = images::encode_pixmap_png(*picture)) {
+    bytes = std::move(*png);
+  }
+  if (bytes.empty()) return fail(fmt::format("{}: the picture could not be encoded", *path));
+  if (auto written = write_confined(*path, as_text(bytes)); !written) return fail(written.error());
+  return json::Value::object({{"path", *path}, {"width", picture->width}, {"height", picture->height}});
+}
+
+}  // namespace qw::mcp

@@ -1,0 +1,417 @@
+// The calls of the MCP tools: argument checks, the requests each tool makes
+// on the back end, and the shaping of the answers as tool results.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include <fmt/format.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include "qw/engine/file_access.hpp"
+#include "qw/engine/script.hpp"
+#include "qw/mcp/tools.hpp"
+
+namespace qw::mcp {
+namespace {
+
+using Outcome = Result<ToolResult, std::string>;
+
+std::string pretty(const json::Value& value) {
+  auto text = json::to_pretty(value);
+  return text ? *text : std::string("null");
+}
+
+std::string compact(const json::Value& value) {
+  auto text = json::to_compact(value);
+  return text ? *text : std::string("null");
+}
+
+std::string unicode_lower(std::string_view text) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  u.toLower(icu::Locale::getRoot());
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+Result<std::string, std::string> string_argument(const json::Object& args, std::string_view key) {
+  const json::Value* value = args.find(key);
+  if (value && value->is_string() && !value->as_string()->empty()) return *value->as_string();
+  return fail(fmt::format("missing string argument `{}`", key));
+}
+
+Result<json::Value, std::string> command_params(const json::Value* params) {
+  if (!params || params->is_null()) return json::Value::empty_object();
+  if (params->is_object()) return *params;
+  return fail(std::string("`params` must be an object"));
+}
+
+json::Value pick_arguments(const json::Object& args, std::initializer_list<std::string_view> keys) {
+  json::Value out = json::Value::empty_object();
+  for (std::string_view key : keys)
+    if (const json::Value* value = args.find(key); value && !value->is_null()) out.set(std::string(key), *value);
+  return out;
+}
+
+// As `pick_arguments`, with `page` copied whenever the key is there, null
+// included.
+json::Value page_params(const json::Object& args, std::initializer_list<std::string_view> keys) {
+  json::Value out = pick_arguments(args, keys);
+  if (const json::Value* page = args.find("page")) out.set("page", *page);
+  return out;
+}
+
+Result<void, std::string> require_desktop(EngineBackend& backend, std::string_view name) {
+  if (backend.is_connected()) return {};
+  return fail(fmt::format("`{}` is not available headless; {}", name, kDesktopOnlyRefusal));
+}
+
+Outcome answer_as_text(Answer answer) {
+  if (!answer) return fail(answer.error());
+  return text_result(*answer);
+}
+
+// ---- tools with their own logic ----
+
+Outcome batch_tool(EngineBackend& backend, const json::Object& args) {
+  const json::Value* commands = args.find("commands");
+  const json::Value* script = args.find("script");
+  std::string text;
+  if (commands && commands->is_array() && !commands->as_array()->empty())
+    text = compact(*commands);  // one parser for both sources
+  else if (script && script->is_string())
+    text = *script->as_string();
+  else
+    return fail(std::string("give a non-empty `commands` array or `script` text"));
+  auto steps = engine::parse_script_steps(text);
+  if (!steps) return fail(steps.error());
+  if (steps->empty()) return fail(std::string("the script has no steps"));
+  engine::ScriptReport report = run_batch_steps(backend, *steps);
+  ToolResult result = text_result(engine::serialize_script_report(report));
+  result.is_error = report.failure.has_value();
+  return result;
+}
+
+Outcome list_commands_tool(EngineBackend& backend, const json::Object& args) {
+  auto answer = backend.request("engine.commands", json::Value::empty_object());
+  if (!answer) return fail(answer.error());
+  std::optional<std::string> filter;
+  if (const json::Value* f = args.find("filter"); f && f->is_string()) {
+    std::string lower = unicode_lower(*f->as_string());
+    if (!lower.empty()) filter = std::move(lower);
+  }
+  const json::Value* enabled = args.find("enabledOnly");
+  bool enabled_only = enabled && enabled->get_bool() == true;
+  if (json::Array* records = answer->as_array()) {
+    json::Array kept = filter_command_list(std::move(*records), enabled_only, filter);
+    std::size_t count = kept.size();
+    return text_result(json::Value::object({{"count", count}, {"commands", json::Value(std::move(kept))}}));
+  }
+  return text_result(json::Value::object({{"count", 0}, {"commands", std::move(*answer)}}));
+}
+
+Result<json::Value, std::string> resolve_story_id(EngineBackend& backend, const json::Object& args) {
+  if (const json::Value* story = args.find("story"); story && story->is_u64()) return *story;
+  auto found = run_engine_command(backend, "story.get", pick_arguments(args, {"frame"}));
+  if (!found) return fail(found.error());
+  if (const json::Value* id = found->find("id")) return *id;
+  return fail(std::string("no story found (give `story` or a text `frame`)"));
+}
+
+Outcome set_story_text_tool(EngineBackend& backend, const json::Object& args) {
+  const json::Value* text = args.find("text");
+  if (!text || !text->is_string()) return fail(std::string("missing string argument `text`"));
+  auto story = resolve_story_id(backend, args);
+  if (!story) return fail(story.error());
+  auto set = run_engine_command(backend, "story.setText", json::Value::object({{"story", *story}, {"text", *text}}));
+  if (!set) return fail(set.error());
+  return answer_as_text(run_engine_command(backend, "story.get", json::Value::object({{"story", *story}})));
+}
+
+Outcome pointer_tool(EngineBackend& backend, const json::Object& args) {
+  const json::Value* events = args.find("events");
+  if (!events || !events->is_array() || events->as_array()->empty())
+    return fail(std::string("`events` must be a non-empty array"));
+  static constexpr std::string_view kKinds[] = {"down", "drag", "up", "move", "doubleclick", "dblclick"};
+  const json::Array& list = *events->as_array();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    std::string_view kind = list[i]["kind"].get_string().value_or("");
+    bool known = false;
+    for (std::string_view k : kKinds) known = known || (list[i].is_object() && k == kind);
+    if (!known) return fail(fmt::format("event {}: unknown kind `{}` (down, drag, up, move, doubleclick)", i, kind));
+    if (!list[i]["x"].is_number() || !list[i]["y"].is_number())
+      return fail(fmt::format("event {}: numeric `x` and `y` required", i));
+  }
+  if (const json::Value* tool = args.find("tool"); tool && tool->is_string()) {
+    auto selected = backend.request("ui.tool.select", json::Value::object({{"tool", *tool}}));
+    if (!selected) return fail(selected.error());
+  }
+  return answer_as_text(backend.request("ui.pointer", pick_arguments(args, {"events", "mods"})));
+}
+
+Outcome render_page_tool(EngineBackend& backend, const json::Object& args) {
+  auto answer = backend.request("ui.render", page_params(args, {"page", "scale", "bleed"}));
+  if (!answer) return fail(answer.error());
+  std::optional<std::string_view> png = (*answer)["pngBase64"].get_string();
+  if (!answer->is_object() || !png) return fail(std::string("renderer returned no image"));
+  const json::Value* path = args.find("path");
+  if (path && path->is_string()) {
+    engine::Bytes bytes = engine::decode_base64(*png);
+    std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (auto written = backend.write_file(*path->as_string(), data); !written) return fail(written.error());
+  }
+  json::Value info = json::Value::object({{"width", (*answer)["width"]},
+                                          {"height", (*answer)["height"]},
+                                          {"path", path && path->is_string() ? *path : json::Value()}});
+  return image_result(std::string(*png), info);
+}
+
+// A private folder for the temporary screenshot, so that no other user can
+// plant or read a file at a name known in advance.
+class PrivateTempFolder {
+ public:
+  static Result<PrivateTempFolder, std::string> make() {
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::string pattern = (base / "quirewright-mcp-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return fail(fmt::format("cannot make a temporary folder: {}", std::strerror(errno)));
+    return PrivateTempFolder(pattern);
+  }
+  PrivateTempFolder(PrivateTempFolder&& other) noexcept : folder_(std::move(other.folder_)) { other.folder_.clear(); }
+  PrivateTempFolder(const PrivateTempFolder&) = delete;
+  ~PrivateTempFolder() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  const std::filesystem::path& path() const { return folder_; }
+
+ private:
+  explicit PrivateTempFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  std::filesystem::path folder_;
+};
+
+Result<std::string, std::string> read_whole_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return fail(fmt::format("read {}: {}", path, std::strerror(errno)));
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int e = errno;
+      ::close(fd);
+      return fail(fmt::format("read {}: {}", path, std::strerror(e)));
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+Outcome screenshot_tool(EngineBackend& backend, const json::Object& args) {
+  const json::Value* given = args.find("path");
+  std::optional<PrivateTempFolder> temp;
+  std::string path;
+  if (given && given->is_string()) {
+    path = *given->as_string();
+    // The desktop program writes the picture for us: the path passes the
+    // same write check as every file this server writes.
+    if (std::optional<std::string> refused = engine::check_automation_write(path)) return fail(*refused);
+  } else {
+    auto folder = PrivateTempFolder::make();
+    if (!folder) return fail(folder.error());
+    temp.emplace(std::move(*folder));
+    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+    path = (temp->path() / fmt::format("quirewright-mcp-{}-{}.png", ::getpid(), std::max<std::int64_t>(0, now.count())))
+               .string();
+  }
+  auto answer = backend.request("ui.screenshot", json::Value::object({{"path", path}}));
+  if (!answer) return fail(answer.error());
+  auto bytes = read_whole_file(path);
+  if (!bytes) return fail(bytes.error());
+  json::Value info = json::Value::object({{"width", answer->is_object() ? (*answer)["width"] : json::Value()},
+                                          {"height", answer->is_object() ? (*answer)["height"] : json::Value()},
+                                          {"path", temp ? json::Value() : json::Value(path)}});
+  return image_result(engine::encode_base64(*bytes), info);
+}
+
+}  // namespace
+
+ToolResult text_result(const json::Value& value) {
+  ToolResult result;
+  result.content.push_back(json::Value::object({{"type", "text"}, {"text", pretty(value)}}));
+  return result;
+}
+
+ToolResult image_result(std::string base64_png, const json::Value& info) {
+  ToolResult result;
+  result.content.push_back(
+      json::Value::object({{"type", "image"}, {"data", std::move(base64_png)}, {"mimeType", "image/png"}}));
+  result.content.push_back(json::Value::object({{"type", "text"}, {"text", compact(info)}}));
+  return result;
+}
+
+json::Value tool_result_to_json(const ToolResult& result) {
+  return json::Value::object({{"content", json::Value(result.content)}, {"isError", result.is_error}});
+}
+
+Answer run_engine_command(EngineBackend& backend, std::string_view id, json::Value params) {
+  return backend.request("engine.execute", json::Value::object({{"command", id}, {"params", std::move(params)}}));
+}
+
+engine::ScriptReport run_batch_steps(EngineBackend& backend, const engine::Script& steps) {
+  engine::ScriptReport report;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const engine::ScriptStep& step = steps[i];
+    auto params = engine::resolve_script_references(step.params, report.results);
+    if (!params) {
+      report.failure = engine::ScriptFailure{i, step.command, params.error()};
+      break;
+    }
+    auto result = run_engine_command(backend, step.command, std::move(*params));
+    if (!result) {
+      report.failure = engine::ScriptFailure{i, step.command, result.error()};
+      break;
+    }
+    report.results.push_back(std::move(*result));
+  }
+  return report;
+}
+
+json::Array filter_command_list(json::Array records, bool enabled_only, const std::optional<std::string>& filter) {
+  json::Array kept;
+  for (json::Value& record : records) {
+    if (enabled_only && record.is_object() && record["enabled"].get_bool() == false) continue;
+    if (filter) {
+      std::string menu;
+      if (const json::Array* parts = record["menu"].as_array()) {
+        for (const json::Value& part : *parts) {
+          if (!part.is_string()) continue;
+          if (!menu.empty()) menu += ' ';
+          menu += *part.as_string();
+        }
+      }
+      auto contains = [&](std::string_view text) { return unicode_lower(text).find(*filter) != std::string::npos; };
+      bool match = contains(record["id"].get_string().value_or("")) ||
+                   contains(record["label"].get_string().value_or("")) || contains(menu);
+      if (!match) continue;
+    }
+    kept.push_back(std::move(record));
+  }
+  return kept;
+}
+
+Result<ToolResult, std::string> dispatch_tool(EngineBackend& backend, std::string_view name, const json::Object& args) {
+  static constexpr std::string_view kDesktopOnlyTools[] = {"screenshot", "click",          "drag",
+                                                          "menu_list",  "ui_inspect",     "ui_set",
+                                                          "dialog_set", "dialog_confirm", "dialog_cancel"};
+  for (std::string_view desktop : kDesktopOnlyTools)
+    if (name == desktop)
+      if (auto ok = require_desktop(backend, name); !ok) return fail(ok.error());
+
+  const json::Value empty = json::Value::empty_object();
+  if (name == "list_commands") return list_commands_tool(backend, args);
+  if (name == "execute") {
+    auto command = string_argument(args, "command");
+    if (!command) return fail(command.error());
+    auto params = command_params(args.find("params"));
+    if (!params) return fail(params.error());
+    return answer_as_text(run_engine_command(backend, *command, std::move(*params)));
+  }
+  if (name == "batch") return batch_tool(backend, args);
+  if (name == "inspect_document") return answer_as_text(backend.request("document.inspect", empty));
+  if (name == "get_story") return answer_as_text(run_engine_command(backend, "story.get", pick_arguments(args, {"story", "frame"})));
+  if (name == "set_story_text") return set_story_text_tool(backend, args);
+  if (name == "new_document") {
+    const json::Value* sample = args.find("sample");
+    if (sample && sample->get_bool() == true) return answer_as_text(run_engine_command(backend, "file.newSample", empty));
+    json::Object rest = args;
+    rest.erase("sample");
+    return answer_as_text(run_engine_command(backend, "file.new", json::Value(std::move(rest))));
+  }
+  if (name == "open_document") {
+    auto path = string_argument(args, "path");
+    if (!path) return fail(path.error());
+    return answer_as_text(backend.request("app.open", json::Value::object({{"path", *path}})));
+  }
+  if (name == "save_document") return answer_as_text(run_engine_command(backend, "file.save", pick_arguments(args, {"path"})));
+  if (name == "place_image") {
+    if (!args.contains("path") && !args.contains("base64")) return fail(std::string("give `path` or `base64`"));
+    return answer_as_text(run_engine_command(
+        backend, "file.place", pick_arguments(args, {"path", "base64", "name", "frame", "spread", "x", "y", "width"})));
+  }
+  if (name == "render_page") return render_page_tool(backend, args);
+  if (name == "export_png") {
+    auto path = string_argument(args, "path");
+    if (!path) return fail(path.error());
+    // Connected, the desktop program writes the file: the path passes the
+    // write check here first.
+    if (backend.is_connected())
+      if (std::optional<std::string> refused = engine::check_automation_write(*path)) return fail(*refused);
+    return answer_as_text(backend.request("app.export", page_params(args, {"path", "page", "scale"})));
+  }
+  if (name == "screenshot") return screenshot_tool(backend, args);
+  if (name == "select_tool") {
+    auto tool = string_argument(args, "tool");
+    if (!tool) return fail(tool.error());
+    return answer_as_text(backend.request("ui.tool.select", json::Value::object({{"tool", *tool}})));
+  }
+  if (name == "pointer") return pointer_tool(backend, args);
+  if (name == "key") {
+    auto key = string_argument(args, "key");
+    if (!key) return fail(key.error());
+    return answer_as_text(backend.request("ui.key", pick_arguments(args, {"key", "shift", "alt", "cmd", "ctrl"})));
+  }
+  if (name == "type_text") {
+    auto text = string_argument(args, "text");
+    if (!text) return fail(text.error());
+    return answer_as_text(backend.request("ui.text", json::Value::object({{"text", *text}})));
+  }
+  if (name == "click" || name == "drag") {
+    return answer_as_text(backend.request(
+        name == "click" ? "ui.click" : "ui.drag",
+        pick_arguments(args, {"x", "y", "toX", "toY", "steps", "button", "count", "shift", "alt", "cmd", "ctrl"})));
+  }
+  if (name == "menu_list") return answer_as_text(backend.request("ui.menu.list", empty));
+  if (name == "ui_inspect") return answer_as_text(backend.request("ui.inspect", empty));
+  if (name == "ui_set") return answer_as_text(backend.request("ui.set", json::Value(args)));
+  if (name == "dialog_set") {
+    auto field = string_argument(args, "field");
+    if (!field) return fail(field.error());
+    const json::Value* value = args.find("value");
+    return answer_as_text(backend.request(
+        "ui.dialog.set", json::Value::object({{"field", *field}, {"value", value ? *value : json::Value()}})));
+  }
+  if (name == "dialog_confirm") return answer_as_text(backend.request("ui.dialog.confirm", empty));
+  if (name == "dialog_cancel") return answer_as_text(backend.request("ui.dialog.cancel", empty));
+  return fail(fmt::format("unknown tool `{}` (see tools/list)", name));
+}
+
+ToolResult call_tool(EngineBackend& backend, std::string_view name, const json::Value& arguments) {
+  json::Object args;
+  if (const json::Object* object = arguments.as_object()) {
+    args = *object;
+  } else if (!arguments.is_null()) {
+    ToolResult refused;
+    refused.content.push_back(json::Value::object({{"type", "text"}, {"text", "tool arguments must be a JSON object"}}));
+    refused.is_error = true;
+    return refused;
+  }
+  auto result = dispatch_tool(backend, name, args);
+  if (result) return std::move(*result);
+  ToolResult failed;
+  failed.content.push_back(
+      json::Value::object({{"type", "text"}, {"text", fmt::format("{}: {}", name, result.error())}}));
+  failed.is_error = true;
+  return failed;
+}
+
+}  // namespace qw::mcp
