@@ -66,7 +66,7 @@ std::vector<engine::CommandDescriptor> style_commands() {
        require_document, cmd_swatch_create, true, true},
       {std::nullopt, "object.gradient", "Gradient", {},
        "{kind?: linear|radial, stops?: [{location: 0\u2013100, color: \"#rrggbb\"|{c,m,y,k}(0..100)|[r,g,b]|{model, \u2026}(0..1), opacity?: 0\u2013100, midpoint?: 13\u201387}], reverse?: bool, angle?: degrees, from?: [x,y], to?: [x,y] (spread coords: the Gradient Swatch tool's drag), target?: fill|stroke, ids?} \u2192 {swatch, kind, stops} \u2014 edits the fill's (or the stroke's) gradient (an unnamed gradient unless it equals a gradient swatch)",
-       require_selection, nullptr, true, true},
+       require_selection, cmd_object_gradient, true, true},
       {std::nullopt, "style.group", "Move to Group", {},
        "{kind: paragraph|character, names: [style names], group: \"Heads\" | \"Heads/Display\" | \"\" (out of any group)} \u2014 styles are named Group/Name; every use is renamed \u2192 {renamed: {old: new}}",
        require_document, cmd_style_group, true, true},

@@ -1,0 +1,200 @@
+// "object.gradient": the gradient of the fill or the stroke of objects,
+// applied as a gradient swatch (an unnamed one unless an equal swatch
+// exists).
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "colors.hpp"
+#include "handlers.hpp"
+#include "qw/color/convert.hpp"
+#include "qw/color/gradient.hpp"
+#include "qw/commands/style/style_names.hpp"
+#include "qw/doc/lookup.hpp"
+#include "style_common.hpp"
+
+namespace qw::commands {
+
+using namespace style_detail;
+
+namespace {
+
+constexpr std::string_view kId = "object.gradient";
+
+struct GradientRequest {
+  std::vector<std::uint64_t> ids;
+  bool stroke = false;
+  std::optional<color::GradientKind> kind;
+  std::optional<std::vector<color::GradientStop>> stops;
+  bool reverse = false;
+  std::optional<double> angle;
+  std::optional<Point> from, to;
+};
+
+double clamp_number(const json::Value& stop, std::string_view key, double fallback, double high) {
+  const json::Value* v = stop.find(key);
+  const double n = v && v->is_number() ? *v->get_f64() : fallback;
+  return std::clamp(n, 0.0, high);
+}
+
+color::Gradient default_gradient() {
+  color::Gradient g;
+  g.stops = {{0, color::Color::rgb(1, 1, 1), 1, 0.5f}, {1, color::Color::rgb(0, 0, 0), 1, 0.5f}};
+  return g;
+}
+
+// Offsets mirrored; each midpoint moves to the span it now ends.
+void reverse_stops(std::vector<color::GradientStop>& stops) {
+  std::vector<float> midpoints;
+  for (std::size_t i = stops.size(); i-- > 1;) midpoints.push_back(1.0f - stops[i - 1].midpoint);
+  std::ranges::reverse(stops);
+  for (std::size_t i = 0; i < stops.size(); ++i) {
+    stops[i].offset = 1.0f - stops[i].offset;
+    stops[i].midpoint = i < midpoints.size() ? midpoints[i] : 0.5f;
+  }
+}
+
+const color::Gradient* gradient_of(const doc::Swatch& swatch) {
+  const auto* g = std::get_if<color::SwatchGradient>(&swatch.value.value);
+  return g ? &g->gradient : nullptr;
+}
+
+json::Value rounded(double v) {
+  if (!std::isfinite(v)) return json::Value();
+  return json::Value(std::round(v));
+}
+
+json::Value gradient_result(const std::string& name, const color::Gradient& gradient) {
+  json::Array stops;
+  for (const color::GradientStop& stop : gradient.stops) {
+    const double location = std::round(static_cast<double>(stop.offset) * 1000.0) / 10.0;
+    const color::Rgb rgb = color::convert_color_to_display_rgb(stop.color);
+    auto hex = [](float c) {
+      const double v = std::round(std::clamp(static_cast<double>(c), 0.0, 1.0) * 255.0);
+      return static_cast<unsigned>(std::clamp(v, 0.0, 255.0));
+    };
+    stops.push_back(json::Value::object(
+        {{"location", std::isfinite(location) ? json::Value(location) : json::Value()},
+         {"color", fmt::format("#{:02x}{:02x}{:02x}", hex(rgb.r), hex(rgb.g), hex(rgb.b))},
+         {"opacity", rounded(static_cast<double>(stop.opacity) * 100.0)},
+         {"midpoint", rounded(static_cast<double>(stop.midpoint) * 100.0)}}));
+  }
+  return json::Value::object({{"swatch", name},
+                              {"kind", gradient.kind == color::GradientKind::kRadial ? "radial" : "linear"},
+                              {"stops", std::move(stops)}});
+}
+
+// The item's own space into spread space, inverted; nothing when the item
+// is not on a spread or the transform does not invert.
+std::optional<Transform> spread_to_item(const doc::Document& document, ItemId id) {
+  auto location = doc::locate_item_by_id(document, id);
+  if (!location) return std::nullopt;
+  const doc::Item* item = doc::item_at(document, *location);
+  if (!item) return std::nullopt;
+  return item->xf.then(doc::item_parent_transform(document, *location)).invert();
+}
+
+Result<GradientRequest, CommandError> read_request(Engine& engine, const json::Value& params) {
+  GradientRequest request;
+  if (auto kind = string_param(params, "kind")) {
+    if (*kind == "linear")
+      request.kind = color::GradientKind::kLinear;
+    else if (*kind == "radial")
+      request.kind = color::GradientKind::kRadial;
+    else
+      return fail(invalid(kId, fmt::format("unknown kind {}", *kind)));
+  }
+  if (const json::Value* stops = param(params, "stops"); stops && stops->is_array()) {
+    std::vector<color::GradientStop> list;
+    for (const json::Value& stop : *stops->as_array()) {
+      const json::Value* c = stop.is_object() ? stop.find("color") : nullptr;
+      std::optional<color::Color> colour = c ? read_color_param(*c) : std::nullopt;
+      if (!colour) return fail(invalid(kId, "a stop needs a color"));
+      const double midpoint = std::clamp(clamp_number(stop, "midpoint", 50, 100) / 100.0, 0.13, 0.87);
+      list.push_back({static_cast<float>(clamp_number(stop, "location", 0, 100) / 100.0), *colour,
+                      static_cast<float>(clamp_number(stop, "opacity", 100, 100) / 100.0),
+                      static_cast<float>(midpoint)});
+    }
+    if (list.size() < 2) return fail(invalid(kId, "a gradient needs at least two stops"));
+    std::ranges::stable_sort(list, [](const auto& a, const auto& b) {
+      return std::strong_order(a.offset, b.offset) < 0;
+    });
+    request.stops = std::move(list);
+  }
+  request.reverse = true_param(params, "reverse");
+  if (const json::Value* angle = param(params, "angle"); angle && angle->is_number()) request.angle = angle->get_f64();
+  if (auto target = string_param(params, "target")) {
+    if (*target == "stroke")
+      request.stroke = true;
+    else if (*target != "fill")
+      return fail(invalid(kId, fmt::format("unknown target {}", *target)));
+  }
+  request.from = engine::read_point_param(params, "from");
+  request.to = engine::read_point_param(params, "to");
+  auto ids = engine::resolve_target_ids(engine, params);
+  if (!ids) return fail(ids.error());
+  request.ids = std::move(*ids);
+  return request;
+}
+
+}  // namespace
+
+CommandResult cmd_object_gradient(Engine& engine, const json::Value& params) {
+  auto request = read_request(engine, params);
+  if (!request) return fail(request.error());
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& document = edit->document;
+  json::Value result;
+  for (std::uint64_t id : request->ids) {
+    auto item = doc::item_by_id(document, ItemId{id});
+    if (!item) continue;
+    const std::string present = request->stroke ? (*item)->stroke.swatch : (*item)->fill.swatch;
+    const color::Gradient* current = nullptr;
+    if (const doc::Swatch* swatch = doc::swatch_by_name(document, present)) current = gradient_of(*swatch);
+    color::Gradient gradient = current ? *current : default_gradient();
+    if (request->kind) gradient.kind = *request->kind;
+    if (request->stops) gradient.stops = *request->stops;
+    if (request->reverse) reverse_stops(gradient.stops);
+
+    std::string name;
+    if (current && *current == gradient) {
+      name = present;
+    } else {
+      auto equal = std::ranges::find_if(document.swatches, [&](const doc::Swatch& s) {
+        const color::Gradient* g = gradient_of(s);
+        return g && *g == gradient;
+      });
+      if (equal != document.swatches.end()) {
+        name = equal->name;
+      } else {
+        name = unique_swatch_name(document.swatches, "Gradient");
+        document.swatches.push_back({name, {color::SwatchGradient{gradient}}, false, false, true});
+      }
+    }
+    const std::optional<Transform> inverse = spread_to_item(document, ItemId{id});
+    doc::Item* target = doc::item_by_id_mut(document, ItemId{id});
+    auto apply = [&](auto& paint) {
+      paint.swatch = name;
+      paint.tint = 1.0f;
+      if (request->angle) {
+        paint.gradient_angle = request->angle;
+        paint.gradient_vector.reset();
+      }
+      if (request->from && request->to && inverse) {
+        const Point a = inverse->apply(*request->from), b = inverse->apply(*request->to);
+        if (std::hypot(b.x - a.x, b.y - a.y) > 1e-6) paint.gradient_vector = doc::PointPair{a, b};
+      }
+    };
+    if (request->stroke)
+      apply(target->stroke);
+    else
+      apply(target->fill);
+    if (result.is_null()) result = gradient_result(name, gradient);
+  }
+  commit(engine, *edit);
+  return result;
+}
+
+}  // namespace qw::commands

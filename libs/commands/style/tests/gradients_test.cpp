@@ -1,0 +1,102 @@
+#include "style_fixture.hpp"
+
+namespace qw::commands::testing {
+namespace {
+
+using json::Value;
+
+const color::Gradient& gradient_named(const doc::Document& d, std::string_view name) {
+  return std::get<color::SwatchGradient>(doc::swatch_by_name(d, name)->value.value).gradient;
+}
+
+Value stop(double location, std::string_view colour, double midpoint = 50) {
+  return Value::object({{"location", location}, {"color", colour}, {"midpoint", midpoint}});
+}
+
+class GradientFixture : public StyleFixture {
+ protected:
+  void SetUp() override {
+    StyleFixture::SetUp();
+    open();
+    slot().selection.items = {10};
+  }
+  const doc::Item& frame() { return **doc::item_by_id(document(), ItemId{10}); }
+};
+
+TEST_F(GradientFixture, ReverseMirrorsOffsetsAndMidpoints) {
+  ok("object.gradient",
+     Value::object({{"stops", Value::array({stop(0, "#ff0000", 30), stop(20, "#00ff00", 60), stop(100, "#0000ff")})}}));
+  auto result = ok("object.gradient", Value::object({{"reverse", true}}));
+  const color::Gradient& g = gradient_named(document(), frame().fill.swatch);
+  ASSERT_EQ(g.stops.size(), 3u);
+  const float offsets[] = {0, 0.8f, 1}, midpoints[] = {0.4f, 0.7f, 0.5f};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(g.stops[i].offset, offsets[i]) << i;
+    EXPECT_FLOAT_EQ(g.stops[i].midpoint, midpoints[i]) << i;
+  }
+  EXPECT_EQ(result["stops"].at_index(0)["color"], Value("#0000ff"));
+  EXPECT_EQ(result["stops"].at_index(1)["location"], Value(80.0));
+  EXPECT_EQ(result["kind"], Value("linear"));
+}
+
+TEST_F(GradientFixture, ReverseOfAPlainColourStartsFromWhiteToBlack) {
+  auto result = ok("object.gradient", Value::object({{"reverse", true}}));
+  EXPECT_EQ(result["swatch"], Value("Gradient"));
+  EXPECT_EQ(result["stops"].at_index(0)["color"], Value("#000000"));
+  EXPECT_EQ(result["stops"].at_index(1)["color"], Value("#ffffff"));
+  EXPECT_EQ(result["stops"].at_index(0)["midpoint"], Value(50.0));
+  const doc::Swatch* swatch = doc::swatch_by_name(document(), "Gradient");
+  EXPECT_TRUE(swatch->hidden);
+  EXPECT_FALSE(swatch->named);
+}
+
+TEST_F(GradientFixture, StopsAreSortedAndClampedAndEqualGradientsShareASwatch) {
+  const Value stops = Value::array({Value::object({{"location", 150}, {"color", "red"}, {"midpoint", 95}}),
+                                    Value::object({{"location", -20}, {"color", "blue"}, {"midpoint", 5}})});
+  ok("object.gradient", Value::object({{"stops", stops}, {"kind", "radial"}}));
+  const color::Gradient& g = gradient_named(document(), frame().fill.swatch);
+  EXPECT_EQ(g.kind, color::GradientKind::kRadial);
+  EXPECT_EQ(g.stops[0].offset, 0.0f);
+  EXPECT_EQ(g.stops[0].color, color::Color::rgb(0, 0, 1));
+  EXPECT_FLOAT_EQ(g.stops[0].midpoint, 0.13f);
+  EXPECT_EQ(g.stops[1].offset, 1.0f);
+  EXPECT_FLOAT_EQ(g.stops[1].midpoint, 0.87f);
+  const std::size_t swatches = document().swatches.size();
+  ok("object.gradient", Value::object({{"stops", stops}, {"kind", "radial"}, {"target", "stroke"}}));
+  EXPECT_EQ(document().swatches.size(), swatches);
+  EXPECT_EQ(frame().stroke.swatch, frame().fill.swatch);
+}
+
+TEST_F(GradientFixture, AngleAndVectorPlaceTheGradient) {
+  ok("object.gradient", Value::object({{"from", Value::array({10, 20})}, {"to", Value::array({110, 20})}}));
+  const std::string name = frame().fill.swatch;
+  ASSERT_TRUE(frame().fill.gradient_vector.has_value());
+  EXPECT_EQ(frame().fill.gradient_vector->start, (Point{10, 20}));
+  // from equal to to leaves the vector; an angle keeps the swatch and
+  // removes the vector.
+  ok("object.gradient", Value::object({{"from", Value::array({5, 5})}, {"to", Value::array({5, 5})}}));
+  EXPECT_EQ(frame().fill.gradient_vector->end, (Point{110, 20}));
+  ok("object.gradient", Value::object({{"angle", 45}}));
+  EXPECT_EQ(frame().fill.swatch, name);
+  EXPECT_EQ(frame().fill.gradient_angle, 45.0);
+  EXPECT_FALSE(frame().fill.gradient_vector.has_value());
+}
+
+TEST_F(GradientFixture, BadParametersAreRefused) {
+  const RefusedCase cases[] = {
+      {"object.gradient", Value::object({{"kind", "Radial"}}), "invalid parameters for `object.gradient`: unknown kind Radial"},
+      {"object.gradient", Value::object({{"stops", Value::array({Value::object({{"location", 0}})})}}),
+       "invalid parameters for `object.gradient`: a stop needs a color"},
+      {"object.gradient", Value::object({{"stops", Value::array({stop(0, "red")})}}),
+       "invalid parameters for `object.gradient`: a gradient needs at least two stops"},
+      {"object.gradient", Value::object({{"stops", Value::empty_array()}}),
+       "invalid parameters for `object.gradient`: a gradient needs at least two stops"},
+      {"object.gradient", Value::object({{"target", "Stroke"}}),
+       "invalid parameters for `object.gradient`: unknown target Stroke"},
+  };
+  for (const RefusedCase& c : cases) expect_refused(c);
+  EXPECT_TRUE(run("object.gradient", Value::object({{"kind", 1}})).has_value());
+}
+
+}  // namespace
+}  // namespace qw::commands::testing
