@@ -3,7 +3,11 @@
 // PDF/X-4 checked by our own check and by qpdf and pdfinfo.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "pdf_build.hpp"
+#include "pdfx_fuzz_body.hpp"
 #include "pdf_fixture.hpp"
 #include "pdfx_rgb.hpp"
 #include "qw/pdf/pdfx.hpp"
@@ -276,6 +280,44 @@ TEST(PdfxExport, SamplePassesOurCheckQpdfAndPdfinfo) {
   const std::string meta = run_tool("pdfinfo -meta " + path);
   EXPECT_NE(meta.find("<pdfxid:GTS_PDFXVersion>PDF/X-4</pdfxid:GTS_PDFXVersion>"), std::string::npos);
   EXPECT_NE(run_tool("xmllint --noout - <<'EOF'\n" + meta + "\nEOF\necho rc=$?").find("rc=0"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qw::pdf
+
+namespace qw::pdf {
+namespace {
+
+std::vector<std::uint8_t> read_data(const char* name) {
+  std::ifstream f(std::string(QW_TEST_DATA_DIR "/") + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+TEST(Pdfx4Check, EveryKindOfRgbUseIsFoundOncePerPage) {
+  const std::vector<std::uint8_t> seed = read_data("pdfx_seed.pdf");
+  ASSERT_FALSE(seed.empty());
+  auto on_page_1 = [](std::string m) { return m + " on page 1: under a CMYK output intent RGB needs an ICC profile"; };
+  EXPECT_EQ(check_pdfx4(seed), (std::vector<std::string>{
+                                   on_page_1("a transparency group blending in RGB"),
+                                   on_page_1("RGB fills or strokes"),
+                                   on_page_1("an RGB image (object 8, 2 \u00d7 1 px)"),
+                                   on_page_1("RGB gradients"),
+                                   on_page_1("an RGB inline image"),
+                               }));
+}
+
+// The fuzz target's body over the seeds and their prefixes: the check and
+// the readers of written files survive whatever they are given.
+TEST(Pdfx4Check, FuzzBodySmokeRun) {
+  for (const char* name : {"pdfx_seed.pdf", "placed.pdf"}) {
+    const std::vector<std::uint8_t> seed = read_data(name);
+    ASSERT_FALSE(seed.empty()) << name;
+    for (std::size_t cut = 0; cut < seed.size(); cut += 53) test::fuzz_pdfx_one(seed.data(), cut);
+    test::fuzz_pdfx_one(seed.data(), seed.size());
+  }
+  // A chain of cross-reference sections that points back at itself.
+  const std::string loop = "%PDF-1.6\nxref\n0 1\n0000000000 65535 f \ntrailer\n<</Size 1/Root 1 0 R/Prev 9>>\nstartxref\n9\n%%EOF\n";
+  test::fuzz_pdfx_one(reinterpret_cast<const std::uint8_t*>(loop.data()), loop.size());
 }
 
 }  // namespace
