@@ -1,5 +1,6 @@
 #include "qw/commands/output/export_commands.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -8,6 +9,8 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/commands/output/rasterize.hpp"
+#include "qw/doc/strokes.hpp"
+#include "qw/pdf/update.hpp"
 
 namespace qw::commands {
 namespace {
@@ -137,6 +140,85 @@ std::optional<std::uint64_t> first_page_object_number(const std::vector<std::uin
   return pdf::parse_page_number(s.substr(i, end - i));
 }
 
+namespace {
+
+// The catalog entries of the view options (their texts were checked before
+// the export ran).
+std::string pdf_view_entries(const json::Value& params, const std::vector<std::uint8_t>& bytes) {
+  if (!params.is_object()) return {};
+  std::string out;
+  if (is_true(params.find("fullScreen"))) out += "/PageMode/FullScreen";
+  else if (is_true(params.find("bookmarksPanel"))) out += "/PageMode/UseOutlines";
+  if (const json::Value* layout = params.find("pageLayout"); layout && layout->is_string()) {
+    const std::string& l = *layout->as_string();
+    if (l == "single") out += "/PageLayout/SinglePage";
+    else if (l == "continuous") out += "/PageLayout/OneColumn";
+    else if (l == "twoUp") out += "/PageLayout/TwoPageLeft";
+    else if (l == "twoUpCover") out += "/PageLayout/TwoPageRight";
+    else if (l == "twoUpContinuous") out += "/PageLayout/TwoColumnRight";
+  }
+  if (const json::Value* view = params.find("view"); view && view->is_string()) {
+    const std::string& v = *view->as_string();
+    const char* dest = v == "fitPage" ? "/Fit" : v == "fitWidth" ? "/FitH null" : v == "actual" ? "/XYZ null null 1" : "";
+    if (const std::optional<std::uint64_t> first = first_page_object_number(bytes); first && *dest)
+      out += fmt::format("/OpenAction[{} 0 R{}]", *first, dest);
+  }
+  return out;
+}
+
+// The updates after the export: blend space, view options, page timings
+// and transitions, each kept or reported as missing.
+std::vector<std::string> finish_interactive_pdf(const doc::Document& exported, const pdf::PdfOptions& options,
+                                                const json::Value& params, std::vector<std::uint8_t>& bytes) {
+  std::vector<std::string> warnings;
+  const std::vector<std::uint64_t> spreads = pdf::planned_spread_indices(exported, options);
+
+  // Transparency blend space of the pages whose spread uses transparency.
+  std::vector<bool> flagged;
+  for (std::uint64_t si : spreads) {
+    bool any = false;
+    if (si < exported.spreads.size())
+      for (const doc::ItemRef& it : exported.spreads[si]->items) any = any || doc::item_uses_transparency(*it);
+    flagged.push_back(any);
+  }
+  if (std::find(flagged.begin(), flagged.end(), true) != flagged.end()) {
+    const bool cmyk = exported.settings.blend_space == doc::BlendSpace::kCmyk;
+    if (auto out = pdf::add_blend_space(bytes, flagged, cmyk)) bytes = std::move(*out);
+    else warnings.emplace_back("the transparency blend space couldn't be set");
+  }
+
+  // View options.
+  if (const std::string entries = pdf_view_entries(params, bytes); !entries.empty()) {
+    if (auto out = pdf::apply_catalog_entries(bytes, entries)) bytes = std::move(*out);
+    else warnings.emplace_back("the PDF view options couldn't be set");
+  }
+
+  // Page timings of a slide show.
+  if (const json::Value* advance = params.is_object() ? params.find("advanceSeconds") : nullptr;
+      advance && advance->is_number() && *advance->get_f64() > 0) {
+    const std::vector<std::optional<std::string>> entries(spreads.size(),
+                                                          "/Dur " + pdf::two_decimals(*advance->get_f64()));
+    if (auto out = pdf::apply_page_entries(bytes, entries)) bytes = std::move(*out);
+    else warnings.emplace_back("page timings couldn't be set");
+  }
+
+  // Page transitions: each PDF page takes its spread's first page's.
+  std::vector<std::optional<doc::PageTransition>> transitions;
+  for (std::uint64_t si : spreads) {
+    std::optional<doc::PageTransition> t;
+    if (si < exported.spreads.size() && !exported.spreads[si]->pages.empty())
+      t = exported.spreads[si]->pages.front().transition;
+    transitions.push_back(t);
+  }
+  if (std::any_of(transitions.begin(), transitions.end(), [](const auto& t) { return t.has_value(); })) {
+    if (auto out = pdf::add_page_transitions(bytes, transitions)) bytes = std::move(*out);
+    else warnings.emplace_back("page transitions couldn't be added to this PDF");
+  }
+  return warnings;
+}
+
+}  // namespace
+
 engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -197,8 +279,11 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
   auto result = pdf::export_pdf_guarded(exported, *cache, *options);
   if (!result) return fail(engine::CommandError::message(result.error().display()));
 
+  std::vector<std::string> update_warnings = finish_interactive_pdf(exported, *options, params, result->bytes);
+
   json::Array warnings;
   for (const std::string& w : result->warnings) warnings.emplace_back(w);
+  for (const std::string& w : update_warnings) warnings.emplace_back(w);
   for (const std::string& w : prepared.warnings) warnings.emplace_back(w);
 
   json::Value out = json::Value::empty_object();

@@ -235,5 +235,42 @@ TEST_F(ExportPdfCommand, TheOpenDocumentIsLeftAsItWas) {
   EXPECT_EQ(*slot.document, before);
 }
 
+
+TEST_F(ExportPdfCommand, InteractiveUpdatesViewTimingsTransitionsAndBlendSpace) {
+  auto& slot = *engine::active_slot(*engine_);
+  doc::Document edited = *slot.document;
+  doc::PageTransition split;
+  split.kind = doc::TransitionKind::kSplit;
+  split.horizontal = true;
+  split.duration = 2.5;
+  edited.spreads[1].mut().pages.front().transition = split;
+  edited.spreads.front().mut().items.front().mut().opacity = 0.5f;
+  slot.document = std::make_shared<const doc::Document>(edited);
+  auto r = run(R"({"fullScreen": true, "bookmarksPanel": true, "pageLayout": "twoUp", "view": "fitWidth",
+                  "advanceSeconds": 2.5})");
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_TRUE(r->find("warnings")->as_array()->empty());
+  const auto bytes = engine::decode_base64(*r->find("base64")->get_string());
+  const std::string t(bytes.begin(), bytes.end());
+  const std::optional<std::uint64_t> first = first_page_object_number(bytes);
+  ASSERT_TRUE(first);
+  EXPECT_NE(t.find(fmt::format("/PageMode/FullScreen/PageLayout/TwoPageLeft/OpenAction[{} 0 R/FitH null]>>", *first)),
+            std::string::npos);
+  EXPECT_EQ(t.find("/UseOutlines"), std::string::npos);
+  EXPECT_NE(t.find("/Group<</Type/Group/S/Transparency/CS/DeviceCMYK>>"), std::string::npos) << "page 1 blends in CMYK";
+  std::size_t durations = 0;
+  for (std::size_t at = t.find("/Dur 2.50"); at != std::string::npos; at = t.find("/Dur 2.50", at + 1)) ++durations;
+  EXPECT_EQ(durations, 3u + 1u) << "three pages timed, page 2 written again with its transition";
+  EXPECT_NE(t.find("/Dur 2.50/Trans<</Type/Trans/S/Split/Dm/H/M/I/D 2.50>>>>"), std::string::npos);
+
+  // Zero, negative and text durations do nothing.
+  for (const char* v : {"0", "-1", R"("5")"}) {
+    auto none = run(fmt::format(R"({{"advanceSeconds": {}}})", v));
+    ASSERT_TRUE(none);
+    const auto b = engine::decode_base64(*none->find("base64")->get_string());
+    EXPECT_EQ(std::string(b.begin(), b.end()).find("/Dur"), std::string::npos) << v;
+  }
+}
+
 }  // namespace
 }  // namespace qw::commands
