@@ -8,5 +8,9 @@
 namespace qw::commands::object_detail {
 
 std::vector<engine::CommandDescriptor> creation_rows();
+std::vector<engine::CommandDescriptor> transform_rows();
+std::vector<engine::CommandDescriptor> arrange_rows();
+std::vector<engine::CommandDescriptor> flag_rows();
+std::vector<engine::CommandDescriptor> text_frame_rows();
 
 }  // namespace qw::commands::object_detail

@@ -42,6 +42,10 @@ std::vector<engine::CommandDescriptor> object_commands() {
   using Family = std::vector<engine::CommandDescriptor> (*)();
   static constexpr Family kFamilies[] = {
       object_detail::creation_rows,
+      object_detail::transform_rows,
+      object_detail::arrange_rows,
+      object_detail::flag_rows,
+      object_detail::text_frame_rows,
   };
   std::vector<engine::CommandDescriptor> rows;
   for (Family family : kFamilies) {

@@ -20,7 +20,7 @@
 namespace qw::commands::testing {
 
 inline const engine::CommandTable& module_table() {
-  static const engine::GroupBuilder groups[] = {object_commands};
+  static const engine::GroupBuilder groups[] = {object_commands, select_commands};
   static const engine::CommandTable table = engine::build_command_table(groups);
   return table;
 }

@@ -22,6 +22,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     engine::endnote_commands,     // endnotes
     object_commands,              // frames, transforms, arranging and object attributes
     engine::script_commands,      // stroke styles and scripts
+    select_commands,              // selection walks and shape conversion
     text_commands,                // text and type
     style_commands,               // styles, swatches and colour
     layout_commands,              // page, spread and layer commands

@@ -49,7 +49,9 @@ TEST(Registry, ObjectGroupFollowsEndnotesInItsOwnOrder) {
   auto at = [&](std::string_view id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
   EXPECT_LT(at("endnote.options"), at("frame.create"));
   EXPECT_LT(at("frame.create"), at("line.create"));
-  EXPECT_LT(at("path.close"), at("script.run"));
+  EXPECT_LT(at("object.setLayer"), at("script.run"));
+  EXPECT_LT(at("script.run"), at("select.firstAbove"));
+  EXPECT_LT(at("object.convertShape"), at("text.select"));
 }
 
 TEST(Registry, EnginesShareTheProcessContextAndRunItsCommands) {

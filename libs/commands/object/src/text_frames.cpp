@@ -1,0 +1,238 @@
+// Text frame options and moving chosen anchors of a path.
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "families.hpp"
+#include "object_internal.hpp"
+#include "qw/commands/object/bodies.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/engine.hpp"
+
+namespace qw::commands {
+
+using namespace object_detail;
+
+namespace {
+
+// An enumeration from its value name, or from {"name": …}.
+template <class E>
+std::optional<E> read_enum(const json::Value* v) {
+  if (!v) return std::nullopt;
+  std::string_view name;
+  if (const std::string* s = v->as_string()) {
+    name = *s;
+  } else if (const json::Object* o = v->as_object(); o && o->size() == 1) {
+    name = o->members().front().key;
+  } else {
+    return std::nullopt;
+  }
+  const auto& names = doc::EnumTraits<E>::names;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<E>(i);
+  return std::nullopt;
+}
+
+void apply_frame_options(doc::TextFrameOptions& o, const json::Value& params, const ColumnRuleValues& rule) {
+  if (auto n = uint_param(params, "columns"); n && param(params, "columns")->is_integer())
+    o.columns = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*n, 1, 40));
+  if (auto g = number_param(params, "gutter"); g && std::isfinite(*g)) o.gutter = std::max(*g, 0.0);
+  if (const json::Value* inset = param(params, "inset")) {
+    if (inset->is_number() && std::isfinite(*inset->get_f64())) {
+      const double v = *inset->get_f64();
+      o.inset = {v, v, v, v};
+    } else if (const json::Array* sides = inset->as_array(); sides && sides->size() == 4) {
+      const bool usable = std::all_of(sides->begin(), sides->end(), [](const json::Value& s) {
+        return s.is_null() || (s.is_number() && std::isfinite(*s.get_f64()));
+      });
+      if (usable) {
+        double* fields[] = {&o.inset.top, &o.inset.left, &o.inset.bottom, &o.inset.right};
+        for (std::size_t k = 0; k < 4; ++k)
+          if (!(*sides)[k].is_null()) *fields[k] = *(*sides)[k].get_f64();
+      }
+    }
+  }
+  if (auto v = read_enum<doc::VerticalJustification>(param(params, "verticalJustification")))
+    o.vertical_justification = *v;
+  if (auto v = read_enum<doc::FirstBaseline>(param(params, "firstBaseline"))) o.first_baseline = *v;
+  if (auto v = read_enum<doc::AutoSize>(param(params, "autoSize"))) o.auto_size = *v;
+  if (auto v = read_enum<doc::ColumnsKind>(param(params, "columnsKind"))) o.columns_kind = *v;
+  if (auto v = bool_param(params, "ignoreWrap")) o.ignore_wrap = *v;
+  if (auto v = bool_param(params, "balanceColumns")) o.balance_columns = *v;
+  if (auto v = bool_param(params, "columnRule")) o.column_rule = *v;
+  if (rule.weight) o.column_rule_weight = *rule.weight;
+  if (rule.color) o.column_rule_color = *rule.color;
+  if (rule.tint) o.column_rule_tint = static_cast<float>(*rule.tint);
+  if (rule.offset) o.column_rule_offset = *rule.offset;
+  if (rule.top_inset) o.column_rule_top_inset = *rule.top_inset;
+  if (rule.bottom_inset) o.column_rule_bottom_inset = *rule.bottom_inset;
+}
+
+}  // namespace
+
+CommandResult apply_object_text_frame_options(Engine& engine, const std::vector<ItemId>& ids,
+                                              const json::Value& params, const ColumnRuleValues& rule) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& d = edit->doc;
+  std::vector<StoryId> stories;
+  for (ItemId id : ids) {
+    auto found = doc::item_by_id(d, id);
+    if (!found || !(*found)->content.text()) continue;
+    doc::TextFrame& frame = *doc::item_by_id_mut(d, id)->content.text();
+    apply_frame_options(frame.options, params, rule);
+    stories.push_back(frame.story);
+  }
+  if (auto vertical = bool_param(params, "vertical"))
+    for (StoryId story : stories)
+      if (const doc::Story* s = doc::story_by_id(d, story); s && s->vertical != *vertical) {
+        doc::Story& changed = *doc::story_by_id_mut(d, story);
+        changed.vertical = *vertical;
+        ++changed.rev;
+      }
+  commit(engine, *edit);
+  return changed_json(ids.size());
+}
+
+CommandResult apply_path_move_anchors(Engine& engine, ItemId id, Point delta,
+                                      const std::vector<std::pair<std::size_t, std::size_t>>& anchors,
+                                      std::optional<std::string> handle) {
+  constexpr std::string_view kId = "path.moveAnchors";
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& d = edit->doc;
+  if (auto unlocked = ensure_path_unlocked(d, id, kId); !unlocked) return fail(unlocked.error());
+  auto full = item_full_transform(d, id);
+  auto inverse = full ? invert_checked(*full) : std::nullopt;
+  if (!inverse) return fail(engine::invalid_params_error(kId, kNotInvertible));
+  const Point v = inverse->apply_vector(delta);
+  doc::Item& item = *doc::item_by_id_mut(d, id);
+  for (auto [s, k] : anchors) {
+    if (s >= item.path.subpaths.size() || k >= item.path.subpaths[s].anchors.size()) continue;
+    doc::AnchorRepr& a = item.path.subpaths[s].anchors[k];
+    const bool mirrored = a.kind != doc::AnchorKind::kCorner;
+    if (handle == std::optional<std::string>("in")) {
+      a.in = a.in + v;
+      if (mirrored) a.out = a.p * 2 - a.in;
+    } else if (handle == std::optional<std::string>("out")) {
+      a.out = a.out + v;
+      if (mirrored) a.in = a.p * 2 - a.out;
+    } else {
+      a.p = a.p + v;
+      a.in = a.in + v;
+      a.out = a.out + v;
+    }
+  }
+  if (item.shape == doc::Shape::kRectangle || item.shape == doc::Shape::kOval || item.shape == doc::Shape::kPolygon)
+    item.shape = doc::Shape::kPath;
+  if (auto finite = check_items_finite(d, {id}); !finite) return fail(finite.error());
+  commit(engine, *edit);
+  return json::Value();
+}
+
+namespace object_detail {
+namespace {
+
+constexpr std::string_view kObjectMenu[] = {"Object"};
+constexpr std::string_view kTextFrameOptions = "object.textFrameOptions";
+
+Result<std::optional<double>, CommandError> read_bounded_number_param(const json::Value& params, std::string_view key,
+                                                                     std::string_view kind, double minimum,
+                                                                     double maximum) {
+  const json::Value* v = param(params, key);
+  if (!v || v->is_null()) return std::optional<double>();
+  if (v->is_number()) {
+    const double n = *v->get_f64();
+    if (std::isfinite(n) && n >= minimum && n <= maximum) return std::optional<double>(n);
+  }
+  return fail(engine::invalid_params_error_owned(
+      kTextFrameOptions, fmt::format("{} must be {} from {} to {}, not {}", key, kind, minimum, maximum,
+                                     json::to_compact(*v).value_or("?"))));
+}
+
+// Frames are chosen by the selection, or by the story of the text
+// insertion point when nothing is selected.
+std::optional<std::string> require_selection_or_caret(const Engine& engine) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (slot && slot->selection.items.empty() && slot->selection.text) return std::nullopt;
+  return engine::require_selection(engine);
+}
+
+CommandResult cmd_object_text_frame_options(Engine& engine, const json::Value& params) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  std::vector<ItemId> targets = *ids;
+  if (targets.empty() && slot->selection.text)
+    if (const doc::Story* story = doc::story_by_id(*slot->document, slot->selection.text->story))
+      for (std::uint64_t frame : story->frames) targets.emplace_back(frame);
+
+  ColumnRuleValues rule;
+  struct Bound {
+    std::string_view key, kind;
+    double minimum, maximum;
+    std::optional<double> ColumnRuleValues::*field;
+  } bounds[] = {
+      {"columnRuleWeight", "a number of points", 0, 1000, &ColumnRuleValues::weight},
+      {"columnRuleTint", "a tint", 0, 1, &ColumnRuleValues::tint},
+      {"columnRuleOffset", "a number of points", -1440, 1440, &ColumnRuleValues::offset},
+      {"columnRuleTopInset", "a number of points", -1440, 1440, &ColumnRuleValues::top_inset},
+      {"columnRuleBottomInset", "a number of points", -1440, 1440, &ColumnRuleValues::bottom_inset},
+  };
+  for (const Bound& b : bounds) {
+    auto value = read_bounded_number_param(params, b.key, b.kind, b.minimum, b.maximum);
+    if (!value) return fail(value.error());
+    rule.*(b.field) = *value;
+  }
+  if (const json::Value* color = param(params, "columnRuleColor"); color && !color->is_null()) {
+    const std::string* name = color->as_string();
+    if (!name || !doc::swatch_by_name(*slot->document, *name))
+      return fail(engine::invalid_params_error_owned(
+          kTextFrameOptions, fmt::format("no swatch {}", json::to_compact(*color).value_or("?"))));
+    rule.color = *name;
+  }
+  return apply_object_text_frame_options(engine, targets, params, rule);
+}
+
+CommandResult cmd_path_move_anchors(Engine& engine, const json::Value& params) {
+  auto id = uint_param(params, "id");
+  if (!id) return fail(engine::invalid_params_error("path.moveAnchors", "missing id"));
+  std::vector<std::pair<std::size_t, std::size_t>> anchors;
+  if (const json::Value* list = param(params, "anchors"); list && list->is_array()) {
+    for (const json::Value& pair : *list->as_array()) {
+      const json::Array* a = pair.as_array();
+      if (!a || a->size() != 2 || !(*a)[0].as_u64() || !(*a)[1].as_u64()) {
+        anchors.clear();
+        break;
+      }
+      anchors.emplace_back(*(*a)[0].as_u64(), *(*a)[1].as_u64());
+    }
+  }
+  const Point delta{number_param(params, "dx").value_or(0), number_param(params, "dy").value_or(0)};
+  if (!std::isfinite(delta.x) || !std::isfinite(delta.y))
+    return fail(engine::invalid_params_error("path.moveAnchors", "dx and dy must be finite numbers"));
+  return apply_path_move_anchors(engine, ItemId(*id), delta, anchors, string_param(params, "handle"));
+}
+
+}  // namespace
+
+std::vector<engine::CommandDescriptor> text_frame_rows() {
+  return {
+      {"Cmd+B", "object.textFrameOptions", "Text Frame Options\u2026", kObjectMenu,
+       "{columns?, gutter?, inset?: number|[t,l,b,r] (null keeps that side), verticalJustification?: "
+       "top|center|bottom|justify, firstBaseline?: ascent|capHeight|leading|xHeight|emboxHeight|fixed, autoSize?, "
+       "ignoreWrap?, balanceColumns?, columnRule?: bool, columnRuleWeight? (pt), columnRuleColor? (swatch name), "
+       "columnRuleTint? (0..1), columnRuleOffset? (pt, horizontal), columnRuleTopInset? (pt), "
+       "columnRuleBottomInset? (pt), vertical?: bool (sets the story direction of the frames' stories, as Type \u25b8 "
+       "Story Direction), ids?}",
+       require_selection_or_caret, cmd_object_text_frame_options, true, true},
+      {std::nullopt, "path.moveAnchors", "Move Anchors", {}, "{id, anchors: [[subpath, index]], dx, dy, handle?: in|out}",
+       engine::require_document, cmd_path_move_anchors, true, true},
+  };
+}
+
+}  // namespace object_detail
+}  // namespace qw::commands

@@ -1,0 +1,760 @@
+// Moving, scaling, rotating, shearing, flipping, resizing and clearing the
+// transforms of page items, the transform panel's values, and repeating
+// the last transforms.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "families.hpp"
+#include "object_internal.hpp"
+#include "qw/commands/object/bodies.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/item_edit.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/engine/item_copies.hpp"
+#include "qw/engine/table.hpp"
+#include "qw/geom/path_data.hpp"
+
+namespace qw::commands {
+
+using namespace object_detail;
+
+namespace {
+
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+Box path_bounds(const doc::PathData& path) { return geom::compute_path_data_bounds(path).value_or(Box{}); }
+
+CommandError not_invertible(std::string_view command) { return engine::invalid_params_error(command, kNotInvertible); }
+
+CommandError not_invertible() { return CommandError::message(std::string(kNotInvertible)); }
+
+}  // namespace
+
+void transform_item_path(doc::Item& item, const Transform& m) {
+  for (doc::SubPath& sub : item.path.subpaths)
+    for (doc::AnchorRepr& a : sub.anchors) {
+      a.p = m.apply(a.p);
+      a.in = m.apply(a.in);
+      a.out = m.apply(a.out);
+    }
+  for (std::optional<doc::PointPair>* line : {&item.fill.gradient_vector, &item.stroke.gradient_vector})
+    if (*line) **line = {m.apply((*line)->start), m.apply((*line)->end)};
+}
+
+void scale_stroke_weights(doc::Item& item, double factor) {
+  item.stroke.weight *= factor;
+  if (auto* group = item.content.group())
+    for (doc::ItemRef& child : group->items) scale_stroke_weights(child.mut(), factor);
+}
+
+Result<void, CommandError> transform_item(doc::Item& item, const Transform& t, bool scale_strokes, double factor) {
+  const doc::ContentKind kind = item.content.kind();
+  if (kind == doc::ContentKind::kText || kind == doc::ContentKind::kGroup) {
+    item.xf = item.xf.then(t);
+    if (!scale_strokes && factor > 1e-9) scale_stroke_weights(item, 1.0 / factor);
+    return {};
+  }
+  auto inverse = invert_checked(item.xf);
+  if (!inverse) return fail(not_invertible());
+  const Transform local = item.xf.then(t).then(*inverse);
+  if (auto* graphic = item.content.graphic()) graphic->xf = graphic->xf.then(local);
+  transform_item_path(item, local);
+  if (scale_strokes) item.stroke.weight *= factor;
+  return {};
+}
+
+Result<void, CommandError> set_item_geometry(doc::Item& item, const Transform& n) {
+  const Box before = path_bounds(item.path);
+  auto inverse = invert_checked(item.xf);
+  if (!inverse) return fail(not_invertible());
+  transform_item_path(item, n.then(*inverse));
+  if (item.flex) {
+    const Box after = path_bounds(item.path);
+    if (std::abs(after.width() - before.width()) > 1e-6) item.flex->width = doc::FlexSize::kFixed;
+    if (std::abs(after.height() - before.height()) > 1e-6) item.flex->height = doc::FlexSize::kFixed;
+  }
+  return {};
+}
+
+Box union_bounds_of_ids(const doc::Document& doc, const std::vector<ItemId>& ids) {
+  Box box;
+  bool any = false;
+  for (ItemId id : ids) {
+    auto item = doc::item_by_id(doc, id);
+    if (!item) continue;
+    const Box b = doc::item_bounds(**item);
+    box = any ? Box{std::min(box.x0, b.x0), std::min(box.y0, b.y0), std::max(box.x1, b.x1), std::max(box.y1, b.y1)}
+              : b;
+    any = true;
+  }
+  return box;
+}
+
+std::optional<Transform> item_transform_in_spread(const doc::Document& doc, ItemId id, bool with_groups) {
+  auto loc = doc::locate_item_by_id(doc, id);
+  if (!loc) return std::nullopt;
+  const doc::Item* item = doc::item_at(doc, *loc);
+  if (!item) return std::nullopt;
+  return with_groups ? item->xf.then(doc::item_parent_transform(doc, *loc)) : item->xf;
+}
+
+namespace {
+
+// Scale, rotation and shear of a linear map as the panel reads them;
+// all zero for a map without size.
+struct LinearParts {
+  double sx = 0, sy = 0, rotation = 0, shear = 0;
+};
+
+LinearParts decompose(double a, double b, double c, double d) {
+  LinearParts parts;
+  const double sx = std::hypot(a, b);
+  if (sx < 1e-12) return parts;
+  const double det = a * d - b * c;
+  parts.sx = sx;
+  parts.sy = det / sx;
+  parts.rotation = std::atan2(-b, a) / kDegree;
+  if (parts.rotation <= -179.999999999) parts.rotation = 180;
+  parts.shear = std::atan((a * c + b * d) / det) / kDegree;
+  if (std::isnan(parts.shear)) parts.shear = 0;
+  return parts;
+}
+
+json::Value rounded(double v) {
+  if (!std::isfinite(v)) return json::Value();
+  return std::round(v * 10000.0) / 10000.0 + 0.0;  // + 0.0: no negative zero
+}
+
+// The linear map about a centre.
+Transform about(const Transform& linear, Point c) {
+  return {linear.a, linear.b, linear.c, linear.d, c.x - (linear.a * c.x + linear.c * c.y),
+          c.y - (linear.b * c.x + linear.d * c.y)};
+}
+
+}  // namespace
+
+json::Value transform_values_json(double a, double b, double c, double d) {
+  const LinearParts parts = decompose(a, b, c, d);
+  return json::Value::object({{"rotation", rounded(parts.rotation)},
+                              {"scaleX", rounded(parts.sx * 100)},
+                              {"scaleY", rounded(parts.sy * 100)},
+                              {"shear", rounded(parts.shear)}});
+}
+
+// ---- bodies ----
+
+namespace {
+
+// Takes a top-level item out of its spread list without touching its
+// stories (it only changes spread).
+std::optional<doc::ItemRef> detach_top_level(doc::Document& d, const doc::ItemLocation& loc) {
+  doc::Spread* spread = doc::spread_mut(d, loc.spread);
+  if (!spread || loc.path.size() != 1 || loc.path[0] >= spread->items.size()) return std::nullopt;
+  doc::ItemRef item = spread->items[loc.path[0]];
+  spread->items.erase(spread->items.begin() + static_cast<std::ptrdiff_t>(loc.path[0]));
+  return item;
+}
+
+}  // namespace
+
+CommandResult apply_transform_move(Engine& engine, const std::vector<ItemId>& ids, bool copy,
+                                   std::optional<doc::SpreadRef> to_spread, double dx, double dy) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& d = edit->doc;
+  std::vector<ItemId> targets = ids;
+  if (copy) {
+    const doc::Document source = d;
+    targets.clear();
+    for (ItemId id : ids) {
+      doc::SpreadRef spread = doc::SpreadRef::doc(0);
+      if (to_spread)
+        spread = *to_spread;
+      else if (auto loc = doc::locate_item_by_id(source, id))
+        spread = loc->spread;
+      auto copies = engine::duplicate_items(d, source, {id}, spread, 0, 0);
+      if (!copies) return fail(engine::command_error_from_doc_error(copies.error()));
+      targets.insert(targets.end(), copies->begin(), copies->end());
+    }
+    select_items(edit->selection, targets);
+  }
+  for (ItemId id : targets) {
+    if (!copy && to_spread) {
+      auto loc = doc::locate_item_by_id(d, id);
+      if (loc && loc->path.size() == 1 && loc->spread != *to_spread) {
+        if (!doc::spread_by_ref(d, *to_spread))
+          return fail(engine::command_error_from_doc_error(
+              doc::DocError::message(fmt::format("no spread {}", to_spread->debug()))));
+        auto item = detach_top_level(d, *loc);
+        if (!item) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_item(id)));
+        if (auto added = doc::add_item_to_spread(d, *to_spread, **item); !added)
+          return fail(engine::command_error_from_doc_error(added.error()));
+      }
+    }
+    doc::Item* item = doc::item_by_id_mut(d, id);
+    if (!item) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_item(id)));
+    if (item->locked) continue;
+    item->xf.e += dx;
+    item->xf.f += dy;
+  }
+  if (auto finite = check_items_finite(d, targets); !finite) return fail(finite.error());
+  json::Value result = json::Value::object({{"ids", ids_json(targets)}, {"moved", targets.size()}});
+  commit(engine, *edit);
+  return result;
+}
+
+CommandResult apply_transform_scale(Engine& engine, const std::vector<ItemId>& ids, double sx, double sy,
+                                    bool scale_strokes) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  const Point c = union_bounds_of_ids(edit->doc, ids).center();
+  const Transform m{sx, 0, 0, sy, c.x * (1 - sx), c.y * (1 - sy)};
+  const double factor = std::sqrt(std::abs(sx * sy));
+  for (ItemId id : ids) {
+    doc::Item* item = doc::item_by_id_mut(edit->doc, id);
+    if (!item) continue;
+    if (auto done = transform_item(*item, m, scale_strokes, factor); !done)
+      return fail(not_invertible("transform.scale"));
+  }
+  if (auto finite = check_items_finite(edit->doc, ids); !finite) return fail(finite.error());
+  commit(engine, *edit);
+  return json::Value();
+}
+
+CommandResult transform_items_about_center(Engine& engine, const std::vector<ItemId>& ids, const Transform& linear) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  const Transform m = about(linear, union_bounds_of_ids(edit->doc, ids).center());
+  for (ItemId id : ids)
+    if (doc::Item* item = doc::item_by_id_mut(edit->doc, id)) item->xf = item->xf.then(m);
+  if (auto finite = check_items_finite(edit->doc, ids); !finite) return fail(finite.error());
+  commit(engine, *edit);
+  return json::Value();
+}
+
+CommandResult apply_transform_clear(Engine& engine, const std::vector<ItemId>& ids) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  for (ItemId id : ids) {
+    doc::Item* item = doc::item_by_id_mut(edit->doc, id);
+    if (!item || item->is_group()) continue;
+    const Point b = doc::item_bounds(*item).center();
+    const Point m = path_bounds(item->path).center();
+    item->xf = Transform::translate(b.x - m.x, b.y - m.y);
+  }
+  if (auto finite = check_items_finite(edit->doc, ids); !finite) return fail(finite.error());
+  commit(engine, *edit);
+  return json::Value();
+}
+
+CommandResult apply_transform_resize(Engine& engine, const std::vector<ItemId>& ids, bool distribute,
+                                     const Box& /*from*/, bool content, const Transform& t, bool scale_strokes) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  const double factor = std::sqrt(std::abs(t.a * t.d));
+  for (ItemId id : ids) {
+    doc::Item* item = doc::item_by_id_mut(edit->doc, id);
+    if (!item) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_item(id)));
+    if (item->locked) continue;
+    if (distribute) {
+      const Point c = doc::item_bounds(*item).center();
+      const Point moved = t.apply(c);
+      item->xf.e += moved.x - c.x;
+      item->xf.f += moved.y - c.y;
+    } else if (content) {
+      if (!transform_item(*item, t, scale_strokes, factor)) return fail(not_invertible("transform.resize"));
+    } else if (item->flex) {
+      if (!set_item_geometry(*item, item->xf.then(t))) return fail(not_invertible("transform.resize"));
+    } else if (item->is_group()) {
+      item->xf = item->xf.then(t);
+    } else {
+      auto inverse = invert_checked(item->xf);
+      if (!inverse) return fail(not_invertible("transform.resize"));
+      transform_item_path(*item, item->xf.then(t).then(*inverse));
+      if (auto* graphic = item->content.graphic())
+        if (auto placed = doc::fit_content_in_frame(*graphic, path_bounds(item->path), graphic->auto_fit))
+          graphic->xf = *placed;
+    }
+  }
+  if (auto finite = check_items_finite(edit->doc, ids); !finite) return fail(finite.error());
+  commit(engine, *edit);
+  return json::Value::object({{"resized", ids.size()}});
+}
+
+namespace {
+
+// Position and size of the targets' combined bounds ("transform.set").
+CommandResult apply_transform_set(Engine& engine, const std::vector<ItemId>& ids, bool include_stroke,
+                                  const json::Value& params, std::uint64_t ref) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& d = edit->doc;
+  std::vector<ItemId> present;
+  for (ItemId id : ids)
+    if (doc::item_by_id(d, id)) present.push_back(id);
+  if (!present.empty()) {
+    const Box b = union_bounds_of_ids(d, present);
+    Box outer = b;
+    if (include_stroke) {
+      bool first = true;
+      for (ItemId id : present) {
+        const Box v = doc::item_visual_bounds(**doc::item_by_id(d, id));
+        outer = first ? v : Box{std::min(outer.x0, v.x0), std::min(outer.y0, v.y0), std::max(outer.x1, v.x1),
+                                std::max(outer.y1, v.y1)};
+        first = false;
+      }
+    }
+    double w = number_param(params, "width").value_or(outer.width());
+    double h = number_param(params, "height").value_or(outer.height());
+    if (!(w > 0.01)) w = 0.01;
+    if (!(h > 0.01)) h = 0.01;
+    const Point r = reference_point(outer, ref);
+    const Point f = reference_point({0, 0, 1, 1}, ref);
+    Box n{r.x - f.x * w, r.y - f.y * h, 0, 0};
+    if (auto x = number_param(params, "x")) {
+      double page_x = 0;
+      if (auto loc = doc::locate_item_by_id(d, ids.front()))
+        if (const doc::Spread* spread = doc::spread_by_ref(d, loc->spread))
+          if (auto page = doc::spread_page_at_x(*spread, outer.center().x)) page_x = spread->pages[*page].x;
+      n.x0 = page_x + *x - f.x * w;
+    }
+    if (auto y = number_param(params, "y")) n.y0 = *y - f.y * h;
+    n.x1 = n.x0 + w;
+    n.y1 = n.y0 + h;
+    const Box target{n.x0 + (b.x0 - outer.x0), n.y0 + (b.y0 - outer.y0), n.x1 - (outer.x1 - b.x1),
+                     n.y1 - (outer.y1 - b.y1)};
+    const double kx = (std::max(target.x1, target.x0 + 0.01) - target.x0) / std::max(b.width(), 1e-9);
+    const double ky = (std::max(target.y1, target.y0 + 0.01) - target.y0) / std::max(b.height(), 1e-9);
+    const Transform m{kx, 0, 0, ky, target.x0 - kx * b.x0, target.y0 - ky * b.y0};
+    for (ItemId id : ids) {
+      doc::Item* item = doc::item_by_id_mut(d, id);
+      if (!item) continue;
+      if (item->is_group() && !item->flex) {
+        item->xf = item->xf.then(m);
+      } else if (!set_item_geometry(*item, item->xf.then(m))) {
+        return fail(not_invertible("transform.set"));
+      }
+    }
+  }
+  if (auto finite = check_items_finite(d, ids); !finite) return fail(finite.error());
+  commit(engine, *edit);
+  return json::Value();
+}
+
+struct PanelValues {
+  std::optional<double> rotation, shear, scale_x, scale_y;
+};
+
+// Rotation, shear and scale of each target about its own reference point.
+CommandResult apply_transform_set_2(Engine& engine, const std::vector<ItemId>& ids, std::uint64_t ref,
+                                    const PanelValues& values, bool totals, bool scale_strokes) {
+  constexpr std::string_view kId = "transform.set";
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& d = edit->doc;
+  for (ItemId id : ids) {
+    auto loc = doc::locate_item_by_id(d, id);
+    if (!loc) continue;
+    const doc::Item* found = doc::item_at(d, *loc);
+    if (!found) continue;
+    const Transform g = doc::item_parent_transform(d, *loc);
+    const Transform p = totals ? g : Transform{};
+    const Transform f = found->xf.then(p);
+    const LinearParts parts = decompose(f.a, f.b, f.c, f.d);
+    if (!(parts.sx >= 1e-12)) return fail(engine::invalid_params_error(kId, "the object has no size"));
+    auto p_inverse = invert_checked(p);
+    auto f_inverse = invert_checked(f);
+    auto g_inverse = invert_checked(g);
+    if (!p_inverse || !f_inverse || !g_inverse) return fail(not_invertible(kId));
+    const Box box = path_bounds(found->path).transformed(found->xf.then(g));
+    Point r = reference_point(box, ref);
+    if (!totals) r = g_inverse->apply(r);
+    const double theta = values.rotation.value_or(parts.rotation) * kDegree;
+    const double t = std::tan(values.shear.value_or(parts.shear) * kDegree);
+    const Transform n{std::cos(theta) * parts.sx, -std::sin(theta) * parts.sx,
+                      (std::cos(theta) * t + std::sin(theta)) * parts.sy, (std::cos(theta) - std::sin(theta) * t) * parts.sy,
+                      0, 0};
+    const Transform linear_inverse{f_inverse->a, f_inverse->b, f_inverse->c, f_inverse->d, 0, 0};
+    const Transform change = about(linear_inverse.then(n), r);
+    doc::Item* item = doc::item_by_id_mut(d, id);
+    item->xf = item->xf.then(p).then(change).then(*p_inverse);
+    if (values.scale_x || values.scale_y) {
+      const double kx = values.scale_x ? (*values.scale_x / 100.0) / parts.sx : 1.0;
+      const double ky = values.scale_y ? (*values.scale_y / 100.0) / parts.sy : 1.0;
+      const Transform s = p.then(about(Transform::scale(kx, ky), r)).then(*p_inverse);
+      if (!transform_item(*item, s, scale_strokes, std::sqrt(std::abs(kx * ky)))) return fail(not_invertible(kId));
+    }
+  }
+  if (auto finite = check_items_finite(d, ids); !finite) return fail(finite.error());
+  commit(engine, *edit);
+  return json::Value();
+}
+
+}  // namespace
+
+CommandResult apply_edit_step_and_repeat(Engine& engine, const std::vector<ItemId>& ids,
+                                         const std::vector<Point>& offsets) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  const doc::Document source = edit->doc;
+  std::vector<ItemId> copies;
+  for (Point offset : offsets)
+    for (ItemId id : ids) {
+      auto loc = doc::locate_item_by_id(source, id);
+      if (!loc) continue;
+      auto made = engine::duplicate_items(edit->doc, source, {id}, loc->spread, offset.x, offset.y);
+      if (!made) return fail(engine::command_error_from_doc_error(made.error()));
+      copies.insert(copies.end(), made->begin(), made->end());
+    }
+  if (auto finite = check_items_finite(edit->doc, copies); !finite) return fail(finite.error());
+  std::vector<ItemId> selected = ids;
+  selected.insert(selected.end(), copies.begin(), copies.end());
+  select_items(edit->selection, selected);
+  json::Value result = json::Value::object({{"created", copies.size()}, {"ids", ids_json(copies)}});
+  commit(engine, *edit);
+  return result;
+}
+
+CommandResult apply_object_match_attributes(Engine& engine, const std::vector<ItemId>& ids, const doc::Item& source) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  for (ItemId id : ids) {
+    if (id == source.id) continue;
+    doc::Item* item = doc::item_by_id_mut(edit->doc, id);
+    if (!item) continue;
+    item->fill = source.fill;
+    item->stroke = source.stroke;
+    item->corners = source.corners;
+    item->opacity = source.opacity;
+    item->blend = source.blend;
+    item->effects = source.effects;
+  }
+  commit(engine, *edit);
+  return changed_json(ids.size());
+}
+
+// ---- run functions ----
+
+namespace object_detail {
+namespace {
+
+constexpr std::string_view kTransformMenu[] = {"Object", "Transform"};
+constexpr std::string_view kTransformAgainMenu[] = {"Object", "Transform Again"};
+constexpr std::string_view kEditMenu[] = {"Edit"};
+
+// The most copies, grid cells and created items of one step and repeat,
+// and the largest offset.
+constexpr std::uint64_t kMaxRepeat = 1000;
+constexpr double kMaxOffset = 1e9;
+
+CommandResult cmd_transform_move(Engine& engine, const json::Value& params) {
+  const double dx = number_param(params, "dx").value_or(0);
+  const double dy = number_param(params, "dy").value_or(0);
+  const bool copy = bool_param(params, "copy").value_or(false);
+  std::optional<doc::SpreadRef> to_spread;
+  if (const json::Value* v = param(params, "toSpread"); v && v->is_object()) {
+    auto kind = string_param(*v, "kind");
+    auto index = uint_param(*v, "index");
+    if (kind && index && (*kind == "doc" || *kind == "parent"))
+      to_spread = *kind == "doc" ? doc::SpreadRef::doc(*index) : doc::SpreadRef::parent(*index);
+  }
+  if (!std::isfinite(dx) || !std::isfinite(dy))
+    return fail(engine::invalid_params_error("transform.move", "dx and dy must be finite numbers"));
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_transform_move(engine, *ids, copy, to_spread, dx, dy);
+}
+
+CommandResult cmd_transform_resize(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "transform.resize";
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  auto from = engine::read_rect_param(params, "from");
+  if (!from) return fail(engine::invalid_params_error(kId, "missing from"));
+  auto to = engine::read_rect_param(params, "to");
+  if (!to) return fail(engine::invalid_params_error(kId, "missing to"));
+  const bool content = bool_param(params, "content").value_or(false);
+  const bool distribute = bool_param(params, "distribute").value_or(false);
+  const double fw = from->x1 - from->x0, fh = from->y1 - from->y0;
+  if (std::abs(fw) < 1e-9 || std::abs(fh) < 1e-9 || !std::isfinite(fw) || !std::isfinite(fh))
+    return fail(engine::invalid_params_error(kId, "degenerate source rect"));
+  auto factor = [](double k) { return std::abs(k) < 0.001 ? std::copysign(0.001, k) : k; };
+  const double sx = factor((to->x1 - to->x0) / fw), sy = factor((to->y1 - to->y0) / fh);
+  const Transform t{sx, 0, 0, sy, to->x0 - sx * from->x0, to->y0 - sy * from->y0};
+  if (!is_finite(t)) return fail(engine::invalid_params_error(kId, "the rectangles must be finite"));
+  return apply_transform_resize(engine, *ids, distribute, *from, content, t, engine.prefs.scale_strokes);
+}
+
+CommandResult cmd_transform_rotate(Engine& engine, const json::Value& params) {
+  const double angle = number_param(params, "angle").value_or(0);
+  if (!std::isfinite(angle))
+    return fail(engine::invalid_params_error("transform.rotate", "angle must be a finite number"));
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  const double th = angle * kDegree;
+  return transform_items_about_center(engine, *ids, {std::cos(th), -std::sin(th), std::sin(th), std::cos(th), 0, 0});
+}
+
+CommandResult cmd_transform_scale(Engine& engine, const json::Value& params) {
+  const double sx = number_param(params, "sx").value_or(1);
+  const double sy = number_param(params, "sy").value_or(sx);
+  if (!(std::abs(sx) >= 0.0001) || !(std::abs(sy) >= 0.0001))
+    return fail(engine::invalid_params_error("transform.scale", "scale too small"));
+  if (!std::isfinite(sx) || !std::isfinite(sy))
+    return fail(engine::invalid_params_error("transform.scale", "sx and sy must be finite numbers"));
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_transform_scale(engine, *ids, sx, sy, engine.prefs.scale_strokes);
+}
+
+CommandResult cmd_transform_shear(Engine& engine, const json::Value& params) {
+  double angle = number_param(params, "angle").value_or(0);
+  if (std::isnan(angle)) angle = 0;
+  angle = std::clamp(angle, -85.0, 85.0);
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return transform_items_about_center(engine, *ids, {1, 0, std::tan(angle * kDegree), 1, 0, 0});
+}
+
+CommandResult cmd_transform_flip(Engine& engine, const json::Value& params) {
+  const bool vertical = string_param(params, "axis") == std::optional<std::string>("vertical");
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return transform_items_about_center(engine, *ids, vertical ? Transform{1, 0, 0, -1, 0, 0} : Transform{-1, 0, 0, 1, 0, 0});
+}
+
+CommandResult cmd_transform_clear(Engine& engine, const json::Value& params) {
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_transform_clear(engine, *ids);
+}
+
+CommandResult cmd_object_match_attributes(Engine& engine, const json::Value& params) {
+  auto from = uint_param(params, "from");
+  const json::Value* raw = param(params, "from");
+  if (!from || !raw || !raw->is_integer())
+    return fail(engine::invalid_params_error("object.matchAttributes", "missing from"));
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  auto source = doc::item_by_id(*slot->document, ItemId(*from));
+  if (!source) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_item(ItemId(*from))));
+  const doc::Item copy = **source;
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_object_match_attributes(engine, *ids, copy);
+}
+
+CommandResult cmd_transform_set(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "transform.set";
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  for (std::string_view key : {"x", "y", "width", "height", "scaleX", "scaleY", "rotation", "shear"})
+    if (auto v = number_param(params, key); v && !std::isfinite(*v))
+      return fail(engine::invalid_params_error_owned(kId, fmt::format("`{}` must be a finite number", key)));
+  PanelValues values{number_param(params, "rotation"), number_param(params, "shear"), number_param(params, "scaleX"),
+                     number_param(params, "scaleY")};
+  const bool angles = values.rotation || values.shear || values.scale_x || values.scale_y;
+  const bool geometry = number_param(params, "x") || number_param(params, "y") || number_param(params, "width") ||
+                        number_param(params, "height");
+  if (angles) {
+    if (values.shear) values.shear = std::clamp(*values.shear, -85.0, 85.0);
+    if ((values.scale_x && std::abs(*values.scale_x) < 0.01) || (values.scale_y && std::abs(*values.scale_y) < 0.01))
+      return fail(engine::invalid_params_error(kId, "scale too small"));
+    auto done = apply_transform_set_2(engine, *ids, uint_param(params, "ref").value_or(4), values,
+                                      engine.prefs.transformations_are_totals, engine.prefs.scale_strokes);
+    if (!done || !geometry) return done;
+  }
+  return apply_transform_set(engine, *ids, engine.prefs.dimensions_include_stroke, params,
+                             uint_param(params, "ref").value_or(0));
+}
+
+CommandResult cmd_transform_info(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "transform.info";
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  if (ids->empty()) return fail(engine::invalid_params_error(kId, "nothing selected"));
+  const doc::Document& d = *slot->document;
+  const bool totals = engine.prefs.transformations_are_totals;
+  auto t = item_transform_in_spread(d, ids->front(), totals);
+  if (!t) return fail(engine::invalid_params_error(kId, "no such object"));
+  json::Value result = transform_values_json(t->a, t->b, t->c, t->d);
+  const doc::Item& item = **doc::item_by_id(d, ids->front());
+  if (const auto* graphic = item.content.graphic()) {
+    const Transform placed = totals ? graphic->xf.then(*t) : graphic->xf;
+    result.set("content", transform_values_json(placed.a, placed.b, placed.c, placed.d));
+  }
+  return result;
+}
+
+CommandResult cmd_transform_again(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "transform.again";
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  if (engine.transform_history.empty()) return fail(engine::invalid_params_error(kId, "no transform to repeat"));
+  // The steps run below the entry point, so the history stays as it was.
+  const std::vector<engine::TransformAgainEntry> history = engine.transform_history;
+  std::vector<engine::TransformAgainEntry> steps;
+  if (bool_param(params, "sequence").value_or(false))
+    steps = history;
+  else
+    steps.push_back(history.back());
+  std::vector<std::vector<ItemId>> groups;
+  if (bool_param(params, "individually").value_or(false))
+    for (ItemId id : *ids) groups.push_back({id});
+  else
+    groups.push_back(*ids);
+  for (const engine::TransformAgainEntry& step : steps) {
+    const engine::CommandDescriptor* row = engine.table().find(step.id);
+    if (!row || !row->run) return fail(engine::invalid_params_error(kId, "unknown transform"));
+    for (const std::vector<ItemId>& group : groups) {
+      auto done = row->run(engine, engine::clone_params_with_field(step.params, "ids", ids_json(group)));
+      if (!done) return fail(done.error());
+    }
+    if (bool_param(step.params, "copy").value_or(false))
+      if (const engine::DocumentSlot* slot = engine::active_slot(engine))
+        groups = {to_item_ids(slot->selection.items)};
+  }
+  return json::Value::object({{"repeated", steps.size()}});
+}
+
+Result<std::uint64_t, CommandError> read_count_param(const json::Value& params, std::string_view key) {
+  constexpr std::string_view kId = "edit.stepAndRepeat";
+  const json::Value* v = param(params, key);
+  if (!v) return 1;
+  auto n = uint_param(params, key);
+  if (!n || !v->is_integer()) return fail(engine::invalid_params_error_owned(kId, fmt::format("`{}` must be an integer", key)));
+  if (*n < 1 || *n > kMaxRepeat)
+    return fail(engine::invalid_params_error_owned(kId, fmt::format("`{}` must be between 1 and {}", key, kMaxRepeat)));
+  return *n;
+}
+
+Result<double, CommandError> read_offset_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = param(params, key);
+  if (!v) return 12.0;
+  auto n = number_param(params, key);
+  if (!n || !std::isfinite(*n))
+    return fail(engine::invalid_params_error_owned("edit.stepAndRepeat", fmt::format("`{}` must be a finite number", key)));
+  return *n;
+}
+
+CommandResult cmd_edit_step_and_repeat(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "edit.stepAndRepeat";
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  auto dx = read_offset_param(params, "dx");
+  if (!dx) return fail(dx.error());
+  auto dy = read_offset_param(params, "dy");
+  if (!dy) return fail(dy.error());
+  const bool has_rows = param(params, "rows") != nullptr, has_columns = param(params, "columns") != nullptr;
+  if (has_rows != has_columns)
+    return fail(engine::invalid_params_error(kId, "`rows` and `columns` must be provided together"));
+  std::vector<Point> offsets;
+  if (has_rows) {
+    auto rows = read_count_param(params, "rows");
+    if (!rows) return fail(rows.error());
+    auto columns = read_count_param(params, "columns");
+    if (!columns) return fail(columns.error());
+    if (*rows * *columns > kMaxRepeat)
+      return fail(engine::invalid_params_error_owned(kId, fmt::format("`rows` × `columns` must not exceed {}", kMaxRepeat)));
+    for (std::uint64_t i = 0; i < *rows; ++i)
+      for (std::uint64_t j = 0; j < *columns; ++j)
+        if (i != 0 || j != 0) offsets.push_back({static_cast<double>(j) * *dx, static_cast<double>(i) * *dy});
+  } else {
+    auto count = read_count_param(params, "count");
+    if (!count) return fail(count.error());
+    for (std::uint64_t k = 1; k <= *count; ++k)
+      offsets.push_back({static_cast<double>(k) * *dx, static_cast<double>(k) * *dy});
+  }
+  for (Point o : offsets)
+    if (!std::isfinite(o.x) || !std::isfinite(o.y) || std::abs(o.x) > kMaxOffset || std::abs(o.y) > kMaxOffset)
+      return fail(engine::invalid_params_error_owned(
+          kId, fmt::format("generated offsets must stay between -{0:.0f} and {0:.0f}", kMaxOffset)));
+
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  const doc::Document& d = *slot->document;
+  struct Located {
+    ItemId id;
+    doc::ItemLocation loc;
+  };
+  std::vector<Located> targets;
+  for (ItemId id : *ids) {
+    if (std::any_of(targets.begin(), targets.end(), [&](const Located& t) { return t.id == id; })) continue;
+    if (auto loc = doc::locate_item_by_id(d, id)) targets.push_back({id, *loc});
+  }
+  if (targets.empty()) return fail(engine::invalid_params_error(kId, "nothing to repeat"));
+  auto inside = [](const doc::ItemLocation& outer, const doc::ItemLocation& inner) {
+    return outer.spread == inner.spread && outer.path.size() < inner.path.size() &&
+           std::equal(outer.path.begin(), outer.path.end(), inner.path.begin());
+  };
+  std::vector<ItemId> roots;
+  std::set<ItemId> tree;
+  for (const Located& t : targets) {
+    if (std::any_of(targets.begin(), targets.end(), [&](const Located& o) { return inside(o.loc, t.loc); })) continue;
+    roots.push_back(t.id);
+    collect_item_tree_ids(**doc::item_by_id(d, t.id), tree);
+  }
+  if (offsets.size() * tree.size() > kMaxRepeat)
+    return fail(engine::invalid_params_error_owned(
+        kId, fmt::format("a single command may create at most {} items, including group contents", kMaxRepeat)));
+  return apply_edit_step_and_repeat(engine, roots, offsets);
+}
+
+}  // namespace
+
+std::vector<engine::CommandDescriptor> transform_rows() {
+  using engine::require_selection;
+  return {
+      {std::nullopt, "transform.move", "Move", kTransformMenu,
+       "{dx, dy, copy?: bool, ids?, toSpread?} \u2192 {moved, ids: the objects moved (with copy, the copies)}",
+       require_selection, cmd_transform_move, true, true},
+      {std::nullopt, "transform.resize", "Resize", {},
+       "{from: rect, to: rect, content?: bool (scale content), distribute?: bool (Live Distribute: objects keep "
+       "their size, their centres spread with the bounds), ids?}",
+       require_selection, cmd_transform_resize, true, true},
+      {std::nullopt, "transform.rotate", "Rotate", kTransformMenu, "{angle (degrees, CCW), ids?}", require_selection,
+       cmd_transform_rotate, true, true},
+      {std::nullopt, "transform.scale", "Scale", kTransformMenu, "{sx, sy, ids?} (about the selection centre)",
+       require_selection, cmd_transform_scale, true, true},
+      {"Cmd+Alt+3", "transform.again", "Transform Again", kTransformAgainMenu,
+       "{individually?: bool, sequence?: bool, ids?} \u2014 repeat the last transform (or the whole sequence applied "
+       "to this selection), on the selection as a whole or on each object about its own centre",
+       require_selection, cmd_transform_again, true, true},
+      {std::nullopt, "transform.clear", "Clear Transformations", kTransformMenu,
+       "{ids?} \u2014 remove rotation, shear and scaling (the object keeps its centre)", require_selection,
+       cmd_transform_clear, true, true},
+      {std::nullopt, "transform.shear", "Shear", kTransformMenu, "{angle (degrees), ids?}", require_selection,
+       cmd_transform_shear, true, true},
+      {std::nullopt, "object.matchAttributes", "Apply Attributes (Eyedropper)", {},
+       "{from: id, ids?} \u2014 copy fill, stroke, corners, opacity, effects, wrap", require_selection,
+       cmd_object_match_attributes, true, true},
+      {std::nullopt, "transform.flip", "Flip", kTransformMenu, "{axis: horizontal|vertical, ids?}", require_selection,
+       cmd_transform_flip, true, true},
+      {std::nullopt, "transform.set", "Transform Panel", {},
+       "{x?, y?, width?, height?, scaleX? (%), scaleY? (%), rotation? (\u00b0), shear? (\u00b0), ref?: 0..8, ids?} "
+       "\u2014 reference-point based geometry; rotation and shear are absolute (Transformations are Totals decides "
+       "whether nested objects measure them on the pasteboard)",
+       require_selection, cmd_transform_set, true, true},
+      {std::nullopt, "transform.info", "Transform Values", {},
+       "{ids?} \u2192 {scaleX, scaleY (%), rotation, shear (\u00b0), content?: the same for a placed graphic} of the "
+       "first target",
+       require_selection, cmd_transform_info, false, false},
+      {"Cmd+Alt+U", "edit.stepAndRepeat", "Step and Repeat\u2026", kEditMenu,
+       "{count?: 1..1000, dx?, dy?, rows?, columns?, ids?} \u2014 copies of the selection (or ids) offset by (dx, "
+       "dy); with rows/columns, a grid of at most 1000 cells, and at most 1000 item copies including group "
+       "contents \u2192 {created, ids: the copies}",
+       require_selection, cmd_edit_step_and_repeat, true, true},
+  };
+}
+
+}  // namespace object_detail
+}  // namespace qw::commands

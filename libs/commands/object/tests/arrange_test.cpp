@@ -1,0 +1,169 @@
+// Stacking, grouping, alignment, the Gap tool, flags and layers.
+#include "object_test_support.hpp"
+
+namespace qw::commands {
+namespace {
+
+using testing::box_text;
+using testing::Fixture;
+
+std::vector<std::uint64_t> stack(Fixture& f) {
+  std::vector<std::uint64_t> ids;
+  for (const doc::ItemRef& item : f.doc().spreads.front()->items) ids.push_back(item->id.value);
+  return ids;
+}
+
+LayerId add_layer(Fixture& f, bool locked = false) {
+  LayerId id;
+  f.edit([&](doc::Document& d) {
+    doc::Layer layer;
+    layer.id = LayerId(++d.next_id);
+    layer.name = "Second";
+    layer.locked = locked;
+    d.layers.insert(d.layers.begin(), layer);
+    id = layer.id;
+  });
+  return id;
+}
+
+TEST(Arrange, FrontAndBackFollowTheGivenOrder) {
+  Fixture f;
+  const ItemId a = f.rect({0, 0, 1, 1}), b = f.rect({0, 0, 1, 1}), c = f.rect({0, 0, 1, 1});
+  ASSERT_EQ(f.run("object.arrange", fmt::format(R"({{"to":"back","ids":[{},{}]}})", b.value, c.value)), "null");
+  EXPECT_EQ(stack(f), (std::vector<std::uint64_t>{c.value, b.value, a.value}));
+  ASSERT_EQ(f.run("object.arrange", fmt::format(R"({{"to":"front","ids":[{},{}]}})", c.value, b.value)), "null");
+  EXPECT_EQ(stack(f), (std::vector<std::uint64_t>{a.value, c.value, b.value}));
+  testing::expect_refused_unchanged(f, "object.arrange", R"({"to":"top"})",
+                                    "invalid parameters for `object.arrange`: unknown `to` `top`: use front, forward, "
+                                    "backward or back");
+}
+
+TEST(Arrange, ForwardStepsPastTheNextItemOfTheSameLayerAndMovesBlocks) {
+  Fixture f;
+  const LayerId other = add_layer(f);
+  const ItemId a = f.rect({0, 0, 1, 1}), b = f.rect({0, 0, 1, 1}), x = f.rect({0, 0, 1, 1}), c = f.rect({0, 0, 1, 1});
+  f.edit([&](doc::Document& d) { doc::item_by_id_mut(d, x)->layer = other; });
+  // a and b move forward as a block past c, the next item of their layer;
+  // x on another layer keeps its place.
+  ASSERT_EQ(f.run("object.arrange", fmt::format(R"({{"to":"forward","ids":[{},{}]}})", a.value, b.value)), "null");
+  EXPECT_EQ(stack(f), (std::vector<std::uint64_t>{c.value, a.value, x.value, b.value}));
+  // The shortcut arranges the selection (c, the last frame made), not the ids given.
+  ASSERT_EQ(f.run("object.bringForward", fmt::format(R"({{"ids":[{}]}})", b.value)), "null");
+  EXPECT_EQ(f.selection(), std::vector<std::uint64_t>{c.value});
+  EXPECT_EQ(stack(f), (std::vector<std::uint64_t>{a.value, c.value, x.value, b.value}));
+  ASSERT_EQ(f.run("object.sendToBack", "{}"), "null");
+  EXPECT_EQ(stack(f).front(), c.value);
+}
+
+TEST(Group, BuildsWhereTheTopMemberStoodAndUngroupRestoresThePlaces) {
+  Fixture f;
+  std::vector<ItemId> ids;
+  for (int i = 0; i < 7; ++i) ids.push_back(f.rect({double(i) * 10, 0, double(i) * 10 + 5, 5}));
+  // Members at indices 1, 3 and 5: the group goes to 5 + 1 − 3 = 3.
+  const std::string made =
+      f.run("object.group", fmt::format(R"({{"ids":[{},{},{}]}})", ids[5].value, ids[1].value, ids[3].value));
+  const ItemId group(testing::parse(made)["id"].get_u64().value());
+  EXPECT_EQ(stack(f), (std::vector<std::uint64_t>{ids[0].value, ids[2].value, ids[4].value, group.value,
+                                                  ids[6].value}));
+  const auto& members = f.item(group).content.group()->items;
+  ASSERT_EQ(members.size(), 3u);
+  EXPECT_EQ(members[0]->id, ids[1]);
+  EXPECT_EQ(f.selection(), std::vector<std::uint64_t>{group.value});
+
+  ASSERT_EQ(f.run("transform.rotate", R"({"angle":45})"), "null");
+  const Box shown = f.bounds(group);
+  ASSERT_EQ(f.run("object.ungroup", "{}"), "null");
+  EXPECT_EQ(f.selection(), (std::vector<std::uint64_t>{ids[1].value, ids[3].value, ids[5].value}));
+  EXPECT_NEAR(union_bounds_of_ids(f.doc(), {ids[1], ids[3], ids[5]}).x0, shown.x0, 1e-9);
+  EXPECT_EQ(stack(f)[3], ids[1].value);
+
+  testing::expect_refused_unchanged(f, "object.group", fmt::format(R"({{"ids":[{}]}})", ids[0].value),
+                                    "invalid parameters for `object.group`: select at least two objects");
+  ASSERT_EQ(f.run("object.ungroup", fmt::format(R"({{"ids":[{}]}})", ids[0].value)), "null");
+  EXPECT_TRUE(f.selection().empty());
+}
+
+TEST(Align, ToPageSelectionAndKeyObject) {
+  Fixture f;
+  const ItemId a = f.rect({100, 100, 150, 150}), b = f.rect({200, 300, 220, 310});
+  ASSERT_EQ(f.run("object.align", fmt::format(R"({{"edge":"left","ids":[{}]}})", a.value)), "null");
+  EXPECT_EQ(box_text(f.bounds(a)), "0 100 50 150");
+  ASSERT_EQ(f.run("object.align", fmt::format(R"({{"edge":"right","ids":[{},{}]}})", a.value, b.value)), "null");
+  EXPECT_EQ(box_text(f.bounds(a)), "170 100 220 150");
+  f.slot().selection.key = b.value;
+  ASSERT_EQ(f.run("object.align", fmt::format(R"({{"edge":"vcenter","to":"keyObject","ids":[{},{}]}})", a.value, b.value)),
+            "null");
+  EXPECT_EQ(box_text(f.bounds(a)), "170 280 220 330");
+  EXPECT_EQ(box_text(f.bounds(b)), "200 300 220 310");
+  testing::expect_refused_unchanged(f, "object.align", fmt::format(R"({{"edge":"middle","ids":[{}]}})", a.value),
+                                    "invalid parameters for `object.align`: unknown edge `middle`");
+  // Only locked targets: the misspelt edge is never looked at.
+  f.edit([&](doc::Document& d) { doc::item_by_id_mut(d, a)->locked = true; });
+  EXPECT_EQ(f.run("object.align", fmt::format(R"({{"edge":"middle","ids":[{}]}})", a.value)), "null");
+}
+
+TEST(GapMove, ResizesBothSidesOfTheGutter) {
+  Fixture f;
+  const ItemId left = f.rect({100, 100, 200, 300}), right = f.rect({212, 100, 312, 300});
+  EXPECT_EQ(f.run("gap.move", R"({"at":[206,150],"dx":6})"), R"({"axis":"x","changed":2})");
+  EXPECT_EQ(box_text(f.bounds(left)), "100 100 206 300");
+  EXPECT_EQ(box_text(f.bounds(right)), "218 100 312 300");
+  // Against the page edge only the object side moves; a big step leaves 1 pt.
+  const ItemId lone = f.rect({400, 400, 420, 500});
+  EXPECT_EQ(f.run("gap.move", R"({"at":[500,450],"delta":-50})"), R"({"axis":"x","changed":1})");
+  EXPECT_EQ(box_text(f.bounds(lone)), "400 400 401 500");
+  testing::expect_refused_unchanged(f, "gap.move", R"({"at":[150,150],"dx":6})",
+                                    "invalid parameters for `gap.move`: no gap there");
+  testing::expect_refused_unchanged(f, "gap.move", R"({"dx":6})", "invalid parameters for `gap.move`: missing at");
+}
+
+TEST(Flags, LockHideShowAndLayers) {
+  Fixture f;
+  const ItemId a = f.rect({0, 0, 1, 1}), b = f.rect({0, 0, 1, 1});
+  EXPECT_EQ(f.run("object.lock", fmt::format(R"({{"ids":[{},{},999]}})", a.value, b.value)),
+            R"({"changed":3})");
+  EXPECT_TRUE(f.item(a).locked);
+  EXPECT_TRUE(f.selection().empty());
+  EXPECT_EQ(f.run("object.unlockAll", "{}"), "null");
+  EXPECT_FALSE(f.item(b).locked);
+  EXPECT_EQ(f.run("object.hide", fmt::format(R"({{"ids":[{}]}})", a.value)), R"({"changed":1})");
+  EXPECT_TRUE(f.item(a).hidden);
+  EXPECT_EQ(f.run("object.showAll", "{}"), "null");
+  EXPECT_FALSE(f.item(a).hidden);
+  f.slot().selection.items = {a.value};
+  EXPECT_EQ(f.run("object.setFlags", fmt::format(R"({{"ids":[{}],"hidden":"true","locked":false}})", a.value)),
+            R"({"changed":1})");
+  EXPECT_EQ(f.selection(), std::vector<std::uint64_t>{a.value});
+
+  const LayerId other = add_layer(f);
+  EXPECT_EQ(f.run("object.setLayer", fmt::format(R"({{"layer":{},"ids":[{}]}})", other.value, a.value)),
+            R"({"changed":1})");
+  EXPECT_EQ(f.item(a).layer, other);
+  // A missing or unknown layer is refused rather than stranding the object.
+  testing::expect_refused_unchanged(f, "object.setLayer", fmt::format(R"({{"ids":[{}]}})", b.value),
+                                    "invalid parameters for `object.setLayer`: no such layer");
+  testing::expect_refused_unchanged(f, "object.setLayer", fmt::format(R"({{"layer":0,"ids":[{}]}})", b.value),
+                                    "invalid parameters for `object.setLayer`: no such layer");
+}
+
+TEST(MatchAttributes, CopiesTheAppearanceButNotTheWrap) {
+  Fixture f;
+  const ItemId source = f.rect({0, 0, 1, 1}), target = f.rect({0, 0, 1, 1});
+  f.edit([&](doc::Document& d) {
+    doc::Item& s = *doc::item_by_id_mut(d, source);
+    s.fill.swatch = "[Paper]";
+    s.opacity = 0.5f;
+    s.wrap.mode = doc::WrapMode::kBoundingBox;
+  });
+  EXPECT_EQ(f.run("object.matchAttributes", fmt::format(R"({{"from":{},"ids":[{},{}]}})", source.value, source.value,
+                                                        target.value)),
+            R"({"changed":2})");
+  EXPECT_EQ(f.item(target).fill.swatch, "[Paper]");
+  EXPECT_EQ(f.item(target).opacity, 0.5f);
+  EXPECT_EQ(f.item(target).wrap.mode, doc::WrapMode::kNone);
+  testing::expect_refused_unchanged(f, "object.matchAttributes", R"({"from":"5"})",
+                                    "invalid parameters for `object.matchAttributes`: missing from");
+}
+
+}  // namespace
+}  // namespace qw::commands
