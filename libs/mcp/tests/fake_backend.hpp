@@ -18,9 +18,12 @@ class FakeBackend final : public EngineBackend {
   std::vector<std::pair<std::string, std::string>> writes;
   bool connected = false;
   std::function<Done(std::string_view)> write_check;
+  // Runs on every request before the answer is looked up.
+  std::function<void(std::string_view method, const json::Value& params)> on_request;
 
   Answer request(std::string_view method, json::Value params) override {
     requests.emplace_back(std::string(method), params);
+    if (on_request) on_request(method, params);
     std::string key(method);
     if (method == "engine.execute") key = std::string(params["command"].get_string().value_or(""));
     if (auto it = answers.find(key); it != answers.end()) return it->second;
