@@ -268,6 +268,9 @@ Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document
       draw_page_content(ex, *surface, static_cast<std::size_t>(page.spread));
       surface->pop();
     }
+    if (options.tagged) surface->begin_artifact();
+    draw_marks(ex, *surface, page, meta.title, meta.created);
+    if (options.tagged) surface->end_marked_content();
     surface->pop();
     writer.end_page(std::move(surface));
   }

@@ -64,10 +64,31 @@ void draw_stroke(PdfExporter& ex, Surface& surface, const doc::Item& item, const
 std::vector<float> dash_array(const std::vector<double>& pattern);
 
 // ---- text ----
+// The writer's font of a face, registered once per export; none when it
+// can't be embedded.
+std::optional<PdfFontRef> get_pdf_font(PdfExporter& ex, const fonts::FontFace& face,
+                                       const std::shared_ptr<const fonts::FontFace>& ref);
 void draw_text_frame(PdfExporter& ex, Surface& surface, const compose::ComposedStory& composition,
                      const compose::ComposedFrame& frame, std::string_view text);
 std::optional<Box> text_frame_bounds(const compose::ComposedFrame& frame);
 void fill_rect_with_paint(Surface& surface, const Box& rect, const SolidPaint& paint);
+
+// ---- printer's marks ----
+struct MarkSegment {
+  Point from, to;
+  bool operator==(const MarkSegment&) const = default;
+};
+// The gap between the trim box and the marks: the mark offset, at least 0
+// and at least every bleed amount of the plan.
+double mark_gap(const doc::Document& document, const PdfOptions& options);
+// Crop marks, then bleed marks, as the options ask.
+std::vector<MarkSegment> mark_segments(const PlannedPage& page, double gap, const PdfOptions& options);
+// "{title}    Page {label}", then "    YYYY-MM-DD HH:MM UTC" with a time.
+std::string page_info_text(std::string_view title, std::string_view label, std::optional<std::int64_t> created);
+// Marks and the page information line of one planned page, in spread
+// coordinates, outside the page's clip.
+void draw_marks(PdfExporter& ex, Surface& surface, const PlannedPage& page, std::string_view title,
+                std::optional<std::int64_t> created);
 
 // ---- placed graphics ----
 void draw_placed_graphic(PdfExporter& ex, Surface& surface, const doc::Graphic& graphic);

@@ -19,6 +19,22 @@
 #include "qw/fonts/glyphs.hpp"
 
 namespace qw::pdf {
+
+std::optional<PdfFontRef> get_pdf_font(PdfExporter& ex, const fonts::FontFace& face,
+                                       const std::shared_ptr<const fonts::FontFace>& ref) {
+  if (auto it = ex.pdf_fonts.find(face.id); it != ex.pdf_fonts.end()) return it->second;
+  Res<PdfFontRef> font = ex.writer.create_font(ref);
+  std::optional<PdfFontRef> out;
+  if (font) {
+    out = *font;
+  } else {
+    log::warn("quirewright_pdf::text", "PDF font `{} {}` could not be embedded: {}", face.family, face.style,
+              font.error().message);
+  }
+  ex.pdf_fonts.emplace(face.id, out);
+  return out;
+}
+
 namespace {
 
 using compose::ComposedFrame;
@@ -41,21 +57,6 @@ bool holds_marker(std::string_view s) {
     }
   }
   return false;
-}
-
-std::optional<PdfFontRef> get_pdf_font(PdfExporter& ex, const fonts::FontFace& face,
-                                       const std::shared_ptr<const fonts::FontFace>& ref) {
-  if (auto it = ex.pdf_fonts.find(face.id); it != ex.pdf_fonts.end()) return it->second;
-  Res<PdfFontRef> font = ex.writer.create_font(ref);
-  std::optional<PdfFontRef> out;
-  if (font) {
-    out = *font;
-  } else {
-    log::warn("quirewright_pdf::text", "PDF font `{} {}` could not be embedded: {}", face.family, face.style,
-              font.error().message);
-  }
-  ex.pdf_fonts.emplace(face.id, out);
-  return out;
 }
 
 const std::map<std::uint32_t, std::uint32_t>& glyph_chars(PdfExporter& ex, const fonts::FontFace& face) {
