@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""`mcp --connect` against a fake desktop program.
+
+   mcp_connected_test.py PATH-TO-quirewright-cli
+
+The fake program listens on a loopback port, records every request line and
+answers each with its id; it can be stopped and started again on the same
+port. The MCP server is driven one JSON-RPC line at a time."""
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+cli = sys.argv[1]
+failures = 0
+
+
+def check(name, condition, detail=""):
+    global failures
+    print(("ok   " if condition else "FAIL ") + name + ("" if condition else "  " + str(detail)))
+    if not condition:
+        failures += 1
+
+
+class FakeApp:
+    """Answers {"ok": true, "result": {"echo": method}} with the request's id;
+    `before` may send extra lines first (a stale reply)."""
+
+    def __init__(self, port=0):
+        self.requests = []
+        self.before = None
+        self.conns = []
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", port))
+        self.listener.listen(4)
+        self.port = self.listener.getsockname()[1]
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        while True:
+            try:
+                conn, _ = self.listener.accept()
+            except OSError:
+                return
+            self.conns.append(conn)
+            threading.Thread(target=self.serve, args=(conn,), daemon=True).start()
+
+    def serve(self, conn):
+        buffer = b""
+        while True:
+            try:
+                chunk = conn.recv(65536)
+            except OSError:
+                return
+            if not chunk:
+                return
+            buffer += chunk
+            while b"\n" in buffer:
+                line, buffer = buffer.split(b"\n", 1)
+                request = json.loads(line)
+                self.requests.append(request)
+                if request["method"] == "ui.screenshot":
+                    with open(request["params"]["path"], "wb") as f:
+                        f.write(b"\x89PNG fake")
+                    result = {"width": 4, "height": 3}
+                else:
+                    result = {"echo": request["method"]}
+                out = b""
+                if self.before:
+                    out += (json.dumps(self.before(request)) + "\n").encode()
+                out += (json.dumps({"id": request["id"], "ok": True, "result": result}) + "\n").encode()
+                conn.sendall(out)
+
+    def stop(self):
+        # Shut down first: a close alone leaves the socket listening while
+        # the accepting thread still waits on it.
+        try:
+            self.listener.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.listener.close()
+        for c in self.conns:
+            try:
+                c.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            c.close()
+
+
+work = tempfile.mkdtemp()
+config = os.path.join(work, "config")
+os.mkdir(config)
+token_path = os.path.join(config, "control-token")
+with open(token_path, "w") as f:
+    f.write("fake-secret\n")
+os.chmod(token_path, 0o600)
+tmp = tempfile.mkdtemp()  # outside the server's folder
+env = dict(os.environ, QUIREWRIGHT_CONFIG_DIR=config, TMPDIR=tmp)
+
+app = FakeApp()
+server = subprocess.Popen([cli, "mcp", "--connect", str(app.port)], cwd=work, env=env, stdin=subprocess.PIPE,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+next_id = [0]
+
+
+def call(tool, arguments=None):
+    next_id[0] += 1
+    params = {"name": tool}
+    if arguments is not None:
+        params["arguments"] = arguments
+    server.stdin.write(json.dumps({"jsonrpc": "2.0", "id": next_id[0], "method": "tools/call", "params": params}) + "\n")
+    server.stdin.flush()
+    reply = json.loads(server.stdout.readline())
+    return reply["result"]
+
+
+def text(result):
+    return result["content"][-1]["text"]
+
+
+r = call("execute", {"command": "document.inspect"})
+check("execute answered", not r["isError"] and json.loads(text(r)) == {"echo": "engine.execute"}, r)
+r = call("ui_inspect")
+check("desktop-only tool reaches the app", not r["isError"] and json.loads(text(r)) == {"echo": "ui.inspect"}, r)
+check("ids 1, 2 with the token",
+      [q["id"] for q in app.requests] == [1, 2] and all(q["token"] == "fake-secret" for q in app.requests)
+      and app.requests[0]["params"] == {"command": "document.inspect", "params": {}}, app.requests)
+
+# A stale reply (an earlier id) before the answer is skipped.
+app.before = lambda q: {"id": q["id"] - 1, "ok": True, "result": "stale"}
+r = call("menu_list")
+check("stale reply skipped", json.loads(text(r)) == {"echo": "ui.menu.list"}, r)
+app.before = None
+
+# The screenshot goes through a private temporary folder, gone afterwards.
+r = call("screenshot")
+check("screenshot image", not r["isError"] and r["content"][0]["type"] == "image"
+      and json.loads(text(r)) == {"height": 3, "path": None, "width": 4}, r)
+sent = app.requests[-1]["params"]["path"]
+check("screenshot in a private folder", sent.startswith(tmp + "/quirewright-mcp-")
+      and os.path.dirname(sent) != tmp, sent)
+check("TMPDIR unchanged", os.listdir(tmp) == [], os.listdir(tmp))
+
+# Files this server writes stay in the current folder.
+outside = os.path.join(tmp, "x.png")
+r = call("screenshot", {"path": outside})
+check("screenshot path outside the folder refused", r["isError"] and "automation path rejected" in text(r)
+      and not os.path.exists(outside), r)
+r = call("export_png", {"path": outside})
+check("export_png outside refused before sending", r["isError"] and "automation path rejected" in text(r)
+      and app.requests[-1]["method"] == "ui.screenshot", r)
+
+# The program goes away: the next call fails fast, nothing sent.
+count = len(app.requests)
+app.stop()
+time.sleep(0.2)
+start = time.time()
+r = call("execute", {"command": "edit.undo"})
+elapsed = time.time() - start
+check("stopped: not reachable", r["isError"] and " is not reachable: " in text(r)
+      and text(r).endswith("; nothing was sent"), r)
+check("stopped: about a second", elapsed < 2.5, elapsed)
+
+# Started again on the same port: the next call works, ids keep counting.
+app2 = FakeApp(app.port)
+r = call("execute", {"command": "edit.undo"})
+check("restarted: works", not r["isError"], r)
+check("restarted: id continues", app2.requests and app2.requests[0]["id"] == count + 2, app2.requests)
+
+server.stdin.close()
+server.wait(timeout=30)
+err = server.stderr.read()
+check("exit 0 at end of input", server.returncode == 0, err)
+check("banner", "omlayout-cli: MCP server on stdio (connected to the Omvex Rodove app at 127.0.0.1:%d)" % app.port
+      in err, err)
+app2.stop()
+
+# Never beyond this machine, and never with a token open to others.
+p = subprocess.run([cli, "mcp", "--connect", "192.0.2.1:7979"], env=env, capture_output=True, text=True,
+                   stdin=subprocess.DEVNULL, timeout=30)
+check("non-loopback refused", p.returncode == 1 and "not a loopback address" in p.stderr, p.stderr)
+os.chmod(token_path, 0o640)
+app3 = FakeApp()
+p = subprocess.run([cli, "mcp", "--connect", str(app3.port)], env=env, capture_output=True, text=True,
+                   stdin=subprocess.DEVNULL, timeout=30)
+check("group-readable token refused", p.returncode == 1 and token_path in p.stderr and not app3.requests, p.stderr)
+app3.stop()
+
+shutil.rmtree(work, ignore_errors=True)
+shutil.rmtree(tmp, ignore_errors=True)
+sys.exit(1 if failures else 0)
