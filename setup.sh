@@ -50,6 +50,12 @@ case "$cmd" in
     echo "setup: wrote $(pwd)/sample.pdf (qpdf --check passes)"
     ;;
   test)
+    # The MCP SDK client test's packages, pinned by its lock file; installed
+    # again only when the lock file changed.
+    sdk=libs/mcp/tests/sdk
+    if command -v npm >/dev/null && [ ! "$sdk/node_modules/.package-lock.json" -nt "$sdk/package-lock.json" ]; then
+      (cd "$sdk" && npm ci --no-audit --no-fund --loglevel=error)
+    fi
     ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 300
     ;;
   *) echo "usage: ./setup.sh [build|run|test]" >&2; exit 2 ;;
