@@ -192,6 +192,24 @@ p = subprocess.run([cli, "mcp", "--connect", str(app3.port)], env=env, capture_o
 check("group-readable token refused", p.returncode == 1 and token_path in p.stderr and not app3.requests, p.stderr)
 app3.stop()
 
+# script --connect sends its steps to the program through the same back end.
+os.chmod(token_path, 0o600)
+app4 = FakeApp()
+p = subprocess.run([cli, "script", "--connect", str(app4.port)], input='edit.selectAll\nedit.undo {"n": 1}\n',
+                   env=env, capture_output=True, text=True, timeout=30)
+check("script --connect: report", p.returncode == 0 and json.loads(p.stdout) == {
+    "completed": 2, "results": [{"echo": "engine.execute"}, {"echo": "engine.execute"}]}, p.stdout + p.stderr)
+check("script --connect: steps sent", [(q["id"], q["params"]) for q in app4.requests] == [
+    (1, {"command": "edit.selectAll", "params": {}}), (2, {"command": "edit.undo", "params": {"n": 1}})],
+      app4.requests)
+port = app4.port
+app4.stop()
+p = subprocess.run([cli, "script", "--connect", str(port)], input="edit.undo\n", env=env, capture_output=True,
+                   text=True, timeout=30)
+check("script --connect: nothing listening", p.returncode == 1 and p.stdout == "" and p.stderr.startswith(
+    "omlayout-cli: cannot connect to the Omvex Rodove app at 127.0.0.1:%d: " % port)
+      and p.stderr.endswith("(start it with `quirewright --control PORT`)\n"), p.stderr)
+
 shutil.rmtree(work, ignore_errors=True)
 shutil.rmtree(tmp, ignore_errors=True)
 sys.exit(1 if failures else 0)

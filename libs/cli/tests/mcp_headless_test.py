@@ -107,6 +107,38 @@ status, out, err = run([], b'{"id":1,"method":"ping"}\n\xff\n')
 check("invalid UTF-8 ends with status 1", status == 1 and out == '{"id":1,"jsonrpc":"2.0","result":{}}\n'
       and err.endswith("omlayout-cli: stream did not contain valid UTF-8\n"), err)
 
+# The framing's edge cases piped in, answered byte for byte.
+edge = [
+    ("", None), ("  \t ", None), ("\r", None),
+    ("[]", '{"error":{"code":-32600,"message":"empty batch"},"id":null,"jsonrpc":"2.0"}'),
+    ('[{"method":"notifications/initialized"},{"method":"ping"}]', None),
+    ('[{"id":1,"method":"ping"},{"method":"x"},{"id":2,"method":"ping"}]',
+     '[{"id":1,"jsonrpc":"2.0","result":{}},{"id":2,"jsonrpc":"2.0","result":{}}]'),
+    ("[1]", '[{"error":{"code":-32600,"message":"message must be an object"},"id":null,"jsonrpc":"2.0"}]'),
+    ("42", '{"error":{"code":-32600,"message":"message must be an object"},"id":null,"jsonrpc":"2.0"}'),
+    ('{"id":1}', '{"error":{"code":-32600,"message":"missing `method`"},"id":1,"jsonrpc":"2.0"}'),
+    ('{"id":{"x":1},"method":5}', '{"error":{"code":-32600,"message":"missing `method`"},"id":{"x":1},"jsonrpc":"2.0"}'),
+    ('{"id":1,"result":{}}', None), ('{"id":1,"error":{}}', None), ('{"method":"ping"}', None),
+    ('{"id":null,"method":"ping"}',
+     '{"error":{"code":-32600,"message":"`id` must be a string or number"},"id":null,"jsonrpc":"2.0"}'),
+    ('{"id":"a","method":"ping"}', '{"id":"a","jsonrpc":"2.0","result":{}}'),
+    ('{"id":2.5,"method":"ping"}', '{"id":2.5,"jsonrpc":"2.0","result":{}}'),
+    ('{"jsonrpc":"1.0","id":1,"method":"ping"}', '{"id":1,"jsonrpc":"2.0","result":{}}'),
+    ('{"id":1,"method":"resources/templates/list"}', '{"id":1,"jsonrpc":"2.0","result":{"resourceTemplates":[]}}'),
+    ('{"id":1,"method":"prompts/list"}',
+     '{"error":{"code":-32601,"message":"method not found: prompts/list"},"id":1,"jsonrpc":"2.0"}'),
+    ('{"id":1,"method":"tools/call","params":{"name":3}}',
+     '{"error":{"code":-32602,"message":"missing tool `name`"},"id":1,"jsonrpc":"2.0"}'),
+    ('{"id":1,"method":"resources/read","params":{"uri":"quirewright://document/"}}',
+     '{"error":{"code":-32002,"message":"resource not found: quirewright://document/"},"id":1,"jsonrpc":"2.0"}'),
+    ('{"id":1,"method":"tools/call","params":{"name":"inspect_document","arguments":5}}',
+     '{"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"tool arguments must be a JSON object","type":"text"}],'
+     '"isError":true}}'),
+]
+status, out, err = run([], "".join(line + "\n" for line, _ in edge))
+expected = "".join(answer + "\n" for _, answer in edge if answer is not None)
+check("edge-case lines byte for byte", status == 0 and out == expected, out)
+
 # --sample opens the magazine before serving.
 status, out, err = run(["--sample"], call_line(1, "render_page", {"page": 1, "scale": 0.1}))
 reply = json.loads(out)
