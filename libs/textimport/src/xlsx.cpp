@@ -106,10 +106,32 @@ std::string format_cell_number(double value) {
   // Ten decimals at most; a value too large to scale keeps its digits.
   const double scaled = value * 1e10;
   const double rounded = std::isfinite(scaled) ? std::round(scaled) / 1e10 : value;
-  char buffer[400];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed);
+  // The shortest digits that read back, written out without an exponent.
+  char buffer[64];
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::scientific);
   if (ec != std::errc()) return fmt::format("{}", rounded);
-  return std::string(buffer, end);
+  const std::string_view sci(buffer, static_cast<std::size_t>(end - buffer));
+  const std::size_t e = sci.find('e');
+  std::string digits;
+  bool negative = false;
+  for (char c : sci.substr(0, e)) {
+    if (c == '-') negative = true;
+    else if (c != '.') digits.push_back(c);
+  }
+  const int exponent = std::stoi(std::string(sci.substr(e + 1)));
+  // The value is 0.digits × 10^(exponent + 1).
+  const int point = exponent + 1;
+  std::string out = negative ? "-" : "";
+  if (point <= 0) {
+    out += "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+  } else if (static_cast<std::size_t>(point) >= digits.size()) {
+    out += digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
+  } else {
+    out += digits.substr(0, static_cast<std::size_t>(point)) + "." +
+           digits.substr(static_cast<std::size_t>(point));
+  }
+  return out;
 }
 
 std::string xlsx_cell_text(const XmlElement& cell, const std::vector<std::string>& shared) {
