@@ -1,0 +1,184 @@
+// Stories written as plain text, RTF and tagged text, and read back by the
+// tools users trust and by our own readers.
+#include <gtest/gtest.h>
+
+#include "qw/base/utf8.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/doc/table_model.hpp"
+#include "qw/textimport/export.hpp"
+#include "textimport_support.hpp"
+
+namespace qw::textimport::test {
+namespace {
+
+doc::CharFormat with(auto&& set) {
+  doc::CharFormat f;
+  set(f.over);
+  return f;
+}
+
+void add(doc::Story& s, std::string_view text, const doc::CharFormat& f = {}) {
+  doc::insert_text_with_format_reconciled(s, s.text.size(), text, f);
+}
+
+// Markers of every kind, a table, a deleted run and a hidden condition.
+doc::Story marker_story() {
+  doc::Story s = doc::new_story(7);
+  add(s, "p\xEE\x80\x80" "g\xEE\x80\x81" "v\xEE\x84\x80" "n\xEE\x80\x8A" "a\u2028b");
+  add(s, "gone", with([](doc::CharAttrs& a) { a.change = doc::ChangeMark::kDeleted; }));
+  add(s, "hid", with([](doc::CharAttrs& a) { a.conditions = doc::TextList{"Hidden"}; }));
+  add(s, "odd", with([](doc::CharAttrs& a) { a.conditions = doc::TextList{"Nowhere"}; }));
+  doc::Table t = doc::table_from_text(1, {{"c1", "c\n2"}, {"c3", "c4"}}, doc::default_para_format(),
+                                      doc::default_char_format(), 200);
+  doc::insert_table_into_story(s, s.text.size(), std::move(t));
+  add(s, "end\n");
+  return s;
+}
+
+doc::Document document_with_hidden_condition() {
+  doc::Document d;
+  d.conditions.push_back({"Hidden", {}, false});
+  return d;
+}
+
+bool has_story_markers(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char32_t c = utf8::decode(text, i);
+    if (c >= 0xE000 && c <= 0xE1FF) return true;
+  }
+  return false;
+}
+
+TEST(PlainExport, MarkersTablesAndDeletions) {
+  const std::string out = export_story_plain_text(marker_story());
+  EXPECT_EQ(out, "p#gvna\nbhidodd\r\nc1\tc 2\r\nc3\tc4\r\nend\r\n");
+  EXPECT_FALSE(has_story_markers(out));
+  EXPECT_EQ(export_story_plain_text(doc::new_story(1)), "");
+}
+
+TEST(RtfExport, WordsAndEscapes) {
+  doc::Story s = doc::new_story(1);
+  add(s, "a{\\}\t\u00E9\u20AC\xF0\x9F\x98\x80",
+      with([](doc::CharAttrs& a) {
+        a.size = 10.25;
+        a.font_style = "Semibold Italic";
+        a.font_family = "F{x}\u00E9";
+        a.underline = true;
+        a.position = doc::Position::kOtSubscript;
+      }));
+  add(s, "\nB", with([](doc::CharAttrs& a) { a.font_style = "Black"; }));
+  s.paras[1].para.first_line_indent = -18;
+  s.paras[1].para.align = doc::Align::kTowardsSpine;
+  const std::string rtf = export_story_rtf(doc::Document{}, s);
+  EXPECT_EQ(rtf,
+            "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0\n{\\fonttbl{\\f0\\fnil F\\{x\\}\\u233?;}"
+            "{\\f1\\fnil Source Serif 4;}}\n"
+            "\\pard\\ql\\li0\\ri0\\fi0\\sb0\\sa0{\\plain\\f0\\fs21\\b\\i\\ul\\sub "
+            "a\\{\\\\\\}\\tab \\u233?\\u8364?\\u-10179?\\u-8704?}\\par\n"
+            "\\pard\\qj\\li0\\ri0\\fi-360\\sb0\\sa0{\\plain\\f1\\fs24\\b B}\\par\n}");
+  const std::string empty = export_story_rtf(doc::Document{}, doc::new_story(2));
+  EXPECT_EQ(empty,
+            "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0\n{\\fonttbl{\\f0\\fnil Source Serif 4;}}\n"
+            "\\pard\\ql\\li0\\ri0\\fi0\\sb0\\sa0\\plain\\f0\\fs24 \\par\n}");
+}
+
+TEST(RtfExport, MarkersTablesAndConditions) {
+  const std::string rtf = export_story_rtf(document_with_hidden_condition(), marker_story());
+  EXPECT_NE(rtf.find(" p#gvna\\line b}"), std::string::npos) << rtf;
+  EXPECT_EQ(rtf.find("hid"), std::string::npos);
+  EXPECT_EQ(rtf.find("gone"), std::string::npos);
+  EXPECT_NE(rtf.find("odd"), std::string::npos);
+  EXPECT_NE(rtf.find("c1\\tab c 2\\line c3\\tab c4"), std::string::npos) << rtf;
+  EXPECT_FALSE(has_story_markers(rtf));
+}
+
+TEST(RtfExport, ReadByUnrtfAndLibreOffice) {
+  doc::Story s = doc::new_story(1);
+  add(s, "Caf\u00E9 first\nSecond {braced} \\ line\n");
+  add(s, "bold", with([](doc::CharAttrs& a) { a.font_style = "Bold"; }));
+  const std::string rtf = export_story_rtf(doc::Document{}, s);
+  const auto dir = scratch_dir("rtf");
+  write_file(dir / "story.rtf", rtf);
+
+  if (!have_tool("unrtf")) GTEST_SKIP() << "unrtf is not installed";
+  auto [status, text] = run_command("unrtf --text " + (dir / "story.rtf").string());
+  ASSERT_EQ(status, 0) << text;
+  // unrtf's text output shows a character outside ASCII by its fallback.
+  EXPECT_NE(text.find("Caf? first"), std::string::npos) << text;
+  EXPECT_NE(text.find("Second {braced} \\ line"), std::string::npos) << text;
+  EXPECT_NE(text.find("bold"), std::string::npos) << text;
+
+  // Our own reader gives the story text back.
+  auto back = import_rtf(as_bytes(rtf));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->story.text, "Caf\u00E9 first\nSecond {braced} \\ line\nbold");
+
+  if (!have_tool("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  auto [lo, log] = run_command("cd " + dir.string() + " && HOME=" + dir.string() +
+                               " soffice --headless --convert-to txt:Text story.rtf");
+  ASSERT_EQ(lo, 0) << log;
+  const std::string converted = read_file(dir / "story.txt");
+  EXPECT_NE(converted.find("Caf\u00E9 first\nSecond {braced} \\ line\nbold"), std::string::npos)
+      << converted;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(TaggedExport, TagsAndCharacters) {
+  doc::Story s = doc::new_story(1);
+  add(s, "Hello\nWorld");
+  EXPECT_EQ(export_tagged_text(doc::Document{}, s),
+            "<ASCII-WIN>\r\n<Version:7>\r\n<ParaStyle:[Basic Paragraph]>Hello\r\n"
+            "<ParaStyle:[Basic Paragraph]>World");
+
+  doc::Story t = doc::new_story(2);
+  doc::CharFormat f = with([](doc::CharAttrs& a) {
+    a.font_family = "Ti<m>es";
+    a.font_style = "Bold";
+    a.size = 9.5;
+  });
+  f.style = "Emphasis";
+  add(t, "x", f);
+  add(t, "a<b>\\c\u2014\u00A0\u2028\x7F\t\xF0\x9F\x98\x80");
+  t.paras[0].style = "A:B<1>";
+  EXPECT_EQ(export_tagged_text(doc::Document{}, t),
+            "<ASCII-WIN>\r\n<Version:7>\r\n<ParaStyle:AB1><CharStyle:Emphasis><cFont:Times>"
+            "<cTypeface:Bold><cSize:9.500000>x<cSize:><cTypeface:><cFont:><CharStyle:>"
+            "a\\<b\\>\\\\c<0x2014><0x00A0><0x2028><0x007F>\t<0xD83D><0xDE00>");
+
+  const std::string marked = export_tagged_text(document_with_hidden_condition(), marker_story());
+  EXPECT_EQ(marked.find("<0xE"), std::string::npos) << marked;
+  EXPECT_NE(marked.find("p#gvna<0x2028>b"), std::string::npos) << marked;
+  EXPECT_NE(marked.find("c1\tc 2<0x2028>c3\tc4"), std::string::npos) << marked;
+  EXPECT_EQ(marked.find("hid"), std::string::npos);
+  EXPECT_EQ(marked.find("gone"), std::string::npos);
+}
+
+TEST(TaggedExport, ReadsBackWithItsFields) {
+  doc::Story s = doc::new_story(1);
+  add(s, "Head", with([](doc::CharAttrs& a) { a.size = 18; a.font_family = "Inter"; }));
+  add(s, "\nbody ");
+  doc::CharFormat em = with([](doc::CharAttrs& a) { a.font_style = "Italic"; });
+  em.style = "Em";
+  add(s, "word", em);
+  s.paras[0].style = "Title";
+  const std::string tagged = export_tagged_text(doc::Document{}, s);
+  auto back = import_text_file("s.txt", as_bytes(tagged));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->story.text, s.text);
+  EXPECT_EQ(back->story.paras[0].style, "Title");
+  EXPECT_EQ(back->story.paras[1].style, "[Basic Paragraph]");
+  ASSERT_EQ(back->story.chars.size(), s.chars.size());
+  for (std::size_t i = 0; i < s.chars.size(); ++i) {
+    EXPECT_EQ(back->story.chars[i].style, s.chars[i].style);
+    EXPECT_EQ(back->story.chars[i].over.size, s.chars[i].over.size);
+    EXPECT_EQ(back->story.chars[i].over.font_family, s.chars[i].over.font_family);
+    EXPECT_EQ(back->story.chars[i].over.font_style, s.chars[i].over.font_style);
+  }
+  ASSERT_EQ(back->paragraph_styles.size(), 2u);
+  EXPECT_EQ(back->paragraph_styles[1].name, "[Basic Paragraph]");
+  EXPECT_TRUE(back->warnings.empty());
+}
+
+}  // namespace
+}  // namespace qw::textimport::test
