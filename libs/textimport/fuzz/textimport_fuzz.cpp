@@ -1,8 +1,7 @@
 // libFuzzer entry of the text import, built with -DQW_FUZZ=ON (its own
 // sources get AddressSanitizer and compare tracing), e.g.
 //   cmake -B build-fuzz -DQW_FUZZ=ON -DQW_TESTS=OFF
-//   build-fuzz/libs/textimport/qw_textimport_fuzz -use_value_profile=1 -max_total_time=600 \
-//     libs/textimport/tests/data/fuzz
+//   build-fuzz/libs/textimport/qw_textimport_fuzz -use_value_profile=1 -max_total_time=600 CORPUS
 // Compare tracing is its only guidance, so the value profile must be on.
 #include "textimport_fuzz_body.hpp"
 
