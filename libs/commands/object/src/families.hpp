@@ -12,5 +12,7 @@ std::vector<engine::CommandDescriptor> transform_rows();
 std::vector<engine::CommandDescriptor> arrange_rows();
 std::vector<engine::CommandDescriptor> flag_rows();
 std::vector<engine::CommandDescriptor> text_frame_rows();
+std::vector<engine::CommandDescriptor> paint_rows();
+std::vector<engine::CommandDescriptor> metadata_rows();
 
 }  // namespace qw::commands::object_detail

@@ -46,6 +46,8 @@ std::vector<engine::CommandDescriptor> object_commands() {
       object_detail::arrange_rows,
       object_detail::flag_rows,
       object_detail::text_frame_rows,
+      object_detail::paint_rows,
+      object_detail::metadata_rows,
   };
   std::vector<engine::CommandDescriptor> rows;
   for (Family family : kFamilies) {

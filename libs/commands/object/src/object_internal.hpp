@@ -35,6 +35,11 @@ Result<std::vector<ItemId>, CommandError> resolve_targets(const Engine& engine, 
 json::Value ids_json(const std::vector<ItemId>& ids);
 json::Value changed_json(std::size_t n);
 
+// The swatch must exist by that exact name; the refusal suggests a swatch
+// whose name differs only in case, white space or brackets.
+Result<void, CommandError> require_swatch_name(const doc::Document& d, std::string_view name, std::string_view command,
+                                               std::string_view key);
+
 // ---- the editing frame ----
 
 // A body's working copy of the active document and its selection. Nothing

@@ -114,6 +114,58 @@ CommandResult apply_object_set_flags(Engine& engine, const std::vector<ItemId>& 
 // The layer must exist ("no such layer").
 CommandResult apply_object_set_layer(Engine& engine, const std::vector<ItemId>& ids, LayerId layer);
 
+// ---- paint and effects ----
+
+// {"changed"}: a swatch sets the swatch and the tint (1 when none is
+// given); a tint alone keeps each object's swatch.
+CommandResult apply_object_fill(Engine& engine, const std::vector<ItemId>& ids, std::optional<std::string> swatch,
+                                std::optional<float> tint);
+// {"changed": objects changed}: locked objects and objects on locked
+// layers are left alone.
+CommandResult apply_object_swap_fill_stroke(Engine& engine, const std::vector<ItemId>& ids);
+CommandResult apply_object_default_fill_stroke(Engine& engine, const std::vector<ItemId>& ids);
+// {"changed"}: the stroke parameters applied to each visible stroke, or to
+// the default black stroke; a tint-only request leaves objects without a
+// stroke alone.
+CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params,
+                                  bool tint_only);
+CommandResult apply_object_opacity(Engine& engine, const std::vector<ItemId>& ids, float opacity,
+                                   std::optional<doc::BlendMode> blend);
+
+enum class EffectKind : std::uint8_t { kDropShadow, kInnerShadow, kOuterGlow, kInnerGlow, kBevel, kSatin, kDirectionalFeather };
+// {"changed"}: `on` sets the effect (else it is toggled); the effect's other
+// parameters are stored as given, unclamped.
+CommandResult apply_object_effect(Engine& engine, const std::vector<ItemId>& ids, EffectKind kind,
+                                  const json::Value& params);
+CommandResult apply_object_feather(Engine& engine, const std::vector<ItemId>& ids, double width);
+// {"angle"}: the document's light angle, already normalised.
+CommandResult apply_object_global_light(Engine& engine, double angle);
+CommandResult apply_object_transparency_group(Engine& engine, const std::vector<ItemId>& ids,
+                                              std::optional<bool> isolate, std::optional<bool> knockout);
+CommandResult apply_object_corner_options(Engine& engine, const std::vector<ItemId>& ids, double size,
+                                          doc::CornerShape shape);
+CommandResult apply_object_text_wrap(Engine& engine, const std::vector<ItemId>& ids, doc::WrapMode mode,
+                                     std::optional<doc::Insets> offsets, std::optional<bool> invert);
+
+// ---- names, labels and output attributes ----
+
+// {"changed"} each.
+CommandResult apply_object_rename(Engine& engine, const std::vector<ItemId>& ids, const std::string& name);
+CommandResult apply_object_label(Engine& engine, const std::vector<ItemId>& ids, const std::string& label);
+CommandResult apply_object_alt_text(Engine& engine, const std::vector<ItemId>& ids, const std::string& text);
+struct OutputAttributes {
+  std::optional<bool> overprint_fill, overprint_stroke, overprint_gap, nonprinting;
+};
+CommandResult apply_object_attributes(Engine& engine, const std::vector<ItemId>& ids, const OutputAttributes& values);
+// {"objects"}: artifact, rasterize, align, pageBreakBefore and altText.
+CommandResult apply_object_export_options(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params);
+// {"primary", "story"}.
+CommandResult apply_object_primary_text_frame(Engine& engine, bool on, StoryId story);
+// null: the objects spread evenly between the first and the last along
+// the axis, by their centres or with equal spacing (given or computed).
+CommandResult apply_object_distribute(Engine& engine, const std::vector<ItemId>& ids, bool horizontal, bool by_spacing,
+                                      std::optional<double> spacing);
+
 // ---- shapes and text frames ----
 
 CommandResult apply_object_convert_shape(Engine& engine, const std::vector<ItemId>& ids, std::string_view to,

@@ -1,0 +1,296 @@
+// Names, script labels, alternative text and output attributes; finding
+// objects by label; the primary text frame; the polygon tool's settings;
+// grids of frames; distributing objects.
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "families.hpp"
+#include "object_internal.hpp"
+#include "qw/commands/object/bodies.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/engine/table.hpp"
+#include "qw/geom/shapes.hpp"
+
+namespace qw::commands {
+
+using namespace object_detail;
+
+namespace {
+
+template <class Change>
+CommandResult change_each(Engine& engine, const std::vector<ItemId>& ids, std::string_view key, Change&& change) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  for (ItemId id : ids)
+    if (doc::Item* item = doc::item_by_id_mut(edit->doc, id)) change(*item);
+  commit(engine, *edit);
+  return json::Value::object({{std::string(key), ids.size()}});
+}
+
+}  // namespace
+
+CommandResult apply_object_rename(Engine& engine, const std::vector<ItemId>& ids, const std::string& name) {
+  return change_each(engine, ids, "changed", [&](doc::Item& item) { item.name = name; });
+}
+
+CommandResult apply_object_label(Engine& engine, const std::vector<ItemId>& ids, const std::string& label) {
+  return change_each(engine, ids, "changed", [&](doc::Item& item) { item.label = label; });
+}
+
+CommandResult apply_object_alt_text(Engine& engine, const std::vector<ItemId>& ids, const std::string& text) {
+  return change_each(engine, ids, "changed", [&](doc::Item& item) { item.alt_text = text; });
+}
+
+CommandResult apply_object_attributes(Engine& engine, const std::vector<ItemId>& ids, const OutputAttributes& values) {
+  return change_each(engine, ids, "changed", [&](doc::Item& item) {
+    if (values.overprint_fill) item.fill.overprint = *values.overprint_fill;
+    if (values.overprint_stroke) item.stroke.overprint = *values.overprint_stroke;
+    if (values.overprint_gap) item.stroke.gap_overprint = *values.overprint_gap;
+    if (values.nonprinting) item.nonprinting = *values.nonprinting;
+  });
+}
+
+CommandResult apply_object_export_options(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params) {
+  return change_each(engine, ids, "objects", [&](doc::Item& item) {
+    if (auto v = bool_param(params, "artifact")) item.export_options.artifact = *v;
+    if (auto v = bool_param(params, "rasterize")) item.export_options.rasterize = *v;
+    if (auto v = string_param(params, "align")) item.export_options.align = *v;
+    if (auto v = bool_param(params, "pageBreakBefore")) item.export_options.page_break_before = *v;
+    if (auto v = string_param(params, "altText")) item.alt_text = *v;
+  });
+}
+
+CommandResult apply_object_primary_text_frame(Engine& engine, bool on, StoryId story) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  std::optional<StoryId>& primary = edit->doc.settings.primary_story;
+  if (on)
+    primary = story;
+  else if (primary == story)
+    primary.reset();
+  commit(engine, *edit);
+  return json::Value::object({{"primary", on}, {"story", story.value}});
+}
+
+CommandResult apply_object_distribute(Engine& engine, const std::vector<ItemId>& ids, bool horizontal, bool by_spacing,
+                                      std::optional<double> spacing) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& d = edit->doc;
+  struct Entry {
+    ItemId id;
+    double lo, hi;
+  };
+  std::vector<Entry> entries;
+  for (ItemId id : ids)
+    if (auto item = doc::item_by_id(d, id)) {
+      const Box b = doc::item_bounds(**item);
+      entries.push_back({id, horizontal ? b.x0 : b.y0, horizontal ? b.x1 : b.y1});
+    }
+  if (entries.size() >= 2) {
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+      return std::strong_order(a.lo, b.lo) < 0;
+    });
+    const std::size_t n = entries.size();
+    std::vector<double> place(n);
+    if (by_spacing) {
+      double gap = 0;
+      if (spacing) {
+        gap = *spacing;
+      } else {
+        double sizes = 0;
+        for (const Entry& e : entries) sizes += e.hi - e.lo;
+        gap = (entries.back().hi - entries.front().lo - sizes) / static_cast<double>(n - 1);
+      }
+      place[0] = entries[0].lo;
+      for (std::size_t i = 0; i + 1 < n; ++i) place[i + 1] = place[i] + (entries[i].hi - entries[i].lo) + gap;
+    } else {
+      const double c0 = (entries.front().lo + entries.front().hi) / 2, c1 = (entries.back().lo + entries.back().hi) / 2;
+      for (std::size_t i = 0; i < n; ++i)
+        place[i] = c0 + static_cast<double>(i) * (c1 - c0) / static_cast<double>(n - 1) -
+                   (entries[i].hi - entries[i].lo) / 2;
+    }
+    std::vector<ItemId> moved;
+    for (std::size_t i = 0; i < n; ++i) {
+      doc::Item* item = doc::item_by_id_mut(d, entries[i].id);
+      if (item->locked) continue;
+      (horizontal ? item->xf.e : item->xf.f) += place[i] - entries[i].lo;
+      moved.push_back(entries[i].id);
+    }
+    if (auto finite = check_items_finite(d, moved); !finite) return fail(finite.error());
+  }
+  commit(engine, *edit);
+  return json::Value();
+}
+
+namespace object_detail {
+namespace {
+
+constexpr std::string_view kObjectMenu[] = {"Object"};
+constexpr std::string_view kAttributesMenu[] = {"Window", "Output", "Attributes"};
+constexpr std::string_view kLabelMenu[] = {"Window", "Utilities", "Script Label"};
+constexpr std::string_view kAlignMenu[] = {"Window", "Object & Rodove", "Align"};
+
+CommandResult cmd_object_export_options(Engine& engine, const json::Value& params) {
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_object_export_options(engine, *ids, params);
+}
+
+CommandResult cmd_object_rename(Engine& engine, const json::Value& params) {
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_object_rename(engine, *ids, string_param(params, "name").value_or(""));
+}
+
+CommandResult cmd_object_attributes(Engine& engine, const json::Value& params) {
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_object_attributes(engine, *ids,
+                                 {bool_param(params, "overprintFill"), bool_param(params, "overprintStroke"),
+                                  bool_param(params, "overprintGap"), bool_param(params, "nonprinting")});
+}
+
+CommandResult cmd_object_label(Engine& engine, const json::Value& params) {
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_object_label(engine, *ids, string_param(params, "label").value_or(""));
+}
+
+CommandResult cmd_object_alt_text(Engine& engine, const json::Value& params) {
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_object_alt_text(engine, *ids, string_param(params, "text").value_or(""));
+}
+
+CommandResult cmd_object_find_by_label(Engine& engine, const json::Value& params) {
+  const std::string label = string_param(params, "label").value_or("");
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  std::vector<ItemId> found;
+  for (const auto* list : {&slot->document->spreads, &slot->document->parents})
+    for (const doc::SpreadHandle& spread : *list)
+      for (const doc::ItemRef& item : spread->items) collect_ids_with_label(*item, label, found);
+  return json::Value::object({{"ids", ids_json(found)}});
+}
+
+CommandResult cmd_object_primary_text_frame(Engine& engine, const json::Value& params) {
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  std::optional<StoryId> story;
+  for (ItemId id : *ids)
+    if (auto item = doc::item_by_id(*slot->document, id)) {
+      if (const auto* text = (*item)->content.text()) {
+        story = text->story;
+        break;
+      }
+    }
+  if (!story) return fail(engine::invalid_params_error("object.primaryTextFrame", "select a text frame"));
+  const std::optional<StoryId> current = slot->document->settings.primary_story;
+  const bool on = bool_param(params, "on").value_or(current != story);
+  return apply_object_primary_text_frame(engine, on, *story);
+}
+
+CommandResult cmd_tool_polygon_settings(Engine& engine, const json::Value& params) {
+  if (auto sides = uint_param(params, "sides"); sides && param(params, "sides")->is_integer())
+    engine.prefs.polygon_sides = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*sides, 3, geom::kMaxPolygonSides));
+  if (auto inset = number_param(params, "starInset"); inset && !std::isnan(*inset))
+    engine.prefs.star_inset = std::clamp(*inset / 100.0, 0.0, 1.0) * 100.0;
+  return json::Value::object(
+      {{"sides", engine.prefs.polygon_sides}, {"starInset", static_cast<double>(std::round(engine.prefs.star_inset))}});
+}
+
+CommandResult cmd_frame_grid(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "frame.grid";
+  auto rect = engine::read_rect_param(params, "rect");
+  if (!rect) return fail(engine::invalid_params_error(kId, "missing rect"));
+  auto count = [&](std::string_view key) {
+    auto n = uint_param(params, key);
+    if (!n || !param(params, key)->is_integer()) return std::uint64_t{1};
+    return std::clamp<std::uint64_t>(*n, 1, 100);
+  };
+  const std::uint64_t cols = count("cols"), rows = count("rows");
+  double gutter = number_param(params, "gutter").value_or(12);
+  if (!(gutter > 0)) gutter = 0;
+  const double w = std::max((rect->x1 - rect->x0 - gutter * static_cast<double>(cols - 1)) / static_cast<double>(cols), 0.5);
+  const double h = std::max((rect->y1 - rect->y0 - gutter * static_cast<double>(rows - 1)) / static_cast<double>(rows), 0.5);
+  if (!std::isfinite(w) || !std::isfinite(h) || !std::isfinite(rect->x0) || !std::isfinite(rect->y0))
+    return fail(engine::invalid_params_error(kId, "rect must be finite"));
+  const engine::CommandDescriptor* create = engine.table().find("frame.create");
+  if (!create || !create->run) return fail(engine::invalid_params_error(kId, "frames can't be created"));
+  json::Array ids;
+  for (std::uint64_t r = 0; r < rows; ++r)
+    for (std::uint64_t k = 0; k < cols; ++k) {
+      const double x = rect->x0 + static_cast<double>(k) * (w + gutter);
+      const double y = rect->y0 + static_cast<double>(r) * (h + gutter);
+      json::Value cell = engine::clone_params_with_field(params, "rect", json::Value::array({x, y, x + w, y + h}));
+      cell.set("caret", false);
+      auto made = create->run(engine, cell);
+      if (!made) return fail(made.error());
+      const json::Value* id = made->find("id");
+      ids.push_back(id ? *id : json::Value());
+    }
+  return json::Value::object({{"ids", json::Value(std::move(ids))}});
+}
+
+CommandResult cmd_object_distribute(Engine& engine, const json::Value& params) {
+  const bool horizontal = string_param(params, "axis") != std::optional<std::string>("vertical");
+  const bool by_spacing = string_param(params, "by") == std::optional<std::string>("spacing") || param(params, "spacing");
+  std::optional<double> spacing = number_param(params, "spacing");
+  if (spacing && !std::isfinite(*spacing))
+    return fail(engine::invalid_params_error("object.distribute", "spacing must be a finite number"));
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_object_distribute(engine, *ids, horizontal, by_spacing, spacing);
+}
+
+}  // namespace
+
+std::vector<engine::CommandDescriptor> metadata_rows() {
+  using engine::always_available;
+  using engine::require_document;
+  using engine::require_selection;
+  return {
+      {std::nullopt, "object.exportOptions", "Object Export Options\u2026", kObjectMenu,
+       "{ids?, artifact?: bool (tagged PDF decoration), rasterize?: bool (EPUB/HTML image), align?: "
+       "left|center|right|\"\", pageBreakBefore?: bool, altText?}",
+       require_selection, cmd_object_export_options, true, true},
+      {std::nullopt, "object.rename", "Rename", {}, "{id, name}", require_document, cmd_object_rename, true, true},
+      {std::nullopt, "object.distribute", "Distribute", kAlignMenu,
+       "{axis: horizontal|vertical, by?: centers|spacing, spacing?: points, ids?}", require_selection,
+       cmd_object_distribute, true, true},
+      {std::nullopt, "tool.polygonSettings", "Polygon Settings\u2026", {},
+       "{sides?: 3\u2013100, starInset?: 0\u2013100 (%)} \u2192 the settings new polygons use", always_available,
+       cmd_tool_polygon_settings, true, false},
+      {std::nullopt, "frame.grid", "Gridify", {},
+       "{rect, cols, rows, gutter? (pt, 12), shape?, content?, spread?} \u2014 a grid of frames filling `rect` (frame "
+       "tools: arrow keys while dragging)",
+       require_document, cmd_frame_grid, true, true},
+      {std::nullopt, "object.primaryTextFrame", "Primary Text Frame", kObjectMenu,
+       "{on?: bool (default: toggle), ids?} \u2014 the selected text frame's story becomes the primary story (Smart "
+       "Text Reflow adds and removes pages for it)",
+       require_selection, cmd_object_primary_text_frame, true, true},
+      {std::nullopt, "object.attributes", "Attributes", kAttributesMenu,
+       "{overprintFill?, overprintStroke?, overprintGap?, nonprinting?: bool, ids?} \u2014 Attributes panel",
+       require_selection, cmd_object_attributes, true, true},
+      {std::nullopt, "object.label", "Script Label", kLabelMenu,
+       "{label, ids?} \u2014 free text scripts and agents can find objects by", require_selection, cmd_object_label,
+       true, true},
+      {std::nullopt, "object.altText", "Object Export Options", kObjectMenu,
+       "{text, ids?} \u2014 alternative text for tagged PDF and EPUB", require_selection, cmd_object_alt_text, true,
+       true},
+      {std::nullopt, "object.findByLabel", "Find by Script Label", {},
+       "{label} \u2192 ids of objects whose label is `label`", require_document, cmd_object_find_by_label, false,
+       false},
+  };
+}
+
+}  // namespace object_detail
+}  // namespace qw::commands

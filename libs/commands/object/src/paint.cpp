@@ -1,0 +1,500 @@
+// Fills, strokes, opacity and blending, the transparency effects, corner
+// options and text wrap.
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "families.hpp"
+#include "object_internal.hpp"
+#include "qw/base/json_codec.hpp"
+#include "qw/color/formulas.hpp"
+#include "qw/commands/object/bodies.hpp"
+#include "qw/doc/enum_json.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/paint_json.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/engine/unicode_text.hpp"
+
+namespace qw::commands {
+
+using namespace object_detail;
+
+namespace {
+
+// A value of the document form of T (an enumeration name or {"name": …},
+// a stroke type tagged by "kind"); nothing when it does not read.
+template <class T>
+std::optional<T> read_record(const json::Value* v) {
+  if (!v) return std::nullopt;
+  auto read = json::decode<T>(*v);
+  if (!read) return std::nullopt;
+  return *read;
+}
+
+bool stroke_visible(const doc::Stroke& stroke) { return stroke.swatch != "[None]" && stroke.weight > 0; }
+
+// Runs `change` on every target that names an item and answers the count
+// of target ids.
+template <class Change>
+CommandResult change_each(Engine& engine, const std::vector<ItemId>& ids, Change&& change,
+                          std::string_view key = "changed") {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  for (ItemId id : ids)
+    if (doc::Item* item = doc::item_by_id_mut(edit->doc, id)) change(*item);
+  commit(engine, *edit);
+  return json::Value::object({{std::string(key), ids.size()}});
+}
+
+// Items that are neither locked nor on a locked layer.
+bool item_unlocked(const doc::Document& d, const doc::Item& item) {
+  return !item.locked && !layer_locked(d, item.layer);
+}
+
+template <class Change>
+CommandResult change_unlocked(Engine& engine, const std::vector<ItemId>& ids, Change&& change) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  std::size_t changed = 0;
+  for (ItemId id : ids) {
+    auto found = doc::item_by_id(edit->doc, id);
+    if (!found || !item_unlocked(edit->doc, **found)) continue;
+    change(*doc::item_by_id_mut(edit->doc, id));
+    ++changed;
+  }
+  commit(engine, *edit);
+  return changed_json(changed);
+}
+
+void swap_fill_and_stroke_colors(doc::Item& item) {
+  std::swap(item.fill.swatch, item.stroke.swatch);
+  std::swap(item.fill.tint, item.stroke.tint);
+  if (item.stroke.swatch != "[None]" && item.stroke.weight <= 0) item.stroke.weight = doc::default_black_stroke().weight;
+}
+
+// Reads one parameter into a field when it has the expected JSON type.
+void take(const json::Value& p, std::string_view key, double& field) {
+  if (auto n = number_param(p, key)) field = *n;
+}
+void take(const json::Value& p, std::string_view key, float& field) {
+  if (auto n = number_param(p, key)) field = static_cast<float>(*n);
+}
+void take(const json::Value& p, std::string_view key, bool& field) {
+  if (auto b = bool_param(p, key)) field = *b;
+}
+void take(const json::Value& p, std::string_view key, std::string& field) {
+  if (auto s = string_param(p, key)) field = *s;
+}
+
+// `on` as given, else toggled.
+void switch_effect(const json::Value& p, bool& on) {
+  if (auto b = bool_param(p, "on"))
+    on = *b;
+  else
+    on = !on;
+}
+
+}  // namespace
+
+CommandResult apply_object_fill(Engine& engine, const std::vector<ItemId>& ids, std::optional<std::string> swatch,
+                                std::optional<float> tint) {
+  return change_each(engine, ids, [&](doc::Item& item) {
+    if (swatch) {
+      item.fill.swatch = *swatch;
+      item.fill.tint = tint.value_or(1.0f);
+    } else if (tint) {
+      item.fill.tint = *tint;
+    }
+  });
+}
+
+CommandResult apply_object_swap_fill_stroke(Engine& engine, const std::vector<ItemId>& ids) {
+  return change_unlocked(engine, ids, swap_fill_and_stroke_colors);
+}
+
+CommandResult apply_object_default_fill_stroke(Engine& engine, const std::vector<ItemId>& ids) {
+  return change_unlocked(engine, ids, set_default_fill_stroke);
+}
+
+CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params,
+                                  bool tint_only) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  for (ItemId id : ids) {
+    doc::Item* item = doc::item_by_id_mut(edit->doc, id);
+    if (!item) continue;
+    doc::Stroke stroke;
+    if (stroke_visible(item->stroke)) {
+      stroke = item->stroke;
+    } else if (tint_only) {
+      continue;
+    } else {
+      stroke = param(params, "swatch") ? item->stroke : doc::default_black_stroke();
+    }
+    take(params, "swatch", stroke.swatch);
+    take(params, "tint", stroke.tint);
+    if (auto w = number_param(params, "weight")) stroke.weight = std::max(*w, 0.0);
+    if (auto m = number_param(params, "miterLimit")) stroke.miter_limit = std::clamp(*m, 1.0, 500.0);
+    take(params, "gapSwatch", stroke.gap_swatch);
+    take(params, "gapTint", stroke.gap_tint);
+    take(params, "gapOverprint", stroke.gap_overprint);
+    if (auto v = read_record<doc::StrokeAlign>(param(params, "align"))) stroke.align = *v;
+    if (const json::Value* type = param(params, "type"); type && type->is_object())
+      if (auto v = read_record<doc::StrokeType>(type)) stroke.type = *v;
+    if (auto v = read_record<doc::Cap>(param(params, "cap"))) stroke.cap = *v;
+    if (auto v = read_record<doc::Join>(param(params, "join"))) stroke.join = *v;
+    if (auto v = read_record<doc::Arrowhead>(param(params, "start"))) stroke.start = *v;
+    if (auto v = read_record<doc::Arrowhead>(param(params, "end"))) stroke.end = *v;
+    if (!std::isfinite(stroke.weight)) return fail(engine::invalid_params_error("object.stroke", "weight must be finite"));
+    item->stroke = std::move(stroke);
+  }
+  commit(engine, *edit);
+  return changed_json(ids.size());
+}
+
+CommandResult apply_object_opacity(Engine& engine, const std::vector<ItemId>& ids, float opacity,
+                                   std::optional<doc::BlendMode> blend) {
+  return change_each(engine, ids, [&](doc::Item& item) {
+    item.opacity = opacity;
+    if (blend) item.blend = *blend;
+  });
+}
+
+CommandResult apply_object_effect(Engine& engine, const std::vector<ItemId>& ids, EffectKind kind,
+                                  const json::Value& p) {
+  return change_each(engine, ids, [&](doc::Item& item) {
+    doc::Effects& e = item.effects;
+    switch (kind) {
+      case EffectKind::kDropShadow: {
+        auto& s = e.drop_shadow;
+        switch_effect(p, s.on);
+        take(p, "distance", s.distance), take(p, "angle", s.angle), take(p, "globalLight", s.global_light);
+        take(p, "opacity", s.opacity), take(p, "size", s.size), take(p, "spread", s.spread), take(p, "color", s.color);
+        break;
+      }
+      case EffectKind::kInnerShadow: {
+        auto& s = e.inner_shadow;
+        switch_effect(p, s.on);
+        take(p, "distance", s.distance), take(p, "angle", s.angle), take(p, "globalLight", s.global_light);
+        take(p, "opacity", s.opacity), take(p, "size", s.size), take(p, "choke", s.choke), take(p, "color", s.color);
+        break;
+      }
+      case EffectKind::kOuterGlow: {
+        auto& s = e.outer_glow;
+        switch_effect(p, s.on);
+        take(p, "opacity", s.opacity), take(p, "size", s.size), take(p, "spread", s.spread), take(p, "color", s.color);
+        break;
+      }
+      case EffectKind::kInnerGlow: {
+        auto& s = e.inner_glow;
+        switch_effect(p, s.on);
+        take(p, "opacity", s.opacity), take(p, "size", s.size), take(p, "choke", s.choke);
+        take(p, "center", s.center), take(p, "color", s.color);
+        break;
+      }
+      case EffectKind::kBevel: {
+        auto& s = e.bevel;
+        switch_effect(p, s.on);
+        take(p, "size", s.size), take(p, "depth", s.depth), take(p, "angle", s.angle);
+        take(p, "globalLight", s.global_light), take(p, "highlightOpacity", s.highlight_opacity);
+        take(p, "shadowOpacity", s.shadow_opacity), take(p, "highlight", s.highlight), take(p, "shadow", s.shadow);
+        break;
+      }
+      case EffectKind::kSatin: {
+        auto& s = e.satin;
+        switch_effect(p, s.on);
+        take(p, "opacity", s.opacity), take(p, "angle", s.angle), take(p, "distance", s.distance);
+        take(p, "size", s.size), take(p, "invert", s.invert), take(p, "color", s.color);
+        break;
+      }
+      case EffectKind::kDirectionalFeather: {
+        auto& s = e.directional_feather;
+        switch_effect(p, s.on);
+        if (const json::Value* w = param(p, "widths")) {
+          if (w->is_number()) {
+            const double v = std::max(*w->get_f64(), 0.0);
+            s.widths = {v, v, v, v};
+          } else if (const json::Array* a = w->as_array();
+                     a && a->size() == 4 && std::all_of(a->begin(), a->end(), [](const json::Value& x) { return x.is_number(); })) {
+            s.widths = {std::max(*(*a)[0].get_f64(), 0.0), std::max(*(*a)[1].get_f64(), 0.0),
+                        std::max(*(*a)[2].get_f64(), 0.0), std::max(*(*a)[3].get_f64(), 0.0)};
+          }
+        }
+        const doc::Insets& w = s.widths;
+        if (s.on && !(w.top > 0) && !(w.left > 0) && !(w.bottom > 0) && !(w.right > 0)) s.widths = {9, 9, 9, 9};
+        break;
+      }
+    }
+  });
+}
+
+CommandResult apply_object_feather(Engine& engine, const std::vector<ItemId>& ids, double width) {
+  return change_each(engine, ids, [&](doc::Item& item) { item.effects.feather = width; });
+}
+
+CommandResult apply_object_global_light(Engine& engine, double angle) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  edit->doc.settings.global_light = angle;
+  commit(engine, *edit);
+  return json::Value::object({{"angle", std::isfinite(angle) ? json::Value(angle) : json::Value()}});
+}
+
+CommandResult apply_object_transparency_group(Engine& engine, const std::vector<ItemId>& ids,
+                                              std::optional<bool> isolate, std::optional<bool> knockout) {
+  return change_each(engine, ids, [&](doc::Item& item) {
+    if (isolate) item.isolate = *isolate;
+    if (knockout) item.knockout = *knockout;
+  });
+}
+
+CommandResult apply_object_corner_options(Engine& engine, const std::vector<ItemId>& ids, double size,
+                                          doc::CornerShape shape) {
+  return change_each(engine, ids, [&](doc::Item& item) {
+    for (doc::Corner& c : item.corners.corners) c = {shape, size};
+  });
+}
+
+CommandResult apply_object_text_wrap(Engine& engine, const std::vector<ItemId>& ids, doc::WrapMode mode,
+                                     std::optional<doc::Insets> offsets, std::optional<bool> invert) {
+  return change_each(engine, ids, [&](doc::Item& item) {
+    item.wrap.mode = mode;
+    if (offsets) item.wrap.offsets = *offsets;
+    if (invert) item.wrap.invert = *invert;
+  });
+}
+
+namespace object_detail {
+
+Result<void, CommandError> require_swatch_name(const doc::Document& d, std::string_view name, std::string_view command,
+                                               std::string_view key) {
+  if (doc::swatch_by_name(d, name)) return {};
+  auto normal = [](std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return std::string();
+    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    while (!text.empty() && text.front() == '[') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ']') text.remove_suffix(1);
+    return engine::to_lower_full(text);
+  };
+  const std::string wanted = normal(name);
+  std::string suggestion;
+  for (const doc::Swatch& swatch : d.swatches)
+    if (normal(swatch.name) == wanted) {
+      suggestion = fmt::format(" (did you mean `{}`?)", swatch.name);
+      break;
+    }
+  return fail(engine::invalid_params_error_owned(
+      command, fmt::format("{}: no swatch named `{}`{}; create one with `swatch.create` and use its returned name", key,
+                           name, suggestion)));
+}
+
+namespace {
+
+constexpr std::string_view kEffectsMenu[] = {"Object", "Effects"};
+constexpr std::string_view kObjectMenu[] = {"Object"};
+constexpr std::string_view kWindowMenu[] = {"Window"};
+
+// The swatch named under `key`, checked against the active document.
+Result<void, CommandError> check_swatch_key(const Engine& engine, const json::Value& params, std::string_view key,
+                                            std::string_view command) {
+  auto name = string_param(params, key);
+  if (!name) return {};
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  return require_swatch_name(*slot->document, *name, command, key);
+}
+
+CommandResult cmd_object_fill(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "object.fill";
+  std::optional<std::string> swatch = string_param(params, "swatch");
+  std::optional<float> tint;
+  if (const json::Value* t = param(params, "tint"); t && !t->is_null()) {
+    const std::optional<double> n = t->is_number() ? t->get_f64() : std::nullopt;
+    if (!n || !(*n >= 0 && *n <= 1)) return fail(engine::invalid_params_error(kId, "`tint` is 0..1"));
+    tint = static_cast<float>(*n);
+  }
+  if (!swatch && !tint) return fail(engine::invalid_params_error(kId, "missing swatch"));
+  if (auto ok = check_swatch_key(engine, params, "swatch", kId); !ok) return fail(ok.error());
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_object_fill(engine, *ids, swatch, tint);
+}
+
+CommandResult cmd_object_stroke(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "object.stroke";
+  if (auto ok = check_swatch_key(engine, params, "swatch", kId); !ok) return fail(ok.error());
+  if (auto ok = check_swatch_key(engine, params, "gapSwatch", kId); !ok) return fail(ok.error());
+  bool tint_only = false;
+  if (const json::Object* o = params.as_object(); o && o->contains("tint"))
+    tint_only = std::all_of(o->begin(), o->end(), [](const json::Member& m) { return m.key == "tint" || m.key == "ids"; });
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_object_stroke(engine, *ids, params, tint_only);
+}
+
+CommandResult cmd_object_swap_fill_stroke(Engine& engine, const json::Value& params) {
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_object_swap_fill_stroke(engine, *ids);
+}
+
+CommandResult cmd_object_default_fill_stroke(Engine& engine, const json::Value& params) {
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_object_default_fill_stroke(engine, *ids);
+}
+
+// At least one selected object that is neither locked nor on a locked layer.
+std::optional<std::string> require_unlocked_selection(const Engine& engine) {
+  if (auto refusal = engine::require_selection(engine)) return refusal;
+  const engine::DocumentSlot& slot = *engine::active_slot(engine);
+  for (std::uint64_t id : slot.selection.items)
+    if (auto item = doc::item_by_id(*slot.document, ItemId(id)); item && item_unlocked(*slot.document, **item))
+      return std::nullopt;
+  return std::string("the selected objects are locked");
+}
+
+CommandResult cmd_object_opacity(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "object.opacity";
+  double opacity = number_param(params, "opacity").value_or(1);
+  if (std::isnan(opacity)) opacity = 1;
+  opacity = std::clamp(opacity, 0.0, 1.0);
+  std::optional<doc::BlendMode> blend;
+  if (const json::Value* b = param(params, "blend"); b && !b->is_null()) {
+    const std::string* name = b->as_string();
+    if (!name) return fail(engine::invalid_params_error(kId, "blend must be a string"));
+    blend = color::parse_blend_mode(*name);
+    if (!blend) return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown blend mode `{}`", *name)));
+  }
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_object_opacity(engine, *ids, static_cast<float>(opacity), blend);
+}
+
+template <EffectKind kKind>
+CommandResult cmd_object_effect(Engine& engine, const json::Value& params) {
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_object_effect(engine, *ids, kKind, params);
+}
+
+CommandResult cmd_object_feather(Engine& engine, const json::Value& params) {
+  double width = number_param(params, "width").value_or(9);
+  if (!(width > 0)) width = 0;
+  if (!std::isfinite(width)) return fail(engine::invalid_params_error("object.feather", "width must be finite"));
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_object_feather(engine, *ids, width);
+}
+
+CommandResult cmd_object_global_light(Engine& engine, const json::Value& params) {
+  auto angle = number_param(params, "angle");
+  if (!angle || !std::isfinite(*angle)) return fail(engine::invalid_params_error("object.globalLight", "angle required"));
+  double r = std::fmod(*angle + 180.0, 360.0);
+  if (r < 0) r += 360.0;
+  return apply_object_global_light(engine, r - 180.0);
+}
+
+CommandResult cmd_object_transparency_group(Engine& engine, const json::Value& params) {
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_object_transparency_group(engine, *ids, bool_param(params, "isolate"), bool_param(params, "knockout"));
+}
+
+CommandResult cmd_object_corner_options(Engine& engine, const json::Value& params) {
+  const doc::CornerShape shape = read_record<doc::CornerShape>(param(params, "shape")).value_or(doc::CornerShape::kRounded);
+  const double size = number_param(params, "size").value_or(12);
+  if (!std::isfinite(size)) return fail(engine::invalid_params_error("object.cornerOptions", "size must be finite"));
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_object_corner_options(engine, *ids, size, shape);
+}
+
+CommandResult cmd_object_text_wrap(Engine& engine, const json::Value& params) {
+  const doc::WrapMode mode = read_record<doc::WrapMode>(param(params, "mode")).value_or(doc::WrapMode::kBoundingBox);
+  std::optional<doc::Insets> offsets;
+  if (const json::Value* o = param(params, "offset")) {
+    if (o->is_number()) {
+      const double v = *o->get_f64();
+      offsets = doc::Insets{v, v, v, v};
+    } else if (const json::Array* a = o->as_array();
+               a && a->size() == 4 && std::all_of(a->begin(), a->end(), [](const json::Value& x) { return x.is_number(); })) {
+      offsets = doc::Insets{*(*a)[0].get_f64(), *(*a)[1].get_f64(), *(*a)[2].get_f64(), *(*a)[3].get_f64()};
+    }
+  }
+  if (offsets && !(std::isfinite(offsets->top) && std::isfinite(offsets->left) && std::isfinite(offsets->bottom) &&
+                   std::isfinite(offsets->right)))
+    return fail(engine::invalid_params_error("object.textWrap", "offsets must be finite"));
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_object_text_wrap(engine, *ids, mode, offsets, bool_param(params, "invert"));
+}
+
+}  // namespace
+
+std::vector<engine::CommandDescriptor> paint_rows() {
+  using engine::require_document;
+  using engine::require_selection;
+  return {
+      {std::nullopt, "object.fill", "Fill", {},
+       "{swatch? (a swatch's name, e.g. [Paper]), tint?: 0..1, ids?} \u2014 at least one; a tint alone keeps each "
+       "object's own swatch (the Swatches panel's Tint field)",
+       require_selection, cmd_object_fill, true, true},
+      {std::nullopt, "object.swapFillStroke", "Swap Fill and Stroke", {},
+       "{ids?} \u2014 each object's fill and stroke colours (and tints) trade places; locked objects stay as they are",
+       require_unlocked_selection, cmd_object_swap_fill_stroke, true, true},
+      {std::nullopt, "object.defaultFillStroke", "Default Fill and Stroke", {},
+       "{ids?} \u2014 no fill and a black stroke; locked objects stay as they are", require_unlocked_selection,
+       cmd_object_default_fill_stroke, true, true},
+      {std::nullopt, "object.stroke", "Stroke", {},
+       "{swatch?, tint?, weight?, align?: center|inside|outside, type?: {kind:\u2026}, cap?: butt|round|projecting, "
+       "join?: miter|round|bevel, miterLimit?, start?, end?: "
+       "none|simple|simpleWide|triangle|triangleWide|barbed|curved|circle|circleSolid|square|squareSolid|bar, "
+       "gapSwatch?, gapTint?, gapOverprint?: bool, ids?}",
+       require_selection, cmd_object_stroke, true, true},
+      {std::nullopt, "object.opacity", "Opacity", {}, "{opacity: 0..1, blend?: normal|multiply|\u2026, ids?}",
+       require_selection, cmd_object_opacity, true, true},
+      {"Cmd+Alt+M", "object.dropShadow", "Drop Shadow", kEffectsMenu,
+       "{on?: bool, distance?, angle?, globalLight?: bool, opacity?, size?, spread? (%), color? (swatch), ids?}",
+       require_selection, cmd_object_effect<EffectKind::kDropShadow>, true, true},
+      {std::nullopt, "object.innerShadow", "Inner Shadow", kEffectsMenu,
+       "{on?: bool, distance?, angle?, globalLight?: bool, opacity?, size?, choke? (%), color?, ids?}",
+       require_selection, cmd_object_effect<EffectKind::kInnerShadow>, true, true},
+      {std::nullopt, "object.outerGlow", "Outer Glow", kEffectsMenu,
+       "{on?: bool, opacity?, size?, spread? (%), color?, ids?}", require_selection,
+       cmd_object_effect<EffectKind::kOuterGlow>, true, true},
+      {std::nullopt, "object.innerGlow", "Inner Glow", kEffectsMenu,
+       "{on?: bool, opacity?, size?, choke? (%), center?: bool (glow from the centre), color?, ids?}",
+       require_selection, cmd_object_effect<EffectKind::kInnerGlow>, true, true},
+      {std::nullopt, "object.bevel", "Bevel and Emboss", kEffectsMenu,
+       "{on?: bool, size?, depth? (%), angle?, globalLight?: bool, highlight?, highlightOpacity?, shadow?, "
+       "shadowOpacity?, ids?}",
+       require_selection, cmd_object_effect<EffectKind::kBevel>, true, true},
+      {std::nullopt, "object.satin", "Satin", kEffectsMenu,
+       "{on?: bool, opacity?, angle?, distance?, size?, invert?: bool, color?, ids?}", require_selection,
+       cmd_object_effect<EffectKind::kSatin>, true, true},
+      {std::nullopt, "object.directionalFeather", "Directional Feather", kEffectsMenu,
+       "{on?: bool, widths?: [top, left, bottom, right] | number, ids?}", require_selection,
+       cmd_object_effect<EffectKind::kDirectionalFeather>, true, true},
+      {std::nullopt, "object.feather", "Basic Feather", kEffectsMenu, "{width (0 = off), ids?}", require_selection,
+       cmd_object_feather, true, true},
+      {std::nullopt, "object.cornerOptions", "Corner Options\u2026", kObjectMenu,
+       "{shape: none|rounded|inverseRounded|inset|bevel|fancy, size, ids?}", require_selection,
+       cmd_object_corner_options, true, true},
+      {"Cmd+Alt+W", "object.textWrap", "Text Wrap", kWindowMenu,
+       "{mode: none|boundingBox|contour|jumpObject|jumpToNextColumn, offset?: number|[t,l,b,r], invert?: bool, ids?}",
+       require_selection, cmd_object_text_wrap, true, true},
+      {std::nullopt, "object.globalLight", "Global Light\u2026", kEffectsMenu,
+       "{angle} \u2014 the light angle shared by shadows that use Global Light", require_document,
+       cmd_object_global_light, true, true},
+      {std::nullopt, "object.transparencyGroup", "Group Transparency", {},
+       "{isolate?: bool, knockout?: bool, ids?} \u2014 Effects panel: Isolate Blending, Knockout Group",
+       require_selection, cmd_object_transparency_group, true, true},
+  };
+}
+
+}  // namespace object_detail
+}  // namespace qw::commands

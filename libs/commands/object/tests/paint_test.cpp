@@ -1,0 +1,245 @@
+// Fills, strokes, opacity, effects, corners and wrap; names, labels and
+// output attributes; the polygon tool, grids and distribution; and one
+// table of refused calls that must leave everything as it was.
+#include "object_test_support.hpp"
+
+namespace qw::commands {
+namespace {
+
+using testing::box_text;
+using testing::Fixture;
+
+std::string with_ids(std::string_view params, std::initializer_list<ItemId> ids) {
+  std::string list;
+  for (ItemId id : ids) list += (list.empty() ? "" : ",") + std::to_string(id.value);
+  std::string p(params);
+  p.insert(p.size() - 1, std::string(p.size() > 2 ? "," : "") + "\"ids\":[" + list + "]");
+  return p;
+}
+
+TEST(Fill, SwatchAndTintAndSuggestions) {
+  Fixture f;
+  const ItemId a = f.rect({0, 0, 1, 1}), b = f.rect({0, 0, 1, 1});
+  f.edit([&](doc::Document& d) {
+    doc::item_by_id_mut(d, a)->fill = {"[Black]", 0.3f};
+    doc::item_by_id_mut(d, b)->fill = {"[Paper]", 1};
+  });
+  EXPECT_EQ(f.run("object.fill", with_ids(R"({"tint":0.5})", {a, b})), R"({"changed":2})");
+  EXPECT_EQ(f.item(a).fill.swatch, "[Black]");
+  EXPECT_EQ(f.item(b).fill.tint, 0.5f);
+  EXPECT_EQ(f.run("object.fill", with_ids(R"({"swatch":"[Paper]"})", {a})), R"({"changed":1})");
+  EXPECT_EQ(f.item(a).fill.swatch, "[Paper]");
+  EXPECT_EQ(f.item(a).fill.tint, 1.0f);
+}
+
+TEST(Stroke, BaseStrokeAndFieldRules) {
+  Fixture f;
+  const ItemId stroked = f.rect({0, 0, 1, 1}), bare = f.rect({0, 0, 1, 1}, "graphic");
+  EXPECT_EQ(f.run("object.stroke", with_ids(R"({"tint":0.4})", {stroked, bare})), R"({"changed":2})");
+  EXPECT_EQ(f.item(stroked).stroke.tint, 0.4f);
+  EXPECT_EQ(f.item(bare).stroke.swatch, "[None]");
+  EXPECT_EQ(f.run("object.stroke", with_ids(R"({"tint":0.4,"weight":1})", {bare})), R"({"changed":1})");
+  EXPECT_EQ(f.item(bare).stroke.swatch, "[Black]");
+  EXPECT_EQ(f.item(bare).stroke.tint, 0.4f);
+
+  EXPECT_EQ(f.run("object.stroke", with_ids(R"({"weight":-3,"miterLimit":900,"cap":"square","join":"round",)"
+                                            R"("start":"simple","end":"bar","type":"dashed"})",
+                                            {stroked})),
+            R"({"changed":1})");
+  const doc::Stroke& s = f.item(stroked).stroke;
+  EXPECT_EQ(s.weight, 0);
+  EXPECT_EQ(s.miter_limit, 500);
+  EXPECT_EQ(s.cap, doc::Cap::kButt);
+  EXPECT_EQ(s.join, doc::Join::kRound);
+  EXPECT_EQ(s.start, doc::Arrowhead::kSimple);
+  EXPECT_EQ(s.end, doc::Arrowhead::kBar);
+  EXPECT_EQ(s.type.kind(), doc::StrokeKind::kSolid);
+  EXPECT_EQ(f.run("object.stroke", with_ids(R"({"miterLimit":0.2,"type":{"kind":"dotted"}})", {bare})),
+            R"({"changed":1})");
+  EXPECT_EQ(f.item(bare).stroke.miter_limit, 1);
+  EXPECT_EQ(f.item(bare).stroke.type.kind(), doc::StrokeKind::kDotted);
+}
+
+TEST(SwapAndDefault, LockedObjectsStayAsTheyAre) {
+  Fixture f;
+  const ItemId a = f.rect({0, 0, 1, 1}, "graphic"), locked = f.rect({0, 0, 1, 1});
+  f.edit([&](doc::Document& d) {
+    doc::Item& item = *doc::item_by_id_mut(d, a);
+    item.fill.swatch = "[Registration]";
+    item.stroke.weight = 0;
+    doc::item_by_id_mut(d, locked)->locked = true;
+  });
+  f.slot().selection.items = {a.value, locked.value};
+  EXPECT_EQ(f.run("object.swapFillStroke", "{}"), R"({"changed":1})");
+  EXPECT_EQ(f.item(a).fill.swatch, "[None]");
+  EXPECT_EQ(f.item(a).stroke.swatch, "[Registration]");
+  EXPECT_EQ(f.item(a).stroke.weight, 1);
+  f.slot().selection.items = {locked.value};
+  EXPECT_EQ(f.run("object.defaultFillStroke", "{}"),
+            "command `object.defaultFillStroke` is not available right now: the selected objects are locked");
+  f.slot().selection.items = {a.value, locked.value};
+  EXPECT_EQ(f.run("object.defaultFillStroke", "{}"), R"({"changed":1})");
+  EXPECT_EQ(f.item(a).stroke.swatch, "[Black]");
+}
+
+TEST(Opacity, BlendNamesAndClamping) {
+  Fixture f;
+  const ItemId a = f.rect({0, 0, 1, 1});
+  EXPECT_EQ(f.run("object.opacity", R"({"blend":"multiply"})"), R"({"changed":1})");
+  EXPECT_EQ(f.item(a).blend, doc::BlendMode::kMultiply);
+  EXPECT_EQ(f.item(a).opacity, 1.0f);
+  EXPECT_EQ(f.run("object.opacity", R"({"opacity":-2,"blend":"Soft_Light"})"), R"({"changed":1})");
+  EXPECT_EQ(f.item(a).opacity, 0.0f);
+  EXPECT_EQ(f.item(a).blend, doc::BlendMode::kSoftLight);
+}
+
+TEST(Effects, ToggleStoreUnclampedAndFeatherWidths) {
+  Fixture f;
+  const ItemId a = f.rect({0, 0, 1, 1});
+  EXPECT_EQ(f.run("object.dropShadow", "{}"), R"({"changed":1})");
+  EXPECT_TRUE(f.item(a).effects.drop_shadow.on);
+  EXPECT_EQ(f.run("object.dropShadow", R"({"on":"yes","opacity":5,"color":"Nowhere"})"), R"({"changed":1})");
+  EXPECT_FALSE(f.item(a).effects.drop_shadow.on);
+  EXPECT_EQ(f.item(a).effects.drop_shadow.opacity, 5.0f);
+  EXPECT_EQ(f.item(a).effects.drop_shadow.color, "Nowhere");
+  EXPECT_EQ(f.run("object.bevel", "{}"), R"({"changed":1})");
+  EXPECT_TRUE(f.item(a).effects.bevel.on);
+  EXPECT_TRUE(f.item(a).effects.bevel.global_light);
+
+  EXPECT_EQ(f.run("object.directionalFeather", R"({"widths":-4})"), R"({"changed":1})");
+  EXPECT_EQ(f.item(a).effects.directional_feather.widths, (doc::Insets{9, 9, 9, 9}));
+  EXPECT_EQ(f.run("object.directionalFeather", R"({"widths":[1,2,3]})"), R"({"changed":1})");
+  EXPECT_FALSE(f.item(a).effects.directional_feather.on);
+  EXPECT_EQ(f.item(a).effects.directional_feather.widths, (doc::Insets{9, 9, 9, 9}));
+
+  struct Case {
+    std::string_view params;
+    double width;
+  } feathers[] = {{"{}", 9}, {R"({"width":-1})", 0}, {R"({"width":"wide"})", 9}, {R"({"width":0})", 0}};
+  for (const Case& c : feathers) {
+    EXPECT_EQ(f.run("object.feather", c.params), R"({"changed":1})");
+    EXPECT_EQ(f.item(a).effects.feather, c.width) << c.params;
+  }
+  struct Light {
+    std::string_view params, result;
+  } lights[] = {{R"({"angle":190})", R"({"angle":-170.0})"},
+                {R"({"angle":540})", R"({"angle":-180.0})"},
+                {R"({"angle":-180})", R"({"angle":-180.0})"}};
+  for (const Light& l : lights) EXPECT_EQ(f.run("object.globalLight", l.params), l.result) << l.params;
+  EXPECT_EQ(f.doc().settings.global_light, -180);
+}
+
+TEST(CornersAndWrap, DefaultsAndOffsets) {
+  Fixture f;
+  const ItemId a = f.rect({0, 0, 1, 1});
+  EXPECT_EQ(f.run("object.cornerOptions", "{}"), R"({"changed":1})");
+  EXPECT_EQ(f.item(a).corners.corners[3], (doc::Corner{doc::CornerShape::kRounded, 12}));
+  EXPECT_EQ(f.run("object.textWrap", R"({"offset":[1,2,3,4],"invert":true})"), R"({"changed":1})");
+  EXPECT_EQ(f.item(a).wrap.mode, doc::WrapMode::kBoundingBox);
+  EXPECT_EQ(f.item(a).wrap.offsets, (doc::Insets{1, 2, 3, 4}));
+  EXPECT_EQ(f.run("object.textWrap", R"({"mode":"contour","offset":[5,5,5]})"), R"({"changed":1})");
+  EXPECT_EQ(f.item(a).wrap.mode, doc::WrapMode::kContour);
+  EXPECT_EQ(f.item(a).wrap.offsets, (doc::Insets{1, 2, 3, 4}));
+  EXPECT_TRUE(f.item(a).wrap.invert);
+}
+
+TEST(Metadata, NamesLabelsAndFinding) {
+  Fixture f;
+  const ItemId a = f.rect({0, 0, 1, 1}), b = f.rect({0, 0, 1, 1}), c = f.rect({0, 0, 1, 1});
+  EXPECT_EQ(f.run("object.rename", with_ids(R"({"name":"Logo"})", {a, b})), R"({"changed":2})");
+  EXPECT_EQ(f.item(b).name, "Logo");
+  EXPECT_EQ(f.run("object.label", with_ids(R"({"label":"price"})", {a, b})), R"({"changed":2})");
+  const json::Value g = testing::parse(f.run("object.group", with_ids("{}", {b, c})));
+  const ItemId group(g["id"].get_u64().value());
+  EXPECT_EQ(f.run("object.label", with_ids(R"({"label":"price"})", {group})), R"({"changed":1})");
+  EXPECT_EQ(f.run("object.findByLabel", R"({"label":"price"})"),
+            fmt::format(R"({{"ids":[{},{},{}]}})", a.value, group.value, b.value));
+  EXPECT_EQ(f.run("object.findByLabel", "{}"), fmt::format(R"({{"ids":[{}]}})", c.value));
+  EXPECT_EQ(f.run("object.exportOptions", with_ids(R"({"align":"middle","altText":"A logo","artifact":true})", {a})),
+            R"({"objects":1})");
+  EXPECT_EQ(f.item(a).export_options.align, "middle");
+  EXPECT_EQ(f.item(a).alt_text, "A logo");
+  EXPECT_EQ(f.run("object.altText", with_ids("{}", {a})), R"({"changed":1})");
+  EXPECT_EQ(f.item(a).alt_text, "");
+  EXPECT_EQ(f.run("object.attributes", with_ids(R"({"overprintFill":true,"nonprinting":"yes"})", {a})),
+            R"({"changed":1})");
+  EXPECT_TRUE(f.item(a).fill.overprint);
+  EXPECT_FALSE(f.item(a).nonprinting);
+}
+
+TEST(PrimaryTextFrame, TogglesTheStory) {
+  Fixture f;
+  const json::Value made = testing::parse(f.run("frame.create", R"({"rect":[0,0,10,10],"content":"text","caret":false})"));
+  const std::string story = std::to_string(made["story"].get_u64().value());
+  EXPECT_EQ(f.run("object.primaryTextFrame", "{}"), R"({"primary":true,"story":)" + story + "}");
+  EXPECT_EQ(f.run("object.primaryTextFrame", "{}"), R"({"primary":false,"story":)" + story + "}");
+  EXPECT_FALSE(f.doc().settings.primary_story);
+}
+
+TEST(PolygonToolAndGrid, SettingsFeedNewFrames) {
+  Fixture f;
+  EXPECT_EQ(f.run("tool.polygonSettings", R"({"sides":2,"starInset":33.4})"), R"({"sides":3,"starInset":33.0})");
+  EXPECT_EQ(f.run("tool.polygonSettings", R"({"sides":500})"), R"({"sides":100,"starInset":33.0})");
+  const json::Value grid = testing::parse(f.run("frame.grid", R"({"rect":[0,0,100,50],"cols":2,"rows":2,"gutter":10})"));
+  ASSERT_EQ(grid["ids"].size(), 4u);
+  EXPECT_EQ(box_text(f.bounds(ItemId(grid["ids"][3].get_u64().value()))), "55 30 100 50");
+  EXPECT_EQ(f.run("frame.grid", R"({"cols":2})"), "invalid parameters for `frame.grid`: missing rect");
+
+  engine::Engine closed = engine::create_engine(testing::module_table());
+  EXPECT_TRUE(engine::execute_command(closed, "tool.polygonSettings", testing::parse("{}")));
+}
+
+TEST(Distribute, CentresAndSpacing) {
+  Fixture f;
+  const ItemId a = f.rect({0, 0, 10, 10}), b = f.rect({50, 0, 70, 10}), c = f.rect({100, 0, 110, 10});
+  EXPECT_EQ(f.run("object.distribute", with_ids(R"({"axis":"horizontal"})", {c, b, a})), "null");
+  EXPECT_EQ(box_text(f.bounds(b)), "45 0 65 10");
+  EXPECT_EQ(f.run("object.distribute", with_ids(R"({"spacing":5})", {a, b, c})), "null");
+  EXPECT_EQ(box_text(f.bounds(b)), "15 0 35 10");
+  EXPECT_EQ(box_text(f.bounds(c)), "40 0 50 10");
+}
+
+// Every refusal leaves the document record, the selection and the
+// generation as they were.
+TEST(Refusals, LeaveDocumentSelectionAndGenerationAlone) {
+  Fixture f;
+  const ItemId a = f.rect({0, 0, 10, 10});
+  struct Case {
+    std::string_view id, params, error;
+  } cases[] = {
+      {"object.fill", R"({"tint":1.5})", "invalid parameters for `object.fill`: `tint` is 0..1"},
+      {"object.fill", R"({"tint":"half"})", "invalid parameters for `object.fill`: `tint` is 0..1"},
+      {"object.fill", R"({"swatch":5,"tint":null})", "invalid parameters for `object.fill`: missing swatch"},
+      {"object.fill", R"({"swatch":"black"})",
+       "invalid parameters for `object.fill`: swatch: no swatch named `black` (did you mean `[Black]`?); create one "
+       "with `swatch.create` and use its returned name"},
+      {"object.stroke", R"({"gapSwatch":"Teal"})",
+       "invalid parameters for `object.stroke`: gapSwatch: no swatch named `Teal`; create one with `swatch.create` "
+       "and use its returned name"},
+      {"object.opacity", R"({"blend":"glow"})", "invalid parameters for `object.opacity`: unknown blend mode `glow`"},
+      {"object.opacity", R"({"blend":3})", "invalid parameters for `object.opacity`: blend must be a string"},
+      {"object.globalLight", R"({"angle":"east"})", "invalid parameters for `object.globalLight`: angle required"},
+      {"object.primaryTextFrame", "{}", "invalid parameters for `object.primaryTextFrame`: select a text frame"},
+      {"object.setLayer", R"({"layer":12345})", "invalid parameters for `object.setLayer`: no such layer"},
+      {"object.arrange", R"({"to":"up"})",
+       "invalid parameters for `object.arrange`: unknown `to` `up`: use front, forward, backward or back"},
+      {"object.convertShape", R"({"to":"star"})", "invalid parameters for `object.convertShape`: unknown shape `star`"},
+      {"transform.scale", R"({"sx":0})", "invalid parameters for `transform.scale`: scale too small"},
+      {"transform.resize", R"({"from":[0,0,0,1],"to":[0,0,1,1]})",
+       "invalid parameters for `transform.resize`: degenerate source rect"},
+      {"edit.stepAndRepeat", R"({"dx":1e9,"count":2})",
+       "invalid parameters for `edit.stepAndRepeat`: generated offsets must stay between -1000000000 and 1000000000"},
+      {"path.create", R"({"anchors":[]})", "invalid parameters for `path.create`: a path needs at least two anchors"},
+      {"gap.move", R"({"at":[5,5]})", "invalid parameters for `gap.move`: no gap there"},
+  };
+  for (const Case& c : cases) testing::expect_refused_unchanged(f, c.id, c.params, c.error);
+  EXPECT_EQ(f.selection(), std::vector<std::uint64_t>{a.value});
+
+  // Coordinates that would overflow are refused, not committed.
+  f.edit([&](doc::Document& d) { doc::item_by_id_mut(d, a)->xf.e = 1.7e308; });
+  testing::expect_refused_unchanged(f, "transform.move", R"({"dx":1.7e308})",
+                                    "the change would give the object coordinates that are not finite");
+}
+
+}  // namespace
+}  // namespace qw::commands
