@@ -9,6 +9,7 @@
 
 #include "qw/base/log.hpp"
 #include "qw/base/utf8.hpp"
+#include "json_text.hpp"
 #include "qw/mcp/tools.hpp"
 
 namespace qw::mcp {
@@ -42,10 +43,7 @@ struct MethodError {
 };
 using MethodResult = Result<json::Value, MethodError>;
 
-std::string compact(const json::Value& value) {
-  auto text = json::to_compact(value);
-  return text ? *text : std::string("null");
-}
+std::string compact(const json::Value& value) { return json_text(value, json::Style::compact); }
 
 bool is_unicode_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
@@ -113,10 +111,9 @@ MethodResult read_resource(McpServer& server, const json::Value& params) {
     if (r.uri != *uri) continue;
     auto answer = server.backend.request(r.method, json::Value::empty_object());
     if (!answer) return fail(MethodError{-32603, answer.error()});
-    auto text = json::to_pretty(*answer);
-    if (!text) return fail(MethodError{-32603, text.error().message});
+    std::string text = json_text(*answer, json::Style::pretty);
     return json::Value::object({{"contents", json::Value::array({json::Value::object(
-                                                 {{"uri", *uri}, {"mimeType", "application/json"}, {"text", *text}})})}});
+                                                 {{"uri", *uri}, {"mimeType", "application/json"}, {"text", text}})})}});
   }
   return fail(MethodError{-32002, fmt::format("resource not found: {}", *uri)});
 }

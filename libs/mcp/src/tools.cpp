@@ -14,6 +14,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "json_text.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/script.hpp"
 #include "qw/mcp/tools.hpp"
@@ -23,15 +24,8 @@ namespace {
 
 using Outcome = Result<ToolResult, std::string>;
 
-std::string pretty(const json::Value& value) {
-  auto text = json::to_pretty(value);
-  return text ? *text : std::string("null");
-}
-
-std::string compact(const json::Value& value) {
-  auto text = json::to_compact(value);
-  return text ? *text : std::string("null");
-}
+std::string pretty(const json::Value& value) { return json_text(value, json::Style::pretty); }
+std::string compact(const json::Value& value) { return json_text(value, json::Style::compact); }
 
 std::string unicode_lower(std::string_view text) {
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));

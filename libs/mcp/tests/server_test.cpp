@@ -1,6 +1,7 @@
 // The JSON-RPC framing and the methods of the server, line in, line out,
 // byte for byte.
 #include <cstdio>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,15 @@ TEST(McpMethods, ToolsAndResources) {
           {R"({"id":1,"method":"resources/list"})",
            R"j({"id":1,"jsonrpc":"2.0","result":{"resources":[{"description":"Pages, spreads, items, stories, styles, swatches and selection of the active document (document.inspect)","mimeType":"application/json","name":"document","title":"Active document","uri":"quirewright://document"},{"description":"Every command: id, label, menu path, shortcut, params, enabled (engine.commands)","mimeType":"application/json","name":"commands","title":"Commands","uri":"quirewright://commands"}]}})j"},
       });
+}
+
+TEST(McpMethods, ANumberThatIsNotFiniteIsWrittenAsNull) {
+  FakeBackend backend;
+  backend.answers["x.y"] = json::Value::object({{"w", std::numeric_limits<double>::quiet_NaN()}, {"h", 2.0}});
+  McpServer server{backend};
+  auto out = handle_line(server, R"({"id":1,"method":"tools/call","params":{"name":"execute","arguments":{"command":"x.y"}}})");
+  ASSERT_TRUE(out);
+  EXPECT_EQ(*out, R"j({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"{\n  \"h\": 2.0,\n  \"w\": null\n}","type":"text"}],"isError":false}})j");
 }
 
 // The serving loop over a pair of streams.
