@@ -110,7 +110,54 @@ double number_of(QPDFObjectHandle h, double fallback) {
   return h.isNumber() ? h.getNumericValue() : fallback;
 }
 
+// The page as a form XObject written through `copier`; none when its box
+// is empty or can't be read.
+std::optional<PdfFormRef> page_form(Copier& copier, PdfWriter& writer, QPDFPageObjectHelper page) {
+  QPDFObjectHandle form = page.getFormXObjectForPage(true);
+  if (!form.isStream()) return std::nullopt;
+  QPDFObjectHandle dict = form.getDict();
+  QPDFObjectHandle bbox = dict.getKey("/BBox");
+  if (!bbox.isArray() || bbox.getArrayNItems() != 4) return std::nullopt;
+  Box b{number_of(bbox.getArrayItem(0), 0), number_of(bbox.getArrayItem(1), 0), number_of(bbox.getArrayItem(2), 0),
+        number_of(bbox.getArrayItem(3), 0)};
+  Transform m;
+  QPDFObjectHandle matrix = dict.getKey("/Matrix");
+  if (matrix.isArray() && matrix.getArrayNItems() == 6)
+    m = Transform{number_of(matrix.getArrayItem(0), 1), number_of(matrix.getArrayItem(1), 0),
+                  number_of(matrix.getArrayItem(2), 0), number_of(matrix.getArrayItem(3), 1),
+                  number_of(matrix.getArrayItem(4), 0), number_of(matrix.getArrayItem(5), 0)};
+  const Box visible = b.transformed(m);
+  if (!(visible.width() > 0) || !(visible.height() > 0) || !std::isfinite(visible.width()) ||
+      !std::isfinite(visible.height()))
+    return std::nullopt;
+  const std::uint32_t num = writer.reserve();
+  copier.write_stream(num, form, 0);
+  auto out = std::make_shared<PdfForm>();
+  out->object = num;
+  out->bbox = visible;
+  return PdfFormRef(out);
+}
+
 }  // namespace
+
+Res<std::vector<std::optional<PdfFormRef>>> embed_all_pdf_pages(PdfWriter& writer, std::string_view bytes) {
+  try {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.setAttemptRecovery(true);
+    pdf.processMemoryFile("merged.pdf", bytes.data(), bytes.size());
+    // One copier for the file: resources its pages share are written once.
+    Copier copier(writer);
+    std::vector<std::optional<PdfFormRef>> out;
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages())
+      out.push_back(page_form(copier, writer, page));
+    return out;
+  } catch (const std::exception& e) {
+    return error(e.what());
+  } catch (...) {
+    return error("the file couldn't be read");
+  }
+}
 
 PlacedPdfResult embed_placed_pdf(PdfWriter& writer, std::string_view bytes, std::uint32_t page, PdfVersion output) {
   PlacedPdfResult result;
@@ -128,31 +175,10 @@ PlacedPdfResult embed_placed_pdf(PdfWriter& writer, std::string_view bytes, std:
     }
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
     if (pages.empty()) return result;
-    QPDFPageObjectHelper chosen = pages[std::min<std::size_t>(std::max<std::uint32_t>(page, 1), pages.size()) - 1];
-    QPDFObjectHandle form = chosen.getFormXObjectForPage(true);
-    if (!form.isStream()) return result;
-    QPDFObjectHandle dict = form.getDict();
-    QPDFObjectHandle bbox = dict.getKey("/BBox");
-    if (!bbox.isArray() || bbox.getArrayNItems() != 4) return result;
-    Box b{number_of(bbox.getArrayItem(0), 0), number_of(bbox.getArrayItem(1), 0), number_of(bbox.getArrayItem(2), 0),
-          number_of(bbox.getArrayItem(3), 0)};
-    Transform m;
-    QPDFObjectHandle matrix = dict.getKey("/Matrix");
-    if (matrix.isArray() && matrix.getArrayNItems() == 6)
-      m = Transform{number_of(matrix.getArrayItem(0), 1), number_of(matrix.getArrayItem(1), 0),
-                    number_of(matrix.getArrayItem(2), 0), number_of(matrix.getArrayItem(3), 1),
-                    number_of(matrix.getArrayItem(4), 0), number_of(matrix.getArrayItem(5), 0)};
-    const Box visible = b.transformed(m);
-    if (!(visible.width() > 0) || !(visible.height() > 0) || !std::isfinite(visible.width()) ||
-        !std::isfinite(visible.height()))
-      return result;
     Copier copier(writer);
-    const std::uint32_t num = writer.reserve();
-    copier.write_stream(num, form, 0);
-    auto out = std::make_shared<PdfForm>();
-    out->object = num;
-    out->bbox = visible;
-    result.form = out;
+    result.form = page_form(copier, writer,
+                            pages[std::min<std::size_t>(std::max<std::uint32_t>(page, 1), pages.size()) - 1]);
+    if (!result.form) return result;
     result.status = PlacedPdfResult::Status::kOk;
   } catch (...) {
     result.status = PlacedPdfResult::Status::kUnreadable;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -101,6 +102,22 @@ Result<PdfExportResult, PdfExportError> export_pdf_guarded(const doc::Document& 
                                                            const PdfOptions& options);
 Result<ByteVec, PdfExportError> export_pdf_bytes(const doc::Document& document, compose::CompositionCache& cache,
                                                  const PdfOptions& options);
+
+// ---- merging finished files ----
+
+// One finished PDF and the size (width, height in points) of each of its
+// pages, in page order.
+struct MergeInput {
+  ByteVec bytes;
+  std::vector<std::pair<float, float>> page_sizes;
+};
+
+// A new file whose pages are the inputs' pages in order, each page drawn at
+// its given size (at least 1 point); NothingSelected without pages, Writer
+// with the reader's text when an input can't be read.
+Result<ByteVec, PdfExportError> merge_pdfs(const std::vector<MergeInput>& inputs, const std::optional<std::string>& title);
+Result<ByteVec, PdfExportError> merge_pdfs_guarded(const std::vector<MergeInput>& inputs,
+                                                   const std::optional<std::string>& title);
 
 // The message of an internal failure as the guard reports it: cut to its
 // first 1024 characters.
