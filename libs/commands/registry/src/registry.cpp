@@ -21,6 +21,9 @@ constexpr engine::GroupBuilder kGroups[] = {
     edit_commands,                // edit and selection
     engine::endnote_commands,     // endnotes
     object_commands,              // frames, transforms, arranging and object attributes
+    color_settings_commands,      // colour settings
+    list_commands,                // numbered lists
+    stroke_style_commands,        // stroke styles (then scripts)
     engine::script_commands,      // stroke styles and scripts
     select_commands,              // selection walks and shape conversion
     text_commands,                // text and type
@@ -28,6 +31,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     layout_commands,              // page, spread and layer commands
     engine::preference_commands,  // parent overrides, blend space and preferences
     engine::footnote_commands,    // footnotes
+    font_commands,                // fonts
 };
 
 // The services the command modules lend the engine core.

@@ -21,10 +21,10 @@ std::vector<engine::CommandDescriptor> style_commands() {
   return {
       {std::nullopt, "style.compositeFont.list", "List Composite Fonts", {},
        "{} \u2192 composite font definitions",
-       require_document, nullptr, false, false},
+       require_document, cmd_style_composite_font_list, false, false},
       {std::nullopt, "style.compositeFont.set", "Set Composite Font", {},
        "{name, entries: [{name?, characters?, family, style?, relativeSize?, horizontalScale?, verticalScale?, baselineShift?, scaleOption?}]} \u2014 replaces a composite font definition; empty characters selects the base entry",
-       require_document, nullptr, true, true},
+       require_document, cmd_style_composite_font_set, true, true},
       {std::nullopt, "style.exportTag", "Export Tagging", {},
        "{style, character?: bool, tag?: p|h1\u2026h6|blockquote|pre|li|\u2026 (span|em|strong|code|sup|sub\u2026 for characters; \"\" = automatic), class?} \u2192 the tagging",
        require_document, cmd_style_export_tag, true, true},

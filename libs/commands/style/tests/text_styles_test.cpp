@@ -5,7 +5,12 @@
 
 namespace qw::commands::testing {
 
-std::vector<engine::CommandDescriptor> all_style_rows() { return style_commands(); }
+std::vector<engine::CommandDescriptor> all_style_rows() {
+  std::vector<engine::CommandDescriptor> rows = color_settings_commands();
+  for (auto builder : {list_commands, stroke_style_commands, style_commands, font_commands})
+    for (engine::CommandDescriptor& row : builder()) rows.push_back(row);
+  return rows;
+}
 
 namespace {
 

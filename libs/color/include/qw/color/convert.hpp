@@ -23,6 +23,10 @@ Cmyk convert_rgb_to_cmyk(const CmykEngine& engine, Rgb rgb, RenderingIntent inte
                          const ColorSettings& settings);
 Rgb convert_display_to_working_rgb(const ColorEngine& engine, Rgb rgb);
 Lab convert_color_to_lab(const ColorEngine& engine, const Color& color);
+// Display (sRGB) values to L*a*b* (D50) through the ICC profiles of
+// LittleCMS, as ICC tools report them; the formula of
+// display_rgb_to_lab when those profiles cannot be built.
+Lab display_rgb_to_lab_icc(Rgb rgb);
 Color convert_color_to_model(const ColorEngine& engine, const Color& color,
                                   ColorModel target, RenderingIntent intent);
 Cmyk convert_color_to_cmyk(const Color& color, RenderingIntent intent);

@@ -14,6 +14,8 @@ namespace qw::commands {
 std::vector<engine::CommandDescriptor> style_commands();
 // "color.settings", "color.loadProfile", "color.convert".
 std::vector<engine::CommandDescriptor> color_settings_commands();
+// "list.define", "list.delete".
+std::vector<engine::CommandDescriptor> list_commands();
 // "strokeStyle.list", "strokeStyle.new", "strokeStyle.delete" (the rows the
 // group of stroke styles and scripts holds before "script.run").
 std::vector<engine::CommandDescriptor> stroke_style_commands();

@@ -1,0 +1,137 @@
+// The process-wide colour settings: working spaces, rendering intent and
+// black-point compensation, loading ICC profiles, and converting a colour
+// through the working spaces.
+#include <fmt/format.h>
+
+#include "qw/base/json_codec.hpp"
+#include "qw/color/convert.hpp"
+#include "qw/color/engine.hpp"
+#include "qw/color/errors.hpp"
+#include "qw/color/profile.hpp"
+#include "qw/color/settings.hpp"
+#include "qw/commands/style/style_commands.hpp"
+#include "qw/doc/swatch_json.hpp"
+#include "qw/engine/file_access.hpp"
+#include "style_common.hpp"
+
+namespace qw::commands {
+
+using namespace style_detail;
+
+namespace {
+
+std::string_view profile_kind(color::ProfileSpace space) {
+  switch (space) {
+    case color::ProfileSpace::Cmyk:
+      return "cmyk";
+    case color::ProfileSpace::Gray:
+      return "gray";
+    case color::ProfileSpace::Rgb:
+      break;
+  }
+  return "rgb";
+}
+
+json::Value profile_entry(const color::ProfileInfo& info) {
+  return json::Value::object({{"name", info.name}, {"kind", profile_kind(info.space)}, {"builtin", info.builtin}});
+}
+
+// The short names the command reports.
+std::string_view intent_name(color::RenderingIntent intent) {
+  switch (intent) {
+    case color::RenderingIntent::Perceptual:
+      return "perceptual";
+    case color::RenderingIntent::Saturation:
+      return "saturation";
+    case color::RenderingIntent::AbsoluteColorimetric:
+      return "absolute";
+    case color::RenderingIntent::RelativeColorimetric:
+      break;
+  }
+  return "relative";
+}
+
+json::Value finite_or_null(float v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
+
+CommandResult cmd_color_settings(Engine&, const json::Value& params) {
+  constexpr std::string_view kId = "color.settings";
+  color::ColorSettings settings = color::get_color_settings();
+  if (auto rgb = string_param(params, "rgb")) settings.rgb = *rgb;
+  if (auto cmyk = string_param(params, "cmyk")) settings.cmyk = *cmyk;
+  if (auto intent = string_param(params, "intent")) {
+    auto parsed = color::parse_rendering_intent(*intent);
+    if (!parsed) return fail(invalid(kId, fmt::format("unknown intent `{}`", *intent)));
+    settings.intent = *parsed;
+  }
+  if (const json::Value* bpc = param(params, "bpc"); bpc && bpc->is_bool()) settings.bpc = *bpc->get_bool();
+  if (auto installed = color::install_color_settings(settings); !installed)
+    return fail(invalid(kId, color::format_color_error(installed.error())));
+  const color::ColorSettings now = color::get_color_settings();
+  json::Array profiles;
+  for (const color::ProfileInfo& info : color::list_color_profiles()) profiles.push_back(profile_entry(info));
+  return json::Value::object({{"rgb", now.rgb},
+                              {"cmyk", now.cmyk},
+                              {"intent", intent_name(now.intent)},
+                              {"bpc", now.bpc},
+                              {"profiles", std::move(profiles)}});
+}
+
+CommandResult cmd_color_load_profile(Engine&, const json::Value& params) {
+  constexpr std::string_view kId = "color.loadProfile";
+  const std::optional<std::string> path = string_param(params, "path");
+  if (!path) return fail(invalid(kId, "`path` required"));
+  auto bytes = engine::read_file_checked(*path);
+  if (!bytes) return fail(invalid(kId, bytes.error()));
+  // Outside input: a profile the colour engine cannot open is refused here.
+  auto loaded = color::register_color_profile(*bytes);
+  if (!loaded) return fail(invalid(kId, color::format_color_error(loaded.error())));
+  return profile_entry(*loaded);
+}
+
+CommandResult cmd_color_convert(Engine&, const json::Value& params) {
+  constexpr std::string_view kId = "color.convert";
+  const json::Value* given = param(params, "color");
+  auto colour = json::decode<color::Color>(given ? *given : json::Value());
+  if (!colour) return fail(invalid(kId, colour.error().message));
+  const color::ColorEngineRef engine = color::get_color_engine();
+  const color::RenderingIntent intent = engine->settings.intent;
+  const std::string to = string_param(params, "to").value_or("rgb");
+  if (to == "lab") {
+    // RGB and grey go through the ICC profiles, as other ICC tools report
+    // them; CMYK through the working CMYK space.
+    const color::Lab lab = colour->as_cmyk()
+                               ? color::convert_color_to_lab(*engine, *colour)
+                               : color::display_rgb_to_lab_icc(color::convert_color_with_engine(*engine, *colour));
+    return json::Value::object({{"l", finite_or_null(lab.l)},
+                                {"a", finite_or_null(lab.a)},
+                                {"b", finite_or_null(lab.b)},
+                                {"outOfGamut", color::color_gamut_distance(*engine, *colour) > 2}});
+  }
+  const color::ColorModel model = to == "cmyk"   ? color::ColorModel::kCmyk
+                                  : to == "gray" ? color::ColorModel::kGray
+                                                 : color::ColorModel::kRgb;
+  const color::Color converted =
+      colour->model() == model ? *colour : color::convert_color_to_model(*engine, *colour, model, intent);
+  return json::to_value(converted);
+}
+
+}  // namespace
+
+std::vector<engine::CommandDescriptor> color_settings_commands() {
+  using engine::always_available;
+  return {
+      {std::nullopt, "color.settings", "Color Settings", {},
+       "{rgb?: working RGB profile, cmyk?: working CMYK profile, intent?: perceptual|relative|saturation|absolute, "
+       "bpc?: bool} \u2192 {rgb, cmyk, intent, bpc, profiles}",
+       always_available, cmd_color_settings, true, false},
+      {std::nullopt, "color.loadProfile", "Load Profile\u2026", {},
+       "{path} \u2014 an ICC profile (.icc/.icm) to use as a working space or proof target", always_available,
+       cmd_color_load_profile, true, false},
+      {std::nullopt, "color.convert", "Convert Color", {},
+       "{color: {model: rgb, r, g, b} | {model: cmyk, c, m, y, k} | {model: gray, k}, to: rgb|cmyk|gray|lab} "
+       "\u2014 through the working spaces",
+       always_available, cmd_color_convert, false, false},
+  };
+}
+
+}  // namespace qw::commands

@@ -1,0 +1,53 @@
+// Composite fonts: listing and defining them.
+#include <algorithm>
+
+#include "handlers.hpp"
+#include "qw/base/json_codec.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/styles_json.hpp"
+#include "style_common.hpp"
+
+namespace qw::commands {
+
+using namespace style_detail;
+
+CommandResult cmd_style_composite_font_list(Engine& engine, const json::Value&) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  json::Array fonts;
+  for (const doc::CompositeFont& font : (*slot)->document->styles->composite_fonts) {
+    json::Array entries;
+    for (const doc::CompositeFontEntry& e : font.entries)
+      entries.push_back(json::Value::object({{"name", e.name},
+                                             {"characters", e.characters},
+                                             {"family", e.family},
+                                             {"style", e.style},
+                                             {"relativeSize", e.relative_size},
+                                             {"horizontalScale", e.horizontal_scale},
+                                             {"verticalScale", e.vertical_scale},
+                                             {"baselineShift", e.baseline_shift},
+                                             {"scaleOption", e.scale_option}}));
+    fonts.push_back(json::Value::object({{"name", font.name}, {"entries", std::move(entries)}}));
+  }
+  return json::Value(std::move(fonts));
+}
+
+CommandResult cmd_style_composite_font_set(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "style.compositeFont.set";
+  auto font = json::decode<doc::CompositeFont>(params.is_object() ? params : json::Value::empty_object());
+  if (!font) return fail(invalid(kId, font.error().message));
+  if (auto valid = doc::check_composite_font(*font); !valid) return fail(invalid(kId, valid.error().message));
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  std::vector<doc::CompositeFont>& fonts = doc::styles_make_mut(edit->document).composite_fonts;
+  auto found = std::ranges::find_if(fonts, [&](const doc::CompositeFont& f) { return f.name == font->name; });
+  const std::string name = font->name;
+  if (found != fonts.end())
+    found->entries = std::move(font->entries);
+  else
+    fonts.push_back(std::move(*font));
+  commit(engine, *edit);
+  return json::Value::object({{"name", name}});
+}
+
+}  // namespace qw::commands

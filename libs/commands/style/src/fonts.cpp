@@ -1,0 +1,249 @@
+// "font.list" and "font.replace": the fonts the document's text uses, and
+// replacing one font by another in the text and the style sheets.
+#include <algorithm>
+#include <map>
+
+#include "qw/base/utf8.hpp"
+#include "qw/commands/style/style_commands.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/style_resolve.hpp"
+#include "qw/fonts/font_database.hpp"
+#include "qw/fonts/font_face.hpp"
+#include "style_common.hpp"
+
+namespace qw::commands {
+
+using namespace style_detail;
+
+namespace {
+
+using FontUsage = std::map<std::pair<std::string, std::string>, std::uint64_t>;
+
+const doc::CompositeFontEntry* covering_entry(const doc::CompositeFont& font, char32_t c) {
+  const doc::CompositeFontEntry* covering = nullptr;
+  for (const doc::CompositeFontEntry& entry : font.entries) {
+    if (entry.characters.empty()) continue;
+    const std::u32string chars = utf8::to_u32(entry.characters);
+    if (chars.find(c) != std::u32string::npos) covering = &entry;
+  }
+  if (covering) return covering;
+  auto base = std::ranges::find_if(font.entries, [](const auto& e) { return e.characters.empty(); });
+  return base == font.entries.end() ? nullptr : &*base;
+}
+
+void count_story_fonts(const doc::Styles& styles, const doc::Story& story, FontUsage& usage) {
+  const std::vector<doc::ByteRange> paragraphs = doc::story_paragraph_ranges(story);
+  for (std::size_t p = 0; p < paragraphs.size() && p < story.paras.size(); ++p) {
+    const auto [start, end] = paragraphs[p];
+    const doc::ResolvedParagraph resolved = doc::resolve_paragraph_attrs(styles, story.paras[p]);
+    std::size_t offset = 0;
+    for (const doc::CharRun& run : story.chars) {
+      const std::size_t run_start = offset, run_end = offset + run.len;
+      offset = run_end;
+      const std::size_t from = std::max(run_start, start), to = std::min(run_end, end);
+      const bool empty_paragraph = start == end && run_start <= start && start < run_end;
+      if (from >= to && !empty_paragraph) continue;
+      const std::string_view text = from < to ? std::string_view(story.text).substr(from, to - from) : std::string_view();
+      const doc::CharProps props = doc::resolve_char_attrs(styles, resolved.chars, run);
+      std::string_view family = props.font_family;
+      while (family.starts_with("CompositeFont/")) family.remove_prefix(14);
+      auto composite = std::ranges::find_if(styles.composite_fonts, [&](const auto& f) { return f.name == family; });
+      if (composite != styles.composite_fonts.end()) {
+        for (char32_t c : utf8::to_u32(text))
+          if (const doc::CompositeFontEntry* entry = covering_entry(*composite, c)) ++usage[{entry->family, entry->style}];
+        continue;
+      }
+      usage[{props.font_family, props.font_style}] += utf8::count_chars(text);
+    }
+  }
+}
+
+void count_all_story_fonts(const doc::Styles& styles, const doc::Story& story, FontUsage& usage) {
+  count_story_fonts(styles, story, usage);
+  for (const auto& [id, table] : story.tables)
+    for (const doc::Cell& cell : table->cells) count_story_fonts(styles, cell.text, usage);
+  for (const auto& note : story.notes) count_story_fonts(styles, note->text, usage);
+}
+
+std::string style_key(std::string_view style) {
+  std::string key;
+  for (char32_t c : utf8::to_u32(style)) {
+    if (c < 0x80) {
+      if (std::isalnum(static_cast<int>(c))) key.push_back(static_cast<char>(std::tolower(static_cast<int>(c))));
+    } else {
+      utf8::append(key, c);  // letters beyond ASCII compare as written
+    }
+  }
+  return key;
+}
+
+std::string_view source_name(fonts::FontOriginKind kind) {
+  switch (kind) {
+    case fonts::FontOriginKind::compiled_in:
+      return "bundled";
+    case fonts::FontOriginKind::installed:
+      return "installed";
+    case fonts::FontOriginKind::document:
+      return "document";
+    case fonts::FontOriginKind::other:
+      break;
+  }
+  return "added";
+}
+
+CommandResult cmd_font_list(Engine& engine, const json::Value&) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const doc::Document& document = *(*slot)->document;
+  FontUsage usage;
+  for (const auto& [id, story] : document.stories) count_all_story_fonts(*document.styles, *story, usage);
+
+  const fonts::FontResolver resolver = fonts::get_font_resolver(fonts::font_database(), document.scratch);
+  std::vector<json::Value> first, rest;
+  for (const auto& [key, count] : usage) {
+    const auto& [family, style] = key;
+    bool missing = !fonts::has_font_family(resolver, family);
+    std::string known = family;
+    if (missing)
+      if (auto stripped = fonts::strip_font_format_suffix(family); stripped && fonts::has_font_family(resolver, *stripped)) {
+        missing = false;
+        known = *stripped;
+      }
+    bool style_missing = false;
+    json::Value source;
+    if (!missing) {
+      const std::string wanted = style_key(style);
+      const auto styles = fonts::list_font_family_styles(resolver, known);
+      style_missing = std::ranges::none_of(styles, [&](const fonts::StyleTraits& s) { return style_key(s.style) == wanted; });
+      if (fonts::FontFaceRef face = fonts::resolve_font_face(resolver, known, style)) source = source_name(face->origin.kind);
+    }
+    json::Value record = json::Value::object({{"family", family},
+                                              {"style", style},
+                                              {"characters", count},
+                                              {"missing", missing},
+                                              {"styleMissing", style_missing},
+                                              {"source", std::move(source)}});
+    (missing || style_missing ? first : rest).push_back(std::move(record));
+  }
+  json::Array out(std::make_move_iterator(first.begin()), std::make_move_iterator(first.end()));
+  out.insert(out.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+  return json::Value(std::move(out));
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+struct FontReplace {
+  std::string family;
+  std::optional<std::string> style;
+  std::string to_family;
+  std::optional<std::string> to_style;
+
+  bool matches(std::string_view f, std::string_view s) const {
+    return equal_ignoring_ascii_case(f, family) && (!style || equal_ignoring_ascii_case(s, *style));
+  }
+  // One attribute set: true when it changed. A set that does not name the
+  // family itself never matches.
+  bool apply(doc::CharAttrs& attrs) const {
+    if (!attrs.font_family || (style && !attrs.font_style)) return false;
+    if (!matches(*attrs.font_family, attrs.font_style.value_or(""))) return false;
+    attrs.font_family = to_family;
+    if (to_style) attrs.font_style = *to_style;
+    return true;
+  }
+  // The runs and the paragraphs' own character sets of one text; each
+  // changed set counts.
+  std::uint64_t apply(doc::Story& story) const {
+    std::uint64_t changed = 0;
+    for (doc::CharRun& run : story.chars) changed += apply(run.over);
+    for (doc::ParaFormat& para : story.paras) changed += apply(para.chars);
+    if (changed > 0) doc::bump_rev(story);
+    return changed;
+  }
+  bool uses(const doc::Story& story) const {
+    doc::CharAttrs probe;
+    auto hit = [&](const doc::CharAttrs& a) {
+      probe = a;
+      return apply(probe);
+    };
+    return std::ranges::any_of(story.chars, [&](const doc::CharRun& r) { return hit(r.over); }) ||
+           std::ranges::any_of(story.paras, [&](const doc::ParaFormat& p) { return hit(p.chars); });
+  }
+};
+
+CommandResult cmd_font_replace(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "font.replace";
+  FontReplace replace;
+  auto family = string_param(params, "family");
+  if (!family) return fail(invalid(kId, "missing family"));
+  auto to_family = string_param(params, "toFamily");
+  if (!to_family) return fail(invalid(kId, "missing toFamily"));
+  replace.family = *family;
+  replace.to_family = *to_family;
+  replace.style = string_param(params, "style");
+  replace.to_style = string_param(params, "toStyle");
+  const json::Value* redefine = param(params, "redefineStyles");
+  const bool redefine_styles = !(redefine && redefine->is_bool() && !*redefine->get_bool());
+
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& document = edit->document;
+  std::uint64_t changed = 0;
+  if (redefine_styles) {
+    doc::Styles& styles = doc::styles_make_mut(document);
+    for (doc::ParagraphStyle& style : styles.paragraph) changed += replace.apply(style.chars);
+    for (doc::CharacterStyle& style : styles.character) changed += replace.apply(style.chars);
+    for (doc::CompositeFont& font : styles.composite_fonts)
+      for (doc::CompositeFontEntry& entry : font.entries)
+        if (replace.matches(entry.family, entry.style)) {
+          entry.family = replace.to_family;
+          if (replace.to_style) entry.style = *replace.to_style;
+          ++changed;
+        }
+  }
+  for (auto& [id, shared] : document.stories) {
+    // Stories without the font stay shared with the previous state.
+    const doc::Story& current = *shared;
+    const bool used =
+        replace.uses(current) ||
+        std::ranges::any_of(current.tables, [&](const auto& t) {
+          return std::ranges::any_of(t.second->cells, [&](const doc::Cell& c) { return replace.uses(c.text); });
+        }) ||
+        std::ranges::any_of(current.notes, [&](const auto& note) { return replace.uses(note->text); });
+    if (!used) continue;
+    doc::Story& story = doc::story_make_mut(shared);
+    changed += replace.apply(story);
+    for (auto& [table_id, table] : story.tables) {
+      if (std::ranges::none_of(table->cells, [&](const doc::Cell& c) { return replace.uses(c.text); })) continue;
+      for (doc::Cell& cell : table.mut().cells) changed += replace.apply(cell.text);
+    }
+    for (auto& note : story.notes)
+      if (replace.uses(note->text)) changed += replace.apply(note.mut().text);
+  }
+  commit(engine, *edit);
+  return json::Value::object({{"changed", changed}});
+}
+
+constexpr std::string_view kTypeMenu[] = {"Type"};
+
+}  // namespace
+
+std::vector<engine::CommandDescriptor> font_commands() {
+  using engine::require_document;
+  return {
+      {std::nullopt, "font.list", "Fonts in Document", {},
+       "{} \u2192 [{family, style, characters, missing, styleMissing, source: bundled|installed|document|added "
+       "(null when missing)}] (missing first)",
+       require_document, cmd_font_list, false, false},
+      {std::nullopt, "font.replace", "Find/Replace Font\u2026", kTypeMenu,
+       "{family, style?, toFamily, toStyle?, redefineStyles?: true} \u2014 replaces the font in text and (by default) "
+       "in paragraph and character styles",
+       require_document, cmd_font_replace, true, true},
+  };
+}
+
+}  // namespace qw::commands

@@ -1,0 +1,120 @@
+// Stroke styles: named dash, dot and stripe patterns strokes refer to.
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "qw/base/json_codec.hpp"
+#include "qw/commands/style/style_commands.hpp"
+#include "qw/doc/paint_json.hpp"
+#include "qw/engine/list_edits.hpp"
+#include "style_common.hpp"
+
+namespace qw::commands {
+
+using namespace style_detail;
+
+namespace {
+
+constexpr std::string_view kNewId = "strokeStyle.new";
+
+std::string trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n\f\v");
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(" \t\r\n\f\v") - first + 1));
+}
+
+std::vector<double> numbers_of(const json::Array& array) {
+  std::vector<double> out;
+  for (const json::Value& v : array)
+    if (v.is_number()) out.push_back(*v.get_f64());
+  return out;
+}
+
+Result<doc::StrokeType, CommandError> read_stroke_kind(const json::Value& params) {
+  const std::string type = string_param(params, "type").value_or("stripes");
+  doc::StrokeType kind;
+  if (type == "dot") {
+    kind.value = doc::StrokeType::Unit<doc::StrokeKind::kDotted>{};
+  } else if (type == "dash") {
+    std::vector<double> pattern{12, 4};
+    if (const json::Value* given = param(params, "pattern")) {
+      pattern = given->is_array() ? numbers_of(*given->as_array()) : std::vector<double>{};
+      if (std::ranges::none_of(pattern, [](double v) { return v > 0; }))
+        return fail(invalid(kNewId, "a dash `pattern` needs a positive length"));
+    }
+    kind.value = doc::StrokeType::Dashed{std::move(pattern)};
+  } else if (type == "stripes") {
+    std::vector<doc::StrokeBand> bands;
+    const json::Value* given = param(params, "bands");
+    if (given && given->is_array())
+      for (const json::Value& element : *given->as_array()) {
+        if (!element.is_array()) continue;
+        const std::vector<double> pair = numbers_of(*element.as_array());
+        if (pair.size() != 2) continue;
+        bands.push_back({std::clamp(pair[0], 0.0, 1.0), std::clamp(pair[1], 0.0, 1.0)});
+      }
+    const bool fits = !bands.empty() && std::ranges::all_of(bands, [](const doc::StrokeBand& b) {
+      return b.width > 0 && b.offset + b.width <= 1.000000001;
+    });
+    if (!fits) return fail(invalid(kNewId, "stripes need `bands`: [[start, width], \u2026] inside 0\u20131"));
+    kind.value = doc::StrokeType::Stripes{std::move(bands)};
+  } else {
+    return fail(invalid(kNewId, fmt::format("unknown type `{}` (stripes, dash, dot)", type)));
+  }
+  return kind;
+}
+
+CommandResult cmd_stroke_style_list(Engine& engine, const json::Value&) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  json::Array styles;
+  for (const doc::StrokeStyleDef& style : (*slot)->document->stroke_styles)
+    styles.push_back(json::Value::object({{"name", style.name}, {"kind", json::to_value(style.kind)}}));
+  return json::Value(std::move(styles));
+}
+
+CommandResult cmd_stroke_style_new(Engine& engine, const json::Value& params) {
+  const std::string name = trim(string_param(params, "name").value_or(""));
+  if (name.empty()) return fail(invalid(kNewId, "`name` required"));
+  auto kind = read_stroke_kind(params);
+  if (!kind) return fail(kind.error());
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  engine::remove_stroke_style_by_name(edit->document.stroke_styles, name);
+  edit->document.stroke_styles.push_back({name, std::move(*kind)});
+  commit(engine, *edit);
+  return json::Value::object({{"name", name}});
+}
+
+CommandResult cmd_stroke_style_delete(Engine& engine, const json::Value& params) {
+  const std::string name = string_param(params, "name").value_or("");
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  const std::size_t before = edit->document.stroke_styles.size();
+  engine::remove_stroke_style_by_name(edit->document.stroke_styles, name);
+  if (edit->document.stroke_styles.size() == before)
+    return fail(invalid("strokeStyle.delete", fmt::format("no stroke style `{}`", name)));
+  commit(engine, *edit);
+  return json::Value();
+}
+
+constexpr std::string_view kStrokeStyleMenu[] = {"Object", "Stroke Styles"};
+
+}  // namespace
+
+std::vector<engine::CommandDescriptor> stroke_style_commands() {
+  using engine::require_document;
+  return {
+      {std::nullopt, "strokeStyle.list", "Stroke Styles", {}, "{} \u2192 [{name, kind}]", require_document,
+       cmd_stroke_style_list, false, false},
+      {std::nullopt, "strokeStyle.new", "New Stroke Style\u2026", kStrokeStyleMenu,
+       "{name, type: stripes|dash|dot, bands?: [[start, width] (fractions of the weight)], pattern?: [dash, gap, "
+       "\u2026] (pt)} \u2014 apply with object.stroke {type: {kind: \"style\", name}}",
+       require_document, cmd_stroke_style_new, true, true},
+      {std::nullopt, "strokeStyle.delete", "Delete Stroke Style", {},
+       "{name} \u2014 strokes using it become solid", require_document, cmd_stroke_style_delete, true, true},
+  };
+}
+
+}  // namespace qw::commands
