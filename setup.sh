@@ -56,6 +56,11 @@ case "$cmd" in
     if command -v npm >/dev/null && [ ! "$sdk/node_modules/.package-lock.json" -nt "$sdk/package-lock.json" ]; then
       (cd "$sdk" && npm ci --no-audit --no-fund --loglevel=error)
     fi
+    # The independent .ase decoder of the swatch shell test, pinned likewise.
+    ase=libs/cli/tests/ase
+    if command -v npm >/dev/null && [ ! "$ase/node_modules/.package-lock.json" -nt "$ase/package-lock.json" ]; then
+      (cd "$ase" && npm ci --no-audit --no-fund --loglevel=error)
+    fi
     ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 300
     ;;
   *) echo "usage: ./setup.sh [build|run|test]" >&2; exit 2 ;;
