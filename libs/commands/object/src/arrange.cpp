@@ -15,6 +15,8 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/geom/path_data.hpp"
+#include "qw/geom/shapes.hpp"
 
 namespace qw::commands {
 
@@ -279,6 +281,37 @@ CommandResult apply_gap_move(Engine& engine, const Gap& gap, double distance) {
   return json::Value::object({{"axis", h ? "x" : "y"}, {"changed", changed}});
 }
 
+CommandResult apply_object_fit(Engine& engine, const std::vector<ItemId>& ids, std::string_view mode) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& d = edit->doc;
+  constexpr std::pair<std::string_view, doc::Fitting> kModes[] = {
+      {"fillProportionally", doc::Fitting::kFillProportionally},
+      {"fitProportionally", doc::Fitting::kFitProportionally},
+      {"fitContentToFrame", doc::Fitting::kFitContentToFrame},
+      {"centerContent", doc::Fitting::kCenterContent},
+  };
+  for (ItemId id : ids) {
+    auto found = doc::item_by_id(d, id);
+    if (!found || !(*found)->content.graphic()) continue;
+    doc::Item& item = *doc::item_by_id_mut(d, id);
+    doc::Graphic& graphic = *item.content.graphic();
+    if (mode == "fitFrameToContent") {
+      const Box content = Box{0, 0, graphic.size.width, graphic.size.height}.transformed(graphic.xf);
+      item.path = geom::make_rect_path({content.x0, content.y0}, {content.x1, content.y1});
+      continue;
+    }
+    const auto* known = std::find_if(std::begin(kModes), std::end(kModes), [&](const auto& m) { return m.first == mode; });
+    if (known == std::end(kModes))
+      return fail(engine::invalid_params_error_owned("object.fit", fmt::format("unknown mode `{}`", mode)));
+    const Box frame = geom::compute_path_data_bounds(item.path).value_or(Box{});
+    if (auto placed = doc::fit_content_in_frame(graphic, frame, known->second)) graphic.xf = *placed;
+  }
+  if (auto finite = check_items_finite(d, ids); !finite) return fail(finite.error());
+  commit(engine, *edit);
+  return json::Value();
+}
+
 // ---- run functions ----
 
 namespace object_detail {
@@ -287,6 +320,7 @@ namespace {
 constexpr std::string_view kArrangeMenu[] = {"Object", "Arrange"};
 constexpr std::string_view kObjectMenu[] = {"Object"};
 constexpr std::string_view kAlignMenu[] = {"Window", "Object & Rodove", "Align"};
+constexpr std::string_view kFittingMenu[] = {"Object", "Fitting"};
 
 CommandResult cmd_object_arrange(Engine& engine, const json::Value& params) {
   const std::string to = string_param(params, "to").value_or("front");
@@ -307,6 +341,12 @@ constexpr char kFront[] = "front";
 constexpr char kForward[] = "forward";
 constexpr char kBackward[] = "backward";
 constexpr char kBack[] = "back";
+
+CommandResult cmd_object_fit(Engine& engine, const json::Value& params) {
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_object_fit(engine, *ids, string_param(params, "mode").value_or("fitProportionally"));
+}
 
 CommandResult cmd_object_group(Engine& engine, const json::Value& params) {
   auto ids = resolve_targets(engine, params);
@@ -392,6 +432,12 @@ std::vector<engine::CommandDescriptor> arrange_rows() {
       {"Cmd+G", "object.group", "Group", kObjectMenu, "{ids?}", require_selection, cmd_object_group, true, true},
       {"Cmd+Shift+G", "object.ungroup", "Ungroup", kObjectMenu, "{ids?}", require_selection, cmd_object_ungroup, true,
        true},
+      {std::nullopt, "object.fit", "Fitting", kFittingMenu,
+       "{mode: fillProportionally (preserves aspect ratio, covers frame, clips overflow)|fitProportionally (preserves "
+       "aspect ratio, shows whole image, may leave empty space)|fitContentToFrame (stretches content to "
+       "frame)|centerContent (keeps current size, positions at fitting alignment)|fitFrameToContent (resizes frame to "
+       "content), ids?}",
+       require_selection, cmd_object_fit, true, true},
       {std::nullopt, "object.align", "Align", kAlignMenu,
        "{edge: left|hcenter|right|top|vcenter|bottom, to?: selection|keyObject|margins|page|spread, ids?}",
        require_selection, cmd_object_align, true, true},

@@ -248,6 +248,8 @@ CommandResult cmd_object_distribute(Engine& engine, const json::Value& params) {
     return fail(engine::invalid_params_error("object.distribute", "spacing must be a finite number"));
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
+  if (ids->size() <= 2 && !param(params, "spacing"))
+    return fail(engine::invalid_params_error("object.distribute", "select at least three objects"));
   return apply_object_distribute(engine, *ids, horizontal, by_spacing, spacing);
 }
 

@@ -167,3 +167,31 @@ TEST(MatchAttributes, CopiesTheAppearanceButNotTheWrap) {
 
 }  // namespace
 }  // namespace qw::commands
+
+namespace qw::commands {
+namespace {
+
+TEST(Fit, GraphicsFitTheirFramesAndFramesTheirGraphics) {
+  testing::Fixture f;
+  const ItemId frame = f.rect({0, 0, 200, 200}, "graphic"), empty = f.rect({0, 0, 10, 10});
+  f.edit([&](doc::Document& d) {
+    doc::Graphic graphic;
+    graphic.size = {100, 50};
+    doc::item_by_id_mut(d, frame)->content.value = graphic;
+  });
+  const std::string ids = fmt::format(R"("ids":[{},{}])", empty.value, frame.value);
+  EXPECT_EQ(f.run("object.fit", "{" + ids + "}"), "null");
+  EXPECT_EQ(f.item(frame).content.graphic()->xf, (Transform{2, 0, 0, 2, 0, 50}));
+  testing::expect_refused_unchanged(f, "object.fit", R"({"mode":"stretch",)" + ids + "}",
+                                    "invalid parameters for `object.fit`: unknown mode `stretch`");
+  EXPECT_EQ(f.run("object.fit", fmt::format(R"({{"mode":"stretch","ids":[{}]}})", empty.value)), "null");
+
+  f.edit([&](doc::Document& d) {
+    doc::item_by_id_mut(d, frame)->content.graphic()->xf = Transform{0, 1, -1, 0, 0, 0};  // a quarter turn
+  });
+  EXPECT_EQ(f.run("object.fit", R"({"mode":"fitFrameToContent",)" + ids + "}"), "null");
+  EXPECT_EQ(testing::box_text(f.bounds(frame)), "-50 0 0 100");
+}
+
+}  // namespace
+}  // namespace qw::commands

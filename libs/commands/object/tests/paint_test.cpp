@@ -197,6 +197,10 @@ TEST(Distribute, CentresAndSpacing) {
   EXPECT_EQ(f.run("object.distribute", with_ids(R"({"spacing":5})", {a, b, c})), "null");
   EXPECT_EQ(box_text(f.bounds(b)), "15 0 35 10");
   EXPECT_EQ(box_text(f.bounds(c)), "40 0 50 10");
+  EXPECT_EQ(f.run("object.distribute", with_ids(R"({"spacing":10})", {a, c})), "null");
+  EXPECT_EQ(box_text(f.bounds(c)), "20 0 30 10");
+  EXPECT_EQ(f.run("object.distribute", with_ids("{}", {a, c})),
+            "invalid parameters for `object.distribute`: select at least three objects");
 }
 
 // Every refusal leaves the document record, the selection and the

@@ -100,6 +100,9 @@ CommandResult apply_object_group(Engine& engine, const std::vector<ItemId>& ids)
 CommandResult apply_object_ungroup(Engine& engine, const std::vector<ItemId>& ids);
 CommandResult apply_object_align(Engine& engine, const std::vector<ItemId>& ids, std::string_view edge,
                                  std::string_view to, std::optional<ItemId> key);
+// null: the placed graphics of graphic frames fitted by the mode, or the
+// frames fitted to their graphics ("fitFrameToContent").
+CommandResult apply_object_fit(Engine& engine, const std::vector<ItemId>& ids, std::string_view mode);
 // {"axis", "changed"}.
 CommandResult apply_gap_move(Engine& engine, const Gap& gap, double distance);
 
