@@ -12,6 +12,7 @@
 #include "exporter.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/pdf/export.hpp"
+#include "qw/pdf/forms.hpp"
 #include "qw/pdf/pdfx.hpp"
 
 namespace qw::pdf {
@@ -286,6 +287,20 @@ Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document
   if (options.standard != PdfStandard::kA2b &&
       (options.standard == PdfStandard::kX4 || document.settings.blend_space == doc::BlendSpace::kCmyk))
     (void)blend_groups_in_cmyk(result.bytes);
+  // Form fields and media, which the standards leave out.
+  const std::vector<FormFieldExport> fields = collect_form_fields(document, *plan);
+  const std::vector<MediaExport> media = options.media ? collect_media(document, *plan) : std::vector<MediaExport>{};
+  if (!fields.empty() || !media.empty()) {
+    if (options.standard == PdfStandard::kA2b) {
+      ex.add_warning_once("PDF/A-2b: form fields and media were left out");
+    } else if (options.standard == PdfStandard::kX4) {
+      ex.add_warning_once("PDF/X-4: form fields and media were left out");
+    } else if (std::optional<ByteVec> with = add_forms_and_media(result.bytes, fields, media)) {
+      result.bytes = std::move(*with);
+    } else {
+      ex.add_warning_once("form fields and media couldn't be added to this PDF");
+    }
+  }
   if (options.standard == PdfStandard::kX4) {
     if (std::optional<ByteVec> x4 = add_pdfx_output_intent(result.bytes, meta.title))
       result.bytes = std::move(*x4);
