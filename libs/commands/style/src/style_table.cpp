@@ -81,7 +81,7 @@ std::vector<engine::CommandDescriptor> style_commands() {
        check_colour_target, cmd_object_color, true, true},
       {std::nullopt, "color.sample", "Sample Color (Eyedropper)", {},
        "{at: [x,y] (spread coords), spread?, target?: fill|stroke, ids?} \u2192 {color: \"#rrggbb\", swatch, from: image id} \u2014 the Eyedropper on a placed image: the image's colour at the point (an unnamed colour) fills the selected text, else the selected objects",
-       check_colour_target, nullptr, true, true},
+       check_colour_target, cmd_color_sample, true, true},
       {std::nullopt, "swatch.addToSwatches", "Add to Swatches", {},
        "{swatch?: name (default: the selection's fill), target?: fill|stroke, name?: new name} \u2014 makes an unnamed colour a swatch",
        require_document, cmd_swatch_add_to_swatches, true, true},
