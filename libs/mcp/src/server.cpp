@@ -189,12 +189,23 @@ std::optional<std::string> handle_line(McpServer& server, std::string_view line)
 }
 
 Result<void, std::string> serve_mcp_stream(McpServer& server, std::FILE* in, std::FILE* out) {
+  // One thread reads and writes: the streams stay locked for the whole run.
+  flockfile(in);
+  flockfile(out);
+  struct Unlock {
+    std::FILE* in;
+    std::FILE* out;
+    ~Unlock() {
+      funlockfile(out);
+      funlockfile(in);
+    }
+  } unlock{in, out};
   std::string line;
   for (;;) {
     line.clear();
     bool ended_by_feed = false;
     int c;
-    while ((c = std::getc(in)) != EOF) {
+    while ((c = getc_unlocked(in)) != EOF) {
       if (c == '\n') {
         ended_by_feed = true;
         break;

@@ -103,12 +103,14 @@ TEST_F(Headless, RenderAndExportPictures) {
   EXPECT_EQ((*page)["height"], json::Value(792));
   EXPECT_TRUE((*page)["pngBase64"].get_string()->starts_with("iVBORw0KGgo"));
 
+  // The scale is held between 0.05 and 16 (on a small page, to draw fast).
+  ASSERT_TRUE(execute(backend, "file.new", R"({"width":40,"height":20})"));
   auto big = backend.request("ui.render", parse(R"({"scale":100})"));
   ASSERT_TRUE(big) << big.error();
-  EXPECT_EQ((*big)["width"], json::Value(612 * 16));
+  EXPECT_EQ((*big)["width"], json::Value(40 * 16));
   auto tiny = backend.request("ui.render", parse(R"({"scale":0})"));
   ASSERT_TRUE(tiny) << tiny.error();
-  EXPECT_LE(*(*tiny)["width"].get_u64(), 31u);
+  EXPECT_EQ((*tiny)["width"], json::Value(2));
 
   struct Case {
     const char* name;
@@ -123,7 +125,7 @@ TEST_F(Headless, RenderAndExportPictures) {
   }
   auto written = backend.request("ui.render", json::Value::object({{"path", (dir / "r.png").string()}}));
   ASSERT_TRUE(written) << written.error();
-  EXPECT_EQ(*written, json::Value::object({{"path", (dir / "r.png").string()}, {"width", 612}, {"height", 792}}));
+  EXPECT_EQ(*written, json::Value::object({{"path", (dir / "r.png").string()}, {"width", 40}, {"height", 20}}));
   EXPECT_EQ(head_of(dir / "r.png", 4), "\x89PNG");
 }
 
