@@ -20,20 +20,6 @@ namespace qw::commands {
 
 using namespace object_detail;
 
-namespace {
-
-template <class Change>
-CommandResult change_each(Engine& engine, const std::vector<ItemId>& ids, std::string_view key, Change&& change) {
-  auto edit = begin_edit(engine);
-  if (!edit) return fail(edit.error());
-  for (ItemId id : ids)
-    if (doc::Item* item = doc::item_by_id_mut(edit->doc, id)) change(*item);
-  commit(engine, *edit);
-  return json::Value::object({{std::string(key), ids.size()}});
-}
-
-}  // namespace
-
 CommandResult apply_object_rename(Engine& engine, const std::vector<ItemId>& ids, const std::string& name) {
   return change_each(engine, ids, "changed", [&](doc::Item& item) { item.name = name; });
 }

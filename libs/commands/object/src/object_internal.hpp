@@ -10,7 +10,10 @@
 
 #include "qw/base/geom.hpp"
 #include "qw/base/json.hpp"
+#include "qw/base/json_codec.hpp"
 #include "qw/doc/document.hpp"
+#include "qw/doc/enum_json.hpp"
+#include "qw/doc/lookup.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
 
@@ -30,6 +33,15 @@ std::optional<double> number_param(const json::Value& params, std::string_view k
 std::optional<bool> bool_param(const json::Value& params, std::string_view key);
 std::optional<std::string> string_param(const json::Value& params, std::string_view key);
 std::vector<ItemId> to_item_ids(const std::vector<std::uint64_t>& ids);
+// A value in its document form (an enumeration's name or {"name": …}, a
+// stroke type tagged by "kind"); nothing when it does not read.
+template <class T>
+std::optional<T> read_record(const json::Value* v) {
+  if (!v) return std::nullopt;
+  auto read = json::decode<T>(*v);
+  if (!read) return std::nullopt;
+  return *read;
+}
 // The targets of a command: `ids`, else `id`, else the selection.
 Result<std::vector<ItemId>, CommandError> resolve_targets(const Engine& engine, const json::Value& params);
 json::Value ids_json(const std::vector<ItemId>& ids);
@@ -57,6 +69,18 @@ void commit(Engine& engine, Edit& edit);
 // the key object and the anchor selection are cleared.
 void select_items(engine::SelectionState& selection, const std::vector<ItemId>& ids, bool content = false);
 void clear_selection(engine::SelectionState& selection);
+
+// The editing frame of the simple attribute bodies: `change` runs on every
+// target that names an item; the answer is {key: number of target ids}.
+template <class Change>
+CommandResult change_each(Engine& engine, const std::vector<ItemId>& ids, std::string_view key, Change&& change) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  for (ItemId id : ids)
+    if (doc::Item* item = doc::item_by_id_mut(edit->doc, id)) change(*item);
+  commit(engine, *edit);
+  return json::Value::object({{std::string(key), ids.size()}});
+}
 
 // ---- geometry ----
 

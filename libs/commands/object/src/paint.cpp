@@ -23,30 +23,7 @@ using namespace object_detail;
 
 namespace {
 
-// A value of the document form of T (an enumeration name or {"name": …},
-// a stroke type tagged by "kind"); nothing when it does not read.
-template <class T>
-std::optional<T> read_record(const json::Value* v) {
-  if (!v) return std::nullopt;
-  auto read = json::decode<T>(*v);
-  if (!read) return std::nullopt;
-  return *read;
-}
-
 bool stroke_visible(const doc::Stroke& stroke) { return stroke.swatch != "[None]" && stroke.weight > 0; }
-
-// Runs `change` on every target that names an item and answers the count
-// of target ids.
-template <class Change>
-CommandResult change_each(Engine& engine, const std::vector<ItemId>& ids, Change&& change,
-                          std::string_view key = "changed") {
-  auto edit = begin_edit(engine);
-  if (!edit) return fail(edit.error());
-  for (ItemId id : ids)
-    if (doc::Item* item = doc::item_by_id_mut(edit->doc, id)) change(*item);
-  commit(engine, *edit);
-  return json::Value::object({{std::string(key), ids.size()}});
-}
 
 // Items that are neither locked nor on a locked layer.
 bool item_unlocked(const doc::Document& d, const doc::Item& item) {
@@ -100,7 +77,7 @@ void switch_effect(const json::Value& p, bool& on) {
 
 CommandResult apply_object_fill(Engine& engine, const std::vector<ItemId>& ids, std::optional<std::string> swatch,
                                 std::optional<float> tint) {
-  return change_each(engine, ids, [&](doc::Item& item) {
+  return change_each(engine, ids, "changed", [&](doc::Item& item) {
     if (swatch) {
       item.fill.swatch = *swatch;
       item.fill.tint = tint.value_or(1.0f);
@@ -156,7 +133,7 @@ CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids
 
 CommandResult apply_object_opacity(Engine& engine, const std::vector<ItemId>& ids, float opacity,
                                    std::optional<doc::BlendMode> blend) {
-  return change_each(engine, ids, [&](doc::Item& item) {
+  return change_each(engine, ids, "changed", [&](doc::Item& item) {
     item.opacity = opacity;
     if (blend) item.blend = *blend;
   });
@@ -164,7 +141,7 @@ CommandResult apply_object_opacity(Engine& engine, const std::vector<ItemId>& id
 
 CommandResult apply_object_effect(Engine& engine, const std::vector<ItemId>& ids, EffectKind kind,
                                   const json::Value& p) {
-  return change_each(engine, ids, [&](doc::Item& item) {
+  return change_each(engine, ids, "changed", [&](doc::Item& item) {
     doc::Effects& e = item.effects;
     switch (kind) {
       case EffectKind::kDropShadow: {
@@ -231,7 +208,7 @@ CommandResult apply_object_effect(Engine& engine, const std::vector<ItemId>& ids
 }
 
 CommandResult apply_object_feather(Engine& engine, const std::vector<ItemId>& ids, double width) {
-  return change_each(engine, ids, [&](doc::Item& item) { item.effects.feather = width; });
+  return change_each(engine, ids, "changed", [&](doc::Item& item) { item.effects.feather = width; });
 }
 
 CommandResult apply_object_global_light(Engine& engine, double angle) {
@@ -244,7 +221,7 @@ CommandResult apply_object_global_light(Engine& engine, double angle) {
 
 CommandResult apply_object_transparency_group(Engine& engine, const std::vector<ItemId>& ids,
                                               std::optional<bool> isolate, std::optional<bool> knockout) {
-  return change_each(engine, ids, [&](doc::Item& item) {
+  return change_each(engine, ids, "changed", [&](doc::Item& item) {
     if (isolate) item.isolate = *isolate;
     if (knockout) item.knockout = *knockout;
   });
@@ -252,14 +229,14 @@ CommandResult apply_object_transparency_group(Engine& engine, const std::vector<
 
 CommandResult apply_object_corner_options(Engine& engine, const std::vector<ItemId>& ids, double size,
                                           doc::CornerShape shape) {
-  return change_each(engine, ids, [&](doc::Item& item) {
+  return change_each(engine, ids, "changed", [&](doc::Item& item) {
     for (doc::Corner& c : item.corners.corners) c = {shape, size};
   });
 }
 
 CommandResult apply_object_text_wrap(Engine& engine, const std::vector<ItemId>& ids, doc::WrapMode mode,
                                      std::optional<doc::Insets> offsets, std::optional<bool> invert) {
-  return change_each(engine, ids, [&](doc::Item& item) {
+  return change_each(engine, ids, "changed", [&](doc::Item& item) {
     item.wrap.mode = mode;
     if (offsets) item.wrap.offsets = *offsets;
     if (invert) item.wrap.invert = *invert;

@@ -17,24 +17,6 @@ using namespace object_detail;
 
 namespace {
 
-// An enumeration from its value name, or from {"name": …}.
-template <class E>
-std::optional<E> read_enum(const json::Value* v) {
-  if (!v) return std::nullopt;
-  std::string_view name;
-  if (const std::string* s = v->as_string()) {
-    name = *s;
-  } else if (const json::Object* o = v->as_object(); o && o->size() == 1) {
-    name = o->members().front().key;
-  } else {
-    return std::nullopt;
-  }
-  const auto& names = doc::EnumTraits<E>::names;
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (names[i] == name) return static_cast<E>(i);
-  return std::nullopt;
-}
-
 void apply_frame_options(doc::TextFrameOptions& o, const json::Value& params, const ColumnRuleValues& rule) {
   if (auto n = uint_param(params, "columns"); n && param(params, "columns")->is_integer())
     o.columns = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*n, 1, 40));
@@ -54,11 +36,11 @@ void apply_frame_options(doc::TextFrameOptions& o, const json::Value& params, co
       }
     }
   }
-  if (auto v = read_enum<doc::VerticalJustification>(param(params, "verticalJustification")))
+  if (auto v = read_record<doc::VerticalJustification>(param(params, "verticalJustification")))
     o.vertical_justification = *v;
-  if (auto v = read_enum<doc::FirstBaseline>(param(params, "firstBaseline"))) o.first_baseline = *v;
-  if (auto v = read_enum<doc::AutoSize>(param(params, "autoSize"))) o.auto_size = *v;
-  if (auto v = read_enum<doc::ColumnsKind>(param(params, "columnsKind"))) o.columns_kind = *v;
+  if (auto v = read_record<doc::FirstBaseline>(param(params, "firstBaseline"))) o.first_baseline = *v;
+  if (auto v = read_record<doc::AutoSize>(param(params, "autoSize"))) o.auto_size = *v;
+  if (auto v = read_record<doc::ColumnsKind>(param(params, "columnsKind"))) o.columns_kind = *v;
   if (auto v = bool_param(params, "ignoreWrap")) o.ignore_wrap = *v;
   if (auto v = bool_param(params, "balanceColumns")) o.balance_columns = *v;
   if (auto v = bool_param(params, "columnRule")) o.column_rule = *v;
