@@ -5,6 +5,7 @@
 
 #include "qw/base/utf8.hpp"
 #include "qw/commands/style/style_commands.hpp"
+#include "qw/commands/style/text_renames.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
@@ -131,29 +132,14 @@ CommandResult cmd_font_list(Engine& engine, const json::Value&) {
   return json::Value(std::move(out));
 }
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 struct FontReplace {
   std::string family;
   std::optional<std::string> style;
   std::string to_family;
   std::optional<std::string> to_style;
 
-  bool matches(std::string_view f, std::string_view s) const {
-    return equal_ignoring_ascii_case(f, family) && (!style || equal_ignoring_ascii_case(s, *style));
-  }
-  // One attribute set: true when it changed. A set that does not name the
-  // family itself never matches.
   bool apply(doc::CharAttrs& attrs) const {
-    if (!attrs.font_family || (style && !attrs.font_style)) return false;
-    if (!matches(*attrs.font_family, attrs.font_style.value_or(""))) return false;
-    attrs.font_family = to_family;
-    if (to_style) attrs.font_style = *to_style;
-    return true;
+    return replace_font_in_char_attrs(attrs, family, style, to_family, to_style);
   }
   // The runs and the paragraphs' own character sets of one text; each
   // changed set counts.
@@ -199,9 +185,14 @@ CommandResult cmd_font_replace(Engine& engine, const json::Value& params) {
     for (doc::CharacterStyle& style : styles.character) changed += replace.apply(style.chars);
     for (doc::CompositeFont& font : styles.composite_fonts)
       for (doc::CompositeFontEntry& entry : font.entries)
-        if (replace.matches(entry.family, entry.style)) {
-          entry.family = replace.to_family;
-          if (replace.to_style) entry.style = *replace.to_style;
+        {
+          // An entry is matched like an attribute set that gives both.
+          doc::CharAttrs attrs;
+          attrs.font_family = entry.family;
+          attrs.font_style = entry.style;
+          if (!replace.apply(attrs)) continue;
+          entry.family = *attrs.font_family;
+          entry.style = *attrs.font_style;
           ++changed;
         }
   }

@@ -7,6 +7,7 @@
 #include "colors.hpp"
 #include "handlers.hpp"
 #include "qw/commands/style/style_names.hpp"
+#include "qw/commands/style/text_renames.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "style_common.hpp"
@@ -16,8 +17,6 @@ namespace qw::commands {
 using namespace style_detail;
 
 namespace {
-
-constexpr std::size_t kMaxStoryNesting = 32;
 
 doc::Swatch* find_swatch(doc::Document& document, std::string_view name) {
   auto it = std::ranges::find_if(document.swatches, [&](const doc::Swatch& s) { return s.name == name; });

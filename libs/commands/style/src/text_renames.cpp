@@ -1,0 +1,58 @@
+#include "qw/commands/style/text_renames.hpp"
+
+#include <algorithm>
+
+#include "qw/doc/story_edit.hpp"
+
+namespace qw::commands {
+
+namespace {
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
+  return a.size() == b.size() &&
+         std::ranges::equal(a, b, [&](char x, char y) { return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y)); });
+}
+
+bool names_condition(const doc::CharRun& run, std::string_view name) {
+  return run.over.conditions && std::ranges::find(*run.over.conditions, name) != run.over.conditions->end();
+}
+
+}  // namespace
+
+Status rename_condition_in_story(doc::Story& story, std::string_view old, std::optional<std::string_view> renamed,
+                                 std::size_t depth) {
+  if (depth > kMaxStoryNesting) return error("story nesting exceeds 32 levels");
+  if (std::ranges::any_of(story.chars, [&](const doc::CharRun& run) { return names_condition(run, old); })) {
+    for (doc::CharRun& run : story.chars) {
+      if (!names_condition(run, old)) continue;
+      auto& list = *run.over.conditions;
+      if (renamed) {
+        std::ranges::replace(list, std::string(old), std::string(*renamed));
+      } else {
+        std::erase(list, std::string(old));
+        if (list.empty()) run.over.conditions.reset();
+      }
+    }
+    doc::normalize_char_runs(story);
+    doc::bump_rev(story);
+  }
+  for (auto& [id, table] : story.tables)
+    for (doc::Cell& cell : table.mut().cells)
+      if (auto done = rename_condition_in_story(cell.text, old, renamed, depth + 1); !done) return done;
+  for (auto* notes : {&story.notes, &story.endnotes})
+    for (auto& note : *notes)
+      if (auto done = rename_condition_in_story(note.mut().text, old, renamed, depth + 1); !done) return done;
+  return {};
+}
+
+bool replace_font_in_char_attrs(doc::CharAttrs& attrs, std::string_view family, std::optional<std::string_view> style,
+                                std::string_view new_family, std::optional<std::string_view> new_style) {
+  if (!attrs.font_family || !equal_ignoring_ascii_case(*attrs.font_family, family)) return false;
+  if (style && (!attrs.font_style || !equal_ignoring_ascii_case(*attrs.font_style, *style))) return false;
+  attrs.font_family = std::string(new_family);
+  if (new_style) attrs.font_style = std::string(*new_style);
+  return true;
+}
+
+}  // namespace qw::commands
