@@ -11,11 +11,17 @@ namespace qw::textimport {
 
 namespace {
 
-// "<", ">" and ":" would end or split the tag when read back.
+// "<", ">" and ":" would end or split the tag when read back; story
+// marker characters never reach the output.
 std::string clean_tag_name(std::string_view name, bool colon) {
   std::string out;
-  for (char c : name)
-    if (c != '<' && c != '>' && (!colon || c != ':')) out.push_back(c);
+  std::size_t i = 0;
+  while (i < name.size()) {
+    const std::size_t from = i;
+    const char32_t c = utf8::decode(name, i);
+    if (c == U'<' || c == U'>' || (colon && c == U':') || is_story_marker(c)) continue;
+    out.append(name.substr(from, i - from));
+  }
   return out;
 }
 

@@ -53,3 +53,26 @@ TEST(TextImportFuzzSmoke, MutatedFilesNeverCrash) {
 
 }  // namespace
 }  // namespace qw::textimport::test
+
+namespace qw::textimport::test {
+namespace {
+
+// Inputs the fuzzer once found faults with: each gives a valid story now.
+TEST(TextImportFuzzSmoke, FoundInputs) {
+  for (const auto& entry : std::filesystem::directory_iterator(QW_TEST_DATA_DIR "/fuzz")) {
+    SCOPED_TRACE(entry.path().string());
+    const std::string input = read_file(entry.path());
+    ASSERT_FALSE(input.empty());
+    static constexpr const char* kNames[] = {"f.txt", "f.rtf", "f.docx", "f.xlsx", "f.doc", "f.md", ""};
+    auto r = import_text_file(kNames[static_cast<std::uint8_t>(input[0]) % 7],
+                              as_bytes(std::string_view(input).substr(1)));
+    if (r) {
+      auto valid = doc::validate_story(r->story);
+      ASSERT_TRUE(valid.has_value()) << valid.error().message;
+    }
+    fuzz_one(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+  }
+}
+
+}  // namespace
+}  // namespace qw::textimport::test

@@ -5,6 +5,7 @@
 // hold no story marker characters.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -20,7 +21,10 @@ inline void require_no_markers(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const char32_t c = utf8::decode(text, i);
-    if (c >= 0xE000 && c <= 0xE1FF) std::abort();
+    if (c >= 0xE000 && c <= 0xE1FF) {
+      std::fprintf(stderr, "U+%04X in exported text\n", static_cast<unsigned>(c));
+      std::abort();
+    }
   }
 }
 
@@ -31,7 +35,10 @@ inline void fuzz_one(const std::uint8_t* data, std::size_t size) {
   const Bytes bytes(data + 1, size - 1);
   auto imported = import_text_file(name, bytes);
   if (imported) {
-    if (!doc::validate_story(imported->story)) std::abort();
+    if (auto valid = doc::validate_story(imported->story); !valid) {
+      std::fprintf(stderr, "invalid story: %s\n", valid.error().message.c_str());
+      std::abort();
+    }
     const doc::Document document;
     require_no_markers(export_story_plain_text(imported->story));
     require_no_markers(export_story_rtf(document, imported->story));
