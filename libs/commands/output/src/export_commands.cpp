@@ -312,6 +312,11 @@ std::vector<engine::CommandDescriptor> export_commands() {
        "(interactive: embed placed video and sound), title?, author?} \u2192 {path, bytes, pages, warnings} (no "
        "path: {base64, \u2026})",
        engine::require_document, cmd_file_export_pdf, true, false},
+      {std::nullopt, "file.exportText", "Export Text\u2026", kFileMenu,
+       "{path?, format?: \"txt\"|\"rtf\"|\"tagged\" (Tagged Text; default from the path, else txt), story?, "
+       "frame?} \u2014 the story being edited or of the selected frame \u2192 {path, bytes} (no path: {text, "
+       "bytes})",
+       check_text_export, cmd_file_export_text, true, false},
   };
 }
 

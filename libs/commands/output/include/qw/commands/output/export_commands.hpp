@@ -4,6 +4,7 @@
 // object number of a written PDF.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,5 +37,14 @@ std::optional<std::uint64_t> first_page_object_number(const std::vector<std::uin
 
 // "file.exportPdf".
 engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Value& params);
+
+// The story "file.exportText" writes: "story", else the text frame "frame",
+// else the first selected item when it is a text frame, else the story
+// being edited; nothing without an active document.
+std::optional<StoryId> resolve_text_export_story(const engine::Engine& engine, const json::Value& params);
+// Available while a text frame is selected or text is being edited.
+std::optional<std::string> check_text_export(const engine::Engine& engine);
+// "file.exportText".
+engine::CommandResult cmd_file_export_text(engine::Engine& engine, const json::Value& params);
 
 }  // namespace qw::commands
