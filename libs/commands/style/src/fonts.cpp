@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include <unicode/uchar.h>
+
 #include "qw/base/utf8.hpp"
 #include "qw/commands/style/style_commands.hpp"
 #include "qw/commands/style/text_renames.hpp"
@@ -67,15 +69,12 @@ void count_all_story_fonts(const doc::Styles& styles, const doc::Story& story, F
   for (const auto& note : story.notes) count_story_fonts(styles, note->text, usage);
 }
 
+// Letters and digits only (Unicode alphanumerics), lower-cased: "Semi
+// Bold", "SemiBold" and "semibold" name one style.
 std::string style_key(std::string_view style) {
   std::string key;
-  for (char32_t c : utf8::to_u32(style)) {
-    if (c < 0x80) {
-      if (std::isalnum(static_cast<int>(c))) key.push_back(static_cast<char>(std::tolower(static_cast<int>(c))));
-    } else {
-      utf8::append(key, c);  // letters beyond ASCII compare as written
-    }
-  }
+  for (char32_t c : utf8::to_u32(style))
+    if (u_isalnum(static_cast<UChar32>(c))) utf8::append(key, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
   return key;
 }
 

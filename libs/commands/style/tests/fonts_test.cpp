@@ -49,6 +49,15 @@ TEST_F(FontFixture, ListCountsCharactersAndMarksWhatIsMissing) {
   EXPECT_EQ(list, expected) << json::to_compact(list).value_or("?");
 }
 
+TEST_F(StyleFixture, StyleNamesCompareByLettersAndDigits) {
+  open("Hi");
+  doc::story_make_mut(edit().stories.at(StoryId{1})).chars.front().over.font_family = "DejaVu Sans";
+  for (std::string style : {"Bold Oblique", "bold-OBLIQUE", "BoldOblique"}) {
+    doc::story_make_mut(edit().stories.at(StoryId{1})).chars.front().over.font_style = style;
+    EXPECT_EQ(ok("font.list").at_index(0)["styleMissing"], Value(false)) << style;
+  }
+}
+
 TEST_F(FontFixture, ReplaceReachesRunsParagraphSetsStylesAndCompositeFonts) {
   EXPECT_EQ(ok("font.replace", Value::object({{"family", "nowhere sans"}, {"toFamily", "DejaVu Serif"}, {"redefineStyles", false}})),
             Value::object({{"changed", 2}}));  // one run and the paragraph's own set
