@@ -114,6 +114,7 @@ CommandResult apply_frame_create(Engine& engine, const FrameCreateSpec& spec) {
   } else {
     path = geom::make_rect_path(p0, p1);
   }
+  if (!is_finite(path)) return fail(CommandError::message(std::string(kNonFinite)));
 
   json::Value result;
   if (spec.content == "text") {

@@ -87,6 +87,7 @@ CommandResult apply_object_convert_shape(Engine& engine, const std::vector<ItemI
       return fail(engine::invalid_params_error_owned("object.convertShape", done.error()));
     ++changed;
   }
+  if (auto finite = check_items_finite(edit->doc, ids); !finite) return fail(finite.error());
   commit(engine, *edit);
   return changed_json(changed);
 }

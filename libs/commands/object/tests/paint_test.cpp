@@ -243,6 +243,8 @@ TEST(Refusals, LeaveDocumentSelectionAndGenerationAlone) {
   f.edit([&](doc::Document& d) { doc::item_by_id_mut(d, a)->xf.e = 1.7e308; });
   testing::expect_refused_unchanged(f, "transform.move", R"({"dx":1.7e308})",
                                     "the change would give the object coordinates that are not finite");
+  testing::expect_refused_unchanged(f, "frame.create", R"({"rect":[-1e308,0,1e308,10],"shape":"polygon"})",
+                                    "the change would give the object coordinates that are not finite");
 }
 
 }  // namespace

@@ -244,6 +244,7 @@ TEST(StepAndRepeat, LimitsAreCheckedBeforeAnythingIsCopied) {
       {R"({"rows":2})", "`rows` and `columns` must be provided together"},
       {R"({"rows":40,"columns":30})", "`rows` × `columns` must not exceed 1000"},
       {R"({"count":501})", "a single command may create at most 1000 items, including group contents"},
+      {R"({"count":334})", "a single command may create at most 1000 items, including group contents"},
       {R"({"count":20,"dx":100000000})", "generated offsets must stay between -1000000000 and 1000000000"},
       {R"({"dx":"12"})", "`dx` must be a finite number"},
       {R"({"ids":[777]})", "nothing to repeat"},
