@@ -11,6 +11,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/doc/style_resolve.hpp"
 #include "qw/engine/command_modules.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/table.hpp"
