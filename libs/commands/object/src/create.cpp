@@ -390,8 +390,6 @@ CommandResult cmd_frame_create(Engine& engine, const json::Value& params) {
   spec.rect.x1 = std::max(rect->x1, rect->x0 + 0.5);
   spec.rect.y1 = std::max(rect->y1, rect->y0 + 0.5);
   spec.layer = LayerId(slot->active_layer);
-  if (!is_finite(Transform{spec.rect.x0, spec.rect.y0, spec.rect.x1, spec.rect.y1, 0, 0}))
-    return fail(engine::invalid_params_error(kId, "rect must be finite"));
   return apply_frame_create(engine, spec);
 }
 
