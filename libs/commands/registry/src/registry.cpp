@@ -2,6 +2,7 @@
 
 #include "qw/commands/edit/edit.hpp"
 #include "qw/commands/file/file_commands.hpp"
+#include "qw/commands/file/idml_commands.hpp"
 #include "qw/commands/layout/layout_commands.hpp"
 #include "qw/commands/object/object_commands.hpp"
 #include "qw/commands/output/export_commands.hpp"
@@ -17,6 +18,7 @@ namespace {
 // its handlers exist; groups without one are simply absent.
 constexpr engine::GroupBuilder kGroups[] = {
     file_commands,                // file commands
+    idml_exchange_commands,       // IDML exchange
     export_commands,              // export commands
     edit_commands,                // edit and selection
     engine::endnote_commands,     // endnotes

@@ -66,6 +66,16 @@ TEST(Registry, EnginesShareTheProcessContextAndRunItsCommands) {
   EXPECT_EQ(unknown.error().kind, engine::CommandError::Kind::UnknownCommand);
 }
 
+TEST(Registry, IdmlExportStandsBetweenTheFileAndExportGroups) {
+  const engine::CommandTable& table = process_command_table();
+  const engine::CommandDescriptor* row = table.find("file.exportIdml");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row, table.find("file.activate") + 1);
+  EXPECT_LT(row, table.find("file.exportPdf"));
+  EXPECT_FALSE(row->changes_state);
+  EXPECT_EQ(table.find("file.openIdml"), nullptr);
+}
+
 TEST(Registry, EditGroupComesBeforeTheEndnotes) {
   const engine::CommandTable& table = process_command_table();
   ASSERT_NE(table.find("edit.undo"), nullptr);

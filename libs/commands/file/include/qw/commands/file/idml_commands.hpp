@@ -59,4 +59,11 @@ using IdmlWriter = std::function<Result<engine::Bytes, std::string>(const doc::D
 engine::CommandResult export_idml_document(engine::Engine& engine, const json::Value& params,
                                            const IdmlWriter& writer);
 
+// "file.exportIdml" with this build's IDML writer.
+engine::CommandResult cmd_file_export_idml(engine::Engine& engine, const json::Value& params);
+
+// The IDML exchange group of the command table: "file.exportIdml" (the
+// open row is not listed until an IDML reader exists).
+std::vector<engine::CommandDescriptor> idml_exchange_commands();
+
 }  // namespace qw::commands

@@ -1,0 +1,69 @@
+// "file.exportIdml" with the IDML writer of this build: a package on disk,
+// and an archive that refuses an entry ending in an error and no file.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "qw/commands/file/idml_commands.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/engine/table.hpp"
+#include "qw/idml/export.hpp"
+
+namespace qw::commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RefusingArchive final : public idml::PackageArchive {
+ public:
+  Status add_entry(std::string_view name, std::string_view, bool) override {
+    if (name == "Resources/Styles.xml") return error("zip writer: no room for Resources/Styles.xml");
+    return {};
+  }
+  Res<idml::Bytes> finish() override { return idml::Bytes{'P', 'K'}; }
+};
+
+class IdmlExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qw-idml-export-XXXXXX").string();
+    dir_ = ::mkdtemp(pattern.data());
+    engine_.slots.push_back(engine::make_document_slot(doc::new_document({}), std::nullopt));
+    engine_.active = 0;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+  engine::Engine engine_ = engine::create_engine(engine::CommandTable{});
+};
+
+TEST_F(IdmlExport, WritesThePackage) {
+  std::string path = (dir_ / "out.idml").string();
+  auto r = cmd_file_export_idml(engine_, json::Value::object({{"path", path}}));
+  ASSERT_TRUE(r) << r.error().display();
+  std::ifstream in(path, std::ios::binary);
+  std::string head(38, '\0');
+  in.read(head.data(), 38);
+  EXPECT_EQ(head.substr(0, 2), "PK");
+  EXPECT_EQ(head.substr(30, 8), "mimetype");
+  EXPECT_EQ((*r)["bytes"].get_u64(), std::optional<std::uint64_t>(fs::file_size(path)));
+}
+
+TEST_F(IdmlExport, ARefusedEntryFailsAndWritesNoFile) {
+  IdmlWriter writer = [](const doc::Document& d, bool embed) -> Result<engine::Bytes, std::string> {
+    RefusingArchive archive;
+    auto bytes = idml::export_idml(d, embed, archive);
+    if (!bytes) return fail(bytes.error().message);
+    return std::move(*bytes);
+  };
+  std::string path = (dir_ / "refused.idml").string();
+  auto r = export_idml_document(engine_, json::Value::object({{"path", path}}), writer);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "zip writer: no room for Resources/Styles.xml");
+  EXPECT_FALSE(fs::exists(path));
+}
+
+}  // namespace
+}  // namespace qw::commands

@@ -1,0 +1,439 @@
+// The paragraph and character attribute writers: only what a record sets
+// is written, as attributes of the element or children of its Properties.
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "qw/doc/otf_features.hpp"
+#include "qw/doc/style_resolve.hpp"
+#include "writers.hpp"
+
+namespace qw::idml {
+namespace {
+
+using namespace std::string_view_literals;
+
+template <class E, std::size_t N>
+std::string_view pick(E value, const std::array<std::string_view, N>& names) {
+  auto i = static_cast<std::size_t>(value);
+  return i < N ? names[i] : names[0];
+}
+
+constexpr std::array<std::string_view, 9> kJustification = {
+    "LeftAlign",      "CenterAlign",    "RightAlign",    "LeftJustified",      "CenterJustified",
+    "RightJustified", "FullyJustified", "ToBindingSide", "AwayFromBindingSide"};
+constexpr std::array<std::string_view, 6> kStartParagraph = {"Anywhere", "NextColumn",  "NextFrame",
+                                                             "NextPage", "NextOddPage", "NextEvenPage"};
+constexpr std::array<std::string_view, 9> kNumberingFormat = {
+    "1, 2, 3, 4...",   "I, II, III, IV...", "i, ii, iii, iv...",   "A, B, C, D...",      "a, b, c, d...",
+    "01, 02, 03...",   "001, 002, 003...",  "0001, 0002, 0003...", "1, 2, 3, 4..."};
+constexpr std::array<std::string_view, 7> kPositions = {"Normal",      "Superscript", "Subscript",    "OTSuperscript",
+                                                        "OTSubscript", "OTNumerator", "OTDenominator"};
+
+std::string tabs_as_carets(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\t')
+      out += "^t";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string char_style_ref(std::string_view name) {
+  return format_idml_ref("CharacterStyle", kCharacterStyleNames, name);
+}
+
+// The first code point of a UTF-8 text.
+std::uint32_t first_code_point(std::string_view s) {
+  auto b = static_cast<unsigned char>(s[0]);
+  std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+  if (len == 1 || len > s.size()) return b;
+  std::uint32_t cp = b & (0x7F >> len);
+  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[k]) & 0x3F);
+  return cp;
+}
+
+void write_paragraph_rule(const ExportContext& ctx, XmlElement e, PropertyList& props, std::string_view prefix,
+                          const doc::Rule& rule) {
+  auto name = [&](std::string_view suffix) { return fmt::format("{}{}", prefix, suffix); };
+  set_attr(e, prefix, flag(rule.on));
+  set_attr(e, name("LineWeight"), num(rule.weight));
+  set_attr(e, name("Tint"), pct(rule.tint));
+  set_attr(e, name("Width"), rule.column_width ? "ColumnWidth" : "TextWidth");
+  set_attr(e, name("Offset"), num(rule.offset));
+  set_attr(e, name("LeftIndent"), num(rule.left_indent));
+  set_attr(e, name("RightIndent"), num(rule.right_indent));
+  if (rule.color == "Text Color")
+    props.add_typed(name("Color"), "string", "Text Color");
+  else
+    props.add_typed(name("Color"), "object", swatch_ref(ctx, rule.color));
+}
+
+void write_four(XmlElement e, std::string_view head, std::string_view tail, const doc::FourNumbers& values) {
+  static constexpr std::string_view kSides[] = {"Top", "Left", "Bottom", "Right"};
+  for (std::size_t i = 0; i < 4; ++i) set_attr(e, fmt::format("{}{}{}", head, kSides[i], tail), num(values[i]));
+}
+
+bool starts_drop_cap(const std::vector<doc::NestedStyle>& list) {
+  return !list.empty() && list.front().until.kind == doc::NestedUntil::Kind::kDropcap && list.front().through &&
+         list.front().count == 1;
+}
+
+void write_nested_styles(ExportContext& ctx, PropertyList& props, const doc::ParaAttrs& attrs,
+                         const doc::ParaProps* base) {
+  std::optional<std::vector<doc::NestedStyle>> list = attrs.nested_styles;
+  const bool has_drop_cap = attrs.drop_cap_style && !attrs.drop_cap_style->empty();
+  if (has_drop_cap) {
+    const std::string& own = *attrs.drop_cap_style;
+    bool use = true;
+    if (!list) {
+      bool base_has = false;
+      if (base) {
+        base_has = (!base->drop_cap_style.empty() && base->drop_cap_style != "[None]") ||
+                   (starts_drop_cap(base->nested_styles) && !base->nested_styles.front().style.empty() &&
+                    base->nested_styles.front().style != "[None]");
+      }
+      if (own == "[None]" && !base_has)
+        use = false;
+      else
+        list = base ? base->nested_styles : std::vector<doc::NestedStyle>{};
+    }
+    if (use && list) {
+      if (!list->empty() && starts_drop_cap(*list)) {
+        list->front().style = own;
+      } else if (own != "[None]") {
+        doc::NestedStyle first;
+        first.style = own;
+        first.until = doc::NestedUntil{doc::NestedUntil::Kind::kDropcap, {}};
+        first.count = 1;
+        first.through = true;
+        list->insert(list->begin(), first);
+      }
+    }
+  }
+  if (!list) return;
+  XmlElement all = props.add("AllNestedStyles");
+  set_attr(all, "type", "list");
+  for (const auto& n : *list) {
+    XmlElement item = with_attr(append_element(all, "ListItem"), "type", "record");
+    append_typed(item, "AppliedCharacterStyle", "object", char_style_ref(n.style));
+    auto [type, text] = nested_delimiter_property(n.until);
+    append_typed(item, "Delimiter", type, text);
+    append_typed(item, "Repetition", "long", dec(n.count));
+    append_typed(item, "Inclusive", "boolean", flag(n.through));
+  }
+}
+
+}  // namespace
+
+void write_para_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, const doc::ParaAttrs& a,
+                      std::optional<std::string_view> base_style) {
+  // The effective attributes of the base style, for the values that IDML
+  // keeps together where the model keeps them apart.
+  std::optional<doc::ParaProps> base;
+  const auto base_props = [&]() -> const doc::ParaProps& {
+    if (!base) {
+      base = base_style ? doc::resolve_paragraph_style(*ctx.document.styles, *base_style).para
+                        : doc::default_para_props();
+    }
+    return *base;
+  };
+
+  if (a.mojikumi)
+    props.add_typed("Mojikumi", a.mojikumi->starts_with("MojikumiTable/") ? "object" : "enumeration", *a.mojikumi);
+  if (a.kinsoku_type) set_attr(e, "KinsokuType", *a.kinsoku_type);
+  if (a.kinsoku_hang)
+    set_attr(e, "KinsokuHangType",
+             pick(*a.kinsoku_hang, std::array{"None"sv, "KinsokuHangRegular"sv, "KinsokuHangForce"sv}));
+  if (a.bunri_kinshi) set_attr(e, "BunriKinshi", flag(*a.bunri_kinshi));
+  if (a.rensuuji) set_attr(e, "Rensuuji", flag(*a.rensuuji));
+  if (a.treat_ideographic_space_as_space)
+    set_attr(e, "TreatIdeographicSpaceAsSpace", flag(*a.treat_ideographic_space_as_space));
+  if (a.kinsoku && *a.kinsoku) {
+    const doc::Kinsoku& k = **a.kinsoku;
+    if (k.name.empty())
+      props.add_typed("KinsokuSet", "enumeration", "Nothing");
+    else
+      props.add_typed("KinsokuSet", "object", "KinsokuTable/" + escape_idml_ref_name(k.name));
+  }
+  if (a.list_name)
+    set_attr(e, "AppliedNumberingList",
+             a.list_name->empty() ? std::string("NumberingList/$ID/[Default]")
+                                  : "NumberingList/" + escape_idml_ref_name(*a.list_name));
+  if (a.start_at) {
+    if (!*a.start_at) {
+      set_attr(e, "NumberingContinue", "true");
+    } else {
+      set_attr(e, "NumberingContinue", "false");
+      set_attr(e, "NumberingStartAt", dec(**a.start_at));
+    }
+  }
+  const bool base_needed_for_nested = a.drop_cap_style && !a.drop_cap_style->empty() && !a.nested_styles;
+  write_nested_styles(ctx, props, a, base_needed_for_nested && base_style ? &base_props() : nullptr);
+  if (a.nested_line_styles) {
+    XmlElement all = props.add("AllNestedLineStyles");
+    set_attr(all, "type", "list");
+    for (const auto& n : *a.nested_line_styles) {
+      XmlElement item = with_attr(append_element(all, "ListItem"), "type", "record");
+      append_typed(item, "AppliedCharacterStyle", "object", char_style_ref(n.style));
+      append_typed(item, "LineCount", "long", dec(n.lines));
+    }
+  }
+  if (a.grep_styles) {
+    XmlElement all = props.add("AllGREPStyles");
+    set_attr(all, "type", "list");
+    for (const auto& g : *a.grep_styles) {
+      XmlElement item = with_attr(append_element(all, "ListItem"), "type", "record");
+      append_typed(item, "AppliedCharacterStyle", "object", char_style_ref(g.style));
+      append_typed(item, "GrepExpression", "string", g.pattern);
+    }
+  }
+  if (a.align) set_attr(e, "Justification", pick(*a.align, kJustification));
+  if (a.direction)
+    set_attr(e, "ParagraphDirection",
+             *a.direction == doc::TextDirection::kRightToLeft ? "RightToLeftDirection" : "LeftToRightDirection");
+  if (a.kashidas) set_attr(e, "Kashidas", *a.kashidas ? "DefaultKashidas" : "KashidasOff");
+  if (a.arabic_justification) set_attr(e, "ParagraphJustification", *a.arabic_justification);
+  if (a.paragraph_kashida_width && *a.paragraph_kashida_width)
+    set_attr(e, "ParagraphKashidaWidth", num(**a.paragraph_kashida_width));
+  if (a.left_indent) set_attr(e, "LeftIndent", num(*a.left_indent));
+  if (a.right_indent) set_attr(e, "RightIndent", num(*a.right_indent));
+  if (a.first_line_indent) set_attr(e, "FirstLineIndent", num(*a.first_line_indent));
+  if (a.last_line_indent) set_attr(e, "LastLineIndent", num(*a.last_line_indent));
+  if (a.space_before) set_attr(e, "SpaceBefore", num(*a.space_before));
+  if (a.space_after) set_attr(e, "SpaceAfter", num(*a.space_after));
+  if (a.drop_cap_lines) set_attr(e, "DropCapLines", num(*a.drop_cap_lines));
+  if (a.drop_cap_chars) set_attr(e, "DropCapCharacters", num(*a.drop_cap_chars));
+  if (a.drop_cap_align_left || a.drop_cap_scale_descenders) {
+    bool left = a.drop_cap_align_left ? *a.drop_cap_align_left : base_props().drop_cap_align_left;
+    bool scale = a.drop_cap_scale_descenders ? *a.drop_cap_scale_descenders : base_props().drop_cap_scale_descenders;
+    set_attr(e, "DropcapDetail", dec((left ? 1u : 0u) + (scale ? 2u : 0u)));
+  }
+  if (a.grid_align) {
+    if (*a.grid_align == doc::GridAlign::kNone) {
+      set_attr(e, "GridAlignment", "None");
+    } else {
+      set_attr(e, "GridAlignment", "AlignToBaseline");
+      set_attr(e, "GridAlignFirstLineOnly", flag(*a.grid_align == doc::GridAlign::kFirstLineOnly));
+    }
+  }
+  if (a.composer)
+    set_attr(e, "Composer", *a.composer == doc::Composer::kSingleLine ? "HL Single" : "HL Composer");
+  if (a.hyphenate) set_attr(e, "Hyphenation", flag(*a.hyphenate));
+  if (a.hyph_min_word) set_attr(e, "HyphenateWordsLongerThan", num(*a.hyph_min_word));
+  if (a.hyph_after_first) set_attr(e, "HyphenateAfterFirst", num(*a.hyph_after_first));
+  if (a.hyph_before_last) set_attr(e, "HyphenateBeforeLast", num(*a.hyph_before_last));
+  if (a.hyph_limit) set_attr(e, "HyphenateLadderLimit", num(*a.hyph_limit));
+  if (a.hyph_zone) set_attr(e, "HyphenationZone", num(*a.hyph_zone));
+  if (a.hyph_capitalized) set_attr(e, "HyphenateCapitalizedWords", flag(*a.hyph_capitalized));
+  if (a.hyph_last_word) set_attr(e, "HyphenateLastWord", flag(*a.hyph_last_word));
+  if (a.hyph_across_column) set_attr(e, "HyphenateAcrossColumns", flag(*a.hyph_across_column));
+  if (a.hyph_weight) set_attr(e, "HyphenWeight", num(std::round(*a.hyph_weight * 10)));
+  if (a.word_space_min) set_attr(e, "MinimumWordSpacing", pct(*a.word_space_min));
+  if (a.word_space_desired) set_attr(e, "DesiredWordSpacing", pct(*a.word_space_desired));
+  if (a.word_space_max) set_attr(e, "MaximumWordSpacing", pct(*a.word_space_max));
+  if (a.letter_space_min) set_attr(e, "MinimumLetterSpacing", pct(*a.letter_space_min));
+  if (a.letter_space_desired) set_attr(e, "DesiredLetterSpacing", pct(*a.letter_space_desired));
+  if (a.letter_space_max) set_attr(e, "MaximumLetterSpacing", pct(*a.letter_space_max));
+  if (a.glyph_scale_min) set_attr(e, "MinimumGlyphScaling", pct(*a.glyph_scale_min));
+  if (a.glyph_scale_desired) set_attr(e, "DesiredGlyphScaling", pct(*a.glyph_scale_desired));
+  if (a.glyph_scale_max) set_attr(e, "MaximumGlyphScaling", pct(*a.glyph_scale_max));
+  if (a.auto_leading) set_attr(e, "AutoLeading", pct(*a.auto_leading));
+  if (a.single_word_justify) set_attr(e, "SingleWordJustification", pick(*a.single_word_justify, kJustification));
+  if (a.keep_with_next) set_attr(e, "KeepWithNext", num(*a.keep_with_next));
+  if (a.keep_lines_together) set_attr(e, "KeepLinesTogether", flag(*a.keep_lines_together));
+  if (a.keep_all_lines) set_attr(e, "KeepAllLinesTogether", flag(*a.keep_all_lines));
+  if (a.keep_first) set_attr(e, "KeepFirstLines", num(*a.keep_first));
+  if (a.keep_last) set_attr(e, "KeepLastLines", num(*a.keep_last));
+  if (a.start_paragraph) set_attr(e, "StartParagraph", pick(*a.start_paragraph, kStartParagraph));
+  if (a.span_columns) {
+    const auto& span = *a.span_columns;
+    if (span.kind == doc::SpanColumns::Kind::kSingle) {
+      set_attr(e, "SpanColumnType", "SingleColumn");
+    } else {
+      set_attr(e, "SpanColumnType", span.kind == doc::SpanColumns::Kind::kSpan ? "SpanColumns" : "SplitColumns");
+      if (span.columns == 0)
+        props.add_typed("SpanSplitColumnCount", "enumeration", "All");
+      else
+        props.add_typed("SpanSplitColumnCount", "long", dec(span.columns));
+    }
+  }
+  if (a.split_inside_gutter) set_attr(e, "SplitColumnInsideGutter", num(*a.split_inside_gutter));
+  if (a.split_outside_gutter) set_attr(e, "SplitColumnOutsideGutter", num(*a.split_outside_gutter));
+  if (a.rule_above) write_paragraph_rule(ctx, e, props, "RuleAbove", *a.rule_above);
+  if (a.rule_below) write_paragraph_rule(ctx, e, props, "RuleBelow", *a.rule_below);
+  if (a.tabs) {
+    XmlElement list = props.add("TabList");
+    set_attr(list, "type", "list");
+    for (const auto& tab : *a.tabs) {
+      XmlElement item = with_attr(append_element(list, "ListItem"), "type", "record");
+      append_typed(item, "Alignment", "enumeration",
+                   pick(tab.align, std::array{"LeftAlign"sv, "CenterAlign"sv, "RightAlign"sv, "CharacterAlign"sv}));
+      append_typed(item, "AlignmentCharacter", "string", tab.align_on.empty() ? "." : tab.align_on);
+      append_typed(item, "Leader", "string", tab.leader);
+      append_typed(item, "Position", "unit", num(tab.position));
+    }
+  }
+  if (a.list_type)
+    set_attr(e, "BulletsAndNumberingListType",
+             pick(*a.list_type, std::array{"NoList"sv, "BulletList"sv, "NumberedList"sv}));
+  if (a.number_style) props.add_typed("NumberingFormat", "string", pick(*a.number_style, kNumberingFormat));
+  if (a.number_expression) set_attr(e, "NumberingExpression", tabs_as_carets(*a.number_expression));
+  if (a.list_separator) set_attr(e, "BulletsTextAfter", tabs_as_carets(*a.list_separator));
+  if (a.bullet_char && !a.bullet_char->empty()) {
+    XmlElement bullet = props.add("BulletChar");
+    set_attr(bullet, "BulletCharacterType", "UnicodeOnly");
+    set_attr(bullet, "BulletCharacterValue", dec(first_code_point(*a.bullet_char)));
+  }
+  if (a.balance_ragged)
+    props.add_typed("BalanceRaggedLines", "enumeration", *a.balance_ragged ? "FullyBalanced" : "NoBalancing");
+  if (a.shading_on) set_attr(e, "ParagraphShadingOn", flag(*a.shading_on));
+  if (a.shading_color) props.add_typed("ParagraphShadingColor", "object", swatch_ref(ctx, *a.shading_color));
+  if (a.shading_tint) set_attr(e, "ParagraphShadingTint", pct(*a.shading_tint));
+  if (a.shading_offsets) write_four(e, "ParagraphShading", "Offset", *a.shading_offsets);
+  if (a.border_on) set_attr(e, "ParagraphBorderOn", flag(*a.border_on));
+  if (a.border_color) props.add_typed("ParagraphBorderColor", "object", swatch_ref(ctx, *a.border_color));
+  if (a.border_tint) set_attr(e, "ParagraphBorderTint", pct(*a.border_tint));
+  if (a.border_weights) write_four(e, "ParagraphBorder", "LineWeight", *a.border_weights);
+  if (a.border_offsets) write_four(e, "ParagraphBorder", "Offset", *a.border_offsets);
+}
+
+void write_char_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, const doc::CharAttrs& a) {
+  auto auto_number = [&](std::string_view name, const doc::AutoNumber& v, std::string_view automatic) {
+    set_attr(e, name, v ? num(*v) : std::string(automatic));
+  };
+  auto line_color = [&](std::string_view name, const std::string& swatch) {
+    set_attr(e, name, swatch.empty() ? std::string("Text Color") : swatch_ref(ctx, swatch));
+  };
+
+  if (a.leading_aki) auto_number("LeadingAki", *a.leading_aki, "-1");
+  if (a.trailing_aki) auto_number("TrailingAki", *a.trailing_aki, "-1");
+  if (a.tsume) set_attr(e, "Tsume", pct(*a.tsume));
+  if (a.jidori) set_attr(e, "Jidori", dec(*a.jidori));
+  if (a.leading_model)
+    set_attr(e, "LeadingModel",
+             pick(*a.leading_model, std::array{"LeadingModelRoman"sv, "LeadingModelAkiBelow"sv,
+                                               "LeadingModelAkiAbove"sv, "LeadingModelCenter"sv,
+                                               "LeadingModelCenterDown"sv}));
+  if (a.character_alignment)
+    set_attr(e, "CharacterAlignment",
+             pick(*a.character_alignment, std::array{"AlignBaseline"sv, "AlignEmTop"sv, "AlignEmCenter"sv,
+                                                     "AlignEmBottom"sv, "AlignIcfTop"sv, "AlignIcfBottom"sv}));
+  if (a.font_family) {
+    props.add_typed("AppliedFont", "string", *a.font_family);
+    ctx.font_usage[*a.font_family].insert(a.font_style ? *a.font_style : std::string("Regular"));
+  }
+  if (a.font_style) set_attr(e, "FontStyle", *a.font_style);
+  if (a.size) set_attr(e, "PointSize", num(*a.size));
+  if (a.leading) {
+    if (a.leading->kind == doc::Leading::Kind::kAuto)
+      props.add_typed("Leading", "enumeration", "Auto");
+    else
+      props.add_typed("Leading", "unit", num(a.leading->value));
+  }
+  if (a.kerning) {
+    switch (a.kerning->kind) {
+      case doc::Kerning::Kind::kMetrics: set_attr(e, "KerningMethod", "$ID/Metrics"); break;
+      case doc::Kerning::Kind::kOptical: set_attr(e, "KerningMethod", "$ID/Optical"); break;
+      case doc::Kerning::Kind::kNone: set_attr(e, "KerningMethod", "None"); break;
+      case doc::Kerning::Kind::kManual: set_attr(e, "KerningValue", num(a.kerning->value)); break;
+    }
+  }
+  if (a.tracking) set_attr(e, "Tracking", num(*a.tracking));
+  if (a.h_scale) set_attr(e, "HorizontalScale", pct(*a.h_scale));
+  if (a.v_scale) set_attr(e, "VerticalScale", pct(*a.v_scale));
+  if (a.baseline_shift) set_attr(e, "BaselineShift", num(*a.baseline_shift));
+  if (a.skew) set_attr(e, "Skew", num(*a.skew));
+  if (a.fill) set_attr(e, "FillColor", swatch_ref(ctx, *a.fill));
+  if (a.fill_tint) set_attr(e, "FillTint", pct(*a.fill_tint));
+  if (a.stroke) set_attr(e, "StrokeColor", swatch_ref(ctx, *a.stroke));
+  if (a.stroke_tint) set_attr(e, "StrokeTint", pct(*a.stroke_tint));
+  if (a.stroke_weight) set_attr(e, "StrokeWeight", num(*a.stroke_weight));
+  if (a.stroke_behind_fill)
+    set_attr(e, "StrokeAlignment", *a.stroke_behind_fill ? "OutsideAlignment" : "CenterAlignment");
+  if (a.capitalization)
+    set_attr(e, "Capitalization",
+             pick(*a.capitalization, std::array{"Normal"sv, "AllCaps"sv, "SmallCaps"sv, "CapToSmallCap"sv}));
+  if (a.position) set_attr(e, "Position", pick(*a.position, kPositions));
+  if (a.underline) set_attr(e, "Underline", flag(*a.underline));
+  if (a.strikethrough) set_attr(e, "StrikeThru", flag(*a.strikethrough));
+  if (a.ligatures) set_attr(e, "Ligatures", flag(*a.ligatures));
+  if (a.underline_weight) auto_number("UnderlineWeight", *a.underline_weight, "-9999");
+  if (a.underline_offset) auto_number("UnderlineOffset", *a.underline_offset, "-9999");
+  if (a.underline_color) line_color("UnderlineColor", *a.underline_color);
+  if (a.underline_tint) set_attr(e, "UnderlineTint", pct(*a.underline_tint));
+  if (a.strikethrough_weight) auto_number("StrikeThruWeight", *a.strikethrough_weight, "-9999");
+  if (a.strikethrough_offset) auto_number("StrikeThruOffset", *a.strikethrough_offset, "-9999");
+  if (a.strikethrough_color) line_color("StrikeThruColor", *a.strikethrough_color);
+  if (a.strikethrough_tint) set_attr(e, "StrikeThruTint", pct(*a.strikethrough_tint));
+  if (a.otf_features) {
+    static constexpr std::pair<std::string_view, std::string_view> kFeatures[] = {
+        {"OTFDiscretionaryLigature", "dlig"}, {"OTFFraction", "frac"},        {"OTFOrdinal", "ordn"},
+        {"OTFSwash", "swsh"},                 {"OTFTitling", "titl"},         {"OTFContextualAlternate", "calt"},
+        {"OTFSlashedZero", "zero"},           {"OTFProportionalMetrics", "palt"}, {"OTFHVKana", "hkna"},
+        {"OTFLocale", "locl"},                {"OTFMark", "mark"},            {"OTFHistorical", "hist"},
+        {"OTFStylisticAlternate", "salt"},    {"OTFJustificationAlternate", "jalt"},
+        {"OTFRomanItalics", "ital"}};
+    const auto& list = *a.otf_features;
+    for (auto [name, tag] : kFeatures) set_attr(e, name, flag(doc::is_feature_enabled(list, tag)));
+    std::string_view figure = "Default";
+    std::string_view id = doc::figure_style_of(list);
+    for (const auto& style : doc::figure_styles())
+      if (style.id == id) figure = style.idml_name;
+    set_attr(e, "OTFFigureStyle", figure);
+    set_attr(e, "OTFStylisticSets", dec(doc::stylistic_set_mask(list)));
+  }
+  if (a.glyph_form) set_attr(e, "GlyphForm", *a.glyph_form);
+  if (a.no_break) set_attr(e, "NoBreak", flag(*a.no_break));
+  if (a.digits)
+    set_attr(e, "DigitsType",
+             pick(*a.digits, std::array{"DefaultDigits"sv, "ArabicDigits"sv, "HindiDigits"sv, "FarsiDigits"sv,
+                                        "NativeDigits"sv}));
+  if (a.character_direction)
+    set_attr(e, "CharacterDirection",
+             pick(*a.character_direction,
+                  std::array{"DefaultDirection"sv, "LeftToRightDirection"sv, "RightToLeftDirection"sv}));
+  if (a.allow_kashidas) set_attr(e, "Kashidas", *a.allow_kashidas ? "DefaultKashidas" : "KashidasOff");
+  if (a.diacritic_position)
+    set_attr(e, "DiacriticPosition",
+             pick(*a.diacritic_position,
+                  std::array{"DefaultPosition"sv, "OpentypePosition"sv, "OpentypePositionFromBaseline"sv,
+                             "LoosePosition"sv, "MediumPosition"sv, "TightPosition"sv}));
+  if (a.diacritic_x_offset) set_attr(e, "XOffsetDiacritic", num(*a.diacritic_x_offset));
+  if (a.diacritic_y_offset) set_attr(e, "YOffsetDiacritic", num(*a.diacritic_y_offset));
+  if (a.positional_form) set_attr(e, "PositionalForm", *a.positional_form);
+  if (a.ruby) {
+    set_attr(e, "RubyFlag", flag(!a.ruby->empty()));
+    set_attr(e, "RubyString", *a.ruby);
+  }
+  if (a.kenten) set_attr(e, "KentenKind", *a.kenten ? "KentenSesameDot" : "None");
+  if (a.kenten_character && !a.kenten_character->empty()) {
+    set_attr(e, "KentenKind", "Custom");
+    set_attr(e, "KentenCustomCharacter", *a.kenten_character);
+  }
+  if (a.tate_chu_yoko_x_offset) set_attr(e, "TatechuyokoXOffset", num(*a.tate_chu_yoko_x_offset));
+  if (a.tate_chu_yoko_y_offset) set_attr(e, "TatechuyokoYOffset", num(*a.tate_chu_yoko_y_offset));
+  if (a.tate_chu_yoko) set_attr(e, "Tatechuyoko", flag(*a.tate_chu_yoko));
+  if (a.warichu) set_attr(e, "Warichu", flag(*a.warichu));
+  if (a.warichu_lines) set_attr(e, "WarichuLines", dec(*a.warichu_lines));
+  if (a.warichu_size) set_attr(e, "WarichuSize", num(*a.warichu_size));
+  if (a.warichu_line_spacing) set_attr(e, "WarichuLineSpacing", num(*a.warichu_line_spacing));
+  if (a.warichu_alignment)
+    set_attr(e, "WarichuAlignment",
+             pick(*a.warichu_alignment, std::array{"Auto"sv, "Left"sv, "Center"sv, "Right"sv, "FullJustify"sv}));
+  if (a.warichu_chars_before_break) set_attr(e, "WarichuCharsBeforeBreak", dec(*a.warichu_chars_before_break));
+  if (a.warichu_chars_after_break) set_attr(e, "WarichuCharsAfterBreak", dec(*a.warichu_chars_after_break));
+  if (a.conditions) {
+    std::string refs;
+    for (const auto& name : *a.conditions) {
+      if (!refs.empty()) refs += ' ';
+      refs += "Condition/" + escape_idml_ref_name(name);
+    }
+    set_attr(e, "AppliedConditions", refs);
+  }
+  if (a.language) set_attr(e, "AppliedLanguage", "$ID/" + *a.language);
+}
+
+}  // namespace qw::idml

@@ -1,0 +1,168 @@
+// The package: the parts in their order and the zip archive around them.
+#include <zip.h>
+
+#include <fmt/format.h>
+
+#include "context.hpp"
+#include "qw/idml/export.hpp"
+#include "writers.hpp"
+
+namespace qw::idml {
+namespace {
+
+constexpr std::string_view kContainer =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
+    "\t<rootfiles>\n"
+    "\t\t<rootfile full-path=\"designmap.xml\" media-type=\"text/xml\"/>\n"
+    "\t</rootfiles>\n"
+    "</container>\n";
+
+// DOS date and time of every entry: 1980-01-01 00:00:00.
+constexpr zip_uint16_t kDosDate = 0x0021;
+constexpr zip_uint16_t kDosTime = 0;
+
+// The whole part of one element tree: the declaration line and the root.
+template <class Build>
+std::string tree_part(std::string_view root_name, Build&& build) {
+  pugi::xml_document doc;
+  XmlElement root = new_part_root(doc, root_name);
+  build(root);
+  return write_xml_part(root);
+}
+
+class ZipArchive final : public PackageArchive {
+ public:
+  ZipArchive() {
+    zip_error_init(&error_);
+    out_ = zip_source_buffer_create(nullptr, 0, 0, &error_);
+    if (!out_) return;
+    zip_source_keep(out_);
+    za_ = zip_open_from_source(out_, ZIP_TRUNCATE, &error_);
+  }
+  ~ZipArchive() override {
+    if (za_) zip_discard(za_);
+    if (out_) zip_source_free(out_);
+    zip_error_fini(&error_);
+  }
+  ZipArchive(const ZipArchive&) = delete;
+  ZipArchive& operator=(const ZipArchive&) = delete;
+
+  Status add_entry(std::string_view name, std::string_view bytes, bool stored) override {
+    if (!za_) return error(fmt::format("zip writer: {}", zip_error_strerror(&error_)));
+    // The archive reads the bytes when it is finished: keep a copy.
+    kept_.emplace_back(bytes);
+    const std::string& data = kept_.back();
+    zip_source_t* s = zip_source_buffer(za_, data.data(), data.size(), 0);
+    if (!s) return failure(name);
+    zip_int64_t idx = zip_file_add(za_, std::string(name).c_str(), s, ZIP_FL_ENC_GUESS);
+    if (idx < 0) {
+      zip_source_free(s);
+      return failure(name);
+    }
+    auto i = static_cast<zip_uint64_t>(idx);
+    if (zip_set_file_compression(za_, i, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0 ||
+        zip_file_set_dostime(za_, i, kDosTime, kDosDate, 0) != 0 ||
+        zip_file_set_external_attributes(za_, i, 0, ZIP_OPSYS_DOS, 0) != 0)
+      return failure(name);
+    return {};
+  }
+
+  Res<Bytes> finish() override {
+    if (!za_) return error(fmt::format("zip writer: {}", zip_error_strerror(&error_)));
+    if (zip_close(za_) != 0) return error(fmt::format("zip writer: {}", zip_strerror(za_)));
+    za_ = nullptr;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_source_stat(out_, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+      return error(fmt::format("zip writer: {}", zip_error_strerror(zip_source_error(out_))));
+    Bytes bytes(static_cast<std::size_t>(st.size));
+    if (zip_source_open(out_) != 0)
+      return error(fmt::format("zip writer: {}", zip_error_strerror(zip_source_error(out_))));
+    zip_int64_t n = zip_source_read(out_, bytes.data(), bytes.size());
+    zip_source_close(out_);
+    if (n < 0 || static_cast<zip_uint64_t>(n) != st.size)
+      return error("zip writer: the archive could not be read back whole");
+    return bytes;
+  }
+
+ private:
+  Status failure(std::string_view name) {
+    return error(fmt::format("zip writer: entry {}: {}", name, zip_strerror(za_)));
+  }
+
+  zip_error_t error_;
+  zip_source_t* out_ = nullptr;
+  zip_t* za_ = nullptr;
+  std::vector<std::string> kept_;
+};
+
+}  // namespace
+
+std::unique_ptr<PackageArchive> make_zip_archive() { return std::make_unique<ZipArchive>(); }
+
+Res<std::vector<PackagePart>> assemble_package_parts(const doc::Document& document, bool embed_images) {
+  ExportContext ctx(document, embed_images);
+
+  // The writers run in this order: the story and style writers fill the
+  // font usage and the index and cross-reference records that the fonts
+  // part and the designmap read, and ids are taken in this order.
+  std::vector<PackagePart> stories;
+  for (const auto& [id, story] : document.stories) {
+    stories.push_back({fmt::format("Stories/Story_{}.xml", u_ref(id.value)),
+                       tree_part("Story", [&](XmlElement root) { write_story(ctx, root, *story); })});
+  }
+  std::string styles = write_styles_part(ctx);
+  std::vector<PackagePart> parents;
+  for (const auto& spread : document.parents) {
+    parents.push_back({fmt::format("MasterSpreads/MasterSpread_{}.xml", u_ref(spread->id)),
+                       tree_part("MasterSpread", [&](XmlElement root) {
+                         write_spread(ctx, root, *spread, true, 0).set_name("MasterSpread");
+                       })});
+  }
+  std::vector<PackagePart> spreads;
+  std::uint64_t first_page = 0;
+  for (const auto& spread : document.spreads) {
+    spreads.push_back({fmt::format("Spreads/Spread_{}.xml", u_ref(spread->id)),
+                       tree_part("Spread", [&](XmlElement root) {
+                         write_spread(ctx, root, *spread, false, first_page).set_name("Spread");
+                       })});
+    first_page += spread->pages.size();
+  }
+  std::string graphic = tree_part("Graphic", [&](XmlElement root) { write_graphic_part(ctx, root); });
+  std::string fonts = tree_part("Fonts", [&](XmlElement root) { write_fonts_part(ctx, root); });
+  std::string preferences = tree_part("Preferences", [&](XmlElement root) { write_preferences_part(ctx, root); });
+  std::string designmap = write_designmap(ctx, parents, spreads, stories);
+  if (ctx.ids_exhausted) return error("IDML export: the document has no ids left for the package's objects");
+
+  std::vector<PackagePart> parts;
+  parts.push_back({"META-INF/container.xml", std::string(kContainer)});
+  parts.push_back({"designmap.xml", std::move(designmap)});
+  parts.push_back({"Resources/Graphic.xml", std::move(graphic)});
+  parts.push_back({"Resources/Fonts.xml", std::move(fonts)});
+  parts.push_back({"Resources/Styles.xml", std::move(styles)});
+  parts.push_back({"Resources/Preferences.xml", std::move(preferences)});
+  for (auto* group : {&parents, &spreads, &stories})
+    for (auto& part : *group) parts.push_back(std::move(part));
+  return parts;
+}
+
+Res<Bytes> write_package(const std::vector<PackagePart>& parts, PackageArchive& archive) {
+  if (auto added = archive.add_entry("mimetype", kIdmlMediaType, true); !added) return std::unexpected(added.error());
+  for (const auto& part : parts)
+    if (auto added = archive.add_entry(part.name, part.content, false); !added) return std::unexpected(added.error());
+  return archive.finish();
+}
+
+Res<Bytes> export_idml(const doc::Document& document, bool embed_images, PackageArchive& archive) {
+  auto parts = assemble_package_parts(document, embed_images);
+  if (!parts) return std::unexpected(parts.error());
+  return write_package(*parts, archive);
+}
+
+Res<Bytes> export_idml(const doc::Document& document, bool embed_images) {
+  auto archive = make_zip_archive();
+  return export_idml(document, embed_images, *archive);
+}
+
+}  // namespace qw::idml

@@ -1,0 +1,398 @@
+// The part writers on small documents: spreads and their pages, margin
+// columns, page items, placed graphics, tables, story markers, styles, the
+// graphic resources and the designmap's formats and index.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "idml_test_support.hpp"
+#include "qw/doc/new_document.hpp"
+#include "writers.hpp"
+
+namespace qw::idml {
+namespace {
+
+using testing::element_text;
+
+// The values of one attribute over the text, in order.
+std::vector<std::string> attr_values(const std::string& text, const std::string& name) {
+  std::vector<std::string> out;
+  std::regex re(" " + name + "=\"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
+    out.push_back((*it)[1]);
+  return out;
+}
+
+// The names of the root's child elements.
+std::vector<std::string> child_names(const std::string& part) {
+  pugi::xml_document xml;
+  EXPECT_TRUE(xml.load_string(part.c_str()));
+  std::vector<std::string> out;
+  for (auto c : xml.document_element().children()) out.emplace_back(c.name());
+  return out;
+}
+
+doc::Page page(std::uint64_t id, double x, doc::PageSide side) {
+  doc::Page p;
+  p.id = id;
+  p.width = 612;
+  p.height = 792;
+  p.x = x;
+  p.side = side;
+  return p;
+}
+
+TEST(IdmlSpreads, FacingPagesMeetAtTheSpine) {
+  doc::Document d;
+  doc::Spread s;
+  s.id = 5;
+  s.pages = {page(7, 0, doc::PageSide::kLeft), page(8, 612, doc::PageSide::kRight)};
+  doc::Item item;
+  item.id = ItemId(9);
+  item.xf = Transform::translate(612, 396);
+  s.items.emplace_back(item);
+  d.settings.facing_pages = true;
+  ExportContext ctx(d, true);
+  std::string text = element_text([&](XmlElement holder) { write_spread(ctx, holder, s, false, 0); });
+  EXPECT_EQ(attr_values(text, "ItemTransform"),
+            (std::vector<std::string>{"1 0 0 1 0 0", "1 0 0 1 -612 -396", "1 0 0 1 0 -396", "1 0 0 1 0 0"}));
+  EXPECT_EQ(attr_values(text, "BindingLocation"), std::vector<std::string>{"1"});
+  EXPECT_EQ(attr_values(text, "Name"), (std::vector<std::string>{"1", "2", "$ID/"}));
+
+  // Without facing pages the spine is the middle of the pages' extent.
+  d.settings.facing_pages = false;
+  s.pages = {page(7, 0, doc::PageSide::kRight)};
+  ExportContext single(d, true);
+  text = element_text([&](XmlElement holder) { write_spread(single, holder, s, false, 3); });
+  EXPECT_EQ(attr_values(text, "ItemTransform")[1], "1 0 0 1 -306 -396");
+  EXPECT_EQ(attr_values(text, "Name")[0], "4");
+}
+
+TEST(IdmlSpreads, GuidesAndParentSpreads) {
+  doc::Document d;
+  doc::Spread s;
+  s.id = 31;
+  s.parent = doc::ParentInfo{"A", "Parent", std::nullopt};
+  doc::Page p = page(7, -50, doc::PageSide::kSingle);
+  p.guides.push_back({doc::Orientation::kVertical, 100, true, false, std::nullopt, false});
+  p.guides.push_back({doc::Orientation::kHorizontal, 40, false, true, LayerId(2), false});
+  s.pages = {p};
+  ExportContext ctx(d, true);
+  std::string text = element_text([&](XmlElement holder) { write_spread(ctx, holder, s, true, 0); });
+  EXPECT_EQ(attr_values(text, "Self"), (std::vector<std::string>{"u1f", "u7", "u7g1", "u7g2"}));
+  EXPECT_EQ(attr_values(text, "Location"), (std::vector<std::string>{"150", "40"}));
+  EXPECT_EQ(attr_values(text, "FitToPage"), (std::vector<std::string>{"false", "true"}));
+  EXPECT_EQ(attr_values(text, "Name"), (std::vector<std::string>{"A-Parent", "A"}));
+  EXPECT_EQ(attr_values(text, "AppliedMaster"), std::vector<std::string>{"n"});
+  EXPECT_TRUE(attr_values(text, "BindingLocation").empty());
+}
+
+TEST(IdmlSpreads, MarginColumns) {
+  struct Case {
+    std::uint32_t count;
+    double gutter;
+    double inside, outside;
+    doc::PageSide side;
+    std::string_view positions;
+  };
+  const Case cases[] = {
+      {1, 12, 72, 72, doc::PageSide::kRight, "0 468"},
+      {2, 12, 72, 72, doc::PageSide::kRight, "0 228 240 468"},
+      {2, 12, 100, 44, doc::PageSide::kLeft, "0 228 240 468"},
+      {0, 12, 72, 72, doc::PageSide::kRight, "0 468"},
+      {1, 12, 400, 400, doc::PageSide::kRight, "0 0"},
+      {3, 10, 400, 400, doc::PageSide::kRight, "0 0 10 10 20 20"},
+  };
+  for (const auto& c : cases) {
+    doc::Page p = page(1, 0, c.side);
+    p.columns.count = c.count;
+    p.columns.gutter = c.gutter;
+    p.margins.inside = c.inside;
+    p.margins.outside = c.outside;
+    std::string text = element_text([&](XmlElement holder) { write_margin_preference(holder, p); });
+    EXPECT_EQ(attr_values(text, "ColumnsPositions")[0], c.positions) << c.count << " " << c.inside;
+    EXPECT_EQ(attr_values(text, "ColumnCount")[0], std::to_string(c.count == 0 ? 1 : c.count));
+  }
+}
+
+TEST(IdmlPageItems, TextFramesThreadAndShapesCarryTheirGeometry) {
+  doc::Document d;
+  doc::Story st;
+  st.id = 4;
+  st.frames = {10, 11, 12};
+  d.stories.emplace(StoryId(4), doc::StoryRef(std::move(st)));
+  ExportContext ctx(d, true);
+  doc::Item frame;
+  frame.id = ItemId(11);
+  frame.content.value = doc::TextFrame{StoryId(4), doc::default_text_frame_options()};
+  frame.object_style = "";
+  std::string text = element_text([&](XmlElement h) { write_page_item(ctx, h, frame, frame.xf); });
+  EXPECT_TRUE(text.starts_with("<TextFrame Self=\"ub\" ParentStory=\"u4\" PreviousTextFrame=\"ua\" "
+                               "NextTextFrame=\"uc\" ContentType=\"TextType\" Name=\"$ID/\""))
+      << text;
+  EXPECT_EQ(attr_values(text, "AppliedObjectStyle")[0], "ObjectStyle/$ID/[None]");
+
+  doc::Item box;
+  box.id = ItemId(20);
+  box.path.subpaths.push_back({{geom::AnchorRepr::corner({0, 0}), geom::AnchorRepr::corner({10, 0}),
+                                geom::AnchorRepr::corner({10, 10}), geom::AnchorRepr::corner({0, 10})},
+                               true});
+  box.corners.corners[2] = {geom::CornerShape::kRounded, 4};
+  box.fill.gradient_vector = doc::PointPair{{0, 0}, {10, -10}};
+  box.stroke.swatch = "[None]";
+  box.stroke.weight = 3;
+  box.effects.drop_shadow.on = true;
+  box.effects.drop_shadow.angle = 120;
+  box.effects.drop_shadow.distance = 10;
+  text = element_text([&](XmlElement h) { write_page_item(ctx, h, box, box.xf); });
+  EXPECT_TRUE(text.starts_with("<Rectangle Self=\"u14\" ContentType=\"Unassigned\"")) << text;
+  EXPECT_EQ(attr_values(text, "PathOpen"), std::vector<std::string>{"false"});
+  EXPECT_EQ(attr_values(text, "Anchor").size(), 4u);
+  EXPECT_EQ(attr_values(text, "GradientFillLength")[0], "14.142135624");
+  EXPECT_EQ(attr_values(text, "GradientFillAngle")[0], "45");
+  EXPECT_EQ(attr_values(text, "StrokeWeight")[0], "0");
+  EXPECT_EQ(attr_values(text, "BottomRightCornerOption")[0], "RoundedCorner");
+  EXPECT_EQ(attr_values(text, "XOffset")[0], "5");
+  EXPECT_EQ(attr_values(text, "YOffset")[0], "8.660254038");
+  EXPECT_EQ(text.find("<Properties>"), text.find('\n') + 2) << "Properties is the first child";
+}
+
+TEST(IdmlPlacedGraphics, Base64LinesLinksAndEmbedding) {
+  std::vector<std::uint8_t> bytes57(57, 0xff), bytes58(58, 0);
+  std::string one = encode_base64_lines(bytes57);
+  EXPECT_EQ(one.size(), 76u);
+  EXPECT_EQ(one.find('\n'), std::string::npos);
+  std::string two = encode_base64_lines(bytes58);
+  EXPECT_EQ(two.size(), 76u + 1 + 4);
+  EXPECT_EQ(two[76], '\n');
+  EXPECT_TRUE(two.ends_with("AA=="));
+  EXPECT_EQ(encode_base64_lines({}), "");
+
+  doc::Asset a;
+  a.name = "logo.png";
+  a.mime = "image/png";
+  EXPECT_EQ(link_resource_uri(a), "file:logo.png");
+  for (auto [link, uri] : {std::pair{"C:\\Art\\logo 1.tif", "file:C:/Art/logo%201.tif"},
+                           std::pair{"/home/a b#1%.png", "file:/home/a%20b%231%25.png"},
+                           std::pair{"https://example.com/a b.png", "https://example.com/a b.png"}}) {
+    a.link = link;
+    EXPECT_EQ(link_resource_uri(a), uri) << link;
+  }
+
+  doc::Document d;
+  d.next_id = 1000;
+  doc::Asset pic;
+  pic.mime = "application/pdf";
+  pic.link = "/art/p.pdf";
+  pic.pixels = std::pair{600u, 300u};
+  pic.page = 2;
+  pic.data = doc::AssetBytes(std::vector<std::uint8_t>{1, 2, 3});
+  doc::Graphic g;
+  g.size = {144, 72};
+  for (bool embed : {false, true}) {
+    ExportContext ctx(d, embed);
+    std::string text = element_text([&](XmlElement h) { write_placed_graphic(ctx, h, pic, g); });
+    EXPECT_EQ(attr_values(text, "Self"), (std::vector<std::string>{"u4e9", "u4ea"}));
+    EXPECT_EQ(attr_values(text, "ActualPpi")[0], "300 300");
+    EXPECT_EQ(attr_values(text, "StoredState")[0], embed ? "Embedded" : "Normal");
+    EXPECT_EQ(text.find("<Contents><![CDATA[AQID]]></Contents>") != std::string::npos, embed);
+    EXPECT_EQ(attr_values(text, "PageNumber")[0], "3");
+  }
+}
+
+doc::Table grid_table(std::vector<doc::RowKind> kinds, std::size_t columns) {
+  doc::Table t;
+  t.id = 12;
+  for (auto k : kinds) t.rows.push_back({3, doc::RowHeightMode::kAtLeast, k});
+  t.columns.assign(columns, doc::Column{20});
+  t.cells.assign(kinds.size() * columns, doc::Cell{});
+  return t;
+}
+
+TEST(IdmlTables, RowCountsAndSpannedSlots) {
+  using K = doc::RowKind;
+  struct Case {
+    std::vector<K> kinds;
+    std::string header, footer, body;
+  };
+  const Case cases[] = {
+      {{K::kHeader, K::kHeader, K::kBody, K::kFooter}, "2", "1", "1"},
+      {{K::kBody, K::kHeader, K::kBody}, "0", "0", "3"},
+      {{K::kHeader, K::kHeader}, "2", "0", "0"},
+  };
+  doc::Document d;
+  ExportContext ctx(d, true);
+  for (const auto& c : cases) {
+    doc::Table t = grid_table(c.kinds, 1);
+    std::string text = element_text([&](XmlElement h) { write_table(ctx, h, t); });
+    EXPECT_EQ(attr_values(text, "HeaderRowCount")[0], c.header);
+    EXPECT_EQ(attr_values(text, "FooterRowCount")[0], c.footer);
+    EXPECT_EQ(attr_values(text, "BodyRowCount")[0], c.body);
+  }
+  doc::Table t = grid_table({K::kBody, K::kBody}, 2);
+  t.rows[0].height = 2;
+  t.cells[0].col_span = 2;
+  t.style = "";
+  std::string text = element_text([&](XmlElement h) { write_table(ctx, h, t); });
+  std::vector<std::string> cells;
+  for (const auto& self : attr_values(text, "Self"))
+    if (self.find('i') != std::string::npos) cells.push_back(self);
+  EXPECT_EQ(cells, (std::vector<std::string>{"uci0", "uci2", "uci3"}));
+  EXPECT_EQ(attr_values(text, "ColumnSpan")[0], "2");
+  EXPECT_EQ(attr_values(text, "SingleRowHeight")[0], "3");
+  EXPECT_EQ(attr_values(text, "MinimumHeight")[0], "2");
+  EXPECT_EQ(attr_values(text, "AppliedTableStyle")[0], "TableStyle/$ID/[Basic Table]");
+  EXPECT_EQ(attr_values(text, "AppliedCellStyle")[0], "CellStyle/$ID/[None]");
+  EXPECT_EQ(attr_values(text, "Name"), (std::vector<std::string>{"0", "1", "0", "1", "0:0", "0:1", "1:1"}));
+  EXPECT_TRUE(attr_values(text, "TopEdgeStrokeWeight").empty());
+  for (auto name : {"StartRowFillCount", "EndColumnFillCount", "StartRowStrokeCount", "EndColumnStrokeCount"})
+    EXPECT_EQ(attr_values(text, name), std::vector<std::string>{"0"}) << name;
+}
+
+TEST(IdmlStories, RangesBreaksAndSpecialCharacters) {
+  doc::Document d;
+  ExportContext ctx(d, true);
+  doc::Story s;
+  s.id = 1;
+  s.text = "Ab\xee\x80\x84" "cd\nx\xee\x80\x81y\xee\x80\x8fz";
+  s.chars = {doc::CharRun{s.text.size(), "[None]", {}}};
+  s.paras = {doc::ParaFormat{}};
+  std::string text = element_text([&](XmlElement h) { write_story_content(ctx, h, s); });
+  const std::string_view csr = "<CharacterStyleRange AppliedCharacterStyle=\"CharacterStyle/$ID/[No character style]\"";
+  const std::string expected = std::string("<ParagraphStyleRange AppliedParagraphStyle=\"ParagraphStyle/$ID/NormalParagraphStyle\">\n") +
+      "\t" + std::string(csr) + ">\n\t\t<Content>Ab</Content>\n\t</CharacterStyleRange>\n" +
+      "\t" + std::string(csr) + " ParagraphBreakType=\"NextPage\">\n\t\t<Br/>\n\t</CharacterStyleRange>\n" +
+      "\t" + std::string(csr) + ">\n\t\t<Content>cd</Content>\n\t\t<Br/>\n\t</CharacterStyleRange>\n" +
+      "</ParagraphStyleRange>\n" +
+      "<ParagraphStyleRange AppliedParagraphStyle=\"ParagraphStyle/$ID/NormalParagraphStyle\">\n" +
+      "\t" + std::string(csr) + ">\n\t\t<Content>x<?ACE 19?>yz</Content>\n\t</CharacterStyleRange>\n" +
+      "</ParagraphStyleRange>\n";
+  EXPECT_EQ(text, expected);
+}
+
+TEST(IdmlStories, FootnoteReferenceMark) {
+  doc::Document d;
+  d.footnote_options.separator = "\t";
+  d.footnote_options.ref_position = doc::Position::kSuperscript;
+  ExportContext ctx(d, true);
+  doc::Story s;
+  s.id = 1;
+  s.text = "a\xee\x80\x8a";
+  s.chars = {doc::CharRun{s.text.size(), "[None]", {}}};
+  doc::Footnote note;
+  note.text.text = "Note";
+  note.text.chars = {doc::CharRun{4, "[None]", {}}};
+  s.notes.emplace_back(note);
+  std::string text = element_text([&](XmlElement h) { write_story_content(ctx, h, s); });
+  EXPECT_NE(text.find("Position=\"Superscript\">\n\t\t<Footnote>"), std::string::npos) << text;
+  EXPECT_NE(text.find("<Content><?ACE 4?>\tNote</Content>"), std::string::npos) << text;
+
+  // An empty note gets a Content of its own for the mark.
+  doc::Footnote empty;
+  empty.text.text = "";
+  s.notes[0] = qw::Shared<doc::Footnote>(empty);
+  text = element_text([&](XmlElement h) { write_story_content(ctx, h, s); });
+  EXPECT_NE(text.find("<Content><?ACE 4?>\t</Content>"), std::string::npos) << text;
+}
+
+TEST(IdmlDesignmap, CrossReferenceBuildingBlocks) {
+  const std::vector<doc::XrefFormat> formats = {
+      {"Page", "see <pageNum/> (<partialPara delim=\".\" includeDelim=\"true\"/>)"},
+      {"Odd", "Page <pageNum"},
+      {"Other", "a > b<unknownTag/>< PageNum /><partialPara/>"},
+  };
+  std::string text = element_text([&](XmlElement h) { write_xref_formats(h, formats); });
+  EXPECT_EQ(attr_values(text, "BlockType"),
+            (std::vector<std::string>{"CustomStringBuildingBlock", "PageNumberBuildingBlock",
+                                      "CustomStringBuildingBlock", "PartialParagraphBuildingBlock",
+                                      "CustomStringBuildingBlock", "CustomStringBuildingBlock",
+                                      "CustomStringBuildingBlock", "CustomStringBuildingBlock",
+                                      "CustomStringBuildingBlock", "CustomStringBuildingBlock",
+                                      "PartialParagraphBuildingBlock"}));
+  EXPECT_EQ(attr_values(text, "CustomText"),
+            (std::vector<std::string>{"see ", "$ID/", " (", "$ID/", ")", "Page ", "&lt;pageNum", "a &gt; b",
+                                      "&lt;unknownTag/&gt;", "&lt; PageNum /&gt;", "$ID/"}));
+  EXPECT_EQ(attr_values(text, "AppliedDelimiter")[3], ".");
+  EXPECT_EQ(attr_values(text, "IncludeDelimiter")[3], "true");
+  EXPECT_EQ(attr_values(text, "IncludeDelimiter")[10], "false");
+  EXPECT_EQ(attr_values(text, "Self")[6], "CrossReferenceFormat/f1");
+  EXPECT_EQ(attr_values(text, "Self")[7], "CrossReferenceFormat/f1BuildingBlock0");
+}
+
+TEST(IdmlDesignmap, IndexTopics) {
+  const std::vector<std::string> path = {"A:B", "50%"};
+  EXPECT_EQ(index_topic_id(path), "ixTopicnA%3aBTopicn50%25");
+  EXPECT_EQ(index_topic_id({}), "ix");
+
+  doc::Document d;
+  d.next_id = 1000;
+  ExportContext ctx(d, true);
+  ctx.index_sort_keys[{"Animals"}] = "";
+  ctx.index_sort_keys[{"Animals", "Dogs"}] = "";
+  ctx.index_sort_keys[{"Animals", "Cats"}] = "";
+  ctx.index_sort_keys[{"Zebra"}] = "";
+  ctx.index_sort_keys[{"apple"}] = "";
+  ctx.index_sort_keys[{"Felines"}] = "";
+  ctx.index_xrefs.push_back({{"Felines"}, "See", "Cats"});
+  std::string text = element_text([&](XmlElement h) { write_index(ctx, h); });
+  EXPECT_EQ(attr_values(text, "Self"),
+            (std::vector<std::string>{"ix", "ixTopicnAnimals", "ixTopicnAnimalsTopicnCats", "ixTopicnAnimalsTopicnDogs",
+                                      "ixTopicnCats", "ixTopicnFelines", "u4e9", "ixTopicnZebra", "ixTopicnapple"}));
+  EXPECT_EQ(attr_values(text, "ReferencedTopic"), std::vector<std::string>{"ixTopicnCats"});
+}
+
+TEST(IdmlStyles, TableOfContentsStyleAndRootGroupIds) {
+  doc::Document d = doc::new_document({});
+  doc::Story contents;
+  contents.id = 77;
+  d.stories.emplace(StoryId(77), doc::StoryRef(std::move(contents)));
+  doc::Toc toc;
+  toc.story = 77;
+  toc.page_numbers = true;
+  toc.entries.push_back({"Heads", 1, std::nullopt, doc::TocPageNumber::kAfter, std::string("a^b\t")});
+  toc.entries.push_back({"Sub", 3, std::nullopt, doc::TocPageNumber::kBefore, std::nullopt});
+  d.toc = toc;
+  ExportContext ctx(d, true);
+  ctx.id_counter = 1000;
+  std::string text = write_styles_part(ctx);
+  EXPECT_EQ(ctx.id_counter, 1007u);
+  std::vector<std::string> roots;
+  for (const auto& self : attr_values(text, "Self"))
+    if (std::regex_match(self, std::regex("u[0-9a-f]+"))) roots.push_back(self);
+  EXPECT_EQ(roots, (std::vector<std::string>{"u3e9", "u3ea", "u3eb", "u3ec", "u3ed", "u3ee", "u3ef"}));
+
+  // A table of contents whose story is gone takes no ids and writes nothing.
+  d.toc->story = 78;
+  ExportContext gone(d, true);
+  gone.id_counter = 1000;
+  EXPECT_EQ(write_styles_part(gone).find("TOCStyle"), std::string::npos);
+  EXPECT_EQ(gone.id_counter, 1005u);
+  EXPECT_EQ(attr_values(text, "Separator"), (std::vector<std::string>{"a^^b^t", "^t"}));
+  EXPECT_EQ(attr_values(text, "FormatStyle"),
+            (std::vector<std::string>{"ParagraphStyle/TOC Level 1", "ParagraphStyle/TOC Level 3"}));
+  EXPECT_EQ(attr_values(text, "TitleStyle"), std::vector<std::string>{"ParagraphStyle/TOC Title"});
+  EXPECT_EQ(attr_values(text, "PageNumberPosition"), (std::vector<std::string>{"AfterEntry", "BeforeEntry"}));
+}
+
+TEST(IdmlResources, GraphicPartOfANewDocument) {
+  doc::Document d = doc::new_document({});
+  ExportContext ctx(d, true);
+  pugi::xml_document xml;
+  XmlElement root = new_part_root(xml, "Graphic");
+  write_graphic_part(ctx, root);
+  std::string text = write_xml_part(root);
+  std::vector<std::string> expected = {"Color", "Color", "Color", "Ink", "Ink", "Ink", "Ink", "Swatch"};
+  expected.insert(expected.end(), 18, "StrokeStyle");
+  auto names = child_names(text);
+  // The new document's own colour swatches come after the fixed three.
+  std::vector<std::string> without_own;
+  std::size_t colors = 0;
+  for (const auto& n : names)
+    if (n != "Color" || colors++ < 3) without_own.push_back(n);
+  EXPECT_EQ(without_own, expected);
+  EXPECT_EQ(attr_values(text, "ColorValue")[0], "0 0 0 100");
+  EXPECT_EQ(attr_values(text, "ColorValue")[2], "100 100 100 100");
+}
+
+}  // namespace
+}  // namespace qw::idml
