@@ -256,6 +256,7 @@ Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document
     ex.add_warning_once("PDF/A: CMYK colours were converted to RGB (no CMYK output intent profile is available yet)");
 
   for (const PlannedPage& page : *plan) {
+    ex.page_index = static_cast<std::uint32_t>(writer.page_count());
     PageSetup setup;
     setup.width = std::max(static_cast<float>(page.media.width()), 1.0f);
     setup.height = std::max(static_cast<float>(page.media.height()), 1.0f);
@@ -275,6 +276,8 @@ Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document
     surface->pop();
     writer.end_page(std::move(surface));
   }
+
+  if (options.tagged) writer.set_struct_tree(build_tag_tree(ex));
 
   if (std::optional<std::string> newer = newer_placed_pdf_message(ex)) return fail(PdfExportError::writer(*newer));
 

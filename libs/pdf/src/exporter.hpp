@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,21 @@ struct PdfExporter {
   std::vector<std::string> newer_pdfs;
 
   std::optional<Box> text_bounds;
+
+  // Tagged output: the node list (a story marker when `story` is set, else
+  // a finished element), the stories already marked, and the marked
+  // content of each (story, paragraph) in drawing order.
+  struct TagNode {
+    std::optional<std::uint64_t> story;
+    StructElem element;
+  };
+  std::vector<TagNode> tag_nodes;
+  std::set<std::uint64_t> tagged_stories;
   std::optional<std::uint64_t> current_story;
-  std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<std::uint32_t>> paragraph_spans;
+  std::string_view current_story_text;  // runs of other texts (cells, notes) are not tagged
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<McRef>> paragraph_spans;
+  std::map<std::uint64_t, std::vector<std::size_t>> line_feeds;  // by story
+  std::uint32_t page_index = 0;
   Box clip_box;  // the page's bleed box in spread coordinates
 
   void add_warning_once(std::string text);
@@ -72,6 +86,13 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const compose::ComposedS
                      const compose::ComposedFrame& frame, std::string_view text);
 std::optional<Box> text_frame_bounds(const compose::ComposedFrame& frame);
 void fill_rect_with_paint(Surface& surface, const Box& rect, const SolidPaint& paint);
+
+// ---- tags ----
+// The paragraph index of a story offset: the line feeds before it.
+std::uint64_t paragraph_of(PdfExporter& ex, std::uint64_t story, std::string_view text, std::uint64_t offset);
+// The structure elements of the recorded nodes, stories expanded into their
+// paragraphs (P, H1…H6 by the paragraph style's export tag, BlockQuote).
+std::vector<StructElem> build_tag_tree(PdfExporter& ex);
 
 // ---- printer's marks ----
 struct MarkSegment {

@@ -147,7 +147,13 @@ void draw_text_content(PdfExporter& ex, Surface& surface, const doc::Item& item,
   } else {
     ex.text_bounds.reset();
   }
+  if (ex.options.tagged) {
+    if (ex.tagged_stories.insert(text.story.value).second) ex.tag_nodes.push_back({text.story.value, {}});
+    ex.current_story = text.story.value;
+    ex.current_story_text = story_text;
+  }
   draw_text_frame(ex, surface, *story, *frame, story_text);
+  ex.current_story.reset();
   ex.text_bounds.reset();
   if (pushed) surface.pop();
 }
@@ -266,7 +272,12 @@ void draw_item(PdfExporter& ex, Surface& surface, const doc::Item& item, const T
   } else if (item.content.graphic()) {
     if (std::optional<doc::Graphic> graphic = doc::graphic_asset(item, ex.doc.assets); graphic && has_path) {
       if (surface.push_clip(path, FillRule::kNonZero)) {
+        const std::optional<std::uint32_t> mcid = ex.options.tagged ? surface.begin_tagged("Figure") : std::nullopt;
         draw_placed_graphic(ex, surface, *graphic);
+        if (mcid) {
+          surface.end_marked_content();
+          ex.tag_nodes.push_back({std::nullopt, StructElem{"Figure", "", item.alt_text, {McRef{ex.page_index, *mcid}}}});
+        }
         surface.pop();
       }
     }

@@ -194,6 +194,7 @@ struct Surface::Impl {
   std::map<std::string, std::string> by_key;  // resource key → name
   Transform ctm;                               // from the stream's own space
   std::uint32_t next_mcid = 0;
+  int mask_depth = 0;  // inside the recording of a soft mask
 
   struct Frame {
     enum class Kind : std::uint8_t { kState, kGroup } kind = Kind::kState;
@@ -383,7 +384,9 @@ void Surface::push_soft_mask(const std::function<void(Surface&)>& mask) {
   impl_->res.clear();
   impl_->by_key.clear();
   impl_->ctm = Transform{};
+  ++impl_->mask_depth;
   mask(*this);
+  --impl_->mask_depth;
   while (impl_->stack.size() > saved_depth) pop();
   const std::string content = std::move(impl_->ops);
   const std::string resources = this->resources();
@@ -546,9 +549,12 @@ void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector
 
 void Surface::begin_artifact() { impl_->ops += "/Artifact BMC\n"; }
 
-std::uint32_t Surface::begin_span() {
+std::optional<std::uint32_t> Surface::begin_tagged(std::string_view tag) {
+  if (impl_->mask_depth > 0) return std::nullopt;
+  for (const Impl::Frame& f : impl_->stack)
+    if (f.kind == Impl::Frame::Kind::kGroup) return std::nullopt;
   const std::uint32_t id = impl_->next_mcid++;
-  impl_->ops += fmt::format("/Span<</MCID {}>>BDC\n", id);
+  impl_->ops += fmt::format("{}<</MCID {}>>BDC\n", pdf_name(tag), id);
   return id;
 }
 
@@ -743,8 +749,50 @@ void PdfWriter::end_page(std::unique_ptr<Surface> surface) {
                                  pdf_number(s.height));
   if (s.trim_box) dict += "/TrimBox" + box_text(*s.trim_box, s.height);
   if (s.bleed_box) dict += "/BleedBox" + box_text(*s.bleed_box, s.height);
-  dict += fmt::format("/Resources{}/Contents {} 0 R>>", resources, page.content);
-  put(page.object, std::move(dict));
+  dict += fmt::format("/Resources{}/Contents {} 0 R", resources, page.content);
+  page.dict = std::move(dict);
+}
+
+void PdfWriter::add_link(LinkAnnotation link) {
+  if (!pages_.empty()) pages_.back().links.push_back(std::move(link));
+}
+
+std::string PdfWriter::link_object(const LinkAnnotation& link, double height) const {
+  std::string out = fmt::format("<</Type/Annot/Subtype/Link/Rect{}/Border[0 0 0]/F 4", box_text(link.rect, height));
+  if (!link.alt.empty()) out += "/Contents" + pdf_text_string(link.alt);
+  if (link.uri) {
+    out += "/A<</S/URI/URI" + pdf_literal(*link.uri) + ">>";
+  } else if (link.page < pages_.size()) {
+    out += fmt::format("/Dest[{} 0 R/XYZ 0 {} null]", pages_[link.page].object,
+                       pdf_number(pages_[link.page].setup.height));
+  }
+  return out + ">>";
+}
+
+// Writes the items under `parent` and returns the first one's number and,
+// in `last`, the last one's; adds the number of items written to `total`.
+std::uint32_t PdfWriter::write_outline(const std::vector<OutlineItem>& items, std::uint32_t parent, std::uint32_t& total,
+                                       std::uint32_t& last) {
+  std::vector<std::uint32_t> numbers;
+  for (std::size_t i = 0; i < items.size(); ++i) numbers.push_back(reserve());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const OutlineItem& item = items[i];
+    std::uint32_t below = 0, last_child = 0;
+    const std::uint32_t first_child =
+        item.children.empty() ? 0 : write_outline(item.children, numbers[i], below, last_child);
+    std::string dict = fmt::format("<</Title{}/Parent {} 0 R", pdf_text_string(item.title), parent);
+    if (i > 0) dict += fmt::format("/Prev {} 0 R", numbers[i - 1]);
+    if (i + 1 < items.size()) dict += fmt::format("/Next {} 0 R", numbers[i + 1]);
+    if (first_child) {
+      dict += fmt::format("/First {} 0 R/Last {} 0 R/Count {}", first_child, last_child, below);
+    }
+    if (item.page < pages_.size())
+      dict += fmt::format("/Dest[{} 0 R/XYZ 0 {} null]", pages_[item.page].object, pdf_number(pages_[item.page].setup.height));
+    put(numbers[i], dict + ">>");
+    total += 1 + below;
+  }
+  last = numbers.empty() ? 0 : numbers.back();
+  return numbers.empty() ? 0 : numbers.front();
 }
 
 std::size_t PdfWriter::page_count() const { return pages_.size(); }
@@ -826,12 +874,69 @@ Res<ByteVec> PdfWriter::finish() {
   for (const PdfFontRef& font : fonts_) {
     if (Status s = font->write(*this); !s) return fail(s.error());
   }
+  // The structure tree: one element per entry, its marked content on the
+  // pages, and the parent tree from each page's MCIDs to their elements.
+  std::string catalog_extra;
+  std::vector<std::vector<std::uint32_t>> parents(pages_.size());
+  if (!struct_tree_.empty()) {
+    // The elements hang below one Document element, the root's only kid.
+    const std::uint32_t tree_root = reserve();
+    const std::uint32_t root = reserve();
+    std::string kids;
+    for (const StructElem& e : struct_tree_) {
+      const std::uint32_t n = reserve();
+      kids += fmt::format("{}{} 0 R", kids.empty() ? "" : " ", n);
+      std::string k;
+      for (const McRef& m : e.content) {
+        if (m.page >= pages_.size()) continue;
+        k += fmt::format("<</Type/MCR/Pg {} 0 R/MCID {}>>", pages_[m.page].object, m.mcid);
+        auto& slots = parents[m.page];
+        if (slots.size() <= m.mcid) slots.resize(m.mcid + 1, 0);
+        slots[m.mcid] = n;
+      }
+      std::string dict = fmt::format("<</Type/StructElem/S{}/P {} 0 R/K[{}]", pdf_name(e.type), root, k);
+      if (!e.title.empty()) dict += "/T" + pdf_text_string(e.title);
+      if (!e.alt.empty()) dict += "/Alt" + pdf_text_string(e.alt);
+      put(n, dict + ">>");
+    }
+    std::string nums;
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+      std::string refs;
+      for (std::uint32_t n : parents[i]) refs += fmt::format("{}{}", refs.empty() ? "" : " ", n ? fmt::format("{} 0 R", n) : "null");
+      nums += fmt::format("{}{} [{}]", nums.empty() ? "" : " ", i, refs);
+    }
+    const std::uint32_t parent_tree = add(fmt::format("<</Nums[{}]>>", nums));
+    put(root, fmt::format("<</Type/StructElem/S/Document/P {} 0 R/K[{}]>>", tree_root, kids));
+    put(tree_root, fmt::format("<</Type/StructTreeRoot/K[{} 0 R]/ParentTree {} 0 R/ParentTreeNextKey {}>>", root,
+                               parent_tree, pages_.size()));
+    catalog_extra += fmt::format("/MarkInfo<</Marked true>>/StructTreeRoot {} 0 R", tree_root);
+  }
+  if (!outline_.empty()) {
+    const std::uint32_t outlines = reserve();
+    std::uint32_t total = 0, last = 0;
+    const std::uint32_t first = write_outline(outline_, outlines, total, last);
+    put(outlines, fmt::format("<</Type/Outlines/First {} 0 R/Last {} 0 R/Count {}>>", first, last, total));
+    catalog_extra += fmt::format("/Outlines {} 0 R", outlines);
+  }
+  for (std::size_t i = 0; i < pages_.size(); ++i) {
+    Page& page = pages_[i];
+    std::string dict = page.dict;
+    if (!struct_tree_.empty()) dict += fmt::format("/StructParents {}", i);
+    if (!page.links.empty()) {
+      std::string annots;
+      for (const LinkAnnotation& link : page.links)
+        annots += fmt::format("{}{} 0 R", annots.empty() ? "" : " ", add(link_object(link, page.setup.height)));
+      dict += "/Annots[" + annots + "]";
+    }
+    put(page.object, dict + ">>");
+  }
+
   std::string kids;
   for (const Page& p : pages_) kids += fmt::format("{}{} 0 R", kids.empty() ? "" : " ", p.object);
   put(pages_root_, fmt::format("<</Type/Pages/Kids[{}]/Count {}>>", kids, pages_.size()));
   const std::uint32_t metadata = reserve();
   put_raw_stream(metadata, "/Type/Metadata/Subtype/XML", xmp_packet(metadata_, conformance_));
-  std::string catalog = fmt::format("<</Type/Catalog/Pages {} 0 R/Metadata {} 0 R", pages_root_, metadata);
+  std::string catalog = fmt::format("<</Type/Catalog/Pages {} 0 R/Metadata {} 0 R{}", pages_root_, metadata, catalog_extra);
   if (conformance_ == Conformance::kPdfA2b) {
     const std::uint32_t profile = reserve();
     put_stream(profile, "/N 3", srgb_profile(), true);

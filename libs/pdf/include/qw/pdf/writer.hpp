@@ -185,7 +185,10 @@ class Surface {
 
   // Marked content.
   void begin_artifact();
-  std::uint32_t begin_span();
+  // Marked content with an MCID of the page's stream; none (and nothing
+  // opened) inside a transparency group or a soft mask, whose content lives
+  // in a stream of its own.
+  std::optional<std::uint32_t> begin_tagged(std::string_view tag);
   void end_marked_content();
 
   // The finished content and its resource dictionary.
@@ -197,6 +200,39 @@ class Surface {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   friend class PdfWriter;
+};
+
+// ---- structure, links and the outline ----
+
+// Marked content of a page: the page's position in the file and the MCID.
+struct McRef {
+  std::uint32_t page = 0;
+  std::uint32_t mcid = 0;
+  bool operator==(const McRef&) const = default;
+};
+
+// A structure element below the root: P, H1…H6, BlockQuote, Figure.
+struct StructElem {
+  std::string type;
+  std::string title;  // written when not empty
+  std::string alt;    // written when not empty
+  std::vector<McRef> content;
+};
+
+// A link's rectangle in the page's space (points from the media box's
+// top-left corner, y down) and its target: a URI, or the top-left corner of
+// the page at that position.
+struct LinkAnnotation {
+  Box rect;
+  std::optional<std::string> uri;
+  std::uint32_t page = 0;
+  std::string alt;
+};
+
+struct OutlineItem {
+  std::string title;
+  std::uint32_t page = 0;
+  std::vector<OutlineItem> children;
 };
 
 struct PdfMetadata {
@@ -261,6 +297,10 @@ class PdfWriter {
   std::size_t page_count() const;
   void set_metadata(PdfMetadata metadata);
   void set_conformance(Conformance c) { conformance_ = c; }
+  // A link annotation on the page begun last.
+  void add_link(LinkAnnotation link);
+  void set_struct_tree(std::vector<StructElem> elems) { struct_tree_ = std::move(elems); }
+  void set_outline(std::vector<OutlineItem> items) { outline_ = std::move(items); }
   Conformance conformance() const { return conformance_; }
   // The sRGB ICCBased colour space object, written on first use.
   std::uint32_t srgb_space();
@@ -282,7 +322,14 @@ class PdfWriter {
     std::uint32_t object = 0;
     std::uint32_t content = 0;
     PageSetup setup;
+    std::string dict;  // without the closing ">>"
+    std::vector<LinkAnnotation> links;
   };
+  std::string link_object(const LinkAnnotation& link, double page_height) const;
+  std::uint32_t write_outline(const std::vector<OutlineItem>& items, std::uint32_t parent, std::uint32_t& total,
+                              std::uint32_t& last);
+  std::vector<StructElem> struct_tree_;
+  std::vector<OutlineItem> outline_;
   PdfVersion version_;
   bool compress_ = true;
   std::map<std::uint32_t, std::string> objects_;

@@ -1,0 +1,77 @@
+// The tag tree of tagged output: each story's paragraphs in story order at
+// the place the story was first drawn, typed by their paragraph style's
+// export tag, and the finished elements (figures) in drawing order.
+#include <algorithm>
+
+#include "exporter.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/style_resolve.hpp"
+
+namespace qw::pdf {
+
+std::uint64_t paragraph_of(PdfExporter& ex, std::uint64_t story, std::string_view text, std::uint64_t offset) {
+  auto it = ex.line_feeds.find(story);
+  if (it == ex.line_feeds.end()) {
+    std::vector<std::size_t> feeds;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (text[i] == '\n') feeds.push_back(i);
+    it = ex.line_feeds.emplace(story, std::move(feeds)).first;
+  }
+  return static_cast<std::uint64_t>(std::lower_bound(it->second.begin(), it->second.end(), offset) - it->second.begin());
+}
+
+namespace {
+
+std::string trimmed(std::string_view s) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+// The element type and title of a paragraph of `story` (may be null).
+StructElem paragraph_element(const doc::Document& document, const doc::Story* story, std::uint64_t paragraph) {
+  StructElem e{"P", "", "", {}};
+  if (!story || paragraph >= story->paras.size()) return e;
+  const doc::ExportTag* tag = doc::style_export_tag(*document.styles, story->paras[paragraph].style, false);
+  if (!tag) return e;
+  const std::string& t = tag->tag;
+  if (t == "blockquote") {
+    e.type = "BlockQuote";
+  } else if (t.size() == 2 && t[0] == 'h') {
+    int level = t[1] >= '0' && t[1] <= '9' ? t[1] - '0' : 1;
+    level = std::clamp(level, 1, 6);
+    e.type = "H" + std::to_string(level);
+    // The paragraph's text: the story text split at line feeds.
+    std::string_view text = story->text;
+    for (std::uint64_t i = 0; i < paragraph; ++i) {
+      const std::size_t feed = text.find('\n');
+      text = feed == std::string_view::npos ? std::string_view{} : text.substr(feed + 1);
+    }
+    e.title = trimmed(text.substr(0, text.find('\n')));
+  }
+  return e;
+}
+
+}  // namespace
+
+std::vector<StructElem> build_tag_tree(PdfExporter& ex) {
+  std::vector<StructElem> out;
+  for (PdfExporter::TagNode& node : ex.tag_nodes) {
+    if (!node.story) {
+      out.push_back(std::move(node.element));
+      continue;
+    }
+    const doc::Story* story = doc::story_by_id(ex.doc, StoryId(*node.story));
+    auto first = ex.paragraph_spans.lower_bound({*node.story, 0});
+    while (first != ex.paragraph_spans.end() && first->first.first == *node.story) {
+      StructElem e = paragraph_element(ex.doc, story, first->first.second);
+      e.content = std::move(first->second);
+      out.push_back(std::move(e));
+      first = ex.paragraph_spans.erase(first);
+    }
+  }
+  return out;
+}
+
+}  // namespace qw::pdf

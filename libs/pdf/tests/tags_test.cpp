@@ -1,0 +1,73 @@
+// Tagged output: paragraphs typed by their style's export tag, figures with
+// their alternate text, marks as artifacts, as pdfinfo reads the tree.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "pdf_fixture.hpp"
+#include "qw/images/placed.hpp"
+
+namespace qw::pdf {
+namespace {
+
+using testing::run_tool;
+using testing::TestDoc;
+using testing::text_of;
+using testing::write_temp;
+
+std::vector<std::uint8_t> tiny_png() {
+  images::Pixmap p{4, 4, std::vector<std::uint8_t>(64, 200)};
+  return images::encode_pixmap_png(p).value_or(std::vector<std::uint8_t>{});
+}
+
+TEST(TaggedPdf, HeadingsParagraphsAndFigures) {
+  TestDoc t(2);
+  const std::uint64_t story =
+      t.text_frame(0, {36, 36, 500, 400}, "  Chapter one  \nBody text here.\nDeep\nZero\nOdd\nQuoted words\nCode");
+  doc::Story& s = t.d.stories[StoryId(story)].mut();
+  const std::vector<std::string> styles = {"Head2", "Body", "Head9", "Head0", "HeadX", "Quote", "Pre"};
+  s.paras.resize(styles.size());
+  for (std::size_t i = 0; i < styles.size(); ++i) s.paras[i].style = styles[i];
+  doc::Styles& st = t.d.styles.mut();
+  st.export_tags["p:Head2"] = {"h2", ""};
+  st.export_tags["p:Head9"] = {"h9", ""};
+  st.export_tags["p:Head0"] = {"h0", ""};
+  st.export_tags["p:HeadX"] = {"hx", ""};
+  st.export_tags["p:Quote"] = {"blockquote", ""};
+  st.export_tags["p:Pre"] = {"pre", ""};
+  t.graphic(1, {36, 36, 136, 136}, "chart.png", "image/png", tiny_png(), 4, 4).alt_text = "A chart of sales";
+
+  auto cache = compose::make_composition_cache();
+  PdfOptions o;
+  o.tagged = true;
+  o.crop_marks = true;
+  auto r = export_pdf_guarded(t.d, *cache, o);
+  ASSERT_TRUE(r) << r.error().display();
+  const std::string path = write_temp(r->bytes, "tagged.pdf");
+  EXPECT_NE(run_tool("qpdf --check " + path).find("No syntax or stream encoding errors"), std::string::npos);
+  const std::string tree = run_tool("pdfinfo -struct-text " + path);
+  const std::vector<std::string> expected = {"H2", "Chapter one", "P", "Body text here.", "H6", "Deep", "H1", "Zero",
+                                             "H1", "Odd", "BlockQuote", "Quoted words", "P", "Code", "Figure"};
+  std::size_t at = 0;
+  for (const std::string& e : expected) {
+    const std::size_t found = tree.find(e, at);
+    ASSERT_NE(found, std::string::npos) << e << " in order in:\n" << tree;
+    at = found + e.size();
+  }
+  const std::string body = text_of(r->bytes);
+  EXPECT_NE(body.find("/S/H2/P"), std::string::npos);
+  EXPECT_NE(body.find("/T(Chapter one)"), std::string::npos) << "the heading's title is its trimmed text";
+  EXPECT_NE(body.find("/Alt(A chart of sales)"), std::string::npos);
+  EXPECT_NE(body.find("/MarkInfo<</Marked true>>"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(run_tool("pdfinfo " + path), std::regex("Tagged: +yes")));
+  EXPECT_EQ(tree.find("Syntax Warning"), std::string::npos) << tree;
+
+  // Untagged exports set no tree.
+  o.tagged = false;
+  r = export_pdf_guarded(t.d, *cache, o);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(text_of(r->bytes).find("StructTreeRoot"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qw::pdf
