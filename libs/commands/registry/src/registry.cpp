@@ -1,5 +1,6 @@
 #include "qw/commands/registry.hpp"
 
+#include "qw/commands/document/inspect_commands.hpp"
 #include "qw/commands/edit/edit.hpp"
 #include "qw/commands/file/file_commands.hpp"
 #include "qw/commands/file/idml_commands.hpp"
@@ -32,6 +33,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     style_commands,               // styles, swatches and colour
     layout_commands,              // page, spread and layer commands
     engine::preference_commands,  // parent overrides, blend space and preferences
+    inspect_commands,             // document inspection, document list, history and tools
     engine::footnote_commands,    // footnotes
     font_commands,                // fonts
 };

@@ -1,0 +1,44 @@
+#pragma once
+// The inspection group of the command table: "document.inspect" and the
+// small queries beside it ("app.links", "document.list", "tool.select",
+// "tool.list", "document.history").
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/engine/command.hpp"
+#include "qw/engine/engine.hpp"
+
+namespace qw::commands {
+
+// The rows of the group, in table order.
+std::vector<engine::CommandDescriptor> inspect_commands();
+
+engine::CommandResult cmd_document_inspect(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_app_links(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_document_list(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_tool_select(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_tool_list(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_document_history(engine::Engine& engine, const json::Value& params);
+
+// A slot's selection as scripts read it: items, content, and anchors, text
+// and cells when there are any.
+json::Value selection_to_json(const engine::SelectionState& selection);
+
+// One canvas tool of the toolbox.
+struct ToolInfo {
+  std::string_view id;
+  std::string_view label;
+  std::string_view icon;
+  std::optional<std::string_view> shortcut;
+};
+
+// The toolbox: 22 groups in order, three of them empty (the gaps between
+// its sections).
+std::span<const std::span<const ToolInfo>> tool_registry();
+// The toolbox entry with this id; the place cursor ("placeGun") has none.
+const ToolInfo* find_tool_info(std::string_view id);
+
+}  // namespace qw::commands

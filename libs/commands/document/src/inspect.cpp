@@ -1,0 +1,142 @@
+// "document.inspect" and the small queries of its group: the open
+// documents, the undo history and the program's web links.
+#include <cmath>
+
+#include "qw/commands/document/inspect_commands.hpp"
+#include "qw/base/json_codec.hpp"
+#include "qw/doc/enum_json.hpp"
+#include "qw/doc/record_values.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/inspect_rows.hpp"
+#include "qw/engine/interaction.hpp"
+
+namespace qw::commands {
+namespace {
+
+// The web addresses "app.links" answers: the maker's desktop-software site,
+// its main site, and the product's page there (also its repository and
+// issue tracker).
+constexpr std::string_view kDesktopSite = "https://apps.omvex.com/";
+constexpr std::string_view kMainSite = "https://omvex.com/";
+constexpr std::string_view kProductPage = "https://apps.omvex.com/rodove";
+
+json::Value number_or_null(double x) { return std::isfinite(x) ? json::Value(x) : json::Value(); }
+
+json::Value array_of(std::vector<json::Value> rows) { return json::Value(json::Array(std::move(rows))); }
+
+json::Value settings_json(const doc::DocSettings& s) {
+  return json::Value::object({{"pageWidth", number_or_null(s.page_width)},
+                              {"pageHeight", number_or_null(s.page_height)},
+                              {"facingPages", s.facing_pages},
+                              {"intent", json::to_value(s.intent)}});
+}
+
+json::Value labels(const std::vector<engine::UndoEntry>& entries) {
+  json::Array out;
+  for (const engine::UndoEntry& e : entries) out.emplace_back(e.label);
+  return json::Value(std::move(out));
+}
+
+}  // namespace
+
+json::Value selection_to_json(const engine::SelectionState& selection) {
+  json::Array items;
+  for (std::uint64_t id : selection.items) items.emplace_back(id);
+  json::Value out = json::Value::object({{"items", json::Value(std::move(items))}, {"content", selection.content}});
+  if (!selection.anchors.empty()) {
+    json::Array anchors;
+    for (const engine::AnchorRef& a : selection.anchors)
+      anchors.push_back(json::Value::array({a.item, a.subpath, a.anchor}));
+    out.set("anchors", json::Value(std::move(anchors)));
+  }
+  if (selection.text) {
+    const engine::TextCaret& t = *selection.text;
+    json::Value text = json::Value::object({{"story", t.story.value}, {"anchor", t.anchor}, {"focus", t.focus}});
+    if (t.frame) text.set("frame", t.frame->value);
+    if (t.cell)
+      text.set("cell", json::Value::object({{"table", t.cell->table}, {"row", t.cell->row}, {"col", t.cell->column}}));
+    out.set("text", std::move(text));
+  }
+  if (selection.cells) {
+    const engine::CellSelection& c = *selection.cells;
+    out.set("cells",
+            json::Value::object({{"story", c.story.value},
+                                 {"table", c.table},
+                                 {"range", json::Value::object({{"r0", c.r0}, {"c0", c.c0}, {"r1", c.r1}, {"c1", c.c1}})}}));
+  }
+  return out;
+}
+
+engine::CommandResult cmd_document_inspect(engine::Engine& engine, const json::Value&) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(engine::CommandError::no_active_document());
+  const doc::Document& d = *slot->document;
+
+  std::size_t page_count = 0;
+  for (const doc::SpreadHandle& s : d.spreads) page_count += s->pages.size();
+
+  json::Array layers;
+  for (const doc::Layer& layer : d.layers) layers.push_back(doc::layer_to_value(layer));
+  json::Array paragraph_styles, character_styles, swatches;
+  for (const auto& s : d.styles->paragraph) paragraph_styles.emplace_back(s.name);
+  for (const auto& s : d.styles->character) character_styles.emplace_back(s.name);
+  for (const auto& s : d.swatches) swatches.emplace_back(s.name);
+
+  return json::Value::object({
+      {"title", engine::get_document_display_name(*slot)},
+      {"path", slot->path ? json::Value(*slot->path) : json::Value()},
+      {"dirty", slot->modified()},
+      {"pageCount", page_count},
+      {"settings", settings_json(d.settings)},
+      {"spreads", array_of(engine::spread_rows(d))},
+      {"parents", array_of(engine::parent_spread_rows(d))},
+      {"layers", json::Value(std::move(layers))},
+      {"stories", array_of(engine::story_rows(d, engine::composition_cache_of(engine)))},
+      {"paragraphStyles", json::Value(std::move(paragraph_styles))},
+      {"characterStyles", json::Value(std::move(character_styles))},
+      {"swatches", json::Value(std::move(swatches))},
+      {"selection", selection_to_json(slot->selection)},
+      {"activeLayer", slot->active_layer},
+      {"tool", engine.tool ? std::string(engine.tool->id()) : std::string("selection")},
+      {"canUndo", !slot->undo.empty()},
+  });
+}
+
+engine::CommandResult cmd_app_links(engine::Engine&, const json::Value&) {
+  return json::Value::object({{"discord", std::string(kDesktopSite)},
+                              {"website", std::string(kMainSite)},
+                              {"appPage", std::string(kProductPage)},
+                              {"github", std::string(kProductPage)},
+                              {"issues", std::string(kProductPage)}});
+}
+
+engine::CommandResult cmd_document_list(engine::Engine& engine, const json::Value&) {
+  return array_of(engine::document_rows(engine));
+}
+
+engine::CommandResult cmd_document_history(engine::Engine& engine, const json::Value&) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(engine::CommandError::no_active_document());
+  return json::Value::object({{"undo", labels(slot->undo)}, {"redo", labels(slot->redo)}});
+}
+
+std::vector<engine::CommandDescriptor> inspect_commands() {
+  return {
+      {std::nullopt, "document.inspect", "Inspect Document", {},
+       "{} \u2192 pages, spreads, items, stories (with overset), styles, swatches, selection", engine::require_document,
+       cmd_document_inspect, false, false},
+      {std::nullopt, "app.links", "Community & Project Links", {},
+       "{} \u2192 {discord, website, appPage, github, issues} (Omvex Discord, website, Omvex Rodove page and "
+       "repository)",
+       engine::always_available, cmd_app_links, false, false},
+      {std::nullopt, "document.list", "List Documents", {}, "{}", engine::always_available, cmd_document_list, false,
+       false},
+      {std::nullopt, "tool.select", "Select Tool", {}, "{tool: selection|directSelection|type|rectangleFrame|\u2026}",
+       engine::always_available, cmd_tool_select, true, false},
+      {std::nullopt, "tool.list", "List Tools", {}, "{}", engine::always_available, cmd_tool_list, false, false},
+      {std::nullopt, "document.history", "History", {}, "{}", engine::require_document, cmd_document_history, false,
+       false},
+  };
+}
+
+}  // namespace qw::commands
