@@ -341,6 +341,51 @@ TEST(IdmlDesignmap, IndexTopics) {
   EXPECT_EQ(attr_values(text, "ReferencedTopic"), std::vector<std::string>{"ixTopicnCats"});
 }
 
+TEST(IdmlDesignmap, EmptyDocument) {
+  doc::Document d;
+  ExportContext ctx(d, true);
+  std::string text = write_designmap(ctx, {}, {}, {});
+  EXPECT_TRUE(text.starts_with(std::string(kXmlDeclaration) +
+                               "<?aid style=\"50\" type=\"document\" readerVersion=\"6.0\" featureSet=\"257\" "
+                               "product=\"16.0(1)\" ?>\n<Document "));
+  EXPECT_EQ(attr_values(text, "StoryList"), std::vector<std::string>{""});
+  EXPECT_EQ(attr_values(text, "ActiveLayer"), std::vector<std::string>{"n"});
+  EXPECT_NE(text.find("Self=\"dTextVariablen&lt;?AID 001b?&gt;TV XRefChapterNumber\""), std::string::npos);
+  EXPECT_EQ(child_names(text),
+            (std::vector<std::string>{"Language", "Language", "idPkg:Graphic", "idPkg:Fonts", "idPkg:Styles",
+                                      "NumberingList", "idPkg:Preferences", "TextVariable", "TextVariable",
+                                      "ColorGroup"}));
+}
+
+TEST(IdmlDesignmap, LayersSectionsAndTheRootColourGroup) {
+  doc::Document d;
+  d.next_id = 1000;
+  d.layers = {doc::Layer{LayerId(10), "A", {43, 155, 255}}, doc::Layer{LayerId(11), "B", {43, 155, 254}}};
+  doc::Spread s;
+  for (std::uint64_t i = 0; i < 5; ++i) s.pages.push_back(page(100 + i, 0, doc::PageSide::kSingle));
+  d.spreads.emplace_back(s);
+  doc::Section at2;
+  at2.start = 2;
+  doc::Section at0;
+  at0.start = 0;
+  at0.start_number = 1;
+  d.sections = {at2, at0};
+  auto red = color::Swatch{"Red", {color::SwatchColor{color::Color::rgb(1, 0, 0), color::ColorType::kProcess}}};
+  d.swatches = {red, red, color::Swatch{"[None]", {color::SwatchNone{}}}};
+  ExportContext ctx(d, true);
+  std::string text = write_designmap(ctx, {}, {}, {});
+  EXPECT_EQ(attr_values(text, "ActiveLayer"), std::vector<std::string>{"ua"});
+  EXPECT_LT(text.find("Name=\"B\""), text.find("Name=\"A\""));
+  EXPECT_NE(text.find("<LayerColor type=\"enumeration\">LightBlue</LayerColor>"), std::string::npos);
+  EXPECT_NE(text.find("<ListItem type=\"double\">254</ListItem>"), std::string::npos);
+  EXPECT_EQ(attr_values(text, "Length"), (std::vector<std::string>{"2", "3"}));
+  EXPECT_EQ(attr_values(text, "PageStart"), (std::vector<std::string>{"u64", "u66"}));
+  EXPECT_EQ(attr_values(text, "ContinueNumbering"), (std::vector<std::string>{"false", "true"}));
+  // Two sections take 1257 and 1258; the colour group takes 1259.
+  EXPECT_EQ(attr_values(text, "SwatchItemRef"), (std::vector<std::string>{"Color/Red", "Swatch/None"}));
+  EXPECT_NE(text.find("Self=\"u4ebColorGroupSwatch1\""), std::string::npos) << text;
+}
+
 TEST(IdmlStyles, TableOfContentsStyleAndRootGroupIds) {
   doc::Document d = doc::new_document({});
   doc::Story contents;
