@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/utf8.hpp"
 #include "qw/doc/otf_features.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "writers.hpp"
@@ -43,16 +44,6 @@ std::string tabs_as_carets(std::string_view text) {
 
 std::string char_style_ref(std::string_view name) {
   return format_idml_ref("CharacterStyle", kCharacterStyleNames, name);
-}
-
-// The first code point of a UTF-8 text.
-std::uint32_t first_code_point(std::string_view s) {
-  auto b = static_cast<unsigned char>(s[0]);
-  std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
-  if (len == 1 || len > s.size()) return b;
-  std::uint32_t cp = b & (0x7F >> len);
-  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[k]) & 0x3F);
-  return cp;
 }
 
 void write_paragraph_rule(const ExportContext& ctx, XmlElement e, PropertyList& props, std::string_view prefix,
@@ -285,7 +276,8 @@ void write_para_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, con
   if (a.bullet_char && !a.bullet_char->empty()) {
     XmlElement bullet = props.add("BulletChar");
     set_attr(bullet, "BulletCharacterType", "UnicodeOnly");
-    set_attr(bullet, "BulletCharacterValue", dec(first_code_point(*a.bullet_char)));
+    std::size_t first = 0;
+    set_attr(bullet, "BulletCharacterValue", dec(utf8::decode(*a.bullet_char, first)));
   }
   if (a.balance_ragged)
     props.add_typed("BalanceRaggedLines", "enumeration", *a.balance_ragged ? "FullyBalanced" : "NoBalancing");

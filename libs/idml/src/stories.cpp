@@ -14,15 +14,11 @@
 namespace qw::idml {
 namespace {
 
-// The code point at `i` and its length; an ill-formed byte is one
-// character of its own.
+// The character at `i` and its length in bytes.
 std::pair<char32_t, std::size_t> decode_at(std::string_view s, std::size_t i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
-  if (len == 1 || i + len > s.size()) return {b, 1};
-  char32_t cp = b & (0x7F >> len);
-  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  return {cp, len};
+  std::size_t next = i;
+  char32_t cp = utf8::decode(s, next);
+  return {cp, next - i};
 }
 
 std::size_t count_before(std::string_view text, std::size_t offset, char32_t marker) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "qw/base/utf8.hpp"
+
 namespace qw::idml {
 namespace {
 
@@ -17,21 +19,6 @@ bool has_element_child(XmlElement element) {
 }
 
 void append_tabs(std::string& out, std::size_t n) { out.append(n, '\t'); }
-
-// The code point at `i` and its length in bytes; an ill-formed sequence
-// counts as one byte, copied as it is.
-std::pair<char32_t, std::size_t> code_point_at(std::string_view s, std::size_t i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
-  if (len == 1 || i + len > s.size()) return {b, 1};
-  char32_t cp = b & (0x7F >> len);
-  for (std::size_t k = 1; k < len; ++k) {
-    auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return {b, 1};
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  return {cp, len};
-}
 
 }  // namespace
 
@@ -84,7 +71,9 @@ void append_processing_instruction(XmlElement parent, std::string_view target, s
 void escape_xml(std::string& out, std::string_view text, EscapeMode mode) {
   const bool attr = mode == EscapeMode::kAttribute;
   for (std::size_t i = 0; i < text.size();) {
-    auto [cp, len] = code_point_at(text, i);
+    const std::size_t start = i;
+    const char32_t cp = utf8::decode(text, i);
+    const std::string_view bytes = text.substr(start, i - start);
     switch (cp) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
@@ -97,9 +86,10 @@ void escape_xml(std::string& out, std::string_view text, EscapeMode mode) {
         // Other control characters and the two non-characters cannot stand
         // in XML 1.0 at all.
         if (cp < 0x20 || cp == 0xFFFE || cp == 0xFFFF) break;
-        out.append(text.substr(i, len));
+        // A malformed byte is written as the replacement character, so the
+        // part stays well-formed UTF-8.
+        out.append(cp == 0xFFFD ? std::string_view("\xEF\xBF\xBD") : bytes);
     }
-    i += len;
   }
 }
 

@@ -67,6 +67,8 @@ TEST(IdmlXmlWriter, Escaping) {
       {"x\x01y\x0bz", "xyz", "xyz"},
       {"\xef\xbf\xbe|\xef\xbf\xbf|\xef\xbf\xbd", "||\xef\xbf\xbd", "||\xef\xbf\xbd"},
       {"\xc3\xa9\xe2\x80\x94", "\xc3\xa9\xe2\x80\x94", "\xc3\xa9\xe2\x80\x94"},
+      // A malformed byte cannot pass into the part as it is.
+      {"a\xffz\xc3", "a\xef\xbf\xbdz\xef\xbf\xbd", "a\xef\xbf\xbdz\xef\xbf\xbd"},
   };
   for (const auto& c : cases) {
     std::string a, t;
