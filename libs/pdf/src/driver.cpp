@@ -255,6 +255,9 @@ Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document
   if (ex.convert_cmyk)
     ex.add_warning_once("PDF/A: CMYK colours were converted to RGB (no CMYK output intent profile is available yet)");
 
+  if (std::optional<std::vector<OutlineItem>> outline = build_outline(document, *plan))
+    writer.set_outline(std::move(*outline));
+
   for (const PlannedPage& page : *plan) {
     ex.page_index = static_cast<std::uint32_t>(writer.page_count());
     PageSetup setup;
@@ -275,6 +278,7 @@ Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document
     if (options.tagged) surface->end_marked_content();
     surface->pop();
     writer.end_page(std::move(surface));
+    for (LinkAnnotation& link : page_links(ex, *plan, ex.page_index)) writer.add_link(std::move(link));
   }
 
   if (options.tagged) writer.set_struct_tree(build_tag_tree(ex));

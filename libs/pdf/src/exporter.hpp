@@ -94,6 +94,22 @@ std::uint64_t paragraph_of(PdfExporter& ex, std::uint64_t story, std::string_vie
 // paragraphs (P, H1…H6 by the paragraph style's export tag, BlockQuote).
 std::vector<StructElem> build_tag_tree(PdfExporter& ex);
 
+// ---- links and bookmarks ----
+// Whether a web link may be exported: an http, https or mailto address.
+bool allowed_link_url(std::string_view url);
+// The position among the planned pages of the page with absolute index k:
+// the first planned page of its spread whose trim box spans its centre.
+std::optional<std::uint32_t> exported_position(const doc::Document& document, const std::vector<PlannedPage>& plan,
+                                               std::uint64_t k);
+std::vector<Box> hyperlink_boxes(const doc::Document& document, compose::CompositionCache& cache,
+                                 const doc::HyperlinkSource& source, std::size_t spread);
+// Hyperlinks, buttons and cross-references of the planned page `current`;
+// a web link left out adds a warning naming it.
+std::vector<LinkAnnotation> page_links(PdfExporter& ex, const std::vector<PlannedPage>& plan, std::size_t current);
+std::optional<OutlineItem> outline_item(const doc::Document& document, const std::vector<PlannedPage>& plan,
+                                        const doc::Bookmark& bookmark);
+std::optional<std::vector<OutlineItem>> build_outline(const doc::Document& document, const std::vector<PlannedPage>& plan);
+
 // ---- printer's marks ----
 struct MarkSegment {
   Point from, to;

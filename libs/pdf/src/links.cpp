@@ -1,0 +1,258 @@
+// Links and bookmarks: hyperlinks, buttons and cross-references as link
+// annotations of the exported pages, and the bookmarks as the outline.
+// Every target is an exported page; web links pass only as http, https or
+// mailto addresses, and each one left out is named in a warning.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "exporter.hpp"
+#include "qw/compose/notes.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/lookup.hpp"
+
+namespace qw::pdf {
+
+bool allowed_link_url(std::string_view url) {
+  std::string scheme;
+  for (char c : url) {
+    if (c == ':') break;
+    scheme += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  if (scheme.size() == url.size()) return false;
+  return scheme == "http" || scheme == "https" || scheme == "mailto";
+}
+
+std::optional<std::uint32_t> exported_position(const doc::Document& document, const std::vector<PlannedPage>& plan,
+                                               std::uint64_t k) {
+  std::uint64_t base = 0;
+  for (std::size_t s = 0; s < document.spreads.size(); ++s) {
+    const auto& pages = document.spreads[s]->pages;
+    if (k < base + pages.size()) {
+      const doc::Page& page = pages[static_cast<std::size_t>(k - base)];
+      const double centre = page.x + page.width / 2;
+      for (std::size_t i = 0; i < plan.size(); ++i)
+        if (plan[i].spread == s && plan[i].trim.x0 <= centre && centre <= plan[i].trim.x1)
+          return static_cast<std::uint32_t>(i);
+      return std::nullopt;
+    }
+    base += pages.size();
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+Box enclosing(const Box& b, const Transform& t) { return b.transformed(t); }
+
+// The item and the transform of the groups holding it, when it lies on the
+// regular spread `spread` (an item found first on another spread or on a
+// parent spread gives nothing).
+std::optional<std::pair<const doc::Item*, Transform>> locate_on_spread(const doc::Document& document, ItemId id,
+                                                                        std::size_t spread) {
+  const std::optional<doc::ItemLocation> loc = doc::locate_item_by_id(document, id);
+  if (!loc || loc->spread.kind != doc::SpreadRef::Kind::kDoc || loc->spread.index != spread) return std::nullopt;
+  const doc::Item* item = doc::item_at(document, *loc);
+  if (!item) return std::nullopt;
+  return std::make_pair(item, doc::item_parent_transform(document, *loc));
+}
+
+// The glyph boxes of a story range on a spread, one per line, in spread
+// coordinates.
+std::vector<Box> text_boxes(const doc::Document& document, compose::CompositionCache& cache, StoryId story,
+                            std::uint64_t start, std::uint64_t end, std::size_t spread) {
+  std::vector<Box> out;
+  const compose::ComposedStoryRef composed = compose::compose_story_cached(cache, document, story, std::nullopt);
+  if (!composed) return out;
+  for (const compose::ComposedFrame& frame : composed->frames) {
+    const auto found = locate_on_spread(document, ItemId(frame.frame_id), spread);
+    if (!found) continue;
+    const Transform t = found->second * doc::text_frame_text_transform(document, *found->first);
+    for (const compose::ComposedLine& line : frame.lines) {
+      if (!(line.start < end && start < line.end)) continue;
+      const compose::PlacedGlyph* first = nullptr;
+      const compose::PlacedGlyph* last = nullptr;
+      for (const compose::PlacedGlyph& g : line.glyphs) {
+        if (g.text_start < start || g.text_start >= end) continue;
+        if (!first) first = &g;
+        last = &g;
+      }
+      if (!first) continue;
+      const Box b{first->x, line.baseline - line.ascent, last->x + last->advance, line.baseline + line.descent};
+      out.push_back(enclosing(b, t));
+    }
+  }
+  return out;
+}
+
+// The annotation rectangle of a box on the current page, or none.
+std::optional<Box> annotation_rect(const Box& box, const PlannedPage& page) {
+  const Box c{std::max(box.x0, page.bleed.x0), std::max(box.y0, page.bleed.y0), std::min(box.x1, page.bleed.x1),
+              std::min(box.y1, page.bleed.y1)};
+  if (!(c.x1 > c.x0) || !(c.y1 > c.y0)) return std::nullopt;
+  const Box r{static_cast<float>(c.x0 - page.media.x0), static_cast<float>(c.y0 - page.media.y0),
+              static_cast<float>(c.x1 - page.media.x0), static_cast<float>(c.y1 - page.media.y0)};
+  const double big = std::numeric_limits<float>::max();
+  if (!std::isfinite(r.x0) || !std::isfinite(r.y0) || !std::isfinite(r.x1) || !std::isfinite(r.y1)) return std::nullopt;
+  if (r.x0 > r.x1 || r.y0 > r.y1 || !(r.width() < big) || !(r.height() < big)) return std::nullopt;
+  return r;
+}
+
+}  // namespace
+
+std::vector<Box> hyperlink_boxes(const doc::Document& document, compose::CompositionCache& cache,
+                                 const doc::HyperlinkSource& source, std::size_t spread) {
+  if (const auto* item = std::get_if<doc::HyperlinkSource::Item>(&source.value)) {
+    const auto found = locate_on_spread(document, item->id, spread);
+    if (!found) return {};
+    return {enclosing(doc::item_bounds(*found->first), found->second)};
+  }
+  const auto& text = std::get<doc::HyperlinkSource::Text>(source.value);
+  return text_boxes(document, cache, text.story, text.start, text.end, spread);
+}
+
+std::vector<LinkAnnotation> page_links(PdfExporter& ex, const std::vector<PlannedPage>& plan, std::size_t current) {
+  std::vector<LinkAnnotation> out;
+  const doc::Document& document = ex.doc;
+  const PlannedPage& page = plan[current];
+  const std::size_t spread = static_cast<std::size_t>(page.spread);
+  if (spread >= document.spreads.size()) return out;
+  // A web address passes only with an allowed scheme; the others are named.
+  auto url_target = [&](const std::string& url) -> std::optional<std::string> {
+    if (allowed_link_url(url)) return url;
+    ex.add_warning_once(fmt::format("link `{}` was left out: only http, https and mailto links are exported", url));
+    return std::nullopt;
+  };
+  auto add = [&](const Box& box, std::optional<std::string> uri, std::uint32_t target, const std::string& alt) {
+    if (const std::optional<Box> r = annotation_rect(box, page)) out.push_back({*r, std::move(uri), target, alt});
+  };
+
+  // Hyperlinks.
+  for (const doc::Hyperlink& link : document.hyperlinks) {
+    const std::vector<Box> boxes = hyperlink_boxes(document, ex.cache, link.source, spread);
+    if (boxes.empty()) continue;
+    std::optional<std::string> uri;
+    std::uint32_t target = 0;
+    if (const auto* url = std::get_if<doc::HyperlinkDest::Url>(&link.dest.value)) {
+      uri = url_target(url->value);
+      if (!uri) continue;
+    } else if (const auto* mail = std::get_if<doc::HyperlinkDest::Email>(&link.dest.value)) {
+      uri = url_target("mailto:" + mail->value);
+      if (!uri) continue;
+    } else {
+      const std::optional<std::uint32_t> pos =
+          exported_position(document, plan, std::get<doc::HyperlinkDest::Page>(link.dest.value).value);
+      if (!pos) continue;
+      target = *pos;
+    }
+    for (const Box& b : boxes) add(b, uri, target, link.name);
+  }
+
+  // Buttons.
+  std::uint64_t total = 0, first_of_spread = 0;
+  for (std::size_t s = 0; s < document.spreads.size(); ++s) {
+    if (s == spread) first_of_spread = total;
+    total += document.spreads[s]->pages.size();
+  }
+  std::optional<std::uint64_t> current_page;
+  const auto& spread_pages = document.spreads[spread]->pages;
+  for (std::size_t i = 0; i < spread_pages.size(); ++i) {
+    const doc::Page& p = spread_pages[i];
+    const double w = std::min(p.x + p.width, page.trim.x1) - std::max(p.x, page.trim.x0);
+    const double h = std::min(p.height, page.trim.y1) - std::max(0.0, page.trim.y0);
+    if (w > 0 && h > 0) {
+      current_page = first_of_spread + i;
+      break;
+    }
+  }
+  struct Entry {
+    const doc::Item* item;
+    Transform xf;
+  };
+  std::vector<Entry> stack;
+  for (const doc::ItemRef& it : document.spreads[spread]->items) stack.push_back({&*it, Transform{}});
+  while (!stack.empty()) {
+    const Entry e = stack.back();
+    stack.pop_back();
+    const doc::Item& item = *e.item;
+    if (const doc::Content::Group* group = item.content.group()) {
+      const Transform inner = e.xf * item.xf;
+      if (!item.states.empty()) {
+        if (item.active_state < group->items.size()) stack.push_back({&*group->items[item.active_state], inner});
+      } else {
+        for (const doc::ItemRef& member : group->items) stack.push_back({&*member, inner});
+      }
+    }
+    if (item.hidden || !item.button) continue;
+    const Box box = enclosing(doc::item_bounds(item), e.xf);
+    std::optional<std::uint64_t> target;
+    switch (item.button->kind()) {
+      case doc::ButtonActionKind::kGoToPage:
+        target = std::get<doc::ButtonAction::GoToPage>(item.button->value).page;
+        break;
+      case doc::ButtonActionKind::kGoToFirstPage: target = 0; break;
+      case doc::ButtonActionKind::kGoToLastPage:
+        if (total > 0) target = total - 1;
+        break;
+      case doc::ButtonActionKind::kGoToNextPage:
+        if (current_page && *current_page + 1 < total) target = *current_page + 1;
+        break;
+      case doc::ButtonActionKind::kGoToPreviousPage:
+        if (current_page && *current_page > 0) target = *current_page - 1;
+        break;
+      case doc::ButtonActionKind::kGoToUrl: {
+        if (std::optional<std::string> uri = url_target(std::get<doc::ButtonAction::GoToUrl>(item.button->value).url))
+          add(box, std::move(uri), 0, item.name);
+        continue;
+      }
+    }
+    if (!target) continue;
+    if (const std::optional<std::uint32_t> pos = exported_position(document, plan, *target)) add(box, std::nullopt, *pos, item.name);
+  }
+
+  // Cross-references.
+  std::vector<std::pair<StoryId, const doc::Story*>> stories;
+  for (const auto& [id, story] : document.stories)
+    if (!story->xrefs.empty()) stories.emplace_back(id, &*story);
+  if (!stories.empty()) {
+    std::sort(stories.begin(), stories.end(), [](const auto& a, const auto& b) { return a.first.value < b.first.value; });
+    const Rc<compose::AnchorPageMap> anchors = compose::get_anchor_page_map(ex.cache, document);
+    static constexpr std::string_view kMarker = "\xEE\x80\x8C";  // U+E00C
+    for (const auto& [id, story] : stories) {
+      std::size_t n = 0;
+      for (std::size_t at = story->text.find(kMarker); at != std::string::npos; at = story->text.find(kMarker, at + 1), ++n) {
+        if (n >= story->xrefs.size() || !anchors) break;
+        const doc::CrossRef& xref = *story->xrefs[n];
+        const auto anchor = anchors->anchors.find(xref.target);
+        if (anchor == anchors->anchors.end()) continue;
+        const std::optional<std::uint32_t> pos = exported_position(document, plan, anchor->second.page);
+        if (!pos) continue;
+        for (const Box& b : text_boxes(document, ex.cache, id, at, at + kMarker.size(), spread))
+          add(b, std::nullopt, *pos, "Cross-reference: " + xref.format);
+      }
+    }
+  }
+  return out;
+}
+
+std::optional<OutlineItem> outline_item(const doc::Document& document, const std::vector<PlannedPage>& plan,
+                                        const doc::Bookmark& bookmark) {
+  const std::optional<std::uint32_t> pos = exported_position(document, plan, bookmark.page);
+  if (!pos) return std::nullopt;
+  OutlineItem item{bookmark.name, *pos, {}};
+  for (const doc::Bookmark& child : bookmark.children)
+    if (std::optional<OutlineItem> c = outline_item(document, plan, child)) item.children.push_back(std::move(*c));
+  return item;
+}
+
+std::optional<std::vector<OutlineItem>> build_outline(const doc::Document& document, const std::vector<PlannedPage>& plan) {
+  if (document.bookmarks.empty()) return std::nullopt;
+  std::vector<OutlineItem> out;
+  for (const doc::Bookmark& b : document.bookmarks)
+    if (std::optional<OutlineItem> item = outline_item(document, plan, b)) out.push_back(std::move(*item));
+  return out;
+}
+
+}  // namespace qw::pdf
