@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Reads an exported IDML package with zipfile and ElementTree alone and
-compares it with the saved document the package was made from: pages and
-their sizes, story texts, the threading of text frames and style names.
+compares it with what document.inspect answered for the same document
+(page count and sizes, story texts, the threading of text frames, style
+names) and with the whole story texts of the saved document.
 
-Usage: idml_reader_check.py PACKAGE.idml DOCUMENT.quirewright
+Usage: idml_reader_check.py PACKAGE.idml INSPECT.json DOCUMENT.quirewright
 Prints one line per difference and exits 1 when there is any.
 """
 import json
@@ -29,8 +30,9 @@ def model_name(idml_name):
     return idml_name.replace(":", "/")
 
 
-def main(package, native):
+def main(package, inspect_file, native):
     problems = []
+    inspect = json.load(open(inspect_file))
     idml = zipfile.ZipFile(package)
     names = idml.namelist()
     if names[0] != "mimetype" or idml.getinfo("mimetype").compress_type != zipfile.ZIP_STORED:
@@ -58,9 +60,12 @@ def main(package, native):
         for frame in ET.fromstring(idml.read(src)).iter("TextFrame"):
             frames[frame.get("Self")] = (frame.get("ParentStory"), frame.get("PreviousTextFrame"),
                                          frame.get("NextTextFrame"))
-    model_pages = [[(p["width"], p["height"]) for p in s["pages"]] for s in document["spreads"]]
-    if idml_pages != model_pages:
-        problems.append(f"pages differ: {idml_pages} != {model_pages}")
+    inspect_pages = [[(p["bounds"][2] - p["bounds"][0], p["bounds"][3] - p["bounds"][1]) for p in s["pages"]]
+                     for s in inspect["spreads"]]
+    if idml_pages != inspect_pages:
+        problems.append(f"pages differ: {idml_pages} != {inspect_pages}")
+    if sum(len(p) for p in idml_pages) != inspect["pageCount"]:
+        problems.append(f"page count differs from {inspect['pageCount']}")
 
     # Story texts: the Content of each paragraph's own character ranges.
     idml_texts = {}
@@ -78,19 +83,29 @@ def main(package, native):
         if idml_texts[key] != model_texts[key]:
             problems.append(f"text of story {key} differs: {idml_texts[key][:60]!r} != {model_texts[key][:60]!r}")
 
-    # Frame chains.
-    for key, story in document["stories"].items():
-        chain = [f"u{int(f):x}" for f in story.get("frames", [])]
+    # The inspection's view of each story: its paragraphs, the start of its
+    # text, and its frames in thread order.
+    for story in inspect["stories"]:
+        key = f"u{story['id']:x}"
+        text = idml_texts.get(key)
+        if text is None:
+            problems.append(f"story {key} missing")
+            continue
+        if text.count("\n") + 1 != story["paragraphs"]:
+            problems.append(f"story {key}: {text.count(chr(10)) + 1} paragraphs != {story['paragraphs']}")
+        if not text.startswith(MARKERS.sub("", story["preview"])):
+            problems.append(f"story {key} does not begin with {story['preview']!r}")
+        chain = [f"u{f:x}" for f in story["frames"]]
         for i, frame in enumerate(chain):
-            want = (f"u{int(key):x}", chain[i - 1] if i > 0 else "n", chain[i + 1] if i + 1 < len(chain) else "n")
+            want = (key, chain[i - 1] if i > 0 else "n", chain[i + 1] if i + 1 < len(chain) else "n")
             if frames.get(frame) != want:
                 problems.append(f"frame {frame}: {frames.get(frame)} != {want}")
 
     # Style names.
     styles = ET.fromstring(idml.read("Resources/Styles.xml"))
-    for kind, tag in (("paragraph", "ParagraphStyle"), ("character", "CharacterStyle")):
+    for kind, tag in (("paragraphStyles", "ParagraphStyle"), ("characterStyles", "CharacterStyle")):
         idml_names = [model_name(e.get("Name")) for e in styles.iter(tag)]
-        model_names = [s["name"] for s in document["styles"].get(kind, [])]
+        model_names = inspect[kind]
         if sorted(idml_names) != sorted(model_names):
             problems.append(f"{kind} styles differ: {sorted(idml_names)} != {sorted(model_names)}")
 
@@ -103,4 +118,4 @@ def main(package, native):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3]))

@@ -2,14 +2,15 @@
 # The IDML export end to end: the sample written as a package, checked with
 # zipinfo (entry order, the stored mimetype first, the dates), xmllint on
 # every part, a second export compared byte for byte, and a reader of its
-# own (Python zipfile and ElementTree) compared with the saved document.
+# own (Python zipfile and ElementTree) compared with document.inspect and
+# the saved document.
 #   shell_idml_test.sh PATH-TO-quirewright-cli
 set -u
 source "$(dirname "$0")/shell_support.sh"
 reader="$(cd "$(dirname "$0")" && pwd)/idml_reader_check.py"
 cd "$work"
 
-"$cli" run --sample --export doc.idml --export doc.quirewright >out 2>err
+"$cli" run --sample --cmd document.inspect='{}' --export doc.idml --export doc.quirewright >inspect.json 2>err
 status=$?
 check "export: exit 0" test $status -eq 0
 check "export: reported" grep -q '^wrote doc.idml ([0-9]* bytes)$' err
@@ -48,7 +49,8 @@ check "xmllint: every part" lint_all
 
 "$cli" run --sample --export again.idml >/dev/null 2>&1
 check "second export: byte-identical" cmp -s doc.idml again.idml
-check "reader: pages, stories, frame chains and style names match" python3 "$reader" doc.idml doc.quirewright
+check "reader: pages, stories, frame chains and style names match" \
+  python3 "$reader" doc.idml inspect.json doc.quirewright
 
 "$cli" run --sample --cmd file.exportIdml='{"embedImages":false}' >out 2>err
 check "query without a path: base64 answer" grep -q '"base64":"UEsDB' out
