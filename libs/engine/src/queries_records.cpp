@@ -117,18 +117,36 @@ std::vector<TaggedFrame> tagged_text_frames(const doc::Document& doc, const std:
   return out;
 }
 
-void append_plain_text(std::string_view text, std::string& out) {
+namespace {
+
+// Marker characters dropped; a forced line break (and, on one line, a tab)
+// written as `line_break` (`tab`).
+void append_text_without_markers(std::string_view text, std::string& out, char line_break, bool tab_as_space) {
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t start = i;
     char32_t c = utf8::decode(text, i);
     if (c >= 0xE000 && c <= 0xE1FF) continue;
     if (c == 0x2028) {
-      out.push_back('\n');
+      out.push_back(line_break);
+      continue;
+    }
+    if (c == U'\t' && tab_as_space) {
+      out.push_back(' ');
       continue;
     }
     out.append(text.substr(start, i - start));
   }
+}
+
+}  // namespace
+
+void append_plain_text(std::string_view text, std::string& out) {
+  append_text_without_markers(text, out, '\n', false);
+}
+
+void append_single_line_text(std::string_view text, std::string& out) {
+  append_text_without_markers(text, out, ' ', true);
 }
 
 std::vector<json::Value> structure_element_rows(const doc::Document& doc, const std::vector<std::uint64_t>& ids,

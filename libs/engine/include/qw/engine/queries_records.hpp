@@ -75,6 +75,9 @@ std::vector<json::Value> structure_element_rows(const doc::Document& doc, const 
 // The default plain-text writer: marker characters U+E000..U+E1FF dropped,
 // a forced line break written as a line feed.
 void append_plain_text(std::string_view story_text, std::string& out);
+// One paragraph as one line: as above, with the forced line break and the
+// tab both written as a space.
+void append_single_line_text(std::string_view paragraph_text, std::string& out);
 // {"alias", "name", "process"} per spot colour swatch.
 std::vector<json::Value> spot_ink_rows(const doc::Document& doc);
 
