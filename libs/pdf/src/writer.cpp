@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "font_embed.hpp"
+#include "pdfa.hpp"
 #include "srgb.hpp"
 
 namespace qw::pdf {
@@ -983,6 +984,11 @@ Res<ByteVec> PdfWriter::finish() {
   out += fmt::format("trailer\n<</Size {}/Root {} 0 R/Info {} 0 R/ID[<{:016x}{:016x}><{:016x}{:016x}>]>>\n", next_,
                      catalog_, info_obj, h1, h2, h1, h2);
   out += fmt::format("startxref\n{}\n%%EOF\n", xref);
+  // A file that claims PDF/A-2b is checked before it is handed out.
+  if (conformance_ == Conformance::kPdfA2b) {
+    const std::vector<std::string> findings = pdfa2b_findings(out);
+    if (!findings.empty()) return error("PDF/A-2b: " + findings.front());
+  }
   return ByteVec(out.begin(), out.end());
 }
 

@@ -182,7 +182,9 @@ std::vector<std::string> finish_interactive_pdf(const doc::Document& exported, c
     flagged.push_back(any);
   }
   if (std::find(flagged.begin(), flagged.end(), true) != flagged.end()) {
-    const bool cmyk = exported.settings.blend_space == doc::BlendSpace::kCmyk;
+    // PDF/A-2b converts CMYK to RGB and carries an RGB output intent, so its
+    // pages blend in RGB whatever the document's setting.
+    const bool cmyk = exported.settings.blend_space == doc::BlendSpace::kCmyk && options.standard != pdf::PdfStandard::kA2b;
     if (auto out = pdf::add_blend_space(bytes, flagged, cmyk)) bytes = std::move(*out);
     else warnings.emplace_back("the transparency blend space couldn't be set");
   }
