@@ -295,6 +295,49 @@ TEST(IdmlStories, FootnoteReferenceMark) {
   EXPECT_NE(text.find("<Content><?ACE 4?>\t</Content>"), std::string::npos) << text;
 }
 
+TEST(IdmlStories, MarkersInTheText) {
+  doc::Document d;
+  d.next_id = 1000;
+  d.xref_formats = {{"Page", "<pageNum/>"}};
+  doc::Story s;
+  s.id = 3;
+  // Two text anchors for one record, a cross-reference to a missing
+  // anchor, a see-also index entry and an anchored object.
+  s.text = "a\xee\x80\x8b" "b\xee\x80\x8b" "c\xee\x80\x8c" "d\xee\x80\x8d" "e\xee\x80\x8e";
+  s.chars = {doc::CharRun{s.text.size(), "[None]", {}}};
+  s.anchors.emplace_back(doc::TextAnchor{4294967297, "Top"});
+  s.xrefs.emplace_back(doc::CrossRef{77, "Missing"});
+  doc::IndexRef ref;
+  ref.topics = {"Animals", "Cats"};
+  ref.range.kind = doc::IndexRange::Kind::kSeeAlso;
+  ref.range.topic = "Felines";
+  s.index_refs.emplace_back(ref);
+  doc::AnchoredObject object;
+  object.item.id = ItemId(40);
+  object.position = doc::CustomPosition{doc::AnchorRelative::kPageEdge, doc::AnchorRelative::kAnchor, 1, 2, 9, 7, true};
+  s.objects.emplace_back(object);
+  ExportContext ctx(d, true);
+  std::string text = element_text([&](XmlElement h) { write_story_content(ctx, h, s); });
+  EXPECT_EQ(attr_values(text, "DestinationUniqueKey"), std::vector<std::string>{"1"});
+  EXPECT_NE(text.find("Self=\"HyperlinkTextDestination/a4294967297\" Name=\"Top\""), std::string::npos);
+  EXPECT_NE(text.find("<Content>b</Content>"), std::string::npos) << "the second anchor still splits the text";
+  EXPECT_NE(text.find("<CrossReferenceSource Self=\"u4e9\" AppliedFormat=\"n\" Name=\"Cross-Reference 1\""),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("<Content>?" "?</Content>"), std::string::npos);
+  EXPECT_NE(text.find("<PageReference Self=\"u4ea\" PageReferenceType=\"CurrentPage\" "
+                      "ReferencedTopic=\"ixTopicnAnimalsTopicnCats\" Id=\"1\"/>"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(ctx.index_xrefs.size(), 1u);
+  EXPECT_EQ(ctx.index_sort_keys.size(), 2u);
+  EXPECT_EQ(ctx.xref_sources, (std::vector<std::pair<std::string, std::uint64_t>>{{"u4e9", 77}}));
+  for (auto [name, value] : {std::pair{"AnchorPoint", "BottomRightAnchor"}, std::pair{"HorizontalAlignment", "CenterAlign"},
+                             std::pair{"VerticalAlignment", "BottomAlign"}, std::pair{"HorizontalReferencePoint", "PageEdge"},
+                             std::pair{"VerticalReferencePoint", "LineBaseline"}, std::pair{"PinPosition", "true"}})
+    EXPECT_EQ(attr_values(text, name), std::vector<std::string>{value}) << name;
+}
+
 TEST(IdmlDesignmap, CrossReferenceBuildingBlocks) {
   const std::vector<doc::XrefFormat> formats = {
       {"Page", "see <pageNum/> (<partialPara delim=\".\" includeDelim=\"true\"/>)"},
