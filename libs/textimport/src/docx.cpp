@@ -13,6 +13,7 @@
 #include "qw/doc/story_notes.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/table_model.hpp"
+#include "story_build.hpp"
 #include "text_util.hpp"
 
 namespace qw::textimport {
@@ -54,8 +55,7 @@ class BodyReader {
 };
 
 void append(doc::Story& story, std::string_view text, const doc::CharFormat& format) {
-  doc::insert_text_with_format(story, story.text.size(), text, format);
-  (void)doc::reconcile_story_tables(story, {});
+  append_text(story, text, format);
 }
 
 void BodyReader::read_block_content(const XmlElement& container, doc::Story& story, bool notes) {
@@ -77,7 +77,7 @@ void BodyReader::read_block_content(const XmlElement& container, doc::Story& sto
 }
 
 void BodyReader::read_paragraph(const XmlElement& p, doc::Story& story, bool first, bool notes) {
-  if (!first) doc::insert_text_at(story, story.text.size(), "\n");
+  if (!first) append_line_feed(story);
   const XmlElement* ppr = child_element(p, "pPr");
   std::string style = ctx_.default_paragraph_style;
   std::optional<std::string> style_id;
@@ -349,10 +349,18 @@ doc::CharAttrs read_run_properties(const XmlElement* rpr) {
   return a;
 }
 
+namespace {
+// The reader always formats the paragraph at the end, which needs no count.
+std::size_t paragraph_at(const doc::Story& story, std::size_t offset) {
+  if (offset >= story.text.size()) return story.paras.size() - 1;
+  return doc::paragraph_index_at(story, offset);
+}
+}  // namespace
+
 void set_paragraph_format_range(doc::Story& story, std::size_t start, std::size_t end,
                                 const std::string& style, const doc::ParaAttrs& attrs) {
-  const std::size_t first = doc::paragraph_index_at(story, start);
-  const std::size_t last = doc::paragraph_index_at(story, std::max(start, end));
+  const std::size_t first = paragraph_at(story, start);
+  const std::size_t last = paragraph_at(story, std::max(start, end));
   for (std::size_t i = first; i <= last && i < story.paras.size(); ++i) {
     story.paras[i].style = style;
     story.paras[i].para = attrs;
@@ -363,8 +371,8 @@ void set_paragraph_format_range(doc::Story& story, std::size_t start, std::size_
 
 void set_paragraph_start_at_range(doc::Story& story, std::size_t start, std::size_t end,
                                   std::uint32_t number) {
-  const std::size_t first = doc::paragraph_index_at(story, start);
-  const std::size_t last = doc::paragraph_index_at(story, std::max(start, end));
+  const std::size_t first = paragraph_at(story, start);
+  const std::size_t last = paragraph_at(story, std::max(start, end));
   for (std::size_t i = first; i <= last && i < story.paras.size(); ++i)
     story.paras[i].para.start_at = number;
   doc::bump_rev(story);
@@ -428,7 +436,7 @@ ImportResult import_docx(Bytes bytes) {
   out.story = doc::new_story(0);
   BodyReader reader(ctx);
   reader.read_block_content(*body, out.story, true);
-  doc::end_paragraphs_after_breaks(out.story);
+  split_paragraphs_after_breaks(out.story);
 
   std::set<std::string> used_paras, used_chars;
   collect_used(out.story, used_paras, used_chars);

@@ -3,6 +3,7 @@
 
 #include "qw/doc/story_edit.hpp"
 #include "qw/textimport/import.hpp"
+#include "story_build.hpp"
 #include "text_util.hpp"
 #include "utf16.hpp"
 
@@ -67,7 +68,7 @@ ImportedText import_plain_text(std::string_view text) {
   ImportedText out;
   out.story = doc::new_story_with_text(0, clean_file_text(lines), doc::default_para_format());
   // A break character from the file ends its paragraph, as in the story.
-  doc::end_paragraphs_after_breaks(out.story);
+  split_paragraphs_after_breaks(out.story);
   return out;
 }
 

@@ -13,6 +13,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/textimport/import.hpp"
+#include "story_build.hpp"
 #include "text_util.hpp"
 
 namespace qw::textimport {
@@ -155,7 +156,7 @@ void RtfReader::flush_hex() {
 void RtfReader::flush() {
   flush_hex();
   if (pending_.empty()) return;
-  doc::insert_text_with_format(story_, story_.text.size(), pending_, current_format());
+  append_text(story_, pending_, current_format());
   pending_.clear();
 }
 
@@ -202,7 +203,7 @@ void RtfReader::close_group() {
 
 void RtfReader::paragraph_break() {
   flush();
-  doc::insert_text_with_format_reconciled(story_, story_.text.size(), "\n", current_format());
+  append_text(story_, "\n", current_format());
   after_cell_ = false;
 }
 
@@ -352,8 +353,7 @@ void RtfReader::control_word(std::size_t& i) {
   } else if (word == "row") {
     // The tab after a row's last cell would be a stray empty cell.
     flush();
-    if (after_cell_ && !story_.text.empty() && story_.text.back() == '\t')
-      doc::delete_story_range(story_, story_.text.size() - 1, story_.text.size());
+    if (after_cell_) drop_last_char(story_, '\t');
     paragraph_break();
   } else if (word == "tab") add_char(U'\t');
   else if (word == "line") add_char(U'\u2028');
@@ -406,7 +406,7 @@ ImportedText RtfReader::run() {
         if (ignored()) continue;
         if (n == U'\r' || n == U'\n') {
           flush();
-          doc::insert_text_at(story_, story_.text.size(), "\n");
+          append_line_feed(story_);
           after_cell_ = false;
         } else if (n == U'-') add_char(U'\u00AD');
         else if (n == U'_') add_char(U'\u2011');
@@ -426,9 +426,8 @@ ImportedText RtfReader::run() {
     }
   }
   flush();
-  if (!story_.text.empty() && story_.text.back() == '\n')
-    doc::delete_story_range(story_, story_.text.size() - 1, story_.text.size());
-  doc::end_paragraphs_after_breaks(story_);
+  drop_last_char(story_, '\n');
+  split_paragraphs_after_breaks(story_);
   ImportedText out;
   out.story = std::move(story_);
   out.warnings = std::move(warnings_);

@@ -7,6 +7,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/textimport/import.hpp"
+#include "story_build.hpp"
 #include "text_util.hpp"
 #include "utf16.hpp"
 
@@ -182,15 +183,12 @@ ImportedText TaggedReader::run() {
     out.warnings.push_back(fmt::format("{} formatting tag(s) not kept", unknown_tags_));
   out.story = doc::new_story(0);
   for (std::size_t p = 0; p < paragraphs_.size(); ++p) {
-    if (p > 0) doc::insert_text_at(out.story, out.story.text.size(), "\n");
-    for (const auto& run : paragraphs_[p].runs) {
-      doc::insert_text_with_format(out.story, out.story.text.size(), run.text, run.format);
-      (void)doc::reconcile_story_tables(out.story, {});
-    }
+    if (p > 0) append_line_feed(out.story);
+    for (const auto& run : paragraphs_[p].runs) append_text(out.story, run.text, run.format);
     if (!paragraphs_[p].style.empty() && !out.story.paras.empty())
       out.story.paras.back().style = paragraphs_[p].style;
   }
-  doc::end_paragraphs_after_breaks(out.story);
+  split_paragraphs_after_breaks(out.story);
   for (const auto& name : paragraph_styles_) out.paragraph_styles.push_back({name, {}, {}, {}});
   for (const auto& name : character_styles_) out.character_styles.push_back({name, {}, {}, {}});
   return out;
