@@ -4,6 +4,7 @@
 #include "qw/commands/edit/edit.hpp"
 #include "qw/commands/file/file_commands.hpp"
 #include "qw/commands/file/idml_commands.hpp"
+#include "qw/commands/layout/hyperlink_commands.hpp"
 #include "qw/commands/layout/layout_commands.hpp"
 #include "qw/commands/object/object_commands.hpp"
 #include "qw/commands/output/export_commands.hpp"
@@ -36,6 +37,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     inspect_commands,             // document inspection, document list, history and tools
     engine::footnote_commands,    // footnotes
     font_commands,                // fonts
+    hyperlink_commands,           // hyperlinks and bookmarks
 };
 
 // The services the command modules lend the engine core.

@@ -1,0 +1,269 @@
+// The hyperlink and bookmark rows: hyperlinks from the selected text or
+// frames to a web address, a mail address or a page, and the PDF bookmarks
+// of the document's top-level list.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "layout_params.hpp"
+#include "qw/commands/layout/hyperlink_commands.hpp"
+#include "qw/doc/interactive_json.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/engine/params.hpp"
+#include "qw/engine/unicode_text.hpp"
+
+namespace qw::commands {
+namespace {
+
+using engine::CommandError;
+using engine::CommandResult;
+using engine::Engine;
+
+const std::string_view kHyperlinkMenu[] = {"Type", "Hyperlinks & Cross-References"};
+
+std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
+  if (!v || !v->is_string()) return std::nullopt;
+  return *v->as_string();
+}
+
+std::size_t page_count(const doc::Document& document) {
+  std::size_t n = 0;
+  for (const doc::SpreadHandle& s : document.spreads) n += s->pages.size();
+  return n;
+}
+
+// The page index of a 1-based "page" parameter (0 stays the first page).
+std::optional<std::uint64_t> page_index_param(const json::Value& params) {
+  auto n = uint_param(params, "page");
+  if (!n) return std::nullopt;
+  return *n == 0 ? 0 : *n - 1;
+}
+
+// The edit transaction of the group: the body changes a copy, which
+// becomes the document only when it succeeds.
+template <class Body>
+CommandResult edit_document(Engine& engine, Body&& body) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  CommandResult result = body(edited);
+  if (!result) return result;
+  engine::commit_document(engine, **slot, std::move(edited));
+  return result;
+}
+
+CommandResult cmd_hyperlink_create(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "hyperlink.create";
+  auto dest = read_hyperlink_destination(params);
+  if (!dest) return fail(engine::invalid_params_error(kId, "give `url`, `email` or `page`"));
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+
+  std::vector<doc::HyperlinkSource> sources;
+  const json::Value* ids = params.is_object() ? params.find("ids") : nullptr;
+  if (ids && ids->is_array()) {
+    for (std::uint64_t id : engine::collect_json_uints(*ids->as_array()))
+      sources.push_back({doc::HyperlinkSource::Item{ItemId(id)}});
+  } else if (const auto& text = slot->selection.text; text && text->anchor != text->focus) {
+    sources.push_back({doc::HyperlinkSource::Text{text->story, std::min(text->anchor, text->focus),
+                                                  std::max(text->anchor, text->focus)}});
+  } else {
+    for (std::uint64_t id : slot->selection.items) sources.push_back({doc::HyperlinkSource::Item{ItemId(id)}});
+  }
+  if (sources.empty()) return fail(engine::invalid_params_error(kId, "select text or frames first"));
+  auto name = string_param(params, "name");
+  return edit_document(engine, [&](doc::Document& d) -> CommandResult {
+    json::Array out;
+    for (std::uint64_t id : apply_hyperlink_create(d, sources, *dest, name)) out.emplace_back(id);
+    return json::Value::object({{"ids", json::Value(std::move(out))}});
+  });
+}
+
+CommandResult cmd_hyperlink_delete(Engine& engine, const json::Value& params) {
+  auto id = uint_param(params, "id");
+  if (!id) return fail(engine::invalid_params_error("hyperlink.delete", "missing id"));
+  return edit_document(engine, [&](doc::Document& d) -> CommandResult {
+    apply_hyperlink_delete(d, *id);
+    return json::Value();
+  });
+}
+
+CommandResult cmd_hyperlink_edit(Engine& engine, const json::Value& params) {
+  auto id = uint_param(params, "id");
+  if (!id) return fail(engine::invalid_params_error("hyperlink.edit", "missing id"));
+  auto dest = read_hyperlink_destination(params);
+  auto name = string_param(params, "name");
+  return edit_document(engine, [&](doc::Document& d) -> CommandResult {
+    if (auto r = apply_hyperlink_edit(d, *id, dest, name); !r) return fail(r.error());
+    return json::Value();
+  });
+}
+
+CommandResult cmd_hyperlink_list(Engine& engine, const json::Value&) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  json::Array out;
+  for (const doc::Hyperlink& h : slot->document->hyperlinks) out.push_back(json::to_value(h));
+  return json::Value(std::move(out));
+}
+
+CommandResult cmd_hyperlink_go_to_source(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "hyperlink.goToSource";
+  auto id = uint_param(params, "id");
+  if (!id) return fail(engine::invalid_params_error(kId, "missing id"));
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  const doc::Document& d = *slot->document;
+  auto it = std::ranges::find_if(d.hyperlinks, [&](const doc::Hyperlink& h) { return h.id == *id; });
+  if (it == d.hyperlinks.end())
+    return fail(engine::invalid_params_error_owned(kId, fmt::format("no hyperlink {}", *id)));
+  engine::SelectionState selection;
+  if (const auto* text = std::get_if<doc::HyperlinkSource::Text>(&it->source.value)) {
+    std::optional<ItemId> frame;
+    if (auto story = d.stories.find(text->story); story != d.stories.end() && !story->second->frames.empty())
+      frame = ItemId(story->second->frames.front());
+    selection.text = engine::TextCaret{text->story, static_cast<std::size_t>(text->start),
+                                       static_cast<std::size_t>(text->end), frame, std::nullopt};
+  } else {
+    selection.items = {std::get<doc::HyperlinkSource::Item>(it->source.value).id.value};
+  }
+  slot->selection = std::move(selection);
+  slot->generation = engine::saturating_add(slot->generation, 1);
+  return json::Value();
+}
+
+CommandResult cmd_bookmark_add(Engine& engine, const json::Value& params) {
+  std::uint64_t page = page_index_param(params).value_or(0);
+  auto name = string_param(params, "name");
+  return edit_document(engine, [&](doc::Document& d) -> CommandResult {
+    if (page >= page_count(d))
+      return fail(engine::invalid_params_error_owned("bookmark.add", fmt::format("no page {}", page + 1)));
+    return json::Value::object({{"index", apply_bookmark_add(d, name, page)}});
+  });
+}
+
+CommandResult cmd_bookmark_rename(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "bookmark.rename";
+  auto index = uint_param(params, "index");
+  if (!index) return fail(engine::invalid_params_error(kId, "missing index"));
+  auto given = string_param(params, "name");
+  std::string name = given ? std::string(engine::trim_white_space(*given)) : std::string();
+  if (name.empty()) return fail(engine::invalid_params_error(kId, "missing name"));
+  return edit_document(engine, [&](doc::Document& d) -> CommandResult {
+    if (auto r = apply_bookmark_rename(d, name, static_cast<std::size_t>(*index)); !r) return fail(r.error());
+    return json::Value();
+  });
+}
+
+CommandResult cmd_bookmark_delete(Engine& engine, const json::Value& params) {
+  auto index = uint_param(params, "index");
+  if (!index) return fail(engine::invalid_params_error("bookmark.delete", "missing index"));
+  return edit_document(engine, [&](doc::Document& d) -> CommandResult {
+    if (*index < d.bookmarks.size()) apply_bookmark_delete(d, static_cast<std::size_t>(*index));
+    return json::Value();
+  });
+}
+
+CommandResult cmd_bookmark_list(Engine& engine, const json::Value&) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  json::Array out;
+  for (const doc::Bookmark& b : slot->document->bookmarks) out.push_back(json::to_value(b));
+  return json::Value(std::move(out));
+}
+
+}  // namespace
+
+std::optional<doc::HyperlinkDest> read_hyperlink_destination(const json::Value& params) {
+  if (!params.is_object()) return std::nullopt;
+  if (auto url = string_param(params, "url")) return doc::HyperlinkDest{doc::HyperlinkDest::Url{std::move(*url)}};
+  if (auto email = string_param(params, "email"))
+    return doc::HyperlinkDest{doc::HyperlinkDest::Email{std::move(*email)}};
+  if (auto page = page_index_param(params)) return doc::HyperlinkDest{doc::HyperlinkDest::Page{*page}};
+  return std::nullopt;
+}
+
+std::vector<std::uint64_t> apply_hyperlink_create(doc::Document& document,
+                                                  const std::vector<doc::HyperlinkSource>& sources,
+                                                  const doc::HyperlinkDest& dest, const std::optional<std::string>& name) {
+  std::string default_name;
+  if (const auto* page = std::get_if<doc::HyperlinkDest::Page>(&dest.value))
+    default_name = fmt::format("Page {}", page->value + 1);
+  else if (const auto* url = std::get_if<doc::HyperlinkDest::Url>(&dest.value))
+    default_name = url->value;
+  else
+    default_name = std::get<doc::HyperlinkDest::Email>(dest.value).value;
+  std::vector<std::uint64_t> ids;
+  for (const doc::HyperlinkSource& source : sources) {
+    doc::Hyperlink h;
+    h.id = ++document.next_id;
+    h.name = name ? *name : default_name;
+    h.source = source;
+    h.dest = dest;
+    ids.push_back(h.id);
+    document.hyperlinks.push_back(std::move(h));
+  }
+  return ids;
+}
+
+void apply_hyperlink_delete(doc::Document& document, std::uint64_t id) {
+  std::erase_if(document.hyperlinks, [&](const doc::Hyperlink& h) { return h.id == id; });
+}
+
+Result<void, CommandError> apply_hyperlink_edit(doc::Document& document, std::uint64_t id,
+                                                const std::optional<doc::HyperlinkDest>& dest,
+                                                const std::optional<std::string>& name) {
+  auto it = std::ranges::find_if(document.hyperlinks, [&](const doc::Hyperlink& h) { return h.id == id; });
+  if (it == document.hyperlinks.end())
+    return fail(engine::invalid_params_error_owned("hyperlink.edit", fmt::format("no hyperlink {}", id)));
+  if (name) it->name = *name;
+  if (dest) it->dest = *dest;
+  return {};
+}
+
+std::size_t apply_bookmark_add(doc::Document& document, const std::optional<std::string>& name, std::uint64_t page) {
+  std::size_t index = document.bookmarks.size();
+  document.bookmarks.push_back(doc::Bookmark{name ? *name : fmt::format("Bookmark {}", index + 1), page, {}});
+  return index;
+}
+
+Result<void, CommandError> apply_bookmark_rename(doc::Document& document, std::string name, std::size_t index) {
+  if (index >= document.bookmarks.size())
+    return fail(engine::invalid_params_error_owned("bookmark.rename", fmt::format("no bookmark {}", index)));
+  document.bookmarks[index].name = std::move(name);
+  return {};
+}
+
+void apply_bookmark_delete(doc::Document& document, std::size_t index) {
+  if (index < document.bookmarks.size()) document.bookmarks.erase(document.bookmarks.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+std::vector<engine::CommandDescriptor> hyperlink_commands() {
+  using engine::require_document;
+  return {
+      {std::nullopt, "hyperlink.create", "New Hyperlink\u2026", kHyperlinkMenu,
+       "{url? | email? | page? (1-based), name?, ids?} \u2014 from the selected text, or the selected frames",
+       require_document, cmd_hyperlink_create, true, true},
+      {std::nullopt, "hyperlink.delete", "Delete Hyperlink", {}, "{id}", require_document, cmd_hyperlink_delete, true,
+       true},
+      {std::nullopt, "hyperlink.list", "Hyperlinks", {}, "{}", require_document, cmd_hyperlink_list, false, false},
+      {std::nullopt, "hyperlink.edit", "Hyperlink Options\u2026", {}, "{id, name?, url? | email? | page? (1-based)}",
+       require_document, cmd_hyperlink_edit, true, true},
+      {std::nullopt, "hyperlink.goToSource", "Go To Source", {}, "{id} \u2014 selects the hyperlink's text or frame",
+       require_document, cmd_hyperlink_go_to_source, true, false},
+      {std::nullopt, "bookmark.rename", "Rename Bookmark", {}, "{index, name}", require_document, cmd_bookmark_rename,
+       true, true},
+      {std::nullopt, "bookmark.add", "New Bookmark", {},
+       "{name?, page? (1-based; default: current selection's page or 1)}", require_document, cmd_bookmark_add, true,
+       true},
+      {std::nullopt, "bookmark.delete", "Delete Bookmark", {}, "{index}", require_document, cmd_bookmark_delete, true,
+       true},
+      {std::nullopt, "bookmark.list", "Bookmarks", {}, "{}", require_document, cmd_bookmark_list, false, false},
+  };
+}
+
+}  // namespace qw::commands

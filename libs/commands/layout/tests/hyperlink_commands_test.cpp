@@ -1,0 +1,177 @@
+// The hyperlink and bookmark rows through the engine's entry point.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <fmt/format.h>
+
+#include "qw/commands/layout/hyperlink_commands.hpp"
+#include "qw/doc/interactive_json.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/table.hpp"
+
+namespace qw::commands {
+namespace {
+
+const engine::CommandTable& module_table() {
+  static const engine::GroupBuilder groups[] = {hyperlink_commands};
+  static const engine::CommandTable table = engine::build_command_table(groups);
+  return table;
+}
+
+struct Fixture {
+  engine::Engine engine = engine::create_engine(module_table());
+
+  explicit Fixture(std::uint64_t pages = 3) {
+    doc::NewDocumentOptions options;
+    options.pages = pages;
+    options.facing_pages = false;
+    engine::add_document_slot(engine, engine::make_document_slot(doc::new_document(options), std::nullopt));
+    engine::activate_document_slot(engine, 0);
+  }
+  engine::DocumentSlot& slot() { return engine.slots[0]; }
+  const doc::Document& doc() { return *slot().document; }
+  // The result as compact JSON text, or the error as displayed.
+  std::string run(std::string_view id, std::string_view params = "{}") {
+    auto r = engine::execute_command(engine, id, json::parse(params).value());
+    if (!r) return r.error().display();
+    return json::to_compact(*r).value();
+  }
+};
+
+std::string err(std::string_view id, std::string_view message) {
+  return "invalid parameters for `" + std::string(id) + "`: " + std::string(message);
+}
+
+TEST(HyperlinkCreate, DestinationsNamesAndSources) {
+  struct Case {
+    const char* params;
+    const char* dest;  // the first new hyperlink's "dest" and "name"
+    const char* name;
+  };
+  const Case cases[] = {
+      {R"({"page":3,"ids":[5]})", R"({"kind":"page","value":2})", "Page 3"},
+      {R"({"page":0,"ids":[5]})", R"({"kind":"page","value":0})", "Page 1"},
+      {R"({"url":"https://x.org/a b","email":"a@b.c","ids":[5]})", R"({"kind":"url","value":"https://x.org/a b"})",
+       "https://x.org/a b"},
+      {R"({"url":7,"email":"a@b.c","ids":[5]})", R"({"kind":"email","value":"a@b.c"})", "a@b.c"},
+      // Addresses are stored as given, whatever their scheme; exports filter.
+      {R"j({"url":"javascript:alert(1)","name":"","ids":[5]})j", R"j({"kind":"url","value":"javascript:alert(1)"})j", ""},
+      {R"({"page":-1,"url":"x","ids":[5]})", R"({"kind":"url","value":"x"})", "x"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    std::uint64_t next = f.doc().next_id;
+    ASSERT_EQ(f.run("hyperlink.create", c.params), fmt::format(R"({{"ids":[{}]}})", next + 1)) << c.params;
+    const doc::Hyperlink& h = f.doc().hyperlinks.back();
+    EXPECT_EQ(json::to_compact(json::to_value(h.dest)).value(), c.dest) << c.params;
+    EXPECT_EQ(h.name, c.name) << c.params;
+    EXPECT_EQ(h.source, (doc::HyperlinkSource{doc::HyperlinkSource::Item{ItemId(5)}}));
+  }
+
+  Fixture f;
+  std::uint64_t next = f.doc().next_id;
+  EXPECT_EQ(f.run("hyperlink.create", R"({"page":3,"ids":[5,"x",-1,9]})"),
+            fmt::format(R"({{"ids":[{},{}]}})", next + 1, next + 2));
+  EXPECT_EQ(f.doc().next_id, next + 2);
+  EXPECT_EQ(f.doc().hyperlinks[1].name, "Page 3");
+}
+
+TEST(HyperlinkCreate, SourcesFromTheSelection) {
+  Fixture f;
+  auto& sel = f.slot().selection;
+  sel.text = engine::TextCaret{StoryId{4}, 9, 2, std::nullopt, std::nullopt};
+  sel.items = {7, 8};
+  ASSERT_NE(f.run("hyperlink.create", R"({"url":"https://a"})").find("ids"), std::string::npos);
+  EXPECT_EQ(f.doc().hyperlinks.back().source, (doc::HyperlinkSource{doc::HyperlinkSource::Text{StoryId{4}, 2, 9}}));
+  // A caret is no text: the selected frames are the sources.
+  sel = f.slot().selection;
+  f.slot().selection.text->anchor = 2;
+  ASSERT_NE(f.run("hyperlink.create", R"({"url":"https://a"})").find("ids"), std::string::npos);
+  ASSERT_EQ(f.doc().hyperlinks.size(), 3u);
+  EXPECT_EQ(f.doc().hyperlinks[2].source, (doc::HyperlinkSource{doc::HyperlinkSource::Item{ItemId(8)}}));
+  // An empty ids array wins over selected text and fails.
+  f.slot().selection.text->anchor = 0;
+  EXPECT_EQ(f.run("hyperlink.create", R"({"url":"https://a","ids":[]})"),
+            err("hyperlink.create", "select text or frames first"));
+  f.slot().selection = {};
+  f.slot().selection.text = engine::TextCaret{StoryId{4}, 3, 3, std::nullopt, std::nullopt};
+  EXPECT_EQ(f.run("hyperlink.create", R"({"url":"https://a"})"), err("hyperlink.create", "select text or frames first"));
+  EXPECT_EQ(f.doc().hyperlinks.size(), 3u);
+}
+
+TEST(HyperlinkCreate, DestinationIsCheckedBeforeTheDocument) {
+  Fixture f;
+  engine::close_document_slot(f.engine, 0);
+  auto r = engine::execute_command(f.engine, "hyperlink.create", json::parse(R"({"page":1.5})").value());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "command `hyperlink.create` is not available right now: no document open");
+  // The handler itself answers the destination error first.
+  const engine::CommandDescriptor* row = module_table().find("hyperlink.create");
+  EXPECT_EQ(row->run(f.engine, json::parse(R"({"page":1.5})").value()).error().display(),
+            err("hyperlink.create", "give `url`, `email` or `page`"));
+  EXPECT_EQ(row->run(f.engine, json::parse(R"({"page":1})").value()).error(), engine::CommandError::no_active_document());
+}
+
+TEST(HyperlinkEditDeleteAndGoTo, ChangesAndSelections) {
+  Fixture f;
+  f.run("hyperlink.create", R"({"url":"https://a","ids":[3]})");
+  std::uint64_t id = f.doc().hyperlinks[0].id;
+  doc::Hyperlink before = f.doc().hyperlinks[0];
+  std::uint64_t generation = f.slot().generation;
+  EXPECT_EQ(f.run("hyperlink.edit", fmt::format(R"({{"id":{}}})", id)), "null");
+  EXPECT_EQ(f.doc().hyperlinks[0], before);
+  EXPECT_EQ(f.slot().generation, generation + 1);
+  EXPECT_EQ(f.run("hyperlink.edit", fmt::format(R"({{"id":{},"name":"Home","page":2}})", id)), "null");
+  EXPECT_EQ(f.doc().hyperlinks[0].name, "Home");
+  EXPECT_EQ(f.doc().hyperlinks[0].dest, (doc::HyperlinkDest{doc::HyperlinkDest::Page{1}}));
+  EXPECT_EQ(f.run("hyperlink.edit", R"({"id":999})"), err("hyperlink.edit", "no hyperlink 999"));
+  EXPECT_EQ(f.run("hyperlink.edit", R"({"id":"1"})"), err("hyperlink.edit", "missing id"));
+
+  EXPECT_EQ(f.run("hyperlink.goToSource", fmt::format(R"({{"id":{}}})", id)), "null");
+  EXPECT_EQ(f.slot().selection.items, (std::vector<std::uint64_t>{3}));
+  f.run("hyperlink.create", R"({"url":"https://a","ids":[]})");
+  f.slot().selection.text = engine::TextCaret{StoryId{77}, 1, 4, std::nullopt, std::nullopt};
+  f.run("hyperlink.create", R"({"email":"x@y"})");
+  std::uint64_t text_link = f.doc().hyperlinks.back().id;
+  f.slot().selection = {};
+  EXPECT_EQ(f.run("hyperlink.goToSource", fmt::format(R"({{"id":{}}})", text_link)), "null");
+  ASSERT_TRUE(f.slot().selection.text);
+  EXPECT_EQ(*f.slot().selection.text, (engine::TextCaret{StoryId{77}, 1, 4, std::nullopt, std::nullopt}));  // no frame
+  EXPECT_TRUE(f.slot().selection.items.empty());
+  EXPECT_EQ(f.run("hyperlink.goToSource", R"({"id":5000})"), err("hyperlink.goToSource", "no hyperlink 5000"));
+
+  EXPECT_EQ(f.run("hyperlink.delete", R"({"id":5000})"), "null");  // no such id: still an edit
+  EXPECT_EQ(f.doc().hyperlinks.size(), 2u);
+  EXPECT_EQ(f.run("hyperlink.delete", fmt::format(R"({{"id":{}}})", id)), "null");
+  ASSERT_EQ(f.doc().hyperlinks.size(), 1u);
+  EXPECT_EQ(f.run("hyperlink.list"),
+            fmt::format(R"([{{"dest":{{"kind":"email","value":"x@y"}},"id":{},"name":"x@y",)"
+                        R"("source":{{"end":4,"kind":"text","start":1,"story":77}}}}])",
+                        text_link));
+}
+
+TEST(Bookmarks, AddRenameDeleteList) {
+  Fixture f;
+  EXPECT_EQ(f.run("bookmark.add"), R"({"index":0})");
+  EXPECT_EQ(f.run("bookmark.add", R"({"page":3,"name":""})"), R"({"index":1})");
+  EXPECT_EQ(f.run("bookmark.add", R"({"page":4})"), err("bookmark.add", "no page 4"));
+  EXPECT_EQ(f.run("bookmark.add", R"({"page":"2"})"), R"({"index":2})");
+  EXPECT_EQ(f.run("bookmark.list"),
+            R"([{"name":"Bookmark 1","page":0},{"name":"","page":2},{"name":"Bookmark 3","page":0}])");
+  EXPECT_EQ(f.run("bookmark.rename", R"({"index":1,"name":"  \u2003"})"), err("bookmark.rename", "missing name"));
+  EXPECT_EQ(f.run("bookmark.rename", R"({"index":1})"), err("bookmark.rename", "missing name"));
+  EXPECT_EQ(f.run("bookmark.rename", R"({"name":"a"})"), err("bookmark.rename", "missing index"));
+  EXPECT_EQ(f.run("bookmark.rename", R"({"index":3,"name":"a"})"), err("bookmark.rename", "no bookmark 3"));
+  EXPECT_EQ(f.run("bookmark.rename", R"({"index":1,"name":"  Intro "})"), "null");
+  EXPECT_EQ(f.doc().bookmarks[1].name, "Intro");
+  EXPECT_EQ(f.run("bookmark.delete", R"({"index":9})"), "null");
+  EXPECT_EQ(f.doc().bookmarks.size(), 3u);
+  EXPECT_EQ(f.run("bookmark.delete", R"({"index":-1})"), err("bookmark.delete", "missing index"));
+  EXPECT_EQ(f.run("bookmark.delete", R"({"index":0})"), "null");
+  EXPECT_EQ(f.run("bookmark.list"), R"([{"name":"Intro","page":2},{"name":"Bookmark 3","page":0}])");
+}
+
+}  // namespace
+}  // namespace qw::commands
