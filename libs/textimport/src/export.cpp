@@ -70,10 +70,11 @@ std::string export_story_plain_text(const doc::Story& story) {
     if (run.over.change == doc::ChangeMark::kDeleted) deleted.emplace_back(at, at + run.len);
     at += run.len;
   }
+  // Offsets are visited in order, so one cursor walks the deleted ranges.
+  std::size_t next_deleted = 0;
   auto is_deleted = [&](std::size_t offset) {
-    for (const auto& [s, e] : deleted)
-      if (offset >= s && offset < e) return true;
-    return false;
+    while (next_deleted < deleted.size() && deleted[next_deleted].second <= offset) ++next_deleted;
+    return next_deleted < deleted.size() && offset >= deleted[next_deleted].first;
   };
   std::string out;
   const auto ranges = doc::story_paragraph_ranges(story);
@@ -176,13 +177,16 @@ std::string export_story_rtf(const doc::Document& document, const doc::Story& st
   std::vector<std::string> fonts;
   std::vector<RtfParagraph> paragraphs;
   const auto ranges = doc::story_paragraph_ranges(story);
+  RunCursor cursor;
   for (std::size_t p = 0; p < ranges.size(); ++p) {
     const doc::ParaFormat format =
         p < story.paras.size() ? story.paras[p] : doc::default_para_format();
     const doc::ResolvedParagraph resolved = doc::resolve_paragraph_attrs(styles, format);
     RtfParagraph para{resolved.para, resolved.chars, paragraph_table(story, p), {}};
-    std::size_t at = 0;
-    for (const auto& run : story.chars) {
+    cursor.skip_to(story, ranges[p].first);
+    std::size_t at = cursor.at;
+    for (std::size_t r = cursor.run; r < story.chars.size() && at < ranges[p].second; ++r) {
+      const doc::CharRun& run = story.chars[r];
       const std::size_t start = std::max<std::size_t>(at, ranges[p].first);
       const std::size_t end = std::min<std::size_t>(at + run.len, ranges[p].second);
       at += run.len;

@@ -21,4 +21,17 @@ const doc::Table* paragraph_table(const doc::Story& story, std::size_t paragraph
 // condition.
 bool hidden_by_conditions(const doc::Document& doc, const doc::TextList& conditions);
 
+// The first run that can overlap a paragraph, found without walking the
+// runs from the start for every paragraph (paragraphs come in order).
+struct RunCursor {
+  std::size_t run = 0;
+  std::size_t at = 0;  // where `run` starts
+  void skip_to(const doc::Story& story, std::size_t offset) {
+    while (run < story.chars.size() && at + story.chars[run].len <= offset) {
+      at += story.chars[run].len;
+      ++run;
+    }
+  }
+};
+
 }  // namespace qw::textimport

@@ -44,14 +44,17 @@ void write_tagged_char(std::string& out, char32_t c) {
 std::string export_tagged_text(const doc::Document& document, const doc::Story& story) {
   std::string out = "<ASCII-WIN>\r\n<Version:7>\r\n";
   const auto ranges = doc::story_paragraph_ranges(story);
+  RunCursor cursor;
   for (std::size_t p = 0; p < ranges.size(); ++p) {
     if (p) out += "\r\n";
     const std::string style =
         p < story.paras.size() ? story.paras[p].style : doc::default_para_format().style;
     out += "<ParaStyle:" + clean_tag_name(style, true) + ">";
     const doc::Table* table = paragraph_table(story, p);
-    std::size_t at = 0;
-    for (const auto& run : story.chars) {
+    cursor.skip_to(story, ranges[p].first);
+    std::size_t at = cursor.at;
+    for (std::size_t r = cursor.run; r < story.chars.size() && at < ranges[p].second; ++r) {
+      const doc::CharRun& run = story.chars[r];
       const std::size_t start = std::max<std::size_t>(at, ranges[p].first);
       const std::size_t end = std::min<std::size_t>(at + run.len, ranges[p].second);
       at += run.len;
