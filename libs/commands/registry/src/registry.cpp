@@ -9,6 +9,7 @@
 #include "qw/commands/object/object_commands.hpp"
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/style/style_commands.hpp"
+#include "qw/commands/table/table_commands.hpp"
 #include "qw/commands/text/text_commands.hpp"
 #include "qw/engine/command_modules.hpp"
 #include "qw/engine/recovery.hpp"
@@ -32,6 +33,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     select_commands,              // selection walks and shape conversion
     text_commands,                // text and type
     style_commands,               // styles, swatches and colour
+    table_commands,               // tables, cell and table styles
     layout_commands,              // page, spread and layer commands
     engine::preference_commands,  // parent overrides, blend space and preferences
     inspect_commands,             // document inspection, document list, history and tools

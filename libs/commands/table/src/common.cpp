@@ -1,0 +1,305 @@
+#include "common.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "qw/base/utf8.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/engine/checks.hpp"
+
+namespace qw::commands::table {
+namespace {
+
+constexpr std::string_view kPlaceInTable = "place the insertion point in a table";
+constexpr std::string_view kNoDocumentOpen = "no document open";
+
+bool story_has_table_at(const doc::Document& doc, StoryId story, std::size_t offset) {
+  const doc::Story* s = doc::story_by_id(doc, story);
+  return s && doc::table_id_at(*s, std::min(offset, s->text.size())).has_value();
+}
+
+// Back to the start of the UTF-8 character the offset points into.
+std::size_t char_start(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  while (offset > 0 && offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) --offset;
+  return offset;
+}
+
+// `rows`/`row` (or `cols`/`col`) narrowing [lo, hi].
+void override_pair(const json::Value& params, std::string_view list_key, std::string_view one_key, std::size_t& lo,
+                   std::size_t& hi) {
+  if (const json::Value* list = member(params, list_key); list && list->is_array()) {
+    const json::Array& a = *list->as_array();
+    if (a.empty()) return;
+    const std::optional<std::uint64_t> first = a[0].is_integer() ? a[0].get_u64() : std::nullopt;
+    if (!first) return;
+    std::uint64_t second = *first;
+    if (a.size() > 1 && a[1].is_integer())
+      if (auto b = a[1].get_u64()) second = *b;
+    lo = static_cast<std::size_t>(std::min(*first, second));
+    hi = static_cast<std::size_t>(std::max(*first, second));
+    return;
+  }
+  if (auto one = uint_member(params, one_key)) lo = hi = static_cast<std::size_t>(*one);
+}
+
+}  // namespace
+
+// ---- availability checks ----
+
+std::optional<std::string> check_table_document_open(const Engine& engine) {
+  if (!engine::active_slot(engine)) return std::string(kNoDocumentOpen);
+  return std::nullopt;
+}
+
+std::optional<std::string> check_in_table(const Engine& engine) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return std::string(kNoDocumentOpen);
+  const engine::SelectionState& sel = slot->selection;
+  if (sel.cells) return std::nullopt;
+  if (!sel.text) return std::string(kPlaceInTable);
+  if (sel.text->cell) return std::nullopt;
+  if (story_has_table_at(*slot->document, sel.text->story, sel.text->focus)) return std::nullopt;
+  return std::string(kPlaceInTable);
+}
+
+std::optional<std::string> check_in_table_cell(const Engine& engine) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return std::string(kNoDocumentOpen);
+  if (!slot->selection.text || !slot->selection.text->cell) return std::string("not in a table cell");
+  return std::nullopt;
+}
+
+// ---- parameters ----
+
+const json::Value* member(const json::Value& params, std::string_view key) {
+  return params.is_object() ? params.find(key) : nullptr;
+}
+
+std::optional<std::uint64_t> uint_member(const json::Value& params, std::string_view key) {
+  const json::Value* v = member(params, key);
+  if (!v || !v->is_integer()) return std::nullopt;
+  return v->get_u64();
+}
+
+std::optional<double> number_member(const json::Value& params, std::string_view key) {
+  const json::Value* v = member(params, key);
+  if (!v || !v->is_number()) return std::nullopt;
+  return v->get_f64();
+}
+
+std::optional<std::string_view> string_member(const json::Value& params, std::string_view key) {
+  const json::Value* v = member(params, key);
+  if (!v || !v->is_string()) return std::nullopt;
+  return std::string_view(*v->as_string());
+}
+
+CommandError invalid(std::string_view name, std::string message) {
+  return CommandError::invalid_params(std::string(name), std::move(message));
+}
+
+// ---- targeting ----
+
+Result<const doc::Table*, CommandError> find_table(const doc::Document& doc, StoryId story, std::uint64_t table,
+                                                   std::string_view name) {
+  const doc::Story* s = doc::story_by_id(doc, story);
+  if (!s) return fail(invalid(name, "no table"));
+  auto it = s->tables.find(table);
+  if (it == s->tables.end()) return fail(invalid(name, "no table"));
+  if (!doc::validate_table(*it->second)) return fail(invalid(name, "the table is damaged"));
+  return &*it->second;
+}
+
+Result<TableTarget, CommandError> resolve_table_target(const Engine& engine, const json::Value& params,
+                                                       std::string_view name) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  const doc::Document& doc = *slot->document;
+  const engine::SelectionState& sel = slot->selection;
+
+  TableTarget t;
+  bool whole = false;
+  if (auto table = uint_member(params, "table")) {
+    t.table = *table;
+    if (auto story = uint_member(params, "story")) {
+      t.story = StoryId(*story);
+    } else {
+      bool found = false;
+      for (const auto& [id, story_ref] : doc.stories)
+        if (story_ref->tables.contains(*table)) {
+          t.story = id;
+          found = true;
+          break;
+        }
+      if (!found) return fail(invalid(name, fmt::format("no table {}", *table)));
+    }
+    whole = true;
+  } else if (sel.cells) {
+    t.story = sel.cells->story;
+    t.table = sel.cells->table;
+    t.r0 = sel.cells->r0;
+    t.c0 = sel.cells->c0;
+    t.r1 = sel.cells->r1;
+    t.c1 = sel.cells->c1;
+  } else if (!sel.text) {
+    return fail(invalid(name, std::string(kPlaceInTable)));
+  } else if (sel.text->cell) {
+    t.story = sel.text->story;
+    t.table = sel.text->cell->table;
+    t.r0 = t.r1 = sel.text->cell->row;
+    t.c0 = t.c1 = sel.text->cell->column;
+  } else {
+    const doc::Story* s = doc::story_by_id(doc, sel.text->story);
+    std::optional<std::uint64_t> id;
+    if (s) id = doc::table_id_at(*s, std::min(sel.text->focus, s->text.size()));
+    if (!id) return fail(invalid(name, "the insertion point is not in a table"));
+    t.story = sel.text->story;
+    t.table = *id;
+    whole = true;
+  }
+
+  const doc::Story* s = doc::story_by_id(doc, t.story);
+  auto it = s ? s->tables.find(t.table) : decltype(s->tables.end()){};
+  if (!s || it == s->tables.end()) return fail(invalid(name, fmt::format("no table {}", t.table)));
+  const doc::Table& table = *it->second;
+  if (!doc::validate_table(table)) return fail(invalid(name, "the table is damaged"));
+  const std::size_t rows = table.rows.size(), cols = table.columns.size();
+  if (whole) {
+    t.r0 = t.c0 = 0;
+    t.r1 = rows == 0 ? 0 : rows - 1;
+    t.c1 = cols == 0 ? 0 : cols - 1;
+  }
+  if (params.is_object()) {
+    override_pair(params, "rows", "row", t.r0, t.r1);
+    override_pair(params, "cols", "col", t.c0, t.c1);
+  }
+  if (t.r1 >= rows || t.c1 >= cols || t.r0 > t.r1 || t.c0 > t.c1)
+    return fail(invalid(name, fmt::format("cell range out of bounds ({}\u00D7{} table)", rows, cols)));
+  return t;
+}
+
+void normalize_table_selection(const doc::Document& doc, engine::SelectionState& selection) {
+  if (selection.cells) {
+    engine::CellSelection& c = *selection.cells;
+    const doc::Story* s = doc::story_by_id(doc, c.story);
+    auto it = s ? s->tables.find(c.table) : decltype(s->tables.end()){};
+    if (!s || it == s->tables.end() || it->second->rows.empty() || it->second->columns.empty()) {
+      selection.cells.reset();
+    } else {
+      const auto last_row = static_cast<std::uint32_t>(it->second->rows.size() - 1);
+      const auto last_col = static_cast<std::uint32_t>(it->second->columns.size() - 1);
+      c.r0 = std::min(c.r0, last_row);
+      c.r1 = std::min(c.r1, last_row);
+      c.c0 = std::min(c.c0, last_col);
+      c.c1 = std::min(c.c1, last_col);
+      if (c.r0 > c.r1) std::swap(c.r0, c.r1);
+      if (c.c0 > c.c1) std::swap(c.c0, c.c1);
+    }
+  }
+  if (selection.text && selection.text->cell) {
+    engine::TextCaret& caret = *selection.text;
+    const doc::Story* s = doc::story_by_id(doc, caret.story);
+    if (!s) {
+      caret.cell.reset();
+      caret.anchor = caret.focus = 0;
+      return;
+    }
+    auto it = s->tables.find(caret.cell->table);
+    if (it == s->tables.end()) {
+      caret.cell.reset();
+      const std::size_t at = char_start(s->text, std::min(caret.anchor, s->text.size()));
+      caret.anchor = caret.focus = at;
+      return;
+    }
+    const doc::Table& table = *it->second;
+    if (table.rows.empty() || table.columns.empty() || !doc::validate_table(table)) return;
+    std::size_t row = std::min<std::size_t>(caret.cell->row, table.rows.size() - 1);
+    std::size_t col = std::min<std::size_t>(caret.cell->column, table.columns.size() - 1);
+    const auto grid = doc::table_cell_grid(table);
+    const doc::SlotPos origin = grid[row * table.columns.size() + col];
+    row = origin.first;
+    col = origin.second;
+    caret.cell->row = static_cast<std::uint32_t>(row);
+    caret.cell->column = static_cast<std::uint32_t>(col);
+    const doc::Cell* cell = doc::table_cell(table, row, col);
+    const std::string_view text = cell ? std::string_view(cell->text.text) : std::string_view();
+    caret.anchor = char_start(text, std::min(caret.anchor, text.size()));
+    caret.focus = char_start(text, std::min(caret.focus, text.size()));
+  }
+}
+
+// ---- the editing frame ----
+
+Result<TableEdit, CommandError> begin_table_edit(Engine& engine, StoryId story, std::optional<std::uint64_t> table,
+                                                 std::string_view name) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  TableEdit edit;
+  edit.slot = *slot;
+  edit.doc = engine::clone_document_snapshot(*edit.slot->document);
+  edit.selection = edit.slot->selection;
+  doc::StoryRef* ref = doc::story_ref_by_id(edit.doc, story);
+  if (!ref) return fail(invalid(name, "no story"));
+  if (table) {
+    // Look before taking anything for change: a refusal copies nothing.
+    auto it = (*ref)->tables.find(*table);
+    if (it == (*ref)->tables.end()) return fail(invalid(name, "no table"));
+    if (!doc::validate_table(*it->second)) return fail(invalid(name, "the table is damaged"));
+  }
+  edit.story = &doc::story_make_mut(*ref);
+  if (table) edit.table = doc::story_table_mut(*edit.story, *table);
+  return edit;
+}
+
+CommandResult finish_table_edit(Engine& engine, TableEdit& edit, json::Value result, bool normalize) {
+  if (normalize) normalize_table_selection(edit.doc, edit.selection);
+  engine::commit_document(engine, *edit.slot, std::move(edit.doc), std::move(edit.selection));
+  return result;
+}
+
+// ---- shared pieces ----
+
+std::size_t header_row_count(const doc::Table& table) {
+  std::size_t n = 0;
+  while (n < table.rows.size() && table.rows[n].kind == doc::RowKind::kHeader) ++n;
+  return n;
+}
+
+std::size_t footer_row_count(const doc::Table& table) {
+  std::size_t n = 0;
+  while (n < table.rows.size() && table.rows[table.rows.size() - 1 - n].kind == doc::RowKind::kFooter) ++n;
+  return n;
+}
+
+std::size_t cell_text_length(const doc::Table& table, std::size_t row, std::size_t column) {
+  const doc::Cell* cell = doc::table_cell(table, row, column);
+  return cell ? cell->text.text.size() : 0;
+}
+
+engine::SelectionState caret_in_cell(const engine::SelectionState& previous, StoryId story, std::uint64_t table,
+                                     std::size_t row, std::size_t column, std::size_t anchor, std::size_t focus) {
+  engine::SelectionState s;
+  engine::TextCaret caret;
+  caret.story = story;
+  caret.anchor = anchor;
+  caret.focus = focus;
+  if (previous.text) caret.frame = previous.text->frame;
+  caret.cell = engine::TableCellRef{table, static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column)};
+  s.text = caret;
+  return s;
+}
+
+engine::SelectionState caret_in_story(StoryId story, std::size_t offset) {
+  engine::SelectionState s;
+  engine::TextCaret caret;
+  caret.story = story;
+  caret.anchor = caret.focus = offset;
+  s.text = caret;
+  return s;
+}
+
+}  // namespace qw::commands::table

@@ -1,0 +1,80 @@
+#pragma once
+// What every table command shares: the target (which story, table and
+// rectangle of grid slots a command acts on), the availability checks, the
+// parameter readers and the editing frame that ends every change.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "qw/base/ids.hpp"
+#include "qw/base/json.hpp"
+#include "qw/doc/document.hpp"
+#include "qw/doc/table.hpp"
+#include "qw/doc/table_model.hpp"
+#include "qw/engine/command.hpp"
+#include "qw/engine/engine.hpp"
+
+namespace qw::commands::table {
+
+using engine::CommandError;
+using engine::CommandResult;
+using engine::Engine;
+
+struct TableTarget {
+  StoryId story;
+  std::uint64_t table = 0;
+  std::size_t r0 = 0, c0 = 0, r1 = 0, c1 = 0;
+};
+
+// ---- availability checks ----
+std::optional<std::string> check_table_document_open(const Engine& engine);
+std::optional<std::string> check_in_table(const Engine& engine);
+std::optional<std::string> check_in_table_cell(const Engine& engine);
+
+// ---- parameters ----
+const json::Value* member(const json::Value& params, std::string_view key);
+// A non-negative JSON integer.
+std::optional<std::uint64_t> uint_member(const json::Value& params, std::string_view key);
+std::optional<double> number_member(const json::Value& params, std::string_view key);
+std::optional<std::string_view> string_member(const json::Value& params, std::string_view key);
+CommandError invalid(std::string_view name, std::string message);
+
+// ---- targeting ----
+Result<TableTarget, CommandError> resolve_table_target(const Engine& engine, const json::Value& params,
+                                                       std::string_view name);
+// The table of a story, refused when its grid is damaged.
+Result<const doc::Table*, CommandError> find_table(const doc::Document& doc, StoryId story, std::uint64_t table,
+                                                   std::string_view name);
+void normalize_table_selection(const doc::Document& doc, engine::SelectionState& selection);
+
+// ---- the editing frame ----
+// A snapshot of the active document, a working copy of its selection and
+// the target story and table taken for change.
+struct TableEdit {
+  engine::DocumentSlot* slot = nullptr;
+  doc::Document doc;
+  engine::SelectionState selection;
+  doc::Story* story = nullptr;
+  doc::Table* table = nullptr;  // null when not asked for
+};
+Result<TableEdit, CommandError> begin_table_edit(Engine& engine, StoryId story, std::optional<std::uint64_t> table,
+                                                 std::string_view name);
+// Normalises the selection (unless the body set it itself), commits the
+// snapshot and returns the result.
+CommandResult finish_table_edit(Engine& engine, TableEdit& edit, json::Value result, bool normalize = true);
+
+// ---- shared pieces ----
+std::size_t header_row_count(const doc::Table& table);
+std::size_t footer_row_count(const doc::Table& table);
+// The text of a cell's story; empty when the slot is outside the table.
+std::size_t cell_text_length(const doc::Table& table, std::size_t row, std::size_t column);
+// The text selection in cell (row, column) with the given offsets, the
+// frame of the previous text selection kept; everything else cleared.
+engine::SelectionState caret_in_cell(const engine::SelectionState& previous, StoryId story, std::uint64_t table,
+                                     std::size_t row, std::size_t column, std::size_t anchor, std::size_t focus);
+// A caret in the story text, no frame; everything else cleared.
+engine::SelectionState caret_in_story(StoryId story, std::size_t offset);
+
+}  // namespace qw::commands::table

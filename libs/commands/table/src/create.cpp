@@ -1,0 +1,184 @@
+// Creating tables at the insertion point and converting between tables and
+// running text.
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "handlers.hpp"
+#include "qw/compose/compose.hpp"
+#include "qw/compose/composition_cache.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/doc/style_resolve.hpp"
+
+namespace qw::commands::table {
+namespace {
+
+constexpr double kFallbackWidth = 300;
+// The largest table the create command makes; converting text is held to
+// the same so that no text builds a table the program cannot handle.
+constexpr std::uint64_t kMaxBodyRows = 500;
+constexpr std::uint64_t kMaxColumns = 200;
+constexpr std::uint64_t kMaxHeaderRows = 100;
+constexpr std::size_t kMaxCells = 140'000;
+
+// The width of the first text column of the frame the caret was placed in
+// (else the story's first frame).
+double default_table_width(const Engine& engine, const doc::Document& doc, const engine::TextCaret& caret) {
+  const doc::Story* story = doc::story_by_id(doc, caret.story);
+  if (!story || story->frames.empty()) return kFallbackWidth;
+  compose::ComposedStoryRef composed;
+  if (compose::CompositionCache* cache = engine::composition_cache_of(engine))
+    composed = compose::compose_story_cached(*cache, doc, caret.story);
+  else
+    composed = std::make_shared<const compose::ComposedStory>(compose::compose_story(doc, caret.story, {}));
+  if (!composed || composed->frames.empty()) return kFallbackWidth;
+  const compose::ComposedFrame* frame = &composed->frames.front();
+  if (caret.frame)
+    for (const compose::ComposedFrame& f : composed->frames)
+      if (f.frame_id == caret.frame->value) frame = &f;
+  if (frame->columns.empty()) return kFallbackWidth;
+  const Box& column = frame->columns.front();
+  return column.x1 - column.x0;
+}
+
+doc::TextDirection paragraph_direction_at(const doc::Document& doc, const doc::Story& story, std::size_t offset) {
+  const std::size_t at = doc::normalize_offset(story.text, std::min(offset, story.text.size()));
+  const std::size_t i = doc::paragraph_index_at(story, at);
+  if (i >= story.paras.size()) return doc::TextDirection::kLeftToRight;
+  return doc::resolve_paragraph_attrs(*doc.styles, story.paras[i]).para.direction;
+}
+
+// The paragraph format of the paragraph holding `offset`, without its table.
+doc::ParaFormat para_format_at(const doc::Story& story, std::size_t offset) {
+  const std::size_t i = doc::paragraph_index_at(story, doc::normalize_offset(story.text, offset));
+  doc::ParaFormat format = i < story.paras.size() ? story.paras[i] : doc::ParaFormat{};
+  format.table.reset();
+  return format;
+}
+
+std::uint64_t read_limited(const json::Value& params, std::string_view key, std::uint64_t fallback,
+                           std::uint64_t max, bool zero_is_one) {
+  std::optional<std::uint64_t> n = uint_member(params, key);
+  if (!n) return fallback;
+  if (*n == 0 && zero_is_one) return 1;
+  return std::min(*n, max);
+}
+
+}  // namespace
+
+CommandResult cmd_table_insert(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kName = "table.insert";
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  if (!(*slot)->selection.text) return fail(invalid(kName, "no insertion point"));
+  const engine::TextCaret caret = *(*slot)->selection.text;
+  if (caret.cell) return fail(invalid(kName, "tables can't be nested in cells"));
+
+  const std::uint64_t rows = read_limited(params, "rows", 4, kMaxBodyRows, true);
+  const std::uint64_t cols = member(params, "cols") ? read_limited(params, "cols", 4, kMaxColumns, true)
+                                                    : read_limited(params, "columns", 4, kMaxColumns, true);
+  const std::uint64_t header = read_limited(params, "headerRows", 0, kMaxHeaderRows, false);
+  const std::uint64_t footer = read_limited(params, "footerRows", 0, kMaxHeaderRows, false);
+  std::optional<double> width = number_member(params, "width");
+
+  auto edit = begin_table_edit(engine, caret.story, std::nullopt, kName);
+  if (!edit) return fail(edit.error());
+  doc::Story& story = *edit->story;
+  const double w = width.value_or(default_table_width(engine, *(*slot)->document, caret));
+  const std::size_t lo = doc::normalize_offset(story.text, std::min({caret.anchor, caret.focus, story.text.size()}));
+  const std::size_t hi = doc::normalize_offset(story.text, std::min(std::max(caret.anchor, caret.focus), story.text.size()));
+
+  const std::uint64_t id = ++edit->doc.next_id;
+  doc::Table table = doc::new_table(id, rows, cols, header, footer, w);
+  table.options.direction = paragraph_direction_at(edit->doc, story, lo);
+  const doc::ParaFormat para = para_format_at(story, lo);
+  const doc::CharFormat chars = doc::run_format_at(story, lo);
+  for (doc::Cell& cell : table.cells) {
+    cell.text.paras.front() = para;
+    cell.text.chars.front().style = chars.style;
+    cell.text.chars.front().over = chars.over;
+  }
+  if (hi > lo) doc::delete_story_range(story, lo, hi);
+  doc::insert_table_into_story(story, lo, std::move(table));
+  edit->selection = caret_in_cell(edit->selection, caret.story, id, 0, 0, 0, 0);
+  json::Value result = json::Value::object({{"story", caret.story.value}, {"table", id}});
+  return finish_table_edit(engine, *edit, std::move(result), false);
+}
+
+CommandResult cmd_table_convert_from_text(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kName = "table.convertFromText";
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  if (!(*slot)->selection.text) return fail(invalid(kName, "no text selected"));
+  const engine::TextCaret caret = *(*slot)->selection.text;
+  if (caret.cell) return fail(invalid(kName, "select text outside tables"));
+  const char separator = string_member(params, "columnSeparator") == "comma" ? ',' : '\t';
+  std::optional<double> width = number_member(params, "width");
+
+  auto edit = begin_table_edit(engine, caret.story, std::nullopt, kName);
+  if (!edit) return fail(edit.error());
+  doc::Story& story = *edit->story;
+  const std::size_t lo = doc::normalize_offset(story.text, std::min({caret.anchor, caret.focus, story.text.size()}));
+  const std::size_t hi = doc::normalize_offset(story.text, std::min(std::max(caret.anchor, caret.focus), story.text.size()));
+  const std::size_t first = doc::paragraph_index_at(story, lo), last = doc::paragraph_index_at(story, hi);
+  for (std::size_t i = first; i <= last && i < story.paras.size(); ++i)
+    if (story.paras[i].table) return fail(invalid(kName, "the selection contains a table"));
+  const auto ranges = doc::story_paragraph_ranges(story);
+  const std::size_t start = ranges.at(first).first, end = ranges.at(last).second;
+
+  // Rows at line feeds, cells at the separator; no quoting.
+  std::vector<std::vector<std::string>> rows;
+  std::size_t columns = 1;
+  const std::string_view text = std::string_view(story.text).substr(start, end - start);
+  std::size_t cells = 0;
+  for (std::size_t p = 0;;) {
+    const std::size_t lf = std::min(text.find('\n', p), text.size());
+    std::vector<std::string> row;
+    const std::string_view line = text.substr(p, lf - p);
+    for (std::size_t q = 0;;) {
+      const std::size_t sep = std::min(line.find(separator, q), line.size());
+      row.emplace_back(line.substr(q, sep - q));
+      if (sep == line.size()) break;
+      q = sep + 1;
+    }
+    columns = std::max(columns, row.size());
+    cells += row.size();
+    if (columns > kMaxColumns || cells > kMaxCells) return fail(invalid(kName, "too many cells for one table"));
+    rows.push_back(std::move(row));
+    if (lf == text.size()) break;
+    p = lf + 1;
+  }
+  if (rows.size() * columns > kMaxCells) return fail(invalid(kName, "too many cells for one table"));
+
+  const std::uint64_t id = ++edit->doc.next_id;
+  const double w = width.value_or(default_table_width(engine, *(*slot)->document, caret));
+  doc::Table table = doc::table_from_text(id, rows, para_format_at(story, start), doc::run_format_at(story, start), w);
+  table.options.direction = paragraph_direction_at(edit->doc, story, lo);
+  const std::size_t row_count = table.rows.size();
+  doc::delete_story_range(story, start, end);
+  const std::size_t anchor = doc::insert_table_into_story(story, start, std::move(table));
+  edit->selection = caret_in_story(caret.story, anchor);
+  json::Value result = json::Value::object({{"rows", row_count}, {"table", id}});
+  return finish_table_edit(engine, *edit, std::move(result), false);
+}
+
+CommandResult cmd_table_convert_to_text(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kName = "table.convertToText";
+  auto target = resolve_table_target(engine, params, kName);
+  if (!target) return fail(target.error());
+  auto edit = begin_table_edit(engine, target->story, std::nullopt, kName);
+  if (!edit) return fail(edit.error());
+  doc::Story& story = *edit->story;
+  auto it = story.tables.find(target->table);
+  const std::string text = it == story.tables.end() ? std::string() : doc::table_to_text(*it->second);
+  const std::optional<std::size_t> anchor = doc::table_anchor_offset(story, target->table);
+  if (!anchor) return fail(invalid(kName, "no anchor"));
+  doc::replace_range_with_text(story, *anchor, *anchor + 3, text);
+  edit->selection = caret_in_story(target->story, *anchor + text.size());
+  return finish_table_edit(engine, *edit, json::Value(), false);
+}
+
+}  // namespace qw::commands::table
