@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The interactive commands end to end: hyperlinks from a frame to a web
 # address, a mail address, a page and an address the PDF must not carry,
-# and a bookmark; the exported PDF read with qpdf --json.
+# and a bookmark; a multi-state object; the exported PDFs read with qpdf
+# and pdftotext.
 #   shell_interactive_test.sh PATH-TO-quirewright-cli
 set -u
 source "$(dirname "$0")/shell_support.sh"
@@ -27,6 +28,20 @@ uris=$(jq -r '.. | objects | ."/URI"? // empty' links.json | sort | tr '\n' ' ')
 check "links: only the http and mailto addresses as /URI" test "$uris" = "u:https://example.org/cats u:mailto:cats@example.org "
 check "links: the bookmark in the outline" grep -q '"/Title": "u:Second page"' links.json
 check "links: the refused address is reported" grep -qF 'javascript:alert(1)' err
+
+# Two frames become a multi-state object showing its second state: only
+# that state's text is in the PDF.
+"$cli" run --sample --cmd frame.create='{"rect":[72,72,300,150],"content":"text","text":"Closed lid"}' \
+  --cmd frame.create='{"rect":[72,72,300,150],"content":"text","text":"Open lid"}' \
+  --cmd states.create='{"ids":["$0.id","$1.id"]}' --cmd states.show='{"id":"$2.id","index":1}' \
+  --cmd states.list='{"id":"$2.id"}' --export states.pdf >out 2>err
+status=$?
+check "states run: exit 0" test $status -eq 0
+check "states.list: two states, the second shows" q '. == {"active":1,"states":["State 1","State 2"]}' "$(sed -n 5p out)"
+check "states: qpdf --check" qpdf_ok states.pdf
+text=$(pdftotext states.pdf - 2>/dev/null)
+check "states: the shown state's text" grep -q "Open lid" <<<"$text"
+check "states: not the hidden one" test "$(grep -c "Closed lid" <<<"$text")" = 0
 
 "$cli" run --sample --cmd hyperlink.create='{"ids":[1]}' --export bad.pdf >out 2>err
 check "no destination: message" grep -qF 'invalid parameters for `hyperlink.create`: give `url`, `email` or `page`' err

@@ -7,6 +7,7 @@
 #include "qw/commands/layout/hyperlink_commands.hpp"
 #include "qw/commands/layout/layout_commands.hpp"
 #include "qw/commands/object/object_commands.hpp"
+#include "qw/commands/object/state_commands.hpp"
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/style/style_commands.hpp"
 #include "qw/commands/table/table_commands.hpp"
@@ -30,6 +31,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     list_commands,                // numbered lists
     stroke_style_commands,        // stroke styles (then scripts)
     engine::script_commands,      // stroke styles and scripts
+    state_commands,               // object states
     select_commands,              // selection walks and shape conversion
     text_commands,                // text and type
     style_commands,               // styles, swatches and colour
