@@ -183,20 +183,14 @@ std::string export_story_rtf(const doc::Document& document, const doc::Story& st
         p < story.paras.size() ? story.paras[p] : doc::default_para_format();
     const doc::ResolvedParagraph resolved = doc::resolve_paragraph_attrs(styles, format);
     RtfParagraph para{resolved.para, resolved.chars, paragraph_table(story, p), {}};
-    cursor.skip_to(story, ranges[p].first);
-    std::size_t at = cursor.at;
-    for (std::size_t r = cursor.run; r < story.chars.size() && at < ranges[p].second; ++r) {
-      const doc::CharRun& run = story.chars[r];
-      const std::size_t start = std::max<std::size_t>(at, ranges[p].first);
-      const std::size_t end = std::min<std::size_t>(at + run.len, ranges[p].second);
-      at += run.len;
-      if (start >= end) continue;
+    for_each_run_piece(story, cursor, ranges[p].first, ranges[p].second,
+                       [&](const doc::CharRun& run, std::size_t start, std::size_t end) {
       doc::CharProps chars = doc::resolve_char_attrs(styles, resolved.chars, run);
-      if (!document.conditions.empty() && hidden_by_conditions(document, chars.conditions)) continue;
-      if (chars.change == doc::ChangeMark::kDeleted) continue;
+      if (!document.conditions.empty() && hidden_by_conditions(document, chars.conditions)) return;
+      if (chars.change == doc::ChangeMark::kDeleted) return;
       add_font(fonts, chars.font_family);
       para.runs.push_back({start, end, std::move(chars)});
-    }
+    });
     if (para.runs.empty()) add_font(fonts, para.chars.font_family);
     paragraphs.push_back(std::move(para));
   }

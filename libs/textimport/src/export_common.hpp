@@ -1,6 +1,7 @@
 #pragma once
 // What the three text writers share: the marker characters and the text of
 // an anchored table.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,22 @@ struct RunCursor {
     }
   }
 };
+
+// Calls f(run, start, end) for each run's overlap with the byte range
+// [from, to) of a paragraph, in order; a run spanning paragraphs is given
+// to each of them.
+template <class F>
+void for_each_run_piece(const doc::Story& story, RunCursor& cursor, std::size_t from,
+                        std::size_t to, F&& f) {
+  cursor.skip_to(story, from);
+  std::size_t at = cursor.at;
+  for (std::size_t r = cursor.run; r < story.chars.size() && at < to; ++r) {
+    const doc::CharRun& run = story.chars[r];
+    const std::size_t start = std::max(at, from);
+    const std::size_t end = std::min<std::size_t>(at + run.len, to);
+    at += run.len;
+    if (start < end) f(run, start, end);
+  }
+}
 
 }  // namespace qw::textimport

@@ -121,10 +121,7 @@ std::optional<char32_t> reference_char(std::string_view name) {
   }
   if (digits.empty() || digits.size() > 8) return std::nullopt;
   for (char c : digits) {
-    int d = (c >= '0' && c <= '9') ? c - '0'
-            : (base == 16 && c >= 'a' && c <= 'f') ? c - 'a' + 10
-            : (base == 16 && c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                                    : -1;
+    const int d = base == 16 ? hex_digit(c) : (c >= '0' && c <= '9') ? c - '0' : -1;
     if (d < 0) return std::nullopt;
     v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
   }

@@ -241,10 +241,7 @@ void RtfReader::hex_escape(std::size_t& i) {
   if (digits.empty() || ignored()) return;
   unsigned value = 0;
   for (char c : digits) {
-    int d = (c >= '0' && c <= '9') ? c - '0'
-            : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-            : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                     : -1;
+    const int d = hex_digit(c);
     if (d < 0) return;
     value = value * 16 + static_cast<unsigned>(d);
   }

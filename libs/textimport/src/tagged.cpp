@@ -69,10 +69,7 @@ void TaggedReader::char_code(std::string_view hex) {
   if (hex.empty()) return;
   std::uint64_t v = 0;
   for (char c : hex) {
-    int d = (c >= '0' && c <= '9') ? c - '0'
-            : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-            : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                     : -1;
+    const int d = hex_digit(c);
     if (d < 0) return;
     v = v * 16 + static_cast<std::uint64_t>(d);
     if (v > 0xFFFFFFFFu) return;

@@ -51,16 +51,10 @@ std::string export_tagged_text(const doc::Document& document, const doc::Story& 
         p < story.paras.size() ? story.paras[p].style : doc::default_para_format().style;
     out += "<ParaStyle:" + clean_tag_name(style, true) + ">";
     const doc::Table* table = paragraph_table(story, p);
-    cursor.skip_to(story, ranges[p].first);
-    std::size_t at = cursor.at;
-    for (std::size_t r = cursor.run; r < story.chars.size() && at < ranges[p].second; ++r) {
-      const doc::CharRun& run = story.chars[r];
-      const std::size_t start = std::max<std::size_t>(at, ranges[p].first);
-      const std::size_t end = std::min<std::size_t>(at + run.len, ranges[p].second);
-      at += run.len;
-      if (start >= end) continue;
-      if (run.over.change == doc::ChangeMark::kDeleted) continue;
-      if (run.over.conditions && hidden_by_conditions(document, *run.over.conditions)) continue;
+    for_each_run_piece(story, cursor, ranges[p].first, ranges[p].second,
+                       [&](const doc::CharRun& run, std::size_t start, std::size_t end) {
+      if (run.over.change == doc::ChangeMark::kDeleted) return;
+      if (run.over.conditions && hidden_by_conditions(document, *run.over.conditions)) return;
       std::vector<std::string_view> opened;
       if (run.style != doc::kNoCharacterStyle) {
         out += "<CharStyle:" + clean_tag_name(run.style, true) + ">";
@@ -96,7 +90,7 @@ std::string export_tagged_text(const doc::Document& document, const doc::Story& 
         }
       }
       for (auto it = opened.rbegin(); it != opened.rend(); ++it) out += fmt::format("<{}:>", *it);
-    }
+    });
   }
   return out;
 }

@@ -142,6 +142,13 @@ std::optional<std::int64_t> parse_signed(std::string_view text) {
   return v;
 }
 
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 bool is_forbidden_file_char(char32_t c) {
   if (c < 0xE000 || c > 0xE1FF) return false;
   if (c >= 0xE100) return false;             // text variables

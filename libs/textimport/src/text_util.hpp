@@ -30,6 +30,9 @@ std::optional<std::uint64_t> parse_unsigned(std::string_view text);
 // An optional sign then digits only, within 64 bits.
 std::optional<std::int64_t> parse_signed(std::string_view text);
 
+// The value of a hexadecimal digit, or -1.
+int hex_digit(char c);
+
 // Characters a file may not bring into a story: the record markers
 // (U+E009 to U+E010), which would tie text to records that do not exist,
 // and the private-use story characters the story model does not assign.
