@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The interactive commands end to end: hyperlinks from a frame to a web
 # address, a mail address, a page and an address the PDF must not carry,
-# and a bookmark; a multi-state object; the exported PDFs read with qpdf
+# and a bookmark; a multi-state object; form fields and a button; the exported PDFs read with qpdf
 # and pdftotext.
 #   shell_interactive_test.sh PATH-TO-quirewright-cli
 set -u
@@ -42,6 +42,26 @@ check "states: qpdf --check" qpdf_ok states.pdf
 text=$(pdftotext states.pdf - 2>/dev/null)
 check "states: the shown state's text" grep -q "Open lid" <<<"$text"
 check "states: not the hidden one" test "$(grep -c "Closed lid" <<<"$text")" = 0
+
+# One form field of each kind and a button: the PDF's fields by type and name.
+"$cli" run --sample --cmd frame.create='{"rect":[72,72,200,100]}' --cmd frame.create='{"rect":[72,110,200,140]}' \
+  --cmd frame.create='{"rect":[72,150,200,180]}' --cmd frame.create='{"rect":[72,190,200,260]}' \
+  --cmd frame.create='{"rect":[72,270,200,300]}' --cmd frame.create='{"rect":[300,72,400,100]}' \
+  --cmd form.set='{"ids":["$0.id"],"value":"Tom"}' --cmd form.set='{"ids":["$1.id"],"kind":"checkBox"}' \
+  --cmd form.set='{"ids":["$2.id"],"kind":"comboBox","options":["a","b"]}' \
+  --cmd form.set='{"ids":["$3.id"],"kind":"listBox","options":["x","y"]}' \
+  --cmd form.set='{"ids":["$4.id"],"kind":"signature"}' \
+  --cmd button.set='{"ids":["$5.id"],"action":"url","url":"https://example.org/"}' \
+  --cmd form.list --cmd button.list --export forms.pdf >out 2>err
+status=$?
+check "forms run: exit 0" test $status -eq 0
+check "form.list: five generated names" \
+  q '[.[].name] == ["Text Field 1","Check Box 1","Combo Box 1","List Box 1","Signature 1"]' "$(sed -n 13p out)"
+check "button.list: the url action" q '.[0].action == {"kind":"goToUrl","url":"https://example.org/"}' "$(sed -n 14p out)"
+check "forms: qpdf --check" qpdf_ok forms.pdf
+fields=$(qpdf --json forms.pdf 2>/dev/null | jq -r '.. | objects | select(has("/FT")) | ."/FT" + "=" + ."/T"' | sort | tr '\n' ' ')
+check "forms: five field kinds in the PDF" \
+  test "$fields" = "/Btn=u:Check Box 1 /Ch=u:Combo Box 1 /Ch=u:List Box 1 /Sig=u:Signature 1 /Tx=u:Text Field 1 "
 
 "$cli" run --sample --cmd hyperlink.create='{"ids":[1]}' --export bad.pdf >out 2>err
 check "no destination: message" grep -qF 'invalid parameters for `hyperlink.create`: give `url`, `email` or `page`' err

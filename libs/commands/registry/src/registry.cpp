@@ -6,6 +6,7 @@
 #include "qw/commands/file/idml_commands.hpp"
 #include "qw/commands/layout/hyperlink_commands.hpp"
 #include "qw/commands/layout/layout_commands.hpp"
+#include "qw/commands/object/button_commands.hpp"
 #include "qw/commands/object/object_commands.hpp"
 #include "qw/commands/object/state_commands.hpp"
 #include "qw/commands/output/export_commands.hpp"
@@ -27,6 +28,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     edit_commands,                // edit and selection
     engine::endnote_commands,     // endnotes
     object_commands,              // frames, transforms, arranging and object attributes
+    button_commands,              // buttons and form fields
     color_settings_commands,      // colour settings
     list_commands,                // numbered lists
     stroke_style_commands,        // stroke styles (then scripts)

@@ -1,0 +1,204 @@
+// Buttons and form fields: the records interactive PDF export reads. The
+// commands only store them; ids that name no object are skipped.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "object_internal.hpp"
+#include "qw/commands/object/button_commands.hpp"
+#include "qw/doc/interactive_json.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/params.hpp"
+
+namespace qw::commands {
+
+using namespace object_detail;
+
+namespace {
+
+const std::string_view kInteractiveMenu[] = {"Object", "Interactive"};
+
+constexpr std::string_view kKindLabels[] = {"Text Field", "Check Box", "Combo Box", "List Box", "Signature"};
+
+// The item ids of the document spreads, each item before what it holds.
+std::vector<ItemId> document_item_ids(const doc::Document& d) {
+  std::vector<ItemId> ids;
+  for (const doc::SpreadHandle& spread : d.spreads)
+    for (const doc::ItemRef& item : spread->items) doc::collect_item_ids(*item, ids);
+  return ids;
+}
+
+CommandResult cmd_button_set(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "button.set";
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  const std::string action = string_param(params, "action").value_or("nextPage");
+  std::optional<doc::ButtonAction> chosen;
+  if (action == "page") {
+    auto page = uint_param(params, "page");
+    if (!page) return fail(engine::invalid_params_error(kId, "`page` (0-based) required"));
+    chosen = doc::ButtonAction{doc::ButtonAction::GoToPage{*page}};
+  } else if (action == "firstPage") {
+    chosen = doc::ButtonAction::of(doc::ButtonActionKind::kGoToFirstPage);
+  } else if (action == "lastPage") {
+    chosen = doc::ButtonAction::of(doc::ButtonActionKind::kGoToLastPage);
+  } else if (action == "nextPage") {
+    chosen = doc::ButtonAction::of(doc::ButtonActionKind::kGoToNextPage);
+  } else if (action == "previousPage") {
+    chosen = doc::ButtonAction::of(doc::ButtonActionKind::kGoToPreviousPage);
+  } else if (action == "url") {
+    auto url = string_param(params, "url");
+    if (!url) return fail(engine::invalid_params_error(kId, "`url` required"));
+    chosen = doc::ButtonAction{doc::ButtonAction::GoToUrl{std::move(*url)}};
+  } else if (action != "none") {
+    return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown action `{}`", action)));
+  }
+  return apply_button_set(engine, *ids, chosen);
+}
+
+CommandResult cmd_button_clear(Engine& engine, const json::Value& params) {
+  return engine::execute_command(engine, "button.set", engine::clone_params_with_field(params, "action", "none"));
+}
+
+CommandResult cmd_form_set(Engine& engine, const json::Value& params) {
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  const json::Value* given = param(params, "kind");
+  auto kind = given ? read_record<doc::FieldKind>(given) : std::optional(doc::FieldKind::kTextField);
+  if (!kind)
+    return fail(engine::invalid_params_error("form.set", "`kind`: textField|checkBox|comboBox|listBox|signature"));
+  return apply_form_set(engine, *ids, *kind, params);
+}
+
+CommandResult cmd_form_clear(Engine& engine, const json::Value& params) {
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_form_clear(engine, *ids);
+}
+
+std::optional<json::Value> form_field_summary(const doc::Document& d, ItemId id) {
+  auto item = doc::item_by_id(d, id);
+  if (!item || !(*item)->form_field) return std::nullopt;
+  const doc::FormField& f = *(*item)->form_field;
+  json::Array options;
+  for (const std::string& o : f.options) options.emplace_back(o);
+  return json::Value::object({{"id", id.value},
+                              {"kind", json::to_value(f.kind)},
+                              {"name", f.name},
+                              {"value", f.value},
+                              {"options", json::Value(std::move(options))}});
+}
+
+CommandResult cmd_form_list(Engine& engine, const json::Value&) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  json::Array out;
+  for (ItemId id : document_item_ids(*slot->document))
+    if (auto row = form_field_summary(*slot->document, id)) out.push_back(std::move(*row));
+  return json::Value(std::move(out));
+}
+
+CommandResult cmd_button_list(Engine& engine, const json::Value&) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  json::Array out;
+  for (ItemId id : document_item_ids(*slot->document)) {
+    auto item = doc::item_by_id(*slot->document, id);
+    if (!item || !(*item)->button) continue;
+    out.push_back(json::Value::object(
+        {{"id", id.value}, {"name", (*item)->name}, {"action", json::to_value(*(*item)->button)}}));
+  }
+  return json::Value(std::move(out));
+}
+
+}  // namespace
+
+CommandResult apply_button_set(Engine& engine, const std::vector<ItemId>& ids,
+                               const std::optional<doc::ButtonAction>& action) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  for (ItemId id : ids)
+    if (doc::Item* item = doc::item_by_id_mut(edit->doc, id)) item->button = action;
+  commit(engine, *edit);
+  return json::Value::object({{"buttons", ids.size()}});
+}
+
+CommandResult apply_form_set(Engine& engine, const std::vector<ItemId>& ids, doc::FieldKind kind,
+                             const json::Value& params) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& d = edit->doc;
+  std::vector<std::string> in_use;
+  for (ItemId id : document_item_ids(d))
+    if (auto item = doc::item_by_id(d, id); item && (*item)->form_field) in_use.push_back((*item)->form_field->name);
+
+  const auto given_name = string_param(params, "name");
+  const auto value = string_param(params, "value");
+  const json::Value* options = param(params, "options");
+  const auto multiline = bool_param(params, "multiline");
+  const auto required = bool_param(params, "required");
+  const auto font_size = number_param(params, "fontSize");
+  for (std::size_t p = 1; p <= ids.size(); ++p) {
+    doc::Item* item = doc::item_by_id_mut(d, ids[p - 1]);
+    if (!item) continue;
+    doc::FormField field = item->form_field.value_or(doc::FormField{});
+    field.kind = kind;
+    if (given_name) field.name = ids.size() < 2 ? *given_name : fmt::format("{}{}", *given_name, p);
+    if (field.name.empty()) {
+      const std::string_view label = kKindLabels[static_cast<std::size_t>(kind)];
+      for (std::uint64_t n = 1;; ++n) {
+        std::string candidate = fmt::format("{} {}", label, n);
+        if (std::ranges::find(in_use, candidate) == in_use.end()) {
+          field.name = std::move(candidate);
+          break;
+        }
+      }
+    }
+    in_use.push_back(field.name);
+    if (value) field.value = *value;
+    if (options && options->is_array()) field.options = engine::collect_json_string_array(*options->as_array());
+    if (multiline) field.multiline = *multiline;
+    if (required) field.required = *required;
+    if (font_size) field.font_size = *font_size < 0 ? 0 : *font_size;
+    item->form_field = std::move(field);
+  }
+  commit(engine, *edit);
+  return json::Value::object({{"fields", ids.size()}});
+}
+
+CommandResult apply_form_clear(Engine& engine, const std::vector<ItemId>& ids) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  for (ItemId id : ids)
+    if (doc::Item* item = doc::item_by_id_mut(edit->doc, id)) item->form_field.reset();
+  commit(engine, *edit);
+  return json::Value();
+}
+
+std::vector<engine::CommandDescriptor> button_commands() {
+  using engine::require_document;
+  using engine::require_selection;
+  return {
+      {std::nullopt, "button.set", "Convert to Button", kInteractiveMenu,
+       "{ids?, action: page|firstPage|lastPage|nextPage|previousPage|url|none, page?, url?} \u2014 the selected "
+       "objects act on release in interactive PDF",
+       require_selection, cmd_button_set, true, true},
+      {std::nullopt, "button.clear", "Convert to Object", kInteractiveMenu, "{ids?}", require_selection,
+       cmd_button_clear, true, true},
+      {std::nullopt, "form.set", "Convert to Form Field", kInteractiveMenu,
+       "{ids?, kind: textField|checkBox|comboBox|listBox|signature, name?, value?, options?: [string], multiline?, "
+       "required?, fontSize?} \u2014 interactive PDF form fields",
+       require_selection, cmd_form_set, true, true},
+      {std::nullopt, "form.clear", "Convert to Object", {}, "{ids?} \u2014 no longer a form field", require_selection,
+       cmd_form_clear, true, true},
+      {std::nullopt, "form.list", "Form Fields", {}, "{} \u2192 [{id, kind, name, value, options}]", require_document,
+       cmd_form_list, false, false},
+      {std::nullopt, "button.list", "Buttons", {}, "{} \u2192 [{id, name, action}]", require_document,
+       cmd_button_list, false, false},
+  };
+}
+
+}  // namespace qw::commands
