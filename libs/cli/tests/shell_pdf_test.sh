@@ -27,6 +27,23 @@ check "plain export: validate-pdf exit 1" test $? -eq 1
 check "plain export: no output intent reported" grep -q 'no PDF/X output intent' verdict
 check "plain export: failure message" grep -qF 'plain.pdf failed PDF/X-4 validation' err
 
+# Tagged output: the structure tree pdfinfo reads.
+"$cli" run --sample --pdf-options '{"tagged":true}' --export tagged.pdf >/dev/null 2>&1
+check "tagged export: qpdf --check" qpdf_ok tagged.pdf
+check "tagged export: tagged" grep -q '^Tagged: *yes' <(pdfinfo tagged.pdf 2>/dev/null)
+check "tagged export: paragraphs in the tree" grep -q '^ *P' <(pdfinfo -struct-text tagged.pdf 2>/dev/null)
+
+# PDF/A-2b: validated by the writer, identified in the XMP metadata.
+"$cli" run --sample --pdf-options '{"standard":"a2b"}' --export a2b.pdf >/dev/null 2>&1
+check "a2b export: qpdf --check" qpdf_ok a2b.pdf
+check "a2b export: XMP names PDF/A-2b" grep -q '<pdfaid:part>2</pdfaid:part>' <(pdfinfo -meta a2b.pdf 2>/dev/null)
+
+# Interactive options: view settings and page timings as updates.
+"$cli" run --sample --pdf-options '{"fullScreen":true,"advanceSeconds":2}' --export show.pdf >/dev/null 2>&1
+check "slide show: qpdf --check" qpdf_ok show.pdf
+check "slide show: full screen" grep -q '"/PageMode": "/FullScreen"' <(qpdf --json --json-key=qpdf show.pdf 2>/dev/null)
+check "slide show: page durations" grep -q '"/Dur": 2' <(qpdf --json --json-key=qpdf show.pdf 2>/dev/null)
+
 "$cli" validate-pdf missing.pdf >verdict 2>err
 check "missing file: exit 1" test $? -eq 1
 check "missing file: named" grep -q 'missing.pdf' err
