@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "qw/doc/bounds.hpp"
+#include "item_walk.hpp"
 #include "qw/pdf/update.hpp"
 #include "update_text.hpp"
 
@@ -22,33 +23,13 @@ namespace {
 // the group's transform, only the active state's member of a state group.
 template <class Visit>
 void walk_page_items(const doc::Document& document, const PlannedPage& page, Visit&& visit) {
-  if (page.spread >= document.spreads.size()) return;
-  struct Entry {
-    const doc::Item* item;
-    Transform xf;
-  };
-  std::vector<Entry> stack;
-  for (const doc::ItemRef& it : document.spreads[page.spread]->items) stack.push_back({&*it, Transform{}});
-  while (!stack.empty()) {
-    const Entry e = stack.back();
-    stack.pop_back();
-    const doc::Item& item = *e.item;
-    if (const doc::Content::Group* group = item.content.group()) {
-      const Transform inner = e.xf * item.xf;
-      if (!item.states.empty()) {
-        if (item.active_state < group->items.size()) stack.push_back({&*group->items[item.active_state], inner});
-      } else {
-        for (const doc::ItemRef& member : group->items) stack.push_back({&*member, inner});
-      }
-    }
-    if (item.hidden) continue;
-    const Box b = doc::item_bounds(item).transformed(e.xf);
+  walk_spread_items(document, static_cast<std::size_t>(page.spread), [&](const doc::Item& item, const Transform& xf) {
+    const Box b = doc::item_bounds(item).transformed(xf);
     const Box c{std::max(b.x0, page.bleed.x0), std::max(b.y0, page.bleed.y0), std::min(b.x1, page.bleed.x1),
                 std::min(b.y1, page.bleed.y1)};
-    if (!(c.x1 > c.x0) || !(c.y1 > c.y0)) continue;
-    const PageRect rect{c.x0 - page.media.x0, page.media.y1 - c.y1, c.x1 - page.media.x0, page.media.y1 - c.y0};
-    visit(item, rect);
-  }
+    if (!(c.x1 > c.x0) || !(c.y1 > c.y0)) return;
+    visit(item, PageRect{c.x0 - page.media.x0, page.media.y1 - c.y1, c.x1 - page.media.x0, page.media.y1 - c.y0});
+  });
 }
 
 std::string rect_text(const PageRect& r) {

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "exporter.hpp"
+#include "item_walk.hpp"
 #include "qw/compose/notes.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
@@ -167,26 +168,9 @@ std::vector<LinkAnnotation> page_links(PdfExporter& ex, const std::vector<Planne
       break;
     }
   }
-  struct Entry {
-    const doc::Item* item;
-    Transform xf;
-  };
-  std::vector<Entry> stack;
-  for (const doc::ItemRef& it : document.spreads[spread]->items) stack.push_back({&*it, Transform{}});
-  while (!stack.empty()) {
-    const Entry e = stack.back();
-    stack.pop_back();
-    const doc::Item& item = *e.item;
-    if (const doc::Content::Group* group = item.content.group()) {
-      const Transform inner = e.xf * item.xf;
-      if (!item.states.empty()) {
-        if (item.active_state < group->items.size()) stack.push_back({&*group->items[item.active_state], inner});
-      } else {
-        for (const doc::ItemRef& member : group->items) stack.push_back({&*member, inner});
-      }
-    }
-    if (item.hidden || !item.button) continue;
-    const Box box = enclosing(doc::item_bounds(item), e.xf);
+  walk_spread_items(document, spread, [&](const doc::Item& item, const Transform& xf) {
+    if (!item.button) return;
+    const Box box = enclosing(doc::item_bounds(item), xf);
     std::optional<std::uint64_t> target;
     switch (item.button->kind()) {
       case doc::ButtonActionKind::kGoToPage:
@@ -205,12 +189,12 @@ std::vector<LinkAnnotation> page_links(PdfExporter& ex, const std::vector<Planne
       case doc::ButtonActionKind::kGoToUrl: {
         if (std::optional<std::string> uri = url_target(std::get<doc::ButtonAction::GoToUrl>(item.button->value).url))
           add(box, std::move(uri), 0, item.name);
-        continue;
+        return;
       }
     }
-    if (!target) continue;
+    if (!target) return;
     if (const std::optional<std::uint32_t> pos = exported_position(document, plan, *target)) add(box, std::nullopt, *pos, item.name);
-  }
+  });
 
   // Cross-references.
   std::vector<std::pair<StoryId, const doc::Story*>> stories;

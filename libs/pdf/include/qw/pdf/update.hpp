@@ -52,8 +52,9 @@ std::optional<std::size_t> find_last(std::string_view bytes, std::string_view pa
 // newest definition of each number winning.
 class XrefIndex {
  public:
-  // None when the newest "startxref" doesn't point at a readable table
-  // followed by a trailer with /Size and /Root.
+  // The index views `file`, which must outlive it. None when the newest
+  // "startxref" doesn't point at a readable table followed by a trailer
+  // with /Size and /Root.
   static std::optional<XrefIndex> read(std::string_view file);
 
   const TrailerFacts& trailer() const { return trailer_; }
