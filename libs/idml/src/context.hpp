@@ -37,6 +37,9 @@ struct ExportContext {
   std::uint64_t id_counter = 0;
   // Set when an id was asked for past the largest one: the export fails.
   bool ids_exhausted = false;
+  // How deep the page item writer is inside groups: members below the
+  // model's depth limit are not written.
+  int item_depth = 0;
   std::map<std::string, std::set<std::string>> font_usage;  // family -> its styles
   std::vector<std::pair<std::string, std::uint64_t>> xref_sources;
   std::vector<IndexCrossReference> index_xrefs;

@@ -287,8 +287,10 @@ XmlElement write_page_item(ExportContext& ctx, XmlElement parent, const doc::Ite
   set_attr(offset, "Bottom", num(item.wrap.offsets.bottom));
   set_attr(offset, "Right", num(item.wrap.offsets.right));
 
-  if (const auto* group = item.content.group()) {
+  if (const auto* group = item.content.group(); group && ctx.item_depth < doc::kMaxItemDepth) {
+    ++ctx.item_depth;
     for (const auto& member : group->items) write_page_item(ctx, e, *member, member->xf);
+    --ctx.item_depth;
   }
   if (const auto* graphic = item.content.graphic()) {
     const auto& crop = graphic->crop;

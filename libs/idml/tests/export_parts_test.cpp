@@ -157,6 +157,29 @@ TEST(IdmlPageItems, TextFramesThreadAndShapesCarryTheirGeometry) {
   EXPECT_EQ(text.find("<Properties>"), text.find('\n') + 2) << "Properties is the first child";
 }
 
+TEST(IdmlPageItems, GroupsKeepTheirMembersTransformsAndStopAtTheDepthLimit) {
+  doc::Document d;
+  ExportContext ctx(d, true);
+  // A chain of groups deeper than the model's limit.
+  doc::Item leaf;
+  leaf.id = ItemId(1000);
+  leaf.xf = Transform::translate(5, 6);
+  doc::ItemRef inner(leaf);
+  for (std::uint64_t i = 0; i < doc::kMaxItemDepth + 10; ++i) {
+    doc::Item group;
+    group.id = ItemId(i + 1);
+    group.shape = doc::Shape::kGroup;
+    group.xf = Transform::translate(100, 100);
+    group.content.value = doc::Content::Group{{inner}};
+    inner = doc::ItemRef(group);
+  }
+  std::string text = element_text([&](XmlElement h) { write_page_item(ctx, h, *inner, inner->xf); });
+  EXPECT_EQ(attr_values(text, "ItemTransform")[1], "1 0 0 1 100 100");
+  EXPECT_EQ(attr_values(text, "ItemTransform").size(), static_cast<std::size_t>(doc::kMaxItemDepth + 1));
+  EXPECT_EQ(text.find("u3e8"), std::string::npos);
+  EXPECT_TRUE(text.starts_with("<Group Self=\"u4a\" Name=\"$ID/\"")) << text.substr(0, 80);
+}
+
 TEST(IdmlPlacedGraphics, Base64LinesLinksAndEmbedding) {
   std::vector<std::uint8_t> bytes57(57, 0xff), bytes58(58, 0);
   std::string one = encode_base64_lines(bytes57);
