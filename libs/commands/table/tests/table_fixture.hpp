@@ -109,7 +109,12 @@ class TableFixture : public ::testing::Test {
   void set_text(std::uint64_t table_id, std::size_t row, std::size_t column, std::string_view text) {
     doc::Table* t = doc::story_table_mut(story_mut(), table_id);
     doc::Cell* cell = doc::table_cell(*t, row, column);
+    // One paragraph format per paragraph and one run, in the formats of the
+    // first ones.
     cell->text.text = std::string(text);
+    cell->text.paras.resize(1);
+    cell->text.paras.resize(doc::count_line_feeds(text) + 1, cell->text.paras.front());
+    cell->text.chars.resize(1);
     cell->text.chars.front().len = text.size();
   }
   std::string text(std::uint64_t table_id, std::size_t row, std::size_t column) {
