@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The interactive commands end to end: hyperlinks from a frame to a web
 # address, a mail address, a page and an address the PDF must not carry,
-# and a bookmark; a multi-state object; form fields and a button; the exported PDFs read with qpdf
+# and a bookmark; a multi-state object; form fields and a button; an
+# article and a page transition; the exported PDFs read with qpdf
 # and pdftotext.
 #   shell_interactive_test.sh PATH-TO-quirewright-cli
 set -u
@@ -62,6 +63,22 @@ check "forms: qpdf --check" qpdf_ok forms.pdf
 fields=$(qpdf --json forms.pdf 2>/dev/null | jq -r '.. | objects | select(has("/FT")) | ."/FT" + "=" + ."/T"' | sort | tr '\n' ' ')
 check "forms: five field kinds in the PDF" \
   test "$fields" = "/Btn=u:Check Box 1 /Ch=u:Combo Box 1 /Ch=u:List Box 1 /Sig=u:Signature 1 /Tx=u:Text Field 1 "
+
+# An article's reading order and a transition set through page 2 (its
+# duration held at 60 seconds): the pages of that spread carry /Trans.
+"$cli" run --sample --cmd frame.create='{"rect":[72,72,200,100],"content":"text","text":"One"}' \
+  --cmd frame.create='{"rect":[72,110,200,140],"content":"text","text":"Two"}' \
+  --cmd article.new='{"name":"Story","ids":["$1.id","$0.id"]}' --cmd article.list \
+  --cmd page.transition='{"pages":[2],"kind":"push","duration":90}' --cmd page.transitions \
+  --export trans.pdf >out 2>err
+status=$?
+check "transition run: exit 0" test $status -eq 0
+check "article.list: the order given" q '.[0].name == "Story" and (.[0].items | length == 2) and .[0].export' "$(sed -n 4p out)"
+check "page.transitions: spread 1, 60 seconds" q '. == [{"duration":60.0,"horizontal":false,"kind":"push","spread":1}]' \
+  "$(sed -n 6p out)"
+check "transition: qpdf --check" qpdf_ok trans.pdf
+trans=$(qpdf --json trans.pdf 2>/dev/null | jq -c '[.. | objects | select(has("/Trans")) | ."/Trans" | {D: ."/D", S: ."/S"}] | unique')
+check "transition: /Trans /D 60 /S /Push" test "$trans" = '[{"D":60,"S":"/Push"}]'
 
 "$cli" run --sample --cmd hyperlink.create='{"ids":[1]}' --export bad.pdf >out 2>err
 check "no destination: message" grep -qF 'invalid parameters for `hyperlink.create`: give `url`, `email` or `page`' err

@@ -24,12 +24,6 @@ using engine::Engine;
 
 const std::string_view kHyperlinkMenu[] = {"Type", "Hyperlinks & Cross-References"};
 
-std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  if (!v || !v->is_string()) return std::nullopt;
-  return *v->as_string();
-}
-
 std::size_t page_count(const doc::Document& document) {
   std::size_t n = 0;
   for (const doc::SpreadHandle& s : document.spreads) n += s->pages.size();
@@ -41,19 +35,6 @@ std::optional<std::uint64_t> page_index_param(const json::Value& params) {
   auto n = uint_param(params, "page");
   if (!n) return std::nullopt;
   return *n == 0 ? 0 : *n - 1;
-}
-
-// The edit transaction of the group: the body changes a copy, which
-// becomes the document only when it succeeds.
-template <class Body>
-CommandResult edit_document(Engine& engine, Body&& body) {
-  auto slot = engine::get_active_document_slot(engine);
-  if (!slot) return fail(slot.error());
-  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
-  CommandResult result = body(edited);
-  if (!result) return result;
-  engine::commit_document(engine, **slot, std::move(edited));
-  return result;
 }
 
 CommandResult cmd_hyperlink_create(Engine& engine, const json::Value& params) {
@@ -76,7 +57,7 @@ CommandResult cmd_hyperlink_create(Engine& engine, const json::Value& params) {
   }
   if (sources.empty()) return fail(engine::invalid_params_error(kId, "select text or frames first"));
   auto name = string_param(params, "name");
-  return edit_document(engine, [&](doc::Document& d) -> CommandResult {
+  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
     json::Array out;
     for (std::uint64_t id : apply_hyperlink_create(d, sources, *dest, name)) out.emplace_back(id);
     return json::Value::object({{"ids", json::Value(std::move(out))}});
@@ -86,7 +67,7 @@ CommandResult cmd_hyperlink_create(Engine& engine, const json::Value& params) {
 CommandResult cmd_hyperlink_delete(Engine& engine, const json::Value& params) {
   auto id = uint_param(params, "id");
   if (!id) return fail(engine::invalid_params_error("hyperlink.delete", "missing id"));
-  return edit_document(engine, [&](doc::Document& d) -> CommandResult {
+  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
     apply_hyperlink_delete(d, *id);
     return json::Value();
   });
@@ -97,7 +78,7 @@ CommandResult cmd_hyperlink_edit(Engine& engine, const json::Value& params) {
   if (!id) return fail(engine::invalid_params_error("hyperlink.edit", "missing id"));
   auto dest = read_hyperlink_destination(params);
   auto name = string_param(params, "name");
-  return edit_document(engine, [&](doc::Document& d) -> CommandResult {
+  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
     if (auto r = apply_hyperlink_edit(d, *id, dest, name); !r) return fail(r.error());
     return json::Value();
   });
@@ -139,7 +120,7 @@ CommandResult cmd_hyperlink_go_to_source(Engine& engine, const json::Value& para
 CommandResult cmd_bookmark_add(Engine& engine, const json::Value& params) {
   std::uint64_t page = page_index_param(params).value_or(0);
   auto name = string_param(params, "name");
-  return edit_document(engine, [&](doc::Document& d) -> CommandResult {
+  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
     if (page >= page_count(d))
       return fail(engine::invalid_params_error_owned("bookmark.add", fmt::format("no page {}", page + 1)));
     return json::Value::object({{"index", apply_bookmark_add(d, name, page)}});
@@ -153,7 +134,7 @@ CommandResult cmd_bookmark_rename(Engine& engine, const json::Value& params) {
   auto given = string_param(params, "name");
   std::string name = given ? std::string(engine::trim_white_space(*given)) : std::string();
   if (name.empty()) return fail(engine::invalid_params_error(kId, "missing name"));
-  return edit_document(engine, [&](doc::Document& d) -> CommandResult {
+  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
     if (auto r = apply_bookmark_rename(d, name, static_cast<std::size_t>(*index)); !r) return fail(r.error());
     return json::Value();
   });
@@ -162,7 +143,7 @@ CommandResult cmd_bookmark_rename(Engine& engine, const json::Value& params) {
 CommandResult cmd_bookmark_delete(Engine& engine, const json::Value& params) {
   auto index = uint_param(params, "index");
   if (!index) return fail(engine::invalid_params_error("bookmark.delete", "missing index"));
-  return edit_document(engine, [&](doc::Document& d) -> CommandResult {
+  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
     if (*index < d.bookmarks.size()) apply_bookmark_delete(d, static_cast<std::size_t>(*index));
     return json::Value();
   });

@@ -28,6 +28,12 @@ std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_v
   return v->get_u64();
 }
 
+std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
+  if (!v || !v->is_string()) return std::nullopt;
+  return *v->as_string();
+}
+
 std::vector<std::uint64_t> uint_list_param(const json::Value& params, std::string_view key) {
   const json::Value* v = params.is_object() ? params.find(key) : nullptr;
   if (!v || !v->is_array()) return {};

@@ -4,8 +4,10 @@
 #include "qw/commands/edit/edit.hpp"
 #include "qw/commands/file/file_commands.hpp"
 #include "qw/commands/file/idml_commands.hpp"
+#include "qw/commands/layout/article_commands.hpp"
 #include "qw/commands/layout/hyperlink_commands.hpp"
 #include "qw/commands/layout/layout_commands.hpp"
+#include "qw/commands/layout/transition_commands.hpp"
 #include "qw/commands/object/button_commands.hpp"
 #include "qw/commands/object/object_commands.hpp"
 #include "qw/commands/object/state_commands.hpp"
@@ -28,12 +30,14 @@ constexpr engine::GroupBuilder kGroups[] = {
     edit_commands,                // edit and selection
     engine::endnote_commands,     // endnotes
     object_commands,              // frames, transforms, arranging and object attributes
+    article_commands,             // articles
     button_commands,              // buttons and form fields
     color_settings_commands,      // colour settings
     list_commands,                // numbered lists
     stroke_style_commands,        // stroke styles (then scripts)
     engine::script_commands,      // stroke styles and scripts
     state_commands,               // object states
+    transition_commands,          // page transitions
     select_commands,              // selection walks and shape conversion
     text_commands,                // text and type
     style_commands,               // styles, swatches and colour

@@ -1,0 +1,133 @@
+// Page transitions for interactive PDF: set on spreads chosen by page
+// numbers, spread index or all at once, and listed per spread.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "layout_params.hpp"
+#include "qw/commands/layout/transition_commands.hpp"
+#include "qw/doc/enum_json.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/params.hpp"
+
+namespace qw::commands {
+namespace {
+
+using engine::CommandError;
+using engine::CommandResult;
+using engine::Engine;
+
+constexpr std::string_view kId = "page.transition";
+
+std::optional<doc::TransitionKind> transition_kind(std::string_view name) {
+  const auto& names = doc::EnumTraits<doc::TransitionKind>::names;
+  for (std::size_t i = 0; i < std::size(names); ++i)
+    if (names[i] == name) return static_cast<doc::TransitionKind>(i);
+  return std::nullopt;
+}
+
+// The index of the spread holding each 1-based page number (0 and numbers
+// past the last page skipped), a run of equal indices kept once.
+std::vector<std::size_t> spreads_of_pages(const doc::Document& d, const std::vector<std::uint64_t>& pages) {
+  std::vector<std::size_t> first_page;  // absolute index of each spread's first page
+  std::size_t total = 0;
+  for (const doc::SpreadHandle& s : d.spreads) {
+    first_page.push_back(total);
+    total += s->pages.size();
+  }
+  std::vector<std::size_t> out;
+  for (std::uint64_t number : pages) {
+    if (number == 0 || number > total) continue;
+    auto after = std::ranges::upper_bound(first_page, static_cast<std::size_t>(number - 1));
+    // Spreads without pages share their neighbour's first index; the last
+    // spread starting at or before the page holds it.
+    std::size_t spread = static_cast<std::size_t>(after - first_page.begin()) - 1;
+    while (d.spreads[spread]->pages.empty()) --spread;
+    if (out.empty() || out.back() != spread) out.push_back(spread);
+  }
+  return out;
+}
+
+CommandResult cmd_page_transition(Engine& engine, const json::Value& params) {
+  const std::string kind_name = string_param(params, "kind").value_or("none");
+  std::optional<doc::PageTransition> transition;
+  if (kind_name != "none") {
+    auto kind = transition_kind(kind_name);
+    if (!kind) return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown kind `{}`", kind_name)));
+    doc::PageTransition t;
+    t.kind = *kind;
+    t.duration = 1;
+    if (const json::Value* v = params.is_object() ? params.find("duration") : nullptr; v && v->is_number())
+      t.duration = std::min(std::max(v->get_f64().value_or(1), 0.0), 60.0);
+    t.horizontal = bool_param(params, "horizontal").value_or(false);
+    transition = t;
+  }
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  const doc::Document& d = *slot->document;
+
+  std::vector<std::size_t> targets;
+  const json::Value* pages = params.is_object() ? params.find("pages") : nullptr;
+  std::vector<std::uint64_t> page_numbers;
+  if (pages && pages->is_array()) page_numbers = engine::collect_json_uints(*pages->as_array());
+  if (bool_param(params, "all").value_or(false)) {
+    for (std::size_t i = 0; i < d.spreads.size(); ++i) targets.push_back(i);
+  } else if (auto spread = uint_param(params, "spread")) {
+    targets.push_back(static_cast<std::size_t>(std::min<std::uint64_t>(*spread, SIZE_MAX)));
+  } else if (!page_numbers.empty()) {
+    targets = spreads_of_pages(d, page_numbers);
+  } else {
+    return fail(engine::invalid_params_error(kId, "give `pages` (1-based), `spread` or `all`"));
+  }
+  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+    if (auto r = apply_page_transition(edited, targets, transition); !r) return fail(r.error());
+    return json::Value::object({{"spreads", targets.size()}});
+  });
+}
+
+CommandResult cmd_page_transitions(Engine& engine, const json::Value&) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  json::Array out;
+  const auto& spreads = slot->document->spreads;
+  for (std::size_t i = 0; i < spreads.size(); ++i) {
+    if (spreads[i]->pages.empty() || !spreads[i]->pages.front().transition) continue;
+    const doc::PageTransition& t = *spreads[i]->pages.front().transition;
+    out.push_back(json::Value::object({{"spread", i},
+                                       {"kind", json::to_value(t.kind)},
+                                       {"duration", std::isfinite(t.duration) ? json::Value(t.duration) : json::Value()},
+                                       {"horizontal", t.horizontal}}));
+  }
+  return json::Value(std::move(out));
+}
+
+}  // namespace
+
+Result<void, CommandError> apply_page_transition(doc::Document& d, const std::vector<std::size_t>& spreads,
+                                                 const std::optional<doc::PageTransition>& transition) {
+  for (std::size_t i : spreads)
+    if (i >= d.spreads.size()) return fail(engine::invalid_params_error_owned(kId, fmt::format("no spread {}", i)));
+  for (std::size_t i : spreads) {
+    if (d.spreads[i]->pages.empty()) continue;
+    d.spreads[i].mut().pages.front().transition = transition;
+  }
+  return {};
+}
+
+std::vector<engine::CommandDescriptor> transition_commands() {
+  using engine::require_document;
+  return {
+      {std::nullopt, "page.transition", "Page Transition", {},
+       "{pages?: [1-based] | spread? | all?: bool, kind: "
+       "blinds|box|comb|cover|dissolve|fade|push|split|uncover|wipe|zoomIn|zoomOut|none, duration?: seconds (1), "
+       "horizontal?: bool} \u2014 for interactive PDF",
+       require_document, cmd_page_transition, true, true},
+      {std::nullopt, "page.transitions", "Page Transitions", {}, "{} \u2192 [{spread, kind, duration, horizontal}]",
+       require_document, cmd_page_transitions, false, false},
+  };
+}
+
+}  // namespace qw::commands

@@ -1,0 +1,100 @@
+// The article rows through the engine's entry point.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "qw/commands/layout/article_commands.hpp"
+#include "qw/doc/item_edit.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/table.hpp"
+
+namespace qw::commands {
+namespace {
+
+const engine::CommandTable& module_table() {
+  static const engine::GroupBuilder groups[] = {article_commands};
+  static const engine::CommandTable table = engine::build_command_table(groups);
+  return table;
+}
+
+struct Fixture {
+  engine::Engine engine = engine::create_engine(module_table());
+
+  Fixture() {
+    doc::Document d = doc::new_document({});
+    // Items 4, 7 and 9 on the first spread.
+    for (std::uint64_t id : {4, 7, 9}) {
+      doc::Item item = doc::new_item(ItemId(id), d.layers.front().id, doc::Shape::kRectangle, {});
+      EXPECT_TRUE(doc::add_item_to_spread(d, doc::SpreadRef::doc(0), std::move(item)));
+    }
+    d.next_id = std::max<std::uint64_t>(d.next_id, 10);
+    engine::add_document_slot(engine, engine::make_document_slot(std::move(d), std::nullopt));
+    engine::activate_document_slot(engine, 0);
+  }
+  engine::DocumentSlot& slot() { return engine.slots[0]; }
+  std::string run(std::string_view id, std::string_view params = "{}") {
+    auto r = engine::execute_command(engine, id, json::parse(params).value());
+    if (!r) return r.error().display();
+    return json::to_compact(*r).value();
+  }
+};
+
+std::string err(std::string_view id, std::string_view message) {
+  return fmt::format("invalid parameters for `{}`: {}", id, message);
+}
+
+TEST(Articles, ARunOfCommands) {
+  Fixture f;
+  struct Step {
+    const char* command;
+    const char* params;
+    std::string answer;
+  };
+  const Step steps[] = {
+      {"article.new", "{}", R"({"name":"Article 1"})"},
+      {"article.new", R"({"ids":[7,99,7]})", R"({"name":"Article 2"})"},
+      {"article.new", R"({"name":"Article 1"})", err("article.new", "an article named `Article 1` exists")},
+      {"article.add", R"({"name":"Article 2","ids":[9,4,4,7,12]})", "null"},
+      {"article.list", "{}",
+       R"([{"export":true,"items":[],"name":"Article 1"},{"export":true,"items":[7,7,9,4],"name":"Article 2"}])"},
+      {"article.options", R"({"name":"Article 2","order":[4,4,9],"export":false,"to":"Main"})", "null"},
+      {"article.list", "{}",
+       R"([{"export":true,"items":[],"name":"Article 1"},{"export":false,"items":[4,4,9,7,7],"name":"Main"}])"},
+      {"article.remove", R"({"name":"Main","ids":[7,33]})", "null"},
+      {"article.add", R"({"ids":[4]})", err("article.add", "no article ``")},
+      {"article.remove", R"({"name":"Nope","ids":[4]})", err("article.remove", "no article `Nope`")},
+      {"article.options", R"({"name":"Article 1","to":"Main"})", "null"},  // a name may repeat by renaming
+      {"article.add", R"({"name":"Main","ids":[9]})", "null"},              // the first "Main"
+      {"article.list", "{}",
+       R"([{"export":true,"items":[9],"name":"Main"},{"export":false,"items":[4,4,9],"name":"Main"}])"},
+      {"article.delete", R"({"name":"Main"})", "null"},  // both go
+      {"article.delete", R"({"name":"Main"})", err("article.delete", "no article `Main`")},
+      {"article.new", R"({"name":""})", R"({"name":""})"},
+      {"article.new", "{}", R"({"name":"Article 1"})"},
+      {"article.new", R"({"name":"Article 3"})", R"({"name":"Article 3"})"},
+      {"article.new", "{}", R"({"name":"Article 2"})"},
+  };
+  for (const Step& s : steps) {
+    auto before = f.slot().document;
+    EXPECT_EQ(f.run(s.command, s.params), s.answer) << s.command << " " << s.params;
+    if (s.answer.starts_with("invalid")) {
+      EXPECT_EQ(f.slot().document, before) << s.command;
+    }
+  }
+}
+
+TEST(Articles, IdsDefaultToTheSelection) {
+  Fixture f;
+  f.slot().selection.items = {9, 4};
+  EXPECT_EQ(f.run("article.new", R"({"name":"A"})"), R"({"name":"A"})");
+  EXPECT_EQ(f.run("article.add", R"({"name":"A","ids":[]})"), "null");  // an empty array adds nothing
+  f.slot().selection.items = {7};
+  EXPECT_EQ(f.run("article.add", R"({"name":"A"})"), "null");
+  EXPECT_EQ(f.run("article.list"), R"([{"export":true,"items":[9,4,7],"name":"A"}])");
+}
+
+}  // namespace
+}  // namespace qw::commands

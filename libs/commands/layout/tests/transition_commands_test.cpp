@@ -1,0 +1,96 @@
+// Page transitions through the engine's entry point: kinds, durations,
+// the spreads chosen by pages, spread or all, and the listing.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "qw/commands/layout/transition_commands.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/table.hpp"
+
+namespace qw::commands {
+namespace {
+
+const engine::CommandTable& module_table() {
+  static const engine::GroupBuilder groups[] = {transition_commands};
+  static const engine::CommandTable table = engine::build_command_table(groups);
+  return table;
+}
+
+struct Fixture {
+  engine::Engine engine = engine::create_engine(module_table());
+
+  // Facing pages: spreads 1 | 2-3 | 4-5 for five pages.
+  explicit Fixture(std::uint64_t pages = 5, bool facing = true) {
+    doc::NewDocumentOptions options;
+    options.pages = pages;
+    options.facing_pages = facing;
+    engine::add_document_slot(engine, engine::make_document_slot(doc::new_document(options), std::nullopt));
+    engine::activate_document_slot(engine, 0);
+  }
+  const doc::Document& doc() { return *engine.slots[0].document; }
+  std::string run(std::string_view id, std::string_view params = "{}") {
+    auto r = engine::execute_command(engine, id, json::parse(params).value());
+    if (!r) return r.error().display();
+    return json::to_compact(*r).value();
+  }
+};
+
+std::string err(std::string_view message) { return fmt::format("invalid parameters for `page.transition`: {}", message); }
+
+TEST(PageTransition, TargetsKindsAndDurations) {
+  struct Case {
+    const char* params;
+    std::string answer;
+    const char* listing;  // "page.transitions" afterwards
+  };
+  const Case cases[] = {
+      {R"({"pages":[2,3,3,2],"kind":"push","duration":90})", R"({"spreads":1})",
+       R"([{"duration":60.0,"horizontal":false,"kind":"push","spread":1}])"},
+      {R"({"pages":[2,4,3],"kind":"wipe","duration":-3,"horizontal":true})", R"({"spreads":3})",
+       R"([{"duration":0.0,"horizontal":true,"kind":"wipe","spread":1},)"
+       R"({"duration":0.0,"horizontal":true,"kind":"wipe","spread":2}])"},
+      {R"({"spread":0,"kind":"zoomIn","duration":"2"})", R"({"spreads":1})",
+       R"([{"duration":1.0,"horizontal":false,"kind":"zoomIn","spread":0},)"
+       R"({"duration":0.0,"horizontal":true,"kind":"wipe","spread":1},)"
+       R"({"duration":0.0,"horizontal":true,"kind":"wipe","spread":2}])"},
+      {R"({"pages":[0,99],"kind":"fade"})", R"({"spreads":0})", nullptr},
+      {R"({"pages":[3],"kind":"none"})", R"({"spreads":1})", nullptr},
+      {R"({"spread":7,"kind":"fade"})", err("no spread 7"), nullptr},
+      {R"({"pages":[1],"kind":"zoomin"})", err("unknown kind `zoomin`"), nullptr},
+      {R"({"kind":"Fade"})", err("unknown kind `Fade`"), nullptr},  // the kind before the targets
+      {R"({"pages":["1"],"kind":"fade"})", err("give `pages` (1-based), `spread` or `all`"), nullptr},
+      {R"({"all":true})", R"({"spreads":3})", "[]"},  // no kind: every transition goes
+  };
+  Fixture f;
+  for (const Case& c : cases) {
+    auto before = f.engine.slots[0].document;
+    EXPECT_EQ(f.run("page.transition", c.params), c.answer) << c.params;
+    if (c.answer.starts_with("invalid")) {
+      EXPECT_EQ(f.engine.slots[0].document, before) << c.params;
+    }
+    if (c.listing) {
+      EXPECT_EQ(f.run("page.transitions"), c.listing) << c.params;
+    }
+  }
+}
+
+TEST(PageTransition, StoredOnTheFirstPageOfTheSpread) {
+  Fixture f;
+  EXPECT_EQ(f.run("page.transition", R"({"pages":[5],"kind":"split","duration":2.5})"), R"({"spreads":1})");
+  const doc::Spread& s = *f.doc().spreads[2];
+  ASSERT_EQ(s.pages.size(), 2u);
+  ASSERT_TRUE(s.pages[0].transition);
+  EXPECT_EQ(*s.pages[0].transition, (doc::PageTransition{doc::TransitionKind::kSplit, 2.5, false}));
+  EXPECT_FALSE(s.pages[1].transition);
+  // Single-page spreads: pages 1, 3, 1 are three targets.
+  Fixture single(3, false);
+  EXPECT_EQ(single.run("page.transition", R"({"pages":[1,3,1],"kind":"box"})"), R"({"spreads":3})");
+  EXPECT_EQ(single.run("page.transition", R"({"pages":[1,1],"kind":"box"})"), R"({"spreads":1})");
+}
+
+}  // namespace
+}  // namespace qw::commands
