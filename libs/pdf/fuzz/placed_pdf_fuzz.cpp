@@ -1,7 +1,8 @@
 // libFuzzer entry of the placed-PDF embedding, built with -DQW_FUZZ=ON (its
 // own sources get AddressSanitizer and compare tracing), e.g.
 //   cmake -B build-fuzz -DQW_FUZZ=ON -DQW_TESTS=OFF
-//   build-fuzz/libs/pdf/qw_placed_pdf_fuzz -use_value_profile=1 -max_total_time=600 libs/pdf/tests/data
+//   mkdir -p /tmp/corpus
+//   build-fuzz/libs/pdf/qw_placed_pdf_fuzz -use_value_profile=1 -max_total_time=600 /tmp/corpus libs/pdf/tests/data
 // Compare tracing is its only guidance, so the value profile must be on.
 #include "placed_fuzz_body.hpp"
 
