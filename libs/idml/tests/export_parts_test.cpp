@@ -485,6 +485,53 @@ TEST(IdmlStyles, TableOfContentsStyleAndRootGroupIds) {
   EXPECT_EQ(attr_values(text, "PageNumberPosition"), (std::vector<std::string>{"AfterEntry", "BeforeEntry"}));
 }
 
+TEST(IdmlStyles, StyleGroupsAndReferences) {
+  doc::Document d;
+  doc::Styles styles;
+  for (std::string name : {"Body", "Heads/Title", "Heads/Sub/Small", "A//B", "[Old/Spare]"}) {
+    doc::ParagraphStyle p;
+    p.name = name;
+    if (name == "Heads/Title") p.based_on = "[Basic Paragraph]";
+    styles.paragraph.push_back(p);
+  }
+  doc::CellStyle cell;
+  cell.name = "Header/Dark";
+  cell.insets = doc::Insets{1, 2, 3, 4};
+  cell.inset_overrides[1] = 9;
+  cell.stroke = doc::CellStroke{};
+  cell.strokes[0].weight = 2;
+  styles.cell.push_back(cell);
+  doc::TableStyle table;
+  table.name = "[Basic Table]";
+  table.column_strokes.next_stroke.kind = doc::StrokeType::of(doc::StrokeKind::kDashed);
+  table.row_strokes.next_stroke.kind = doc::StrokeType::of(doc::StrokeKind::kDashed);
+  styles.table.push_back(table);
+  d.styles = qw::Shared<doc::Styles>(styles);
+  ExportContext ctx(d, true);
+  std::string text = write_styles_part(ctx);
+  for (std::string_view part :
+       {"<ParagraphStyleGroup Self=\"ParagraphStyleGroup/Heads\" Name=\"Heads\">",
+        "<ParagraphStyle Self=\"ParagraphStyle/Heads%3aTitle\" Name=\"Heads:Title\" Imported=\"false\" "
+        "NextStyle=\"ParagraphStyle/Heads%3aTitle\">",
+        "<BasedOn type=\"object\">ParagraphStyle/$ID/NormalParagraphStyle</BasedOn>",
+        "<ParagraphStyleGroup Self=\"ParagraphStyleGroup/Heads%3aSub\" Name=\"Sub\">",
+        "Self=\"ParagraphStyle/Heads%3aSub%3aSmall\"", "<ParagraphStyleGroup Self=\"ParagraphStyleGroup/A%3a\" Name=\"\">",
+        "<ParagraphStyle Self=\"ParagraphStyle/[Old%3aSpare]\" Name=\"[Old:Spare]\"",
+        "<CellStyle Self=\"CellStyle/Header%3aDark\" Name=\"Header:Dark\" TopInset=\"1\" LeftInset=\"9\" "
+        "BottomInset=\"3\" RightInset=\"4\" TopEdgeStrokeWeight=\"2\"",
+        "EndRowStrokeType=\"StrokeStyle/$ID/Dashed\"", "EndColumnLineStyle=\"StrokeStyle/$ID/Dashed\">"})
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  EXPECT_EQ(text.find("EndColumnStrokeType"), std::string::npos);
+  // The built-in "[No table style]" comes first; "[Basic Table]" is the
+  // document's own and is not added a second time.
+  EXPECT_EQ(text.find("TableStyle/$ID/[Basic Table]"), text.rfind("TableStyle/$ID/[Basic Table]"));
+  EXPECT_LT(text.find("TableStyle/$ID/[No table style]"), text.find("TableStyle/$ID/[Basic Table]"));
+  // Styles come before the subgroups inside a group: "Body" and "[Old/Spare]" first.
+  EXPECT_LT(text.find("ParagraphStyle/[Old%3aSpare]"), text.find("ParagraphStyleGroup/Heads"));
+  // The default object styles complete the document's (here none).
+  EXPECT_NE(text.find("ObjectStyle/$ID/[Normal Text Frame]"), std::string::npos);
+}
+
 TEST(IdmlResources, GraphicPartOfANewDocument) {
   doc::Document d = doc::new_document({});
   ExportContext ctx(d, true);
