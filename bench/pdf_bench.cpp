@@ -1,7 +1,9 @@
 // PDF export speed: 100 Letter pages, each with a column of text of one
 // story running through all of them and a placed image (ten images, each
 // placed ten times), exported with a warm composition cache. The budget is
-// 20 ms a page.
+// 20 ms a page. Also: page transitions appended to a file of 10,000 pages
+// (objects found through the cross-reference table, not by searching), and
+// the PDF/X-4 check of the 100-page export.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -14,6 +16,8 @@
 #include "qw/geom/shapes.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/pdf/export.hpp"
+#include "qw/pdf/pdfx.hpp"
+#include "qw/pdf/update.hpp"
 
 namespace {
 
@@ -91,6 +95,38 @@ void BM_ExportHundredPagesOfTextAndImages(benchmark::State& state) {
   state.counters["file_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_ExportHundredPagesOfTextAndImages)->Unit(benchmark::kMillisecond);
+
+void BM_TransitionsOnTenThousandPages(benchmark::State& state) {
+  constexpr std::size_t kMany = 10000;
+  pdf::PdfWriter writer;
+  for (std::size_t i = 0; i < kMany; ++i) writer.end_page(writer.begin_page({}));
+  const pdf::ByteVec file = writer.finish().value();
+  doc::PageTransition fade;
+  fade.kind = doc::TransitionKind::kFade;
+  const std::vector<std::optional<doc::PageTransition>> transitions(kMany, fade);
+  for (auto _ : state) {
+    auto out = pdf::add_page_transitions(file, transitions);
+    if (!out) state.SkipWithError("no update");
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["pages"] = static_cast<double>(kMany);
+}
+BENCHMARK(BM_TransitionsOnTenThousandPages)->Unit(benchmark::kMillisecond);
+
+void BM_CheckHundredPageX4Export(benchmark::State& state) {
+  const doc::Document d = make_document();
+  compose::CompositionCacheRef cache = compose::make_composition_cache();
+  pdf::PdfOptions o;
+  o.standard = pdf::PdfStandard::kX4;
+  const auto r = pdf::export_pdf_guarded(d, *cache, o);
+  if (!r) {
+    state.SkipWithError(r.error().display().c_str());
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(pdf::check_pdfx4(r->bytes));
+  state.counters["file_bytes"] = static_cast<double>(r->bytes.size());
+}
+BENCHMARK(BM_CheckHundredPageX4Export)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
