@@ -35,6 +35,9 @@ QW_TABLE_HANDLER(cmd_table_select_column);
 QW_TABLE_HANDLER(cmd_table_next_cell);
 QW_TABLE_HANDLER(cmd_table_prev_cell);
 QW_TABLE_HANDLER(cmd_table_get);
+QW_TABLE_HANDLER(cmd_table_set_cell);
+QW_TABLE_HANDLER(cmd_table_options);
+QW_TABLE_HANDLER(cmd_table_text_cell);
 #undef QW_TABLE_HANDLER
 
 }  // namespace qw::commands::table

@@ -76,7 +76,7 @@ std::vector<engine::CommandDescriptor> table_commands() {
        "text is kept but hidden)",
        check_in_table, nullptr, true, true},
       {none, "table.textCell", "Convert Cell to Text Cell", kCellTypeMenu,
-       "{} \u2014 drop the target cells' graphics", check_in_table, nullptr, true, true},
+       "{} \u2014 drop the target cells' graphics", check_in_table, cmd_table_text_cell, true, true},
       {none, "table.moveRow", "Move Row", {},
        "{from?, to} (0-based; from defaults to the target row) \u2014 like dragging a row", check_in_table,
        cmd_table_move_row, true, true},
@@ -95,7 +95,7 @@ std::vector<engine::CommandDescriptor> table_commands() {
       {none, "table.setCell", "Cell Options", {},
        "{fill?: swatch, tint?, insets?: n | [t,l,b,r], vj?: top|center|bottom|justify, text?, stroke?: {weight?, "
        "color?, tint?, type?: solid|dashed|dotted, edges?: all|outer|inner|top|left|bottom|right}}",
-       check_in_table, nullptr, true, true},
+       check_in_table, cmd_table_set_cell, true, true},
       {none, "table.setRowHeight", "Row Height", {}, "{height, mode?: atLeast|exactly}", check_in_table,
        cmd_table_set_row_height, true, true},
       {none, "table.setColumnWidth", "Column Width", {}, "{width}", check_in_table, cmd_table_set_column_width, true,
@@ -105,12 +105,12 @@ std::vector<engine::CommandDescriptor> table_commands() {
       {none, "table.distributeRows", "Distribute Rows Evenly", kTableMenu,
        "{story?, table?, rows?: [a,b]} \u2014 equal fixed heights preserving the selected rows' composed total "
        "height; may overset cell text; unmerge row-spanning cells first",
-       check_in_table, nullptr, true, true},
+       check_in_table, cmd_table_distribute_rows, true, true},
       {none, "table.options", "Table Options", {},
        "{direction?: leftToRight|rightToLeft, border?: {weight?, color?, tint?, type?}, spaceBefore?, spaceAfter?, "
        "headerRows?, footerRows?, repeatHeader?, repeatFooter?, altRows?: {first, firstColor, firstTint, next, "
        "nextColor, nextTint, skipFirst, skipLast} | null, altCols?: \u2026 | null}",
-       check_in_table, nullptr, true, true},
+       check_in_table, cmd_table_options, true, true},
       {none, "table.select", "Select Cells", {},
        "{story?, table?, rows?: [a,b], cols?: [a,b], what?: cell|row|column|table}", check_table_document_open,
        cmd_table_select, true, false},

@@ -1,0 +1,197 @@
+// Cell options, table options, rows of equal composed height and graphic
+// cells turned back into text cells, through the engine's entry point.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "table_fixture.hpp"
+
+namespace qw::commands {
+namespace {
+
+using namespace testing;
+
+class TableOptionsTest : public TableFixture {};
+
+TEST_F(TableOptionsTest, CellFillInsetsJustificationAndText) {
+  open();
+  const std::uint64_t id = make_table(2, 2);
+  caret_in_cell(id, 0, 0);
+  set_text(id, 0, 0, "old");
+  EXPECT_EQ(ok("table.setCell", json::Value::object({{"fill", "Nowhere"},
+                                                     {"tint", 1.7},
+                                                     {"insets", json::Value::array({1, -2, "x", 4})},
+                                                     {"vj", 5},
+                                                     {"verticalJustification", "bottom"},
+                                                     {"text", "a\r\nb\rc"}})),
+            json::Value());
+  const doc::Cell& cell = *doc::table_cell(table(id), 0, 0);
+  EXPECT_EQ(cell.fill, "Nowhere");
+  EXPECT_EQ(cell.fill_tint, 1.0f);
+  EXPECT_EQ(cell.insets, (doc::Insets{1, 0, 0, 4}));
+  EXPECT_EQ(cell.vj, doc::VerticalJustification::kBottom);
+  EXPECT_EQ(cell.text.text, "a\nb\nc");
+  ok("table.setCell", json::Value::object({{"tint", -1}, {"insets", json::Value::array({1, 2})}}));
+  EXPECT_EQ(doc::table_cell(table(id), 0, 0)->fill_tint, 0.0f);
+  EXPECT_EQ(doc::table_cell(table(id), 0, 0)->insets, (doc::Insets{1, 0, 0, 4}));
+  const RefusedCase refused[] = {
+      {"table.setCell", json::Value::object({{"fill", "Red"}, {"vj", "middle"}}),
+       "invalid parameters for `table.setCell`: unknown vj `middle`"},
+  };
+  expect_refused(refused);
+}
+
+TEST_F(TableOptionsTest, OuterAndInnerStrokesAndTheirNeighbours) {
+  open();
+  const std::uint64_t id = make_table(4, 4);
+  caret_in_cell(id, 0, 0);
+  ok("table.setCell", json::Value::object({{"rows", json::Value::array({1, 2})},
+                                           {"cols", json::Value::array({1, 2})},
+                                           {"stroke", json::Value::object({{"weight", 2}, {"edges", "outer"}})}}));
+  const doc::Table& t = table(id);
+  auto stroke = [&](std::size_t r, std::size_t c, std::size_t e) { return doc::table_cell(t, r, c)->strokes[e]; };
+  auto defined = [&](std::size_t r, std::size_t c, std::size_t e) {
+    return doc::table_cell(t, r, c)->stroke_defined[e];
+  };
+  EXPECT_EQ(stroke(1, 1, 0).weight, 2);  // top of the range
+  EXPECT_EQ(stroke(1, 1, 1).weight, 2);  // left
+  EXPECT_FALSE(defined(1, 1, 2));        // inner bottom untouched
+  EXPECT_FALSE(defined(1, 1, 3));
+  EXPECT_EQ(stroke(0, 1, 2).weight, 2);  // copied onto the cell above
+  EXPECT_EQ(stroke(3, 2, 0).weight, 2);  // and below
+  EXPECT_EQ(stroke(1, 0, 3).weight, 2);  // left neighbour's right edge
+  EXPECT_EQ(stroke(2, 3, 1).weight, 2);  // right neighbour's left edge
+  const std::int32_t first = doc::table_cell(t, 1, 1)->stroke_priorities[0];
+  EXPECT_EQ(first, 1);
+
+  ok("table.setCell", json::Value::object({{"rows", json::Value::array({1, 2})},
+                                           {"cols", json::Value::array({1, 2})},
+                                           {"stroke", json::Value::object({{"weight", 4}, {"type", "dashed"},
+                                                                           {"edges", "inner"}})}}));
+  const doc::CellStroke inner = doc::table_cell(table(id), 1, 1)->strokes[2];
+  EXPECT_EQ(inner.kind.value, (decltype(inner.kind.value){doc::StrokeType::Dashed{{12, 8}}}));
+  EXPECT_EQ(doc::table_cell(table(id), 1, 1)->stroke_priorities[2], 2);
+  EXPECT_EQ(doc::table_cell(table(id), 0, 1)->strokes[2].weight, 2);  // outside cells untouched by "inner"
+}
+
+TEST_F(TableOptionsTest, StrokePrioritiesAtTheTopAreCompacted) {
+  open();
+  const std::uint64_t id = make_table(1, 2);
+  doc::Table* t = doc::story_table_mut(story_mut(), id);
+  t->cells[0].stroke_priorities = {5, 5, -3, std::numeric_limits<std::int32_t>::max()};
+  caret_in_cell(id, 0, 1);
+  ok("table.setCell", json::Value::object({{"stroke", json::Value::object({{"edges", "top"}})}}));
+  // -3, 0, 5 and the maximum become 1, 2, 3, 4 in their order; the new stroke gets 5.
+  EXPECT_EQ(doc::table_cell(table(id), 0, 0)->stroke_priorities, (doc::PerEdge<std::int32_t>{3, 3, 1, 4}));
+  EXPECT_EQ(doc::table_cell(table(id), 0, 1)->stroke_priorities[0], 5);
+  EXPECT_EQ(doc::table_cell(table(id), 0, 1)->stroke_priorities[1], 2);
+}
+
+TEST_F(TableOptionsTest, TableOptionsHeaderRowsFillsAndDirection) {
+  open();
+  const std::uint64_t id = make_table(10, 2);
+  caret_in_cell(id, 0, 0);
+  json::Value r = ok("table.options", json::Value::object({{"headerRows", 500}, {"spaceBefore", -3},
+                                                           {"altRows", json::Value::object({{"next", 2}, {"first", -1},
+                                                                                            {"firstTint", 5}})},
+                                                           {"direction", "rightToLeft"}}));
+  EXPECT_EQ(table(id).rows.size(), 101u);
+  EXPECT_EQ(ok("table.get")["headerRows"], json::Value(100));
+  EXPECT_EQ(table(id).rows[100].kind, doc::RowKind::kBody);
+  EXPECT_EQ(r["options"]["direction"], json::Value("rightToLeft"));
+  EXPECT_EQ(r["options"]["spaceBefore"], json::Value(-3.0));
+  const doc::AltFills fills = *table(id).options.alt_rows;
+  EXPECT_EQ(fills.first, 1u);
+  EXPECT_EQ(fills.next, 2u);
+  EXPECT_EQ(fills.first_tint, 5.0f);
+  // Counts beyond 32 bits saturate: 2^32 is no zero.
+  ok("table.options", json::Value::object({{"altCols", json::Value::object({{"first", std::uint64_t{1} << 32}})},
+                                           {"headerRows", 0}, {"altRows", nullptr}}));
+  EXPECT_EQ(table(id).options.alt_cols->first, std::numeric_limits<std::uint32_t>::max());
+  EXPECT_FALSE(table(id).options.alt_rows);
+  EXPECT_EQ(ok("table.get")["headerRows"], json::Value(0));
+  ok("table.options", json::Value::object({{"footerRows", 2}, {"headerRows", 1.0}}));
+  EXPECT_EQ(ok("table.get")["footerRows"], json::Value(2));
+  EXPECT_EQ(ok("table.get")["headerRows"], json::Value(0));
+
+  doc::story_table_mut(story_mut(), id)->options.borders[0] = doc::CellStroke{.weight = 7};
+  ok("table.options", json::Value::object({{"border", json::Value::object({{"weight", 2}})}}));
+  EXPECT_EQ(table(id).options.border.weight, 2);
+  EXPECT_FALSE(table(id).options.borders[0]);
+  const RefusedCase refused[] = {
+      {"table.options", json::Value::object({{"direction", "up"}, {"spaceBefore", 9}}),
+       "invalid parameters for `table.options`: unknown variant `up`, expected `leftToRight` or `rightToLeft`"},
+      {"table.options", json::Value::object({{"direction", true}}),
+       "invalid parameters for `table.options`: invalid type: boolean `true`, expected string or map"},
+      {"table.options", json::Value::object({{"direction", json::Value::empty_object()}}),
+       "invalid parameters for `table.options`: invalid value: map, expected map with a single key"},
+  };
+  expect_refused(refused);
+  ok("table.options", json::Value::object({{"direction", json::Value::object({{"leftToRight", nullptr}})}}));
+  EXPECT_EQ(table(id).options.direction, doc::TextDirection::kLeftToRight);
+}
+
+TEST_F(TableOptionsTest, DistributeRowsKeepsTheComposedTotal) {
+  open();
+  const std::uint64_t id = make_table(3, 2);
+  doc::Table* t = doc::story_table_mut(story_mut(), id);
+  t->rows[0].height = 20;
+  t->rows[0].mode = doc::RowHeightMode::kExactly;
+  t->rows[1].height = 40;
+  t->rows[1].mode = doc::RowHeightMode::kExactly;
+  caret_in_cell(id, 0, 0);
+  EXPECT_EQ(ok("table.distributeRows", json::Value::object({{"rows", json::Value::array({1, 0})}})),
+            json::Value::object({{"height", 30.0}, {"rows", 2}}));
+  EXPECT_EQ(table(id).rows[0].height, 30);
+  EXPECT_EQ(table(id).rows[1].height, 30);
+  EXPECT_EQ(table(id).rows[1].mode, doc::RowHeightMode::kExactly);
+  const RefusedCase refused[] = {
+      {"table.distributeRows", json::Value::object({{"rows", json::Value::array({3})}}),
+       "invalid parameters for `table.distributeRows`: rows must be two non-negative row indices"},
+      {"table.distributeRows", json::Value::object({{"rows", json::Value::array({1, -1})}}),
+       "invalid parameters for `table.distributeRows`: rows must be two non-negative row indices"},
+      {"table.distributeRows", json::Value::object({{"story", "1"}}),
+       "invalid parameters for `table.distributeRows`: story must be a non-negative integer"},
+      {"table.distributeRows", json::Value(3),
+       "invalid parameters for `table.distributeRows`: parameters must be an object"},
+  };
+  expect_refused(refused);
+  ASSERT_TRUE(doc::merge_table_cells(*doc::story_table_mut(story_mut(), id), doc::CellRange{1, 1, 2, 1}));
+  const RefusedCase merged[] = {
+      {"table.distributeRows", json::Value::object({{"row", 0}}),
+       "invalid parameters for `table.distributeRows`: unmerge cells that span rows first"},
+  };
+  expect_refused(merged);
+}
+
+TEST_F(TableOptionsTest, DistributeRowsRefusesRowsNotLaidOut) {
+  open();
+  const std::uint64_t id = make_table(3, 1);
+  doc::Table* t = doc::story_table_mut(story_mut(), id);
+  for (doc::Row& row : t->rows) {
+    row.height = 200;  // the frame holds one of them
+    row.mode = doc::RowHeightMode::kExactly;
+  }
+  caret_in_cell(id, 0, 0);
+  const RefusedCase refused[] = {
+      {"table.distributeRows", json::Value::object({{"rows", json::Value::array({0, 2})}}),
+       "invalid parameters for `table.distributeRows`: all selected rows must be laid out; enlarge or thread the "
+       "text frame first"},
+  };
+  expect_refused(refused);
+}
+
+TEST_F(TableOptionsTest, TextCellDropsTheGraphicAndKeepsTheText) {
+  open();
+  const std::uint64_t id = make_table(2, 2);
+  set_text(id, 0, 0, "kept");
+  doc::story_table_mut(story_mut(), id)->cells[0].graphic = doc::Graphic{};
+  caret_in_cell(id, 0, 0);
+  EXPECT_EQ(ok("table.textCell", json::Value::object({{"rows", json::Value::array({0, 1})}})), json::Value());
+  EXPECT_FALSE(doc::table_cell(table(id), 0, 0)->graphic);
+  EXPECT_EQ(text(id, 0, 0), "kept");
+}
+
+}  // namespace
+}  // namespace qw::commands
