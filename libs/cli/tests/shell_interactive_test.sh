@@ -2,8 +2,8 @@
 # The interactive commands end to end: hyperlinks from a frame to a web
 # address, a mail address, a page and an address the PDF must not carry,
 # and a bookmark; a multi-state object; form fields and a button; an
-# article and a page transition; the exported PDFs read with qpdf
-# and pdftotext.
+# article and a page transition; the XML structure; the exported PDFs
+# read with qpdf and pdftotext, the answers with jq.
 #   shell_interactive_test.sh PATH-TO-quirewright-cli
 set -u
 source "$(dirname "$0")/shell_support.sh"
@@ -79,6 +79,21 @@ check "page.transitions: spread 1, 60 seconds" q '. == [{"duration":60.0,"horizo
 check "transition: qpdf --check" qpdf_ok trans.pdf
 trans=$(qpdf --json trans.pdf 2>/dev/null | jq -c '[.. | objects | select(has("/Trans")) | ."/Trans" | {D: ."/D", S: ."/S"}] | unique')
 check "transition: /Trans /D 60 /S /Push" test "$trans" = '[{"D":60,"S":"/Push"}]'
+
+# A DTD declaring book, chapter and 9x: three elements, two tags, the
+# root named book; a frame tagged chapter is the structure's element.
+"$cli" run --sample --cmd frame.create='{"rect":[72,72,200,100],"content":"text","text":"Once upon a time"}' \
+  --cmd xml.loadDtd='{"text":"<!ELEMENT book (chapter+)><!ELEMENT chapter (#PCDATA)><!ELEMENT 9x EMPTY>"}' \
+  --cmd xml.tag='{"tag":"chapter","ids":["$0.id"]}' --cmd xml.tags --cmd xml.structure --export xml.pdf >out 2>err
+status=$?
+check "xml run: exit 0" test $status -eq 0
+check "xml.loadDtd: three elements" grep -qx '{"elements":3}' out
+check "xml.tags: book and chapter, root book" q '.root == "book" and ([.tags[].name] == ["book","chapter"]) and .dtd' \
+  "$(grep '"tags"' out)"
+check "xml.structure: the tagged frame" \
+  q '.elements == [{"id":.elements[0].id,"kind":"text","tag":"chapter","text":"Once upon a time"}]' "$(grep '"elements":\[' out)"
+"$cli" run --sample --cmd xml.tag='{"tag":"a b","ids":[1]}' --export bad.pdf >out 2>err
+check "xml.tag: a name with a space is refused" grep -qF '`a b` isn'"'"'t a valid XML name' err
 
 "$cli" run --sample --cmd hyperlink.create='{"ids":[1]}' --export bad.pdf >out 2>err
 check "no destination: message" grep -qF 'invalid parameters for `hyperlink.create`: give `url`, `email` or `page`' err

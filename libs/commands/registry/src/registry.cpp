@@ -8,6 +8,7 @@
 #include "qw/commands/layout/hyperlink_commands.hpp"
 #include "qw/commands/layout/layout_commands.hpp"
 #include "qw/commands/layout/transition_commands.hpp"
+#include "qw/commands/layout/xml_commands.hpp"
 #include "qw/commands/object/button_commands.hpp"
 #include "qw/commands/object/object_commands.hpp"
 #include "qw/commands/object/state_commands.hpp"
@@ -34,6 +35,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     button_commands,              // buttons and form fields
     color_settings_commands,      // colour settings
     list_commands,                // numbered lists
+    xml_commands,                 // XML structure
     stroke_style_commands,        // stroke styles (then scripts)
     engine::script_commands,      // stroke styles and scripts
     state_commands,               // object states

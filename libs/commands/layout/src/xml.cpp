@@ -1,0 +1,387 @@
+// The document's XML structure: named, coloured tags, tags on frames and
+// on runs of text, the paragraph-style map and the DTD.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <unicode/uchar.h>
+
+#include "layout_params.hpp"
+#include "qw/base/utf8.hpp"
+#include "qw/commands/layout/xml_commands.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/file_access.hpp"
+#include "qw/engine/params.hpp"
+#include "qw/engine/queries_records.hpp"
+#include "qw/engine/unicode_text.hpp"
+
+namespace qw::commands {
+namespace {
+
+using engine::CommandError;
+using engine::CommandResult;
+using engine::Engine;
+
+const std::string_view kTagsMenu[] = {"Window", "Utilities", "Tags"};
+
+constexpr doc::Rgb8 kTagColors[] = {{230, 120, 40}, {60, 140, 220}, {70, 170, 90},
+                                    {200, 70, 160}, {150, 110, 220}, {200, 170, 40}};
+
+CommandError invalid(std::string_view command, std::string message) {
+  return engine::invalid_params_error_owned(command, std::move(message));
+}
+
+CommandError bad_name(std::string_view command, std::string_view name) {
+  return invalid(command, fmt::format("`{}` isn't a valid XML name", name));
+}
+
+void ensure_tag(doc::Document& d, const std::string& name) {
+  auto& tags = d.xml.tags;
+  if (std::ranges::any_of(tags, [&](const doc::XmlTag& t) { return t.name == name; })) return;
+  tags.push_back(doc::XmlTag{name, kTagColors[tags.size() % std::size(kTagColors)]});
+}
+
+// The "tag" parameter: a valid name, or nothing (untag) for any other value.
+Result<std::optional<std::string>, CommandError> tag_param(const json::Value& params, std::string_view command) {
+  auto tag = string_param(params, "tag");
+  if (tag && !is_valid_xml_name(*tag)) return fail(bad_name(command, *tag));
+  return tag;
+}
+
+std::string root_name(const doc::Document& d) { return d.xml.root.empty() ? std::string("Root") : d.xml.root; }
+
+void for_each_item(const doc::Item& item, const auto& visit) {
+  visit(item);
+  if (const auto* g = item.content.group())
+    for (const doc::ItemRef& child : g->items) for_each_item(*child, visit);
+}
+
+std::int64_t tenths(double x) {
+  if (std::isnan(x)) return 0;
+  double t = std::trunc(x * 10);
+  if (t >= 9.2e18) return INT64_MAX;
+  if (t <= -9.2e18) return INT64_MIN;
+  return static_cast<std::int64_t>(t);
+}
+
+// The tagged items of the document spreads by page, then top, then left
+// (tenths of a point); ties keep the order of the walk.
+std::vector<ItemId> reading_order_ids(const doc::Document& d) {
+  struct Key {
+    std::size_t page;
+    std::int64_t top, left;
+    ItemId id;
+  };
+  std::vector<Key> keys;
+  std::size_t base = 0;
+  for (const doc::SpreadHandle& spread : d.spreads) {
+    for (const doc::ItemRef& top : spread->items)
+      for_each_item(*top, [&](const doc::Item& item) {
+        if (item.xml_tag.empty()) return;
+        Box b = doc::item_bounds(item);
+        std::size_t page = base + doc::spread_page_at_x(*spread, (b.x0 + b.x1) * 0.5).value_or(0);
+        keys.push_back({page, tenths(b.y0), tenths(b.x0), item.id});
+      });
+    base += spread->pages.size();
+  }
+  std::ranges::stable_sort(keys, [](const Key& a, const Key& b) {
+    return std::tie(a.page, a.top, a.left) < std::tie(b.page, b.top, b.left);
+  });
+  std::vector<ItemId> out;
+  for (const Key& k : keys) out.push_back(k.id);
+  return out;
+}
+
+CommandResult cmd_xml_tags(Engine& engine, const json::Value&) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  const doc::XmlSettings& x = slot->document->xml;
+  json::Array tags, map;
+  for (const doc::XmlTag& t : x.tags)
+    tags.push_back(json::Value::object(
+        {{"name", t.name}, {"color", json::Value::array({t.color.r, t.color.g, t.color.b})}}));
+  for (const auto& [style, tag] : x.style_map) map.push_back(json::Value::array({style, tag}));
+  return json::Value::object({{"root", root_name(*slot->document)},
+                              {"tags", json::Value(std::move(tags))},
+                              {"styleMap", json::Value(std::move(map))},
+                              {"dtd", !x.dtd.empty()}});
+}
+
+CommandResult cmd_xml_new_tag(Engine& engine, const json::Value& params) {
+  std::string name(engine::trim_white_space(string_param(params, "name").value_or("")));
+  if (!is_valid_xml_name(name)) return fail(bad_name("xml.newTag", name));
+  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
+    ensure_tag(d, name);
+    return json::Value::object({{"name", name}});
+  });
+}
+
+CommandResult cmd_xml_delete_tag(Engine& engine, const json::Value& params) {
+  const std::string name = string_param(params, "name").value_or("");
+  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
+    std::erase_if(d.xml.tags, [&](const doc::XmlTag& t) { return t.name == name; });
+    std::erase_if(d.xml.style_map, [&](const auto& pair) { return pair.second == name; });
+    // Frames of the document spreads lose the tag; parent-spread items and
+    // tagged text keep theirs.
+    std::vector<ItemId> tagged;
+    for (const doc::SpreadHandle& spread : d.spreads)
+      for (const doc::ItemRef& top : spread->items)
+        for_each_item(*top, [&](const doc::Item& item) {
+          if (item.xml_tag == name) tagged.push_back(item.id);
+        });
+    for (ItemId id : tagged)
+      if (doc::Item* item = doc::item_by_id_mut(d, id)) item->xml_tag.clear();
+    return json::Value();
+  });
+}
+
+CommandResult cmd_xml_tag(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "xml.tag";
+  auto tag = tag_param(params, kId);
+  if (!tag) return fail(tag.error());
+  std::vector<std::uint64_t> ids;
+  if (const json::Value* v = params.is_object() ? params.find("ids") : nullptr; v && v->is_array())
+    ids = engine::collect_json_uints(*v->as_array());
+  else if (const engine::DocumentSlot* slot = engine::active_slot(engine))
+    ids = slot->selection.items;
+  if (ids.empty()) return fail(engine::invalid_params_error(kId, "select objects to tag"));
+  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
+    if (*tag) ensure_tag(d, **tag);
+    for (std::uint64_t id : ids)
+      if (doc::Item* item = doc::item_by_id_mut(d, ItemId(id))) item->xml_tag = tag->value_or("");
+    return json::Value();
+  });
+}
+
+// Sets the text tag on the byte range [start, end) of the story: the runs
+// are split at both ends and each run inside gets the tag.
+void tag_story_range(doc::Story& story, std::size_t start, std::size_t end, const std::string& tag) {
+  std::vector<doc::CharRun> runs;
+  std::size_t at = 0;
+  for (const doc::CharRun& run : story.chars) {
+    const std::size_t run_end = at + run.len;
+    const std::size_t cuts[] = {at, std::clamp(start, at, run_end), std::clamp(end, at, run_end), run_end};
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (cuts[k + 1] <= cuts[k]) continue;
+      doc::CharRun piece = run;
+      piece.len = cuts[k + 1] - cuts[k];
+      if (k == 1) piece.over.xml_tag = tag;
+      runs.push_back(std::move(piece));
+    }
+    at = run_end;
+  }
+  if (runs.empty()) runs.push_back(doc::CharRun{});
+  story.chars = std::move(runs);
+}
+
+CommandResult cmd_xml_tag_text(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "xml.tagText";
+  auto tag = tag_param(params, kId);
+  if (!tag) return fail(tag.error());
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  const auto& caret = slot->selection.text;
+  if (!caret || caret->anchor == caret->focus) return fail(engine::invalid_params_error(kId, "select some text"));
+  // The tag is made and the text tagged in one edit, so a failure leaves
+  // no tag behind and one undo takes both back.
+  const engine::TextCaret selected = *caret;
+  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
+    if (selected.cell) return fail(engine::invalid_params_error(kId, "select some text"));
+    auto it = d.stories.find(selected.story);
+    if (it == d.stories.end())
+      return fail(engine::command_error_from_doc_error(doc::DocError::no_such_story(selected.story)));
+    if (*tag) ensure_tag(d, **tag);
+    doc::Story& story = it->second.mut();
+    const std::size_t size = story.text.size();
+    const std::size_t start = doc::normalize_offset(story.text, std::min({selected.anchor, selected.focus, size}));
+    const std::size_t end = doc::normalize_offset(story.text, std::min(std::max(selected.anchor, selected.focus), size));
+    tag_story_range(story, start, end, tag->value_or(""));
+    return json::Value();
+  });
+}
+
+CommandResult cmd_xml_map_style(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "xml.mapStyle";
+  const std::string style = string_param(params, "style").value_or("");
+  auto tag = tag_param(params, kId);
+  if (!tag) return fail(tag.error());
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  const auto& styles = slot->document->styles->paragraph;
+  if (std::ranges::none_of(styles, [&](const doc::ParagraphStyle& s) { return s.name == style; }))
+    return fail(invalid(kId, fmt::format("no paragraph style `{}`", style)));
+  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
+    std::erase_if(d.xml.style_map, [&](const auto& pair) { return pair.first == style; });
+    if (*tag) {
+      ensure_tag(d, **tag);
+      d.xml.style_map.emplace_back(style, **tag);
+    }
+    return json::Value();
+  });
+}
+
+CommandResult cmd_xml_structure(Engine& engine, const json::Value&) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  const doc::Document& d = *slot->document;
+  json::Array elements;
+  for (ItemId id : reading_order_ids(d)) {
+    auto item = doc::item_by_id(d, id);
+    if (!item) continue;
+    json::Value text;
+    std::string kind = "object";
+    if (const doc::TextFrame* tf = (*item)->content.text()) {
+      kind = "text";
+      if (auto story = d.stories.find(tf->story); story != d.stories.end()) {
+        std::string plain;
+        engine::append_plain_text(story->second->text, plain);
+        text = json::Value(std::move(plain));
+      }
+    } else if ((*item)->content.graphic()) {
+      kind = "graphic";
+    }
+    json::Value element = json::Value::object({{"tag", (*item)->xml_tag}, {"id", id.value}, {"kind", kind}});
+    if (kind == "text") element.set("text", std::move(text));
+    elements.push_back(std::move(element));
+  }
+  return json::Value::object({{"root", root_name(d)}, {"elements", json::Value(std::move(elements))}});
+}
+
+// "text", else the file named by "path" read under the file-access
+// confinement.
+Result<std::string, CommandError> read_path_or_text(const json::Value& params, std::string_view command) {
+  if (auto text = string_param(params, "text")) return *text;
+  if (auto path = string_param(params, "path")) {
+    auto read = engine::read_text_file_checked(*path);
+    if (!read) return fail(CommandError::message(std::move(read.error())));
+    return std::move(*read);
+  }
+  return fail(engine::invalid_params_error(command, "`path` or `text` required"));
+}
+
+CommandResult cmd_xml_load_dtd(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "xml.loadDtd";
+  auto text = read_path_or_text(params, kId);
+  if (!text) return fail(text.error());
+  auto names = parse_dtd_element_names(*text);
+  if (!names) return fail(invalid(kId, std::move(names.error())));
+  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
+    for (const std::string& name : *names)
+      if (is_valid_xml_name(name)) ensure_tag(d, name);
+    if (!names->empty() && d.xml.root.empty()) d.xml.root = names->front();
+    d.xml.dtd = *text;
+    return json::Value::object({{"elements", names->size()}});
+  });
+}
+
+CommandResult cmd_xml_delete_dtd(Engine& engine, const json::Value&) {
+  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
+    d.xml.dtd.clear();
+    return json::Value();
+  });
+}
+
+std::optional<std::string> require_dtd(const Engine& engine) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot || slot->document->xml.dtd.empty()) return std::string("no DTD loaded");
+  return std::nullopt;
+}
+
+bool is_name_start(char32_t c) { return c == '_' || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
+
+bool is_name_char(char32_t c) {
+  if (is_name_start(c) || c == '-' || c == '.' || (c < 0x80 && std::isdigit(static_cast<int>(c)))) return true;
+  const auto category = u_charType(static_cast<UChar32>(c));
+  return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
+}
+
+}  // namespace
+
+bool is_valid_xml_name(std::string_view name) {
+  if (name.empty() || !utf8::is_valid(name)) return false;
+  std::size_t at = 0;
+  if (!is_name_start(utf8::decode(name, at))) return false;
+  while (at < name.size())
+    if (!is_name_char(utf8::decode(name, at))) return false;
+  return true;
+}
+
+Result<std::vector<std::string>, std::string> parse_dtd_element_names(std::string_view dtd) {
+  std::vector<std::string> names;
+  std::size_t at = 0;
+  while ((at = dtd.find('<', at)) != std::string_view::npos) {
+    if (dtd.substr(at, 4) == "<!--") {
+      std::size_t close = dtd.find("-->", at + 4);
+      if (close == std::string_view::npos) return fail(std::string("unterminated comment"));
+      at = close + 3;
+      continue;
+    }
+    std::size_t close = dtd.find('>', at);
+    if (close == std::string_view::npos) return fail(std::string("unbalanced end tag"));
+    std::string_view decl = dtd.substr(at, close - at);
+    at = close + 1;
+    if (!decl.starts_with("<!ELEMENT")) continue;
+    decl.remove_prefix(9);
+    std::size_t begin = decl.find_first_not_of(" \t\r\n");
+    if (begin == std::string_view::npos) return fail(std::string("an element declaration without a name"));
+    std::size_t end = decl.find_first_of(" \t\r\n(", begin);
+    std::string_view name = decl.substr(begin, end == std::string_view::npos ? decl.size() - begin : end - begin);
+    std::string_view model = end == std::string_view::npos ? std::string_view() : decl.substr(end);
+    // Each parenthesised group of the content model joins its members by
+    // one kind of connector only.
+    std::vector<char> groups;
+    for (char c : model) {
+      if (c == '(') groups.push_back(0);
+      else if (c == ')') {
+        if (groups.empty()) return fail(std::string("unbalanced parentheses"));
+        groups.pop_back();
+      } else if ((c == ',' || c == '|') && !groups.empty()) {
+        if (groups.back() && groups.back() != c) return fail(std::string("mixed `,` and `|` in one group"));
+        groups.back() = c;
+      }
+    }
+    if (!groups.empty()) return fail(std::string("unbalanced parentheses"));
+    names.emplace_back(name);
+  }
+  if (names.empty()) return fail(std::string("no element declarations"));
+  return names;
+}
+
+std::vector<engine::CommandDescriptor> xml_commands() {
+  using engine::require_document;
+  return {
+      {std::nullopt, "xml.tags", "Tags", {}, "{} \u2192 {root, tags: [{name, color}], styleMap: [[style, tag]], dtd: bool}",
+       require_document, cmd_xml_tags, false, false},
+      {std::nullopt, "xml.newTag", "New Tag", kTagsMenu, "{name, color?: [r, g, b]}", require_document,
+       cmd_xml_new_tag, true, true},
+      {std::nullopt, "xml.deleteTag", "Delete Tag", {}, "{name} \u2014 tagged objects are untagged", require_document,
+       cmd_xml_delete_tag, true, true},
+      {std::nullopt, "xml.tagText", "Tag Text", {},
+       "{tag | null (untag)} \u2014 the selected text becomes an inline element", require_document, cmd_xml_tag_text,
+       true, true},
+      {std::nullopt, "xml.tag", "Tag Frame", {},
+       "{tag (made if new), ids? (default: the selection)} \u2014 `tag: null` untags", require_document, cmd_xml_tag,
+       true, true},
+      {std::nullopt, "xml.mapStyle", "Map Styles to Tags", {},
+       "{style: paragraph style, tag | null} \u2014 that style's paragraphs export as `<tag>` elements and import "
+       "back with it",
+       require_document, cmd_xml_map_style, true, true},
+      {std::nullopt, "xml.structure", "Structure", {},
+       "{} \u2192 {root, elements: [{tag, id, kind, text?}]} in reading order", require_document, cmd_xml_structure,
+       false, false},
+      {std::nullopt, "xml.loadDtd", "Load DTD\u2026", kTagsMenu,
+       "{path | text} \u2014 keep the DTD for validation and add a tag for each declared element; the root takes the "
+       "first element's name unless already named \u2192 {elements}",
+       require_document, cmd_xml_load_dtd, true, true},
+      {std::nullopt, "xml.deleteDtd", "Delete DTD", {}, "{}", require_dtd, cmd_xml_delete_dtd, true, true},
+  };
+}
+
+}  // namespace qw::commands
