@@ -7,6 +7,7 @@
 
 #include "exporter.hpp"
 #include "pdf_fixture.hpp"
+#include "qw/doc/story_markers.hpp"
 
 namespace qw::pdf {
 namespace {
@@ -111,6 +112,31 @@ TEST(PdfLinks, TextLinkOverTwoLinesAndSpreadPositions) {
   EXPECT_EQ(exported_position(t.d, *plan, 0), 0u);
   EXPECT_EQ(exported_position(t.d, *plan, 1), 1u);
   EXPECT_FALSE(exported_position(t.d, *plan, 5));
+}
+
+TEST(PdfLinks, CrossReferencesGoToTheirAnchorsPage) {
+  TestDoc t(3);
+  const std::uint64_t from = t.text_frame(0, {36, 36, 400, 200}, "See the chart for details.");
+  const std::uint64_t to = t.text_frame(1, {36, 36, 400, 200}, "The chart.");
+  const std::uint64_t anchor = doc::insert_text_anchor(t.d.stories[StoryId(to)].mut(), 4, "chart");
+  doc::insert_xref_marker(t.d.stories[StoryId(from)].mut(), 4, doc::CrossRef{anchor, "Page Number"});
+  auto cache = compose::make_composition_cache();
+  auto r = export_pdf_guarded(t.d, *cache, PdfOptions{});
+  ASSERT_TRUE(r) << r.error().display();
+  const std::string body = text_of(r->bytes);
+  const std::size_t link = body.find("/Contents(Cross-reference: Page Number)/Dest[");
+  ASSERT_NE(link, std::string::npos);
+  // The destination is the second page's object.
+  const std::regex second_page("/Kids\\[\\d+ 0 R (\\d+) 0 R");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(body, m, second_page));
+  EXPECT_EQ(body.substr(link + 45, m[1].str().size() + 4), m[1].str() + " 0 R");
+  // Without its anchor's page among the exported pages, no link.
+  PdfOptions only_first;
+  only_first.pages = std::vector<std::uint64_t>{0};
+  r = export_pdf_guarded(t.d, *cache, only_first);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(text_of(r->bytes).find("Cross-reference"), std::string::npos);
 }
 
 }  // namespace

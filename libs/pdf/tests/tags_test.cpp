@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "pdf_fixture.hpp"
+#include "qw/geom/shapes.hpp"
 #include "qw/images/placed.hpp"
 
 namespace qw::pdf {
@@ -67,6 +68,36 @@ TEST(TaggedPdf, HeadingsParagraphsAndFigures) {
   r = export_pdf_guarded(t.d, *cache, o);
   ASSERT_TRUE(r);
   EXPECT_EQ(text_of(r->bytes).find("StructTreeRoot"), std::string::npos);
+}
+
+TEST(TaggedPdf, AStoryComesOnceWhereItWasFirstDrawn) {
+  TestDoc t(2);
+  // One story threaded from a frame on page 2 to a frame on page 1, and a
+  // figure on page 1; exported in the order 2, 1.
+  const std::uint64_t story = t.text_frame(1, {36, 36, 300, 60}, "Alpha line\nBravo line\nCharlie line");
+  doc::Item frame = doc::new_item(ItemId(++t.next), t.layer(), doc::Shape::kRectangle,
+                                  geom::make_rect_path({36, 36}, {300, 500}));
+  doc::TextFrame tf;
+  tf.story = StoryId(story);
+  tf.options = doc::default_text_frame_options();
+  frame.content.value = tf;
+  t.add_item(0, std::move(frame));
+  t.d.stories[StoryId(story)].mut().frames.push_back(t.next);
+  t.graphic(0, {36, 600, 100, 660}, "logo.png", "image/png", tiny_png(), 4, 4).alt_text = "Logo";
+  auto cache = compose::make_composition_cache();
+  PdfOptions o;
+  o.tagged = true;
+  o.pages = std::vector<std::uint64_t>{1, 0};
+  auto r = export_pdf_guarded(t.d, *cache, o);
+  ASSERT_TRUE(r) << r.error().display();
+  const std::string tree = run_tool("pdfinfo -struct-text " + write_temp(r->bytes, "tagged_order.pdf"));
+  const std::size_t alpha = tree.find("Alpha line"), bravo = tree.find("Bravo line"), figure = tree.find("Figure");
+  ASSERT_NE(alpha, std::string::npos) << tree;
+  ASSERT_NE(bravo, std::string::npos) << tree;
+  ASSERT_NE(figure, std::string::npos) << tree;
+  EXPECT_LT(alpha, bravo);
+  EXPECT_LT(bravo, figure) << "the story's paragraphs in story order before the figure drawn after it";
+  EXPECT_EQ(tree.find("Alpha line"), tree.rfind("Alpha line")) << "the story comes once";
 }
 
 }  // namespace
