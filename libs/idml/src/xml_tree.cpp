@@ -1,0 +1,390 @@
+// Reading IDML parts into owned element trees. pugixml tokenises the part
+// with entity decoding, line-end normalisation and whitespace dropping all
+// off, so that the text reaches the tree as written; references are decoded
+// here (the five predefined entities and character references; any other
+// named entity adds nothing, so a document type can never expand one).
+#include "qw/idml/xml_tree.hpp"
+
+#include <charconv>
+
+#include <fmt/format.h>
+#include <pugixml.hpp>
+
+#include "qw/base/utf8.hpp"
+
+namespace qw::idml {
+
+// ---- nodes ----
+
+IdmlNode::IdmlNode() : value(std::string()) {}
+IdmlNode::IdmlNode(IdmlElement element) : value(std::make_unique<IdmlElement>(std::move(element))) {}
+IdmlNode::IdmlNode(std::string text) : value(std::move(text)) {}
+IdmlNode::IdmlNode(IdmlProcessingInstruction pi) : value(std::move(pi)) {}
+IdmlNode::IdmlNode(const IdmlNode& other) {
+  if (const auto* e = std::get_if<std::unique_ptr<IdmlElement>>(&other.value))
+    value = std::make_unique<IdmlElement>(**e);
+  else if (const auto* t = std::get_if<std::string>(&other.value))
+    value = *t;
+  else
+    value = std::get<IdmlProcessingInstruction>(other.value);
+}
+IdmlNode& IdmlNode::operator=(const IdmlNode& other) {
+  if (this != &other) *this = IdmlNode(other);
+  return *this;
+}
+IdmlNode::IdmlNode(IdmlNode&&) noexcept = default;
+IdmlNode& IdmlNode::operator=(IdmlNode&&) noexcept = default;
+IdmlNode::~IdmlNode() = default;
+
+const IdmlElement* IdmlNode::element() const {
+  const auto* e = std::get_if<std::unique_ptr<IdmlElement>>(&value);
+  return e ? e->get() : nullptr;
+}
+const std::string* IdmlNode::text() const { return std::get_if<std::string>(&value); }
+
+IdmlElement& IdmlElement::add_element(IdmlElement child) {
+  children.emplace_back(std::move(child));
+  return *std::get<std::unique_ptr<IdmlElement>>(children.back().value);
+}
+
+void IdmlElement::add_text(std::string_view text) {
+  if (text.empty()) return;
+  if (!children.empty())
+    if (auto* t = std::get_if<std::string>(&children.back().value)) {
+      t->append(text);
+      return;
+    }
+  children.emplace_back(std::string(text));
+}
+
+std::vector<const IdmlElement*> IdmlElement::elements() const {
+  std::vector<const IdmlElement*> out;
+  for (const IdmlNode& n : children)
+    if (const IdmlElement* e = n.element()) out.push_back(e);
+  return out;
+}
+
+// ---- reading ----
+
+namespace {
+
+std::string lossy(std::string_view s) {
+  if (utf8::is_valid(s)) return std::string(s);
+  std::string out;
+  std::size_t i = 0;
+  while (i < s.size()) utf8::append(out, utf8::decode(s, i));
+  return out;
+}
+
+bool is_name_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+         c == '.' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+enum class RefError { kNone, kMalformed, kBadCharacter };
+
+// Replaces the references of `raw` into `out`; stops at the first fault.
+RefError decode_references(std::string_view raw, std::string& out) {
+  std::size_t i = 0;
+  while (i < raw.size()) {
+    std::size_t amp = raw.find('&', i);
+    if (amp == std::string_view::npos) {
+      out.append(raw.substr(i));
+      break;
+    }
+    out.append(raw.substr(i, amp - i));
+    std::size_t semi = raw.find(';', amp + 1);
+    if (semi == std::string_view::npos) return RefError::kMalformed;
+    std::string_view name = raw.substr(amp + 1, semi - amp - 1);
+    if (name.empty()) return RefError::kMalformed;
+    if (name[0] == '#') {
+      std::string_view digits = name.substr(1);
+      int base = 10;
+      if (!digits.empty() && digits[0] == 'x') {
+        base = 16;
+        digits.remove_prefix(1);
+      }
+      std::uint32_t cp = 0;
+      auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), cp, base);
+      if (digits.empty() || ec != std::errc() || p != digits.data() + digits.size()) return RefError::kBadCharacter;
+      const bool valid = cp != 0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF) && cp != 0xFFFE &&
+                         cp != 0xFFFF && (cp >= 0x20 || cp == 0x9 || cp == 0xA || cp == 0xD);
+      if (!valid) return RefError::kBadCharacter;
+      utf8::append(out, static_cast<char32_t>(cp));
+    } else {
+      for (char c : name)
+        if (!is_name_char(c)) return RefError::kMalformed;
+      if (name == "lt") out.push_back('<');
+      else if (name == "gt") out.push_back('>');
+      else if (name == "amp") out.push_back('&');
+      else if (name == "quot") out.push_back('"');
+      else if (name == "apos") out.push_back('\'');
+      // Any other entity adds nothing: document types never expand.
+    }
+    i = semi + 1;
+  }
+  return RefError::kNone;
+}
+
+std::string trim_ws(std::string_view s) {
+  const char* ws = " \t\r\n";
+  std::size_t b = s.find_first_not_of(ws);
+  if (b == std::string_view::npos) return {};
+  std::size_t e = s.find_last_not_of(ws);
+  return std::string(s.substr(b, e - b + 1));
+}
+
+// The depth of open elements at `offset`: tags counted with comments,
+// CDATA, instructions, declarations and quoted attribute values skipped.
+std::size_t open_depth_at(std::string_view s, std::size_t offset) {
+  std::size_t depth = 0;
+  std::size_t i = 0;
+  auto skip_to = [&](std::string_view end) {
+    std::size_t f = s.find(end, i);
+    i = f == std::string_view::npos ? s.size() : f + end.size();
+  };
+  while (i < offset && i < s.size()) {
+    if (s[i] != '<') {
+      ++i;
+      continue;
+    }
+    std::string_view rest = s.substr(i);
+    if (rest.starts_with("<!--")) skip_to("-->");
+    else if (rest.starts_with("<![CDATA[")) skip_to("]]>");
+    else if (rest.starts_with("<?")) skip_to("?>");
+    else if (rest.starts_with("<!")) skip_to(">");
+    else if (rest.starts_with("</")) {
+      skip_to(">");
+      if (depth > 0) --depth;
+    } else {
+      char quote = 0;
+      std::size_t j = i + 1;
+      for (; j < s.size(); ++j) {
+        if (quote) {
+          if (s[j] == quote) quote = 0;
+        } else if (s[j] == '"' || s[j] == '\'') {
+          quote = s[j];
+        } else if (s[j] == '>') {
+          break;
+        }
+      }
+      if (j < s.size() && s[j - 1] != '/') ++depth;
+      i = j + 1;
+    }
+  }
+  return depth;
+}
+
+struct Converter {
+  std::string_view source;
+  std::string failure;
+
+  bool fail_at(std::ptrdiff_t offset, std::string_view what) {
+    failure = fmt::format("XML error at {}: {}", offset < 0 ? 0 : offset, what);
+    return false;
+  }
+
+  bool element(const pugi::xml_node& node, IdmlElement& out, std::size_t depth) {
+    if (depth > kMaxXmlDepth) {
+      failure = fmt::format("elements nested deeper than {}", kMaxXmlDepth);
+      return false;
+    }
+    out.name = lossy(node.name());
+    for (const pugi::xml_attribute& a : node.attributes()) {
+      std::string_view raw = a.value();
+      std::string value;
+      if (decode_references(raw, value) != RefError::kNone) value = raw;
+      out.attributes.emplace_back(lossy(a.name()), lossy(value));
+    }
+    for (const pugi::xml_node& c : node.children()) {
+      switch (c.type()) {
+        case pugi::node_element: {
+          IdmlElement child;
+          if (!element(c, child, depth + 1)) return false;
+          out.add_element(std::move(child));
+          break;
+        }
+        case pugi::node_pcdata: {
+          std::string_view raw = c.value();
+          if (!utf8::is_valid(raw)) {
+            std::size_t at = 0;
+            while (at < raw.size()) {
+              std::size_t before = at;
+              char32_t ch = utf8::decode(raw, at);
+              if (ch == 0xFFFD && !utf8::is_valid(raw.substr(before, at - before))) {
+                at = before;
+                break;
+              }
+            }
+            failure = fmt::format("cannot decode input using UTF-8: invalid byte sequence at byte {}",
+                                  c.offset_debug() < 0 ? at : static_cast<std::size_t>(c.offset_debug()) + at);
+            return false;
+          }
+          std::string text;
+          RefError e = decode_references(raw, text);
+          if (e == RefError::kMalformed) return fail_at(c.offset_debug(), "malformed entity reference");
+          if (e == RefError::kBadCharacter) return fail_at(c.offset_debug(), "invalid character reference");
+          out.add_text(text);
+          break;
+        }
+        case pugi::node_cdata:
+          out.add_text(lossy(c.value()));
+          break;
+        case pugi::node_pi:
+          out.children.emplace_back(IdmlProcessingInstruction{lossy(c.name()), lossy(trim_ws(c.value()))});
+          break;
+        default:
+          break;
+      }
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+Res<IdmlElement> read_idml_xml(std::string_view bytes) {
+  pugi::xml_document doc;
+  const unsigned options = pugi::parse_pi | pugi::parse_cdata | pugi::parse_ws_pcdata;
+  pugi::xml_parse_result parsed =
+      doc.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_utf8);
+  if (!parsed) {
+    const auto offset = static_cast<std::size_t>(parsed.offset);
+    if (parsed.status == pugi::status_end_element_mismatch || parsed.status == pugi::status_bad_end_element) {
+      if (offset >= bytes.size()) return error("unexpected end of document");
+      // The reader points into the end tag's name.
+      const std::size_t lt = bytes.rfind('<', offset);
+      // Not inside an end tag: the input ended with elements open.
+      if (lt == std::string_view::npos || !bytes.substr(lt).starts_with("</"))
+        return error("unexpected end of document");
+      if (open_depth_at(bytes, lt) == 0) return error("unbalanced end tag");
+    }
+    if (parsed.status == pugi::status_no_document_element) return error("empty document");
+    return error(fmt::format("XML error at {}: {}", parsed.offset, parsed.description()));
+  }
+  pugi::xml_node root = doc.document_element();
+  if (!root) return error("empty document");
+  Converter conv{bytes, {}};
+  IdmlElement out;
+  if (!conv.element(root, out, 1)) return error(std::move(conv.failure));
+  return out;
+}
+
+Res<IdmlElement> read_idml_xml(std::span<const std::uint8_t> bytes) {
+  return read_idml_xml(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// ---- accessors ----
+
+std::string_view local_name(std::string_view name) {
+  std::size_t colon = name.rfind(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+std::string_view element_local_name(const IdmlElement& element) { return local_name(element.name); }
+
+std::optional<std::string_view> element_attr(const IdmlElement& element, std::string_view name) {
+  for (const auto& [k, v] : element.attributes)
+    if (k == name) return std::string_view(v);
+  return std::nullopt;
+}
+
+namespace {
+void collect_text(const IdmlElement& element, std::string& out) {
+  for (const IdmlNode& n : element.children) {
+    if (const std::string* t = n.text()) out += *t;
+    else if (const IdmlElement* e = n.element()) collect_text(*e, out);
+  }
+}
+}  // namespace
+
+std::string element_text(const IdmlElement& element) {
+  std::string out;
+  collect_text(element, out);
+  return out;
+}
+
+const IdmlElement* find_child(const IdmlElement& element, std::string_view local) {
+  for (const IdmlNode& n : element.children)
+    if (const IdmlElement* e = n.element(); e && element_local_name(*e) == local) return e;
+  return nullptr;
+}
+
+const IdmlElement* find_property_element(const IdmlElement& element, std::string_view name) {
+  const IdmlElement* props = find_child(element, "Properties");
+  return props ? find_child(*props, name) : nullptr;
+}
+
+std::optional<std::string> attr_or_property(const IdmlElement& element, std::string_view name) {
+  if (auto a = element_attr(element, name)) return std::string(*a);
+  if (const IdmlElement* p = find_property_element(element, name)) return element_text(*p);
+  return std::nullopt;
+}
+
+namespace {
+// White space in the Unicode sense, as UTF-8 sequences at either end.
+std::string_view trim_unicode(std::string_view s) {
+  auto is_ws = [](char32_t c) {
+    return c == 0x20 || (c >= 0x9 && c <= 0xD) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+  };
+  std::size_t b = 0;
+  while (b < s.size()) {
+    std::size_t next = b;
+    if (!is_ws(utf8::decode(s, next))) break;
+    b = next;
+  }
+  std::size_t e = s.size();
+  while (e > b) {
+    std::size_t start = e - 1;
+    while (start > b && utf8::is_continuation(static_cast<unsigned char>(s[start]))) --start;
+    std::size_t at = start;
+    if (!is_ws(utf8::decode(s, at))) break;
+    e = start;
+  }
+  return s.substr(b, e - b);
+}
+}  // namespace
+
+std::optional<double> parse_xml_f64(std::string_view text) {
+  std::string_view t = trim_unicode(text);
+  if (t.starts_with('+')) {
+    t.remove_prefix(1);
+    if (t.starts_with('-') || t.starts_with('+')) return std::nullopt;
+  }
+  if (t.empty()) return std::nullopt;
+  // "nan(...)" is not a number here, only the plain words.
+  if (t.find('(') != std::string_view::npos) return std::nullopt;
+  double v = 0;
+  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (p != t.data() + t.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) {
+    // Overflow reads as an infinity, underflow as zero, like strtod.
+    return std::strtod(std::string(t).c_str(), nullptr);
+  }
+  if (ec != std::errc()) return std::nullopt;
+  return v;
+}
+
+std::optional<double> attr_or_property_f64(const IdmlElement& element, std::string_view name) {
+  auto v = attr_or_property(element, name);
+  return v ? parse_xml_f64(*v) : std::nullopt;
+}
+
+std::optional<double> attr_or_property_finite(const IdmlElement& element, std::string_view name) {
+  auto v = attr_or_property_f64(element, name);
+  if (v && !std::isfinite(*v)) return std::nullopt;
+  return v;
+}
+
+std::optional<bool> attr_or_property_bool(const IdmlElement& element, std::string_view name) {
+  auto v = attr_or_property(element, name);
+  if (!v) return std::nullopt;
+  std::string_view t = trim_unicode(*v);
+  if (t == "true") return true;
+  if (t == "false") return false;
+  return std::nullopt;
+}
+
+}  // namespace qw::idml
