@@ -12,6 +12,7 @@
 #include "qw/doc/enum_json.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/params.hpp"
+#include "qw/engine/queries_pages.hpp"
 
 namespace qw::commands {
 namespace {
@@ -29,25 +30,11 @@ std::optional<doc::TransitionKind> transition_kind(std::string_view name) {
   return std::nullopt;
 }
 
-// The index of the spread holding each 1-based page number (0 and numbers
-// past the last page skipped), a run of equal indices kept once.
+// The spreads holding the 1-based page numbers, a run of equal indices
+// kept once.
 std::vector<std::size_t> spreads_of_pages(const doc::Document& d, const std::vector<std::uint64_t>& pages) {
-  std::vector<std::size_t> first_page;  // absolute index of each spread's first page
-  std::size_t total = 0;
-  for (const doc::SpreadHandle& s : d.spreads) {
-    first_page.push_back(total);
-    total += s->pages.size();
-  }
-  std::vector<std::size_t> out;
-  for (std::uint64_t number : pages) {
-    if (number == 0 || number > total) continue;
-    auto after = std::ranges::upper_bound(first_page, static_cast<std::size_t>(number - 1));
-    // Spreads without pages share their neighbour's first index; the last
-    // spread starting at or before the page holds it.
-    std::size_t spread = static_cast<std::size_t>(after - first_page.begin()) - 1;
-    while (d.spreads[spread]->pages.empty()) --spread;
-    if (out.empty() || out.back() != spread) out.push_back(spread);
-  }
+  std::vector<std::size_t> out = engine::spread_indices_of_page_numbers(pages, d.spreads);
+  out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
 
