@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/commands/document/inspect_commands.hpp"
 #include "qw/engine/describe.hpp"
 #include "qw/engine/table.hpp"
 
@@ -41,27 +42,9 @@ json::Value command_info_json(const engine::Engine& engine) {
 }
 
 json::Value selection_json(const engine::SelectionState& selection) {
-  json::Array items;
-  for (std::uint64_t id : selection.items) items.emplace_back(id);
-  json::Value out = json::Value::object({{"items", json::Value(std::move(items))}, {"content", selection.content}});
-  if (!selection.anchors.empty()) {
-    json::Array anchors;
-    for (const engine::AnchorRef& a : selection.anchors) anchors.push_back(json::Value::array({a.item, a.subpath, a.anchor}));
-    out.set("anchors", json::Value(std::move(anchors)));
-  }
-  if (selection.text) {
-    const engine::TextCaret& t = *selection.text;
-    json::Value text = json::Value::object({{"story", t.story.value}, {"anchor", t.anchor}, {"focus", t.focus}});
-    if (t.frame) text.set("frame", t.frame->value);
-    if (t.cell) text.set("cell", json::Value::object({{"table", t.cell->table}, {"row", t.cell->row}, {"col", t.cell->column}}));
-    out.set("text", std::move(text));
-  }
-  if (selection.cells) {
-    const engine::CellSelection& c = *selection.cells;
-    out.set("cells", json::Value::object({{"story", c.story.value},
-                                          {"table", c.table},
-                                          {"range", json::Value::object({{"r0", c.r0}, {"c0", c.c0}, {"r1", c.r1}, {"c1", c.c1}})}}));
-  }
+  // The form "document.inspect" reports, with the key object and the page
+  // the Page tool chose.
+  json::Value out = commands::selection_to_json(selection);
   if (selection.key) out.set("key", *selection.key);
   if (selection.page) out.set("page", *selection.page);
   return out;

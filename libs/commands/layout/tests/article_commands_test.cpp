@@ -1,50 +1,32 @@
 // The article rows through the engine's entry point.
-#include <gtest/gtest.h>
+#include "group_fixture.hpp"
 
-#include <fmt/format.h>
-
+#include <algorithm>
 #include <string>
 
 #include "qw/commands/layout/article_commands.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/new_document.hpp"
-#include "qw/engine/execute.hpp"
-#include "qw/engine/table.hpp"
 
 namespace qw::commands {
 namespace {
 
-const engine::CommandTable& module_table() {
-  static const engine::GroupBuilder groups[] = {article_commands};
-  static const engine::CommandTable table = engine::build_command_table(groups);
-  return table;
+// Items 4, 7 and 9 on the first spread.
+doc::Document document_with_items() {
+  doc::Document d = doc::new_document({});
+  for (std::uint64_t id : {4, 7, 9}) {
+    doc::Item item = doc::new_item(ItemId(id), d.layers.front().id, doc::Shape::kRectangle, {});
+    EXPECT_TRUE(doc::add_item_to_spread(d, doc::SpreadRef::doc(0), std::move(item)));
+  }
+  d.next_id = std::max<std::uint64_t>(d.next_id, 10);
+  return d;
 }
 
-struct Fixture {
-  engine::Engine engine = engine::create_engine(module_table());
-
-  Fixture() {
-    doc::Document d = doc::new_document({});
-    // Items 4, 7 and 9 on the first spread.
-    for (std::uint64_t id : {4, 7, 9}) {
-      doc::Item item = doc::new_item(ItemId(id), d.layers.front().id, doc::Shape::kRectangle, {});
-      EXPECT_TRUE(doc::add_item_to_spread(d, doc::SpreadRef::doc(0), std::move(item)));
-    }
-    d.next_id = std::max<std::uint64_t>(d.next_id, 10);
-    engine::add_document_slot(engine, engine::make_document_slot(std::move(d), std::nullopt));
-    engine::activate_document_slot(engine, 0);
-  }
-  engine::DocumentSlot& slot() { return engine.slots[0]; }
-  std::string run(std::string_view id, std::string_view params = "{}") {
-    auto r = engine::execute_command(engine, id, json::parse(params).value());
-    if (!r) return r.error().display();
-    return json::to_compact(*r).value();
-  }
+struct Fixture : testing::GroupFixture {
+  Fixture() : GroupFixture(testing::group_table<article_commands>(), document_with_items()) {}
 };
 
-std::string err(std::string_view id, std::string_view message) {
-  return fmt::format("invalid parameters for `{}`: {}", id, message);
-}
+std::string err(std::string_view id, std::string_view message) { return testing::invalid_params(id, message); }
 
 TEST(Articles, ARunOfCommands) {
   Fixture f;

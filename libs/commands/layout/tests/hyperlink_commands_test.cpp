@@ -1,48 +1,20 @@
 // The hyperlink and bookmark rows through the engine's entry point.
-#include <gtest/gtest.h>
+#include "group_fixture.hpp"
 
 #include <string>
 
-#include <fmt/format.h>
-
 #include "qw/commands/layout/hyperlink_commands.hpp"
 #include "qw/doc/interactive_json.hpp"
-#include "qw/doc/new_document.hpp"
-#include "qw/engine/execute.hpp"
-#include "qw/engine/table.hpp"
 
 namespace qw::commands {
 namespace {
 
-const engine::CommandTable& module_table() {
-  static const engine::GroupBuilder groups[] = {hyperlink_commands};
-  static const engine::CommandTable table = engine::build_command_table(groups);
-  return table;
-}
-
-struct Fixture {
-  engine::Engine engine = engine::create_engine(module_table());
-
-  explicit Fixture(std::uint64_t pages = 3) {
-    doc::NewDocumentOptions options;
-    options.pages = pages;
-    options.facing_pages = false;
-    engine::add_document_slot(engine, engine::make_document_slot(doc::new_document(options), std::nullopt));
-    engine::activate_document_slot(engine, 0);
-  }
-  engine::DocumentSlot& slot() { return engine.slots[0]; }
-  const doc::Document& doc() { return *slot().document; }
-  // The result as compact JSON text, or the error as displayed.
-  std::string run(std::string_view id, std::string_view params = "{}") {
-    auto r = engine::execute_command(engine, id, json::parse(params).value());
-    if (!r) return r.error().display();
-    return json::to_compact(*r).value();
-  }
+struct Fixture : testing::GroupFixture {
+  explicit Fixture(std::uint64_t pages = 3)
+      : GroupFixture(testing::group_table<hyperlink_commands>(), testing::document_of(pages, false)) {}
 };
 
-std::string err(std::string_view id, std::string_view message) {
-  return "invalid parameters for `" + std::string(id) + "`: " + std::string(message);
-}
+std::string err(std::string_view id, std::string_view message) { return testing::invalid_params(id, message); }
 
 TEST(HyperlinkCreate, DestinationsNamesAndSources) {
   struct Case {
@@ -108,7 +80,7 @@ TEST(HyperlinkCreate, DestinationIsCheckedBeforeTheDocument) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "command `hyperlink.create` is not available right now: no document open");
   // The handler itself answers the destination error first.
-  const engine::CommandDescriptor* row = module_table().find("hyperlink.create");
+  const engine::CommandDescriptor* row = testing::group_table<hyperlink_commands>().find("hyperlink.create");
   EXPECT_EQ(row->run(f.engine, json::parse(R"({"page":1.5})").value()).error().display(),
             err("hyperlink.create", "give `url`, `email` or `page`"));
   EXPECT_EQ(row->run(f.engine, json::parse(R"({"page":1})").value()).error(), engine::CommandError::no_active_document());

@@ -1,45 +1,21 @@
 // Page transitions through the engine's entry point: kinds, durations,
 // the spreads chosen by pages, spread or all, and the listing.
-#include <gtest/gtest.h>
-
-#include <fmt/format.h>
+#include "group_fixture.hpp"
 
 #include <string>
 
 #include "qw/commands/layout/transition_commands.hpp"
-#include "qw/doc/new_document.hpp"
-#include "qw/engine/execute.hpp"
-#include "qw/engine/table.hpp"
 
 namespace qw::commands {
 namespace {
 
-const engine::CommandTable& module_table() {
-  static const engine::GroupBuilder groups[] = {transition_commands};
-  static const engine::CommandTable table = engine::build_command_table(groups);
-  return table;
-}
-
-struct Fixture {
-  engine::Engine engine = engine::create_engine(module_table());
-
-  // Facing pages: spreads 1 | 2-3 | 4-5 for five pages.
-  explicit Fixture(std::uint64_t pages = 5, bool facing = true) {
-    doc::NewDocumentOptions options;
-    options.pages = pages;
-    options.facing_pages = facing;
-    engine::add_document_slot(engine, engine::make_document_slot(doc::new_document(options), std::nullopt));
-    engine::activate_document_slot(engine, 0);
-  }
-  const doc::Document& doc() { return *engine.slots[0].document; }
-  std::string run(std::string_view id, std::string_view params = "{}") {
-    auto r = engine::execute_command(engine, id, json::parse(params).value());
-    if (!r) return r.error().display();
-    return json::to_compact(*r).value();
-  }
+// Facing pages: spreads 1 | 2-3 | 4-5 for five pages.
+struct Fixture : testing::GroupFixture {
+  explicit Fixture(std::uint64_t pages = 5, bool facing = true)
+      : GroupFixture(testing::group_table<transition_commands>(), testing::document_of(pages, facing)) {}
 };
 
-std::string err(std::string_view message) { return fmt::format("invalid parameters for `page.transition`: {}", message); }
+std::string err(std::string_view message) { return testing::invalid_params("page.transition", message); }
 
 TEST(PageTransition, TargetsKindsAndDurations) {
   struct Case {

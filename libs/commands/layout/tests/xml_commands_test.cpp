@@ -1,9 +1,8 @@
 // The XML structure rows through the engine's entry point: tags and their
 // colours, tagged frames and text, the style map and the DTD.
-#include <gtest/gtest.h>
+#include "group_fixture.hpp"
 
-#include <fmt/format.h>
-
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -15,50 +14,32 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
-#include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
-#include "qw/engine/table.hpp"
 
 namespace qw::commands {
 namespace {
 
-const engine::CommandTable& module_table() {
-  static const engine::GroupBuilder groups[] = {xml_commands};
-  static const engine::CommandTable table = engine::build_command_table(groups);
-  return table;
+// Rectangles 4 (lower) and 7 (higher on the page) and a story 20.
+doc::Document document_with_items() {
+  doc::Document d = doc::new_document({});
+  for (std::uint64_t id : {4, 7}) {
+    doc::Item item = doc::new_item(ItemId(id), d.layers.front().id, doc::Shape::kRectangle, {});
+    double y = id == 4 ? 300 : 100;
+    item.path.subpaths.push_back(doc::SubPath{{doc::AnchorRepr::corner({50, y}), doc::AnchorRepr::corner({90, y}),
+                                               doc::AnchorRepr::corner({90, y + 40}), doc::AnchorRepr::corner({50, y + 40})},
+                                              true});
+    EXPECT_TRUE(doc::add_item_to_spread(d, doc::SpreadRef::doc(0), std::move(item)));
+  }
+  d.stories[StoryId{20}] = doc::StoryRef(doc::new_story_with_text(20, "Cats and dogs", doc::default_para_format()));
+  d.next_id = std::max<std::uint64_t>(d.next_id, 30);
+  return d;
 }
 
-struct Fixture {
-  engine::Engine engine = engine::create_engine(module_table());
-
-  Fixture() {
-    doc::Document d = doc::new_document({});
-    // Rectangles 4 (lower) and 7 (higher on the page) and a story 20.
-    for (std::uint64_t id : {4, 7}) {
-      doc::Item item = doc::new_item(ItemId(id), d.layers.front().id, doc::Shape::kRectangle, {});
-      double y = id == 4 ? 300 : 100;
-      item.path.subpaths.push_back(doc::SubPath{{doc::AnchorRepr::corner({50, y}), doc::AnchorRepr::corner({90, y}),
-                                                 doc::AnchorRepr::corner({90, y + 40}), doc::AnchorRepr::corner({50, y + 40})},
-                                                true});
-      EXPECT_TRUE(doc::add_item_to_spread(d, doc::SpreadRef::doc(0), std::move(item)));
-    }
-    d.stories[StoryId{20}] = doc::StoryRef(doc::new_story_with_text(20, "Cats and dogs", doc::default_para_format()));
-    d.next_id = std::max<std::uint64_t>(d.next_id, 30);
-    engine::add_document_slot(engine, engine::make_document_slot(std::move(d), std::nullopt));
-    engine::activate_document_slot(engine, 0);
-  }
-  engine::DocumentSlot& slot() { return engine.slots[0]; }
-  const doc::Document& doc() { return *slot().document; }
-  std::string run(std::string_view id, std::string_view params = "{}") {
-    auto r = engine::execute_command(engine, id, json::parse(params).value());
-    if (!r) return r.error().display();
-    return json::to_compact(*r).value();
-  }
+struct Fixture : testing::GroupFixture {
+  Fixture() : GroupFixture(testing::group_table<xml_commands>(), document_with_items()) {}
 };
 
-std::string err(std::string_view id, std::string_view message) {
-  return fmt::format("invalid parameters for `{}`: {}", id, message);
-}
+std::string err(std::string_view id, std::string_view message) { return testing::invalid_params(id, message); }
 
 TEST(XmlNames, TheNameRule) {
   for (const char* good : {"_x", "é-1.2", "Kapitel", "a\u0663", "Ⅻ"}) EXPECT_TRUE(is_valid_xml_name(good)) << good;
