@@ -334,8 +334,11 @@ CommandResult cmd_object_arrange(Engine& engine, const json::Value& params) {
 
 // The stacking shortcuts arrange the selection through the entry point.
 template <const char* kTo>
+// The shortcut runs the arrange body itself rather than a nested
+// "object.arrange": a nested command would leave an undo entry of its own
+// beside the shortcut's, one of them undoing nothing.
 CommandResult cmd_arrange_shortcut(Engine& engine, const json::Value&) {
-  return engine::execute_command(engine, "object.arrange", json::Value::object({{"to", kTo}}));
+  return cmd_object_arrange(engine, json::Value::object({{"to", kTo}}));
 }
 constexpr char kFront[] = "front";
 constexpr char kForward[] = "forward";
