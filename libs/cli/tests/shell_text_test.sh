@@ -35,6 +35,36 @@ pdftotext out.pdf out.txt 2>/dev/null
 check "typing: pdftotext shows the new headline" grep -q "Grid Notes" out.txt
 check "typing: the old headline is gone" test "$(grep -c 'Notes on the Grid' out.txt)" = 0
 
+# find.find reports the headline; its story and offsets, taken as $0.0
+# references, select it; typing replaces it.
+"$cli" run --sample --cmd 'find.find={"find":"Notes on the Grid"}' \
+  --cmd 'text.select={"story":"$0.0.story","anchor":"$0.0.start","focus":"$0.0.end"}' \
+  --cmd 'text.insert={"text":"Grid Notes"}' --export found.pdf >found 2>err
+status=$?
+check "find: exit 0" test $status -eq 0
+check "find: the match of the headline" grep -q "\"start\":0,\"story\":$story,\"text\":\"Notes on the Grid\"" found
+check "find: qpdf --check" qpdf_ok found.pdf
+pdftotext found.pdf found.txt 2>/dev/null
+check "find: pdftotext shows the new headline" grep -q "Grid Notes" found.txt
+check "find: the old headline is gone" test "$(grep -c 'Notes on the Grid' found.txt)" = 0
+
+# A bad GREP stops the run with its message.
+"$cli" run --sample --cmd 'find.find={"find":"(","grep":true}' >out 2>err
+check "bad GREP: exit status 1" test $? -eq 1
+check "bad GREP: the message" grep -q "bad GREP: " err
+
+# Formatting: the selected headline takes a size; the selection query
+# reports it, and the PDF still checks.
+"$cli" run --sample --cmd "text.select={\"story\":$story,\"anchor\":0,\"focus\":17}" \
+  --cmd 'type.char={"attrs":{"size":30,"underline":true}}' --cmd 'type.alignCenter={}' \
+  --cmd 'type.selectionAttrs={}' --export styled.pdf >styled 2>err
+status=$?
+check "type.char: exit 0" test $status -eq 0
+check "type.selectionAttrs: the new size" grep -q '"size":30' styled
+check "type.selectionAttrs: the selected text" grep -q '"selectedText":"Notes on the Grid"' styled
+check "type.selectionAttrs: centred" grep -q '"align":"center"' styled
+check "type.char: qpdf --check" qpdf_ok styled.pdf
+
 # $N references: the length story.replaceRange reports feeds the next range.
 "$cli" run --sample --cmd "story.replaceRange={\"story\":$story,\"start\":0,\"end\":0,\"text\":\"Draft: \"}" \
   --cmd "story.replaceRange={\"story\":$story,\"start\":\"\$0.length\",\"end\":\"\$0.length\",\"text\":\" (end)\"}" \

@@ -77,7 +77,7 @@ const DocumentSlot* active_slot(const Engine& engine) {
 }
 
 std::size_t add_document_slot(Engine& engine, DocumentSlot slot) {
-  engine.find_state.reset();
+  engine.search_cursor.reset();
   if (auto* s = active_slot(engine)) leave_merge_preview(*s);
   engine.slots.push_back(std::move(slot));
   engine.active = engine.slots.size() - 1;
@@ -86,7 +86,7 @@ std::size_t add_document_slot(Engine& engine, DocumentSlot slot) {
 
 void activate_document_slot(Engine& engine, std::size_t index) {
   if (index >= engine.slots.size() || engine.active == index) return;
-  engine.find_state.reset();
+  engine.search_cursor.reset();
   if (auto* s = active_slot(engine)) leave_merge_preview(*s);
   engine.active = index;
 }
@@ -98,7 +98,7 @@ void close_document_slot(Engine& engine, std::size_t index) {
     engine.hooks().discard_recovery_copies(engine, index, folder);
   }
   if (index >= engine.slots.size()) return;
-  engine.find_state.reset();
+  engine.search_cursor.reset();
   engine.slots.erase(engine.slots.begin() + static_cast<std::ptrdiff_t>(index));
   if (engine.slots.empty())
     engine.active.reset();
@@ -147,6 +147,11 @@ void run_after_edit_refreshes(const Engine& engine, doc::Document& edited) {
   if (hooks.refresh_endnote_story) hooks.refresh_endnote_story(edited);
 }
 
+bool search_cursor_is_valid(const SearchCursor& cursor, const DocumentSlot& slot) {
+  return cursor.slot == slot.uid && !cursor.document.expired() && cursor.document.lock().get() == slot.document.get() &&
+         cursor.generation == slot.generation && cursor.selection == slot.selection;
+}
+
 void commit_document(Engine& engine, DocumentSlot& slot, doc::Document edited, SelectionState selection) {
   slot.selection = std::move(selection);
   commit_document(engine, slot, std::move(edited));
@@ -156,7 +161,7 @@ void commit_document(Engine& engine, DocumentSlot& slot, doc::Document edited) {
   run_after_edit_refreshes(engine, edited);
   slot.document = std::make_shared<doc::Document>(std::move(edited));
   slot.generation = saturating_add(slot.generation, 1);
-  engine.find_state.reset();
+  engine.search_cursor.reset();
 }
 
 }  // namespace qw::engine

@@ -107,11 +107,10 @@ void record_transform_again(Engine& engine, DocumentSlot& slot, std::string_view
   engine.transform_in_interaction = in_interaction;
 }
 
-void clear_stale_find_state(Engine& engine) {
-  if (!engine.find_state) return;
+void clear_stale_search_cursor(Engine& engine) {
+  if (!engine.search_cursor) return;
   const DocumentSlot* slot = active_slot(engine);
-  auto& matches = engine.hooks().find_state_matches;
-  if (!slot || (matches && !matches(engine, *slot))) engine.find_state.reset();
+  if (!slot || !search_cursor_is_valid(*engine.search_cursor, *slot)) engine.search_cursor.reset();
 }
 
 CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value& params) {
@@ -137,7 +136,7 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
 
   if (state_changing && id != "data.preview")
     if (auto* slot = active_slot(engine)) leave_merge_preview(*slot);
-  clear_stale_find_state(engine);
+  clear_stale_search_cursor(engine);
 
   DocumentRef before;
   std::uint64_t before_uid = 0;
@@ -177,7 +176,7 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
       push_undo_entry(*slot, UndoEntry{std::string(row->label), std::move(before), slot->selection});
 
   if (row->changes_state) engine.journal.push_back({std::string(id), params});
-  clear_stale_find_state(engine);
+  clear_stale_search_cursor(engine);
   return result;
 }
 

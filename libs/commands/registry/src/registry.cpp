@@ -16,6 +16,7 @@
 #include "qw/commands/style/style_commands.hpp"
 #include "qw/commands/table/table_commands.hpp"
 #include "qw/commands/text/text_commands.hpp"
+#include "qw/commands/textservices/find_commands.hpp"
 #include "qw/engine/command_modules.hpp"
 #include "qw/engine/recovery.hpp"
 
@@ -47,6 +48,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     layout_commands,              // page, spread and layer commands
     engine::preference_commands,  // parent overrides, blend space and preferences
     inspect_commands,             // document inspection, document list, history and tools
+    find_change_commands,         // find/change
     engine::footnote_commands,    // footnotes
     font_commands,                // fonts
     hyperlink_commands,           // hyperlinks and bookmarks

@@ -3,6 +3,8 @@
 // commands that place the caret or select there.
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "qw/commands/text/text_commands.hpp"
 #include "qw/compose/caret.hpp"
 #include "qw/compose/compose.hpp"
@@ -11,6 +13,7 @@
 #include "qw/compose/table_compose.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_slice.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/execute.hpp"
 #include "text_edit.hpp"
@@ -161,6 +164,7 @@ CommandResult place_or_extend_caret(Engine& engine, const json::Value& params, b
     engine.text_drag = false;
   }
   set_text_selection(slot, engine::TextCaret{hit->story, anchor, hit->offset, ItemId{*frame_id}, hit->cell});
+  engine.typing_format.reset();
   return json::Value::object({{"cell", cell_json(hit->cell)}, {"pos", hit->offset}, {"story", hit->story.value}});
 }
 
@@ -214,6 +218,7 @@ CommandResult select_text_unit_at_point(Engine& engine, const json::Value& param
         kId, fmt::format("unknown unit `{}` (word, line, paragraph or story)", unit)));
   }
   engine.text_drag = false;
+  engine.typing_format.reset();
   return select_found_range(engine, *frame, *hit, range.first, range.second);
 }
 
@@ -283,6 +288,71 @@ CommandResult cmd_text_place_caret(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_text_extend_to(Engine& engine, const json::Value& params) {
   return place_or_extend_caret(engine, params, true);
+}
+
+}  // namespace qw::commands
+
+namespace qw::commands {
+namespace {
+
+// Moves (or copies) the selected range to the drop offset of the same text
+// and selects it there.
+CommandResult apply_text_release(Engine& engine, const TextHit& hit, std::size_t start, std::size_t end, bool copy,
+                                 std::uint64_t frame) {
+  engine::DocumentSlot& slot = *engine::active_slot(engine);
+  const engine::TextCaret caret = *slot.selection.text;
+  doc::Document edited = engine::clone_document_snapshot(*slot.document);
+  engine::SelectionState selection = slot.selection;
+  doc::Story* target = doc::text_target_mut(edited, caret.story, sub_target_of(caret));
+  if (!target) return fail(no_such_story(caret.story));
+  start = doc::normalize_offset(target->text, start);
+  end = doc::normalize_offset(target->text, end);
+  std::size_t drop = doc::normalize_offset(target->text, hit.offset);
+  const doc::StorySlice slice = doc::extract_story_slice(*target, start, end);
+  if (!copy) {
+    doc::delete_story_range(*target, start, end);
+    if (drop > start) drop -= std::min(drop - start, end - start);
+  }
+  const std::size_t after = doc::insert_story_slice(*target, drop, slice);
+  selection.text = engine::TextCaret{caret.story, drop, after, ItemId{frame}, hit.cell};
+  engine::commit_document(engine, slot, std::move(edited), std::move(selection));
+  return json::Value::object({{"at", drop}, {"moved", after - drop}});
+}
+
+}  // namespace
+
+CommandResult cmd_text_release(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "text.release";
+  const bool pressed_in_selection = engine.text_drag;
+  engine.text_drag = false;
+  if (!pressed_in_selection) return json::Value(nullptr);
+  const std::optional<std::uint64_t> frame = read_frame(params);
+  if (!frame) return fail(engine::invalid_params_error(kId, "missing frame"));
+  const Point point = engine::read_point_param(params, "point").value_or(Point{0, 0});
+  auto flag = [&](std::string_view key) {
+    const json::Value* v = params.find(key);
+    return v && v->get_bool().value_or(false);
+  };
+
+  if (!flag("moved")) {
+    if (engine::DocumentSlot* slot = engine::active_slot(engine)) slot->selection.text.reset();
+    auto coordinate = [](double v) { return std::isfinite(v) ? json::Value(v) : json::Value(nullptr); };
+    return place_or_extend_caret(
+        engine, json::Value::object({{"frame", *frame}, {"point", json::Value::array({coordinate(point.x), coordinate(point.y)})}}),
+        false);
+  }
+
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  if (!(*found)->selection.text) return json::Value(nullptr);
+  const engine::TextCaret caret = *(*found)->selection.text;
+  const std::optional<TextHit> hit = hit_test_text_frame(engine, *frame, caret_at_point, point);
+  if (!hit || !same_target(caret, *hit)) return json::Value(nullptr);
+  const std::size_t start = std::min(caret.anchor, caret.focus);
+  const std::size_t end = std::max(caret.anchor, caret.focus);
+  const bool copy = flag("copy");
+  if (start <= hit->offset && hit->offset < end && !copy) return json::Value(nullptr);
+  return apply_text_release(engine, *hit, start, end, copy, *frame);
 }
 
 }  // namespace qw::commands

@@ -8,10 +8,15 @@ namespace qw::commands {
 std::vector<engine::CommandDescriptor> text_commands() {
   using engine::require_document;
   using engine::require_insertion_point;
+  using engine::require_text_target;
   return {
       {std::nullopt, "text.placeCaret", "Place Caret", {},
        "{frame, point: [x,y] (spread coords)} \u2014 converts empty frames to text frames", require_document,
        cmd_text_place_caret, true, false},
+      {std::nullopt, "text.release", "Release", {},
+       "{frame, point, moved: bool, copy?: bool} \u2014 ends a press in text: a drag that started in the selected "
+       "text moves (copy: duplicates) it to the point; a click places the caret",
+       require_document, cmd_text_release, true, true},
       {std::nullopt, "text.extendTo", "Extend Text Selection", {}, "{frame, point}", require_document,
        cmd_text_extend_to, true, false},
       {std::nullopt, "text.selectWord", "Select Word", {},
@@ -36,6 +41,10 @@ std::vector<engine::CommandDescriptor> text_commands() {
        require_document, cmd_text_select, true, false},
       {std::nullopt, "text.insert", "Type", {}, "{text, raw?: bool (no typographer's quotes)} \u2014 replaces the selected text",
        require_insertion_point, cmd_text_insert, true, true},
+      {std::nullopt, "text.compose", "Compose Text", {},
+       "{text} \u2014 input-method text being composed (a dead key's accent), shown at the caret in the text's format "
+       "until text.insert types the result; \"\" drops it",
+       require_document, cmd_text_compose, false, false},
       {std::nullopt, "text.delete", "Delete Text", {}, "{forward?: bool, word?: bool}", require_insertion_point,
        cmd_text_delete, true, true},
       {std::nullopt, "text.move", "Move Caret", {},
@@ -50,6 +59,39 @@ std::vector<engine::CommandDescriptor> text_commands() {
        cmd_story_replace_range, true, true},
       {std::nullopt, "story.get", "Get Story", {}, "{story? | frame?} \u2192 text, frames, paragraphs, vertical, overset",
        require_document, cmd_story_get, false, false},
+      {std::nullopt, "type.char", "Character Formatting", {},
+       "{attrs: {fontFamily?, fontStyle?, size?, leading?: {kind:auto}|{kind:points,value}, tracking?, kerning?, "
+       "hScale?, vScale?, baselineShift?, fill?, capitalization?, underline?, \u2026}}",
+       require_text_target, cmd_type_char, true, true},
+      {std::nullopt, "type.para", "Paragraph Formatting", {},
+       "{attrs: {align?, leftIndent?, firstLineIndent?, spaceBefore?, spaceAfter?, dropCapLines?, dropCapChars?, "
+       "dropCapStyle?, dropCapAlignLeft?, dropCapScaleDescenders?, hyphenate?: bool (default true), composer?, tabs?, "
+       "ruleAbove?/ruleBelow?: {on?, weight?, color?, tint?, columnWidth?, offset?, leftIndent?, rightIndent?} (only "
+       "the named rule fields change), \u2026}}",
+       require_text_target, cmd_type_para, true, true},
+      {std::nullopt, "type.align", "Align", {}, "{align: left|center|right|leftJustified|\u2026}", require_text_target,
+       cmd_type_align, true, true},
+      {"Cmd+Shift+L", "type.alignLeft", "Align Left", {}, "{}", require_text_target, cmd_type_align_left, true, true},
+      {"Cmd+Shift+C", "type.alignCenter", "Align Center", {}, "{}", require_text_target, cmd_type_align_center, true,
+       true},
+      {"Cmd+Shift+R", "type.alignRight", "Align Right", {}, "{}", require_text_target, cmd_type_align_right, true,
+       true},
+      {"Cmd+Shift+J", "type.justify", "Justify Left", {}, "{}", require_text_target, cmd_type_justify, true, true},
+      {"Cmd+Shift+U", "type.underline", "Underline", {}, "{}", require_text_target, cmd_type_underline, true, true},
+      {"Cmd+Shift+K", "type.allCaps", "All Caps", {}, "{}", require_text_target, cmd_type_all_caps, true, true},
+      {std::nullopt, "type.tateChuYoko", "Tate-Chu-Yoko", {},
+       "{on?: bool} \u2014 set the selected text horizontally within one em of a vertical line (toggles by default)",
+       require_text_target, cmd_type_tate_chu_yoko, true, true},
+      {std::nullopt, "type.ruby", "Ruby", {},
+       "{text} \u2014 the reading set over the selected text (one group); empty removes it", require_text_target,
+       cmd_type_ruby, true, true},
+      {std::nullopt, "type.kenten", "Kenten", {},
+       "{on?: bool} \u2014 emphasis dots over the selected characters (toggles by default)", require_text_target,
+       cmd_type_kenten, true, true},
+      {std::nullopt, "type.selectionAttrs", "Selection Attributes", {},
+       "{} \u2192 resolved character/paragraph attributes at the text selection, and its start as `selectedText` (one "
+       "line, up to 60 characters)",
+       require_document, cmd_type_selection_attrs, false, false},
   };
 }
 

@@ -8,11 +8,11 @@
 #include "qw/doc/text_targets.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/text_attrs.hpp"
 
 namespace qw::commands {
 
-// The `table` of a caret's cell that names a footnote: its id is the row.
-inline constexpr std::uint64_t kFootnoteCellTable = std::numeric_limits<std::uint64_t>::max();
+using engine::kFootnoteCellTable;
 
 doc::TextSubTarget sub_target_of(const engine::TextCaret& caret);
 // "no such story s<id>".

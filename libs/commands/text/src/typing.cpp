@@ -81,11 +81,7 @@ std::size_t delete_tracked(doc::Story& story, std::size_t start, std::size_t end
 
 }  // namespace
 
-doc::TextSubTarget sub_target_of(const TextCaret& caret) {
-  if (!caret.cell) return doc::StoryTextTarget{};
-  if (caret.cell->table == kFootnoteCellTable) return doc::FootnoteTextTarget{caret.cell->row};
-  return doc::CellTextTarget{caret.cell->table, caret.cell->row, caret.cell->column};
-}
+doc::TextSubTarget sub_target_of(const TextCaret& caret) { return engine::text_sub_target(caret.cell); }
 
 CommandError no_such_story(StoryId id) {
   return engine::command_error_from_doc_error(doc::DocError::no_such_story(id));
@@ -110,6 +106,7 @@ CommandResult cmd_text_select(Engine& engine, const json::Value& params) {
     return doc::normalize_offset(story->text, n ? static_cast<std::size_t>(*n) : 0);
   };
   set_text_selection(**slot, TextCaret{StoryId{*id}, offset("anchor"), offset("focus"), std::nullopt, std::nullopt});
+  engine.typing_format.reset();
   return json::Value(nullptr);
 }
 
@@ -135,6 +132,7 @@ CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
     text = convert_quotes(text, previous, typographer_quotes_for_language(language_at(*slot.document, *current, at)));
   }
   const bool autocorrect = engine.prefs.autocorrect && !raw && !tracking;
+  const std::optional<engine::TypingFormat> pending = engine::current_typing_format(engine);
 
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
   SelectionState selection = slot.selection;
@@ -186,15 +184,18 @@ CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
   if (tracking) {
     insert_at = delete_tracked(*target, start, end);
     doc::CharFormat format = doc::run_format_at(*target, insert_at);
+    if (pending) engine::lay_typing_format_over_attrs(format.over, *pending);
     format.over.change = doc::ChangeMark::kInserted;
     if (!text.empty()) doc::insert_text_with_format_reconciled(*target, insert_at, text, format);
   } else {
     doc::replace_range_with_text(*target, start, end, text);
+    if (pending && !text.empty()) engine::apply_typing_format_to_text_range(*target, start, start + text.size(), *pending);
   }
   const std::size_t pos = insert_at + text.size() - (line_feed_after ? 1 : 0);
   selection.text->anchor = pos;
   selection.text->focus = pos;
   engine::commit_document(engine, slot, std::move(edited), std::move(selection));
+  engine.typing_format.reset();
   return json::Value::object({{"pos", pos}});
 }
 

@@ -1,163 +1,144 @@
 #include <gtest/gtest.h>
 
-#include <span>
-
-#include "qw/engine/command_modules.hpp"
-#include "qw/engine/table.hpp"
-#include "qw/commands/text/text_commands.hpp"
-#include "qw/doc/lookup.hpp"
-#include "qw/doc/new_document.hpp"
-#include "qw/doc/story_edit.hpp"
-#include "qw/engine/checks.hpp"
-#include "qw/engine/execute.hpp"
-#include "qw/engine/table.hpp"
+#include "text_fixture.hpp"
 
 namespace qw::commands {
 namespace {
 
-// An engine over the engine core's groups and this module's, in table order.
-const engine::CommandTable& module_table() {
-  static const engine::GroupBuilder groups[] = {engine::script_commands, text_commands, engine::preference_commands};
-  static const engine::CommandTable table = engine::build_command_table(groups);
-  return table;
-}
-engine::Engine make_engine() { return engine::create_engine(module_table()); }
 
-
-using engine::CommandError;
-
-using Range = std::pair<std::size_t, std::size_t>;
-constexpr std::string_view kGrin = "\U0001F600";  // four bytes
-
-// Document record, selection and generation, to show a failed command left
-// them alone.
-struct Unchanged {
-  engine::DocumentRef document;
-  engine::SelectionState selection;
-  std::uint64_t generation;
-  explicit Unchanged(const engine::DocumentSlot& s)
-      : document(s.document), selection(s.selection), generation(s.generation) {}
-  void expect_same(const engine::DocumentSlot& s) const {
-    EXPECT_EQ(s.document.get(), document.get());
-    EXPECT_EQ(s.selection, selection);
-    EXPECT_EQ(s.generation, generation);
-  }
-};
-
-// A command refused with a message.
-struct RefusedCase {
-  std::string_view id;
-  json::Value params;
-  std::string message;
-};
-
-// An engine over the process table with one document holding story 1 in
-// text frame 10.
-class TextFixture : public ::testing::Test {
- protected:
-  // `width` > 0 gives the frame an area of width × 300 points.
-  void open(std::string_view text, const doc::ParaFormat& para = {}, double width = 0) {
-    doc::Document d = doc::new_document({});
-    doc::Story story = doc::new_story_with_text(1, text, para);
-    story.frames = {10};
-    d.stories[StoryId{1}] = std::move(story);
-    doc::PathData path;
-    if (width > 0) {
-      doc::SubPath sp;
-      sp.closed = true;
-      for (Point p : {Point{36, 36}, Point{36 + width, 36}, Point{36 + width, 336}, Point{36, 336}})
-        sp.anchors.push_back(doc::AnchorRepr::corner(p));
-      path.subpaths.push_back(sp);
-    }
-    doc::Item frame = doc::new_item(ItemId{10}, LayerId{0}, doc::Shape::kRectangle, path);
-    doc::TextFrame tf;
-    tf.story = StoryId{1};
-    frame.content.value = tf;
-    d.spreads.front().mut().items.push_back(doc::ItemRef(std::move(frame)));
-    engine::add_document_slot(engine_, engine::make_document_slot(std::move(d), std::nullopt));
-  }
-  engine::CommandResult run(std::string_view id, json::Value params = json::Value::empty_object()) {
-    return engine::execute_command(engine_, id, params);
-  }
-  engine::DocumentSlot& slot() { return engine_.slots.at(*engine_.active); }
-  doc::Story& story_mut() { return *doc::story_by_id_mut(const_cast<doc::Document&>(*slot().document), StoryId{1}); }
-  const doc::Story& story() { return *doc::story_by_id(*slot().document, StoryId{1}); }
-  void select(std::size_t anchor, std::size_t focus) {
-    auto r = run("text.select", json::Value::object({{"story", 1}, {"anchor", anchor}, {"focus", focus}}));
-    ASSERT_TRUE(r) << r.error().display();
-  }
-  // Each command is refused with its message and leaves document record,
-  // selection and generation alone.
-  void expect_refused(std::span<const RefusedCase> cases) {
-    for (const RefusedCase& c : cases) {
-      SCOPED_TRACE(c.message);
-      Unchanged before(slot());
-      auto r = run(c.id, c.params);
-      ASSERT_FALSE(r);
-      EXPECT_EQ(r.error().display(), c.message);
-      before.expect_same(slot());
-    }
-  }
-  std::pair<std::size_t, std::size_t> range() {
-    const auto& t = *slot().selection.text;
-    return {t.anchor, t.focus};
-  }
-
-  engine::Engine engine_ = make_engine();
-};
-
-TEST(TextCommandRows, IdsLabelsParamsChecksAndFlagsInTableOrder) {
+// The text group's rows against the command table: every row of the full
+// table, in order; a row not built yet is absent, never listed half-made.
+TEST(TextCommandRows, IdsLabelsShortcutsMenusParamsChecksAndFlagsInTableOrder) {
+  enum Check { kDoc, kCaret, kType };
   struct Row {
-    std::string_view id, label, params;
-    bool insertion_point, changes, edits;
+    std::string_view id, label;
+    std::optional<std::string_view> shortcut;
+    std::vector<std::string_view> menu;
+    Check check;
+    bool changes, edits;
+    std::string_view params;
   };
+  const std::optional<std::string_view> none;
+  const std::vector<std::string_view> no_menu;
+  const std::vector<std::string_view> type_menu{"Type"};
   const Row expected[] = {
-      {"text.placeCaret", "Place Caret",
-       "{frame, point: [x,y] (spread coords)} \u2014 converts empty frames to text frames", false, true, false},
-      {"text.extendTo", "Extend Text Selection", "{frame, point}", false, true, false},
-      {"text.selectWord", "Select Word", "{frame, point} \u2014 the word (or run of spaces) under the point", false,
-       true, false},
-      {"text.selectAt", "Select Text Unit",
+      {"text.placeCaret", "Place Caret", none, no_menu, kDoc, true, false,
+       "{frame, point: [x,y] (spread coords)} \u2014 converts empty frames to text frames"},
+      {"text.release", "Release", none, no_menu, kDoc, true, true,
+       "{frame, point, moved: bool, copy?: bool} \u2014 ends a press in text: a drag that started in the selected "
+       "text moves (copy: duplicates) it to the point; a click places the caret"},
+      {"text.extendTo", "Extend Text Selection", none, no_menu, kDoc, true, false, "{frame, point}"},
+      {"text.selectWord", "Select Word", none, no_menu, kDoc, true, false,
+       "{frame, point} \u2014 the word (or run of spaces) under the point"},
+      {"text.selectAt", "Select Text Unit", none, no_menu, kDoc, true, false,
        "{frame, point, unit: word|line|paragraph|story} \u2014 what a double, triple, quadruple or quintuple click "
        "selects: the word (or run of spaces) under the point, its line, its paragraph with the paragraph return, or "
-       "the whole story",
-       false, true, false},
-      {"text.selectSentence", "Select Sentence", "{frame, point} \u2014 the sentence under the point", false, true,
-       false},
-      {"text.selectParagraph", "Select Paragraph",
-       "{frame, point} \u2014 the paragraph under the point, without its paragraph return", false, true, false},
-      {"text.selectStory", "Select Story",
-       "{frame, point} \u2014 all the text of the story under the point, threaded frames included", false, true,
-       false},
-      {"text.select", "Select Text",
+       "the whole story"},
+      {"text.selectSentence", "Select Sentence", none, no_menu, kDoc, true, false,
+       "{frame, point} \u2014 the sentence under the point"},
+      {"text.selectParagraph", "Select Paragraph", none, no_menu, kDoc, true, false,
+       "{frame, point} \u2014 the paragraph under the point, without its paragraph return"},
+      {"text.selectStory", "Select Story", none, no_menu, kDoc, true, false,
+       "{frame, point} \u2014 all the text of the story under the point, threaded frames included"},
+      {"text.select", "Select Text", none, no_menu, kDoc, true, false,
        "{story, anchor, focus} (UTF-8 byte offsets into the story text, as find.find reports them: \u00E1 or "
-       "\u2014 counts 2 or 3)",
-       false, true, false},
-      {"text.insert", "Type", "{text, raw?: bool (no typographer's quotes)} \u2014 replaces the selected text", true,
-       true, true},
-      {"text.delete", "Delete Text", "{forward?: bool, word?: bool}", true, true, true},
-        {"text.move", "Move Caret", "{dir: left|right|up|down|lineStart|lineEnd|storyStart|storyEnd, extend?, word?}",
-       true, true, false},
-      {"text.exitToFrame", "Select Frame", "{}", false, true, false},
-      {"story.setText", "Set Story Text", "{story, text} \u2014 replace a story's whole text", false, true, true},
-      {"story.replaceRange", "Edit Story",
-       "{story, start, end, text} \u2014 replace a byte range keeping surrounding formatting", false, true, true},
-      {"story.get", "Get Story", "{story? | frame?} \u2192 text, frames, paragraphs, vertical, overset", false, false,
-       false},
+       "\u2014 counts 2 or 3)"},
+      {"text.insert", "Type", none, no_menu, kCaret, true, true,
+       "{text, raw?: bool (no typographer's quotes)} \u2014 replaces the selected text"},
+      {"text.compose", "Compose Text", none, no_menu, kDoc, false, false,
+       "{text} \u2014 input-method text being composed (a dead key's accent), shown at the caret in the text's format "
+       "until text.insert types the result; \"\" drops it"},
+      {"text.delete", "Delete Text", none, no_menu, kCaret, true, true, "{forward?: bool, word?: bool}"},
+      {"text.move", "Move Caret", none, no_menu, kCaret, true, false,
+       "{dir: left|right|up|down|lineStart|lineEnd|storyStart|storyEnd, extend?, word?}"},
+      {"text.exitToFrame", "Select Frame", none, no_menu, kDoc, true, false, "{}"},
+      {"story.setDirection", "Story Column Direction", none, {"Type", "Story Column Direction"}, kDoc, true, true,
+       "{story?, direction: leftToRight|rightToLeft} \u2014 column progression, independent of paragraph direction"},
+      {"story.setText", "Set Story Text", none, no_menu, kDoc, true, true,
+       "{story, text} \u2014 replace a story's whole text"},
+      {"story.replaceRange", "Edit Story", none, no_menu, kDoc, true, true,
+       "{story, start, end, text} \u2014 replace a byte range keeping surrounding formatting"},
+      {"story.get", "Get Story", none, no_menu, kDoc, false, false,
+       "{story? | frame?} \u2192 text, frames, paragraphs, vertical, overset"},
+      {"type.fillWithPlaceholder", "Fill with Placeholder Text", none, type_menu, kType, true, true, "{frame?}"},
+      {"type.char", "Character Formatting", none, no_menu, kType, true, true,
+       "{attrs: {fontFamily?, fontStyle?, size?, leading?: {kind:auto}|{kind:points,value}, tracking?, kerning?, "
+       "hScale?, vScale?, baselineShift?, fill?, capitalization?, underline?, \u2026}}"},
+      {"type.para", "Paragraph Formatting", none, no_menu, kType, true, true,
+       "{attrs: {align?, leftIndent?, firstLineIndent?, spaceBefore?, spaceAfter?, dropCapLines?, dropCapChars?, "
+       "dropCapStyle?, dropCapAlignLeft?, dropCapScaleDescenders?, hyphenate?: bool (default true), composer?, tabs?, "
+       "ruleAbove?/ruleBelow?: {on?, weight?, color?, tint?, columnWidth?, offset?, leftIndent?, rightIndent?} (only "
+       "the named rule fields change), \u2026}}"},
+      {"type.align", "Align", none, no_menu, kType, true, true, "{align: left|center|right|leftJustified|\u2026}"},
+      {"type.alignLeft", "Align Left", "Cmd+Shift+L", no_menu, kType, true, true, "{}"},
+      {"type.alignCenter", "Align Center", "Cmd+Shift+C", no_menu, kType, true, true, "{}"},
+      {"type.alignRight", "Align Right", "Cmd+Shift+R", no_menu, kType, true, true, "{}"},
+      {"type.justify", "Justify Left", "Cmd+Shift+J", no_menu, kType, true, true, "{}"},
+      {"type.bold", "Bold", "Cmd+Shift+B", no_menu, kType, true, true,
+       "{on?: bool} \u2014 the family's bold style, keeping italic (style linking); toggles when `on` is left out"},
+      {"type.italic", "Italic", "Cmd+Shift+I", no_menu, kType, true, true,
+       "{on?: bool} \u2014 the family's italic style, keeping the weight (style linking); toggles when `on` is left "
+       "out"},
+      {"type.swapFillStroke", "Swap Text Fill and Stroke", none, no_menu, kType, true, true,
+       "{} \u2014 swap each selected character's resolved fill/stroke and tints; at a caret, swap the next typing's "
+       "colors"},
+      {"type.underline", "Underline", "Cmd+Shift+U", no_menu, kType, true, true, "{}"},
+      {"type.allCaps", "All Caps", "Cmd+Shift+K", no_menu, kType, true, true, "{}"},
+      {"type.tateChuYoko", "Tate-Chu-Yoko", none, no_menu, kType, true, true,
+       "{on?: bool} \u2014 set the selected text horizontally within one em of a vertical line (toggles by default)"},
+      {"type.ruby", "Ruby", none, no_menu, kType, true, true,
+       "{text} \u2014 the reading set over the selected text (one group); empty removes it"},
+      {"type.kenten", "Kenten", none, no_menu, kType, true, true,
+       "{on?: bool} \u2014 emphasis dots over the selected characters (toggles by default)"},
+      {"type.warichu", "Warichu", none, no_menu, kType, true, true,
+       "{on?: bool, lines?: int, size?: number, lineSpacing?: number, align?: auto|left|center|right|justify, "
+       "charsBeforeBreak?: int, charsAfterBreak?: int} \u2014 set the selection as an inline note in smaller lines "
+       "inside one line height (toggles by default)"},
+      {"type.storyDirection", "Story Direction", none, no_menu, kType, true, true,
+       "{vertical: bool} \u2014 the stories of the text selection or the selected frames: vertical lines run top to "
+       "bottom and follow each other right to left, in every frame of the thread"},
+      {"type.sizeUp", "Increase Point Size", "Cmd+Shift+.", no_menu, kType, true, true, "{}"},
+      {"type.sizeDown", "Decrease Point Size", "Cmd+Shift+,", no_menu, kType, true, true, "{}"},
+      {"type.changeCase", "Change Case", none, type_menu, kType, true, true,
+       "{case: upper|lower|title|sentence} \u2014 the selected text, or the stories of selected frames (formatting "
+       "kept)"},
+      {"type.openType", "OpenType", none, no_menu, kType, true, true,
+       "{feature?: dlig|frac|ordn|swsh|titl|calt|zero|ssNN|any tag, on?: bool (default: toggle), figures?: "
+       "tabularLining|proportionalOldstyle|proportionalLining|tabularOldstyle|default, stylisticSets?: [1\u201320]} "
+       "\u2192 {features, figures}"},
+      {"style.breakLink", "Break Link to Style", none, no_menu, kType, true, true,
+       "{kind: paragraph|character} \u2014 the selected text keeps its look as local formatting, with [No Paragraph "
+       "Style] / [None]"},
+      {"type.selectionAttrs", "Selection Attributes", none, no_menu, kDoc, false, false,
+       "{} \u2192 resolved character/paragraph attributes at the text selection, and its start as `selectedText` "
+       "(one line, up to 60 characters)"},
+      {"type.openTypeFeatures", "OpenType Features", none, no_menu, kDoc, false, false,
+       "{} \u2192 the OpenType features and stylistic sets the selected text's fonts offer, each with its applied and "
+       "available state (none, some or all of the selection)"},
+      {"type.feature", "Set OpenType Features", none, no_menu, kDoc, true, true,
+       "{features: {tag: true|false, \u2026}} \u2014 turns OpenType features on or off across the selected text, "
+       "keeping each run's other features"},
   };
+  ASSERT_EQ(std::size(expected), 44u);
   const auto rows = text_commands();
-  ASSERT_EQ(rows.size(), std::size(expected));
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    SCOPED_TRACE(expected[i].id);
-    EXPECT_EQ(rows[i].id, expected[i].id);
-    EXPECT_EQ(rows[i].label, expected[i].label);
-    EXPECT_EQ(rows[i].params, expected[i].params);
-    EXPECT_FALSE(rows[i].shortcut);
-    EXPECT_TRUE(rows[i].menu.empty());
-    EXPECT_EQ(rows[i].check, expected[i].insertion_point ? engine::require_insertion_point : engine::require_document);
-    EXPECT_EQ(rows[i].changes_state, expected[i].changes);
-    EXPECT_EQ(rows[i].edits_document, expected[i].edits);
-    EXPECT_NE(module_table().find(expected[i].id), nullptr);
+  std::size_t next = 0;
+  for (const engine::CommandDescriptor& row : rows) {
+    SCOPED_TRACE(row.id);
+    while (next < std::size(expected) && expected[next].id != row.id) ++next;
+    ASSERT_LT(next, std::size(expected)) << "not in the table, or out of order";
+    const Row& want = expected[next++];
+    EXPECT_EQ(row.label, want.label);
+    EXPECT_EQ(row.shortcut, want.shortcut);
+    EXPECT_EQ(std::vector<std::string_view>(row.menu.begin(), row.menu.end()), want.menu);
+    EXPECT_EQ(row.params, want.params);
+    const engine::AvailabilityCheck check = want.check == kDoc     ? engine::require_document
+                                            : want.check == kCaret ? engine::require_insertion_point
+                                                                   : engine::require_text_target;
+    EXPECT_EQ(row.check, check);
+    EXPECT_EQ(row.changes_state, want.changes);
+    EXPECT_EQ(row.edits_document, want.edits);
+    EXPECT_NE(row.run, nullptr);
+    EXPECT_NE(module_table().find(row.id), nullptr);
   }
 }
 

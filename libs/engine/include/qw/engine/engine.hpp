@@ -68,6 +68,59 @@ struct SelectionState {
   bool operator==(const SelectionState&) const = default;
 };
 
+// The character attributes the next typed text takes, recorded at a caret
+// for one document slot; it applies only while that slot's text selection
+// has the same story, cell and range.
+struct TypingFormat {
+  TextCaret selection;
+  doc::CharAttrs attrs;
+  // Attribute keys, as the caller wrote them, that the typed text clears.
+  std::vector<std::string> clear;
+  std::uint64_t slot = 0;  // the slot's document uid
+  bool operator==(const TypingFormat&) const = default;
+};
+
+enum class SearchScopeKind : std::uint8_t { kDocument, kStory, kSelection, kStoryById };
+
+struct SearchScope {
+  SearchScopeKind kind = SearchScopeKind::kDocument;
+  StoryId story;  // for kStoryById
+  bool operator==(const SearchScope&) const = default;
+};
+
+struct SearchQuery {
+  std::string find;  // as given, before its codes are translated
+  bool grep = false;
+  bool case_sensitive = false;
+  bool whole_word = false;
+  bool operator==(const SearchQuery&) const = default;
+};
+
+// One stretch of a story to search; on character boundaries.
+struct SearchRange {
+  StoryId story;
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool operator==(const SearchRange&) const = default;
+};
+
+// Where the last text search stopped, so the next one can go on from there.
+// It belongs to one slot, one document record (held weakly and compared by
+// identity) and one selection; any edit or selection change ends it.
+struct SearchCursor {
+  SelectionState selection;
+  std::optional<std::size_t> last_match_end;
+  SearchScope scope;
+  SearchQuery query;
+  std::vector<SearchRange> ranges;
+  std::vector<std::size_t> order;  // indexes into `ranges`, in visiting order
+  std::weak_ptr<const doc::Document> document;
+  std::uint64_t slot = 0;
+  std::uint64_t generation = 0;
+  std::size_t order_index = 0;
+  std::size_t position = 0;  // absolute offset where the next search starts
+};
+
 struct UndoEntry {
   std::string label;
   DocumentRef document;
@@ -136,8 +189,6 @@ struct EngineHooks {
   // When a slot closes: remove its recovery copies.
   std::function<void(Engine&, std::size_t index, const std::optional<std::string>& folder)>
       discard_recovery_copies;
-  // Whether the find position still belongs to the active slot.
-  std::function<bool(const Engine&, const DocumentSlot&)> find_state_matches;
   // Keeps the primary story flowing through pages; true when it changed
   // the given document.
   std::function<void(Engine&, DocumentSlot&)> smart_text_reflow;
@@ -170,7 +221,8 @@ struct Engine {
   compose::CompositionCacheRef composition_cache;
   std::shared_ptr<Tool> tool;
   std::vector<JournalEntry> journal;
-  std::optional<json::Value> find_state;
+  std::optional<TypingFormat> typing_format;
+  std::optional<SearchCursor> search_cursor;
   std::optional<std::string> recovery_dir;
   std::vector<json::Value> interface_requests;
   std::vector<TransformAgainEntry> transform_history;
@@ -218,12 +270,16 @@ const DocumentSlot* active_slot(const Engine& engine);
 std::string get_document_display_name(const DocumentSlot& slot);
 void push_undo_entry(DocumentSlot& slot, UndoEntry entry);
 
+// The cursor still belongs to the slot: same slot, the very document
+// record, the same generation and the same selection.
+bool search_cursor_is_valid(const SearchCursor& cursor, const DocumentSlot& slot);
+
 // Runs the after-edit refreshes on an edited copy.
 void run_after_edit_refreshes(const Engine& engine, doc::Document& edited);
 
 // The commit of an editing handler: runs the after-edit refreshes on the
 // edited copy, puts it into the slot as a new record, raises the
-// generation and clears the find position.
+// generation and drops the search cursor.
 void commit_document(Engine& engine, DocumentSlot& slot, doc::Document edited);
 // The same, with the selection the handler made on its copy.
 void commit_document(Engine& engine, DocumentSlot& slot, doc::Document edited, SelectionState selection);

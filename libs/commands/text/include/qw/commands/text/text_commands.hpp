@@ -66,6 +66,8 @@ std::string convert_quotes(std::string_view text, char32_t previous, const Quote
 // ---- handlers ----
 
 CommandResult cmd_text_place_caret(Engine& engine, const json::Value& params);
+CommandResult cmd_text_release(Engine& engine, const json::Value& params);
+CommandResult cmd_text_compose(Engine& engine, const json::Value& params);
 CommandResult cmd_text_extend_to(Engine& engine, const json::Value& params);
 CommandResult cmd_text_select_word(Engine& engine, const json::Value& params);
 CommandResult cmd_text_select_at(Engine& engine, const json::Value& params);
@@ -80,5 +82,18 @@ CommandResult cmd_text_move(Engine& engine, const json::Value& params);
 CommandResult cmd_story_get(Engine& engine, const json::Value& params);
 CommandResult cmd_story_set_text(Engine& engine, const json::Value& params);
 CommandResult cmd_story_replace_range(Engine& engine, const json::Value& params);
+CommandResult cmd_type_char(Engine& engine, const json::Value& params);
+CommandResult cmd_type_para(Engine& engine, const json::Value& params);
+CommandResult cmd_type_align(Engine& engine, const json::Value& params);
+CommandResult cmd_type_align_left(Engine& engine, const json::Value& params);
+CommandResult cmd_type_align_center(Engine& engine, const json::Value& params);
+CommandResult cmd_type_align_right(Engine& engine, const json::Value& params);
+CommandResult cmd_type_justify(Engine& engine, const json::Value& params);
+CommandResult cmd_type_underline(Engine& engine, const json::Value& params);
+CommandResult cmd_type_all_caps(Engine& engine, const json::Value& params);
+CommandResult cmd_type_tate_chu_yoko(Engine& engine, const json::Value& params);
+CommandResult cmd_type_ruby(Engine& engine, const json::Value& params);
+CommandResult cmd_type_kenten(Engine& engine, const json::Value& params);
+CommandResult cmd_type_selection_attrs(Engine& engine, const json::Value& params);
 
 }  // namespace qw::commands

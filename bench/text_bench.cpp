@@ -1,0 +1,65 @@
+// Typing and searching at interactive speed: one "text.insert" into a story
+// of a million characters, and "find.find" over the perf document.
+#include <benchmark/benchmark.h>
+
+#include "qw/cli/perf.hpp"
+#include "qw/commands/registry.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/engine/execute.hpp"
+
+namespace {
+
+using namespace qw;
+
+engine::Engine engine_with(doc::Document document) {
+  engine::Engine engine = commands::make_engine();
+  engine::add_document_slot(engine, engine::make_document_slot(std::move(document), std::nullopt));
+  return engine;
+}
+
+// One keystroke in the middle of a 1 M-character story; the document is
+// put back after each so every iteration types into the same text.
+void BM_TextInsertIntoMillionCharacterStory(benchmark::State& state) {
+  doc::Document document = doc::new_document({});
+  cli::PerfRandom random;
+  document.stories[StoryId{1}] =
+      doc::new_story_with_text(1, cli::generate_story_text(1'000'000, random), doc::ParaFormat{});
+  engine::Engine engine = engine_with(std::move(document));
+  const std::size_t middle = doc::normalize_offset(engine.slots[0].document->stories.begin()->second->text, 500'000);
+  const json::Value select =
+      json::Value::object({{"story", 1}, {"anchor", middle}, {"focus", middle}});
+  const json::Value type = json::Value::object({{"text", "x"}});
+  const engine::DocumentRef original = engine.slots[0].document;
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine.slots[0].document = original;
+    engine.slots[0].undo.clear();
+    (void)engine::execute_command(engine, "text.select", select);
+    state.ResumeTiming();
+    auto typed = engine::execute_command(engine, "text.insert", type);
+    if (!typed) state.SkipWithError(typed.error().display().c_str());
+  }
+}
+BENCHMARK(BM_TextInsertIntoMillionCharacterStory)->Unit(benchmark::kMillisecond);
+
+void BM_FindOverPerfDocument(benchmark::State& state) {
+  auto document = cli::build_synthetic_document(cli::PerfOptions{});
+  if (!document) {
+    state.SkipWithError(document.error().c_str());
+    return;
+  }
+  engine::Engine engine = engine_with(std::move(*document));
+  const json::Value find = json::Value::object({{"find", state.range(0) ? "\\bth\\w+" : "the"},
+                                                {"grep", state.range(0) != 0}});
+  for (auto _ : state) {
+    auto found = engine::execute_command(engine, "find.find", find);
+    if (!found) state.SkipWithError(found.error().display().c_str());
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_FindOverPerfDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,165 @@
+// Releasing a press in text (click or drag), input-method composition, and
+// caret moves through threads and vertical frames.
+#include <gtest/gtest.h>
+
+#include "qw/doc/attr_ops.hpp"
+#include "qw/engine/text_attrs.hpp"
+#include "text_fixture.hpp"
+
+namespace qw::commands {
+namespace {
+
+class PressFixture : public TextFixture {
+ protected:
+  // A press inside the selection [anchor, focus) was pending; released at x.
+  engine::CommandResult release(std::size_t anchor, std::size_t focus, double x, bool moved, bool copy = false) {
+    select(anchor, focus);
+    engine_.text_drag = true;
+    return run("text.release", json::Value::object({{"frame", 10},
+                                                    {"point", json::Value::array({x, 45.0})},
+                                                    {"moved", moved},
+                                                    {"copy", copy}}));
+  }
+};
+
+// In "hello world" over 400 points, x 30 is offset 0 and x 430 offset 11.
+TEST_F(PressFixture, DragsMoveOrCopyTheSelectedText) {
+  struct Case {
+    std::string name;
+    std::size_t anchor, focus;
+    double x;
+    bool copy;
+    std::string text;
+    json::Value result;
+    Range selected;
+  };
+  const Case cases[] = {
+      {"world to the start", 6, 11, 30, false, "worldhello ", json::Value::object({{"at", 0}, {"moved", 5}}), {0, 5}},
+      {"hello to the end: the drop moves back", 0, 5, 430, false, " worldhello",
+       json::Value::object({{"at", 6}, {"moved", 5}}), {6, 11}},
+      {"copy onto itself duplicates", 0, 5, 30, true, "hellohello world",
+       json::Value::object({{"at", 0}, {"moved", 5}}), {0, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_ = make_engine();
+    open("hello world", {}, 400);
+    auto r = release(c.anchor, c.focus, c.x, true, c.copy);
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(*r, c.result);
+    EXPECT_EQ(story().text, c.text);
+    EXPECT_EQ(range(), c.selected);
+    EXPECT_EQ(slot().selection.text->frame, ItemId{10});
+    EXPECT_FALSE(engine_.text_drag);
+  }
+}
+
+TEST_F(PressFixture, ClicksPlaceTheCaretAndIdleReleasesDoNothing) {
+  open("hello world", {}, 400);
+  auto r = release(6, 11, 30, false);
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ((*r)["pos"], json::Value(0));
+  EXPECT_EQ(range(), (Range{0, 0}));
+
+  // Dropped onto itself without copy: nothing, and the flag is gone.
+  Unchanged before(slot());
+  const engine::DocumentRef document = slot().document;
+  r = release(0, 5, 30, true);
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->is_null());
+  EXPECT_EQ(slot().document.get(), document.get());
+  EXPECT_FALSE(engine_.text_drag);
+
+  // No press pending: nothing, whatever the parameters.
+  r = run("text.release", json::Value::object({{"moved", true}}));
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->is_null());
+  engine_.text_drag = true;
+  r = run("text.release", json::Value::object({{"moved", true}}));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "invalid parameters for `text.release`: missing frame");
+  EXPECT_FALSE(engine_.text_drag);
+}
+
+TEST_F(TextFixture, ComposedTextIsReplacedAndGoneBeforeTheFinalTyping) {
+  open("ab");
+  select(1, 1);
+  const engine::DocumentRef before = slot().document;
+  auto r = run("text.compose", json::Value::object({{"text", "\u00B4"}}));
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(*r, json::Value::object({{"range", json::Value::array({1, 3})}}));
+  EXPECT_EQ(story().text, "a\u00B4b");
+  r = run("text.compose", json::Value::object({{"text", "\u00E9"}}));
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(story().text, "a\u00E9b");  // the accent is gone, the letter shows
+  EXPECT_EQ(slot().undo.size(), 0u);
+  r = run("text.insert", json::Value::object({{"text", "\u00E9"}}));
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(story().text, "a\u00E9b");
+  EXPECT_EQ(range(), (Range{3, 3}));
+  EXPECT_FALSE(engine_.pending_composition);
+  ASSERT_EQ(slot().undo.size(), 1u);
+  EXPECT_EQ(slot().undo.back().document.get(), before.get());  // one step back to before composing
+
+  // An empty text drops what is being composed.
+  ASSERT_TRUE(run("text.compose", json::Value::object({{"text", "x"}})));
+  EXPECT_EQ(story().text, "a\u00E9xb");
+  r = run("text.compose", json::Value::object({{"text", ""}}));
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->is_null());
+  EXPECT_EQ(story().text, "a\u00E9b");
+}
+
+TEST_F(TextFixture, ComposedAndCommittedTextTakeThePendingFormat) {
+  open("ab");
+  select(1, 1);
+  ASSERT_TRUE(run("type.char", json::Value::object({{"attrs", json::Value::object({{"size", 30}})}})));
+  ASSERT_TRUE(run("text.compose", json::Value::object({{"text", "\""}})));
+  EXPECT_EQ(story().text, "a\"b");  // shown straight
+  EXPECT_EQ(story().chars.at(1).over.size, std::optional<double>(30));
+  ASSERT_TRUE(engine_.typing_format);
+  ASSERT_TRUE(run("text.insert", json::Value::object({{"text", "\""}})));
+  EXPECT_EQ(story().text, "a\u201Db");  // converted when committed
+  ASSERT_EQ(story().chars.size(), 3u);
+  EXPECT_EQ(story().chars[1].len, 3u);
+  EXPECT_EQ(story().chars[1].over.size, std::optional<double>(30));
+}
+
+TEST_F(TextFixture, ComposeRefusals) {
+  open("ab");
+  auto r = run("text.compose", json::Value::object({{"text", "x"}}));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "invalid parameters for `text.compose`: no text insertion point");
+  EXPECT_FALSE(engine_.pending_composition);
+  EXPECT_FALSE(slot().interaction);
+}
+
+TEST_F(TextFixture, MovesCrossThreadedFramesAndTurnInVerticalFrames) {
+  open("one\ntwo", {}, 400);
+  // Frame 10 holds one line; frame 11 below it continues the thread.
+  doc::Document& d = const_cast<doc::Document&>(*slot().document);
+  auto& items = d.spreads.front().mut().items;
+  doc::Item& first = items.front().mut();
+  for (auto& a : first.path.subpaths[0].anchors)
+    if (a.p.y > 36) a = doc::AnchorRepr::corner(Point{a.p.x, 54});
+  doc::Item second = first;
+  second.id = ItemId{11};
+  for (auto& a : second.path.subpaths[0].anchors) a = doc::AnchorRepr::corner(Point{a.p.x, a.p.y + 100});
+  items.push_back(doc::ItemRef(std::move(second)));
+  story_mut().frames = {10, 11};
+  auto move = [&](std::size_t at, std::string_view dir) {
+    select(at, at);
+    auto r = run("text.move", json::Value::object({{"dir", dir}}));
+    EXPECT_TRUE(r) << r.error().display();
+    return range().second;
+  };
+  EXPECT_EQ(move(1, "down"), 5u);  // into the next frame at the same x
+  EXPECT_EQ(move(5, "up"), 1u);
+
+  story_mut().vertical = true;
+  EXPECT_EQ(move(1, "down"), 2u);  // the next character
+  EXPECT_EQ(move(2, "up"), 1u);
+}
+
+}  // namespace
+}  // namespace qw::commands

@@ -1,0 +1,47 @@
+#pragma once
+// Text search: the search parameters shared by the find commands, the
+// translation of their special-character codes, the scope as story
+// ranges, the engine's search cursor and "find.find".
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/compose/grep_matcher.hpp"
+#include "qw/engine/command.hpp"
+#include "qw/engine/engine.hpp"
+
+namespace qw::commands {
+
+// The rows of the find/change group, in table order.
+std::vector<engine::CommandDescriptor> find_change_commands();
+
+// The most matches one "find.find" lists.
+inline constexpr std::size_t kMaxFindMatches = 10000;
+
+// The codes of the literal table ("^p", "^t", …) or, for GREP, of the GREP
+// table ("~b", "\r", …) replaced by the characters they stand for, one
+// code after the other in table order.
+std::string translate_metacharacters(std::string_view text, bool grep);
+
+// The pattern of "find", "grep", "wholeWord" and "caseSensitive".
+Result<compose::GrepMatcher, engine::CommandError> compile_search_pattern(const json::Value& params);
+
+// "story" (an id) first, then "scope"; the document otherwise.
+engine::SearchScope parse_search_scope(const json::Value& params);
+
+// The story's text between the offsets, which must lie on character
+// boundaries within it.
+Result<std::string_view, engine::CommandError> check_story_range(const doc::Document& document, StoryId story,
+                                                                 std::size_t start, std::size_t end);
+
+// The cursor to search with: the engine's own when it still belongs to the
+// slot and scope (reset for a new query), else a new one.
+Result<engine::SearchCursor, engine::CommandError> plan_text_search(const engine::Engine& engine,
+                                                                     const json::Value& params);
+// The visiting order and the starting position of the cursor.
+Result<void, engine::CommandError> reset_search_cursor(engine::SearchCursor& cursor, const engine::DocumentSlot& slot);
+
+engine::CommandResult cmd_find_find(engine::Engine& engine, const json::Value& params);
+
+}  // namespace qw::commands

@@ -1,0 +1,234 @@
+// The text ranges of a selection and the application of character and
+// paragraph attribute objects to them.
+#include "qw/engine/text_attrs.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "qw/doc/attr_ops.hpp"
+#include "qw/doc/attr_set.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_ranges.hpp"
+#include "qw/doc/style_resolve.hpp"
+#include "qw/doc/table_model.hpp"
+#include "qw/engine/checks.hpp"
+
+namespace qw::engine {
+namespace {
+
+bool same_cell(const std::optional<TableCellRef>& a, const std::optional<TableCellRef>& b) { return a == b; }
+
+// The keys of the members whose value is null, in key order.
+std::vector<std::string> null_keys(const json::Value& value) {
+  std::vector<std::string> keys;
+  if (const json::Object* object = value.as_object())
+    for (const json::Member& m : *object)
+      if (m.value.is_null()) keys.push_back(m.key);
+  return keys;
+}
+
+Result<doc::CharAttrs, CommandError> read_char_attrs(const json::Value& value) {
+  doc::CharAttrs attrs;
+  if (const json::Object* object = value.as_object())
+    for (const json::Member& m : *object)
+      if (auto set = doc::set_char_attr_by_key(attrs, m.key, m.value); !set)
+        return fail(invalid_params_error("type.char", set.error().message));
+  return attrs;
+}
+
+Result<doc::ParaAttrs, CommandError> read_para_attrs(const json::Value& value, const doc::ParaProps& base) {
+  doc::ParaAttrs attrs;
+  if (const json::Object* object = value.as_object())
+    for (const json::Member& m : *object)
+      if (auto set = doc::set_para_attr_with_base(attrs, m.key, m.value, base); !set)
+        return fail(invalid_params_error("type.para", set.error().message));
+  return attrs;
+}
+
+}  // namespace
+
+doc::TextSubTarget text_sub_target(const std::optional<TableCellRef>& cell) {
+  if (!cell) return doc::StoryTextTarget{};
+  if (cell->table == kFootnoteCellTable) return doc::FootnoteTextTarget{cell->row};
+  return doc::CellTextTarget{cell->table, cell->row, cell->column};
+}
+
+std::vector<TextRange> collect_selected_text_ranges(const Engine& engine) {
+  std::vector<TextRange> ranges;
+  const DocumentSlot* slot = active_slot(engine);
+  if (!slot) return ranges;
+  const doc::Document& document = *slot->document;
+  const SelectionState& selection = slot->selection;
+
+  if (const std::optional<CellSelection>& cells = selection.cells) {
+    const doc::Story* story = doc::story_by_id(document, cells->story);
+    const auto table = story ? story->tables.find(cells->table) : decltype(story->tables.end()){};
+    if (story && table != story->tables.end()) {
+      const doc::Table& t = *table->second;
+      for (const auto& [row, column] : doc::cells_in_range(t, doc::CellRange{cells->r0, cells->c0, cells->r1, cells->c1})) {
+        const std::size_t index = row * t.columns.size() + column;
+        const std::size_t length = index < t.cells.size() ? t.cells[index].text.text.size() : 0;
+        ranges.push_back(TextRange{TableCellRef{cells->table, static_cast<std::uint32_t>(row),
+                                                static_cast<std::uint32_t>(column)},
+                                   cells->story, 0, length});
+      }
+      return ranges;
+    }
+  }
+
+  if (!selection.text) {
+    for (std::uint64_t id : selection.items) {
+      const std::optional<doc::ItemRef> item = doc::item_by_id(document, ItemId{id});
+      const doc::TextFrame* frame = item ? (*item)->content.text() : nullptr;
+      if (!frame) continue;
+      if (std::any_of(ranges.begin(), ranges.end(), [&](const TextRange& r) { return r.story == frame->story; }))
+        continue;
+      const doc::Story* story = doc::story_by_id(document, frame->story);
+      ranges.push_back(TextRange{std::nullopt, frame->story, 0, story ? story->text.size() : 0});
+    }
+    return ranges;
+  }
+
+  const TextCaret& caret = *selection.text;
+  ranges.push_back(TextRange{caret.cell, caret.story, std::min(caret.anchor, caret.focus),
+                             std::max(caret.anchor, caret.focus)});
+  return ranges;
+}
+
+std::optional<TypingFormat> current_typing_format(const Engine& engine) {
+  if (!engine.typing_format) return std::nullopt;
+  const DocumentSlot* slot = active_slot(engine);
+  if (!slot || !slot->selection.text) return std::nullopt;
+  const TypingFormat& format = *engine.typing_format;
+  const TextCaret& now = *slot->selection.text;
+  const TextCaret& then = format.selection;
+  if (format.slot != slot->uid || now.story != then.story || !same_cell(now.cell, then.cell)) return std::nullopt;
+  if (std::min(now.anchor, now.focus) != std::min(then.anchor, then.focus) ||
+      std::max(now.anchor, now.focus) != std::max(then.anchor, then.focus))
+    return std::nullopt;
+  return format;
+}
+
+bool caret_in_empty_paragraph(std::string_view text, std::size_t p) {
+  if (p >= text.size()) return false;
+  // p indexes a byte of the text; a line feed there that a line feed (or
+  // the text start) precedes closes an empty paragraph.
+  const std::size_t q = doc::normalize_offset(text, p);
+  if (q != p || text[p] != '\n') return false;
+  return p == 0 || text[p - 1] == '\n';
+}
+
+void lay_attrs_over(doc::CharAttrs& over, const doc::CharAttrs& attrs, const std::vector<std::string>& clear) {
+  doc::merge_char_attrs(over, attrs);
+  for (const std::string& key : clear) (void)doc::set_char_attr_by_key(over, key, json::Value(nullptr));
+}
+
+void lay_typing_format_over_attrs(doc::CharAttrs& over, const TypingFormat& format) {
+  lay_attrs_over(over, format.attrs, format.clear);
+}
+
+void apply_typing_format_to_text_range(doc::Story& text, std::size_t start, std::size_t end,
+                                       const TypingFormat& format) {
+  doc::edit_char_runs_in_range(text, start, end,
+                               [&](doc::CharFormat& f) { lay_typing_format_over_attrs(f.over, format); });
+}
+
+Result<void, CommandError> ensure_char_fill_swatch_exists(const doc::Document& document, const doc::CharAttrs& attrs,
+                                                          std::string_view command) {
+  if (!attrs.fill) return {};
+  const std::string& fill = *attrs.fill;
+  if (std::any_of(document.swatches.begin(), document.swatches.end(),
+                  [&](const auto& swatch) { return swatch.name == fill; }))
+    return {};
+  return fail(invalid_params_error_owned(
+      command, fmt::format("unknown character fill `{}`; create a swatch with `swatch.create` and use its returned "
+                           "name as `fill`",
+                           fill)));
+}
+
+void apply_char_attrs_to_ranges(doc::Document& document, const std::vector<TextRange>& ranges,
+                                const doc::CharAttrs& attrs, const std::vector<std::string>& clear) {
+  auto action = [&](doc::CharFormat& f) { lay_attrs_over(f.over, attrs, clear); };
+  for (const TextRange& range : ranges) {
+    doc::Story* text = doc::text_target_mut(document, range.story, text_sub_target(range.cell));
+    if (!text) continue;
+    if (range.start < range.end) {
+      doc::edit_char_runs_in_range(*text, range.start, range.end, action);
+    } else if (!text->text.empty()) {
+      if (caret_in_empty_paragraph(text->text, range.start))
+        doc::edit_char_runs_in_range(*text, range.start, range.start + 1, action);
+    } else if (!text->chars.empty()) {
+      doc::merge_char_attrs(text->chars.front().over, attrs);
+      doc::bump_rev(*text);
+    }
+  }
+}
+
+CommandResult apply_char_attrs_to_selection(Engine& engine, const json::Value& value) {
+  auto attrs = read_char_attrs(value);
+  if (!attrs) return fail(attrs.error());
+  auto found = get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  DocumentSlot& slot = **found;
+  if (auto fill = ensure_char_fill_swatch_exists(*slot.document, *attrs, "type.char"); !fill)
+    return fail(fill.error());
+  const std::vector<std::string> clear = null_keys(value);
+  const std::vector<TextRange> ranges = collect_selected_text_ranges(engine);
+
+  if (ranges.size() == 1 && ranges.front().start >= ranges.front().end && slot.selection.text) {
+    const TextRange& range = ranges.front();
+    const doc::Story* text = doc::text_target(*slot.document, range.story, text_sub_target(range.cell));
+    if (text && !text->text.empty() && !caret_in_empty_paragraph(text->text, range.start)) {
+      std::optional<TypingFormat> format = current_typing_format(engine);
+      if (!format) format = TypingFormat{*slot.selection.text, {}, {}, slot.uid};
+      doc::merge_char_attrs(format->attrs, *attrs);
+      const json::Object* object = value.as_object();
+      std::erase_if(format->clear, [&](const std::string& key) {
+        const json::Value* given = object ? value.find(key) : nullptr;
+        return (given && !given->is_null()) || std::find(clear.begin(), clear.end(), key) != clear.end();
+      });
+      format->clear.insert(format->clear.end(), clear.begin(), clear.end());
+      engine.typing_format = std::move(format);
+      return json::Value(nullptr);
+    }
+  }
+
+  doc::Document edited = clone_document_snapshot(*slot.document);
+  SelectionState selection = slot.selection;
+  apply_char_attrs_to_ranges(edited, ranges, *attrs, clear);
+  commit_document(engine, slot, std::move(edited), std::move(selection));
+  return json::Value(nullptr);
+}
+
+CommandResult apply_para_attrs_to_selection(Engine& engine, const json::Value& value) {
+  auto attrs = read_para_attrs(value, doc::default_para_props());
+  if (!attrs) return fail(attrs.error());
+  const std::vector<std::string> clear = null_keys(value);
+  const std::vector<TextRange> ranges = collect_selected_text_ranges(engine);
+  auto found = get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  DocumentSlot& slot = **found;
+
+  doc::Document edited = clone_document_snapshot(*slot.document);
+  SelectionState selection = slot.selection;
+  const doc::Styles& styles = *edited.styles;
+  const json::Object* object = value.as_object();
+  auto action = [&](doc::ParaFormat& para) {
+    const doc::ParaProps base = doc::resolve_paragraph_attrs(styles, para).para;
+    doc::ParaAttrs own = *attrs;
+    if (object)
+      for (const json::Member& m : *object) (void)doc::set_para_attr_with_base(own, m.key, m.value, base);
+    doc::merge_para_attrs(para.para, own);
+    for (const std::string& key : clear) (void)doc::set_para_attr_by_key(para.para, key, json::Value(nullptr));
+  };
+  for (const TextRange& range : ranges) {
+    doc::Story* text = doc::text_target_mut(edited, range.story, text_sub_target(range.cell));
+    if (text) doc::edit_paragraphs_in_range(*text, range.start, range.end, action);
+  }
+  commit_document(engine, slot, std::move(edited), std::move(selection));
+  return json::Value(nullptr);
+}
+
+}  // namespace qw::engine
