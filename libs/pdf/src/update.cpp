@@ -203,9 +203,9 @@ std::optional<std::vector<std::uint64_t>> XrefIndex::pages() const {
   const std::size_t close = pages->find(']', open);
   if (close == std::string::npos) return std::nullopt;
   std::vector<std::uint64_t> numbers;
-  for (std::string_view piece : tokens(std::string_view(*pages).substr(open + 1, close - open - 1))) {
-    if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
-    if (std::optional<std::uint64_t> n = parse_u64(piece)) numbers.push_back(*n);
+  for (std::string_view number_text : tokens(std::string_view(*pages).substr(open + 1, close - open - 1))) {
+    if (!number_text.empty() && number_text.front() == '+') number_text.remove_prefix(1);
+    if (std::optional<std::uint64_t> n = parse_u64(number_text)) numbers.push_back(*n);
   }
   std::vector<std::uint64_t> out;
   for (std::size_t i = 0; i < numbers.size(); i += 2) out.push_back(numbers[i]);
