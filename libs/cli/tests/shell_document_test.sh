@@ -40,6 +40,24 @@ qpdf_ok() { qpdf --check "$1" >/dev/null 2>&1; }
 check "inspect run: qpdf --check" qpdf_ok out.pdf
 check "inspect run: the frame's text in the PDF" grep -q "Cats and dogs" <(pdftotext out.pdf - 2>/dev/null)
 
+# The issue's index run: "Cats" selected in a new frame becomes an index
+# marker, the index is generated and its entry reaches the PDF's text.
+"$cli" run --sample --cmd frame.create='{"rect":[72,72,400,300],"content":"text","text":"Cats"}' \
+  --cmd text.select='{"story":"$0.story","focus":4}' --cmd index.addReference \
+  --cmd index.addReference='{"topic":"Animals > > Pets"}' --cmd index.list --cmd index.generate \
+  --cmd document.history --export index.pdf >out 2>err
+status=$?
+check "index run: exit 0" test $status -eq 0
+check "index.list: two markers on page 1" \
+  q '[.[] | {page, topics}] == [{"page":"1","topics":["Cats"]},{"page":"1","topics":["Animals","Pets"]}]' \
+  <(sed -n 4p out)
+check "index.generate: three entries" q '.entries == 3' <(sed -n 5p out)
+check "history: the marker's label" q '.undo[1] == "New Page Reference…"' <(sed -n 6p out)
+check "index: qpdf --check" qpdf_ok index.pdf
+index_text=$(pdftotext -layout index.pdf - 2>/dev/null)
+check "index: the entry with its page in the PDF" grep -qE '^ *Cats +1$|Cats {2}1' <<<"$index_text"
+check "index: the nested entry" grep -q 'Pets' <<<"$index_text"
+
 # Unknown tools are refused with the row's message and nothing is written.
 "$cli" run --sample --cmd tool.select='{"tool":"lasso"}' --export bad.pdf >out 2>err
 status=$?

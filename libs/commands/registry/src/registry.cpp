@@ -1,5 +1,6 @@
 #include "qw/commands/registry.hpp"
 
+#include "qw/commands/document/index_commands.hpp"
 #include "qw/commands/document/inspect_commands.hpp"
 #include "qw/commands/edit/edit.hpp"
 #include "qw/commands/file/file_commands.hpp"
@@ -50,6 +51,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     inspect_commands,             // document inspection, document list, history and tools
     find_change_commands,         // find/change
     engine::footnote_commands,    // footnotes
+    index_commands,               // index
     font_commands,                // fonts
     hyperlink_commands,           // hyperlinks and bookmarks
 };
