@@ -76,29 +76,6 @@ std::vector<std::string> path_components(const fs::path& p) {
 
 }  // namespace
 
-Result<FileSource, CommandError> read_source_param(const json::Value& params) {
-  if (auto base64 = params["base64"].get_string()) {
-    FileSource source;
-    source.bytes = engine::decode_base64(*base64);
-    source.name = std::string(params["name"].get_string().value_or("image"));
-    return source;
-  }
-  if (auto path = params["path"].get_string()) {
-    auto bytes = engine::read_file_checked(*path);
-    if (!bytes) return fail(CommandError::message(std::move(bytes.error())));
-    FileSource source;
-    source.bytes = std::move(*bytes);
-    fs::path p(*path);
-    fs::path last = p.filename();
-    bool normal = !last.empty() && last != "." && last != "..";
-    std::string name = normal ? last.string() : std::string(*path);
-    source.name = lossy_utf8(std::move(name));
-    source.path = std::string(*path);
-    return source;
-  }
-  return fail(engine::invalid_params_error("place", "missing `path` or `base64`"));
-}
-
 Result<std::string, CommandError> recovery_dir_param(const engine::Engine& engine, const json::Value& params,
                                                      FolderAccess access) {
   if (auto dir = params["dir"].get_string()) {

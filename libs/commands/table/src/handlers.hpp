@@ -38,6 +38,7 @@ QW_TABLE_HANDLER(cmd_table_get);
 QW_TABLE_HANDLER(cmd_table_set_cell);
 QW_TABLE_HANDLER(cmd_table_options);
 QW_TABLE_HANDLER(cmd_table_text_cell);
+QW_TABLE_HANDLER(cmd_table_place_graphic);
 #undef QW_TABLE_HANDLER
 
 }  // namespace qw::commands::table

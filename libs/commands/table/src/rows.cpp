@@ -74,7 +74,7 @@ std::vector<engine::CommandDescriptor> table_commands() {
       {none, "table.placeGraphic", "Convert Cell to Graphic Cell", kCellTypeMenu,
        "{path | base64+name, fit?: proportional|fill (default proportional)} \u2014 an image in the target cell (its "
        "text is kept but hidden)",
-       check_in_table, nullptr, true, true},
+       check_in_table, cmd_table_place_graphic, true, true},
       {none, "table.textCell", "Convert Cell to Text Cell", kCellTypeMenu,
        "{} \u2014 drop the target cells' graphics", check_in_table, cmd_table_text_cell, true, true},
       {none, "table.moveRow", "Move Row", {},

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "qw/engine/file_access.hpp"
 #include "table_fixture.hpp"
 
 namespace qw::commands {
@@ -191,6 +192,54 @@ TEST_F(TableOptionsTest, TextCellDropsTheGraphicAndKeepsTheText) {
   EXPECT_EQ(ok("table.textCell", json::Value::object({{"rows", json::Value::array({0, 1})}})), json::Value());
   EXPECT_FALSE(doc::table_cell(table(id), 0, 0)->graphic);
   EXPECT_EQ(text(id, 0, 0), "kept");
+}
+
+}  // namespace
+}  // namespace qw::commands
+
+namespace qw::commands {
+namespace {
+
+using namespace testing;
+
+class TableGraphic : public TableFixture {};
+
+TEST_F(TableGraphic, ImageFittedAndCentredInTheCellsInnerBox) {
+  open();
+  const std::uint64_t id = make_table(2, 2);
+  doc::Table* t = doc::story_table_mut(story_mut(), id);
+  t->columns[0].width = 108;  // insets of 4: an inner box of 100 × 100
+  t->rows[0].height = 108;
+  set_text(id, 0, 0, "under");
+  caret_in_cell(id, 0, 0);
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400pt\" height=\"200pt\"></svg>";
+  const json::Value source = json::Value::object({{"base64", engine::encode_base64(svg)}, {"name", "wide.svg"}});
+  struct Case {
+    json::Value fit;
+    double scale, tx, ty;
+  } cases[] = {{json::Value(), 0.25, 0, 25}, {json::Value("Fill"), 0.25, 0, 25}, {json::Value("fill"), 0.5, -50, 0}};
+  std::optional<std::uint64_t> asset;
+  for (const Case& c : cases) {
+    json::Value params = source;
+    if (!c.fit.is_null()) params.set("fit", c.fit);
+    json::Value r = ok("table.placeGraphic", params);
+    EXPECT_EQ(r["row"], json::Value(0));
+    EXPECT_EQ(r["col"], json::Value(0));
+    if (!asset) asset = r["asset"].get_u64();
+    EXPECT_EQ(r["asset"].get_u64(), asset);  // the same source reuses its asset
+    const doc::Graphic& g = *doc::table_cell(table(id), 0, 0)->graphic;
+    EXPECT_EQ(g.xf, (Transform{c.scale, 0, 0, c.scale, c.tx, c.ty}));
+    EXPECT_EQ(g.size, (doc::Size{400, 200}));
+  }
+  EXPECT_EQ(slot().document->assets.size(), 1u);
+  EXPECT_EQ(text(id, 0, 0), "under");
+  const RefusedCase refused[] = {
+      {"table.placeGraphic", json::Value::object({{"base64", engine::encode_base64(std::string("not an image"))}}),
+       "invalid parameters for `table.placeGraphic`: unsupported or corrupt image"},
+      {"table.placeGraphic", json::Value::empty_object(), "invalid parameters for `place`: missing `path` or `base64`"},
+  };
+  expect_refused(refused);
+  EXPECT_EQ(slot().document->assets.size(), 1u);  // a refused source adds no asset
 }
 
 }  // namespace

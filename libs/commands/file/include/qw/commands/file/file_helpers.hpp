@@ -18,24 +18,17 @@
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/engine/source_param.hpp"
 
 namespace qw::commands {
 
 using engine::Bytes;
 using engine::CommandError;
 
-// A file named by command parameters: its bytes, the name to show and the
-// path it was read from (none for Base64 content).
-struct FileSource {
-  Bytes bytes;
-  std::string name;
-  std::optional<std::string> path;
-};
-
-// `base64` (named `name`, else "image") when it is a string, else the file
-// at `path` read through the read confinement; else the invalid-parameters
-// error of "place": "missing `path` or `base64`".
-Result<FileSource, CommandError> read_source_param(const json::Value& params);
+// The source reader of the placing commands, shared with the other
+// command modules through the engine.
+using FileSource = engine::SourceFile;
+using engine::read_source_param;
 
 enum class FolderAccess { kRead, kWrite, kReadWrite };
 // The recovery folder a command works on: `dir` after the confinement
