@@ -9,23 +9,14 @@
 
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/doc/style_names.hpp"
 
 namespace qw::commands {
 namespace {
 
 template <class T>
-bool name_taken(std::span<const T> entries, std::string_view name) {
-  return std::ranges::any_of(entries, [&](const T& e) { return e.name == name; });
-}
-
-template <class T>
 std::string free_name(std::span<const T> entries, std::string_view wanted) {
-  if (!name_taken(entries, wanted)) return std::string(wanted);
-  for (std::size_t n = 2; n < std::numeric_limits<std::size_t>::max(); ++n) {
-    std::string candidate = fmt::format("{} {}", wanted, n);
-    if (!name_taken(entries, candidate)) return candidate;
-  }
-  return fmt::format("{} copy", wanted);
+  return doc::free_record_name(entries, wanted);
 }
 
 // The parent that a style named `replacement` and based on `old` takes:

@@ -39,6 +39,9 @@ QW_TABLE_HANDLER(cmd_table_set_cell);
 QW_TABLE_HANDLER(cmd_table_options);
 QW_TABLE_HANDLER(cmd_table_text_cell);
 QW_TABLE_HANDLER(cmd_table_place_graphic);
+QW_TABLE_HANDLER(cmd_style_cell_create);
+QW_TABLE_HANDLER(cmd_style_cell_edit);
+QW_TABLE_HANDLER(cmd_style_cell_apply);
 #undef QW_TABLE_HANDLER
 
 }  // namespace qw::commands::table

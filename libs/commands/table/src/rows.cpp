@@ -24,13 +24,13 @@ std::vector<engine::CommandDescriptor> table_commands() {
       {none, "style.cell.create", "New Cell Style\u2026", {},
        "{name, fromSelection?: bool (the target cell's look), fill?, tint?, insets?: n|[t,l,b,r], "
        "vj?: top|center|bottom|justify, stroke?: {weight, color, tint?}, paragraphStyle?} \u2192 {name}",
-       require_document, nullptr, true, true},
+       require_document, cmd_style_cell_create, true, true},
       {none, "style.cell.apply", "Apply Cell Style", {},
        "{name, story?, table?} \u2014 the target cells (the whole table when the cursor is in it)", check_in_table,
-       nullptr, true, true},
+       cmd_style_cell_apply, true, true},
       {none, "style.cell.edit", "Cell Style Options\u2026", {},
-       "{name, \u2026same as style.cell.create} \u2014 cells using the style follow", require_document, nullptr, true,
-       true},
+       "{name, \u2026same as style.cell.create} \u2014 cells using the style follow", require_document,
+       cmd_style_cell_edit, true, true},
       {none, "style.table.create", "New Table Style\u2026", {},
        "{name, header?, body?, footer?, leftColumn?, rightColumn?: cell style names, border?: {weight, color}, "
        "altRows?: {first, firstColor, next, nextColor}, spaceBefore?, spaceAfter?} \u2192 {name}",

@@ -1,0 +1,223 @@
+// Cell styles: creating one (optionally from the target cell's look),
+// editing one with every cell that uses it or a style based on it
+// following, and applying one to the target cells.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+
+#include "handlers.hpp"
+#include "qw/base/json_codec.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/style_names.hpp"
+#include "qw/doc/table_styles.hpp"
+
+namespace qw::commands::table {
+namespace {
+
+constexpr std::size_t kMaxBasedOnSteps = 32;
+
+Result<doc::VerticalJustification, std::string> read_vj(const json::Value& value) {
+  static constexpr std::string_view kNames[] = {"top", "center", "bottom", "justify"};
+  auto by_name = [&](std::string_view name) -> Result<doc::VerticalJustification, std::string> {
+    for (std::size_t i = 0; i < std::size(kNames); ++i)
+      if (name == kNames[i]) return static_cast<doc::VerticalJustification>(i);
+    return fail(json::unknown_variant(name, kNames).message);
+  };
+  if (const std::string* s = value.as_string()) return by_name(*s);
+  if (const json::Object* o = value.as_object()) {
+    if (value.size() != 1) return fail(std::string("invalid value: map, expected map with a single key"));
+    auto vj = by_name(o->begin()->key);
+    if (vj && !o->begin()->value.is_null()) return fail(json::invalid_type(o->begin()->value, "unit").message);
+    return vj;
+  }
+  return fail(json::invalid_type(value, "string or map").message);
+}
+
+std::optional<doc::CellStroke> read_cell_style_stroke_param(const json::Value& value) {
+  if (!value.is_object()) return std::nullopt;
+  doc::CellStroke stroke;  // solid, weight 1, "[Black]", tint 1
+  if (auto w = number_member(value, "weight")) stroke.weight = std::isnan(*w) ? 0 : std::max(*w, 0.0);
+  if (auto c = string_member(value, "color")) stroke.color = std::string(*c);
+  if (auto t = number_member(value, "tint")) stroke.tint = static_cast<float>(std::isnan(*t) ? 0 : std::clamp(*t, 0.0, 1.0));
+  return stroke;
+}
+
+Status read_cell_style_params(const json::Value& params, doc::CellStyle& style, std::string_view name,
+                              CommandError& error) {
+  if (!params.is_object()) return {};
+  if (const json::Value* v = member(params, "basedOn")) {
+    if (const std::string* s = v->as_string())
+      style.based_on = *s;
+    else
+      style.based_on.reset();
+  }
+  if (auto fill = string_member(params, "fill")) style.fill = std::string(*fill);
+  if (auto tint = number_member(params, "tint"))
+    style.fill_tint = static_cast<float>(std::isnan(*tint) ? 0 : std::clamp(*tint, 0.0, 1.0));
+  if (const json::Value* v = member(params, "insets")) {
+    auto inset = [](const json::Value& x) {
+      const double n = x.get_f64().value_or(0);
+      return std::isnan(n) ? 0.0 : std::max(n, 0.0);
+    };
+    std::optional<doc::Insets> insets;
+    if (v->is_number()) {
+      const double n = inset(*v);
+      insets = doc::Insets{n, n, n, n};
+    } else if (v->is_array() && v->size() == 4) {
+      insets = doc::Insets{inset((*v)[0]), inset((*v)[1]), inset((*v)[2]), inset((*v)[3])};
+    }
+    if (insets) {
+      style.insets = insets;
+      style.inset_overrides = {};
+    }
+  }
+  if (const json::Value* v = member(params, "vj")) {
+    auto vj = read_vj(*v);
+    if (!vj) {
+      error = invalid(name, "vj: " + vj.error());
+      return qw::error(error.text);
+    }
+    style.vj = *vj;
+  }
+  if (const json::Value* v = member(params, "stroke"); v && v->is_object()) {
+    style.stroke = read_cell_style_stroke_param(*v);
+    style.strokes = {};
+  }
+  if (auto p = string_member(params, "paragraphStyle")) style.paragraph_style = std::string(*p);
+  return {};
+}
+
+const doc::CellStyle* find_cell_style(const std::vector<doc::CellStyle>& styles, std::string_view name) {
+  auto it = std::ranges::find_if(styles, [&](const doc::CellStyle& s) { return s.name == name; });
+  return it == styles.end() ? nullptr : &*it;
+}
+
+// The styles whose based-on chain (the style itself first, at most 32
+// names) passes through `name`, in list order.
+std::vector<std::string> cell_styles_derived_from(const std::vector<doc::CellStyle>& styles, std::string_view name) {
+  std::vector<std::string> out;
+  for (const doc::CellStyle& style : styles) {
+    const doc::CellStyle* at = &style;
+    for (std::size_t step = 0; at && step < kMaxBasedOnSteps; ++step) {
+      if (at->name == name) {
+        out.push_back(style.name);
+        break;
+      }
+      at = at->based_on ? find_cell_style(styles, *at->based_on) : nullptr;
+    }
+  }
+  if (std::ranges::find(out, name) == out.end()) out.emplace_back(name);
+  return out;
+}
+
+void propagate_cell_styles(doc::Document& doc, const std::vector<std::string>& affected) {
+  const std::vector<doc::CellStyle>& styles = doc.styles->cell;
+  std::vector<doc::CellStyle> resolved;
+  for (const std::string& name : affected) resolved.push_back(doc::resolve_cell_style(styles, name));
+  auto resolved_for = [&](std::string_view name) -> const doc::CellStyle* {
+    for (const doc::CellStyle& r : resolved)
+      if (r.name == name) return &r;
+    return nullptr;
+  };
+  for (auto& [id, ref] : doc.stories) {
+    const bool uses = std::ranges::any_of(ref->tables, [&](const auto& entry) {
+      return std::ranges::any_of(entry.second->cells, [&](const doc::Cell& c) { return resolved_for(c.style); });
+    });
+    if (!uses) continue;
+    doc::Story& story = doc::story_make_mut(ref);
+    for (auto& [table_id, table_ref] : story.tables) {
+      if (!std::ranges::any_of(table_ref->cells, [&](const doc::Cell& c) { return resolved_for(c.style); })) continue;
+      doc::Table& table = table_ref.mut();
+      for (doc::Cell& cell : table.cells)
+        if (const doc::CellStyle* r = resolved_for(cell.style)) doc::apply_cell_attrs(*r, cell);
+    }
+    ++story.rev;
+  }
+}
+
+}  // namespace
+
+CommandResult cmd_style_cell_create(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kName = "style.cell.create";
+  doc::CellStyle style;
+  style.name = std::string(string_member(params, "name").value_or("Cell Style 1"));
+  const json::Value* from = member(params, "fromSelection");
+  if (from && from->get_bool() == true) {
+    auto target = resolve_table_target(engine, params, kName);
+    if (!target) return fail(target.error());
+    const doc::Story* story = doc::story_by_id(*engine::active_slot(engine)->document, target->story);
+    auto it = story ? story->tables.find(target->table) : decltype(story->tables.end()){};
+    if (!story || it == story->tables.end()) return fail(invalid(kName, "no cell"));
+    const doc::Table& table = *it->second;
+    const doc::SlotPos origin = doc::table_cell_grid(table)[target->r0 * table.columns.size() + target->c0];
+    const doc::Cell* cell = doc::table_cell(table, origin.first, origin.second);
+    if (!cell) return fail(invalid(kName, "no cell"));
+    style.fill = cell->fill;
+    style.fill_tint = cell->fill_tint;
+    style.insets = cell->insets;
+    style.vj = cell->vj;
+    style.stroke = cell->strokes[0];
+    if (!cell->text.paras.empty()) style.paragraph_style = cell->text.paras.front().style;
+  }
+  CommandError error;
+  if (!read_cell_style_params(params, style, kName, error)) return fail(error);
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  TableEdit edit;
+  edit.slot = *slot;
+  edit.doc = engine::clone_document_snapshot(*edit.slot->document);
+  edit.selection = edit.slot->selection;
+  doc::Styles& styles = doc::styles_make_mut(edit.doc);
+  style.name = doc::free_record_name(std::span<const doc::CellStyle>(styles.cell), style.name);
+  json::Value result = json::Value::object({{"name", style.name}});
+  styles.cell.push_back(std::move(style));
+  return finish_table_edit(engine, edit, std::move(result), false);
+}
+
+CommandResult cmd_style_cell_edit(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kName = "style.cell.edit";
+  const std::optional<std::string_view> name = string_member(params, "name");
+  if (!name) return fail(invalid(kName, "missing name"));
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  if (!find_cell_style((*slot)->document->styles->cell, *name))
+    return fail(invalid(kName, fmt::format("no cell style `{}`", *name)));
+  TableEdit edit;
+  edit.slot = *slot;
+  edit.doc = engine::clone_document_snapshot(*edit.slot->document);
+  edit.selection = edit.slot->selection;
+  doc::Styles& styles = doc::styles_make_mut(edit.doc);
+  auto it = std::ranges::find_if(styles.cell, [&](const doc::CellStyle& s) { return s.name == *name; });
+  CommandError error;
+  if (!read_cell_style_params(params, *it, kName, error)) return fail(error);
+  propagate_cell_styles(edit.doc, cell_styles_derived_from(styles.cell, *name));
+  return finish_table_edit(engine, edit, json::Value(), false);
+}
+
+CommandResult cmd_style_cell_apply(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kName = "style.cell.apply";
+  const std::optional<std::string_view> name = string_member(params, "name");
+  if (!name) return fail(invalid(kName, "missing name"));
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const std::vector<doc::CellStyle>& styles = (*slot)->document->styles->cell;
+  if (!find_cell_style(styles, *name)) return fail(invalid(kName, fmt::format("no cell style `{}`", *name)));
+  const doc::CellStyle resolved = doc::resolve_cell_style(styles, *name);
+  auto target = resolve_table_target(engine, params, kName);
+  if (!target) return fail(target.error());
+  auto edit = begin_table_edit(engine, target->story, target->table, kName);
+  if (!edit) return fail(edit.error());
+  std::size_t count = 0;
+  for (const doc::SlotPos& pos :
+       doc::cells_in_range(*edit->table, doc::CellRange{target->r0, target->c0, target->r1, target->c1}))
+    if (doc::Cell* cell = doc::table_cell(*edit->table, pos.first, pos.second)) {
+      doc::apply_cell_attrs(resolved, *cell);
+      ++count;
+    }
+  return finish_table_edit(engine, *edit, json::Value::object({{"cells", count}}));
+}
+
+}  // namespace qw::commands::table
