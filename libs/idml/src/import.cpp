@@ -1,0 +1,216 @@
+// The IDML import entry: the package opened and checked, the designmap's
+// listed parts read and parsed, the context filled and turned into the
+// document, and the result validated.
+#include "qw/idml/import.hpp"
+
+#include <chrono>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "import_context.hpp"
+#include "package_reader.hpp"
+#include "qw/idml/export.hpp"
+#include "qw/base/utf8.hpp"
+#include "qw/color/swatches.hpp"
+#include "qw/doc/style_defaults.hpp"
+#include "qw/doc/text_variables.hpp"
+#include "qw/doc/validate.hpp"
+
+namespace qw::idml {
+
+// ---- errors ----
+
+IdmlImportError IdmlImportError::package(std::string message) {
+  return {Kind::kPackage, {}, std::move(message)};
+}
+IdmlImportError IdmlImportError::part_error(std::string_view part, std::string message) {
+  return {Kind::kPart, std::string(part), std::move(message)};
+}
+IdmlImportError IdmlImportError::document(std::string message) {
+  return {Kind::kDocument, {}, std::move(message)};
+}
+
+std::string IdmlImportError::display() const {
+  switch (kind) {
+    case Kind::kPackage:
+      return fmt::format("not an IDML package: {}", message);
+    case Kind::kPart:
+      return fmt::format("IDML part {}: {}", part, message);
+    case Kind::kDocument:
+      break;
+  }
+  return fmt::format("invalid IDML document: {}", message);
+}
+
+IdmlImportError IdmlImportError::with_warnings(const std::vector<std::string>& warnings) const {
+  if (kind != Kind::kDocument || warnings.empty()) return *this;
+  return document(fmt::format("{} ({})", message, fmt::join(warnings, "; ")));
+}
+
+// ---- shared readers ----
+
+std::optional<std::vector<double>> parse_number_list(std::string_view text) {
+  std::vector<double> out;
+  std::size_t i = 0;
+  const char* ws = " \t\r\n\f\v";
+  while (i < text.size()) {
+    std::size_t b = text.find_first_not_of(ws, i);
+    if (b == std::string_view::npos) break;
+    std::size_t e = text.find_first_of(ws, b);
+    if (e == std::string_view::npos) e = text.size();
+    if (auto v = parse_xml_f64(text.substr(b, e - b))) {
+      if (!std::isfinite(*v)) return std::nullopt;
+      out.push_back(*v);
+    }
+    i = e;
+  }
+  return out;
+}
+
+std::string_view raw_attr(const IdmlElement& e, std::string_view name) {
+  return element_attr(e, name).value_or(std::string_view());
+}
+
+std::uint32_t clamp_u32(double v, double lo, double hi) {
+  if (std::isnan(v)) return static_cast<std::uint32_t>(lo);
+  return static_cast<std::uint32_t>(std::trunc(std::clamp(v, lo, hi)));
+}
+
+// ---- context and document ----
+
+ImportContext new_import_context(LinkReader links) {
+  ImportContext ctx;
+  for (auto& s : color::build_default_swatches())
+    if (s.locked) ctx.swatches.push_back(std::move(s));
+  ctx.styles = doc::default_styles();
+  for (auto& p : ctx.styles.paragraph) p.based_on.reset();
+  ctx.footnote_options = doc::default_footnote_options();
+  ctx.links = std::move(links);
+  return ctx;
+}
+
+Result<doc::Document, IdmlImportError> finish_document(
+    ImportContext& ctx, const std::vector<std::pair<std::string, std::string>>& root_attributes) {
+  std::string title;
+  for (const auto& [k, v] : root_attributes)
+    if (k == "Name") {
+      std::string_view t = v;
+      while (t.ends_with(".indd")) t.remove_suffix(5);
+      title = std::string(t);
+      break;
+    }
+  if (title.empty()) title = "Untitled";
+  if (ctx.spreads.empty()) return fail(IdmlImportError::document("document has no spreads"));
+
+  doc::Document d;
+  d.title = std::move(title);
+  d.settings = std::move(ctx.settings);
+  d.settings.lists = std::move(ctx.lists);
+  for (auto& s : ctx.spreads) d.spreads.emplace_back(std::move(s));
+  for (auto& s : ctx.parents) d.parents.emplace_back(std::move(s));
+  d.layers = std::move(ctx.layers);
+  d.stories = std::move(ctx.stories);
+  d.styles = Shared<doc::Styles>(std::move(ctx.styles));
+  d.swatches = std::move(ctx.swatches);
+  d.color_groups = std::move(ctx.color_groups);
+  d.stroke_styles = std::move(ctx.stroke_styles);
+  d.inks = std::move(ctx.inks);
+  d.endnote_options = doc::default_endnote_options();
+  d.conditions = std::move(ctx.conditions);
+  d.sections = std::move(ctx.sections);
+  d.assets = std::move(ctx.assets);
+  d.toc = std::move(ctx.toc);
+  d.text_variables = doc::default_text_variables();
+  d.footnote_options = std::move(ctx.footnote_options);
+  d.xref_formats = std::move(ctx.xref_formats);
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  d.created = now < 0 ? 0 : now;
+  d.modified = 0;
+  d.next_id = ctx.next_id;
+  return d;
+}
+
+// ---- the entry ----
+
+namespace {
+
+std::string trim_text(std::string_view s) {
+  const char* ws = " \t\r\n\f\v";
+  std::size_t b = s.find_first_not_of(ws);
+  if (b == std::string_view::npos) return {};
+  return std::string(s.substr(b, s.find_last_not_of(ws) - b + 1));
+}
+
+std::string lossy(std::string_view s) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < s.size()) utf8::append(out, utf8::decode(s, i));
+  return out;
+}
+
+}  // namespace
+
+Result<IdmlImportResult, IdmlImportError> import_idml(std::span<const std::uint8_t> bytes, const LinkReader& links) {
+  auto opened = PackageReader::open(bytes);
+  if (!opened) return fail(std::move(opened.error()));
+  PackageReader& package = **opened;
+
+  auto mimetype = package.read("mimetype");
+  if (!mimetype) return fail(std::move(mimetype.error()));
+  if (*mimetype) {
+    std::string text = trim_text(lossy(**mimetype));
+    if (text != kIdmlMediaType)
+      return fail(IdmlImportError::package(fmt::format("unexpected mimetype `{}`", text)));
+  }
+
+  auto designmap_bytes = package.read("designmap.xml");
+  if (!designmap_bytes) return fail(std::move(designmap_bytes.error()));
+  if (!*designmap_bytes) return fail(IdmlImportError::package("missing designmap.xml"));
+  auto designmap = read_idml_xml(std::string_view(**designmap_bytes));
+  if (!designmap) return fail(IdmlImportError::part_error("designmap.xml", std::move(designmap.error().message)));
+  if (element_local_name(*designmap) != "Document")
+    return fail(IdmlImportError::package(fmt::format("designmap root is <{}>", designmap->name)));
+
+  std::vector<IdmlElement> contents;
+  std::vector<std::string> warnings;
+  bool japanese = uses_japanese_composer(**designmap_bytes);
+  designmap_bytes->reset();
+
+  for (IdmlNode& node : designmap->children) {
+    auto* owned = std::get_if<std::unique_ptr<IdmlElement>>(&node.value);
+    if (!owned) continue;
+    IdmlElement& child = **owned;
+    if (child.name.size() >= 6 && child.name.starts_with("idPkg:")) {
+      auto src = element_attr(child, "src");
+      if (!src) continue;
+      auto part = package.read(*src);
+      if (!part) return fail(std::move(part.error()));
+      if (!*part) {
+        warnings.push_back(fmt::format(
+            "{}: listed in designmap.xml but missing from the package; its contents were not imported", *src));
+        continue;
+      }
+      japanese = japanese || uses_japanese_composer(**part);
+      auto root = read_idml_xml(std::string_view(**part));
+      if (!root) return fail(IdmlImportError::part_error(*src, std::move(root.error().message)));
+      for (IdmlNode& n : root->children)
+        if (auto* e = std::get_if<std::unique_ptr<IdmlElement>>(&n.value)) contents.push_back(std::move(**e));
+    } else {
+      contents.push_back(child);
+    }
+  }
+
+  ImportContext ctx = new_import_context(links);
+  ctx.japanese_composer = japanese;
+  import_designmap_contents(ctx, contents);
+  auto document = finish_document(ctx, designmap->attributes);
+  if (!document) return fail(document.error().with_warnings(warnings));
+  if (auto valid = doc::validate_document(*document); !valid)
+    return fail(IdmlImportError::document(valid.error().text()));
+  return IdmlImportResult{std::move(*document), std::move(warnings)};
+}
+
+}  // namespace qw::idml

@@ -1,0 +1,284 @@
+// The designmap's content elements read step by step into the import
+// context: preferences, colours, footnote options, layers, spreads and
+// sections. Stories, styles and page items are read by their own steps.
+#include <algorithm>
+#include <cmath>
+
+#include "import_context.hpp"
+#include "qw/doc/layer.hpp"
+#include "qw/idml/names.hpp"
+
+namespace qw::idml {
+namespace {
+
+template <class F>
+void for_each_named(const std::vector<IdmlElement>& elements, std::string_view name, F&& f) {
+  for (const IdmlElement& e : elements)
+    if (element_local_name(e) == name) f(e);
+}
+
+void set_number(const IdmlElement& e, std::string_view name, double& out) {
+  if (auto v = attr_or_property_finite(e, name)) out = *v;
+}
+void set_bool(const IdmlElement& e, std::string_view name, bool& out) {
+  if (auto v = attr_or_property_bool(e, name)) out = *v;
+}
+
+void read_grid_preference(ImportContext& ctx, const IdmlElement& e) {
+  auto& bg = ctx.settings.baseline_grid;
+  set_number(e, "BaselineStart", bg.start);
+  set_number(e, "BaselineDivision", bg.increment);
+  if (auto v = attr_or_property_finite(e, "BaselineViewThreshold")) bg.view_threshold = *v / 100;
+  if (auto v = element_attr(e, "BaselineGridRelativeOption"))
+    bg.relative_to = v->find("Margin") != std::string_view::npos ? doc::GridRelative::kTopMargin
+                                                                   : doc::GridRelative::kTopOfPage;
+  auto& g = ctx.settings.grid;
+  set_number(e, "HorizontalGridlineDivision", g.horizontal);
+  set_number(e, "VerticalGridlineDivision", g.vertical);
+  if (auto v = attr_or_property_finite(e, "HorizontalGridSubdivision")) g.subdivisions = clamp_u32(*v, 1, 4294967295.0);
+  set_bool(e, "GridsInBack", g.in_back);
+}
+
+void read_view_preference(ImportContext& ctx, const IdmlElement& e) {
+  if (auto v = element_attr(e, "HorizontalMeasurementUnits")) ctx.settings.horizontal_units = parse_measurement_unit(*v);
+  if (auto v = element_attr(e, "VerticalMeasurementUnits")) ctx.settings.vertical_units = parse_measurement_unit(*v);
+  set_number(e, "CursorKeyIncrement", ctx.settings.keyboard_increment);
+  std::string_view origin = raw_attr(e, "RulerOrigin");
+  ctx.ruler_origin = origin == "PageOrigin"    ? RulerOrigin::kPage
+                     : origin == "SpineOrigin" ? RulerOrigin::kSpine
+                                               : RulerOrigin::kSpread;
+}
+
+void read_text_preference(ImportContext& ctx, const IdmlElement& e) {
+  auto& a = ctx.settings.advanced_type;
+  set_number(e, "SuperscriptSize", a.superscript_size);
+  set_number(e, "SuperscriptPosition", a.superscript_position);
+  set_number(e, "SubscriptSize", a.subscript_size);
+  set_number(e, "SubscriptPosition", a.subscript_position);
+}
+
+void read_document_preference(ImportContext& ctx, const IdmlElement& e) {
+  auto& s = ctx.settings;
+  if (auto v = element_attr(e, "OverprintBlack")) s.overprint_black = *v != "false";
+  set_number(e, "PageWidth", s.page_width);
+  set_number(e, "PageHeight", s.page_height);
+  set_bool(e, "FacingPages", s.facing_pages);
+  if (auto v = element_attr(e, "PageBinding")) s.right_to_left_binding = *v == "RightToLeft";
+  set_number(e, "DocumentBleedTopOffset", s.bleed.top);
+  set_number(e, "DocumentBleedBottomOffset", s.bleed.bottom);
+  set_number(e, "DocumentBleedInsideOrLeftOffset", s.bleed.inside);
+  set_number(e, "DocumentBleedOutsideOrRightOffset", s.bleed.outside);
+  set_number(e, "SlugTopOffset", s.slug.top);
+  set_number(e, "SlugBottomOffset", s.slug.bottom);
+  set_number(e, "SlugInsideOrLeftOffset", s.slug.inside);
+  set_number(e, "SlugRightOrOutsideOffset", s.slug.outside);
+  if (auto v = element_attr(e, "Intent"))
+    s.intent = *v == "WebIntent" ? doc::Intent::kWeb : *v == "MobileIntent" ? doc::Intent::kMobile : doc::Intent::kPrint;
+  set_bool(e, "CreatePrimaryTextFrame", s.primary_text_frame);
+}
+
+void read_pasteboard_preference(ImportContext& ctx, const IdmlElement& e) {
+  auto v = element_attr(e, "PasteboardMargins");
+  if (!v) return;
+  auto n = parse_number_list(*v);
+  if (n && n->size() == 2 && (*n)[0] >= 0 && (*n)[1] >= 0) ctx.settings.pasteboard = {(*n)[0], (*n)[1]};
+}
+
+void read_preferences(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+  for (const IdmlElement& e : elements) {
+    std::string_view n = element_local_name(e);
+    if (n == "GridPreference") read_grid_preference(ctx, e);
+    else if (n == "ViewPreference") read_view_preference(ctx, e);
+    else if (n == "TextPreference") read_text_preference(ctx, e);
+    else if (n == "MarginPreference") ctx.default_margins = read_margin_preference(e);
+    else if (n == "DocumentPreference") read_document_preference(ctx, e);
+    else if (n == "PasteboardPreference") read_pasteboard_preference(ctx, e);
+    else if (n == "TransparencyPreference") {
+      if (auto v = element_attr(e, "BlendingSpace"))
+        ctx.settings.blend_space = *v == "RGB" ? doc::BlendSpace::kRgb : doc::BlendSpace::kCmyk;
+    }
+  }
+}
+
+std::string trimmed(std::string_view s) {
+  const char* ws = " \t\r\n\f\v";
+  std::size_t b = s.find_first_not_of(ws);
+  if (b == std::string_view::npos) return {};
+  return std::string(s.substr(b, s.find_last_not_of(ws) - b + 1));
+}
+
+// The paragraph and character style references of part 2 arrive with the
+// style import; until then a reference keeps its decoded style name.
+std::string style_ref_name(std::string_view ref, std::string_view prefix, StyleNameTable table) {
+  std::string_view t = ref;
+  if (t.starts_with(prefix)) t.remove_prefix(prefix.size());
+  return idml_style_name_to_model(table, t);
+}
+
+void read_footnote_option(ImportContext& ctx, const IdmlElement& e) {
+  doc::FootnoteOptions o = doc::FootnoteOptions{};
+  o.rule = doc::NoteRule{};
+  if (auto v = attr_or_property_finite(e, "StartAt")) o.start_at = clamp_u32(*v, 0, 4294967295.0);
+  o.prefix = std::string(raw_attr(e, "Prefix"));
+  o.suffix = std::string(raw_attr(e, "Suffix"));
+  if (auto v = element_attr(e, "FootnoteTextStyle"))
+    o.para_style = style_ref_name(*v, "ParagraphStyle/", kParagraphStyleNames);
+  if (auto v = element_attr(e, "FootnoteMarkerStyle"))
+    o.ref_char_style = style_ref_name(*v, "CharacterStyle/", kCharacterStyleNames);
+  if (auto v = element_attr(e, "SeparatorText")) o.separator = std::string(*v);
+  o.space_between = attr_or_property_finite(e, "SpaceBetween").value_or(0);
+  o.space_before = attr_or_property_finite(e, "Spacer").value_or(0);
+  if (auto v = attr_or_property(e, "FootnoteFirstBaselineOffset"))
+    o.first_baseline = parse_first_baseline_offset(trimmed(*v));
+  o.first_baseline_min = attr_or_property_finite(e, "FootnoteMinimumFirstBaselineOffset").value_or(0);
+  o.span_columns = attr_or_property_bool(e, "EnableStraddling").value_or(false);
+  o.rule.on = attr_or_property_bool(e, "RuleOn").value_or(true);
+  o.rule.weight = attr_or_property_finite(e, "RuleLineWeight").value_or(1);
+  auto tint = attr_or_property_finite(e, "RuleTint");
+  o.rule.tint = tint && *tint >= 0 ? static_cast<float>(std::min(*tint / 100, 1.0)) : 1.0f;
+  o.rule.left_indent = attr_or_property_finite(e, "RuleLeftIndent").value_or(0);
+  o.rule.width = attr_or_property_finite(e, "RuleWidth").value_or(72);
+  o.rule.offset = attr_or_property_finite(e, "RuleOffset").value_or(0);
+  if (auto v = attr_or_property(e, "RuleColor")) o.rule.color = resolve_swatch_ref(ctx, trimmed(*v));
+  if (auto v = attr_or_property(e, "FootnoteNumberingStyle")) o.style = parse_footnote_numbering_style(trimmed(*v));
+  if (auto v = attr_or_property(e, "RestartNumbering")) {
+    std::string t = trimmed(*v);
+    o.restart = t == "PageRestart"      ? doc::NoteRestart::kPage
+                : t == "SpreadRestart"  ? doc::NoteRestart::kSpread
+                : t == "SectionRestart" ? doc::NoteRestart::kSection
+                                        : doc::NoteRestart::kNever;
+  }
+  if (auto v = attr_or_property(e, "ShowPrefixSuffix")) {
+    std::string t = trimmed(*v);
+    o.affix_in = t == "PrefixSuffixReference" ? doc::AffixIn::kReference
+                 : t == "PrefixSuffixMarker"  ? doc::AffixIn::kText
+                 : t == "PrefixSuffixBoth"    ? doc::AffixIn::kBoth
+                                              : doc::AffixIn::kNone;
+  }
+  if (auto v = attr_or_property(e, "MarkerPositioning")) {
+    std::string t = trimmed(*v);
+    o.ref_position = t == "SuperscriptMarker" ? doc::Position::kSuperscript
+                     : t == "SubscriptMarker" ? doc::Position::kSubscript
+                                              : doc::Position::kNormal;
+  }
+  ctx.footnote_options = std::move(o);
+}
+
+}  // namespace
+
+std::pair<doc::Margins, doc::Columns> read_margin_preference(const IdmlElement& e) {
+  auto number = [&](std::string_view name, double fallback) {
+    return attr_or_property_finite(e, name).value_or(fallback);
+  };
+  doc::Margins m{number("Top", 36), number("Bottom", 36), number("Left", 36), number("Right", 36)};
+  doc::Columns c;
+  c.gutter = number("ColumnGutter", 12);
+  c.count = clamp_u32(number("ColumnCount", 1), 1, 216);
+  return {m, c};
+}
+
+void import_layers(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+  std::vector<doc::Layer> read;
+  for_each_named(elements, "Layer", [&](const IdmlElement& e) {
+    doc::Layer layer;
+    layer.id = LayerId{ctx.take_id()};
+    const auto& fallback = doc::kLayerColors[read.size() % doc::kLayerColors.size()].rgb;
+    layer.color = fallback;
+    if (const IdmlElement* c = find_property_element(e, "LayerColor")) {
+      if (element_attr(*c, "type") == "list") {
+        std::vector<double> n;
+        for (const IdmlElement* item : c->elements())
+          if (element_local_name(*item) == "ListItem")
+            if (auto v = parse_xml_f64(element_text(*item)); v && std::isfinite(*v)) n.push_back(*v);
+        auto channel = [](double v) { return static_cast<std::uint8_t>(std::trunc(std::clamp(v, 0.0, 255.0))); };
+        layer.color = n.size() == 3 ? doc::Rgb8{channel(n[0]), channel(n[1]), channel(n[2])} : doc::Rgb8{43, 155, 255};
+      } else if (auto ui = parse_ui_color(trimmed(element_text(*c)))) {
+        layer.color = *ui;
+      }
+    }
+    auto name = element_attr(e, "Name");
+    layer.name = name ? std::string(*name) : std::string("Layer");
+    layer.visible = raw_attr(e, "Visible") != "false";
+    layer.locked = raw_attr(e, "Locked") == "true";
+    layer.printable = raw_attr(e, "Printable") != "false";
+    layer.show_guides = raw_attr(e, "ShowGuides") != "false";
+    layer.suppress_wrap_when_hidden = raw_attr(e, "IgnoreWrap") == "true";
+    if (auto self = element_attr(e, "Self")) ctx.layer_ids[std::string(*self)] = layer.id;
+    read.push_back(std::move(layer));
+  });
+  // IDML lists layers from the top; the document from the bottom.
+  std::reverse(read.begin(), read.end());
+  if (read.empty()) {
+    doc::Layer layer;
+    layer.id = LayerId{ctx.take_id()};
+    layer.name = "Layer 1";
+    layer.color = doc::Rgb8{43, 155, 255};
+    read.push_back(std::move(layer));
+  }
+  ctx.layers = std::move(read);
+}
+
+void import_sections(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+  std::vector<doc::Section> sections;
+  for_each_named(elements, "Section", [&](const IdmlElement& e) {
+    auto start_page = element_attr(e, "PageStart");
+    if (!start_page) return;
+    auto found = ctx.page_indices.find(std::string(*start_page));
+    if (found == ctx.page_indices.end()) return;
+    doc::Section s;
+    s.start = found->second;
+    const bool cont = raw_attr(e, "ContinueNumbering") != "false";
+    if (!(s.start > 0 && cont)) {
+      auto n = attr_or_property_finite(e, "PageNumberStart");
+      s.start_number = n ? clamp_u32(*n, 1, 4294967295.0) : 1u;
+    }
+    std::string style = attr_or_property(e, "PageNumberStyle").transform(trimmed).value_or("");
+    s.style = style == "UpperRoman"     ? doc::NumberStyle::kUpperRoman
+              : style == "LowerRoman"   ? doc::NumberStyle::kLowerRoman
+              : style == "UpperLetters" ? doc::NumberStyle::kUpperLetters
+              : style == "LowerLetters" ? doc::NumberStyle::kLowerLetters
+              : style == "Symbols"      ? doc::NumberStyle::kSymbols
+                                        : doc::NumberStyle::kArabic;
+    s.prefix = std::string(raw_attr(e, "SectionPrefix"));
+    s.marker = std::string(raw_attr(e, "Marker"));
+    s.include_prefix = raw_attr(e, "IncludeSectionPrefix") == "true";
+    sections.push_back(std::move(s));
+  });
+  std::stable_sort(sections.begin(), sections.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+  sections.erase(std::unique(sections.begin(), sections.end(),
+                             [](const auto& a, const auto& b) { return a.start == b.start; }),
+                 sections.end());
+  if (sections.empty() || sections.front().start != 0) {
+    doc::Section first;
+    first.start_number = 1;
+    sections.insert(sections.begin(), std::move(first));
+  }
+  ctx.sections = std::move(sections);
+}
+
+void import_designmap_contents(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+  read_preferences(ctx, elements);
+  import_swatches(ctx, elements);
+  for (const IdmlElement& e : elements)
+    if (element_local_name(e) == "FootnoteOption") {
+      read_footnote_option(ctx, e);
+      break;
+    }
+  import_layers(ctx, elements);
+  // Parent spreads are all numbered before any is read, so that a parent
+  // may be based on one that comes later.
+  std::vector<std::pair<const IdmlElement*, std::uint64_t>> parents;
+  for_each_named(elements, "MasterSpread", [&](const IdmlElement& e) {
+    const std::uint64_t id = ctx.take_id();
+    if (auto self = element_attr(e, "Self")) ctx.parent_ids[std::string(*self)] = id;
+    parents.emplace_back(&e, id);
+  });
+  for (const auto& [e, id] : parents) ctx.parents.push_back(import_spread(ctx, *e, id, true));
+  for_each_named(elements, "Spread", [&](const IdmlElement& e) {
+    const std::uint64_t id = ctx.take_id();
+    ctx.spreads.push_back(import_spread(ctx, e, id, false));
+  });
+  import_sections(ctx, elements);
+}
+
+}  // namespace qw::idml

@@ -1,0 +1,159 @@
+// Spreads and parent spreads: page rectangles from their bounds and
+// transforms, placed in a spread space whose origin is the top-left corner
+// of the pages' union, with margins, columns, guides and parent links.
+#include <cmath>
+#include <limits>
+
+#include "import_context.hpp"
+
+namespace qw::idml {
+namespace {
+
+struct PageRect {
+  const IdmlElement* element;
+  double min_x, min_y, max_x, max_y;
+};
+
+std::array<double, 6> read_transform(const IdmlElement& e) {
+  auto n = element_attr(e, "ItemTransform").and_then([](std::string_view t) { return parse_number_list(t); });
+  if (n && n->size() == 6) return {(*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[4], (*n)[5]};
+  return {1, 0, 0, 1, 0, 0};
+}
+
+doc::LiquidRule liquid_rule(std::string_view v) {
+  if (v == "Scale") return doc::LiquidRule::kScale;
+  if (v == "Recenter") return doc::LiquidRule::kReCenter;
+  if (v == "UseMaster") return doc::LiquidRule::kControlledByParent;
+  if (v == "GuideBased") return doc::LiquidRule::kGuideBased;
+  if (v == "ObjectBased") return doc::LiquidRule::kObjectBased;
+  return doc::LiquidRule::kOff;
+}
+
+std::optional<doc::Guide> read_guide(const ImportContext& ctx, const IdmlElement& e, double x, double y,
+                                     double spine) {
+  auto location = attr_or_property_f64(e, "Location");
+  if (!location || !std::isfinite(*location) || std::abs(*location) >= 10000000) return std::nullopt;
+  doc::Guide g;
+  g.orientation = raw_attr(e, "Orientation") == "Horizontal" ? doc::Orientation::kHorizontal
+                                                              : doc::Orientation::kVertical;
+  g.position = *location;
+  if (g.orientation == doc::Orientation::kHorizontal) {
+    if (ctx.ruler_origin == RulerOrigin::kPage) g.position += y;
+  } else if (ctx.ruler_origin == RulerOrigin::kPage) {
+    g.position += x;
+  } else if (ctx.ruler_origin == RulerOrigin::kSpine) {
+    g.position += spine;
+  }
+  g.spread = raw_attr(e, "FitToPage") == "false";
+  g.locked = raw_attr(e, "Locked") == "true";
+  if (auto layer = element_attr(e, "ItemLayer")) {
+    auto found = ctx.layer_ids.find(std::string(*layer));
+    if (found != ctx.layer_ids.end()) g.layer = found->second;
+  }
+  g.liquid = false;
+  return g;
+}
+
+std::optional<std::uint64_t> lookup_parent(const ImportContext& ctx, std::optional<std::string_view> ref) {
+  if (!ref) return std::nullopt;
+  auto found = ctx.parent_ids.find(std::string(*ref));
+  if (found == ctx.parent_ids.end()) return std::nullopt;
+  return found->second;
+}
+
+}  // namespace
+
+doc::Spread import_spread(ImportContext& ctx, const IdmlElement& e, std::uint64_t id, bool is_parent) {
+  doc::Spread spread;
+  spread.id = id;
+  const double doc_w = ctx.settings.page_width, doc_h = ctx.settings.page_height;
+
+  std::vector<PageRect> rects;
+  for (const IdmlElement* p : e.elements()) {
+    if (element_local_name(*p) != "Page") continue;
+    double top = 0, left = 0, bottom = doc_h, right = doc_w;
+    auto b = element_attr(*p, "GeometricBounds").and_then([](std::string_view t) { return parse_number_list(t); });
+    if (b && b->size() == 4) {
+      top = (*b)[0];
+      left = (*b)[1];
+      bottom = (*b)[2];
+      right = (*b)[3];
+    }
+    const auto m = read_transform(*p);
+    const double x0 = m[0] * left + m[2] * top + m[4], y0 = m[1] * left + m[3] * top + m[5];
+    const double x1 = m[0] * right + m[2] * bottom + m[4], y1 = m[1] * right + m[3] * bottom + m[5];
+    rects.push_back({p, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)});
+  }
+  double origin_x = std::numeric_limits<double>::infinity(), origin_y = origin_x;
+  for (const auto& r : rects) {
+    origin_x = std::min(origin_x, r.min_x);
+    origin_y = std::min(origin_y, r.min_y);
+  }
+  if (!std::isfinite(origin_x) || !std::isfinite(origin_y)) origin_x = origin_y = 0;
+  double spine = std::numeric_limits<double>::infinity();
+  for (const auto& r : rects)
+    if (r.min_x - origin_x > 1e-6) spine = std::min(spine, r.min_x - origin_x);
+  if (!std::isfinite(spine) || !ctx.settings.facing_pages) spine = 0;
+
+  const bool show_parent_items = raw_attr(e, "ShowMasterItems") != "false";
+  std::uint64_t base = 0;
+  for (const auto& s : ctx.spreads) base += s.pages.size();
+
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const PageRect& r = rects[i];
+    doc::Page page;
+    page.id = ctx.take_id();
+    if (!is_parent)
+      if (auto self = element_attr(*r.element, "Self")) ctx.page_indices[std::string(*self)] = base + i;
+    if (const IdmlElement* mp = find_child(*r.element, "MarginPreference")) {
+      std::tie(page.margins, page.columns) = read_margin_preference(*mp);
+    } else if (ctx.default_margins) {
+      std::tie(page.margins, page.columns) = *ctx.default_margins;
+    } else {
+      page.margins = {36, 36, 36, 36};
+      page.columns.count = 1;
+      page.columns.gutter = 12;
+    }
+    page.side = !ctx.settings.facing_pages ? doc::PageSide::kSingle
+                : r.max_x <= 1e-6          ? doc::PageSide::kLeft
+                                           : doc::PageSide::kRight;
+    page.parent = lookup_parent(ctx, element_attr(*r.element, "AppliedMaster"));
+    page.x = r.min_x - origin_x;
+    const double y = r.min_y - origin_y;
+    page.width = r.max_x - r.min_x;
+    page.height = r.max_y - r.min_y;
+    for (const IdmlElement* g : r.element->elements())
+      if (element_local_name(*g) == "Guide")
+        if (auto guide = read_guide(ctx, *g, page.x, y, spine)) page.guides.push_back(*guide);
+    page.liquid = liquid_rule(raw_attr(*r.element, "LayoutRule"));
+    page.show_parent_items = show_parent_items;
+    spread.pages.push_back(std::move(page));
+  }
+
+  if (is_parent) {
+    doc::ParentInfo info;
+    auto name = element_attr(e, "Name");
+    if (auto prefix = element_attr(e, "NamePrefix")) {
+      info.prefix = std::string(*prefix);
+    } else {
+      std::string_view n = name.value_or("A");
+      info.prefix = std::string(n.substr(0, n.find('-')));
+    }
+    if (auto base_name = element_attr(e, "BaseName")) {
+      info.name = std::string(*base_name);
+    } else {
+      std::string_view n = name.value_or("Parent");
+      std::size_t dash = n.find('-');
+      info.name = std::string(dash == std::string_view::npos ? n : n.substr(dash + 1));
+    }
+    if (!rects.empty())
+      if (auto based = lookup_parent(ctx, element_attr(*rects.front().element, "AppliedMaster")); based && *based != id)
+        info.based_on = based;
+    for (auto& p : spread.pages) p.parent.reset();
+    spread.parent = std::move(info);
+  }
+  spread.allow_shuffle = raw_attr(e, "AllowPageShuffle") != "false";
+  return spread;
+}
+
+}  // namespace qw::idml

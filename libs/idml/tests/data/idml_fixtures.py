@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Writes the IDML package fixtures of the import tests into a folder.
+
+Usage: idml_fixtures.py OUTDIR [NAME...]  (all fixtures without names)
+"""
+import os
+import struct
+import sys
+import zipfile
+
+MIME = "application/vnd.adobe.indesign-idml-package"
+PKG = 'xmlns:idPkg="http://ns.adobe.com/AdobeInDesign/idml/1.0/packaging"'
+
+
+def designmap(*listed, root="Document", extra=""):
+    refs = "".join(f'<idPkg:{kind} src="{src}"/>' for kind, src in listed)
+    return (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+            f'<{root} {PKG} DOMVersion="8.0" Self="d" Name="min.indd">{extra}{refs}</{root}>')
+
+
+PREFS = (f'<idPkg:Preferences {PKG}><DocumentPreference PageWidth="595" PageHeight="842" '
+         f'FacingPages="false"/></idPkg:Preferences>')
+SPREAD = (f'<idPkg:Spread {PKG}><Spread Self="u1"><Page Self="u2" GeometricBounds="0 0 842 595" '
+          f'ItemTransform="1 0 0 1 0 -421"/></Spread></idPkg:Spread>')
+
+
+def write(path, entries, mimetype=MIME):
+    with zipfile.ZipFile(path, "w") as z:
+        if mimetype is not None:
+            z.writestr("mimetype", mimetype, compress_type=zipfile.ZIP_STORED)
+        for name, data in entries:
+            z.writestr(name, data, compress_type=zipfile.ZIP_DEFLATED)
+
+
+def minimal(listed_spread="Spreads/Spread_u1.xml", stored_spread="Spreads/Spread_u1.xml"):
+    return [("designmap.xml", designmap(("Preferences", "Resources/Preferences.xml"),
+                                        ("Spread", listed_spread))),
+            ("Resources/Preferences.xml", PREFS),
+            (stored_spread, SPREAD)]
+
+
+def declare_size(path, name, size):
+    """Rewrites the uncompressed size of a stored entry in both headers."""
+    data = bytearray(open(path, "rb").read())
+    raw = name.encode()
+    # Local header: signature, then the size at offset 22.
+    at = data.find(b"PK\x03\x04")
+    while at >= 0:
+        n = struct.unpack_from("<H", data, at + 26)[0]
+        if data[at + 30:at + 30 + n] == raw:
+            struct.pack_into("<I", data, at + 22, size)
+            break
+        at = data.find(b"PK\x03\x04", at + 4)
+    at = data.find(b"PK\x01\x02")
+    while at >= 0:
+        n = struct.unpack_from("<H", data, at + 28)[0]
+        if data[at + 46:at + 46 + n] == raw:
+            struct.pack_into("<I", data, at + 24, size)
+            break
+        at = data.find(b"PK\x01\x02", at + 4)
+    open(path, "wb").write(bytes(data))
+
+
+def build(out, names):
+    def want(n):
+        return not names or n in names
+
+    def p(n):
+        return os.path.join(out, n)
+
+    if want("min.idml"):
+        write(p("min.idml"), minimal())
+    if want("notzip.idml"):
+        open(p("notzip.idml"), "wb").write(b"this is not a zip archive at all")
+    if want("many.idml"):
+        with zipfile.ZipFile(p("many.idml"), "w") as z:
+            for i in range(100001):
+                z.writestr(f"{i}", b"", compress_type=zipfile.ZIP_STORED)
+    if want("badmime.idml"):
+        write(p("badmime.idml"), minimal(), mimetype="application/zip")
+    if want("mimenl.idml"):
+        write(p("mimenl.idml"), minimal(), mimetype=MIME + "\n")
+    if want("nomime.idml"):
+        write(p("nomime.idml"), minimal(), mimetype=None)
+    if want("nodesign.idml"):
+        write(p("nodesign.idml"), [("Resources/Preferences.xml", PREFS)])
+    if want("foo.idml"):
+        write(p("foo.idml"), [("designmap.xml", designmap(root="Foo"))])
+    if want("prefixed.idml"):
+        entries = minimal()
+        entries[0] = ("designmap.xml", designmap(("Preferences", "Resources/Preferences.xml"),
+                                                 ("Spread", "Spreads/Spread_u1.xml"), root="x:Document")
+                      .replace(PKG, PKG + ' xmlns:x="urn:x"'))
+        write(p("prefixed.idml"), entries)
+    if want("malformed.idml"):
+        entries = minimal()
+        entries[2] = ("Spreads/Spread_u1.xml", "<idPkg:Spread><Spread></idPkg:Spread>")
+        write(p("malformed.idml"), entries)
+    if want("baddesign.idml"):
+        write(p("baddesign.idml"), [("designmap.xml", "<Document><a></Document>")])
+    if want("huge.idml"):
+        # A listed part whose headers declare one byte more than the limit.
+        with zipfile.ZipFile(p("huge.idml"), "w") as z:
+            z.writestr("mimetype", MIME, compress_type=zipfile.ZIP_STORED)
+            z.writestr("designmap.xml", designmap(("Spread", "Spreads/Big.xml")))
+            z.writestr("Spreads/Big.xml", SPREAD, compress_type=zipfile.ZIP_STORED)
+        declare_size(p("huge.idml"), "Spreads/Big.xml", 536870913)
+    if want("missing.idml"):
+        entries = minimal()
+        entries[0] = ("designmap.xml", designmap(("Preferences", "Resources/Preferences.xml"),
+                                                 ("Story", "Stories/Story_u9.xml"),
+                                                 ("Spread", "Spreads/Spread_u1.xml")))
+        write(p("missing.idml"), entries)
+    if want("nospreads.idml"):
+        write(p("nospreads.idml"),
+              [("designmap.xml", designmap(("Story", "Stories/Story_u9.xml"), ("Story", "Stories/Story_u8.xml"))),
+               ("Resources/Preferences.xml", PREFS)])
+    if want("escaped.idml"):
+        # Listed with a backslash, an escaped space and a leading "./".
+        write(p("escaped.idml"), minimal(listed_spread=".\\Spreads/Spread%20u1.xml",
+                                          stored_spread="Spreads/Spread u1.xml"))
+    if want("dupes.idml"):
+        entries = minimal()
+        entries.append(("./Spreads/Spread_u1.xml", SPREAD.replace('GeometricBounds="0 0 842 595"',
+                                                                   'GeometricBounds="0 0 100 100"')))
+        entries[0] = ("designmap.xml", designmap(("Preferences", "Resources/Preferences.xml"),
+                                                 ("Spread", "/Spreads/Spread_u1.xml")))
+        write(p("dupes.idml"), entries)
+
+
+if __name__ == "__main__":
+    build(sys.argv[1], set(sys.argv[2:]))
