@@ -66,11 +66,7 @@ engine::DocumentRef document_for_file(const engine::DocumentRef& current, std::s
   return std::make_shared<const doc::Document>(std::move(copy));
 }
 
-// The IDML reader of this build; none until the IDML format library joins.
-const IdmlReader& idml_reader() {
-  static const IdmlReader none;
-  return none;
-}
+const IdmlReader& idml_reader() { return build_idml_reader(); }
 
 }  // namespace
 

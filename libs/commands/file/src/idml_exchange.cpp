@@ -1,10 +1,11 @@
 // The IDML exchange rows of the command table, with this build's IDML
-// writer. The open row joins them once the IDML reader exists.
+// reader and writer.
 #include <array>
 
 #include "qw/commands/file/idml_commands.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/idml/export.hpp"
+#include "qw/idml/import.hpp"
 
 namespace qw::commands {
 namespace {
@@ -15,7 +16,35 @@ Result<engine::Bytes, std::string> write_idml(const doc::Document& document, boo
   return std::move(*bytes);
 }
 
+Result<IdmlImport, IdmlImportError> read_idml(std::span<const std::uint8_t> bytes, const LinkedImageLoader& loader) {
+  idml::LinkReader links = [&loader](std::string_view link) -> std::optional<std::vector<std::uint8_t>> {
+    if (!loader) return std::nullopt;
+    return loader(link);
+  };
+  auto imported = idml::import_idml(bytes, links);
+  if (!imported) {
+    const auto& e = imported.error();
+    IdmlImportError out;
+    out.kind = e.kind == idml::IdmlImportError::Kind::kPackage ? IdmlImportError::Kind::kNotAPackage
+               : e.kind == idml::IdmlImportError::Kind::kPart  ? IdmlImportError::Kind::kPart
+                                                                : IdmlImportError::Kind::kInvalid;
+    out.part = e.part;
+    out.message = e.message;
+    return fail(std::move(out));
+  }
+  return IdmlImport{std::move(imported->document), std::move(imported->warnings)};
+}
+
 }  // namespace
+
+const IdmlReader& build_idml_reader() {
+  static const IdmlReader reader = read_idml;
+  return reader;
+}
+
+engine::CommandResult cmd_file_open_idml(engine::Engine& engine, const json::Value& params) {
+  return open_idml_document(engine, params, build_idml_reader());
+}
 
 engine::CommandResult cmd_file_export_idml(engine::Engine& engine, const json::Value& params) {
   return export_idml_document(engine, params, write_idml);
@@ -23,6 +52,10 @@ engine::CommandResult cmd_file_export_idml(engine::Engine& engine, const json::V
 
 std::vector<engine::CommandDescriptor> idml_exchange_commands() {
   return {
+      {std::nullopt, "file.openIdml", "Open IDML\u2026", {},
+       "{path | base64, name?} \u2014 opens an IDML package as a new document \u2192 {index, documentFonts, "
+       "warnings: package parts missing and font files skipped}",
+       engine::always_available, cmd_file_open_idml, true, false},
       {std::nullopt, "file.exportIdml", "Export IDML\u2026", {},
        "{path?, embedImages?: true} \u2014 writes an IDML package to `path`, or returns {base64} without a path",
        engine::require_document, cmd_file_export_idml, false, false},

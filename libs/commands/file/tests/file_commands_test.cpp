@@ -293,7 +293,8 @@ TEST_F(FileCommands, IdmlContentAndNamesGoToTheIdmlOpen) {
   auto r = run("file.openBytes",
                json::Value::object({{"name", "a.quirewright"}, {"base64", engine::encode_base64(zip)}}));
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), CommandError::message("IDML import is not available"));
+  // The IDML reader answers: a truncated archive is not a package.
+  EXPECT_TRUE(r.error().text.starts_with("not an IDML package: ")) << r.error().text;
   EXPECT_TRUE(has_idml_extension("/x/ISSUE.IDML"));
   EXPECT_FALSE(has_idml_extension("/x/issue.idm"));
 }

@@ -70,10 +70,13 @@ TEST(Registry, IdmlExportStandsBetweenTheFileAndExportGroups) {
   const engine::CommandTable& table = process_command_table();
   const engine::CommandDescriptor* row = table.find("file.exportIdml");
   ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row, table.find("file.activate") + 1);
+  EXPECT_EQ(row, table.find("file.activate") + 2);
   EXPECT_LT(row, table.find("file.exportPdf"));
   EXPECT_FALSE(row->changes_state);
-  EXPECT_EQ(table.find("file.openIdml"), nullptr);
+  const engine::CommandDescriptor* open = table.find("file.openIdml");
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open + 1, row);
+  EXPECT_TRUE(open->changes_state);
 }
 
 TEST(Registry, EditGroupComesBeforeTheEndnotes) {

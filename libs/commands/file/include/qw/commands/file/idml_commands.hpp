@@ -62,8 +62,14 @@ engine::CommandResult export_idml_document(engine::Engine& engine, const json::V
 // "file.exportIdml" with this build's IDML writer.
 engine::CommandResult cmd_file_export_idml(engine::Engine& engine, const json::Value& params);
 
-// The IDML exchange group of the command table: "file.exportIdml" (the
-// open row is not listed until an IDML reader exists).
+// This build's IDML reader.
+const IdmlReader& build_idml_reader();
+
+// "file.openIdml" with this build's IDML reader.
+engine::CommandResult cmd_file_open_idml(engine::Engine& engine, const json::Value& params);
+
+// The IDML exchange group of the command table: "file.openIdml" and
+// "file.exportIdml".
 std::vector<engine::CommandDescriptor> idml_exchange_commands();
 
 }  // namespace qw::commands
