@@ -12,12 +12,9 @@
 #include "qw/color/formulas.hpp"
 #include "qw/color/swatches.hpp"
 #include "qw/commands/style/style_names.hpp"
-#include "qw/doc/attr_ops.hpp"
 #include "qw/doc/lookup.hpp"
-#include "qw/doc/story_edit.hpp"
 #include "qw/doc/swatch_json.hpp"
-#include "qw/engine/execute.hpp"
-#include "qw/engine/table.hpp"
+#include "qw/engine/text_attrs.hpp"
 #include "style_common.hpp"
 
 namespace qw::commands {
@@ -88,32 +85,6 @@ void set_item_color_swatch(doc::Document& document, const std::vector<std::uint6
   }
 }
 
-void apply_char_attrs_to_ranges(doc::Document& document, const std::vector<TextRange>& ranges,
-                                const doc::CharAttrs& attrs) {
-  for (const TextRange& range : ranges) {
-    doc::Story* story = range_target_mut(document, range);
-    if (!story) continue;
-    if (story->text.empty()) {
-      if (story->chars.empty()) story->chars.emplace_back();
-      doc::merge_char_attrs(story->chars.front().over, attrs);
-      doc::bump_rev(*story);
-      continue;
-    }
-    const std::size_t start = doc::normalize_offset(story->text, range.start);
-    const std::size_t end = doc::normalize_offset(story->text, range.end);
-    if (start >= end) continue;
-    doc::split_char_run_at(*story, start);
-    doc::split_char_run_at(*story, end);
-    std::size_t offset = 0;
-    for (doc::CharRun& run : story->chars) {
-      if (offset >= start && offset + run.len <= end && run.len > 0) doc::merge_char_attrs(run.over, attrs);
-      offset += run.len;
-    }
-    doc::normalize_char_runs(*story);
-    doc::bump_rev(*story);
-  }
-}
-
 engine::CommandResult apply_color_to_selection(Engine& engine, const color::Color& color, const json::Value& params) {
   constexpr std::string_view kId = "object.color";
   const bool stroke = string_param(params, "target") == "stroke";
@@ -130,7 +101,7 @@ engine::CommandResult apply_color_to_selection(Engine& engine, const color::Colo
   std::vector<std::uint64_t> ids;
   std::vector<TextRange> ranges;
   if (text_route) {
-    ranges = collect_selected_text_ranges(engine);
+    ranges = engine::collect_selected_text_ranges(engine);
     if (ranges.empty()) return fail(invalid(kId, "select the text to colour"));
   } else {
     auto resolved = engine::resolve_target_ids(engine, params);
@@ -152,17 +123,15 @@ engine::CommandResult apply_color_to_selection(Engine& engine, const color::Colo
       attrs.fill = name;
       attrs.fill_tint = 1.0f;
     }
-    apply_char_attrs_to_ranges(edit->document, ranges, attrs);
+    engine::apply_char_attrs_to_ranges(edit->document, ranges, attrs, {});
   }
   commit(engine, *edit);
   if (caret) {
     // At an insertion point the colour waits for the next text typed.
     json::Value attrs = stroke ? json::Value::object({{"stroke", name}, {"strokeTint", 1.0}})
                                : json::Value::object({{"fill", name}, {"fillTint", 1.0}});
-    if (engine.table().find("type.char")) {
-      auto typed = engine::execute_command(engine, "type.char", attrs);
-      if (!typed) return fail(typed.error());
-    }
+    auto typed = engine::run_type_char(engine, attrs);
+    if (!typed) return fail(typed.error());
   }
   return json::Value::object({{"swatch", std::move(name)}});
 }

@@ -31,11 +31,6 @@ std::string find_or_add_color_swatch(doc::Document& document, const color::Color
 void set_item_color_swatch(doc::Document& document, const std::vector<std::uint64_t>& ids, const std::string& swatch,
                            bool stroke);
 
-// Every attribute of `attrs` goes onto the text of each range; an empty
-// story takes them into its one run.
-void apply_char_attrs_to_ranges(doc::Document& document, const std::vector<TextRange>& ranges,
-                                const doc::CharAttrs& attrs);
-
 // The shared route of "object.color" and "color.sample": `params` holds
 // `target`, `ids`/`id` and `text`.
 engine::CommandResult apply_color_to_selection(engine::Engine& engine, const color::Color& color,

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "qw/doc/attr_set.hpp"
-#include "qw/doc/lookup.hpp"
 
 namespace qw::commands::style_detail {
 
@@ -49,15 +48,6 @@ Result<doc::CharAttrs, CommandError> read_char_attrs_param(std::string_view comm
 Result<doc::ParaAttrs, CommandError> read_para_attrs_object(std::string_view command, const json::Value& params,
                                                             std::string_view key) {
   return read_attrs<doc::ParaAttrs>(command, params, key, doc::set_para_attr_by_key);
-}
-
-Result<void, CommandError> ensure_char_fill_swatch_exists(const doc::Document& document, const doc::CharAttrs& attrs,
-                                                          std::string_view command) {
-  if (attrs.fill && !doc::swatch_by_name(document, *attrs.fill))
-    return fail(invalid(command, fmt::format("unknown character fill `{}`; create a swatch with `swatch.create` and "
-                                             "use its returned name as `fill`",
-                                             *attrs.fill)));
-  return {};
 }
 
 Result<Edit, CommandError> begin_edit(Engine& engine) {

@@ -33,10 +33,6 @@ Result<doc::CharAttrs, CommandError> read_char_attrs_param(std::string_view comm
 Result<doc::ParaAttrs, CommandError> read_para_attrs_object(std::string_view command, const json::Value& params,
                                                             std::string_view key = "para");
 
-// A fill that names no swatch of the document is refused.
-Result<void, CommandError> ensure_char_fill_swatch_exists(const doc::Document& document, const doc::CharAttrs& attrs,
-                                                          std::string_view command);
-
 // An edit in progress: a copy of the active document and its slot.
 struct Edit {
   engine::DocumentSlot* slot = nullptr;

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "qw/doc/lookup.hpp"
-#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_ranges.hpp"
 #include "qw/doc/style_names.hpp"
 
 namespace qw::commands {
@@ -63,22 +63,6 @@ bool cells_use_style(const doc::Table& table, TextStyleKind kind, std::string_vi
                              [&](const doc::Cell& cell) { return story_uses_style(cell.text, kind, name); });
 }
 
-void replace_in_text(doc::Story& story, TextStyleKind kind, std::string_view old, std::string_view replacement) {
-  for (doc::ParaFormat& para : story.paras) {
-    if (kind == TextStyleKind::kParagraph) {
-      if (para.style == old) para.style = replacement;
-    } else {
-      replace_char_style_in_para_attrs(para.para, old, replacement);
-    }
-  }
-  if (kind == TextStyleKind::kCharacter) {
-    for (doc::CharRun& run : story.chars)
-      if (run.style == old) run.style = replacement;
-    doc::normalize_char_runs(story);
-  }
-  doc::bump_rev(story);
-}
-
 }  // namespace
 
 std::string unique_paragraph_style_name(std::span<const doc::ParagraphStyle> styles, std::string_view wanted) {
@@ -104,26 +88,6 @@ std::string unique_swatch_name(std::span<const doc::Swatch> swatches, std::strin
   return free_name(swatches, wanted);
 }
 
-bool replace_char_style_in_para_attrs(doc::ParaAttrs& attrs, std::string_view old, std::string_view replacement) {
-  bool changed = false;
-  auto rename_in = [&](auto& list) {
-    if (!list) return;
-    for (auto& entry : *list)
-      if (entry.style == old) {
-        entry.style = replacement;
-        changed = true;
-      }
-  };
-  rename_in(attrs.nested_styles);
-  rename_in(attrs.nested_line_styles);
-  rename_in(attrs.grep_styles);
-  if (attrs.drop_cap_style && *attrs.drop_cap_style == old) {
-    attrs.drop_cap_style = std::string(replacement);
-    changed = true;
-  }
-  return changed;
-}
-
 bool story_uses_style(const doc::Story& story, TextStyleKind kind, std::string_view name) {
   if (text_uses_style(story, kind, name)) return true;
   if (std::ranges::any_of(story.notes,
@@ -131,18 +95,6 @@ bool story_uses_style(const doc::Story& story, TextStyleKind kind, std::string_v
     return true;
   return std::ranges::any_of(story.tables,
                              [&](const auto& entry) { return cells_use_style(*entry.second, kind, name); });
-}
-
-void replace_style_in_story(doc::Story& story, TextStyleKind kind, std::string_view old,
-                            std::string_view replacement) {
-  if (text_uses_style(story, kind, old)) replace_in_text(story, kind, old, replacement);
-  for (auto& note : story.notes)
-    if (story_uses_style(note->text, kind, old)) replace_style_in_story(note.mut().text, kind, old, replacement);
-  for (auto& [id, table] : story.tables) {
-    if (!cells_use_style(*table, kind, old)) continue;
-    for (doc::Cell& cell : table.mut().cells)
-      if (story_uses_style(cell.text, kind, old)) replace_style_in_story(cell.text, kind, old, replacement);
-  }
 }
 
 void rename_style(doc::Document& document, TextStyleKind kind, std::string_view old, std::string_view renamed) {
@@ -164,7 +116,7 @@ void replace_style_uses(doc::Document& document, TextStyleKind kind, std::string
   if (kind == TextStyleKind::kCharacter) {
     relink_based_on(styles.character, old, replacement, grandparent(styles.character, old, replacement));
     for (doc::ParagraphStyle& style : styles.paragraph)
-      replace_char_style_in_para_attrs(style.para, old, replacement);
+      doc::rename_char_style_references(style.para, old, replacement);
     if (document.footnote_options.ref_char_style == old)
       document.footnote_options.ref_char_style = replacement;
   } else {
@@ -174,11 +126,13 @@ void replace_style_uses(doc::Document& document, TextStyleKind kind, std::string
     for (doc::ObjectStyle& style : styles.object)
       if (style.paragraph_style && *style.paragraph_style == old) style.paragraph_style = std::string(replacement);
   }
-  // Only the stories that name the style are copied, so the others stay
-  // shared with the previous document state.
+  // Only the stories that name the style are copied and bumped, so the
+  // others stay shared with the previous document state.
+  const doc::StyleKind story_kind =
+      kind == TextStyleKind::kParagraph ? doc::StyleKind::kParagraph : doc::StyleKind::kCharacter;
   for (auto& [id, story] : document.stories)
     if (story_uses_style(*story, kind, old))
-      replace_style_in_story(doc::story_make_mut(story), kind, old, replacement);
+      doc::rename_style_in_story(doc::story_make_mut(story), story_kind, old, replacement);
 }
 
 }  // namespace qw::commands

@@ -1,25 +1,15 @@
 #pragma once
-// The text a style command works on: the ranges the selection stands for,
-// and the story edits that give them a style.
+// The text a style command works on: the ranges the selection stands for
+// (the engine's), and the story edits that give them a style.
 #include <cstddef>
-#include <vector>
+#include <string_view>
 
 #include "qw/doc/document.hpp"
-#include "qw/doc/text_targets.hpp"
-#include "qw/engine/engine.hpp"
+#include "qw/engine/text_attrs.hpp"
 
 namespace qw::commands {
 
-struct TextRange {
-  doc::TextTarget target;
-  std::size_t start = 0;
-  std::size_t end = 0;
-};
-
-// The selected table cells (each cell's whole text), else the text
-// selection or insertion point, else the whole stories of the selected
-// text frames; empty without an active document.
-std::vector<TextRange> collect_selected_text_ranges(const engine::Engine& engine);
+using engine::TextRange;
 
 // The story, footnote or cell a range names in `document`, for change;
 // nullptr when it is gone.

@@ -12,9 +12,9 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
-#include "qw/engine/execute.hpp"
 #include "qw/engine/para_param.hpp"
 #include "qw/engine/params.hpp"
+#include "qw/engine/text_attrs.hpp"
 #include "style_common.hpp"
 #include "text_ranges.hpp"
 
@@ -30,27 +30,10 @@ bool has_style(const std::vector<T>& styles, std::string_view name) {
   return std::ranges::any_of(styles, [&](const T& s) { return s.name == name; });
 }
 
-// The style and overrides of the character at the range's start, or of the
-// character before an insertion point.
-Result<doc::CharFormat, CommandError> char_format_at_selection(const doc::Document& document,
-                                                               const TextRange& range) {
-  const doc::Story* story = doc::text_target(document, range.target.story, range.target.sub);
-  if (!story) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_story(range.target.story)));
-  std::size_t at = doc::normalize_offset(story->text, range.start);
-  if (range.start == range.end && at > 0) at = doc::normalize_offset(story->text, at - 1);
-  std::size_t offset = 0;
-  for (const doc::CharRun& run : story->chars) {
-    if (run.len > 0 && at < offset + run.len) return doc::char_format_of(run);
-    offset += run.len;
-  }
-  return doc::run_format_at(*story, at);
-}
-
-// The attributes of "type.selectionAttrs" under `key`, read back as an
-// override set; nothing when the query is unavailable or its answer does
-// not read.
+// The answer of "type.selectionAttrs": the resolved attributes at the
+// selection; nothing when there is no text there.
 std::optional<json::Value> selection_attrs(Engine& engine) {
-  auto result = engine::execute_command(engine, "type.selectionAttrs", json::Value::empty_object());
+  auto result = engine::cmd_type_selection_attrs(engine, json::Value::empty_object());
   if (!result || result->is_null()) return std::nullopt;
   return std::move(*result);
 }
@@ -74,13 +57,14 @@ CommandResult cmd_style_character_create(Engine& engine, const json::Value& para
   if (!chars) return fail(chars.error());
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  if (auto ok = ensure_char_fill_swatch_exists(*(*slot)->document, *chars, kId); !ok) return fail(ok.error());
+  if (auto ok = engine::ensure_char_fill_swatch_exists(*(*slot)->document, *chars, kId); !ok) return fail(ok.error());
 
   if (true_param(params, "fromSelection")) {
-    std::vector<TextRange> ranges = collect_selected_text_ranges(engine);
+    std::vector<TextRange> ranges = engine::collect_selected_text_ranges(engine);
     if (!ranges.empty()) {
       const doc::Document& document = *(*slot)->document;
-      auto format = char_format_at_selection(document, ranges.front());
+      // The character there, with the typing format waiting at a caret.
+      auto format = engine::char_format_at_selection(engine, ranges.front());
       if (!format) return fail(format.error());
       doc::CharAttrs captured = doc::resolve_character_style(*document.styles, format->style);
       doc::merge_char_attrs(captured, format->over);
@@ -119,7 +103,7 @@ CommandResult cmd_style_paragraph_create(Engine& engine, const json::Value& para
   if (!chars) return fail(chars.error());
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  if (auto ok = ensure_char_fill_swatch_exists(*(*slot)->document, *chars, kId); !ok) return fail(ok.error());
+  if (auto ok = engine::ensure_char_fill_swatch_exists(*(*slot)->document, *chars, kId); !ok) return fail(ok.error());
 
   if (true_param(params, "fromSelection")) {
     // The attributes at the selection, the given ones winning.
@@ -167,7 +151,7 @@ CommandResult cmd_style_character_edit(Engine& engine, const json::Value& params
   if (!patch) return fail(patch.error());
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  if (auto ok = ensure_char_fill_swatch_exists(*(*slot)->document, *patch, kId); !ok) return fail(ok.error());
+  if (auto ok = engine::ensure_char_fill_swatch_exists(*(*slot)->document, *patch, kId); !ok) return fail(ok.error());
 
   std::vector<std::string> cleared;
   if (const json::Value* given = param(params, "chars"); given && given->is_object())
@@ -221,7 +205,7 @@ CommandResult cmd_style_paragraph_edit(Engine& engine, const json::Value& params
   if (!patch) return fail(patch.error());
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  if (auto ok = ensure_char_fill_swatch_exists(*(*slot)->document, *patch, kId); !ok) return fail(ok.error());
+  if (auto ok = engine::ensure_char_fill_swatch_exists(*(*slot)->document, *patch, kId); !ok) return fail(ok.error());
   const std::optional<std::string> renamed = string_param(params, "rename");
   const json::Value* based_on = param(params, "basedOn");
   const json::Value* next_style = param(params, "nextStyle");
@@ -266,7 +250,7 @@ CommandResult apply_to_selection(Engine& engine, std::string_view id, const json
   const doc::Styles& styles = *(*slot)->document->styles;
   if (paragraph ? !has_style(styles.paragraph, *name) : !has_style(styles.character, *name))
     return fail(invalid(id, fmt::format(fmt::runtime(paragraph ? "no paragraph style `{}`" : "no character style `{}`"), *name)));
-  const std::vector<TextRange> ranges = collect_selected_text_ranges(engine);
+  const std::vector<TextRange> ranges = engine::collect_selected_text_ranges(engine);
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   for (const TextRange& range : ranges)

@@ -35,15 +35,7 @@ void rename_style(doc::Document& document, TextStyleKind kind, std::string_view 
 void replace_style_uses(doc::Document& document, TextStyleKind kind, std::string_view old,
                         std::string_view replacement);
 
-// The character style references of one paragraph attribute set; true when
-// one changed.
-bool replace_char_style_in_para_attrs(doc::ParaAttrs& attrs, std::string_view old, std::string_view replacement);
-
 // Whether the story (its footnotes and cells included) names the style.
 bool story_uses_style(const doc::Story& story, TextStyleKind kind, std::string_view name);
-// Renames the uses inside one story, its footnotes and its cells; raises
-// the revision of each text changed.
-void replace_style_in_story(doc::Story& story, TextStyleKind kind, std::string_view old,
-                            std::string_view replacement);
 
 }  // namespace qw::commands
