@@ -64,6 +64,14 @@ check "swatch load: added into the sample" grep -qx '{"added":3,"replaced":0}' o
 check "swatch load: replaced again" grep -qx '{"added":0,"replaced":3}' out
 
 "$cli" run --in doc.qwd --cmd style.list --cmd strokeStyle.list --cmd style.compositeFont.list --cmd ink.list \
+  --cmd list.define='{"name":"Steps"}' --cmd style.exportTag='{"style":"Em","character":true}' \
+  --cmd swatch.save='{"names":["Brand","Ink","Grey"]}' >out 2>err
+check "reopened: list" grep -qx '{"lists":\[{"continueAcrossStories":false,"name":"Steps"}\]}' out
+check "reopened: export tag" grep -qx '{"class":"","tag":"em"}' out
+check "reopened: the same swatches" grep -qx "{\"base64\":\"$b64\"}" out
+"$cli" run --in doc.qwd --cmd swatch.newColorGroup='{"name":"Corporate"}' >out 2>err
+check "reopened: colour group" grep -qF 'a group named `Corporate` exists' err
+"$cli" run --in doc.qwd --cmd style.list --cmd strokeStyle.list --cmd style.compositeFont.list --cmd ink.list \
   --cmd swatch.delete='{"name":"[Black]"}' >out 2>err
 check "reopened: character style" grep -qF '"Em"],"object"' out
 check "reopened: stroke style" grep -qx '\[{"kind":{"bands":\[\[0.0,0.3\],\[0.6,0.4\]\],"kind":"stripes"},"name":"Rails"}\]' out
