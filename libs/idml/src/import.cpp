@@ -83,6 +83,10 @@ ImportContext new_import_context(LinkReader links) {
   ImportContext ctx;
   for (auto& s : color::build_default_swatches())
     if (s.locked) ctx.swatches.push_back(std::move(s));
+  ctx.swatch_names = {{"Swatch/None", "[None]"},
+                      {"Color/Paper", "[Paper]"},
+                      {"Color/Black", "[Black]"},
+                      {"Color/Registration", "[Registration]"}};
   ctx.styles = doc::default_styles();
   for (auto& p : ctx.styles.paragraph) p.based_on.reset();
   ctx.footnote_options = doc::default_footnote_options();

@@ -112,7 +112,7 @@ std::string trimmed(std::string_view s) {
 std::string style_ref_name(std::string_view ref, std::string_view prefix, StyleNameTable table) {
   std::string_view t = ref;
   if (t.starts_with(prefix)) t.remove_prefix(prefix.size());
-  return idml_style_name_to_model(table, t);
+  return idml_style_name_to_model(table, decode_idml_ref_name(t));
 }
 
 void read_footnote_option(ImportContext& ctx, const IdmlElement& e) {
