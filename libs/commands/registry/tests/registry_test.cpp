@@ -11,6 +11,9 @@
 
 #include "qw/commands/registry.hpp"
 #include "qw/doc/new_document.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/doc/table_model.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/recovery.hpp"
 
@@ -108,6 +111,37 @@ TEST(Registry, RecoveryHooksWriteAfterAFailureAndDiscardOnClose) {
   EXPECT_FALSE(std::filesystem::exists(document));
   EXPECT_FALSE(std::filesystem::exists(side));
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qw::commands
+
+namespace qw::commands {
+namespace {
+
+// Text typing hands a lone Tab in a table cell to the table commands.
+TEST(Registry, TabTypedInATableCellMovesToTheNextCell) {
+  engine::Engine engine = make_engine();
+  doc::Document d = doc::new_document({});
+  doc::Story story = doc::new_story_with_text(1, "x", doc::ParaFormat{});
+  doc::insert_table_into_story(story, 0, doc::new_table(7, 2, 2, 0, 0, 100));
+  d.stories[StoryId{1}] = std::move(story);
+  engine::add_document_slot(engine, engine::make_document_slot(std::move(d), std::nullopt));
+  engine::DocumentSlot& slot = engine.slots.at(0);
+  slot.selection.text = engine::TextCaret{StoryId{1}, 0, 0, std::nullopt, engine::TableCellRef{7, 0, 0}};
+  const engine::DocumentRef before = slot.document;
+  auto r = engine::execute_command(engine, "text.insert", json::Value::object({{"text", "\t"}}));
+  ASSERT_TRUE(r) << r.error().display();
+  ASSERT_TRUE(slot.selection.text && slot.selection.text->cell);
+  EXPECT_EQ(slot.selection.text->cell->column, 1u);
+  EXPECT_EQ(slot.document.get(), before.get());
+
+  // In a footnote or the story's own text the Tab is typed.
+  slot.selection.text = engine::TextCaret{StoryId{1}, slot.document->stories.at(StoryId{1})->text.size(),
+                                          slot.document->stories.at(StoryId{1})->text.size(), std::nullopt,
+                                          std::nullopt};
+  ASSERT_TRUE(engine::execute_command(engine, "text.insert", json::Value::object({{"text", "\t"}})));
+  EXPECT_TRUE(slot.document->stories.at(StoryId{1})->text.ends_with("x\t"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/edit_routines.hpp"
 #include "qw/engine/queries_text.hpp"
+#include "qw/engine/table.hpp"
 
 namespace qw::commands {
 namespace {
@@ -118,8 +119,14 @@ CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
   const TextCaret caret = *slot.selection.text;
   const doc::TextSubTarget sub = sub_target_of(caret);
   std::string text = engine::read_text_param_normalized(params, "text");
-  if (text == "\t" && std::holds_alternative<doc::CellTextTarget>(sub))
-    return fail(engine::invalid_params_error("text.insert", "moving to the next cell is not available"));
+  // A lone Tab in a table cell moves to the next cell, through the table
+  // commands' own row when the table has one.
+  if (text == "\t" && std::holds_alternative<doc::CellTextTarget>(sub)) {
+    const engine::CommandDescriptor* next_cell = engine.table().find("table.nextCell");
+    if (!next_cell || !next_cell->run)
+      return fail(engine::invalid_params_error("text.insert", "moving to the next cell is not available"));
+    return next_cell->run(engine, json::Value::empty_object());
+  }
   const json::Value* raw_param = params.find("raw");
   const bool raw = raw_param && raw_param->get_bool().value_or(false);
   const bool tracking = slot.document->settings.track_changes && std::holds_alternative<doc::StoryTextTarget>(sub);

@@ -163,3 +163,33 @@ TEST_F(TextFixture, MovesCrossThreadedFramesAndTurnInVerticalFrames) {
 
 }  // namespace
 }  // namespace qw::commands
+
+namespace qw::commands {
+namespace {
+
+TEST_F(TextFixture, LeftAndRightFollowTheVisualOrderOfRightToLeftText) {
+  // Three Hebrew letters of two bytes each: visually left is logically on.
+  open("\u05D0\u05D1\u05D2", {}, 400);
+  auto move = [&](std::size_t at, std::string_view dir) {
+    select(at, at);
+    auto r = run("text.move", json::Value::object({{"dir", dir}}));
+    EXPECT_TRUE(r) << r.error().display();
+    return range().second;
+  };
+  EXPECT_EQ(move(2, "left"), 4u);
+  EXPECT_EQ(move(4, "right"), 2u);
+}
+
+TEST_F(TextFixture, BrokenStoryIsAnInternalErrorAndChangesNothing) {
+  open("a\nb\nc");
+  story_mut().paras.resize(2);
+  select(0, 5);
+  Unchanged before(slot());
+  auto r = run("type.para", json::Value::object({{"attrs", json::Value::object({{"align", "center"}})}}));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, engine::CommandError::Kind::Internal);
+  EXPECT_EQ(slot().document.get(), before.document.get());
+}
+
+}  // namespace
+}  // namespace qw::commands
