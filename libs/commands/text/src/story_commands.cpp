@@ -4,6 +4,8 @@
 #include "qw/commands/text/text_commands.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/compose/composition_cache.hpp"
+#include "qw/base/json_codec.hpp"
+#include "qw/doc/enum_json.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_text.hpp"
@@ -73,6 +75,25 @@ CommandResult cmd_story_get(Engine& engine, const json::Value& params) {
     overset = compose::compose_story(document, *id, {}).overset.has_value();
   summary->set("overset", overset);
   return std::move(*summary);
+}
+
+CommandResult cmd_story_set_direction(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "story.setDirection";
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const std::optional<StoryId> id = story_from_params_or_selection(engine, params);
+  if (!id) return fail(engine::invalid_params_error(kId, "no story"));
+  const json::Value* given = params.find("direction");
+  if (!given) return fail(engine::invalid_params_error(kId, "missing direction"));
+  auto direction = json::decode<doc::TextDirection>(*given);
+  if (!direction) return fail(engine::invalid_params_error_owned(kId, direction.error().message));
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  doc::Story* story = doc::story_by_id_mut(edited, *id);
+  if (!story) return fail(no_such_story(*id));
+  story->direction = *direction;
+  doc::bump_rev(*story);
+  engine::commit_document(engine, **slot, std::move(edited));
+  return json::Value(nullptr);
 }
 
 CommandResult cmd_story_set_text(Engine& engine, const json::Value& params) {

@@ -4,6 +4,9 @@
 #include "qw/engine/checks.hpp"
 
 namespace qw::commands {
+namespace {
+constexpr std::string_view kStoryDirectionMenu[] = {"Type", "Story Column Direction"};
+}  // namespace
 
 std::vector<engine::CommandDescriptor> text_commands() {
   using engine::require_document;
@@ -52,6 +55,9 @@ std::vector<engine::CommandDescriptor> text_commands() {
        cmd_text_move, true, false},
       {std::nullopt, "text.exitToFrame", "Select Frame", {}, "{}", require_document, cmd_text_exit_to_frame, true,
        false},
+      {std::nullopt, "story.setDirection", "Story Column Direction", kStoryDirectionMenu,
+       "{story?, direction: leftToRight|rightToLeft} \u2014 column progression, independent of paragraph direction",
+       require_document, cmd_story_set_direction, true, true},
       {std::nullopt, "story.setText", "Set Story Text", {}, "{story, text} \u2014 replace a story's whole text",
        require_document, cmd_story_set_text, true, true},
       {std::nullopt, "story.replaceRange", "Edit Story", {},

@@ -468,8 +468,43 @@ TEST_F(TextFixture, StoryCommandErrorsChangeNothing) {
       {"story.replaceRange", json::Value::object({{"story", 9}, {"text", "x"}}), "no such story s9"},
       {"story.get", json::Value::object({{"story", 9}}), "no such story s9"},
       {"story.get", json::Value::object({{"frame", 77}}), "invalid parameters for `story.get`: no story"},
+      {"story.setDirection", json::Value::object({{"story", 1}}),
+       "invalid parameters for `story.setDirection`: missing direction"},
+      {"story.setDirection", json::Value::object({{"story", 9}, {"direction", "rightToLeft"}}), "no such story s9"},
+      {"story.setDirection", json::Value::object({{"frame", 77}, {"direction", "rightToLeft"}}),
+       "invalid parameters for `story.setDirection`: no story"},
   };
   expect_refused(cases);
+  auto bad = run("story.setDirection", json::Value::object({{"story", 1}, {"direction", "upward"}}));
+  ASSERT_FALSE(bad);
+  EXPECT_TRUE(bad.error().display().starts_with("invalid parameters for `story.setDirection`: ")) << bad.error().display();
+}
+
+TEST_F(TextFixture, SetDirectionByIdOrSelectionAlwaysCommits) {
+  open("hello");
+  struct Case {
+    json::Value params;
+    doc::TextDirection want;
+  };
+  const Case cases[] = {
+      {json::Value::object({{"story", 1}, {"direction", "rightToLeft"}}), doc::TextDirection::kRightToLeft},
+      {json::Value::object({{"direction", json::Value::object({{"leftToRight", nullptr}})}}),
+       doc::TextDirection::kLeftToRight},
+      // The direction it already has: still a new document and revision.
+      {json::Value::object({{"story", 1}, {"direction", "leftToRight"}}), doc::TextDirection::kLeftToRight},
+  };
+  select(2, 2);
+  for (const Case& c : cases) {
+    const engine::DocumentRef before = slot().document;
+    const std::uint64_t rev = story().rev;
+    auto r = run("story.setDirection", c.params);
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_TRUE(r->is_null());
+    EXPECT_NE(slot().document.get(), before.get());
+    EXPECT_EQ(story().direction, c.want);
+    EXPECT_EQ(story().rev, rev + 1);
+    EXPECT_EQ(range(), (Range{2, 2}));
+  }
 }
 
 TEST_F(TextFixture, StoryGetByIdFrameOrSelection) {

@@ -80,6 +80,7 @@ CommandResult cmd_text_insert(Engine& engine, const json::Value& params);
 CommandResult cmd_text_delete(Engine& engine, const json::Value& params);
 CommandResult cmd_text_move(Engine& engine, const json::Value& params);
 CommandResult cmd_story_get(Engine& engine, const json::Value& params);
+CommandResult cmd_story_set_direction(Engine& engine, const json::Value& params);
 CommandResult cmd_story_set_text(Engine& engine, const json::Value& params);
 CommandResult cmd_story_replace_range(Engine& engine, const json::Value& params);
 CommandResult cmd_type_char(Engine& engine, const json::Value& params);
