@@ -1,10 +1,11 @@
-// Cell styles: creating one (optionally from the target cell's look),
-// editing one with every cell that uses it or a style based on it
-// following, and applying one to the target cells.
+// Cell and table styles: creating one (a cell style optionally from the
+// target cell's look), editing one with every cell or table that uses it or
+// a style based on it following, and applying one to a table's cells.
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -90,23 +91,25 @@ Status read_cell_style_params(const json::Value& params, doc::CellStyle& style, 
   return {};
 }
 
-const doc::CellStyle* find_cell_style(const std::vector<doc::CellStyle>& styles, std::string_view name) {
-  auto it = std::ranges::find_if(styles, [&](const doc::CellStyle& s) { return s.name == name; });
+template <class Style>
+const Style* find_style(const std::vector<Style>& styles, std::string_view name) {
+  auto it = std::ranges::find_if(styles, [&](const Style& s) { return s.name == name; });
   return it == styles.end() ? nullptr : &*it;
 }
 
 // The styles whose based-on chain (the style itself first, at most 32
-// names) passes through `name`, in list order.
-std::vector<std::string> cell_styles_derived_from(const std::vector<doc::CellStyle>& styles, std::string_view name) {
+// names) passes through `name`, in list order; the style itself always.
+template <class Style>
+std::vector<std::string> styles_derived_from(const std::vector<Style>& styles, std::string_view name) {
   std::vector<std::string> out;
-  for (const doc::CellStyle& style : styles) {
-    const doc::CellStyle* at = &style;
+  for (const Style& style : styles) {
+    const Style* at = &style;
     for (std::size_t step = 0; at && step < kMaxBasedOnSteps; ++step) {
       if (at->name == name) {
         out.push_back(style.name);
         break;
       }
-      at = at->based_on ? find_cell_style(styles, *at->based_on) : nullptr;
+      at = at->based_on ? find_style(styles, *at->based_on) : nullptr;
     }
   }
   if (std::ranges::find(out, name) == out.end()) out.emplace_back(name);
@@ -138,6 +141,87 @@ void propagate_cell_styles(doc::Document& doc, const std::vector<std::string>& a
   }
 }
 
+void read_table_style_params(const json::Value& params, doc::TableStyle& style) {
+  if (!params.is_object()) return;
+  auto name_field = [&](std::string_view key, std::optional<std::string>& field) {
+    if (const json::Value* v = member(params, key)) {
+      if (const std::string* s = v->as_string())
+        field = *s;
+      else
+        field.reset();
+    }
+  };
+  name_field("basedOn", style.based_on);
+  name_field("header", style.header);
+  name_field("body", style.body);
+  name_field("footer", style.footer);
+  name_field("leftColumn", style.left_column);
+  name_field("rightColumn", style.right_column);
+  if (const json::Value* v = member(params, "border"); v && v->is_object()) {
+    style.border = read_cell_style_stroke_param(*v);
+    style.borders = {};
+  }
+  if (const json::Value* v = member(params, "altRows"); v && v->is_object()) {
+    auto count = [&](std::string_view key, std::uint32_t fallback) {
+      const std::optional<std::uint64_t> n = uint_member(*v, key);
+      return n ? static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, std::numeric_limits<std::uint32_t>::max()))
+               : fallback;
+    };
+    auto tint = [&](std::string_view key) {
+      const std::optional<double> t = number_member(*v, key);
+      return t ? static_cast<float>(std::isnan(*t) ? 0 : std::clamp(*t, 0.0, 1.0)) : 1.0f;
+    };
+    doc::AltFills fills;
+    fills.first = count("first", 1);
+    fills.first_color = std::string(string_member(*v, "firstColor").value_or("[None]"));
+    fills.first_tint = tint("firstTint");
+    fills.next = count("next", 1);
+    fills.next_color = std::string(string_member(*v, "nextColor").value_or("[None]"));
+    fills.next_tint = tint("nextTint");
+    fills.skip_first = count("skipFirst", 0);
+    fills.skip_last = count("skipLast", 0);
+    style.alt_rows = fills;
+  }
+  if (auto n = number_member(params, "spaceBefore")) style.space_before = *n;
+  if (auto n = number_member(params, "spaceAfter")) style.space_after = *n;
+}
+
+void apply_table_style(const doc::TableStyle& resolved, doc::Table& table,
+                       const std::vector<doc::CellStyle>& cell_styles) {
+  doc::apply_table_style_to_table(resolved, table, cell_styles);
+  table.style = resolved.name;
+}
+
+void propagate_table_styles(doc::Document& doc, const std::vector<std::string>& affected) {
+  std::vector<doc::TableStyle> resolved;
+  for (const std::string& name : affected) resolved.push_back(doc::resolve_table_style(*doc.styles, name));
+  const std::vector<doc::CellStyle> cell_styles = doc.styles->cell;
+  auto resolved_for = [&](std::string_view name) -> const doc::TableStyle* {
+    for (const doc::TableStyle& r : resolved)
+      if (r.name == name) return &r;
+    return nullptr;
+  };
+  for (auto& [id, ref] : doc.stories) {
+    if (!std::ranges::any_of(ref->tables, [&](const auto& entry) { return resolved_for(entry.second->style); }))
+      continue;
+    doc::Story& story = doc::story_make_mut(ref);
+    for (auto& [table_id, table_ref] : story.tables)
+      if (const doc::TableStyle* r = resolved_for(table_ref->style)) apply_table_style(*r, table_ref.mut(), cell_styles);
+    ++story.rev;
+  }
+}
+
+// A snapshot of the active document for a style edit.
+Result<TableEdit, CommandError> begin_style_edit(Engine& engine) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  TableEdit edit;
+  edit.slot = *slot;
+  edit.doc = engine::clone_document_snapshot(*edit.slot->document);
+  edit.selection = edit.slot->selection;
+  return edit;
+}
+
 }  // namespace
 
 CommandResult cmd_style_cell_create(Engine& engine, const json::Value& params) {
@@ -164,37 +248,29 @@ CommandResult cmd_style_cell_create(Engine& engine, const json::Value& params) {
   }
   CommandError error;
   if (!read_cell_style_params(params, style, kName, error)) return fail(error);
-  auto slot = engine::get_active_document_slot(engine);
-  if (!slot) return fail(slot.error());
-  TableEdit edit;
-  edit.slot = *slot;
-  edit.doc = engine::clone_document_snapshot(*edit.slot->document);
-  edit.selection = edit.slot->selection;
-  doc::Styles& styles = doc::styles_make_mut(edit.doc);
+  auto edit = begin_style_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Styles& styles = doc::styles_make_mut(edit->doc);
   style.name = doc::free_record_name(std::span<const doc::CellStyle>(styles.cell), style.name);
   json::Value result = json::Value::object({{"name", style.name}});
   styles.cell.push_back(std::move(style));
-  return finish_table_edit(engine, edit, std::move(result), false);
+  return finish_table_edit(engine, *edit, std::move(result), false);
 }
 
 CommandResult cmd_style_cell_edit(Engine& engine, const json::Value& params) {
   constexpr std::string_view kName = "style.cell.edit";
   const std::optional<std::string_view> name = string_member(params, "name");
   if (!name) return fail(invalid(kName, "missing name"));
-  auto slot = engine::get_active_document_slot(engine);
-  if (!slot) return fail(slot.error());
-  if (!find_cell_style((*slot)->document->styles->cell, *name))
+  auto edit = begin_style_edit(engine);
+  if (!edit) return fail(edit.error());
+  if (!find_style(edit->doc.styles->cell, *name))
     return fail(invalid(kName, fmt::format("no cell style `{}`", *name)));
-  TableEdit edit;
-  edit.slot = *slot;
-  edit.doc = engine::clone_document_snapshot(*edit.slot->document);
-  edit.selection = edit.slot->selection;
-  doc::Styles& styles = doc::styles_make_mut(edit.doc);
+  doc::Styles& styles = doc::styles_make_mut(edit->doc);
   auto it = std::ranges::find_if(styles.cell, [&](const doc::CellStyle& s) { return s.name == *name; });
   CommandError error;
   if (!read_cell_style_params(params, *it, kName, error)) return fail(error);
-  propagate_cell_styles(edit.doc, cell_styles_derived_from(styles.cell, *name));
-  return finish_table_edit(engine, edit, json::Value(), false);
+  propagate_cell_styles(edit->doc, styles_derived_from(styles.cell, *name));
+  return finish_table_edit(engine, *edit, json::Value(), false);
 }
 
 CommandResult cmd_style_cell_apply(Engine& engine, const json::Value& params) {
@@ -204,7 +280,7 @@ CommandResult cmd_style_cell_apply(Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const std::vector<doc::CellStyle>& styles = (*slot)->document->styles->cell;
-  if (!find_cell_style(styles, *name)) return fail(invalid(kName, fmt::format("no cell style `{}`", *name)));
+  if (!find_style(styles, *name)) return fail(invalid(kName, fmt::format("no cell style `{}`", *name)));
   const doc::CellStyle resolved = doc::resolve_cell_style(styles, *name);
   auto target = resolve_table_target(engine, params, kName);
   if (!target) return fail(target.error());
@@ -218,6 +294,56 @@ CommandResult cmd_style_cell_apply(Engine& engine, const json::Value& params) {
       ++count;
     }
   return finish_table_edit(engine, *edit, json::Value::object({{"cells", count}}));
+}
+
+}  // namespace qw::commands::table
+
+namespace qw::commands::table {
+
+CommandResult cmd_style_table_create(Engine& engine, const json::Value& params) {
+  doc::TableStyle style;
+  style.name = std::string(string_member(params, "name").value_or("Table Style 1"));
+  read_table_style_params(params, style);
+  auto edit = begin_style_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Styles& styles = doc::styles_make_mut(edit->doc);
+  style.name = doc::free_record_name(std::span<const doc::TableStyle>(styles.table), style.name);
+  json::Value result = json::Value::object({{"name", style.name}});
+  styles.table.push_back(std::move(style));
+  return finish_table_edit(engine, *edit, std::move(result), false);
+}
+
+CommandResult cmd_style_table_edit(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kName = "style.table.edit";
+  const std::optional<std::string_view> name = string_member(params, "name");
+  if (!name) return fail(invalid(kName, "missing name"));
+  auto edit = begin_style_edit(engine);
+  if (!edit) return fail(edit.error());
+  if (!find_style(edit->doc.styles->table, *name))
+    return fail(invalid(kName, fmt::format("no table style `{}`", *name)));
+  doc::Styles& styles = doc::styles_make_mut(edit->doc);
+  auto it = std::ranges::find_if(styles.table, [&](const doc::TableStyle& s) { return s.name == *name; });
+  read_table_style_params(params, *it);
+  propagate_table_styles(edit->doc, styles_derived_from(styles.table, *name));
+  return finish_table_edit(engine, *edit, json::Value(), false);
+}
+
+CommandResult cmd_style_table_apply(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kName = "style.table.apply";
+  const std::optional<std::string_view> name = string_member(params, "name");
+  if (!name) return fail(invalid(kName, "missing name"));
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const doc::Styles& styles = *(*slot)->document->styles;
+  if (!find_style(styles.table, *name)) return fail(invalid(kName, fmt::format("no table style `{}`", *name)));
+  const doc::TableStyle resolved = doc::resolve_table_style(styles, *name);
+  const std::vector<doc::CellStyle> cell_styles = styles.cell;
+  auto target = resolve_table_target(engine, params, kName);
+  if (!target) return fail(target.error());
+  auto edit = begin_table_edit(engine, target->story, target->table, kName);
+  if (!edit) return fail(edit.error());
+  apply_table_style(resolved, *edit->table, cell_styles);
+  return finish_table_edit(engine, *edit, json::Value());
 }
 
 }  // namespace qw::commands::table

@@ -42,6 +42,9 @@ QW_TABLE_HANDLER(cmd_table_place_graphic);
 QW_TABLE_HANDLER(cmd_style_cell_create);
 QW_TABLE_HANDLER(cmd_style_cell_edit);
 QW_TABLE_HANDLER(cmd_style_cell_apply);
+QW_TABLE_HANDLER(cmd_style_table_create);
+QW_TABLE_HANDLER(cmd_style_table_edit);
+QW_TABLE_HANDLER(cmd_style_table_apply);
 #undef QW_TABLE_HANDLER
 
 }  // namespace qw::commands::table

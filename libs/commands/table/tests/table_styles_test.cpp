@@ -84,5 +84,62 @@ TEST_F(CellStyles, EditsReachCellsOfBasedOnStyles) {
   EXPECT_EQ(ok("style.cell.apply", json::Value::object({{"name", "Other"}})), json::Value::object({{"cells", 4}}));
 }
 
+class TableStyles : public CellStyles {
+ protected:
+  const doc::TableStyle* table_style(std::string_view name) {
+    for (const doc::TableStyle& s : slot().document->styles->table)
+      if (s.name == name) return &s;
+    return nullptr;
+  }
+};
+
+TEST_F(TableStyles, CreateReadsRegionsBorderAndFills) {
+  open();
+  EXPECT_EQ(ok("style.table.create"), json::Value::object({{"name", "Table Style 1"}}));
+  EXPECT_EQ(ok("style.table.create"), json::Value::object({{"name", "Table Style 1 2"}}));
+  ok("style.table.create",
+     json::Value::object({{"name", "Grid"}, {"header", "No Such Style"}, {"border", json::Value::object({{"weight", 0.5}})},
+                          {"altRows", json::Value::object({{"firstTint", 3}})}, {"spaceBefore", -2}}));
+  const doc::TableStyle& grid = *table_style("Grid");
+  EXPECT_EQ(grid.header, "No Such Style");
+  EXPECT_EQ(grid.border, (doc::CellStroke{.weight = 0.5}));
+  EXPECT_EQ(grid.alt_rows, (doc::AltFills{.first = 1, .first_color = "[None]", .first_tint = 1}));
+  EXPECT_EQ(grid.space_before, -2);
+  ok("style.table.edit", json::Value::object({{"name", "Grid"}, {"header", nullptr}, {"altRows", nullptr}}));
+  EXPECT_FALSE(table_style("Grid")->header);
+  EXPECT_TRUE(table_style("Grid")->alt_rows);
+  const RefusedCase refused[] = {
+      {"style.table.edit", json::Value::object({{"name", 3}}), "invalid parameters for `style.table.edit`: missing name"},
+  };
+  expect_refused(refused);
+  // The name is checked before the target: a table row that is not there is never reached.
+  caret_in_cell(make_table(1, 1), 0, 0);
+  const RefusedCase unknown[] = {
+      {"style.table.apply", json::Value::object({{"name", "Nobody"}, {"rows", json::Value::array({7})}}),
+       "invalid parameters for `style.table.apply`: no table style `Nobody`"},
+  };
+  expect_refused(unknown);
+}
+
+TEST_F(TableStyles, ApplyAndEditsReachTablesOfBasedOnStyles) {
+  open();
+  ok("style.cell.create", json::Value::object({{"name", "Head"}, {"fill", "Red"}}));
+  ok("style.cell.create", json::Value::object({{"name", "Head2"}, {"fill", "Blue"}}));
+  ok("style.table.create", json::Value::object({{"name", "Base"}, {"header", "Head"}, {"spaceAfter", 9}}));
+  ok("style.table.create", json::Value::object({{"name", "Child"}, {"basedOn", "Base"}}));
+  const std::uint64_t first = make_table(2, 2, json::Value::object({{"headerRows", 1}}));
+  const std::uint64_t second = make_table(2, 2, json::Value::object({{"headerRows", 1}}));
+  caret_in_cell(first, 1, 1);
+  EXPECT_EQ(ok("style.table.apply", json::Value::object({{"name", "Base"}})), json::Value());
+  caret_in_cell(second, 0, 0);
+  ok("style.table.apply", json::Value::object({{"name", "Child"}}));
+  EXPECT_EQ(table(first).style, "Base");
+  EXPECT_EQ(table(second).options.space_after, 9);
+  EXPECT_EQ(doc::table_cell(table(second), 0, 0)->fill, "Red");
+  ok("style.table.edit", json::Value::object({{"name", "Base"}, {"header", "Head2"}}));
+  EXPECT_EQ(doc::table_cell(table(first), 0, 0)->fill, "Blue");
+  EXPECT_EQ(doc::table_cell(table(second), 0, 0)->fill, "Blue");
+}
+
 }  // namespace
 }  // namespace qw::commands
