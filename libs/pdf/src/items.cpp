@@ -272,11 +272,13 @@ void draw_item(PdfExporter& ex, Surface& surface, const doc::Item& item, const T
   } else if (item.content.graphic()) {
     if (std::optional<doc::Graphic> graphic = doc::graphic_asset(item, ex.doc.assets); graphic && has_path) {
       if (surface.push_clip(path, FillRule::kNonZero)) {
-        const std::optional<std::uint32_t> mcid = ex.options.tagged ? surface.begin_tagged("Figure") : std::nullopt;
+        const std::optional<Surface::TaggedMark> mcid =
+            ex.options.tagged ? surface.begin_tagged("Figure") : std::nullopt;
         draw_placed_graphic(ex, surface, *graphic);
         if (mcid) {
           surface.end_marked_content();
-          ex.tag_nodes.push_back({std::nullopt, StructElem{"Figure", "", item.alt_text, {McRef{ex.page_index, *mcid}}}});
+          ex.tag_nodes.push_back(
+              {std::nullopt, StructElem{"Figure", "", item.alt_text, {McRef{ex.page_index, mcid->mcid, mcid->stream}}}});
         }
         surface.pop();
       }

@@ -114,14 +114,14 @@ void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, double baseline,
 // A glyph run; in tagged output marked as content of its paragraph.
 void draw_glyph_run(PdfExporter& ex, Surface& surface, double baseline, const ComposedStory& composition,
                     std::span<const PlacedGlyph> glyphs, std::string_view text) {
-  std::optional<std::uint32_t> mcid;
+  std::optional<Surface::TaggedMark> mcid;
   if (ex.options.tagged && ex.current_story && text.data() == ex.current_story_text.data())
     mcid = surface.begin_tagged("P");
   draw_glyph_run_untagged(ex, surface, baseline, composition, glyphs, text);
   if (!mcid) return;
   surface.end_marked_content();
   const std::uint64_t paragraph = paragraph_of(ex, *ex.current_story, text, glyphs.front().text_start);
-  ex.paragraph_spans[{*ex.current_story, paragraph}].push_back(McRef{ex.page_index, *mcid});
+  ex.paragraph_spans[{*ex.current_story, paragraph}].push_back(McRef{ex.page_index, mcid->mcid, mcid->stream});
 }
 
 void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, double baseline, const ComposedStory& composition,

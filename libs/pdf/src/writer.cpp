@@ -205,6 +205,8 @@ struct Surface::Impl {
     Transform ctm;
     float opacity = 1;
     std::string blend;
+    std::uint32_t form = 0;        // a group's form object, reserved when it opens
+    std::uint32_t saved_mcid = 0;  // the enclosing stream's next MCID
   };
   std::vector<Frame> stack;
 
@@ -367,6 +369,9 @@ void Surface::push_group(float opacity, std::string_view blend) {
   f.ctm = impl_->ctm;
   f.opacity = std::isnan(opacity) ? 1.0f : std::clamp(opacity, 0.0f, 1.0f);
   f.blend = std::string(blend);
+  f.form = impl_->writer.reserve();
+  f.saved_mcid = impl_->next_mcid;
+  impl_->next_mcid = 0;  // MCIDs count within each stream
   impl_->stack.push_back(std::move(f));
   impl_->ops.clear();
   impl_->res.clear();
@@ -419,8 +424,12 @@ void Surface::pop() {
   impl_->res = std::move(f.res);
   impl_->by_key = std::move(f.by_key);
   impl_->ctm = f.ctm;
-  const PdfFormRef form = impl_->writer.add_form(content, resources, Box{-100000, -100000, 100000, 100000},
-                                                 "/Group<</Type/Group/S/Transparency/I true/CS/DeviceRGB>>");
+  const bool marked = impl_->next_mcid > 0;
+  impl_->next_mcid = f.saved_mcid;
+  std::string extra = "/Group<</Type/Group/S/Transparency/I true/CS/DeviceRGB>>";
+  if (marked) extra += fmt::format("/StructParents {}", impl_->writer.struct_parent_key(f.form));
+  const PdfFormRef form =
+      impl_->writer.add_form(content, resources, Box{-100000, -100000, 100000, 100000}, extra, f.form);
   std::string gs;
   if (f.opacity < 1) gs += fmt::format("/ca {}/CA {}", pdf_number(f.opacity), pdf_number(f.opacity));
   if (!f.blend.empty() && f.blend != "Normal") gs += "/BM" + pdf_name(f.blend);
@@ -550,13 +559,17 @@ void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector
 
 void Surface::begin_artifact() { impl_->ops += "/Artifact BMC\n"; }
 
-std::optional<std::uint32_t> Surface::begin_tagged(std::string_view tag) {
+std::optional<Surface::TaggedMark> Surface::begin_tagged(std::string_view tag) {
   if (impl_->mask_depth > 0) return std::nullopt;
-  for (const Impl::Frame& f : impl_->stack)
-    if (f.kind == Impl::Frame::Kind::kGroup) return std::nullopt;
-  const std::uint32_t id = impl_->next_mcid++;
-  impl_->ops += fmt::format("{}<</MCID {}>>BDC\n", pdf_name(tag), id);
-  return id;
+  TaggedMark mark;
+  for (auto it = impl_->stack.rbegin(); it != impl_->stack.rend(); ++it)
+    if (it->kind == Impl::Frame::Kind::kGroup) {
+      mark.stream = it->form;
+      break;
+    }
+  mark.mcid = impl_->next_mcid++;
+  impl_->ops += fmt::format("{}<</MCID {}>>BDC\n", pdf_name(tag), mark.mcid);
+  return mark;
 }
 
 void Surface::end_marked_content() { impl_->ops += "EMC\n"; }
@@ -630,9 +643,9 @@ void PdfWriter::put_raw_stream(std::uint32_t num, std::string_view dict, std::st
 }
 
 PdfFormRef PdfWriter::add_form(std::string_view content, std::string_view resources, const Box& bbox,
-                               std::string_view extra) {
+                               std::string_view extra, std::uint32_t number) {
   auto form = std::make_shared<PdfForm>();
-  form->object = reserve();
+  form->object = number ? number : reserve();
   form->bbox = bbox;
   put_stream(form->object,
              fmt::format("/Type/XObject/Subtype/Form/BBox[{} {} {} {}]/Resources{}{}", pdf_number(bbox.x0),
@@ -862,6 +875,13 @@ std::uint64_t fnv1a(std::string_view s, std::uint64_t h) {
 
 }  // namespace
 
+// Pages take the keys from 0; forms take theirs above every page's.
+constexpr std::uint32_t kFormKeyBase = 1u << 24;
+
+std::uint32_t PdfWriter::struct_parent_key(std::uint32_t form) {
+  return form_keys_.emplace(form, kFormKeyBase + static_cast<std::uint32_t>(form_keys_.size())).first->second;
+}
+
 std::uint32_t PdfWriter::srgb_space() {
   if (srgb_space_ == 0) {
     const std::uint32_t profile = reserve();
@@ -884,14 +904,18 @@ Res<ByteVec> PdfWriter::finish() {
     const std::uint32_t tree_root = reserve();
     const std::uint32_t root = reserve();
     std::string kids;
+    std::map<std::uint32_t, std::vector<std::uint32_t>> form_parents;  // by parent-tree key
     for (const StructElem& e : struct_tree_) {
       const std::uint32_t n = reserve();
       kids += fmt::format("{}{} 0 R", kids.empty() ? "" : " ", n);
       std::string k;
       for (const McRef& m : e.content) {
         if (m.page >= pages_.size()) continue;
-        k += fmt::format("<</Type/MCR/Pg {} 0 R/MCID {}>>", pages_[m.page].object, m.mcid);
-        auto& slots = parents[m.page];
+        const auto form_key = m.stream ? form_keys_.find(m.stream) : form_keys_.end();
+        if (m.stream && form_key == form_keys_.end()) continue;
+        k += fmt::format("<</Type/MCR/Pg {} 0 R{}/MCID {}>>", pages_[m.page].object,
+                         m.stream ? fmt::format("/Stm {} 0 R", m.stream) : std::string(), m.mcid);
+        auto& slots = m.stream ? form_parents[form_key->second] : parents[m.page];
         if (slots.size() <= m.mcid) slots.resize(m.mcid + 1, 0);
         slots[m.mcid] = n;
       }
@@ -901,15 +925,24 @@ Res<ByteVec> PdfWriter::finish() {
       put(n, dict + ">>");
     }
     std::string nums;
-    for (std::size_t i = 0; i < pages_.size(); ++i) {
+    auto add_entry = [&](std::uint64_t key, const std::vector<std::uint32_t>& slots) {
       std::string refs;
-      for (std::uint32_t n : parents[i]) refs += fmt::format("{}{}", refs.empty() ? "" : " ", n ? fmt::format("{} 0 R", n) : "null");
-      nums += fmt::format("{}{} [{}]", nums.empty() ? "" : " ", i, refs);
+      for (std::uint32_t n : slots) refs += fmt::format("{}{}", refs.empty() ? "" : " ", n ? fmt::format("{} 0 R", n) : "null");
+      nums += fmt::format("{}{} [{}]", nums.empty() ? "" : " ", key, refs);
+    };
+    for (std::size_t i = 0; i < pages_.size(); ++i) add_entry(i, parents[i]);
+    std::uint64_t next_key = pages_.size();
+    for (const auto& [form, key] : form_keys_) {
+      (void)form;
+      next_key = std::max<std::uint64_t>(next_key, key + 1);
     }
+    // Forms whose marks no element took still get their (empty) entries.
+    for (const auto& [form, key] : form_keys_) form_parents.try_emplace(key);
+    for (const auto& [key, slots] : form_parents) add_entry(key, slots);
     const std::uint32_t parent_tree = add(fmt::format("<</Nums[{}]>>", nums));
     put(root, fmt::format("<</Type/StructElem/S/Document/P {} 0 R/K[{}]>>", tree_root, kids));
     put(tree_root, fmt::format("<</Type/StructTreeRoot/K[{} 0 R]/ParentTree {} 0 R/ParentTreeNextKey {}>>", root,
-                               parent_tree, pages_.size()));
+                               parent_tree, next_key));
     catalog_extra += fmt::format("/MarkInfo<</Marked true>>/StructTreeRoot {} 0 R", tree_root);
   }
   if (!outline_.empty()) {

@@ -100,5 +100,27 @@ TEST(TaggedPdf, AStoryComesOnceWhereItWasFirstDrawn) {
   EXPECT_EQ(tree.find("Alpha line"), tree.rfind("Alpha line")) << "the story comes once";
 }
 
+TEST(TaggedPdf, TextInsideTransparencyGroupsIsTagged) {
+  TestDoc t(1);
+  const std::uint64_t story = t.text_frame(0, {36, 36, 400, 200}, "Half seen text");
+  t.d.spreads[0].mut().items.back().mut().opacity = 0.5f;
+  t.text_frame(0, {36, 300, 400, 400}, "Fully seen text");
+  (void)story;
+  auto cache = compose::make_composition_cache();
+  PdfOptions o;
+  o.tagged = true;
+  auto r = export_pdf_guarded(t.d, *cache, o);
+  ASSERT_TRUE(r) << r.error().display();
+  const std::string path = write_temp(r->bytes, "tagged_group.pdf");
+  EXPECT_NE(run_tool("qpdf --check " + path).find("No syntax or stream encoding errors"), std::string::npos);
+  const std::string tree = run_tool("pdfinfo -struct-text " + path);
+  EXPECT_NE(tree.find("Half seen text"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("Fully seen text"), std::string::npos) << tree;
+  EXPECT_EQ(tree.find("Syntax"), std::string::npos) << tree;
+  const std::string body = text_of(r->bytes);
+  EXPECT_NE(body.find("/StructParents 16777216"), std::string::npos) << "the group's form has its parent-tree key";
+  EXPECT_NE(body.find("/Stm "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qw::pdf

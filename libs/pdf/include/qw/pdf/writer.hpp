@@ -185,10 +185,14 @@ class Surface {
 
   // Marked content.
   void begin_artifact();
-  // Marked content with an MCID of the page's stream; none (and nothing
-  // opened) inside a transparency group or a soft mask, whose content lives
-  // in a stream of its own.
-  std::optional<std::uint32_t> begin_tagged(std::string_view tag);
+  // Marked content with an MCID of the stream being written (the page's,
+  // or a transparency group's form); none (and nothing opened) inside a
+  // soft mask.
+  struct TaggedMark {
+    std::uint32_t mcid = 0;
+    std::uint32_t stream = 0;  // the group's form object, 0 for the page
+  };
+  std::optional<TaggedMark> begin_tagged(std::string_view tag);
   void end_marked_content();
 
   // The finished content and its resource dictionary.
@@ -208,6 +212,7 @@ class Surface {
 struct McRef {
   std::uint32_t page = 0;
   std::uint32_t mcid = 0;
+  std::uint32_t stream = 0;  // a form XObject holding the content, 0 for the page's own
   bool operator==(const McRef&) const = default;
 };
 
@@ -288,7 +293,9 @@ class PdfWriter {
   PdfImageRef add_jpeg(std::string_view bytes, bool interpolate, std::string_view icc = {});
   // A form XObject of a content stream with its resources.
   PdfFormRef add_form(std::string_view content, std::string_view resources, const Box& bbox,
-                      std::string_view extra = {});
+                      std::string_view extra = {}, std::uint32_t number = 0);
+  // The parent-tree key of a form holding marked content.
+  std::uint32_t struct_parent_key(std::uint32_t form);
 
   // ---- pages and the file ----
   // Begins a page: the surface's space is the page's, y down from its top.
@@ -329,6 +336,7 @@ class PdfWriter {
   std::uint32_t write_outline(const std::vector<OutlineItem>& items, std::uint32_t parent, std::uint32_t& total,
                               std::uint32_t& last);
   std::vector<StructElem> struct_tree_;
+  std::map<std::uint32_t, std::uint32_t> form_keys_;  // form object → parent-tree key
   std::vector<OutlineItem> outline_;
   PdfVersion version_;
   bool compress_ = true;
