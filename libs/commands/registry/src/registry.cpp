@@ -10,6 +10,7 @@
 #include "qw/commands/layout/layout_commands.hpp"
 #include "qw/commands/layout/transition_commands.hpp"
 #include "qw/commands/layout/xml_commands.hpp"
+#include "qw/commands/longdoc/place_text.hpp"
 #include "qw/commands/object/button_commands.hpp"
 #include "qw/commands/object/object_commands.hpp"
 #include "qw/commands/object/state_commands.hpp"
@@ -28,6 +29,7 @@ namespace {
 // its handlers exist; groups without one are simply absent.
 constexpr engine::GroupBuilder kGroups[] = {
     file_commands,                // file commands
+    place_commands,               // file commands: placing text files
     idml_exchange_commands,       // IDML exchange
     export_commands,              // export commands
     edit_commands,                // edit and selection

@@ -73,7 +73,7 @@ TEST(Registry, IdmlExportStandsBetweenTheFileAndExportGroups) {
   const engine::CommandTable& table = process_command_table();
   const engine::CommandDescriptor* row = table.find("file.exportIdml");
   ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row, table.find("file.activate") + 2);
+  EXPECT_EQ(row, table.find("file.place") + 2);  // the file group ends with placing
   EXPECT_LT(row, table.find("file.exportPdf"));
   EXPECT_FALSE(row->changes_state);
   const engine::CommandDescriptor* open = table.find("file.openIdml");

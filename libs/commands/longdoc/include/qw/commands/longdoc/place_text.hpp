@@ -1,0 +1,66 @@
+#pragma once
+// Placing text files: the file is read by the text import, its styles are
+// merged into the document under a conflict rule and a style map, and the
+// text goes to the insertion point, into a frame or into a new text frame;
+// a story that fills a frame can stay linked to its file.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/base/result.hpp"
+#include "qw/doc/document.hpp"
+#include "qw/engine/command.hpp"
+#include "qw/engine/engine.hpp"
+
+namespace qw::textimport {
+struct ImportedText;
+}
+
+namespace qw::commands {
+
+// "file.place" for text files, in table order after the file rows.
+std::vector<engine::CommandDescriptor> place_commands();
+
+enum class StyleConflicts : std::uint8_t { kUseExisting, kRedefine, kAutoRename };
+
+// An empty text counts as "useExisting"; else "unknown styleConflicts `…`
+// (useExisting, redefine, autoRename)".
+Result<StyleConflicts, std::string> parse_style_conflicts(std::string_view text);
+std::string_view style_conflicts_name(StyleConflicts rule);
+
+using StyleMap = std::map<std::string, std::string>;
+
+// The rename map (imported name → document name) after applying it to the
+// imported styles and text: styles named by `style_map` are dropped, the
+// others and every paragraph and run reference are renamed; "autoRename"
+// adds "{name}_wrd_{n}" for names the document already has.
+StyleMap build_style_rename_map(const doc::Styles& styles, textimport::ImportedText& imported,
+                                const StyleMap& style_map, StyleConflicts rule);
+
+// Replaces the whole text of the story by the imported story; the first
+// paragraph takes the imported first paragraph's format.
+void fill_story_with_import(doc::Story& story, const doc::Story& imported);
+
+// The file's modification time as a link records it, or none.
+struct FileFingerprint {
+  std::uint64_t size = 0;
+  std::int64_t mtime = 0;
+};
+
+// `now` is seconds since 1970; a time 0 or 1 second before it is kept as 0.
+doc::TextFileLink make_text_file_link(const std::string& path, std::string_view bytes,
+                                      const std::optional<FileFingerprint>& fingerprint, const StyleMap& renames,
+                                      StyleConflicts rule, bool remove_styles, const doc::Story& story,
+                                      std::int64_t now);
+
+// The text-file body of "file.place": `name` picks the reader, `path` is
+// the file it came from (none for Base64 content).
+engine::CommandResult place_text_file(engine::Engine& engine, const json::Value& params, std::string_view name,
+                                      std::string_view bytes, const std::optional<std::string>& path,
+                                      const std::optional<FileFingerprint>& fingerprint);
+
+}  // namespace qw::commands

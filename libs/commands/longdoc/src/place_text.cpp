@@ -1,0 +1,422 @@
+// Placing text files: reading the source, the import, the style merge, the
+// target (insertion point, frame or new frame) and the file link.
+#include "qw/commands/longdoc/place_text.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <string>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "qw/doc/item_edit.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_json.hpp"
+#include "qw/doc/story_slice.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/file_access.hpp"
+#include "qw/engine/inspect_rows.hpp"
+#include "qw/textimport/import.hpp"
+
+namespace qw::commands {
+namespace {
+
+using engine::CommandError;
+using engine::CommandResult;
+using engine::Engine;
+
+constexpr std::string_view kId = "file.place";
+// A file larger than this is placed but never kept linked.
+constexpr std::uint64_t kMaxLinkedBytes = std::uint64_t{1} << 28;  // 256 MiB
+constexpr std::string_view kFileMenu[] = {"File"};
+
+CommandError invalid(std::string message) { return engine::invalid_params_error_owned(kId, std::move(message)); }
+
+std::optional<bool> bool_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
+  return v ? v->get_bool() : std::nullopt;
+}
+
+// Ids, pages and counts: non-negative integers only.
+std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
+  return v && v->is_integer() ? v->get_u64() : std::nullopt;
+}
+
+std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
+  if (!v || !v->is_string()) return std::nullopt;
+  return *v->as_string();
+}
+
+template <class Style>
+bool has_style(const std::vector<Style>& styles, std::string_view name) {
+  return std::any_of(styles.begin(), styles.end(), [&](const Style& s) { return s.name == name; });
+}
+
+// The smallest "{name}_wrd_{n}" the document lacks, n from 1.
+template <class Style>
+std::string free_rename(const std::vector<Style>& styles, const std::string& name) {
+  for (std::uint64_t n = 1;; ++n) {
+    std::string candidate = fmt::format("{}_wrd_{}", name, n);
+    if (!has_style(styles, candidate)) return candidate;
+  }
+}
+
+void rename_through(std::string& name, const StyleMap& renames) {
+  if (auto it = renames.find(name); it != renames.end()) name = it->second;
+}
+
+void strip_styles(textimport::ImportedText& imported) {
+  for (doc::ParaFormat& p : imported.story.paras) {
+    std::optional<std::uint64_t> table = p.table;
+    p = doc::default_para_format();
+    p.table = table;  // a paragraph anchoring a table keeps it
+  }
+  for (doc::CharRun& r : imported.story.chars) {
+    r.style = std::string(doc::kNoCharacterStyle);
+    r.over = {};
+  }
+  imported.paragraph_styles.clear();
+  imported.character_styles.clear();
+}
+
+// Merges the imported styles into the document's lists.
+void apply_imported_styles(doc::Document& d, const textimport::ImportedText& imported, StyleConflicts rule) {
+  if (imported.paragraph_styles.empty() && imported.character_styles.empty()) return;
+  doc::Styles& styles = doc::styles_make_mut(d);
+  for (const textimport::ImportedStyle& s : imported.paragraph_styles) {
+    auto it = std::find_if(styles.paragraph.begin(), styles.paragraph.end(),
+                           [&](const doc::ParagraphStyle& p) { return p.name == s.name; });
+    if (it != styles.paragraph.end()) {
+      if (rule == StyleConflicts::kRedefine) {
+        it->para = s.para;
+        it->chars = s.chars;
+      }
+      continue;
+    }
+    doc::ParagraphStyle added;
+    added.name = s.name;
+    added.based_on = s.based_on.value_or(std::string(doc::kBasicParagraph));
+    added.para = s.para;
+    added.chars = s.chars;
+    styles.paragraph.push_back(std::move(added));
+  }
+  for (const textimport::ImportedStyle& s : imported.character_styles) {
+    auto it = std::find_if(styles.character.begin(), styles.character.end(),
+                           [&](const doc::CharacterStyle& c) { return c.name == s.name; });
+    if (it != styles.character.end()) {
+      if (rule == StyleConflicts::kRedefine) it->chars = s.chars;
+      continue;
+    }
+    doc::CharacterStyle added;
+    added.name = s.name;
+    added.based_on = s.based_on;
+    added.chars = s.chars;
+    styles.character.push_back(std::move(added));
+  }
+}
+
+// The frame rectangle of a new text frame on the page: its margin box.
+Box margin_box(const doc::Page& page) {
+  const bool left = page.side == doc::PageSide::kLeft;
+  const double l = page.x + (left ? page.margins.outside : page.margins.inside);
+  const double r = std::max(l, page.x + page.width - (left ? page.margins.inside : page.margins.outside));
+  const double t = page.margins.top;
+  const double b = std::max(t, page.height - page.margins.bottom);
+  return {l, t, r, b};
+}
+
+// Whether the story leaves text over when composed into its frames.
+bool story_overset(const Engine& engine, const doc::Document& d, StoryId story) {
+  doc::Document only = d;
+  for (auto it = only.stories.begin(); it != only.stories.end();) {
+    it = it->first == story ? std::next(it) : only.stories.erase(it);
+  }
+  for (const json::Value& row : engine::story_rows(only, engine::composition_cache_of(engine))) {
+    if (const json::Value* o = row.find("overset"); o && o->get_bool().value_or(false)) return true;
+  }
+  return false;
+}
+
+struct Placement {
+  textimport::ImportedText imported;
+  StyleConflicts rule = StyleConflicts::kUseExisting;
+  StyleMap renames;
+  bool remove_styles = false;
+  std::optional<std::string> link_path;
+  std::string_view bytes;
+  std::optional<FileFingerprint> fingerprint;
+  std::vector<std::string> warnings;
+};
+
+// Fills the frame (made a text frame when it is not one) with the import.
+Result<StoryId, CommandError> fill_frame(doc::Document& d, ItemId frame, const Placement& p) {
+  doc::Item* item = doc::item_by_id_mut(d, frame);
+  if (!item) return fail(invalid("no such frame"));
+  StoryId story;
+  if (const doc::TextFrame* t = item->content.text()) {
+    story = t->story;
+  } else {
+    if (d.next_id >= doc::kMaxNextId) return fail(CommandError::message("the document has run out of ids"));
+    story = StoryId(++d.next_id);
+    doc::Story fresh = doc::new_story(story.value);
+    fresh.frames = {frame.value};
+    d.stories[story] = doc::StoryRef(std::move(fresh));
+    doc::TextFrame text;
+    text.story = story;
+    text.options = doc::default_text_frame_options();
+    item = doc::item_by_id_mut(d, frame);
+    item->content.value = std::move(text);
+  }
+  doc::Story* s = doc::story_by_id_mut(d, story);
+  if (!s) return fail(CommandError::message(fmt::format("no such story {}", story.value)));
+  fill_story_with_import(*s, p.imported.story);
+  // The story's text is now this file's (or no file's): an earlier link
+  // would update it from the wrong file.
+  s->file_link.reset();
+  if (p.link_path) {
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    s->file_link = make_text_file_link(*p.link_path, p.bytes, p.fingerprint, p.renames, p.rule, p.remove_styles, *s,
+                                       static_cast<std::int64_t>(now));
+  }
+  return story;
+}
+
+CommandResult apply_text_placement(Engine& engine, const json::Value& params, Placement p) {
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  const engine::SelectionState& sel = slot->selection;
+  const doc::Document& current = *slot->document;
+
+  // The target: a caret in a story's main text, the `frame` parameter, the
+  // first selected text or empty frame, else a new frame.
+  std::optional<engine::TextCaret> caret;
+  if (sel.text && !sel.text->cell && doc::story_by_id(current, sel.text->story)) caret = sel.text;
+  std::optional<ItemId> frame;
+  if (!caret) {
+    if (auto id = uint_param(params, "frame")) {
+      frame = ItemId(*id);
+    } else {
+      for (std::uint64_t id : sel.items) {
+        auto item = doc::item_by_id(current, ItemId(id));
+        if (item && ((*item)->content.text() || (*item)->content.kind() == doc::ContentKind::kUnassigned)) {
+          frame = ItemId(id);
+          break;
+        }
+      }
+    }
+  }
+
+  doc::Document edited = engine::clone_document_snapshot(current);
+  apply_imported_styles(edited, p.imported, p.rule);
+  engine::SelectionState selection = sel;
+  StoryId story;
+  if (caret) {
+    doc::Story* s = doc::story_by_id_mut(edited, caret->story);
+    const std::size_t a = doc::normalize_offset(s->text, std::min(caret->anchor, caret->focus));
+    const std::size_t b = doc::normalize_offset(s->text, std::max(caret->anchor, caret->focus));
+    if (b > a) doc::delete_story_range(*s, a, b);
+    const std::size_t end = doc::insert_story_slice(*s, a, p.imported.story);
+    ++s->rev;
+    story = caret->story;
+    if (p.link_path) p.warnings.emplace_back("not linked: a linked text file fills a whole story, not an insertion point");
+    p.link_path.reset();
+    engine::TextCaret moved = *caret;
+    moved.anchor = moved.focus = end;
+    selection.text = moved;
+  } else {
+    if (!frame) {
+      std::vector<std::pair<std::size_t, const doc::Page*>> pages;
+      for (std::size_t i = 0; i < edited.spreads.size(); ++i)
+        for (const doc::Page& pg : edited.spreads[i]->pages) pages.emplace_back(i, &pg);
+      if (pages.empty()) return fail(invalid("no such page"));
+      const std::uint64_t page = std::max<std::uint64_t>(uint_param(params, "page").value_or(1), 1);
+      const auto& [spread, pg] = pages[std::min<std::uint64_t>(page - 1, pages.size() - 1)];
+      const Box rect = engine::read_rect_param(params, "rect").value_or(margin_box(*pg));
+      const LayerId layer = edited.layers.empty() ? LayerId(0) : edited.layers.front().id;
+      auto made = doc::create_text_frame_with_story(edited, doc::SpreadRef::doc(spread), {rect.x0, rect.y0},
+                                                    {rect.x1, rect.y1}, layer, "", doc::default_para_format());
+      if (!made) return fail(engine::command_error_from_doc_error(made.error()));
+      frame = made->first;
+    }
+    auto filled = fill_frame(edited, *frame, p);
+    if (!filled) return fail(filled.error());
+    story = *filled;
+    selection = {};
+    selection.items = {frame->value};
+  }
+  const bool overset = story_overset(engine, edited, story);
+  json::Array warnings;
+  for (std::string& w : p.imported.warnings) warnings.emplace_back(std::move(w));
+  for (std::string& w : p.warnings) warnings.emplace_back(std::move(w));
+  engine::commit_document(engine, *slot, std::move(edited), std::move(selection));
+  return json::Value::object({{"overset", overset},
+                              {"pagesAdded", std::uint64_t{0}},
+                              {"story", story.value},
+                              {"warnings", json::Value(std::move(warnings))}});
+}
+
+CommandResult cmd_file_place(Engine& engine, const json::Value& params) {
+  const json::Value* base64 = params.is_object() ? params.find("base64") : nullptr;
+  const std::optional<std::string> path = string_param(params, "path");
+  if (!path && !(base64 && base64->is_string())) {
+    // No file named: the desktop interface asks the user for one.
+    engine.interface_requests.emplace_back("place");
+    return json::Value();
+  }
+  std::string name;
+  std::string bytes;
+  std::optional<FileFingerprint> fingerprint;
+  if (base64 && base64->is_string()) {
+    name = string_param(params, "name").value_or("image");
+    engine::Bytes raw = engine::decode_base64(*base64->as_string());
+    bytes.assign(raw.begin(), raw.end());
+  } else {
+    auto read = engine::read_file_checked(*path);
+    if (!read) return fail(invalid(read.error()));
+    bytes.assign(read->begin(), read->end());
+    name = *path;
+    if (auto meta = engine::file_metadata_checked(*path)) fingerprint = FileFingerprint{meta->size, meta->mtime};
+  }
+  if (!textimport::is_text_file_name(name)) {
+    return fail(invalid(fmt::format(
+        "can't place `{}`: only text files (.txt, .text, .md, .rtf, .docx, .xlsx) are placed", name)));
+  }
+  return place_text_file(engine, params, name, bytes, base64 && base64->is_string() ? std::nullopt : path,
+                         fingerprint);
+}
+
+constexpr std::string_view kPlaceParams =
+    "{path?|base64?, name?, frame?: id (place into), spread?, x?, y?, width?, pdfPage?: n (1-based, Image Import "
+    "Options), pdfCrop?: crop|trim|bleed|art|media, loadCursor?: with no frame to fill and no x/y, an image loads "
+    "into the place cursor (File › Place), layoutPage?: n (IDML / .quirewright: that page's objects as a group)} — "
+    "places an image (into the selected empty frame if any); text files (.txt, .docx, .rtf, .md) and Excel "
+    "workbooks (.xlsx, as a table) go into the insertion point, the selected frame or a new frame on `page`/`rect` "
+    "— {autoflow?: adds pages with threaded frames until the text fits, removeStyles?, styleMap?: {imported name: "
+    "document style}, styleConflicts?: useExisting|redefine|autoRename, link?: keep the file linked (Links panel; "
+    "default: the linkTextFiles preference)}";
+
+}  // namespace
+
+Result<StyleConflicts, std::string> parse_style_conflicts(std::string_view text) {
+  if (text.empty() || text == "useExisting") return StyleConflicts::kUseExisting;
+  if (text == "redefine") return StyleConflicts::kRedefine;
+  if (text == "autoRename") return StyleConflicts::kAutoRename;
+  return fail(fmt::format("unknown styleConflicts `{}` (useExisting, redefine, autoRename)", text));
+}
+
+std::string_view style_conflicts_name(StyleConflicts rule) {
+  switch (rule) {
+    case StyleConflicts::kRedefine: return "redefine";
+    case StyleConflicts::kAutoRename: return "autoRename";
+    case StyleConflicts::kUseExisting: break;
+  }
+  return "useExisting";
+}
+
+StyleMap build_style_rename_map(const doc::Styles& styles, textimport::ImportedText& imported,
+                                const StyleMap& style_map, StyleConflicts rule) {
+  StyleMap renames = style_map;
+  if (rule == StyleConflicts::kAutoRename) {
+    for (const textimport::ImportedStyle& s : imported.paragraph_styles)
+      if (!style_map.contains(s.name) && has_style(styles.paragraph, s.name))
+        renames[s.name] = free_rename(styles.paragraph, s.name);
+    for (const textimport::ImportedStyle& s : imported.character_styles)
+      if (!style_map.contains(s.name) && has_style(styles.character, s.name))
+        renames[s.name] = free_rename(styles.character, s.name);
+  }
+  if (renames.empty()) return renames;
+  auto rename_list = [&](std::vector<textimport::ImportedStyle>& list) {
+    std::erase_if(list, [&](const textimport::ImportedStyle& s) { return style_map.contains(s.name); });
+    for (textimport::ImportedStyle& s : list) {
+      rename_through(s.name, renames);
+      if (s.based_on) rename_through(*s.based_on, renames);
+    }
+  };
+  rename_list(imported.paragraph_styles);
+  rename_list(imported.character_styles);
+  for (doc::ParaFormat& p : imported.story.paras) rename_through(p.style, renames);
+  for (doc::CharRun& r : imported.story.chars) rename_through(r.style, renames);
+  return renames;
+}
+
+void fill_story_with_import(doc::Story& story, const doc::Story& imported) {
+  doc::delete_story_range(story, 0, story.text.size());
+  doc::insert_story_slice(story, 0, imported);
+  if (!story.paras.empty() && !imported.paras.empty()) {
+    const std::optional<std::uint64_t> table = story.paras.front().table;
+    story.paras.front() = imported.paras.front();
+    story.paras.front().table = table;
+  }
+  ++story.rev;
+}
+
+doc::TextFileLink make_text_file_link(const std::string& path, std::string_view bytes,
+                                      const std::optional<FileFingerprint>& fingerprint, const StyleMap& renames,
+                                      StyleConflicts rule, bool remove_styles, const doc::Story& story,
+                                      std::int64_t now) {
+  doc::TextFileLink link;
+  link.path = path;
+  link.size = bytes.size();
+  link.hash = json::fnv1a_64_hex(bytes);
+  if (fingerprint && fingerprint->size == link.size) {
+    const std::int64_t age = now - fingerprint->mtime;
+    // A file changed within the last second may change again in the same
+    // second unseen: record no time, so a later check compares content.
+    link.mtime = (age == 0 || age == 1) ? 0 : fingerprint->mtime;
+  }
+  link.style_map = renames;
+  link.style_conflicts = std::string(style_conflicts_name(rule));
+  link.remove_styles = remove_styles;
+  link.story_hash = doc::story_fingerprint(story);
+  return link;
+}
+
+CommandResult place_text_file(Engine& engine, const json::Value& params, std::string_view name,
+                              std::string_view bytes, const std::optional<std::string>& path,
+                              const std::optional<FileFingerprint>& fingerprint) {
+  auto imported = textimport::import_text_file(name, textimport::as_bytes(bytes));
+  if (!imported) return fail(invalid(imported.error().display()));
+  Placement p;
+  p.imported = std::move(*imported);
+  p.remove_styles = bool_param(params, "removeStyles").value_or(false);
+  if (p.remove_styles) strip_styles(p.imported);
+  auto rule = parse_style_conflicts(string_param(params, "styleConflicts").value_or(""));
+  if (!rule) return fail(invalid(rule.error()));
+  p.rule = *rule;
+  StyleMap style_map;
+  if (const json::Value* m = params.is_object() ? params.find("styleMap") : nullptr; m && m->is_object()) {
+    for (const json::Member& member : *m->as_object())
+      if (member.value.is_string()) style_map[member.key] = *member.value.as_string();
+  }
+  if (bool_param(params, "autoflow").value_or(false)) {
+    return fail(invalid("autoflow isn't available for placed text yet"));
+  }
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  p.renames = build_style_rename_map(*slot->document->styles, p.imported, style_map, p.rule);
+  const bool link = bool_param(params, "link").value_or(engine.prefs.link_text_files);
+  if (path && link) {
+    if (bytes.size() > kMaxLinkedBytes) {
+      p.warnings.emplace_back("not linked: the file is too large to keep linked");
+    } else {
+      p.link_path = *path;
+    }
+  }
+  p.bytes = bytes;
+  p.fingerprint = fingerprint;
+  return apply_text_placement(engine, params, std::move(p));
+}
+
+std::vector<engine::CommandDescriptor> place_commands() {
+  return {
+      {"Cmd+D", kId, "Place…", kFileMenu, kPlaceParams, engine::require_document, cmd_file_place, true, true},
+  };
+}
+
+}  // namespace qw::commands

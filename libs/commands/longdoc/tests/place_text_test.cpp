@@ -1,0 +1,228 @@
+// Placing text files through "file.place": targets, style rules, links and
+// the refusals that leave the document as it was.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "qw/commands/longdoc/place_text.hpp"
+#include "qw/doc/item_edit.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_json.hpp"
+#include "qw/engine/command_modules.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/file_access.hpp"
+#include "qw/engine/table.hpp"
+#include "qw/textimport/import.hpp"
+
+namespace qw::commands {
+namespace {
+
+const engine::CommandTable& module_table() {
+  static const engine::GroupBuilder groups[] = {place_commands, engine::preference_commands};
+  static const engine::CommandTable table = engine::build_command_table(groups);
+  return table;
+}
+
+std::string b64(std::string_view text) { return engine::encode_base64(text); }
+
+// A three-page document with styles Body and Body_wrd_1, and text frame
+// `frame` holding story `story` with "old text".
+struct Fixture {
+  engine::Engine engine = engine::create_engine(module_table());
+  ItemId frame;
+  StoryId story;
+
+  Fixture() {
+    doc::NewDocumentOptions options;
+    options.pages = 3;
+    doc::Document d = doc::new_document(options);
+    doc::Styles& styles = doc::styles_make_mut(d);
+    for (const char* name : {"Body", "Body_wrd_1"}) {
+      doc::ParagraphStyle s;
+      s.name = name;
+      styles.paragraph.push_back(s);
+    }
+    auto made = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(0), {50, 50}, {300, 400}, d.layers[0].id,
+                                                  "old text", doc::default_para_format());
+    frame = made->first;
+    story = made->second;
+    engine::add_document_slot(engine, engine::make_document_slot(std::move(d), std::nullopt));
+    engine::activate_document_slot(engine, 0);
+  }
+  const doc::Document& doc() const { return *engine.slots[0].document; }
+  std::string run(std::string_view params) {
+    auto r = engine::execute_command(engine, "file.place", json::parse(params).value());
+    if (!r) return r.error().display();
+    return json::to_compact(*r).value();
+  }
+  const doc::Story& story_of(std::uint64_t id) const { return *doc::story_by_id(doc(), StoryId(id)); }
+};
+
+std::string invalid(std::string_view message) {
+  return fmt::format("invalid parameters for `file.place`: {}", message);
+}
+
+// Tagged text with a paragraph in "Body" (a style the document has) and
+// one in "Heading 1" (a style it lacks).
+constexpr std::string_view kTagged = "<ASCII-WIN>\n<ParaStyle:Body>First para\n<ParaStyle:Heading 1>Head";
+
+TEST(PlaceText, TargetsCaretFrameSelectionAndNewFrame) {
+  {  // a caret in the story wins over `frame`; the selected text is replaced
+    Fixture f;
+    f.engine.slots[0].selection.text = engine::TextCaret{f.story, 0, 3, std::nullopt, std::nullopt};
+    const std::string r = f.run(fmt::format(R"({{"base64":"{}","name":"a.txt","frame":999}})", b64("NEW")));
+    EXPECT_EQ(r, fmt::format(R"({{"overset":false,"pagesAdded":0,"story":{},"warnings":[]}})", f.story.value));
+    EXPECT_EQ(f.story_of(f.story.value).text, "NEW text");
+    EXPECT_EQ(f.engine.slots[0].selection.text->focus, 3u);
+  }
+  {  // a caret in a table cell does not count: `frame` is used
+    Fixture f;
+    f.engine.slots[0].selection.text = engine::TextCaret{f.story, 0, 0, std::nullopt, engine::TableCellRef{}};
+    f.run(fmt::format(R"({{"base64":"{}","name":"a.txt","frame":{}}})", b64("whole"), f.frame.value));
+    EXPECT_EQ(f.story_of(f.story.value).text, "whole");
+    EXPECT_EQ(f.engine.slots[0].selection.items, std::vector<std::uint64_t>{f.frame.value});
+  }
+  {  // the selected text frame is filled
+    Fixture f;
+    f.engine.slots[0].selection.items = {f.frame.value};
+    f.run(fmt::format(R"({{"base64":"{}","name":"a.md"}})", b64("from selection")));
+    EXPECT_EQ(f.story_of(f.story.value).text, "from selection");
+  }
+  {  // page 99 of 3: a new frame on the last page, in its margins
+    Fixture f;
+    const std::size_t before = f.doc().spreads.back()->items.size();
+    f.run(fmt::format(R"({{"base64":"{}","name":"a.txt","page":99}})", b64("new frame")));
+    ASSERT_EQ(f.doc().spreads.back()->items.size(), before + 1);
+    const doc::Item& item = *f.doc().spreads.back()->items.back();
+    ASSERT_TRUE(item.content.text());
+    EXPECT_EQ(f.story_of(item.content.text()->story.value).text, "new frame");
+  }
+}
+
+TEST(PlaceText, RefusalsLeaveTheDocument) {
+  Fixture f;
+  const auto before = f.doc();
+  const std::string refused[][2] = {
+      {fmt::format(R"({{"base64":"{}","name":"a.txt","frame":999}})", b64("x")), invalid("no such frame")},
+      {fmt::format(R"({{"base64":"{}","name":"a.txt","styleConflicts":"keep"}})", b64("x")),
+       invalid("unknown styleConflicts `keep` (useExisting, redefine, autoRename)")},
+      {fmt::format(R"({{"base64":"{}","name":"a.docx"}})", b64("not a zip")),
+       invalid(textimport::import_text_file("a.docx", textimport::as_bytes("not a zip")).error().display())},
+      {fmt::format(R"({{"base64":"{}","name":"a.png"}})", b64("x")),
+       invalid("can't place `a.png`: only text files (.txt, .text, .md, .rtf, .docx, .xlsx) are placed")},
+      {R"({"path":"/nonexistent/file.txt"})", ""},
+  };
+  for (const auto& [params, message] : refused) {
+    const std::string r = f.run(params);
+    if (message.empty()) {
+      EXPECT_TRUE(r.starts_with("invalid parameters for `file.place`: ")) << r;
+    } else {
+      EXPECT_EQ(r, message) << params;
+    }
+    EXPECT_EQ(f.doc(), before) << params;
+  }
+  // no source: the interface is asked to pick a file
+  EXPECT_EQ(f.run("{}"), "null");
+  EXPECT_EQ(f.engine.interface_requests.size(), 1u);
+}
+
+TEST(PlaceText, StyleRulesAndMap) {
+  struct Case {
+    const char* params;
+    const char* first_style;  // of the placed story's first paragraph
+    const char* second_style;
+    bool has_body_wrd_2;
+    bool has_heading;
+  };
+  const Case cases[] = {
+      {R"("styleConflicts":"autoRename")", "Body_wrd_2", "Heading 1", true, true},
+      {R"("styleConflicts":"useExisting")", "Body", "Heading 1", false, true},
+      {R"("styleMap":{"Heading 1":"Body_wrd_1"})", "Body", "Body_wrd_1", false, false},
+      {R"("removeStyles":true,"styleMap":{"Heading 1":"Body_wrd_1"})", "[Basic Paragraph]", "[Basic Paragraph]",
+       false, false},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    const std::string r =
+        f.run(fmt::format(R"({{"base64":"{}","name":"a.txt","frame":{},{}}})", b64(kTagged), f.frame.value, c.params));
+    ASSERT_TRUE(r.starts_with("{")) << r;
+    const doc::Story& s = f.story_of(f.story.value);
+    ASSERT_GE(s.paras.size(), 2u) << c.params;
+    EXPECT_EQ(s.paras[0].style, c.first_style) << c.params;
+    EXPECT_EQ(s.paras[1].style, c.second_style) << c.params;
+    const auto& styles = f.doc().styles->paragraph;
+    auto has = [&](std::string_view n) {
+      return std::any_of(styles.begin(), styles.end(), [&](const doc::ParagraphStyle& p) { return p.name == n; });
+    };
+    EXPECT_EQ(has("Body_wrd_2"), c.has_body_wrd_2) << c.params;
+    EXPECT_EQ(has("Heading 1"), c.has_heading) << c.params;
+  }
+}
+
+TEST(PlaceText, LinksRecordTheFile) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qw-place-text-test";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "notes.txt").string();
+  std::ofstream(path) << "linked text";
+  {
+    Fixture f;
+    const std::string r = f.run(fmt::format(R"({{"path":"{}","frame":{},"link":true}})", path, f.frame.value));
+    ASSERT_TRUE(r.starts_with("{")) << r;
+    const doc::Story& s = f.story_of(f.story.value);
+    ASSERT_TRUE(s.file_link);
+    EXPECT_EQ(s.file_link->path, path);
+    EXPECT_EQ(s.file_link->size, 11u);
+    EXPECT_EQ(s.file_link->hash, json::fnv1a_64_hex("linked text"));
+    EXPECT_EQ(s.file_link->style_conflicts, "useExisting");
+    EXPECT_EQ(s.file_link->story_hash, doc::story_fingerprint(s));
+    EXPECT_EQ(s.file_link->mtime, 0);  // written just now
+  }
+  {  // the preference decides when `link` is omitted; Base64 is never linked
+    Fixture f;
+    f.engine.prefs.link_text_files = true;
+    f.run(fmt::format(R"({{"path":"{}","frame":{}}})", path, f.frame.value));
+    EXPECT_TRUE(f.story_of(f.story.value).file_link);
+    f.run(fmt::format(R"({{"base64":"{}","name":"a.txt","frame":{},"link":true}})", b64("x"), f.frame.value));
+    EXPECT_FALSE(f.story_of(f.story.value).file_link);
+  }
+  {  // an insertion point is never linked
+    Fixture f;
+    f.engine.slots[0].selection.text = engine::TextCaret{f.story, 0, 0, std::nullopt, std::nullopt};
+    EXPECT_EQ(f.run(fmt::format(R"({{"path":"{}","link":true}})", path)),
+              fmt::format(R"({{"overset":false,"pagesAdded":0,"story":{},"warnings":["not linked: a linked text )"
+                          R"(file fills a whole story, not an insertion point"]}})",
+                          f.story.value));
+    EXPECT_FALSE(f.story_of(f.story.value).file_link);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PlaceText, LinkModificationTime) {
+  doc::Story s;
+  const std::int64_t now = 1'000'000;
+  struct Case {
+    std::optional<FileFingerprint> fp;
+    std::int64_t mtime;
+  };
+  const Case cases[] = {
+      {FileFingerprint{3, now}, 0},           {FileFingerprint{3, now - 1}, 0}, {FileFingerprint{3, now - 2}, now - 2},
+      {FileFingerprint{4, now - 100}, 0},  // size differs
+      {std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(make_text_file_link("p", "abc", c.fp, {}, StyleConflicts::kRedefine, false, s, now).mtime, c.mtime);
+  }
+  EXPECT_EQ(make_text_file_link("p", "abc", std::nullopt, {}, StyleConflicts::kRedefine, false, s, now)
+                .style_conflicts,
+            "redefine");
+}
+
+}  // namespace
+}  // namespace qw::commands
