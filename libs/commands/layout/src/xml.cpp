@@ -161,24 +161,18 @@ CommandResult cmd_xml_tag(Engine& engine, const json::Value& params) {
 }
 
 // Sets the text tag on the byte range [start, end) of the story: the runs
-// are split at both ends and each run inside gets the tag.
+// are split at both ends, each run inside gets the tag, and equal
+// neighbours join again.
 void tag_story_range(doc::Story& story, std::size_t start, std::size_t end, const std::string& tag) {
-  std::vector<doc::CharRun> runs;
+  doc::split_char_run_at(story, start);
+  doc::split_char_run_at(story, end);
   std::size_t at = 0;
-  for (const doc::CharRun& run : story.chars) {
-    const std::size_t run_end = at + run.len;
-    const std::size_t cuts[] = {at, std::clamp(start, at, run_end), std::clamp(end, at, run_end), run_end};
-    for (std::size_t k = 0; k < 3; ++k) {
-      if (cuts[k + 1] <= cuts[k]) continue;
-      doc::CharRun piece = run;
-      piece.len = cuts[k + 1] - cuts[k];
-      if (k == 1) piece.over.xml_tag = tag;
-      runs.push_back(std::move(piece));
-    }
-    at = run_end;
+  for (doc::CharRun& run : story.chars) {
+    if (at >= start && at + run.len <= end && run.len > 0) run.over.xml_tag = tag;
+    at += run.len;
   }
-  if (runs.empty()) runs.push_back(doc::CharRun{});
-  story.chars = std::move(runs);
+  doc::normalize_char_runs(story);
+  if (story.rev < UINT64_MAX) ++story.rev;  // the composition follows the change
 }
 
 CommandResult cmd_xml_tag_text(Engine& engine, const json::Value& params) {
