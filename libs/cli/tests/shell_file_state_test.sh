@@ -2,7 +2,8 @@
 # The file-state commands end to end: a copy saved beside the run and the
 # serialized bytes are both packages that open with a stored "mimetype"
 # (read with zipinfo), the copy leaves the document unsaved and without a
-# path, and a copy into a missing folder fails and writes nothing.
+# path, the styles a text file would bring are listed, and a copy into a
+# missing folder fails and writes nothing.
 #   shell_file_state_test.sh PATH-TO-quirewright-cli
 set -u
 source "$(dirname "$0")/shell_support.sh"
@@ -29,6 +30,13 @@ check "saveACopy: the document stays unsaved, without a path" q '.dirty == true 
 check "presets: 17, A4 in millimetres" \
   q 'length == 17 and (.[] | select(.name == "A4") | .width == 595.2755905511812 and .units == "millimeters")' \
   "$(sed -n 5p out)"
+
+# The styles a tagged text file brings; Body is also a paragraph style of
+# the sample, so it is a conflict.
+printf '<ASCII-UNIX>\n<ParaStyle:Body>Hi <CharStyle:Aside>there<CharStyle:>\n<ParaStyle:Fresh>More\n' >notes.txt
+"$cli" run --sample --cmd place.styles="{\"path\":\"$work/notes.txt\"}" >out 2>err
+check "place.styles: names and conflicts" \
+  q '. == {"character":["Aside"],"conflicts":["Body"],"paragraph":["Body","Fresh"]}' "$(sed -n 1p out)"
 
 "$cli" run --sample --cmd file.saveACopy="{\"path\":\"$work/missing/copy.quirewright\"}" >out 2>err
 status=$?

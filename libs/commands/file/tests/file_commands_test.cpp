@@ -49,7 +49,32 @@ TEST_F(FileCommands, TableRowsInOrder) {
   EXPECT_EQ(ids, (std::vector<std::string_view>{"file.new", "file.newSample", "file.presets", "file.open",
                                                 "file.openBytes", "file.save", "file.saveAs", "file.saveACopy",
                                                 "file.revert", "file.recovery.list", "file.recovery.save",
-                                                "file.recovery.open", "file.serialize", "file.close", "file.activate"}));
+                                                "file.recovery.open", "file.serialize", "file.close", "file.activate",
+                                                "place.styles"}));
+}
+
+TEST_F(FileCommands, PlaceStylesListsWhatAFileBringsAndWhatClashes) {
+  auto base64 = [](std::string_view text) { return engine::encode_base64(text); };
+  auto styles = [&](std::string_view text, std::string_view name) {
+    return run("place.styles", json::Value::object({{"base64", base64(text)}, {"name", std::string(name)}}));
+  };
+  ASSERT_TRUE(run("file.new"));
+  // A paragraph style of a name the document has clashes; a character
+  // style of that name does not.
+  auto r = styles("<ASCII-UNIX>\n<ParaStyle:[Basic Paragraph]>Hi <CharStyle:[Basic Paragraph]>there<CharStyle:>\n"
+                  "<ParaStyle:Fresh>More\n",
+                  "notes.txt");
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(json::to_compact(*r).value(),
+            R"({"character":["[Basic Paragraph]"],"conflicts":["[Basic Paragraph]"],)"
+            R"("paragraph":["[Basic Paragraph]","Fresh"]})");
+  auto doc_file = styles("\xd0\xcf\x11\xe0", "old.doc");
+  ASSERT_FALSE(doc_file);
+  EXPECT_EQ(doc_file.error().display(),
+            "invalid parameters for `place.styles`: unsupported text file: legacy Word .doc (save it as .docx)");
+  auto missing = run("place.styles");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().display(), "invalid parameters for `place`: missing `path` or `base64`");
 }
 
 TEST_F(FileCommands, Presets) {

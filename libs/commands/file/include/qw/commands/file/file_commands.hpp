@@ -37,5 +37,7 @@ CommandResult cmd_file_revert(Engine& engine, const json::Value& params);
 CommandResult cmd_file_serialize(Engine& engine, const json::Value& params);
 CommandResult cmd_file_close(Engine& engine, const json::Value& params);
 CommandResult cmd_file_activate(Engine& engine, const json::Value& params);
+// {paragraph, character, conflicts}: the styles a text file brings.
+CommandResult cmd_place_styles(Engine& engine, const json::Value& params);
 
 }  // namespace qw::commands
