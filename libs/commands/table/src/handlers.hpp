@@ -45,6 +45,7 @@ QW_TABLE_HANDLER(cmd_style_cell_apply);
 QW_TABLE_HANDLER(cmd_style_table_create);
 QW_TABLE_HANDLER(cmd_style_table_edit);
 QW_TABLE_HANDLER(cmd_style_table_apply);
+QW_TABLE_HANDLER(cmd_table_drop_cells);
 #undef QW_TABLE_HANDLER
 
 }  // namespace qw::commands::table

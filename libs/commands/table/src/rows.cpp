@@ -70,7 +70,7 @@ std::vector<engine::CommandDescriptor> table_commands() {
       {none, "table.dropCells", "Drag Rows or Columns", {},
        "{frame, from: [x, y], to: [x, y]} \u2014 selected whole rows (or columns) dragged from `from` move to the row "
        "(column) at `to`; otherwise a text drag",
-       require_document, nullptr, true, true},
+       require_document, cmd_table_drop_cells, true, true},
       {none, "table.placeGraphic", "Convert Cell to Graphic Cell", kCellTypeMenu,
        "{path | base64+name, fit?: proportional|fill (default proportional)} \u2014 an image in the target cell (its "
        "text is kept but hidden)",

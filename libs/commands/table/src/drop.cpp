@@ -1,0 +1,132 @@
+// The end of a drag inside a text frame showing a table: selected whole
+// rows or columns dropped onto another row or column move there as a
+// block; any other drag selects text from the start to the drop point.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "handlers.hpp"
+#include "qw/compose/composition_cache.hpp"
+#include "qw/compose/compose.hpp"
+#include "qw/compose/table_compose.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/engine/execute.hpp"
+
+namespace qw::commands::table {
+namespace {
+
+constexpr std::string_view kName = "table.dropCells";
+
+struct CellAtPoint {
+  StoryId story;
+  std::uint64_t table = 0;
+  std::size_t row = 0, column = 0;
+};
+
+Result<Point, CommandError> read_required_point_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = member(params, key);
+  if (!v || !v->is_array()) return fail(invalid(kName, fmt::format("`{}` required", key)));
+  auto coordinate = [&](std::size_t i) { return i < v->size() ? (*v)[i].get_f64().value_or(0) : 0.0; };
+  return Point{coordinate(0), coordinate(1)};
+}
+
+// The table cell whose composed box in the frame holds the spread point.
+std::optional<CellAtPoint> table_cell_at_point(const Engine& engine, const doc::Document& doc, std::uint64_t frame,
+                                               Point point) {
+  const std::optional<doc::ItemLocation> loc = doc::locate_item_by_id(doc, ItemId(frame));
+  if (!loc) return std::nullopt;
+  const doc::Item* item = doc::item_at(doc, *loc);
+  const doc::TextFrame* text = item ? item->content.text() : nullptr;
+  if (!text) return std::nullopt;
+  const Transform to_spread = doc::item_parent_transform(doc, *loc) * doc::text_frame_text_transform(doc, *item);
+  const std::optional<Transform> inverse = to_spread.invert();
+  if (!inverse) return std::nullopt;
+  const Point p = inverse->apply(point);
+  compose::ComposedStoryRef composed;
+  if (compose::CompositionCache* cache = engine::composition_cache_of(engine))
+    composed = compose::compose_story_cached(*cache, doc, text->story);
+  else
+    composed = std::make_shared<const compose::ComposedStory>(compose::compose_story(doc, text->story, {}));
+  for (const compose::ComposedFrame& entry : composed->frames) {
+    if (entry.frame_id != frame) continue;
+    for (const auto& placed : entry.tables) {
+      if (!placed || !(placed->left <= p.x && p.x < placed->right && placed->top <= p.y && p.y < placed->bottom))
+        continue;
+      for (const compose::PlacedCell& cell : placed->cells)
+        if (cell.box.x0 <= p.x && p.x < cell.box.x1 && cell.box.y0 <= p.y && p.y < cell.box.y1)
+          return CellAtPoint{text->story, placed->table, cell.row, cell.column};
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+CommandResult text_drag(Engine& engine, std::uint64_t frame, Point from, Point to) {
+  auto placed = engine::execute_command(
+      engine, "text.placeCaret", json::Value::object({{"frame", frame}, {"point", json::Value::array({from.x, from.y})}}));
+  if (!placed) return placed;
+  return engine::execute_command(
+      engine, "text.extendTo", json::Value::object({{"frame", frame}, {"point", json::Value::array({to.x, to.y})}}));
+}
+
+}  // namespace
+
+CommandResult cmd_table_drop_cells(Engine& engine, const json::Value& params) {
+  const std::optional<std::uint64_t> frame = uint_member(params, "frame");
+  if (!frame) return fail(invalid(kName, "`frame` required"));
+  auto from = read_required_point_param(params, "from");
+  if (!from) return fail(from.error());
+  auto to = read_required_point_param(params, "to");
+  if (!to) return fail(to.error());
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const doc::Document& doc = *(*slot)->document;
+  const std::optional<CellAtPoint> a = table_cell_at_point(engine, doc, *frame, *from);
+  const std::optional<CellAtPoint> b = table_cell_at_point(engine, doc, *frame, *to);
+  const std::optional<engine::CellSelection> sel = (*slot)->selection.cells;
+  if (!sel || !a || !b || a->story != sel->story || a->table != sel->table || b->table != sel->table)
+    return text_drag(engine, *frame, *from, *to);
+  const doc::Story* story = doc::story_by_id(doc, sel->story);
+  auto it = story ? story->tables.find(sel->table) : decltype(story->tables.end()){};
+  if (!story || it == story->tables.end() || !doc::validate_table(*it->second))
+    return text_drag(engine, *frame, *from, *to);
+  const doc::Table& table = *it->second;
+  const doc::CellRange range{sel->r0, sel->c0, sel->r1, sel->c1};
+  const auto in_selection = doc::cells_in_range(table, range);
+  if (std::ranges::find(in_selection, doc::SlotPos{a->row, a->column}) == in_selection.end())
+    return text_drag(engine, *frame, *from, *to);
+  const bool rows = sel->c0 == 0 && sel->c1 + 1 == table.columns.size();
+  const bool columns = sel->r0 == 0 && sel->r1 + 1 == table.rows.size();
+  if (!rows && !columns) return text_drag(engine, *frame, *from, *to);
+
+  const std::size_t first = rows ? sel->r0 : sel->c0, last = rows ? sel->r1 : sel->c1;
+  const std::size_t target = rows ? b->row : b->column;
+  if (first <= target && target <= last) return json::Value::object({{"moved", 0}});
+  const std::size_t n = last - first + 1;
+  auto edit = begin_table_edit(engine, sel->story, sel->table, kName);
+  if (!edit) return fail(invalid(kName, "no table"));
+  doc::Table& t = *edit->table;
+  auto move = [&](std::size_t i, std::size_t j) {
+    return rows ? doc::take_table_rows(t, i, j) : doc::take_table_columns(t, i, j);
+  };
+  std::size_t new_first = target;
+  for (std::size_t k = 0; k < n; ++k) {
+    Status moved = target > last ? move(first, target) : move(first + k, target + k);
+    if (!moved) return fail(invalid(kName, moved.error().message));
+  }
+  if (target > last) new_first = target - n + 1;
+  engine::CellSelection block = *sel;
+  const auto lo = static_cast<std::uint32_t>(new_first), hi = static_cast<std::uint32_t>(new_first + n - 1);
+  if (rows) {
+    block.r0 = lo;
+    block.r1 = hi;
+  } else {
+    block.c0 = lo;
+    block.c1 = hi;
+  }
+  edit->selection.cells = block;
+  return finish_table_edit(engine, *edit, json::Value::object({{"moved", n}, {"to", new_first}}), false);
+}
+
+}  // namespace qw::commands::table
