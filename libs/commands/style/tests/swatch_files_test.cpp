@@ -99,5 +99,28 @@ TEST_F(StyleFixture, SwatchSaveWritesFilesAndReportsFailures) {
   std::filesystem::remove_all(folder);
 }
 
+TEST_F(StyleFixture, FilesOutsideTheConfinementAreRefused) {
+  open();
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / "qw_swatch_confined";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root);
+  auto policy = engine::build_file_access_policy(root.string(), root.string());
+  ASSERT_TRUE(policy.has_value()) << policy.error();
+  engine::ScopedAutomationPolicy scope(*policy);
+  const std::string outside = (std::filesystem::temp_directory_path() / "qw_outside.ase").string();
+  for (auto [id, params] : {std::pair{"swatch.save", Value::object({{"path", outside}})},
+                            std::pair{"swatch.load", Value::object({{"path", outside}})},
+                            std::pair{"color.loadProfile", Value::object({{"path", outside}})}}) {
+    const Unchanged before(slot());
+    auto refused = run(id, params);
+    ASSERT_FALSE(refused.has_value()) << id;
+    before.expect_same(slot(), id);
+  }
+  EXPECT_FALSE(std::filesystem::exists(outside));
+  EXPECT_TRUE(run("swatch.save", Value::object({{"path", (root / "in.ase").string()}})).has_value());
+  EXPECT_TRUE(run("swatch.load", Value::object({{"path", (root / "in.ase").string()}})).has_value());
+  std::filesystem::remove_all(root);
+}
+
 }  // namespace
 }  // namespace qw::commands::testing
