@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Placing text files end to end: a Word document made by python-docx and a
+# plain text file placed into the sample on page 2 and into a new frame,
+# the PDF checked with qpdf and pdftotext; an image name is refused and
+# nothing is written.
+#   shell_place_text_test.sh PATH-TO-quirewright-cli
+set -u
+source "$(dirname "$0")/shell_support.sh"
+cd "$work"
+
+/usr/bin/python3 - <<'PY'
+import docx
+d = docx.Document()
+d.add_heading("Placed Quarterly Findings", level=1)
+d.add_paragraph("Marmalade ledger reconciled without errors.")
+d.save("t.docx")
+PY
+check "fixture: t.docx written" test -s t.docx
+printf 'Plain text line from a file\n' >t.txt
+
+# The first placement selects its new frame: deselect, so the second one
+# makes a frame of its own.
+"$cli" run --sample --cmd 'file.place={"path":"t.docx","page":2}' --cmd 'edit.deselectAll={}' \
+  --cmd 'file.place={"path":"t.txt","rect":[36,36,300,200],"link":true}' --export t.pdf >out 2>err
+status=$?
+check "place run: exit 0" test $status -eq 0
+check "place run: result with story and warnings" grep -q '^{"overset":false,"pagesAdded":0,"story":[0-9]*,"warnings":\[' out
+check "place run: qpdf --check" qpdf --check t.pdf
+page2=$(pdftotext -f 2 -l 2 t.pdf - 2>/dev/null)
+check "place run: heading on page 2" grep -q 'Quarterly Findings' <<<"$page2"
+check "place run: body on page 2" grep -q 'Marmalade ledger reconciled' <<<"$page2"
+page1=$(pdftotext -f 1 -l 1 t.pdf - 2>/dev/null)
+check "place run: plain text on page 1" grep -q 'Plain text line from a file' <<<"$page1"
+
+# Not a text file: refused with the reason, no PDF.
+printf 'GIF89a' >pic.gif
+"$cli" run --sample --cmd 'file.place={"path":"pic.gif"}' --export bad.pdf >out 2>err
+status=$?
+check "image: exit 1" test $status -eq 1
+check "image: message" grep -qF 'invalid parameters for `file.place`: can'"'"'t place `pic.gif`: only text files' err
+check "image: no PDF" test ! -e bad.pdf
+# A broken Word file: the import's message, no PDF.
+printf 'not a zip' >broken.docx
+"$cli" run --sample --cmd 'file.place={"path":"broken.docx"}' --export bad.pdf >out 2>err
+check "broken docx: import message" grep -qF "invalid parameters for \`file.place\`: can't read the file" err
+check "broken docx: no PDF" test ! -e bad.pdf
+finish
