@@ -7,6 +7,7 @@
 set -u
 source "$(dirname "$0")/shell_support.sh"
 cd "$work"
+qpdf_ok() { qpdf --check "$1" >/dev/null 2>&1; }
 
 /usr/bin/python3 - <<'PY'
 import docx
@@ -25,7 +26,7 @@ printf 'Plain text line from a file\n' >t.txt
 status=$?
 check "place run: exit 0" test $status -eq 0
 check "place run: result with story and warnings" grep -q '^{"overset":false,"pagesAdded":0,"story":[0-9]*,"warnings":\[' out
-check "place run: qpdf --check" qpdf --check t.pdf
+check "place run: qpdf --check" qpdf_ok t.pdf
 page2=$(pdftotext -f 2 -l 2 t.pdf - 2>/dev/null)
 check "place run: heading on page 2" grep -q 'Quarterly Findings' <<<"$page2"
 check "place run: body on page 2" grep -q 'Marmalade ledger reconciled' <<<"$page2"

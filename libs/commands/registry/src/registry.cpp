@@ -11,6 +11,7 @@
 #include "qw/commands/layout/transition_commands.hpp"
 #include "qw/commands/layout/xml_commands.hpp"
 #include "qw/commands/longdoc/place_text.hpp"
+#include "qw/commands/longdoc/toc_commands.hpp"
 #include "qw/commands/object/button_commands.hpp"
 #include "qw/commands/object/object_commands.hpp"
 #include "qw/commands/object/state_commands.hpp"
@@ -52,6 +53,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     engine::preference_commands,  // parent overrides, blend space and preferences
     inspect_commands,             // document inspection, document list, history and tools
     find_change_commands,         // find/change
+    toc_commands,                 // tables of contents
     engine::footnote_commands,    // footnotes
     index_commands,               // index
     font_commands,                // fonts
