@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "import_context.hpp"
+#include "import_readers.hpp"
 #include "qw/doc/layer.hpp"
 #include "qw/idml/names.hpp"
 
@@ -186,10 +187,7 @@ void import_layers(ImportContext& ctx, const std::vector<IdmlElement>& elements)
     layer.color = fallback;
     if (const IdmlElement* c = find_property_element(e, "LayerColor")) {
       if (element_attr(*c, "type") == "list") {
-        std::vector<double> n;
-        for (const IdmlElement* item : c->elements())
-          if (element_local_name(*item) == "ListItem")
-            if (auto v = parse_xml_f64(element_text(*item)); v && std::isfinite(*v)) n.push_back(*v);
+        const std::vector<double> n = read_list_item_numbers(*c);
         auto channel = [](double v) { return static_cast<std::uint8_t>(std::trunc(std::clamp(v, 0.0, 255.0))); };
         layer.color = n.size() == 3 ? doc::Rgb8{channel(n[0]), channel(n[1]), channel(n[2])} : doc::Rgb8{43, 155, 255};
       } else if (auto ui = parse_ui_color(trimmed(element_text(*c)))) {

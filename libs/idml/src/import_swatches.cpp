@@ -161,6 +161,27 @@ void import_swatches(ImportContext& ctx, const std::vector<IdmlElement>& element
     ctx.swatch_names[ls.self] = ls.swatch.name;
     local.push_back(std::move(ls));
   }
+  // Stroke styles.
+  for (const IdmlElement& e : elements) {
+    const std::string_view kind = element_local_name(e);
+    if (kind != "DashedStrokeStyle" && kind != "DottedStrokeStyle" && kind != "StripedStrokeStyle") continue;
+    auto self = element_attr(e, "Self");
+    auto name = element_attr(e, "Name");
+    if (!self || !name) continue;
+    doc::StrokeStyleDef def;
+    def.name = std::string(*name);
+    if (kind == "DashedStrokeStyle") {
+      def.kind = doc::StrokeType::dashed(parse_number_list(raw_attr(e, "DashArray")).value_or(std::vector<double>{}));
+    } else if (kind == "DottedStrokeStyle") {
+      def.kind = doc::StrokeType::of(doc::StrokeKind::kDotted);
+    } else {
+      const auto n = parse_number_list(raw_attr(e, "StripeArray")).value_or(std::vector<double>{});
+      std::vector<doc::StrokeBand> bands;
+      for (std::size_t i = 0; i + 1 < n.size(); i += 2) bands.push_back({n[i] / 100, (n[i + 1] - n[i]) / 100});
+      def.kind = doc::StrokeType::stripes(std::move(bands));
+    }
+    ctx.stroke_styles.push_back(std::move(def));
+  }
   // Inks.
   for (const IdmlElement& e : elements) {
     if (element_local_name(e) != "Ink") continue;

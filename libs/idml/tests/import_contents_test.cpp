@@ -176,6 +176,16 @@ TEST(IdmlImportContents, GroupsOrderSwatchesAndGradientsWaitUntilUsed) {
   EXPECT_EQ(g.stops[1].color, color::Color::rgb(1, 1, 1));
 }
 
+TEST(IdmlImportContents, StrokeStyles) {
+  auto ctx = imported(
+      "<DashedStrokeStyle Self='d' Name='Dash' DashArray='12 4 x 2'/><DashedStrokeStyle Self='n'/>"
+      "<DottedStrokeStyle Self='o' Name='Dots'/><StripedStrokeStyle Self='s' Name='Thick' StripeArray='0 25 75 100 90'/>");
+  ASSERT_EQ(ctx.stroke_styles.size(), 3u);
+  EXPECT_EQ(ctx.stroke_styles[0].kind, doc::StrokeType::dashed({12, 4, 2}));
+  EXPECT_EQ(ctx.stroke_styles[1].kind.kind(), doc::StrokeKind::kDotted);
+  EXPECT_EQ(ctx.stroke_styles[2].kind, doc::StrokeType::stripes({{0, 0.25}, {0.75, 0.25}}));
+}
+
 TEST(IdmlImportContents, Layers) {
   auto ctx = imported(
       "<Layer Self='ua' Name='Top' Visible='false' Locked='true'>"

@@ -1,0 +1,133 @@
+#include "import_readers.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qw::idml {
+
+std::vector<std::uint8_t> parse_byte_list(std::string_view text) {
+  std::vector<std::uint8_t> out;
+  const char* ws = " \t\r\n\f\v";
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t b = text.find_first_not_of(ws, i);
+    if (b == std::string_view::npos) break;
+    std::size_t e = std::min(text.find_first_of(ws, b), text.size());
+    if (auto v = parse_xml_f64(text.substr(b, e - b))) {
+      const double x = *v;
+      out.push_back(std::isnan(x) || x <= 0 ? 0 : x >= 255 ? 255 : static_cast<std::uint8_t>(x));
+    }
+    i = e;
+  }
+  return out;
+}
+
+std::vector<double> parse_view_box_numbers(std::string_view text) {
+  std::vector<double> out;
+  std::size_t start = 0;
+  auto take = [&](std::size_t end) {
+    if (end > start)
+      if (auto v = parse_xml_f64(text.substr(start, end - start)); v && std::isfinite(*v)) out.push_back(*v);
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
+      take(i);
+      start = i + 1;
+    }
+  }
+  take(text.size());
+  return out;
+}
+
+std::vector<double> read_list_item_numbers(const IdmlElement& element) {
+  std::vector<double> out;
+  for (const IdmlElement* c : element.elements())
+    if (element_local_name(*c) == "ListItem")
+      if (auto v = parse_xml_f64(element_text(*c)); v && std::isfinite(*v)) out.push_back(*v);
+  return out;
+}
+
+std::vector<std::uint8_t> decode_base64(std::string_view text) {
+  std::vector<std::uint8_t> out;
+  out.reserve(3 * text.size() / 4);
+  std::uint32_t acc = 0;
+  int bits = 0;
+  for (const char ch : text) {
+    int v;
+    if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
+    else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
+    else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
+    else if (ch == '+' || ch == '-') v = 62;
+    else if (ch == '/' || ch == '_') v = 63;
+    else continue;
+    acc = (acc << 6) | static_cast<std::uint32_t>(v);
+    if (bits < 2) {
+      bits += 6;
+    } else {
+      bits -= 2;
+      out.push_back(static_cast<std::uint8_t>(acc >> bits));
+    }
+    acc &= (1u << bits) - 1;  // only the pending bits are kept
+  }
+  return out;
+}
+
+ImageSniff sniff_image(const std::vector<std::uint8_t>& d) {
+  ImageSniff s;
+  const std::size_t n = d.size();
+  auto be32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(d[at]) << 24 | static_cast<std::uint32_t>(d[at + 1]) << 16 |
+           static_cast<std::uint32_t>(d[at + 2]) << 8 | d[at + 3];
+  };
+  auto be16 = [&](std::size_t at) { return static_cast<std::uint32_t>(d[at]) << 8 | d[at + 1]; };
+  auto le16 = [&](std::size_t at) { return static_cast<std::uint32_t>(d[at + 1]) << 8 | d[at]; };
+  auto starts = [&](std::string_view sig) {
+    return n >= sig.size() && std::equal(sig.begin(), sig.end(), d.begin(), [](char a, std::uint8_t b) {
+             return static_cast<std::uint8_t>(a) == b;
+           });
+  };
+  if (n < 2) return s;
+  if (starts("\x89PNG\r\n\x1a\n")) {
+    s.type = "image/png";
+    if (n >= 24) s.size = std::pair{be32(16), be32(20)};
+    return s;
+  }
+  if (d[0] == 0xFF && d[1] == 0xD8) {
+    s.type = "image/jpeg";
+    if (n < 12) return s;
+    std::size_t p = 2;
+    while (p + 9 < n) {
+      if (d[p] != 0xFF) {
+        ++p;
+        continue;
+      }
+      const std::uint8_t m = d[p + 1];
+      const bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+      if (sof) {
+        s.size = std::pair{be16(p + 7), be16(p + 5)};
+        break;
+      }
+      p += be16(p + 2) + 2;
+    }
+    return s;
+  }
+  if (n < 4) return s;
+  if (starts("GIF8") && n >= 10) {
+    s.type = "image/gif";
+    s.size = std::pair{le16(6), le16(8)};
+    return s;
+  }
+  if (starts("RIFF") && n >= 12 && d[8] == 'W' && d[9] == 'E' && d[10] == 'B' && d[11] == 'P') {
+    s.type = "image/webp";
+    return s;
+  }
+  if (starts(std::string_view("II*\0", 4)) || starts(std::string_view("MM\0*", 4))) {
+    s.type = "image/tiff";
+    return s;
+  }
+  if (starts("%PDF")) s.type = "application/pdf";
+  return s;
+}
+
+}  // namespace qw::idml

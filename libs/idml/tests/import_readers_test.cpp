@@ -1,0 +1,76 @@
+// The small readers of the import: number, byte and view-box lists, ListItem
+// numbers, Base64 in both alphabets and image recognition by leading bytes.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "import_context.hpp"
+#include "import_readers.hpp"
+
+namespace qw::idml {
+namespace {
+
+using B = std::vector<std::uint8_t>;
+
+B bytes(std::string_view s) { return B(s.begin(), s.end()); }
+
+TEST(IdmlImportReaders, NumberLists) {
+  EXPECT_EQ(parse_number_list("  1 -2.5\t3e2 x +4 "), (std::vector<double>{1, -2.5, 300, 4}));
+  EXPECT_EQ(parse_number_list(""), std::vector<double>{});
+  // A value that is not finite makes the whole list malformed.
+  EXPECT_FALSE(parse_number_list("1 inf 2"));
+  EXPECT_FALSE(parse_number_list("NaN"));
+  EXPECT_EQ(parse_byte_list("-3 0 12.9 255 300 nan x"), (B{0, 0, 12, 255, 255, 0}));
+  EXPECT_EQ(parse_view_box_numbers("0,0 ,100,,50 x inf"), (std::vector<double>{0, 0, 100, 50}));
+  auto e = read_idml_xml(std::string_view(
+      "<LayerColor type='list'><ListItem> 1 </ListItem>t<x:ListItem>2</x:ListItem><Other>3</Other>"
+      "<ListItem>q</ListItem></LayerColor>"));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(read_list_item_numbers(*e), (std::vector<double>{1, 2}));
+}
+
+TEST(IdmlImportReaders, Base64) {
+  EXPECT_EQ(decode_base64("QQ=="), B{0x41});
+  EXPECT_EQ(decode_base64("QQ"), B{0x41});
+  EXPECT_EQ(decode_base64("Q"), B{});
+  EXPECT_EQ(decode_base64(""), B{});
+  EXPECT_EQ(decode_base64("+/+/"), decode_base64("-_-_"));
+  EXPECT_EQ(decode_base64("+/+/"), (B{0xFB, 0xFF, 0xBF}));
+  std::string long_text;
+  for (int i = 0; i < 40; ++i) long_text += "TWFu";
+  std::string broken = long_text.substr(0, 76) + "\r\n" + long_text.substr(76);
+  EXPECT_EQ(decode_base64(broken), decode_base64(long_text));
+  EXPECT_EQ(decode_base64("TWFu").size(), 3u);
+  EXPECT_EQ(decode_base64("TWFu"), bytes("Man"));
+}
+
+TEST(IdmlImportReaders, ImageSniffing) {
+  B png = bytes(std::string_view("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\x02\0\0\0\x30", 24));
+  EXPECT_EQ(sniff_image(png).type, "image/png");
+  EXPECT_EQ(sniff_image(png).size, (std::pair<std::uint32_t, std::uint32_t>{258, 48}));
+  B short_png(png.begin(), png.begin() + 23);
+  EXPECT_EQ(sniff_image(short_png).type, "image/png");
+  EXPECT_FALSE(sniff_image(short_png).size);
+
+  // A JPEG with an APP0 segment of length 16, then the frame header.
+  B jpeg{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10};
+  jpeg.resize(2 + 18, 0);
+  for (std::uint8_t b : {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x01, 0x2C, 0x02, 0x58, 0x03, 0, 0}) jpeg.push_back(b);
+  EXPECT_EQ(sniff_image(jpeg).size, (std::pair<std::uint32_t, std::uint32_t>{600, 300}));
+  EXPECT_EQ(sniff_image(B{0xFF, 0xD8, 0xFF}).type, "image/jpeg");
+  EXPECT_FALSE(sniff_image(B{0xFF, 0xD8, 0xFF}).size);
+
+  EXPECT_FALSE(sniff_image(bytes("GIF89a\x10\0\x20")).type);
+  EXPECT_EQ(sniff_image(bytes(std::string_view("GIF89a\x10\0\x20\0", 10))).size,
+            (std::pair<std::uint32_t, std::uint32_t>{16, 32}));
+  EXPECT_EQ(sniff_image(bytes("RIFF0000WEBP")).type, "image/webp");
+  EXPECT_FALSE(sniff_image(bytes("RIFF0000WAVE")).type);
+  EXPECT_EQ(sniff_image(bytes(std::string_view("II*\0", 4))).type, "image/tiff");
+  EXPECT_EQ(sniff_image(bytes("%PDF-1.7")).type, "application/pdf");
+  EXPECT_FALSE(sniff_image(B{}).type);
+  EXPECT_FALSE(sniff_image(B{0x89}).type);
+  EXPECT_FALSE(sniff_image(bytes("hello")).type);
+}
+
+}  // namespace
+}  // namespace qw::idml
