@@ -42,7 +42,7 @@ std::optional<doc::CellStroke> read_cell_style_stroke_param(const json::Value& v
   doc::CellStroke stroke;  // solid, weight 1, "[Black]", tint 1
   if (auto w = number_member(value, "weight")) stroke.weight = std::isnan(*w) ? 0 : std::max(*w, 0.0);
   if (auto c = string_member(value, "color")) stroke.color = std::string(*c);
-  if (auto t = number_member(value, "tint")) stroke.tint = static_cast<float>(std::isnan(*t) ? 0 : std::clamp(*t, 0.0, 1.0));
+  if (auto t = number_member(value, "tint")) stroke.tint = clamp_tint(*t);
   return stroke;
 }
 
@@ -57,24 +57,12 @@ Status read_cell_style_params(const json::Value& params, doc::CellStyle& style, 
   }
   if (auto fill = string_member(params, "fill")) style.fill = std::string(*fill);
   if (auto tint = number_member(params, "tint"))
-    style.fill_tint = static_cast<float>(std::isnan(*tint) ? 0 : std::clamp(*tint, 0.0, 1.0));
-  if (const json::Value* v = member(params, "insets")) {
-    auto inset = [](const json::Value& x) {
-      const double n = x.get_f64().value_or(0);
-      return std::isnan(n) ? 0.0 : std::max(n, 0.0);
-    };
-    std::optional<doc::Insets> insets;
-    if (v->is_number()) {
-      const double n = inset(*v);
-      insets = doc::Insets{n, n, n, n};
-    } else if (v->is_array() && v->size() == 4) {
-      insets = doc::Insets{inset((*v)[0]), inset((*v)[1]), inset((*v)[2]), inset((*v)[3])};
-    }
-    if (insets) {
+    style.fill_tint = clamp_tint(*tint);
+  if (const json::Value* v = member(params, "insets"))
+    if (std::optional<doc::Insets> insets = read_insets_value(*v)) {
       style.insets = insets;
       style.inset_overrides = {};
     }
-  }
   if (const json::Value* v = member(params, "vj")) {
     auto vj = read_vj(*v);
     if (!vj) {
@@ -169,7 +157,7 @@ void read_table_style_params(const json::Value& params, doc::TableStyle& style) 
     };
     auto tint = [&](std::string_view key) {
       const std::optional<double> t = number_member(*v, key);
-      return t ? static_cast<float>(std::isnan(*t) ? 0 : std::clamp(*t, 0.0, 1.0)) : 1.0f;
+      return t ? clamp_tint(*t) : 1.0f;
     };
     doc::AltFills fills;
     fills.first = count("first", 1);
@@ -211,17 +199,6 @@ void propagate_table_styles(doc::Document& doc, const std::vector<std::string>& 
   }
 }
 
-// A snapshot of the active document for a style edit.
-Result<TableEdit, CommandError> begin_style_edit(Engine& engine) {
-  auto slot = engine::get_active_document_slot(engine);
-  if (!slot) return fail(slot.error());
-  TableEdit edit;
-  edit.slot = *slot;
-  edit.doc = engine::clone_document_snapshot(*edit.slot->document);
-  edit.selection = edit.slot->selection;
-  return edit;
-}
-
 }  // namespace
 
 CommandResult cmd_style_cell_create(Engine& engine, const json::Value& params) {
@@ -248,7 +225,7 @@ CommandResult cmd_style_cell_create(Engine& engine, const json::Value& params) {
   }
   CommandError error;
   if (!read_cell_style_params(params, style, kName, error)) return fail(error);
-  auto edit = begin_style_edit(engine);
+  auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Styles& styles = doc::styles_make_mut(edit->doc);
   style.name = doc::free_record_name(std::span<const doc::CellStyle>(styles.cell), style.name);
@@ -261,7 +238,7 @@ CommandResult cmd_style_cell_edit(Engine& engine, const json::Value& params) {
   constexpr std::string_view kName = "style.cell.edit";
   const std::optional<std::string_view> name = string_member(params, "name");
   if (!name) return fail(invalid(kName, "missing name"));
-  auto edit = begin_style_edit(engine);
+  auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
   if (!find_style(edit->doc.styles->cell, *name))
     return fail(invalid(kName, fmt::format("no cell style `{}`", *name)));
@@ -304,7 +281,7 @@ CommandResult cmd_style_table_create(Engine& engine, const json::Value& params) 
   doc::TableStyle style;
   style.name = std::string(string_member(params, "name").value_or("Table Style 1"));
   read_table_style_params(params, style);
-  auto edit = begin_style_edit(engine);
+  auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Styles& styles = doc::styles_make_mut(edit->doc);
   style.name = doc::free_record_name(std::span<const doc::TableStyle>(styles.table), style.name);
@@ -317,7 +294,7 @@ CommandResult cmd_style_table_edit(Engine& engine, const json::Value& params) {
   constexpr std::string_view kName = "style.table.edit";
   const std::optional<std::string_view> name = string_member(params, "name");
   if (!name) return fail(invalid(kName, "missing name"));
-  auto edit = begin_style_edit(engine);
+  auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
   if (!find_style(edit->doc.styles->table, *name))
     return fail(invalid(kName, fmt::format("no table style `{}`", *name)));

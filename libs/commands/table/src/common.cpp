@@ -3,9 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "qw/base/utf8.hpp"
+#include "qw/compose/compose.hpp"
+#include "qw/compose/composition_cache.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_tables.hpp"
@@ -100,6 +103,21 @@ std::optional<std::string_view> string_member(const json::Value& params, std::st
 
 CommandError invalid(std::string_view name, std::string message) {
   return CommandError::invalid_params(std::string(name), std::move(message));
+}
+
+float clamp_tint(double tint) { return static_cast<float>(std::isnan(tint) ? 0.0 : std::clamp(tint, 0.0, 1.0)); }
+
+std::optional<doc::Insets> read_insets_value(const json::Value& value) {
+  auto inset = [](const json::Value& x) {
+    const double n = x.get_f64().value_or(0);
+    return std::isnan(n) ? 0.0 : std::max(n, 0.0);
+  };
+  if (value.is_number()) {
+    const double n = inset(value);
+    return doc::Insets{n, n, n, n};
+  }
+  if (value.is_array() && value.size() == 4) return doc::Insets{inset(value[0]), inset(value[1]), inset(value[2]), inset(value[3])};
+  return std::nullopt;
 }
 
 // ---- targeting ----
@@ -234,14 +252,21 @@ void normalize_table_selection(const doc::Document& doc, engine::SelectionState&
 
 // ---- the editing frame ----
 
-Result<TableEdit, CommandError> begin_table_edit(Engine& engine, StoryId story, std::optional<std::uint64_t> table,
-                                                 std::string_view name) {
+Result<TableEdit, CommandError> begin_document_edit(Engine& engine) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   TableEdit edit;
   edit.slot = *slot;
   edit.doc = engine::clone_document_snapshot(*edit.slot->document);
   edit.selection = edit.slot->selection;
+  return edit;
+}
+
+Result<TableEdit, CommandError> begin_table_edit(Engine& engine, StoryId story, std::optional<std::uint64_t> table,
+                                                 std::string_view name) {
+  auto begun = begin_document_edit(engine);
+  if (!begun) return fail(begun.error());
+  TableEdit edit = std::move(*begun);
   doc::StoryRef* ref = doc::story_ref_by_id(edit.doc, story);
   if (!ref) return fail(invalid(name, "no story"));
   if (table) {
@@ -262,6 +287,12 @@ CommandResult finish_table_edit(Engine& engine, TableEdit& edit, json::Value res
 }
 
 // ---- shared pieces ----
+
+compose::ComposedStoryRef composed_story(const Engine& engine, const doc::Document& doc, StoryId story) {
+  if (compose::CompositionCache* cache = engine::composition_cache_of(engine))
+    return compose::compose_story_cached(*cache, doc, story);
+  return std::make_shared<const compose::ComposedStory>(compose::compose_story(doc, story, {}));
+}
 
 std::size_t header_row_count(const doc::Table& table) {
   std::size_t n = 0;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "qw/base/ids.hpp"
+#include "qw/compose/composed_story.hpp"
 #include "qw/base/json.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/doc/table.hpp"
@@ -40,6 +41,12 @@ std::optional<std::uint64_t> uint_member(const json::Value& params, std::string_
 std::optional<double> number_member(const json::Value& params, std::string_view key);
 std::optional<std::string_view> string_member(const json::Value& params, std::string_view key);
 CommandError invalid(std::string_view name, std::string message);
+// A tint clamped to 0..1 (a NaN reads as 0).
+float clamp_tint(double tint);
+// `insets`: n on all four sides, or an array of exactly four [t, l, b, r]
+// (a non-number element reads as 0); negatives raised to 0. Nothing for
+// any other value.
+std::optional<doc::Insets> read_insets_value(const json::Value& value);
 
 // ---- targeting ----
 Result<TableTarget, CommandError> resolve_table_target(const Engine& engine, const json::Value& params,
@@ -59,6 +66,8 @@ struct TableEdit {
   doc::Story* story = nullptr;
   doc::Table* table = nullptr;  // null when not asked for
 };
+// The snapshot alone, for edits that take no table (styles).
+Result<TableEdit, CommandError> begin_document_edit(Engine& engine);
 Result<TableEdit, CommandError> begin_table_edit(Engine& engine, StoryId story, std::optional<std::uint64_t> table,
                                                  std::string_view name);
 // Normalises the selection (unless the body set it itself), commits the
@@ -66,6 +75,8 @@ Result<TableEdit, CommandError> begin_table_edit(Engine& engine, StoryId story, 
 CommandResult finish_table_edit(Engine& engine, TableEdit& edit, json::Value result, bool normalize = true);
 
 // ---- shared pieces ----
+// The story composed through the engine's cache (afresh without one).
+compose::ComposedStoryRef composed_story(const Engine& engine, const doc::Document& doc, StoryId story);
 std::size_t header_row_count(const doc::Table& table);
 std::size_t footer_row_count(const doc::Table& table);
 // The text of a cell's story; empty when the slot is outside the table.

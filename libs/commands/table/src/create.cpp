@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "handlers.hpp"
-#include "qw/compose/compose.hpp"
-#include "qw/compose/composition_cache.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_tables.hpp"
@@ -29,11 +27,7 @@ constexpr std::size_t kMaxCells = 140'000;
 double default_table_width(const Engine& engine, const doc::Document& doc, const engine::TextCaret& caret) {
   const doc::Story* story = doc::story_by_id(doc, caret.story);
   if (!story || story->frames.empty()) return kFallbackWidth;
-  compose::ComposedStoryRef composed;
-  if (compose::CompositionCache* cache = engine::composition_cache_of(engine))
-    composed = compose::compose_story_cached(*cache, doc, caret.story);
-  else
-    composed = std::make_shared<const compose::ComposedStory>(compose::compose_story(doc, caret.story, {}));
+  const compose::ComposedStoryRef composed = composed_story(engine, doc, caret.story);
   if (!composed || composed->frames.empty()) return kFallbackWidth;
   const compose::ComposedFrame* frame = &composed->frames.front();
   if (caret.frame)

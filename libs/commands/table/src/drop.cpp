@@ -7,8 +7,6 @@
 #include <utility>
 
 #include "handlers.hpp"
-#include "qw/compose/composition_cache.hpp"
-#include "qw/compose/compose.hpp"
 #include "qw/compose/table_compose.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/execute.hpp"
@@ -43,11 +41,7 @@ std::optional<CellAtPoint> table_cell_at_point(const Engine& engine, const doc::
   const std::optional<Transform> inverse = to_spread.invert();
   if (!inverse) return std::nullopt;
   const Point p = inverse->apply(point);
-  compose::ComposedStoryRef composed;
-  if (compose::CompositionCache* cache = engine::composition_cache_of(engine))
-    composed = compose::compose_story_cached(*cache, doc, text->story);
-  else
-    composed = std::make_shared<const compose::ComposedStory>(compose::compose_story(doc, text->story, {}));
+  const compose::ComposedStoryRef composed = composed_story(engine, doc, text->story);
   for (const compose::ComposedFrame& entry : composed->frames) {
     if (entry.frame_id != frame) continue;
     for (const auto& placed : entry.tables) {

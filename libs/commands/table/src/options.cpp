@@ -13,8 +13,6 @@
 
 #include "handlers.hpp"
 #include "qw/base/json_codec.hpp"
-#include "qw/compose/compose.hpp"
-#include "qw/compose/composition_cache.hpp"
 #include "qw/compose/table_compose.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -27,8 +25,6 @@ namespace {
 enum Edge : std::size_t { kTop = 0, kLeft = 1, kBottom = 2, kRight = 3 };
 constexpr std::string_view kEdgeNameList[] = {"top", "left", "bottom", "right"};
 constexpr std::string_view kEdgeNames(std::size_t e) { return kEdgeNameList[e]; }
-
-float clamp_tint(double t) { return static_cast<float>(std::isnan(t) ? 0.0 : std::clamp(t, 0.0, 1.0)); }
 
 std::optional<doc::VerticalJustification> vj_from_name(std::string_view name) {
   if (name == "top") return doc::VerticalJustification::kTop;
@@ -143,18 +139,7 @@ CommandResult cmd_table_set_cell(Engine& engine, const json::Value& params) {
   const std::optional<std::string_view> fill = string_member(params, "fill");
   const std::optional<double> tint = number_member(params, "tint");
   std::optional<doc::Insets> insets;
-  if (const json::Value* v = member(params, "insets")) {
-    auto inset = [](const json::Value& x) {
-      const double n = x.get_f64().value_or(0);
-      return std::isnan(n) ? 0.0 : std::max(n, 0.0);
-    };
-    if (v->is_number()) {
-      const double n = inset(*v);
-      insets = doc::Insets{n, n, n, n};
-    } else if (v->is_array() && v->size() == 4) {
-      insets = doc::Insets{inset((*v)[0]), inset((*v)[1]), inset((*v)[2]), inset((*v)[3])};
-    }
-  }
+  if (const json::Value* v = member(params, "insets")) insets = read_insets_value(*v);
   std::optional<doc::VerticalJustification> vj;
   std::optional<std::string_view> vj_text = string_member(params, "vj");
   if (!vj_text) vj_text = string_member(params, "verticalJustification");
@@ -294,11 +279,7 @@ CommandResult cmd_table_distribute_rows(Engine& engine, const json::Value& param
   for (const doc::Cell& cell : (*found)->cells)
     if (cell.row_span > 1) return fail(invalid(kName, "unmerge cells that span rows first"));
 
-  compose::ComposedStoryRef composed;
-  if (compose::CompositionCache* cache = engine::composition_cache_of(engine))
-    composed = compose::compose_story_cached(*cache, doc, target->story);
-  else
-    composed = std::make_shared<const compose::ComposedStory>(compose::compose_story(doc, target->story, {}));
+  const compose::ComposedStoryRef composed = composed_story(engine, doc, target->story);
   double total = 0;
   for (std::size_t r = target->r0; r <= target->r1; ++r) {
     std::optional<double> height;

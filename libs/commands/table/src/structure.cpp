@@ -106,7 +106,9 @@ CommandResult delete_rows_or_columns(Engine& engine, const json::Value& params, 
   const std::string_view name = rows ? "table.deleteRow" : "table.deleteColumn";
   auto target = resolve_table_target(engine, params, name);
   if (!target) return fail(target.error());
-  const doc::Table& current = **find_table(*engine::active_slot(engine)->document, target->story, target->table, name);
+  auto found = find_table(*engine::active_slot(engine)->document, target->story, target->table, name);
+  if (!found) return fail(found.error());
+  const doc::Table& current = **found;
   const std::size_t lo = rows ? target->r0 : target->c0, hi = rows ? target->r1 : target->c1;
   const std::size_t total = rows ? current.rows.size() : current.columns.size();
   if (lo == 0 && hi + 1 >= total) return apply_table_delete(engine, *target);
