@@ -9,6 +9,7 @@
 #include "qw/commands/file/file_helpers.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/file_access.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/package/package.hpp"
 
@@ -245,6 +246,23 @@ TEST_F(FileCommands, SaveACopyLeavesTheDocumentsFileAndState) {
   auto missing = run("file.saveACopy");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), engine::invalid_params_error("file.saveACopy", "missing `path`"));
+}
+
+TEST_F(FileCommands, SaveACopyWritesOnlyInsideTheWriteConfinement) {
+  ASSERT_TRUE(run("file.new"));
+  fs::create_directories(dir_ / "inside");
+  const std::string outside = path("outside.quirewright");
+  std::ofstream(outside) << "keep";
+  engine::ScopedAutomationConfinement scope(engine::AutomationConfinement{std::nullopt, dir_ / "inside"});
+  auto refused = run("file.saveACopy", json::Value::object({{"path", outside}}));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, CommandError::Kind::Message);
+  std::ifstream kept(outside);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+  const std::string inside = path("inside/copy.quirewright");
+  ASSERT_TRUE(run("file.saveACopy", json::Value::object({{"path", inside}})));
+  EXPECT_GT(fs::file_size(inside), 0u);
+  EXPECT_FALSE(active().path);  // still the unsaved document
 }
 
 TEST_F(FileCommands, SaveThatCannotWriteLeavesTheSlot) {
