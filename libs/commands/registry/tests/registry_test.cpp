@@ -119,6 +119,21 @@ TEST(Registry, RecoveryHooksWriteAfterAFailureAndDiscardOnClose) {
 namespace qw::commands {
 namespace {
 
+// A script's steps take a match's story and offsets by reference.
+TEST(Registry, ScriptStepsSelectAFoundMatchByReference) {
+  engine::Engine engine = make_engine();
+  doc::Document d = doc::new_document({});
+  d.stories[StoryId{4}] = doc::new_story_with_text(4, "Notes on the Grid", doc::ParaFormat{});
+  engine::add_document_slot(engine, engine::make_document_slot(std::move(d), std::nullopt));
+  const std::string script =
+      "find.find {\"find\": \"the grid\"}\n"
+      "text.select {\"story\": \"$0.0.story\", \"anchor\": \"$0.0.start\", \"focus\": \"$0.0.end\"}\n"
+      "text.insert {\"text\": \"a grid\"}\n";
+  auto r = engine::execute_command(engine, "script.run", json::Value::object({{"text", script}}));
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(engine.slots[0].document->stories.at(StoryId{4})->text, "Notes on a grid");
+}
+
 // Text typing hands a lone Tab in a table cell to the table commands.
 TEST(Registry, TabTypedInATableCellMovesToTheNextCell) {
   engine::Engine engine = make_engine();
