@@ -46,6 +46,7 @@ struct ImportContext {
   std::unordered_map<std::string, std::uint64_t> item_ids;
   std::unordered_map<std::string, std::uint64_t> parent_ids;
   std::unordered_map<std::string, std::uint64_t> page_indices;
+  std::unordered_map<std::string, doc::Kinsoku> kinsoku_tables;
 
   // The last id handed out; take_id() increments it first.
   std::uint64_t next_id = 0;
@@ -79,6 +80,8 @@ std::string_view raw_attr(const IdmlElement& e, std::string_view name);
 std::uint32_t clamp_u32(double v, double lo, double hi);
 
 std::pair<doc::Margins, doc::Columns> read_margin_preference(const IdmlElement& e);
+std::vector<doc::MojikumiAki> read_mojikumi_overrides(const IdmlElement& list);
+std::vector<doc::CompositeFontEntry> read_composite_font_entries(const IdmlElement& font);
 void import_swatches(ImportContext& ctx, const std::vector<IdmlElement>& elements);
 std::string resolve_swatch_ref(ImportContext& ctx, std::string_view text);
 void import_layers(ImportContext& ctx, const std::vector<IdmlElement>& elements);

@@ -165,7 +165,87 @@ void read_footnote_option(ImportContext& ctx, const IdmlElement& e) {
   ctx.footnote_options = std::move(o);
 }
 
+std::int16_t to_i16(std::optional<double> v) {
+  if (!v || std::isnan(*v)) return 0;
+  return static_cast<std::int16_t>(std::trunc(std::clamp(*v, -32768.0, 32767.0)));
+}
+
+void import_japanese_tables(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+  for_each_named(elements, "CompositeFont", [&](const IdmlElement& e) {
+    doc::CompositeFont font;
+    font.name = decode_idml_ref_name(raw_attr(e, "Name"));
+    font.entries = read_composite_font_entries(e);
+    ctx.styles.composite_fonts.push_back(std::move(font));
+  });
+  for_each_named(elements, "KinsokuTable", [&](const IdmlElement& e) {
+    if (!element_attr(e, "CantBeginLineChars") && !element_attr(e, "CantEndLineChars")) return;
+    doc::Kinsoku k;
+    k.name = std::string(raw_attr(e, "Name"));
+    k.no_start = std::string(raw_attr(e, "CantBeginLineChars"));
+    k.no_end = std::string(raw_attr(e, "CantEndLineChars"));
+    k.inseparable = std::string(raw_attr(e, "CantBeSeparatedChars"));
+    k.hanging = std::string(raw_attr(e, "HangingPunctuationChars"));
+    ctx.kinsoku_tables[std::string(raw_attr(e, "Self"))] = std::move(k);
+  });
+  for_each_named(elements, "MojikumiTable", [&](const IdmlElement& e) {
+    doc::MojikumiTable table;
+    if (const IdmlElement* list = find_property_element(e, "OverrideMojikumiAkiList"))
+      table.overrides = read_mojikumi_overrides(*list);
+    table.name = decode_idml_ref_name(raw_attr(e, "Name"));
+    table.based_on = std::string(raw_attr(e, "BasedOnMojikumiSet"));
+    ctx.styles.mojikumi_tables.push_back(std::move(table));
+  });
+}
+
 }  // namespace
+
+std::vector<doc::MojikumiAki> read_mojikumi_overrides(const IdmlElement& list) {
+  std::vector<doc::MojikumiAki> out;
+  for (const IdmlElement* e : list.elements()) {
+    if (element_local_name(*e) != "OverrideMojikumiAkiType") continue;
+    doc::MojikumiAki a;
+    a.target_class = to_i16(attr_or_property_f64(*e, "TargetMojikumiClass"));
+    a.side_class = to_i16(attr_or_property_f64(*e, "SideMojikumiClass"));
+    a.after = attr_or_property_bool(*e, "SideIsAfterTarget").value_or(false);
+    // Spacing that is not finite counts as absent.
+    a.minimum = attr_or_property_finite(*e, "Minimum").value_or(0);
+    a.desired = attr_or_property_finite(*e, "Desired").value_or(0);
+    a.maximum = attr_or_property_finite(*e, "Maximum").value_or(0);
+    a.priority = to_i16(attr_or_property_f64(*e, "CompressionPriority"));
+    a.does_not_float = attr_or_property_bool(*e, "AkiDoesNotFloat").value_or(false);
+    out.push_back(a);
+  }
+  return out;
+}
+
+std::vector<doc::CompositeFontEntry> read_composite_font_entries(const IdmlElement& font) {
+  std::vector<doc::CompositeFontEntry> out;
+  for (const IdmlElement* e : font.elements()) {
+    if (element_local_name(*e) != "CompositeFontEntry") continue;
+    doc::CompositeFontEntry entry;
+    entry.name = std::string(raw_attr(*e, "Name"));
+    entry.characters = std::string(raw_attr(*e, "CustomCharacters"));
+    entry.family = attr_or_property(*e, "AppliedFont").value_or("");
+    if (auto style = element_attr(*e, "FontStyle")) {
+      std::string_view s = *style;
+      while (s.starts_with("$ID/")) s.remove_prefix(4);
+      entry.style = std::string(s);
+    } else {
+      entry.style = "Regular";
+    }
+    auto fraction = [&](std::string_view name, double fallback) {
+      auto v = attr_or_property_finite(*e, name);
+      return v ? *v / 100 : fallback;
+    };
+    entry.relative_size = fraction("RelativeSize", 1);
+    entry.horizontal_scale = fraction("HorizontalScale", 1);
+    entry.vertical_scale = fraction("VerticalScale", 1);
+    entry.baseline_shift = fraction("BaselineShift", 0);
+    entry.scale_option = attr_or_property_bool(*e, "ScaleOption").value_or(true);
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
 
 std::pair<doc::Margins, doc::Columns> read_margin_preference(const IdmlElement& e) {
   auto number = [&](std::string_view name, double fallback) {
@@ -256,6 +336,7 @@ void import_sections(ImportContext& ctx, const std::vector<IdmlElement>& element
 
 void import_designmap_contents(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
   read_preferences(ctx, elements);
+  import_japanese_tables(ctx, elements);
   import_swatches(ctx, elements);
   for (const IdmlElement& e : elements)
     if (element_local_name(e) == "FootnoteOption") {

@@ -176,6 +176,52 @@ TEST(IdmlImportContents, GroupsOrderSwatchesAndGradientsWaitUntilUsed) {
   EXPECT_EQ(g.stops[1].color, color::Color::rgb(1, 1, 1));
 }
 
+TEST(IdmlImportContents, CompositeFontsKinsokuAndMojikumi) {
+  auto ctx = imported(
+      "<CompositeFont Self='cf' Name='Mix%3aJ'>"
+      "<CompositeFontEntry Name='$ID/Kanji' FontStyle='$ID/$ID/W3' RelativeSize='80' BaselineShift='-10'"
+      " ScaleOption='FALSE'><Properties><AppliedFont type='string'>Kozuka</AppliedFont></Properties>"
+      "</CompositeFontEntry>text<Other/>"
+      "<CompositeFontEntry CustomCharacters='abc' HorizontalScale='inf' ScaleOption='false'/></CompositeFont>"
+      "<KinsokuTable Self='k1' Name='Hard' CantBeginLineChars='、' HangingPunctuationChars='。'/>"
+      "<KinsokuTable Self='k2' Name='Empty'/>"
+      "<MojikumiTable Self='m' Name='Set' BasedOnMojikumiSet='Base'><Properties><OverrideMojikumiAkiList>"
+      "<OverrideMojikumiAkiType TargetMojikumiClass='40000' SideMojikumiClass='-2.5' SideIsAfterTarget='True'"
+      " Minimum='-25' Desired='7' Maximum='nan' CompressionPriority='NaN' AkiDoesNotFloat='true'>"
+      "<Properties><Desired>12.5</Desired><Maximum>50</Maximum></Properties></OverrideMojikumiAkiType>"
+      "</OverrideMojikumiAkiList></Properties></MojikumiTable><MojikumiTable Name='Bare'/>");
+  ASSERT_EQ(ctx.styles.composite_fonts.size(), 1u);
+  const auto& font = ctx.styles.composite_fonts[0];
+  EXPECT_EQ(font.name, "Mix:J");
+  ASSERT_EQ(font.entries.size(), 2u);
+  EXPECT_EQ(font.entries[0].family, "Kozuka");
+  EXPECT_EQ(font.entries[0].style, "W3");
+  EXPECT_DOUBLE_EQ(font.entries[0].relative_size, 0.8);
+  EXPECT_DOUBLE_EQ(font.entries[0].baseline_shift, -0.1);
+  EXPECT_TRUE(font.entries[0].scale_option);
+  EXPECT_EQ(font.entries[1].characters, "abc");
+  EXPECT_EQ(font.entries[1].style, "Regular");
+  EXPECT_EQ(font.entries[1].horizontal_scale, 1);  // not finite: absent
+  EXPECT_FALSE(font.entries[1].scale_option);
+  ASSERT_EQ(ctx.kinsoku_tables.size(), 1u);
+  EXPECT_EQ(ctx.kinsoku_tables.at("k1").no_start, "、");
+  EXPECT_EQ(ctx.kinsoku_tables.at("k1").hanging, "。");
+  ASSERT_EQ(ctx.styles.mojikumi_tables.size(), 2u);
+  const auto& set = ctx.styles.mojikumi_tables[0];
+  EXPECT_EQ(set.based_on, "Base");
+  ASSERT_EQ(set.overrides.size(), 1u);
+  const auto& aki = set.overrides[0];
+  EXPECT_EQ(aki.target_class, 32767);
+  EXPECT_EQ(aki.side_class, -2);
+  EXPECT_FALSE(aki.after);
+  EXPECT_EQ(aki.minimum, -25);
+  EXPECT_EQ(aki.desired, 7);  // the attribute wins over the property
+  EXPECT_EQ(aki.maximum, 0);  // "nan" is absent; the property is not consulted
+  EXPECT_EQ(aki.priority, 0);
+  EXPECT_TRUE(aki.does_not_float);
+  EXPECT_TRUE(ctx.styles.mojikumi_tables[1].overrides.empty());
+}
+
 TEST(IdmlImportContents, StrokeStyles) {
   auto ctx = imported(
       "<DashedStrokeStyle Self='d' Name='Dash' DashArray='12 4 x 2'/><DashedStrokeStyle Self='n'/>"
