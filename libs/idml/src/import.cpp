@@ -11,7 +11,6 @@
 #include "import_context.hpp"
 #include "package_reader.hpp"
 #include "qw/idml/export.hpp"
-#include "qw/base/utf8.hpp"
 #include "qw/color/swatches.hpp"
 #include "qw/doc/style_defaults.hpp"
 #include "qw/doc/text_variables.hpp"
@@ -139,24 +138,6 @@ Result<doc::Document, IdmlImportError> finish_document(
 
 // ---- the entry ----
 
-namespace {
-
-std::string trim_text(std::string_view s) {
-  const char* ws = " \t\r\n\f\v";
-  std::size_t b = s.find_first_not_of(ws);
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(ws) - b + 1));
-}
-
-std::string lossy(std::string_view s) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < s.size()) utf8::append(out, utf8::decode(s, i));
-  return out;
-}
-
-}  // namespace
-
 Result<IdmlImportResult, IdmlImportError> import_idml(std::span<const std::uint8_t> bytes, const LinkReader& links) {
   auto opened = PackageReader::open(bytes);
   if (!opened) return fail(std::move(opened.error()));
@@ -165,7 +146,7 @@ Result<IdmlImportResult, IdmlImportError> import_idml(std::span<const std::uint8
   auto mimetype = package.read("mimetype");
   if (!mimetype) return fail(std::move(mimetype.error()));
   if (*mimetype) {
-    std::string text = trim_text(lossy(**mimetype));
+    std::string text = trim_ascii_space(lossy_utf8(**mimetype));
     if (text != kIdmlMediaType)
       return fail(IdmlImportError::package(fmt::format("unexpected mimetype `{}`", text)));
   }

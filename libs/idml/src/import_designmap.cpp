@@ -101,13 +101,6 @@ void read_preferences(ImportContext& ctx, const std::vector<IdmlElement>& elemen
   }
 }
 
-std::string trimmed(std::string_view s) {
-  const char* ws = " \t\r\n\f\v";
-  std::size_t b = s.find_first_not_of(ws);
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(ws) - b + 1));
-}
-
 // The paragraph and character style references of part 2 arrive with the
 // style import; until then a reference keeps its decoded style name.
 std::string style_ref_name(std::string_view ref, std::string_view prefix, StyleNameTable table) {
@@ -130,7 +123,7 @@ void read_footnote_option(ImportContext& ctx, const IdmlElement& e) {
   o.space_between = attr_or_property_finite(e, "SpaceBetween").value_or(0);
   o.space_before = attr_or_property_finite(e, "Spacer").value_or(0);
   if (auto v = attr_or_property(e, "FootnoteFirstBaselineOffset"))
-    o.first_baseline = parse_first_baseline_offset(trimmed(*v));
+    o.first_baseline = parse_first_baseline_offset(trim_ascii_space(*v));
   o.first_baseline_min = attr_or_property_finite(e, "FootnoteMinimumFirstBaselineOffset").value_or(0);
   o.span_columns = attr_or_property_bool(e, "EnableStraddling").value_or(false);
   o.rule.on = attr_or_property_bool(e, "RuleOn").value_or(true);
@@ -140,24 +133,24 @@ void read_footnote_option(ImportContext& ctx, const IdmlElement& e) {
   o.rule.left_indent = attr_or_property_finite(e, "RuleLeftIndent").value_or(0);
   o.rule.width = attr_or_property_finite(e, "RuleWidth").value_or(72);
   o.rule.offset = attr_or_property_finite(e, "RuleOffset").value_or(0);
-  if (auto v = attr_or_property(e, "RuleColor")) o.rule.color = resolve_swatch_ref(ctx, trimmed(*v));
-  if (auto v = attr_or_property(e, "FootnoteNumberingStyle")) o.style = parse_footnote_numbering_style(trimmed(*v));
+  if (auto v = attr_or_property(e, "RuleColor")) o.rule.color = resolve_swatch_ref(ctx, trim_ascii_space(*v));
+  if (auto v = attr_or_property(e, "FootnoteNumberingStyle")) o.style = parse_footnote_numbering_style(trim_ascii_space(*v));
   if (auto v = attr_or_property(e, "RestartNumbering")) {
-    std::string t = trimmed(*v);
+    std::string t = trim_ascii_space(*v);
     o.restart = t == "PageRestart"      ? doc::NoteRestart::kPage
                 : t == "SpreadRestart"  ? doc::NoteRestart::kSpread
                 : t == "SectionRestart" ? doc::NoteRestart::kSection
                                         : doc::NoteRestart::kNever;
   }
   if (auto v = attr_or_property(e, "ShowPrefixSuffix")) {
-    std::string t = trimmed(*v);
+    std::string t = trim_ascii_space(*v);
     o.affix_in = t == "PrefixSuffixReference" ? doc::AffixIn::kReference
                  : t == "PrefixSuffixMarker"  ? doc::AffixIn::kText
                  : t == "PrefixSuffixBoth"    ? doc::AffixIn::kBoth
                                               : doc::AffixIn::kNone;
   }
   if (auto v = attr_or_property(e, "MarkerPositioning")) {
-    std::string t = trimmed(*v);
+    std::string t = trim_ascii_space(*v);
     o.ref_position = t == "SuperscriptMarker" ? doc::Position::kSuperscript
                      : t == "SubscriptMarker" ? doc::Position::kSubscript
                                               : doc::Position::kNormal;
@@ -270,7 +263,7 @@ void import_layers(ImportContext& ctx, const std::vector<IdmlElement>& elements)
         const std::vector<double> n = read_list_item_numbers(*c);
         auto channel = [](double v) { return static_cast<std::uint8_t>(std::trunc(std::clamp(v, 0.0, 255.0))); };
         layer.color = n.size() == 3 ? doc::Rgb8{channel(n[0]), channel(n[1]), channel(n[2])} : doc::Rgb8{43, 155, 255};
-      } else if (auto ui = parse_ui_color(trimmed(element_text(*c)))) {
+      } else if (auto ui = parse_ui_color(trim_ascii_space(element_text(*c)))) {
         layer.color = *ui;
       }
     }
@@ -310,7 +303,7 @@ void import_sections(ImportContext& ctx, const std::vector<IdmlElement>& element
       auto n = attr_or_property_finite(e, "PageNumberStart");
       s.start_number = n ? clamp_u32(*n, 1, 4294967295.0) : 1u;
     }
-    std::string style = attr_or_property(e, "PageNumberStyle").transform(trimmed).value_or("");
+    std::string style = attr_or_property(e, "PageNumberStyle").transform(trim_ascii_space).value_or("");
     s.style = style == "UpperRoman"     ? doc::NumberStyle::kUpperRoman
               : style == "LowerRoman"   ? doc::NumberStyle::kLowerRoman
               : style == "UpperLetters" ? doc::NumberStyle::kUpperLetters

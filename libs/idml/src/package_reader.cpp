@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "qw/base/utf8.hpp"
+#include "qw/idml/xml_tree.hpp"
 
 namespace qw::idml {
 namespace {
@@ -17,14 +17,6 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-std::string lossy_utf8(std::string_view s) {
-  if (utf8::is_valid(s)) return std::string(s);
-  std::string out;
-  std::size_t i = 0;
-  while (i < s.size()) utf8::append(out, utf8::decode(s, i));
-  return out;
 }
 
 }  // namespace

@@ -66,15 +66,22 @@ std::vector<const IdmlElement*> IdmlElement::elements() const {
 
 // ---- reading ----
 
-namespace {
-
-std::string lossy(std::string_view s) {
+std::string lossy_utf8(std::string_view s) {
   if (utf8::is_valid(s)) return std::string(s);
   std::string out;
   std::size_t i = 0;
   while (i < s.size()) utf8::append(out, utf8::decode(s, i));
   return out;
 }
+
+std::string trim_ascii_space(std::string_view s) {
+  const char* ws = " \t\r\n\f\v";
+  std::size_t b = s.find_first_not_of(ws);
+  if (b == std::string_view::npos) return {};
+  return std::string(s.substr(b, s.find_last_not_of(ws) - b + 1));
+}
+
+namespace {
 
 bool is_name_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
@@ -124,14 +131,6 @@ RefError decode_references(std::string_view raw, std::string& out) {
     i = semi + 1;
   }
   return RefError::kNone;
-}
-
-std::string trim_ws(std::string_view s) {
-  const char* ws = " \t\r\n";
-  std::size_t b = s.find_first_not_of(ws);
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(ws);
-  return std::string(s.substr(b, e - b + 1));
 }
 
 // The depth of open elements at `offset`: tags counted with comments,
@@ -189,12 +188,12 @@ struct Converter {
       failure = fmt::format("elements nested deeper than {}", kMaxXmlDepth);
       return false;
     }
-    out.name = lossy(node.name());
+    out.name = lossy_utf8(node.name());
     for (const pugi::xml_attribute& a : node.attributes()) {
       std::string_view raw = a.value();
       std::string value;
       if (decode_references(raw, value) != RefError::kNone) value = raw;
-      out.attributes.emplace_back(lossy(a.name()), lossy(value));
+      out.attributes.emplace_back(lossy_utf8(a.name()), lossy_utf8(value));
     }
     for (const pugi::xml_node& c : node.children()) {
       switch (c.type()) {
@@ -228,10 +227,10 @@ struct Converter {
           break;
         }
         case pugi::node_cdata:
-          out.add_text(lossy(c.value()));
+          out.add_text(lossy_utf8(c.value()));
           break;
         case pugi::node_pi:
-          out.children.emplace_back(IdmlProcessingInstruction{lossy(c.name()), lossy(trim_ws(c.value()))});
+          out.children.emplace_back(IdmlProcessingInstruction{lossy_utf8(c.name()), lossy_utf8(trim_ascii_space(c.value()))});
           break;
         default:
           break;

@@ -40,24 +40,18 @@ def minimal(listed_spread="Spreads/Spread_u1.xml", stored_spread="Spreads/Spread
 
 
 def declare_size(path, name, size):
-    """Rewrites the uncompressed size of a stored entry in both headers."""
+    """Rewrites the uncompressed size of an entry in its local and central headers."""
     data = bytearray(open(path, "rb").read())
     raw = name.encode()
-    # Local header: signature, then the size at offset 22.
-    at = data.find(b"PK\x03\x04")
-    while at >= 0:
-        n = struct.unpack_from("<H", data, at + 26)[0]
-        if data[at + 30:at + 30 + n] == raw:
-            struct.pack_into("<I", data, at + 22, size)
-            break
-        at = data.find(b"PK\x03\x04", at + 4)
-    at = data.find(b"PK\x01\x02")
-    while at >= 0:
-        n = struct.unpack_from("<H", data, at + 28)[0]
-        if data[at + 46:at + 46 + n] == raw:
-            struct.pack_into("<I", data, at + 24, size)
-            break
-        at = data.find(b"PK\x01\x02", at + 4)
+    # (signature, offset of the name length, of the name, of the size)
+    for sig, len_at, name_at, size_at in ((b"PK\x03\x04", 26, 30, 22), (b"PK\x01\x02", 28, 46, 24)):
+        at = data.find(sig)
+        while at >= 0:
+            n = struct.unpack_from("<H", data, at + len_at)[0]
+            if data[at + name_at:at + name_at + n] == raw:
+                struct.pack_into("<I", data, at + size_at, size)
+                break
+            at = data.find(sig, at + 4)
     open(path, "wb").write(bytes(data))
 
 

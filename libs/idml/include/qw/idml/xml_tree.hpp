@@ -84,6 +84,11 @@ std::optional<double> attr_or_property_f64(const IdmlElement& element, std::stri
 std::optional<bool> attr_or_property_bool(const IdmlElement& element, std::string_view name);
 // As attr_or_property_f64 but a value that is not finite counts as absent.
 std::optional<double> attr_or_property_finite(const IdmlElement& element, std::string_view name);
+// The bytes as UTF-8, each invalid sequence replaced by U+FFFD.
+std::string lossy_utf8(std::string_view bytes);
+// The text without spaces, tabs, line ends, form feeds and vertical tabs at
+// either end.
+std::string trim_ascii_space(std::string_view text);
 // Reads a decimal number; surrounding white space is allowed.
 std::optional<double> parse_xml_f64(std::string_view text);
 
