@@ -234,6 +234,15 @@ struct Engine {
   bool text_drag = false;
   // Names new documents ("Untitled-N"); raised by every "file.new".
   std::uint32_t untitled_count = 0;
+  // The engine's own clipboard, shared by all its documents and outliving
+  // them: the last copied text (with its formats) and its plain text, and
+  // the last copied items as a small document of their own.
+  struct ClipboardText {
+    std::shared_ptr<const doc::Story> slice;
+    std::string plain;
+  };
+  std::optional<ClipboardText> clipboard_text;
+  std::shared_ptr<const doc::Document> clipboard_document;
 
   // The table and hooks this engine was made with; never null.
   std::shared_ptr<const EngineContext> context;

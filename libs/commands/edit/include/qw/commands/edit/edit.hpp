@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qw/base/json.hpp"
+#include "qw/doc/story_slice.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
 
@@ -34,5 +35,46 @@ engine::CommandResult cmd_selection_toggle(engine::Engine& engine, const json::V
 // item of the spreads shown (document or parent spreads).
 engine::CommandResult cmd_edit_select_all(engine::Engine& engine, const json::Value& params);
 engine::CommandResult cmd_edit_deselect_all(engine::Engine& engine, const json::Value& params);
+
+// ---- clipboard ----
+
+// "nothing selected" unless there is selected text or a selected item.
+std::optional<std::string> check_copy_source(const engine::Engine& engine);
+// "clipboard is empty" unless objects were copied, or text was copied and
+// there is an insertion point.
+std::optional<std::string> check_paste_source(const engine::Engine& engine);
+
+// A slice's plain text: markers dropped, forced line breaks as line feeds.
+std::string plain_text_of(const doc::StorySlice& slice);
+// The slice without the markers that cannot sit in a note or a table cell
+// (tables, footnotes, cross-references, endnotes, editorial notes); text
+// anchors, index markers and anchored objects stay.
+doc::StorySlice strip_nested_markers(const doc::StorySlice& slice);
+// Line ends as line feeds and markers dropped; "the clipboard holds no
+// text" when nothing is left.
+Result<std::string, engine::CommandError> plain_text_for_paste(std::string_view text);
+// Puts the selected text (when there is some) on the text clipboard and
+// answers its plain text.
+Result<std::optional<std::string>, engine::CommandError> copy_text_selection(engine::Engine& engine);
+// The selected items as a document of their own, with only the stories and
+// assets they need, and without links, bookmarks or data-merge records.
+Result<std::shared_ptr<const doc::Document>, engine::CommandError> build_clipboard_document(
+    const engine::Engine& engine);
+// Pastes at the text insertion point: the formatted copy when `text` is
+// absent or is its plain text, else the plain text through "text.insert".
+engine::CommandResult paste_at_insertion_point(engine::Engine& engine, std::optional<std::string> text,
+                                               bool with_formatting);
+
+// `ids` or the selection: items deleted, {"deleted": n}; with selected text
+// and no `ids`, the text (null).
+engine::CommandResult cmd_edit_clear(engine::Engine& engine, const json::Value& params);
+// Text: {"text": plain}; items: null.
+engine::CommandResult cmd_edit_copy(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_edit_cut(engine::Engine& engine, const json::Value& params);
+// At an insertion point: the copied text; else copies of the copied items
+// 12 pt right and down ({"ids": [...]}), or in place with `inPlace`.
+engine::CommandResult cmd_edit_paste(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_edit_paste_in_place(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_edit_paste_without_formatting(engine::Engine& engine, const json::Value& params);
 
 }  // namespace qw::commands

@@ -1,0 +1,324 @@
+// The clipboard rows of the edit group: clear, copy, cut and the pastes.
+// The engine keeps two stores, text with its formats and page items as a
+// small document of their own; copying fills them, pasting reads them.
+#include <algorithm>
+#include <set>
+
+#include "qw/commands/edit/edit.hpp"
+#include "qw/doc/item_edit.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_slice.hpp"
+#include "qw/doc/text_targets.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/item_copies.hpp"
+#include "qw/engine/queries_records.hpp"
+#include "qw/engine/text_attrs.hpp"
+
+namespace qw::commands {
+namespace {
+
+using engine::DocumentSlot;
+using engine::Engine;
+using engine::SelectionState;
+
+constexpr double kPasteOffset = 12.0;
+
+std::pair<std::size_t, std::size_t> caret_range(const engine::TextCaret& caret, std::size_t length) {
+  std::size_t lo = std::min({caret.anchor, caret.focus, length});
+  std::size_t hi = std::min(std::max(caret.anchor, caret.focus), length);
+  return {lo, hi};
+}
+
+std::string replace_crlf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+// Selection of freshly pasted items: the items only, nothing else.
+SelectionState items_selection(const std::vector<ItemId>& ids) {
+  SelectionState s;
+  for (ItemId id : ids) s.items.push_back(id.value);
+  return s;
+}
+
+// Collects the text frames and shown assets of copied items, groups
+// included.
+void collect_copied(const doc::Item& item, std::set<std::uint64_t>& frames, std::set<doc::AssetId>& assets) {
+  if (item.content.text()) frames.insert(item.id.value);
+  if (const doc::Graphic* g = item.content.graphic()) assets.insert(g->asset);
+  if (const auto* group = item.content.group())
+    for (const auto& child : group->items) collect_copied(*child, frames, assets);
+}
+
+engine::CommandResult run_nested(Engine& engine, std::string_view id, const json::Value& params) {
+  return engine::execute_command(engine, id, params);
+}
+
+// Deletes [lo, hi) of the caret's text in `edited`; a text that cannot be
+// found is left alone.
+void clear_text(doc::Document& edited, engine::TextCaret& caret) {
+  doc::Story* story = doc::text_target_mut(edited, caret.story, engine::text_sub_target(caret.cell));
+  if (story) {
+    auto [lo, hi] = caret_range(caret, story->text.size());
+    doc::delete_story_range(*story, lo, hi);
+    caret.anchor = caret.focus = lo;
+  } else {
+    caret.anchor = caret.focus = std::min(caret.anchor, caret.focus);
+  }
+}
+
+engine::CommandResult clear_selected_text(Engine& engine, DocumentSlot& slot) {
+  doc::Document edited = engine::clone_document_snapshot(*slot.document);
+  SelectionState selection = slot.selection;
+  clear_text(edited, *selection.text);
+  engine::commit_document(engine, slot, std::move(edited), std::move(selection));
+  return json::Value();
+}
+
+}  // namespace
+
+std::string plain_text_of(const doc::StorySlice& slice) {
+  std::string out;
+  engine::append_plain_text(slice.text, out);
+  return out;
+}
+
+doc::StorySlice strip_nested_markers(const doc::StorySlice& slice) {
+  // U+E009 table, U+E00A footnote, U+E00C cross-reference, U+E00F endnote,
+  // U+E010 editorial note: none of them can live inside a note or a cell.
+  static constexpr std::string_view kNested[] = {"\xEE\x80\x89", "\xEE\x80\x8A", "\xEE\x80\x8C", "\xEE\x80\x8F",
+                                                 "\xEE\x80\x90"};
+  doc::StorySlice out = slice;
+  for (std::size_t at = out.text.size(); at >= 3; --at) {
+    std::string_view ch = std::string_view(out.text).substr(at - 3, 3);
+    if (std::find(std::begin(kNested), std::end(kNested), ch) != std::end(kNested)) {
+      doc::delete_story_range(out, at - 3, at);
+      at -= 2;
+    }
+  }
+  return out;
+}
+
+Result<std::string, engine::CommandError> plain_text_for_paste(std::string_view text) {
+  std::string lf = replace_crlf(text);
+  std::replace(lf.begin(), lf.end(), '\r', '\n');
+  std::string out;
+  engine::append_plain_text(lf, out);
+  if (out.empty()) return fail(engine::invalid_params_error("edit.paste", "the clipboard holds no text"));
+  return out;
+}
+
+std::optional<std::string> check_copy_source(const Engine& engine) {
+  const DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return std::string("no document open");
+  const auto& text = slot->selection.text;
+  if ((text && text->anchor != text->focus) || !slot->selection.items.empty()) return std::nullopt;
+  return std::string("nothing selected");
+}
+
+std::optional<std::string> check_paste_source(const Engine& engine) {
+  const DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return std::string("no document open");
+  if (engine.clipboard_document || (engine.clipboard_text && slot->selection.text)) return std::nullopt;
+  return std::string("clipboard is empty");
+}
+
+Result<std::optional<std::string>, engine::CommandError> copy_text_selection(Engine& engine) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const auto& caret = (*slot)->selection.text;
+  if (!caret || caret->anchor == caret->focus) return std::optional<std::string>();
+  const doc::Story* story = doc::text_target(*(*slot)->document, caret->story, engine::text_sub_target(caret->cell));
+  if (!story) return std::optional<std::string>();
+  auto [lo, hi] = caret_range(*caret, story->text.size());
+  auto slice = std::make_shared<const doc::StorySlice>(doc::extract_story_slice(*story, lo, hi));
+  std::string plain = plain_text_of(*slice);
+  engine.clipboard_text = Engine::ClipboardText{std::move(slice), plain};
+  return std::optional<std::string>(std::move(plain));
+}
+
+Result<std::shared_ptr<const doc::Document>, engine::CommandError> build_clipboard_document(const Engine& engine) {
+  const DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(engine::CommandError::no_active_document());
+  const doc::Document& source = *slot->document;
+  doc::Document clip = source;
+  std::vector<doc::ItemRef> copies;
+  for (std::uint64_t raw : slot->selection.items) {
+    ItemId id{raw};
+    auto item = doc::item_by_id(source, id);
+    auto where = doc::locate_item_by_id(source, id);
+    if (!item || !where) continue;
+    Transform parent = doc::item_parent_transform(source, *where);
+    doc::Item copy = **item;
+    copy.xf = copy.xf.then(parent);
+    copies.emplace_back(std::move(copy));
+  }
+  for (auto* list : {&clip.spreads, &clip.parents})
+    for (auto& spread : *list) spread.mut().items.clear();
+  if (!clip.spreads.empty()) clip.spreads.front().mut().items = copies;
+  else copies.clear();
+  std::set<std::uint64_t> frames;
+  std::set<doc::AssetId> assets;
+  for (const auto& item : copies) collect_copied(*item, frames, assets);
+  for (auto it = clip.stories.begin(); it != clip.stories.end();) {
+    const auto& story_frames = it->second->frames;
+    bool kept = std::any_of(story_frames.begin(), story_frames.end(), [&](std::uint64_t f) { return frames.count(f); });
+    if (!kept) {
+      it = clip.stories.erase(it);
+      continue;
+    }
+    auto& own = doc::story_make_mut(it->second).frames;
+    std::erase_if(own, [&](std::uint64_t f) { return !frames.count(f); });
+    ++it;
+  }
+  std::erase_if(clip.assets, [&](const auto& entry) { return !assets.count(entry.first); });
+  clip.hyperlinks.clear();
+  clip.bookmarks.clear();
+  // Data-merge sources hold personal rows and placeholders point into
+  // them: neither leaves the document through a copy.
+  clip.data_merge.sources.clear();
+  clip.data_merge.placeholders.clear();
+  return std::make_shared<const doc::Document>(std::move(clip));
+}
+
+engine::CommandResult cmd_edit_clear(Engine& engine, const json::Value& params) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  DocumentSlot& s = **slot;
+  bool ids_given = params.find("ids") != nullptr;
+  if (s.selection.text && !ids_given) return clear_selected_text(engine, s);
+  auto ids = engine::resolve_target_ids(engine, params);
+  if (!ids) return fail(ids.error());
+  bool content_mode = s.selection.content && !ids_given;
+  doc::Document edited = engine::clone_document_snapshot(*s.document);
+  SelectionState selection;
+  for (std::uint64_t raw : *ids) {
+    ItemId id{raw};
+    if (content_mode) {
+      doc::Item* item = doc::item_by_id_mut(edited, id);
+      if (item && item->content.graphic()) {
+        item->content.value = doc::Content::Unassigned{};
+        selection.items.push_back(raw);
+        continue;
+      }
+    }
+    if (doc::item_by_id(edited, id)) {
+      auto removed = doc::remove_item_by_id(edited, id);
+      if (!removed) return fail(engine::command_error_from_doc_error(removed.error()));
+    }
+  }
+  std::size_t asked = ids->size();
+  engine::commit_document(engine, s, std::move(edited), std::move(selection));
+  return json::Value::object({{"deleted", static_cast<std::uint64_t>(asked)}});
+}
+
+engine::CommandResult cmd_edit_copy(Engine& engine, const json::Value&) {
+  auto text = copy_text_selection(engine);
+  if (!text) return fail(text.error());
+  if (*text) return json::Value::object({{"text", **text}});
+  auto clip = build_clipboard_document(engine);
+  if (!clip) return fail(clip.error());
+  engine.clipboard_document = std::move(*clip);
+  engine.clipboard_text.reset();
+  return json::Value();
+}
+
+engine::CommandResult cmd_edit_cut(Engine& engine, const json::Value& params) {
+  auto text = copy_text_selection(engine);
+  if (!text) return fail(text.error());
+  if (*text) {
+    auto slot = engine::get_active_document_slot(engine);
+    if (!slot) return fail(slot.error());
+    auto cleared = clear_selected_text(engine, **slot);
+    if (!cleared) return cleared;
+    return json::Value::object({{"text", **text}});
+  }
+  auto clip = build_clipboard_document(engine);
+  if (!clip) return fail(clip.error());
+  engine.clipboard_document = std::move(*clip);
+  // A later paste must give what was cut, not text copied before it.
+  engine.clipboard_text.reset();
+  return run_nested(engine, "edit.clear", params);
+}
+
+namespace {
+
+engine::CommandResult paste_plain(Engine& engine, std::string_view text) {
+  auto plain = plain_text_for_paste(text);
+  if (!plain) return fail(plain.error());
+  return run_nested(engine, "text.insert", json::Value::object({{"text", *plain}, {"raw", true}}));
+}
+
+engine::CommandResult paste_slice(Engine& engine, DocumentSlot& slot, const doc::StorySlice& copied) {
+  engine::TextCaret caret = *slot.selection.text;
+  bool nested = caret.cell.has_value();
+  doc::StorySlice slice = nested ? strip_nested_markers(copied) : copied;
+  doc::Document edited = engine::clone_document_snapshot(*slot.document);
+  doc::Story* story = doc::text_target_mut(edited, caret.story, engine::text_sub_target(caret.cell));
+  if (!story) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_story(caret.story)));
+  auto [lo, hi] = caret_range(caret, story->text.size());
+  doc::delete_story_range(*story, lo, hi);
+  std::size_t pos = doc::insert_story_slice(*story, lo, slice);
+  SelectionState selection = slot.selection;
+  selection.text->anchor = selection.text->focus = pos;
+  engine::commit_document(engine, slot, std::move(edited), std::move(selection));
+  return json::Value::object({{"pos", static_cast<std::uint64_t>(pos)}, {"formatted", true}});
+}
+
+}  // namespace
+
+engine::CommandResult paste_at_insertion_point(Engine& engine, std::optional<std::string> text, bool with_formatting) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  DocumentSlot& s = **slot;
+  if (!s.selection.text) return fail(engine::invalid_params_error("edit.paste", "no insertion point"));
+  auto clip = engine.clipboard_text;  // our own reference while we work
+  if (with_formatting && clip && (!text || replace_crlf(*text) == clip->plain)) return paste_slice(engine, s, *clip->slice);
+  if (text) return paste_plain(engine, *text);
+  if (clip) return paste_plain(engine, clip->plain);
+  return fail(engine::invalid_params_error("edit.paste", "clipboard is empty"));
+}
+
+engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  DocumentSlot& s = **slot;
+  std::optional<std::string> text;
+  if (auto t = engine::get_json_str_field(params, "text"); t && !t->empty()) text = std::string(*t);
+  if (s.selection.text) return paste_at_insertion_point(engine, text, true);
+  if (text) return fail(engine::invalid_params_error("edit.paste", "no insertion point"));
+  std::shared_ptr<const doc::Document> clip = engine.clipboard_document;
+  if (!clip) return fail(engine::invalid_params_error("edit.paste", "clipboard is empty"));
+  bool in_place = params["inPlace"].get_bool().value_or(false);
+  double offset = in_place ? 0.0 : kPasteOffset;
+  std::vector<ItemId> ids;
+  if (!clip->spreads.empty())
+    for (const auto& item : clip->spreads.front()->items) ids.push_back(item->id);
+  doc::Document edited = engine::clone_document_snapshot(*s.document);
+  auto pasted = engine::duplicate_items(edited, *clip, ids, doc::SpreadRef::doc(0), offset, offset);
+  if (!pasted) return fail(engine::command_error_from_doc_error(pasted.error()));
+  json::Array out;
+  for (ItemId id : *pasted) out.emplace_back(id.value);
+  engine::commit_document(engine, s, std::move(edited), items_selection(*pasted));
+  return json::Value::object({{"ids", json::Value(std::move(out))}});
+}
+
+engine::CommandResult cmd_edit_paste_in_place(Engine& engine, const json::Value&) {
+  return run_nested(engine, "edit.paste", json::Value::object({{"inPlace", true}}));
+}
+
+engine::CommandResult cmd_edit_paste_without_formatting(Engine& engine, const json::Value& params) {
+  const json::Value* t = params.find("text");
+  std::optional<std::string> text;
+  if (t && t->is_string()) text = std::string(*t->as_string());
+  return paste_at_insertion_point(engine, std::move(text), false);
+}
+
+}  // namespace qw::commands

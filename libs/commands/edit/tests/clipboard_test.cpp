@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "qw/commands/edit/edit.hpp"
+#include "qw/doc/item_edit.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/table.hpp"
+#include "qw/geom/shapes.hpp"
+
+namespace qw::commands {
+namespace {
+
+using engine::Engine;
+
+struct Fixture {
+  Engine e;
+  ItemId rect;
+  ItemId frame;
+  StoryId story;
+};
+
+// A document with a rectangle at (100, 200) and a text frame holding
+// "Hello world", plus a data-merge source and placeholder.
+Fixture make_fixture() {
+  static const engine::GroupBuilder groups[] = {edit_commands};
+  Fixture f{engine::create_engine(engine::build_command_table(groups)), {}, {}, {}};
+  doc::Document d = doc::new_document({});
+  LayerId layer = d.layers.front().id;
+  doc::Item rect = doc::new_item(ItemId{++d.next_id}, layer, doc::Shape::kRectangle,
+                                 geom::make_rect_path({0, 0}, {50, 40}));
+  rect.xf = Transform::translate(100, 200);
+  f.rect = *doc::add_item_to_spread(d, doc::SpreadRef::doc(0), std::move(rect));
+  auto made = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(0), {300, 300}, {500, 400}, layer,
+                                                "Hello world", doc::default_para_format());
+  f.frame = made->first;
+  f.story = made->second;
+  d.data_merge.sources.push_back(doc::DataSource{.id = 1, .name = "people.csv", .rows = {{"Ann"}}});
+  d.data_merge.placeholders.push_back(doc::Placeholder{.id = 2, .source_id = 1, .field = "name"});
+  engine::add_document_slot(f.e, engine::make_document_slot(std::move(d), std::nullopt));
+  return f;
+}
+
+engine::CommandResult run(Engine& e, std::string_view id, json::Value params = json::Value::empty_object()) {
+  return engine::execute_command(e, id, params);
+}
+
+void select_items(Engine& e, std::vector<ItemId> ids) {
+  auto& sel = e.slots[0].selection;
+  sel = {};
+  for (ItemId id : ids) sel.items.push_back(id.value);
+}
+
+void select_text(Engine& e, StoryId story, std::size_t anchor, std::size_t focus) {
+  auto& sel = e.slots[0].selection;
+  sel = {};
+  sel.text = engine::TextCaret{story, anchor, focus, std::nullopt, std::nullopt};
+}
+
+const doc::Document& document(const Engine& e) { return *e.slots[0].document; }
+
+TEST(EditClipboard, ThreePastesLandTwelvePointsRightAndDownOfTheCopies) {
+  Fixture f = make_fixture();
+  select_items(f.e, {f.rect});
+  ASSERT_TRUE(run(f.e, "edit.copy"));
+  std::set<std::uint64_t> seen{f.rect.value};
+  for (int i = 0; i < 3; ++i) {
+    auto r = run(f.e, "edit.paste");
+    ASSERT_TRUE(r) << r.error().display();
+    const json::Array& ids = *(*r)["ids"].as_array();
+    ASSERT_EQ(ids.size(), 1u);
+    std::uint64_t id = *ids[0].as_u64();
+    EXPECT_TRUE(seen.insert(id).second) << "fresh id each time";
+    auto item = doc::item_by_id(document(f.e), ItemId{id});
+    ASSERT_TRUE(item);
+    EXPECT_EQ((*item)->xf, Transform::translate(112, 212));
+    EXPECT_EQ(f.e.slots[0].selection.items, std::vector<std::uint64_t>{id});
+  }
+  EXPECT_EQ(document(f.e).spreads[0]->items.size(), 5u);
+  auto in_place = run(f.e, "edit.pasteInPlace");
+  ASSERT_TRUE(in_place) << in_place.error().display();
+  auto item = doc::item_by_id(document(f.e), ItemId{*(*in_place)["ids"].as_array()->at(0).as_u64()});
+  EXPECT_EQ((*item)->xf, Transform::translate(100, 200));
+}
+
+TEST(EditClipboard, CopiedTextFrameBringsOnlyItsStoryAndNoDataMergeRecords) {
+  Fixture f = make_fixture();
+  select_items(f.e, {f.frame});
+  ASSERT_TRUE(run(f.e, "edit.copy"));
+  const doc::Document& clip = *f.e.clipboard_document;
+  ASSERT_EQ(clip.spreads[0]->items.size(), 1u);
+  EXPECT_EQ(clip.stories.size(), 1u);
+  EXPECT_TRUE(clip.data_merge.sources.empty());
+  EXPECT_TRUE(clip.data_merge.placeholders.empty());
+  // The source keeps everything.
+  EXPECT_EQ(document(f.e).data_merge.sources.size(), 1u);
+  EXPECT_EQ(document(f.e).spreads[0]->items.size(), 2u);
+
+  auto r = run(f.e, "edit.paste");
+  ASSERT_TRUE(r) << r.error().display();
+  auto pasted = doc::item_by_id(document(f.e), ItemId{*(*r)["ids"].as_array()->at(0).as_u64()});
+  const doc::TextFrame* text = (*pasted)->content.text();
+  ASSERT_TRUE(text);
+  const doc::Story* story = doc::story_by_id(document(f.e), text->story);
+  ASSERT_TRUE(story);
+  EXPECT_NE(text->story, f.story);
+  EXPECT_EQ(story->text, "Hello world");
+}
+
+TEST(EditClipboard, CutThenPasteGivesWhatWasCut) {
+  // Text: cut removes the range, paste puts it back with its formats.
+  Fixture f = make_fixture();
+  select_text(f.e, f.story, 0, 6);
+  auto cut = run(f.e, "edit.cut");
+  ASSERT_TRUE(cut) << cut.error().display();
+  EXPECT_EQ(*(*cut)["text"].as_string(), "Hello ");
+  EXPECT_EQ(doc::story_by_id(document(f.e), f.story)->text, "world");
+  select_text(f.e, f.story, 5, 5);
+  auto pasted = run(f.e, "edit.paste");
+  ASSERT_TRUE(pasted) << pasted.error().display();
+  EXPECT_EQ(*pasted, json::Value::object({{"pos", 11}, {"formatted", true}}));
+  EXPECT_EQ(doc::story_by_id(document(f.e), f.story)->text, "worldHello ");
+
+  // Objects: the cut empties the text clipboard, so the old text cannot
+  // come back in place of the cut items.
+  select_items(f.e, {f.rect});
+  auto cut_items = run(f.e, "edit.cut");
+  ASSERT_TRUE(cut_items) << cut_items.error().display();
+  EXPECT_EQ(*cut_items, json::Value::object({{"deleted", 1}}));
+  EXPECT_FALSE(doc::item_by_id(document(f.e), f.rect));
+  EXPECT_FALSE(f.e.clipboard_text);
+  select_items(f.e, {});
+  auto back = run(f.e, "edit.pasteInPlace");
+  ASSERT_TRUE(back) << back.error().display();
+  auto item = doc::item_by_id(document(f.e), ItemId{*(*back)["ids"].as_array()->at(0).as_u64()});
+  EXPECT_EQ((*item)->xf, Transform::translate(100, 200));
+  EXPECT_EQ((*item)->path, geom::make_rect_path({0, 0}, {50, 40}));
+}
+
+TEST(EditClipboard, NoteMarkersAreStrippedForNotesAndCells) {
+  doc::Story slice;
+  // table, footnote, anchor, cross-reference, index, anchored object,
+  // endnote, editorial note
+  slice.text = "a\uE009b\uE00Ac\uE00Bd\uE00Ce\uE00Df\uE00Eg\uE00Fh\uE010";
+  doc::StorySlice stripped = strip_nested_markers(slice);
+  EXPECT_EQ(stripped.text, "abc\uE00Bde\uE00Df\uE00Egh");
+  EXPECT_EQ(slice.text.size(), 8u + 8u * 3u) << "the copy on the clipboard is untouched";
+  EXPECT_EQ(plain_text_of(slice), "abcdefgh");
+}
+
+TEST(EditClipboard, FailedCommandsChangeNothing) {
+  Fixture f = make_fixture();
+  auto before = f.e.slots[0].document;
+  auto generation = f.e.slots[0].generation;
+  struct Case {
+    std::string_view id;
+    json::Value params;
+    bool caret;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {"edit.paste", json::Value::empty_object(), false, "clipboard is empty"},
+      {"edit.paste", json::Value::empty_object(), true, "clipboard is empty"},
+      {"edit.paste", json::Value::object({{"text", "x"}}), false, "no insertion point"},
+      {"edit.pasteWithoutFormatting", json::Value::object({{"text", "\uE00A\uE010"}}), true, "the clipboard holds no text"},
+      {"edit.pasteWithoutFormatting", json::Value::object({{"text", ""}}), true, "the clipboard holds no text"},
+      {"edit.pasteInPlace", json::Value::empty_object(), false, "clipboard is empty"},
+      {"edit.copy", json::Value::empty_object(), false, "nothing selected"},
+      {"edit.cut", json::Value::empty_object(), false, "nothing selected"},
+  };
+  for (const Case& c : cases) {
+    if (c.caret) select_text(f.e, f.story, 2, 2);
+    else select_items(f.e, {});
+    auto r = run(f.e, c.id, c.params);
+    ASSERT_FALSE(r) << c.id;
+    EXPECT_NE(r.error().display().find(c.message), std::string::npos) << r.error().display();
+    EXPECT_TRUE(f.e.slots[0].document.get() == before.get()) << c.id;
+    EXPECT_EQ(f.e.slots[0].generation, generation) << c.id;
+    EXPECT_TRUE(f.e.slots[0].undo.empty()) << c.id;
+  }
+  EXPECT_FALSE(f.e.clipboard_document);
+  EXPECT_FALSE(f.e.clipboard_text);
+}
+
+TEST(EditClipboard, ClearDeletesItemsOrSelectedText) {
+  Fixture f = make_fixture();
+  select_text(f.e, f.story, 0, 6);
+  auto ids = run(f.e, "edit.clear", json::Value::object({{"ids", json::Value::array({f.rect.value, 999})}}));
+  ASSERT_TRUE(ids) << ids.error().display();
+  EXPECT_EQ(*ids, json::Value::object({{"deleted", 2}}));
+  EXPECT_FALSE(doc::item_by_id(document(f.e), f.rect));
+  EXPECT_EQ(doc::story_by_id(document(f.e), f.story)->text, "Hello world");
+
+  select_text(f.e, f.story, 6, 0);
+  ASSERT_TRUE(run(f.e, "edit.clear"));
+  EXPECT_EQ(doc::story_by_id(document(f.e), f.story)->text, "world");
+  EXPECT_EQ(f.e.slots[0].selection.text->focus, 0u);
+
+  select_items(f.e, {});
+  auto none = run(f.e, "edit.clear");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(*none, json::Value::object({{"deleted", 0}}));
+}
+
+}  // namespace
+}  // namespace qw::commands
