@@ -36,6 +36,14 @@ order=$(grep -oE '(^| )(9|10|1,200)( |$)' out.txt | tr -d ' ' | tr '\n' ' ')
 check "pdftotext: 9, 10, 1,200 in that order" test "$order" = "9 10 1,200 "
 check "pdftotext: the header text" grep -q "Amount" out.txt
 
+# A drag with no cells selected is a text drag: text.placeCaret at the
+# start, text.extendTo at the drop point, whose answer comes back.
+"$cli" run --sample --cmd 'frame.create={"rect":[300,400,580,700],"content":"text"}' \
+  --cmd 'text.insert={"text":"Some words to drag over"}' \
+  --cmd 'table.dropCells={"frame":"$0.id","from":[302,405],"to":[560,405]}' >out 2>err
+check "text drag: exit 0" test $? -eq 0
+check "text drag: text.extendTo's answer" test "$(tail -n 1 out | jq -c '[.cell, .pos]' 2>/dev/null)" = '[null,23]'
+
 # Refusals stop the run with the command's message and write nothing.
 "$cli" run --sample --cmd 'table.merge' --export bad.pdf >out 2>err
 check "no table: exit 1" test $? -eq 1
