@@ -82,7 +82,11 @@ doc::Spread import_spread(ImportContext& ctx, const IdmlElement& e, std::uint64_
     const auto m = read_transform(*p);
     const double x0 = m[0] * left + m[2] * top + m[4], y0 = m[1] * left + m[3] * top + m[5];
     const double x1 = m[0] * right + m[2] * bottom + m[4], y1 = m[1] * right + m[3] * bottom + m[5];
-    rects.push_back({p, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)});
+    PageRect r{p, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    // Numbers so large that the page's corners or size overflow give the
+    // document's page size at the origin instead.
+    if (!std::isfinite(r.max_x - r.min_x) || !std::isfinite(r.max_y - r.min_y)) r = {p, 0, 0, doc_w, doc_h};
+    rects.push_back(r);
   }
   double origin_x = std::numeric_limits<double>::infinity(), origin_y = origin_x;
   for (const auto& r : rects) {
@@ -118,8 +122,8 @@ doc::Spread import_spread(ImportContext& ctx, const IdmlElement& e, std::uint64_
                 : r.max_x <= 1e-6          ? doc::PageSide::kLeft
                                            : doc::PageSide::kRight;
     page.parent = lookup_parent(ctx, element_attr(*r.element, "AppliedMaster"));
-    page.x = r.min_x - origin_x;
-    const double y = r.min_y - origin_y;
+    page.x = std::isfinite(r.min_x - origin_x) ? r.min_x - origin_x : 0;
+    const double y = std::isfinite(r.min_y - origin_y) ? r.min_y - origin_y : 0;
     page.width = r.max_x - r.min_x;
     page.height = r.max_y - r.min_y;
     for (const IdmlElement* g : r.element->elements())

@@ -3,6 +3,7 @@
 // the self references recorded here.
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -15,7 +16,35 @@
 namespace qw::idml {
 namespace {
 
+// A fraction in single precision; one that overflows takes the fallback.
+float to_fraction(double percent, float fallback) {
+  const auto f = static_cast<float>(percent / 100);
+  return std::isfinite(f) ? f : fallback;
+}
+
+bool finite_color(const color::Color& c) {
+  return std::visit(
+      [](const auto& v) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, color::ColorRgb>)
+          return std::isfinite(v.r) && std::isfinite(v.g) && std::isfinite(v.b);
+        else if constexpr (std::is_same_v<std::decay_t<decltype(v)>, color::ColorCmyk>)
+          return std::isfinite(v.c) && std::isfinite(v.m) && std::isfinite(v.y) && std::isfinite(v.k);
+        else
+          return std::isfinite(v.k);
+      },
+      c.value);
+}
+
+std::optional<color::Color> read_color_value_unchecked(const IdmlElement& e);
+
+// A colour whose components overflow single precision is no colour.
 std::optional<color::Color> read_color_value(const IdmlElement& e) {
+  auto c = read_color_value_unchecked(e);
+  if (c && !finite_color(*c)) return std::nullopt;
+  return c;
+}
+
+std::optional<color::Color> read_color_value_unchecked(const IdmlElement& e) {
   auto numbers = element_attr(e, "ColorValue").and_then([](std::string_view t) { return parse_number_list(t); });
   std::vector<double> n = numbers.value_or(std::vector<double>{});
   std::string_view space = raw_attr(e, "Space");
@@ -156,7 +185,7 @@ void import_swatches(ImportContext& ctx, const std::vector<IdmlElement>& element
     ls.self = std::string(*self);
     ls.swatch.name = name && !name->empty() && *name != "$ID/" ? std::string(*name)
                                                                 : fmt::format("{} {}%", base, format_xml_number(tint));
-    ls.swatch.value.value = color::SwatchTint{base, static_cast<float>(tint / 100)};
+    ls.swatch.value.value = color::SwatchTint{base, to_fraction(tint, 1.0f)};
     ls.swatch.named = true;
     ctx.swatch_names[ls.self] = ls.swatch.name;
     local.push_back(std::move(ls));
@@ -226,9 +255,9 @@ void import_swatches(ImportContext& ctx, const std::vector<IdmlElement>& element
           break;
         }
       }
-      stop.offset = static_cast<float>(attr_or_property_finite(*stop_e, "Location").value_or(0) / 100);
+      stop.offset = to_fraction(attr_or_property_finite(*stop_e, "Location").value_or(0), 0.0f);
       if (auto mid = attr_or_property_finite(*stop_e, "Midpoint"); mid && !g.stops.empty())
-        g.stops.back().midpoint = static_cast<float>(*mid / 100);
+        g.stops.back().midpoint = to_fraction(*mid, 0.5f);
       g.stops.push_back(stop);
     }
     g.kind = raw_attr(e, "Type") == "Radial" ? color::GradientKind::kRadial : color::GradientKind::kLinear;

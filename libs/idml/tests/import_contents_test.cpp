@@ -107,8 +107,10 @@ TEST(IdmlImportContents, ColoursAndTints) {
       "<Color Self='Color/u1' Name='$ID/' Space='CMYK' ColorValue='10 20 30 40'/>"
       "<Color Self='Color/bad' Name='Bad' Space='RGB' ColorValue='1 2'/>"
       "<Color Self='Color/inf' Name='Inf' Space='RGB' ColorValue='1 inf 2'/>"
+      "<Color Self='Color/big' Name='Big' Space='CMYK' ColorValue='1e300 0 0 0'/>"
+      "<Color Self='Color/lab' Name='Lab' Space='LAB' ColorValue='1e300 0 0'/>"
       "<Tint Self='Tint/a' BaseColor='Color/o' TintValue='50'/>"
-      "<Tint Self='Tint/b' TintValue='25' Name='Quarter'/>"
+      "<Tint Self='Tint/b' TintValue='25' Name='Quarter'/><Tint Self='Tint/e' TintValue='1e300' Name='Huge'/>"
       "<Tint Self='Tint/c' BaseColor='Color/u1' TintValue='30'/>"
       "<Tint Self='Tint/d' BaseColor='Color/u1' TintValue='60'/>"
       "<Ink Name='Orange' ConvertToProcess='true' AliasInkName='Warm'/><Ink Name='Process Cyan' ConvertToProcess='true'/>");
@@ -131,10 +133,15 @@ TEST(IdmlImportContents, ColoursAndTints) {
   EXPECT_FALSE(swatch(ctx, "C=100 M=0 Y=0 K=0")->named);
   EXPECT_FALSE(swatch(ctx, "Bad"));
   EXPECT_FALSE(swatch(ctx, "Inf"));
+  // Components beyond single precision are no colour either.
+  EXPECT_FALSE(swatch(ctx, "Big"));
+  EXPECT_FALSE(swatch(ctx, "Lab"));
   // Tints: named from the base and the value, or their own name.
   const auto* half = swatch(ctx, "Orange 50%");
   ASSERT_TRUE(half);
   EXPECT_EQ(std::get<color::SwatchTint>(half->value.value).tint, 0.5f);
+  ASSERT_TRUE(swatch(ctx, "Huge"));
+  EXPECT_EQ(std::get<color::SwatchTint>(swatch(ctx, "Huge")->value.value).tint, 1.0f);  // overflow: full
   ASSERT_TRUE(swatch(ctx, "Quarter"));
   EXPECT_EQ(std::get<color::SwatchTint>(swatch(ctx, "Quarter")->value.value).base, "[Black]");
   // An unnamed colour used twice makes one swatch named by its values.
@@ -342,6 +349,16 @@ TEST(IdmlImportContents, PageGeometryWithoutBoundsOrFacingPages) {
   EXPECT_EQ(pages[1].height, 612);
   EXPECT_EQ(pages[1].x, 0);
   EXPECT_EQ(pages[0].x, 792);
+
+  // Bounds whose size overflows take the document's page size.
+  auto huge = imported(
+      "<DocumentPreference FacingPages='false' PageWidth='400' PageHeight='500'/>"
+      "<Spread Self='s1'><Page Self='p1' GeometricBounds='-1e308 -1e308 1e308 1e308'/>"
+      "<Page Self='p2' GeometricBounds='0 0 10 10' ItemTransform='1 0 0 1 1.7e308 0'/></Spread>");
+  for (const auto& p : huge.spreads.at(0).pages) {
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.width) && std::isfinite(p.height));
+  }
+  EXPECT_EQ(huge.spreads.at(0).pages[0].width, 400);
 }
 
 TEST(IdmlImportRoundTrip, ExportedDocumentKeepsPagesLayersSectionsSwatchesAndSettings) {
