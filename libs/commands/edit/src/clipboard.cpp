@@ -5,6 +5,7 @@
 #include <set>
 
 #include "qw/commands/edit/edit.hpp"
+#include "qw/doc/bounds.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -319,6 +320,84 @@ engine::CommandResult cmd_edit_paste_without_formatting(Engine& engine, const js
   std::optional<std::string> text;
   if (t && t->is_string()) text = std::string(*t->as_string());
   return paste_at_insertion_point(engine, std::move(text), false);
+}
+
+namespace {
+
+// The box of a box's corners under `xf`.
+Box mapped_box(const Box& box, const Transform& xf) {
+  Point corners[] = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x0, box.y1}, {box.x1, box.y1}};
+  Box out = Box::from_points(xf.apply(corners[0]), xf.apply(corners[1]));
+  for (const Point& p : corners) out = out.united(Box::from_points(xf.apply(p), xf.apply(p)));
+  return out;
+}
+
+bool overlaps_with_area(const Box& a, const Box& b) {
+  return std::min(a.x1, b.x1) > std::max(a.x0, b.x0) && std::min(a.y1, b.y1) > std::max(a.y0, b.y0);
+}
+
+}  // namespace
+
+engine::CommandResult cmd_edit_paste_into(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "edit.pasteInto";
+  std::shared_ptr<const doc::Document> clip = engine.clipboard_document;
+  if (!clip) return fail(engine::invalid_params_error(kId, "the clipboard holds no objects"));
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  DocumentSlot& s = **slot;
+  ItemId frame_id;
+  const json::Value* id_value = params.find("id");
+  if (const std::uint64_t* id = id_value ? id_value->as_u64() : nullptr) {
+    frame_id = ItemId{*id};
+  } else {
+    if (s.selection.items.size() != 1) return fail(engine::invalid_params_error(kId, "select one frame to paste into"));
+    frame_id = ItemId{s.selection.items.front()};
+  }
+  if (clip->spreads.empty() || clip->spreads.front()->items.empty())
+    return fail(engine::invalid_params_error(kId, "the clipboard holds no objects"));
+  doc::Document edited = engine::clone_document_snapshot(*s.document);
+  auto where = doc::locate_item_by_id(edited, frame_id);
+  doc::Item* frame = where ? doc::item_by_id_mut(edited, frame_id) : nullptr;
+  if (!frame) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_item(frame_id)));
+  auto kind = frame->content.kind();
+  if (kind == doc::ContentKind::kText || kind == doc::ContentKind::kGroup)
+    return fail(engine::invalid_params_error(kId, "paste into a graphic or empty frame (not a group or text frame)"));
+  Transform full = frame->xf.then(doc::item_parent_transform(edited, *where));
+  auto inverse = full.invert();
+  if (!inverse) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_item(frame_id)));
+  Box frame_box = mapped_box(doc::path_box(frame->path), full);
+
+  engine::StoryCopyTable stories;
+  std::vector<doc::ItemRef> copies;
+  Box copied_box;
+  bool first = true;
+  for (const auto& item : clip->spreads.front()->items) {
+    doc::Item copy = *item;
+    engine::renew_item_ids(edited, *clip, copy, stories);
+    Box b = doc::item_bounds(copy);
+    copied_box = first ? b : copied_box.united(b);
+    first = false;
+    copies.emplace_back(std::move(copy));
+  }
+  Point shift{0, 0};
+  if (!overlaps_with_area(frame_box, copied_box)) {
+    Point fc = frame_box.center(), cc = copied_box.center();
+    shift = {fc.x - cc.x, fc.y - cc.y};
+  }
+  Transform into_frame = Transform::translate(shift.x, shift.y).then(*inverse);
+  for (auto& copy : copies) {
+    doc::Item& c = doc::item_make_mut(copy);
+    c.xf = c.xf.then(into_frame);
+  }
+  // The renewals above may have added stories and assets: find the frame
+  // again before changing it.
+  frame = doc::item_by_id_mut(edited, frame_id);
+  std::size_t count = copies.size();
+  frame->content.value = doc::Content::Group{std::move(copies)};
+  SelectionState selection;
+  selection.items = {frame_id.value};
+  engine::commit_document(engine, s, std::move(edited), std::move(selection));
+  return json::Value::object({{"id", frame_id.value}, {"items", static_cast<std::uint64_t>(count)}});
 }
 
 }  // namespace qw::commands

@@ -85,6 +85,9 @@ std::vector<engine::CommandDescriptor> edit_commands() {
       {"Cmd+V", "edit.paste", "Paste", kEditMenu,
        "{inPlace?: bool, text?: the system clipboard's text (pastes it unless it is what was copied here)}",
        engine::require_document, cmd_edit_paste, true, true},
+      {"Cmd+Alt+V", "edit.pasteInto", "Paste Into", kEditMenu,
+       "{id?} \u2014 the copied objects become the content of the selected frame (or `id`), clipped by it",
+       check_paste_source, cmd_edit_paste_into, true, true},
       {"Cmd+Alt+Shift+V", "edit.pasteInPlace", "Paste in Place", kEditMenu, "{}", check_paste_source,
        cmd_edit_paste_in_place, true, true},
   };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "qw/commands/edit/edit.hpp"
+#include "qw/doc/bounds.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
@@ -181,6 +182,41 @@ TEST(EditClipboard, FailedCommandsChangeNothing) {
   }
   EXPECT_FALSE(f.e.clipboard_document);
   EXPECT_FALSE(f.e.clipboard_text);
+}
+
+TEST(EditClipboard, PasteIntoCentresFarCopiesInTheFrameAndRefusesTextFrames) {
+  Fixture f = make_fixture();
+  select_items(f.e, {f.frame});
+  ASSERT_TRUE(run(f.e, "edit.copy"));
+  select_items(f.e, {f.rect});
+  auto r = run(f.e, "edit.pasteInto");
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(*r, json::Value::object({{"id", f.rect.value}, {"items", 1}}));
+  auto rect = doc::item_by_id(document(f.e), f.rect);
+  const auto* group = (*rect)->content.group();
+  ASSERT_TRUE(group);
+  ASSERT_EQ(group->items.size(), 1u);
+  // The 200 x 100 copy, far from the 50 x 40 frame, is centred in it: in
+  // the frame's own space its centre is the frame's centre.
+  Box inside = doc::item_bounds(*group->items[0]);
+  EXPECT_DOUBLE_EQ(inside.center().x, 25);
+  EXPECT_DOUBLE_EQ(inside.center().y, 20);
+  EXPECT_EQ(f.e.slots[0].selection.items, std::vector<std::uint64_t>{f.rect.value});
+  const doc::TextFrame* text = group->items[0]->content.text();
+  ASSERT_TRUE(text);
+  EXPECT_EQ(doc::story_by_id(document(f.e), text->story)->text, "Hello world");
+
+  auto before = f.e.slots[0].document;
+  for (auto [params, message] : {std::pair{json::Value::object({{"id", f.frame.value}}),
+                                           "paste into a graphic or empty frame (not a group or text frame)"},
+                                 std::pair{json::Value::object({{"id", 4040}}), "no such item"}}) {
+    auto refused = run(f.e, "edit.pasteInto", params);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().display().find(message), std::string::npos) << refused.error().display();
+    EXPECT_TRUE(f.e.slots[0].document.get() == before.get());
+  }
+  select_items(f.e, {f.rect, f.frame});
+  EXPECT_FALSE(run(f.e, "edit.pasteInto"));
 }
 
 TEST(EditClipboard, ClearDeletesItemsOrSelectedText) {

@@ -74,6 +74,9 @@ engine::CommandResult cmd_edit_cut(engine::Engine& engine, const json::Value& pa
 // At an insertion point: the copied text; else copies of the copied items
 // 12 pt right and down ({"ids": [...]}), or in place with `inPlace`.
 engine::CommandResult cmd_edit_paste(engine::Engine& engine, const json::Value& params);
+// `id` or the one selected frame (graphic or empty) takes copies of the
+// copied items as its content, clipped by it: {"id", "items"}.
+engine::CommandResult cmd_edit_paste_into(engine::Engine& engine, const json::Value& params);
 engine::CommandResult cmd_edit_paste_in_place(engine::Engine& engine, const json::Value& params);
 engine::CommandResult cmd_edit_paste_without_formatting(engine::Engine& engine, const json::Value& params);
 
