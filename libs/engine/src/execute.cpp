@@ -113,13 +113,20 @@ void clear_stale_search_cursor(Engine& engine) {
   if (!slot || !search_cursor_is_valid(*engine.search_cursor, *slot)) engine.search_cursor.reset();
 }
 
+// Rows that write the document out (its file bytes or an export) end an
+// input-method composition first, though they change nothing: text still
+// being composed must never reach a file.
+bool writes_document_out(std::string_view id) {
+  return id == "file.serialize" || id.starts_with("file.export");
+}
+
 CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value& params) {
   const CommandTable& table = engine.table();
   const CommandDescriptor* row = table.find(id);
   if (!row) return fail(CommandError::unknown_command(std::string(id)));
   bool state_changing = row->changes_state || row->edits_document;
 
-  if (state_changing && id != "text.compose") abort_pending_interaction(engine);
+  if ((state_changing && id != "text.compose") || writes_document_out(id)) abort_pending_interaction(engine);
 
   if (row->check) {
     if (std::optional<std::string> refusal = row->check(engine)) {

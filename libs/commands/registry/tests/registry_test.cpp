@@ -159,5 +159,32 @@ TEST(Registry, TabTypedInATableCellMovesToTheNextCell) {
   EXPECT_TRUE(slot.document->stories.at(StoryId{1})->text.ends_with("x\t"));
 }
 
+// Text being composed by an input method never reaches a file: exports and
+// the file's bytes end the composition first, dropping its text.
+TEST(Registry, ExportsEndTextBeingComposed) {
+  for (const char* row : {"file.exportText", "file.serialize"}) {
+    SCOPED_TRACE(row);
+    engine::Engine engine = make_engine();
+    doc::Document d = doc::new_document({});
+    d.stories[StoryId{1}] = doc::new_story_with_text(1, "ab", doc::ParaFormat{});
+    engine::add_document_slot(engine, engine::make_document_slot(std::move(d), std::nullopt));
+    engine::DocumentSlot& slot = engine.slots.at(0);
+    slot.selection.text = engine::TextCaret{StoryId{1}, 1, 1, std::nullopt, std::nullopt};
+    ASSERT_TRUE(engine::execute_command(engine, "text.compose", json::Value::object({{"text", "XYZ"}})));
+    ASSERT_EQ(slot.document->stories.at(StoryId{1})->text, "aXYZb");
+    const json::Value params =
+        std::string_view(row) == "file.exportText" ? json::Value::object({{"format", "text"}}) : json::Value::object({});
+    auto r = engine::execute_command(engine, row, params);
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_FALSE(engine.pending_composition);
+    EXPECT_FALSE(slot.interaction);
+    EXPECT_EQ(slot.document->stories.at(StoryId{1})->text, "ab");
+    if (const json::Value* text = r->find("text")) {
+      ASSERT_TRUE(text->as_string());
+      EXPECT_EQ(*text->as_string(), "ab");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qw::commands
