@@ -10,6 +10,7 @@
 #include "qw/commands/layout/layout_commands.hpp"
 #include "qw/commands/layout/transition_commands.hpp"
 #include "qw/commands/layout/xml_commands.hpp"
+#include "qw/commands/longdoc/book_commands.hpp"
 #include "qw/commands/longdoc/place_text.hpp"
 #include "qw/commands/longdoc/toc_commands.hpp"
 #include "qw/commands/object/button_commands.hpp"
@@ -37,6 +38,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     engine::endnote_commands,     // endnotes
     object_commands,              // frames, transforms, arranging and object attributes
     article_commands,             // articles
+    book_commands,                // books
     button_commands,              // buttons and form fields
     color_settings_commands,      // colour settings
     list_commands,                // numbered lists

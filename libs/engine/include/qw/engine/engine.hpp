@@ -14,6 +14,7 @@
 #include "qw/base/json.hpp"
 #include "qw/base/shared.hpp"
 #include "qw/doc/document.hpp"
+#include "qw/doc/library.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/prefs.hpp"
 
@@ -243,6 +244,12 @@ struct Engine {
   };
   std::optional<ClipboardText> clipboard_text;
   std::shared_ptr<const doc::Document> clipboard_document;
+  // The open book and the file it is saved to; the book commands' own.
+  struct OpenBook {
+    std::string path;
+    doc::Book book;
+  };
+  std::optional<OpenBook> book;
 
   // The table and hooks this engine was made with; never null.
   std::shared_ptr<const EngineContext> context;

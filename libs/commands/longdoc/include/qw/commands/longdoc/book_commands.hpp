@@ -1,0 +1,62 @@
+#pragma once
+// Books: an ordered list of chapter files in a small JSON file, whose
+// chapters are numbered on through the book and share the styles of one
+// chapter. Chapters are read privately, never opened as engine documents,
+// and rewritten only through a staging folder, all or nothing.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qw/base/result.hpp"
+#include "qw/doc/document.hpp"
+#include "qw/engine/command.hpp"
+#include "qw/engine/engine.hpp"
+
+namespace qw::commands {
+
+// The book rows except "book.exportPdf", in table order.
+std::vector<engine::CommandDescriptor> book_commands();
+
+inline constexpr std::size_t kMaxBookChapters = 4096;
+
+// A chapter file as a private document: native packages and document
+// JSON, IDML packages imported; messages name the path.
+Result<doc::Document, engine::CommandError> load_chapter(std::string_view path);
+
+// The pages of the document spreads (parent spreads not counted).
+std::uint64_t chapter_page_count(const doc::Document& document);
+
+// One chapter update: changed chapters are staged in a private folder
+// (mode 0700, files 0600) and installed over the chapter files only when
+// every chapter is staged. The folder goes with the object.
+class ChapterStage {
+ public:
+  static Result<ChapterStage, engine::CommandError> begin(std::size_t chapters, std::string_view command);
+  ChapterStage(ChapterStage&&) noexcept;
+  ChapterStage& operator=(ChapterStage&&) = delete;
+  ChapterStage(const ChapterStage&) = delete;
+  ~ChapterStage();
+
+  // Refuses IDML chapters, chapters open in the engine, anything but a
+  // writable regular file in a folder that takes new files.
+  Result<void, engine::CommandError> check_writable(const engine::Engine& engine, std::string_view path) const;
+  Result<void, engine::CommandError> stage(std::string_view path, const doc::Document& document);
+  // Installs the staged files in staging order; consumes the stage.
+  Result<void, engine::CommandError> commit() &&;
+
+  const std::filesystem::path& folder() const { return folder_; }
+
+ private:
+  ChapterStage(std::filesystem::path folder, std::string command) : folder_(std::move(folder)), command_(std::move(command)) {}
+  struct Staged {
+    std::string path;
+    std::filesystem::path file;
+  };
+  std::filesystem::path folder_;
+  std::string command_;
+  std::vector<Staged> staged_;
+};
+
+}  // namespace qw::commands

@@ -1,0 +1,431 @@
+// Book files and the book commands: creating, opening and changing the
+// book, listing its chapters, and the chapter updates that number pages on
+// through the book and spread the style source's styles and swatches.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "qw/commands/longdoc/book_commands.hpp"
+#include "qw/doc/library_json.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/file_access.hpp"
+#include "qw/idml/import.hpp"
+#include "qw/package/package.hpp"
+
+namespace qw::commands {
+namespace {
+
+using engine::CommandError;
+using engine::CommandResult;
+using engine::Engine;
+
+CommandError invalid(std::string_view id, std::string message) {
+  return engine::invalid_params_error_owned(id, std::move(message));
+}
+CommandError plain(std::string message) { return CommandError::message(std::move(message)); }
+
+std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
+  if (!v || !v->is_string()) return std::nullopt;
+  return *v->as_string();
+}
+std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
+  return v && v->is_integer() ? v->get_u64() : std::nullopt;
+}
+
+std::optional<std::string> book_open_check(const Engine& engine) {
+  if (engine.book) return std::nullopt;
+  return std::string("no book open");
+}
+
+Result<void, CommandError> save_book_file(const std::string& path, const doc::Book& book) {
+  auto written = engine::write_file_checked(path, doc::book_to_file_text(book));
+  if (!written) return fail(plain(written.error()));
+  return {};
+}
+
+// Saves the changed copy; the engine's book changes only when that worked.
+CommandResult commit_book(Engine& engine, doc::Book book) {
+  if (auto saved = save_book_file(engine.book->path, book); !saved) return fail(saved.error());
+  engine.book->book = std::move(book);
+  return json::Value();
+}
+
+std::string errno_text(int e) { return std::error_code(e, std::generic_category()).message(); }
+
+// The extension of the path's file name, none for "..", no full stop or
+// only a leading one.
+std::string_view extension_of(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name == "..") return {};
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  return name.substr(dot + 1);
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return (x | 0x20) == (y | 0x20) && std::isalpha(static_cast<unsigned char>(x));
+         });
+}
+
+std::string quoted_list(const std::vector<std::string>& paths) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (i) out += ", ";
+    out += json::to_compact(json::Value(paths[i])).value_or("\"\"");
+  }
+  return out + "]";
+}
+
+CommandResult cmd_book_new(Engine& engine, const json::Value& params) {
+  auto path = string_param(params, "path");
+  if (!path) return fail(invalid("book.new", "`path` required"));
+  if (auto saved = save_book_file(*path, doc::Book{}); !saved) return fail(saved.error());
+  engine.book = Engine::OpenBook{*path, doc::Book{}};
+  return json::Value();
+}
+
+CommandResult cmd_book_open(Engine& engine, const json::Value& params) {
+  auto path = string_param(params, "path");
+  if (!path) return fail(invalid("book.open", "`path` required"));
+  auto text = engine::read_text_file_checked(*path);
+  if (!text) return fail(plain(text.error()));
+  auto book = doc::book_from_text(*text);
+  if (!book) return fail(invalid("book.open", fmt::format("not a book: {}", book.error().message)));
+  const std::size_t count = book->documents.size();
+  engine.book = Engine::OpenBook{*path, std::move(*book)};
+  return json::Value::object({{"documents", std::uint64_t{count}}});
+}
+
+CommandResult cmd_book_close(Engine& engine, const json::Value&) {
+  engine.book.reset();
+  return json::Value();
+}
+
+CommandResult cmd_book_add(Engine& engine, const json::Value& params) {
+  if (!engine.book) return fail(invalid("book", "no book open"));
+  auto path = string_param(params, "path");
+  if (!path) return fail(invalid("book.add", "`path` required"));
+  if (auto loaded = load_chapter(*path); !loaded) return fail(loaded.error());
+  doc::Book book = engine.book->book;
+  if (book.documents.size() >= kMaxBookChapters)
+    return fail(invalid("book.add", fmt::format("a book holds at most {} documents", kMaxBookChapters)));
+  std::size_t at = book.documents.size();
+  if (auto i = uint_param(params, "at")) at = static_cast<std::size_t>(std::min<std::uint64_t>(*i, at));
+  book.documents.insert(book.documents.begin() + static_cast<std::ptrdiff_t>(at), *path);
+  return commit_book(engine, std::move(book));
+}
+
+CommandResult cmd_book_remove(Engine& engine, const json::Value& params) {
+  if (!engine.book) return fail(invalid("book", "no book open"));
+  auto index = uint_param(params, "index");
+  if (!index) return fail(invalid("book.remove", "`index` required"));
+  doc::Book book = engine.book->book;
+  if (*index >= book.documents.size()) return fail(invalid("book.remove", fmt::format("no document {}", *index)));
+  book.documents.erase(book.documents.begin() + static_cast<std::ptrdiff_t>(*index));
+  // Removing a chapter before the style source keeps the same chapter as
+  // the source: its index moves down with it.
+  if (*index < book.style_source) --book.style_source;
+  if (book.style_source >= book.documents.size()) book.style_source = 0;
+  return commit_book(engine, std::move(book));
+}
+
+CommandResult cmd_book_style_source(Engine& engine, const json::Value& params) {
+  if (!engine.book) return fail(invalid("book", "no book open"));
+  const std::uint64_t index = uint_param(params, "index").value_or(0);
+  doc::Book book = engine.book->book;
+  if (index >= book.documents.size())
+    return fail(invalid("book.styleSource", fmt::format("no document {}", index)));
+  book.style_source = index;
+  return commit_book(engine, std::move(book));
+}
+
+CommandResult cmd_book_list(Engine& engine, const json::Value&) {
+  if (!engine.book) return fail(invalid("book", "no book open"));
+  json::Array rows;
+  std::uint64_t first = 1;
+  for (const std::string& path : engine.book->book.documents) {
+    auto loaded = load_chapter(path);
+    const std::uint64_t pages = loaded ? chapter_page_count(*loaded) : 0;
+    json::Object row;
+    // A chapter that does not load is shown with its reason, not as an
+    // empty chapter.
+    if (!loaded) row.set("error", loaded.error().display());
+    row.set("firstPage", first);
+    row.set("pages", pages);
+    row.set("path", path);
+    rows.emplace_back(std::move(row));
+    first += pages;
+  }
+  return json::Value::object({{"documents", json::Value(std::move(rows))},
+                              {"path", engine.book->path},
+                              {"styleSource", engine.book->book.style_source}});
+}
+
+// Runs `change` on every chapter but `skip`, staging each, then installs
+// them all; returns the number staged.
+template <class Change>
+Result<std::size_t, CommandError> update_chapters(Engine& engine, std::string_view command, std::optional<std::size_t> skip,
+                                                  Change&& change) {
+  const std::vector<std::string> documents = engine.book->book.documents;
+  auto stage = ChapterStage::begin(documents.size(), command);
+  if (!stage) return fail(stage.error());
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    if (skip && i == *skip) continue;
+    if (auto ok = stage->check_writable(engine, documents[i]); !ok) return fail(ok.error());
+    auto loaded = load_chapter(documents[i]);
+    if (!loaded) return fail(loaded.error());
+    if (auto changed = change(*loaded); !changed) return fail(changed.error());
+    if (auto staged = stage->stage(documents[i], *loaded); !staged) return fail(staged.error());
+    ++count;
+  }
+  if (auto committed = std::move(*stage).commit(); !committed) return fail(committed.error());
+  return count;
+}
+
+CommandResult cmd_book_paginate(Engine& engine, const json::Value&) {
+  if (!engine.book) return fail(invalid("book", "no book open"));
+  if (engine.book->book.documents.empty()) return json::Value::object({{"pages", std::uint64_t{0}}});
+  std::uint64_t next = 1;
+  auto updated = update_chapters(engine, "book.paginate", std::nullopt,
+                                 [&](doc::Document& d) -> Result<void, CommandError> {
+                                   auto first = std::find_if(d.sections.begin(), d.sections.end(),
+                                                             [](const doc::Section& s) { return s.start == 0; });
+                                   if (first == d.sections.end()) {
+                                     d.sections.insert(d.sections.begin(), doc::Section{});
+                                     first = d.sections.begin();
+                                   }
+                                   const std::uint64_t pages = chapter_page_count(d);
+                                   if (next + pages - 1 > UINT32_MAX)
+                                     return fail(invalid("book.paginate", "too many pages for continuous numbering"));
+                                   first->start_number = static_cast<std::uint32_t>(next);
+                                   next += pages;
+                                   return {};
+                                 });
+  if (!updated) return fail(updated.error());
+  return json::Value::object({{"pages", next - 1}});
+}
+
+CommandResult cmd_book_sync_styles(Engine& engine, const json::Value&) {
+  constexpr std::string_view kId = "book.syncStyles";
+  if (!engine.book) return fail(invalid("book", "no book open"));
+  const doc::Book& book = engine.book->book;
+  if (book.documents.size() > kMaxBookChapters)
+    return fail(invalid(kId, fmt::format("a book update supports at most {} chapters", kMaxBookChapters)));
+  if (book.style_source >= book.documents.size()) return fail(invalid(kId, "the book is empty"));
+  const std::size_t source_index = static_cast<std::size_t>(book.style_source);
+  auto source = load_chapter(book.documents[source_index]);
+  if (!source) return fail(source.error());
+  const Shared<doc::Styles> styles = source->styles;
+  const std::vector<doc::Swatch> swatches = source->swatches;
+  auto updated = update_chapters(engine, kId, source_index, [&](doc::Document& d) -> Result<void, CommandError> {
+    doc::Styles& own = doc::styles_make_mut(d);
+    for (const doc::ParagraphStyle& s : styles->paragraph) {
+      std::erase_if(own.paragraph, [&](const doc::ParagraphStyle& p) { return p.name == s.name; });
+      own.paragraph.push_back(s);
+    }
+    for (const doc::CharacterStyle& s : styles->character) {
+      std::erase_if(own.character, [&](const doc::CharacterStyle& c) { return c.name == s.name; });
+      own.character.push_back(s);
+    }
+    for (const doc::Swatch& s : swatches) {
+      auto it = std::find_if(d.swatches.begin(), d.swatches.end(), [&](const doc::Swatch& w) { return w.name == s.name; });
+      if (it == d.swatches.end()) {
+        d.swatches.push_back(s);
+      } else if (!it->locked) {
+        *it = s;
+      }
+    }
+    return {};
+  });
+  if (!updated) return fail(updated.error());
+  return json::Value::object({{"synced", std::uint64_t{*updated}}});
+}
+
+constexpr std::string_view kNewMenu[] = {"File", "New"};
+
+}  // namespace
+
+Result<doc::Document, CommandError> load_chapter(std::string_view path) {
+  auto bytes = engine::read_file_checked(path);
+  if (!bytes) return fail(plain(bytes.error()));
+  if (iequals(extension_of(path), "idml")) {
+    auto reader = [](std::string_view link) -> std::optional<std::vector<std::uint8_t>> {
+      auto linked = engine::read_file_checked(link);
+      if (!linked) return std::nullopt;
+      return std::move(*linked);
+    };
+    auto imported = idml::import_idml(*bytes, reader);
+    if (!imported) return fail(plain(fmt::format("{}: {}", path, imported.error().display())));
+    return std::move(imported->document);
+  }
+  auto loaded = package::load_document_package(*bytes);
+  if (!loaded) return fail(plain(fmt::format("{}: {}", path, package::fmt_package_error(loaded.error()))));
+  return std::move(*loaded);
+}
+
+std::uint64_t chapter_page_count(const doc::Document& document) {
+  std::uint64_t pages = 0;
+  for (const auto& spread : document.spreads) pages += spread->pages.size();
+  return pages;
+}
+
+Result<ChapterStage, CommandError> ChapterStage::begin(std::size_t chapters, std::string_view command) {
+  if (chapters > kMaxBookChapters)
+    return fail(invalid(command, fmt::format("a book update supports at most {} chapters", kMaxBookChapters)));
+  std::error_code ec;
+  const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+  if (ec) return fail(plain(fmt::format("{}: cannot stage chapter changes: {}", command, ec.message())));
+  // mkdtemp makes the folder with mode 0700 under a name no one else has.
+  std::string name = (tmp / ".quirewright-book-XXXXXX").string();
+  if (!mkdtemp(name.data()))
+    return fail(plain(fmt::format("{}: cannot stage chapter changes: {}", command, errno_text(errno))));
+  ChapterStage stage(name, std::string(command));
+  stage.staged_.reserve(chapters);
+  return stage;
+}
+
+ChapterStage::ChapterStage(ChapterStage&& other) noexcept
+    : folder_(std::move(other.folder_)), command_(std::move(other.command_)), staged_(std::move(other.staged_)) {
+  other.folder_.clear();
+}
+
+ChapterStage::~ChapterStage() {
+  if (folder_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(folder_, ec);
+}
+
+Result<void, CommandError> ChapterStage::check_writable(const Engine& engine, std::string_view path) const {
+  if (iequals(extension_of(path), "idml")) {
+    return fail(invalid(command_, fmt::format("cannot change imported IDML chapter {}; convert it to a native Omvex "
+                                              "Rodove document first",
+                                              path)));
+  }
+  std::error_code ec;
+  const std::filesystem::path canonical = std::filesystem::canonical(std::filesystem::path(path), ec);
+  if (ec) return fail(plain(fmt::format("{}: {}", path, ec.message())));
+  for (const engine::DocumentSlot& slot : engine.slots) {
+    if (!slot.path) continue;
+    std::error_code slot_ec;
+    const std::filesystem::path open = std::filesystem::canonical(*slot.path, slot_ec);
+    if (!slot_ec && open == canonical)
+      return fail(invalid(command_, fmt::format("chapter {} is open; close it before updating the book", path)));
+  }
+  const std::string canon = canonical.string();
+  const auto not_regular = [&] { return invalid(command_, fmt::format("chapter {} is not a regular file", path)); };
+  if (engine::check_automation_read(canon)) return fail(not_regular());
+  auto meta = engine::file_metadata_checked(canon);
+  if (!meta || meta->type != std::filesystem::file_type::regular) return fail(not_regular());
+  if (auto refused = engine::check_automation_write(canon)) return fail(plain(fmt::format("{}: {}", path, *refused)));
+  // Opened without blocking and without creating or truncating: a FIFO
+  // swapped in after the check can't hold the engine.
+  const int fd = ::open(canon.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return fail(plain(fmt::format("{}: {}", path, errno_text(errno))));
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  if (!regular) return fail(not_regular());
+  if (!canonical.has_filename() || !canonical.has_parent_path())
+    return fail(invalid(command_, fmt::format("chapter {} has no parent folder", path)));
+  std::string probe = (canonical.parent_path() / (".quirewright-book-check-" + std::string("XXXXXX"))).string();
+  const int probe_fd = ::mkstemp(probe.data());
+  if (probe_fd < 0) return fail(plain(fmt::format("{}: {}", path, errno_text(errno))));
+  ::close(probe_fd);
+  ::unlink(probe.c_str());
+  return {};
+}
+
+Result<void, CommandError> ChapterStage::stage(std::string_view path, const doc::Document& document) {
+  auto bytes = package::save_document_package(document);
+  if (!bytes) return fail(plain(fmt::format("{}: {}", path, package::fmt_package_error(bytes.error()))));
+  // mkstemp gives the staged file mode 0600.
+  std::string name = (folder_ / "chapter-XXXXXX").string();
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return fail(plain(fmt::format("{}: cannot stage changes: {}", path, errno_text(errno))));
+  std::size_t done = 0;
+  std::string failure;
+  while (done < bytes->size()) {
+    const ssize_t n = ::write(fd, bytes->data() + done, bytes->size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failure = n == 0 ? "failed to write whole buffer" : fmt::format("{}: {}", name, errno_text(errno));
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (failure.empty() && ::close(fd) != 0) failure = fmt::format("{}: {}", name, errno_text(errno));
+  else if (!failure.empty()) ::close(fd);
+  if (!failure.empty()) {
+    ::unlink(name.c_str());
+    return fail(plain(fmt::format("{}: cannot stage changes: {}", path, failure)));
+  }
+  staged_.push_back(Staged{std::string(path), name});
+  return {};
+}
+
+Result<void, CommandError> ChapterStage::commit() && {
+  std::vector<std::string> completed;
+  for (const Staged& s : staged_) {
+    std::string error;
+    if (auto refused = engine::check_automation_write(s.path)) {
+      error = *refused;
+    } else {
+      const int fd = ::open(s.file.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) {
+        error = fmt::format("{}: {}", s.file.string(), errno_text(errno));
+      } else {
+        auto replaced = engine::copy_file_atomically(s.path, fd);
+        ::close(fd);
+        if (!replaced) error = replaced.error();
+      }
+    }
+    if (!error.empty()) {
+      return fail(plain(fmt::format("{}: failed to save chapter {}: {}; completed chapter paths: {}", command_, s.path,
+                                    error, quoted_list(completed))));
+    }
+    completed.push_back(s.path);
+    std::error_code ec;
+    std::filesystem::remove(s.file, ec);
+  }
+  return {};
+}
+
+std::vector<engine::CommandDescriptor> book_commands() {
+  using engine::always_available;
+  return {
+      {std::nullopt, "book.new", "New Book", kNewMenu, "{path} — an empty book file (.qwbook)", always_available,
+       cmd_book_new, true, false},
+      {std::nullopt, "book.open", "Open Book", {}, "{path} → {documents}", always_available, cmd_book_open, true, false},
+      {std::nullopt, "book.close", "Close Book", {}, "{}", book_open_check, cmd_book_close, true, false},
+      {std::nullopt, "book.add", "Add Document", {}, "{path, at?: index}", book_open_check, cmd_book_add, true, false},
+      {std::nullopt, "book.remove", "Remove Document", {}, "{index}", book_open_check, cmd_book_remove, true, false},
+      {std::nullopt, "book.styleSource", "Style Source", {}, "{index}", book_open_check, cmd_book_style_source, true,
+       false},
+      {std::nullopt, "book.list", "Book", {}, "{} → {path, styleSource, documents: [{path, pages, firstPage}]}",
+       book_open_check, cmd_book_list, false, false},
+      {std::nullopt, "book.paginate", "Update Numbering", {},
+       "{} — each document starts numbering where the previous one ended (files are saved)", book_open_check,
+       cmd_book_paginate, true, false},
+      {std::nullopt, "book.syncStyles", "Synchronize Book", {},
+       "{} — paragraph and character styles and swatches of the style source go into every document (by name)",
+       book_open_check, cmd_book_sync_styles, true, false},
+  };
+}
+
+}  // namespace qw::commands
