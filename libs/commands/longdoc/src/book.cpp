@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "longdoc_params.hpp"
 #include "qw/commands/longdoc/book_commands.hpp"
 #include "qw/doc/library_json.hpp"
 #include "qw/doc/lookup.hpp"
@@ -26,6 +27,9 @@
 namespace qw::commands {
 namespace {
 
+using longdoc::string_param;
+using longdoc::uint_param;
+
 using engine::CommandError;
 using engine::CommandResult;
 using engine::Engine;
@@ -34,16 +38,6 @@ CommandError invalid(std::string_view id, std::string message) {
   return engine::invalid_params_error_owned(id, std::move(message));
 }
 CommandError plain(std::string message) { return CommandError::message(std::move(message)); }
-
-std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  if (!v || !v->is_string()) return std::nullopt;
-  return *v->as_string();
-}
-std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  return v && v->is_integer() ? v->get_u64() : std::nullopt;
-}
 
 std::optional<std::string> book_open_check(const Engine& engine) {
   if (engine.book) return std::nullopt;

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "longdoc_params.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -23,6 +24,10 @@
 namespace qw::commands {
 namespace {
 
+using longdoc::bool_param;
+using longdoc::string_param;
+using longdoc::uint_param;
+
 using engine::CommandError;
 using engine::CommandResult;
 using engine::Engine;
@@ -33,23 +38,6 @@ constexpr std::uint64_t kMaxLinkedBytes = std::uint64_t{1} << 28;  // 256 MiB
 constexpr std::string_view kFileMenu[] = {"File"};
 
 CommandError invalid(std::string message) { return engine::invalid_params_error_owned(kId, std::move(message)); }
-
-std::optional<bool> bool_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  return v ? v->get_bool() : std::nullopt;
-}
-
-// Ids, pages and counts: non-negative integers only.
-std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  return v && v->is_integer() ? v->get_u64() : std::nullopt;
-}
-
-std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  if (!v || !v->is_string()) return std::nullopt;
-  return *v->as_string();
-}
 
 template <class Style>
 bool has_style(const std::vector<Style>& styles, std::string_view name) {
