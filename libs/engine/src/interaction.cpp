@@ -1,24 +1,42 @@
 #include "qw/engine/interaction.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "qw/engine/execute.hpp"
 
 namespace qw::engine {
 namespace {
 
-ToolContext make_context(const Engine& engine, const DocumentSlot& slot, const ViewSettings& view) {
-  ToolContext ctx;
-  ctx.document = slot.document;
-  ctx.selection = slot.selection;
-  ctx.composition_cache = engine.composition_cache;
-  ctx.view = view;
-  ctx.view.zoom = std::max(ctx.view.zoom, 0.000001);
-  ctx.active_layer = slot.active_layer;
-  return ctx;
-}
+double floored_zoom(double zoom) { return std::isfinite(zoom) ? std::max(zoom, 0.000001) : 1.0; }
 
 }  // namespace
+
+std::optional<PointerPhase> pointer_phase_from_name(std::string_view name) {
+  if (name == "down") return PointerPhase::Down;
+  if (name == "drag") return PointerPhase::Drag;
+  if (name == "up") return PointerPhase::Up;
+  if (name == "move") return PointerPhase::Move;
+  if (name == "dblclick" || name == "doubleclick") return PointerPhase::DoubleClick;
+  return std::nullopt;
+}
+
+std::optional<ToolContext> make_tool_context(const Engine& engine, const ToolView& view) {
+  const DocumentSlot* slot = active_slot(engine);
+  if (!slot || !slot->document) return std::nullopt;
+  ToolContext ctx;
+  ctx.zoom = floored_zoom(view.zoom);
+  ctx.active_layer = slot->active_layer;
+  ctx.document = slot->document;
+  ctx.edit_state = slot->selection;
+  ctx.prefs = &engine.prefs;
+  if (engine.hooks().spread_layout) ctx.layout = engine.hooks().spread_layout(*slot->document, view.parents);
+  ctx.snap_distance = view.snap_distance;
+  ctx.snap = view.snap;
+  ctx.unit = view.unit;
+  ctx.stroke_front = view.stroke_front;
+  return ctx;
+}
 
 Result<void, CommandError> begin_interaction(Engine& engine, std::string label) {
   abort_pending_interaction(engine);
@@ -102,64 +120,64 @@ void activate_tool(Engine& engine, std::string_view tool_id) {
   slot->selection.cells.reset();
 }
 
-Result<void, CommandError> apply_tool_outcome(Engine& engine, std::vector<ToolAction> actions) {
+Result<void, CommandError> apply_tool_outcome(Engine& engine, ToolOutcome actions) {
   for (auto& a : actions) {
-    if (auto* begin = std::get_if<ToolAction::Begin>(&a.action)) {
+    if (auto* begin = std::get_if<ToolAction::BeginInteraction>(&a.action)) {
       if (auto r = begin_interaction(engine, std::move(begin->label)); !r) return r;
-    } else if (auto* update = std::get_if<ToolAction::Update>(&a.action)) {
-      if (auto r = update_interaction(engine, update->id, update->params); !r) return fail(r.error());
-    } else if (std::holds_alternative<ToolAction::Finish>(a.action)) {
+    } else if (auto* update = std::get_if<ToolAction::UpdateInteraction>(&a.action)) {
+      if (auto r = update_interaction(engine, update->command, update->params); !r) return fail(r.error());
+    } else if (std::holds_alternative<ToolAction::FinishInteraction>(a.action)) {
       if (auto r = finish_interaction(engine); !r) return r;
-    } else if (std::holds_alternative<ToolAction::Cancel>(a.action)) {
+    } else if (std::holds_alternative<ToolAction::CancelInteraction>(a.action)) {
       cancel_interaction(engine);
-    } else if (auto* exec = std::get_if<ToolAction::Execute>(&a.action)) {
-      if (auto r = execute_command(engine, exec->id, exec->params); !r) return fail(r.error());
-    } else if (auto* req = std::get_if<ToolAction::RequestWithText>(&a.action)) {
-      engine.interface_requests.push_back(json::Value::object({{"request", req->request}, {"text", req->text}}));
+    } else if (auto* run = std::get_if<ToolAction::RunCommand>(&a.action)) {
+      if (auto r = execute_command(engine, run->command, run->params); !r) return fail(r.error());
+    } else if (auto* dialog = std::get_if<ToolAction::OpenDialog>(&a.action)) {
+      engine.interface_requests.push_back(
+          json::Value::object({{"dialog", dialog->dialog}, {"params", std::move(dialog->params)}}));
     } else if (auto* act = std::get_if<ToolAction::ActivateTool>(&a.action)) {
-      activate_tool(engine, act->tool_id);
-    } else if (auto* plain = std::get_if<ToolAction::Request>(&a.action)) {
-      engine.interface_requests.push_back(plain->request);
+      activate_tool(engine, act->tool);
+    } else if (auto* view = std::get_if<ToolAction::ViewRequest>(&a.action)) {
+      engine.interface_requests.push_back(json::Value::object({{"view", std::move(view->params)}}));
     }
   }
   return {};
 }
 
-Result<void, CommandError> handle_tool_pointer_event(Engine& engine, const PointerEvent& ev, const ViewSettings& view) {
-  DocumentSlot* slot = active_slot(engine);
-  if (!slot || !engine.tool) return apply_tool_outcome(engine, {});
-  auto actions = engine.tool->pointer_event(make_context(engine, *slot, view), ev);
-  return apply_tool_outcome(engine, actions ? std::move(*actions) : std::vector<ToolAction>{});
+Result<void, CommandError> handle_tool_pointer_event(Engine& engine, const PointerEvent& ev, const ToolView& view) {
+  std::optional<ToolContext> ctx = make_tool_context(engine, view);
+  if (!ctx || !engine.tool) return {};
+  // The tool may be replaced while its outcome is applied; keep it alive.
+  std::shared_ptr<Tool> tool = engine.tool;
+  return apply_tool_outcome(engine, tool->on_pointer(*ctx, ev));
 }
 
-Result<bool, CommandError> handle_tool_key_event(Engine& engine, std::uint32_t code, std::uint32_t modifiers,
-                                                 const ViewSettings& view) {
-  DocumentSlot* slot = active_slot(engine);
-  if (!slot || !engine.tool) return false;
-  auto actions = engine.tool->key(make_context(engine, *slot, view), code, modifiers);
-  bool any = actions && !actions->empty();
-  if (auto r = apply_tool_outcome(engine, actions ? std::move(*actions) : std::vector<ToolAction>{}); !r)
-    return fail(r.error());
+Result<bool, CommandError> handle_tool_key_event(Engine& engine, ToolKey key, const Mods& mods, const ToolView& view) {
+  std::optional<ToolContext> ctx = make_tool_context(engine, view);
+  if (!ctx || !engine.tool) return false;
+  std::shared_ptr<Tool> tool = engine.tool;
+  ToolOutcome actions = tool->on_key(*ctx, key, mods);
+  bool any = !actions.empty();
+  if (auto r = apply_tool_outcome(engine, std::move(actions)); !r) return fail(r.error());
   return any;
 }
 
-std::uint32_t query_tool_cursor(Engine& engine, std::uint32_t buttons_and_modifiers, const ViewSettings& view,
-                                double x, double y) {
-  DocumentSlot* slot = active_slot(engine);
-  if (!slot || !engine.tool) return 0;
-  return engine.tool->cursor(make_context(engine, *slot, view), buttons_and_modifiers, x, y);
+CursorKind query_tool_cursor(Engine& engine, Point at, const Mods& mods, const ToolView& view) {
+  std::optional<ToolContext> ctx = make_tool_context(engine, view);
+  if (!ctx || !engine.tool) return CursorKind::Arrow;
+  return engine.tool->cursor_at(*ctx, at, mods);
 }
 
-json::Value query_tool_overlay(Engine& engine, const ViewSettings& view) {
-  DocumentSlot* slot = active_slot(engine);
-  if (!slot || !engine.tool) return json::Value::empty_array();
-  return engine.tool->overlay(make_context(engine, *slot, view));
+std::vector<OverlayShape> query_tool_overlay(Engine& engine, const ToolView& view) {
+  std::optional<ToolContext> ctx = make_tool_context(engine, view);
+  if (!ctx || !engine.tool) return {};
+  return engine.tool->overlay(*ctx);
 }
 
-bool check_tool_captures_keyboard(Engine& engine) {
-  DocumentSlot* slot = active_slot(engine);
-  if (!slot || !engine.tool) return false;
-  return engine.tool->captures_keyboard(make_context(engine, *slot, ViewSettings{}));
+bool check_tool_captures_keyboard(Engine& engine, const ToolView& view) {
+  std::optional<ToolContext> ctx = make_tool_context(engine, view);
+  if (!ctx || !engine.tool) return false;
+  return engine.tool->takes_keyboard(*ctx);
 }
 
 }  // namespace qw::engine

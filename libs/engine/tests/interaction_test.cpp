@@ -95,15 +95,15 @@ TEST(Interaction, ErrorsAndFailedUpdate) {
 TEST(Interaction, ActionListStopsAtFirstError) {
   Engine e = make();
   std::vector<ToolAction> actions = {
-      {ToolAction::Begin{"Drag"}},
-      {ToolAction::Update{"x.refuse", json::Value()}},
-      {ToolAction::Finish{}},
+      {ToolAction::BeginInteraction{"Drag"}},
+      {ToolAction::UpdateInteraction{"x.refuse", json::Value()}},
+      {ToolAction::FinishInteraction{}},
   };
   auto r = apply_tool_outcome(e, std::move(actions));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "refused");
   EXPECT_TRUE(e.slots[0].interaction);  // finish never ran
-  ASSERT_TRUE(apply_tool_outcome(e, {{ToolAction::Request{json::Value("zoom")}}}));
+  ASSERT_TRUE(apply_tool_outcome(e, {{ToolAction::ViewRequest{json::Value("zoom")}}}));
   EXPECT_EQ(e.interface_requests.size(), 1u);
 }
 

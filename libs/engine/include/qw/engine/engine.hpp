@@ -24,6 +24,7 @@ namespace qw::engine {
 
 class CommandTable;
 class Tool;
+struct SpreadPlacement;
 
 using DocumentRef = std::shared_ptr<const doc::Document>;
 
@@ -195,8 +196,10 @@ struct EngineHooks {
   std::function<void(Engine&, DocumentSlot&)> smart_text_reflow;
   // Refreshes live captions in `doc`; true when something changed.
   std::function<bool(doc::Document& doc)> refresh_live_captions;
-  // Makes the canvas tool with the given id.
+  // Makes the canvas tool with the given id (never null when set).
   std::function<std::shared_ptr<Tool>(std::string_view tool_id)> make_tool;
+  // Where each spread of `doc` (or each parent spread) sits on the canvas.
+  std::function<std::vector<SpreadPlacement>(const doc::Document& doc, bool parents)> spread_layout;
   // The after-edit refreshes that every committing handler runs on its
   // copy, in this order: data-merge placeholders, flex layouts, the
   // endnote story.
