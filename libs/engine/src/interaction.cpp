@@ -134,11 +134,11 @@ Result<void, CommandError> apply_tool_outcome(Engine& engine, ToolOutcome action
       if (auto r = execute_command(engine, run->command, run->params); !r) return fail(r.error());
     } else if (auto* dialog = std::get_if<ToolAction::OpenDialog>(&a.action)) {
       engine.interface_requests.push_back(
-          json::Value::object({{"dialog", dialog->dialog}, {"params", std::move(dialog->params)}}));
+          json::Value::object({{"kind", "dialog"}, {"id", dialog->dialog}, {"params", std::move(dialog->params)}}));
     } else if (auto* act = std::get_if<ToolAction::ActivateTool>(&a.action)) {
       activate_tool(engine, act->tool);
     } else if (auto* view = std::get_if<ToolAction::ViewRequest>(&a.action)) {
-      engine.interface_requests.push_back(json::Value::object({{"view", std::move(view->params)}}));
+      engine.interface_requests.push_back(json::Value::object({{"kind", "view"}, {"params", std::move(view->params)}}));
     }
   }
   return {};

@@ -83,6 +83,20 @@ std::optional<std::string_view> tool_for_shortcut(std::string_view key) {
   return std::nullopt;
 }
 
+json::Value tool_groups_json() {
+  json::Array groups;
+  for (const auto& group : tool_groups()) {
+    json::Array tools;
+    for (const ToolInfo& t : group)
+      tools.push_back(json::Value::object({{"id", std::string(t.id)},
+                                           {"label", std::string(t.name)},
+                                           {"shortcut", t.shortcut ? json::Value(std::string(*t.shortcut)) : json::Value()},
+                                           {"icon", std::string(t.icon)}}));
+    groups.emplace_back(std::move(tools));
+  }
+  return json::Value(std::move(groups));
+}
+
 bool is_selectable_tool(std::string_view id) { return id == "placeGun" || tool_info(id).has_value(); }
 
 }  // namespace qw::engine

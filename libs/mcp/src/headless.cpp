@@ -10,6 +10,7 @@
 #include "qw/mcp/records.hpp"
 #include "qw/render/jpeg_encode.hpp"
 #include "qw/render/page_renderer.hpp"
+#include "qw/tools/tools.hpp"
 
 namespace qw::mcp {
 namespace {
@@ -83,7 +84,7 @@ Answer run_engine_command(engine::Engine& engine, std::string_view id, const jso
   return std::move(*result);
 }
 
-HeadlessBackend::HeadlessBackend() : HeadlessBackend(commands::make_engine()) {}
+HeadlessBackend::HeadlessBackend() : HeadlessBackend(tools::make_engine()) {}
 
 HeadlessBackend::HeadlessBackend(engine::Engine engine)
     : engine_(std::move(engine)), renderer_(render::create_page_renderer()) {

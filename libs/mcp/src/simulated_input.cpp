@@ -12,19 +12,17 @@
 #include "qw/base/utf8.hpp"
 #include "qw/engine/interaction.hpp"
 #include "qw/engine/table.hpp"
+#include "qw/engine/tool.hpp"
 #include "qw/mcp/headless.hpp"
 #include "qw/mcp/records.hpp"
 
 namespace qw::mcp {
 namespace {
 
-constexpr std::string_view kNoCanvasTools =
-    "simulated pointer input needs the canvas tools, which this build does not include";
-
-// The named keys of the tools' key handler, by their codes.
+// The named keys of the tools' key handler.
 struct NamedKey {
   std::string_view name;
-  std::uint32_t code;
+  std::uint8_t code;  // the ToolKey
 };
 constexpr NamedKey kToolKeys[] = {
     {"enter", 0},     {"return", 0},       {"escape", 1}, {"esc", 1},     {"backspace", 2},  {"delete", 3},
@@ -32,8 +30,6 @@ constexpr NamedKey kToolKeys[] = {
     {"right", 7},     {"arrowright", 7},   {"home", 8},   {"end", 9},     {"tab", 10},       {"pageup", 11},
     {"pagedown", 12},
 };
-
-constexpr std::string_view kPointerKinds[] = {"down", "drag", "up", "move", "doubleclick"};
 
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
@@ -46,38 +42,29 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
 }
 
-std::optional<std::uint32_t> tool_key_code(std::string_view key) {
+std::optional<engine::ToolKey> tool_key_code(std::string_view key) {
   std::string lower = ascii_lower(key);
   for (const NamedKey& k : kToolKeys)
-    if (k.name == lower) return k.code;
+    if (k.name == lower) return static_cast<engine::ToolKey>(k.code);
   return std::nullopt;
 }
 
-// The modifier bits the tools' key handler takes.
-std::uint32_t modifier_bits(const Mods& m) {
-  return (m.shift ? 1u : 0u) | (m.alt ? 2u : 0u) | (m.cmd ? 4u : 0u) | (m.ctrl ? 8u : 0u) | (m.space ? 16u : 0u);
-}
-
-json::Value mods_json(const Mods& m) {
-  return json::Value::object({{"shift", m.shift}, {"alt", m.alt}, {"cmd", m.cmd}, {"ctrl", m.ctrl}, {"space", m.space}});
-}
+engine::Mods engine_mods(const Mods& m) { return engine::Mods{m.shift, m.alt, m.cmd, m.ctrl, m.space}; }
 
 // The fixed view of the headless engine: zoom 1, snap zone 4, snapping to
 // guides and every smart guide on, the first units and colour target.
-engine::ViewSettings headless_view() {
-  engine::ViewSettings view;
+engine::ToolView headless_view() {
+  engine::ToolView view;
   view.zoom = 1.0;
-  view.extra = json::Value::object({{"snapZone", 4.0},
-                                    {"snapToGuides", true},
-                                    {"snapToDocumentGrid", false},
-                                    {"showGuides", true},
-                                    {"smartGuides", true},
-                                    {"alignEdges", true},
-                                    {"alignCenters", true},
-                                    {"smartDimensions", true},
-                                    {"smartSpacing", true},
-                                    {"units", 0},
-                                    {"colorTarget", 0}});
+  view.snap_distance = 4.0;
+  view.snap = engine::SnapSwitches{};
+  view.snap.snap_to_guides = true;
+  view.snap.snap_to_document_grid = false;
+  view.snap.show_guides = true;
+  view.snap.smart_guides = view.snap.align_edges = view.snap.align_centers = true;
+  view.snap.smart_dimensions = view.snap.smart_spacing = true;
+  view.unit = 0;
+  view.stroke_front = false;
   return view;
 }
 
@@ -107,9 +94,9 @@ json::Value tool_id_json(engine::Engine& engine) {
 }
 
 // Offers a named key to the active tool: the answer when it took it.
-Result<std::optional<json::Value>, std::string> offer_key_to_tool(engine::Engine& engine, std::uint32_t code,
+Result<std::optional<json::Value>, std::string> offer_key_to_tool(engine::Engine& engine, engine::ToolKey code,
                                                                   const Mods& mods) {
-  auto handled = engine::handle_tool_key_event(engine, code, modifier_bits(mods), headless_view());
+  auto handled = engine::handle_tool_key_event(engine, code, engine_mods(mods), headless_view());
   if (!handled) return fail(handled.error().display());
   if (!*handled) return std::optional<json::Value>();
   engine.interface_requests.clear();
@@ -140,13 +127,13 @@ Answer ui_key(engine::Engine& engine, const json::Value& params) {
   mods.alt = params["alt"].get_bool().value_or(false);
   mods.cmd = params["cmd"].get_bool().value_or(false);
   mods.ctrl = params["ctrl"].get_bool().value_or(false);
-  const bool captures = engine::check_tool_captures_keyboard(engine);
+  const bool captures = engine::check_tool_captures_keyboard(engine, headless_view());
   const bool chord = mods.alt || mods.cmd || mods.ctrl;
 
-  std::optional<std::uint32_t> code = tool_key_code(*key);
+  std::optional<engine::ToolKey> code = tool_key_code(*key);
   bool offered = false;
   engine::Tool* tool = engine::active_tool(engine);
-  if (code && (captures || (tool && tool->busy()))) {
+  if (code && (captures || (tool && tool->is_busy()))) {
     offered = true;
     auto taken = offer_key_to_tool(engine, *code, mods);
     if (!taken) return fail(taken.error());
@@ -160,8 +147,14 @@ Answer ui_key(engine::Engine& engine, const json::Value& params) {
       return json::Value::object({{"handledBy", "command"}, {"command", row.id}, {"result", std::move(*result)}});
     }
   }
-  // Tool shortcuts come from the canvas tools' registry, which this build
-  // does not include; a key bound only to a tool does nothing yet.
+  if (!captures) {
+    for (const auto& group : engine::tool_groups())
+      for (const engine::ToolInfo& info : group) {
+        if (!info.shortcut || !shortcut_matches(*info.shortcut, *key, mods)) continue;
+        engine::activate_tool(engine, info.id);
+        return json::Value::object({{"handledBy", "tool.select"}, {"tool", tool_id_json(engine)}});
+      }
+  }
   if (code && !offered) {
     auto taken = offer_key_to_tool(engine, *code, mods);
     if (!taken) return fail(taken.error());
@@ -191,10 +184,8 @@ Answer ui_pointer(engine::Engine& engine, const json::Value& params) {
   if (!engine::active_slot(engine)) return fail(std::string("no document open (use new_document first)"));
   for (const json::Value& event : *events) {
     std::string_view kind = event["kind"].get_string().value_or("");
-    std::string_view name = kind == "dblclick" ? std::string_view("doubleclick") : kind;
-    bool known = false;
-    for (std::string_view k : kPointerKinds) known = known || k == name;
-    if (!known) return fail(fmt::format("unknown pointer kind `{}` (down|drag|up|move|doubleclick)", kind));
+    std::optional<engine::PointerPhase> phase = engine::pointer_phase_from_name(kind);
+    if (!phase) return fail(fmt::format("unknown pointer kind `{}` (down|drag|up|move|doubleclick)", kind));
     if (event["space"].get_string() == std::string_view("screen"))
       return fail(fmt::format("screen-space pointer events: {}. Use spread coordinates instead", kDesktopAppHint));
     if (!event["x"].is_number()) return fail(std::string("pointer event needs numeric `x`"));
@@ -203,12 +194,12 @@ Answer ui_pointer(engine::Engine& engine, const json::Value& params) {
     std::uint64_t clicks = 1;
     if (std::optional<std::uint64_t> given = event["clicks"].is_integer() ? event["clicks"].get_u64() : std::nullopt)
       clicks = std::clamp<std::uint64_t>(*given, 1, 255);
-    if (!engine::active_tool(engine)) return fail(std::string(kNoCanvasTools));
-    engine::PointerEvent pointer{json::Value::object({{"kind", name},
-                                                      {"x", *event["x"].get_f64()},
-                                                      {"y", *event["y"].get_f64()},
-                                                      {"clicks", clicks},
-                                                      {"mods", mods_json(mods)}})};
+    engine::PointerEvent pointer;
+    pointer.x = *event["x"].get_f64();
+    pointer.y = *event["y"].get_f64();
+    pointer.clicks = static_cast<std::uint8_t>(clicks);
+    pointer.phase = *phase;
+    pointer.mods = engine_mods(mods);
     if (auto applied = engine::handle_tool_pointer_event(engine, pointer, headless_view()); !applied)
       return fail(applied.error().display());
   }
@@ -247,8 +238,7 @@ Answer simulate_input(engine::Engine& engine, std::string_view method, const jso
   if (method == "ui.pointer") return ui_pointer(engine, params);
   if (method == "ui.key") return ui_key(engine, params);
   if (method == "ui.text") return ui_text(engine, params);
-  // The tool list is the canvas tools' registry.
-  return fail(fmt::format("`{}` needs the canvas tools, which this build does not include", method));
+  return engine::tool_groups_json();
 }
 
 }  // namespace qw::mcp

@@ -244,5 +244,52 @@ TEST_F(Headless, PointerInputChecksItsEventsFirst) {
   EXPECT_EQ((*none)["selection"], parse(R"({"content":false,"items":[]})"));
 }
 
+// The canvas tools through simulated input: a drawn frame, a tool
+// shortcut, and typing at a caret the type tool placed.
+TEST_F(Headless, PointerDrawsKeysSelectToolsAndType) {
+  HeadlessBackend backend;
+  auto selected = backend.request("ui.tool.select", parse(R"({"tool":"rectangleFrame"})"));
+  ASSERT_TRUE(selected) << selected.error();
+  EXPECT_EQ(*selected, parse(R"({"tool":"rectangleFrame"})"));
+  auto drawn = backend.request("ui.pointer", parse(R"({"events":[{"kind":"down","x":72,"y":72},
+      {"kind":"drag","x":150,"y":120},{"kind":"drag","x":300,"y":200},{"kind":"up","x":300,"y":200}]})"));
+  ASSERT_TRUE(drawn) << drawn.error();
+  EXPECT_EQ((*drawn)["tool"], json::Value("rectangleFrame"));
+  auto inspected = execute(backend, "document.inspect", "{}");
+  ASSERT_TRUE(inspected) << inspected.error();
+  const json::Value& items = (*inspected)["spreads"][0]["items"];
+  ASSERT_EQ(items.as_array()->size(), 1u) << json::to_compact(*inspected).value();
+  // The first page is a right page on the spine, so canvas and spread
+  // coordinates agree; the bottom edge snaps 4 points to the baseline grid
+  // line at 204 (start 36, every 12).
+  EXPECT_EQ(json::to_compact(items[0]["bounds"]).value(), "[72.0,72.0,300.0,204.0]")
+      << json::to_compact(items[0]).value();
+  auto history = execute(backend, "document.history", "{}");
+  ASSERT_TRUE(history);
+  EXPECT_EQ(json::to_compact((*history)["undo"]).value(), R"(["Create Rectangle Frame"])");
+
+  auto key = backend.request("ui.key", parse(R"({"key":"v"})"));
+  ASSERT_TRUE(key) << key.error();
+  EXPECT_EQ(*key, parse(R"({"handledBy":"tool.select","tool":"selection"})"));
+  auto list = backend.request("ui.tool.list", json::Value::empty_object());
+  ASSERT_TRUE(list) << list.error();
+  EXPECT_EQ(list->as_array()->size(), 22u);
+
+  auto frame = execute(backend, "frame.create", R"({"rect":[36,300,300,400],"content":"text","text":"Hi"})");
+  ASSERT_TRUE(frame) << frame.error();
+  std::uint64_t story = *(*frame)["story"].get_u64();
+  ASSERT_TRUE(backend.request("ui.key", parse(R"({"key":"t"})")));
+  // The press places the caret (the release is the text module's).
+  auto click = backend.request("ui.pointer", parse(R"({"events":[{"kind":"down","x":200,"y":350}]})"));
+  ASSERT_TRUE(click) << click.error();
+  ASSERT_TRUE((*click)["selection"].find("text")) << json::to_compact(*click).value();
+  auto typed = backend.request("ui.key", parse(R"({"key":"A"})"));
+  ASSERT_TRUE(typed) << typed.error();
+  EXPECT_EQ(*typed, parse(R"({"handledBy":"text","text":"a"})"));
+  auto text = execute(backend, "story.get", fmt::format(R"({{"story":{}}})", story));
+  ASSERT_TRUE(text);
+  EXPECT_EQ((*text)["text"], json::Value("Hia"));
+}
+
 }  // namespace
 }  // namespace qw::mcp

@@ -2,6 +2,8 @@
 // description, the open documents, the undo history and the canvas tools.
 #include <gtest/gtest.h>
 
+#include "qw/engine/tool.hpp"
+
 #include <string>
 
 #include "qw/commands/document/inspect_commands.hpp"
@@ -152,9 +154,9 @@ TEST(Tools, ListHoldsTheToolboxInOrder) {
   EXPECT_EQ(groups[7][0]["shortcut"], json::Value("\\"));
   EXPECT_TRUE(groups[6][2]["shortcut"].is_null());
   EXPECT_EQ(groups[21][0]["id"], json::Value("zoom"));
-  EXPECT_EQ(find_tool_info("placeGun"), nullptr);
-  ASSERT_NE(find_tool_info("measure"), nullptr);
-  EXPECT_EQ(find_tool_info("measure")->shortcut, std::optional<std::string_view>("K"));
+  EXPECT_FALSE(engine::tool_info("placeGun"));
+  ASSERT_TRUE(engine::tool_info("measure"));
+  EXPECT_EQ(engine::tool_info("measure")->shortcut, std::optional<std::string_view>("K"));
 }
 
 TEST(Tools, SelectAcceptsToolboxIdsAndThePlaceCursor) {

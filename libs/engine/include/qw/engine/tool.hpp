@@ -11,7 +11,9 @@
 #include <variant>
 #include <vector>
 
+#include "qw/base/geom.hpp"
 #include "qw/base/json.hpp"
+#include "qw/doc/spread.hpp"
 #include "qw/engine/engine.hpp"
 
 namespace qw::engine {
@@ -54,23 +56,13 @@ enum class ToolKey : std::uint8_t {
   PageDown,
 };
 
-// Which spread: a document spread or a parent spread, by index.
-struct SpreadRef {
-  enum class Kind : std::uint8_t { Doc, Parent };
-  Kind kind = Kind::Doc;
-  std::size_t index = 0;
-  bool operator==(const SpreadRef&) const = default;
-};
-
-// Six numbers a, b, c, d, e, f: x' = a·x + c·y + e, y' = b·x + d·y + f.
-using Affine = std::array<double, 6>;
-using Box = std::array<double, 4>;  // x0, y0, x1, y1
+using doc::SpreadRef;
 
 // One spread on the canvas.
 struct SpreadPlacement {
   SpreadRef spread;
-  Affine transform{1, 0, 0, 1, 0, 0};
-  Box bounds{0, 0, 0, 0};
+  Transform transform;  // spread coordinates to canvas coordinates
+  Box bounds;           // the canvas rectangle the spread's pages cover
   std::uint8_t rotation = 0;  // quarter turns
 };
 
@@ -108,12 +100,6 @@ struct ToolContext {
   SnapSwitches snap;
   std::uint8_t unit = 0;
   bool stroke_front = false;
-};
-
-struct Point {
-  double x = 0.0;
-  double y = 0.0;
-  bool operator==(const Point&) const = default;
 };
 
 struct Rgb {
@@ -164,7 +150,7 @@ struct OverlayShape {
   };
   struct LiquidMarks {
     std::array<bool, 6> switches{};  // resize w, resize h, pin top, right, bottom, left
-    Box object{}, page{};
+    Box object, page;
   };
   std::variant<Marquee, Path, Line, Label, GuideLine, MeasureLine, HandleBox, Caption, Tooltip, LiquidMarks> shape;
 };
@@ -260,6 +246,8 @@ const std::vector<ToolInfo>& tool_registry();
 std::optional<ToolInfo> tool_info(std::string_view id);
 // The first row, in registry order, whose shortcut equals `key` exactly.
 std::optional<std::string_view> tool_for_shortcut(std::string_view key);
+// The groups as scripts read them: arrays of {id, label, shortcut, icon}.
+json::Value tool_groups_json();
 // A registry id or "placeGun": what "tool.select" accepts.
 bool is_selectable_tool(std::string_view id);
 

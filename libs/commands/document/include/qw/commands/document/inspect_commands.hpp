@@ -27,18 +27,4 @@ engine::CommandResult cmd_document_history(engine::Engine& engine, const json::V
 // and cells when there are any.
 json::Value selection_to_json(const engine::SelectionState& selection);
 
-// One canvas tool of the toolbox.
-struct ToolInfo {
-  std::string_view id;
-  std::string_view label;
-  std::string_view icon;
-  std::optional<std::string_view> shortcut;
-};
-
-// The toolbox: 22 groups in order, three of them empty (the gaps between
-// its sections).
-std::span<const std::span<const ToolInfo>> tool_registry();
-// The toolbox entry with this id; the place cursor ("placeGun") has none.
-const ToolInfo* find_tool_info(std::string_view id);
-
 }  // namespace qw::commands

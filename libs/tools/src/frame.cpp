@@ -1,0 +1,285 @@
+// The frame and shape tools: rectangle, ellipse and polygon frames and
+// shapes, and the line. A drag draws the object live inside one engine
+// interaction; a click asks for the frame size dialog.
+#include <cmath>
+#include <numbers>
+
+#include <fmt/format.h>
+
+#include "tool_base.hpp"
+
+namespace qw::tools {
+namespace {
+
+constexpr double kDragPixels = 3.0;
+constexpr double kClickSize = 72.0;
+
+struct ShapeAndContent {
+  std::string_view shape;
+  std::string_view content;
+};
+
+ShapeAndContent shape_and_content_for_tool(std::string_view id) {
+  if (id == "ellipseFrame") return {"ellipse", "graphic"};
+  if (id == "polygonFrame") return {"polygon", "graphic"};
+  if (id == "rectangle") return {"rectangle", "unassigned"};
+  if (id == "ellipse") return {"ellipse", "unassigned"};
+  if (id == "polygon") return {"polygon", "unassigned"};
+  if (id == "line") return {"line", "unassigned"};
+  return {"rectangle", "graphic"};
+}
+
+// The multiple of 45° nearest to the angle; a half (22.5°, within the
+// rounding of the pointer's coordinates) goes away from zero.
+double nearest_octant(double radians) {
+  constexpr double kStep = std::numbers::pi / 4;
+  double k = radians / kStep;
+  double whole = std::trunc(k);
+  double frac = std::fabs(k - whole);
+  double n = frac >= 0.5 - 1e-9 ? whole + std::copysign(1.0, k) : whole;
+  return n * kStep;
+}
+
+// The sign bit copied onto 1 (so -0 gives -1); NaN stays NaN.
+double sign_of(double v) { return std::isnan(v) ? v : std::copysign(1.0, v); }
+
+class FrameTool final : public Tool {
+ public:
+  explicit FrameTool(std::string id) : tool_id_(std::move(id)) {
+    auto info = engine::tool_info(tool_id_);
+    std::string_view name = info ? info->name : std::string_view("Rectangle Frame Tool");
+    if (name.ends_with(" Tool")) name.remove_suffix(5);
+    label_ = fmt::format("Create {}", name);
+  }
+
+  std::string_view id() const override { return tool_id_; }
+
+  ToolOutcome on_pointer(const ToolContext& ctx, const PointerEvent& ev) override {
+    Point p{ev.x, ev.y};
+    switch (ev.phase) {
+      case PointerPhase::Down: return press(ctx, p);
+      case PointerPhase::Drag: return drag(ctx, p, ev.mods);
+      case PointerPhase::Up: return release(ctx);
+      default: return {};
+    }
+  }
+
+  ToolOutcome on_key(const ToolContext&, ToolKey key, const Mods&) override {
+    if (!dragging_ || is_line()) return {};
+    switch (key) {
+      case ToolKey::ArrowUp: ++rows_; break;
+      case ToolKey::ArrowDown: rows_ = std::max<std::uint32_t>(rows_ - 1, 1); break;
+      case ToolKey::ArrowLeft: cols_ = std::max<std::uint32_t>(cols_ - 1, 1); break;
+      case ToolKey::ArrowRight: ++cols_; break;
+      default: return {};
+    }
+    if (!spread_param_) return {};
+    return {draw_action(*spread_param_)};
+  }
+
+  std::vector<OverlayShape> overlay(const ToolContext&) const override {
+    if (!pressed_ || !dragging_) return {};
+    std::vector<OverlayShape> out = guides_;
+    out.push_back({OverlayShape::Label{
+        last_point_, fmt::format("W: {:.0f} pt  H: {:.0f} pt", std::fabs(start_.x - last_point_.x),
+                                 std::fabs(start_.y - last_point_.y))}});
+    return out;
+  }
+
+  CursorKind cursor_at(const ToolContext&, Point, const Mods&) const override { return CursorKind::Crosshair; }
+  bool is_busy() const override { return dragging_; }
+
+ private:
+  bool is_line() const { return shape_and_content_for_tool(tool_id_).shape == "line"; }
+
+  ToolOutcome press(const ToolContext& ctx, Point p) {
+    start_ = p;
+    if (auto at = canvas_point_to_spread(ctx.layout, p); at && snapping_on(ctx)) {
+      Point snapped = snap_point(ctx, at->first, at->second).first;
+      start_ = spread_transform(ctx.layout, at->first).apply(snapped);
+    }
+    pressed_ = true;
+    last_point_ = p;
+    dragging_ = false;
+    cols_ = rows_ = 1;
+    spread_param_.reset();
+    guides_.clear();
+    return {};
+  }
+
+  ToolOutcome drag(const ToolContext& ctx, Point p, const Mods& mods) {
+    if (!pressed_) return {};
+    last_point_ = p;
+    if (!dragging_ && distance(start_, p) < pixels(ctx, kDragPixels)) return {};
+    auto at = canvas_point_to_spread(ctx.layout, start_);
+    if (!at) return {};
+    const SpreadRef spread = at->first;
+    const Point s = at->second;
+    guides_.clear();
+    ToolOutcome out;
+    if (!dragging_) {
+      dragging_ = true;
+      out.push_back(begin_action(label_));
+    }
+    if (is_line()) {
+      Point e = canvas_to_spread_of(ctx.layout, spread, p);
+      if (mods.shift) {
+        Point v = e - s;
+        double len = std::hypot(v.x, v.y);
+        if (len >= 1e-9) {
+          double theta = nearest_octant(std::atan2(v.y, v.x));
+          e = Point{s.x + len * std::cos(theta), s.y + len * std::sin(theta)};
+        }
+      } else if (snapping_on(ctx)) {
+        auto [snapped, shapes] = snap_point(ctx, spread, e);
+        e = snapped;
+        guides_ = std::move(shapes);
+      }
+      out.push_back(update_action(
+          "line.create",
+          json::Value::object({{"spread", json_spread_ref(spread)}, {"a", json_point(s)}, {"b", json_point(e)}})));
+      return out;
+    }
+    Point c = canvas_to_spread_of(ctx.layout, spread, p);
+    auto [box, shapes] = drawn_rect_with_modifiers(ctx, spread, s, c, mods);
+    guides_ = std::move(shapes);
+    spread_param_ = json_spread_ref(spread);
+    rect_ = box;
+    out.push_back(draw_action(*spread_param_));
+    return out;
+  }
+
+  ToolOutcome release(const ToolContext& ctx) {
+    guides_.clear();
+    bool was_dragging = dragging_, was_pressed = pressed_;
+    dragging_ = pressed_ = false;
+    if (was_dragging) return {finish_action()};
+    if (!was_pressed) return {};
+    auto at = canvas_point_to_spread(ctx.layout, start_);
+    if (!at) return {};
+    ShapeAndContent sc = shape_and_content_for_tool(tool_id_);
+    return {dialog_action("frameSize", json::Value::object({{"spread", json_spread_ref(at->first)},
+                                                            {"shape", sc.shape},
+                                                            {"content", sc.content},
+                                                            {"x", json_number(at->second.x)},
+                                                            {"y", json_number(at->second.y)},
+                                                            {"width", kClickSize},
+                                                            {"height", kClickSize}}))};
+  }
+
+  ToolAction draw_action(const json::Value& spread) const {
+    ShapeAndContent sc = shape_and_content_for_tool(tool_id_);
+    json::Value params = json::Value::object(
+        {{"spread", spread}, {"shape", sc.shape}, {"content", sc.content}, {"rect", json_rect(rect_)}});
+    if (static_cast<std::uint64_t>(cols_) * rows_ <= 1) return update_action("frame.create", std::move(params));
+    params.set("cols", cols_);
+    params.set("rows", rows_);
+    return update_action("frame.grid", std::move(params));
+  }
+
+  std::string tool_id_;
+  std::string label_;
+  bool pressed_ = false;
+  Point start_;
+  std::vector<OverlayShape> guides_;
+  std::optional<json::Value> spread_param_;
+  Box rect_;
+  Point last_point_;
+  std::uint32_t cols_ = 1;
+  std::uint32_t rows_ = 1;
+  bool dragging_ = false;
+};
+
+}  // namespace
+
+std::pair<Box, std::vector<OverlayShape>> drawn_rect_with_modifiers(const ToolContext& ctx, const SpreadRef& spread,
+                                                                    Point s, Point c, const Mods& mods) {
+  const Point d0 = c - s;
+  Point d = d0;
+  if (mods.shift) {
+    double m = std::isnan(d.x) ? std::fabs(d.y) : std::isnan(d.y) ? std::fabs(d.x) : std::max(std::fabs(d.x), std::fabs(d.y));
+    d = Point{m * sign_of(d.x), m * sign_of(d.y)};
+  }
+  Box box;
+  if (mods.alt) {
+    box = Box{s.x - std::fabs(d.x), s.y - std::fabs(d.y), s.x + std::fabs(d.x), s.y + std::fabs(d.y)};
+  } else {
+    Point e = s + d;
+    box.x0 = std::isnan(e.x) ? s.x : std::min(s.x, e.x);
+    box.x1 = std::isnan(e.x) ? s.x : std::max(s.x, e.x);
+    box.y0 = std::isnan(e.y) ? s.y : std::min(s.y, e.y);
+    box.y1 = std::isnan(e.y) ? s.y : std::max(s.y, e.y);
+  }
+  if (!snapping_on(ctx)) return {box, {}};
+  // Which edge of each axis moves with the pointer.
+  auto moving = [&](double mn, double mx, double start, double pointer, double delta) -> std::pair<bool, bool> {
+    if (mods.alt) {
+      if (std::fabs(delta) <= 1e-9) return {false, false};
+      return pointer < start ? std::pair{true, false} : std::pair{false, true};
+    }
+    bool min_fixed = std::fabs(mn - start) <= 1e-4, max_fixed = std::fabs(mx - start) <= 1e-4;
+    if (min_fixed && max_fixed) return {false, false};
+    if (min_fixed) return {false, true};
+    if (max_fixed) return {true, false};
+    return std::fabs(mn - start) > std::fabs(mx - start) ? std::pair{true, false} : std::pair{false, true};
+  };
+  auto [x0m, x1m] = moving(box.x0, box.x1, s.x, c.x, d.x);
+  auto [y0m, y1m] = moving(box.y0, box.y1, s.y, c.y, d.y);
+  if (mods.shift) {
+    if (std::fabs(d.x) >= std::fabs(d.y))
+      y0m = y1m = false;
+    else
+      x0m = x1m = false;
+  }
+  SnapRequest req;
+  req.spread = spread;
+  bool xm = x0m || x1m, ym = y0m || y1m;
+  if (xm && std::isfinite(box.width())) req.match_width = std::fabs(box.width());
+  if (ym && std::isfinite(box.height())) req.match_height = std::fabs(box.height());
+  req.box = box;
+  req.label_at = c;
+  req.edges = {x0m, false, x1m, y0m, false, y1m};
+  req.mode = SnapMode::Draw;
+  SnapResult r = snap_rect(ctx, req);
+  if (std::isfinite(r.dx)) {
+    if (x0m)
+      box.x0 += r.dx;
+    else if (x1m)
+      box.x1 += r.dx;
+  }
+  if (std::isfinite(r.dy)) {
+    if (y0m)
+      box.y0 += r.dy;
+    else if (y1m)
+      box.y1 += r.dy;
+  }
+  if (mods.shift && !mods.alt) {
+    if (std::fabs(d0.x) >= std::fabs(d0.y)) {
+      double w = std::fabs(box.x1 - box.x0);
+      if (std::isfinite(w)) {
+        double end = s.y + w * sign_of(d0.y);
+        box.y0 = std::min(s.y, end);
+        box.y1 = std::max(s.y, end);
+      }
+    } else {
+      double h = std::fabs(box.y1 - box.y0);
+      if (std::isfinite(h)) {
+        double end = s.x + h * sign_of(d0.x);
+        box.x0 = std::min(s.x, end);
+        box.x1 = std::max(s.x, end);
+      }
+    }
+  } else if (mods.shift && mods.alt) {
+    double h;
+    if (std::fabs(d0.x) >= std::fabs(d0.y))
+      h = std::fabs((c.x >= s.x ? box.x1 : box.x0) - s.x);
+    else
+      h = std::fabs((c.y >= s.y ? box.y1 : box.y0) - s.y);
+    box = Box{s.x - h, s.y - h, s.x + h, s.y + h};
+  }
+  return {box, std::move(r.shapes)};
+}
+
+std::shared_ptr<Tool> make_frame_tool(std::string id) { return std::make_shared<FrameTool>(std::move(id)); }
+
+}  // namespace qw::tools

@@ -1,0 +1,217 @@
+// Where the spreads sit on the canvas, and the small queries that map canvas
+// points to spreads and items.
+#include <cmath>
+#include <limits>
+
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/tools/tools.hpp"
+
+namespace qw::tools {
+namespace {
+
+constexpr double kSpreadGap = 72.0;
+constexpr double kPointBand = 36.0;
+
+Box spread_box(const doc::Spread& spread) {
+  if (spread.pages.empty()) return Box{};
+  Box b{std::numeric_limits<double>::infinity(), 0, -std::numeric_limits<double>::infinity(), 0};
+  for (const doc::Page& p : spread.pages) {
+    b.x0 = std::min(b.x0, p.x);
+    b.x1 = std::max(b.x1, p.x + p.width);
+    b.y1 = std::max(b.y1, p.height);
+  }
+  return b;
+}
+
+// Quarter turns about (cx, cy), exact for the axis values.
+Transform quarter_turn_about(int r, double cx, double cy) {
+  static constexpr double kCos[] = {1, 0, -1, 0};
+  static constexpr double kSin[] = {0, 1, 0, -1};
+  Transform rot{kCos[r], kSin[r], -kSin[r], kCos[r], 0, 0};
+  return Transform::translate(-cx, -cy).then(rot).then(Transform::translate(cx, cy));
+}
+
+Box transformed_box(const Transform& t, const Box& b) {
+  Point c[] = {t.apply({b.x0, b.y0}), t.apply({b.x1, b.y0}), t.apply({b.x0, b.y1}), t.apply({b.x1, b.y1})};
+  Box out{c[0].x, c[0].y, c[0].x, c[0].y};
+  for (const Point& p : c) {
+    out.x0 = std::fmin(out.x0, p.x);
+    out.y0 = std::fmin(out.y0, p.y);
+    out.x1 = std::fmax(out.x1, p.x);
+    out.y1 = std::fmax(out.y1, p.y);
+  }
+  return out;
+}
+
+double spine_x(const doc::Spread& spread, double cx) {
+  for (const doc::Page& p : spread.pages)
+    if (p.side == doc::PageSide::kRight) return p.x;
+  for (const doc::Page& p : spread.pages)
+    if (p.side != doc::PageSide::kLeft) return cx;
+  double right = -std::numeric_limits<double>::infinity();
+  for (const doc::Page& p : spread.pages) right = std::max(right, p.x + p.width);
+  return spread.pages.empty() ? cx : right;
+}
+
+Point inverse_apply(const Transform& t, Point p) {
+  if (auto inv = t.invert()) return inv->apply(p);
+  return p;
+}
+
+}  // namespace
+
+SpreadLayout compute_spread_layout(const doc::Document& doc, bool parents) {
+  SpreadLayout out;
+  const auto& spreads = parents ? doc.parents : doc.spreads;
+  const double h = doc.settings.pasteboard.first;
+  const double v = doc.settings.pasteboard.second;
+  double top = 0;
+  for (std::size_t i = 0; i < spreads.size(); ++i) {
+    const doc::Spread& spread = *spreads[i];
+    Box box = spread_box(spread);
+    double cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
+    int r = spread.pages.empty() ? 0 : spread.pages.front().view_rotation % 4;
+    Transform rot = quarter_turn_about(r, cx, cy);
+    Box rb = transformed_box(rot, box);
+    double spine = spine_x(spread, cx);
+    double tx = (cx - spine) - (rb.x0 + rb.x1) / 2;
+    double ty = top - rb.y0;
+    SpreadPlacement placement;
+    placement.spread = parents ? SpreadRef::parent(i) : SpreadRef::doc(i);
+    placement.transform = rot.then(Transform::translate(tx, ty));
+    placement.bounds = transformed_box(placement.transform, box);
+    placement.rotation = static_cast<std::uint8_t>(r);
+    top += placement.bounds.height() + kSpreadGap;
+    out.placements.push_back(placement);
+  }
+  if (out.placements.empty()) {
+    out.bounds = Box{-500, -500 - v / 2, 500, 500 + v / 2};
+    return out;
+  }
+  bool first = true;
+  for (const SpreadPlacement& p : out.placements) {
+    double w = std::max(h, p.bounds.width());
+    Box band{p.bounds.x0 - w, p.bounds.y0 - v / 2, p.bounds.x1 + w, p.bounds.y1 + v / 2};
+    out.bounds = first ? band : out.bounds.united(band);
+    first = false;
+  }
+  out.bounds.y0 -= v / 2;
+  out.bounds.y1 += v / 2;
+  return out;
+}
+
+std::optional<Box> page_rect_in_layout(std::span<const SpreadPlacement> placements, const doc::Document& doc,
+                                       std::size_t page_index) {
+  for (std::size_t s = 0; s < doc.spreads.size(); ++s) {
+    const doc::Spread& spread = *doc.spreads[s];
+    if (page_index >= spread.pages.size()) {
+      page_index -= spread.pages.size();
+      continue;
+    }
+    const doc::Page& page = spread.pages[page_index];
+    Transform t = spread_transform(placements, SpreadRef::doc(s));
+    return transformed_box(t, Box{page.x, 0, page.x + page.width, page.height});
+  }
+  return std::nullopt;
+}
+
+std::optional<std::pair<SpreadRef, Point>> canvas_point_to_spread(std::span<const SpreadPlacement> placements,
+                                                                  Point p) {
+  const SpreadPlacement* best = nullptr;
+  double best_distance = 0;
+  for (const SpreadPlacement& pl : placements) {
+    double distance = 0;
+    if (p.y < pl.bounds.y0 - kPointBand)
+      distance = pl.bounds.y0 - p.y;
+    else if (p.y > pl.bounds.y1 + kPointBand)
+      distance = p.y - pl.bounds.y1;
+    if (!best || distance < best_distance) {
+      best = &pl;
+      best_distance = distance;
+    }
+  }
+  if (!best) return std::nullopt;
+  return std::pair{best->spread, placement_canvas_to_spread(*best, p)};
+}
+
+Point placement_canvas_to_spread(const SpreadPlacement& placement, Point p) {
+  return inverse_apply(placement.transform, p);
+}
+
+Transform spread_transform(std::span<const SpreadPlacement> placements, const SpreadRef& spread) {
+  for (const SpreadPlacement& pl : placements)
+    if (pl.spread == spread) return pl.transform;
+  return Transform{};
+}
+
+Point canvas_to_spread_of(std::span<const SpreadPlacement> placements, const SpreadRef& spread, Point p) {
+  for (const SpreadPlacement& pl : placements)
+    if (pl.spread == spread) return placement_canvas_to_spread(pl, p);
+  return p;
+}
+
+Point canvas_vector_to_spread_of(std::span<const SpreadPlacement> placements, const SpreadRef& spread, Point v) {
+  for (const SpreadPlacement& pl : placements) {
+    if (!(pl.spread == spread)) continue;
+    Transform linear = pl.transform;
+    linear.e = linear.f = 0;
+    return inverse_apply(linear, v);
+  }
+  return v;
+}
+
+// ---- Shared helpers ----
+
+std::optional<std::pair<SpreadRef, std::uint64_t>> hit_test_at(const ToolContext& ctx, Point p) {
+  auto at = canvas_point_to_spread(ctx.layout, p);
+  if (!at || !ctx.document) return std::nullopt;
+  const double tolerance = 4.0 / std::max(ctx.zoom, 1e-9);
+  const doc::Document& d = *ctx.document;
+  if (at->first.kind == SpreadRef::Kind::kDoc) {
+    if (at->first.index >= d.spreads.size()) return std::nullopt;
+    auto id = doc::hit_test_spread(d, at->first.index, at->second, tolerance);
+    if (!id) return std::nullopt;
+    return std::pair{at->first, id->value};
+  }
+  if (at->first.index >= d.parents.size()) return std::nullopt;
+  const auto& items = d.parents[at->first.index]->items;
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    const doc::Item& item = **it;
+    if (item.locked) continue;
+    if (doc::item_contains_point(item, at->second, tolerance)) return std::pair{at->first, item.id.value};
+  }
+  return std::nullopt;
+}
+
+std::optional<Box> selection_canvas_bounds(const ToolContext& ctx) {
+  if (!ctx.document) return std::nullopt;
+  std::optional<Box> out;
+  for (std::uint64_t id : ctx.edit_state.items) {
+    auto loc = doc::locate_item_by_id(*ctx.document, ItemId{id});
+    const doc::Item* item = loc ? doc::item_at(*ctx.document, *loc) : nullptr;
+    if (!item) continue;
+    Transform t = doc::item_parent_transform(*ctx.document, *loc).then(spread_transform(ctx.layout, loc->spread));
+    Box b = transformed_box(t, doc::item_bounds(*item));
+    if (!std::isfinite(b.x0) || !std::isfinite(b.y0) || !std::isfinite(b.x1) || !std::isfinite(b.y1)) continue;
+    out = out ? out->united(b) : b;
+  }
+  return out;
+}
+
+json::Value json_number(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
+json::Value json_point(Point p) { return json::Value::array({json_number(p.x), json_number(p.y)}); }
+json::Value json_rect(const Box& b) {
+  return json::Value::array({json_number(b.x0), json_number(b.y0), json_number(b.x1), json_number(b.y1)});
+}
+json::Value json_ids(std::span<const std::uint64_t> ids) {
+  json::Array out;
+  for (std::uint64_t id : ids) out.emplace_back(id);
+  return json::Value(std::move(out));
+}
+json::Value json_spread_ref(const SpreadRef& spread) {
+  return json::Value::object(
+      {{"kind", spread.kind == SpreadRef::Kind::kDoc ? "doc" : "parent"}, {"index", spread.index}});
+}
+
+}  // namespace qw::tools

@@ -1,0 +1,286 @@
+// The selection and direct selection tools: click and Shift-click
+// selection, marquee selection, moving and Alt-duplicating the selection
+// (also onto another spread), nudging with the arrow keys, deleting, and a
+// second click into a text frame to start typing.
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/pages.hpp"
+#include "tool_base.hpp"
+
+namespace qw::tools {
+namespace {
+
+constexpr double kDragPixels = 3.0;
+
+Box transformed_box(const Transform& t, const Box& b) {
+  Point c[] = {t.apply({b.x0, b.y0}), t.apply({b.x1, b.y0}), t.apply({b.x0, b.y1}), t.apply({b.x1, b.y1})};
+  Box out{c[0].x, c[0].y, c[0].x, c[0].y};
+  for (const Point& p : c) {
+    out.x0 = std::fmin(out.x0, p.x);
+    out.y0 = std::fmin(out.y0, p.y);
+    out.x1 = std::fmax(out.x1, p.x);
+    out.y1 = std::fmax(out.y1, p.y);
+  }
+  return out;
+}
+
+bool contains(const std::vector<std::uint64_t>& ids, std::uint64_t id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// The union of the selected items' snap bounds on the canvas.
+std::optional<Box> selection_visual_bounds(const ToolContext& ctx) {
+  std::optional<Box> out;
+  for (std::uint64_t id : ctx.edit_state.items) {
+    auto loc = doc::locate_item_by_id(*ctx.document, ItemId{id});
+    const doc::Item* item = loc ? doc::item_at(*ctx.document, *loc) : nullptr;
+    if (!item) continue;
+    auto b = item_snap_bounds(*item);
+    if (!b) continue;
+    Transform t = doc::item_parent_transform(*ctx.document, *loc).then(spread_transform(ctx.layout, loc->spread));
+    Box m = transformed_box(t, *b);
+    if (!std::isfinite(m.x0) || !std::isfinite(m.y0) || !std::isfinite(m.x1) || !std::isfinite(m.y1)) continue;
+    out = out ? out->united(m) : m;
+  }
+  return out;
+}
+
+const SpreadPlacement* placement_of(const ToolContext& ctx, const SpreadRef& spread) {
+  for (const SpreadPlacement& p : ctx.layout)
+    if (p.spread == spread) return &p;
+  return nullptr;
+}
+
+class SelectionTool final : public Tool {
+  enum class State { Idle, Pressed, Moving, Marquee };
+
+ public:
+  explicit SelectionTool(bool direct) : direct_(direct) {}
+
+  std::string_view id() const override { return direct_ ? "directSelection" : "selection"; }
+
+  ToolOutcome on_pointer(const ToolContext& ctx, const PointerEvent& ev) override {
+    Point p{ev.x, ev.y};
+    switch (ev.phase) {
+      case PointerPhase::Down:
+      case PointerPhase::DoubleClick: {
+        bool second = (ev.phase == PointerPhase::Down && ev.clicks == 2) ||
+                      (ev.phase == PointerPhase::DoubleClick && ev.clicks <= 2);
+        if (second)
+          if (auto out = second_click(ctx, p)) return std::move(*out);
+        if (ev.phase == PointerPhase::DoubleClick) return {};
+        return press(ctx, p, ev.mods);
+      }
+      case PointerPhase::Drag: return drag(ctx, p, ev.mods);
+      case PointerPhase::Up: return release(ctx, ev.mods);
+      default: return {};
+    }
+  }
+
+  ToolOutcome on_key(const ToolContext& ctx, ToolKey key, const Mods& mods) override {
+    if (ctx.edit_state.items.empty()) return {};
+    double step = ctx.document->settings.keyboard_increment * (mods.shift ? 10.0 : 1.0);
+    auto nudge = [&](double dx, double dy) {
+      return ToolOutcome{run_action("transform.move", json::Value::object({{"dx", json_number(dx)},
+                                                                           {"dy", json_number(dy)},
+                                                                           {"copy", mods.alt}}))};
+    };
+    switch (key) {
+      case ToolKey::Escape:
+        return {run_action("selection.set", json::Value::object({{"ids", json::Value::empty_array()}}))};
+      case ToolKey::Backspace:
+      case ToolKey::Delete: return {run_action("edit.clear", json::Value::empty_object())};
+      case ToolKey::ArrowUp: return nudge(0, -step);
+      case ToolKey::ArrowDown: return nudge(0, step);
+      case ToolKey::ArrowLeft: return nudge(-step, 0);
+      case ToolKey::ArrowRight: return nudge(step, 0);
+      default: return {};
+    }
+  }
+
+  std::vector<OverlayShape> overlay(const ToolContext&) const override {
+    if (state_ == State::Marquee)
+      return {{OverlayShape::Marquee{Point{std::min(press_.x, current_.x), std::min(press_.y, current_.y)},
+                                     Point{std::max(press_.x, current_.x), std::max(press_.y, current_.y)}}}};
+    if (state_ == State::Moving) return feedback_;
+    return {};
+  }
+
+  CursorKind cursor_at(const ToolContext&, Point, const Mods&) const override {
+    if (direct_) return CursorKind::DirectArrow;
+    if (state_ == State::Moving) return CursorKind::Move;
+    return CursorKind::Arrow;
+  }
+
+  bool is_busy() const override { return state_ != State::Idle; }
+
+ private:
+  std::optional<ToolOutcome> second_click(const ToolContext& ctx, Point p) {
+    auto hit = hit_test_at(ctx, p);
+    if (!hit) return std::nullopt;
+    auto item = doc::item_by_id(*ctx.document, ItemId{hit->second});
+    if (!item || (*item)->content.kind() != doc::ContentKind::kText) return std::nullopt;
+    state_ = State::Idle;
+    return ToolOutcome{activate_action("type"),
+                       run_action("text.placeCaret", json::Value::object({{"frame", hit->second},
+                                                                          {"point", json_point(spread_point_or_canvas(ctx, p))}}))};
+  }
+
+  ToolOutcome press(const ToolContext& ctx, Point p, const Mods& mods) {
+    pending_toggle_.reset();
+    press_ = current_ = p;
+    state_ = State::Pressed;
+    auto hit = hit_test_at(ctx, p);
+    if (!hit) {
+      on_item_ = false;
+      if (mods.shift) return {};
+      return {run_action("selection.set", json::Value::object({{"ids", json::Value::empty_array()}}))};
+    }
+    on_item_ = true;
+    std::uint64_t id = hit->second;
+    if (!direct_)
+      if (auto top = doc::top_level_item_id(*ctx.document, ItemId{id})) id = top->value;
+    const bool selected = contains(ctx.edit_state.items, id);
+    if (mods.shift) {
+      if (selected) {
+        pending_toggle_ = id;
+        return {};
+      }
+      return {run_action("selection.toggle", json::Value::object({{"id", id}}))};
+    }
+    if (selected) return {};
+    return {run_action("selection.set",
+                       json::Value::object({{"ids", json::Value::array({json::Value(id)})}, {"content", direct_}}))};
+  }
+
+  ToolOutcome drag(const ToolContext& ctx, Point p, const Mods& mods) {
+    switch (state_) {
+      case State::Pressed: {
+        if (distance(p, press_) < pixels(ctx, kDragPixels)) return {};
+        pending_toggle_.reset();
+        if (on_item_ && !ctx.edit_state.items.empty()) {
+          state_ = State::Moving;
+          origin_ = SpreadRef::doc(0);
+          if (auto loc = doc::locate_item_by_id(*ctx.document, ItemId{ctx.edit_state.items.front()}))
+            origin_ = loc->spread;
+          start_bounds_ = selection_visual_bounds(ctx);
+          moving_ids_ = ctx.edit_state.items;
+          ToolOutcome out{begin_action(mods.alt ? "Duplicate" : "Move")};
+          out.push_back(move_step(ctx, p, mods));
+          return out;
+        }
+        state_ = State::Marquee;
+        current_ = p;
+        return {};
+      }
+      case State::Moving: return {move_step(ctx, p, mods)};
+      case State::Marquee: current_ = p; return {};
+      default: return {};
+    }
+  }
+
+  ToolAction move_step(const ToolContext& ctx, Point p, const Mods& mods) {
+    Point delta = p - press_;
+    bool lock_x = false, lock_y = false;
+    if (mods.shift) {
+      if (std::fabs(delta.x) > std::fabs(delta.y)) {
+        delta.y = 0;
+        lock_y = true;
+      } else {
+        delta.x = 0;
+        lock_x = true;
+      }
+    }
+    SpreadRef target = origin_;
+    if (auto at = canvas_point_to_spread(ctx.layout, p)) target = at->first;
+    const SpreadPlacement* target_pl = placement_of(ctx, target);
+    if (target_pl && target_pl->rotation % 2 == 1) std::swap(lock_x, lock_y);
+    feedback_.clear();
+    Point d = canvas_vector_to_spread_of(ctx.layout, origin_, delta);
+    const Transform origin_t = spread_transform(ctx.layout, origin_);
+    std::optional<Box> b;
+    if (start_bounds_)
+      if (auto inv = origin_t.invert()) b = transformed_box(*inv, *start_bounds_);
+    const Point bmin = b ? Point{b->x0, b->y0} : Point{0, 0};
+    const bool same = target == origin_;
+    Point t = canvas_to_spread_of(ctx.layout, target, origin_t.apply(bmin + d));
+    if (!mods.cmd && snapping_on(ctx) && b) {
+      SnapRequest req;
+      req.spread = target;
+      req.exclude = moving_ids_;
+      Point shift = same ? d : t - bmin;
+      req.box = Box{b->x0 + shift.x, b->y0 + shift.y, b->x1 + shift.x, b->y1 + shift.y};
+      req.label_at = canvas_to_spread_of(ctx.layout, target, p);
+      req.edges = {!lock_x, !lock_x, !lock_x, !lock_y, !lock_y, !lock_y};
+      req.exclude_mode = mods.alt;
+      req.mode = SnapMode::Move;
+      SnapResult r = snap_rect(ctx, req);
+      Point& adjust = same ? d : t;
+      if (!lock_x) adjust.x += r.dx;
+      if (!lock_y) adjust.y += r.dy;
+      feedback_ = std::move(r.shapes);
+    }
+    if (same)
+      return update_action("transform.move", json::Value::object({{"dx", json_number(d.x)},
+                                                                  {"dy", json_number(d.y)},
+                                                                  {"copy", mods.alt}}));
+    return update_action("transform.move", json::Value::object({{"dx", json_number(t.x - bmin.x)},
+                                                                {"dy", json_number(t.y - bmin.y)},
+                                                                {"copy", mods.alt},
+                                                                {"toSpread", json_spread_ref(target)}}));
+  }
+
+  ToolOutcome release(const ToolContext& ctx, const Mods& mods) {
+    feedback_.clear();
+    std::optional<std::uint64_t> toggle = pending_toggle_;
+    pending_toggle_.reset();
+    State was = state_;
+    state_ = State::Idle;
+    switch (was) {
+      case State::Pressed:
+        if (toggle) return {run_action("selection.toggle", json::Value::object({{"id", *toggle}}))};
+        return {};
+      case State::Marquee: return marquee(ctx, mods);
+      case State::Moving: return {finish_action()};
+      default: return {};
+    }
+  }
+
+  ToolOutcome marquee(const ToolContext& ctx, const Mods& mods) {
+    Box r{std::min(press_.x, current_.x), std::min(press_.y, current_.y), std::max(press_.x, current_.x),
+          std::max(press_.y, current_.y)};
+    json::Array ids;
+    const doc::Document& d = *ctx.document;
+    for (const SpreadPlacement& pl : ctx.layout) {
+      const doc::Spread* spread = doc::spread_by_ref(d, pl.spread);
+      if (!spread) continue;
+      for (const doc::ItemRef& ref : spread->items) {
+        const doc::Item& item = *ref;
+        if (item.locked || item.hidden) continue;
+        bool layer_ok = true;
+        for (const doc::Layer& layer : d.layers)
+          if (layer.id == item.layer) layer_ok = layer.visible && !layer.locked;
+        if (!layer_ok) continue;
+        Box b = transformed_box(pl.transform, doc::item_bounds(item));
+        if (r.x1 > b.x0 && r.x0 < b.x1 && r.y1 > b.y0 && r.y0 < b.y1) ids.emplace_back(item.id.value);
+      }
+    }
+    return {run_action("selection.set", json::Value::object({{"ids", json::Value(std::move(ids))}, {"add", mods.shift}}))};
+  }
+
+  bool direct_;
+  State state_ = State::Idle;
+  bool on_item_ = false;
+  Point press_, current_;
+  SpreadRef origin_;
+  std::optional<Box> start_bounds_;
+  std::vector<std::uint64_t> moving_ids_;
+  std::optional<std::uint64_t> pending_toggle_;
+  std::vector<OverlayShape> feedback_;
+};
+
+}  // namespace
+
+std::shared_ptr<Tool> make_selection_tool(bool direct) { return std::make_shared<SelectionTool>(direct); }
+
+}  // namespace qw::tools

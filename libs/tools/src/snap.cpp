@@ -1,0 +1,434 @@
+// Snapping: a box that a tool moves, resizes or draws, or a single point,
+// lines up with the document grid, the baseline grid, ruler guides,
+// margins and columns, or other objects (edges, centres, equal spacing).
+// A pure computation over the document; it keeps nothing between calls.
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/geom/units.hpp"
+#include "qw/tools/tools.hpp"
+
+namespace qw::tools {
+namespace {
+
+constexpr int kMaxGroupDepth = 31;
+constexpr double kOverhang = 6.0;
+
+enum class MatchKind { None, Position, Object };
+
+struct SpacingMark {
+  std::string label;
+  Box segment;
+};
+
+struct AxisSnap {
+  MatchKind kind = MatchKind::None;
+  Box target_box;
+  std::vector<SpacingMark> marks;
+  double delta = 0;
+  double target = 0;
+  double distance = 0;
+};
+
+bool finite_box(const Box& b) {
+  return std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1);
+}
+
+double lo(const Box& b, int axis) { return axis == 0 ? b.x0 : b.y0; }
+double hi(const Box& b, int axis) { return axis == 0 ? b.x1 : b.y1; }
+
+struct Search {
+  const ToolContext& ctx;
+  const SnapRequest& req;
+  int axis;
+  double d;
+  const doc::Spread* spread;
+
+  bool edge(int i) const { return req.edges[static_cast<std::size_t>(axis * 3 + i)]; }
+
+  // The box's lines of this axis: min, centre, max.
+  std::array<double, 3> lines() const {
+    double a = lo(req.box, axis), b = hi(req.box, axis);
+    return {a, (a + b) / 2, b};
+  }
+
+  // The best-candidate rule: taken only when within d and strictly closer.
+  bool take(AxisSnap& best, double target, double line, MatchKind kind, const Box* target_box) const {
+    if (!std::isfinite(target) || !std::isfinite(line)) return false;
+    double t = std::fabs(target - line);
+    if (!(t <= d)) return false;
+    if (best.kind != MatchKind::None && !(t < best.distance)) return false;
+    best = AxisSnap{};
+    best.kind = kind;
+    if (target_box) best.target_box = *target_box;
+    best.delta = target - line;
+    best.target = target;
+    best.distance = t;
+    return true;
+  }
+
+  void consider_guide_position(AxisSnap& best, double p) const {
+    if (!std::isfinite(p)) return;
+    auto l = lines();
+    for (int i = 0; i < 3; ++i)
+      if (edge(i)) take(best, p, l[static_cast<std::size_t>(i)], MatchKind::Position, nullptr);
+  }
+
+  void consider_object_box(AxisSnap& best, const Box& c) const {
+    double cmin = lo(c, axis), cmax = hi(c, axis);
+    auto l = lines();
+    if (ctx.snap.align_edges) {
+      if (edge(0)) {
+        take(best, cmin, l[0], MatchKind::Object, &c);
+        take(best, cmax, l[0], MatchKind::Object, &c);
+      }
+      if (edge(2)) {
+        take(best, cmin, l[2], MatchKind::Object, &c);
+        take(best, cmax, l[2], MatchKind::Object, &c);
+      }
+    }
+    if (edge(1) && ctx.snap.align_centers) take(best, (cmin + cmax) / 2, l[1], MatchKind::Object, &c);
+  }
+
+  bool excluded(std::uint64_t id) const {
+    bool listed = std::find(req.exclude.begin(), req.exclude.end(), id) != req.exclude.end();
+    if (!req.exclude_mode) return listed;
+    const auto& sel = ctx.edit_state.items;
+    return !listed && std::find(sel.begin(), sel.end(), id) != sel.end();
+  }
+
+  std::optional<Box> group_children_bounds(const doc::Item& group, std::set<std::uint64_t>& visited, int depth,
+                                           bool exclusions) const {
+    if (depth > kMaxGroupDepth || !visited.insert(group.id.value).second) return std::nullopt;
+    const auto* children = group.content.group();
+    if (!children) return std::nullopt;
+    std::optional<Box> out;
+    for (const doc::ItemRef& child_ref : children->items) {
+      const doc::Item& child = *child_ref;
+      if (child.hidden || (exclusions && excluded(child.id.value))) continue;
+      std::optional<Box> b;
+      if (child.is_group() && !child.content.group()->items.empty())
+        b = group_children_bounds(child, visited, depth + 1, exclusions);
+      else if (Box v = doc::item_visual_bounds(child); finite_box(v))
+        b = v;
+      if (!b) continue;
+      Point c[] = {group.xf.apply({b->x0, b->y0}), group.xf.apply({b->x1, b->y0}),
+                   group.xf.apply({b->x0, b->y1}), group.xf.apply({b->x1, b->y1})};
+      for (const Point& p : c) {
+        Box one{p.x, p.y, p.x, p.y};
+        out = out ? Box{std::fmin(out->x0, one.x0), std::fmin(out->y0, one.y0), std::fmax(out->x1, one.x1),
+                        std::fmax(out->y1, one.y1)}
+                  : one;
+      }
+    }
+    if (!out || !finite_box(*out)) return std::nullopt;
+    return out;
+  }
+
+  std::optional<Box> candidate_item_bounds(const doc::Item& item) const {
+    if (item.hidden || excluded(item.id.value)) return std::nullopt;
+    if (item.is_group() && !item.content.group()->items.empty()) {
+      std::set<std::uint64_t> visited;
+      return group_children_bounds(item, visited, 0, true);
+    }
+    Box b = doc::item_visual_bounds(item);
+    if (!finite_box(b)) return std::nullopt;
+    return b;
+  }
+
+  // 1. The document grid, from the page under the box's horizontal centre.
+  AxisSnap document_grid() const {
+    AxisSnap best;
+    const doc::DocumentGrid& grid = ctx.document->settings.grid;
+    double spacing = axis == 0 ? grid.vertical : grid.horizontal;
+    double step = spacing / std::max<std::uint32_t>(grid.subdivisions, 1);
+    if (!(spacing > 0) || !std::isfinite(spacing) || !(step > 0) || !std::isfinite(step) || !spread) return best;
+    auto page = doc::spread_page_at_x(*spread, (req.box.x0 + req.box.x1) / 2);
+    if (!page || *page >= spread->pages.size()) return best;
+    double origin = axis == 0 ? spread->pages[*page].x : 0.0;
+    auto l = lines();
+    for (int i = 0; i < 3; ++i) {
+      double line = l[static_cast<std::size_t>(i)];
+      if (!edge(i) || !std::isfinite(line)) continue;
+      take(best, origin + std::round((line - origin) / step) * step, line, MatchKind::Position, nullptr);
+    }
+    return best;
+  }
+
+  // 5. The baseline grid of every page under the box (y only).
+  AxisSnap baseline_grid() const {
+    AxisSnap best;
+    const doc::BaselineGrid& g = ctx.document->settings.baseline_grid;
+    if (!(g.increment > 0) || !std::isfinite(g.increment) || !std::isfinite(g.start) || !spread) return best;
+    auto l = lines();
+    for (const doc::Page& page : spread->pages) {
+      if (!(page.x <= req.box.x1 && req.box.x0 <= page.x + page.width)) continue;
+      double k_first = g.start >= 0 ? 0 : std::ceil(-g.start / g.increment);
+      if (g.start + k_first * g.increment < 0) k_first += 1;
+      double k_last = std::floor((page.height - g.start) / g.increment);
+      if (g.start + k_last * g.increment >= page.height) k_last -= 1;
+      if (k_last < k_first) continue;
+      for (int i = 0; i < 3; ++i) {
+        double line = l[static_cast<std::size_t>(i)];
+        if (!edge(i) || !std::isfinite(line)) continue;
+        double k = std::clamp(std::round((line - g.start) / g.increment), k_first, k_last);
+        take(best, g.start + k * g.increment, line, MatchKind::Position, nullptr);
+      }
+    }
+    return best;
+  }
+
+  bool guide_shown(const doc::Guide& guide) const {
+    if (!guide.layer) return true;
+    for (const doc::Layer& layer : ctx.document->layers)
+      if (layer.id == *guide.layer) return layer.visible && layer.show_guides;
+    return true;
+  }
+
+  // 6. Ruler guides, margins and columns of every page of the spread.
+  AxisSnap ruler_guides() const {
+    AxisSnap best;
+    if (!spread) return best;
+    Box extent{};
+    if (!spread->pages.empty()) extent = doc::spread_pages_bounds(*spread);
+    std::size_t first_page = 0;
+    if (req.spread.kind == SpreadRef::Kind::kDoc)
+      for (std::size_t s = 0; s < req.spread.index && s < ctx.document->spreads.size(); ++s)
+        first_page += ctx.document->spreads[s]->pages.size();
+    const int other = 1 - axis;
+    for (std::size_t pi = 0; pi < spread->pages.size(); ++pi) {
+      const doc::Page& page = spread->pages[pi];
+      auto visit = [&](const doc::Guide& guide) {
+        if (!guide_shown(guide) || !std::isfinite(guide.position)) return;
+        bool serves = axis == 0 ? guide.orientation == doc::Orientation::kVertical
+                                : guide.orientation == doc::Orientation::kHorizontal;
+        if (!serves) return;
+        Box page_box{page.x, 0, page.x + page.width, page.height};
+        const Box& span = guide.spread ? extent : page_box;
+        if (!(lo(span, other) <= hi(req.box, other) && lo(req.box, other) <= hi(span, other))) return;
+        consider_guide_position(best, guide.position);
+      };
+      for (const doc::Guide& g : page.guides) visit(g);
+      if (req.spread.kind == SpreadRef::Kind::kDoc)
+        for (const doc::Guide& g : doc::parent_page_guides(*ctx.document, first_page + pi)) visit(g);
+      if (axis == 0) {
+        bool left = page.side == doc::PageSide::kLeft;
+        double l = page.x + (left ? page.margins.outside : page.margins.inside);
+        double r = std::max(page.x + page.width - (left ? page.margins.inside : page.margins.outside), l);
+        consider_guide_position(best, l);
+        consider_guide_position(best, r);
+        for (const Box& col : doc::page_columns(page).columns) {
+          consider_guide_position(best, col.x0);
+          consider_guide_position(best, col.x1);
+        }
+      } else {
+        consider_guide_position(best, page.margins.top);
+        consider_guide_position(best, std::max(page.height - page.margins.bottom, page.margins.top));
+      }
+    }
+    return best;
+  }
+
+  AxisSnap object_alignment() const {
+    AxisSnap best;
+    if (!spread) return best;
+    for (const doc::Page& page : spread->pages) consider_object_box(best, Box{page.x, 0, page.x + page.width, page.height});
+    for (const doc::ItemRef& item : spread->items)
+      if (auto b = candidate_item_bounds(*item)) consider_object_box(best, *b);
+    return best;
+  }
+
+  struct Candidate {
+    double cmin, cmax, qmin, qmax;
+  };
+
+  static void push_mark(std::vector<SpacingMark>& marks, int axis, const std::string& label, double from, double to,
+                        double low, double high) {
+    if (!(from < to) || !std::isfinite(from) || !std::isfinite(to) || !std::isfinite(low) || !std::isfinite(high))
+      return;
+    double m = (low + high) / 2;
+    Box seg = axis == 0 ? Box{from, m, to, m} : Box{m, from, m, to};
+    for (const SpacingMark& k : marks) {
+      auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-6; };
+      if ((same(k.segment.x0, seg.x0) && same(k.segment.y0, seg.y0) && same(k.segment.x1, seg.x1) &&
+           same(k.segment.y1, seg.y1)) ||
+          (same(k.segment.x0, seg.x1) && same(k.segment.y0, seg.y1) && same(k.segment.x1, seg.x0) &&
+           same(k.segment.y1, seg.y0)))
+        return;
+    }
+    marks.push_back({label, seg});
+  }
+
+  // 3 (smart guides). A moved box keeps the gap that two neighbours have.
+  AxisSnap equal_spacing() const {
+    AxisSnap best;
+    if (!spread) return best;
+    const int other = 1 - axis;
+    double bmin = lo(req.box, axis), bmax = hi(req.box, axis);
+    double pmin = lo(req.box, other), pmax = hi(req.box, other);
+    std::vector<Candidate> cands;
+    for (const doc::ItemRef& item : spread->items) {
+      auto b = candidate_item_bounds(*item);
+      if (!b) continue;
+      Candidate c{lo(*b, axis), hi(*b, axis), lo(*b, other), hi(*b, other)};
+      if (c.qmin <= pmax && pmin <= c.qmax) cands.push_back(c);
+    }
+    struct Gap {
+      double gap, from, to, low, high;
+    };
+    std::vector<Gap> gaps;
+    for (std::size_t i = 0; i < cands.size(); ++i) {
+      const Candidate& a = cands[i];
+      bool blocked = false;
+      const Candidate* nearest = nullptr;
+      for (std::size_t j = 0; j < cands.size() && !blocked; ++j) {
+        if (i == j) continue;
+        const Candidate& b = cands[j];
+        if (!(b.qmin <= a.qmax && a.qmin <= b.qmax)) continue;
+        if ((b.cmin < a.cmax && a.cmax < b.cmax) || b.cmin == a.cmax) blocked = true;
+        else if (b.cmin > a.cmax && (!nearest || b.cmin - a.cmax < nearest->cmin - a.cmax)) nearest = &b;
+      }
+      if (blocked || !nearest) continue;
+      double low = std::max(a.qmin, nearest->qmin), high = std::min(a.qmax, nearest->qmax);
+      if (low > high) continue;
+      gaps.push_back({nearest->cmin - a.cmax, a.cmax, nearest->cmin, low, high});
+    }
+    if (gaps.empty()) return best;
+    std::optional<double> before, after;
+    bool block_before = false, block_after = false;
+    double nb = std::numeric_limits<double>::infinity(), na = nb;
+    for (const Candidate& c : cands) {
+      if ((c.cmin < bmin && bmin < c.cmax) || c.cmax == bmin) block_before = true;
+      else if (c.cmax < bmin && bmin - c.cmax < nb) nb = bmin - c.cmax;
+      if ((c.cmin < bmax && bmax < c.cmax) || c.cmin == bmax) block_after = true;
+      else if (c.cmin > bmax && c.cmin - bmax < na) na = c.cmin - bmax;
+    }
+    if (!block_before && std::isfinite(nb)) before = nb;
+    if (!block_after && std::isfinite(na)) after = na;
+    std::optional<double> delta, matched;
+    for (const Gap& g : gaps) {
+      if (!(g.gap > 0) || !std::isfinite(g.gap)) continue;
+      if (before && std::fabs(g.gap - *before) <= d && (!delta || std::fabs(g.gap - *before) < std::fabs(*delta))) {
+        delta = g.gap - *before;
+        matched = g.gap;
+      }
+    }
+    for (const Gap& g : gaps) {
+      if (!(g.gap > 0) || !std::isfinite(g.gap)) continue;
+      if (after && std::fabs(*after - g.gap) <= d && (!delta || std::fabs(*after - g.gap) < std::fabs(*delta))) {
+        delta = *after - g.gap;
+        matched = g.gap;
+      }
+    }
+    if (!delta) return best;
+    std::string label = geom::format_length(static_cast<geom::Unit>(ctx.unit), 3, *matched);
+    best.kind = MatchKind::Position;
+    best.delta = *delta;
+    best.distance = std::fabs(*delta);
+    double mmin = bmin + *delta, mmax = bmax + *delta;
+    for (const Candidate& c : cands) {
+      double low = std::max(c.qmin, pmin), high = std::min(c.qmax, pmax);
+      if (std::fabs((mmin - c.cmax) - *matched) <= 1e-6) push_mark(best.marks, axis, label, c.cmax, mmin, low, high);
+      if (std::fabs((c.cmin - mmax) - *matched) <= 1e-6) push_mark(best.marks, axis, label, mmax, c.cmin, low, high);
+    }
+    for (const Gap& g : gaps)
+      if (std::fabs(g.gap - *matched) <= 1e-6) push_mark(best.marks, axis, label, g.from, g.to, g.low, g.high);
+    return best;
+  }
+
+  AxisSnap run() const {
+    if (ctx.snap.snap_to_document_grid)
+      if (AxisSnap a = document_grid(); a.kind != MatchKind::None) return a;
+    if (ctx.snap.snap_to_guides) {
+      AxisSnap base = axis == 1 ? baseline_grid() : AxisSnap{};
+      AxisSnap rulers = ctx.snap.show_guides ? ruler_guides() : AxisSnap{};
+      if (base.kind != MatchKind::None && rulers.kind != MatchKind::None)
+        return base.distance < rulers.distance ? base : rulers;
+      if (base.kind != MatchKind::None) return base;
+      if (rulers.kind != MatchKind::None) return rulers;
+    }
+    if (ctx.snap.smart_guides && (ctx.snap.align_edges || ctx.snap.align_centers))
+      if (AxisSnap a = object_alignment(); a.kind != MatchKind::None) return a;
+    if (req.mode == SnapMode::Move && ctx.snap.smart_guides && ctx.snap.smart_spacing)
+      if (AxisSnap a = equal_spacing(); a.kind != MatchKind::None) return a;
+    return {};
+  }
+};
+
+void axis_snap_shapes(std::vector<OverlayShape>& out, const Transform& t, int axis, const AxisSnap& a,
+                      const Box& snapped) {
+  auto finite = [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+  if (a.kind == MatchKind::Object) {
+    const Box& c = a.target_box;
+    Point from, to;
+    if (axis == 0) {
+      double y0 = std::min({c.y0, c.y1, snapped.y0, snapped.y1}) - kOverhang;
+      double y1 = std::max({c.y0, c.y1, snapped.y0, snapped.y1}) + kOverhang;
+      from = {a.target, y0};
+      to = {a.target, y1};
+    } else {
+      double x0 = std::min({c.x0, c.x1, snapped.x0, snapped.x1}) - kOverhang;
+      double x1 = std::max({c.x0, c.x1, snapped.x0, snapped.x1}) + kOverhang;
+      from = {x0, a.target};
+      to = {x1, a.target};
+    }
+    out.push_back({OverlayShape::GuideLine{t.apply(from), t.apply(to)}});
+  }
+  for (const SpacingMark& m : a.marks) {
+    Point from = t.apply({m.segment.x0, m.segment.y0}), to = t.apply({m.segment.x1, m.segment.y1});
+    if (finite(from) && finite(to)) out.push_back({OverlayShape::MeasureLine{from, to, m.label}});
+  }
+}
+
+}  // namespace
+
+bool snapping_on(const ToolContext& ctx) {
+  return ctx.snap.snap_to_guides || ctx.snap.snap_to_document_grid || ctx.snap.smart_guides;
+}
+
+SnapResult snap_rect(const ToolContext& ctx, const SnapRequest& request) {
+  SnapResult result;
+  if (!ctx.document || !finite_box(request.box) || !snapping_on(ctx)) return result;
+  const double d = ctx.snap_distance / std::max(ctx.zoom, 1e-9);
+  if (!(d > 0) || !std::isfinite(d)) return result;
+  const doc::Spread* spread = doc::spread_by_ref(*ctx.document, request.spread);
+  AxisSnap ax, ay;
+  if (request.edges[0] || request.edges[1] || request.edges[2]) ax = Search{ctx, request, 0, d, spread}.run();
+  if (request.edges[3] || request.edges[4] || request.edges[5]) ay = Search{ctx, request, 1, d, spread}.run();
+  result.dx = ax.kind == MatchKind::None ? 0 : ax.delta;
+  result.dy = ay.kind == MatchKind::None ? 0 : ay.delta;
+  Box snapped{request.box.x0 + result.dx, request.box.y0 + result.dy, request.box.x1 + result.dx,
+              request.box.y1 + result.dy};
+  Transform t = spread_transform(ctx.layout, request.spread);
+  axis_snap_shapes(result.shapes, t, 0, ax, snapped);
+  axis_snap_shapes(result.shapes, t, 1, ay, snapped);
+  return result;
+}
+
+std::pair<Point, std::vector<OverlayShape>> snap_point(const ToolContext& ctx, const SpreadRef& spread, Point p) {
+  SnapRequest req;
+  req.spread = spread;
+  req.box = Box{p.x, p.y, p.x, p.y};
+  req.label_at = p;
+  req.mode = SnapMode::Point;
+  SnapResult r = snap_rect(ctx, req);
+  return {Point{p.x + r.dx, p.y + r.dy}, std::move(r.shapes)};
+}
+
+std::optional<Box> item_snap_bounds(const doc::Item& item) {
+  if (item.is_group() && !item.content.group()->items.empty()) {
+    ToolContext ctx;
+    SnapRequest req;
+    std::set<std::uint64_t> visited;
+    return Search{ctx, req, 0, 0, nullptr}.group_children_bounds(item, visited, 0, false);
+  }
+  Box b = doc::item_visual_bounds(item);
+  if (!finite_box(b)) return std::nullopt;
+  return b;
+}
+
+}  // namespace qw::tools

@@ -1,0 +1,201 @@
+// The type tool: a click places the insertion point, Shift-click and drags
+// extend the selection, multiple clicks select a word, line, paragraph or
+// the story, a drag from outside a text frame draws a new one, and the
+// editing keys become text commands.
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story.hpp"
+#include "qw/doc/table.hpp"
+#include "tool_base.hpp"
+
+namespace qw::tools {
+namespace {
+
+constexpr double kDragPixels = 3.0;
+
+std::string_view unit_for_clicks(unsigned clicks) {
+  if (clicks <= 2) return "word";
+  if (clicks == 3) return "line";
+  if (clicks == 4) return "paragraph";
+  return "story";
+}
+
+bool has_text_point(const ToolContext& ctx) { return ctx.edit_state.text.has_value(); }
+
+class TypeTool final : public Tool {
+ public:
+  explicit TypeTool(bool vertical) : vertical_(vertical) {}
+
+  std::string_view id() const override { return vertical_ ? "verticalType" : "type"; }
+
+  ToolOutcome on_pointer(const ToolContext& ctx, const PointerEvent& ev) override {
+    Point p{ev.x, ev.y};
+    switch (ev.phase) {
+      case PointerPhase::Down:
+      case PointerPhase::DoubleClick: return press(ctx, p, ev);
+      case PointerPhase::Drag: return drag(ctx, p, ev.mods);
+      case PointerPhase::Up: return release(ctx, p, ev.mods);
+      default: return {};
+    }
+  }
+
+  ToolOutcome on_key(const ToolContext& ctx, ToolKey key, const Mods& mods) override {
+    if (!has_text_point(ctx)) return {};
+    auto move = [&](std::string_view dir) {
+      return ToolOutcome{run_action("text.move", json::Value::object({{"dir", dir},
+                                                                      {"extend", mods.shift},
+                                                                      {"word", mods.alt || mods.ctrl}}))};
+    };
+    switch (key) {
+      case ToolKey::Enter:
+        return {run_action("text.insert",
+                           json::Value::object({{"text", mods.shift ? "\u2028" : "\n"}}))};
+      case ToolKey::Escape:
+        return {activate_action("selection"), run_action("text.exitToFrame", json::Value::empty_object())};
+      case ToolKey::Backspace:
+      case ToolKey::Delete:
+        return {run_action("text.delete",
+                           json::Value::object({{"forward", key == ToolKey::Delete}, {"word", mods.alt}}))};
+      case ToolKey::ArrowUp: return move("up");
+      case ToolKey::ArrowDown: return move("down");
+      case ToolKey::ArrowLeft: return move("left");
+      case ToolKey::ArrowRight: return move("right");
+      case ToolKey::Home: return move("lineStart");
+      case ToolKey::End: return move("lineEnd");
+      case ToolKey::Tab: return {run_action("text.insert", json::Value::object({{"text", "\t"}}))};
+      default: return {};
+    }
+  }
+
+  std::vector<OverlayShape> overlay(const ToolContext&) const override {
+    return creating_frame_ ? guides_ : std::vector<OverlayShape>{};
+  }
+  CursorKind cursor_at(const ToolContext&, Point, const Mods&) const override { return CursorKind::Text; }
+  bool is_busy() const override { return creating_frame_; }
+  bool takes_keyboard(const ToolContext& ctx) const override { return has_text_point(ctx); }
+
+ private:
+  // Whether a press selects table rows or columns as a whole.
+  static bool whole_rows_or_columns(const ToolContext& ctx) {
+    const auto& cells = ctx.edit_state.cells;
+    if (!cells || !ctx.document) return false;
+    const doc::Story* story = doc::story_by_id(*ctx.document, cells->story);
+    if (!story) return false;
+    auto found = story->tables.find(cells->table);
+    if (found == story->tables.end()) return false;
+    const doc::Table& table = *found->second;
+    const auto rows = table.rows.size(), cols = table.columns.size();
+    if (rows == 0 || cols == 0) return false;
+    bool whole_columns = cells->r0 == 0 && cells->r1 + 1 == rows;
+    bool whole_rows = cells->c0 == 0 && cells->c1 + 1 == cols;
+    return whole_columns || whole_rows;
+  }
+
+  ToolOutcome press(const ToolContext& ctx, Point p, const PointerEvent& ev) {
+    pressed_ = true;
+    press_point_ = p;
+    creating_frame_ = multi_click_ = false;
+    caret_frame_.reset();
+    row_drag_.reset();
+    auto hit = hit_test_at(ctx, p);
+    if (!hit) return {};
+    auto loc = doc::locate_item_by_id(*ctx.document, ItemId{hit->second});
+    const doc::Item* item = loc ? doc::item_at(*ctx.document, *loc) : nullptr;
+    if (!item) return {};
+    doc::ContentKind kind = item->content.kind();
+    if (kind == doc::ContentKind::kGraphic || kind == doc::ContentKind::kGroup) return {};
+    if (kind == doc::ContentKind::kUnassigned && item->locked) return {};
+    const std::uint64_t frame = hit->second;
+    json::Value point = json_point(spread_point_or_canvas(ctx, p));
+    if (ev.phase == PointerPhase::DoubleClick || ev.clicks >= 2) {
+      caret_frame_ = frame;
+      multi_click_ = true;
+      unsigned clicks = std::max<unsigned>(ev.clicks, 2);
+      return {run_action("text.selectAt",
+                         json::Value::object({{"frame", frame}, {"point", point}, {"unit", unit_for_clicks(clicks)}}))};
+    }
+    if (ev.mods.shift) {
+      caret_frame_ = frame;
+      return {run_action("text.extendTo", json::Value::object({{"frame", frame}, {"point", point}}))};
+    }
+    if (whole_rows_or_columns(ctx)) {
+      row_drag_ = frame;
+      return {};
+    }
+    caret_frame_ = frame;
+    return {run_action("text.placeCaret", json::Value::object({{"frame", frame}, {"point", point}}))};
+  }
+
+  ToolOutcome drag(const ToolContext& ctx, Point p, const Mods& mods) {
+    if (!pressed_ || row_drag_ || multi_click_) return {};
+    if (caret_frame_)
+      return {run_action("text.extendTo",
+                         json::Value::object({{"frame", *caret_frame_}, {"point", json_point(spread_point_or_canvas(ctx, p))}}))};
+    if (!creating_frame_ && distance(p, press_point_) < pixels(ctx, kDragPixels)) return {};
+    auto at = canvas_point_to_spread(ctx.layout, press_point_);
+    if (!at) return {};
+    Point start = at->second;
+    if (snapping_on(ctx)) start = snap_point(ctx, at->first, start).first;
+    Point current = canvas_to_spread_of(ctx.layout, at->first, p);
+    auto [box, shapes] = drawn_rect_with_modifiers(ctx, at->first, start, current, mods);
+    guides_ = std::move(shapes);
+    ToolOutcome out;
+    if (!creating_frame_) {
+      creating_frame_ = true;
+      out.push_back(begin_action("Create Text Frame"));
+    }
+    out.push_back(update_action("frame.create", json::Value::object({{"spread", json_spread_ref(at->first)},
+                                                                     {"shape", "rectangle"},
+                                                                     {"content", "text"},
+                                                                     {"rect", json_rect(box)},
+                                                                     {"caret", true},
+                                                                     {"vertical", vertical_}})));
+    return out;
+  }
+
+  ToolOutcome release(const ToolContext& ctx, Point p, const Mods& mods) {
+    guides_.clear();
+    const bool was_pressed = pressed_;
+    pressed_ = false;
+    const bool moved = was_pressed && distance(p, press_point_) >= pixels(ctx, kDragPixels);
+    if (row_drag_) {
+      std::uint64_t frame = *row_drag_;
+      row_drag_.reset();
+      if (moved)
+        return {run_action("table.dropCells",
+                           json::Value::object({{"frame", frame},
+                                                {"from", json_point(spread_point_or_canvas(ctx, press_point_))},
+                                                {"to", json_point(spread_point_or_canvas(ctx, p))}}))};
+      return {run_action("text.placeCaret", json::Value::object({{"frame", frame},
+                                                                 {"point", json_point(spread_point_or_canvas(ctx, press_point_))}}))};
+    }
+    if (creating_frame_) {
+      creating_frame_ = false;
+      caret_frame_.reset();
+      return {finish_action()};
+    }
+    if (caret_frame_) {
+      std::uint64_t frame = *caret_frame_;
+      caret_frame_.reset();
+      return {run_action("text.release", json::Value::object({{"frame", frame},
+                                                              {"point", json_point(spread_point_or_canvas(ctx, p))},
+                                                              {"moved", moved},
+                                                              {"copy", mods.alt}}))};
+    }
+    return {};
+  }
+
+  bool pressed_ = false;
+  Point press_point_;
+  std::optional<std::uint64_t> caret_frame_;
+  std::optional<std::uint64_t> row_drag_;
+  std::vector<OverlayShape> guides_;
+  bool vertical_ = false;
+  bool creating_frame_ = false;
+  bool multi_click_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<Tool> make_type_tool(bool vertical) { return std::make_shared<TypeTool>(vertical); }
+
+}  // namespace qw::tools

@@ -1,0 +1,62 @@
+#pragma once
+// What the tool implementations share: action builders, pixel tolerances
+// and the makers of each implementation.
+#include <cmath>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "qw/engine/tool.hpp"
+#include "qw/tools/tools.hpp"
+
+namespace qw::tools {
+
+using engine::CursorKind;
+using engine::PointerEvent;
+using engine::PointerPhase;
+using engine::Tool;
+using engine::ToolAction;
+using engine::ToolKey;
+using engine::ToolOutcome;
+
+// Screen pixels in canvas points at the context's zoom.
+inline double pixels(const ToolContext& ctx, double px) { return px / std::max(ctx.zoom, 1e-9); }
+
+inline double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+inline ToolAction begin_action(std::string label) { return {ToolAction::BeginInteraction{std::move(label)}}; }
+inline ToolAction update_action(std::string command, json::Value params) {
+  return {ToolAction::UpdateInteraction{std::move(command), std::move(params)}};
+}
+inline ToolAction finish_action() { return {ToolAction::FinishInteraction{}}; }
+inline ToolAction cancel_action() { return {ToolAction::CancelInteraction{}}; }
+inline ToolAction run_action(std::string command, json::Value params) {
+  return {ToolAction::RunCommand{std::move(command), std::move(params)}};
+}
+inline ToolAction dialog_action(std::string dialog, json::Value params) {
+  return {ToolAction::OpenDialog{std::move(dialog), std::move(params)}};
+}
+inline ToolAction activate_action(std::string tool) { return {ToolAction::ActivateTool{std::move(tool)}}; }
+inline ToolAction view_action(json::Value params) { return {ToolAction::ViewRequest{std::move(params)}}; }
+
+// A point in the spread under it, or the canvas point on an empty layout.
+inline Point spread_point_or_canvas(const ToolContext& ctx, Point p) {
+  auto at = canvas_point_to_spread(ctx.layout, p);
+  return at ? at->second : p;
+}
+
+// The box of a frame drawn from s to c (both in the spread's coordinates)
+// with Shift (square) and Alt (from the centre), snapped, and the snap's
+// feedback shapes.
+std::pair<Box, std::vector<OverlayShape>> drawn_rect_with_modifiers(const ToolContext& ctx, const SpreadRef& spread,
+                                                                    Point s, Point c, const Mods& mods);
+
+std::shared_ptr<Tool> make_selection_tool(bool direct);
+std::shared_ptr<Tool> make_frame_tool(std::string id);
+std::shared_ptr<Tool> make_type_tool(bool vertical);
+std::shared_ptr<Tool> make_hand_tool();
+std::shared_ptr<Tool> make_zoom_tool();
+std::shared_ptr<Tool> make_pen_tool();
+std::shared_ptr<Tool> make_place_gun();
+
+}  // namespace qw::tools

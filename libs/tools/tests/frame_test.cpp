@@ -1,0 +1,122 @@
+#include <cmath>
+
+#include "tool_test_support.hpp"
+
+namespace qw::tools::testing {
+namespace {
+
+// Runs a gesture on a fresh tool; each step's outcome as text.
+std::vector<std::string> gesture(Fixture& f, std::string_view tool_id,
+                                 const std::vector<std::pair<PointerPhase, Point>>& steps, engine::Mods mods = {}) {
+  auto tool = make_tool(tool_id);
+  std::vector<std::string> out;
+  for (const auto& [phase, p] : steps) {
+    Point c = f.canvas(p.x, p.y);
+    out.push_back(outcome_text(tool->on_pointer(f.ctx(), ev(phase, c.x, c.y, mods))));
+  }
+  return out;
+}
+
+TEST(FrameTool, ClickDragAndModifiers) {
+  Fixture f;
+  using P = PointerPhase;
+  struct Case {
+    std::string_view tool;
+    engine::Mods mods;
+    double zoom;
+    std::vector<std::pair<PointerPhase, Point>> steps;
+    std::vector<std::string> expect;
+  } cases[] = {
+      // A click opens the frame size dialog at the press point, 72 × 72.
+      {"rectangleFrame", {}, 1, {{P::Down, {100, 50}}, {P::Drag, {101, 51}}, {P::Up, {101, 51}}},
+       {"", "", R"(Dialog(frameSize {"content":"graphic","height":72,"shape":"rectangle","spread":{"index":0,"kind":"doc"},"width":72,"x":100,"y":50}))"}},
+      {"line", {}, 1, {{P::Down, {10, 20}}, {P::Up, {10, 20}}},
+       {"", R"(Dialog(frameSize {"content":"unassigned","height":72,"shape":"line","spread":{"index":0,"kind":"doc"},"width":72,"x":10,"y":20}))"}},
+      // Exactly 3 / zoom from the press begins the drag on that step.
+      {"rectangle", {}, 2, {{P::Down, {100, 100}}, {P::Drag, {101.4, 100}}, {P::Drag, {101.5, 100}}, {P::Up, {0, 0}}},
+       {"", "",
+        R"(Begin(Create Rectangle); Update(frame.create {"content":"unassigned","rect":[100,100,101.5,100],"shape":"rectangle","spread":{"index":0,"kind":"doc"}}))",
+        "Finish"}},
+      // Shift straight below the start: the square grows to the right.
+      {"ellipseFrame", shift(), 1, {{P::Down, {100, 100}}, {P::Drag, {100, 150}}},
+       {"", R"(Begin(Create Ellipse Frame); Update(frame.create {"content":"graphic","rect":[100,100,150,150],"shape":"ellipse","spread":{"index":0,"kind":"doc"}}))"}},
+      // Alt + Shift: a square centred on the press.
+      {"polygon", engine::Mods{true, true, false, false, false}, 1, {{P::Down, {100, 100}}, {P::Drag, {110, 130}}},
+       {"", R"(Begin(Create Polygon); Update(frame.create {"content":"unassigned","rect":[70,70,130,130],"shape":"polygon","spread":{"index":0,"kind":"doc"}}))"}},
+  };
+  for (const Case& c : cases) {
+    f.view.zoom = c.zoom;
+    EXPECT_EQ(gesture(f, c.tool, c.steps, c.mods), c.expect) << c.tool;
+  }
+}
+
+TEST(FrameTool, ShiftLineSnapsToMultiplesOf45Degrees) {
+  Fixture f;
+  struct Case {
+    double degrees;
+    double expect;
+  } cases[] = {{30, 45}, {22.5, 45}, {-22.5, -45}, {10, 0}, {100, 90}};
+  for (const Case& c : cases) {
+    auto tool = make_tool("line");
+    Point s = f.canvas(100, 100);
+    double r = c.degrees * M_PI / 180;
+    tool->on_pointer(f.ctx(), ev(PointerPhase::Down, s.x, s.y));
+    auto out = tool->on_pointer(f.ctx(), ev(PointerPhase::Drag, s.x + 100 * std::cos(r), s.y + 100 * std::sin(r), shift()));
+    ASSERT_EQ(out.size(), 2u);
+    const auto& up = std::get<ToolAction::UpdateInteraction>(out[1].action);
+    double bx = up.params["b"][0].get_f64().value() - 100, by = up.params["b"][1].get_f64().value() - 100;
+    EXPECT_NEAR(std::atan2(by, bx) * 180 / M_PI, c.expect, 1e-9) << c.degrees;
+    EXPECT_NEAR(std::hypot(bx, by), 100, 1e-9);
+  }
+  // A Shift line brought back to zero length keeps the pointer.
+  auto tool = make_tool("line");
+  Point s = f.canvas(100, 100);
+  tool->on_pointer(f.ctx(), ev(PointerPhase::Down, s.x, s.y));
+  tool->on_pointer(f.ctx(), ev(PointerPhase::Drag, s.x + 50, s.y, shift()));
+  auto out = tool->on_pointer(f.ctx(), ev(PointerPhase::Drag, s.x, s.y, shift()));
+  EXPECT_EQ(outcome_text(out), R"(Update(line.create {"a":[100,100],"b":[100,100],"spread":{"index":0,"kind":"doc"}}))");
+}
+
+TEST(FrameTool, ArrowKeysMakeAGrid) {
+  Fixture f;
+  auto tool = make_tool("rectangleFrame");
+  auto ctx = f.ctx();
+  // Before the first drag step the keys are not consumed.
+  Point s = f.canvas(0, 0), e = f.canvas(200, 100);
+  tool->on_pointer(ctx, ev(PointerPhase::Down, s.x, s.y));
+  EXPECT_TRUE(tool->on_key(ctx, ToolKey::ArrowUp, {}).empty());
+  tool->on_pointer(ctx, ev(PointerPhase::Down, s.x, s.y));
+  tool->on_pointer(ctx, ev(PointerPhase::Drag, e.x, e.y));
+  EXPECT_EQ(outcome_text(tool->on_key(ctx, ToolKey::ArrowDown, {})),
+            R"(Update(frame.create {"content":"graphic","rect":[0,0,200,100],"shape":"rectangle","spread":{"index":0,"kind":"doc"}}))");
+  EXPECT_EQ(outcome_text(tool->on_key(ctx, ToolKey::ArrowUp, {})),
+            R"(Update(frame.grid {"cols":1,"content":"graphic","rect":[0,0,200,100],"rows":2,"shape":"rectangle","spread":{"index":0,"kind":"doc"}}))");
+  EXPECT_NE(outcome_text(tool->on_key(ctx, ToolKey::ArrowDown, {})).find("frame.create"), std::string::npos);
+  EXPECT_TRUE(tool->on_key(ctx, ToolKey::Tab, {}).empty());
+  // The line tool takes no grid keys.
+  auto line = make_tool("line");
+  line->on_pointer(ctx, ev(PointerPhase::Down, s.x, s.y));
+  line->on_pointer(ctx, ev(PointerPhase::Drag, e.x, e.y));
+  EXPECT_TRUE(line->on_key(ctx, ToolKey::ArrowUp, {}).empty());
+  // The overlay label shows the raw drag extent.
+  auto shapes = tool->overlay(ctx);
+  ASSERT_FALSE(shapes.empty());
+  EXPECT_EQ(std::get<OverlayShape::Label>(shapes.back().shape).text, "W: 200 pt  H: 100 pt");
+}
+
+TEST(FrameTool, DrawnFrameIsOneUndoStep) {
+  Fixture f;
+  ASSERT_EQ(f.run("tool.select", R"({"tool":"rectangleFrame"})"), R"({"tool":"rectangleFrame"})");
+  const std::size_t undo_before = f.slot().undo.size();
+  EXPECT_EQ(f.pointer(PointerPhase::Down, 72, 72), "");
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(f.pointer(PointerPhase::Drag, 72 + 22.8 * i, 72 + 12.8 * i), "");
+  EXPECT_EQ(f.pointer(PointerPhase::Up, 300, 200), "");
+  ASSERT_EQ(f.slot().undo.size(), undo_before + 1);
+  EXPECT_EQ(f.slot().undo.back().label, "Create Rectangle Frame");
+  const auto& items = f.doc().spreads[0]->items;
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_FALSE(f.slot().interaction);
+}
+
+}  // namespace
+}  // namespace qw::tools::testing
