@@ -279,8 +279,8 @@ TEST_F(Headless, PointerDrawsKeysSelectToolsAndType) {
   ASSERT_TRUE(frame) << frame.error();
   std::uint64_t story = *(*frame)["story"].get_u64();
   ASSERT_TRUE(backend.request("ui.key", parse(R"({"key":"t"})")));
-  // The press places the caret (the release is the text module's).
-  auto click = backend.request("ui.pointer", parse(R"({"events":[{"kind":"down","x":200,"y":350}]})"));
+  auto click = backend.request("ui.pointer", parse(R"({"events":[{"kind":"down","x":200,"y":350},
+      {"kind":"up","x":200,"y":350}]})"));
   ASSERT_TRUE(click) << click.error();
   ASSERT_TRUE((*click)["selection"].find("text")) << json::to_compact(*click).value();
   auto typed = backend.request("ui.key", parse(R"({"key":"A"})"));
