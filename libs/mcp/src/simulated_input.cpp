@@ -49,7 +49,6 @@ std::optional<engine::ToolKey> tool_key_code(std::string_view key) {
   return std::nullopt;
 }
 
-engine::Mods engine_mods(const Mods& m) { return engine::Mods{m.shift, m.alt, m.cmd, m.ctrl, m.space}; }
 
 // The fixed view of the headless engine: zoom 1, snap zone 4, snapping to
 // guides and every smart guide on, the first units and colour target.
@@ -96,7 +95,7 @@ json::Value tool_id_json(engine::Engine& engine) {
 // Offers a named key to the active tool: the answer when it took it.
 Result<std::optional<json::Value>, std::string> offer_key_to_tool(engine::Engine& engine, engine::ToolKey code,
                                                                   const Mods& mods) {
-  auto handled = engine::handle_tool_key_event(engine, code, engine_mods(mods), headless_view());
+  auto handled = engine::handle_tool_key_event(engine, code, mods, headless_view());
   if (!handled) return fail(handled.error().display());
   if (!*handled) return std::optional<json::Value>();
   engine.interface_requests.clear();
@@ -199,7 +198,7 @@ Answer ui_pointer(engine::Engine& engine, const json::Value& params) {
     pointer.y = *event["y"].get_f64();
     pointer.clicks = static_cast<std::uint8_t>(clicks);
     pointer.phase = *phase;
-    pointer.mods = engine_mods(mods);
+    pointer.mods = mods;
     if (auto applied = engine::handle_tool_pointer_event(engine, pointer, headless_view()); !applied)
       return fail(applied.error().display());
   }

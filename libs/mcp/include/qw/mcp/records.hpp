@@ -8,17 +8,11 @@
 #include "qw/base/json.hpp"
 #include "qw/base/result.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/tool.hpp"
 
 namespace qw::mcp {
 
-struct Mods {
-  bool shift = false;
-  bool alt = false;
-  bool cmd = false;
-  bool ctrl = false;
-  bool space = false;
-  bool operator==(const Mods&) const = default;
-};
+using engine::Mods;
 
 // An object with any of "shift", "alt", "cmd", "ctrl", "space" (booleans;
 // other keys ignored), or an array of up to five booleans in that order.

@@ -1,0 +1,82 @@
+#include <cmath>
+#include <limits>
+
+#include "qw/doc/new_document.hpp"
+#include "tool_test_support.hpp"
+
+namespace qw::tools::testing {
+namespace {
+
+doc::Document document(std::uint64_t pages, bool facing) {
+  doc::NewDocumentOptions o;
+  o.pages = pages;
+  o.facing_pages = facing;
+  return doc::new_document(o);
+}
+
+TEST(SpreadLayout, StacksSpreadsOnTheSpine) {
+  doc::Document empty = document(1, false);
+  empty.spreads.clear();
+  SpreadLayout none = compute_spread_layout(empty, false);
+  EXPECT_TRUE(none.placements.empty());
+  const double v = empty.settings.pasteboard.second;
+  EXPECT_EQ(none.bounds, (Box{-500, -500 - v / 2, 500, 500 + v / 2}));
+  EXPECT_FALSE(canvas_point_to_spread(none.placements, {0, 0}));
+  EXPECT_EQ(canvas_to_spread_of(none.placements, SpreadRef::doc(3), {5, 6}), (Point{5, 6}));
+
+  // A single page is centred on x = 0.
+  SpreadLayout single = compute_spread_layout(document(1, false), false);
+  ASSERT_EQ(single.placements.size(), 1u);
+  EXPECT_EQ(single.placements[0].bounds, (Box{-306, 0, 306, 792}));
+
+  // Facing pages: the first spread is one right page starting at the spine,
+  // the second a left and a right page around it, 72 points lower.
+  doc::Document facing = document(3, true);
+  SpreadLayout two = compute_spread_layout(facing, false);
+  ASSERT_EQ(two.placements.size(), 2u);
+  EXPECT_EQ(two.placements[0].transform, (Transform{1, 0, 0, 1, 0, 0}));
+  EXPECT_DOUBLE_EQ(two.placements[1].bounds.y0, 792 + 72);
+  EXPECT_DOUBLE_EQ(two.placements[1].bounds.x0 + two.placements[1].bounds.x1, 0);
+  // 30 points below the first spread and 42 above the next: the first.
+  auto at = canvas_point_to_spread(two.placements, {0, 792 + 30});
+  ASSERT_TRUE(at);
+  EXPECT_EQ(at->first, SpreadRef::doc(0));
+  EXPECT_EQ(canvas_point_to_spread(two.placements, {0, 1e6})->first, SpreadRef::doc(1));
+  EXPECT_EQ(canvas_point_to_spread(two.placements, {0, -1e6})->first, SpreadRef::doc(0));
+  auto page2 = page_rect_in_layout(two.placements, facing, 2);
+  ASSERT_TRUE(page2);
+  EXPECT_DOUBLE_EQ(page2->x0, 0);
+  EXPECT_FALSE(page_rect_in_layout(two.placements, facing, 3));
+}
+
+TEST(SpreadLayout, QuarterTurnKeepsTheRunningTop) {
+  doc::Document d = document(2, false);
+  doc::Spread turned = *d.spreads[0];
+  turned.pages[0].view_rotation = 1;
+  d.spreads[0] = doc::SpreadHandle(std::move(turned));
+  SpreadLayout l = compute_spread_layout(d, false);
+  ASSERT_EQ(l.placements.size(), 2u);
+  EXPECT_EQ(l.placements[0].rotation, 1);
+  EXPECT_DOUBLE_EQ(l.placements[0].bounds.y0, 0);
+  EXPECT_DOUBLE_EQ(l.placements[0].bounds.height(), 612);
+  EXPECT_DOUBLE_EQ(l.placements[1].bounds.y0, 612 + 72);
+  // Round trip through the turned placement.
+  Point p = l.placements[0].transform.apply({100, 50});
+  Point back = placement_canvas_to_spread(l.placements[0], p);
+  EXPECT_NEAR(back.x, 100, 1e-9);
+  EXPECT_NEAR(back.y, 50, 1e-9);
+  // A vector turns with the spread but is not translated.
+  Point v = canvas_vector_to_spread_of(l.placements, SpreadRef::doc(0), {0, 10});
+  EXPECT_NEAR(v.x, 10, 1e-9);
+  EXPECT_NEAR(v.y, 0, 1e-9);
+}
+
+TEST(ToolJson, NonFiniteNumbersAreNull) {
+  EXPECT_EQ(compact(json_rect(Box{1, std::numeric_limits<double>::infinity(), 3, NAN})), "[1,null,3,null]");
+  EXPECT_EQ(compact(json_spread_ref(SpreadRef::parent(2))), R"({"index":2,"kind":"parent"})");
+  const std::uint64_t ids[] = {3, 1};
+  EXPECT_EQ(compact(json_ids(ids)), "[3,1]");
+}
+
+}  // namespace
+}  // namespace qw::tools::testing
