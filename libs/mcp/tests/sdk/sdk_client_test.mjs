@@ -88,14 +88,10 @@ check("two resources", resources.length === 2);
 const commands = await client.readResource({ uri: "quirewright://commands" });
 const list = JSON.parse(commands.contents[0].text);
 check("commands resource parses", Array.isArray(list) && list.some((c) => c.id === "frame.create"));
-try {
-  const document = await client.readResource({ uri: "quirewright://document" });
-  check("document resource parses", typeof JSON.parse(document.contents[0].text) === "object");
-} catch (e) {
-  // The document summary command is not in every build yet.
-  check("document resource: the engine's own refusal", String(e.message).includes("unknown command `document.inspect`"),
-    e.message);
-}
+const document = await client.readResource({ uri: "quirewright://document" });
+const summary = JSON.parse(document.contents[0].text);
+check("document resource parses", typeof summary === "object" && Array.isArray(summary.spreads),
+  document.contents[0].text.slice(0, 200));
 
 await client.close();
 rmSync(work, { recursive: true, force: true });
