@@ -100,5 +100,91 @@ TEST(ListEdits, DropKeysNamedByEdit) {
   EXPECT_EQ(keys, (std::vector<std::string>{"size"}));
 }
 
+// Each member matches on its own field: a pair's tag or style, an ink (the
+// pair's first), a record's id or start page, a face number.
+TEST(ListEdits, EachMemberMatchesItsOwnField) {
+  StringPairs style_map = {{"Body", "para"}, {"Head", "Body"}, {"Body", "title"}};
+  auto by_tag = style_map;
+  remove_style_map_entries_for_tag(by_tag, "Body");
+  EXPECT_EQ(by_tag, (StringPairs{{"Body", "para"}, {"Body", "title"}}));
+  auto by_style = style_map;
+  remove_style_map_entries_for_style(by_style, "Body");
+  EXPECT_EQ(by_style, (StringPairs{{"Head", "Body"}}));
+  StringPairs aliases = {{"PANTONE 1", "Cyan"}, {"Cyan", "PANTONE 1"}};
+  remove_ink_alias(aliases, "Cyan");
+  EXPECT_EQ(aliases, (StringPairs{{"PANTONE 1", "Cyan"}}));
+
+  std::vector<doc::ColorGroup> groups(2);
+  groups[0].name = "Brand";
+  groups[1].name = "Web";
+  groups[1].swatches = {"Blue", "Red", "Blue"};
+  remove_color_group_by_name(groups, "Brand");
+  ASSERT_EQ(groups.size(), 1u);
+  remove_swatch_from_group_members(groups[0].swatches, "Blue");
+  EXPECT_EQ(groups[0].swatches, (std::vector<std::string>{"Red"}));
+  std::vector<std::string> run_conditions = {"Draft", "Print", "Draft"};
+  remove_condition_from_run_list(run_conditions, "Draft");
+  EXPECT_EQ(run_conditions, (std::vector<std::string>{"Print"}));
+  std::vector<std::string> members = {"a", "b", "c"};
+  remove_names_in_list(members, {"c", "a"});
+  EXPECT_EQ(members, (std::vector<std::string>{"b"}));
+
+  std::vector<doc::Article> articles(2);
+  articles[0].name = "Lead";
+  articles[1].name = "Side";
+  remove_article_by_name(articles, "Side");
+  ASSERT_EQ(articles.size(), 1u);
+  EXPECT_EQ(articles[0].name, "Lead");
+  std::vector<doc::StrokeStyleDef> strokes(2);
+  strokes[0].name = strokes[1].name = "Dots";
+  remove_stroke_style_by_name(strokes, "Dots");
+  EXPECT_TRUE(strokes.empty());
+  std::vector<doc::ParagraphStyle> incoming(3);
+  incoming[0].name = "Body";
+  incoming[1].name = "Head";
+  incoming[2].name = "Caption";
+  remove_styles_named_in_set(incoming, {"Head", "Caption"});
+  ASSERT_EQ(incoming.size(), 1u);
+  EXPECT_EQ(incoming[0].name, "Body");
+
+  std::vector<doc::Hyperlink> links(3);
+  links[0].id = 4;
+  links[1].id = 5;
+  links[2].id = 4;
+  remove_hyperlink_by_id(links, 4);
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0].id, 5u);
+  std::vector<std::uint64_t> selection = {7, 8, 7};
+  remove_id_from_list(selection, 7);
+  EXPECT_EQ(selection, (std::vector<std::uint64_t>{8}));
+
+  std::vector<doc::Section> sections(3);
+  sections[0].start = 0;
+  sections[1].start = 3;
+  sections[2].start = 6;
+  auto at_page = sections;
+  remove_sections_at_page(at_page, 3);
+  ASSERT_EQ(at_page.size(), 2u);
+  EXPECT_EQ(at_page[1].start, 6u);
+  remove_sections_at_optional_page(sections, std::uint64_t{6});
+  ASSERT_EQ(sections.size(), 2u);
+  EXPECT_EQ(sections[1].start, 3u);
+
+  std::vector<doc::Layer> layers(3);
+  layers[0].id.value = 1;
+  layers[1].id.value = 2;
+  layers[2].id.value = 3;
+  keep_layers_in_use(layers, {3, 1});
+  ASSERT_EQ(layers.size(), 2u);
+  EXPECT_EQ(layers[0].id.value, 1u);
+  EXPECT_EQ(layers[1].id.value, 3u);
+  keep_layers_in_use(layers, {});
+  EXPECT_TRUE(layers.empty());
+
+  std::vector<std::uint32_t> faces = {10, 11, 12, 11};
+  drop_fonts_already_listed(faces, {11});
+  EXPECT_EQ(faces, (std::vector<std::uint32_t>{10, 12}));
+}
+
 }  // namespace
 }  // namespace qw::engine

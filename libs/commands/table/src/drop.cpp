@@ -102,7 +102,7 @@ CommandResult cmd_table_drop_cells(Engine& engine, const json::Value& params) {
   if (!edit) return fail(invalid(kName, "no table"));
   doc::Table& t = *edit->table;
   auto move = [&](std::size_t i, std::size_t j) {
-    return rows ? doc::take_table_rows(t, i, j) : doc::take_table_columns(t, i, j);
+    return rows ? doc::move_table_row(t, i, j) : doc::move_table_column(t, i, j);
   };
   std::size_t new_first = target;
   for (std::size_t k = 0; k < n; ++k) {

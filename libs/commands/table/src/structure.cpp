@@ -137,7 +137,7 @@ CommandResult run_move_row_or_column(Engine& engine, const json::Value& params, 
   if (!to) return fail(invalid(kName, "`to` required"));
   auto edit = begin_table_edit(engine, target->story, target->table, kName);
   if (!edit) return fail(edit.error());
-  Status moved = rows ? doc::take_table_rows(*edit->table, from, *to) : doc::take_table_columns(*edit->table, from, *to);
+  Status moved = rows ? doc::move_table_row(*edit->table, from, *to) : doc::move_table_column(*edit->table, from, *to);
   if (!moved) return fail(invalid(kName, moved.error().message));
   return finish_table_edit(engine, *edit, json::Value::object({{"from", from}, {"to", *to}}));
 }

@@ -43,10 +43,5 @@ const ParagraphStyle* find_paragraph_style(const std::vector<ParagraphStyle>& st
                                            std::string_view name);
 // The export tag stored under "p:<name>" or "c:<name>".
 const ExportTag* style_export_tag(const Styles& styles, std::string_view name, bool character);
-// The same lookup under the name some callers use.
-inline const ExportTag* resolved_style_by_name(const Styles& styles, std::string_view name,
-                                               bool character) {
-  return style_export_tag(styles, name, character);
-}
 
 }  // namespace qw::doc

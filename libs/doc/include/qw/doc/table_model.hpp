@@ -79,12 +79,6 @@ void delete_table_columns(Table& table, std::size_t start, std::size_t count);
 // Refused when it would leave header, body and footer rows out of order.
 Status move_table_row(Table& table, std::size_t from, std::size_t to);
 Status move_table_column(Table& table, std::size_t from, std::size_t to);
-inline Status take_table_rows(Table& table, std::size_t from, std::size_t to) {
-  return move_table_row(table, from, to);
-}
-inline Status take_table_columns(Table& table, std::size_t from, std::size_t to) {
-  return move_table_column(table, from, to);
-}
 
 // ---- merging and splitting ----
 

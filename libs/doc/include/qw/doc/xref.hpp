@@ -36,10 +36,6 @@ std::optional<std::string> xref_attr(std::string_view block, std::string_view na
 // white space trimmed.
 std::string clean_reference_text(std::string_view text);
 
-// The same cleaning under the names other callers use.
-inline std::string parse_xref_format(std::string_view text) { return clean_reference_text(text); }
-inline std::string xref_plain_text(std::string_view text) { return clean_reference_text(text); }
-
 struct NumberStep {
   bool stop = false;
   std::uint32_t count = 0;
@@ -52,11 +48,5 @@ struct NumberStep {
 NumberStep count_numbered_paragraph(const Styles& styles, const Story& story,
                                     const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
                                     std::uint32_t count, std::size_t paragraph);
-inline NumberStep xref_list_number_step(
-    const Styles& styles, const Story& story,
-    const std::vector<std::pair<std::size_t, std::size_t>>& ranges, std::uint32_t count,
-    std::size_t paragraph) {
-  return count_numbered_paragraph(styles, story, ranges, count, paragraph);
-}
 
 }  // namespace qw::doc

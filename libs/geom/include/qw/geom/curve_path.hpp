@@ -53,8 +53,6 @@ std::optional<Box> path_bounds(const CurvePath& path);
 // The winding number of the path around `q`, every sub-path taken as
 // closed (as it is filled); a point on the outline may count either way.
 int path_winding_number(const CurvePath& path, Point q);
-// Inside under the non-zero rule.
-inline bool path_contains_point(const CurvePath& path, Point q) { return path_winding_number(path, q) != 0; }
 
 // The path with every point mapped through `t`.
 CurvePath transform_path(const CurvePath& path, const Transform& t);
