@@ -24,12 +24,8 @@ Outcome subcommand_app(Console& console, Args args) {
     }
   }
 
-  const std::string address = mcp::control_address(port);
-  auto token = mcp::read_control_token();
-  auto connection = token ? mcp::new_connected_backend(address, *token) : fail(token.error());
-  if (!connection)
-    return fail(fmt::format("cannot connect to the Omvex Rodove app at {}: {} (start it with `quirewright --control {}`)",
-                            address, connection.error(), port));
+  auto connection = mcp::connect_to_app(port, port);
+  if (!connection) return fail(connection.error());
 
   auto parse_json = [](const std::string& text) -> Result<json::Value, std::string> {
     auto value = json::parse(text);

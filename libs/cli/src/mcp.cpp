@@ -81,13 +81,8 @@ Outcome run_mcp_subcommand(Console& console, Args args) {
 
   std::unique_ptr<mcp::EngineBackend> backend;
   if (options->connect) {
-    const std::string address = mcp::control_address(*options->connect);
-    auto token = mcp::read_control_token();
-    auto connection = token ? mcp::new_connected_backend(address, *token) : fail(token.error());
-    if (!connection)
-      return fail(fmt::format(
-          "cannot connect to the Omvex Rodove app at {}: {} (start it with `quirewright --control PORT`)", address,
-          connection.error()));
+    auto connection = mcp::connect_to_app(*options->connect, "PORT");
+    if (!connection) return fail(connection.error());
     // The files this server writes itself (render_page and screenshot
     // paths) pass the same confinement.
     engine::install_automation_policy(policy);

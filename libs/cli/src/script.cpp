@@ -171,13 +171,8 @@ Outcome subcommand_script(Console& console, Args args) {
   // confinement is the MCP server's and does not apply here.
   std::unique_ptr<EngineBackend> backend;
   if (options->connect) {
-    const std::string address = mcp::control_address(*options->connect);
-    auto token = mcp::read_control_token();
-    auto connection = token ? mcp::new_connected_backend(address, *token) : fail(token.error());
-    if (!connection)
-      return fail(fmt::format(
-          "cannot connect to the Omvex Rodove app at {}: {} (start it with `quirewright --control PORT`)", address,
-          connection.error()));
+    auto connection = mcp::connect_to_app(*options->connect, "PORT");
+    if (!connection) return fail(connection.error());
     backend = std::move(*connection);
   } else {
     backend = std::make_unique<mcp::HeadlessBackend>();

@@ -187,6 +187,17 @@ Result<std::unique_ptr<ConnectedBackend>, std::string> new_connected_backend(std
   return std::unique_ptr<ConnectedBackend>(new ConnectedBackend(std::move(address), std::move(token), timeouts, *fd));
 }
 
+Result<std::unique_ptr<ConnectedBackend>, std::string> connect_to_app(std::string_view argument,
+                                                                      std::string_view port_hint) {
+  const std::string address = control_address(argument);
+  auto token = read_control_token();
+  auto connection = token ? new_connected_backend(address, *token) : fail(token.error());
+  if (!connection)
+    return fail(fmt::format("cannot connect to the Omvex Rodove app at {}: {} (start it with `quirewright --control {}`)",
+                            address, connection.error(), port_hint));
+  return connection;
+}
+
 std::string ConnectedBackend::describe() const {
   return fmt::format("connected to the Omvex Rodove app at {}", address_);
 }

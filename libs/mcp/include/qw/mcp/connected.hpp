@@ -83,4 +83,10 @@ class ConnectedBackend final : public EngineBackend {
 Result<std::unique_ptr<ConnectedBackend>, std::string> new_connected_backend(std::string address, std::string token,
                                                                              ControlTimeouts timeouts = {});
 
+// The desktop program's control port named by `argument` (a port or a
+// loopback host:port), reached with the config folder's token; the error
+// tells how to start the program, with `port_hint` in the command shown.
+Result<std::unique_ptr<ConnectedBackend>, std::string> connect_to_app(std::string_view argument,
+                                                                      std::string_view port_hint);
+
 }  // namespace qw::mcp
