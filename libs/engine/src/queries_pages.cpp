@@ -6,24 +6,29 @@ namespace qw::engine {
 namespace {
 
 PageMarginBox margin_box(bool parent, std::size_t spread, const doc::Page& page) {
-  bool left_page = page.side == doc::PageSide::kLeft;
-  double margin_left = left_page ? page.margins.outside : page.margins.inside;
-  double margin_right = left_page ? page.margins.inside : page.margins.outside;
+  const Box box = page_margin_box(page);
   PageMarginBox b;
   b.parent = parent;
   b.spread = spread;
   b.page_id = page.id;
-  b.left = page.x + margin_left;
-  b.top = page.margins.top;
-  b.right = page.x + page.width - margin_right;
-  // Margins wider than the page give an empty box, never a negative one.
-  if (!std::isnan(b.left) && b.right < b.left) b.right = b.left;
-  b.bottom = page.height - page.margins.bottom;
-  if (!std::isnan(b.top) && b.bottom < b.top) b.bottom = b.top;
+  b.left = box.x0;
+  b.top = box.y0;
+  b.right = box.x1;
+  b.bottom = box.y1;
   return b;
 }
 
 }  // namespace
+
+Box page_margin_box(const doc::Page& page) {
+  const bool left_page = page.side == doc::PageSide::kLeft;
+  const double margin_left = left_page ? page.margins.outside : page.margins.inside;
+  const double margin_right = left_page ? page.margins.inside : page.margins.outside;
+  Box b{page.x + margin_left, page.margins.top, page.x + page.width - margin_right, page.height - page.margins.bottom};
+  if (!std::isnan(b.x0) && b.x1 < b.x0) b.x1 = b.x0;
+  if (!std::isnan(b.y0) && b.y1 < b.y0) b.y1 = b.y0;
+  return b;
+}
 
 std::vector<PageMarginBox> page_margin_boxes(const doc::Document& doc) {
   std::vector<PageMarginBox> out;

@@ -19,6 +19,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/inspect_rows.hpp"
+#include "qw/engine/queries_pages.hpp"
 #include "qw/textimport/import.hpp"
 
 namespace qw::commands {
@@ -107,15 +108,6 @@ void apply_imported_styles(doc::Document& d, const textimport::ImportedText& imp
   }
 }
 
-// The frame rectangle of a new text frame on the page: its margin box.
-Box margin_box(const doc::Page& page) {
-  const bool left = page.side == doc::PageSide::kLeft;
-  const double l = page.x + (left ? page.margins.outside : page.margins.inside);
-  const double r = std::max(l, page.x + page.width - (left ? page.margins.inside : page.margins.outside));
-  const double t = page.margins.top;
-  const double b = std::max(t, page.height - page.margins.bottom);
-  return {l, t, r, b};
-}
 
 // Whether the story leaves text over when composed into its frames.
 bool story_overset(const Engine& engine, const doc::Document& d, StoryId story) {
@@ -225,7 +217,7 @@ CommandResult apply_text_placement(Engine& engine, const json::Value& params, Pl
       if (pages.empty()) return fail(invalid("no such page"));
       const std::uint64_t page = std::max<std::uint64_t>(uint_param(params, "page").value_or(1), 1);
       const auto& [spread, pg] = pages[std::min<std::uint64_t>(page - 1, pages.size() - 1)];
-      const Box rect = engine::read_rect_param(params, "rect").value_or(margin_box(*pg));
+      const Box rect = engine::read_rect_param(params, "rect").value_or(engine::page_margin_box(*pg));
       const LayerId layer = edited.layers.empty() ? LayerId(0) : edited.layers.front().id;
       auto made = doc::create_text_frame_with_story(edited, doc::SpreadRef::doc(spread), {rect.x0, rect.y0},
                                                     {rect.x1, rect.y1}, layer, "", doc::default_para_format());

@@ -15,6 +15,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/queries_pages.hpp"
 #include "qw/geom/path_data.hpp"
 #include "qw/geom/shapes.hpp"
 
@@ -35,12 +36,7 @@ std::optional<Box> page_box_at(const doc::Spread& spread, double x) {
 std::optional<Box> margin_box_at(const doc::Spread& spread, double x) {
   auto page = doc::spread_page_at_x(spread, x);
   if (!page) return std::nullopt;
-  const doc::Page& p = spread.pages[*page];
-  const bool left_page = p.side == doc::PageSide::kLeft;
-  const double left = left_page ? p.margins.outside : p.margins.inside;
-  const double right = left_page ? p.margins.inside : p.margins.outside;
-  const double x0 = p.x + left, y0 = p.margins.top;
-  return Box{x0, y0, std::max(p.x + p.width - right, x0), std::max(p.height - p.margins.bottom, y0)};
+  return engine::page_margin_box(spread.pages[*page]);
 }
 
 }  // namespace

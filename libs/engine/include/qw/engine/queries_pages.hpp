@@ -24,6 +24,10 @@ struct PageMarginBox {
 };
 // Every page of the document spreads, then of the parent spreads.
 std::vector<PageMarginBox> page_margin_boxes(const doc::Document& doc);
+// One page's margin area in spread coordinates, inside and outside margins
+// taken by the page's side; margins wider than the page give an empty box,
+// never a negative one.
+Box page_margin_box(const doc::Page& page);
 
 struct PageMarginsSnapshot {
   doc::Margins margins;
