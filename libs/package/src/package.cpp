@@ -1,4 +1,5 @@
 #include "qw/package/package.hpp"
+#include "qw/package/zip_writer.hpp"
 
 #include <zip.h>
 
@@ -28,12 +29,6 @@ using doc::AssetBytes;
 using doc::AssetId;
 using doc::Document;
 
-// DOS date and time of every entry: 1980-01-01 00:00:00.
-constexpr zip_uint16_t kDosDate = 0x0021;
-constexpr zip_uint16_t kDosTime = 0;
-// A regular file with permissions 0644.
-constexpr zip_uint32_t kUnixMode = 0100644;
-constexpr int kDeflateLevel = 6;
 constexpr std::string_view kAssetPrefix = "assets/";
 
 std::unexpected<PackageError> not_a_document(std::string message) {
@@ -63,77 +58,6 @@ const MediaType* media_type(std::string_view mime) {
     if (m.mime == mime) return &m;
   return nullptr;
 }
-
-// ---- writing ----
-
-// An archive being built in an in-memory buffer.
-class ZipWriter {
- public:
-  ZipWriter() {
-    zip_error_init(&error_);
-    out_ = zip_source_buffer_create(nullptr, 0, 0, &error_);
-    if (!out_) return;
-    zip_source_keep(out_);
-    za_ = zip_open_from_source(out_, ZIP_TRUNCATE, &error_);
-  }
-  ~ZipWriter() {
-    if (za_) zip_discard(za_);
-    if (out_) zip_source_free(out_);
-    zip_error_fini(&error_);
-  }
-  ZipWriter(const ZipWriter&) = delete;
-  ZipWriter& operator=(const ZipWriter&) = delete;
-
-  Status open_status() {
-    if (za_) return {};
-    return error(fmt::format("zip writer: {}", zip_error_strerror(&error_)));
-  }
-
-  // Adds an entry; the bytes must stay alive until finish().
-  Status add(const std::string& name, const void* data, std::size_t size, bool stored) {
-    zip_source_t* s = zip_source_buffer(za_, data, size, 0);
-    if (!s) return failure();
-    zip_int64_t idx = zip_file_add(za_, name.c_str(), s, ZIP_FL_ENC_GUESS);
-    if (idx < 0) {
-      zip_source_free(s);
-      return failure();
-    }
-    auto i = static_cast<zip_uint64_t>(idx);
-    if (zip_set_file_compression(za_, i, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                                 stored ? 0 : kDeflateLevel) != 0 ||
-        zip_file_set_dostime(za_, i, kDosTime, kDosDate, 0) != 0 ||
-        zip_file_set_external_attributes(za_, i, 0, ZIP_OPSYS_UNIX, kUnixMode << 16) != 0)
-      return failure();
-    return {};
-  }
-
-  // Writes the central directory and gives the whole archive.
-  Res<Bytes> finish() {
-    if (zip_close(za_) != 0) return failure_bytes();
-    za_ = nullptr;
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_source_stat(out_, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-      return error(fmt::format("zip writer: {}", zip_error_strerror(zip_source_error(out_))));
-    Bytes bytes(static_cast<std::size_t>(st.size));
-    if (zip_source_open(out_) != 0)
-      return error(fmt::format("zip writer: {}", zip_error_strerror(zip_source_error(out_))));
-    zip_int64_t n = zip_source_read(out_, bytes.data(), bytes.size());
-    zip_source_close(out_);
-    // A short read would hand out a truncated package as if it were whole.
-    if (n < 0 || static_cast<zip_uint64_t>(n) != st.size)
-      return error("zip writer: the archive could not be read back whole");
-    return bytes;
-  }
-
- private:
-  Status failure() { return error(fmt::format("zip writer: {}", zip_strerror(za_))); }
-  Res<Bytes> failure_bytes() { return error(fmt::format("zip writer: {}", zip_strerror(za_))); }
-
-  zip_error_t error_;
-  zip_source_t* out_ = nullptr;
-  zip_t* za_ = nullptr;
-};
 
 // ---- reading ----
 
@@ -484,7 +408,7 @@ Result<Bytes, PackageError> save_document_package(const doc::Document& doc) {
   ZipWriter zip;
   if (auto s = zip.open_status(); !s) return other(s.error().message);
   auto add = [&](const std::string& name, const void* data, std::size_t size, bool stored) {
-    return zip.add(name, data, size, stored);
+    return zip.add(name, {static_cast<const std::uint8_t*>(data), size}, stored);
   };
   if (auto s = add("mimetype", kMimeType.data(), kMimeType.size(), true); !s) return other(s.error().message);
   if (auto s = add("meta.json", meta.data(), meta.size(), false); !s) return other(s.error().message);
