@@ -110,6 +110,16 @@ std::optional<std::vector<std::uint8_t>> encode_pixmap_png(const Pixmap& pixmap)
   return std::move(*png);
 }
 
+std::optional<std::vector<std::uint8_t>> encode_rgba_png(std::span<const std::uint8_t> rgba,
+                                                         std::uint32_t width, std::uint32_t height) {
+  const std::uint64_t w = width, h = height;
+  if (h != 0 && w * 4 > UINT64_MAX / h) return std::nullopt;
+  if (w * 4 * h > rgba.size()) return std::nullopt;
+  auto png = detail::encode_png_rgba(width, height, rgba.data());
+  if (!png) return std::nullopt;
+  return std::move(*png);
+}
+
 void preview_separations(std::span<std::uint8_t> rgba, bool show_one_plate, int plate, bool warn_on_ink,
                          double ink_limit) {
   for (std::size_t i = 0; i + 4 <= rgba.size(); i += 4) {

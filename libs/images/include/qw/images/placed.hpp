@@ -26,6 +26,10 @@ std::optional<Pixmap> render_placed_preview(Bytes bytes, std::uint32_t page);
 
 Pixmap halve_pixmap(const Pixmap& pixmap);
 std::optional<std::vector<std::uint8_t>> encode_pixmap_png(const Pixmap& pixmap);
+// An 8-bit RGBA PNG of straight pixels; nothing when width × height × 4
+// overflows or exceeds the bytes given, or when encoding fails.
+std::optional<std::vector<std::uint8_t>> encode_rgba_png(std::span<const std::uint8_t> rgba,
+                                                         std::uint32_t width, std::uint32_t height);
 
 // Turns a premultiplied picture into an opaque separations preview in place:
 // the composite over white, or one plate (0 cyan, 1 magenta, 2 yellow,

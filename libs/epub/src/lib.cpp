@@ -1,0 +1,407 @@
+// The reflowable EPUB package, the fixed-layout package and the single HTML
+// page.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "parts.hpp"
+#include "qw/base/utf8.hpp"
+#include "qw/package/zip_writer.hpp"
+
+namespace qw::epub {
+
+namespace {
+
+constexpr std::string_view kXhtmlNs = "http://www.w3.org/1999/xhtml";
+constexpr std::string_view kOpsNs = "http://www.idpf.org/2007/ops";
+constexpr std::string_view kOpfNs = "http://www.idpf.org/2007/opf";
+constexpr std::string_view kDcNs = "http://purl.org/dc/elements/1.1/";
+constexpr std::string_view kRenditionVocab = "http://www.idpf.org/vocab/rendition/#";
+constexpr std::string_view kMimetype = "application/epub+zip";
+constexpr std::string_view kContainer =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\"><rootfiles>"
+    "<rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/></rootfiles>"
+    "</container>\n";
+
+std::string esc(std::string_view text) { return escape_xml_text(text, false, false); }
+std::string esc_attr(std::string_view text) { return escape_xml_text(text, true, false); }
+
+std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash) {
+  for (unsigned char b : bytes) {
+    hash ^= b;
+    hash *= 0x100000001b3ULL;
+  }
+  return hash;
+}
+
+// Days since 1970-01-01 to a proleptic Gregorian date.
+void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const auto doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2 ? 1 : 0);
+}
+
+std::string chapter_file(std::size_t i) { return i == 1 ? "content.xhtml" : fmt::format("content{}.xhtml", i); }
+std::string chapter_id(std::size_t i) { return i == 1 ? "content" : fmt::format("content{}", i); }
+
+// Pixel size of a fixed-layout page: rounded, limited to 32 bits.
+std::uint32_t page_pixels(double v, bool at_least_one) {
+  double r = std::isnan(v) ? 0.0 : std::round(v);
+  if (at_least_one && !(r >= 1)) r = 1;
+  r = std::clamp(r, 0.0, static_cast<double>(std::numeric_limits<std::uint32_t>::max()));
+  return static_cast<std::uint32_t>(r);
+}
+
+std::span<const std::uint8_t> text_bytes(std::string_view s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+}  // namespace
+
+// ---- identifiers, dates and languages ----
+
+std::string make_book_identifier(const doc::Document& doc, const EpubOptions& options, std::string_view title) {
+  if (options.identifier && !is_blank(*options.identifier)) return *options.identifier;
+  const std::string seed = fmt::format("{}\n{}", title, doc.created);
+  const std::uint64_t h1 = fnv1a(seed, 0xcbf29ce484222325ULL);
+  const std::uint64_t h2 = fnv1a(seed, 0x84222325cbf29ce4ULL);
+  return fmt::format("urn:uuid:{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", h1 >> 32, (h1 >> 16) & 0xFFFF,
+                     (h1 & 0xFFF) | 0x5000, ((h2 >> 48) & 0x3FFF) | 0x8000, h2 & 0xFFFFFFFFFFFFULL);
+}
+
+std::string modified_timestamp_text(std::int64_t created, std::int64_t modified,
+                                    std::optional<std::int64_t> export_time) {
+  std::int64_t seconds = 0;
+  if (export_time)
+    seconds = *export_time;
+  else if (modified >= 1)
+    seconds = modified;
+  else if (created >= 1)
+    seconds = created;
+  else
+    return "2026-01-01T00:00:00Z";
+  std::int64_t days = seconds / 86400, rest = seconds % 86400;
+  if (rest < 0) rest += 86400, days -= 1;
+  std::int64_t y = 0;
+  unsigned m = 0, d = 0;
+  civil_from_days(days, y, m, d);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", y, m, d, rest / 3600, rest / 60 % 60, rest % 60);
+}
+
+std::string validate_language_tag(std::string_view tag) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (tag.size() >= 64) return "und";
+  std::size_t i = 0;
+  bool first = true;
+  while (true) {
+    const std::size_t end = std::min(tag.find('-', i), tag.size());
+    const std::string_view sub = tag.substr(i, end - i);
+    const bool ok = first ? (sub.size() >= 2 && sub.size() <= 8 && std::ranges::all_of(sub, letter))
+                          : (!sub.empty() && sub.size() <= 8 &&
+                             std::ranges::all_of(sub, [&](char c) { return letter(c) || digit(c); }));
+    if (!ok) return "und";
+    first = false;
+    if (end == tag.size()) break;
+    i = end + 1;
+  }
+  return std::string(tag);
+}
+
+std::string contents_title_for_language(std::string_view language) {
+  std::string primary(language.substr(0, language.find_first_of("-_")));
+  for (char& c : primary)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (primary == "nl") return "Inhoud";
+  if (primary == "de") return "Inhalt";
+  if (primary == "fr") return "Table des matières";
+  if (primary == "es" || primary == "pt") return "Índice";
+  if (primary == "it") return "Indice";
+  if (primary == "ja") return "目次";
+  if (primary == "zh") return "目录";
+  return "Contents";
+}
+
+// ---- chapters and navigation ----
+
+std::vector<std::string> split_chapters(std::string_view body) {
+  std::vector<std::string> pieces;
+  std::size_t i = 0;
+  while (true) {
+    const std::size_t at = body.find(kChapterMarker, i);
+    pieces.emplace_back(body.substr(i, at == std::string_view::npos ? std::string_view::npos : at - i));
+    if (at == std::string_view::npos) break;
+    i = at + kChapterMarker.size();
+  }
+  std::vector<std::string> chapters;
+  std::string carried;
+  for (const std::string& piece : pieces) {
+    std::string text = std::move(carried) + piece;
+    carried.clear();
+    const std::size_t open = text.rfind("<section");
+    if (open != std::string::npos && text.find("</section>", open) == std::string::npos) {
+      const std::size_t gt = text.find('>', open);
+      const std::size_t tag_end = gt == std::string::npos ? text.size() : gt + 1;
+      if (!is_blank(std::string_view(text).substr(tag_end))) {
+        text += "</section>\n";
+        carried = "<section>\n";
+      } else {
+        carried = text.substr(open);
+        text.resize(open);
+      }
+    }
+    if (!is_blank(text)) chapters.push_back(std::move(text));
+  }
+  if (!carried.empty() && !chapters.empty()) chapters.back() += carried + "</section>\n";
+  if (chapters.empty()) chapters.emplace_back();
+  return chapters;
+}
+
+std::string nav_list(const std::vector<NavEntry>& nav, const std::map<std::string, std::string>& anchors,
+                     std::string_view escaped_title) {
+  if (nav.empty()) return fmt::format(R"(<li><a href="content.xhtml">{}</a></li>)", escaped_title);
+  std::string out;
+  std::vector<std::uint8_t> stack;
+  for (const NavEntry& entry : nav) {
+    if (stack.empty()) {
+      stack.push_back(entry.level);
+    } else if (stack.back() < entry.level) {
+      out += "<ol>";
+      stack.push_back(entry.level);
+    } else {
+      while (stack.size() >= 2 && !(stack[stack.size() - 2] < entry.level)) {
+        stack.pop_back();
+        out += "</li></ol>";
+      }
+      out += "</li>";
+      if (entry.level < stack.back()) stack.back() = entry.level;
+    }
+    const auto it = anchors.find(entry.id);
+    const std::string file = it != anchors.end() ? it->second : "content.xhtml";
+    out += fmt::format(R"(<li><a href="{}#{}">{}</a>)", file, entry.id, esc(entry.title));
+  }
+  out += "</li>";
+  for (std::size_t d = 1; d < stack.size(); ++d) out += "</ol></li>";
+  return out;
+}
+
+// ---- the reflowable package ----
+
+Res<Bytes> write_epub(const doc::Document& doc, const EpubOptions& options) {
+  const std::string title = options.title.value_or(doc.title);
+  const std::string identifier = make_book_identifier(doc, options, title);
+  const std::string modified = modified_timestamp_text(doc.created, doc.modified, options.modified);
+  const std::string language = validate_language_tag(options.language);
+  const std::string escaped_title = esc(title);
+
+  const EpubChapters built = build_epub_chapters(doc, package_path_reference(), true);
+  const std::string css = build_epub_stylesheet(doc, options.generic_families, options.fonts);
+
+  std::vector<std::string> documents;
+  for (const std::string& chapter : split_chapters(built.body))
+    documents.push_back(fmt::format(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
+        "<html xmlns=\"{}\" xmlns:epub=\"{}\" xml:lang=\"{}\" lang=\"{}\">\n"
+        "<head><meta charset=\"utf-8\"/><title>{}</title><link rel=\"stylesheet\" type=\"text/css\" "
+        "href=\"style.css\"/></head>\n<body>\n{}</body>\n</html>\n",
+        kXhtmlNs, kOpsNs, language, language, escaped_title, chapter));
+
+  std::map<std::string, std::string> anchors;
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    const std::string_view d = documents[i];
+    std::size_t at = 0;
+    while ((at = d.find(" id=\"", at)) != std::string_view::npos) {
+      at += 5;
+      const std::size_t end = std::min(d.find('"', at), d.size());
+      anchors.try_emplace(std::string(d.substr(at, end - at)), chapter_file(i + 1));
+    }
+  }
+  for (std::size_t i = 0; i < documents.size(); ++i)
+    documents[i] = rewrite_chapter_links(documents[i], chapter_file(i + 1), anchors);
+
+  const std::string contents_title =
+      options.toc_title && !is_blank(*options.toc_title) ? *options.toc_title
+                                                          : contents_title_for_language(options.language);
+  const std::string nav = fmt::format(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
+      "<html xmlns=\"{}\" xmlns:epub=\"{}\" xml:lang=\"{}\">\n"
+      "<head><meta charset=\"utf-8\"/><title>{}</title></head>\n"
+      "<body><nav epub:type=\"toc\" id=\"toc\"><h1>{}</h1><ol>{}</ol></nav></body>\n</html>\n",
+      kXhtmlNs, kOpsNs, language, escaped_title, esc(contents_title), nav_list(built.nav, anchors, escaped_title));
+
+  std::string manifest =
+      "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n"
+      "<item id=\"css\" href=\"style.css\" media-type=\"text/css\"/>\n";
+  std::string spine;
+  for (std::size_t i = 1; i <= documents.size(); ++i)
+    manifest += fmt::format("<item id=\"{}\" href=\"{}\" media-type=\"application/xhtml+xml\"/>\n", chapter_id(i),
+                            chapter_file(i));
+  std::size_t n = 0;
+  for (const auto& [path, resource] : built.resources)
+    manifest += fmt::format("<item id=\"img{}\" href=\"{}\" media-type=\"{}\"/>\n", n++, esc_attr(path),
+                            esc_attr(resource.media_type));
+  std::vector<std::pair<std::string, std::string>> font_paths;
+  for (std::size_t i = 0; i < options.fonts.size(); ++i) {
+    font_paths.push_back(embedded_font_path(i, options.fonts[i]));
+    manifest += fmt::format("<item id=\"font{}\" href=\"{}\" media-type=\"{}\"/>\n", i, esc_attr(font_paths[i].first),
+                            font_paths[i].second);
+  }
+  std::string cover_path, cover_page;
+  if (options.cover_image) {
+    const Bytes& cover = *options.cover_image;
+    const bool jpeg = cover.size() >= 3 && cover[0] == 0xFF && cover[1] == 0xD8 && cover[2] == 0xFF;
+    cover_path = jpeg ? "images/cover.jpg" : "images/cover.png";
+    manifest += fmt::format(
+        "<item id=\"cover-img\" href=\"{}\" media-type=\"{}\" properties=\"cover-image\"/>\n"
+        "<item id=\"cover\" href=\"cover.xhtml\" media-type=\"application/xhtml+xml\"/>\n",
+        cover_path, jpeg ? "image/jpeg" : "image/png");
+    spine += "<itemref idref=\"cover\"/>\n";
+    cover_page = fmt::format(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
+        "<html xmlns=\"{}\" xmlns:epub=\"{}\" xml:lang=\"{}\">\n"
+        "<head><meta charset=\"utf-8\"/><title>{}</title><style>body{{margin:0;text-align:center}} "
+        "img{{max-width:100%;max-height:100vh}}</style></head>\n"
+        "<body epub:type=\"cover\"><img src=\"{}\" alt=\"{}\"/></body>\n</html>\n",
+        kXhtmlNs, kOpsNs, language, escaped_title, cover_path, esc_attr(title));
+  }
+  for (std::size_t i = 1; i <= documents.size(); ++i) spine += fmt::format("<itemref idref=\"{}\"/>\n", chapter_id(i));
+
+  const std::string creator =
+      options.author ? fmt::format("<dc:creator>{}</dc:creator>", esc(*options.author)) : std::string();
+  const std::string opf = fmt::format(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<package xmlns=\"{}\" version=\"3.0\" unique-identifier=\"bookid\" xml:lang=\"{}\">\n"
+      "<metadata xmlns:dc=\"{}\">\n<dc:identifier id=\"bookid\">{}</dc:identifier>\n<dc:title>{}</dc:title>\n"
+      "<dc:language>{}</dc:language>{}\n<meta property=\"dcterms:modified\">{}</meta>\n"
+      "<meta name=\"generator\" content=\"Omvex Rodove\"/>\n</metadata>\n<manifest>\n{}</manifest>\n"
+      "<spine>\n{}</spine>\n</package>\n",
+      kOpfNs, language, kDcNs, esc(identifier), escaped_title, language, creator, modified, manifest, spine);
+
+  package::ZipWriter zip;
+  if (auto s = zip.open_status(); !s) return std::unexpected(s.error());
+  Status status = zip.add_text("mimetype", kMimetype, true);
+  auto add = [&](std::string_view name, std::span<const std::uint8_t> data, bool stored) {
+    if (status) status = zip.add(name, data, stored);
+  };
+  add("META-INF/container.xml", text_bytes(kContainer), false);
+  add("OEBPS/content.opf", text_bytes(opf), false);
+  add("OEBPS/nav.xhtml", text_bytes(nav), false);
+  add("OEBPS/style.css", text_bytes(css), false);
+  for (std::size_t i = 0; i < documents.size(); ++i)
+    add("OEBPS/" + chapter_file(i + 1), text_bytes(documents[i]), false);
+  for (const auto& [path, resource] : built.resources) add("OEBPS/" + path, *resource.data, true);
+  for (std::size_t i = 0; i < options.fonts.size(); ++i)
+    add("OEBPS/" + font_paths[i].first, options.fonts[i].data, false);
+  if (options.cover_image) {
+    add("OEBPS/" + cover_path, *options.cover_image, true);
+    add("OEBPS/cover.xhtml", text_bytes(cover_page), false);
+  }
+  if (!status) return std::unexpected(status.error());
+  return zip.finish();
+}
+
+// ---- the fixed-layout package ----
+
+Res<Bytes> write_fixed_layout_epub(const doc::Document& doc, const std::vector<FixedLayoutPage>& pages,
+                                   const EpubOptions& options) {
+  const std::string raw_title = options.title.value_or(doc.title);
+  const std::string title = esc(raw_title);
+  const std::string language = validate_language_tag(options.language);
+  const std::string identifier = make_book_identifier(doc, options, raw_title);
+  const std::string modified = modified_timestamp_text(doc.created, doc.modified, options.modified);
+
+  std::string manifest =
+      "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n";
+  std::string spine, page_list;
+  std::vector<std::string> documents;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const std::size_t n = i + 1;
+    const std::uint32_t w = page_pixels(pages[i].width, true), h = page_pixels(pages[i].height, true);
+    std::string layer = escape_xml_text(pages[i].text, false, true);
+    for (std::size_t at = 0; (at = layer.find('\n', at)) != std::string::npos;) layer.replace(at, 1, "<br/>");
+    documents.push_back(fmt::format(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
+        "<html xmlns=\"{0}\" xml:lang=\"{1}\" lang=\"{1}\">\n"
+        "<head><meta charset=\"utf-8\"/><meta name=\"viewport\" content=\"width={2}, height={3}\"/>"
+        "<title>{4} \u2014 {5}</title>\n"
+        "<style>body{{margin:0;width:{2}px;height:{3}px;position:relative}} "
+        "img{{position:absolute;left:0;top:0;width:{2}px;height:{3}px}} "
+        ".t{{position:absolute;left:0;top:0;width:{2}px;color:transparent;font-size:1px;overflow:hidden}}"
+        "</style></head>\n"
+        "<body><img src=\"pages/p{5}.png\" alt=\"\"/><div class=\"t\">{6}</div></body>\n</html>\n",
+        kXhtmlNs, language, w, h, title, n, layer));
+    manifest += fmt::format(
+        "<item id=\"page{0}\" href=\"page{0}.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+        "<item id=\"pimg{0}\" href=\"pages/p{0}.png\" media-type=\"image/png\"{1}/>\n",
+        n, n == 1 ? " properties=\"cover-image\"" : "");
+    spine += fmt::format("<itemref idref=\"page{}\"/>\n", n);
+    page_list += fmt::format("<li><a href=\"page{0}.xhtml\">{0}</a></li>", n);
+  }
+  // Reading systems require a table of contents: the page list serves as
+  // both the toc and the page-list navigation.
+  const std::string nav = fmt::format(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
+      "<html xmlns=\"{}\" xmlns:epub=\"{}\" xml:lang=\"{}\">\n"
+      "<head><meta charset=\"utf-8\"/><title>{}</title></head>\n"
+      "<body><nav epub:type=\"toc\" id=\"toc\"><h1>Pages</h1><ol>{}</ol></nav>"
+      "<nav epub:type=\"page-list\" id=\"page-list\" hidden=\"hidden\"><h1>Pages</h1><ol>{}</ol></nav>"
+      "</body>\n</html>\n",
+      kXhtmlNs, kOpsNs, language, title, page_list, page_list);
+  const std::uint32_t res_w = pages.empty() ? 612 : page_pixels(pages.front().width, false);
+  const std::uint32_t res_h = pages.empty() ? 792 : page_pixels(pages.front().height, false);
+  const std::string creator = options.author ? fmt::format("<dc:creator>{}</dc:creator>", esc(*options.author)) : "";
+  const std::string opf = fmt::format(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<package xmlns=\"{}\" version=\"3.0\" unique-identifier=\"bookid\" xml:lang=\"{}\" prefix=\"rendition: {}\">\n"
+      "<metadata xmlns:dc=\"{}\">\n<dc:identifier id=\"bookid\">{}</dc:identifier>\n<dc:title>{}</dc:title>\n"
+      "<dc:language>{}</dc:language>{}\n<meta property=\"dcterms:modified\">{}</meta>\n"
+      "<meta property=\"rendition:layout\">pre-paginated</meta>\n<meta property=\"rendition:spread\">auto</meta>\n"
+      "<meta name=\"original-resolution\" content=\"{}x{}\"/>\n<meta name=\"generator\" content=\"Omvex Rodove\"/>\n"
+      "</metadata>\n<manifest>\n{}</manifest>\n<spine>\n{}</spine>\n</package>\n",
+      kOpfNs, language, kRenditionVocab, kDcNs, esc(identifier), title, language, creator, modified, res_w, res_h,
+      manifest, spine);
+
+  package::ZipWriter zip;
+  if (auto s = zip.open_status(); !s) return std::unexpected(s.error());
+  Status status = zip.add_text("mimetype", kMimetype, true);
+  auto add = [&](std::string_view name, std::span<const std::uint8_t> data, bool stored) {
+    if (status) status = zip.add(name, data, stored);
+  };
+  add("META-INF/container.xml", text_bytes(kContainer), false);
+  add("OEBPS/content.opf", text_bytes(opf), false);
+  add("OEBPS/nav.xhtml", text_bytes(nav), false);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    add(fmt::format("OEBPS/page{}.xhtml", i + 1), text_bytes(documents[i]), false);
+    add(fmt::format("OEBPS/pages/p{}.png", i + 1), pages[i].png, true);
+  }
+  if (!status) return std::unexpected(status.error());
+  return zip.finish();
+}
+
+// ---- the HTML page ----
+
+std::string write_html_page(const doc::Document& doc, const HtmlOptions& options) {
+  const std::string title = esc(options.title.value_or(doc.title));
+  const std::string language = validate_language_tag(options.language.value_or("en"));
+  const EpubChapters built = build_epub_chapters(doc, data_uri_reference(), false);
+  const std::string css = build_epub_stylesheet(doc, options.generic_families, {});
+  return fmt::format(
+      "<!DOCTYPE html>\n<html lang=\"{}\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<meta name=\"generator\" content=\"Omvex Rodove\">\n<title>{}</title>\n<style>\n"
+      "body {{ max-width: 40em; margin: 2em auto; padding: 0 1em; }}\n"
+      "figure {{ margin: 1em 0; }} figure img {{ max-width: 100%; height: auto; }}\n"
+      "{}</style>\n</head>\n<body>\n{}</body>\n</html>\n",
+      language, title, css, built.body);
+}
+
+}  // namespace qw::epub
