@@ -65,17 +65,33 @@ Positions match_dtd_content_model(const ContentModel& model, const Names& names,
     case ContentModel::Kind::kRepetition: {
       if (model.members.empty()) return {start};
       const ContentModel& m = model.members.front();
-      Positions f = match_dtd_content_model(m, names, start);
+      // Positions never pass the number of names (or the start), so a
+      // table marks the reached ones in constant time.
+      std::vector<char> seen(std::max(start, names.size()) + 2, 0);
       Positions r;
-      if (model.op != '+') r.push_back(start);
+      const auto reach = [&](std::size_t p) {
+        if (seen[p]) return false;
+        seen[p] = 1;
+        r.push_back(p);
+        return true;
+      };
+      if (model.op != '+') reach(start);
+      Positions f = match_dtd_content_model(m, names, start);
       if (model.op == '?') {
-        r.insert(r.end(), f.begin(), f.end());
+        for (std::size_t p : f) reach(p);
         return sorted_unique(std::move(r));
       }
       while (!f.empty()) {
-        Positions n = positions_not_reached(f, r);
-        r.insert(r.end(), n.begin(), n.end());
-        f = repetition_step(n, m, names, start, r);
+        Positions added;
+        for (std::size_t p : f)
+          if (reach(p)) added.push_back(p);
+        Positions next;
+        for (std::size_t p : added) {
+          if (p <= start) continue;
+          for (std::size_t q : match_dtd_content_model(m, names, p))
+            if (!seen[q]) next.push_back(q);
+        }
+        f = std::move(next);
       }
       return sorted_unique(std::move(r));
     }

@@ -17,10 +17,12 @@
 #include "qw/doc/pages.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/dtd.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/queries_records.hpp"
 #include "qw/engine/unicode_text.hpp"
+#include "qw/engine/xml_tree.hpp"
 
 namespace qw::commands {
 namespace {
@@ -30,6 +32,7 @@ using engine::CommandResult;
 using engine::Engine;
 
 const std::string_view kTagsMenu[] = {"Window", "Utilities", "Tags"};
+const std::string_view kFileMenu[] = {"File"};
 
 constexpr doc::Rgb8 kTagColors[] = {{230, 120, 40}, {60, 140, 220}, {70, 170, 90},
                                     {200, 70, 160}, {150, 110, 220}, {200, 170, 40}};
@@ -264,14 +267,16 @@ CommandResult cmd_xml_load_dtd(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "xml.loadDtd";
   auto text = read_path_or_text(params, kId);
   if (!text) return fail(text.error());
-  auto names = parse_dtd_element_names(*text);
-  if (!names) return fail(invalid(kId, std::move(names.error())));
+  auto dtd = engine::parse_dtd(*text);
+  if (!dtd) return fail(invalid(kId, std::move(dtd.error())));
+  std::vector<std::string> names;
+  for (const engine::ElementDecl& e : dtd->elements) names.push_back(e.name);
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
-    for (const std::string& name : *names)
+    for (const std::string& name : names)
       if (is_valid_xml_name(name)) ensure_tag(d, name);
-    if (!names->empty() && d.xml.root.empty()) d.xml.root = names->front();
+    if (!names.empty() && d.xml.root.empty()) d.xml.root = names.front();
     d.xml.dtd = *text;
-    return json::Value::object({{"elements", names->size()}});
+    return json::Value::object({{"elements", names.size()}});
   });
 }
 
@@ -282,10 +287,294 @@ CommandResult cmd_xml_delete_dtd(Engine& engine, const json::Value&) {
   });
 }
 
-std::optional<std::string> require_dtd(const Engine& engine) {
+std::optional<std::string> dtd_loaded_check(const Engine& engine) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot || slot->document->xml.dtd.empty()) return std::string("no DTD loaded");
   return std::nullopt;
+}
+
+std::optional<std::string> dtd_required_check(const Engine& engine) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot || slot->document->xml.dtd.empty()) return std::string("load a DTD first");
+  return std::nullopt;
+}
+
+// ---- XML export ----
+
+// Appends `text` as XML character data: the characters XML 1.0 forbids are
+// dropped, then "&", "<", ">" and the quotation mark are escaped.
+void append_escaped(std::string& out, std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t start = at;
+    const char32_t c = utf8::decode(text, at);
+    if (!engine::is_xml_char(c)) continue;
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out.append(text.substr(start, at - start));
+    }
+  }
+}
+
+// Every tag name goes out unescaped, so each must be a valid XML name.
+struct XmlWriter {
+  const doc::Document& d;
+  std::string out;
+  std::optional<std::string> bad_name;
+
+  const std::string& name(const std::string& n) {
+    if (!bad_name && !is_valid_xml_name(n)) bad_name = n;
+    return n;
+  }
+
+  std::string paragraph_content(const doc::Story& story, std::size_t start, std::size_t end) {
+    std::string content;
+    std::optional<std::string> open;
+    std::size_t pos = 0;
+    for (const doc::CharRun& run : story.chars) {
+      const std::size_t run_end = pos + run.len;
+      const std::size_t from = std::max(pos, start), to = std::min<std::size_t>(run_end, end);
+      pos = run_end;
+      if (from >= to || to > story.text.size()) continue;
+      std::optional<std::string> tag = run.over.xml_tag;
+      if (tag && tag->empty()) tag.reset();
+      if (tag != open) {
+        if (open) content += fmt::format("</{}>", *open);
+        if (tag) content += fmt::format("<{}>", name(*tag));
+        open = tag;
+      }
+      std::string plain;
+      engine::append_plain_text(std::string_view(story.text).substr(from, to - from), plain);
+      append_escaped(content, plain);
+    }
+    if (open) content += fmt::format("</{}>", *open);
+    return content;
+  }
+
+  const std::string* mapped_tag(const std::string& style) const {
+    for (const auto& [s, tag] : d.xml.style_map)
+      if (s == style) return &tag;
+    return nullptr;
+  }
+
+  void text_frame(const std::string& tag, const doc::Story& story) {
+    struct Para {
+      const std::string* tag;
+      std::string content;
+    };
+    std::vector<Para> paras;
+    bool structured = false;
+    const auto ranges = doc::story_paragraph_ranges(story);
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+      const std::string* ptag = i < story.paras.size() ? mapped_tag(story.paras[i].style) : nullptr;
+      structured = structured || ptag;
+      paras.push_back({ptag, paragraph_content(story, ranges[i].first, ranges[i].second)});
+    }
+    if (!structured) {
+      out += fmt::format("  <{}>", tag);
+      for (std::size_t i = 0; i < paras.size(); ++i) out += (i ? "\n" : "") + paras[i].content;
+      out += fmt::format("</{}>\n", tag);
+      return;
+    }
+    out += fmt::format("  <{}>\n", tag);
+    for (const Para& p : paras) {
+      if (p.tag) out += fmt::format("    <{0}>{1}</{0}>\n", name(*p.tag), p.content);
+      else out += fmt::format("    {}\n", p.content);
+    }
+    out += fmt::format("  </{}>\n", tag);
+  }
+
+  void write() {
+    const std::string root = root_name(d);
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    out += fmt::format("<{}>\n", name(root));
+    for (ItemId id : reading_order_ids(d)) {
+      auto item = doc::item_by_id(d, id);
+      if (!item) continue;
+      const std::string& tag = name((*item)->xml_tag);
+      if (const doc::TextFrame* tf = (*item)->content.text()) {
+        if (auto story = d.stories.find(tf->story); story != d.stories.end()) text_frame(tag, *story->second);
+      } else if (const doc::Graphic* g = (*item)->content.graphic()) {
+        std::string href;
+        if (auto asset = d.assets.find(g->asset); asset != d.assets.end())
+          append_escaped(href, asset->second->link.value_or(asset->second->name));
+        out += fmt::format("  <{} href=\"file://{}\"/>\n", tag, href);
+      } else {
+        out += fmt::format("  <{}/>\n", tag);
+      }
+    }
+    out += fmt::format("</{}>\n", root);
+  }
+};
+
+Result<std::string, CommandError> write_xml_text(const doc::Document& d, std::string_view command) {
+  XmlWriter writer{d, {}, {}};
+  writer.write();
+  if (writer.bad_name) return fail(bad_name(command, *writer.bad_name));
+  return std::move(writer.out);
+}
+
+CommandResult cmd_file_export_xml(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "file.exportXml";
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  auto text = write_xml_text(*slot->document, kId);
+  if (!text) return fail(text.error());
+  if (auto path = string_param(params, "path")) {
+    auto written = engine::write_file_checked(*path, *text);
+    if (!written) return fail(CommandError::message(std::move(written.error())));
+    return json::Value::object({{"path", *path}, {"bytes", text->size()}});
+  }
+  const std::size_t bytes = text->size();
+  return json::Value::object({{"text", std::move(*text)}, {"bytes", bytes}});
+}
+
+CommandResult cmd_xml_validate(Engine& engine, const json::Value&) {
+  constexpr std::string_view kId = "xml.validate";
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  auto dtd = engine::parse_dtd(slot->document->xml.dtd);
+  if (!dtd) return fail(invalid(kId, std::move(dtd.error())));
+  auto text = write_xml_text(*slot->document, kId);
+  if (!text) return fail(text.error());
+  json::Array problems;
+  for (engine::ValidationProblem& p : engine::validate_xml_against_dtd(*dtd, *text))
+    problems.push_back(json::Value::object({{"path", std::move(p.path)}, {"message", std::move(p.message)}}));
+  const bool valid = problems.empty();
+  return json::Value::object({{"valid", valid}, {"problems", json::Value(std::move(problems))}});
+}
+
+// ---- XML import ----
+
+// One element directly inside a top-level element.
+struct XmlRecord {
+  std::string name;
+  std::string text;
+  std::vector<std::pair<std::string, std::string>> children;
+};
+
+std::string local_name(std::string_view name) {
+  const std::size_t colon = name.rfind(':');
+  return std::string(colon == std::string_view::npos ? name : name.substr(colon + 1));
+}
+
+// The character data directly inside an element.
+std::string own_text(const engine::XmlTreeElement& e) {
+  std::string text;
+  for (const engine::XmlTreeNode& n : e.children)
+    if (n.kind != engine::XmlTreeNode::Kind::kElement) text += n.text;
+  return text;
+}
+
+std::vector<XmlRecord> collect_xml_records(const std::vector<engine::XmlTreeElement>& tops) {
+  std::vector<XmlRecord> records;
+  for (const engine::XmlTreeElement& top : tops)
+    for (const engine::XmlTreeNode& n : top.children) {
+      if (n.kind != engine::XmlTreeNode::Kind::kElement) continue;
+      const engine::XmlTreeElement& e = n.element.front();
+      XmlRecord record{local_name(e.name), own_text(e), {}};
+      for (const engine::XmlTreeNode& c : e.children) {
+        // A child written as an empty-element tag is no paragraph.
+        if (c.kind != engine::XmlTreeNode::Kind::kElement || c.element.front().empty_tag) continue;
+        record.children.emplace_back(local_name(c.element.front().name), own_text(c.element.front()));
+      }
+      records.push_back(std::move(record));
+    }
+  return records;
+}
+
+struct XmlPlacement {
+  StoryId story;
+  std::vector<std::pair<std::optional<std::string>, std::string>> paragraphs;
+};
+
+std::vector<XmlPlacement> match_xml_records(const doc::Document& d, const std::vector<XmlRecord>& records,
+                                            std::size_t& unmatched) {
+  struct Entry {
+    std::string tag;
+    StoryId story;
+    bool used = false;
+  };
+  std::vector<Entry> entries;
+  for (ItemId id : reading_order_ids(d))
+    if (auto item = doc::item_by_id(d, id))
+      if (const doc::TextFrame* tf = (*item)->content.text()) entries.push_back({(*item)->xml_tag, tf->story});
+  const auto style_for = [&](const std::string& tag) -> std::optional<std::string> {
+    for (const auto& [style, t] : d.xml.style_map)
+      if (t == tag) return style;
+    return std::nullopt;
+  };
+  std::vector<XmlPlacement> placements;
+  for (const XmlRecord& record : records) {
+    auto entry = std::ranges::find_if(entries, [&](const Entry& e) { return !e.used && e.tag == record.name; });
+    if (entry == entries.end()) {
+      ++unmatched;
+      continue;
+    }
+    entry->used = true;
+    XmlPlacement placement{entry->story, {}};
+    if (!record.children.empty()) {
+      for (const auto& [child, text] : record.children)
+        placement.paragraphs.emplace_back(style_for(child), std::string(engine::trim_white_space(text)));
+    } else {
+      std::string_view text = engine::trim_white_space(record.text);
+      for (;;) {
+        const std::size_t lf = text.find('\n');
+        placement.paragraphs.emplace_back(std::nullopt, std::string(engine::trim_white_space(text.substr(0, lf))));
+        if (lf == std::string_view::npos) break;
+        text.remove_prefix(lf + 1);
+      }
+    }
+    placements.push_back(std::move(placement));
+  }
+  return placements;
+}
+
+// Replaces each placed story by the paragraphs' text, each paragraph in a
+// copy of the story's first paragraph format restyled where it names a
+// style; the story keeps its id and frames.
+void apply_xml_placements(doc::Document& d, const std::vector<XmlPlacement>& placements) {
+  for (const XmlPlacement& p : placements) {
+    auto it = d.stories.find(p.story);
+    if (it == d.stories.end()) continue;
+    const doc::Story& old = *it->second;
+    doc::ParaFormat base = old.paras.empty() ? doc::default_para_format() : old.paras.front();
+    if (old.paras.empty()) base.style = std::string(doc::kBasicParagraph);
+    doc::Story story;
+    story.id = old.id;
+    story.frames = old.frames;
+    story.rev = old.rev < UINT64_MAX ? old.rev + 1 : old.rev;
+    story.paras.clear();
+    for (std::size_t i = 0; i < p.paragraphs.size(); ++i) {
+      if (i) story.text += '\n';
+      story.text += p.paragraphs[i].second;
+      doc::ParaFormat format = base;
+      if (p.paragraphs[i].first) format.style = *p.paragraphs[i].first;
+      story.paras.push_back(std::move(format));
+    }
+    story.chars = {doc::CharRun{}};
+    story.chars.front().len = story.text.size();
+    it->second = doc::StoryRef(std::move(story));
+  }
+}
+
+CommandResult cmd_file_import_xml(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "file.importXml";
+  auto text = read_path_or_text(params, kId);
+  if (!text) return fail(text.error());
+  auto tree = engine::parse_xml_tree(*text);
+  std::vector<XmlRecord> records;
+  if (tree) records = collect_xml_records(*tree);
+  else if (tree.error() != "no root element") return fail(invalid(kId, "not well-formed XML: " + tree.error()));
+  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
+    std::size_t unmatched = 0;
+    const std::vector<XmlPlacement> placements = match_xml_records(d, records, unmatched);
+    apply_xml_placements(d, placements);
+    return json::Value::object({{"placed", placements.size()}, {"unmatched", unmatched}});
+  });
 }
 
 bool is_name_start(char32_t c) { return c == '_' || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
@@ -305,47 +594,6 @@ bool is_valid_xml_name(std::string_view name) {
   while (at < name.size())
     if (!is_name_char(utf8::decode(name, at))) return false;
   return true;
-}
-
-Result<std::vector<std::string>, std::string> parse_dtd_element_names(std::string_view dtd) {
-  std::vector<std::string> names;
-  std::size_t at = 0;
-  while ((at = dtd.find('<', at)) != std::string_view::npos) {
-    if (dtd.substr(at, 4) == "<!--") {
-      std::size_t close = dtd.find("-->", at + 4);
-      if (close == std::string_view::npos) return fail(std::string("unterminated comment"));
-      at = close + 3;
-      continue;
-    }
-    std::size_t close = dtd.find('>', at);
-    if (close == std::string_view::npos) return fail(std::string("unbalanced end tag"));
-    std::string_view decl = dtd.substr(at, close - at);
-    at = close + 1;
-    if (!decl.starts_with("<!ELEMENT")) continue;
-    decl.remove_prefix(9);
-    std::size_t begin = decl.find_first_not_of(" \t\r\n");
-    if (begin == std::string_view::npos) return fail(std::string("an element declaration without a name"));
-    std::size_t end = decl.find_first_of(" \t\r\n(", begin);
-    std::string_view name = decl.substr(begin, end == std::string_view::npos ? decl.size() - begin : end - begin);
-    std::string_view model = end == std::string_view::npos ? std::string_view() : decl.substr(end);
-    // Each parenthesised group of the content model joins its members by
-    // one kind of connector only.
-    std::vector<char> groups;
-    for (char c : model) {
-      if (c == '(') groups.push_back(0);
-      else if (c == ')') {
-        if (groups.empty()) return fail(std::string("unbalanced parentheses"));
-        groups.pop_back();
-      } else if ((c == ',' || c == '|') && !groups.empty()) {
-        if (groups.back() && groups.back() != c) return fail(std::string("mixed `,` and `|` in one group"));
-        groups.back() = c;
-      }
-    }
-    if (!groups.empty()) return fail(std::string("unbalanced parentheses"));
-    names.emplace_back(name);
-  }
-  if (names.empty()) return fail(std::string("no element declarations"));
-  return names;
 }
 
 std::vector<engine::CommandDescriptor> xml_commands() {
@@ -370,11 +618,21 @@ std::vector<engine::CommandDescriptor> xml_commands() {
       {std::nullopt, "xml.structure", "Structure", {},
        "{} \u2192 {root, elements: [{tag, id, kind, text?}]} in reading order", require_document, cmd_xml_structure,
        false, false},
+      {std::nullopt, "file.exportXml", "Export XML\u2026", kFileMenu,
+       "{path?} \u2014 the tagged content in reading order \u2192 {path, bytes} (no path: {text})", require_document,
+       cmd_file_export_xml, true, false},
       {std::nullopt, "xml.loadDtd", "Load DTD\u2026", kTagsMenu,
        "{path | text} \u2014 keep the DTD for validation and add a tag for each declared element; the root takes the "
        "first element's name unless already named \u2192 {elements}",
        require_document, cmd_xml_load_dtd, true, true},
-      {std::nullopt, "xml.deleteDtd", "Delete DTD", {}, "{}", require_dtd, cmd_xml_delete_dtd, true, true},
+      {std::nullopt, "xml.deleteDtd", "Delete DTD", {}, "{}", dtd_loaded_check, cmd_xml_delete_dtd, true, true},
+      {std::nullopt, "xml.validate", "Validate from Root Element", {},
+       "{} \u2014 check the structure (as exported) against the loaded DTD \u2192 {valid, problems: [{path, message}]}",
+       dtd_required_check, cmd_xml_validate, false, false},
+      {std::nullopt, "file.importXml", "Import XML\u2026", kFileMenu,
+       "{path | text} \u2014 each element's content goes into the next text frame with that tag (child elements of "
+       "mapped tags become paragraphs in their style) \u2192 {placed, unmatched}",
+       require_document, cmd_file_import_xml, true, true},
   };
 }
 

@@ -129,7 +129,7 @@ TEST(XmlDtd, LoadAndDelete) {
   EXPECT_EQ(f.run("xml.loadDtd"), err("xml.loadDtd", "`path` or `text` required"));
   EXPECT_EQ(f.run("xml.loadDtd", R"({"text":"<!-- none -->"})"), err("xml.loadDtd", "no element declarations"));
   EXPECT_EQ(f.run("xml.loadDtd", R"({"text":"<!ELEMENT a (b, c | d)>"})"),
-            err("xml.loadDtd", "mixed `,` and `|` in one group"));
+            err("xml.loadDtd", "<!ELEMENT a>: mixed `,` and `|` in one group"));
   const char* dtd = R"(<!-- a book --><!ELEMENT book (chapter+)>\n<!ELEMENT chapter (#PCDATA)>\n<!ELEMENT 9x EMPTY>)";
   EXPECT_EQ(f.run("xml.loadDtd", fmt::format(R"({{"text":"{}"}})", dtd)), R"({"elements":3})");
   EXPECT_EQ(f.doc().xml.root, "book");

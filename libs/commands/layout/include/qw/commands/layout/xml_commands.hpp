@@ -16,7 +16,4 @@ std::vector<engine::CommandDescriptor> xml_commands();
 // with letters, digits (Nd, Nl, No), "-", "." or "_". No colon.
 bool is_valid_xml_name(std::string_view name);
 
-// The element names of a DTD's element declarations, in order.
-Result<std::vector<std::string>, std::string> parse_dtd_element_names(std::string_view dtd);
-
 }  // namespace qw::commands
