@@ -1,0 +1,207 @@
+// The PresentationML package: content types, relationships, presentation,
+// one master, one blank layout, one theme, the slides, document properties,
+// embedded fonts and media, zipped in memory.
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "qw/package/zip_writer.hpp"
+#include "writer.hpp"
+
+namespace qw::pptx {
+
+namespace {
+
+constexpr std::string_view kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr std::string_view kNsA = "http://schemas.openxmlformats.org/drawingml/2006/main";
+constexpr std::string_view kNsR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr std::string_view kNsP = "http://schemas.openxmlformats.org/presentationml/2006/main";
+constexpr std::string_view kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+constexpr std::string_view kPkgRel = "http://schemas.openxmlformats.org/package/2006/relationships";
+
+std::string rel_type(std::string_view name) { return std::string(kRel) + std::string(name); }
+
+std::string three_ns() {
+  return fmt::format(R"( xmlns:a="{}" xmlns:r="{}" xmlns:p="{}")", kNsA, kNsR, kNsP);
+}
+
+constexpr std::string_view kEmptyTreeOpening =
+    R"(<p:nvGrpSpPr><p:cNvPr id="1" name=""/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="0" cy="0"/><a:chOff x="0" y="0"/><a:chExt cx="0" cy="0"/></a:xfrm></p:grpSpPr>)";
+
+std::string slide_size(double v) {
+  if (!std::isfinite(v)) return "914400";
+  return std::to_string(std::clamp<std::int64_t>(emu(v), 914400, 51206400));
+}
+
+std::string utc_text(std::int64_t seconds) {
+  std::int64_t days = seconds / 86400, rest = seconds % 86400;
+  if (rest < 0) rest += 86400, days -= 1;
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const auto doe = static_cast<unsigned>(days - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t y = std::clamp<std::int64_t>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2 ? 1 : 0), 0, 9999);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", y, m, d, rest / 3600, rest / 60 % 60, rest % 60);
+}
+
+std::string theme() {
+  std::string colors;
+  for (const auto& [name, val] : {std::pair{"dk1", "000000"}, {"lt1", "FFFFFF"}, {"dk2", "44546A"}, {"lt2", "E7E6E6"},
+                                  {"accent1", "4472C4"}, {"accent2", "ED7D31"}, {"accent3", "A5A5A5"},
+                                  {"accent4", "FFC000"}, {"accent5", "5B9BD5"}, {"accent6", "70AD47"},
+                                  {"hlink", "0563C1"}, {"folHlink", "954F72"}})
+    colors += fmt::format(R"(<a:{0}><a:srgbClr val="{1}"/></a:{0}>)", name, val);
+  const std::string font = R"(<a:latin typeface="Arial"/><a:ea typeface=""/><a:cs typeface=""/>)";
+  const std::string fill = R"(<a:solidFill><a:schemeClr val="phClr"/></a:solidFill>)";
+  const std::string fills = fill + fill + fill;
+  const std::string line = R"(<a:ln w="6350">)" + fill + "</a:ln>";
+  const std::string effect = "<a:effectStyle><a:effectLst/></a:effectStyle>";
+  return fmt::format(
+      R"({}<a:theme xmlns:a="{}" name="Omvex Rodove"><a:themeElements><a:clrScheme name="Quirewright">{}</a:clrScheme><a:fontScheme name="Quirewright"><a:majorFont>{}</a:majorFont><a:minorFont>{}</a:minorFont></a:fontScheme><a:fmtScheme name="Quirewright"><a:fillStyleLst>{}</a:fillStyleLst><a:lnStyleLst>{}{}{}</a:lnStyleLst><a:effectStyleLst>{}{}{}</a:effectStyleLst><a:bgFillStyleLst>{}</a:bgFillStyleLst></a:fmtScheme></a:themeElements><a:objectDefaults/><a:extraClrSchemeLst/></a:theme>)",
+      kDecl, kNsA, colors, font, font, fills, line, line, line, effect, effect, effect, fills);
+}
+
+std::span<const std::uint8_t> bytes_of(std::string_view s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+}  // namespace
+
+std::string write_relationships(const std::vector<SlideRel>& rels) {
+  std::string out = fmt::format(R"({}<Relationships xmlns="{}">)", kDecl, kPkgRel);
+  for (const auto& r : rels)
+    out += fmt::format(R"(<Relationship Id="{}" Type="{}" Target="{}"/>)", r.id, r.type, escape_pptx_text(r.target));
+  return out + "</Relationships>";
+}
+
+Res<std::vector<std::uint8_t>> write_pptx_package(const PackageInput& in) {
+  const std::size_t n = in.slides.size();
+  std::string types = fmt::format(
+      R"({}<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Default Extension="png" ContentType="image/png"/><Default Extension="jpeg" ContentType="image/jpeg"/><Default Extension="gif" ContentType="image/gif"/><Default Extension="svg" ContentType="image/svg+xml"/><Default Extension="fntdata" ContentType="application/x-fontdata"/>)",
+      kDecl);
+  const std::string_view ov = "application/vnd.openxmlformats-officedocument.";
+  for (const auto& [part, type] :
+       {std::pair{"/ppt/presentation.xml", "presentationml.presentation.main+xml"},
+        {"/ppt/slideMasters/slideMaster1.xml", "presentationml.slideMaster+xml"},
+        {"/ppt/slideLayouts/slideLayout1.xml", "presentationml.slideLayout+xml"},
+        {"/ppt/theme/theme1.xml", "theme+xml"},
+        {"/ppt/presProps.xml", "presentationml.presProps+xml"},
+        {"/ppt/viewProps.xml", "presentationml.viewProps+xml"},
+        {"/ppt/tableStyles.xml", "presentationml.tableStyles+xml"}})
+    types += fmt::format(R"(<Override PartName="{}" ContentType="{}{}"/>)", part, ov, type);
+  types += R"(<Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/>)";
+  types += fmt::format(R"(<Override PartName="/docProps/app.xml" ContentType="{}extended-properties+xml"/>)", ov);
+  for (std::size_t i = 1; i <= n; ++i)
+    types += fmt::format(R"(<Override PartName="/ppt/slides/slide{}.xml" ContentType="{}presentationml.slide+xml"/>)", i, ov);
+  types += "</Types>";
+
+  const std::string root_rels = write_relationships(
+      {{"rId1", rel_type("officeDocument"), "ppt/presentation.xml"},
+       {"rId2", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties", "docProps/core.xml"},
+       {"rId3", rel_type("extended-properties"), "docProps/app.xml"}});
+
+  std::vector<SlideRel> pres_rels{{"rId1", rel_type("slideMaster"), "slideMasters/slideMaster1.xml"}};
+  std::string slide_ids;
+  for (std::size_t i = 1; i <= n; ++i) {
+    pres_rels.push_back({fmt::format("rId{}", i + 1), rel_type("slide"), fmt::format("slides/slide{}.xml", i)});
+    slide_ids += fmt::format(R"(<p:sldId id="{}" r:id="rId{}"/>)", 255 + i, i + 1);
+  }
+  for (const auto& [type, target] : {std::pair{"presProps", "presProps.xml"}, {"viewProps", "viewProps.xml"},
+                                     {"theme", "theme/theme1.xml"}, {"tableStyles", "tableStyles.xml"}})
+    pres_rels.push_back({fmt::format("rId{}", pres_rels.size() + 1), rel_type(type), target});
+  std::string font_list;
+  std::vector<const std::vector<std::uint8_t>*> font_files;
+  static constexpr std::array<std::string_view, 4> kSlots{"regular", "bold", "italic", "boldItalic"};
+  for (const auto& family : in.fonts) {
+    std::string entry = fmt::format(R"(<p:embeddedFont><p:font typeface="{}"/>)", escape_pptx_text(family.typeface));
+    for (std::size_t slot = 0; slot < 4; ++slot) {
+      if (!family.slots[slot]) continue;
+      font_files.push_back(&*family.slots[slot]);
+      const std::string id = fmt::format("rId{}", pres_rels.size() + 1);
+      pres_rels.push_back({id, rel_type("font"), fmt::format("fonts/font{}.fntdata", font_files.size())});
+      entry += fmt::format(R"(<p:{} r:id="{}"/>)", kSlots[slot], id);
+    }
+    font_list += entry + "</p:embeddedFont>";
+  }
+  const bool embedded = !font_files.empty();
+  const std::string presentation = fmt::format(
+      R"({}<p:presentation{} saveSubsetFonts="1"{}><p:sldMasterIdLst><p:sldMasterId id="2147483648" r:id="rId1"/></p:sldMasterIdLst><p:sldIdLst>{}</p:sldIdLst><p:sldSz cx="{}" cy="{}"/><p:notesSz cx="6858000" cy="9144000"/>{}<p:defaultTextStyle><a:defPPr><a:defRPr lang="en-US"/></a:defPPr></p:defaultTextStyle></p:presentation>)",
+      kDecl, three_ns(), embedded ? R"( embedTrueTypeFonts="1")" : "", slide_ids, slide_size(in.width),
+      slide_size(in.height), embedded ? "<p:embeddedFontLst>" + font_list + "</p:embeddedFontLst>" : "");
+  const std::string pres_rels_xml = write_relationships(pres_rels);
+  const std::string pres_props = fmt::format("{}<p:presentationPr{}/>", kDecl, three_ns());
+  const std::string view_props = fmt::format(
+      R"({}<p:viewPr{}><p:normalViewPr><p:restoredLeft sz="15620"/><p:restoredTop sz="94660"/></p:normalViewPr><p:slideViewPr><p:cSldViewPr><p:cViewPr varScale="1"><p:scale><a:sx n="100" d="100"/><a:sy n="100" d="100"/></p:scale><p:origin x="0" y="0"/></p:cViewPr></p:cSldViewPr></p:slideViewPr><p:gridSpacing cx="76200" cy="76200"/></p:viewPr>)",
+      kDecl, three_ns());
+  const std::string table_styles = fmt::format(
+      R"({}<a:tblStyleLst xmlns:a="{}" def="{{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}}"/>)", kDecl, kNsA);
+  const std::string master = fmt::format(
+      R"({}<p:sldMaster{}><p:cSld><p:bg><p:bgRef idx="1001"><a:schemeClr val="bg1"/></p:bgRef></p:bg><p:spTree>{}</p:spTree></p:cSld><p:clrMap bg1="lt1" tx1="dk1" bg2="lt2" tx2="dk2" accent1="accent1" accent2="accent2" accent3="accent3" accent4="accent4" accent5="accent5" accent6="accent6" hlink="hlink" folHlink="folHlink"/><p:sldLayoutIdLst><p:sldLayoutId id="2147483649" r:id="rId1"/></p:sldLayoutIdLst><p:txStyles><p:titleStyle><a:lvl1pPr><a:defRPr sz="4400"/></a:lvl1pPr></p:titleStyle><p:bodyStyle><a:lvl1pPr><a:defRPr sz="1800"/></a:lvl1pPr></p:bodyStyle><p:otherStyle><a:lvl1pPr><a:defRPr sz="1800"/></a:lvl1pPr></p:otherStyle></p:txStyles></p:sldMaster>)",
+      kDecl, three_ns(), kEmptyTreeOpening);
+  const std::string master_rels = write_relationships({{"rId1", rel_type("slideLayout"), "../slideLayouts/slideLayout1.xml"},
+                                                       {"rId2", rel_type("theme"), "../theme/theme1.xml"}});
+  const std::string layout = fmt::format(
+      R"({}<p:sldLayout{} type="blank" preserve="1"><p:cSld name="Blank"><p:spTree>{}</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>)",
+      kDecl, three_ns(), kEmptyTreeOpening);
+  const std::string layout_rels =
+      write_relationships({{"rId1", rel_type("slideMaster"), "../slideMasters/slideMaster1.xml"}});
+  const std::string theme_xml = theme();
+  std::vector<std::string> slides, slide_rels;
+  for (const Slide& slide : in.slides) {
+    slides.push_back(fmt::format(
+        R"({}<p:sld{}><p:cSld{}><p:spTree>{}{}</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>)",
+        kDecl, three_ns(), slide.name.empty() ? "" : fmt::format(R"( name="{}")", escape_pptx_text(slide.name)),
+        kEmptyTreeOpening, slide.xml));
+    std::vector<SlideRel> rels{{"rId1", rel_type("slideLayout"), "../slideLayouts/slideLayout1.xml"}};
+    rels.insert(rels.end(), slide.rels.begin(), slide.rels.end());
+    slide_rels.push_back(write_relationships(rels));
+  }
+  std::string core = fmt::format(
+      R"({}<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:dcterms="http://purl.org/dc/terms/" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">)",
+      kDecl);
+  if (!in.title.empty()) core += fmt::format("<dc:title>{}</dc:title>", escape_pptx_text(in.title));
+  if (!in.author.empty()) core += fmt::format("<dc:creator>{}</dc:creator>", escape_pptx_text(in.author));
+  if (in.created)
+    core += fmt::format(R"(<dcterms:created xsi:type="dcterms:W3CDTF">{}</dcterms:created>)", utc_text(*in.created));
+  core += "</cp:coreProperties>";
+  const std::string app = fmt::format(
+      R"({}<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/extended-properties" xmlns:vt="http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes"><Application>Omvex Rodove</Application><Slides>{}</Slides><PresentationFormat>Custom</PresentationFormat></Properties>)",
+      kDecl, n);
+
+  package::ZipWriter zip;
+  if (auto s = zip.open_status(); !s) return std::unexpected(s.error());
+  Status status;
+  auto add = [&](std::string_view name, std::span<const std::uint8_t> data, bool stored) {
+    if (status) status = zip.add(name, data, stored);
+  };
+  add("[Content_Types].xml", bytes_of(types), false);
+  add("_rels/.rels", bytes_of(root_rels), false);
+  add("ppt/presentation.xml", bytes_of(presentation), false);
+  add("ppt/_rels/presentation.xml.rels", bytes_of(pres_rels_xml), false);
+  add("ppt/presProps.xml", bytes_of(pres_props), false);
+  add("ppt/viewProps.xml", bytes_of(view_props), false);
+  add("ppt/tableStyles.xml", bytes_of(table_styles), false);
+  add("ppt/slideMasters/slideMaster1.xml", bytes_of(master), false);
+  add("ppt/slideMasters/_rels/slideMaster1.xml.rels", bytes_of(master_rels), false);
+  add("ppt/slideLayouts/slideLayout1.xml", bytes_of(layout), false);
+  add("ppt/slideLayouts/_rels/slideLayout1.xml.rels", bytes_of(layout_rels), false);
+  add("ppt/theme/theme1.xml", bytes_of(theme_xml), false);
+  for (std::size_t i = 0; i < n; ++i) {
+    add(fmt::format("ppt/slides/slide{}.xml", i + 1), bytes_of(slides[i]), false);
+    add(fmt::format("ppt/slides/_rels/slide{}.xml.rels", i + 1), bytes_of(slide_rels[i]), false);
+  }
+  add("docProps/core.xml", bytes_of(core), false);
+  add("docProps/app.xml", bytes_of(app), false);
+  for (std::size_t k = 0; k < font_files.size(); ++k)
+    add(fmt::format("ppt/fonts/font{}.fntdata", k + 1), *font_files[k], false);
+  if (in.media)
+    for (const MediaFile& m : *in.media) add("ppt/media/" + m.name, m.bytes, !m.name.ends_with(".svg"));
+  if (!status) return std::unexpected(status.error());
+  return zip.finish();
+}
+
+}  // namespace qw::pptx

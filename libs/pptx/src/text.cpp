@@ -1,0 +1,624 @@
+// Text frames on slides: composed lines rebuilt as text runs, kept as the
+// layout set them (one non-wrapping body per block of lines) or reflowed
+// (one wrapping body per frame), with paragraph and run properties.
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "qw/base/utf8.hpp"
+#include "qw/compose/composition_cache.hpp"
+#include "qw/compose/notes.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/style_resolve.hpp"
+#include "qw/geom/path_data.hpp"
+#include "writer.hpp"
+
+namespace qw::pptx {
+
+namespace {
+
+// Values DrawingML accepts; PowerPoint refuses a file with any beyond them.
+constexpr std::int64_t kMaxSpcPct = 13200000;
+constexpr std::int64_t kMaxSpcPts = 158400;
+constexpr std::int64_t kMaxMargin = 51206400;
+constexpr std::int64_t kMaxSpc = 400000;
+
+bool is_white(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+char32_t last_char(std::string_view s) {
+  if (s.empty()) return 0;
+  std::size_t i = s.size() - 1;
+  while (i > 0 && utf8::is_continuation(static_cast<unsigned char>(s[i]))) --i;
+  return utf8::decode(s, i);
+}
+
+bool ends_with_white(std::string_view s) { return !s.empty() && is_white(last_char(s)); }
+
+std::int64_t clamp_size(double v) { return std::clamp<std::int64_t>(round_away(v), 100, 400000); }
+
+bool valid_range(std::string_view text, std::uint64_t start, std::uint64_t length) {
+  return start + length <= text.size() && utf8::is_boundary(text, start) && utf8::is_boundary(text, start + length);
+}
+
+std::u32string lower_full(char32_t c) {
+  // The ASCII and Latin-1 cases cover what capitals and small capitals change.
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return std::u32string(1, c + 32);
+  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return std::u32string(1, c + 32);
+  if (c >= 0x410 && c <= 0x42F) return std::u32string(1, c + 32);
+  return std::u32string(1, c);
+}
+
+struct Piece {
+  std::string text;
+  std::optional<compose::GlyphStyle> style;
+  compose::FaceRef face;
+  double size = 0, offset = 0, x = 0, x_end = 0, natural = 0;
+  std::uint32_t style_index = 0;
+  bool tab = false;
+  bool from_story = false;
+  std::uint64_t start = 0;
+};
+
+}  // namespace
+
+LineRecord build_line_record(SlideWriter& w, const std::vector<compose::GlyphStyle>& styles,
+                             const compose::ComposedLine& line, std::string_view text) {
+  LineRecord rec;
+  const auto& glyphs = line.glyphs;
+  auto is_tab = [&](const compose::PlacedGlyph& g) {
+    if (!valid_range(text, g.text_start, g.text_length) || g.text_length == 0) return false;
+    std::size_t i = g.text_start;
+    return utf8::decode(text, i) == U'\t' && i == g.text_start + g.text_length;
+  };
+  std::optional<std::size_t> anchor;
+  for (std::size_t k = glyphs.size(); k-- > 0;)
+    if (glyphs[k].drawn || is_tab(glyphs[k])) {
+      anchor = k;
+      break;
+    }
+  std::vector<Piece> pieces;
+  auto widen = [&](double x_end) {
+    if (pieces.empty()) return;
+    if (std::isnan(pieces.back().x_end) || x_end > pieces.back().x_end) pieces.back().x_end = x_end;
+  };
+  for (std::size_t k = 0; k < glyphs.size(); ++k) {
+    const compose::PlacedGlyph& g = glyphs[k];
+    const double x_end = k + 1 < glyphs.size() ? glyphs[k + 1].x : g.x + g.advance;
+    const bool tab = is_tab(g);
+    if (!tab && !g.drawn) {
+      if (anchor && k > *anchor) {
+        if (g.text_length > 0 && valid_range(text, g.text_start, g.text_length)) {
+          std::size_t i = g.text_start;
+          while (i < g.text_start + g.text_length)
+            if (is_white(utf8::decode(text, i))) rec.space = true;
+        }
+      } else {
+        widen(x_end);
+      }
+      continue;
+    }
+    Piece p;
+    p.tab = tab;
+    p.start = g.text_start;
+    if (tab) {
+      p.text = "\t";
+    } else {
+      bool markers = false;
+      const bool valid = g.text_length > 0 && valid_range(text, g.text_start, g.text_length);
+      if (valid) {
+        std::size_t i = g.text_start;
+        while (i < g.text_start + g.text_length) {
+          const char32_t c = utf8::decode(text, i);
+          if (c >= 0xE000 && c <= 0xE1FF) markers = true;
+        }
+      }
+      if (valid && !markers) {
+        const std::string_view stored = text.substr(g.text_start, g.text_length);
+        p.text = std::string(stored);
+        if (utf8::count_chars(stored) == 1 && g.face) {
+          std::size_t i = 0;
+          const char32_t c = utf8::decode(stored, i);
+          const auto shown = char_for_glyph(w.fonts, *g.face, g.glyph_id);
+          if (shown && *shown != c) {
+            const auto own = glyph_for_char(w.fonts, *g.face, c);
+            if ((!own || *own != g.glyph_id) && lower_full(*shown) == lower_full(c)) p.text = utf8::encode(*shown);
+          }
+        }
+        p.from_story = true;
+      } else {
+        if (g.text_length == 0 && !pieces.empty() && pieces.back().from_story && pieces.back().start == g.text_start) {
+          widen(x_end);
+          continue;
+        }
+        const auto shown = g.face ? char_for_glyph(w.fonts, *g.face, g.glyph_id) : std::nullopt;
+        if (!shown) {
+          widen(x_end);
+          continue;
+        }
+        p.text = utf8::encode(*shown);
+      }
+      if (g.face) {
+        std::size_t i = 0;
+        while (i < p.text.size()) {
+          const char32_t c = utf8::decode(p.text, i);
+          const auto adv = advance_for_char(w.fonts, *g.face, c);
+          p.natural += (adv ? *adv : 0.5 * g.face->units_per_em) * g.scale_x;
+        }
+      }
+    }
+    if (g.style < styles.size()) p.style = styles[g.style];
+    p.face = g.face;
+    p.size = g.face ? g.scale_x * g.face->units_per_em : 0;
+    p.offset = g.y;
+    p.x = g.x;
+    p.x_end = x_end;
+    p.style_index = g.style;
+    pieces.push_back(std::move(p));
+  }
+  // A space after the line's last character belongs to it.
+  std::uint64_t e = line.end;
+  bool any = false;
+  for (const auto& g : glyphs)
+    if (g.text_length > 0) {
+      e = any ? std::max(e, g.text_start + g.text_length) : g.text_start + g.text_length;
+      any = true;
+    }
+  if (e < text.size() && utf8::is_boundary(text, e) && !line.last_line) {
+    std::size_t i = e;
+    const char32_t c = utf8::decode(text, i);
+    if (is_white(c) && c != '\n' && c != '\r') rec.space = true;
+  }
+  double running = pieces.empty() ? 0 : pieces.front().x;
+  for (const Piece& p : pieces) {
+    if (p.tab) {
+      rec.tab_stops.push_back(p.x_end);
+      rec.runs.push_back({"\t", p.style, p.face, p.size, p.offset, 0, p.style_index});
+      running = p.x_end;
+      continue;
+    }
+    const double n = std::max<double>(1, static_cast<double>(utf8::count_chars(p.text)));
+    if (!rec.runs.empty()) {
+      TextRun& last = rec.runs.back();
+      const bool joins = (last.text.empty() || last.text.back() != '\t') && last.style_index == p.style_index &&
+                         last.face && p.face && last.face->id == p.face->id && std::abs(last.size - p.size) < 0.005 &&
+                         std::abs(last.baseline_offset - p.offset) < 0.01 &&
+                         std::abs(p.natural + running + last.spacing * n - p.x_end) <= 0.3;
+      if (joins) {
+        last.text += p.text;
+        running += last.spacing * n + p.natural;
+        continue;
+      }
+    }
+    double spacing = std::round((p.x_end - running - p.natural) / n * 100) / 100;
+    spacing = std::isfinite(spacing) ? std::clamp(spacing, -100.0, 100.0) : 0;
+    rec.runs.push_back({p.text, p.style, p.face, p.size, p.offset, spacing, p.style_index});
+    running += spacing * n + p.natural;
+  }
+  rec.x0 = pieces.empty() ? line.x0 : pieces.front().x;
+  rec.x1 = pieces.empty() ? line.x0 : pieces.back().x_end;
+  rec.baseline = line.baseline;
+  rec.descent = line.descent;
+  rec.leading = line.leading;
+  rec.paragraph = line.paragraph;
+  rec.paragraph_end = line.last_line;
+  double size = 0;
+  for (const Piece& p : pieces) size = std::max(size, p.size);
+  rec.size = size > 0 ? size : std::max(line.ascent + line.descent, 1.0) / 1.2;
+  return rec;
+}
+
+double paragraph_leading(const std::vector<LineRecord>& records, std::size_t n, std::size_t i) {
+  if (i >= n) return 12;
+  std::vector<double> steps;
+  const LineRecord* previous = nullptr;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (records[k].paragraph != records[i].paragraph) continue;
+    if (previous && records[k].baseline - previous->baseline > 0) steps.push_back(records[k].baseline - previous->baseline);
+    previous = &records[k];
+  }
+  if (!steps.empty()) {
+    std::ranges::sort(steps);
+    return steps[steps.size() / 2];
+  }
+  return records[i].leading > 0 ? records[i].leading : records[i].size * 1.2;
+}
+
+std::string write_run_properties(SlideWriter& w, const TextRun* run, std::string_view tag, double size, double s,
+                                 double opacity) {
+  if (!run) return fmt::format(R"(<{} lang="en-US" sz="{}" dirty="0"/>)", tag, clamp_size(size * s * 100));
+  const bool shifted = std::abs(run->baseline_offset) > 0.01 && run->size > 0;
+  const double stated = shifted ? 1.5 * size : size;
+  std::string out = fmt::format(R"(<{} lang="en-US" sz="{}")", tag, clamp_size(stated * s * 100));
+  const RunFont font = run->face ? typeface_for_face(w.fonts, run->face) : RunFont{"Arial", false, false};
+  if (font.bold) out += R"( b="1")";
+  if (font.italic || (run->style && std::abs(run->style->skew) > 0.01)) out += R"( i="1")";
+  if (run->style) {
+    if (run->style->underline) out += R"( u="sng")";
+    if (run->style->strikethrough) out += R"( strike="sngStrike")";
+  }
+  out += R"( kern="400000")";
+  if (tag == "a:rPr")
+    if (const auto sp = std::clamp<std::int64_t>(round_away(run->spacing * s * 100), -kMaxSpc, kMaxSpc); sp != 0)
+      out += fmt::format(R"( spc="{}")", sp);
+  if (shifted) {
+    const double ratio = -run->baseline_offset / stated * 100000;
+    out += fmt::format(R"( baseline="{}")",
+                       std::isfinite(ratio) ? std::clamp<std::int64_t>(round_away(ratio), -100000000, 100000000) : 0);
+  }
+  out += R"( dirty="0">)";
+  if (run->style) {
+    const compose::GlyphStyle& st = *run->style;
+    if (st.stroke != "[None]" && st.stroke_weight > 0)
+      if (auto c = swatch_srgb_clr(w, st.stroke, st.stroke_tint, opacity))
+        out += fmt::format(R"(<a:ln w="{}"><a:solidFill>{}</a:solidFill></a:ln>)", line_width(st.stroke_weight * s), *c);
+    if (auto c = swatch_srgb_clr(w, st.fill, st.fill_tint, opacity))
+      out += fmt::format("<a:solidFill>{}</a:solidFill>", *c);
+    else
+      out += "<a:noFill/>";
+  }
+  const std::string face = escape_pptx_text(font.typeface);
+  out += fmt::format(R"(<a:latin typeface="{0}"/><a:ea typeface="{0}"/><a:cs typeface="{0}"/></{1}>)", face, tag);
+  return out;
+}
+
+std::string write_fixed_paragraphs(SlideWriter& w, const LineBox& box, double origin, double s, double opacity) {
+  const auto& recs = box.lines;
+  std::string out;
+  bool have_previous = false;
+  double lp = 0, bp = 0;
+  std::size_t i = 0;
+  while (i < recs.size()) {
+    std::size_t end = i;
+    while (end + 1 < recs.size() && recs[end].paragraph == recs[end + 1].paragraph && !recs[end].paragraph_end) ++end;
+    const std::size_t count = end - i + 1;
+    double l = paragraph_leading(recs, recs.size(), i);
+    if (have_previous && count == 1) {
+      const double gap = recs[i].baseline - bp;
+      if (0.75 * l + 0.25 * lp > gap) l = std::max((gap - 0.25 * lp) / 0.75, 0.2 * recs[i].size);
+    }
+    bool any_gap = false, centred = true, right = true;
+    std::size_t left_gaps = 0;
+    for (std::size_t k = i; k <= end; ++k) {
+      const double gl = recs[k].x0 - box.left, gr = box.right - recs[k].x1;
+      if (gl > 1 || gr > 1) any_gap = true;
+      if (!(std::abs(gl - gr) < 0.75)) centred = false;
+      if (!(gr < 0.75)) right = false;
+      if (gl > 1) ++left_gaps;
+    }
+    std::string_view algn = "l";
+    if (!any_gap)
+      algn = "l";
+    else if (centred && left_gaps > 0)
+      algn = "ctr";
+    else if (right && (left_gaps > 1 || (count == 1 && left_gaps == 1)))
+      algn = "r";
+    std::string ppr = fmt::format(R"(<a:pPr algn="{}")", algn);
+    if (algn == "l") {
+      const double m = recs[count > 1 ? i + 1 : i].x0 - origin;
+      if (std::abs(m) > 0.005) ppr += fmt::format(R"( marL="{}")", std::clamp<std::int64_t>(emu(m * s), 0, kMaxMargin));
+      const double d = count > 1 ? recs[i].x0 - recs[i + 1].x0 : 0;
+      if (std::abs(d) > 0.005)
+        ppr += fmt::format(R"( indent="{}")", std::clamp<std::int64_t>(emu(d * s), -kMaxMargin, kMaxMargin));
+    }
+    ppr += '>';
+    const double pct = l / (recs[i].size * 1.2) * 100000;
+    ppr += fmt::format(R"(<a:lnSpc><a:spcPct val="{}"/></a:lnSpc>)",
+                       std::isfinite(pct) ? std::clamp<std::int64_t>(round_away(pct), 0, kMaxSpcPct) : 0);
+    if (have_previous) {
+      const double g = recs[i].baseline - bp - (0.75 * l + 0.25 * lp);
+      if (g > 0.005)
+        ppr += fmt::format(R"(<a:spcBef><a:spcPts val="{}"/></a:spcBef>)",
+                           std::clamp<std::int64_t>(round_away(g * s * 100), 0, kMaxSpcPts));
+    }
+    std::vector<double> tabs;
+    for (std::size_t k = i; k <= end; ++k) tabs.insert(tabs.end(), recs[k].tab_stops.begin(), recs[k].tab_stops.end());
+    std::ranges::sort(tabs);
+    std::vector<double> kept;
+    for (double t : tabs)
+      if (kept.empty() || std::abs(t - kept.back()) > 0.01) kept.push_back(t);
+    if (!kept.empty()) {
+      ppr += "<a:tabLst>";
+      for (double t : kept) ppr += fmt::format(R"(<a:tab pos="{}" algn="l"/>)", emu((t - origin) * s));
+      ppr += "</a:tabLst>";
+    }
+    ppr += "</a:pPr>";
+    out += "<a:p>" + ppr;
+    for (std::size_t k = i; k <= end; ++k) {
+      const LineRecord& rec = recs[k];
+      if (k != i)
+        out += "<a:br>" + write_run_properties(w, rec.runs.empty() ? nullptr : &rec.runs.front(), "a:rPr", rec.size, s,
+                                               opacity) +
+               "</a:br>";
+      for (std::size_t r = 0; r < rec.runs.size(); ++r) {
+        const TextRun& run = rec.runs[r];
+        const bool space = r + 1 == rec.runs.size() && rec.space && algn == "l" && !ends_with_white(run.text);
+        out += fmt::format("<a:r>{}<a:t>{}{}</a:t></a:r>", write_run_properties(w, &run, "a:rPr", run.size, s, opacity),
+                           escape_pptx_text(run.text), space ? " " : "");
+      }
+    }
+    const LineRecord& last = recs[end];
+    out += write_run_properties(w, last.runs.empty() ? nullptr : &last.runs.back(), "a:endParaRPr", last.size, s,
+                                opacity) +
+           "</a:p>";
+    have_previous = true;
+    lp = l;
+    bp = last.baseline;
+    i = end + 1;
+  }
+  return out;
+}
+
+namespace {
+
+std::vector<LineBox> group_lines_into_boxes(SlideWriter& w, const std::vector<compose::GlyphStyle>& styles,
+                                            const compose::ComposedFrame& frame, std::string_view text,
+                                            const std::vector<std::size_t>& skipped) {
+  std::vector<LineBox> boxes;
+  const compose::ComposedLine* previous = nullptr;
+  for (std::size_t k = 0; k < frame.lines.size(); ++k) {
+    if (std::ranges::find(skipped, k) != skipped.end()) {
+      previous = nullptr;
+      continue;
+    }
+    const compose::ComposedLine& line = frame.lines[k];
+    LineRecord rec = build_line_record(w, styles, line, text);
+    const bool joins = previous && previous->column == line.column && std::abs(previous->x0 - line.x0) < 0.5 &&
+                       std::abs(previous->x1 - line.x1) < 0.5 && line.baseline > previous->baseline &&
+                       line.baseline - previous->baseline <
+                           2.5 * std::max({previous->leading, line.leading, rec.size});
+    if (!joins || boxes.empty()) boxes.push_back({{}, line.x0, line.x1});
+    boxes.back().lines.push_back(std::move(rec));
+    previous = &line;
+  }
+  return boxes;
+}
+
+Box line_box_bounds(const LineBox& box) {
+  const double left = box.left, right = std::max(box.right, box.left + 1);
+  if (box.lines.empty()) return {left, 0, right, 1};
+  const double top = box.lines.front().baseline - 0.75 * paragraph_leading(box.lines, box.lines.size(), 0);
+  const double bottom = std::max(top + 1, box.lines.back().baseline + box.lines.back().descent);
+  return {left, top, right, bottom};
+}
+
+std::string write_fixed_text_body(SlideWriter& w, const LineBox& box, const Box& bounds, const Box& insets, double s,
+                                  double opacity) {
+  auto inset = [&](double v) { return std::isfinite(v * s) ? std::max<std::int64_t>(emu(v * s), 0) : 0; };
+  return fmt::format(
+      R"(<p:txBody><a:bodyPr wrap="none" lIns="{}" tIns="{}" rIns="{}" bIns="{}" rtlCol="0" anchor="t"><a:noAutofit/></a:bodyPr><a:lstStyle/>{}</p:txBody>)",
+      inset(insets.x0), inset(insets.y0), inset(insets.x1), inset(insets.y1),
+      write_fixed_paragraphs(w, box, bounds.x0, s, opacity));
+}
+
+void write_text_box_shape(SlideWriter& w, const LineBox& box, const Transform& m, std::string_view name, double s,
+                          double opacity) {
+  const Box b = line_box_bounds(box);
+  const auto placement = placement_from_transform(b, m);
+  if (!placement) return;
+  const std::string body = write_fixed_text_body(w, box, b, Box{}, s, opacity);
+  const std::uint32_t id = take_id(w);
+  w.out += fmt::format(
+      R"(<p:sp><p:nvSpPr><p:cNvPr id="{}" name="{} {}"/><p:cNvSpPr txBox="1"/><p:nvPr/></p:nvSpPr><p:spPr>{}<a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:noFill/></p:spPr>{}</p:sp>)",
+      id, name, id, write_xfrm(*placement), body);
+}
+
+void write_paragraph_shading(SlideWriter& w, const std::vector<compose::ColorRect>& rects, const Transform& m,
+                             double opacity) {
+  for (const auto& r : rects) {
+    if (!r.behind) continue;
+    const auto c = swatch_srgb_clr(w, r.color, r.tint, opacity);
+    if (!c) continue;
+    const auto placement = placement_from_transform(r.rect, m);
+    if (!placement) continue;
+    write_filled_rect_shape(w, *placement, fmt::format("<a:solidFill>{}</a:solidFill>", *c), "Paragraph Shading");
+  }
+}
+
+void write_anchored_objects(SlideWriter& w, StoryId story_id, const std::vector<compose::AnchorPlacement>& anchors,
+                            const Transform& t, double opacity) {
+  const doc::Story* story = doc::story_by_id(w.doc, story_id);
+  if (!story) return;
+  for (const auto& a : anchors) {
+    if (a.object >= story->objects.size()) continue;
+    const doc::Item item = story->objects[a.object]->item;
+    const Point at = t.apply({a.x, a.y});
+    write_item(w, item, Transform{t.a, t.b, t.c, t.d, at.x, at.y}, opacity);
+  }
+}
+
+struct TextScale {
+  double s = 1;
+  bool skewed = false;
+};
+
+TextScale text_scale(const Transform& m) {
+  const double theta = std::atan2(m.b, m.a), sx = std::hypot(m.a, m.b);
+  const double e = m.d * std::cos(theta) - m.c * std::sin(theta);
+  const bool skewed = std::abs(e) > 1e-12 && std::abs((m.c * std::cos(theta) + m.d * std::sin(theta)) / e) > 1e-6;
+  if (skewed || !std::isfinite(sx) || !std::isfinite(e)) return {1, true};
+  return {std::sqrt(std::abs(sx * e)), false};
+}
+
+void write_reflow_text_body(SlideWriter& w, const doc::Item& item, const doc::TextFrame& tf,
+                            const compose::ComposedFrame& frame, const std::vector<compose::GlyphStyle>& styles,
+                            std::string_view text, const Transform& t, double opacity, bool vertical) {
+  const doc::Story* story = doc::story_by_id(w.doc, tf.story);
+  if (!story) {
+    write_shape(w, item, t, std::nullopt, opacity);
+    return;
+  }
+  const double s = text_scale(t.then(w.to_slide)).s;
+  const doc::TextFrameOptions& o = tf.options;
+  std::string body = fmt::format(R"(<p:txBody><a:bodyPr wrap="square" lIns="{}" tIns="{}" rIns="{}" bIns="{}" rtlCol="0")",
+                                 emu_len(o.inset.left * s), emu_len(o.inset.top * s), emu_len(o.inset.right * s),
+                                 emu_len(o.inset.bottom * s));
+  const std::size_t columns = std::max<std::size_t>(frame.columns.size(), 1);
+  if (columns > 1)
+    body += fmt::format(R"( numCol="{}" spcCol="{}")", std::min<std::size_t>(columns, 16), emu_len(o.gutter * s));
+  if (vertical) body += R"( vert="eaVert")";
+  const std::string_view anchor = o.vertical_justification == doc::VerticalJustification::kCenter   ? "ctr"
+                                  : o.vertical_justification == doc::VerticalJustification::kBottom  ? "b"
+                                  : o.vertical_justification == doc::VerticalJustification::kJustify ? "just"
+                                                                                                     : "t";
+  body += fmt::format(R"( anchor="{}"><a:noAutofit/></a:bodyPr><a:lstStyle/>)", anchor);
+  const auto ranges = doc::story_paragraph_ranges(*story);
+  bool first = true;
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    const auto [start, end] = ranges[i];
+    if (!(end >= frame.text_start && start < std::max(frame.text_end, frame.text_start + 1))) continue;
+    if (i >= story->paras.size()) continue;
+    const auto resolved = doc::resolve_paragraph_attrs(*w.doc.styles, story->paras[i]);
+    const doc::ParaProps& p = resolved.para;
+    std::vector<const compose::ComposedLine*> lines;
+    for (const auto& line : frame.lines)
+      if (line.paragraph == i) lines.push_back(&line);
+    std::string_view algn = "l";
+    switch (p.align) {
+      case doc::Align::kCenter: algn = "ctr"; break;
+      case doc::Align::kRight: algn = "r"; break;
+      case doc::Align::kLeftJustified:
+      case doc::Align::kCenterJustified:
+      case doc::Align::kRightJustified: algn = "just"; break;
+      case doc::Align::kFullyJustified: algn = "dist"; break;
+      default: break;
+    }
+    std::string ppr = fmt::format(R"(<a:pPr algn="{}")", algn);
+    if (std::abs(p.left_indent) > 0.005)
+      ppr += fmt::format(R"( marL="{}")", std::clamp<std::int64_t>(emu(p.left_indent * s), 0, kMaxMargin));
+    if (std::abs(p.right_indent) > 0.005)
+      ppr += fmt::format(R"( marR="{}")", std::clamp<std::int64_t>(emu(p.right_indent * s), 0, kMaxMargin));
+    if (std::abs(p.first_line_indent) > 0.005)
+      ppr += fmt::format(R"( indent="{}")", std::clamp<std::int64_t>(emu(p.first_line_indent * s), -kMaxMargin, kMaxMargin));
+    ppr += '>';
+    const double z = std::max(resolved.chars.size, 1.0);
+    double l = 0;
+    for (std::size_t k = 1; k < lines.size() && l == 0; ++k)
+      if (lines[k]->baseline - lines[k - 1]->baseline > 0) l = lines[k]->baseline - lines[k - 1]->baseline;
+    if (l == 0) l = lines.empty() ? p.auto_leading * z : std::max(lines.front()->leading, 1.0);
+    const double pct = l / (z * 1.2) * 100000;
+    ppr += fmt::format(R"(<a:lnSpc><a:spcPct val="{}"/></a:lnSpc>)",
+                       std::isfinite(pct) ? std::clamp<std::int64_t>(round_away(pct), 0, kMaxSpcPct) : 0);
+    if (p.space_before > 0 && !first)
+      ppr += fmt::format(R"(<a:spcBef><a:spcPts val="{}"/></a:spcBef>)",
+                         std::clamp<std::int64_t>(round_away(p.space_before * s * 100), 0, kMaxSpcPts));
+    if (p.space_after > 0)
+      ppr += fmt::format(R"(<a:spcAft><a:spcPts val="{}"/></a:spcAft>)",
+                         std::clamp<std::int64_t>(round_away(p.space_after * s * 100), 0, kMaxSpcPts));
+    ppr += "</a:pPr>";
+    body += "<a:p>" + ppr;
+    double last_size = 0;
+    for (const compose::ComposedLine* line : lines) {
+      const LineRecord rec = build_line_record(w, styles, *line, text);
+      std::vector<TextRun> joined;
+      for (const TextRun& run : rec.runs) {
+        if (!joined.empty()) {
+          TextRun& prev = joined.back();
+          if (prev.style_index == run.style_index && prev.face && run.face && prev.face->id == run.face->id &&
+              std::abs(prev.size - run.size) < 0.005 && std::abs(prev.baseline_offset - run.baseline_offset) < 0.01) {
+            prev.text += run.text;
+            continue;
+          }
+        }
+        joined.push_back(run);
+      }
+      if (!joined.empty()) {
+        std::string& t_last = joined.back().text;
+        if (line->hyphenated) {
+          if (t_last.ends_with("-"))
+            t_last.pop_back();
+          else if (t_last.ends_with("\u2010"))
+            t_last.resize(t_last.size() - 3);
+        }
+        if (rec.space && !ends_with_white(t_last)) t_last += ' ';
+      }
+      for (const TextRun& run : joined) {
+        body += fmt::format("<a:r>{}<a:t>{}</a:t></a:r>", write_run_properties(w, &run, "a:rPr", run.size, s, opacity),
+                            escape_pptx_text(run.text));
+        last_size = run.size;
+      }
+    }
+    const double endz = last_size > 0 ? last_size : std::max(resolved.chars.size, 1.0);
+    body += fmt::format(R"(<a:endParaRPr lang="en-US" sz="{}" dirty="0"/></a:p>)", clamp_size(endz * s * 100));
+    first = false;
+  }
+  body += "</p:txBody>";
+  write_shape(w, item, t, body, opacity);
+}
+
+}  // namespace
+
+void write_text_frame(SlideWriter& w, const doc::Item& item, const doc::TextFrame& tf, const Transform& t,
+                      double opacity) {
+  const compose::ComposedStoryRef composed = compose::compose_story_cached(w.compose, w.doc, tf.story, w.page_override);
+  const compose::ComposedFrame* frame = nullptr;
+  for (const auto& f : composed->frames)
+    if (f.frame_id == item.id.value) frame = &f;
+  if (!frame) {
+    write_shape(w, item, t, std::nullopt, opacity);
+    return;
+  }
+  const doc::Story* story = doc::story_by_id(w.doc, tf.story);
+  const std::string text = story ? story->text : std::string();
+  bool vertical = false;
+  if (story && story->vertical && !tf.options.path) {
+    add_warning(w, "vertical text frames are exported with PowerPoint's vertical text (line breaks may differ)");
+    vertical = true;
+  }
+  const Transform m = t.then(w.to_slide);
+  if (vertical || w.options.line_breaks == LineBreaks::kReflow) {
+    write_reflow_text_body(w, item, tf, *frame, composed->styles, text, t, opacity, vertical);
+    return;
+  }
+  const TextScale scale = text_scale(m);
+  if (scale.skewed) {
+    add_warning(w, "skewed text frames are exported unskewed");
+    const Box b = geom::compute_path_data_bounds(item.path).value_or(Box{});
+    double tx = 0, ty = 0;
+    bool first = true;
+    for (const Point p : {Point{b.x0, b.y0}, Point{b.x1, b.y0}, Point{b.x0, b.y1}, Point{b.x1, b.y1}}) {
+      const Point q = t.apply(p);
+      tx = first ? q.x : std::min(tx, q.x);
+      ty = first ? q.y : std::min(ty, q.y);
+      first = false;
+    }
+    doc::Item copy = item;
+    copy.xf = Transform{1, 0, 0, 1, tx - b.x0, ty - b.y0};
+    write_text_frame(w, copy, tf, copy.xf, opacity);
+    return;
+  }
+  const double s = scale.s;
+  // Lines that hold tables are written as tables, not text.
+  std::vector<std::size_t> skipped;
+  const auto boxes = group_lines_into_boxes(w, composed->styles, *frame, text, skipped);
+  const bool shading = std::ranges::any_of(frame->rects, [](const compose::ColorRect& r) { return r.behind; });
+  if (boxes.size() == 1 && frame->notes.empty() && frame->tables.empty() && !shading) {
+    const Box b = geom::compute_path_data_bounds(item.path).value_or(Box{});
+    const Box lb = line_box_bounds(boxes.front());
+    const Box insets{lb.x0 - b.x0, lb.y0 - b.y0, b.x1 - lb.x1, b.y1 - lb.y1};
+    if (insets.x0 >= -0.01 && insets.y0 >= -0.01 && insets.x1 >= -0.01 && insets.y1 >= -0.01) {
+      write_shape(w, item, t, write_fixed_text_body(w, boxes.front(), lb, insets, s, opacity), opacity);
+      return;
+    }
+  }
+  write_shape(w, item, t, std::nullopt, opacity);
+  write_paragraph_shading(w, frame->rects, m, opacity);
+  for (const LineBox& box : boxes) write_text_box_shape(w, box, m, "Text", s, opacity);
+  for (const auto& note : frame->notes) {
+    if (!note || !note->body || note->body->frames.empty()) continue;
+    const compose::ComposedFrame& nf = note->body->frames.front();
+    const std::string note_text = note->text ? *note->text : std::string();
+    const auto note_boxes = group_lines_into_boxes(w, note->body->styles, nf, note_text, {});
+    const Point at = m.apply(note->origin);
+    const Transform mn{m.a, m.b, m.c, m.d, at.x, at.y};
+    write_paragraph_shading(w, nf.rects, mn, opacity);
+    for (const LineBox& box : note_boxes) write_text_box_shape(w, box, mn, "Footnote", s, opacity);
+  }
+  write_anchored_objects(w, tf.story, frame->anchors, t, opacity);
+}
+
+}  // namespace qw::pptx

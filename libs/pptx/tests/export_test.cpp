@@ -1,0 +1,209 @@
+// Pictures, text runs and whole presentations, checked with LibreOffice,
+// pdftotext, Python's zipfile and ElementTree, and fontTools.
+#include <gtest/gtest.h>
+
+#include "pptx_fixture.hpp"
+#include "qw/doc/style_defaults.hpp"
+
+namespace qw::pptx {
+namespace {
+
+using testing::TestDoc;
+using testing::WriterFixture;
+
+std::vector<std::uint8_t> data(const std::string& name) { return testing::file_bytes(QW_TEST_DATA_DIR "/" + name); }
+
+// The system's Python, which has the Debian fontTools.
+std::string python(const std::string& script) { return testing::run_tool("/usr/bin/python3 -c '" + script + "'"); }
+
+// The texts of a shape tree's runs, each paragraph on a line.
+std::string run_texts(const std::string& xml) {
+  std::string out;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t t = xml.find("<a:t>", at), p = xml.find("</a:p>", at);
+    if (t == std::string::npos && p == std::string::npos) break;
+    if (t != std::string::npos && t < p) {
+      const std::size_t end = xml.find("</a:t>", t);
+      out += xml.substr(t + 5, end - t - 5);
+      at = end;
+    } else {
+      out += '\n';
+      at = p + 1;
+    }
+  }
+  return out;
+}
+
+TEST(PptxPictures, MediaOncePerExportRelationshipsPerSlide) {
+  WriterFixture f;
+  f.t = TestDoc(2);
+  const auto jpeg = f.t.asset("Photo.jpg", "image/jpeg", data("blue.jpg"));
+  const auto svg = f.t.asset("Logo.svg", "image/svg+xml", data("orange.svg"));
+  const auto pdf = f.t.asset("Page.pdf", "application/pdf", {'%', 'P', 'D', 'F', '-', '1', '.', '4', '\n'});
+  const Transform fit{1, 0, 0, 1, 0, 0};
+  f.t.graphic(0, {0, 0, 8, 6}, jpeg, fit, 8, 6);
+  f.t.graphic(0, {20, 0, 28, 6}, jpeg, fit, 8, 6);
+  // Scaled to 50 % with the frame showing its left half.
+  f.t.graphic(0, {40, 0, 44, 3}, jpeg, Transform{0.5, 0, 0, 0.5, 40, 0}, 16, 6);
+  f.t.graphic(1, {0, 0, 8, 6}, jpeg, fit, 8, 6);
+  f.t.graphic(1, {20, 0, 30, 10}, svg, fit, 10, 10);
+  f.t.graphic(1, {40, 0, 50, 10}, pdf, fit, 10, 10).fill.swatch = "[Black]";
+  f.t.graphic(1, {60, 0, 70, 10}, pdf, fit, 10, 10);
+  SlideWriter& w = f.writer();
+  auto one = write_slide(w, 0);
+  auto two = write_slide(w, 1);
+  ASSERT_TRUE(one && two);
+  ASSERT_EQ(w.media.size(), 3u);
+  EXPECT_EQ(w.media[0].name, "image1.jpeg");
+  EXPECT_EQ(w.media[1].name, "image2.png");
+  EXPECT_EQ(w.media[2].name, "image3.svg");
+  ASSERT_EQ(one->rels.size(), 1u);
+  EXPECT_EQ(one->rels[0].id, "rId2");
+  EXPECT_EQ(one->rels[0].target, "../media/image1.jpeg");
+  EXPECT_NE(one->xml.find(R"(<p:cNvPr id="2" name="Picture 2"/>)"), std::string::npos);
+  EXPECT_NE(one->xml.find(R"(<a:srcRect l="0" t="0" r="50000" b="0"/>)"), std::string::npos) << one->xml;
+  ASSERT_EQ(two->rels.size(), 3u);
+  EXPECT_NE(two->xml.find(R"(<asvg:svgBlip xmlns:asvg="http://schemas.microsoft.com/office/drawing/2016/SVG/main" r:embed="rId4"/>)"),
+            std::string::npos)
+      << two->xml;
+  EXPECT_EQ(std::ranges::count_if(w.warnings, [](const std::string& s) { return s.starts_with("`Page.pdf`"); }), 1);
+}
+
+TEST(PptxPictures, TiffIsConvertedAndRotatedImagesFallBack) {
+  WriterFixture f;
+  const auto tiff = f.t.asset("Scan.tif", "image/tiff", data("green.tif"));
+  const double c = std::cos(0.1745329), s = std::sin(0.1745329);
+  f.t.graphic(0, {0, 0, 20, 20}, tiff, Transform{c, s, -s, c, 5, 5}, 8, 6).stroke.swatch = "[Black]";
+  SlideWriter& w = f.writer();
+  auto slide = write_slide(w, 0);
+  ASSERT_TRUE(slide);
+  ASSERT_EQ(w.media.size(), 1u);
+  EXPECT_EQ(w.media[0].name, "image1.png");
+  EXPECT_EQ(std::string(w.media[0].bytes.begin() + 1, w.media[0].bytes.begin() + 4), "PNG");
+  EXPECT_EQ(w.warnings, std::vector<std::string>{"images rotated, skewed or flipped inside their frames are not cropped to the frame"});
+  EXPECT_NE(slide->xml.find("<p:sp>"), std::string::npos);
+  EXPECT_NE(slide->xml.find(R"(<a:xfrm rot="600000">)"), std::string::npos) << slide->xml;
+}
+
+TEST(PptxText, RunPropertiesScaleClampAndShift) {
+  WriterFixture f;
+  SlideWriter& w = f.writer();
+  TextRun sup{"2", std::nullopt, nullptr, 12, -4, 0, 0};
+  const std::string shifted = write_run_properties(w, &sup, "a:rPr", 12, 1, 1);
+  EXPECT_NE(shifted.find(R"(sz="1800")"), std::string::npos) << shifted;
+  EXPECT_NE(shifted.find(R"(baseline="22222")"), std::string::npos);
+  EXPECT_EQ(write_run_properties(w, nullptr, "a:rPr", 0.5, 1, 1), R"(<a:rPr lang="en-US" sz="100" dirty="0"/>)");
+  EXPECT_EQ(write_run_properties(w, nullptr, "a:rPr", 5000, 1, 1), R"(<a:rPr lang="en-US" sz="400000" dirty="0"/>)");
+  TextRun wide{"x", std::nullopt, nullptr, 12, 0, 9999, 0};
+  EXPECT_NE(write_run_properties(w, &wide, "a:rPr", 12, 1, 1).find(R"(spc="400000")"), std::string::npos);
+  EXPECT_EQ(write_run_properties(w, &wide, "a:endParaRPr", 12, 1, 1).find("spc="), std::string::npos);
+}
+
+TEST(PptxText, KeepModeFrameBecomesOneShapeWithItsLines) {
+  WriterFixture f;
+  f.t.text_frame(0, {72, 72, 400, 300}, "Hello slides\nSecond paragraph");
+  SlideWriter& w = f.writer();
+  auto slide = write_slide(w, 0);
+  ASSERT_TRUE(slide);
+  EXPECT_NE(slide->xml.find(R"(<p:cNvSpPr txBox="1"/>)"), std::string::npos) << slide->xml;
+  EXPECT_NE(slide->xml.find(R"(<a:bodyPr wrap="none")"), std::string::npos);
+  EXPECT_EQ(run_texts(slide->xml), "Hello slides\nSecond paragraph\n") << slide->xml;
+  EXPECT_FALSE(w.fonts.used.empty());
+
+  SlideWriter& reflow = f.writer(PptxOptions{.line_breaks = LineBreaks::kReflow});
+  auto flowed = write_slide(reflow, 0);
+  ASSERT_TRUE(flowed);
+  EXPECT_NE(flowed->xml.find(R"(<a:bodyPr wrap="square")"), std::string::npos);
+  EXPECT_EQ(run_texts(flowed->xml), "Hello slides\nSecond paragraph\n") << flowed->xml;
+}
+
+TEST(PptxExport, PageListErrors) {
+  TestDoc t(3);
+  auto cache = compose::make_composition_cache();
+  PptxOptions o;
+  o.pages = std::vector<std::uint64_t>{};
+  EXPECT_EQ(fmt_pptx_error(export_pptx(t.d, *cache, o).error()), "the document has no pages to export");
+  o.pages = std::vector<std::uint64_t>{0, 5, 7};
+  EXPECT_EQ(fmt_pptx_error(export_pptx(t.d, *cache, o).error()), "page 6 does not exist");
+  o.pages = std::vector<std::uint64_t>{1, 1};
+  auto twice = export_pptx(t.d, *cache, o);
+  ASSERT_TRUE(twice);
+  EXPECT_EQ(twice->slide_count, 2u);
+}
+
+TEST(PptxExport, PresentationOpensInLibreOfficeWithItsText) {
+  TestDoc t(2);
+  auto& basic = t.d.styles.mut().paragraph;
+  for (auto& s : basic)
+    if (s.name == "[Basic Paragraph]") {
+      s.chars.font_family = "DejaVu Sans";
+      s.chars.font_style = "Book";
+    }
+  t.text_frame(0, {72, 72, 500, 300}, "First slide heading\nBody text on the first slide");
+  t.rect(0, {72, 400, 300, 500}, "[Black]").stroke.swatch = "[Black]";
+  t.text_frame(1, {72, 72, 500, 300}, "Second slide words");
+  t.graphic(1, {72, 400, 152, 460}, t.asset("Photo.jpg", "image/jpeg", data("blue.jpg")), Transform{10, 0, 0, 10, 72, 400},
+            8, 6);
+  auto cache = compose::make_composition_cache();
+  PptxOptions o;
+  o.created = 0;
+  auto result = export_pptx(t.d, *cache, o);
+  ASSERT_TRUE(result) << fmt_pptx_error(result.error());
+  EXPECT_EQ(result->slide_count, 2u);
+  auto again = export_pptx(t.d, *cache, o);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->bytes, result->bytes);
+  const std::string path = testing::write_temp(result->bytes, "deck.pptx");
+
+  // Every relationship target exists and every part has a content type.
+  const std::string check = python(
+      "import zipfile,posixpath,sys,xml.etree.ElementTree as ET\n"
+      "z=zipfile.ZipFile(\"" + path + "\")\n"
+      "names=set(z.namelist())\n"
+      "ct=ET.fromstring(z.read(\"[Content_Types].xml\"))\n"
+      "ns=\"{http://schemas.openxmlformats.org/package/2006/content-types}\"\n"
+      "defaults={e.get(\"Extension\") for e in ct.iter(ns+\"Default\")}\n"
+      "overrides={e.get(\"PartName\") for e in ct.iter(ns+\"Override\")}\n"
+      "bad=[]\n"
+      "for n in names:\n"
+      "  if \"/\"+n not in overrides and n.rsplit(\".\",1)[-1] not in defaults: bad.append(\"type:\"+n)\n"
+      "  if n.endswith(\".rels\"):\n"
+      "    base=posixpath.dirname(posixpath.dirname(n))\n"
+      "    for r in ET.fromstring(z.read(n)):\n"
+      "      t=posixpath.normpath(posixpath.join(base,r.get(\"Target\")))\n"
+      "      if t not in names: bad.append(\"target:\"+n+\"->\"+t)\n"
+      "  elif n.endswith(\".xml\"): ET.fromstring(z.read(n))\n"
+      "print(\"OK\" if not bad else bad)\n");
+  EXPECT_EQ(check, "OK\n");
+
+  const std::string fonts = python(
+      "import zipfile,io,struct\n"
+      "from fontTools.ttLib import TTFont\n"
+      "z=zipfile.ZipFile(\"" + path + "\")\n"
+      "n=0\n"
+      "for name in z.namelist():\n"
+      "  if name.endswith(\".fntdata\"):\n"
+      "    b=z.read(name); size,fsize=struct.unpack(\"<II\",b[:8]); assert size==len(b)\n"
+      "    data=b[size-fsize:]; assert data==open(\"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\",\"rb\").read()\n"
+      "    TTFont(io.BytesIO(data)); n+=1\n"
+      "print(n)\n");
+  EXPECT_EQ(fonts, "1\n") << fonts;
+
+  const std::string out = testing::temp_dir().string();
+  const std::string profile = "file://" + out + "/lo-profile";
+  testing::run_tool("cd '" + out + "' && timeout 180 soffice -env:UserInstallation=" + profile +
+                    " --headless --convert-to pdf --outdir '" + out + "' '" + path + "'");
+  const std::string pdf = out + "/deck.pdf";
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  const std::string info = testing::run_tool("pdfinfo '" + pdf + "'");
+  const std::size_t pages = info.find("Pages:");
+  ASSERT_NE(pages, std::string::npos) << info;
+  EXPECT_EQ(std::stoi(info.substr(pages + 6)), 2) << info;
+  const std::string text = testing::run_tool("pdftotext '" + pdf + "' -");
+  for (const char* words : {"First slide heading", "Body text on the first slide", "Second slide words"})
+    EXPECT_NE(text.find(words), std::string::npos) << words << "\n" << text;
+}
+
+}  // namespace
+}  // namespace qw::pptx
