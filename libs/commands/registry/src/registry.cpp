@@ -1,5 +1,6 @@
 #include "qw/commands/registry.hpp"
 
+#include "qw/commands/datamerge/data_merge_commands.hpp"
 #include "qw/commands/document/index_commands.hpp"
 #include "qw/commands/document/inspect_commands.hpp"
 #include "qw/commands/edit/edit.hpp"
@@ -59,6 +60,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     engine::footnote_commands,    // footnotes
     index_commands,               // index
     font_commands,                // fonts
+    data_merge_commands,          // data merge
     hyperlink_commands,           // hyperlinks and bookmarks
 };
 
@@ -71,6 +73,7 @@ engine::EngineHooks module_hooks() {
     return {};
   };
   hooks.discard_recovery_copies = engine::discard_recovery_data;
+  hooks.reconcile_merge_placeholders = reconcile_merge_placeholders;
   return hooks;
 }
 

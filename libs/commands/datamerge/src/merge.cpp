@@ -1,0 +1,401 @@
+// The merged document, the record preview and the rows of the group.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "merge_support.hpp"
+#include "qw/commands/datamerge/data_merge_commands.hpp"
+#include "qw/commands/datamerge/merge_records.hpp"
+#include "qw/compose/compose.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/item_edit.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/text_targets.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/engine.hpp"
+
+namespace qw::commands::datamerge {
+namespace {
+
+using engine::CommandError;
+using engine::CommandResult;
+constexpr std::string_view kMerge = "data.merge";
+
+CommandError invalid(std::string_view id, std::string message) {
+  return engine::invalid_params_error_owned(id, std::move(message));
+}
+
+std::size_t page_count(const doc::Document& d) {
+  std::size_t n = 0;
+  for (const doc::SpreadHandle& s : d.spreads) n += s->pages.size();
+  return n;
+}
+
+// (spread index, page index in it) of the document-wide page index.
+std::optional<std::pair<std::size_t, std::size_t>> locate_page(const doc::Document& d, std::size_t index) {
+  for (std::size_t s = 0; s < d.spreads.size(); ++s) {
+    if (index < d.spreads[s]->pages.size()) return std::pair{s, index};
+    index -= d.spreads[s]->pages.size();
+  }
+  return std::nullopt;
+}
+
+const doc::Page* first_page(const doc::Document& d) {
+  for (const doc::SpreadHandle& s : d.spreads)
+    if (!s->pages.empty()) return &s->pages.front();
+  return nullptr;
+}
+
+void copy_page_settings(doc::Document& d, std::size_t index, const doc::Page& from) {
+  auto where = locate_page(d, index);
+  if (!where) return;
+  doc::Spread& spread = d.spreads[where->first].mut();
+  doc::Page& page = spread.pages[where->second];
+  const bool resized = std::abs(page.width - from.width) > 0.01 || std::abs(page.height - from.height) > 0.01;
+  page.parent = from.parent;
+  page.margins = from.margins;
+  page.columns = from.columns;
+  page.guides = from.guides;
+  page.width = from.width;
+  page.height = from.height;
+  if (!resized) return;
+  auto& pages = spread.pages;
+  if (pages.size() == 2 && pages[0].side == doc::PageSide::kRight && pages[1].side == doc::PageSide::kLeft) {
+    pages[1].x = 0;
+    pages[0].x = pages[1].width;
+    return;
+  }
+  double x = 0;
+  for (doc::Page& p : pages) {
+    p.x = x;
+    x += p.width;
+  }
+}
+
+// New ids for a copied item and what it refers to; the map records them.
+void remap_copied_item(doc::Document& d, const doc::Document& templ, doc::Item& item, MergeIdMap& map) {
+  const ItemId old = item.id;
+  item.id = ItemId(++d.next_id);
+  map.items[old] = item.id;
+  if (doc::Graphic* g = item.content.graphic()) {
+    if (auto id = doc::copy_asset_between_documents(d, templ, g->asset)) g->asset = *id;
+  } else if (auto* group = item.content.group()) {
+    for (doc::ItemRef& child : group->items) remap_copied_item(d, templ, child.mut(), map);
+  } else if (doc::TextFrame* tf = item.content.text()) {
+    auto mapped = map.stories.find(tf->story);
+    StoryId story;
+    if (mapped != map.stories.end()) {
+      story = mapped->second;
+    } else {
+      story = StoryId{++d.next_id};
+      doc::Story copy;
+      if (auto it = templ.stories.find(tf->story); it != templ.stories.end()) copy = *it->second;
+      copy.id = story.value;
+      copy.frames.clear();
+      d.stories[story] = doc::StoryRef(std::move(copy));
+      map.stories[tf->story] = story;
+    }
+    tf->story = story;
+    d.stories[story].mut().frames.push_back(item.id.value);
+  }
+}
+
+Result<void, CommandError> copy_item_into_spread(doc::Document& d, const doc::Document& templ, const doc::Item& from,
+                                                 std::size_t spread, double dx, double dy, MergeIdMap& map) {
+  doc::Item item = from;
+  item.xf.e += dx;
+  item.xf.f += dy;
+  remap_copied_item(d, templ, item, map);
+  if (std::ranges::none_of(d.layers, [&](const doc::Layer& l) { return l.id == item.layer; }) && !d.layers.empty())
+    item.layer = d.layers.front().id;
+  auto added = doc::add_item_to_spread(d, doc::SpreadRef::doc(spread), std::move(item));
+  if (!added) return fail(engine::command_error_from_doc_error(added.error()));
+  return {};
+}
+
+struct MergeRun {
+  const doc::Document& templ;
+  doc::Document& merged;
+  const ParsedSource& data;
+  FillContext context;
+  std::vector<std::string> warnings;
+  std::vector<MissingImage> missing;
+  bool parent_warned = false;
+
+  void fill(std::size_t row, const MergeIdMap& map) {
+    if (row >= data.records.size()) return;
+    const auto number = static_cast<std::uint32_t>(std::min<std::size_t>(row + 1, UINT32_MAX));
+    FillResult r = fill_template_record(merged, context, data.records[row], number, map);
+    for (std::string& w : r.warnings) {
+      if (w == "A parent-page placeholder was left unfilled.") {
+        if (parent_warned) continue;
+        parent_warned = true;
+      }
+      warnings.push_back(std::move(w));
+    }
+    for (MissingImage& m : r.missing) missing.push_back(std::move(m));
+  }
+
+  Result<void, CommandError> one_record_per_page(const std::vector<std::size_t>& rows) {
+    fill(rows.front(), identity_merge_id_map(merged));
+    const std::size_t template_pages = std::max<std::size_t>(page_count(templ), 1);
+    const doc::Page* base = first_page(templ);
+    std::vector<const doc::Page*> template_pages_list;
+    for (const doc::SpreadHandle& s : templ.spreads)
+      for (const doc::Page& p : s->pages) template_pages_list.push_back(&p);
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+      const std::size_t p = page_count(merged);
+      auto inserted = doc::insert_pages(merged, p == 0 ? 0 : p - 1, template_pages,
+                                        base ? base->parent : std::nullopt);
+      if (!inserted) return fail(engine::command_error_from_doc_error(inserted.error()));
+      for (std::size_t m = 0; m < template_pages_list.size(); ++m)
+        copy_page_settings(merged, p + m, *template_pages_list[m]);
+      MergeIdMap map;
+      std::size_t before = 0;
+      for (const doc::SpreadHandle& spread : templ.spreads) {
+        for (const doc::ItemRef& item : spread->items) {
+          const Box b = doc::item_bounds(*item);
+          const auto on = doc::spread_page_at_x(*spread, (b.x0 + b.x1) / 2);
+          const std::size_t index2 = before + on.value_or(0);
+          auto target = locate_page(merged, p + index2);
+          if (!target) continue;
+          const double template_x = on ? spread->pages[*on].x : 0;
+          const double dx = merged.spreads[target->first]->pages[target->second].x - template_x;
+          if (auto copied = copy_item_into_spread(merged, templ, *item, target->first, dx, 0, map); !copied)
+            return copied;
+        }
+        before += spread->pages.size();
+      }
+      fill(rows[k], map);
+    }
+    return {};
+  }
+
+  Result<void, CommandError> records_on_grid(const std::vector<std::size_t>& rows, const doc::MergeOptions& o) {
+    const doc::Page* page = first_page(templ);
+    const double width = page ? page->width : 612, height = page ? page->height : 792;
+    const double x = page ? page->x : 0;
+    std::vector<ItemId> cell_items;
+    Box cell;
+    for (const doc::SpreadHandle& spread : templ.spreads)
+      for (const doc::ItemRef& item : spread->items) {
+        const Box b = doc::item_bounds(*item);
+        if (b.x0 < x + width && b.x1 > x && b.y0 < height && b.y1 > 0) {
+          cell_items.push_back(item->id);
+          cell = cell.united(b);
+        }
+      }
+    GridInput in;
+    in.left = cell.x0, in.top = cell.y0, in.right = cell.x1, in.bottom = cell.y1;
+    in.page_width = width, in.page_height = height;
+    std::copy(o.insets.begin(), o.insets.end(), in.insets);
+    in.column_spacing = o.column_spacing, in.row_spacing = o.row_spacing;
+    in.records = rows.size();
+    in.rows_first = o.arrange != "columns";
+    const RecordGrid grid = layout_record_grid(in);
+    if (grid.one_per_page) warnings.push_back("Only one record fits on the page, so each record has its own page.");
+    if (grid.pages > 1) {
+      auto inserted = doc::insert_pages(merged, 0, grid.pages - 1, page ? page->parent : std::nullopt);
+      if (!inserted) return fail(engine::command_error_from_doc_error(inserted.error()));
+      if (page)
+        for (std::size_t j = 1; j < grid.pages; ++j) copy_page_settings(merged, j, *page);
+    }
+    for (const RecordSlot& slot : grid.slots) {
+      if (slot.ordinal >= rows.size()) continue;
+      if (slot.ordinal == 0 && slot.page == 0 && slot.column == 0 && slot.row == 0) {
+        fill(rows[0], identity_merge_id_map(merged));
+        continue;
+      }
+      auto target = locate_page(merged, slot.page);
+      if (!target) continue;
+      const double dx = merged.spreads[target->first]->pages[target->second].x - x;
+      MergeIdMap map;
+      for (ItemId id : cell_items) {
+        auto item = doc::item_by_id(templ, id);
+        if (!item) continue;
+        if (auto copied = copy_item_into_spread(merged, templ, **item, target->first, slot.dx + dx, slot.dy, map);
+            !copied)
+          return copied;
+      }
+      fill(rows[slot.ordinal], map);
+    }
+    return {};
+  }
+};
+
+std::size_t count_overset_stories(const doc::Document& d) {
+  std::size_t n = 0;
+  for (const auto& [id, story] : d.stories)
+    if (!story->frames.empty() && compose::compose_story(d, id, {}).overset) ++n;
+  return n;
+}
+
+std::optional<std::string> document_folder(const std::optional<std::string>& path) {
+  if (!path) return std::nullopt;
+  std::string parent = std::filesystem::path(*path).parent_path().string();
+  if (parent.empty()) return std::nullopt;
+  return parent;
+}
+
+std::optional<std::string> source_folder(const doc::DataSource& s) {
+  if (!s.path) return std::nullopt;
+  return document_folder(s.path);
+}
+
+void record_source_status(engine::Engine& engine, doc::SourceStatus status) {
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot || slot->document->data_merge.sources.empty()) return;
+  if (slot->document->data_merge.sources.front().status == status) return;
+  doc::Document copy = *slot->document;
+  copy.data_merge.sources.front().status = status;
+  slot->document = std::make_shared<doc::Document>(std::move(copy));
+  slot->generation = engine::saturating_add(slot->generation, 1);
+}
+
+}  // namespace
+
+CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params) {
+  if (params.is_object() && params.find("spread")) return fail(invalid(kMerge, "the spread parameter has been removed"));
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  const engine::DocumentRef templ_ref = slot->document;
+  const doc::Document& templ = *templ_ref;
+  MergeData data;
+  std::vector<std::string> warnings;
+  std::optional<doc::SourceStatus> status;
+  if (params_name_a_source(params)) {
+    auto read = read_merge_data_param(params);
+    if (!read) return fail(invalid(kMerge, std::move(read.error())));
+    data = std::move(*read);
+  } else {
+    if (templ.data_merge.sources.empty()) return fail(invalid(kMerge, "select a data source or pass csv or rows"));
+    const doc::DataSource& s = templ.data_merge.sources.front();
+    data.source.fields = s.fields;
+    data.source.records = s.rows;
+    data.folder = source_folder(s);
+    if (s.path) {
+      const auto now = file_fingerprint(*s.path);
+      if (!now) {
+        warnings.push_back("The data file is missing. This merge used the cached rows.");
+        status = doc::SourceStatus::kMissing;
+      } else if (s.fingerprint && *s.fingerprint != *now) {
+        warnings.push_back("The data file changed since it was read. This merge used the cached rows.");
+        status = doc::SourceStatus::kModified;
+      } else {
+        status = doc::SourceStatus::kOk;
+      }
+    }
+  }
+  doc::MergeOptions options = templ.data_merge.options;
+  if (auto applied = apply_merge_option_params(options, params); !applied) return fail(invalid(kMerge, applied.error()));
+  if (auto valid = validate_merge_options(options); !valid) return fail(invalid(kMerge, valid.error()));
+  auto rows = select_merge_records(data.source.records.size(), options.records, options.one, options.range,
+                                   options.limit);
+  if (!rows) return fail(invalid(kMerge, std::move(rows.error())));
+  const bool grid = options.per_page == "multiple";
+  if (grid && (templ.settings.facing_pages || page_count(templ) != 1))
+    return fail(invalid(kMerge, "multiple records on a page need one page with facing pages off"));
+
+  doc::Document merged = templ;
+  MergeRun run{templ, merged, data.source, {}, std::move(warnings), {}, false};
+  run.context.fields = &data.source.fields;
+  run.context.options = &options;
+  run.context.source_folder = data.folder;
+  run.context.document_folder = document_folder(slot->path);
+  auto done = grid ? run.records_on_grid(*rows, options) : run.one_record_per_page(*rows);
+  if (!done) return fail(done.error());
+
+  if (status) {
+    record_source_status(engine, *status);
+    if (!merged.data_merge.sources.empty()) merged.data_merge.sources.front().status = *status;
+  }
+  merged.data_merge.placeholders.clear();
+  merged.title = fmt::format("{} merged", templ.title);
+  const std::size_t pages = page_count(merged);
+  const std::size_t overset = count_overset_stories(merged);
+  json::Array missing, warning_list;
+  for (const MissingImage& m : run.missing)
+    missing.push_back(json::Value::object({{"record", m.record}, {"field", m.field}, {"path", m.path}}));
+  for (std::string& w : run.warnings) warning_list.emplace_back(std::move(w));
+  engine::add_document_slot(engine, engine::make_document_slot(std::move(merged), std::nullopt));
+  return json::Value::object({{"records", rows->size()},
+                              {"pages", pages},
+                              {"missingImages", json::Value(std::move(missing))},
+                              {"oversetStories", overset},
+                              {"warnings", json::Value(std::move(warning_list))}});
+}
+
+CommandResult cmd_data_preview(engine::Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "data.preview";
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  const doc::DataMerge& merge = slot->document->data_merge;
+  if (merge.sources.empty()) return fail(invalid(kId, "select a data source"));
+  const doc::DataSource& source = merge.sources.front();
+  if (source.rows.empty()) return fail(invalid(kId, "no records"));
+  std::uint64_t record = 1;
+  if (const json::Value* v = params.is_object() ? params.find("record") : nullptr; v && v->is_integer())
+    if (auto n = v->get_u64()) record = std::clamp<std::uint64_t>(*n, 1, source.rows.size());
+  const engine::DocumentRef base = slot->merge_preview_original ? *slot->merge_preview_original : slot->document;
+  doc::Document filled = *base;
+  FillContext context;
+  context.fields = &source.fields;
+  context.options = &base->data_merge.options;
+  context.source_folder = source_folder(source);
+  context.document_folder = document_folder(slot->path);
+  const std::vector<std::string> cells = source.rows[record - 1];
+  (void)fill_template_record(filled, context, cells, static_cast<std::uint32_t>(record), identity_merge_id_map(filled));
+  slot->merge_preview_original = base;
+  slot->merge_preview_record = static_cast<std::uint32_t>(record);
+  slot->document = std::make_shared<doc::Document>(std::move(filled));
+  slot->generation = engine::saturating_add(slot->generation, 1);
+  return json::Value::object({{"record", record}});
+}
+
+CommandResult cmd_data_preview_stop(engine::Engine&, const json::Value&) { return json::Value(); }
+
+}  // namespace qw::commands::datamerge
+
+namespace qw::commands {
+
+std::vector<engine::CommandDescriptor> data_merge_commands() {
+  using engine::require_document;
+  using namespace datamerge;
+  return {
+      {std::nullopt, "data.source.select", "Select Data Source\u2026", {},
+       "{path | bytes|base64, name, delimiter?: comma|tab|semicolon, sheet?} \u2192 {fields, records, warnings}",
+       require_document, cmd_data_source_select, true, true},
+      {std::nullopt, "data.source.update", "Update Data Source", {}, "{} \u2192 re-read the linked file",
+       require_document, cmd_data_source_update, true, true},
+      {std::nullopt, "data.source.remove", "Remove Data Source", {}, "{} \u2192 drop the source; placeholders stay",
+       require_document, cmd_data_source_remove, true, true},
+      {std::nullopt, "data.fields", "Data Fields", {},
+       "{csv? | rows? | path? | bytes?, name?} \u2192 [{name, kind, uses}]; no params reads the linked source and does "
+       "not attach one",
+       require_document, cmd_data_fields, false, false},
+      {std::nullopt, "data.placeholder.add", "Insert Field", {},
+       "{field, role?: text|image|qr|hyperlink, story?, at?, end?, item?} \u2192 {id}", require_document,
+       cmd_data_placeholder_add, true, true},
+      {std::nullopt, "data.placeholder.remove", "Remove Field", {}, "{id}", require_document,
+       cmd_data_placeholder_remove, true, true},
+      {std::nullopt, "data.options", "Data Merge Options", {},
+       "{records?, one?, range?, perPage?, arrange?, insets?, columnSpacing?, rowSpacing?, fitting?, center?, "
+       "linkImages?, limit?}",
+       require_document, cmd_data_options, true, true},
+      {std::nullopt, "data.preview", "Preview Record", {},
+       "{record?: n} \u2192 fill the template with that record (session only)", require_document, cmd_data_preview,
+       false, false},
+      {std::nullopt, "data.preview.stop", "Stop Preview", {}, "{} \u2192 restore the unfilled template",
+       require_document, cmd_data_preview_stop, true, false},
+      {std::nullopt, "data.merge", "Create Merged Document\u2026", {},
+       "{csv? | rows? | path? | bytes?, name?, records?, one?, range?, perPage?, arrange?, insets?, columnSpacing?, "
+       "rowSpacing?, fitting?, center?, linkImages?, limit?} \u2192 {records, pages, missingImages, oversetStories, "
+       "warnings}",
+       require_document, cmd_data_merge, true, true},
+  };
+}
+
+}  // namespace qw::commands

@@ -1,0 +1,89 @@
+#pragma once
+// What the data-merge rows share: reading data from parameters and files,
+// the merge options, and the filling of one record into a document.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/base/result.hpp"
+#include "qw/commands/datamerge/source_parse.hpp"
+#include "qw/doc/document.hpp"
+#include "qw/engine/command.hpp"
+
+namespace qw::commands::datamerge {
+
+// Data files and images are read whole only up to this size.
+inline constexpr std::uint64_t kMaxDataFileBytes = 268435456;
+
+Result<std::string, std::string> read_file_limited(const std::string& path, std::uint64_t limit);
+std::optional<doc::Fingerprint> file_fingerprint(const std::string& path);
+
+struct DataFile {
+  std::string bytes;
+  std::string name;
+  std::optional<std::string> path;
+};
+Result<DataFile, std::string> read_data_file_param(const json::Value& params);
+Result<std::optional<doc::Delimiter>, std::string> parse_delimiter_param(const json::Value& params);
+Result<ParsedSource, std::string> parse_data_source(const std::string& bytes, const std::string& name,
+                                                    std::optional<doc::Delimiter> delimiter,
+                                                    const std::optional<std::string>& sheet);
+struct MergeData {
+  ParsedSource source;
+  std::optional<std::string> folder;  // of the data file
+};
+Result<MergeData, std::string> read_merge_data_param(const json::Value& params);
+// Whether the parameters name a data source of their own.
+bool params_name_a_source(const json::Value& params);
+
+Result<void, std::string> apply_merge_option_params(doc::MergeOptions& options, const json::Value& params);
+Result<void, std::string> validate_merge_options(const doc::MergeOptions& options);
+json::Value merge_options_to_json(const doc::MergeOptions& options);
+
+json::Value fields_json(const std::vector<doc::DataField>& fields);
+
+// Template ids to the ids being filled.
+struct MergeIdMap {
+  std::map<ItemId, ItemId> items;
+  std::map<StoryId, StoryId> stories;
+};
+MergeIdMap identity_merge_id_map(const doc::Document& document);
+
+struct MissingImage {
+  std::uint32_t record = 0;
+  std::string field;
+  std::string path;
+};
+
+struct FillResult {
+  std::vector<std::string> warnings;
+  std::vector<MissingImage> missing;
+  bool parent_placeholder = false;
+};
+
+struct FillContext {
+  const std::vector<doc::DataField>* fields = nullptr;
+  const doc::MergeOptions* options = nullptr;
+  std::optional<std::string> source_folder;
+  std::optional<std::string> document_folder;
+};
+
+FillResult fill_template_record(doc::Document& document, const FillContext& context,
+                                const std::vector<std::string>& cells, std::uint32_t record, const MergeIdMap& map);
+
+// The engine rows of each area, in table order within their part.
+engine::CommandResult cmd_data_source_select(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_data_source_update(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_data_source_remove(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_data_fields(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_data_options(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_data_placeholder_add(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_data_placeholder_remove(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_data_preview(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_data_preview_stop(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params);
+
+}  // namespace qw::commands::datamerge

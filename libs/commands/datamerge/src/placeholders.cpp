@@ -1,0 +1,230 @@
+// Field placeholders: adding and removing them, and keeping them on their
+// markers through every other edit.
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "merge_support.hpp"
+#include "qw/base/utf8.hpp"
+#include "qw/commands/datamerge/data_merge_commands.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/engine.hpp"
+
+namespace qw::commands {
+namespace {
+
+using engine::CommandResult;
+using Anchor = doc::PlaceholderAnchor;
+
+std::string marker_of(std::string_view field) { return fmt::format("<<{}>>", field); }
+
+// The offsets of the marker's matches, scanning at character boundaries
+// and going on after each match; stops after two.
+std::vector<std::size_t> find_marker(std::string_view text, std::string_view marker) {
+  std::vector<std::size_t> found;
+  std::size_t at = 0;
+  while (at < text.size() && found.size() < 2) {
+    const std::size_t hit = text.find(marker, at);
+    if (hit == std::string_view::npos) break;
+    if (!utf8::is_boundary(text, hit)) {
+      at = hit + 1;
+      continue;
+    }
+    found.push_back(hit);
+    at = hit + marker.size();
+  }
+  return found;
+}
+
+bool keep_placeholder(const doc::Document& d, doc::Placeholder& p) {
+  if (const auto* item = std::get_if<Anchor::Item>(&p.anchor.value)) return doc::item_by_id(d, item->id).has_value();
+  auto& range = std::get<Anchor::Text>(p.anchor.value);
+  auto story = d.stories.find(range.story);
+  const std::string_view text = story == d.stories.end() ? std::string_view() : std::string_view(story->second->text);
+  if (p.role != doc::PlaceholderRole::kText) return range.start <= range.end && range.end <= text.size();
+  const std::string marker = marker_of(p.field);
+  if (range.start <= range.end && range.end <= text.size() && utf8::is_boundary(text, range.start) &&
+      utf8::is_boundary(text, range.end) && text.substr(range.start, range.end - range.start) == marker)
+    return true;
+  const std::vector<std::size_t> found = find_marker(text, marker);
+  if (found.size() != 1) return false;
+  range.start = found.front();
+  range.end = found.front() + marker.size();
+  return true;
+}
+
+std::uint64_t shifted(std::uint64_t v, std::int64_t delta) {
+  if (delta >= 0) return v > UINT64_MAX - static_cast<std::uint64_t>(delta) ? UINT64_MAX : v + delta;
+  const auto back = static_cast<std::uint64_t>(-delta);
+  return v < back ? 0 : v - back;
+}
+
+// Moves the placeholder and hyperlink ranges of the story that start at or
+// after `position` by `delta` bytes.
+void shift_text_anchors(doc::Document& d, StoryId story, std::uint64_t position, std::int64_t delta) {
+  for (doc::Placeholder& p : d.data_merge.placeholders)
+    if (auto* t = std::get_if<Anchor::Text>(&p.anchor.value); t && t->story == story && t->start >= position) {
+      t->start = shifted(t->start, delta);
+      t->end = shifted(t->end, delta);
+    }
+  for (doc::Hyperlink& h : d.hyperlinks)
+    if (auto* t = std::get_if<doc::HyperlinkSource::Text>(&h.source.value); t && t->story == story && t->start >= position) {
+      t->start = shifted(t->start, delta);
+      t->end = shifted(t->end, delta);
+    }
+}
+
+engine::CommandError invalid(std::string message) {
+  return engine::invalid_params_error_owned("data.placeholder.add", std::move(message));
+}
+
+std::optional<std::uint64_t> uint_member(const json::Value& params, std::string_view key) {
+  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
+  if (!v || !v->is_integer()) return std::nullopt;
+  return v->get_u64();
+}
+
+Result<json::Value, engine::CommandError> add_merge_placeholder(doc::Document& d, engine::SelectionState& selection,
+                                                                const json::Value& params, const std::string& field) {
+  if (d.data_merge.sources.empty()) return fail(invalid("select a data source"));
+  const doc::DataSource& source = d.data_merge.sources.front();
+  auto f = std::ranges::find_if(source.fields, [&](const doc::DataField& x) { return x.name == field; });
+  if (f == source.fields.end()) return fail(invalid(fmt::format("unknown field \"{}\"", field)));
+  const doc::DataFieldKind kind = f->kind;
+  const std::uint64_t source_id = source.id;
+  const std::optional<std::uint64_t> item = uint_member(params, "item");
+  bool frame = false;
+  if (item) frame = true;
+  else if (params.is_object() && params.find("story")) frame = false;
+  else if (selection.text) frame = false;
+  else if (!selection.items.empty()) frame = true;
+
+  doc::PlaceholderRole role = doc::PlaceholderRole::kText;
+  const json::Value* r = params.is_object() ? params.find("role") : nullptr;
+  if (r && r->is_string()) {
+    const std::string& name = *r->as_string();
+    if (name == "text") {
+      if (frame) return fail(invalid("text placeholders go in a story"));
+    } else if (name == "image" || name == "qr") {
+      if (!frame) return fail(invalid("image and qr placeholders bind to a frame"));
+      role = name == "image" ? doc::PlaceholderRole::kImage : doc::PlaceholderRole::kQr;
+    } else if (name == "hyperlink") {
+      role = doc::PlaceholderRole::kHyperlink;
+    } else {
+      return fail(invalid(fmt::format("unknown role \"{}\"", name)));
+    }
+  } else if (frame) {
+    if (kind == doc::DataFieldKind::kText) return fail(invalid("say which role to use on this frame"));
+    role = kind == doc::DataFieldKind::kImage ? doc::PlaceholderRole::kImage : doc::PlaceholderRole::kQr;
+  }
+
+  doc::Placeholder placeholder{0, source_id, field, role, {}};
+  const std::string marker = marker_of(field);
+  if (frame) {
+    std::uint64_t id = 0;
+    if (item) id = *item;
+    else if (!selection.items.empty()) id = selection.items.front();
+    else return fail(invalid("select text or a frame"));
+    if (!doc::item_by_id(d, ItemId(id))) return fail(invalid(fmt::format("no object with id {}", id)));
+    if (role == doc::PlaceholderRole::kImage || role == doc::PlaceholderRole::kQr)
+      doc::item_by_id_mut(d, ItemId(id))->label = marker;
+    placeholder.anchor.value = Anchor::Item{ItemId(id)};
+  } else {
+    StoryId story;
+    std::uint64_t start = 0, end = 0;
+    if (auto s = uint_member(params, "story")) {
+      story = StoryId{*s};
+      start = uint_member(params, "at").value_or(0);
+      end = std::max(uint_member(params, "end").value_or(start), start);
+    } else if (selection.text) {
+      story = selection.text->story;
+      start = std::min(selection.text->anchor, selection.text->focus);
+      end = std::max(selection.text->anchor, selection.text->focus);
+    } else {
+      return fail(invalid("select text or a frame"));
+    }
+    auto it = d.stories.find(story);
+    if (it == d.stories.end()) return fail(invalid("no story"));
+    const std::string& text = it->second->text;
+    start = utf8::clamp_back(text, std::min<std::uint64_t>(start, text.size()));
+    if (role == doc::PlaceholderRole::kText) {
+      doc::replace_range_with_text(it->second.mut(), start, start, marker);
+      shift_text_anchors(d, story, start, static_cast<std::int64_t>(marker.size()));
+      placeholder.anchor.value = Anchor::Text{story, start, start + marker.size()};
+    } else {
+      end = std::max<std::uint64_t>(utf8::clamp_back(text, std::min<std::uint64_t>(end, text.size())), start);
+      placeholder.anchor.value = Anchor::Text{story, start, end};
+    }
+  }
+  placeholder.id = ++d.next_id;
+  d.data_merge.placeholders.push_back(std::move(placeholder));
+  return json::Value::object({{"id", d.next_id}});
+}
+
+}  // namespace
+
+void reconcile_merge_placeholders(doc::Document& d) {
+  if (d.data_merge.placeholders.empty()) return;
+  std::vector<doc::Placeholder> kept;
+  kept.reserve(d.data_merge.placeholders.size());
+  bool changed = false;
+  for (const doc::Placeholder& p : d.data_merge.placeholders) {
+    doc::Placeholder copy = p;
+    if (keep_placeholder(d, copy)) {
+      changed = changed || !(copy == p);
+      kept.push_back(std::move(copy));
+    } else {
+      changed = true;
+    }
+  }
+  if (changed) d.data_merge.placeholders = std::move(kept);
+}
+
+namespace datamerge {
+
+CommandResult cmd_data_placeholder_add(engine::Engine& engine, const json::Value& params) {
+  const json::Value* field = params.is_object() ? params.find("field") : nullptr;
+  if (!field || !field->is_string()) return fail(invalid("missing `field`"));
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  engine::SelectionState selection = (*slot)->selection;
+  auto result = add_merge_placeholder(edited, selection, params, *field->as_string());
+  if (!result) return result;
+  engine::commit_document(engine, **slot, std::move(edited), std::move(selection));
+  return result;
+}
+
+CommandResult cmd_data_placeholder_remove(engine::Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "data.placeholder.remove";
+  const std::optional<std::uint64_t> id = uint_member(params, "id");
+  if (!id) return fail(engine::invalid_params_error(kId, "missing `id`"));
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document d = engine::clone_document_snapshot(*(*slot)->document);
+  auto& list = d.data_merge.placeholders;
+  auto found = std::ranges::find_if(list, [&](const doc::Placeholder& p) { return p.id == *id; });
+  if (found == list.end()) return fail(engine::invalid_params_error(kId, "no placeholder"));
+  if (const auto* t = std::get_if<Anchor::Text>(&found->anchor.value)) {
+    const Anchor::Text range = *t;
+    const std::string marker = marker_of(found->field);
+    auto story = d.stories.find(range.story);
+    if (story != d.stories.end()) {
+      const std::string& text = story->second->text;
+      if (range.start <= range.end && range.end <= text.size() && utf8::is_boundary(text, range.start) &&
+          utf8::is_boundary(text, range.end) &&
+          std::string_view(text).substr(range.start, range.end - range.start) == marker) {
+        doc::replace_range_with_text(story->second.mut(), range.start, range.end, "");
+        shift_text_anchors(d, range.story, range.end, -static_cast<std::int64_t>(range.end - range.start));
+      }
+    }
+  }
+  std::erase_if(list, [&](const doc::Placeholder& p) { return p.id == *id; });
+  engine::commit_document(engine, **slot, std::move(d));
+  return json::Value();
+}
+
+}  // namespace datamerge
+}  // namespace qw::commands

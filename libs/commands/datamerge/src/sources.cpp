@@ -1,0 +1,353 @@
+// The data source of a document: reading it from parameters or its file,
+// attaching, re-reading and dropping it, listing its fields, and the merge
+// options.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "merge_support.hpp"
+#include "qw/base/utf8.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/engine/file_access.hpp"
+#include "qw/textimport/import.hpp"
+
+namespace qw::commands::datamerge {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::CommandError;
+using engine::CommandResult;
+
+const json::Value* member(const json::Value& params, std::string_view key) {
+  return params.is_object() ? params.find(key) : nullptr;
+}
+
+std::optional<std::string> text_member(const json::Value& params, std::string_view key) {
+  const json::Value* v = member(params, key);
+  if (v && v->is_string()) return *v->as_string();
+  return std::nullopt;
+}
+
+CommandError invalid(std::string_view id, std::string message) {
+  return engine::invalid_params_error_owned(id, std::move(message));
+}
+
+// The edit of the active document: `body` changes a copy that replaces the
+// document only when it succeeds.
+template <class Body>
+CommandResult edit_document(engine::Engine& engine, Body&& body) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  CommandResult result = body(edited);
+  if (!result) return result;
+  engine::commit_document(engine, **slot, std::move(edited));
+  return result;
+}
+
+json::Value parsed_result(const ParsedSource& parsed) {
+  json::Array warnings;
+  for (const std::string& w : parsed.warnings) warnings.emplace_back(w);
+  return json::Value::object({{"fields", fields_json(parsed.fields)},
+                              {"records", parsed.records.size()},
+                              {"warnings", json::Value(std::move(warnings))}});
+}
+
+}  // namespace
+
+Result<std::string, std::string> read_file_limited(const std::string& path, std::uint64_t limit) {
+  fs::path resolved;
+  if (auto refused = engine::check_automation_read(path, &resolved)) return fail(std::move(*refused));
+  const std::string larger = fmt::format("{}: the file is larger than {} MiB", path, limit / 1048576);
+  const std::string missing = fmt::format("{}: the file is missing", path);
+  std::error_code ec;
+  const auto status = fs::status(resolved, ec);
+  if (ec && (ec == std::errc::no_such_file_or_directory || !fs::exists(status))) return fail(missing);
+  if (!ec && !fs::exists(status)) return fail(missing);
+  if (!ec && fs::is_regular_file(status)) {
+    const auto size = fs::file_size(resolved, ec);
+    if (!ec && size > limit) return fail(larger);
+  }
+  if (auto refused = engine::check_automation_read(path, &resolved)) return fail(std::move(*refused));
+  std::ifstream in(resolved, std::ios::binary);
+  if (!in) {
+    const int err = errno;
+    if (err == ENOENT) return fail(missing);
+    return fail(fmt::format("{}: {}", path, std::generic_category().message(err)));
+  }
+  std::string bytes;
+  char buffer[65536];
+  while (in) {
+    in.read(buffer, sizeof buffer);
+    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > limit) return fail(larger);
+  }
+  if (in.bad()) return fail(fmt::format("{}: read error", path));
+  return bytes;
+}
+
+std::optional<doc::Fingerprint> file_fingerprint(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  doc::Fingerprint f;
+  f.size = static_cast<std::uint64_t>(st.st_size);
+  f.mtime = st.st_mtim.tv_sec < 0 || st.st_mtim.tv_nsec > 999999999 ? 0 : static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  return f;
+}
+
+json::Value fields_json(const std::vector<doc::DataField>& fields) {
+  json::Array out;
+  for (const doc::DataField& f : fields)
+    out.push_back(json::Value::object({{"name", f.name}, {"kind", std::string(doc::enum_name(f.kind))}}));
+  return json::Value(std::move(out));
+}
+
+Result<std::optional<doc::Delimiter>, std::string> parse_delimiter_param(const json::Value& params) {
+  auto text = text_member(params, "delimiter");
+  if (!text) return std::optional<doc::Delimiter>();
+  if (*text == "comma") return std::optional<doc::Delimiter>(doc::Delimiter::kComma);
+  if (*text == "tab") return std::optional<doc::Delimiter>(doc::Delimiter::kTab);
+  if (*text == "semicolon") return std::optional<doc::Delimiter>(doc::Delimiter::kSemicolon);
+  return fail(fmt::format("unknown delimiter \"{}\"", *text));
+}
+
+Result<DataFile, std::string> read_data_file_param(const json::Value& params) {
+  if (auto path = text_member(params, "path"); path && !path->empty()) {
+    auto bytes = read_file_limited(*path, kMaxDataFileBytes);
+    if (!bytes) return fail(std::move(bytes.error()));
+    const fs::path p(*path);
+    std::string name = p.filename().string();
+    if (name.empty() || name == "." || name == "..") name = *path;
+    if (!utf8::is_valid(name)) name = utf8::from_u32(utf8::to_u32(name));
+    return DataFile{std::move(*bytes), std::move(name), *path};
+  }
+  std::optional<std::string> encoded = text_member(params, "bytes");
+  if (!encoded) encoded = text_member(params, "base64");
+  if (!encoded) return fail(std::string("pass path or bytes"));
+  auto name = text_member(params, "name");
+  if (!name || name->empty()) return fail(std::string("missing `name`"));
+  const engine::Bytes decoded = engine::decode_base64(*encoded);
+  return DataFile{std::string(decoded.begin(), decoded.end()), *name, std::nullopt};
+}
+
+Result<ParsedSource, std::string> parse_data_source(const std::string& bytes, const std::string& name,
+                                                    std::optional<doc::Delimiter> delimiter,
+                                                    const std::optional<std::string>& sheet) {
+  const std::string ext = lowercase_extension(name);
+  if (ext == "xlsx") {
+    auto rows = textimport::read_xlsx_rows(textimport::as_bytes(bytes), sheet);
+    if (!rows) return fail(rows.error().display());
+    return parse_sheet_rows(*rows);
+  }
+  if (ext == "xls" || ext == "xlsm") return fail(fmt::format("{} workbooks are not supported", ext));
+  return parse_delimited_text(bytes, name, delimiter);
+}
+
+bool params_name_a_source(const json::Value& params) {
+  if (!params.is_object()) return false;
+  for (std::string_view key : {"rows", "csv", "bytes", "base64", "path"})
+    if (params.find(key)) return true;
+  return false;
+}
+
+Result<MergeData, std::string> read_merge_data_param(const json::Value& params) {
+  if (!params.is_object()) return fail(std::string("pass path or bytes"));
+  if (const json::Value* rows = params.find("rows")) {
+    if (!rows->is_array()) return fail(std::string("rows must be an array"));
+    auto parsed = parse_json_rows(*rows->as_array());
+    if (!parsed) return fail(std::move(parsed.error()));
+    return MergeData{std::move(*parsed), std::nullopt};
+  }
+  if (const json::Value* csv = params.find("csv")) {
+    if (!csv->is_string()) return fail(std::string("csv must be a string"));
+    auto delimiter = parse_delimiter_param(params);
+    if (!delimiter) return fail(std::move(delimiter.error()));
+    auto parsed = parse_delimited_text(*csv->as_string(), text_member(params, "name").value_or("data.csv"), *delimiter);
+    if (!parsed) return fail(std::move(parsed.error()));
+    return MergeData{std::move(*parsed), std::nullopt};
+  }
+  auto delimiter = parse_delimiter_param(params);
+  if (!delimiter) return fail(std::move(delimiter.error()));
+  auto file = read_data_file_param(params);
+  if (!file) return fail(std::move(file.error()));
+  auto parsed = parse_data_source(file->bytes, file->name, *delimiter, text_member(params, "sheet"));
+  if (!parsed) return fail(std::move(parsed.error()));
+  std::optional<std::string> folder;
+  if (file->path) {
+    const std::string parent = fs::path(*file->path).parent_path().string();
+    if (!parent.empty()) folder = parent;
+  }
+  return MergeData{std::move(*parsed), std::move(folder)};
+}
+
+Result<void, std::string> apply_merge_option_params(doc::MergeOptions& o, const json::Value& params) {
+  if (!params.is_object()) return {};
+  if (auto v = text_member(params, "records")) o.records = *v;
+  if (const json::Value* v = params.find("one")) {
+    if (v->is_u64() && *v->as_u64() > UINT32_MAX) return fail(std::string("one is too large"));
+    if (!v->is_u64() && !(v->is_i64() && *v->as_i64() >= 0)) return fail(std::string("one must be a record number"));
+    o.one = static_cast<std::uint32_t>(*v->get_u64());
+  }
+  if (auto v = text_member(params, "range")) o.range = *v;
+  if (auto v = text_member(params, "perPage")) o.per_page = *v;
+  if (auto v = text_member(params, "arrange")) o.arrange = *v;
+  if (const json::Value* v = params.find("insets")) {
+    const json::Array* a = v->as_array();
+    const auto finite = [](const json::Value& x) { return x.is_number() && std::isfinite(*x.get_f64()); };
+    if (!a || a->size() != 4 || !std::ranges::all_of(*a, finite)) return fail(std::string("insets need four numbers"));
+    for (std::size_t i = 0; i < 4; ++i) o.insets[i] = *(*a)[i].get_f64();
+  }
+  for (auto [key, target] : {std::pair{"columnSpacing", &o.column_spacing}, std::pair{"rowSpacing", &o.row_spacing}})
+    if (const json::Value* v = params.find(key)) {
+      if (!v->is_number() || !std::isfinite(*v->get_f64())) return fail(fmt::format("{} must be a number", key));
+      *target = *v->get_f64();
+    }
+  if (auto v = text_member(params, "fitting")) o.fitting = *v;
+  if (const json::Value* v = params.find("center"); v && v->is_bool()) o.center = *v->get_bool();
+  if (const json::Value* v = params.find("linkImages"); v && v->is_bool()) o.link_images = *v->get_bool();
+  if (const json::Value* v = params.find("limit")) {
+    if (v->is_null()) o.limit.reset();
+    else if (v->is_u64() && *v->as_u64() > UINT32_MAX) return fail(std::string("limit is too large"));
+    else if (v->is_u64() || (v->is_i64() && *v->as_i64() >= 0)) o.limit = static_cast<std::uint32_t>(*v->get_u64());
+    else return fail(std::string("limit must be a number"));
+  }
+  return {};
+}
+
+Result<void, std::string> validate_merge_options(const doc::MergeOptions& o) {
+  const auto unknown = [](std::string_view what, const std::string& v) {
+    return fmt::format("unknown {} \"{}\"", what, v);
+  };
+  if (o.records != "all" && o.records != "one" && o.records != "range")
+    return fail(unknown("records value", o.records));
+  if (o.per_page != "single" && o.per_page != "multiple") return fail(unknown("perPage value", o.per_page));
+  if (o.arrange != "rows" && o.arrange != "columns") return fail(unknown("arrange value", o.arrange));
+  if (o.fitting != "none" && o.fitting != "fitProportionally" && o.fitting != "fillProportionally" &&
+      o.fitting != "fitContentToFrame")
+    return fail(unknown("fitting", o.fitting));
+  const bool finite = std::ranges::all_of(o.insets, [](double x) { return std::isfinite(x); }) &&
+                      std::isfinite(o.column_spacing) && std::isfinite(o.row_spacing);
+  if (!finite) return fail(std::string("spacing and insets must be finite numbers"));
+  return {};
+}
+
+json::Value merge_options_to_json(const doc::MergeOptions& o) {
+  json::Value out = json::Value::object({{"records", o.records},
+                                         {"one", o.one},
+                                         {"range", o.range},
+                                         {"perPage", o.per_page},
+                                         {"arrange", o.arrange},
+                                         {"insets", json::Value::array({o.insets[0], o.insets[1], o.insets[2], o.insets[3]})},
+                                         {"columnSpacing", o.column_spacing},
+                                         {"rowSpacing", o.row_spacing},
+                                         {"fitting", o.fitting},
+                                         {"center", o.center},
+                                         {"linkImages", o.link_images}});
+  if (o.limit) out.set("limit", *o.limit);
+  return out;
+}
+
+CommandResult cmd_data_source_select(engine::Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "data.source.select";
+  const std::optional<std::string> sheet = text_member(params, "sheet");
+  auto delimiter = parse_delimiter_param(params);
+  if (!delimiter) return fail(invalid(kId, std::move(delimiter.error())));
+  auto file = read_data_file_param(params);
+  if (!file) return fail(invalid(kId, std::move(file.error())));
+  auto parsed = parse_data_source(file->bytes, file->name, *delimiter, sheet);
+  if (!parsed) return fail(invalid(kId, std::move(parsed.error())));
+  json::Value result = parsed_result(*parsed);
+  doc::DataSource source;
+  source.path = file->path;
+  source.name = file->name;
+  source.delimiter = parsed->delimiter;
+  source.sheet = sheet;
+  source.fields = std::move(parsed->fields);
+  source.rows = std::move(parsed->records);
+  if (file->path) source.fingerprint = file_fingerprint(*file->path);
+  source.warnings = std::move(parsed->warnings);
+  return edit_document(engine, [&](doc::Document& d) -> CommandResult {
+    if (!d.data_merge.sources.empty()) {
+      source.id = d.data_merge.sources.front().id;
+    } else {
+      source.id = ++d.next_id;
+    }
+    d.data_merge.sources.assign(1, std::move(source));
+    return result;
+  });
+}
+
+CommandResult cmd_data_source_update(engine::Engine& engine, const json::Value&) {
+  constexpr std::string_view kId = "data.source.update";
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const auto& sources = (*slot)->document->data_merge.sources;
+  if (sources.empty()) return fail(invalid(kId, "select a data source"));
+  const doc::DataSource& old = sources.front();
+  if (!old.path) return fail(invalid(kId, "this source has no file to update"));
+  auto bytes = read_file_limited(*old.path, kMaxDataFileBytes);
+  if (!bytes) return fail(invalid(kId, std::move(bytes.error())));
+  auto parsed = parse_data_source(*bytes, old.name, old.delimiter, old.sheet);
+  if (!parsed) return fail(invalid(kId, std::move(parsed.error())));
+  json::Value result = parsed_result(*parsed);
+  const std::optional<doc::Fingerprint> fingerprint = file_fingerprint(*old.path);
+  return edit_document(engine, [&](doc::Document& d) -> CommandResult {
+    doc::DataSource& s = d.data_merge.sources.front();
+    s.fields = std::move(parsed->fields);
+    s.rows = std::move(parsed->records);
+    s.warnings = std::move(parsed->warnings);
+    s.delimiter = parsed->delimiter;
+    s.fingerprint = fingerprint;
+    s.status = doc::SourceStatus::kOk;
+    return result;
+  });
+}
+
+CommandResult cmd_data_source_remove(engine::Engine& engine, const json::Value&) {
+  return edit_document(engine, [&](doc::Document& d) -> CommandResult {
+    d.data_merge.sources.clear();
+    return json::Value();
+  });
+}
+
+CommandResult cmd_data_fields(engine::Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "data.fields";
+  json::Array out;
+  if (params_name_a_source(params)) {
+    auto data = read_merge_data_param(params);
+    if (!data) return fail(invalid(kId, std::move(data.error())));
+    for (const doc::DataField& f : data->source.fields)
+      out.push_back(json::Value::object(
+          {{"name", f.name}, {"kind", std::string(doc::enum_name(f.kind))}, {"uses", std::uint64_t{0}}}));
+    return json::Value(std::move(out));
+  }
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const doc::DataMerge& merge = (*slot)->document->data_merge;
+  if (merge.sources.empty()) return json::Value(std::move(out));
+  for (const doc::DataField& f : merge.sources.front().fields) {
+    const auto uses = std::ranges::count_if(merge.placeholders, [&](const doc::Placeholder& p) { return p.field == f.name; });
+    out.push_back(json::Value::object({{"name", f.name},
+                                       {"kind", std::string(doc::enum_name(f.kind))},
+                                       {"uses", static_cast<std::uint64_t>(uses)}}));
+  }
+  return json::Value(std::move(out));
+}
+
+CommandResult cmd_data_options(engine::Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "data.options";
+  return edit_document(engine, [&](doc::Document& d) -> CommandResult {
+    doc::MergeOptions& o = d.data_merge.options;
+    if (auto applied = apply_merge_option_params(o, params); !applied) return fail(invalid(kId, applied.error()));
+    if (auto valid = validate_merge_options(o); !valid) return fail(invalid(kId, valid.error()));
+    return merge_options_to_json(o);
+  });
+}
+
+}  // namespace qw::commands::datamerge

@@ -1,0 +1,350 @@
+// The data-merge rows through the engine's entry point: the source, the
+// placeholders and their upkeep after edits, the options, the preview and
+// the merged document.
+#include "merge_fixture.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "qw/engine/file_access.hpp"
+
+namespace qw::commands::merge_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path scratch() {
+  const fs::path dir = fs::temp_directory_path() / fmt::format("qw_merge_{}", ::getpid());
+  fs::create_directories(dir);
+  return dir;
+}
+
+TEST(DataSource, SelectFieldsUpdateAndRemove) {
+  MergeFixture f;
+  EXPECT_EQ(f.run("data.fields"), "[]");
+  EXPECT_EQ(f.run("data.source.update"), invalid("data.source.update", "select a data source"));
+  EXPECT_EQ(f.select_csv("Name,City\nAnn,Oslo\n"),
+            R"({"fields":[{"kind":"text","name":"Name"},{"kind":"text","name":"City"}],"records":1,"warnings":[]})");
+  const std::uint64_t id = f.doc().data_merge.sources.at(0).id;
+  // A second source keeps the first one's id.
+  EXPECT_NE(f.select_csv("@Photo;Name\nx.png;Bo\n", "list.txt").find("\"records\":1"), std::string::npos);
+  EXPECT_EQ(f.doc().data_merge.sources.size(), 1u);
+  EXPECT_EQ(f.doc().data_merge.sources[0].id, id);
+  EXPECT_EQ(f.doc().data_merge.sources[0].delimiter, doc::Delimiter::kSemicolon);
+  EXPECT_EQ(f.run("data.source.update"), invalid("data.source.update", "this source has no file to update"));
+
+  // Parameters naming a source are only read, not attached.
+  EXPECT_EQ(f.run("data.fields", R"({"csv":"a,b\n1,2"})"),
+            R"([{"kind":"text","name":"a","uses":0},{"kind":"text","name":"b","uses":0}])");
+  EXPECT_EQ(f.doc().data_merge.sources[0].fields.size(), 2u);
+
+  struct Refused {
+    const char* id;
+    const char* params;
+    const char* message;
+  } refused[] = {
+      {"data.source.select", R"({})", "pass path or bytes"},
+      {"data.source.select", R"({"bytes":"YQ=="})", "missing `name`"},
+      {"data.source.select", R"({"bytes":"YQ==","name":"a","delimiter":"pipe"})", "unknown delimiter \"pipe\""},
+      {"data.source.select", R"({"bytes":"YQ==","name":"a.xls"})", "xls workbooks are not supported"},
+      {"data.source.select", R"({"path":"/nonexistent/x.csv"})", "/nonexistent/x.csv: the file is missing"},
+      {"data.fields", R"({"rows":null})", "rows must be an array"},
+      {"data.fields", R"({"csv":3})", "csv must be a string"},
+  };
+  auto before = f.slot().document;
+  for (const Refused& r : refused) EXPECT_EQ(f.run(r.id, r.params), invalid(r.id, r.message)) << r.params;
+  EXPECT_EQ(f.slot().document, before);
+
+  // A file source: re-read after a change, missing after deletion.
+  const fs::path file = scratch() / "people.csv";
+  std::ofstream(file) << "Name\nAnn\n";
+  EXPECT_NE(f.run_value("data.source.select", json::Value::object({{"path", file.string()}})).find("\"records\":1"),
+            std::string::npos);
+  EXPECT_EQ(f.doc().data_merge.sources[0].name, "people.csv");
+  std::ofstream(file) << "Name\nAnn\nBob\n";
+  EXPECT_NE(f.run("data.source.update").find("\"records\":2"), std::string::npos);
+  fs::remove(file);
+  EXPECT_EQ(f.run("data.source.update"), invalid("data.source.update", file.string() + ": the file is missing"));
+  EXPECT_EQ(f.doc().data_merge.sources[0].rows.size(), 2u);
+  EXPECT_EQ(f.run("data.source.remove"), "null");
+  EXPECT_EQ(f.run("data.source.remove"), "null");
+}
+
+TEST(DataSource, ReadsAreConfined) {
+  const fs::path inside = scratch() / "in", outside = scratch() / "out.csv";
+  fs::create_directories(inside);
+  std::ofstream(outside) << "a\n1\n";
+  MergeFixture f;
+  auto policy = engine::build_file_access_policy(inside.string(), std::nullopt);
+  ASSERT_TRUE(policy);
+  engine::ScopedAutomationPolicy scope(*policy);
+  const std::string got = f.run_value("data.source.select", json::Value::object({{"path", outside.string()}}));
+  EXPECT_NE(got.find("outside the read root"), std::string::npos) << got;
+  EXPECT_TRUE(f.doc().data_merge.sources.empty());
+}
+
+TEST(DataOptions, ApplyAndCheck) {
+  MergeFixture f;
+  const std::string defaults =
+      R"({"arrange":"rows","center":false,"columnSpacing":0.0,"fitting":"fitProportionally",)"
+      R"("insets":[36.0,36.0,36.0,36.0],"linkImages":true,"one":1,"perPage":"single","range":"","records":"all",)"
+      R"("rowSpacing":0.0})";
+  EXPECT_EQ(f.run("data.options"), defaults);
+  struct Case {
+    const char* params;
+    const char* message;  // nullptr: accepted
+  } cases[] = {
+      {R"({"one":0})", nullptr},
+      {R"({"one":1.0})", "one must be a record number"},
+      {R"({"one":-1})", "one must be a record number"},
+      {R"({"one":4294967296})", "one is too large"},
+      {R"({"insets":[1,2,3]})", "insets need four numbers"},
+      {R"({"columnSpacing":"x"})", "columnSpacing must be a number"},
+      {R"({"limit":0.5})", "limit must be a number"},
+      {R"({"limit":4294967296})", "limit is too large"},
+      {R"({"perPage":"many"})", "unknown perPage value \"many\""},
+      {R"({"records":"some"})", "unknown records value \"some\""},
+      {R"({"fitting":"stretch"})", "unknown fitting \"stretch\""},
+      {R"({"limit":3,"center":true})", nullptr},
+      {R"({"limit":null})", nullptr},
+  };
+  for (const Case& c : cases) {
+    auto before = f.slot().document;
+    const std::string got = f.run("data.options", c.params);
+    if (c.message) {
+      EXPECT_EQ(got, invalid("data.options", c.message)) << c.params;
+      EXPECT_EQ(f.slot().document, before) << c.params;
+    } else {
+      EXPECT_EQ(got.find("invalid"), std::string::npos) << c.params << got;
+    }
+  }
+  EXPECT_EQ(f.doc().data_merge.options.one, 0u);
+  EXPECT_TRUE(f.doc().data_merge.options.center);
+  EXPECT_FALSE(f.doc().data_merge.options.limit);
+}
+
+TEST(Placeholders, TextMarkersAndTheirRanges) {
+  MergeFixture f(1, "Dear friend");
+  EXPECT_EQ(f.run("data.placeholder.add", R"({"field":"City"})"), invalid("data.placeholder.add", "select a data source"));
+  ASSERT_NE(f.select_csv("City,@Photo,#Code,Name\nOslo,a.png,q,Ann\n").find("records"), std::string::npos);
+  f.caret(5, 5);
+  const std::string added = f.run("data.placeholder.add", R"({"field":"City"})");
+  ASSERT_EQ(added.find("{\"id\":"), 0u) << added;
+  EXPECT_EQ(f.text(), "Dear <<City>>friend");
+  const auto& p = f.doc().data_merge.placeholders.at(0);
+  const auto& range = std::get<doc::PlaceholderAnchor::Text>(p.anchor.value);
+  EXPECT_EQ(range.end - range.start, 8u);
+
+  // A selected word: the marker goes in front and the word stays; the
+  // existing placeholder's range moves by the new marker's length.
+  f.caret(0, 4);
+  ASSERT_EQ(f.run("data.placeholder.add", R"({"field":"Name"})").find("{\"id\":"), 0u);
+  EXPECT_EQ(f.text(), "<<Name>>Dear <<City>>friend");
+  const auto& city = std::get<doc::PlaceholderAnchor::Text>(f.doc().data_merge.placeholders.at(0).anchor.value);
+  EXPECT_EQ(f.text().substr(city.start, city.end - city.start), "<<City>>");
+
+  // `at` past the end puts the marker at the end.
+  ASSERT_EQ(f.run("data.placeholder.add", fmt::format(R"({{"field":"Name","story":{},"at":999}})", f.t.story.value))
+                .find("{\"id\":"),
+            0u);
+  EXPECT_TRUE(f.text().ends_with("friend<<Name>>"));
+
+  struct Refused {
+    const char* params;
+    std::string message;
+  } refused[] = {
+      {R"({})", "missing `field`"},
+      {R"({"field":"Nope"})", "unknown field \"Nope\""},
+      {R"({"field":"City","role":"sound"})", "unknown role \"sound\""},
+      {R"({"field":"Photo","role":"image"})", "image and qr placeholders bind to a frame"},
+      {R"({"field":"City","item":999999})", "say which role to use on this frame"},
+      {R"({"field":"Photo","item":999999})", "no object with id 999999"},
+      {R"({"field":"City","role":"text","item":1})", "text placeholders go in a story"},
+      {R"({"field":"City","story":999999})", "no story"},
+  };
+  auto before = f.slot().document;
+  for (const Refused& r : refused)
+    EXPECT_EQ(f.run("data.placeholder.add", r.params), invalid("data.placeholder.add", r.message)) << r.params;
+  EXPECT_EQ(f.slot().document, before);
+  f.slot().selection.text.reset();
+  EXPECT_EQ(f.run("data.placeholder.add", R"({"field":"City"})"),
+            invalid("data.placeholder.add", "select text or a frame"));
+}
+
+TEST(Placeholders, FramesAndHyperlinks) {
+  MergeFixture f;
+  ASSERT_NE(f.select_csv("City,@Photo,Site\nOslo,a.png,x.org\n").find("records"), std::string::npos);
+  f.slot().selection.items = {f.t.box.value};
+  EXPECT_EQ(f.run("data.placeholder.add", R"({"field":"City"})"),
+            invalid("data.placeholder.add", "say which role to use on this frame"));
+  ASSERT_EQ(f.run("data.placeholder.add", R"({"field":"Photo"})").find("{\"id\":"), 0u);
+  EXPECT_EQ((*doc::item_by_id(f.doc(), f.t.box))->label, "<<Photo>>");
+  EXPECT_EQ(f.doc().data_merge.placeholders.back().role, doc::PlaceholderRole::kImage);
+  // `item` with `story`: the frame wins.
+  ASSERT_EQ(f.run("data.placeholder.add", fmt::format(R"({{"field":"Site","role":"hyperlink","item":{},"story":1}})",
+                                                      f.t.box.value))
+                .find("{\"id\":"),
+            0u);
+  EXPECT_TRUE(std::holds_alternative<doc::PlaceholderAnchor::Item>(f.doc().data_merge.placeholders.back().anchor.value));
+  // A hyperlink over selected text inserts nothing.
+  f.slot().selection.items.clear();
+  f.caret(0, 4);
+  ASSERT_EQ(f.run("data.placeholder.add", R"({"field":"Site","role":"hyperlink"})").find("{\"id\":"), 0u);
+  EXPECT_EQ(f.text(), "Dear ");
+  // Deleting the image frame drops its placeholder at the next edit.
+  doc::Document d = *f.slot().document;
+  ASSERT_TRUE(doc::remove_item_by_id(d, f.t.box));
+  engine::commit_document(f.engine, f.slot(), std::move(d));
+  for (const doc::Placeholder& p : f.doc().data_merge.placeholders)
+    EXPECT_NE(p.field, "Photo");
+}
+
+TEST(Placeholders, UpkeepAfterEditsAndRemoval) {
+  MergeFixture f(1, "");
+  ASSERT_NE(f.select_csv("City,Name\nOslo,Ann\n").find("records"), std::string::npos);
+  f.caret(0, 0);
+  const std::string first_id = f.run("data.placeholder.add", R"({"field":"City"})");
+  ASSERT_EQ(first_id, R"({"id":)" + std::to_string(f.doc().next_id) + "}");
+  f.caret(8, 8);
+  ASSERT_NE(f.run("data.placeholder.add", R"({"field":"Name"})").find("id"), std::string::npos);
+  EXPECT_EQ(f.text(), "<<City>><<Name>>");
+  const auto range = [&](std::size_t i) {
+    const auto& r = std::get<doc::PlaceholderAnchor::Text>(f.doc().data_merge.placeholders.at(i).anchor.value);
+    return f.text().substr(r.start, r.end - r.start);
+  };
+  // Typing in front moves both ranges back onto their markers.
+  f.type_over("Hi <<City>> and <<Name>>");
+  EXPECT_EQ(range(0), "<<City>>");
+  EXPECT_EQ(range(1), "<<Name>>");
+  // Removing the first deletes its marker and moves the second back.
+  const std::uint64_t first = f.doc().data_merge.placeholders[0].id;
+  EXPECT_EQ(f.run("data.placeholder.remove", fmt::format(R"({{"id":{}}})", first)), "null");
+  EXPECT_EQ(f.text(), "Hi  and <<Name>>");
+  EXPECT_EQ(range(0), "<<Name>>");
+  EXPECT_EQ(f.run("data.placeholder.remove", fmt::format(R"({{"id":{}}})", first)),
+            invalid("data.placeholder.remove", "no placeholder"));
+  EXPECT_EQ(f.run("data.placeholder.remove"), invalid("data.placeholder.remove", "missing `id`"));
+  // A doubled marker is dropped; the text stays.
+  f.type_over("<<Name>> <<Name>>");
+  EXPECT_TRUE(f.doc().data_merge.placeholders.empty());
+  EXPECT_EQ(f.text(), "<<Name>> <<Name>>");
+}
+
+TEST(Preview, RecordNumbersAndRestore) {
+  MergeFixture f(1, "");
+  std::string csv = "Name\n";
+  for (int i = 1; i <= 12; ++i) csv += fmt::format("P{}\n", i);
+  ASSERT_NE(f.select_csv(csv).find("records"), std::string::npos);
+  f.caret(0, 0);
+  ASSERT_NE(f.run("data.placeholder.add", R"({"field":"Name"})").find("id"), std::string::npos);
+  struct Case {
+    const char* params;
+    const char* record;
+    const char* text;
+  } cases[] = {
+      {R"({"record":0})", R"({"record":1})", "P1"},       {R"({"record":1000})", R"({"record":12})", "P12"},
+      {R"({"record":-3})", R"({"record":1})", "P1"},      {R"({"record":"2"})", R"({"record":1})", "P1"},
+      {R"({"record":2})", R"({"record":2})", "P2"},       {R"({"record":3})", R"({"record":3})", "P3"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(f.run("data.preview", c.params), c.record) << c.params;
+    EXPECT_EQ(f.text(), c.text) << c.params;
+  }
+  const std::size_t undo = f.slot().undo.size();
+  EXPECT_EQ(f.run("data.preview.stop"), "null");
+  EXPECT_EQ(f.text(), "<<Name>>");
+  EXPECT_EQ(f.slot().undo.size(), undo);
+  EXPECT_EQ(f.run("data.preview.stop"), "null");
+  // An edit during a preview lands in the template.
+  EXPECT_EQ(f.run("data.preview", R"({"record":5})"), R"({"record":5})");
+  EXPECT_EQ(f.run("data.options", R"({"center":true})").find("invalid"), std::string::npos);
+  EXPECT_EQ(f.text(), "<<Name>>");
+  EXPECT_TRUE(f.doc().data_merge.options.center);
+}
+
+TEST(Merge, RecordsOnTwoPageTemplate) {
+  MergeFixture f(2, "Dear ");
+  ASSERT_NE(f.select_csv("Name,#Code,Site\nAnn,A-1,ann@example.org\nBob,B-2,https://b.example\nCy,,ftp://c\n")
+                .find("records"),
+            std::string::npos);
+  f.caret(5, 5);
+  ASSERT_NE(f.run("data.placeholder.add", R"({"field":"Name"})").find("id"), std::string::npos);
+  ASSERT_NE(f.run("data.placeholder.add", fmt::format(R"({{"field":"Code","item":{}}})", f.t.box.value)).find("id"),
+            std::string::npos);
+  ASSERT_NE(f.run("data.placeholder.add", fmt::format(R"({{"field":"Site","role":"hyperlink","item":{}}})",
+                                                      f.t.text_frame.value))
+                .find("id"),
+            std::string::npos);
+  const auto templ = f.slot().document;
+  const std::size_t slots = f.engine.slots.size();
+  EXPECT_EQ(f.run("data.merge", R"({"spread":null})"), invalid("data.merge", "the spread parameter has been removed"));
+  EXPECT_EQ(f.run("data.merge", R"({"records":"range","range":"4"})"), invalid("data.merge", "record 4 is out of range"));
+  EXPECT_EQ(f.run("data.merge", R"({"perPage":"multiple"})"),
+            invalid("data.merge", "multiple records on a page need one page with facing pages off"));
+  EXPECT_EQ(f.engine.slots.size(), slots);
+
+  const std::string result = f.run("data.merge");
+  EXPECT_EQ(result,
+            R"({"missingImages":[],"oversetStories":0,"pages":6,"records":3,)"
+            R"("warnings":["Record 3, field Code: the QR cell is empty."]})");
+  ASSERT_EQ(f.engine.slots.size(), slots + 1);
+  const doc::Document& merged = f.doc();
+  EXPECT_EQ(merged.title, "Letters merged");
+  EXPECT_TRUE(merged.data_merge.placeholders.empty());
+  std::vector<std::string> texts;
+  for (const auto& [id, story] : merged.stories) texts.push_back(story->text);
+  std::ranges::sort(texts);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Dear Ann", "Dear Bob", "Dear Cy"}));
+  std::size_t codes = 0;
+  for (const doc::SpreadHandle& s : merged.spreads)
+    for (const doc::ItemRef& item : s->items)
+      if (const auto* g = item->content.group(); g && g->items.size() == 1) {
+        ++codes;
+        EXPECT_TRUE(g->items[0]->alt_text.starts_with("QR code: "));
+      }
+  EXPECT_EQ(codes, 2u);
+  ASSERT_EQ(merged.hyperlinks.size(), 3u);
+  EXPECT_TRUE(std::holds_alternative<doc::HyperlinkDest::Email>(merged.hyperlinks[0].dest.value));
+  // The template is untouched.
+  EXPECT_EQ(f.engine.slots[slots - 1].document, templ);
+}
+
+TEST(Merge, MissingLinkedFileUsesCachedRows) {
+  const fs::path file = scratch() / "linked.csv";
+  std::ofstream(file) << "Name\nAnn\nBob\n";
+  MergeFixture f(1, "");
+  ASSERT_NE(f.run_value("data.source.select", json::Value::object({{"path", file.string()}})).find("records"),
+            std::string::npos);
+  fs::remove(file);
+  const std::string result = f.run("data.merge");
+  EXPECT_NE(result.find(R"("warnings":["The data file is missing. This merge used the cached rows."])"),
+            std::string::npos)
+      << result;
+  EXPECT_NE(result.find(R"("pages":2)"), std::string::npos) << result;
+  EXPECT_EQ(f.engine.slots[0].document->data_merge.sources[0].status, doc::SourceStatus::kMissing);
+}
+
+TEST(Merge, SeveralRecordsOnOnePage) {
+  MergeFixture f(1, "");
+  f.caret(0, 0);
+  ASSERT_NE(f.select_csv("Name\nA\nB\nC\nD\nE\n").find("records"), std::string::npos);
+  ASSERT_NE(f.run("data.placeholder.add", R"({"field":"Name"})").find("id"), std::string::npos);
+  // The cell is the union of the frames (50..400 × 50..400) on a 612 × 792
+  // page with 36 pt insets: one column of two rows per page.
+  std::string result = f.run("data.merge", R"({"perPage":"multiple"})");
+  EXPECT_EQ(result, R"({"missingImages":[],"oversetStories":0,"pages":3,"records":5,"warnings":[]})");
+  std::vector<std::string> texts;
+  for (const auto& [id, story] : f.doc().stories) texts.push_back(story->text);
+  std::ranges::sort(texts);
+  EXPECT_EQ(texts, (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+  // With 100 pt between rows only one record fits on a page.
+  f.engine.active = 0;
+  result = f.run("data.merge", R"({"perPage":"multiple","rowSpacing":100})");
+  EXPECT_EQ(result, R"({"missingImages":[],"oversetStories":0,"pages":5,"records":5,)"
+                    R"("warnings":["Only one record fits on the page, so each record has its own page."]})");
+}
+
+}  // namespace
+}  // namespace qw::commands::merge_test
