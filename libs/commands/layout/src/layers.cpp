@@ -35,6 +35,21 @@ std::optional<doc::Rgb8> read_layer_color(const json::Value& value) {
   return doc::Rgb8{c[0], c[1], c[2]};
 }
 
+// The top-level objects of the document and parent spreads whose layer is
+// in `from` move to `into`; a spread is copied only when one of its objects
+// changes.
+void move_objects_to_layer(doc::Document& document, const std::vector<std::uint64_t>& from, std::uint64_t into) {
+  auto moving = [&](const doc::ItemRef& item) { return std::ranges::find(from, item->layer.value) != from.end(); };
+  for (auto* list : {&document.spreads, &document.parents})
+    for (doc::SpreadHandle& handle : *list) {
+      if (std::ranges::none_of(handle->items, moving)) continue;
+      for (doc::ItemRef& item : handle.mut().items)
+        if (moving(item)) item.mut().layer = LayerId(into);
+    }
+}
+
+}  // namespace
+
 CommandResult cmd_layer_new(Engine& engine, const json::Value& params) {
   std::optional<std::string> name;
   if (const json::Value* v = params.is_object() ? params.find("name") : nullptr; v && v->is_string())
@@ -113,19 +128,6 @@ CommandResult cmd_layer_move(Engine& engine, const json::Value& params) {
   return json::Value();
 }
 
-// The top-level objects of the document and parent spreads whose layer is
-// in `from` move to `into`; a spread is copied only when one of its objects
-// changes.
-void move_objects_to_layer(doc::Document& document, const std::vector<std::uint64_t>& from, std::uint64_t into) {
-  auto moving = [&](const doc::ItemRef& item) { return std::ranges::find(from, item->layer.value) != from.end(); };
-  for (auto* list : {&document.spreads, &document.parents})
-    for (doc::SpreadHandle& handle : *list) {
-      if (std::ranges::none_of(handle->items, moving)) continue;
-      for (doc::ItemRef& item : handle.mut().items)
-        if (moving(item)) item.mut().layer = LayerId(into);
-    }
-}
-
 CommandResult cmd_layer_merge(Engine& engine, const json::Value& params) {
   const std::vector<std::uint64_t> ids = uint_list_param(params, "ids");
   std::optional<std::uint64_t> into = uint_param(params, "into");
@@ -199,32 +201,18 @@ CommandResult cmd_layer_activate(Engine& engine, const json::Value& params) {
   return json::Value();
 }
 
-}  // namespace
-
-void append_layer_commands(std::vector<engine::CommandDescriptor>& rows) {
-  using engine::require_document;
-  const engine::CommandDescriptor layer_rows[] = {
-      {std::nullopt, "layer.move", "Move Layer", {}, "{id, to: index (0 = top/frontmost)}", require_document,
-       cmd_layer_move, true, true},
-      {std::nullopt, "layer.new", "New Layer\u2026", {}, "{name?}", require_document, cmd_layer_new, true, true},
-      {std::nullopt, "layer.set", "Layer Options\u2026", {},
-       "{id, name?, visible?, locked?, printable?, color?: [r,g,b]}", require_document, cmd_layer_set, true, true},
-      {std::nullopt, "layer.delete", "Delete Layer", {}, "{id}", require_document, cmd_layer_delete, true, true},
-      {std::nullopt, "layer.merge", "Merge Layers", {},
-       "{ids: [layer ids], into?: layer id (default: the first)} \u2014 their objects move to `into`, the other "
-       "layers are deleted",
-       require_document, cmd_layer_merge, true, true},
-      {std::nullopt, "layer.deleteUnused", "Delete Unused Layers", {},
-       "{} \u2014 layers without objects (one layer always stays)", require_document, cmd_layer_delete_unused, true,
-       true},
-      {std::nullopt, "layer.others", "Hide/Lock Others", {},
-       "{id, hide?: bool, lock?: bool, show?: true (Show All Layers), unlock?: true (Unlock All Layers)} \u2014 Hide "
-       "Others / Lock Others act on every layer but `id`",
-       require_document, cmd_layer_others, true, true},
-      {std::nullopt, "layer.activate", "Set Active Layer", {}, "{id}", require_document, cmd_layer_activate, true,
-       false},
-  };
-  rows.insert(rows.end(), std::begin(layer_rows), std::end(layer_rows));
+CommandResult cmd_layer_select_items(Engine& engine, const json::Value& params) {
+  const std::uint64_t id = uint_param(params, "id").value_or(0);
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  // Unlocked top-level objects of the document spreads only.
+  std::vector<std::uint64_t> ids;
+  for (const doc::SpreadHandle& spread : (*slot)->document->spreads)
+    for (const doc::ItemRef& item : spread->items)
+      if (item->layer.value == id && !item->locked) ids.push_back(item->id.value);
+  select_objects(**slot, std::move(ids));
+  ++(*slot)->generation;
+  return json::Value();
 }
 
 }  // namespace qw::commands

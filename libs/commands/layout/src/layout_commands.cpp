@@ -34,6 +34,11 @@ std::optional<std::string> string_param(const json::Value& params, std::string_v
   return *v->as_string();
 }
 
+std::optional<double> number_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
+  return v ? v->get_f64() : std::nullopt;
+}
+
 std::vector<std::uint64_t> uint_list_param(const json::Value& params, std::string_view key) {
   const json::Value* v = params.is_object() ? params.find(key) : nullptr;
   if (!v || !v->is_array()) return {};
@@ -63,8 +68,6 @@ ParentRef resolve_parent_param(const doc::Document& document, const json::Value&
 }
 
 namespace {
-
-CommandError from_doc(const doc::DocError& error) { return engine::command_error_from_doc_error(error); }
 
 // ---- pages ----
 
@@ -229,11 +232,7 @@ CommandResult cmd_page_size(Engine& engine, const json::Value& params) {
   if (pages.empty() || std::ranges::any_of(pages, [&](std::uint64_t n) { return n == 0 || n > total; }))
     return fail(engine::invalid_params_error(kId, "give `pages` (1-based)"));
 
-  auto number = [&](std::string_view key) -> std::optional<double> {
-    const json::Value* v = params.find(key);
-    return v ? v->get_f64() : std::nullopt;
-  };
-  std::optional<double> width = number("width"), height = number("height");
+  std::optional<double> width = number_param(params, "width"), height = number_param(params, "height");
   if (const json::Value* v = params.find("preset"); v && v->is_string()) {
     auto preset = find_page_preset(*v->as_string());
     if (!preset) return fail(engine::invalid_params_error_owned(kId, fmt::format("no preset `{}`", *v->as_string())));
@@ -307,25 +306,47 @@ CommandResult cmd_section(Engine& engine, const json::Value& params) {
   return json::Value::object({{"names", json::Value(std::move(names))}});
 }
 
-constexpr std::string_view kPagesMenu[] = {"Rodove", "Pages"};
-constexpr std::string_view kRodoveMenu[] = {"Rodove"};
+constexpr std::string_view kFileMenu[] = {"File"};
 
 }  // namespace
 
 std::vector<engine::CommandDescriptor> layout_commands() {
   using engine::require_document;
-  std::vector<engine::CommandDescriptor> rows = {
+  // In table order.
+  return {
       {"Cmd+Shift+P", "layout.pages.insert", "Insert Pages\u2026", kPagesMenu,
        "{count?: 1, after?: page index (default: last), parent?: \"A\"|null}", require_document, cmd_pages_insert,
        true, true},
+      {std::nullopt, "layout.rotateSpreadView", "Rotate Spread", {},
+       "{spread?: index (0), angle: 90 (clockwise) | -90 | 180 | 0 (clear)} \u2014 turn one spread on screen (output "
+       "is unaffected)",
+       require_document, cmd_rotate_spread_view, true, true},
       {std::nullopt, "layout.pages.delete", "Delete Pages", kPagesMenu, "{pages: [index]}", require_document,
        cmd_pages_delete, true, true},
       {std::nullopt, "layout.pages.move", "Move Pages\u2026", kPagesMenu, "{from, to}", require_document,
        cmd_pages_move, true, true},
+      {std::nullopt, "layout.pages.duplicateSpread", "Duplicate Spread", kPagesMenu,
+       "{spread, atEnd?: bool (Duplicate Spread at End of Document; the Pages panel's New Page button takes a "
+       "dropped page there), to?: page index the copied pages move to, in the same undo step (the Pages panel's "
+       "Alt-drag)} \u2192 {page: the copy's first page (0-based)} \u2014 the spread's pages (size, margins, columns, "
+       "guides, liquid rule) and items",
+       require_document, cmd_duplicate_spread, true, true},
       {std::nullopt, "layout.pages.applyParent", "Apply Parent to Pages\u2026", kPagesMenu,
        "{pages: [index], parent: \"A\"|null}", require_document, cmd_pages_apply_parent, true, true},
       {std::nullopt, "layout.parents.new", "New Parent\u2026", kPagesMenu, "{prefix?, name?: \"Parent\"}",
        require_document, cmd_parents_new, true, true},
+      {std::nullopt, "layout.parents.edit", "Edit Parents", {}, "{on: bool} \u2014 show parent spreads on the canvas",
+       require_document, cmd_parents_edit, true, false},
+      {std::nullopt, "layout.marginsAndColumns", "Margins and Columns\u2026", kRodoveMenu,
+       "{pages?: [index] (default all), parent?: index (edit that parent spread instead; `pages` then index its "
+       "pages), margins?: number|{top,bottom,inside,outside}, columns?, gutter?, adjustLayout?: bool (objects follow "
+       "the margins)}",
+       require_document, cmd_margins_and_columns, true, true},
+      {"Cmd+Alt+P", "layout.documentSetup", "Document Setup\u2026", kFileMenu,
+       "{width?, height?, pages?: count, startPage?: n, facingPages?, binding?: leftToRight|rightToLeft, intent?: "
+       "print|web|mobile, bleed?, slug?: n | [top, bottom, inside, outside], adjustLayout?: bool (objects follow the "
+       "new page size)} \u2192 the document setup",
+       require_document, cmd_document_setup, true, true},
       {std::nullopt, "layout.pages.toSpread", "Add Page to Spread", kPagesMenu,
        "{page (1-based), spread (0-based)} \u2014 the page joins that spread (up to 10 pages; the spread stops "
        "shuffling)",
@@ -339,13 +360,40 @@ std::vector<engine::CommandDescriptor> layout_commands() {
        "(reference point that stays put, row-major from the top-left; default 0)} \u2014 pages of their own size "
        "(Page tool); objects keep their place relative to the anchor, or follow the page's liquid rule",
        require_document, cmd_page_size, true, true},
+      {std::nullopt, "layout.pageOptions", "Page Options", {},
+       "{pages: [1-based], showParentOverlay?: bool} \u2014 Page tool options (Show Parent Page Overlay: the parent "
+       "page's size drawn over the page)",
+       require_document, cmd_page_options, true, true},
+      {std::nullopt, "layout.selectPage", "Select Page", {},
+       "{page: 1-based | null, ids?: [item ids] (objects selected with it: the Page tool on an object-based page)} "
+       "\u2014 the page the Page tool selects (its handles, the Control panel)",
+       require_document, cmd_select_page, true, false},
       {std::nullopt, "layout.section", "Numbering & Section Options\u2026", kRodoveMenu,
        "{page (1-based; starts a section there), startNumber?: n|null (continue), style?: "
        "arabic|upperRoman|lowerRoman|upperLetters|lowerLetters, prefix?, includePrefix?, marker?, remove?: bool}",
        require_document, cmd_section, true, true},
+      {std::nullopt, "layer.move", "Move Layer", {}, "{id, to: index (0 = top/frontmost)}", require_document,
+       cmd_layer_move, true, true},
+      {std::nullopt, "layer.selectItems", "Select All on Layer", {}, "{id}", require_document, cmd_layer_select_items,
+       true, false},
+      {std::nullopt, "layer.new", "New Layer\u2026", {}, "{name?}", require_document, cmd_layer_new, true, true},
+      {std::nullopt, "layer.set", "Layer Options\u2026", {},
+       "{id, name?, visible?, locked?, printable?, color?: [r,g,b]}", require_document, cmd_layer_set, true, true},
+      {std::nullopt, "layer.delete", "Delete Layer", {}, "{id}", require_document, cmd_layer_delete, true, true},
+      {std::nullopt, "layer.merge", "Merge Layers", {},
+       "{ids: [layer ids], into?: layer id (default: the first)} \u2014 their objects move to `into`, the other "
+       "layers are deleted",
+       require_document, cmd_layer_merge, true, true},
+      {std::nullopt, "layer.deleteUnused", "Delete Unused Layers", {},
+       "{} \u2014 layers without objects (one layer always stays)", require_document, cmd_layer_delete_unused, true,
+       true},
+      {std::nullopt, "layer.others", "Hide/Lock Others", {},
+       "{id, hide?: bool, lock?: bool, show?: true (Show All Layers), unlock?: true (Unlock All Layers)} \u2014 Hide "
+       "Others / Lock Others act on every layer but `id`",
+       require_document, cmd_layer_others, true, true},
+      {std::nullopt, "layer.activate", "Set Active Layer", {}, "{id}", require_document, cmd_layer_activate, true,
+       false},
   };
-  append_layer_commands(rows);
-  return rows;
 }
 
 }  // namespace qw::commands

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "layout_params.hpp"
 #include "qw/commands/layout/layout_commands.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/pages.hpp"
@@ -14,13 +15,6 @@ namespace qw::commands {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-struct PageBox {
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  double width() const { return x1 - x0; }
-  double height() const { return y1 - y0; }
-  bool operator==(const PageBox&) const = default;
-};
 
 PageBox box_of(const doc::Page& page) { return {page.x, 0, page.x + page.width, page.height}; }
 
@@ -53,8 +47,9 @@ std::optional<doc::LiquidRule> effective_rule(const doc::Document& document, con
   return std::nullopt;
 }
 
-// Applies the map of the box `from` onto the box `to` to the item.
-void refit_item(doc::ItemRef& ref, doc::LiquidRule rule, const Box& from, const Box& to) {
+}  // namespace
+
+void map_item_between_boxes(doc::ItemRef& ref, const Box& from, const Box& to, bool through_transform) {
   const double fx = (to.x1 - to.x0) / (from.x1 - from.x0);
   const double fy = (to.y1 - to.y0) / (from.y1 - from.y0);
   const Transform m =
@@ -63,7 +58,7 @@ void refit_item(doc::ItemRef& ref, doc::LiquidRule rule, const Box& from, const 
   // Scaling and groups change the transform (strokes and contents scale
   // with it); other objects keep their transform and have their outline
   // reshaped, so that a frame's text and strokes keep their size.
-  if (rule == doc::LiquidRule::kScale || item.content.group()) {
+  if (through_transform || item.content.group()) {
     item.xf = m * item.xf;
     return;
   }
@@ -86,8 +81,6 @@ void refit_item(doc::ItemRef& ref, doc::LiquidRule rule, const Box& from, const 
   }
 }
 
-// Re-lays out the objects of the page at `position` of the document spread
-// `spread_index` after its box changed from `old_box`, by its liquid rule.
 void apply_liquid_rule_after_resize(doc::Document& document, std::size_t spread_index, std::size_t position,
                                     const PageBox& old_box) {
   if (spread_index >= document.spreads.size()) return;
@@ -166,11 +159,37 @@ void apply_liquid_rule_after_resize(doc::Document& document, std::size_t spread_
       default:
         break;
     }
-    if (n.x0 != b.x0 || n.y0 != b.y0 || n.x1 != b.x1 || n.y1 != b.y1) refit_item(ref, r, b, n);
+    if (n.x0 != b.x0 || n.y0 != b.y0 || n.x1 != b.x1 || n.y1 != b.y1)
+      map_item_between_boxes(ref, b, n, r == doc::LiquidRule::kScale);
   }
 }
 
-}  // namespace
+void carry_items_with_pages(doc::Spread& spread, const std::vector<double>& old_x,
+                            const std::vector<double>& old_width) {
+  struct Band {
+    double start, end, shift;
+  };
+  const std::size_t n = std::min({spread.pages.size(), old_x.size(), old_width.size()});
+  std::vector<Band> bands;
+  for (std::size_t k = 0; k < n; ++k) bands.push_back({old_x[k], old_x[k] + old_width[k], spread.pages[k].x - old_x[k]});
+  // The pasteboard beside the spread goes with the outer pages.
+  if (!bands.empty()) {
+    bands.front().start = -kInf;
+    bands.back().end = kInf;
+  }
+  for (doc::ItemRef& ref : spread.items) {
+    const double c = centre_x(*ref);
+    for (const Band& band : bands)
+      if (band.start <= c && c < band.end) {
+        move_item(ref, band.shift, 0);
+        break;
+      }
+  }
+  for (std::size_t k = 0; k < n; ++k)
+    if (double shift = spread.pages[k].x - old_x[k]; shift != 0)
+      for (doc::Guide& g : spread.pages[k].guides)
+        if (g.orientation == doc::Orientation::kVertical) g.position += shift;
+}
 
 void resize_pages(doc::Document& document, const std::vector<std::uint64_t>& page_numbers,
                   std::optional<double> width, std::optional<double> height, unsigned anchor) {
@@ -216,30 +235,7 @@ void resize_pages(doc::Document& document, const std::vector<std::uint64_t>& pag
     if (left_page && dx != 0)
       for (doc::Page& p : spread.pages) p.x -= dx;
 
-    // The other pages, the objects over them and their vertical guides
-    // follow the pages' shifts.
-    struct Band {
-      double start, end, shift;
-    };
-    std::vector<Band> bands;
-    for (std::size_t k = 0; k < n; ++k) bands.push_back({old_x[k], old_x[k] + old_width[k], spread.pages[k].x - old_x[k]});
-    // The pasteboard beside the spread goes with the outer pages.
-    if (!bands.empty()) {
-      bands.front().start = -kInf;
-      bands.back().end = kInf;
-    }
-    for (doc::ItemRef& ref : spread.items) {
-      const double c = centre_x(*ref);
-      for (const Band& band : bands)
-        if (band.start <= c && c < band.end) {
-          move_item(ref, band.shift, 0);
-          break;
-        }
-    }
-    for (std::size_t k = 0; k < n; ++k)
-      if (double shift = spread.pages[k].x - old_x[k]; shift != 0)
-        for (doc::Guide& g : spread.pages[k].guides)
-          if (g.orientation == doc::Orientation::kVertical) g.position += shift;
+    carry_items_with_pages(spread, old_x, old_width);
 
     // The page's own objects keep their place relative to the anchor.
     const double ax = dx * fx, ay = dy * fy;

@@ -43,6 +43,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     button_commands,              // buttons and form fields
     color_settings_commands,      // colour settings
     list_commands,                // numbered lists
+    liquid_commands,              // liquid layout
     xml_commands,                 // XML structure
     stroke_style_commands,        // stroke styles (then scripts)
     engine::script_commands,      // stroke styles and scripts
@@ -53,12 +54,14 @@ constexpr engine::GroupBuilder kGroups[] = {
     style_commands,               // styles, swatches and colour
     table_commands,               // tables, cell and table styles
     layout_commands,              // page, spread and layer commands
+    parent_override_commands,     // parent overrides (then blend space and preferences)
     engine::preference_commands,  // parent overrides, blend space and preferences
     inspect_commands,             // document inspection, document list, history and tools
     find_change_commands,         // find/change
     toc_commands,                 // tables of contents
     engine::footnote_commands,    // footnotes
     index_commands,               // index
+    guide_commands,               // guides
     font_commands,                // fonts
     data_merge_commands,          // data merge
     hyperlink_commands,           // hyperlinks and bookmarks

@@ -10,8 +10,16 @@
 
 namespace qw::commands {
 
-// The rows of the layout group whose handlers exist, in table order.
+// The rows of the layout group, in table order.
 std::vector<engine::CommandDescriptor> layout_commands();
+// The liquid layout group: page rules, object settings, liquid guides and
+// alternate layouts.
+std::vector<engine::CommandDescriptor> liquid_commands();
+// The parent-item override rows, which open the group of parent
+// overrides, blend space and preferences.
+std::vector<engine::CommandDescriptor> parent_override_commands();
+// The ruler guide group.
+std::vector<engine::CommandDescriptor> guide_commands();
 
 // The most pages one "layout.pages.insert" adds, and one spread holds.
 inline constexpr std::uint64_t kMaxInsertPages = 9999;

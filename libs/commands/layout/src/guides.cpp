@@ -1,0 +1,352 @@
+// Ruler guides: adding, moving and deleting one guide, deleting and listing
+// the guides of a spread, and grids of row and column guides over pages.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "layout_params.hpp"
+#include "qw/commands/layout/layout_commands.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/engine.hpp"
+
+namespace qw::commands {
+namespace {
+
+using engine::CommandError;
+using engine::CommandResult;
+using engine::Engine;
+
+constexpr std::string_view kCreateGuides = "layout.createGuides";
+// One axis of a grid, and one command, make at most so many guides.
+constexpr std::uint64_t kMaxGridDivisions = 1000;
+constexpr std::uint64_t kMaxGuidesPerCommand = 10000;
+constexpr double kMaxGutter = 1000000;
+
+CommandError invalid(std::string_view id, std::string message) {
+  return engine::invalid_params_error_owned(id, std::move(message));
+}
+
+const json::Value* member(const json::Value& params, std::string_view key) {
+  return params.is_object() ? params.find(key) : nullptr;
+}
+
+// Absent: nothing; a finite number: its value; anything else refused.
+Result<std::optional<double>, CommandError> read_finite_number_param(const json::Value& params, std::string_view key,
+                                                                     std::string_view id) {
+  const json::Value* v = member(params, key);
+  if (!v) return std::optional<double>();
+  auto n = v->get_f64();
+  if (!n || !std::isfinite(*n)) return fail(invalid(id, fmt::format("`{}` must be a finite number", key)));
+  return n;
+}
+
+Result<std::optional<std::uint64_t>, CommandError> read_page_param(const json::Value& params, std::string_view id) {
+  const json::Value* v = member(params, "page");
+  if (!v) return std::optional<std::uint64_t>();
+  auto n = v->is_integer() ? v->get_u64() : std::nullopt;
+  if (!n) return fail(invalid(id, "`page` must be a non-negative integer"));
+  return n;
+}
+
+struct GuideRef {
+  doc::SpreadRef spread;
+  std::size_t page = 0;
+  std::size_t index = 0;
+};
+
+Result<GuideRef, CommandError> read_guide_ref_params(const json::Value& params, std::string_view id) {
+  GuideRef ref;
+  for (std::string_view key : {"page", "index"}) {
+    const json::Value* v = member(params, key);
+    if (!v) return fail(invalid(id, fmt::format("missing {}", key)));
+    auto n = v->is_integer() ? v->get_u64() : std::nullopt;
+    if (!n) return fail(invalid(id, fmt::format("`{}` must be a non-negative integer", key)));
+    const std::size_t value = static_cast<std::size_t>(std::min<std::uint64_t>(*n, SIZE_MAX));
+    (key == "page" ? ref.page : ref.index) = value;
+  }
+  auto spread = engine::read_spread_param(params, id);
+  if (!spread) return fail(spread.error());
+  ref.spread = *spread;
+  return ref;
+}
+
+// The guide when it exists and may be edited alone: not locked, and its
+// layer (when it names one) visible, unlocked and showing guides.
+Result<doc::Guide*, CommandError> editable_guide(doc::Document& document, const GuideRef& ref, std::string_view id) {
+  doc::Spread* spread = doc::spread_mut(document, ref.spread);
+  if (!spread || ref.page >= spread->pages.size() || ref.index >= spread->pages[ref.page].guides.size())
+    return fail(engine::invalid_params_error(id, "no such guide"));
+  doc::Guide& guide = spread->pages[ref.page].guides[ref.index];
+  bool editable = !guide.locked;
+  if (editable && guide.layer) {
+    auto layer = std::ranges::find_if(document.layers, [&](const doc::Layer& l) { return l.id == *guide.layer; });
+    if (layer != document.layers.end()) editable = layer->visible && !layer->locked && layer->show_guides;
+  }
+  if (!editable) return fail(engine::invalid_params_error(id, "the guide or its layer is locked or hidden"));
+  return &guide;
+}
+
+std::optional<LayerId> active_layer(const Engine& engine) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return std::nullopt;
+  return LayerId(slot->active_layer);
+}
+
+CommandResult cmd_guide_add(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "guide.add";
+  const std::optional<std::string> orientation_text = string_param(params, "orientation");
+  if (orientation_text != "horizontal" && orientation_text != "vertical")
+    return fail(engine::invalid_params_error(kId, "orientation: horizontal|vertical"));
+  const doc::Orientation orientation =
+      *orientation_text == "vertical" ? doc::Orientation::kVertical : doc::Orientation::kHorizontal;
+  auto position = read_finite_number_param(params, "position", kId);
+  if (!position) return fail(position.error());
+  if (!*position) return fail(engine::invalid_params_error(kId, "missing position"));
+  auto ref = engine::read_spread_param(params, kId);
+  if (!ref) return fail(ref.error());
+  const bool spread_guide = bool_param(params, "spreadGuide") == true;
+  const bool liquid = bool_param(params, "liquid") == true;
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  auto page = read_page_param(params, kId);
+  if (!page) return fail(page.error());
+  std::size_t page_index = 0;
+  if (*page) {
+    page_index = static_cast<std::size_t>(std::min<std::uint64_t>(**page, SIZE_MAX));
+  } else if (!spread_guide) {
+    double x = **position;
+    if (orientation == doc::Orientation::kHorizontal) {
+      auto at = read_finite_number_param(params, "at", kId);
+      if (!at) return fail(at.error());
+      x = at->value_or(0);
+    }
+    if (const doc::Spread* spread = doc::spread_by_ref(*(*slot)->document, *ref))
+      page_index = doc::spread_page_at_x(*spread, x).value_or(0);
+  }
+  const std::optional<LayerId> layer = active_layer(engine);
+  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+    doc::Spread* spread = doc::spread_mut(edited, *ref);
+    if (!spread) return fail(engine::invalid_params_error(kId, "no such spread"));
+    if (page_index >= spread->pages.size()) return fail(engine::invalid_params_error(kId, "no such page"));
+    std::vector<doc::Guide>& guides = spread->pages[page_index].guides;
+    guides.push_back({orientation, **position, spread_guide, false, layer, liquid && !spread_guide});
+    return json::Value::object({{"index", guides.size() - 1}, {"page", page_index}});
+  });
+}
+
+CommandResult cmd_guide_move(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "guide.move";
+  auto ref = read_guide_ref_params(params, kId);
+  if (!ref) return fail(ref.error());
+  auto position = read_finite_number_param(params, "position", kId);
+  if (!position) return fail(position.error());
+  if (!*position) return fail(engine::invalid_params_error(kId, "missing position"));
+  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+    auto guide = editable_guide(edited, *ref, kId);
+    if (!guide) return fail(guide.error());
+    (*guide)->position = **position;
+    return json::Value();
+  });
+}
+
+CommandResult cmd_guide_delete(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "guide.delete";
+  auto ref = read_guide_ref_params(params, kId);
+  if (!ref) return fail(ref.error());
+  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+    auto guide = editable_guide(edited, *ref, kId);
+    if (!guide) return fail(guide.error());
+    std::vector<doc::Guide>& guides = doc::spread_mut(edited, ref->spread)->pages[ref->page].guides;
+    guides.erase(guides.begin() + static_cast<std::ptrdiff_t>(ref->index));
+    return json::Value();
+  });
+}
+
+CommandResult cmd_guide_delete_all(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "guide.deleteAll";
+  auto ref = engine::read_spread_param(params, kId);
+  if (!ref) return fail(ref.error());
+  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+    doc::Spread* spread = doc::spread_mut(edited, *ref);
+    if (!spread) return fail(engine::invalid_params_error(kId, "no such spread"));
+    std::size_t deleted = 0;
+    for (doc::Page& page : spread->pages) {
+      deleted += page.guides.size();
+      page.guides.clear();
+    }
+    return json::Value::object({{"deleted", deleted}});
+  });
+}
+
+CommandResult cmd_guide_list(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "guide.list";
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  auto ref = engine::read_spread_param(params, kId);
+  if (!ref) return fail(ref.error());
+  const doc::Spread* spread = doc::spread_by_ref(*(*slot)->document, *ref);
+  if (!spread) return fail(engine::invalid_params_error(kId, "no such spread"));
+  json::Array out;
+  for (std::size_t p = 0; p < spread->pages.size(); ++p)
+    for (std::size_t i = 0; i < spread->pages[p].guides.size(); ++i) {
+      const doc::Guide& g = spread->pages[p].guides[i];
+      out.push_back(json::Value::object({
+          {"index", i},
+          {"orientation", g.orientation == doc::Orientation::kVertical ? "vertical" : "horizontal"},
+          {"page", p},
+          {"position", std::isfinite(g.position) ? json::Value(g.position) : json::Value()},
+          {"spread", g.spread},
+      }));
+    }
+  return json::Value(std::move(out));
+}
+
+// ---- grids ----
+
+Result<std::uint64_t, CommandError> read_guide_count_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = member(params, key);
+  if (!v) return std::uint64_t{0};
+  auto n = v->is_integer() ? v->get_u64() : std::nullopt;
+  if (!n) return fail(invalid(kCreateGuides, fmt::format("`{}` must be an integer", key)));
+  if (*n > kMaxGridDivisions)
+    return fail(invalid(kCreateGuides, fmt::format("`{}` must not exceed {}", key, kMaxGridDivisions)));
+  return *n;
+}
+
+Result<double, CommandError> read_gutter_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = member(params, key);
+  if (!v) return 12.0;
+  auto n = v->get_f64();
+  if (!n) return fail(invalid(kCreateGuides, fmt::format("`{}` must be a finite number", key)));
+  if (!(*n >= 0 && *n <= kMaxGutter))
+    return fail(invalid(kCreateGuides, fmt::format("`{}` must be between 0 and 1000000", key)));
+  return *n;
+}
+
+// n − 1 guides between n cells, two per gap when the gaps have a gutter.
+std::uint64_t guide_count_for_axis(std::uint64_t count, double gutter) {
+  if (count == 0) return 0;
+  return (count - 1) * (gutter > 0 ? 2 : 1);
+}
+
+// The guide positions that divide [start, end] into `count` cells with
+// `gutter` between them: the two edges of each gutter, or one line per gap
+// without a gutter.
+Result<std::vector<double>, CommandError> divide_span_for_guides(std::uint64_t count, double start, double end,
+                                                                 double gutter) {
+  std::vector<double> out;
+  if (count <= 1) return out;
+  if (count > kMaxGridDivisions || !std::isfinite(start) || !std::isfinite(end) || !std::isfinite(gutter))
+    return fail(engine::invalid_params_error(kCreateGuides,
+                                             "guide geometry must be finite and within the supported range"));
+  const double n = static_cast<double>(count);
+  const double cell = ((end - start) - (n - 1) * gutter) / n;
+  auto outside = [] {
+    return fail(engine::invalid_params_error(kCreateGuides, "guide geometry is outside the supported range"));
+  };
+  if (!std::isfinite(cell)) return outside();
+  for (std::uint64_t j = 1; j < count; ++j) {
+    const double jd = static_cast<double>(j);
+    const double first = start + jd * cell + (jd - 1) * gutter;
+    if (!std::isfinite(first)) return outside();
+    out.push_back(first);
+    if (gutter > 0) {
+      if (!std::isfinite(first + gutter)) return outside();
+      out.push_back(first + gutter);
+    }
+  }
+  return out;
+}
+
+CommandResult cmd_create_guides(Engine& engine, const json::Value& params) {
+  auto rows = read_guide_count_param(params, "rows");
+  if (!rows) return fail(rows.error());
+  auto columns = read_guide_count_param(params, "columns");
+  if (!columns) return fail(columns.error());
+  auto row_gutter = read_gutter_param(params, "rowGutter");
+  if (!row_gutter) return fail(row_gutter.error());
+  auto column_gutter = read_gutter_param(params, "columnGutter");
+  if (!column_gutter) return fail(column_gutter.error());
+  const bool fit_page = string_param(params, "fitTo") == "page";
+  const bool remove_existing = bool_param(params, "removeExisting") == true;
+  auto ref = engine::read_spread_param(params, kCreateGuides);
+  if (!ref) return fail(ref.error());
+  auto page = read_page_param(params, kCreateGuides);
+  if (!page) return fail(page.error());
+
+  // Every limit is checked before the document is copied.
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const doc::Spread* spread = doc::spread_by_ref(*(*slot)->document, *ref);
+  if (!spread) return fail(engine::invalid_params_error(kCreateGuides, "no such spread"));
+  if (*page && **page >= spread->pages.size()) return fail(engine::invalid_params_error(kCreateGuides, "no such page"));
+  // Counts are at most 1998 per axis here, so the sums cannot overflow.
+  const std::uint64_t per_page = guide_count_for_axis(*rows, *row_gutter) + guide_count_for_axis(*columns, *column_gutter);
+  const std::uint64_t pages = *page ? 1 : spread->pages.size();
+  if (pages != 0 && per_page > kMaxGuidesPerCommand / pages)
+    return fail(invalid(kCreateGuides, fmt::format("a single command may create at most {} guides", kMaxGuidesPerCommand)));
+
+  const std::optional<LayerId> layer = active_layer(engine);
+  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+    doc::Spread* target = doc::spread_mut(edited, *ref);
+    std::size_t created = 0;
+    for (std::size_t p = 0; p < target->pages.size(); ++p) {
+      if (*page && p != **page) continue;
+      doc::Page& pg = target->pages[p];
+      if (remove_existing) pg.guides.clear();
+      double top = 0, bottom = pg.height, left = pg.x, right = pg.x + pg.width;
+      if (!fit_page) {
+        const bool left_page = pg.side == doc::PageSide::kLeft;
+        top = pg.margins.top;
+        bottom = std::max(pg.height - pg.margins.bottom, top);
+        left = pg.x + (left_page ? pg.margins.outside : pg.margins.inside);
+        right = std::max(pg.x + pg.width - (left_page ? pg.margins.inside : pg.margins.outside), left);
+      }
+      auto ys = divide_span_for_guides(*rows, top, bottom, *row_gutter);
+      if (!ys) return fail(ys.error());
+      auto xs = divide_span_for_guides(*columns, left, right, *column_gutter);
+      if (!xs) return fail(xs.error());
+      for (double y : *ys) pg.guides.push_back({doc::Orientation::kHorizontal, y, false, false, layer, false});
+      for (double x : *xs) pg.guides.push_back({doc::Orientation::kVertical, x, false, false, layer, false});
+      created += ys->size() + xs->size();
+    }
+    return json::Value::object({{"guides", created}});
+  });
+}
+
+constexpr std::string_view kGuidesMenu[] = {"View", "Grids & Guides"};
+
+}  // namespace
+
+std::vector<engine::CommandDescriptor> guide_commands() {
+  using engine::require_document;
+  return {
+      {std::nullopt, "guide.add", "New Guide", {},
+       "{orientation: horizontal|vertical, position (spread coordinate), spread?, page? (index in the spread; "
+       "default: the page under `at` or the position), at? (the other coordinate), spreadGuide?: bool, liquid?: bool "
+       "(a liquid guide, as the Page tool draws from the rulers)} \u2192 {page, index}",
+       require_document, cmd_guide_add, true, true},
+      {std::nullopt, "guide.move", "Move Guide", {}, "{spread?, page, index, position}", require_document,
+       cmd_guide_move, true, true},
+      {std::nullopt, "guide.delete", "Delete Guide", {}, "{spread?, page, index}", require_document, cmd_guide_delete,
+       true, true},
+      {std::nullopt, "guide.deleteAll", "Delete All Guides on Spread", kGuidesMenu, "{spread?}", require_document,
+       cmd_guide_delete_all, true, true},
+      {std::nullopt, "guide.list", "Guides", {}, "{spread?} \u2192 [{page, index, orientation, position, spread}]",
+       require_document, cmd_guide_list, false, false},
+      {std::nullopt, "layout.createGuides", "Create Guides\u2026", kRodoveMenu,
+       "{rows?: 0..1000, columns?: 0..1000, rowGutter?: 12, columnGutter?: 12, fitTo?: margins|page, "
+       "removeExisting?: false, spread?, page? (index in the spread; default all pages)} \u2014 at most 10000 guides "
+       "per command",
+       require_document, cmd_create_guides, true, true},
+  };
+}
+
+}  // namespace qw::commands

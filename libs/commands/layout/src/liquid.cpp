@@ -1,0 +1,219 @@
+// Liquid layout: the rules by which a page's objects follow its size, the
+// objects' own resize and pin settings, liquid guides, and alternate
+// layouts (every page copied at a new size, its objects re-laid out).
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "layout_params.hpp"
+#include "qw/base/json_codec.hpp"
+#include "qw/commands/layout/layout_commands.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/enum_json.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/engine/item_copies.hpp"
+
+namespace qw::commands {
+namespace {
+
+using engine::CommandError;
+using engine::CommandResult;
+using engine::Engine;
+
+Result<doc::LiquidRule, CommandError> read_liquid_rule_param(const json::Value& params, std::string_view id) {
+  const json::Value* v = params.is_object() ? params.find("rule") : nullptr;
+  auto rule = v ? json::decode<doc::LiquidRule>(*v) : json::decode<doc::LiquidRule>(json::Value("off"));
+  if (!rule)
+    return fail(engine::invalid_params_error(id, "`rule`: off|scale|reCenter|guideBased|objectBased|controlledByParent"));
+  return *rule;
+}
+
+CommandResult cmd_liquid_page_rule(Engine& engine, const json::Value& params) {
+  auto rule = read_liquid_rule_param(params, "liquid.pageRule");
+  if (!rule) return fail(rule.error());
+  std::optional<std::vector<std::uint64_t>> pages;
+  if (const json::Value* v = params.is_object() ? params.find("pages") : nullptr; v && v->is_array())
+    pages = uint_list_param(params, "pages");
+  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+    const std::size_t total = doc::total_pages(edited);
+    std::vector<std::uint64_t> list;
+    if (pages) {
+      list = *pages;
+    } else {
+      for (std::size_t n = 1; n <= total; ++n) list.push_back(n);
+    }
+    for (std::uint64_t n : list) {
+      if (n == 0 || n > total) continue;
+      auto pos = doc::page_position(edited, static_cast<std::size_t>(n - 1));
+      if (pos) edited.spreads[pos->first].mut().pages[pos->second].liquid = *rule;
+    }
+    return json::Value::object({{"pages", list.size()}});
+  });
+}
+
+CommandResult cmd_liquid_object(Engine& engine, const json::Value& params) {
+  auto ids = engine::resolve_target_ids(engine, params);
+  if (!ids) return fail(ids.error());
+  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+    for (std::uint64_t id : *ids) {
+      doc::Item* item = doc::item_by_id_mut(edited, ItemId(id));
+      if (!item) continue;
+      doc::ObjectLiquid liquid = item->liquid.value_or(doc::ObjectLiquid{true, true, false, false, false, false});
+      const std::pair<std::string_view, bool doc::ObjectLiquid::*> flags[] = {
+          {"resizeWidth", &doc::ObjectLiquid::resize_width}, {"resizeHeight", &doc::ObjectLiquid::resize_height},
+          {"pinTop", &doc::ObjectLiquid::pin_top},           {"pinBottom", &doc::ObjectLiquid::pin_bottom},
+          {"pinLeft", &doc::ObjectLiquid::pin_left},         {"pinRight", &doc::ObjectLiquid::pin_right},
+      };
+      for (const auto& [key, field] : flags)
+        if (auto b = bool_param(params, key)) liquid.*field = *b;
+      item->liquid = liquid;
+    }
+    return json::Value::object({{"objects", ids->size()}});
+  });
+}
+
+CommandResult cmd_guide_liquid(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "guide.liquid";
+  auto ref = engine::read_spread_param(params, kId);
+  if (!ref) return fail(ref.error());
+  const std::uint64_t page = uint_param(params, "page").value_or(0);
+  const std::optional<std::uint64_t> index = uint_param(params, "index");
+  if (!index) return fail(engine::invalid_params_error(kId, "`index` required"));
+  const bool on = bool_param(params, "on").value_or(true);
+  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+    doc::Spread* spread = doc::spread_mut(edited, *ref);
+    if (!spread) return fail(engine::invalid_params_error(kId, "no such spread"));
+    if (page >= spread->pages.size() || *index >= spread->pages[page].guides.size())
+      return fail(engine::invalid_params_error(kId, "no such guide"));
+    spread->pages[page].guides[*index].liquid = on;
+    return json::Value();
+  });
+}
+
+// The top-level items of page `k` of the spread, in stacking order: their
+// horizontal centre lies over the page, the first page taking everything
+// left of it and the last everything right of it.
+std::vector<ItemId> items_of_page(const doc::Spread& spread, std::size_t k) {
+  const doc::Page& page = spread.pages[k];
+  std::vector<ItemId> ids;
+  for (const doc::ItemRef& item : spread.items) {
+    const Box b = doc::item_bounds(*item);
+    const double cx = (b.x0 + b.x1) / 2;
+    if ((k == 0 || cx >= page.x) && (k + 1 == spread.pages.size() || cx < page.x + page.width))
+      ids.push_back(item->id);
+  }
+  return ids;
+}
+
+// Each copied text frame's story remembers the story it was copied from and
+// that story's revision, so that it can be told when it falls behind.
+void link_copied_stories(doc::Document& target, const doc::Document& source, const std::vector<ItemId>& from,
+                         const std::vector<ItemId>& to) {
+  for (std::size_t j = 0; j < std::min(from.size(), to.size()); ++j) {
+    auto original = doc::item_by_id(source, from[j]);
+    auto copy = doc::item_by_id(target, to[j]);
+    if (!original || !copy) continue;
+    const doc::TextFrame* original_frame = (*original)->content.text();
+    const doc::TextFrame* copy_frame = (*copy)->content.text();
+    if (!original_frame || !copy_frame) continue;
+    const doc::Story* original_story = doc::story_by_id(source, original_frame->story);
+    doc::StoryRef* slot = doc::story_ref_by_id(target, copy_frame->story);
+    if (!slot) continue;
+    doc::story_make_mut(*slot).link =
+        std::pair<std::uint64_t, std::uint64_t>{original_frame->story.value, original_story ? original_story->rev : 0};
+  }
+}
+
+CommandResult cmd_create_alternate(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "layout.createAlternate";
+  std::string name = string_param(params, "name").value_or("Alternate");
+  // At least 1 pt; the page resize keeps sides within 216 in.
+  auto side = [&](std::string_view key) -> std::optional<double> {
+    if (auto n = number_param(params, key)) return std::max(*n, 1.0);
+    return std::nullopt;
+  };
+  const std::optional<double> width = side("width");
+  if (!width) return fail(engine::invalid_params_error(kId, "`width` required"));
+  const std::optional<double> height = side("height");
+  if (!height) return fail(engine::invalid_params_error(kId, "`height` required"));
+  std::optional<doc::LiquidRule> rule;
+  if (params.is_object() && params.find("rule")) {
+    auto read = read_liquid_rule_param(params, kId);
+    if (!read) return fail(read.error());
+    rule = *read;
+  }
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  // The source stays unchanged: pages and items are read from it.
+  const std::shared_ptr<const doc::Document> original = (*slot)->document;
+  const doc::Document& source = *original;
+  const std::size_t n = doc::total_pages(source);
+  if (n == 0 || n > kMaxInsertPages)
+    return fail(engine::invalid_params_error_owned(
+        kId, fmt::format("an alternate layout copies 1 to {} pages", kMaxInsertPages)));
+
+  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+    const std::optional<std::uint64_t> parent = doc::page_at(source, n - 1)->parent;
+    if (auto inserted = doc::insert_pages(edited, n - 1, n, parent); !inserted) return fail(from_doc(inserted.error()));
+    for (std::size_t i = 0; i < n; ++i) {
+      auto from = doc::page_position(source, i);
+      auto to = doc::page_position(edited, n + i);
+      if (!from || !to) continue;
+      const doc::Spread& source_spread = *source.spreads[from->first];
+      const doc::Page& p = source_spread.pages[from->second];
+      doc::Page& c = edited.spreads[to->first].mut().pages[to->second];
+      const double dx = c.x - p.x;
+      c.liquid = rule.value_or(p.liquid);
+      c.guides = p.guides;
+      for (doc::Guide& guide : c.guides)
+        if (guide.orientation == doc::Orientation::kVertical) guide.position += dx;
+      const std::vector<ItemId> ids = items_of_page(source_spread, from->second);
+      auto copies = engine::duplicate_items(edited, source, ids, doc::SpreadRef::doc(to->first), dx, 0);
+      if (!copies) return fail(from_doc(copies.error()));
+      link_copied_stories(edited, source, ids, *copies);
+    }
+    std::vector<std::uint64_t> numbers;
+    for (std::size_t i = 0; i < n; ++i) numbers.push_back(n + i + 1);
+    resize_pages(edited, numbers, width, height, 0);
+
+    std::erase_if(edited.sections, [&](const doc::Section& s) { return s.start == n; });
+    doc::Section section;
+    section.start = n;
+    section.start_number = 1;
+    section.marker = name;
+    edited.sections.push_back(std::move(section));
+    std::ranges::stable_sort(edited.sections, {}, &doc::Section::start);
+    return json::Value::object({{"firstPage", n + 1}, {"pages", n}});
+  });
+}
+
+constexpr std::string_view kLiquidMenu[] = {"Rodove", "Liquid Rodove"};
+
+}  // namespace
+
+std::vector<engine::CommandDescriptor> liquid_commands() {
+  using engine::require_document;
+  return {
+      {std::nullopt, "liquid.pageRule", "Liquid Page Rule", kLiquidMenu,
+       "{rule: off|scale|reCenter|guideBased|objectBased|controlledByParent (the parent page's rule), pages?: "
+       "[1-based] (default: all)}",
+       require_document, cmd_liquid_page_rule, true, true},
+      {std::nullopt, "liquid.object", "Object Liquid Settings", {},
+       "{ids?, resizeWidth?, resizeHeight?, pinTop?, pinBottom?, pinLeft?, pinRight?} \u2014 for object-based pages",
+       engine::require_selection, cmd_liquid_object, true, true},
+      {std::nullopt, "guide.liquid", "Convert to Liquid Guide", {}, "{spread?, page, index, on?: bool (default true)}",
+       require_document, cmd_guide_liquid, true, true},
+      {std::nullopt, "layout.createAlternate", "Create Alternate Rodove\u2026", kRodoveMenu,
+       "{name, width, height, rule?: page rule for the copies (default: keep each page's)} \u2014 every page copied "
+       "after the last at the new size (a new section marked `name`), objects following the liquid rules",
+       require_document, cmd_create_alternate, true, true},
+  };
+}
+
+}  // namespace qw::commands

@@ -1,0 +1,321 @@
+// Margins, columns and the document-wide page set-up, with the objects
+// following the pages' margin boxes or their liquid rules.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "layout_params.hpp"
+#include "qw/base/json_codec.hpp"
+#include "qw/commands/layout/layout_commands.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/enum_json.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/engine/queries_pages.hpp"
+
+namespace qw::commands {
+
+using engine::CommandError;
+using engine::CommandResult;
+using engine::Engine;
+
+namespace {
+
+// `margins`, `columns` and `gutter` of the parameters, each only when it
+// reads; the column positions are never touched.
+void apply_margin_params_to_page(doc::Page& page, const json::Value& params) {
+  if (!params.is_object()) return;
+  if (const json::Value* v = params.find("margins")) {
+    if (auto n = v->get_f64()) {
+      page.margins = {*n, *n, *n, *n};
+    } else if (v->is_object()) {
+      // All four sides or none.
+      auto top = number_param(*v, "top"), bottom = number_param(*v, "bottom");
+      auto inside = number_param(*v, "inside"), outside = number_param(*v, "outside");
+      if (top && bottom && inside && outside) page.margins = {*top, *bottom, *inside, *outside};
+    }
+  }
+  if (auto n = uint_param(params, "columns"))
+    page.columns.count = *n == 0 ? 1u : static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, doc::kMaxColumns));
+  if (auto g = number_param(params, "gutter")) page.columns.gutter = std::max(*g, 0.0);
+}
+
+// The parent page that governs a document page of `side` in a parent spread
+// of `count` pages: the only one, else the last for a right page and the
+// first for any other.
+std::optional<std::size_t> governing_parent_page(std::size_t count, doc::PageSide side) {
+  if (count == 0) return std::nullopt;
+  if (count == 1) return 0;
+  return side == doc::PageSide::kRight ? count - 1 : 0;
+}
+
+bool same_box(const engine::PageMarginBox& a, const engine::PageMarginBox& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Each page whose margin box changed since `before` takes its objects
+// along: they are mapped from the old box onto the new one. An object
+// belongs to the page whose old box lies nearest to its horizontal centre.
+void follow_margin_changes(doc::Document& document, const std::vector<engine::PageMarginBox>& before) {
+  const std::vector<engine::PageMarginBox> after = engine::page_margin_boxes(document);
+  for (const engine::PageMarginBox& old : before) {
+    auto now = std::ranges::find_if(after, [&](const engine::PageMarginBox& a) {
+      return a.parent == old.parent && a.spread == old.spread && a.page_id == old.page_id;
+    });
+    if (now == after.end() || same_box(*now, old)) continue;
+    if (old.right - old.left < 1e-6 || old.bottom - old.top < 1e-6) continue;
+    auto& list = doc::spread_list(document, old.parent ? doc::SpreadRef::Kind::kParent : doc::SpreadRef::Kind::kDoc);
+    if (old.spread >= list.size()) continue;
+
+    auto nearest_page = [&](double cx) {
+      std::uint64_t page = 0;
+      double best = std::numeric_limits<double>::infinity();
+      for (const engine::PageMarginBox& b : before) {
+        if (b.parent != old.parent || b.spread != old.spread) continue;
+        const double d = cx < b.left ? b.left - cx : cx > b.right ? cx - b.right : 0;
+        if (d < best) {
+          best = d;
+          page = b.page_id;
+        }
+      }
+      return page;
+    };
+    std::vector<ItemId> own;
+    for (const doc::ItemRef& item : list[old.spread]->items) {
+      const Box b = doc::item_bounds(*item);
+      if (nearest_page((b.x0 + b.x1) / 2) == old.page_id) own.push_back(item->id);
+    }
+    if (own.empty()) continue;
+    const Box from{old.left, old.top, old.right, old.bottom};
+    const Box to{now->left, now->top, now->right, now->bottom};
+    for (doc::ItemRef& ref : list[old.spread].mut().items)
+      if (std::ranges::find(own, ref->id) != own.end()) map_item_between_boxes(ref, from, to, false);
+  }
+}
+
+// Four non-negative sides from one number or an array of four numbers.
+std::optional<doc::PageInsets> read_insets(const json::Value& params, std::string_view key) {
+  const json::Value* v = params.find(key);
+  if (!v) return std::nullopt;
+  if (auto n = v->get_f64()) {
+    const double side = std::max(*n, 0.0);
+    return doc::PageInsets{side, side, side, side};
+  }
+  const json::Array* a = v->as_array();
+  if (!a || a->size() != 4) return std::nullopt;
+  double sides[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    auto n = (*a)[i].get_f64();
+    if (!n) return std::nullopt;
+    sides[i] = std::max(*n, 0.0);
+  }
+  return doc::PageInsets{sides[0], sides[1], sides[2], sides[3]};
+}
+
+json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
+
+json::Value insets_json(const doc::PageInsets& insets) {
+  return json::Value(json::Array{finite_or_null(insets.top), finite_or_null(insets.bottom),
+                                 finite_or_null(insets.inside), finite_or_null(insets.outside)});
+}
+
+json::Value document_setup_json(const doc::Document& document) {
+  const doc::DocSettings& st = document.settings;
+  std::uint32_t start_page = 1;
+  for (const doc::Section& s : document.sections)
+    if (s.start == 0) {
+      start_page = s.start_number.value_or(1);
+      break;
+    }
+  return json::Value::object({
+      {"binding", st.right_to_left_binding ? "rightToLeft" : "leftToRight"},
+      {"bleed", insets_json(st.bleed)},
+      {"facingPages", st.facing_pages},
+      {"height", finite_or_null(st.page_height)},
+      {"intent", doc::EnumTraits<doc::Intent>::names[static_cast<std::size_t>(st.intent)]},
+      {"pages", doc::total_pages(document)},
+      {"slug", insets_json(st.slug)},
+      {"startPage", start_page},
+      {"width", finite_or_null(st.page_width)},
+  });
+}
+
+// A page of a liquid rule, named by its id so that it is found again after
+// the spreads are rebuilt.
+struct LiquidPage {
+  std::uint64_t id = 0;
+  double width = 0, height = 0;  // before the change
+};
+
+// (spread index, position) of the document page with that id.
+std::optional<std::pair<std::size_t, std::size_t>> find_page_by_id(const doc::Document& document, std::uint64_t id) {
+  for (std::size_t s = 0; s < document.spreads.size(); ++s) {
+    const auto& pages = document.spreads[s]->pages;
+    for (std::size_t p = 0; p < pages.size(); ++p)
+      if (pages[p].id == id) return std::pair{s, p};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+CommandResult cmd_margins_and_columns(Engine& engine, const json::Value& params) {
+  std::optional<std::vector<std::uint64_t>> pages;
+  if (const json::Value* v = params.is_object() ? params.find("pages") : nullptr; v && v->is_array())
+    pages = uint_list_param(params, "pages");
+  const bool adjust = bool_param(params, "adjustLayout").value_or(false);
+  const std::optional<std::uint64_t> parent = uint_param(params, "parent");
+  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+    if (parent && *parent >= edited.parents.size())
+      return fail(engine::invalid_params_error_owned("layout.marginsAndColumns",
+                                                     fmt::format("no parent spread {}", *parent)));
+    std::vector<engine::PageMarginBox> before;
+    if (adjust) before = engine::page_margin_boxes(edited);
+    auto all_up_to = [](std::size_t n) {
+      std::vector<std::uint64_t> all(n);
+      for (std::size_t i = 0; i < n; ++i) all[i] = i;
+      return all;
+    };
+
+    if (parent) {
+      doc::SpreadHandle& handle = edited.parents[*parent];
+      const std::vector<std::uint64_t> list = pages ? *pages : all_up_to(handle->pages.size());
+      const std::vector<engine::PageMarginsSnapshot> old =
+          engine::snapshot_page_margins_and_columns(handle->pages, list);
+      doc::Spread& spread = handle.mut();
+      for (std::uint64_t i : list)
+        if (i < spread.pages.size()) apply_margin_params_to_page(spread.pages[i], params);
+
+      // Document pages based on this parent follow when they still matched
+      // their parent page exactly.
+      const std::uint64_t parent_id = spread.id;
+      const std::size_t parent_pages = spread.pages.size();
+      for (doc::SpreadHandle& doc_spread : edited.spreads)
+        for (std::size_t k = 0; k < doc_spread->pages.size(); ++k) {
+          const doc::Page& page = doc_spread->pages[k];
+          if (page.parent != parent_id) continue;
+          auto governing = governing_parent_page(parent_pages, page.side);
+          if (!governing) continue;
+          auto rec = std::ranges::find_if(old, [&](const auto& r) { return r.page == *governing; });
+          if (rec == old.end()) continue;
+          if (page.margins == rec->margins && page.columns.count == rec->count &&
+              page.columns.gutter == rec->gutter && page.columns.positions == rec->positions)
+            apply_margin_params_to_page(doc_spread.mut().pages[k], params);
+        }
+    } else {
+      const std::vector<std::uint64_t> list = pages ? *pages : all_up_to(doc::total_pages(edited));
+      for (std::uint64_t i : list)
+        if (auto pos = doc::page_position(edited, static_cast<std::size_t>(i)))
+          apply_margin_params_to_page(edited.spreads[pos->first].mut().pages[pos->second], params);
+    }
+    if (adjust) follow_margin_changes(edited, before);
+    return json::Value();
+  });
+}
+
+CommandResult cmd_document_setup(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "layout.documentSetup";
+  // No keys: a query that changes nothing.
+  if (!params.is_object() || params.as_object()->empty()) {
+    auto slot = engine::get_active_document_slot(engine);
+    if (!slot) return fail(slot.error());
+    return document_setup_json(*(*slot)->document);
+  }
+  const std::optional<doc::PageInsets> bleed = read_insets(params, "bleed");
+  const std::optional<doc::PageInsets> slug = read_insets(params, "slug");
+  std::optional<doc::Intent> intent;
+  if (const json::Value* v = params.find("intent"))
+    if (auto read = json::decode<doc::Intent>(*v)) intent = *read;
+  std::optional<std::uint64_t> wanted_pages;
+  if (auto n = uint_param(params, "pages")) wanted_pages = *n == 0 ? 1 : std::min(*n, kMaxInsertPages);
+  const bool adjust = bool_param(params, "adjustLayout").value_or(false);
+  // Page sides stay in the range a new document accepts; a size of zero
+  // or below would leave the objects nowhere to be fitted to.
+  const std::optional<double> width = number_param(params, "width"), height = number_param(params, "height");
+  for (const std::optional<double>& side : {width, height})
+    if (side && !(*side > 0 && *side <= kMaxPageSide))
+      return fail(engine::invalid_params_error(kId, "page size out of range (0 < size \u2264 216 in)"));
+
+  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+    std::vector<engine::PageMarginBox> before;
+    if (adjust) before = engine::page_margin_boxes(edited);
+    doc::DocSettings& st = edited.settings;
+    if (auto b = bool_param(params, "facingPages")) st.facing_pages = *b;
+    if (auto binding = string_param(params, "binding")) st.right_to_left_binding = *binding == "rightToLeft";
+    if (bleed) st.bleed = *bleed;
+    if (slug) st.slug = *slug;
+    if (intent) st.intent = *intent;
+    if (auto n = uint_param(params, "startPage")) {
+      auto at_first = [](const doc::Section& s) { return s.start == 0; };
+      if (std::ranges::none_of(edited.sections, at_first)) edited.sections.insert(edited.sections.begin(), doc::Section{});
+      auto first = std::ranges::find_if(edited.sections, at_first);
+      first->start_number =
+          static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*n, 1, std::numeric_limits<std::uint32_t>::max()));
+    }
+    if (wanted_pages) {
+      const std::size_t t = doc::total_pages(edited);
+      if (t < *wanted_pages) {
+        std::optional<std::uint64_t> after, parent;
+        if (t > 0) {
+          after = t - 1;
+          parent = doc::page_at(edited, t - 1)->parent;
+        }
+        if (auto done = doc::insert_pages(edited, after, *wanted_pages - t, parent); !done)
+          return fail(from_doc(done.error()));
+      } else if (*wanted_pages < t) {
+        std::vector<std::uint64_t> doomed;
+        for (std::uint64_t i = *wanted_pages; i < t; ++i) doomed.push_back(i);
+        if (auto done = doc::delete_pages(edited, doomed); !done) return fail(from_doc(done.error()));
+      }
+    }
+    std::vector<LiquidPage> liquid;
+    if (!adjust)
+      for (const doc::SpreadHandle& spread : edited.spreads)
+        for (const doc::Page& page : spread->pages)
+          if (page.liquid != doc::LiquidRule::kOff)
+            liquid.push_back({page.id, page.width, page.height});
+    if (width || height) {
+      st.page_width = width.value_or(st.page_width);
+      st.page_height = height.value_or(st.page_height);
+      for (auto* list : {&edited.spreads, &edited.parents})
+        for (doc::SpreadHandle& handle : *list) {
+          doc::Spread& spread = handle.mut();
+          std::vector<double> old_x, old_width;
+          for (doc::Page& page : spread.pages) {
+            old_x.push_back(page.x);
+            old_width.push_back(page.width);
+            page.width = st.page_width;
+            page.height = st.page_height;
+          }
+          doc::layout_page_positions(spread.pages);
+          // Objects stay on their pages, at their place from the top left;
+          // with the layout adjusted the margin boxes carry them instead.
+          if (!adjust) carry_items_with_pages(spread, old_x, old_width);
+        }
+    }
+    doc::repaginate_spreads(edited);
+    if (adjust) {
+      follow_margin_changes(edited, before);
+    } else {
+      // Repagination may move a page into another spread, carrying its
+      // objects along: the page is found again by its id, and its old box
+      // stands where the page's top left corner stands now.
+      for (const LiquidPage& record : liquid) {
+        auto pos = find_page_by_id(edited, record.id);
+        if (!pos) continue;
+        const double x = edited.spreads[pos->first]->pages[pos->second].x;
+        apply_liquid_rule_after_resize(edited, pos->first, pos->second, {x, 0, x + record.width, record.height});
+      }
+    }
+    return document_setup_json(edited);
+  });
+}
+
+}  // namespace qw::commands

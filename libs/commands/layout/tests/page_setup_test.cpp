@@ -1,0 +1,191 @@
+// Margins and columns, document pages following their parent page, and the
+// document set-up with its page-size range and liquid refits.
+#include "layout_fixture.hpp"
+
+namespace qw::commands {
+namespace {
+
+using namespace testing;
+
+std::string margins_text(const doc::Page& p) {
+  return fmt::format("{:g} {:g} {:g} {:g} / {} {:g}", p.margins.top, p.margins.bottom, p.margins.inside,
+                     p.margins.outside, p.columns.count, p.columns.gutter);
+}
+
+TEST(MarginsAndColumns, ParamsPerPage) {
+  struct Case {
+    const char* params;
+    const char* page0;
+    const char* page1;
+  };
+  // New documents have 36 pt margins, one column and a 12 pt gutter.
+  const Case cases[] = {
+      {R"({"margins": 18})", "18 18 18 18 / 1 12", "18 18 18 18 / 1 12"},
+      {R"({"margins": {"top": 10, "bottom": 10}, "columns": 3})", "36 36 36 36 / 3 12", "36 36 36 36 / 3 12"},
+      {R"({"margins": {"top": 1, "bottom": 2, "inside": 3, "outside": 4}, "pages": [1]})", "36 36 36 36 / 1 12",
+       "1 2 3 4 / 1 12"},
+      {R"({"columns": 0, "gutter": -5})", "36 36 36 36 / 1 0", "36 36 36 36 / 1 0"},
+      {R"({"columns": 500, "gutter": 6})", "36 36 36 36 / 216 6", "36 36 36 36 / 216 6"},
+      {R"({"columns": 2.5, "margins": "9"})", "36 36 36 36 / 1 12", "36 36 36 36 / 1 12"},
+      {R"({"pages": [0, 99], "margins": 5})", "5 5 5 5 / 1 12", "36 36 36 36 / 1 12"},
+  };
+  for (const Case& c : cases) {
+    Fixture f(3);
+    ASSERT_EQ(f.run("layout.marginsAndColumns", c.params), "null") << c.params;
+    EXPECT_EQ(margins_text(*doc::page_at(f.doc(), 0)), c.page0) << c.params;
+    EXPECT_EQ(margins_text(*doc::page_at(f.doc(), 1)), c.page1) << c.params;
+  }
+  Fixture f(3);
+  const auto generation = f.slot().generation;
+  EXPECT_EQ(f.run("layout.marginsAndColumns", R"({"parent": 3, "margins": 1})"),
+            "invalid parameters for `layout.marginsAndColumns`: no parent spread 3");
+  EXPECT_EQ(f.slot().generation, generation);
+}
+
+TEST(MarginsAndColumns, DocumentPagesFollowTheirParentPage) {
+  // Facing pages: right, left, right, left; all on parent A, whose two
+  // pages are a left and a right one.
+  Fixture f(4, true);
+  ASSERT_EQ(f.doc().parents.front()->pages.size(), 2u);
+  ASSERT_EQ(doc::page_at(f.doc(), 2)->side, doc::PageSide::kRight);
+  f.edit([](doc::Document& d) {
+    // The second right page was changed by hand.
+    auto pos = *doc::page_position(d, 2);
+    d.spreads[pos.first].mut().pages[pos.second].margins.top = 50;
+  });
+  ASSERT_EQ(f.run("layout.marginsAndColumns", R"({"parent": 0, "pages": [1], "margins": 20})"), "null");
+  EXPECT_EQ(margins_text(f.doc().parents.front()->pages[1]), "20 20 20 20 / 1 12");
+  EXPECT_EQ(margins_text(f.doc().parents.front()->pages[0]), "36 36 36 36 / 1 12");
+  const char* expected[] = {"20 20 20 20 / 1 12", "36 36 36 36 / 1 12", "50 36 36 36 / 1 12", "36 36 36 36 / 1 12"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const doc::Page& page = *doc::page_at(f.doc(), i);
+    EXPECT_EQ(margins_text(page), expected[i]) << "page " << i << " side " << static_cast<int>(page.side);
+  }
+}
+
+TEST(MarginsAndColumns, AdjustLayoutMapsObjectsOntoTheNewMarginBox) {
+  Fixture f(1);
+  const ItemId id = f.add_rect({36, 36, 136, 136});
+  // The single page's inside margin is on the left: the margin box goes
+  // from 36..576 to 46..576 (540 pt wide to 530 pt).
+  ASSERT_EQ(f.run("layout.marginsAndColumns", R"({"margins": {"top": 36, "bottom": 36, "inside": 46, "outside": 36},
+                                                  "adjustLayout": true})"),
+            "null");
+  const Box b = f.bounds(id);
+  EXPECT_DOUBLE_EQ(b.x0, 46);
+  EXPECT_NEAR(b.x1 - b.x0, 100 * 530.0 / 540.0, 1e-9);
+  EXPECT_EQ(b.y0, 36);
+
+  Fixture g(1);
+  const ItemId kept = g.add_rect({36, 36, 136, 136});
+  ASSERT_EQ(g.run("layout.marginsAndColumns", R"({"margins": 60})"), "null");
+  EXPECT_EQ(box_text(g.bounds(kept)), "36 36 136 136");
+}
+
+TEST(DocumentSetup, AnEmptyRequestIsAQuery) {
+  Fixture f(2);
+  const auto generation = f.slot().generation;
+  const doc::Document* before = &f.doc();
+  const char* setup =
+      R"({"binding":"leftToRight","bleed":[0.0,0.0,0.0,0.0],"facingPages":false,"height":792.0,"intent":"print",)"
+      R"("pages":2,"slug":[0.0,0.0,0.0,0.0],"startPage":1,"width":612.0})";
+  EXPECT_EQ(f.run("layout.documentSetup", "{}"), setup);
+  EXPECT_EQ(f.run("layout.documentSetup", "null"), setup);
+  EXPECT_EQ(f.slot().generation, generation);
+  EXPECT_EQ(&f.doc(), before);
+}
+
+TEST(DocumentSetup, SettingsPagesAndSections) {
+  struct Case {
+    const char* params;
+    const char* expect;  // a fragment of the result
+  };
+  const Case cases[] = {
+      {R"({"pages": 3})", R"("pages":3)"},
+      {R"({"pages": 7})", R"("pages":7)"},
+      {R"({"pages": 0})", R"("pages":1)"},
+      {R"({"pages": 12000})", R"("pages":9999)"},
+      {R"({"bleed": [3, 3, 3]})", R"("bleed":[0.0,0.0,0.0,0.0])"},
+      {R"({"bleed": [3, 3, "x", 3]})", R"("bleed":[0.0,0.0,0.0,0.0])"},
+      {R"({"bleed": -5})", R"("bleed":[0.0,0.0,0.0,0.0])"},
+      {R"({"bleed": [1, -2, 3, 4]})", R"("bleed":[1.0,0.0,3.0,4.0])"},
+      {R"({"slug": 9})", R"("slug":[9.0,9.0,9.0,9.0])"},
+      {R"({"binding": "RightToLeft"})", R"("binding":"leftToRight")"},
+      {R"({"binding": "rightToLeft"})", R"("binding":"rightToLeft")"},
+      {R"({"intent": "web"})", R"("intent":"web")"},
+      {R"({"intent": "tv"})", R"("intent":"print")"},
+      {R"({"startPage": 0})", R"("startPage":1)"},
+      {R"({"startPage": 5})", R"("startPage":5)"},
+      {R"({"width": 500})", R"("height":792.0)"},
+      {R"({"facingPages": true})", R"("facingPages":true)"},
+  };
+  for (const Case& c : cases) {
+    Fixture f(5);
+    const auto generation = f.slot().generation;
+    const std::string result = f.run("layout.documentSetup", c.params);
+    EXPECT_NE(result.find(c.expect), std::string::npos) << c.params << " → " << result;
+    EXPECT_EQ(f.slot().generation, generation + 1) << c.params;
+  }
+
+  // Appended pages take the last page's parent; a new first section
+  // numbers arabic from the start page.
+  Fixture f(5);
+  const std::uint64_t parent = f.doc().parents.front()->id;
+  f.edit([](doc::Document& d) { d.sections.clear(); });
+  ASSERT_NE(f.run("layout.documentSetup", R"({"pages": 7, "startPage": 3})").find(R"("startPage":3)"),
+            std::string::npos);
+  EXPECT_EQ(doc::page_at(f.doc(), 6)->parent, parent);
+  ASSERT_EQ(f.doc().sections.size(), 1u);
+  EXPECT_EQ(f.doc().sections[0].style, doc::NumberStyle::kArabic);
+  EXPECT_EQ(doc::format_page_number(f.doc(), 0), "3");
+}
+
+TEST(DocumentSetup, EveryPageTakesTheNewSize) {
+  Fixture f(2);
+  ASSERT_EQ(f.run("layout.pageSize", R"({"pages": [2], "preset": "A4"})"), R"({"pages":1})");
+  ASSERT_NE(f.run("layout.documentSetup", R"({"width": 400})").find(R"("width":400.0)"), std::string::npos);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(doc::page_at(f.doc(), i)->width, 400) << i;
+    EXPECT_EQ(doc::page_at(f.doc(), i)->height, 792) << i;
+  }
+  for (const doc::SpreadHandle& parent : f.doc().parents)
+    for (const doc::Page& page : parent->pages) EXPECT_EQ(page.width, 400);
+}
+
+TEST(DocumentSetup, PageSizesStayInRange) {
+  for (const char* params : {R"({"width": 0})", R"({"height": -10})", R"({"width": 15553})", R"({"height": 1e300})",
+                             R"({"width": 300, "height": 0})"}) {
+    Fixture f(2);
+    const auto generation = f.slot().generation;
+    EXPECT_EQ(f.run("layout.documentSetup", params),
+              "invalid parameters for `layout.documentSetup`: page size out of range (0 < size \u2264 216 in)")
+        << params;
+    EXPECT_EQ(f.slot().generation, generation) << params;
+    EXPECT_EQ(doc::page_at(f.doc(), 0)->width, 612) << params;
+  }
+  Fixture f(1);
+  EXPECT_NE(f.run("layout.documentSetup", R"({"width": 15552, "height": 0.5})").find(R"("width":15552.0)"),
+            std::string::npos);
+}
+
+TEST(DocumentSetup, LiquidPagesRefitTheirObjectsAfterRepagination) {
+  // Facing pages: spreads [1] and [2, 3]. Turning facing pages off in the
+  // same call moves page 3 into a spread of its own; its scale rule must
+  // still apply to its objects, and page 2 (rule off) keeps its object.
+  Fixture f(3, true);
+  f.edit([](doc::Document& d) {
+    d.spreads[1].mut().pages[1].liquid = doc::LiquidRule::kScale;
+  });
+  const double page3_x = f.doc().spreads[1]->pages[1].x;
+  const ItemId on3 = f.add_rect({page3_x + 100, 100, page3_x + 200, 200}, 1, std::nullopt, 1);
+  const ItemId on2 = f.add_rect({100, 100, 200, 200}, 1, std::nullopt, 1);
+  ASSERT_NE(f.run("layout.documentSetup", R"({"facingPages": false, "width": 1224, "height": 1584})")
+                .find(R"("pages":3)"),
+            std::string::npos);
+  ASSERT_EQ(f.doc().spreads.size(), 3u);
+  EXPECT_EQ(box_text(f.bounds(on3)), "200 200 400 400");
+  EXPECT_EQ(box_text(f.bounds(on2)), "100 100 200 200");
+}
+
+}  // namespace
+}  // namespace qw::commands
