@@ -9,6 +9,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/compose/notes.hpp"
+#include "qw/compose/table_compose.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
@@ -594,6 +595,8 @@ void write_text_frame(SlideWriter& w, const doc::Item& item, const doc::TextFram
   const double s = scale.s;
   // Lines that hold tables are written as tables, not text.
   std::vector<std::size_t> skipped;
+  for (const auto& table : frame->tables)
+    if (table) skipped.push_back(table->line);
   const auto boxes = group_lines_into_boxes(w, composed->styles, *frame, text, skipped);
   const bool shading = std::ranges::any_of(frame->rects, [](const compose::ColorRect& r) { return r.behind; });
   if (boxes.size() == 1 && frame->notes.empty() && frame->tables.empty() && !shading) {
@@ -618,6 +621,7 @@ void write_text_frame(SlideWriter& w, const doc::Item& item, const doc::TextFram
     write_paragraph_shading(w, nf.rects, mn, opacity);
     for (const LineBox& box : note_boxes) write_text_box_shape(w, box, mn, "Footnote", s, opacity);
   }
+  write_frame_tables(w, *frame, m, s, opacity);
   write_anchored_objects(w, tf.story, frame->anchors, t, opacity);
 }
 

@@ -200,6 +200,13 @@ struct LineBox {
 };
 std::string write_fixed_paragraphs(SlideWriter& w, const LineBox& box, double origin, double s, double opacity);
 
+// ---- tables ----
+
+// Sorted, without values closer than 0.25 pt to the last one kept.
+std::vector<double> grid_lines(std::vector<double> values);
+void write_frame_tables(SlideWriter& w, const compose::ComposedFrame& frame, const Transform& m, double s,
+                        double opacity);
+
 // ---- package ----
 
 struct Slide {

@@ -16,25 +16,6 @@ std::vector<std::uint8_t> data(const std::string& name) { return testing::file_b
 // The system's Python, which has the Debian fontTools.
 std::string python(const std::string& script) { return testing::run_tool("/usr/bin/python3 -c '" + script + "'"); }
 
-// The texts of a shape tree's runs, each paragraph on a line.
-std::string run_texts(const std::string& xml) {
-  std::string out;
-  std::size_t at = 0;
-  while (true) {
-    const std::size_t t = xml.find("<a:t>", at), p = xml.find("</a:p>", at);
-    if (t == std::string::npos && p == std::string::npos) break;
-    if (t != std::string::npos && t < p) {
-      const std::size_t end = xml.find("</a:t>", t);
-      out += xml.substr(t + 5, end - t - 5);
-      at = end;
-    } else {
-      out += '\n';
-      at = p + 1;
-    }
-  }
-  return out;
-}
-
 TEST(PptxPictures, MediaOncePerExportRelationshipsPerSlide) {
   WriterFixture f;
   f.t = TestDoc(2);
@@ -108,14 +89,14 @@ TEST(PptxText, KeepModeFrameBecomesOneShapeWithItsLines) {
   ASSERT_TRUE(slide);
   EXPECT_NE(slide->xml.find(R"(<p:cNvSpPr txBox="1"/>)"), std::string::npos) << slide->xml;
   EXPECT_NE(slide->xml.find(R"(<a:bodyPr wrap="none")"), std::string::npos);
-  EXPECT_EQ(run_texts(slide->xml), "Hello slides\nSecond paragraph\n") << slide->xml;
+  EXPECT_EQ(testing::run_texts(slide->xml), "Hello slides\nSecond paragraph\n") << slide->xml;
   EXPECT_FALSE(w.fonts.used.empty());
 
   SlideWriter& reflow = f.writer(PptxOptions{.line_breaks = LineBreaks::kReflow});
   auto flowed = write_slide(reflow, 0);
   ASSERT_TRUE(flowed);
   EXPECT_NE(flowed->xml.find(R"(<a:bodyPr wrap="square")"), std::string::npos);
-  EXPECT_EQ(run_texts(flowed->xml), "Hello slides\nSecond paragraph\n") << flowed->xml;
+  EXPECT_EQ(testing::run_texts(flowed->xml), "Hello slides\nSecond paragraph\n") << flowed->xml;
 }
 
 TEST(PptxExport, PageListErrors) {
@@ -143,6 +124,7 @@ TEST(PptxExport, PresentationOpensInLibreOfficeWithItsText) {
   t.text_frame(0, {72, 72, 500, 300}, "First slide heading\nBody text on the first slide");
   t.rect(0, {72, 400, 300, 500}, "[Black]").stroke.swatch = "[Black]";
   t.text_frame(1, {72, 72, 500, 300}, "Second slide words");
+  t.table_frame(1, {72, 200, 500, 380});
   t.graphic(1, {72, 400, 152, 460}, t.asset("Photo.jpg", "image/jpeg", data("blue.jpg")), Transform{10, 0, 0, 10, 72, 400},
             8, 6);
   auto cache = compose::make_composition_cache();
@@ -201,7 +183,8 @@ TEST(PptxExport, PresentationOpensInLibreOfficeWithItsText) {
   ASSERT_NE(pages, std::string::npos) << info;
   EXPECT_EQ(std::stoi(info.substr(pages + 6)), 2) << info;
   const std::string text = testing::run_tool("pdftotext '" + pdf + "' -");
-  for (const char* words : {"First slide heading", "Body text on the first slide", "Second slide words"})
+  for (const char* words : {"First slide heading", "Body text on the first slide", "Second slide words", "Wide head",
+                            "Right cell"})
     EXPECT_NE(text.find(words), std::string::npos) << words << "\n" << text;
 }
 

@@ -64,6 +64,23 @@ struct TestDoc {
     return d.stories[StoryId(story)].mut();
   }
 
+  // A frame whose story is "Before" and a 2 × 2 table whose first row is
+  // one cell over both columns.
+  void table_frame(std::size_t spread, Box b) {
+    doc::Story& story = text_frame(spread, b, "Before\n\U0000E009");
+    doc::Table table;
+    table.id = 11;
+    table.rows.resize(2);
+    table.columns.assign(2, doc::Column{100});
+    table.cells.resize(4);
+    table.cells[0].col_span = 2;
+    table.cells[0].text = doc::new_story_with_text(0, "Wide head", {});
+    table.cells[2].text = doc::new_story_with_text(0, "Left cell", {});
+    table.cells[3].text = doc::new_story_with_text(0, "Right cell", {});
+    story.tables[11] = qw::Shared<doc::Table>(table);
+    story.paras[1].table = 11;
+  }
+
   doc::AssetId asset(std::string name, std::string mime, std::vector<std::uint8_t> bytes) {
     doc::Asset a;
     a.id = ++next;
@@ -115,6 +132,25 @@ inline std::vector<std::uint8_t> file_bytes(const std::string& path) {
 
 inline std::string entry_text(const std::string& zip, const std::string& entry) {
   return run_tool("unzip -p '" + zip + "' '" + entry + "'");
+}
+
+inline // The texts of a shape tree's runs, each paragraph on a line.
+std::string run_texts(const std::string& xml) {
+  std::string out;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t t = xml.find("<a:t>", at), p = xml.find("</a:p>", at);
+    if (t == std::string::npos && p == std::string::npos) break;
+    if (t != std::string::npos && t < p) {
+      const std::size_t end = xml.find("</a:t>", t);
+      out += xml.substr(t + 5, end - t - 5);
+      at = end;
+    } else {
+      out += '\n';
+      at = p + 1;
+    }
+  }
+  return out;
 }
 
 // A writer over the document with one slide started on its first page.
