@@ -152,6 +152,31 @@ TEST(DocumentSetup, EveryPageTakesTheNewSize) {
     for (const doc::Page& page : parent->pages) EXPECT_EQ(page.width, 400);
 }
 
+TEST(DocumentSetup, ObjectsStayOnTheirPagesWhenPagesWiden) {
+  // Facing pages: spreads [0], [1, 2]. Page 2 is the right page of the
+  // second spread; when every page widens it moves right, and its object
+  // (on a page whose rule is off) goes with it instead of landing on page 1.
+  Fixture f(3, true);
+  const double right_x = f.doc().spreads[1]->pages[1].x;
+  const ItemId on_right = f.add_rect({right_x + 100, 100, right_x + 200, 200}, 1, std::nullopt, 1);
+  const ItemId on_left = f.add_rect({100, 100, 200, 200}, 1, std::nullopt, 1);
+  ASSERT_NE(f.run("layout.documentSetup", R"({"width": 700})").find(R"("width":700.0)"), std::string::npos);
+  const double new_right_x = f.doc().spreads[1]->pages[1].x;
+  EXPECT_EQ(new_right_x, 700);
+  EXPECT_EQ(f.bounds(on_right).x0, new_right_x + 100);
+  EXPECT_EQ(box_text(f.bounds(on_left)), "100 100 200 200");
+
+  // With the layout adjusted, objects follow the margin box instead: on a
+  // single page 36..576 becomes 36..676.
+  Fixture g(1);
+  const ItemId id = g.add_rect({36, 36, 136, 136});
+  ASSERT_NE(g.run("layout.documentSetup", R"({"width": 712, "adjustLayout": true})").find(R"("width":712.0)"),
+            std::string::npos);
+  const Box b = g.bounds(id);
+  EXPECT_EQ(b.x0, 36);
+  EXPECT_NEAR(b.x1, 36 + 100 * 640.0 / 540.0, 1e-9);
+}
+
 TEST(DocumentSetup, PageSizesStayInRange) {
   for (const char* params : {R"({"width": 0})", R"({"height": -10})", R"({"width": 15553})", R"({"height": 1e300})",
                              R"({"width": 300, "height": 0})"}) {
