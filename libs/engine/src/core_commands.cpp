@@ -1,37 +1,10 @@
 // The rows of the commands whose handlers live in the engine core.
 #include "qw/engine/checks.hpp"
 #include "qw/engine/command_modules.hpp"
-#include "qw/engine/note_options.hpp"
 #include "qw/engine/prefs_commands.hpp"
 #include "qw/engine/script.hpp"
 
 namespace qw::engine {
-
-namespace {
-const std::string_view kTypeMenu[] = {"Type"};
-}  // namespace
-
-std::vector<CommandDescriptor> endnote_commands() {
-  return {
-      {std::nullopt, "endnote.options", "Document Endnote Options\u2026", kTypeMenu,
-       "{style?: arabic|upperRoman|lowerRoman|upperLetters|lowerLetters, startAt?, prefix?, suffix?, heading?, "
-       "headingStyle?, paraStyle?, separator?} \u2192 the options",
-       require_document, cmd_endnote_options, true, true},
-  };
-}
-
-std::vector<CommandDescriptor> footnote_commands() {
-  return {
-      {std::nullopt, "footnote.options", "Document Footnote Options\u2026", kTypeMenu,
-       "{style?: arabic|upperRoman|lowerRoman|upperLetters|lowerLetters|symbols, startAt?, restart?: "
-       "never|page|spread|section, prefix?, suffix?, affixIn?: none|reference|text|both, refPosition?: "
-       "superscript|subscript|normal|otSuperscript, refCharStyle?, paraStyle?, separator?, spaceBefore?, "
-       "spaceBetween?, firstBaseline?: ascent|capHeight|leading|xHeight|emboxHeight|fixed, firstBaselineMin?, "
-       "spanColumns?, rule?: {on, weight, color, tint, width, offset, leftIndent}} \u2192 the options (no params: "
-       "just read them)",
-       require_document, cmd_footnote_options, true, true},
-  };
-}
 
 std::vector<CommandDescriptor> script_commands() {
   return {

@@ -8,10 +8,8 @@ namespace qw::engine {
 namespace {
 
 constexpr GroupBuilder kCoreGroups[] = {
-    endnote_commands,     // endnotes
     script_commands,      // stroke styles and scripts
     preference_commands,  // parent overrides, blend space and preferences
-    footnote_commands,    // footnotes
 };
 
 }  // namespace

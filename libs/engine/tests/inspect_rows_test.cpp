@@ -132,7 +132,7 @@ TEST(InspectRows, DocumentsAreCleanUntilEdited) {
   EXPECT_EQ(rows[1]["index"], json::Value(1));
   EXPECT_EQ(rows[0]["title"], json::Value("Untitled-1"));
 
-  ASSERT_TRUE(execute_command(e, "endnote.options", json::Value::object({{"heading", "Notes"}})));
+  ASSERT_TRUE(execute_command(e, "edit.transparencyBlendSpace", json::Value::object({{"space", "rgb"}})));
   rows = document_rows(e);
   EXPECT_EQ(rows[0]["dirty"], json::Value(true));
   EXPECT_EQ(rows[1]["dirty"], json::Value(false));

@@ -22,6 +22,10 @@
 #include "qw/commands/table/table_commands.hpp"
 #include "qw/commands/text/text_commands.hpp"
 #include "qw/commands/textservices/find_commands.hpp"
+#include "qw/commands/textservices/note_commands.hpp"
+#include "qw/commands/textservices/variable_commands.hpp"
+#include "qw/commands/textservices/xref_commands.hpp"
+#include "qw/doc/endnotes.hpp"
 #include "qw/engine/command_modules.hpp"
 #include "qw/engine/recovery.hpp"
 
@@ -36,7 +40,8 @@ constexpr engine::GroupBuilder kGroups[] = {
     idml_exchange_commands,       // IDML exchange
     export_commands,              // export commands
     edit_commands,                // edit and selection
-    engine::endnote_commands,     // endnotes
+    endnote_commands,             // endnotes
+    note_commands,                // editorial notes
     object_commands,              // frames, transforms, arranging and object attributes
     article_commands,             // articles
     book_commands,                // books
@@ -58,8 +63,10 @@ constexpr engine::GroupBuilder kGroups[] = {
     engine::preference_commands,  // parent overrides, blend space and preferences
     inspect_commands,             // document inspection, document list, history and tools
     find_change_commands,         // find/change
+    variable_commands,            // text variables
     toc_commands,                 // tables of contents
-    engine::footnote_commands,    // footnotes
+    footnote_commands,            // footnotes
+    xref_commands,                // cross-references and text anchors
     index_commands,               // index
     guide_commands,               // guides
     font_commands,                // fonts
@@ -77,6 +84,7 @@ engine::EngineHooks module_hooks() {
   };
   hooks.discard_recovery_copies = engine::discard_recovery_data;
   hooks.reconcile_merge_placeholders = reconcile_merge_placeholders;
+  hooks.refresh_endnote_story = doc::refresh_endnote_story;
   return hooks;
 }
 

@@ -21,7 +21,7 @@ namespace qw::commands::testing {
 std::vector<engine::CommandDescriptor> all_style_rows();
 
 inline const engine::CommandTable& module_table() {
-  static const engine::GroupBuilder groups[] = {engine::endnote_commands, all_style_rows,
+  static const engine::GroupBuilder groups[] = {all_style_rows,
                                                 engine::preference_commands};
   static const engine::CommandTable table = engine::build_command_table(groups);
   return table;

@@ -9,14 +9,10 @@
 
 namespace qw::engine {
 
-// Endnotes: "endnote.options".
-std::vector<CommandDescriptor> endnote_commands();
 // Stroke styles and scripts: "script.run".
 std::vector<CommandDescriptor> script_commands();
 // Parent overrides, blend space and preferences: "edit.transparencyBlendSpace",
 // "prefs.set", "document.preferences".
 std::vector<CommandDescriptor> preference_commands();
-// Footnotes: "footnote.options".
-std::vector<CommandDescriptor> footnote_commands();
 
 }  // namespace qw::engine

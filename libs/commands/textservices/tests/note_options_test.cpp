@@ -1,8 +1,6 @@
-#include <gtest/gtest.h>
-
-#include "qw/doc/new_document.hpp"
-#include "qw/engine/execute.hpp"
-#include "qw/engine/table.hpp"
+// The footnote and endnote options rows: reading, merging, refusing and
+// committing only a change.
+#include "services_fixture.hpp"
 
 namespace qw::engine {
 namespace {
@@ -12,11 +10,11 @@ json::Value parse(std::string_view text) { return json::parse(text).value(); }
 struct NoteOptionsTest : ::testing::Test {
   void SetUp() override { add_document_slot(e, make_document_slot(doc::new_document({}), std::nullopt)); }
   DocumentSlot& slot() { return e.slots[0]; }
-  Engine e = create_engine();
+  Engine e = create_engine(commands::services_test::services_context());
 };
 
 TEST(NoteOptionsRows, ListedAndRefusedWithoutADocument) {
-  Engine e = create_engine();
+  Engine e = create_engine(commands::services_test::services_context());
   for (std::string_view id : {"footnote.options", "endnote.options"}) {
     const CommandDescriptor* row = e.table().find(id);
     ASSERT_NE(row, nullptr) << id;

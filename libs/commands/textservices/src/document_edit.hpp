@@ -1,0 +1,40 @@
+#pragma once
+// The edit transaction of the note, anchor, cross-reference and variable
+// bodies: a snapshot of the active document and a copy of the slot's
+// selection are changed together and committed as one step; a body that
+// fails drops both, so nothing of it survives.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "qw/base/json.hpp"
+#include "qw/base/result.hpp"
+#include "qw/doc/document.hpp"
+#include "qw/engine/command.hpp"
+#include "qw/engine/engine.hpp"
+
+namespace qw::commands::services {
+
+struct DocumentEdit {
+  engine::DocumentSlot* slot = nullptr;
+  doc::Document doc;
+  engine::SelectionState selection;
+};
+
+// "no active document" without one.
+Result<DocumentEdit, engine::CommandError> begin_document_edit(engine::Engine& engine);
+// The after-edit refreshes, the new record and selection, one more generation.
+void commit_document_edit(engine::Engine& engine, DocumentEdit edit);
+
+// The snapshot's story made its own; the plain "no such story s{}" otherwise.
+Result<doc::Story*, engine::CommandError> story_for_change(doc::Document& document, StoryId story);
+
+// A parameter that is a non-negative JSON integer; anything else is none.
+std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key);
+// A parameter that is a JSON string.
+std::optional<std::string_view> string_param(const json::Value& params, std::string_view key);
+
+// The footnote a caret narrowed to one names (its id rides in the row).
+std::optional<std::uint64_t> caret_footnote(const engine::TextCaret& caret);
+
+}  // namespace qw::commands::services

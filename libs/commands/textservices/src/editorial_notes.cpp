@@ -1,0 +1,186 @@
+// The editorial-note group: comments with an author tied to a place in
+// story text by a marker; they are never printed.
+#include <algorithm>
+
+#include "document_edit.hpp"
+#include "qw/commands/textservices/note_commands.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/engine/checks.hpp"
+
+namespace qw::commands {
+namespace {
+
+using namespace services;
+
+using engine::CommandError;
+using engine::CommandResult;
+using engine::Engine;
+
+const std::string_view kNotesMenu[] = {"Type", "Notes"};
+
+// "story", then "id", each a non-negative integer; errors name "note".
+Result<std::pair<StoryId, std::uint64_t>, CommandError> read_note_ref_params(const json::Value& params) {
+  auto story = uint_param(params, "story");
+  if (!story) return fail(engine::invalid_params_error("note", "`story` required"));
+  auto id = uint_param(params, "id");
+  if (!id) return fail(engine::invalid_params_error("note", "`id` required"));
+  return std::pair{StoryId{*story}, *id};
+}
+
+std::optional<std::string> optional_string(const json::Value& params, std::string_view key, bool normalize) {
+  if (!string_param(params, key)) return std::nullopt;
+  if (normalize) return engine::read_text_param_normalized(params, key);
+  return std::string(*string_param(params, key));
+}
+
+CommandResult cmd_note_new(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "note.new";
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const auto& caret = (*slot)->selection.text;
+  if (!caret) return fail(engine::invalid_params_error(kId, "place the insertion point in text"));
+  if (caret->cell) return fail(engine::invalid_params_error(kId, "notes go in story text"));
+  return apply_note_new(engine, caret->story, std::max(caret->anchor, caret->focus),
+                        engine::read_text_param_normalized(params, "text"),
+                        optional_string(params, "author", false).value_or(std::string()));
+}
+
+CommandResult cmd_note_edit(Engine& engine, const json::Value& params) {
+  auto ref = read_note_ref_params(params);
+  if (!ref) return fail(ref.error());
+  return apply_note_edit(engine, ref->first, ref->second, optional_string(params, "text", true),
+                         optional_string(params, "author", false));
+}
+
+CommandResult cmd_note_delete(Engine& engine, const json::Value& params) {
+  auto ref = read_note_ref_params(params);
+  if (!ref) return fail(ref.error());
+  return apply_note_delete(engine, ref->first, ref->second);
+}
+
+CommandResult cmd_note_convert_to_text(Engine& engine, const json::Value& params) {
+  auto ref = read_note_ref_params(params);
+  if (!ref) return fail(ref.error());
+  return apply_note_convert_to_text(engine, ref->first, ref->second);
+}
+
+CommandResult cmd_note_list(Engine& engine, const json::Value&) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  json::Value out = json::Value::empty_array();
+  for (const auto& [id, ref] : (*slot)->document->stories) {
+    const doc::Story& story = *ref;
+    const auto markers = doc::marker_offsets_in(story.text, doc::kEditorialNoteMarker, 0, story.text.size());
+    for (std::size_t i = 0; i < std::min(markers.size(), story.editorial.size()); ++i) {
+      const doc::EditorialNote& note = *story.editorial[i];
+      out.push(json::Value::object(
+          {{"story", id.value}, {"id", note.id}, {"at", markers[i]}, {"author", note.author}, {"text", note.text}}));
+    }
+  }
+  return out;
+}
+
+// The story under edit, or "no such story" of the command.
+Result<doc::Story*, CommandError> note_story(DocumentEdit& edit, StoryId story, std::string_view command) {
+  doc::Story* s = doc::story_by_id_mut(edit.doc, story);
+  if (!s) return fail(engine::invalid_params_error(command, "no such story"));
+  return s;
+}
+
+CommandError no_note(std::string_view command, std::uint64_t id) {
+  return engine::invalid_params_error_owned(command, fmt::format("no note {}", id));
+}
+
+}  // namespace
+
+std::optional<std::size_t> editorial_note_position(const doc::Story& story, std::uint64_t id) {
+  auto it = std::find_if(story.editorial.begin(), story.editorial.end(), [&](const auto& n) { return n->id == id; });
+  if (it == story.editorial.end()) return std::nullopt;
+  const std::size_t index = static_cast<std::size_t>(it - story.editorial.begin());
+  const auto markers = doc::marker_offsets_in(story.text, doc::kEditorialNoteMarker, 0, story.text.size());
+  if (index >= markers.size()) return std::nullopt;
+  return markers[index];
+}
+
+CommandResult apply_note_new(Engine& engine, StoryId story, std::size_t position, std::string_view text,
+                             std::string_view author) {
+  auto edit = begin_document_edit(engine);
+  if (!edit) return fail(edit.error());
+  auto s = note_story(*edit, story, "note.new");
+  if (!s) return fail(s.error());
+  doc::Story& st = **s;
+  const std::size_t at = doc::normalize_offset(st.text, position);
+  doc::insert_text_with_format_reconciled(st, at, doc::marker_text(doc::kEditorialNoteMarker),
+                                          doc::run_format_at(st, at));
+  const std::size_t k = doc::count_markers_before(st, doc::kEditorialNoteMarker, at);
+  doc::EditorialNote& note = st.editorial.at(k).mut();
+  note.author = std::string(author);
+  note.text = std::string(text);
+  const std::uint64_t id = note.id;
+  if (auto& caret = edit->selection.text) caret->anchor = caret->focus = at + 3;
+  commit_document_edit(engine, std::move(*edit));
+  return json::Value::object({{"story", story.value}, {"id", id}});
+}
+
+CommandResult apply_note_edit(Engine& engine, StoryId story, std::uint64_t id, const std::optional<std::string>& text,
+                              const std::optional<std::string>& author) {
+  auto edit = begin_document_edit(engine);
+  if (!edit) return fail(edit.error());
+  auto s = note_story(*edit, story, "note.edit");
+  if (!s) return fail(s.error());
+  auto& notes = (*s)->editorial;
+  auto it = std::find_if(notes.begin(), notes.end(), [&](const auto& n) { return n->id == id; });
+  if (it == notes.end()) return fail(no_note("note.edit", id));
+  doc::EditorialNote& note = it->mut();
+  if (text) note.text = *text;
+  if (author) note.author = *author;
+  doc::bump_rev(**s);
+  commit_document_edit(engine, std::move(*edit));
+  return json::Value();
+}
+
+CommandResult apply_note_delete(Engine& engine, StoryId story, std::uint64_t id) {
+  auto edit = begin_document_edit(engine);
+  if (!edit) return fail(edit.error());
+  auto s = note_story(*edit, story, "note.delete");
+  if (!s) return fail(s.error());
+  std::optional<std::size_t> at = editorial_note_position(**s, id);
+  if (!at) return fail(no_note("note.delete", id));
+  doc::delete_story_range(**s, *at, *at + 3);
+  commit_document_edit(engine, std::move(*edit));
+  return json::Value();
+}
+
+CommandResult apply_note_convert_to_text(Engine& engine, StoryId story, std::uint64_t id) {
+  auto edit = begin_document_edit(engine);
+  if (!edit) return fail(edit.error());
+  auto s = note_story(*edit, story, "note.convertToText");
+  if (!s) return fail(s.error());
+  std::optional<std::size_t> at = editorial_note_position(**s, id);
+  if (!at) return fail(no_note("note.convertToText", id));
+  const std::string text = std::find_if((*s)->editorial.begin(), (*s)->editorial.end(), [&](const auto& n) {
+                             return n->id == id;
+                           })->get().text;
+  doc::replace_range_with_text(**s, *at, *at + 3, text);
+  commit_document_edit(engine, std::move(*edit));
+  return json::Value();
+}
+
+std::vector<engine::CommandDescriptor> note_commands() {
+  return {
+      {std::nullopt, "note.new", "New Note", kNotesMenu, "{text, author?} \u2014 at the insertion point \u2192 {story, id}",
+       engine::require_insertion_point, cmd_note_new, true, true},
+      {std::nullopt, "note.edit", "Edit Note", {}, "{story, id, text?, author?}", engine::require_document,
+       cmd_note_edit, true, true},
+      {std::nullopt, "note.delete", "Delete Note", kNotesMenu, "{story, id}", engine::require_document,
+       cmd_note_delete, true, true},
+      {std::nullopt, "note.convertToText", "Convert Note to Text", kNotesMenu,
+       "{story, id} \u2014 the note's text replaces its anchor", engine::require_document, cmd_note_convert_to_text,
+       true, true},
+      {std::nullopt, "note.list", "Notes", {}, "{} \u2192 [{story, id, at, author, text}] in story order",
+       engine::require_document, cmd_note_list, false, false},
+  };
+}
+
+}  // namespace qw::commands
