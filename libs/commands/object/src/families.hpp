@@ -14,5 +14,6 @@ std::vector<engine::CommandDescriptor> flag_rows();
 std::vector<engine::CommandDescriptor> text_frame_rows();
 std::vector<engine::CommandDescriptor> paint_rows();
 std::vector<engine::CommandDescriptor> metadata_rows();
+std::vector<engine::CommandDescriptor> fitting_rows();
 
 }  // namespace qw::commands::object_detail

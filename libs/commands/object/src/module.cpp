@@ -48,6 +48,7 @@ std::vector<engine::CommandDescriptor> object_commands() {
       object_detail::text_frame_rows,
       object_detail::paint_rows,
       object_detail::metadata_rows,
+      object_detail::fitting_rows,
   };
   std::vector<engine::CommandDescriptor> rows;
   for (Family family : kFamilies) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "qw/commands/object/object_commands.hpp"
+#include "qw/commands/object/path_commands.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
@@ -20,7 +21,8 @@
 namespace qw::commands::testing {
 
 inline const engine::CommandTable& module_table() {
-  static const engine::GroupBuilder groups[] = {object_commands, select_commands};
+  static const engine::GroupBuilder groups[] = {object_commands, anchor_commands, path_commands, select_commands,
+                                                  type_path_commands};
   static const engine::CommandTable table = engine::build_command_table(groups);
   return table;
 }

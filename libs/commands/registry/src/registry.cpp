@@ -16,6 +16,7 @@
 #include "qw/commands/longdoc/toc_commands.hpp"
 #include "qw/commands/object/button_commands.hpp"
 #include "qw/commands/object/object_commands.hpp"
+#include "qw/commands/object/path_commands.hpp"
 #include "qw/commands/object/state_commands.hpp"
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/style/style_commands.hpp"
@@ -43,7 +44,9 @@ constexpr engine::GroupBuilder kGroups[] = {
     endnote_commands,             // endnotes
     note_commands,                // editorial notes
     object_commands,              // frames, transforms, arranging and object attributes
+    anchor_commands,              // path anchor points, joining, erasing and smoothing
     article_commands,             // articles
+    path_commands,                // compound paths, outlines, pathfinder and scissors
     book_commands,                // books
     button_commands,              // buttons and form fields
     color_settings_commands,      // colour settings
@@ -54,6 +57,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     engine::script_commands,      // stroke styles and scripts
     state_commands,               // object states
     transition_commands,          // page transitions
+    type_path_commands,           // type on a path
     select_commands,              // selection walks and shape conversion
     text_commands,                // text and type
     style_commands,               // styles, swatches and colour

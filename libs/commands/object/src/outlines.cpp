@@ -1,0 +1,137 @@
+// Create Outlines: the glyphs a text frame shows become path items, one
+// compound path per line and paint, grouped when a frame gives several.
+#include <algorithm>
+#include <string>
+
+#include "path_internal.hpp"
+#include "qw/commands/object/path_commands.hpp"
+#include "qw/compose/compose.hpp"
+#include "qw/doc/item_edit.hpp"
+#include "qw/fonts/font_database.hpp"
+#include "qw/geom/path_data.hpp"
+#include "qw/render/text_outlines.hpp"
+
+namespace qw::commands {
+
+using namespace object_detail;
+
+namespace {
+
+// The paint that decides which compound path a glyph joins.
+struct OutlineKey {
+  std::size_t line = 0;
+  std::string fill;
+  float fill_tint = 1;
+  std::string stroke;
+  float stroke_tint = 1;
+  double stroke_weight = 0;
+  bool stroke_behind_fill = false;
+  bool operator==(const OutlineKey&) const = default;
+};
+
+struct OutlineSet {
+  OutlineKey key;
+  geom::CurvePath path;
+};
+
+// The frame's outline sets in order of creation; empty when it shows no
+// glyph with an outline.
+std::vector<OutlineSet> frame_outline_sets(fonts::FontDatabase& db, const compose::ComposedStory& story,
+                                           const compose::ComposedFrame& frame) {
+  std::vector<OutlineSet> sets;
+  for (std::size_t i = 0; i < frame.lines.size(); ++i) {
+    const render::LineOutlines outlines = render::line_outlines(db, story.styles, frame.lines[i], frame.vertical);
+    for (const render::GlyphGroup& group : outlines.groups) {
+      if (group.path.empty() || group.style >= story.styles.size()) continue;
+      const compose::GlyphStyle& style = story.styles[group.style];
+      const OutlineKey key{i, style.fill, style.fill_tint, style.stroke, style.stroke_tint, style.stroke_weight,
+                           style.stroke_behind_fill};
+      auto at = std::find_if(sets.begin(), sets.end(), [&](const OutlineSet& s) { return s.key == key; });
+      if (at == sets.end()) {
+        sets.push_back({key, {}});
+        at = sets.end() - 1;
+      }
+      at->path.append(group.path);
+    }
+  }
+  return sets;
+}
+
+doc::Item outline_item(ItemId id, LayerId layer, const OutlineSet& set, const Transform& xf) {
+  doc::PathData path;
+  path.subpaths = geom::convert_bez_path_to_path_data(set.path);
+  doc::Item item = doc::new_item(id, layer, doc::Shape::kPath, std::move(path));
+  item.xf = xf;
+  item.fill = doc::Fill{};
+  item.fill.swatch = set.key.fill;
+  item.fill.tint = set.key.fill_tint;
+  if (set.key.stroke == doc::kSwatchNone) {
+    item.stroke = doc::default_stroke();
+  } else {
+    item.stroke = doc::default_black_stroke();
+    item.stroke.swatch = set.key.stroke;
+    item.stroke.tint = set.key.stroke_tint;
+    item.stroke.weight = set.key.stroke_weight;
+    item.stroke.align = set.key.stroke_behind_fill ? doc::StrokeAlign::kOutside : doc::StrokeAlign::kCenter;
+  }
+  return item;
+}
+
+}  // namespace
+
+CommandResult apply_type_create_outlines(Engine& engine, const std::vector<ItemId>& ids) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& d = edit->doc;
+  fonts::FontDatabase& db = fonts::font_database();
+  std::vector<ItemId> result;
+  for (ItemId id : ids) {
+    auto found = doc::item_by_id(d, id);
+    if (!found) continue;
+    const doc::ItemRef frame_item = *found;
+    const doc::TextFrame* text = frame_item->content.text();
+    if (!text) {
+      result.push_back(id);
+      continue;
+    }
+    const compose::ComposedStory story = compose::compose_story(d, text->story, compose::ComposeOptions{});
+    auto frame = std::find_if(story.frames.begin(), story.frames.end(),
+                              [&](const compose::ComposedFrame& f) { return f.frame_id == id.value; });
+    if (frame == story.frames.end()) continue;
+    const std::vector<OutlineSet> sets = frame_outline_sets(db, story, *frame);
+    if (sets.empty()) continue;
+
+    auto located = locate_item_with_transform(d, id);
+    if (!located) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_item(id)));
+    const std::optional<std::size_t> position =
+        located->top_level() ? std::optional<std::size_t>(located->location.path.front()) : std::nullopt;
+    // The outlines leave any group the frame was in, so they take its whole
+    // transform into the spread (the frame's own at the top level).
+    const Transform text_xf = doc::text_frame_local_text_transform(d, *frame_item).then(located->full);
+
+    std::vector<doc::Item> pieces;
+    for (const OutlineSet& set : sets)
+      pieces.push_back(outline_item(ItemId(++d.next_id), frame_item->layer, set, sets.size() == 1 ? text_xf : Transform{}));
+    if (auto removed = doc::remove_item_by_id(d, id); !removed)
+      return fail(engine::command_error_from_doc_error(removed.error()));
+    doc::Item replacement;
+    if (pieces.size() == 1) {
+      replacement = std::move(pieces.front());
+    } else {
+      replacement = doc::new_item(ItemId(++d.next_id), frame_item->layer, doc::Shape::kGroup, doc::PathData{});
+      replacement.xf = text_xf;
+      doc::Content::Group group;
+      for (doc::Item& piece : pieces) group.items.emplace_back(std::move(piece));
+      replacement.content.value = std::move(group);
+    }
+    const ItemId replacement_id = replacement.id;
+    if (auto added = doc::add_item_to_spread(d, located->location.spread, std::move(replacement), position); !added)
+      return fail(engine::command_error_from_doc_error(added.error()));
+    result.push_back(replacement_id);
+  }
+  select_items(edit->selection, result);
+  commit(engine, *edit);
+  return json::Value::object({{"ids", ids_json(result)}});
+}
+
+}  // namespace qw::commands

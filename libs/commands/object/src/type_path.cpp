@@ -1,0 +1,203 @@
+// Type on a path: text set along an empty path's outline, its brackets,
+// side and alignment, and taking it off again.
+#include <algorithm>
+#include <cmath>
+
+#include "object_internal.hpp"
+#include "qw/commands/object/path_commands.hpp"
+#include "qw/doc/doc_error.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/geom/path_data.hpp"
+#include "qw/geom/segments.hpp"
+
+namespace qw::commands {
+
+using namespace object_detail;
+
+namespace {
+
+CommandError no_item(ItemId id) { return engine::command_error_from_doc_error(doc::DocError::no_such_item(id)); }
+
+// The arc length of every sub-path together.
+double path_length(const doc::PathData& path) {
+  double length = 0;
+  for (const doc::SubPath& sub : path.subpaths) {
+    geom::CurvePath bez;
+    geom::append_subpath_to_bez_path(sub, bez);
+    for (const geom::PathSegment& s : geom::build_path_segments(bez)) length += s.length;
+  }
+  return length;
+}
+
+std::string_view align_name(doc::PathAlign align) {
+  return doc::EnumTraits<doc::PathAlign>::names[static_cast<std::size_t>(align)];
+}
+
+}  // namespace
+
+CommandResult apply_type_on_path(Engine& engine, ItemId id, double start, bool flip, doc::PathAlign align,
+                                 const std::string& text) {
+  constexpr std::string_view kId = "type.onPath";
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& d = edit->doc;
+  auto found = doc::item_by_id(d, id);
+  if (!found) return fail(no_item(id));
+  switch ((*found)->content.kind()) {
+    case doc::ContentKind::kText:
+      return fail(engine::invalid_params_error(kId, "the object already holds text"));
+    case doc::ContentKind::kGraphic:
+    case doc::ContentKind::kGroup:
+      return fail(engine::invalid_params_error(kId, "type goes on empty paths, lines and shapes"));
+    case doc::ContentKind::kUnassigned:
+      break;
+  }
+  const StoryId story_id(++d.next_id);
+  doc::Story story = doc::new_story_with_text(story_id.value, text, doc::default_para_format());
+  story.direction = d.settings.right_to_left_binding ? doc::TextDirection::kRightToLeft : doc::TextDirection::kLeftToRight;
+  story.frames = {id.value};
+  const std::size_t end = story.text.size();
+  d.stories[story_id] = doc::StoryRef(std::move(story));
+  doc::TextFrame frame;
+  frame.story = story_id;
+  frame.options = doc::default_text_frame_options();
+  frame.options.path = doc::PathType{start, std::nullopt, flip, align};
+  doc::item_by_id_mut(d, id)->content.value = std::move(frame);
+  clear_selection(edit->selection);
+  edit->selection.text = engine::TextCaret{story_id, end, end, id, std::nullopt};
+  commit(engine, *edit);
+  return json::Value::object({{"story", story_id.value}});
+}
+
+CommandResult apply_type_path_options(Engine& engine, ItemId id, bool remove, std::optional<doc::PathAlign> align,
+                                      const json::Value& params) {
+  constexpr std::string_view kId = "type.pathOptions";
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& d = edit->doc;
+  auto found = doc::item_by_id(d, id);
+  if (!found) return fail(no_item(id));
+  const doc::TextFrame* text = (*found)->content.text();
+  if (!text || !text->options.path) return fail(engine::invalid_params_error(kId, "not type on a path"));
+  if (remove) {
+    const StoryId story_id = text->story;
+    doc::item_by_id_mut(d, id)->content = doc::Content{};
+    // A story that other frames still show stays with them; only this
+    // frame leaves its thread.
+    if (const doc::Story* story = doc::story_by_id(d, story_id)) {
+      const bool shared = std::any_of(story->frames.begin(), story->frames.end(),
+                                      [&](std::uint64_t f) { return f != id.value; });
+      if (shared) {
+        doc::Story* s = doc::story_by_id_mut(d, story_id);
+        std::erase(s->frames, id.value);
+        ++s->rev;
+      } else {
+        d.stories.erase(story_id);
+      }
+    }
+    edit->selection.text.reset();
+    commit(engine, *edit);
+    return json::Value::object({{"deleted", true}});
+  }
+  const double length = path_length((*found)->path);
+  doc::PathType settings = *text->options.path;
+  if (auto start = number_param(params, "start"); start && std::isfinite(*start))
+    settings.start = std::min(length, std::max(0.0, *start));
+  const json::Value* end = param(params, "end");
+  if (end) {
+    if (end->is_null()) {
+      settings.end.reset();
+    } else if (end->is_number() && std::isfinite(*end->get_f64())) {
+      const double v = *end->get_f64();
+      if (v < length - 0.01)
+        settings.end = std::max(0.0, v);
+      else
+        settings.end.reset();
+    } else {
+      return fail(engine::invalid_params_error(kId, "end: a distance or null"));
+    }
+  }
+  if (settings.end && settings.start > *settings.end) {
+    if (end)
+      settings.end = settings.start;
+    else
+      settings.start = *settings.end;
+  }
+  if (auto flip = bool_param(params, "flip")) settings.flip = *flip;
+  if (align) settings.align = *align;
+  doc::item_by_id_mut(d, id)->content.text()->options.path = settings;
+  commit(engine, *edit);
+  return json::Value::object({{"align", std::string(align_name(settings.align))},
+                              {"end", settings.end ? json::Value(*settings.end) : json::Value()},
+                              {"flip", settings.flip},
+                              {"start", settings.start}});
+}
+
+namespace {
+
+// An absent `align` is none; one that does not read is the command's error.
+Result<std::optional<doc::PathAlign>, CommandError> read_path_align_param(const json::Value& params,
+                                                                         std::string_view command) {
+  const json::Value* v = param(params, "align");
+  if (!v) return std::optional<doc::PathAlign>();
+  auto read = json::decode<doc::PathAlign>(*v);
+  if (!read) return fail(engine::invalid_params_error_owned(command, "align: " + read.error().message));
+  return std::optional<doc::PathAlign>(*read);
+}
+
+CommandResult cmd_type_on_path(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "type.onPath";
+  auto id = uint_param(params, "id");
+  if (!id) return fail(engine::invalid_params_error(kId, "missing id"));
+  const std::string text = engine::read_text_param_normalized(params, "text");
+  double start = number_param(params, "start").value_or(0);
+  start = std::isfinite(start) ? std::max(start, 0.0) : 0.0;
+  const bool flip = bool_param(params, "flip").value_or(false);
+  auto align = read_path_align_param(params, kId);
+  if (!align) return fail(align.error());
+  return apply_type_on_path(engine, ItemId(*id), start, flip, align->value_or(doc::PathAlign::kBaseline), text);
+}
+
+CommandResult cmd_type_path_options(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "type.pathOptions";
+  std::optional<ItemId> target;
+  if (auto id = uint_param(params, "id")) {
+    target = ItemId(*id);
+  } else {
+    const engine::DocumentSlot* slot = engine::active_slot(engine);
+    if (!slot) return fail(CommandError::no_active_document());
+    if (!slot->selection.items.empty()) {
+      target = ItemId(slot->selection.items.front());
+    } else if (slot->selection.text) {
+      if (const doc::Story* story = doc::story_by_id(*slot->document, slot->selection.text->story);
+          story && !story->frames.empty())
+        target = ItemId(story->frames.front());
+    }
+    if (!target) return fail(engine::invalid_params_error(kId, "select type on a path"));
+  }
+  auto align = read_path_align_param(params, kId);
+  if (!align) return fail(align.error());
+  const bool remove = bool_param(params, "delete").value_or(false);
+  return apply_type_path_options(engine, *target, remove, *align, params);
+}
+
+}  // namespace
+
+std::vector<engine::CommandDescriptor> type_path_commands() {
+  using engine::require_document;
+  static constexpr std::string_view kTypeOnPathMenu[] = {"Type", "Type on a Path"};
+  return {
+      {std::nullopt, "type.onPath", "Type on a Path", {},
+       "{id: path, text?, start?: distance along the path, flip?, align?: baseline|ascender|descender|center} "
+       "\u2192 {story} \u2014 the text cursor goes into it",
+       require_document, cmd_type_on_path, true, true},
+      {std::nullopt, "type.pathOptions", "Type on a Path Options\u2026", kTypeOnPathMenu,
+       "{id?, start?, end?: distance along the path or null (the path's end), flip?, align?: "
+       "baseline|ascender|descender|center, delete?: true (Delete Type from Path)} \u2014 start and end are the "
+       "brackets: start \u2264 end, both on the path",
+       require_document, cmd_type_path_options, true, true},
+  };
+}
+
+}  // namespace qw::commands
