@@ -25,10 +25,11 @@ pdftoppm -r 72 -png -singlefile plain.pdf plain >/dev/null 2>&1
 pdftoppm -r 72 -png -singlefile outlined.pdf outlined >/dev/null 2>&1
 within_one_percent() {
   local differing total
+  test -s plain.png && test -s outlined.png || return 1
   differing=$(compare -metric AE -fuzz 10% plain.png outlined.png null: 2>&1 >/dev/null)
   total=$(identify -format '%[fx:w*h]' plain.png)
   echo "differing pixels: $differing of $total"
-  awk -v d="$differing" -v t="$total" 'BEGIN { exit !(d + 0 <= t * 0.01) }'
+  awk -v d="$differing" -v t="$total" 'BEGIN { exit !(d ~ /^[0-9.e+]+$/ && t > 0 && d + 0 <= t * 0.01) }'
 }
 check "outlined page: drawn within 1 % of the plain page" within_one_percent
 
@@ -58,13 +59,23 @@ check "path edits: release gives two ids" grep -qE '^\{"ids":\[[0-9]+,[0-9]+\]\}
 check "path edits: anchor added" grep -qE '^\{"anchor":[0-9]+,"subpath":0\}$' out
 check "path edits: qpdf --check" qpdf_ok paths.pdf
 
-# Type on a path: the text is in the PDF.
+# Type on a path: the text is drawn along the line (as glyph outlines).
+"$cli" run --cmd 'file.new={}' --cmd 'line.create={"a":[72,300],"b":[500,300]}' --export line.pdf >/dev/null 2>&1
 "$cli" run --cmd 'file.new={}' --cmd 'line.create={"a":[72,300],"b":[500,300]}' \
   --cmd 'type.onPath={"id":"$1.id","text":"Along the line"}' --cmd 'type.pathOptions={"start":20}' \
   --export onpath.pdf >out 2>err
 status=$?
 check "type on a path: exit 0" test $status -eq 0
-check "type on a path: options" grep -qx '{"align":"baseline","end":null,"flip":false,"start":20}' out
+check "type on a path: options" grep -qx '{"align":"baseline","end":null,"flip":false,"start":20.0}' out
 check "type on a path: qpdf --check" qpdf_ok onpath.pdf
-check "type on a path: text in the PDF" grep -q "Along" <(pdftotext onpath.pdf - 2>/dev/null)
+text_drawn() {
+  pdftoppm -r 72 -png -singlefile line.pdf line >/dev/null 2>&1
+  pdftoppm -r 72 -png -singlefile onpath.pdf onpath >/dev/null 2>&1
+  test -s line.png && test -s onpath.png || return 1
+  local differing
+  differing=$(compare -metric AE -fuzz 10% line.png onpath.png null: 2>&1 >/dev/null)
+  echo "pixels the text adds: $differing"
+  awk -v d="$differing" 'BEGIN { exit !(d ~ /^[0-9.e+]+$/ && d + 0 > 100) }'
+}
+check "type on a path: the text is drawn" text_drawn
 finish

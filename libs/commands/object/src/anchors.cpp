@@ -22,8 +22,6 @@ using namespace object_detail;
 
 namespace {
 
-CommandError no_item(ItemId id) { return engine::command_error_from_doc_error(doc::DocError::no_such_item(id)); }
-
 double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 bool present(Point handle, Point p) { return distance(handle, p) > geom::kHandleEpsilon; }
 

@@ -102,7 +102,7 @@ CommandResult apply_type_create_outlines(Engine& engine, const std::vector<ItemI
     if (sets.empty()) continue;
 
     auto located = locate_item_with_transform(d, id);
-    if (!located) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_item(id)));
+    if (!located) return fail(no_item(id));
     const std::optional<std::size_t> position =
         located->top_level() ? std::optional<std::size_t>(located->location.path.front()) : std::nullopt;
     // The outlines leave any group the frame was in, so they take its whole

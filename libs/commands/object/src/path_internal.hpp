@@ -5,9 +5,15 @@
 #include <optional>
 
 #include "object_internal.hpp"
+#include "qw/doc/doc_error.hpp"
 #include "qw/doc/lookup.hpp"
 
 namespace qw::commands::object_detail {
+
+// The model's "no such item" as a command error.
+inline CommandError no_item(ItemId id) {
+  return engine::command_error_from_doc_error(doc::DocError::no_such_item(id));
+}
 
 // An item's spread, its index path there and its transform into the spread.
 struct LocatedItem {

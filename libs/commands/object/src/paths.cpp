@@ -103,7 +103,7 @@ void apply_path_shape_rule(doc::Item& item) {
 Result<Transform, CommandError> inverse_full_transform(const doc::Document& doc, ItemId id,
                                                        std::string_view command) {
   auto full = item_full_transform(doc, id);
-  if (!full) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_item(id)));
+  if (!full) return fail(no_item(id));
   auto inverse = invert_checked(*full);
   if (!inverse) return fail(engine::invalid_params_error(command, kNotInvertible));
   return *inverse;
@@ -114,7 +114,6 @@ Result<Transform, CommandError> inverse_full_transform(const doc::Document& doc,
 namespace {
 
 CommandError doc_error(const doc::DocError& e) { return engine::command_error_from_doc_error(e); }
-CommandError no_item(ItemId id) { return doc_error(doc::DocError::no_such_item(id)); }
 
 // A copy of `item` under a new id, holding only `path`, ready to be placed
 // at the spread's top level.

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "object_internal.hpp"
+#include "path_internal.hpp"
 #include "qw/commands/object/path_commands.hpp"
-#include "qw/doc/doc_error.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/geom/path_data.hpp"
@@ -16,8 +15,6 @@ namespace qw::commands {
 using namespace object_detail;
 
 namespace {
-
-CommandError no_item(ItemId id) { return engine::command_error_from_doc_error(doc::DocError::no_such_item(id)); }
 
 // The arc length of every sub-path together.
 double path_length(const doc::PathData& path) {
