@@ -77,5 +77,40 @@ TEST(CreateOutlines, EmptyFramesStayAndGroupedFramesKeepTheirPlaceOnThePage) {
       << testing::box_text(doc::item_bounds(*top.back()));
 }
 
+
+TEST(CreateOutlines, OneCompoundPathPerPaintInALine) {
+  Fixture f;
+  const ItemId id = text_frame(f, {100, 100, 400, 160}, "one two six");
+  const StoryId story = f.item(id).content.text()->story;
+  f.edit([&](doc::Document& d) {
+    doc::Story& s = *doc::story_by_id_mut(d, story);
+    doc::CharRun black, paper, stroked;
+    black.len = 4;
+    paper.len = 4;
+    paper.over.fill = "[Paper]";
+    stroked.len = 3;
+    stroked.over.stroke = "[Black]";
+    stroked.over.stroke_weight = 2;
+    stroked.over.stroke_tint = 0.5f;
+    stroked.over.stroke_behind_fill = true;
+    s.chars = {black, paper, stroked};
+    ++s.rev;
+  });
+  const ItemId group = first_result(f.run("type.createOutlines", fmt::format(R"({{"ids":[{}]}})", id.value)));
+  ASSERT_TRUE(f.item(group).is_group());
+  const auto& items = f.item(group).content.group()->items;
+  ASSERT_EQ(items.size(), 3u);
+  // In order of first appearance, each a compound path of its glyphs.
+  EXPECT_EQ(items[0]->fill.swatch, "[Black]");
+  EXPECT_EQ(items[0]->stroke.swatch, "[None]");
+  EXPECT_EQ(items[1]->fill.swatch, "[Paper]");
+  EXPECT_GT(items[1]->path.subpaths.size(), 2u);
+  EXPECT_EQ(items[2]->stroke.swatch, "[Black]");
+  EXPECT_EQ(items[2]->stroke.weight, 2);
+  EXPECT_EQ(items[2]->stroke.tint, 0.5f);
+  EXPECT_EQ(items[2]->stroke.align, doc::StrokeAlign::kOutside);
+  for (const auto& child : items) EXPECT_EQ(child->xf, Transform{});
+}
+
 }  // namespace
 }  // namespace qw::commands

@@ -141,6 +141,29 @@ TEST(Pathfinder, OperandsAndRefusals) {
   EXPECT_EQ(f.selection(), std::vector<std::uint64_t>{graphic.value});
 }
 
+TEST(Pathfinder, EmptyOperandsAreSkippedAndMinusBackKeepsTheFront) {
+  Fixture f;
+  auto empty_path = [&] {
+    const ItemId id = f.rect({0, 0, 10, 10});
+    f.edit([&](doc::Document& d) { doc::item_by_id_mut(d, id)->path = doc::PathData{}; });
+    return id;
+  };
+  const ItemId e1 = empty_path(), e2 = empty_path();
+  const ItemId shape = f.rect({20, 20, 60, 60});
+  EXPECT_EQ(f.run("object.pathfinder", fmt::format(R"({{"ids":[{},{},{}]}})", e1.value, e2.value, shape.value)),
+            fmt::format(R"({{"id":{}}})", shape.value));
+  EXPECT_EQ(testing::box_text(f.bounds(shape)), "20 20 60 60");
+
+  // The front shape loses what the two behind it cover.
+  Fixture g;
+  const ItemId left = g.rect({0, 0, 50, 100}), right = g.rect({150, 0, 200, 100}), front = g.rect({0, 0, 200, 100});
+  EXPECT_EQ(g.run("object.pathfinder",
+                  fmt::format(R"({{"op":"minusBack","ids":[{},{},{}]}})", front.value, right.value, left.value)),
+            fmt::format(R"({{"id":{}}})", front.value));
+  EXPECT_EQ(testing::box_text(g.bounds(front)), "50 0 150 100");
+  EXPECT_NEAR(filled_area(g.item(front).path), 100 * 100, 1e-6);
+}
+
 TEST(Pathfinder, KeeperWithASingularTransformIsRefused) {
   Fixture f;
   const ItemId a = f.rect({0, 0, 100, 100}), b = f.rect({50, 0, 150, 100});
