@@ -270,6 +270,8 @@ CommandResult apply_path_append_anchor(Engine& engine, ItemId id, const doc::Anc
   if (sub.closed) return fail(engine::invalid_params_error(kId, "the subpath is closed"));
   const Transform& m = target->to_item;
   sub.anchors.push_back(doc::AnchorRepr{m.apply(anchor.p), m.apply(anchor.in), m.apply(anchor.out), anchor.kind});
+  // A line with a third anchor is a path.
+  if (target->item->shape == doc::Shape::kGraphicLine) target->item->shape = doc::Shape::kPath;
   if (auto finite = check_items_finite(edit->doc, {id}); !finite) return fail(finite.error());
   commit(engine, *edit);
   return json::Value();
@@ -290,7 +292,7 @@ CommandResult apply_path_set_anchor(Engine& engine, ItemId id, std::optional<std
     if (*subpath >= count) return fail(engine::invalid_params_error(kId, "no such subpath"));
     sub_index = *subpath;
   }
-  if (count == 0) return fail(engine::invalid_params_error(kId, "no such anchor"));
+  if (count == 0) return fail(engine::invalid_params_error(kId, "no such subpath"));
   doc::SubPath& sub = item.path.subpaths[sub_index];
   std::optional<std::size_t> index;
   if (const std::uint64_t* n = anchor.as_u64()) {
@@ -356,6 +358,8 @@ CommandResult apply_path_close(Engine& engine, ItemId id, std::optional<std::siz
   } else {
     for (doc::SubPath& sub : item.path.subpaths) sub.closed = true;
   }
+  // A closed line is a path.
+  if (item.shape == doc::Shape::kGraphicLine) item.shape = doc::Shape::kPath;
   commit(engine, *edit);
   return json::Value();
 }

@@ -51,6 +51,23 @@ TEST(PathEditing, SpreadCoordinatesReachItemsUnderAScale) {
                                     "invalid parameters for `path.setAnchor`: anchor: an index, \"first\" or \"last\"");
 }
 
+TEST(PathEditing, LinesClosedOrExtendedBecomePathsAndEmptyPathsHaveNoSubpath) {
+  Fixture f;
+  const ItemId closed = line(f, {0, 0}, {10, 0});
+  EXPECT_EQ(f.run("path.close", fmt::format(R"({{"id":{}}})", closed.value)), "null");
+  EXPECT_EQ(f.item(closed).shape, doc::Shape::kPath);
+  const ItemId extended = line(f, {0, 20}, {10, 20});
+  f.run("path.appendAnchor", fmt::format(R"({{"id":{},"anchor":{{"p":[20,30]}}}})", extended.value));
+  EXPECT_EQ(f.item(extended).shape, doc::Shape::kPath);
+  const ItemId empty = f.rect({0, 50, 10, 60});
+  f.edit([&](doc::Document& d) { doc::item_by_id_mut(d, empty)->path = doc::PathData{}; });
+  testing::expect_refused_unchanged(f, "path.setAnchor", fmt::format(R"({{"id":{},"anchor":0,"p":[0,0]}})", empty.value),
+                                    "invalid parameters for `path.setAnchor`: no such subpath");
+  testing::expect_refused_unchanged(f, "path.appendAnchor",
+                                    fmt::format(R"({{"id":{},"anchor":{{"p":[0,0]}}}})", empty.value),
+                                    "invalid parameters for `path.appendAnchor`: empty path");
+}
+
 TEST(AddAnchor, ToleranceIsMeasuredOnTheSpread) {
   struct Case {
     double offset;  // spread points from the edge
