@@ -78,6 +78,22 @@ TEST(CreateOutlines, EmptyFramesStayAndGroupedFramesKeepTheirPlaceOnThePage) {
 }
 
 
+TEST(CreateOutlines, VerticalLinesStayWhereTheyWereDrawn) {
+  Fixture f;
+  const std::string r = f.run(
+      "frame.create", R"({"rect":[100,100,200,400],"content":"text","text":"Down\nAgain","vertical":true})");
+  const ItemId id(testing::parse(r)["id"].get_u64().value());
+  const ItemId group = first_result(f.run("type.createOutlines", fmt::format(R"({{"ids":[{}]}})", id.value)));
+  ASSERT_TRUE(f.item(group).is_group());
+  ASSERT_EQ(f.item(group).content.group()->items.size(), 2u);
+  EXPECT_TRUE(inside(doc::item_bounds(f.item(group)), {100, 100, 200, 400}))
+      << testing::box_text(doc::item_bounds(f.item(group)));
+  // Vertical lines run from right to left.
+  const Box first = doc::item_bounds(*f.item(group).content.group()->items[0]);
+  const Box second = doc::item_bounds(*f.item(group).content.group()->items[1]);
+  EXPECT_GT(first.x0, second.x0);
+}
+
 TEST(CreateOutlines, OneCompoundPathPerPaintInALine) {
   Fixture f;
   const ItemId id = text_frame(f, {100, 100, 400, 160}, "one two six");

@@ -164,6 +164,18 @@ TEST(Pathfinder, EmptyOperandsAreSkippedAndMinusBackKeepsTheFront) {
   EXPECT_NEAR(filled_area(g.item(front).path), 100 * 100, 1e-6);
 }
 
+TEST(Pathfinder, OnlyTheFirstShapesSpreadTakesPart) {
+  Fixture f(2);
+  ASSERT_EQ(f.doc().spreads.size(), 2u);
+  const ItemId a = f.rect({0, 0, 100, 100}), b = f.rect({50, 0, 150, 100});
+  const std::string elsewhere = f.run("frame.create", R"({"rect":[0,0,100,100],"content":"unassigned","spread":1})");
+  const ItemId c(testing::parse(elsewhere)["id"].get_u64().value());
+  EXPECT_EQ(f.run("object.pathfinder", fmt::format(R"({{"ids":[{},{},{}]}})", a.value, c.value, b.value)),
+            fmt::format(R"({{"id":{}}})", b.value));
+  EXPECT_EQ(testing::box_text(f.bounds(b)), "0 0 150 100");
+  EXPECT_EQ(testing::box_text(f.bounds(c)), "0 0 100 100");
+}
+
 TEST(Pathfinder, KeeperWithASingularTransformIsRefused) {
   Fixture f;
   const ItemId a = f.rect({0, 0, 100, 100}), b = f.rect({50, 0, 150, 100});

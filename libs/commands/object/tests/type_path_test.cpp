@@ -94,6 +94,15 @@ TEST(TypePathOptions, BracketsStayOnThePathAndInOrder) {
                                     "invalid parameters for `type.pathOptions`: select type on a path");
 }
 
+TEST(TypePathOptions, AStartBeyondThePathStaysUntilAStartIsGiven) {
+  Fixture f;
+  const std::string r = f.run("line.create", R"({"a":[0,0],"b":[300,0]})");
+  const ItemId id(testing::parse(r)["id"].get_u64().value());
+  f.run("type.onPath", fmt::format(R"({{"id":{},"start":5000}})", id.value));
+  EXPECT_EQ(f.run("type.pathOptions", fmt::format(R"({{"id":{},"flip":true}})", id.value)),
+            R"({"align":"baseline","end":null,"flip":true,"start":5000.0})");
+}
+
 TEST(TypePathOptions, TheCaretFindsTheFrameAndDeleteTakesTheTypeOff) {
   Fixture f;
   const ItemId id = typed_line(f);
