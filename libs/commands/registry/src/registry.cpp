@@ -22,6 +22,7 @@
 #include "qw/commands/style/style_commands.hpp"
 #include "qw/commands/table/table_commands.hpp"
 #include "qw/commands/text/text_commands.hpp"
+#include "qw/commands/textservices/condition_commands.hpp"
 #include "qw/commands/textservices/find_commands.hpp"
 #include "qw/commands/textservices/note_commands.hpp"
 #include "qw/commands/textservices/variable_commands.hpp"
@@ -50,6 +51,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     book_commands,                // books
     button_commands,              // buttons and form fields
     color_settings_commands,      // colour settings
+    condition_commands,           // conditional text
     list_commands,                // numbered lists
     liquid_commands,              // liquid layout
     xml_commands,                 // XML structure

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qw/commands/textservices/condition_commands.hpp"
 #include "qw/commands/textservices/note_commands.hpp"
 #include "qw/commands/textservices/variable_commands.hpp"
 #include "qw/commands/textservices/xref_commands.hpp"
@@ -48,7 +49,8 @@ inline std::vector<engine::CommandDescriptor> stand_in_text_rows() {
 
 inline std::shared_ptr<const engine::EngineContext> services_context() {
   static const engine::GroupBuilder groups[] = {stand_in_text_rows, endnote_commands,  note_commands,
-                                                variable_commands,  footnote_commands, xref_commands};
+                                                condition_commands, variable_commands, footnote_commands,
+                                                xref_commands};
   static const auto context = [] {
     auto c = std::make_shared<engine::EngineContext>();
     c->table = std::make_shared<const engine::CommandTable>(engine::build_command_table(groups));

@@ -1,0 +1,246 @@
+// The conditional-text group: listing, making, editing, deleting and
+// applying conditions.
+#include <algorithm>
+#include <cmath>
+
+#include "document_edit.hpp"
+#include "qw/base/utf8.hpp"
+#include "qw/commands/textservices/condition_commands.hpp"
+#include "qw/doc/settings_json.hpp"
+#include "qw/doc/story_ranges.hpp"
+#include "qw/doc/table.hpp"
+#include "qw/doc/text_targets.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/text_attrs.hpp"
+
+namespace qw::commands {
+namespace {
+
+using namespace services;
+using engine::CommandError;
+using engine::CommandResult;
+using engine::Engine;
+
+const std::string_view kConditionMenu[] = {"Window", "Type & Tables", "Conditional Text"};
+
+// Colours of new conditions, by the count of conditions before, modulo 6.
+constexpr doc::Rgb8 kDefaultColors[] = {{79, 153, 255}, {255, 79, 79},  {79, 255, 79},
+                                        {255, 179, 79}, {179, 79, 255}, {79, 230, 230}};
+
+bool is_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Unicode white space trimmed from both ends.
+std::string trimmed(std::string_view text) {
+  std::size_t start = 0, end = text.size();
+  while (start < end) {
+    std::size_t at = start;
+    if (!is_space(utf8::decode(text, at))) break;
+    start = at;
+  }
+  while (end > start) {
+    const std::size_t back = utf8::clamp_back(text, end - 1);
+    std::size_t at = back;
+    if (!is_space(utf8::decode(text, at))) break;
+    end = back;
+  }
+  return std::string(text.substr(start, end - start));
+}
+
+doc::Condition* find_condition(doc::Document& d, std::string_view name) {
+  auto it = std::find_if(d.conditions.begin(), d.conditions.end(), [&](const auto& c) { return c.name == name; });
+  return it == d.conditions.end() ? nullptr : &*it;
+}
+
+std::optional<bool> bool_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
+  if (!v || !v->is_bool()) return std::nullopt;
+  return *v->get_bool();
+}
+
+bool list_has(const doc::CharFormat& f, std::string_view name) {
+  return f.over.conditions && std::find(f.over.conditions->begin(), f.over.conditions->end(), name) !=
+                                  f.over.conditions->end();
+}
+
+bool runs_use(const doc::Story& s, std::string_view name) {
+  return std::any_of(s.chars.begin(), s.chars.end(), [&](const doc::CharRun& r) {
+    return r.over.conditions &&
+           std::find(r.over.conditions->begin(), r.over.conditions->end(), name) != r.over.conditions->end();
+  });
+}
+
+// The story's text, cells and notes: whether any run lists the name.
+bool text_uses(const doc::Story& s, std::string_view name) {
+  if (runs_use(s, name)) return true;
+  for (const auto& [id, table] : s.tables)
+    for (const auto& cell : table->cells)
+      if (text_uses(cell.text, name)) return true;
+  for (const auto* list : {&s.notes, &s.endnotes})
+    for (const auto& note : *list)
+      if (text_uses(note->text, name)) return true;
+  return false;
+}
+
+void rename_in_text(doc::Story& s, std::string_view old_name, const std::optional<std::string>& new_name) {
+  if (runs_use(s, old_name))
+    doc::edit_char_runs_in_range(s, 0, s.text.size(), [&](doc::CharFormat& f) {
+      if (!list_has(f, old_name)) return;
+      auto& list = *f.over.conditions;
+      if (new_name)
+        std::replace(list.begin(), list.end(), std::string(old_name), *new_name);
+      else
+        std::erase(list, std::string(old_name));
+      if (list.empty()) f.over.conditions.reset();
+    });
+  for (auto& [id, table] : s.tables) {
+    if (std::none_of(table->cells.begin(), table->cells.end(),
+                     [&](const doc::Cell& c) { return text_uses(c.text, old_name); }))
+      continue;
+    for (doc::Cell& cell : table.mut().cells)
+      if (text_uses(cell.text, old_name)) rename_in_text(cell.text, old_name, new_name);
+  }
+  for (auto* list : {&s.notes, &s.endnotes})
+    for (auto& note : *list)
+      if (text_uses(note->text, old_name)) rename_in_text(note.mut().text, old_name, new_name);
+}
+
+CommandResult cmd_condition_list(Engine& engine, const json::Value&) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  json::Value out = json::Value::empty_array();
+  for (const doc::Condition& c : (*slot)->document->conditions) out.push(json::to_value(c));
+  return out;
+}
+
+CommandResult cmd_condition_new(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "condition.new";
+  const std::string name = trimmed(string_param(params, "name").value_or(""));
+  if (name.empty()) return fail(engine::invalid_params_error(kId, "`name` required"));
+  const std::optional<doc::Rgb8> color = read_condition_color(params);
+  const bool visible = bool_param(params, "visible").value_or(true);
+  auto edit = begin_document_edit(engine);
+  if (!edit) return fail(edit.error());
+  if (find_condition(edit->doc, name))
+    return fail(engine::invalid_params_error_owned(kId, fmt::format("a condition named `{}` exists", name)));
+  const doc::Rgb8 fallback = kDefaultColors[edit->doc.conditions.size() % 6];
+  edit->doc.conditions.push_back(doc::Condition{name, color.value_or(fallback), visible});
+  commit_document_edit(engine, std::move(*edit));
+  return json::Value::object({{"name", name}});
+}
+
+CommandResult cmd_condition_options(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "condition.options";
+  const std::string name(string_param(params, "name").value_or(""));
+  std::optional<std::string> to = trimmed(string_param(params, "to").value_or(""));
+  if (to->empty() || *to == name) to.reset();
+  const std::optional<doc::Rgb8> color = read_condition_color(params);
+  const std::optional<bool> visible = bool_param(params, "visible");
+  auto edit = begin_document_edit(engine);
+  if (!edit) return fail(edit.error());
+  if (to && find_condition(edit->doc, *to))
+    return fail(engine::invalid_params_error_owned(kId, fmt::format("a condition named `{}` exists", *to)));
+  doc::Condition* c = find_condition(edit->doc, name);
+  if (!c) return fail(engine::invalid_params_error_owned(kId, fmt::format("no condition `{}`", name)));
+  if (color) c->color = *color;
+  if (visible) c->visible = *visible;
+  if (to) {
+    c->name = *to;
+    rename_condition_in_stories(edit->doc, name, to);
+  }
+  commit_document_edit(engine, std::move(*edit));
+  return json::Value();
+}
+
+CommandResult cmd_condition_delete(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "condition.delete";
+  const std::string name(string_param(params, "name").value_or(""));
+  auto edit = begin_document_edit(engine);
+  if (!edit) return fail(edit.error());
+  const std::size_t removed =
+      std::erase_if(edit->doc.conditions, [&](const doc::Condition& c) { return c.name == name; });
+  if (removed == 0) return fail(engine::invalid_params_error_owned(kId, fmt::format("no condition `{}`", name)));
+  rename_condition_in_stories(edit->doc, name, std::nullopt);
+  commit_document_edit(engine, std::move(*edit));
+  return json::Value();
+}
+
+CommandResult cmd_condition_apply(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "condition.apply";
+  ConditionAction action;
+  if (auto name = string_param(params, "name")) action.name = std::string(*name);
+  action.on = bool_param(params, "on").value_or(true);
+  action.only = bool_param(params, "only").value_or(false);
+  auto edit = begin_document_edit(engine);
+  if (!edit) return fail(edit.error());
+  if (action.name && !find_condition(edit->doc, *action.name))
+    return fail(engine::invalid_params_error_owned(kId, fmt::format("no condition `{}`", *action.name)));
+  for (const engine::TextRange& range : engine::collect_selected_text_ranges(engine)) {
+    if (range.start >= range.end) continue;
+    doc::Story* text = doc::text_target_mut(edit->doc, range.story, engine::text_sub_target(range.cell));
+    if (text) set_conditions_on_story_range(*text, range.start, range.end, action);
+  }
+  commit_document_edit(engine, std::move(*edit));
+  return json::Value();
+}
+
+}  // namespace
+
+std::optional<doc::Rgb8> read_condition_color(const json::Value& params) {
+  const json::Value* v = params.is_object() ? params.find("color") : nullptr;
+  const json::Array* a = v ? v->as_array() : nullptr;
+  if (!a || a->size() < 3) return std::nullopt;
+  std::uint8_t parts[3];
+  for (std::size_t i = 0; i < 3; ++i) {
+    std::optional<double> n = (*a)[i].get_f64();
+    if (!n) return std::nullopt;
+    // NaN cannot come from JSON; clamping first keeps the cast defined.
+    parts[i] = static_cast<std::uint8_t>(std::trunc(std::clamp(*n, 0.0, 255.0)));
+  }
+  return doc::Rgb8{parts[0], parts[1], parts[2]};
+}
+
+void set_conditions_on_story_range(doc::Story& text, std::size_t start, std::size_t end,
+                                   const ConditionAction& action) {
+  doc::edit_char_runs_in_range(text, start, end, [&](doc::CharFormat& f) {
+    std::vector<std::string> list;
+    if (!action.only && f.over.conditions) list = *f.over.conditions;
+    if (action.name) {
+      std::erase(list, *action.name);
+      if (action.on) list.push_back(*action.name);
+    }
+    if (list.empty())
+      f.over.conditions.reset();
+    else
+      f.over.conditions = std::move(list);
+  });
+}
+
+void rename_condition_in_stories(doc::Document& document, std::string_view old_name,
+                                 const std::optional<std::string>& new_name) {
+  for (auto& [id, ref] : document.stories)
+    if (text_uses(*ref, old_name)) rename_in_text(ref.mut(), old_name, new_name);
+}
+
+std::vector<engine::CommandDescriptor> condition_commands() {
+  return {
+      {std::nullopt, "condition.list", "Conditions", {}, "{} \u2192 [{name, color, visible}]", engine::require_document,
+       cmd_condition_list, false, false},
+      {std::nullopt, "condition.new", "New Condition\u2026", kConditionMenu,
+       "{name, color?: [r, g, b], visible?} \u2192 {name}", engine::require_document, cmd_condition_new, true, true},
+      {std::nullopt, "condition.options", "Condition Options\u2026", {},
+       "{name, to?: new name, color?: [r, g, b], visible?: bool}", engine::require_document, cmd_condition_options,
+       true, true},
+      {std::nullopt, "condition.delete", "Delete Condition", {},
+       "{name} \u2014 the text it was applied to stays (shown)", engine::require_document, cmd_condition_delete, true,
+       true},
+      {std::nullopt, "condition.apply", "Apply Condition", {},
+       "{name, on?: bool (default true), only?: bool (remove the others)} \u2014 to the selected text; `name: null` "
+       "with `only` removes all",
+       engine::require_insertion_point, cmd_condition_apply, true, true},
+  };
+}
+
+}  // namespace qw::commands
