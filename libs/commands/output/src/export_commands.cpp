@@ -314,6 +314,29 @@ std::vector<engine::CommandDescriptor> export_commands() {
        "(interactive: embed placed video and sound), title?, author?} \u2192 {path, bytes, pages, warnings} (no "
        "path: {base64, \u2026})",
        engine::require_document, cmd_file_export_pdf, true, false},
+      {std::nullopt, "file.exportEpub", "Export EPUB (Reflowable)\u2026", kFileMenu,
+       "{path?, title?, author?, language?: \"en\", identifier?: str (dc:identifier; a stable urn:uuid by default), "
+       "coverImage?: path (a PNG or JPEG as the cover), tocTitle?: str (the table of contents' title; from the language "
+       "by default), cover?: bool (the first page as the cover image), embedFonts?: bool (package the stylesheet's fonts "
+       "whose licence allows it, whole files), fixedLayout?: bool (pre-paginated: each page as an image with its text)} "
+       "\u2192 {path, bytes, warnings} (no path: {base64, bytes, warnings}); warnings name images without alt text, "
+       "exported as decorative, and fonts that could not be embedded",
+       engine::require_document, cmd_file_export_epub, true, false},
+      {std::nullopt, "file.exportFixedEpub", "Export EPUB (Fixed Rodove)\u2026", kFileMenu,
+       "{path?, title?, author?, language?} \u2014 pre-paginated EPUB \u2192 {path, bytes} (no path: {base64, bytes})",
+       engine::require_document, cmd_file_export_fixed_epub, true, false},
+      {std::nullopt, "file.exportHtml", "Export HTML\u2026", kFileMenu,
+       "{path?, title?, language?} \u2014 one self-contained page (styles inline, images embedded), stories and "
+       "graphics in reading order \u2192 {path, bytes} (no path: {text, bytes})",
+       engine::require_document, cmd_file_export_html, true, false},
+      {std::nullopt, "file.exportPptx", "Export PowerPoint\u2026", kFileMenu,
+       "{path?, pages?: \"1-3,5\" | [1,3] (1-based positions; default all), lineBreaks?: keep|reflow (keep: Omvex "
+       "Rodove's lines, spacing and leading; reflow: one box per frame, PowerPoint sets the lines), rasterize?: bool "
+       "(default true: objects PowerPoint can't show \u2014 placed PDF/EPS, type on a path, some effects \u2014 go in "
+       "as 300 ppi images), embedFonts?: bool (default true: the TrueType fonts whose licences allow it), title?, "
+       "author?} \u2014 every page as a slide of editable shapes, pictures, text boxes and tables \u2192 {path, bytes, "
+       "slides, warnings} (no path: {base64, \u2026})",
+       engine::require_document, cmd_file_export_pptx, true, false},
       {std::nullopt, "file.exportText", "Export Text\u2026", kFileMenu,
        "{path?, format?: \"txt\"|\"rtf\"|\"tagged\" (Tagged Text; default from the path, else txt), story?, "
        "frame?} \u2014 the story being edited or of the selected frame \u2192 {path, bytes} (no path: {text, "

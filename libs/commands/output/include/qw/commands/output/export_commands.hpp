@@ -38,6 +38,13 @@ std::optional<std::uint64_t> first_page_object_number(const std::vector<std::uin
 // "file.exportPdf".
 engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Value& params);
 
+// "file.exportEpub" (reflowable, or fixed layout with "fixedLayout"),
+// "file.exportFixedEpub", "file.exportHtml" and "file.exportPptx".
+engine::CommandResult cmd_file_export_epub(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_file_export_fixed_epub(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_file_export_html(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_file_export_pptx(engine::Engine& engine, const json::Value& params);
+
 // The story "file.exportText" writes: "story", else the text frame "frame",
 // else the first selected item when it is a text frame, else the story
 // being edited; nothing without an active document.

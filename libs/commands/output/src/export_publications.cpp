@@ -1,0 +1,289 @@
+// "file.exportEpub", "file.exportFixedEpub", "file.exportHtml" and
+// "file.exportPptx": the options read from the parameters, objects the
+// target cannot show turned into pictures, then the writers of the EPUB and
+// PPTX libraries; the result goes to the file or into the reply.
+#include <chrono>
+
+#include <fmt/format.h>
+
+#include "qw/base/utf8.hpp"
+#include "qw/commands/output/export_commands.hpp"
+#include "qw/commands/output/rasterize.hpp"
+#include "qw/compose/composition_cache.hpp"
+#include "qw/doc/endnotes.hpp"
+#include "qw/engine/file_access.hpp"
+#include "qw/epub/epub.hpp"
+#include "qw/fonts/font_database.hpp"
+#include "qw/fonts/glyphs.hpp"
+#include "qw/images/placed.hpp"
+#include "qw/pptx/pptx.hpp"
+#include "qw/render/page_renderer.hpp"
+
+namespace qw::commands {
+namespace {
+
+constexpr std::string_view kExportEpub = "file.exportEpub";
+constexpr std::string_view kExportPptx = "file.exportPptx";
+constexpr std::uint64_t kCoverCap = 268435456;
+constexpr double kPageScale = 2.0;  // 144 ppi
+
+const json::Value* param(const json::Value& params, std::string_view key) {
+  return params.is_object() ? params.find(key) : nullptr;
+}
+
+std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = param(params, key);
+  if (v && v->is_string()) return *v->as_string();
+  return std::nullopt;
+}
+
+bool bool_param(const json::Value& params, std::string_view key, bool fallback) {
+  const json::Value* v = param(params, key);
+  if (!v) return fallback;
+  return v->get_bool().value_or(fallback);
+}
+
+// The composition cache of the engine, or one of the export's own.
+struct Cache {
+  compose::CompositionCacheRef own;
+  compose::CompositionCache* cache = nullptr;
+  explicit Cache(const engine::Engine& engine) : cache(engine::composition_cache_of(engine)) {
+    if (!cache) {
+      own = compose::make_composition_cache();
+      cache = own.get();
+    }
+  }
+};
+
+// The bytes to the "path" file, else into the reply as "base64" (or "text"
+// for a page of text).
+engine::CommandResult deliver(const json::Value& params, const std::vector<std::uint8_t>& bytes, json::Value out,
+                              bool as_text = false) {
+  out.set("bytes", static_cast<std::uint64_t>(bytes.size()));
+  if (auto path = string_param(params, "path")) {
+    auto written = engine::write_file_checked(*path, bytes);
+    if (!written) return fail(engine::CommandError::message(written.error()));
+    out.set("path", *path);
+  } else if (as_text) {
+    out.set("text", std::string(bytes.begin(), bytes.end()));
+  } else {
+    out.set("base64", engine::encode_base64(bytes));
+  }
+  return out;
+}
+
+std::optional<std::int64_t> now_seconds() {
+  const auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+  if (s.count() < 0) return std::nullopt;
+  return s.count();
+}
+
+// Family names compared with ASCII letters in one case.
+bool same_family(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::optional<std::vector<std::uint8_t>> render_page_png(const doc::Document& doc, compose::CompositionCache& cache,
+                                                         std::size_t page) {
+  std::unique_ptr<render::PageRenderer> renderer = render::create_page_renderer();
+  render::RenderOptions options;
+  options.output = true;
+  auto pixmap =
+      render::render_page_to_pixmap(*renderer, doc, render::cached_story_composer(cache), page, false, kPageScale, options);
+  if (!pixmap) return std::nullopt;
+  return images::encode_pixmap_png(*pixmap);
+}
+
+// The text of one page: the lines of the story frames on it, story by story.
+std::string page_text(const doc::Document& doc, compose::CompositionCache& cache, std::size_t page) {
+  std::string out;
+  for (const auto& [id, story] : doc.stories) {
+    const compose::ComposedStoryRef composed = compose::compose_story_cached(cache, doc, id);
+    for (const compose::ComposedFrame& frame : composed->frames) {
+      if (doc::item_page_index(doc, ItemId(frame.frame_id)) != page) continue;
+      for (const compose::ComposedLine& line : frame.lines) {
+        if (line.start > line.end || line.end > story->text.size()) continue;
+        const std::string_view raw = std::string_view(story->text).substr(line.start, line.end - line.start);
+        std::string kept;
+        bool visible = false;
+        std::size_t i = 0;
+        while (i < raw.size()) {
+          const char32_t c = utf8::decode(raw, i);
+          if (c >= 0xE000 && c <= 0xF8FF) continue;
+          utf8::append(kept, c);
+          if (!(c <= 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+                c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000))
+            visible = true;
+        }
+        if (!visible) continue;
+        while (!kept.empty() && kept.back() == '\n') kept.pop_back();
+        out += kept + "\n";
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<RasterCandidate> top_level_candidates(const doc::Document& doc,
+                                                  const std::function<bool(const doc::Item&)>& wanted) {
+  std::vector<RasterCandidate> out;
+  for (std::size_t s = 0; s < doc.spreads.size(); ++s)
+    for (const doc::ItemRef& item : doc.spreads[s]->items)
+      if (!item->hidden && wanted(*item)) out.push_back({s, item->id});
+  return out;
+}
+
+}  // namespace
+
+engine::CommandResult cmd_file_export_epub(engine::Engine& engine, const json::Value& params) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const doc::Document& source = *(*slot)->document;
+  Cache cache(engine);
+  const bool fixed = bool_param(params, "fixedLayout", false);
+
+  epub::EpubOptions options;
+  options.title = string_param(params, "title");
+  options.author = string_param(params, "author");
+  options.language = string_param(params, "language").value_or("en");
+  options.identifier = string_param(params, "identifier");
+  options.toc_title = string_param(params, "tocTitle");
+  options.modified = now_seconds();
+
+  if (fixed) {
+    std::vector<epub::FixedLayoutPage> pages;
+    std::size_t index = 0;
+    for (const doc::SpreadHandle& spread : source.spreads)
+      for (const doc::Page& page : spread->pages) {
+        if (auto png = render_page_png(source, *cache.cache, index))
+          pages.push_back({std::move(*png), page_text(source, *cache.cache, index), page.width, page.height});
+        ++index;
+      }
+    auto bytes = epub::write_fixed_layout_epub(source, pages, options);
+    if (!bytes) return fail(engine::CommandError::message(bytes.error().message));
+    json::Value out = json::Value::empty_object();
+    out.set("pages", static_cast<std::uint64_t>(pages.size()));
+    return deliver(params, *bytes, std::move(out));
+  }
+
+  // Items marked for rasterising go in as pictures of themselves.
+  const auto candidates =
+      top_level_candidates(source, [](const doc::Item& item) { return item.export_options.rasterize; });
+  std::optional<doc::Document> copy;
+  if (!candidates.empty()) copy = rasterize_export_objects(source, *cache.cache, candidates, kEpubRasterScale).first;
+  const doc::Document& exported = copy ? *copy : source;
+
+  std::optional<std::vector<std::uint8_t>> cover;
+  if (auto path = string_param(params, "coverImage")) {
+    auto read = engine::read_file_checked(*path);
+    if (!read) return fail(engine::CommandError::message(read.error()));
+    if (read->size() > kCoverCap) return fail(engine::CommandError::message(fmt::format("{}: the file is too large", *path)));
+    cover = std::move(*read);
+  } else if (bool_param(params, "cover", false)) {
+    cover = render_page_png(source, *cache.cache, 0);
+  }
+  if (cover) {
+    const auto& c = *cover;
+    const bool png = c.size() >= 4 && c[0] == 0x89 && c[1] == 'P' && c[2] == 'N' && c[3] == 'G';
+    const bool jpeg = c.size() >= 3 && c[0] == 0xFF && c[1] == 0xD8 && c[2] == 0xFF;
+    if (!png && !jpeg) return fail(engine::CommandError::message("the cover image must be a PNG or JPEG file"));
+    options.cover_image = std::move(cover);
+  }
+
+  json::Array warnings;
+  if (bool_param(params, "embedFonts", false)) {
+    const fonts::FontResolver resolver = fonts::get_font_resolver(fonts::font_database(), source.scratch);
+    for (const auto& [family, style] : epub::collect_paragraph_style_fonts(source)) {
+      const fonts::FontFaceRef face = fonts::resolve_font_face(resolver, family, style);
+      if (!face || !same_family(face->family, family)) {
+        warnings.emplace_back(fmt::format("font `{} {}` is not available; not embedded", family, style));
+      } else if (fonts::read_font_embedding_rights(*face) || fonts::font_allows_bitmap_embedding_only(*face)) {
+        warnings.emplace_back(fmt::format("font `{} {}`: its licence doesn't allow embedding; not embedded", family, style));
+      } else if (const auto bytes = face->data.bytes(); bytes.size() >= 4 && std::string_view(
+                     reinterpret_cast<const char*>(bytes.data()), 4) == "ttcf") {
+        warnings.emplace_back(fmt::format("font `{} {}` is part of a font collection; not embedded", family, style));
+      } else {
+        options.fonts.push_back({family, face->style, {bytes.begin(), bytes.end()}});
+      }
+    }
+  }
+
+  auto bytes = epub::write_epub(exported, options);
+  if (!bytes) return fail(engine::CommandError::message(bytes.error().message));
+  for (const std::string& name : epub::images_without_alt_text(exported))
+    warnings.emplace_back(fmt::format("{}: no alt text (Object Export Options); exported as decorative (alt=\"\")", name));
+  json::Value out = json::Value::empty_object();
+  out.set("warnings", json::Value(std::move(warnings)));
+  return deliver(params, *bytes, std::move(out));
+}
+
+engine::CommandResult cmd_file_export_fixed_epub(engine::Engine& engine, const json::Value& params) {
+  json::Value fixed = params.is_object() ? params : json::Value::empty_object();
+  fixed.set("fixedLayout", true);
+  return cmd_file_export_epub(engine, fixed);
+}
+
+engine::CommandResult cmd_file_export_html(engine::Engine& engine, const json::Value& params) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  epub::HtmlOptions options;
+  options.title = string_param(params, "title");
+  options.language = string_param(params, "language");
+  const std::string page = epub::write_html_page(*(*slot)->document, options);
+  return deliver(params, std::vector<std::uint8_t>(page.begin(), page.end()), json::Value::empty_object(), true);
+}
+
+engine::CommandResult cmd_file_export_pptx(engine::Engine& engine, const json::Value& params) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const doc::Document& source = *(*slot)->document;
+  pptx::PptxOptions options;
+  if (const json::Value* v = param(params, "lineBreaks"); v && v->is_string()) {
+    const std::string& mode = *v->as_string();
+    if (mode == "reflow")
+      options.line_breaks = pptx::LineBreaks::kReflow;
+    else if (mode != "keep")
+      return fail(engine::CommandError::invalid_params(std::string(kExportPptx),
+                                                       fmt::format("unknown lineBreaks `{}` (keep, reflow)", mode)));
+  }
+  std::uint64_t page_count = 0;
+  for (const doc::SpreadHandle& s : source.spreads) page_count += s->pages.size();
+  auto pages = parse_pages_param(kExportPptx, params, page_count);
+  if (!pages) return fail(pages.error());
+  options.pages = *pages;
+  options.title = string_param(params, "title");
+  options.author = string_param(params, "author");
+  options.embed_fonts = bool_param(params, "embedFonts", true);
+  const bool rasterize = bool_param(params, "rasterize", true);
+
+  Cache cache(engine);
+  const auto candidates = top_level_candidates(source, [&](const doc::Item& item) {
+    if (item.export_options.rasterize) return true;
+    if (!rasterize || !pptx::needs_rasterising(source, item)) return false;
+    // A frame whose story runs on into other frames stays text.
+    const doc::TextFrame* tf = item.content.text();
+    const auto it = tf ? source.stories.find(tf->story) : source.stories.end();
+    return it == source.stories.end() || it->second->frames.size() < 2;
+  });
+  std::optional<doc::Document> copy;
+  std::size_t replaced = 0;
+  if (!candidates.empty()) std::tie(copy, replaced) = rasterize_export_objects(source, *cache.cache, candidates, kPptxRasterScale);
+  const doc::Document& exported = copy ? *copy : source;
+
+  auto result = pptx::export_pptx(exported, *cache.cache, options);
+  if (!result) return fail(engine::CommandError::message(pptx::fmt_pptx_error(result.error())));
+  json::Array warnings;
+  for (const std::string& w : result->warnings) warnings.emplace_back(w);
+  if (replaced > 0) warnings.emplace_back(fmt::format("{} object(s) went in as images", replaced));
+  json::Value out = json::Value::empty_object();
+  out.set("slides", static_cast<std::uint64_t>(result->slide_count));
+  out.set("warnings", json::Value(std::move(warnings)));
+  return deliver(params, result->bytes, std::move(out));
+}
+
+}  // namespace qw::commands

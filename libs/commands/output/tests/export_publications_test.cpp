@@ -1,0 +1,92 @@
+// "file.exportEpub", "file.exportFixedEpub", "file.exportHtml" and
+// "file.exportPptx": their parameters, refusals and results.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "qw/commands/output/export_commands.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/table.hpp"
+#include "qw/geom/shapes.hpp"
+
+namespace qw::commands {
+namespace {
+
+class PublicationCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<engine::GroupBuilder> groups{export_commands};
+    table_ = engine::build_command_table(groups);
+    engine_ = std::make_unique<engine::Engine>(engine::create_engine(table_));
+    doc::NewDocumentOptions o;
+    o.pages = 2;
+    o.title = "Book";
+    doc::Document d = doc::new_document(o);
+    doc::Item frame = doc::new_item(ItemId{10}, d.layers.front().id, doc::Shape::kRectangle,
+                                    geom::make_rect_path({72, 72}, {400, 300}));
+    doc::TextFrame tf;
+    tf.story = StoryId{1};
+    tf.options = doc::default_text_frame_options();
+    frame.content.value = tf;
+    d.spreads.front().mut().items.push_back(doc::ItemRef(std::move(frame)));
+    doc::Story story = doc::new_story_with_text(1, "Hello reader", {});
+    story.frames = {10};
+    d.stories[StoryId{1}] = std::move(story);
+    engine::add_document_slot(*engine_, engine::make_document_slot(std::move(d), std::nullopt));
+  }
+  engine::CommandResult run(std::string_view id, std::string_view params) {
+    return engine::execute_command(*engine_, id, json::parse(params).value());
+  }
+  std::string error_of(std::string_view id, std::string_view params) {
+    auto r = run(id, params);
+    return r ? std::string("ok") : r.error().display();
+  }
+  engine::CommandTable table_;
+  std::unique_ptr<engine::Engine> engine_;
+};
+
+TEST_F(PublicationCommands, RefusalsNameTheirCause) {
+  const std::string dir = (std::filesystem::temp_directory_path() / "qw_output_publications").string();
+  std::filesystem::create_directories(dir);
+  const std::string gif = dir + "/cover.gif";
+  std::ofstream(gif, std::ios::binary) << "GIF89a\x01\x00\x01\x00";
+  struct Case {
+    std::string id, params, error;
+  };
+  const Case cases[] = {
+      {"file.exportPptx", R"({"lineBreaks": "Reflow"})",
+       "invalid parameters for `file.exportPptx`: unknown lineBreaks `Reflow` (keep, reflow)"},
+      {"file.exportPptx", R"({"pages": [3]})", "invalid parameters for `file.exportPptx`: bad page 3"},
+      {"file.exportEpub", R"({"coverImage": ")" + gif + R"("})", "the cover image must be a PNG or JPEG file"},
+      {"file.exportEpub", R"({"fixedLayout": true, "coverImage": "/no/such/file.png"})", "ok"},
+      {"file.exportPptx", R"({"lineBreaks": true})", "ok"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error_of(c.id, c.params), c.error) << c.id << " " << c.params;
+}
+
+TEST_F(PublicationCommands, ResultsCarryTheirCounts) {
+  auto pptx = run("file.exportPptx", R"({"pages": "2"})");
+  ASSERT_TRUE(pptx) << pptx.error().display();
+  EXPECT_EQ(pptx->find("slides")->get_u64(), 1u);
+  EXPECT_TRUE(pptx->find("base64"));
+
+  auto fixed = run("file.exportFixedEpub", R"({"fixedLayout": false})");
+  ASSERT_TRUE(fixed) << fixed.error().display();
+  EXPECT_EQ(fixed->find("pages")->get_u64(), 2u);
+
+  auto epub = run("file.exportEpub", "{}");
+  ASSERT_TRUE(epub);
+  EXPECT_TRUE(epub->find("warnings")->is_array());
+
+  auto html = run("file.exportHtml", R"({"title": "A<B"})");
+  ASSERT_TRUE(html);
+  const std::string page = *html->find("text")->as_string();
+  EXPECT_NE(page.find("<title>A&lt;B</title>"), std::string::npos);
+  EXPECT_NE(page.find("Hello reader"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qw::commands
