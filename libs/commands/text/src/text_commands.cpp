@@ -6,6 +6,7 @@
 namespace qw::commands {
 namespace {
 constexpr std::string_view kStoryDirectionMenu[] = {"Type", "Story Column Direction"};
+constexpr std::string_view kTypeMenu[] = {"Type"};
 }  // namespace
 
 std::vector<engine::CommandDescriptor> text_commands() {
@@ -83,6 +84,17 @@ std::vector<engine::CommandDescriptor> text_commands() {
       {"Cmd+Shift+R", "type.alignRight", "Align Right", {}, "{}", require_text_target, cmd_type_align_right, true,
        true},
       {"Cmd+Shift+J", "type.justify", "Justify Left", {}, "{}", require_text_target, cmd_type_justify, true, true},
+      {"Cmd+Shift+B", "type.bold", "Bold", {},
+       "{on?: bool} \u2014 the family's bold style, keeping italic (style linking); toggles when `on` is left out",
+       require_text_target, cmd_type_bold, true, true},
+      {"Cmd+Shift+I", "type.italic", "Italic", {},
+       "{on?: bool} \u2014 the family's italic style, keeping the weight (style linking); toggles when `on` is left "
+       "out",
+       require_text_target, cmd_type_italic, true, true},
+      {std::nullopt, "type.swapFillStroke", "Swap Text Fill and Stroke", {},
+       "{} \u2014 swap each selected character's resolved fill/stroke and tints; at a caret, swap the next typing's "
+       "colors",
+       require_text_target, cmd_type_swap_fill_stroke, true, true},
       {"Cmd+Shift+U", "type.underline", "Underline", {}, "{}", require_text_target, cmd_type_underline, true, true},
       {"Cmd+Shift+K", "type.allCaps", "All Caps", {}, "{}", require_text_target, cmd_type_all_caps, true, true},
       {std::nullopt, "type.tateChuYoko", "Tate-Chu-Yoko", {},
@@ -94,10 +106,44 @@ std::vector<engine::CommandDescriptor> text_commands() {
       {std::nullopt, "type.kenten", "Kenten", {},
        "{on?: bool} \u2014 emphasis dots over the selected characters (toggles by default)", require_text_target,
        cmd_type_kenten, true, true},
+      {std::nullopt, "type.warichu", "Warichu", {},
+       "{on?: bool, lines?: int, size?: number, lineSpacing?: number, align?: auto|left|center|right|justify, "
+       "charsBeforeBreak?: int, charsAfterBreak?: int} \u2014 set the selection as an inline note in smaller lines "
+       "inside one line height (toggles by default)",
+       require_text_target, cmd_type_warichu, true, true},
+      {std::nullopt, "type.storyDirection", "Story Direction", {},
+       "{vertical: bool} \u2014 the stories of the text selection or the selected frames: vertical lines run top to "
+       "bottom and follow each other right to left, in every frame of the thread",
+       require_text_target, cmd_type_story_direction, true, true},
+      {"Cmd+Shift+.", "type.sizeUp", "Increase Point Size", {}, "{}", require_text_target, cmd_type_size_up, true,
+       true},
+      {"Cmd+Shift+,", "type.sizeDown", "Decrease Point Size", {}, "{}", require_text_target, cmd_type_size_down, true,
+       true},
+      {std::nullopt, "type.changeCase", "Change Case", kTypeMenu,
+       "{case: upper|lower|title|sentence} \u2014 the selected text, or the stories of selected frames (formatting "
+       "kept)",
+       require_text_target, cmd_type_change_case, true, true},
+      {std::nullopt, "type.openType", "OpenType", {},
+       "{feature?: dlig|frac|ordn|swsh|titl|calt|zero|ssNN|any tag, on?: bool (default: toggle), figures?: "
+       "tabularLining|proportionalOldstyle|proportionalLining|tabularOldstyle|default, stylisticSets?: [1\u201320]} "
+       "\u2192 {features, figures}",
+       require_text_target, cmd_type_open_type, true, true},
+      {std::nullopt, "style.breakLink", "Break Link to Style", {},
+       "{kind: paragraph|character} \u2014 the selected text keeps its look as local formatting, with [No Paragraph "
+       "Style] / [None]",
+       require_text_target, cmd_style_break_link, true, true},
       {std::nullopt, "type.selectionAttrs", "Selection Attributes", {},
        "{} \u2192 resolved character/paragraph attributes at the text selection, and its start as `selectedText` (one "
        "line, up to 60 characters)",
        require_document, cmd_type_selection_attrs, false, false},
+      {std::nullopt, "type.openTypeFeatures", "OpenType Features", {},
+       "{} \u2192 the OpenType features and stylistic sets the selected text's fonts offer, each with its applied and "
+       "available state (none, some or all of the selection)",
+       require_document, cmd_type_open_type_features, false, false},
+      {std::nullopt, "type.feature", "Set OpenType Features", {},
+       "{features: {tag: true|false, \u2026}} \u2014 turns OpenType features on or off across the selected text, "
+       "keeping each run's other features",
+       require_document, cmd_type_feature, true, true},
   };
 }
 

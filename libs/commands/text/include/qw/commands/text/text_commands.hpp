@@ -22,6 +22,17 @@ using engine::Engine;
 
 // The rows of the text group, in table order.
 std::vector<engine::CommandDescriptor> text_commands();
+// The rows of the story link group, in table order.
+std::vector<engine::CommandDescriptor> story_link_commands();
+
+// ---- story links ----
+
+// The child takes a copy of the parent's content (its text anchors with
+// ids of its own) and keeps its id, frames and text-file link; its link
+// records the parent's revision and its own revision goes up by one.
+// "no story {}" (of "story.link") when either is missing.
+Result<void, engine::CommandError> copy_parent_into_linked_story(doc::Document& document, StoryId parent,
+                                                                  StoryId child);
 
 // ---- text boundaries (an offset past the end is first clamped) ----
 
@@ -63,6 +74,24 @@ QuoteSet typographer_quotes_for_language(std::string_view language);
 // before the insertion point (U+0020 at the text's start).
 std::string convert_quotes(std::string_view text, char32_t previous, const QuoteSet& quotes);
 
+// ---- change of case ----
+
+enum class TextCase : std::uint8_t { kUpper, kLower, kTitle, kSentence };
+// "upper", "lower", "title", "sentence"; nothing for any other name.
+std::optional<TextCase> text_case_from_name(std::string_view name);
+
+// The replacement of one character: its byte offset and length in the
+// text and its full case mapping (one or several characters).
+struct CaseReplacement {
+  std::size_t offset = 0;
+  std::size_t length = 0;
+  std::string text;
+  bool operator==(const CaseReplacement&) const = default;
+};
+// One replacement per character of `text`, in order; the text's start
+// counts as the start of a word and of a sentence.
+std::vector<CaseReplacement> case_replacements(std::string_view text, TextCase text_case);
+
 // ---- handlers ----
 
 CommandResult cmd_text_place_caret(Engine& engine, const json::Value& params);
@@ -96,5 +125,21 @@ CommandResult cmd_type_tate_chu_yoko(Engine& engine, const json::Value& params);
 CommandResult cmd_type_ruby(Engine& engine, const json::Value& params);
 CommandResult cmd_type_kenten(Engine& engine, const json::Value& params);
 CommandResult cmd_type_selection_attrs(Engine& engine, const json::Value& params);
+CommandResult cmd_type_bold(Engine& engine, const json::Value& params);
+CommandResult cmd_type_italic(Engine& engine, const json::Value& params);
+CommandResult cmd_type_swap_fill_stroke(Engine& engine, const json::Value& params);
+CommandResult cmd_type_warichu(Engine& engine, const json::Value& params);
+CommandResult cmd_type_story_direction(Engine& engine, const json::Value& params);
+CommandResult cmd_type_size_up(Engine& engine, const json::Value& params);
+CommandResult cmd_type_size_down(Engine& engine, const json::Value& params);
+CommandResult cmd_type_change_case(Engine& engine, const json::Value& params);
+CommandResult cmd_type_open_type(Engine& engine, const json::Value& params);
+CommandResult cmd_style_break_link(Engine& engine, const json::Value& params);
+CommandResult cmd_type_open_type_features(Engine& engine, const json::Value& params);
+CommandResult cmd_type_feature(Engine& engine, const json::Value& params);
+CommandResult cmd_story_place_and_link(Engine& engine, const json::Value& params);
+CommandResult cmd_story_links(Engine& engine, const json::Value& params);
+CommandResult cmd_story_update_link(Engine& engine, const json::Value& params);
+CommandResult cmd_story_unlink(Engine& engine, const json::Value& params);
 
 }  // namespace qw::commands

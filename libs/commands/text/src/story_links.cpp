@@ -1,0 +1,181 @@
+// Linked stories: a story placed as a copy of another that remembers the
+// revision it copied, listed, brought up to date and unlinked.
+#include <fmt/format.h>
+
+#include <map>
+
+#include "qw/commands/text/text_commands.hpp"
+#include "qw/doc/item_edit.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_markers.hpp"
+#include "qw/engine/checks.hpp"
+
+namespace qw::commands {
+namespace {
+
+constexpr std::string_view kEditMenu[] = {"Edit"};
+
+std::optional<std::uint64_t> story_param(const json::Value& params) {
+  const json::Value* v = params.find("story");
+  const std::uint64_t* id = v ? v->as_u64() : nullptr;
+  return id ? std::optional<std::uint64_t>(*id) : std::nullopt;
+}
+
+engine::CommandError no_story(std::uint64_t id) {
+  return engine::invalid_params_error_owned("story.link", fmt::format("no story {}", id));
+}
+
+// Text anchors ids are unique through the document: the copy's anchors get
+// ids of the child's own, and the copy's cross-references to them follow.
+void give_anchors_own_ids(doc::Story& child) {
+  std::map<std::uint64_t, std::uint64_t> renamed;
+  std::vector<Shared<doc::TextAnchor>> anchors = std::move(child.anchors);
+  child.anchors.clear();
+  for (Shared<doc::TextAnchor>& anchor : anchors) {
+    const std::uint64_t id = doc::next_anchor_id(child);
+    if (anchor->id != id) {
+      renamed[anchor->id] = id;
+      anchor.mut().id = id;
+    }
+    child.anchors.push_back(std::move(anchor));
+  }
+  for (Shared<doc::CrossRef>& xref : child.xrefs)
+    if (auto it = renamed.find(xref->target); it != renamed.end()) xref.mut().target = it->second;
+}
+
+struct LinkEntry {
+  StoryId child;
+  std::uint64_t parent = 0;
+  bool out_of_date = false;
+};
+
+std::vector<LinkEntry> story_link_entries(const doc::Document& document) {
+  std::vector<LinkEntry> out;
+  for (const auto& [id, story] : document.stories) {
+    if (!story->link) continue;
+    const doc::Story* parent = doc::story_by_id(document, StoryId{story->link->first});
+    out.push_back({id, story->link->first, !parent || parent->rev != story->link->second});
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<void, engine::CommandError> copy_parent_into_linked_story(doc::Document& document, StoryId parent_id,
+                                                                  StoryId child_id) {
+  const doc::Story* parent = doc::story_by_id(document, parent_id);
+  if (!parent) return fail(no_story(parent_id.value));
+  const doc::Story content = *parent;
+  doc::Story* found = doc::story_by_id_mut(document, child_id);
+  if (!found) return fail(no_story(child_id.value));
+  doc::Story& child = *found;
+  child.text = content.text;
+  child.paras = content.paras;
+  child.chars = content.chars;
+  child.tables = content.tables;
+  child.notes = content.notes;
+  child.endnotes = content.endnotes;
+  child.anchors = content.anchors;
+  child.xrefs = content.xrefs;
+  child.index_refs = content.index_refs;
+  child.objects = content.objects;
+  child.editorial = content.editorial;
+  child.direction = content.direction;
+  child.vertical = content.vertical;
+  give_anchors_own_ids(child);
+  doc::bump_rev(child);
+  child.link = std::make_pair(parent_id.value, content.rev);
+  return {};
+}
+
+CommandResult cmd_story_place_and_link(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "story.placeAndLink";
+  const std::optional<std::uint64_t> parent = story_param(params);
+  if (!parent) return fail(engine::invalid_params_error(kId, "missing story"));
+  const std::optional<Box> rect = engine::read_rect_param(params, "rect");
+  if (!rect) return fail(engine::invalid_params_error(kId, "missing rect"));
+  auto spread = engine::read_spread_param(params, kId);
+  if (!spread) return fail(spread.error());
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  engine::DocumentSlot& slot = **found;
+  doc::Document edited = engine::clone_document_snapshot(*slot.document);
+  if (!doc::story_by_id(edited, StoryId{*parent}))
+    return fail(engine::invalid_params_error_owned(kId, fmt::format("no story {}", *parent)));
+  auto made = doc::create_text_frame_with_story(edited, *spread, Point{rect->x0, rect->y0}, Point{rect->x1, rect->y1},
+                                                LayerId{slot.active_layer}, std::string(), doc::default_para_format());
+  if (!made) return fail(engine::command_error_from_doc_error(made.error()));
+  const auto [frame, child] = *made;
+  if (auto copied = copy_parent_into_linked_story(edited, StoryId{*parent}, child); !copied)
+    return fail(copied.error());
+  engine::SelectionState selection;
+  selection.items = {frame.value};
+  engine::commit_document(engine, slot, std::move(edited), std::move(selection));
+  return json::Value::object({{"id", frame.value}, {"story", child.value}});
+}
+
+CommandResult cmd_story_links(Engine& engine, const json::Value&) {
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  json::Array out;
+  for (const LinkEntry& e : story_link_entries(*(*found)->document))
+    out.push_back(json::Value::object({{"outOfDate", e.out_of_date}, {"parent", e.parent}, {"story", e.child.value}}));
+  return json::Value(std::move(out));
+}
+
+CommandResult cmd_story_update_link(Engine& engine, const json::Value& params) {
+  const std::optional<std::uint64_t> only = story_param(params);
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  engine::DocumentSlot& slot = **found;
+  doc::Document edited = engine::clone_document_snapshot(*slot.document);
+  std::vector<std::pair<StoryId, StoryId>> pairs;  // (child, parent)
+  for (const auto& [id, story] : edited.stories) {
+    if (!story->link) continue;
+    const StoryId parent{story->link->first};
+    if (only) {
+      if (id.value == *only) pairs.emplace_back(id, parent);
+      continue;
+    }
+    const doc::Story* source = doc::story_by_id(edited, parent);
+    if (source && source->rev != story->link->second) pairs.emplace_back(id, parent);
+  }
+  for (const auto& [child, parent] : pairs)
+    if (auto copied = copy_parent_into_linked_story(edited, parent, child); !copied) return fail(copied.error());
+  engine::commit_document(engine, slot, std::move(edited), slot.selection);
+  return json::Value::object({{"updated", pairs.size()}});
+}
+
+CommandResult cmd_story_unlink(Engine& engine, const json::Value& params) {
+  const std::optional<std::uint64_t> id = story_param(params);
+  if (!id) return fail(engine::invalid_params_error("story.unlink", "missing story"));
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  engine::DocumentSlot& slot = **found;
+  doc::Document edited = engine::clone_document_snapshot(*slot.document);
+  doc::Story* story = doc::story_by_id_mut(edited, StoryId{*id});
+  if (!story) return fail(engine::invalid_params_error("story.unlink", "no such story"));
+  story->link.reset();
+  engine::commit_document(engine, slot, std::move(edited), slot.selection);
+  return json::Value(nullptr);
+}
+
+std::vector<engine::CommandDescriptor> story_link_commands() {
+  using engine::require_document;
+  return {
+      {std::nullopt, "story.placeAndLink", "Place and Link", kEditMenu,
+       "{story (parent), rect, spread?} \u2014 a new frame whose story copies the parent and stays linked \u2192 {id, "
+       "story}",
+       require_document, cmd_story_place_and_link, true, true},
+      {std::nullopt, "story.links", "Linked Stories", {}, "{} \u2192 [{story, parent, outOfDate}]", require_document,
+       cmd_story_links, false, false},
+      {std::nullopt, "story.updateLink", "Update Link", {},
+       "{story? (default: every out-of-date linked story)} \u2014 the child takes the parent's current content (its "
+       "own edits are replaced)",
+       require_document, cmd_story_update_link, true, true},
+      {std::nullopt, "story.unlink", "Unlink", {}, "{story}", require_document, cmd_story_unlink, true, true},
+  };
+}
+
+}  // namespace qw::commands

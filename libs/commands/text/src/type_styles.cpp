@@ -1,0 +1,323 @@
+// Type commands that choose a value from what the text already has: bold
+// and italic by the faces of the font family, point-size steps, warichu,
+// story direction and the swap of the text's fill and stroke.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "qw/commands/text/text_commands.hpp"
+#include "qw/doc/attr_ops.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_ranges.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/fonts/font_database.hpp"
+#include "type_edit.hpp"
+
+namespace qw::commands {
+
+doc::Story* range_text_mut(doc::Document& document, const engine::TextRange& range) {
+  return doc::text_target_mut(document, range.story, engine::text_sub_target(range.cell));
+}
+
+void for_each_paragraph_piece(const doc::Story& text, std::size_t start, std::size_t end,
+                              const std::function<void(std::size_t, std::size_t, std::size_t)>& each) {
+  const std::vector<doc::ByteRange> paragraphs = doc::story_paragraph_ranges(text);
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    const std::size_t from = std::max(paragraphs[i].first, start);
+    const std::size_t to = std::min(paragraphs[i].second, end);
+    if (from < to) each(i, from, to);
+  }
+}
+
+Result<json::Value, engine::CommandError> selection_chars(Engine& engine) {
+  auto answer = engine::cmd_type_selection_attrs(engine, json::Value::empty_object());
+  if (!answer) return fail(answer.error());
+  const json::Value* chars = answer->find("chars");
+  return chars ? *chars : json::Value(nullptr);
+}
+
+std::string text_member(const json::Value& object, std::string_view key) {
+  const json::Value* v = object.find(key);
+  const std::string* text = v ? v->as_string() : nullptr;
+  return text ? *text : std::string();
+}
+
+namespace {
+
+// The edit over the selected ranges: a clone of the active document, the
+// slot's selection kept aside, and the commit.
+struct RangeEdit {
+  engine::DocumentSlot& slot;
+  doc::Document document;
+  engine::SelectionState selection;
+  explicit RangeEdit(engine::DocumentSlot& s)
+      : slot(s), document(engine::clone_document_snapshot(*s.document)), selection(s.selection) {}
+  void commit(Engine& engine) { engine::commit_document(engine, slot, std::move(document), std::move(selection)); }
+};
+
+CommandResult set_bold_or_italic(Engine& engine, const json::Value& params, bool bold) {
+  const std::string_view id = bold ? "type.bold" : "type.italic";
+  auto chars = selection_chars(engine);
+  if (!chars) return fail(chars.error());
+  const std::string family = text_member(*chars, "fontFamily");
+  const std::string style = text_member(*chars, "fontStyle");
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  engine::DocumentSlot& slot = **found;
+
+  fonts::FontDatabase& database = fonts::font_database();
+  const fonts::FontResolver resolver = fonts::get_font_resolver(database, slot.document->scratch);
+  (void)fonts::load_font_family_on_demand(database, family);
+  const fonts::WeightItalic traits = fonts::lookup_style_traits(resolver, family, style);
+
+  bool wanted = bold ? traits.weight < 650 : !traits.italic;
+  if (const json::Value* on = params.find("on"); on && on->is_bool()) wanted = *on->get_bool();
+  fonts::StyleRequest request;
+  (bold ? request.bold : request.italic) = wanted ? fonts::TraitChoice::set : fonts::TraitChoice::clear;
+
+  const std::vector<engine::TextRange> ranges = engine::collect_selected_text_ranges(engine);
+  if (ranges.size() == 1 && ranges.front().start == ranges.front().end) {
+    const std::optional<std::string> variant = fonts::find_bold_italic_variant(resolver, family, style, request);
+    if (!variant) return fail(engine::invalid_params_error_owned(id, fmt::format("{} has no style for that", family)));
+    auto applied = engine::apply_char_attrs_to_selection(engine, json::Value::object({{"fontStyle", *variant}}));
+    if (!applied) return fail(applied.error());
+    return json::Value::object({{"fontStyle", *variant}, {"on", wanted}});
+  }
+
+  RangeEdit edit(slot);
+  const doc::Styles& styles = *edit.document.styles;
+  std::uint64_t changed = 0;
+  for (const engine::TextRange& range : ranges) {
+    doc::Story* text = range_text_mut(edit.document, range);
+    if (!text) continue;
+    for_each_paragraph_piece(*text, range.start, range.end, [&](std::size_t i, std::size_t from, std::size_t to) {
+      if (i >= text->paras.size()) return;
+      const doc::CharProps base = doc::resolve_paragraph_attrs(styles, text->paras[i]).chars;
+      doc::edit_char_runs_in_range(*text, from, to, [&](doc::CharFormat& format) {
+        const doc::CharProps now = doc::resolve_char_attrs(styles, base, format);
+        (void)fonts::load_font_family_on_demand(database, now.font_family);
+        const std::optional<std::string> variant =
+            fonts::find_bold_italic_variant(resolver, now.font_family, now.font_style, request);
+        if (!variant || *variant == now.font_style) return;
+        format.over.font_style = *variant;
+        ++changed;
+      });
+    });
+  }
+  if (changed == 0) return fail(engine::invalid_params_error(id, "nothing to change"));
+  edit.commit(engine);
+  return json::Value::object({{"changed", changed}, {"on", wanted}});
+}
+
+CommandResult step_point_size(Engine& engine, double step) {
+  auto chars = selection_chars(engine);
+  if (!chars) return fail(chars.error());
+  const json::Value* size = chars->find("size");
+  const double current = size && size->is_number() ? *size->get_f64() : 12.0;
+  const double next = std::min(1296.0, std::max(0.1, current + step));
+  return engine::apply_char_attrs_to_selection(engine, json::Value::object({{"size", next}}));
+}
+
+// Whether warichu goes on when the parameters neither say so nor set any
+// of its settings: on unless the run at the selection's start itself (not
+// its character style) sets it.
+bool warichu_toggle(const Engine& engine) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  const std::vector<engine::TextRange> ranges = engine::collect_selected_text_ranges(engine);
+  if (!slot || ranges.empty()) return true;
+  const engine::TextRange& range = ranges.front();
+  const doc::Story* text = doc::text_target(*slot->document, range.story, engine::text_sub_target(range.cell));
+  if (!text) return true;
+  const std::size_t p = range.start < range.end ? range.start + 1 : range.start;
+  const doc::CharRun* format = nullptr;
+  std::size_t s = 0;
+  for (const doc::CharRun& run : text->chars) {
+    const std::size_t e = s + run.len;
+    if (p < e || (p == e && s < p)) {
+      format = &run;
+      break;
+    }
+    s = e;
+  }
+  if (!format && !text->chars.empty()) format = &text->chars.back();
+  return !(format && format->over.warichu == true);
+}
+
+// A non-negative integer member, else nothing.
+std::optional<std::uint64_t> count_member(const json::Value& params, std::string_view key) {
+  const json::Value* v = params.find(key);
+  return v && v->is_integer() ? v->get_u64() : std::nullopt;
+}
+
+std::optional<double> finite_member(const json::Value& params, std::string_view key) {
+  const json::Value* v = params.find(key);
+  const std::optional<double> d = v && v->is_number() ? v->get_f64() : std::nullopt;
+  return d && std::isfinite(*d) ? d : std::nullopt;
+}
+
+constexpr std::string_view kWarichuSettings[] = {"lines",         "size",           "lineSpacing",
+                                                 "align",         "charsBeforeBreak", "charsAfterBreak"};
+
+json::Value warichu_attrs(const Engine& engine, const json::Value& params) {
+  bool on;
+  if (const json::Value* given = params.find("on"); given && given->is_bool())
+    on = *given->get_bool();
+  else if (std::ranges::any_of(kWarichuSettings, [&](std::string_view key) { return params.find(key) != nullptr; }))
+    on = true;
+  else
+    on = warichu_toggle(engine);
+  json::Object attrs;
+  attrs.set("warichu", on);
+  if (!on || !params.is_object()) return json::Value(std::move(attrs));
+  if (auto lines = count_member(params, "lines")) attrs.set("warichuLines", std::clamp<std::uint64_t>(*lines, 2, 16));
+  if (auto size = finite_member(params, "size")) attrs.set("warichuSize", std::clamp(*size, 1.0, 1000.0));
+  if (auto spacing = finite_member(params, "lineSpacing"))
+    attrs.set("warichuLineSpacing", std::clamp(*spacing, -10000.0, 10000.0));
+  if (const json::Value* align = params.find("align"); align && align->is_string()) attrs.set("warichuAlignment", *align);
+  if (auto before = count_member(params, "charsBeforeBreak"))
+    attrs.set("warichuCharsBeforeBreak", std::min<std::uint64_t>(*before, 100));
+  if (auto after = count_member(params, "charsAfterBreak"))
+    attrs.set("warichuCharsAfterBreak", std::min<std::uint64_t>(*after, 100));
+  return json::Value(std::move(attrs));
+}
+
+json::Value tint_json(float tint) { return std::isfinite(tint) ? json::Value(tint) : json::Value(nullptr); }
+
+// Fill and stroke of resolved attributes exchanged, tints with them.
+doc::CharAttrs swapped_colours(const doc::CharProps& props) {
+  doc::CharAttrs attrs;
+  attrs.fill = props.stroke;
+  attrs.stroke = props.fill;
+  attrs.fill_tint = props.stroke_tint;
+  attrs.stroke_tint = props.fill_tint;
+  return attrs;
+}
+
+struct SwapPiece {
+  engine::TextRange range;
+  doc::CharAttrs attrs;
+};
+
+CommandResult swap_at_caret(Engine& engine, const engine::DocumentSlot& slot, const engine::TextRange& range) {
+  const doc::Document& document = *slot.document;
+  const doc::Story* text = doc::text_target(document, range.story, engine::text_sub_target(range.cell));
+  if (!text) return fail(engine::CommandError::message(fmt::format("no such story {}", range.story.value)));
+  const std::size_t para = doc::paragraph_index_at(*text, range.start);
+  if (para >= text->paras.size()) return fail(engine::invalid_params_error("type.swapFillStroke", "missing paragraph"));
+  const doc::CharProps base = doc::resolve_paragraph_attrs(*document.styles, text->paras[para]).chars;
+  auto format = engine::char_format_at_selection(engine, range);
+  if (!format) return fail(format.error());
+  const doc::CharProps props = doc::resolve_char_attrs(*document.styles, base, *format);
+  return engine::apply_char_attrs_to_selection(engine, json::Value::object({{"fill", props.stroke},
+                                                                            {"fillTint", tint_json(props.stroke_tint)},
+                                                                            {"stroke", props.fill},
+                                                                            {"strokeTint", tint_json(props.fill_tint)}}));
+}
+
+// The swapped colours of every run of one range, each checked against the
+// document's swatches before anything changes.
+Result<void, engine::CommandError> prepare_swap(const doc::Document& document, const engine::TextRange& range,
+                                                std::vector<SwapPiece>& pieces) {
+  constexpr std::string_view kId = "type.swapFillStroke";
+  const doc::Story* text = doc::text_target(document, range.story, engine::text_sub_target(range.cell));
+  if (!text) return fail(engine::CommandError::message(fmt::format("no such story {}", range.story.value)));
+  const doc::Styles& styles = *document.styles;
+  auto add = [&](const engine::TextRange& piece, const doc::CharProps& base,
+                 const doc::CharFormat& format) -> Result<void, engine::CommandError> {
+    doc::CharAttrs attrs = swapped_colours(doc::resolve_char_attrs(styles, base, format));
+    if (auto ok = engine::ensure_char_fill_swatch_exists(document, attrs, kId); !ok) return fail(ok.error());
+    pieces.push_back({piece, std::move(attrs)});
+    return {};
+  };
+  if (text->text.empty()) {
+    if (text->paras.empty()) return fail(engine::invalid_params_error(kId, "missing paragraph"));
+    const doc::CharProps base = doc::resolve_paragraph_attrs(styles, text->paras.front()).chars;
+    auto run = std::ranges::find_if(text->chars, [](const doc::CharRun& r) { return r.len > 0; });
+    const doc::CharFormat format = run != text->chars.end() ? doc::char_format_of(*run)
+                                   : text->chars.empty()    ? doc::shared_default_char_format()
+                                                            : doc::char_format_of(text->chars.back());
+    return add(range, base, format);
+  }
+  const std::vector<doc::ByteRange> paragraphs = doc::story_paragraph_ranges(*text);
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    const std::size_t from = std::max(paragraphs[i].first, range.start);
+    const std::size_t to = std::min(range.end, std::min(paragraphs[i].second + 1, text->text.size()));
+    if (from >= to) continue;
+    if (i >= text->paras.size()) return fail(engine::invalid_params_error(kId, "missing paragraph"));
+    const doc::CharProps base = doc::resolve_paragraph_attrs(styles, text->paras[i]).chars;
+    std::size_t s = 0;
+    for (const doc::CharRun& run : text->chars) {
+      const std::size_t e = s + run.len;
+      if (s < to && from < e) {
+        engine::TextRange piece = range;
+        piece.start = std::max(from, s);
+        piece.end = std::min(e, to);
+        if (auto ok = add(piece, base, doc::char_format_of(run)); !ok) return ok;
+      }
+      s = e;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+CommandResult cmd_type_bold(Engine& engine, const json::Value& params) { return set_bold_or_italic(engine, params, true); }
+CommandResult cmd_type_italic(Engine& engine, const json::Value& params) {
+  return set_bold_or_italic(engine, params, false);
+}
+
+CommandResult cmd_type_size_up(Engine& engine, const json::Value&) { return step_point_size(engine, 2); }
+CommandResult cmd_type_size_down(Engine& engine, const json::Value&) { return step_point_size(engine, -2); }
+
+CommandResult cmd_type_warichu(Engine& engine, const json::Value& params) {
+  return engine::apply_char_attrs_to_selection(engine, warichu_attrs(engine, params));
+}
+
+CommandResult cmd_type_story_direction(Engine& engine, const json::Value& params) {
+  const json::Value* vertical = params.find("vertical");
+  if (!vertical || !vertical->is_bool())
+    return fail(engine::invalid_params_error("type.storyDirection", "missing vertical"));
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  engine::DocumentSlot& slot = **found;
+  std::vector<StoryId> ids;
+  auto add = [&](StoryId id) {
+    if (std::ranges::find(ids, id) == ids.end()) ids.push_back(id);
+  };
+  if (slot.selection.text) ids.push_back(slot.selection.text->story);
+  if (slot.selection.cells) ids.push_back(slot.selection.cells->story);
+  for (std::uint64_t item : slot.selection.items) {
+    const std::optional<doc::ItemRef> ref = doc::item_by_id(*slot.document, ItemId{item});
+    if (const doc::TextFrame* frame = ref ? (*ref)->content.text() : nullptr) add(frame->story);
+  }
+  RangeEdit edit(slot);
+  for (StoryId id : ids) {
+    doc::Story* story = doc::story_by_id_mut(edit.document, id);
+    if (!story || story->vertical == *vertical->get_bool()) continue;
+    story->vertical = *vertical->get_bool();
+    doc::bump_rev(*story);
+  }
+  edit.commit(engine);
+  return json::Value::object({{"stories", ids.size()}});
+}
+
+CommandResult cmd_type_swap_fill_stroke(Engine& engine, const json::Value&) {
+  const std::vector<engine::TextRange> ranges = engine::collect_selected_text_ranges(engine);
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  engine::DocumentSlot& slot = **found;
+  if (ranges.size() == 1 && ranges.front().start == ranges.front().end && slot.selection.text)
+    return swap_at_caret(engine, slot, ranges.front());
+  std::vector<SwapPiece> pieces;
+  for (const engine::TextRange& range : ranges)
+    if (auto ok = prepare_swap(*slot.document, range, pieces); !ok) return fail(ok.error());
+  RangeEdit edit(slot);
+  for (const SwapPiece& piece : pieces) engine::apply_char_attrs_to_ranges(edit.document, {piece.range}, piece.attrs, {});
+  edit.commit(engine);
+  return json::Value(nullptr);
+}
+
+}  // namespace qw::commands
