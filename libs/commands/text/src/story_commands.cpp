@@ -1,5 +1,8 @@
 // The story commands: reading a story, and replacing its whole text or a
 // byte range of it without going through the text selection.
+#include <fmt/format.h>
+
+#include "qw/base/fault.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/commands/text/text_commands.hpp"
 #include "qw/compose/compose.hpp"
@@ -123,10 +126,12 @@ CommandResult cmd_story_replace_range(Engine& engine, const json::Value& params)
   engine::SelectionState selection = (*slot)->selection;
   doc::Story* story = doc::story_by_id_mut(edited, StoryId{*id});
   if (!story) return fail(no_such_story(StoryId{*id}));
-  // Offsets inside a character are moved back to its start, so a range
-  // never cuts a character in two; an end before the start inserts.
-  const std::size_t start = doc::normalize_offset(story->text, start_param);
-  const std::size_t end = std::max(doc::normalize_offset(story->text, end_param), start);
+  // An end before the start inserts. The text cannot be cut inside a
+  // character: such an offset is a caller's fault, not something to guess.
+  const std::size_t start = std::min<std::uint64_t>(start_param, story->text.size());
+  const std::size_t end = std::max<std::size_t>(std::min<std::uint64_t>(end_param, story->text.size()), start);
+  if (!utf8::is_boundary(story->text, start) || !utf8::is_boundary(story->text, end))
+    internal_fault(fmt::format("story.replaceRange: offset {} or {} lies inside a character", start, end));
   doc::replace_range_with_text(*story, start, end, text);
   const std::size_t length = story->text.size();
   keep_caret_in_story(selection, edited, StoryId{*id});

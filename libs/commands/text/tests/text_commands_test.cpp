@@ -431,13 +431,19 @@ TEST_F(TextFixture, ReplaceRangeClampsOffsetsAndKeepsTheFormatFoundThere) {
   }
 }
 
-TEST_F(TextFixture, ReplaceRangeNeverCutsACharacter) {
+TEST_F(TextFixture, ReplaceRangeInsideACharacterIsAnInternalErrorThatChangesNothing) {
   const std::string grin(kGrin);
   open("a" + grin + "b");
-  auto r = run("story.replaceRange", json::Value::object({{"story", 1}, {"start", 2}, {"end", 4}, {"text", "\u2014"}}));
-  ASSERT_TRUE(r) << r.error().display();
-  EXPECT_EQ(story().text, "a\u2014" + grin + "b");  // both ends moved back to 1: an insertion
-  EXPECT_EQ(*r, json::Value::object({{"length", 1 + 3 + 4 + 1}}));
+  select(1, 1);
+  for (auto [start, end] : {std::pair{2, 4}, std::pair{1, 3}, std::pair{3, 1}}) {
+    SCOPED_TRACE(testing::Message() << start << "-" << end);
+    Unchanged before(slot());
+    auto r = run("story.replaceRange", json::Value::object({{"story", 1}, {"start", start}, {"end", end}, {"text", "\u2014"}}));
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().display().starts_with("internal error in `story.replaceRange`")) << r.error().display();
+    EXPECT_EQ(slot().document.get(), before.document.get());
+    EXPECT_EQ(story().text, "a" + grin + "b");
+  }
 }
 
 TEST_F(TextFixture, SetTextKeepsTheCaretInsideTheNewText) {
