@@ -6,6 +6,7 @@ namespace qw::commands {
 
 namespace {
 constexpr std::string_view kFindMenu[] = {"Edit", "Find/Change"};
+constexpr std::string_view kEditMenu[] = {"Edit"};
 }  // namespace
 
 std::vector<engine::CommandDescriptor> find_change_commands() {
@@ -14,6 +15,14 @@ std::vector<engine::CommandDescriptor> find_change_commands() {
        "{find, grep?: bool, caseSensitive?: bool, wholeWord?: bool, scope?: document|story|selection, story?} "
        "\u2192 matches [{story, start, end, text}]",
        engine::require_document, cmd_find_find, false, false},
+      {std::nullopt, "find.change", "Change All", kFindMenu,
+       "{find, change, grep?, caseSensitive?, wholeWord?, scope?, story?, first?: bool (change only the first "
+       "match), attrs?: {character attributes applied to changed text}} \u2192 {count}",
+       engine::require_document, cmd_find_change, true, true},
+      {"Cmd+Alt+F", "find.next", "Find Next", kEditMenu,
+       "{find, grep?, caseSensitive?, wholeWord?, scope?: document|story|selection, story?} \u2014 Selection starts "
+       "at its original beginning; later calls advance within the scope",
+       engine::require_document, cmd_find_next, true, false},
   };
 }
 

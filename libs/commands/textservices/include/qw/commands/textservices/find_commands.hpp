@@ -8,6 +8,7 @@
 
 #include "qw/base/json.hpp"
 #include "qw/compose/grep_matcher.hpp"
+#include "qw/doc/story.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
 
@@ -42,6 +43,19 @@ Result<engine::SearchCursor, engine::CommandError> plan_text_search(const engine
 // The visiting order and the starting position of the cursor.
 Result<void, engine::CommandError> reset_search_cursor(engine::SearchCursor& cursor, const engine::DocumentSlot& slot);
 
+// The replacement text of one match: "$1", "${1}", "$name" and "${name}"
+// stand for that group (empty when it took no part), "$$" for a dollar
+// sign; a dollar sign before anything else stays as it is. `text` is the
+// searched text the match's offsets point into.
+std::string expand_grep_replacement(std::string_view replacement, const compose::GrepMatcher& matcher,
+                                    const compose::GrepMatch& match, std::string_view text);
+
+// Every attribute `attrs` sets replaces that of each run in [start, end).
+void apply_char_attrs_to_story_range(doc::Story& story, std::size_t start, std::size_t end,
+                                     const doc::CharAttrs& attrs);
+
 engine::CommandResult cmd_find_find(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_find_change(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_find_next(engine::Engine& engine, const json::Value& params);
 
 }  // namespace qw::commands

@@ -1,0 +1,177 @@
+// Tracked changes: the setting, the list of marked runs, and accepting or
+// rejecting them.
+#include "qw/commands/textservices/change_commands.hpp"
+
+#include <algorithm>
+
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_ranges.hpp"
+#include "qw/engine/checks.hpp"
+
+namespace qw::commands {
+namespace {
+
+constexpr std::string_view kTrackMenu[] = {"Type", "Track Changes"};
+
+using engine::CommandResult;
+
+bool is_change(const doc::CharRun& run) {
+  return run.over.change == doc::ChangeMark::kInserted || run.over.change == doc::ChangeMark::kDeleted;
+}
+
+// Anchor and focus of a text selection in `story` lowered to its length.
+void limit_selection(engine::SelectionState& selection, const doc::Document& document) {
+  if (!selection.text) return;
+  const doc::Story* story = doc::story_by_id(document, selection.text->story);
+  if (!story) return;
+  selection.text->anchor = std::min(selection.text->anchor, story->text.size());
+  selection.text->focus = std::min(selection.text->focus, story->text.size());
+}
+
+CommandResult accept_or_reject(engine::Engine& engine, const json::Value& params, bool accept) {
+  const std::string_view id = accept ? "changes.accept" : "changes.reject";
+  const json::Value* story_param = params.find("story");
+  const std::uint64_t* story_id = story_param ? story_param->as_u64() : nullptr;
+  if (!story_id) return fail(engine::invalid_params_error(id, "`story` required"));
+  const json::Value* start_param = params.find("start");
+  const std::uint64_t* start = start_param ? start_param->as_u64() : nullptr;
+  if (!start) return fail(engine::invalid_params_error(id, "`start` required"));
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  engine::DocumentSlot& slot = **found;
+  doc::Document edited = engine::clone_document_snapshot(*slot.document);
+  engine::SelectionState selection = slot.selection;
+  auto ref = edited.stories.find(StoryId{*story_id});
+  if (ref == edited.stories.end()) return fail(engine::invalid_params_error(id, "no such story"));
+  std::size_t run_start = 0;
+  std::optional<std::pair<std::size_t, doc::ChangeMark>> change;
+  for (const doc::CharRun& run : ref->second->chars) {
+    if (is_change(run) && run_start <= *start && *start < run_start + run.len) {
+      change = {run.len, *run.over.change};
+      break;
+    }
+    run_start += run.len;
+  }
+  if (!change) return fail(engine::invalid_params_error(id, "no change there"));
+  doc::Story& story = doc::story_make_mut(ref->second);
+  const std::size_t run_end = run_start + change->first;
+  if ((change->second == doc::ChangeMark::kDeleted) == accept)
+    doc::delete_story_range(story, run_start, run_end);
+  else
+    clear_change_marks(story, run_start, run_end);
+  if (selection.text && selection.text->story == StoryId{*story_id}) limit_selection(selection, edited);
+  engine::commit_document(engine, slot, std::move(edited), std::move(selection));
+  return json::Value::object({{"end", run_end}, {"start", run_start}});
+}
+
+CommandResult accept_or_reject_all(engine::Engine& engine, const json::Value& params, bool accept) {
+  const json::Value* story_param = params.find("story");
+  const std::uint64_t* only = story_param ? story_param->as_u64() : nullptr;
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  engine::DocumentSlot& slot = **found;
+  doc::Document edited = engine::clone_document_snapshot(*slot.document);
+  engine::SelectionState selection = slot.selection;
+  std::uint64_t count = 0;
+  for (auto& [id, ref] : edited.stories)
+    if (!only || id == StoryId{*only}) count += resolve_story_changes(doc::story_make_mut(ref), accept);
+  limit_selection(selection, edited);
+  engine::commit_document(engine, slot, std::move(edited), std::move(selection));
+  return json::Value::object({{"changes", count}});
+}
+
+}  // namespace
+
+std::vector<std::pair<std::size_t, std::size_t>> marked_run_ranges(const std::vector<doc::CharRun>& runs,
+                                                                   doc::ChangeMark mark) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  std::size_t start = 0;
+  for (const doc::CharRun& run : runs) {
+    if (run.over.change == mark) out.emplace_back(start, start + run.len);
+    start += run.len;
+  }
+  std::ranges::reverse(out);
+  return out;
+}
+
+void clear_change_marks(doc::Story& story, std::size_t start, std::size_t end) {
+  doc::edit_char_runs_in_range(story, start, end, [](doc::CharFormat& format) { format.over.change.reset(); });
+}
+
+std::uint64_t resolve_story_changes(doc::Story& story, bool accept) {
+  const doc::ChangeMark remove = accept ? doc::ChangeMark::kDeleted : doc::ChangeMark::kInserted;
+  const doc::ChangeMark keep = accept ? doc::ChangeMark::kInserted : doc::ChangeMark::kDeleted;
+  const auto ranges = marked_run_ranges(story.chars, remove);
+  const auto kept = std::ranges::count_if(story.chars, [&](const doc::CharRun& r) { return r.over.change == keep; });
+  for (const auto& [start, end] : ranges) doc::delete_story_range(story, start, end);
+  clear_change_marks(story, 0, story.text.size());
+  return ranges.size() + static_cast<std::uint64_t>(kept);
+}
+
+CommandResult cmd_changes_track(engine::Engine& engine, const json::Value& params) {
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  engine::DocumentSlot& slot = **found;
+  const json::Value* on = params.find("on");
+  const bool value = on && on->is_bool() ? *on->get_bool() : !slot.document->settings.track_changes;
+  doc::Document edited = engine::clone_document_snapshot(*slot.document);
+  edited.settings.track_changes = value;
+  engine::commit_document(engine, slot, std::move(edited), slot.selection);
+  return json::Value::object({{"on", value}});
+}
+
+CommandResult cmd_changes_list(engine::Engine& engine, const json::Value&) {
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  json::Array out;
+  for (const auto& [id, story] : (*found)->document->stories) {
+    std::size_t start = 0;
+    for (const doc::CharRun& run : story->chars) {
+      if (is_change(run)) {
+        const std::size_t end = std::min(start + run.len, story->text.size());
+        out.push_back(json::Value::object({{"end", start + run.len},
+                                           {"kind", doc::enum_name(*run.over.change)},
+                                           {"start", start},
+                                           {"story", id.value},
+                                           {"text", story->text.substr(std::min(start, end), end - std::min(start, end))}}));
+      }
+      start += run.len;
+    }
+  }
+  return json::Value(std::move(out));
+}
+
+CommandResult cmd_changes_accept(engine::Engine& engine, const json::Value& params) {
+  return accept_or_reject(engine, params, true);
+}
+CommandResult cmd_changes_reject(engine::Engine& engine, const json::Value& params) {
+  return accept_or_reject(engine, params, false);
+}
+CommandResult cmd_changes_accept_all(engine::Engine& engine, const json::Value& params) {
+  return accept_or_reject_all(engine, params, true);
+}
+CommandResult cmd_changes_reject_all(engine::Engine& engine, const json::Value& params) {
+  return accept_or_reject_all(engine, params, false);
+}
+
+std::vector<engine::CommandDescriptor> change_commands() {
+  using engine::require_document;
+  return {
+      {std::nullopt, "changes.track", "Track Changes", kTrackMenu, "{on?: bool (default: toggle)}", require_document,
+       cmd_changes_track, true, true},
+      {std::nullopt, "changes.list", "Changes", {}, "{} \u2192 [{story, start, end, kind: inserted|deleted, text}]",
+       require_document, cmd_changes_list, false, false},
+      {std::nullopt, "changes.accept", "Accept Change", {}, "{story, start} \u2014 the change at that position",
+       require_document, cmd_changes_accept, true, true},
+      {std::nullopt, "changes.reject", "Reject Change", {}, "{story, start} \u2014 the change at that position",
+       require_document, cmd_changes_reject, true, true},
+      {std::nullopt, "changes.acceptAll", "Accept All Changes", kTrackMenu,
+       "{story?} \u2014 deleted text goes, added text stays", require_document, cmd_changes_accept_all, true, true},
+      {std::nullopt, "changes.rejectAll", "Reject All Changes", kTrackMenu,
+       "{story?} \u2014 added text goes, deleted text comes back", require_document, cmd_changes_reject_all, true,
+       true},
+  };
+}
+
+}  // namespace qw::commands

@@ -1,0 +1,142 @@
+// The document's own word lists: the user dictionary the spelling checker
+// accepts and the hyphenation exceptions; and the rows of the spelling
+// group.
+#include <algorithm>
+
+#include "qw/commands/textservices/spelling_commands.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/unicode_text.hpp"
+
+namespace qw::commands {
+namespace {
+
+using engine::CommandResult;
+
+constexpr std::string_view kSpellingMenu[] = {"Edit", "Spelling"};
+constexpr std::string_view kUserDictionaryMenu[] = {"Edit", "Spelling", "User Dictionary"};
+
+// The lowercase form of an exception without its tildes.
+std::string exception_key(std::string_view word) {
+  std::string plain(word);
+  std::erase(plain, '~');
+  return engine::to_lower_full(plain);
+}
+
+void remove_word_from_list(std::vector<std::string>& list, const std::string& key) {
+  std::erase_if(list, [&](const std::string& entry) { return exception_key(entry) == key; });
+}
+
+const std::string* word_param(const json::Value& params) {
+  const json::Value* v = params.find("word");
+  return v ? v->as_string() : nullptr;
+}
+
+// Clones the active document, lets `edit` change its word lists and commits
+// it with the selection as it was.
+template <class Edit>
+CommandResult edit_word_lists(engine::Engine& engine, Edit&& edit) {
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  engine::DocumentSlot& slot = **found;
+  doc::Document edited = engine::clone_document_snapshot(*slot.document);
+  json::Value result = edit(edited);
+  engine::commit_document(engine, slot, std::move(edited), slot.selection);
+  return result;
+}
+
+json::Value string_array(const std::vector<std::string>& list) {
+  json::Array out;
+  for (const std::string& s : list) out.push_back(s);
+  return json::Value(std::move(out));
+}
+
+}  // namespace
+
+CommandResult cmd_spelling_set_words(engine::Engine& engine, const json::Value& params) {
+  const json::Value* given = params.find("words");
+  if (!given || !given->is_array()) return fail(engine::invalid_params_error("spelling.setWords", "`words` required"));
+  std::vector<std::string> words;
+  for (const json::Value& v : *given->as_array()) {
+    const std::string* s = v.as_string();
+    if (!s) continue;
+    std::string word = engine::to_lower_full(engine::trim_white_space(*s));
+    if (!word.empty()) words.push_back(std::move(word));
+  }
+  std::ranges::sort(words);
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  return edit_word_lists(engine, [&](doc::Document& d) {
+    d.user_words = words;
+    return json::Value::object({{"words", words.size()}});
+  });
+}
+
+CommandResult cmd_spelling_words(engine::Engine& engine, const json::Value&) {
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  return string_array((*found)->document->user_words);
+}
+
+CommandResult cmd_spelling_add_word(engine::Engine& engine, const json::Value& params) {
+  const std::string* given = word_param(params);
+  if (!given) return fail(engine::invalid_params_error("spelling.addWord", "missing word"));
+  const std::string word = engine::to_lower_full(*given);
+  return edit_word_lists(engine, [&](doc::Document& d) {
+    if (std::ranges::find(d.user_words, word) == d.user_words.end()) d.user_words.push_back(word);
+    return json::Value(nullptr);
+  });
+}
+
+CommandResult cmd_hyphenation_add_exception(engine::Engine& engine, const json::Value& params) {
+  const std::string* given = word_param(params);
+  const std::string word = given ? std::string(engine::trim_white_space(*given)) : std::string();
+  const std::string key = exception_key(word);
+  if (!given || engine::trim_white_space(key).empty())
+    return fail(engine::invalid_params_error("hyphenation.addException", "missing word"));
+  return edit_word_lists(engine, [&](doc::Document& d) {
+    remove_word_from_list(d.hyphenation_exceptions, key);
+    d.hyphenation_exceptions.push_back(word);
+    return json::Value(nullptr);
+  });
+}
+
+CommandResult cmd_hyphenation_remove_exception(engine::Engine& engine, const json::Value& params) {
+  const std::string* given = word_param(params);
+  const std::string key = exception_key(given ? *given : std::string());
+  return edit_word_lists(engine, [&](doc::Document& d) {
+    remove_word_from_list(d.hyphenation_exceptions, key);
+    return json::Value(nullptr);
+  });
+}
+
+CommandResult cmd_hyphenation_list(engine::Engine& engine, const json::Value&) {
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  return string_array((*found)->document->hyphenation_exceptions);
+}
+
+std::vector<engine::CommandDescriptor> spelling_commands() {
+  using engine::require_document;
+  return {
+      {"Cmd+I", "spelling.check", "Check Spelling\u2026", kSpellingMenu,
+       "{story?, suggestions?: true} \u2192 [{story, start, end, word, suggestions}]", require_document,
+       cmd_spelling_check, false, false},
+      {std::nullopt, "hyphenation.addException", "Add Hyphenation Exception", kUserDictionaryMenu,
+       "{word: \"ex~am~ple\" (breaks only at ~) or a word with no ~ (never hyphenated)}", require_document,
+       cmd_hyphenation_add_exception, true, true},
+      {std::nullopt, "hyphenation.removeException", "Remove Hyphenation Exception", {}, "{word} (with or without ~)",
+       require_document, cmd_hyphenation_remove_exception, true, true},
+      {std::nullopt, "hyphenation.list", "Hyphenation Exceptions", {}, "{} \u2192 [word]", require_document,
+       cmd_hyphenation_list, false, false},
+      {std::nullopt, "spelling.setWords", "User Dictionary", {},
+       "{words: [word]} \u2014 replace the document's user dictionary", require_document, cmd_spelling_set_words, true,
+       true},
+      {std::nullopt, "spelling.words", "User Dictionary Words", {}, "{} \u2192 [word]", require_document,
+       cmd_spelling_words, false, false},
+      {std::nullopt, "spelling.addWord", "Add to Dictionary", kSpellingMenu, "{word}", require_document,
+       cmd_spelling_add_word, true, true},
+      {std::nullopt, "spelling.change", "Change", {}, "{story, start, end, to}", require_document, cmd_spelling_change,
+       true, true},
+  };
+}
+
+}  // namespace qw::commands

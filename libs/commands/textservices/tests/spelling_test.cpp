@@ -1,0 +1,210 @@
+// Spelling: known words and suffix rules over a small word list, the
+// checker over the built-in list, suggestions, corrections and the
+// document's user dictionary and hyphenation exceptions.
+#include <gtest/gtest.h>
+
+#include "qw/commands/textservices/spelling_commands.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_ranges.hpp"
+#include "qw/engine/command_modules.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/table.hpp"
+
+namespace qw::commands {
+namespace {
+
+const engine::CommandTable& module_table() {
+  static const engine::GroupBuilder groups[] = {engine::script_commands, engine::preference_commands,
+                                                spelling_commands};
+  static const engine::CommandTable table = engine::build_command_table(groups);
+  return table;
+}
+
+json::Value q(std::initializer_list<json::Member> members) { return json::Value::object(members); }
+
+// A word list of the given words, sorted by bytes as the built-in one is.
+hyphen::HyphenationDictionary word_list(std::vector<std::string> words) {
+  std::ranges::sort(words);
+  hyphen::HyphenationDictionary list;
+  for (const std::string& w : words) {
+    list.text += w;
+    list.offsets.push_back(static_cast<std::uint32_t>(list.text.size()));
+    list.masks.push_back(0);
+  }
+  return list;
+}
+
+TEST(KnownWords, ListUserWordsPossessivesAndSuffixes) {
+  const auto list = word_list({"cat", "fly", "kind", "stop", "run", "john", "make", "bake", "the"});
+  const std::vector<std::string> user = {"quirk"};
+  struct Case {
+    std::string word;
+    bool known;
+  };
+  const Case cases[] = {
+      {"x", true},  {"the", true},       {"quirk", true},     {"quirks", false},  // no plural of a user word
+      {"cats", true}, {"flies", true},   {"kindness", true},  {"stopped", true},   {"running", true},
+      {"john's", true}, {"john\u2019s", true}, {"cats's", true}, {"making", true},  {"baker", true},
+      {"teh", false}, {"\u00E9", false},  // a single accented letter is two bytes
+      {"ss", false},  {"runs", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(is_known_word(list, user, c.word), c.known);
+  }
+}
+
+TEST(Suggestions, OneEditAwayInOrderAndBounded) {
+  const auto list = word_list({"the", "ten", "tea", "tech", "eh", "te", "beh"});
+  // transposition first, then substitutions, deletions, insertions
+  EXPECT_EQ(suggest_spellings(list, "teh"), (std::vector<std::string>{"the", "beh", "tea", "ten", "eh", "te"}));
+  // Longer than any listed word by two: nothing, without trying.
+  EXPECT_TRUE(suggest_spellings(list, "abcdef").empty());
+  EXPECT_EQ(suggest_spellings(list, "tecch"), (std::vector<std::string>{"tech"}));
+}
+
+class SpellingFixture : public ::testing::Test {
+ protected:
+  void open(std::vector<std::string> texts) {
+    doc::Document d = doc::new_document({});
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      d.stories[StoryId{i + 1}] = doc::new_story_with_text(i + 1, texts[i], doc::ParaFormat{});
+    engine::add_document_slot(engine_, engine::make_document_slot(std::move(d), std::nullopt));
+  }
+  engine::DocumentSlot& slot() { return engine_.slots.at(*engine_.active); }
+  doc::Story& story_mut(std::uint64_t id = 1) {
+    return *doc::story_by_id_mut(const_cast<doc::Document&>(*slot().document), StoryId{id});
+  }
+  const doc::Story& story(std::uint64_t id = 1) { return *doc::story_by_id(*slot().document, StoryId{id}); }
+  engine::CommandResult run(std::string_view id, const json::Value& params = json::Value::empty_object()) {
+    return engine::execute_command(engine_, id, params);
+  }
+  json::Value ok(std::string_view id, const json::Value& params = json::Value::empty_object()) {
+    auto r = run(id, params);
+    EXPECT_TRUE(r) << id << ": " << r.error().display();
+    return r ? *r : json::Value(nullptr);
+  }
+  // The reported words of story 1.
+  std::vector<std::string> reported(const json::Value& params = q({{"suggestions", false}})) {
+    std::vector<std::string> out;
+    const json::Value found = ok("spelling.check", params);
+    for (const json::Value& f : *found.as_array()) out.push_back(*f.find("word")->as_string());
+    return out;
+  }
+  engine::Engine engine_ = engine::create_engine(module_table());
+};
+
+TEST_F(SpellingFixture, CheckReportsUnknownWordsOfEnglishRuns) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"teh cat", {"teh"}},
+      {"NASA and HTML are fine, HTTPSX is not", {"HTTPSX"}},
+      {"Teh Cat", {"Teh"}},                   // looked up lowercased, reported as written
+      {"xqz123zqx", {"xqz", "zqx"}},          // digits end words
+      {"don't stop; the cats' toys", {}},     // an apostrophe inside a word, a closing one outside
+      {"Stra\u00DFe", {"Stra\u00DFe"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    engine_ = engine::create_engine(module_table());
+    open({c.text});
+    EXPECT_EQ(reported(), c.want);
+  }
+}
+
+// Transpositions first, then substitutions from the first letter on.
+TEST_F(SpellingFixture, CheckGivesOffsetsAndSuggestions) {
+  open({"a teh", "fine"});
+  EXPECT_EQ(ok("spelling.check", q({{"story", 1}})),
+            json::Value::array({q({{"end", 5}, {"start", 2}, {"story", 1},
+                                   {"suggestions", json::Value::array({"eth", "the", "meh", "neh", "tea", "ted"})},
+                                   {"word", "teh"}})}));
+  EXPECT_EQ(ok("spelling.check", q({{"story", 9}})), json::Value::empty_array());
+}
+
+TEST_F(SpellingFixture, OtherLanguagesArePassedOver) {
+  open({"teh teh"});
+  doc::edit_char_runs_in_range(story_mut(), 0, 3, [](doc::CharFormat& f) { f.over.language = "German: 2006 Reform"; });
+  doc::edit_char_runs_in_range(story_mut(), 4, 7, [](doc::CharFormat& f) { f.over.language = "English: UK"; });
+  const json::Value found = ok("spelling.check", q({{"suggestions", false}}));
+  ASSERT_EQ(found.as_array()->size(), 1u);
+  EXPECT_EQ(*found.as_array()->front().find("start")->as_u64(), 4u);
+}
+
+TEST_F(SpellingFixture, UserWordsAreStoredLowercaseAndAccepted) {
+  open({"Zorb zorbs"});
+  EXPECT_EQ(ok("spelling.setWords", q({{"words", json::Value::array({"Banana", "  apple ", 3, "", "banana"})}})),
+            q({{"words", 2}}));
+  EXPECT_EQ(ok("spelling.words"), json::Value::array({"apple", "banana"}));
+  EXPECT_EQ(reported(), (std::vector<std::string>{"Zorb", "zorbs"}));
+  ok("spelling.addWord", q({{"word", "Zorb"}}));
+  ok("spelling.addWord", q({{"word", "zorb"}}));
+  EXPECT_EQ(ok("spelling.words"), json::Value::array({"apple", "banana", "zorb"}));
+  EXPECT_EQ(reported(), std::vector<std::string>{"zorbs"});  // no plural of a user word
+}
+
+TEST_F(SpellingFixture, HyphenationExceptionsShareOneKey) {
+  open({"x"});
+  EXPECT_EQ(ok("hyphenation.list"), json::Value::empty_array());
+  ok("hyphenation.addException", q({{"word", "ex~am~ple"}}));
+  ok("hyphenation.addException", q({{"word", "other"}}));
+  ok("hyphenation.addException", q({{"word", " EXAMPLE "}}));
+  EXPECT_EQ(ok("hyphenation.list"), json::Value::array({"other", "EXAMPLE"}));
+  ok("hyphenation.removeException", q({{"word", "Ex~Am~Ple"}}));
+  ok("hyphenation.removeException", q({{"word", "absent"}}));
+  EXPECT_EQ(ok("hyphenation.list"), json::Value::array({"other"}));
+}
+
+TEST_F(SpellingFixture, ChangeReplacesOrInsertsKeepingTheSelection) {
+  struct Case {
+    std::uint64_t start, end;
+    std::string to;
+    std::string want;
+  };
+  const Case cases[] = {{0, 3, "the", "the cat"}, {5, 5, "!", "teh c!at"}, {4, 99, "dog", "teh dog"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    engine_ = engine::create_engine(module_table());
+    open({"teh cat"});
+    slot().selection.text = engine::TextCaret{StoryId{1}, 1, 2, std::nullopt, std::nullopt};
+    const engine::SelectionState selection = slot().selection;
+    ok("spelling.change", q({{"story", 1}, {"start", c.start}, {"end", c.end}, {"to", c.to}}));
+    EXPECT_EQ(story().text, c.want);
+    EXPECT_EQ(slot().selection, selection);
+  }
+}
+
+TEST_F(SpellingFixture, RefusalsChangeNothing) {
+  open({"\u00E9t\u00E9"});
+  struct Case {
+    std::string_view id;
+    json::Value params;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"spelling.change", q({{"start", 0}}), "invalid parameters for `spelling.change`: missing story"},
+      {"spelling.change", q({{"story", 4}}), "no such story s4"},
+      {"spelling.change", q({{"story", 1}, {"start", 1}, {"end", 3}, {"to", "x"}}), "internal error in `spelling.change`"},
+      {"spelling.setWords", q({{"words", "a"}}), "invalid parameters for `spelling.setWords`: `words` required"},
+      {"spelling.addWord", q({}), "invalid parameters for `spelling.addWord`: missing word"},
+      {"hyphenation.addException", q({{"word", " ~ ~ "}}),
+       "invalid parameters for `hyphenation.addException`: missing word"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const engine::DocumentRef before = slot().document;
+    auto r = run(c.id, c.params);
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().display().starts_with(c.message)) << r.error().display();
+    EXPECT_EQ(slot().document.get(), before.get());
+    EXPECT_EQ(story().text, "\u00E9t\u00E9");
+  }
+}
+
+}  // namespace
+}  // namespace qw::commands
