@@ -1,5 +1,6 @@
-// Typing and searching at interactive speed: one "text.insert" into a story
-// of a million characters, and "find.find" over the perf document.
+// Typing, searching and spelling at interactive speed: one "text.insert"
+// into a story of a million characters, and "find.find" and
+// "spelling.check" over the perf document.
 #include <benchmark/benchmark.h>
 
 #include "qw/cli/perf.hpp"
@@ -59,6 +60,24 @@ void BM_FindOverPerfDocument(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FindOverPerfDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Every story of the perf document checked, without (0) and with (1)
+// suggestions for each unknown word.
+void BM_SpellingCheckPerfDocument(benchmark::State& state) {
+  auto document = cli::build_synthetic_document(cli::PerfOptions{});
+  if (!document) {
+    state.SkipWithError(document.error().c_str());
+    return;
+  }
+  engine::Engine engine = engine_with(std::move(*document));
+  const json::Value check = json::Value::object({{"suggestions", state.range(0) != 0}});
+  for (auto _ : state) {
+    auto found = engine::execute_command(engine, "spelling.check", check);
+    if (!found) state.SkipWithError(found.error().display().c_str());
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_SpellingCheckPerfDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

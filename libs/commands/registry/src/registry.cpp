@@ -22,9 +22,11 @@
 #include "qw/commands/style/style_commands.hpp"
 #include "qw/commands/table/table_commands.hpp"
 #include "qw/commands/text/text_commands.hpp"
+#include "qw/commands/textservices/change_commands.hpp"
 #include "qw/commands/textservices/condition_commands.hpp"
 #include "qw/commands/textservices/find_commands.hpp"
 #include "qw/commands/textservices/note_commands.hpp"
+#include "qw/commands/textservices/spelling_commands.hpp"
 #include "qw/commands/textservices/variable_commands.hpp"
 #include "qw/commands/textservices/xref_commands.hpp"
 #include "qw/doc/endnotes.hpp"
@@ -51,8 +53,10 @@ constexpr engine::GroupBuilder kGroups[] = {
     book_commands,                // books
     button_commands,              // buttons and form fields
     color_settings_commands,      // colour settings
+    change_commands,              // tracked changes
     condition_commands,           // conditional text
     list_commands,                // numbered lists
+    story_link_commands,          // story links
     liquid_commands,              // liquid layout
     xml_commands,                 // XML structure
     stroke_style_commands,        // stroke styles (then scripts)
@@ -76,6 +80,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     index_commands,               // index
     guide_commands,               // guides
     font_commands,                // fonts
+    spelling_commands,            // spelling and hyphenation
     data_merge_commands,          // data merge
     hyperlink_commands,           // hyperlinks and bookmarks
 };
