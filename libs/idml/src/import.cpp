@@ -89,6 +89,7 @@ ImportContext new_import_context(LinkReader links) {
   ctx.styles = doc::default_styles();
   for (auto& p : ctx.styles.paragraph) p.based_on.reset();
   ctx.footnote_options = doc::default_footnote_options();
+  ctx.xref_formats = doc::default_xref_formats();
   ctx.links = std::move(links);
   return ctx;
 }
@@ -114,6 +115,7 @@ Result<doc::Document, IdmlImportError> finish_document(
   for (auto& s : ctx.parents) d.parents.emplace_back(std::move(s));
   d.layers = std::move(ctx.layers);
   d.stories = std::move(ctx.stories);
+  switch_off_inherited_drop_caps(ctx.styles);
   d.styles = Shared<doc::Styles>(std::move(ctx.styles));
   d.swatches = std::move(ctx.swatches);
   d.color_groups = std::move(ctx.color_groups);
@@ -191,6 +193,7 @@ Result<IdmlImportResult, IdmlImportError> import_idml(std::span<const std::uint8
   ImportContext ctx = new_import_context(links);
   ctx.japanese_composer = japanese;
   import_designmap_contents(ctx, contents);
+  warnings.insert(warnings.end(), ctx.warnings.begin(), ctx.warnings.end());
   auto document = finish_document(ctx, designmap->attributes);
   if (!document) return fail(document.error().with_warnings(warnings));
   if (auto valid = doc::validate_document(*document); !valid)

@@ -12,11 +12,42 @@
 
 #include "qw/doc/document.hpp"
 #include "qw/idml/import.hpp"
+#include "qw/idml/names.hpp"
 #include "qw/idml/xml_tree.hpp"
 
 namespace qw::idml {
 
 enum class RulerOrigin : std::uint8_t { kSpread, kPage, kSpine };
+
+// One text frame (or text on a path) as the page item import met it; the
+// frame threading step orders each story's frames from these.
+struct ThreadRecord {
+  std::string story;     // ParentStory as written, "n" when missing
+  std::string previous;  // PreviousTextFrame
+  std::string next;      // NextTextFrame
+  std::uint64_t item = 0;
+};
+
+// Where a record of a nested story lives: the host story, then for each
+// level a footnote (its index in the notes of the level above) or a table
+// cell (the table id and the cell index).
+struct NestedStep {
+  enum class Kind : std::uint8_t { kNote, kCell };
+  Kind kind = Kind::kNote;
+  std::uint64_t table = 0;
+  std::size_t index = 0;
+};
+struct StoryPlace {
+  std::uint64_t story = 0;
+  std::vector<NestedStep> path;
+};
+
+// A cross-reference source: the story (and nested place) that holds it and
+// the index of its record among that story's cross-references.
+struct XrefSourcePlace {
+  StoryPlace place;
+  std::size_t index = 0;
+};
 
 struct ImportContext {
   doc::DocSettings settings;
@@ -47,6 +78,27 @@ struct ImportContext {
   std::unordered_map<std::string, std::uint64_t> parent_ids;
   std::unordered_map<std::string, std::uint64_t> page_indices;
   std::unordered_map<std::string, doc::Kinsoku> kinsoku_tables;
+  std::unordered_map<std::string, std::string> condition_names;
+  std::unordered_map<std::string, std::string> paragraph_styles;
+  std::unordered_map<std::string, std::string> character_styles;
+  std::unordered_map<std::string, std::string> object_styles;
+  std::unordered_map<std::string, std::string> cell_styles;
+  std::unordered_map<std::string, std::string> table_styles;
+  std::unordered_map<std::string, IdmlElement> object_style_elements;
+  std::unordered_map<std::string, std::string> xref_format_names;
+  std::unordered_map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>> topics;
+  // Hyperlink destination Self -> text anchor id; source Self -> place.
+  std::unordered_map<std::string, std::uint64_t> destinations;
+  std::unordered_map<std::string, XrefSourcePlace> xref_sources;
+  std::vector<ThreadRecord> threads;
+  // Index see / see also entries waiting for the stories.
+  std::vector<doc::IndexRef> pending_index_refs;
+  // (link path, page) -> the asset made for it, so a linked file is read once.
+  std::map<std::pair<std::string, std::uint32_t>, doc::AssetId> asset_cache;
+  std::vector<std::string> warnings;
+  // The story being imported and the nested level inside it, so records of
+  // notes and cells know their host.
+  StoryPlace current_place;
 
   // The last id handed out; take_id() increments it first.
   std::uint64_t next_id = 0;
@@ -87,5 +139,67 @@ std::string resolve_swatch_ref(ImportContext& ctx, std::string_view text);
 void import_layers(ImportContext& ctx, const std::vector<IdmlElement>& elements);
 void import_sections(ImportContext& ctx, const std::vector<IdmlElement>& elements);
 doc::Spread import_spread(ImportContext& ctx, const IdmlElement& e, std::uint64_t id, bool is_parent);
+
+// ---- text formatting ----
+
+// An IDML tint (percent) as a fraction: capped at 1, a negative tint full.
+float idml_tint(double v);
+// The text split at runs of Unicode white space.
+std::vector<std::string> split_white_space(std::string_view text);
+std::vector<std::string> read_applied_conditions(const ImportContext& ctx, std::string_view value);
+doc::CharAttrs read_char_attrs(ImportContext& ctx, const IdmlElement& e);
+doc::ParaAttrs read_para_attrs(ImportContext& ctx, const IdmlElement& e);
+std::vector<doc::NestedStyle> read_nested_styles(ImportContext& ctx, const IdmlElement& list);
+
+// ---- styles ----
+
+// A style's IDML name as a document name: the table's partner, else one
+// leading "$ID/" removed and group colons as slashes.
+std::string style_name_from_idml(StyleNameTable table, std::string_view name);
+std::string resolve_paragraph_style_ref(const ImportContext& ctx, std::string_view value);
+std::string resolve_character_style_ref(const ImportContext& ctx, std::string_view value);
+std::string resolve_cell_style_ref(const ImportContext& ctx, std::string_view value);
+std::string resolve_table_style_ref(const ImportContext& ctx, std::string_view value);
+doc::CellStrokeAttrs read_stroke_spec(ImportContext& ctx, const IdmlElement& e, std::string_view prefix);
+doc::AltFillsAttrs read_alternating_fills(ImportContext& ctx, const IdmlElement& e, std::string_view kind);
+doc::AltStrokesAttrs read_alternating_strokes(ImportContext& ctx, const IdmlElement& e, std::string_view kind);
+// The single stroke when all four sides are complete and equal.
+std::optional<doc::CellStroke> uniform_border(const doc::PerEdge<doc::CellStrokeAttrs>& sides);
+void import_styles(ImportContext& ctx, const std::vector<IdmlElement>& elements);
+// Styles and paragraphs that set nested styles without a drop cap style of
+// their own while the style they are based on supplies one get "[None]".
+void switch_off_inherited_drop_caps(doc::Styles& styles);
+
+// ---- object styles and frames ----
+
+std::vector<const IdmlElement*> object_style_chain(const ImportContext& ctx, const IdmlElement& item);
+std::optional<std::string> item_or_style_attr(const ImportContext& ctx, const IdmlElement& item, std::string_view name);
+// The stroke of the element; with `item` the object style chain supplies
+// what the element lacks, without it only the element's own attributes count.
+doc::Stroke read_stroke_attributes(ImportContext& ctx, const IdmlElement& e, bool item);
+std::optional<geom::CornerOptions> read_corner_options(const ImportContext& ctx, const IdmlElement& item,
+                                                       const geom::PathData& path);
+doc::TextFrameOptions read_text_frame_preferences(const std::vector<const IdmlElement*>& elements);
+
+// ---- stories, tables and page items ----
+
+doc::Story import_story(ImportContext& ctx, std::uint64_t id, const IdmlElement& e, const doc::ParaFormat& initial);
+doc::Story import_nested_story(ImportContext& ctx, const IdmlElement& e);
+// A table cell's text, from the given first paragraph format.
+doc::Story import_cell_story(ImportContext& ctx, const IdmlElement& e, const doc::ParaFormat& initial);
+doc::Table import_table(ImportContext& ctx, const IdmlElement& e);
+std::optional<doc::Item> import_page_item(ImportContext& ctx, const IdmlElement& e, const Transform& parent);
+std::optional<doc::Graphic> import_placed_graphic(ImportContext& ctx, const IdmlElement& frame, const IdmlElement& graphic);
+void order_story_frames(ImportContext& ctx);
+// True when the id is an item (at any group depth) of an imported parent spread.
+bool held_by_parent_spread(const ImportContext& ctx, std::uint64_t id);
+
+// ---- cross-references, index, hyperlinks, contents ----
+
+void import_xref_formats(ImportContext& ctx, const std::vector<IdmlElement>& elements);
+void import_index_topics(ImportContext& ctx, const std::vector<IdmlElement>& elements);
+void place_index_cross_references(ImportContext& ctx);
+void link_hyperlinks(ImportContext& ctx, const std::vector<IdmlElement>& elements);
+std::optional<doc::Toc> import_toc(ImportContext& ctx, const std::vector<IdmlElement>& elements);
 
 }  // namespace qw::idml

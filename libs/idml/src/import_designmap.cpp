@@ -7,6 +7,7 @@
 #include "import_context.hpp"
 #include "import_readers.hpp"
 #include "qw/doc/layer.hpp"
+#include "qw/doc/story_edit.hpp"
 #include "qw/idml/names.hpp"
 
 namespace qw::idml {
@@ -101,14 +102,6 @@ void read_preferences(ImportContext& ctx, const std::vector<IdmlElement>& elemen
   }
 }
 
-// The paragraph and character style references of part 2 arrive with the
-// style import; until then a reference keeps its decoded style name.
-std::string style_ref_name(std::string_view ref, std::string_view prefix, StyleNameTable table) {
-  std::string_view t = ref;
-  if (t.starts_with(prefix)) t.remove_prefix(prefix.size());
-  return idml_style_name_to_model(table, decode_idml_ref_name(t));
-}
-
 void read_footnote_option(ImportContext& ctx, const IdmlElement& e) {
   doc::FootnoteOptions o = doc::FootnoteOptions{};
   o.rule = doc::NoteRule{};
@@ -116,9 +109,9 @@ void read_footnote_option(ImportContext& ctx, const IdmlElement& e) {
   o.prefix = std::string(raw_attr(e, "Prefix"));
   o.suffix = std::string(raw_attr(e, "Suffix"));
   if (auto v = element_attr(e, "FootnoteTextStyle"))
-    o.para_style = style_ref_name(*v, "ParagraphStyle/", kParagraphStyleNames);
+    o.para_style = resolve_paragraph_style_ref(ctx, *v);
   if (auto v = element_attr(e, "FootnoteMarkerStyle"))
-    o.ref_char_style = style_ref_name(*v, "CharacterStyle/", kCharacterStyleNames);
+    o.ref_char_style = resolve_character_style_ref(ctx, *v);
   if (auto v = element_attr(e, "SeparatorText")) o.separator = std::string(*v);
   o.space_between = attr_or_property_finite(e, "SpaceBetween").value_or(0);
   o.space_before = attr_or_property_finite(e, "Spacer").value_or(0);
@@ -331,12 +324,23 @@ void import_designmap_contents(ImportContext& ctx, const std::vector<IdmlElement
   read_preferences(ctx, elements);
   import_japanese_tables(ctx, elements);
   import_swatches(ctx, elements);
+  import_styles(ctx, elements);
   for (const IdmlElement& e : elements)
     if (element_local_name(e) == "FootnoteOption") {
       read_footnote_option(ctx, e);
       break;
     }
   import_layers(ctx, elements);
+  import_xref_formats(ctx, elements);
+  import_index_topics(ctx, elements);
+  for_each_named(elements, "Story", [&](const IdmlElement& e) {
+    const std::uint64_t id = ctx.take_id();
+    if (auto self = element_attr(e, "Self")) ctx.story_ids[std::string(*self)] = id;
+    ctx.stories.insert_or_assign(StoryId{id}, doc::StoryRef(import_story(ctx, id, e, doc::default_para_format())));
+  });
+  ctx.toc = import_toc(ctx, elements);
+  place_index_cross_references(ctx);
+  link_hyperlinks(ctx, elements);
   // Parent spreads are all numbered before any is read, so that a parent
   // may be based on one that comes later.
   std::vector<std::pair<const IdmlElement*, std::uint64_t>> parents;
@@ -351,6 +355,7 @@ void import_designmap_contents(ImportContext& ctx, const std::vector<IdmlElement
     ctx.spreads.push_back(import_spread(ctx, e, id, false));
   });
   import_sections(ctx, elements);
+  order_story_frames(ctx);
 }
 
 }  // namespace qw::idml

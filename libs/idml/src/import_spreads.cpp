@@ -1,6 +1,7 @@
 // Spreads and parent spreads: page rectangles from their bounds and
 // transforms, placed in a spread space whose origin is the top-left corner
 // of the pages' union, with margins, columns, guides and parent links.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -133,6 +134,15 @@ doc::Spread import_spread(ImportContext& ctx, const IdmlElement& e, std::uint64_
     page.show_parent_items = show_parent_items;
     spread.pages.push_back(std::move(page));
   }
+
+  const Transform to_spread = Transform::translate(-origin_x, -origin_y);
+  for (const IdmlElement* child : e.elements())
+    if (auto item = import_page_item(ctx, *child, to_spread)) spread.items.emplace_back(std::move(*item));
+  for (std::size_t i = 0; i < rects.size(); ++i)
+    for (const std::string& token : split_white_space(raw_attr(*rects[i].element, "OverrideList")))
+      if (auto found = ctx.item_ids.find(token); found != ctx.item_ids.end())
+        if (held_by_parent_spread(ctx, found->second))
+          spread.pages[i].overridden.push_back(ItemId{found->second});
 
   if (is_parent) {
     doc::ParentInfo info;

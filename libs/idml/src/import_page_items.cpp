@@ -1,0 +1,531 @@
+// Page items read into items: geometry, transform, flags, object style,
+// fill, stroke, corners, transparency, wrap and content (a text frame, text
+// on a path, a placed graphic or a group), and the threading of text
+// frames into each story's frame order.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "import_context.hpp"
+#include "import_readers.hpp"
+#include "qw/doc/asset_ops.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/geom/curve_path.hpp"
+#include "qw/geom/path_data.hpp"
+#include "qw/geom/segments.hpp"
+#include "qw/images/eps.hpp"
+#include "qw/images/sniff.hpp"
+
+namespace qw::idml {
+namespace {
+
+std::optional<doc::Shape> shape_of(std::string_view name) {
+  if (name == "Rectangle" || name == "TextFrame") return doc::Shape::kRectangle;
+  if (name == "Oval") return doc::Shape::kOval;
+  if (name == "Polygon") return doc::Shape::kPolygon;
+  if (name == "GraphicLine") return doc::Shape::kGraphicLine;
+  if (name == "Group") return doc::Shape::kGroup;
+  return std::nullopt;
+}
+
+Transform read_item_transform(const IdmlElement& e) {
+  auto n = element_attr(e, "ItemTransform").and_then([](std::string_view t) { return parse_number_list(t); });
+  if (n && n->size() == 6) return {(*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[4], (*n)[5]};
+  return Transform::identity();
+}
+
+std::optional<Point> read_point(const IdmlElement& e, std::string_view name) {
+  auto n = element_attr(e, name).and_then([](std::string_view t) { return parse_number_list(t); });
+  if (!n || n->size() < 2) return std::nullopt;
+  return Point{(*n)[0], (*n)[1]};
+}
+
+geom::PathData read_path(const IdmlElement& e) {
+  geom::PathData path;
+  const IdmlElement* geometry = find_property_element(e, "PathGeometry");
+  if (!geometry) return path;
+  for (const IdmlElement* g : geometry->elements()) {
+    if (element_local_name(*g) != "GeometryPathType") continue;
+    geom::SubPath sub;
+    sub.closed = raw_attr(*g, "PathOpen") != "true";
+    const IdmlElement* points = find_child(*g, "PathPointArray");
+    if (!points) continue;
+    for (const IdmlElement* p : points->elements()) {
+      if (element_local_name(*p) != "PathPointType") continue;
+      auto anchor = read_point(*p, "Anchor");
+      if (!anchor) continue;
+      sub.anchors.push_back(geom::build_anchor_from_handles(*anchor, read_point(*p, "LeftDirection").value_or(*anchor),
+                                                            read_point(*p, "RightDirection").value_or(*anchor)));
+    }
+    if (!sub.anchors.empty()) path.subpaths.push_back(std::move(sub));
+  }
+  return path;
+}
+
+std::optional<doc::PointPair> gradient_vector(const IdmlElement& e, std::string_view start_name,
+                                              std::string_view length_name, std::optional<double> angle) {
+  auto start = attr_or_property(e, start_name).and_then([](const std::string& t) { return parse_number_list(t); });
+  auto length = attr_or_property_f64(e, length_name);
+  if (!start || start->size() != 2 || !length || !(*length > 0)) return std::nullopt;
+  const double theta = angle.value_or(0) * 0.017453292519943295;
+  const Point s{(*start)[0], (*start)[1]};
+  return doc::PointPair{s, {s.x + *length * std::cos(theta), s.y - *length * std::sin(theta)}};
+}
+
+void read_paint(ImportContext& ctx, const IdmlElement& e, doc::Item& item) {
+  if (auto v = item_or_style_attr(ctx, e, "FillColor")) item.fill.swatch = resolve_swatch_ref(ctx, *v);
+  if (auto v = item_or_style_attr(ctx, e, "FillTint").and_then(parse_xml_f64)) item.fill.tint = idml_tint(*v);
+  item.fill.overprint = item_or_style_attr(ctx, e, "OverprintFill") == "true";
+  auto fill_angle = attr_or_property_f64(e, "GradientFillAngle");
+  if (fill_angle && *fill_angle != 0) item.fill.gradient_angle = *fill_angle;
+  item.fill.gradient_vector = gradient_vector(e, "GradientFillStart", "GradientFillLength", fill_angle);
+  item.stroke = read_stroke_attributes(ctx, e, true);
+  if (!(item.stroke.weight > 0)) {
+    item.stroke.swatch = "[None]";
+    item.stroke.weight = 1;
+  }
+  auto stroke_angle = attr_or_property_f64(e, "GradientStrokeAngle");
+  if (stroke_angle && *stroke_angle != 0) item.stroke.gradient_angle = *stroke_angle;
+  item.stroke.gradient_vector = gradient_vector(e, "GradientStrokeStart", "GradientStrokeLength", stroke_angle);
+  if (auto corners = read_corner_options(ctx, e, item.path)) item.corners = *corners;
+}
+
+void read_transparency(ImportContext& ctx, const IdmlElement& e, doc::Item& item) {
+  const IdmlElement* t = find_child(e, "TransparencySetting");
+  if (!t) return;
+  if (const IdmlElement* b = find_child(*t, "BlendingSetting")) {
+    if (auto o = attr_or_property_f64(*b, "Opacity"); o && !std::isnan(*o))
+      item.opacity = static_cast<float>(std::clamp(*o / 100, 0.0, 1.0));
+    if (auto mode = element_attr(*b, "BlendMode"))
+      item.blend = doc::enum_from_name<doc::BlendMode>(*mode).value_or(doc::BlendMode::kNormal);
+  }
+  if (const IdmlElement* d = find_child(*t, "DropShadowSetting"); d && raw_attr(*d, "Mode") == "Drop") {
+    auto& s = item.effects.drop_shadow;
+    s.on = true;
+    s.color = element_attr(*d, "EffectColor").transform([&](std::string_view v) {
+      return resolve_swatch_ref(ctx, v);
+    }).value_or("[Black]");
+    // Opacity is a fraction of full cover; values beyond the range are
+    // clamped rather than kept as a shadow darker than black.
+    const double opacity = attr_or_property_f64(*d, "Opacity").value_or(75) / 100;
+    s.opacity = static_cast<float>(std::isnan(opacity) ? 0.75 : std::clamp(opacity, 0.0, 1.0));
+    const double x = attr_or_property_f64(*d, "XOffset").value_or(4.95);
+    const double y = attr_or_property_f64(*d, "YOffset").value_or(4.95);
+    if (x == 0 && y == 0) {
+      s.angle = 135;
+    } else {
+      s.angle = std::atan2(y, -x) * 57.29577951308232;
+      if (s.angle < 0) s.angle += 360;
+    }
+    s.distance = std::hypot(x, y);
+    s.size = attr_or_property_f64(*d, "Size").value_or(5);
+    s.spread = attr_or_property_f64(*d, "Spread").value_or(0);
+    s.global_light = false;
+  }
+  if (const IdmlElement* f = find_child(*t, "FeatherSetting"))
+    if (auto mode = element_attr(*f, "Mode"); mode && *mode != "None")
+      item.effects.feather = attr_or_property_f64(*f, "Width").value_or(9);
+}
+
+void read_wrap(const IdmlElement& e, doc::Item& item) {
+  const IdmlElement* w = find_child(e, "TextWrapPreference");
+  if (!w) return;
+  const std::string_view mode = raw_attr(*w, "TextWrapMode");
+  item.wrap.mode = mode == "BoundingBoxTextWrap"  ? doc::WrapMode::kBoundingBox
+                   : mode == "Contour"            ? doc::WrapMode::kContour
+                   : mode == "JumpObjectTextWrap" ? doc::WrapMode::kJumpObject
+                   : mode == "NextColumnTextWrap" ? doc::WrapMode::kJumpToNextColumn
+                                                  : doc::WrapMode::kNone;
+  item.wrap.invert = raw_attr(*w, "Inverse") == "true";
+  item.wrap.side = parse_text_wrap_side(element_attr(*w, "TextWrapSide").value_or("BothSides"));
+  if (const IdmlElement* o = find_property_element(*w, "TextWrapOffset")) {
+    auto side = [&](std::string_view name) { return attr_or_property_f64(*o, name).value_or(0); };
+    item.wrap.offsets = doc::Insets{side("Top"), side("Left"), side("Bottom"), side("Right")};
+  }
+}
+
+double path_length(const geom::PathData& path) {
+  double total = 0;
+  for (const auto& sub : path.subpaths) {
+    geom::CurvePath bez;
+    geom::append_subpath_to_bez_path(sub, bez);
+    for (const auto& seg : geom::build_path_segments(bez)) total += seg.length;
+  }
+  return total;
+}
+
+void read_text_path(ImportContext& ctx, const IdmlElement& e, doc::Item& item) {
+  const IdmlElement* tp = find_child(e, "TextPath");
+  if (!tp) return;
+  const std::string story_key(element_attr(*tp, "ParentStory").value_or("n"));
+  auto story = ctx.story_ids.find(story_key);
+  if (story == ctx.story_ids.end()) return;
+  doc::TextFrame frame;
+  frame.story = StoryId{story->second};
+  doc::PathType path;
+  if (auto v = attr_or_property_f64(*tp, "StartBracket"); v && *v > 0) path.start = *v;
+  if (auto v = attr_or_property_f64(*tp, "EndBracket"); v && std::isfinite(*v) && *v >= 0 && path_length(item.path) - 0.01 > *v)
+    path.end = *v;
+  path.flip = raw_attr(*tp, "FlipPathEffect") == "Flipped";
+  const std::string_view align = raw_attr(*tp, "TextAlignment");
+  path.align = align == "AscenderAlignment"    ? doc::PathAlign::kAscender
+               : align == "DescenderAlignment" ? doc::PathAlign::kDescender
+               : align == "CenterAlignment"    ? doc::PathAlign::kCenter
+                                               : doc::PathAlign::kBaseline;
+  frame.options.path = path;
+  item.content.value = std::move(frame);
+  ctx.threads.push_back({story_key, "n", "n", item.id.value});
+}
+
+void read_text_frame(ImportContext& ctx, const IdmlElement& e, doc::Item& item) {
+  const std::string story_key(element_attr(e, "ParentStory").value_or("n"));
+  std::uint64_t story_id = 0;
+  if (auto found = ctx.story_ids.find(story_key); found != ctx.story_ids.end()) {
+    story_id = found->second;
+  } else {
+    // Every frame shows a story of the document, an empty one when its own
+    // is missing from the package.
+    story_id = ctx.take_id();
+    ctx.stories.insert_or_assign(StoryId{story_id}, doc::StoryRef(doc::new_story(story_id)));
+    ctx.story_ids[fmt::format("#orphan{}", story_id)] = story_id;
+  }
+  std::vector<const IdmlElement*> sources{&e};
+  for (const IdmlElement* s : object_style_chain(ctx, e)) sources.push_back(s);
+  std::vector<const IdmlElement*> prefs;
+  for (const IdmlElement* s : sources)
+    for (const IdmlElement* c : s->elements())
+      if (element_local_name(*c) == "TextFramePreference") prefs.push_back(c);
+  doc::TextFrame frame;
+  frame.story = StoryId{story_id};
+  frame.options = read_text_frame_preferences(prefs);
+  for (const IdmlElement* p : prefs)
+    if (auto color = attr_or_property(*p, "ColumnRuleStrokeColor")) {
+      frame.options.column_rule_color = resolve_swatch_ref(ctx, *color);
+      break;
+    }
+  if (const IdmlElement* g = find_child(e, "BaselineFrameGridOption"); g && raw_attr(*g, "UseCustomBaselineFrameGrid") == "true")
+    frame.options.baseline_grid = doc::FrameBaselineGrid{
+        attr_or_property_f64(*g, "StartingOffsetForBaselineFrameGrid").value_or(0),
+        attr_or_property_f64(*g, "BaselineFrameGridIncrement").value_or(12)};
+  item.content.value = std::move(frame);
+  ctx.threads.push_back({story_key, std::string(element_attr(e, "PreviousTextFrame").value_or("n")),
+                         std::string(element_attr(e, "NextTextFrame").value_or("n")), item.id.value});
+}
+
+bool is_page_item_name(std::string_view n) {
+  return n == "Oval" || n == "Group" || n == "Polygon" || n == "Rectangle" || n == "TextFrame" || n == "GraphicLine";
+}
+
+std::vector<doc::ItemRef> import_nested_page_items(ImportContext& ctx, const IdmlElement& e) {
+  std::vector<doc::ItemRef> out;
+  for (const IdmlElement* c : e.elements())
+    if (is_page_item_name(element_local_name(*c)))
+      if (auto child = import_page_item(ctx, *c, Transform::identity())) out.emplace_back(std::move(*child));
+  return out;
+}
+
+bool is_parent_item(const std::vector<doc::ItemRef>& items, std::uint64_t id) {
+  for (const auto& item : items) {
+    if (item->id.value == id) return true;
+    if (const auto* g = item->content.group(); g && is_parent_item(g->items, id)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool held_by_parent_spread(const ImportContext& ctx, std::uint64_t id) {
+  return std::any_of(ctx.parents.begin(), ctx.parents.end(),
+                     [&](const doc::Spread& s) { return is_parent_item(s.items, id); });
+}
+
+std::optional<doc::Item> import_page_item(ImportContext& ctx, const IdmlElement& e, const Transform& parent) {
+  const std::string_view name = element_local_name(e);
+  const auto shape = shape_of(name);
+  if (!shape) return std::nullopt;
+  const std::uint64_t id = ctx.take_id();
+  if (auto self = element_attr(e, "Self")) ctx.item_ids[std::string(*self)] = id;
+  LayerId layer = ctx.layers.empty() ? LayerId{0} : ctx.layers.front().id;
+  if (auto ref = element_attr(e, "ItemLayer"))
+    if (auto found = ctx.layer_ids.find(std::string(*ref)); found != ctx.layer_ids.end()) layer = found->second;
+  doc::Item item = doc::new_item(ItemId{id}, layer, *shape, read_path(e));
+  item.xf = read_item_transform(e).then(parent);
+  const std::string_view item_name = raw_attr(e, "Name");
+  item.name = item_name == "$ID/" ? std::string() : std::string(item_name);
+  item.locked = raw_attr(e, "Locked") == "true";
+  item.hidden = raw_attr(e, "Visible") == "false";
+  item.nonprinting = raw_attr(e, "Nonprinting") == "true";
+  if (auto o = element_attr(e, "OverriddenPageItem"))
+    if (auto found = ctx.item_ids.find(std::string(*o)); found != ctx.item_ids.end() && held_by_parent_spread(ctx, found->second))
+      item.overrides = ItemId{found->second};
+  if (auto style = element_attr(e, "AppliedObjectStyle")) {
+    if (auto found = ctx.object_styles.find(std::string(*style)); found != ctx.object_styles.end()) {
+      item.object_style = found->second;
+    } else {
+      std::string_view rest = *style;
+      while (rest.starts_with("ObjectStyle/")) rest.remove_prefix(12);
+      item.object_style = style_name_from_idml(kObjectStyleNames, decode_idml_ref_name(rest));
+    }
+  }
+  if (*shape != doc::Shape::kGroup) read_paint(ctx, e, item);
+  read_transparency(ctx, e, item);
+  read_wrap(e, item);
+
+  if (name != "TextFrame") read_text_path(ctx, e, item);
+  if (*shape == doc::Shape::kGroup) {
+    item.content.value = doc::Content::Group{import_nested_page_items(ctx, e)};
+    item.fill = doc::Fill{};
+    item.stroke = doc::default_stroke();
+    return item;
+  }
+  if (name == "TextFrame") {
+    read_text_frame(ctx, e, item);
+    return item;
+  }
+  for (const IdmlElement* c : e.elements()) {
+    const std::string_view n = element_local_name(*c);
+    if (n == "PDF" || n == "EPS" || n == "WMF" || n == "SVG" || n == "PICT" || n == "Image" || n == "ImportedPage") {
+      if (auto graphic = import_placed_graphic(ctx, e, *c)) item.content.value = std::move(*graphic);
+      return item;
+    }
+  }
+  auto children = import_nested_page_items(ctx, e);
+  if (!children.empty()) item.content.value = doc::Content::Group{std::move(children)};
+  return item;
+}
+
+// ---- placed graphics ----
+
+namespace {
+
+std::string percent_decode_lossy(std::string_view text) {
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() + 0 && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+      bytes += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+      i += 2;
+    } else {
+      bytes += text[i];
+    }
+  }
+  return lossy_utf8(bytes);
+}
+
+std::string decode_link_uri(std::string_view text) {
+  if (text.size() > 6 && text.starts_with("file://")) text.remove_prefix(7);
+  else if (text.size() > 4 && text.starts_with("file:")) text.remove_prefix(5);
+  if (text.size() > 3 && text[0] == '/' && text[2] == ':') text.remove_prefix(1);
+  return percent_decode_lossy(text);
+}
+
+// Only bytes the image library can place are kept from linked files, so a
+// package cannot copy arbitrary local files into the document.
+bool is_placeable(const std::vector<std::uint8_t>& bytes) {
+  const images::Bytes view(bytes.data(), bytes.size());
+  return images::sniff_mime_type(view) != "application/octet-stream" || images::is_eps(view);
+}
+
+bool looks_like_url(std::string_view path) {
+  const std::size_t scheme = path.find("://");
+  return scheme != std::string_view::npos && scheme > 1;
+}
+
+std::optional<std::pair<double, double>> svg_intrinsic_size(const std::vector<std::uint8_t>& bytes) {
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos || text[start] != '<') return std::nullopt;
+  auto root = read_idml_xml(text.substr(start));
+  if (!root || element_local_name(*root) != "svg") return std::nullopt;
+  for (std::string_view name : {"width", "height"})
+    if (auto v = element_attr(*root, name); v && !trim_ascii_space(*v).ends_with('%')) return std::nullopt;
+  auto box = element_attr(*root, "viewBox");
+  if (!box) return std::nullopt;
+  const auto n = parse_view_box_numbers(*box);
+  if (n.size() != 4 || !(n[2] > 0) || !(n[3] > 0) || !std::isfinite(n[2]) || !std::isfinite(n[3])) return std::nullopt;
+  return std::pair{n[2], n[3]};
+}
+
+std::optional<std::uint32_t> pdf_page(const IdmlElement& g) {
+  const IdmlElement* a = find_child(g, "PDFAttribute");
+  if (!a) a = find_property_element(g, "PDFAttribute");
+  if (!a) return std::nullopt;
+  std::string_view t = raw_attr(*a, "PageNumber");
+  std::string trimmed = trim_ascii_space(t);
+  t = trimmed;
+  if (t.starts_with('+')) t.remove_prefix(1);
+  if (t.empty() || t.size() > 11) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (v < 1 || v > 4294967296ull) return std::nullopt;
+  return static_cast<std::uint32_t>(v - 1);
+}
+
+}  // namespace
+
+std::optional<doc::Graphic> import_placed_graphic(ImportContext& ctx, const IdmlElement& frame, const IdmlElement& g) {
+  const Transform m = read_item_transform(g);
+  double left = 0, top = 0, right = 0, bottom = 0;
+  if (const IdmlElement* b = find_property_element(g, "GraphicBounds")) {
+    left = attr_or_property_f64(*b, "Left").value_or(0);
+    top = attr_or_property_f64(*b, "Top").value_or(0);
+    right = attr_or_property_f64(*b, "Right").value_or(0);
+    bottom = attr_or_property_f64(*b, "Bottom").value_or(0);
+  }
+  const doc::Size bounds_size{std::abs(right - left), std::abs(bottom - top)};
+  const IdmlElement* link = find_child(g, "Link");
+  std::optional<std::string> path;
+  if (link)
+    if (auto uri = element_attr(*link, "LinkResourceURI")) path = decode_link_uri(*uri);
+  std::vector<std::uint8_t> bytes;
+  if (const IdmlElement* contents = find_property_element(g, "Contents")) bytes = decode_base64(element_text(*contents));
+  const std::uint32_t page = pdf_page(g).value_or(0);
+
+  doc::Graphic graphic;
+  std::optional<doc::AssetId> asset_id;
+  std::optional<std::pair<std::string, std::uint32_t>> remember;
+  if (bytes.empty() && path) {
+    if (auto cached = ctx.asset_cache.find({*path, page}); cached != ctx.asset_cache.end()) asset_id = cached->second;
+  }
+  if (asset_id) {
+    const auto& asset = ctx.assets.at(*asset_id);
+    auto svg = svg_intrinsic_size(*asset->data);
+    graphic.size = svg ? doc::Size{svg->first, svg->second} : bounds_size;
+  } else {
+    if (bytes.empty() && path) {
+      std::optional<std::vector<std::uint8_t>> read;
+      if (!looks_like_url(*path) && ctx.links) read = ctx.links(*path);
+      if (read && !is_placeable(*read)) {
+        ctx.warnings.push_back(fmt::format("{}: not a placeable graphic; imported as a missing link", *path));
+        read.reset();
+      }
+      if (read) {
+        bytes = std::move(*read);
+        remember = std::pair{*path, page};
+      }
+    }
+    auto svg = svg_intrinsic_size(bytes);
+    graphic.size = svg ? doc::Size{svg->first, svg->second} : bounds_size;
+    const ImageSniff sniff = sniff_image(bytes);
+    std::string mime;
+    if (sniff.type) {
+      mime = *sniff.type;
+    } else {
+      const std::string_view format = link ? raw_attr(*link, "LinkResourceFormat") : std::string_view();
+      mime = format.find("JPEG") != std::string_view::npos  ? "image/jpeg"
+             : format.find("TIFF") != std::string_view::npos ? "image/tiff"
+             : format.find("PDF") != std::string_view::npos  ? "application/pdf"
+             : element_local_name(g) == "PDF"                ? "application/pdf"
+             : format.find("GIF") != std::string_view::npos  ? "image/gif"
+                                                             : "image/png";
+    }
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> pixels = sniff.size;
+    if (!pixels)
+      if (auto ppi = element_attr(g, "ActualPpi").and_then([](std::string_view t) { return parse_number_list(t); });
+          ppi && ppi->size() == 2 && graphic.size.width > 0) {
+        auto px = [](double v) { return clamp_u32(std::round(v), 0, 4294967295.0); };
+        pixels = std::pair{px(graphic.size.width * (*ppi)[0] / 72), px(graphic.size.height * (*ppi)[1] / 72)};
+      }
+    doc::Asset asset;
+    std::string_view p = path.value_or("");
+    if (p.size() > 1 && (p.ends_with('/') || p.ends_with('\\'))) p.remove_suffix(1);
+    const std::size_t sep = p.find_last_of("/\\");
+    asset.name = std::string(sep == std::string_view::npos ? p : p.substr(sep + 1));
+    if (asset.name.empty()) asset.name = "image";
+    if (path && path->find_first_of("/\\") != std::string::npos) asset.link = *path;
+    asset.id = ctx.take_id();
+    asset.mime = std::move(mime);
+    asset.pixels = pixels;
+    if (page != 0) asset.page = page;
+    asset.data = doc::AssetBytes(std::move(bytes));
+    asset_id = doc::intern_asset(ctx.assets, std::move(asset));
+    if (remember) ctx.asset_cache[*remember] = *asset_id;
+  }
+  graphic.asset = *asset_id;
+  graphic.xf = Transform::translate(left, top).then(m);
+  if (const IdmlElement* fit = find_child(frame, "FrameFittingOption")) {
+    auto n = [&](std::string_view name) { return attr_or_property_f64(*fit, name).value_or(0); };
+    graphic.crop = doc::Insets{n("TopCrop"), n("LeftCrop"), n("BottomCrop"), n("RightCrop")};
+    graphic.fit_align = parse_reference_point(raw_attr(*fit, "FittingAlignment"));
+    if (raw_attr(*fit, "AutoFit") == "true") {
+      const std::string_view on_empty = raw_attr(*fit, "FittingOnEmptyFrame");
+      graphic.auto_fit = on_empty == "Proportionally"   ? doc::Fitting::kFitProportionally
+                         : on_empty == "ContentToFrame" ? doc::Fitting::kFitContentToFrame
+                         : on_empty == "CenterContent"  ? doc::Fitting::kCenterContent
+                                                        : doc::Fitting::kFillProportionally;
+    }
+  }
+  return graphic;
+}
+
+// ---- threading ----
+
+namespace {
+
+std::optional<std::uint64_t> frame_story(const std::vector<doc::ItemRef>& items, std::uint64_t id) {
+  for (const auto& item : items) {
+    if (item->id.value == id) {
+      if (const auto* text = item->content.text()) return text->story.value;
+      return std::nullopt;
+    }
+    if (const auto* g = item->content.group())
+      if (auto found = frame_story(g->items, id)) return found;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> find_text_frame_story(const ImportContext& ctx, std::uint64_t id) {
+  for (const auto* list : {&ctx.spreads, &ctx.parents})
+    for (const auto& spread : *list)
+      if (auto found = frame_story(spread.items, id)) return found;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void order_story_frames(ImportContext& ctx) {
+  std::vector<ThreadRecord> records = std::exchange(ctx.threads, {});
+  std::unordered_map<std::string, std::uint64_t> item_ids = std::exchange(ctx.item_ids, {});
+  std::map<std::uint64_t, std::vector<const ThreadRecord*>> groups;
+  for (const auto& r : records)
+    if (auto story = find_text_frame_story(ctx, r.item)) groups[*story].push_back(&r);
+  for (const auto& [story_id, group] : groups) {
+    std::set<std::uint64_t> frames;
+    for (const auto* r : group) frames.insert(r->item);
+    std::map<std::uint64_t, std::uint64_t> next;
+    for (const auto* r : group)
+      if (auto found = item_ids.find(r->next); found != item_ids.end() && frames.contains(found->second))
+        next[r->item] = found->second;
+    std::set<std::uint64_t> targets;
+    for (const auto& [from, to] : next) targets.insert(to);
+    std::vector<std::uint64_t> out;
+    std::set<std::uint64_t> visited;
+    for (const auto* r : group) {
+      std::uint64_t x = r->item;
+      if (targets.contains(x) || visited.contains(x)) continue;
+      while (visited.insert(x).second) {
+        out.push_back(x);
+        auto n = next.find(x);
+        if (n == next.end()) break;
+        x = n->second;
+      }
+    }
+    for (const auto* r : group)
+      if (visited.insert(r->item).second) out.push_back(r->item);
+    if (auto story = ctx.stories.find(StoryId{story_id}); story != ctx.stories.end())
+      story->second.mut().frames = std::move(out);
+  }
+}
+
+}  // namespace qw::idml

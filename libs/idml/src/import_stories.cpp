@@ -1,0 +1,375 @@
+// Story parts read into stories: the nested paragraph and character ranges
+// walked into one text with its paragraph formats and character runs, and
+// the objects between the characters (tables, footnotes, text anchors,
+// cross-references, index markers, anchored page items) gathered as the
+// story's records with their marker characters.
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "import_context.hpp"
+#include "qw/base/utf8.hpp"
+#include "qw/doc/attr_ops.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/story_edit.hpp"
+
+namespace qw::idml {
+namespace {
+
+struct StoryBuilder {
+  std::string text;
+  std::vector<doc::ParaFormat> paras;
+  std::vector<doc::CharRun> runs;
+  std::optional<doc::ParaFormat> pending_paragraph;
+  bool at_paragraph_start = true;
+  doc::CharFormat last_range_format = doc::default_char_format();
+  std::vector<std::pair<std::size_t, doc::Table>> tables;
+  std::vector<doc::Story> notes;
+  std::vector<std::pair<std::string, std::string>> text_anchors;
+  std::vector<std::pair<std::string, std::string>> xref_sources;
+  std::vector<doc::IndexRef> index_refs;
+  std::vector<doc::AnchoredObject> objects;
+};
+
+struct RangeContext {
+  doc::ParaFormat para;
+  doc::CharAttrs para_chars;
+  doc::CharFormat chars = doc::default_char_format();
+  std::optional<std::string> break_type;
+};
+
+void append_story_text(StoryBuilder& b, std::string_view text, const doc::CharFormat& format) {
+  if (text.empty()) return;
+  if (b.pending_paragraph) {
+    doc::ParaFormat taken = std::move(*b.pending_paragraph);
+    b.pending_paragraph.reset();
+    if (!text.starts_with('\n')) {
+      append_story_text(b, "\n", format);
+      b.paras.push_back(std::move(taken));
+    }
+  }
+  b.text.append(text);
+  if (text != "\n") b.at_paragraph_start = false;
+  if (!b.runs.empty() && b.runs.back().style == format.style && b.runs.back().over == format.over) {
+    b.runs.back().len += text.size();
+  } else {
+    b.runs.push_back(doc::CharRun{text.size(), format.style, format.over});
+  }
+}
+
+void append_marker(StoryBuilder& b, char32_t marker, const doc::CharFormat& format) {
+  append_story_text(b, utf8::encode(marker), format);
+}
+
+// Private-use characters of the marker range that carry records or mean
+// nothing here: text written in a Content element must not create notes,
+// shift tables or anchor records of its own. Page numbers, breaks, the
+// indent characters and text variables pass.
+bool is_forbidden_marker(char32_t c) {
+  if (c >= doc::kTableMarker && c <= doc::kEditorialNoteMarker) return true;
+  return c > doc::kEvenPageBreak && c < 0xE100;
+}
+
+// Line ends inside content are forced line breaks; the byte-order mark
+// goes; record markers become the replacement character.
+std::string normalize_content_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    const char32_t c = utf8::decode(text, i);
+    if (c == '\n' || c == '\r' || c == 0x2029) utf8::append(out, 0x2028);
+    else if (c == 0xFEFF) continue;
+    else if (is_forbidden_marker(c)) utf8::append(out, 0xFFFD);
+    else out.append(text.substr(at, i - at));
+  }
+  return out;
+}
+
+void append_ace(StoryBuilder& b, const IdmlProcessingInstruction& pi, const doc::CharFormat& format) {
+  if (pi.target != "ACE") return;
+  const std::string data = trim_ascii_space(pi.data);
+  if (data == "7") append_marker(b, 0xE005, format);
+  else if (data == "8") append_marker(b, 0xE006, format);
+  else if (data == "18") append_marker(b, 0xE000, format);
+  else if (data == "19") append_marker(b, 0xE001, format);
+}
+
+doc::CharFormat read_char_range_format(ImportContext& ctx, const IdmlElement& e, const doc::CharAttrs& para_chars) {
+  doc::CharFormat f;
+  f.style = element_attr(e, "AppliedCharacterStyle")
+                .transform([&](std::string_view v) { return resolve_character_style_ref(ctx, v); })
+                .value_or(std::string(doc::kNoCharacterStyle));
+  f.over = para_chars;
+  doc::merge_char_attrs(f.over, read_char_attrs(ctx, e));
+  return f;
+}
+
+void walk_story_ranges(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc);
+
+// ---- inline objects ----
+
+void insert_table(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
+  doc::Table table = import_table(ctx, e);
+  const std::size_t line_start = b.text.rfind('\n');
+  const bool paragraph_empty = line_start == std::string::npos ? b.text.empty() : line_start + 1 == b.text.size();
+  if (!paragraph_empty) {
+    b.pending_paragraph.reset();
+    append_story_text(b, "\n", rc.chars);
+    b.paras.push_back(rc.para);
+  }
+  b.pending_paragraph.reset();
+  append_marker(b, doc::kTableMarker, rc.chars);
+  b.tables.emplace_back(b.paras.size() - 1, std::move(table));
+  b.pending_paragraph = rc.para;
+  b.at_paragraph_start = false;
+}
+
+void insert_footnote(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
+  ctx.current_place.path.push_back({NestedStep::Kind::kNote, 0, b.notes.size()});
+  doc::Story note = import_nested_story(ctx, e);
+  ctx.current_place.path.pop_back();
+  const std::string& separator = ctx.footnote_options.separator;
+  if (!separator.empty() && note.text.starts_with(separator)) doc::delete_story_range(note, 0, separator.size());
+  b.notes.push_back(std::move(note));
+  doc::CharFormat format = rc.chars;
+  format.over.position.reset();
+  append_marker(b, doc::kFootnoteMarker, format);
+}
+
+void insert_xref_source(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
+  b.xref_sources.emplace_back(std::string(raw_attr(e, "Self")), std::string(raw_attr(e, "AppliedFormat")));
+  const IdmlElement* range = find_child(e, "CharacterStyleRange");
+  append_marker(b, doc::kCrossRefMarker, range ? read_char_range_format(ctx, *range, rc.para_chars) : rc.chars);
+}
+
+void insert_index_ref(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
+  doc::IndexRef ref;
+  if (auto topic = ctx.topics.find(std::string(raw_attr(e, "ReferencedTopic"))); topic != ctx.topics.end())
+    std::tie(ref.topics, ref.sort) = topic->second;
+  const std::string_view type = raw_attr(e, "PageReferenceType");
+  using K = doc::IndexRange::Kind;
+  if (type == "ToEndOfStory" || type == "ToEndOfSection" || type == "ToEndOfDocument") {
+    ref.range.kind = K::kToEndOfStory;
+  } else if (type == "ForNextNParagraphs") {
+    ref.range.kind = K::kNextParagraphs;
+    ref.range.paragraphs = clamp_u32(attr_or_property_f64(e, "PageReferenceLimit").value_or(1), 1, 4294967295.0);
+  } else if (type == "SuppressPageNumbers") {
+    ref.range.kind = K::kSuppressPageRange;
+  }
+  b.index_refs.push_back(std::move(ref));
+  append_marker(b, doc::kIndexRefMarker, rc.chars);
+}
+
+doc::AnchorPosition read_anchor_position(const IdmlElement& item) {
+  const IdmlElement* s = find_child(item, "AnchoredObjectSetting");
+  if (!s) return doc::InlinePosition{};
+  auto number = [&](std::string_view name) { return attr_or_property_f64(*s, name).value_or(0); };
+  const std::string_view kind = raw_attr(*s, "AnchoredPosition");
+  const std::string_view h = raw_attr(*s, "HorizontalAlignment");
+  if (kind == "AboveLine") {
+    doc::AboveLinePosition p;
+    p.align = h == "RightAlign" ? doc::AnchorAlign::kRight : h == "CenterAlign" ? doc::AnchorAlign::kCenter
+                                                                                : doc::AnchorAlign::kLeft;
+    p.space_before = number("AnchorSpaceAbove");
+    p.space_after = number("AnchorYoffset");
+    return p;
+  }
+  if (kind != "Anchored") return doc::InlinePosition{number("AnchorYoffset")};
+  doc::CustomPosition p;
+  const std::string_view v = raw_attr(*s, "VerticalAlignment");
+  p.ref_point = static_cast<std::uint8_t>((v == "CenterAlign" ? 3 : v == "BottomAlign" ? 6 : 0) +
+                                          (h == "CenterAlign" ? 1 : h == "RightAlign" ? 2 : 0));
+  auto relative = [](std::string_view r) {
+    using R = doc::AnchorRelative;
+    return r == "TextFrame" ? R::kTextFrame : r == "ColumnEdge" ? R::kColumnEdge : r == "PageMargins" ? R::kPageMargin
+           : r == "PageEdge" ? R::kPageEdge : R::kAnchor;
+  };
+  p.x_relative = relative(raw_attr(*s, "HorizontalReferencePoint"));
+  p.y_relative = relative(raw_attr(*s, "VerticalReferencePoint"));
+  p.x_offset = number("AnchorXoffset");
+  p.y_offset = number("AnchorYoffset");
+  p.object_point = parse_reference_point(raw_attr(*s, "AnchorPoint"));
+  p.keep_within_column = raw_attr(*s, "PinPosition") == "true";
+  return p;
+}
+
+void insert_anchored_object(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
+  for (const IdmlElement* c : e.elements())
+    if (element_local_name(*c) == "TextFrame") return;
+  auto item = import_page_item(ctx, e, Transform::identity());
+  if (!item) return;
+  const Box box = doc::item_bounds(*item);
+  if (std::isfinite(box.x0) && std::isfinite(box.y0)) item->xf = item->xf.then(Transform::translate(-box.x0, -box.y0));
+  b.objects.push_back(doc::AnchoredObject{std::move(*item), read_anchor_position(e)});
+  append_marker(b, doc::kAnchoredObjectMarker, rc.chars);
+}
+
+// ---- the walk ----
+
+void paragraph_range(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& outer) {
+  RangeContext rc;
+  rc.para.style = element_attr(e, "AppliedParagraphStyle")
+                      .transform([&](std::string_view v) { return resolve_paragraph_style_ref(ctx, v); })
+                      .value_or(outer.para.style);
+  rc.para.para = read_para_attrs(ctx, e);
+  rc.para_chars = read_char_attrs(ctx, e);
+  if (b.at_paragraph_start) b.paras.back() = rc.para;
+  rc.chars.over = rc.para_chars;
+  walk_story_ranges(ctx, e, b, rc);
+}
+
+void character_range(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& outer) {
+  RangeContext rc;
+  rc.para = outer.para;
+  rc.para_chars = outer.para_chars;
+  rc.chars = read_char_range_format(ctx, e, outer.para_chars);
+  b.last_range_format = rc.chars;
+  if (auto type = element_attr(e, "ParagraphBreakType"); type && *type != "Anywhere") rc.break_type = std::string(*type);
+  walk_story_ranges(ctx, e, b, rc);
+}
+
+void content(StoryBuilder& b, const IdmlElement& e, const RangeContext& rc) {
+  for (const IdmlNode& n : e.children) {
+    if (const std::string* t = n.text()) append_story_text(b, normalize_content_text(*t), rc.chars);
+    else if (const auto* pi = std::get_if<IdmlProcessingInstruction>(&n.value)) append_ace(b, *pi, rc.chars);
+  }
+}
+
+void paragraph_break(StoryBuilder& b, const RangeContext& rc) {
+  if (rc.break_type) {
+    const std::string& t = *rc.break_type;
+    append_marker(b,
+                  t == "NextColumn"     ? doc::kColumnBreak
+                  : t == "NextFrame"    ? doc::kFrameBreak
+                  : t == "NextOddPage"  ? doc::kOddPageBreak
+                  : t == "NextEvenPage" ? doc::kEvenPageBreak
+                                        : doc::kPageBreak,
+                  rc.chars);
+  }
+  append_story_text(b, "\n", rc.chars);
+  b.paras.push_back(rc.para);
+  b.at_paragraph_start = true;
+}
+
+bool is_skipped(std::string_view name) {
+  return name == "TextFrame" || name == "Note" || name == "Properties" || name == "StoryPreference" ||
+         name == "InCopyExportOption" || name == "TextVariableInstance";
+}
+
+void walk_story_ranges(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
+  for (const IdmlNode& n : e.children) {
+    if (const auto* pi = std::get_if<IdmlProcessingInstruction>(&n.value)) {
+      append_ace(b, *pi, rc.chars);
+      continue;
+    }
+    const IdmlElement* c = n.element();
+    if (!c) continue;
+    const std::string_view name = element_local_name(*c);
+    if (name == "ParagraphStyleRange") paragraph_range(ctx, *c, b, rc);
+    else if (name == "CharacterStyleRange") character_range(ctx, *c, b, rc);
+    else if (name == "Content") content(b, *c, rc);
+    else if (name == "Br") paragraph_break(b, rc);
+    else if (name == "Table") insert_table(ctx, *c, b, rc);
+    else if (name == "Footnote") insert_footnote(ctx, *c, b, rc);
+    else if (name == "HyperlinkTextDestination" || name == "ParagraphDestination") {
+      b.text_anchors.emplace_back(std::string(raw_attr(*c, "Self")),
+                                  std::string(element_attr(*c, "Name").value_or("Anchor")));
+      append_marker(b, doc::kTextAnchorMarker, rc.chars);
+    } else if (name == "CrossReferenceSource") insert_xref_source(ctx, *c, b, rc);
+    else if (name == "PageReference") insert_index_ref(ctx, *c, b, rc);
+    else if (name == "Rectangle" || name == "Oval" || name == "Polygon" || name == "GraphicLine" || name == "Group")
+      insert_anchored_object(ctx, *c, b, rc);
+    else if (is_skipped(name)) continue;
+    // Deleted text of tracked changes stays deleted; inserted and moved
+    // text is ordinary text.
+    else if (name == "Change" && raw_attr(*c, "ChangeType") == "DeletedText") continue;
+    else walk_story_ranges(ctx, *c, b, rc);
+  }
+}
+
+// ---- assembly ----
+
+void assemble_records(ImportContext& ctx, std::uint64_t id, StoryBuilder& b, doc::Story& story) {
+  for (auto& [para, table] : b.tables) {
+    if (para < story.paras.size()) story.paras[para].table = table.id;
+    const std::uint64_t table_id = table.id;
+    story.tables.insert_or_assign(table_id, Shared<doc::Table>(std::move(table)));
+  }
+  std::uint64_t note_id = 0;
+  for (auto& text : b.notes) story.notes.emplace_back(doc::Footnote{++note_id, std::move(text)});
+  // A top-level story numbers its anchors after its id; a nested one (a note
+  // or a cell, id 0) takes ids of the document's counter so that anchors
+  // stay unique across the document.
+  std::uint64_t ordinal = 0;
+  for (const auto& [self, name] : b.text_anchors) {
+    const std::uint64_t anchor_id = id != 0 ? (id << 24) | ++ordinal : ctx.take_id();
+    ctx.destinations[self] = anchor_id;
+    story.anchors.emplace_back(doc::TextAnchor{anchor_id, name});
+  }
+  for (std::size_t i = 0; i < b.xref_sources.size(); ++i) {
+    const auto& [self, format] = b.xref_sources[i];
+    ctx.xref_sources[self] = XrefSourcePlace{ctx.current_place, i};
+    std::string format_name = "Full Paragraph & Page Number";
+    if (auto found = ctx.xref_format_names.find(format); found != ctx.xref_format_names.end())
+      format_name = found->second;
+    story.xrefs.emplace_back(doc::CrossRef{0, std::move(format_name)});
+  }
+  for (auto& ref : b.index_refs) story.index_refs.emplace_back(std::move(ref));
+  for (auto& object : b.objects) story.objects.emplace_back(std::move(object));
+}
+
+doc::Story build_story(ImportContext& ctx, std::uint64_t id, const IdmlElement& e, const doc::ParaFormat& initial) {
+  StoryBuilder b;
+  b.paras.push_back(initial);
+  RangeContext rc;
+  rc.para = initial;
+  walk_story_ranges(ctx, e, b, rc);
+
+  std::erase_if(b.runs, [](const doc::CharRun& r) { return r.len == 0; });
+  if (b.runs.empty()) b.runs.push_back(doc::CharRun{0, b.last_range_format.style, b.last_range_format.over});
+
+  doc::Story story;
+  story.id = id;
+  story.text = std::move(b.text);
+  story.paras = std::move(b.paras);
+  story.chars = std::move(b.runs);
+  story.rev = 0;
+  if (const IdmlElement* pref = find_child(e, "StoryPreference")) {
+    story.direction = raw_attr(*pref, "StoryDirection") == "RightToLeftDirection" ? doc::TextDirection::kRightToLeft
+                                                                                  : doc::TextDirection::kLeftToRight;
+    story.vertical = raw_attr(*pref, "StoryOrientation") == "Vertical";
+  }
+  assemble_records(ctx, id, b, story);
+
+  doc::sync_footnotes_to_markers(story);
+  doc::sync_marker_records(story);
+  if (auto valid = doc::validate_story(story); !valid) {
+    if (!story.tables.empty())
+      ctx.warnings.push_back(fmt::format("story {}: {}; its tables were not imported",
+                                         raw_attr(e, "Self").empty() ? std::string_view("(nested)") : raw_attr(e, "Self"),
+                                         valid.error().message));
+    story.tables.clear();
+    for (auto& p : story.paras) p.table.reset();
+  }
+  return story;
+}
+
+}  // namespace
+
+doc::Story import_story(ImportContext& ctx, std::uint64_t id, const IdmlElement& e, const doc::ParaFormat& initial) {
+  StoryPlace saved = std::exchange(ctx.current_place, StoryPlace{id, {}});
+  doc::Story story = build_story(ctx, id, e, initial);
+  ctx.current_place = std::move(saved);
+  return story;
+}
+
+doc::Story import_nested_story(ImportContext& ctx, const IdmlElement& e) {
+  return build_story(ctx, 0, e, doc::default_para_format());
+}
+
+doc::Story import_cell_story(ImportContext& ctx, const IdmlElement& e, const doc::ParaFormat& initial) {
+  return build_story(ctx, 0, e, initial);
+}
+
+}  // namespace qw::idml

@@ -1,0 +1,314 @@
+// The document-wide definitions that text and objects refer to: conditions,
+// numbering lists, and the paragraph, character, cell, table and object
+// styles with their group paths and based-on links; and the readers of
+// table strokes and alternating fills that table styles and tables share.
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "import_context.hpp"
+#include "import_readers.hpp"
+
+namespace qw::idml {
+namespace {
+
+struct Collected {
+  std::string self;
+  const IdmlElement* element;
+};
+
+void collect_style_elements(const IdmlElement& group, std::string_view style, std::string_view subgroup,
+                            std::vector<Collected>& out) {
+  for (const IdmlElement* c : group.elements()) {
+    const std::string_view name = element_local_name(*c);
+    if (name == style) out.push_back({std::string(raw_attr(*c, "Self")), c});
+    else if (name == subgroup) collect_style_elements(*c, style, subgroup, out);
+  }
+}
+
+template <class Style>
+void upsert(std::vector<Style>& list, Style style) {
+  for (auto& s : list)
+    if (s.name == style.name) {
+      s = std::move(style);
+      return;
+    }
+  list.push_back(std::move(style));
+}
+
+std::optional<std::uint32_t> count_of(const IdmlElement& e, const std::string& name) {
+  return attr_or_property_f64(e, name).transform([](double v) { return clamp_u32(v, 0, 4294967295.0); });
+}
+
+void import_conditions(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+  for (const IdmlElement& e : elements) {
+    if (element_local_name(e) != "Condition") continue;
+    auto self = element_attr(e, "Self");
+    auto name = element_attr(e, "Name");
+    if (!self || !name) continue;
+    doc::Condition c;
+    c.name = std::string(*name);
+    const auto bytes = parse_byte_list(raw_attr(e, "IndicatorColor"));
+    c.color = bytes.size() == 3 ? doc::Rgb8{bytes[0], bytes[1], bytes[2]} : doc::Rgb8{79, 153, 255};
+    c.visible = raw_attr(e, "Visible") != "false";
+    ctx.condition_names[std::string(*self)] = c.name;
+    ctx.conditions.push_back(std::move(c));
+  }
+}
+
+void import_numbering_lists(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+  for (const IdmlElement& e : elements) {
+    if (element_local_name(e) != "NumberingList") continue;
+    auto name = element_attr(e, "Name");
+    if (!name || name->starts_with("$ID/")) continue;
+    if (std::any_of(ctx.lists.begin(), ctx.lists.end(), [&](const auto& l) { return l.name == *name; })) continue;
+    ctx.lists.push_back({std::string(*name), raw_attr(e, "ContinueNumbersAcrossStories") == "true"});
+  }
+}
+
+doc::ParagraphStyle read_paragraph_style(ImportContext& ctx, const IdmlElement& e) {
+  doc::ParagraphStyle s;
+  s.name = style_name_from_idml(kParagraphStyleNames, raw_attr(e, "Name"));
+  if (s.name != "[No Paragraph Style]")
+    if (auto based = attr_or_property(e, "BasedOn"))
+      s.based_on = resolve_paragraph_style_ref(ctx, trim_ascii_space(*based));
+  if (auto next = element_attr(e, "NextStyle")) {
+    std::string n = resolve_paragraph_style_ref(ctx, *next);
+    if (n != s.name) s.next_style = std::move(n);
+  }
+  s.para = read_para_attrs(ctx, e);
+  s.chars = read_char_attrs(ctx, e);
+  if (s.name == "[No Paragraph Style]" && !ctx.japanese_composer) s.chars.leading_model.reset();
+  return s;
+}
+
+doc::CharacterStyle read_character_style(ImportContext& ctx, const IdmlElement& e) {
+  doc::CharacterStyle s;
+  s.name = style_name_from_idml(kCharacterStyleNames, raw_attr(e, "Name"));
+  if (s.name != "[None]")
+    if (auto based = attr_or_property(e, "BasedOn")) {
+      std::string b = resolve_character_style_ref(ctx, trim_ascii_space(*based));
+      if (b != "[None]") s.based_on = std::move(b);
+    }
+  s.chars = read_char_attrs(ctx, e);
+  return s;
+}
+
+doc::CellStyle read_cell_style(ImportContext& ctx, const IdmlElement& e) {
+  doc::CellStyle s;
+  s.name = style_name_from_idml(kCellStyleNames, raw_attr(e, "Name"));
+  std::string based = attr_or_property(e, "BasedOn").transform([&](const std::string& v) {
+    return resolve_cell_style_ref(ctx, v);
+  }).value_or("[None]");
+  if (based != s.name) s.based_on = std::move(based);
+  if (auto v = attr_or_property(e, "FillColor")) s.fill = resolve_swatch_ref(ctx, trim_ascii_space(*v));
+  s.fill_tint = attr_or_property_f64(e, "FillTint").transform(idml_tint);
+  const std::string_view sides[] = {"TopInset", "LeftInset", "BottomInset", "RightInset"};
+  std::array<std::optional<double>, 4> insets;
+  for (std::size_t i = 0; i < 4; ++i)
+    insets[i] = attr_or_property_f64(e, sides[i]).transform([](double v) { return v < 0 ? 0.0 : v; });
+  if (insets[0] && insets[1] && insets[2] && insets[3]) s.insets = doc::Insets{*insets[0], *insets[1], *insets[2], *insets[3]};
+  else s.inset_overrides = insets;
+  if (auto vj = element_attr(e, "VerticalJustification"))
+    s.vj = *vj == "JustifyAlign"  ? doc::VerticalJustification::kJustify
+           : *vj == "CenterAlign" ? doc::VerticalJustification::kCenter
+           : *vj == "BottomAlign" ? doc::VerticalJustification::kBottom
+                                  : doc::VerticalJustification::kTop;
+  const std::string_view edges[] = {"TopEdge", "LeftEdge", "BottomEdge", "RightEdge"};
+  for (std::size_t i = 0; i < 4; ++i) s.strokes[i] = read_stroke_spec(ctx, e, edges[i]);
+  if (auto uniform = uniform_border(s.strokes)) {
+    s.stroke = std::move(uniform);
+    s.strokes = {};
+  }
+  if (auto p = element_attr(e, "AppliedParagraphStyle")) {
+    std::string name = resolve_paragraph_style_ref(ctx, *p);
+    if (name != "[No Paragraph Style]") s.paragraph_style = std::move(name);
+  }
+  return s;
+}
+
+doc::TableStyle read_table_style(ImportContext& ctx, const IdmlElement& e) {
+  doc::TableStyle s;
+  s.name = style_name_from_idml(kTableStyleNames, raw_attr(e, "Name"));
+  std::string based = attr_or_property(e, "BasedOn").transform([&](const std::string& v) {
+    return resolve_table_style_ref(ctx, v);
+  }).value_or("[No table style]");
+  if (based != s.name) s.based_on = std::move(based);
+  auto region = [&](std::string_view attr, std::optional<std::string>& out) {
+    if (auto v = element_attr(e, attr)) out = *v == "n" ? std::string("[None]") : resolve_cell_style_ref(ctx, *v);
+  };
+  region("HeaderRegionCellStyle", s.header);
+  region("BodyRegionCellStyle", s.body);
+  region("FooterRegionCellStyle", s.footer);
+  region("LeftColumnRegionCellStyle", s.left_column);
+  region("RightColumnRegionCellStyle", s.right_column);
+  s.header_same_as_body = attr_or_property_bool(e, "HeaderRegionSameAsBodyRegion");
+  s.footer_same_as_body = attr_or_property_bool(e, "FooterRegionSameAsBodyRegion");
+  s.left_column_same_as_body = attr_or_property_bool(e, "LeftColumnRegionSameAsBodyRegion");
+  s.right_column_same_as_body = attr_or_property_bool(e, "RightColumnRegionSameAsBodyRegion");
+  const std::string_view borders[] = {"TopBorder", "LeftBorder", "BottomBorder", "RightBorder"};
+  for (std::size_t i = 0; i < 4; ++i) s.borders[i] = read_stroke_spec(ctx, e, borders[i]);
+  if (auto uniform = uniform_border(s.borders)) {
+    s.border = std::move(uniform);
+    s.borders = {};
+  }
+  s.row_fills = read_alternating_fills(ctx, e, "Row");
+  s.column_fills = read_alternating_fills(ctx, e, "Column");
+  s.row_strokes = read_alternating_strokes(ctx, e, "Row");
+  s.column_strokes = read_alternating_strokes(ctx, e, "Column");
+  s.space_before = attr_or_property_f64(e, "SpaceBefore");
+  s.space_after = attr_or_property_f64(e, "SpaceAfter");
+  return s;
+}
+
+// "true" reads, any other value does not; without the switch the value's
+// own attribute decides.
+bool enabled(const IdmlElement& e, std::string_view flag, std::string_view value) {
+  if (auto v = element_attr(e, flag)) return *v == "true";
+  return element_attr(e, value).has_value();
+}
+
+doc::ObjectStyle read_object_style(ImportContext& ctx, const IdmlElement& e) {
+  doc::ObjectStyle s;
+  s.name = style_name_from_idml(kObjectStyleNames, raw_attr(e, "Name"));
+  if (auto based = attr_or_property(e, "BasedOn")) {
+    std::string name;
+    if (auto found = ctx.object_styles.find(*based); found != ctx.object_styles.end()) {
+      name = found->second;
+    } else {
+      std::string_view rest = *based;
+      while (rest.starts_with("ObjectStyle/")) rest.remove_prefix(12);
+      name = style_name_from_idml(kObjectStyleNames, decode_idml_ref_name(rest));
+    }
+    if (name != "[None]" && name != s.name) s.based_on = std::move(name);
+  }
+  if (enabled(e, "EnableFill", "FillColor")) {
+    doc::Fill fill;
+    fill.swatch = resolve_swatch_ref(ctx, trim_ascii_space(raw_attr(e, "FillColor")));
+    if (auto tint = element_attr(e, "FillTint").and_then(parse_xml_f64)) fill.tint = idml_tint(*tint);
+    s.fill = std::move(fill);
+  }
+  if (enabled(e, "EnableStroke", "StrokeColor")) s.stroke = read_stroke_attributes(ctx, e, false);
+  if (enabled(e, "EnableParagraphStyle", "AppliedParagraphStyle"))
+    if (auto p = element_attr(e, "AppliedParagraphStyle")) s.paragraph_style = resolve_paragraph_style_ref(ctx, *p);
+  if (raw_attr(e, "EnableTextFrameGeneralOptions") == "true")
+    if (const IdmlElement* pref = find_child(e, "TextFramePreference")) {
+      s.text_frame = read_text_frame_preferences({pref});
+      if (auto color = attr_or_property(*pref, "ColumnRuleStrokeColor"))
+        s.text_frame->column_rule_color = resolve_swatch_ref(ctx, trim_ascii_space(*color));
+    }
+  return s;
+}
+
+}  // namespace
+
+doc::CellStrokeAttrs read_stroke_spec(ImportContext& ctx, const IdmlElement& e, std::string_view prefix) {
+  const std::string p(prefix);
+  doc::CellStrokeAttrs s;
+  s.weight = attr_or_property_f64(e, p + "StrokeWeight").transform([](double v) { return v < 0 ? 0.0 : v; });
+  if (auto c = attr_or_property(e, p + "StrokeColor")) s.color = resolve_swatch_ref(ctx, trim_ascii_space(*c));
+  s.tint = attr_or_property_f64(e, p + "StrokeTint").transform(idml_tint);
+  if (auto t = attr_or_property(e, p + "StrokeType")) s.kind = parse_stroke_type(trim_ascii_space(*t));
+  return s;
+}
+
+doc::AltFillsAttrs read_alternating_fills(ImportContext& ctx, const IdmlElement& e, std::string_view kind) {
+  const std::string k(kind);
+  doc::AltFillsAttrs f;
+  f.first = count_of(e, "Start" + k + "FillCount");
+  if (auto c = attr_or_property(e, "Start" + k + "FillColor")) f.first_color = resolve_swatch_ref(ctx, trim_ascii_space(*c));
+  f.first_tint = attr_or_property_f64(e, "Start" + k + "FillTint").transform(idml_tint);
+  f.next = count_of(e, "End" + k + "FillCount");
+  if (auto c = attr_or_property(e, "End" + k + "FillColor")) f.next_color = resolve_swatch_ref(ctx, trim_ascii_space(*c));
+  f.next_tint = attr_or_property_f64(e, "End" + k + "FillTint").transform(idml_tint);
+  f.skip_first = count_of(e, "SkipFirstAlternatingFill" + k + "s");
+  f.skip_last = count_of(e, "SkipLastAlternatingFill" + k + "s");
+  return f;
+}
+
+doc::AltStrokesAttrs read_alternating_strokes(ImportContext& ctx, const IdmlElement& e, std::string_view kind) {
+  const std::string k(kind);
+  doc::AltStrokesAttrs s;
+  s.first_stroke = read_stroke_spec(ctx, e, "Start" + k);
+  s.next_stroke = read_stroke_spec(ctx, e, "End" + k);
+  if (k == "Column")
+    if (auto style = attr_or_property(e, "EndColumnLineStyle")) s.next_stroke.kind = parse_stroke_type(trim_ascii_space(*style));
+  s.first = count_of(e, "Start" + k + "StrokeCount");
+  s.next = count_of(e, "End" + k + "StrokeCount");
+  s.skip_first = count_of(e, "SkipFirstAlternatingStroke" + k + "s");
+  s.skip_last = count_of(e, "SkipLastAlternatingStroke" + k + "s");
+  return s;
+}
+
+std::optional<doc::CellStroke> uniform_border(const doc::PerEdge<doc::CellStrokeAttrs>& sides) {
+  const doc::CellStrokeAttrs& top = sides[0];
+  if (!top.weight || !top.color || !top.tint || !top.kind || std::isnan(*top.weight) || std::isnan(*top.tint))
+    return std::nullopt;
+  for (std::size_t i = 1; i < 4; ++i)
+    if (!(sides[i] == top)) return std::nullopt;
+  return doc::CellStroke{*top.weight, *top.color, *top.tint, *top.kind};
+}
+
+void import_styles(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+  import_conditions(ctx, elements);
+  import_numbering_lists(ctx, elements);
+  std::vector<Collected> cells, tables, objects, paragraphs, characters;
+  for (const IdmlElement& e : elements) {
+    const std::string_view name = element_local_name(e);
+    if (name == "RootCellStyleGroup") collect_style_elements(e, "CellStyle", "CellStyleGroup", cells);
+    else if (name == "RootTableStyleGroup") collect_style_elements(e, "TableStyle", "TableStyleGroup", tables);
+    else if (name == "RootObjectStyleGroup") collect_style_elements(e, "ObjectStyle", "ObjectStyleGroup", objects);
+    else if (name == "RootParagraphStyleGroup")
+      collect_style_elements(e, "ParagraphStyle", "ParagraphStyleGroup", paragraphs);
+    else if (name == "RootCharacterStyleGroup")
+      collect_style_elements(e, "CharacterStyle", "CharacterStyleGroup", characters);
+  }
+  for (const auto& c : paragraphs)
+    ctx.paragraph_styles[c.self] = style_name_from_idml(kParagraphStyleNames, raw_attr(*c.element, "Name"));
+  for (const auto& c : characters)
+    ctx.character_styles[c.self] = style_name_from_idml(kCharacterStyleNames, raw_attr(*c.element, "Name"));
+  for (const auto& c : objects) {
+    ctx.object_styles[c.self] = style_name_from_idml(kObjectStyleNames, raw_attr(*c.element, "Name"));
+    ctx.object_style_elements.insert_or_assign(c.self, *c.element);
+  }
+  for (const auto& c : paragraphs) upsert(ctx.styles.paragraph, read_paragraph_style(ctx, *c.element));
+  for (const auto& c : characters) upsert(ctx.styles.character, read_character_style(ctx, *c.element));
+  for (const auto& c : cells) ctx.cell_styles[c.self] = style_name_from_idml(kCellStyleNames, raw_attr(*c.element, "Name"));
+  for (const auto& c : tables)
+    ctx.table_styles[c.self] = style_name_from_idml(kTableStyleNames, raw_attr(*c.element, "Name"));
+  for (const auto& c : cells) upsert(ctx.styles.cell, read_cell_style(ctx, *c.element));
+  for (const auto& c : tables) upsert(ctx.styles.table, read_table_style(ctx, *c.element));
+  for (const auto& c : objects) upsert(ctx.styles.object, read_object_style(ctx, *c.element));
+}
+
+namespace {
+
+bool inherits_drop_cap_style(const doc::Styles& styles, std::optional<std::string> name) {
+  std::set<std::string> visited;
+  while (name) {
+    auto it = std::find_if(styles.paragraph.begin(), styles.paragraph.end(),
+                           [&](const auto& s) { return s.name == *name; });
+    if (it == styles.paragraph.end() || !visited.insert(*name).second) return false;
+    if (it->para.drop_cap_style) return !it->para.drop_cap_style->empty() && *it->para.drop_cap_style != "[None]";
+    if (it->para.nested_styles) return false;
+    name = it->based_on;
+  }
+  return false;
+}
+
+}  // namespace
+
+void switch_off_inherited_drop_caps(doc::Styles& styles) {
+  std::vector<std::string> names;
+  for (const auto& s : styles.paragraph)
+    if (!s.para.drop_cap_style && s.para.nested_styles && s.based_on && inherits_drop_cap_style(styles, s.based_on))
+      names.push_back(s.name);
+  for (const auto& name : names)
+    for (auto& s : styles.paragraph)
+      if (s.name == name) {
+        s.para.drop_cap_style = "[None]";
+        break;
+      }
+}
+
+}  // namespace qw::idml
