@@ -77,7 +77,9 @@ std::optional<doc::PointPair> gradient_vector(const IdmlElement& e, std::string_
 
 void read_paint(ImportContext& ctx, const IdmlElement& e, doc::Item& item) {
   if (auto v = item_or_style_attr(ctx, e, "FillColor")) item.fill.swatch = resolve_swatch_ref(ctx, *v);
-  if (auto v = item_or_style_attr(ctx, e, "FillTint").and_then(parse_xml_f64)) item.fill.tint = idml_tint(*v);
+  // The tint is read as written: a value with blanks around it is no number.
+  if (auto t = item_or_style_attr(ctx, e, "FillTint"); t && *t == trim_ascii_space(*t))
+    if (auto v = parse_xml_f64(*t)) item.fill.tint = idml_tint(*v);
   item.fill.overprint = item_or_style_attr(ctx, e, "OverprintFill") == "true";
   auto fill_angle = attr_or_property_f64(e, "GradientFillAngle");
   if (fill_angle && *fill_angle != 0) item.fill.gradient_angle = *fill_angle;
@@ -438,7 +440,8 @@ std::optional<doc::Graphic> import_placed_graphic(ImportContext& ctx, const Idml
         pixels = std::pair{px(graphic.size.width * (*ppi)[0] / 72), px(graphic.size.height * (*ppi)[1] / 72)};
       }
     doc::Asset asset;
-    std::string_view p = path.value_or("");
+    const std::string link_path = path.value_or("");
+    std::string_view p = link_path;
     if (p.size() > 1 && (p.ends_with('/') || p.ends_with('\\'))) p.remove_suffix(1);
     const std::size_t sep = p.find_last_of("/\\");
     asset.name = std::string(sep == std::string_view::npos ? p : p.substr(sep + 1));

@@ -91,8 +91,8 @@ void read_decoration(ImportContext& ctx, const IdmlElement& e, std::string_view 
   const std::string p(prefix);
   if (auto c = trimmed_value(e, p + "Color")) color = *c == "Text Color" ? std::string() : resolve_swatch_ref(ctx, *c);
   if (auto t = attr_or_property_f64(e, p + "Tint")) tint = idml_tint(*t);
-  if (auto w = attr_or_property_f64(e, p + "Weight"); w && *w > -9000) weight = doc::AutoNumber(*w);
-  if (auto o = attr_or_property_f64(e, p + "Offset"); o && *o > -9000) offset = doc::AutoNumber(*o);
+  if (auto w = attr_or_property_f64(e, p + "Weight"); w && *w > -9000) weight.emplace(*w);
+  if (auto o = attr_or_property_f64(e, p + "Offset"); o && *o > -9000) offset.emplace(*o);
 }
 
 void read_otf_features(const IdmlElement& e, doc::CharAttrs& a) {
@@ -182,8 +182,9 @@ doc::CharAttrs read_char_attrs(ImportContext& ctx, const IdmlElement& e) {
   }
   read_kerning(e, a);
   a.tracking = attr_or_property_f64(e, "Tracking");
-  if (auto v = attr_or_property_f64(e, "LeadingAki")) a.leading_aki = *v < 0 ? AutoNumber() : AutoNumber(*v);
-  if (auto v = attr_or_property_f64(e, "TrailingAki")) a.trailing_aki = *v < 0 ? AutoNumber() : AutoNumber(*v);
+  // emplace: an automatic value is a set attribute holding no number.
+  if (auto v = attr_or_property_f64(e, "LeadingAki")) a.leading_aki.emplace(*v < 0 ? AutoNumber() : AutoNumber(*v));
+  if (auto v = attr_or_property_f64(e, "TrailingAki")) a.trailing_aki.emplace(*v < 0 ? AutoNumber() : AutoNumber(*v));
   if (auto v = attr_or_property_f64(e, "Tsume")) a.tsume = std::isnan(*v) ? 0.0 : std::clamp(*v / 100, 0.0, 1.0);
   if (auto v = attr_or_property_f64(e, "Jidori")) a.jidori = clamp_u32(*v, 0, 10000);
   static constexpr std::pair<std::string_view, LeadingModel> kModels[] = {
@@ -348,11 +349,11 @@ void read_numbering(const IdmlElement& e, doc::ParaAttrs& a) {
   }
   if (auto v = trimmed_value(e, "NumberingContinue")) {
     if (*v == "true") {
-      a.start_at = std::optional<std::uint32_t>();
+      a.start_at.emplace();
     } else if (*v == "false") {
       auto start = attr_or_property_f64(e, "NumberingStartAt");
-      a.start_at = start ? std::optional<std::uint32_t>(clamp_u32(*start, 1, 4294967295.0))
-                         : std::optional<std::uint32_t>();
+      a.start_at.emplace(start ? std::optional<std::uint32_t>(clamp_u32(*start, 1, 4294967295.0))
+                               : std::optional<std::uint32_t>());
     }
   }
 }
@@ -418,11 +419,11 @@ doc::ParaAttrs read_para_attrs(ImportContext& ctx, const IdmlElement& e) {
   a.rensuuji = attr_or_property_bool(e, "Rensuuji");
   a.treat_ideographic_space_as_space = attr_or_property_bool(e, "TreatIdeographicSpaceAsSpace");
   if (auto v = text_value(e, "KinsokuSet")) {
-    if (*v == "None" || *v == "Nothing") a.kinsoku = std::optional<Kinsoku>(Kinsoku{});
+    if (*v == "None" || *v == "Nothing") a.kinsoku.emplace(Kinsoku{});
     else if (auto found = ctx.kinsoku_tables.find(*v); found != ctx.kinsoku_tables.end())
-      a.kinsoku = std::optional<Kinsoku>(found->second);
+      a.kinsoku.emplace(found->second);
     else if (auto builtin = builtin_kinsoku_set(*v))
-      a.kinsoku = std::optional<Kinsoku>(*builtin);
+      a.kinsoku.emplace(*builtin);
   }
   if (auto v = trimmed_value(e, "ParagraphDirection"))
     a.direction = *v == "RightToLeftDirection" ? TextDirection::kRightToLeft : TextDirection::kLeftToRight;
@@ -431,7 +432,7 @@ doc::ParaAttrs read_para_attrs(ImportContext& ctx, const IdmlElement& e) {
     else if (*v == "DefaultKashidas") a.kashidas = true;
   }
   if (auto v = text_value(e, "ParagraphJustification")) a.arabic_justification = *v;
-  if (auto v = attr_or_property_finite(e, "ParagraphKashidaWidth")) a.paragraph_kashida_width = std::optional<double>(*v);
+  if (auto v = attr_or_property_finite(e, "ParagraphKashidaWidth")) a.paragraph_kashida_width.emplace(*v);
   a.left_indent = attr_or_property_f64(e, "LeftIndent");
   a.right_indent = attr_or_property_f64(e, "RightIndent");
   a.first_line_indent = attr_or_property_f64(e, "FirstLineIndent");

@@ -3,10 +3,12 @@
 
 Usage: idml_fixtures.py OUTDIR [NAME...]  (all fixtures without names)
 """
+import base64
 import os
 import struct
 import sys
 import zipfile
+import zlib
 
 MIME = "application/vnd.adobe.indesign-idml-package"
 PKG = 'xmlns:idPkg="http://ns.adobe.com/AdobeInDesign/idml/1.0/packaging"'
@@ -53,6 +55,54 @@ def declare_size(path, name, size):
                 break
             at = data.find(sig, at + 4)
     open(path, "wb").write(bytes(data))
+
+
+def tiny_png(width=4, height=4, rgb=(200, 40, 40)):
+    """An RGB PNG of one colour."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    raw = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def frame_path(x0, y0, x1, y1):
+    points = "".join(f'<PathPointType Anchor="{x} {y}" LeftDirection="{x} {y}" RightDirection="{x} {y}"/>'
+                     for x, y in ((x0, y0), (x0, y1), (x1, y1), (x1, y0)))
+    return (f'<Properties><PathGeometry><GeometryPathType PathOpen="false"><PathPointArray>{points}'
+            f'</PathPointArray></GeometryPathType></PathGeometry></Properties>')
+
+
+def threads():
+    """Two pages on two spreads. The story flows from frame A on the second
+    page to frame B on the first (a frame break between its paragraphs), so
+    the first page shows the second paragraph. The first page also holds an
+    embedded picture."""
+    page = ('<Page Self="{self}" GeometricBounds="0 0 792 612" ItemTransform="1 0 0 1 0 -396">'
+            '<MarginPreference ColumnCount="1" Top="36" Bottom="36" Left="36" Right="36"/></Page>')
+    frame = ('<TextFrame Self="{self}" ParentStory="st" PreviousTextFrame="{prev}" NextTextFrame="{next}" '
+             'ItemTransform="1 0 0 1 0 0">' + frame_path(72, -324, 540, -100) + '</TextFrame>')
+    image = ('<Rectangle Self="pic" ItemTransform="1 0 0 1 0 0">' + frame_path(72, 0, 172, 100)
+             + '<Image Self="img" ItemTransform="25 0 0 25 72 0"><Properties><Contents><![CDATA['
+             + base64.b64encode(tiny_png()).decode() + ']]></Contents><GraphicBounds Left="0" Top="0" '
+             'Right="4" Bottom="4"/></Properties></Image></Rectangle>')
+    spread1 = (f'<idPkg:Spread {PKG}><Spread Self="s1">' + page.format(self="p1")
+               + frame.format(self="B", prev="A", next="n") + image + '</Spread></idPkg:Spread>')
+    spread2 = (f'<idPkg:Spread {PKG}><Spread Self="s2">' + page.format(self="p2")
+               + frame.format(self="A", prev="n", next="B") + '</Spread></idPkg:Spread>')
+    story = (f'<idPkg:Story {PKG}><Story Self="st"><ParagraphStyleRange>'
+             '<CharacterStyleRange PointSize="24" ParagraphBreakType="NextFrame"><Content>Alpha first</Content>'
+             '<Br/></CharacterStyleRange><CharacterStyleRange PointSize="24"><Content>Omega second</Content>'
+             '</CharacterStyleRange></ParagraphStyleRange></Story></idPkg:Story>')
+    prefs = (f'<idPkg:Preferences {PKG}><DocumentPreference PageWidth="612" PageHeight="792" '
+             f'FacingPages="false"/></idPkg:Preferences>')
+    return [("designmap.xml", designmap(("Preferences", "Resources/Preferences.xml"),
+                                        ("Spread", "Spreads/Spread_s1.xml"), ("Spread", "Spreads/Spread_s2.xml"),
+                                        ("Story", "Stories/Story_st.xml"))),
+            ("Resources/Preferences.xml", prefs),
+            ("Spreads/Spread_s1.xml", spread1),
+            ("Spreads/Spread_s2.xml", spread2),
+            ("Stories/Story_st.xml", story)]
 
 
 def build(out, names):
@@ -120,6 +170,8 @@ def build(out, names):
         entries[0] = ("designmap.xml", designmap(("Preferences", "Resources/Preferences.xml"),
                                                  ("Spread", "/Spreads/Spread_u1.xml")))
         write(p("dupes.idml"), entries)
+    if want("threads.idml"):
+        write(p("threads.idml"), threads())
 
 
 if __name__ == "__main__":

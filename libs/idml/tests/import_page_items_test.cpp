@@ -1,0 +1,349 @@
+// Page items read from IDML spreads: transforms, paint through object style
+// chains, effects, groups, text frames and their threading, placed
+// graphics and their links; and the table of contents and index entries.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include <fmt/format.h>
+
+#include "import_test_support.hpp"
+
+namespace qw::idml {
+namespace {
+
+using testing::element;
+using testing::imported;
+
+// One spread of one page at IDML (0, -396): its items move by (612, 396)
+// into the model's spread space when the page sits at (-612, -396).
+std::string spread(std::string_view items) {
+  return fmt::format(
+      "<Spread Self='sp'><Page Self='pg' GeometricBounds='0 0 792 612' ItemTransform='1 0 0 1 -612 -396'/>{}"
+      "</Spread>",
+      items);
+}
+
+const doc::Item& first_item(const ImportContext& ctx) { return *ctx.spreads.at(0).items.at(0); }
+
+TEST(IdmlImportPageItems, GeometryTransformAndFlags) {
+  auto ctx = imported(spread(
+      "<Rectangle Self='r' ItemTransform='1 0 0 1 100 50' Name='$ID/' Locked='true' Visible='false'>"
+      "<Properties><PathGeometry><GeometryPathType PathOpen='True'><PathPointArray>"
+      "<PathPointType Anchor='0 0' LeftDirection='0 0' RightDirection='0 0'/>"
+      "<PathPointType LeftDirection='5 5'/>"
+      "<PathPointType Anchor='10 0'/><PathPointType Anchor='10 20'/></PathPointArray></GeometryPathType>"
+      "<GeometryPathType><PathPointArray><PathPointType/></PathPointArray></GeometryPathType>"
+      "</PathGeometry></Properties></Rectangle>"
+      "<Oval Self='o' ItemTransform='1 0 0 1 2 3 4'/><Story Self='not an item'/>"));
+  ASSERT_EQ(ctx.spreads.at(0).items.size(), 2u);
+  const doc::Item& r = first_item(ctx);
+  EXPECT_EQ(r.xf, (Transform{1, 0, 0, 1, 712, 446}));
+  ASSERT_EQ(r.path.subpaths.size(), 1u);
+  EXPECT_TRUE(r.path.subpaths[0].closed);
+  ASSERT_EQ(r.path.subpaths[0].anchors.size(), 3u);
+  EXPECT_EQ(r.path.subpaths[0].anchors[1].p, (Point{10, 0}));
+  EXPECT_EQ(r.path.subpaths[0].anchors[1].in, (Point{10, 0}));
+  EXPECT_EQ(r.name, "");
+  EXPECT_TRUE(r.locked);
+  EXPECT_TRUE(r.hidden);
+  EXPECT_EQ(ctx.spreads.at(0).items[1]->xf, (Transform{1, 0, 0, 1, 612, 396}));
+  EXPECT_EQ(ctx.spreads.at(0).items[1]->shape, doc::Shape::kOval);
+}
+
+TEST(IdmlImportPageItems, PaintStrokeAndEffects) {
+  auto ctx = imported(spread(
+      "<Rectangle FillColor='Color/Black' FillTint=' 50 ' StrokeWeight='0' StrokeColor='Color/Black'"
+      " GradientFillAngle='90' GradientFillStart='10 20' GradientFillLength='30'>"
+      "<TransparencySetting><BlendingSetting BlendMode='Multiply' Opacity='40'/>"
+      "<DropShadowSetting Mode='Drop' XOffset='3' YOffset='-4' Opacity='150'/><FeatherSetting Mode='Standard'/>"
+      "</TransparencySetting><TextWrapPreference TextWrapMode='Contour' Inverse='true'><Properties>"
+      "<TextWrapOffset Top='1' Left='2' Bottom='3' Right='4'/></Properties></TextWrapPreference></Rectangle>"
+      "<Rectangle><TransparencySetting><DropShadowSetting Mode='Drop' XOffset='0' YOffset='0'/><FeatherSetting/>"
+      "</TransparencySetting></Rectangle>"));
+  const doc::Item& r = first_item(ctx);
+  EXPECT_EQ(r.fill.swatch, "[Black]");
+  EXPECT_EQ(r.fill.tint, 1.0f);  // surrounding spaces do not parse
+  EXPECT_EQ(r.fill.gradient_angle, 90);
+  ASSERT_TRUE(r.fill.gradient_vector);
+  EXPECT_NEAR(r.fill.gradient_vector->end.x, 10, 1e-9);
+  EXPECT_DOUBLE_EQ(r.fill.gradient_vector->end.y, -10);
+  EXPECT_EQ(r.stroke.swatch, "[None]");
+  EXPECT_EQ(r.stroke.weight, 1);
+  EXPECT_EQ(r.blend, doc::BlendMode::kMultiply);
+  EXPECT_FLOAT_EQ(r.opacity, 0.4f);
+  const auto& shadow = r.effects.drop_shadow;
+  EXPECT_TRUE(shadow.on);
+  EXPECT_NEAR(shadow.angle, 233.13, 0.01);
+  EXPECT_DOUBLE_EQ(shadow.distance, 5);
+  // An opacity beyond full cover is clamped.
+  EXPECT_EQ(shadow.opacity, 1.0f);
+  EXPECT_EQ(r.effects.feather, 9);
+  EXPECT_EQ(r.wrap.mode, doc::WrapMode::kContour);
+  EXPECT_TRUE(r.wrap.invert);
+  EXPECT_EQ(r.wrap.offsets, (doc::Insets{1, 2, 3, 4}));
+  const doc::Item& plain = *ctx.spreads.at(0).items[1];
+  EXPECT_EQ(plain.effects.drop_shadow.angle, 135);
+  EXPECT_EQ(plain.effects.drop_shadow.distance, 0);
+  EXPECT_EQ(plain.effects.feather, 0);
+}
+
+TEST(IdmlImportPageItems, ObjectStyleChainsCornersAndStrokes) {
+  std::string styles = "<RootObjectStyleGroup><ObjectStyle Self='ObjectStyle/$ID/[None]' Name='$ID/[None]'"
+                       " FillColor='Color/Paper' StrokeTint='30'/>"
+                       "<ObjectStyle Self='ObjectStyle/A' Name='A' BasedOn='B' CornerOption='RoundedCorner'/>"
+                       "<ObjectStyle Self='ObjectStyle/B' Name='B' BasedOn='ObjectStyle/A' FillColor='Color/Black'/>"
+                       "<ObjectStyle Self='ObjectStyle/My%3ASub%251' Name='My:Sub%1'/>"
+                       "<ObjectStyle Self='ObjectStyle/C' Name='C'><Properties><BasedOn> My:Sub%1 </BasedOn>"
+                       "</Properties></ObjectStyle>";
+  for (int i = 0; i < 20; ++i)
+    styles += fmt::format("<ObjectStyle Self='ObjectStyle/L{}' Name='L{}' BasedOn='L{}'/>", i, i, i + 1);
+  styles += "</RootObjectStyleGroup>";
+  auto ctx = imported(styles + spread("<Rectangle AppliedObjectStyle='ObjectStyle/A' OverprintStroke='True'/>"
+                                      "<Rectangle AppliedObjectStyle='ObjectStyle/C' FillColor='Color/Black'/>"
+                                      "<Rectangle TopLeftCornerOption='RoundedCorner' TopLeftCornerRadius='0'/>"));
+  const IdmlElement a = element("<Rectangle AppliedObjectStyle='ObjectStyle/A'/>");
+  auto names = [&](const IdmlElement& e) {
+    std::vector<std::string> out;
+    for (const IdmlElement* s : object_style_chain(ctx, e)) out.emplace_back(raw_attr(*s, "Name"));
+    return out;
+  };
+  EXPECT_EQ(names(a), (std::vector<std::string>{"A", "B", "$ID/[None]"}));
+  EXPECT_EQ(names(element("<Rectangle AppliedObjectStyle='ObjectStyle/C'/>")),
+            (std::vector<std::string>{"C", "My:Sub%1", "$ID/[None]"}));
+  const auto long_chain = names(element("<Rectangle AppliedObjectStyle='ObjectStyle/L0'/>"));
+  ASSERT_EQ(long_chain.size(), 17u);
+  EXPECT_EQ(long_chain[15], "L15");
+  EXPECT_EQ(long_chain[16], "$ID/[None]");
+
+  const auto& items = ctx.spreads.at(0).items;
+  EXPECT_EQ(items[0]->object_style, "A");
+  EXPECT_EQ(items[0]->fill.swatch, "[Black]");
+  EXPECT_EQ(items[0]->stroke.tint, 0.3f);
+  EXPECT_FALSE(items[0]->stroke.overprint);
+  for (const auto& corner : items[0]->corners.corners) EXPECT_EQ(corner, (geom::Corner{geom::CornerShape::kRounded, 12}));
+  EXPECT_EQ(items[1]->fill.swatch, "[Black]");
+  EXPECT_EQ(items[2]->corners, geom::CornerOptions{});
+}
+
+TEST(IdmlImportPageItems, GroupsFramesAndOrphanStories) {
+  auto ctx = imported(
+      "<Story Self='st'><Content>t</Content></Story>" +
+      spread("<Group Self='g' FillColor='Color/Black'><TransparencySetting><BlendingSetting Opacity='50'/>"
+             "</TransparencySetting><Oval Self='go'/><Rectangle Self='gr'/></Group>"
+             "<Polygon Self='p'><Rectangle Self='inner' ItemTransform='1 0 0 1 5 5'/></Polygon>"
+             "<TextFrame Self='f1' ParentStory='missing'/><TextFrame Self='f2' ParentStory='gone'/>"
+             "<TextFrame Self='f3' ParentStory='st'><TextFramePreference TextColumnCount='3.7'"
+             " ColumnRuleStrokeColor='Color/Black'><Properties><InsetSpacing type='list'><ListItem>1</ListItem>"
+             "<ListItem>2</ListItem><ListItem>3</ListItem><ListItem>4</ListItem></InsetSpacing></Properties>"
+             "</TextFramePreference></TextFrame>"));
+  const auto& items = ctx.spreads.at(0).items;
+  ASSERT_EQ(items.size(), 5u);
+  const auto* group = items[0]->content.group();
+  ASSERT_TRUE(group);
+  EXPECT_EQ(group->items.size(), 2u);
+  EXPECT_EQ(items[0]->fill.swatch, "[None]");
+  EXPECT_FLOAT_EQ(items[0]->opacity, 0.5f);
+  const auto* holder = items[1]->content.group();
+  ASSERT_TRUE(holder);
+  EXPECT_EQ(items[1]->shape, doc::Shape::kPolygon);
+  EXPECT_EQ(holder->items[0]->xf, (Transform{1, 0, 0, 1, 5, 5}));
+  const auto s1 = items[2]->content.text()->story, s2 = items[3]->content.text()->story;
+  EXPECT_NE(s1, s2);
+  EXPECT_TRUE(ctx.story_ids.contains(fmt::format("#orphan{}", s1.value)));
+  EXPECT_TRUE(ctx.stories.contains(s2));
+  const auto& options = items[4]->content.text()->options;
+  EXPECT_EQ(options.columns, 3u);
+  EXPECT_EQ(options.inset, (doc::Insets{1, 2, 3, 4}));
+  EXPECT_EQ(options.column_rule_color, "[Black]");
+}
+
+TEST(IdmlImportTextFrames, PreferencesInPriorityOrder) {
+  struct Case {
+    std::vector<std::string> prefs;
+    std::function<void(const doc::TextFrameOptions&)> check;
+  };
+  const Case cases[] = {
+      {{}, [](const auto& o) { EXPECT_EQ(o, doc::TextFrameOptions{}); }},
+      {{"TextColumnCount='0'"}, [](const auto& o) { EXPECT_EQ(o.columns, 1u); }},
+      {{"TextColumnCount='500'"}, [](const auto& o) { EXPECT_EQ(o.columns, 216u); }},
+      {{"TextColumnCount='x'", "TextColumnCount='2'"}, [](const auto& o) { EXPECT_EQ(o.columns, 1u); }},
+      {{"UseFixedColumnWidth='false' UseFlexibleColumnWidth='true' TextColumnFixedWidth='150'"},
+       [](const auto& o) {
+         EXPECT_EQ(o.columns_kind, doc::ColumnsKind::kFlexibleWidth);
+         EXPECT_EQ(o.column_width, 150);
+       }},
+      {{"InsetSpacing='6'"}, [](const auto& o) { EXPECT_EQ(o.inset, (doc::Insets{6, 6, 6, 6})); }},
+      {{"ColumnRuleStrokeTint='-1' ColumnRuleOffset='5000' ColumnRuleStrokeWidth='-3'"},
+       [](const auto& o) {
+         EXPECT_EQ(o.column_rule_tint, 1.0f);
+         EXPECT_EQ(o.column_rule_offset, 1440);
+         EXPECT_EQ(o.column_rule_weight, 0);
+       }},
+      {{"AutoSizingReferencePoint='BottomRightPoint'"}, [](const auto& o) { EXPECT_EQ(o.auto_size_ref, 8); }},
+      {{"AutoSizingReferencePoint='Middle'"}, [](const auto& o) { EXPECT_EQ(o.auto_size_ref, 1); }},
+      {{"VerticalJustification=' CenterAlign '"},
+       [](const auto& o) { EXPECT_EQ(o.vertical_justification, doc::VerticalJustification::kCenter); }},
+  };
+  for (const auto& c : cases) {
+    std::vector<IdmlElement> elements;
+    for (const auto& p : c.prefs) elements.push_back(element("<TextFramePreference " + p + "/>"));
+    std::vector<const IdmlElement*> list;
+    for (const auto& e : elements) list.push_back(&e);
+    c.check(read_text_frame_preferences(list));
+  }
+  auto three = element("<P><Properties><InsetSpacing type='list'><ListItem>1</ListItem><ListItem>2</ListItem>"
+                       "<ListItem>3</ListItem></InsetSpacing></Properties></P>");
+  EXPECT_EQ(read_text_frame_preferences({&three}).inset, doc::Insets{});
+}
+
+TEST(IdmlImportThreading, FramesFollowNextTextFrame) {
+  struct Case {
+    const char* name;
+    const char* frames;  // TextFrame elements of story s
+    std::vector<const char*> order;
+  };
+  const Case cases[] = {
+      {"chain recorded out of order",
+       "<TextFrame Self='C' ParentStory='s'/><TextFrame Self='A' ParentStory='s' NextTextFrame='B'/>"
+       "<TextFrame Self='B' ParentStory='s' NextTextFrame='C'/>",
+       {"A", "B", "C"}},
+      {"two chains",
+       "<TextFrame Self='C' ParentStory='s' NextTextFrame='D'/><TextFrame Self='D' ParentStory='s'/>"
+       "<TextFrame Self='A' ParentStory='s' NextTextFrame='B'/><TextFrame Self='B' ParentStory='s'/>",
+       {"C", "D", "A", "B"}},
+      {"closed loop",
+       "<TextFrame Self='A' ParentStory='s' NextTextFrame='B'/><TextFrame Self='B' ParentStory='s' NextTextFrame='A'/>",
+       {"A", "B"}},
+      {"links to nothing or to another story",
+       "<TextFrame Self='A' ParentStory='s' NextTextFrame='n'/><TextFrame Self='B' ParentStory='s' NextTextFrame='X'/>"
+       "<TextFrame Self='X' ParentStory='other'/>",
+       {"A", "B"}},
+  };
+  for (const auto& c : cases) {
+    auto ctx = imported(std::string("<Story Self='s'/><Story Self='other'/>") + spread(c.frames));
+    // Items keep the order of their elements: map each Self to its id.
+    std::map<std::string, std::uint64_t> by_self;
+    std::size_t k = 0;
+    const IdmlElement written = element(spread(c.frames));
+    for (const IdmlElement* e : written.elements())
+      if (element_local_name(*e) == "TextFrame")
+        by_self[std::string(raw_attr(*e, "Self"))] = ctx.spreads.at(0).items.at(k++)->id.value;
+    std::vector<std::uint64_t> expected;
+    for (const char* self : c.order) expected.push_back(by_self.at(self));
+    EXPECT_EQ(testing::story(ctx, "s").frames, expected) << c.name;
+  }
+}
+
+TEST(IdmlImportGraphics, LinksAreReadOncePerFileAndPageAndOnlyPlaceableBytesKept) {
+  // A 1 × 1 PNG.
+  const std::vector<std::uint8_t> png = {
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+      0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00,
+      0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF,
+      0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  std::map<std::string, int> calls;
+  LinkReader links = [&](std::string_view path) -> std::optional<std::vector<std::uint8_t>> {
+    ++calls[std::string(path)];
+    if (path == "C:/Images/a b.png") return png;
+    if (path == "/home/me/.ssh/id_rsa") return std::vector<std::uint8_t>{'s', 'e', 'c', 'r', 'e', 't'};
+    return std::nullopt;
+  };
+  auto frame = [](std::string_view uri, std::string_view extra = "") {
+    return fmt::format("<Rectangle><Image ItemTransform='0.5 0 0 0.5 10 20'><Properties><GraphicBounds Left='-10'"
+                       " Top='-20' Right='190' Bottom='80'/></Properties><Link LinkResourceURI='{}'/>{}</Image>"
+                       "<FrameFittingOption AutoFit='true' FittingAlignment='BottomRightAnchor'/></Rectangle>",
+                       uri, extra);
+  };
+  auto ctx = imported(spread(frame("file:///C:/Images/a%20b.png") + frame("file:///C:/Images/a%20b.png") +
+                             frame("file:///C:/Images/a%20b.png", "<PDFAttribute PageNumber='+3'/>") +
+                             frame("file:/home/me/.ssh/id_rsa") + frame("https://example.invalid/x.png") +
+                             frame("pic.jpg")),
+                      links);
+  EXPECT_EQ(calls["C:/Images/a b.png"], 2);
+  EXPECT_EQ(calls.count("https://example.invalid/x.png"), 0u);
+  const auto& items = ctx.spreads.at(0).items;
+  ASSERT_EQ(items.size(), 6u);
+  const doc::Graphic* g = items[0]->content.graphic();
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->asset, items[1]->content.graphic()->asset);
+  EXPECT_NE(g->asset, items[2]->content.graphic()->asset);
+  EXPECT_EQ(g->size, (doc::Size{200, 100}));
+  EXPECT_EQ(g->xf, (Transform{0.5, 0, 0, 0.5, 5, 10}));
+  EXPECT_EQ(g->fit_align, 8);
+  EXPECT_EQ(g->auto_fit, doc::Fitting::kFillProportionally);
+  const auto& asset = *ctx.assets.at(g->asset);
+  EXPECT_EQ(asset.name, "a b.png");
+  EXPECT_EQ(asset.link, "C:/Images/a b.png");
+  EXPECT_EQ(asset.mime, "image/png");
+  EXPECT_EQ(asset.pixels, (std::pair<std::uint32_t, std::uint32_t>{1, 1}));
+  EXPECT_EQ(ctx.assets.at(items[2]->content.graphic()->asset)->page, 2u);
+  // A file that is no graphic is never copied into the document.
+  const auto& secret = *ctx.assets.at(items[3]->content.graphic()->asset);
+  EXPECT_TRUE(secret.data->empty());
+  EXPECT_EQ(secret.link, "/home/me/.ssh/id_rsa");
+  EXPECT_EQ(ctx.warnings, (std::vector<std::string>{
+                              "/home/me/.ssh/id_rsa: not a placeable graphic; imported as a missing link"}));
+  const auto& bare = *ctx.assets.at(items[5]->content.graphic()->asset);
+  EXPECT_EQ(bare.name, "pic.jpg");
+  EXPECT_FALSE(bare.link);
+}
+
+TEST(IdmlImportLinks, CrossReferenceFormatsIndexTopicsAndContents) {
+  std::string entries;
+  for (int i = 0; i < 70; ++i) entries += fmt::format("<TOCStyleEntry Name='S{}' Level='{}'/>", i, i == 0 ? "12" : "2");
+  auto ctx = imported(
+      "<CrossReferenceFormat Self='f1' Name='Page Number'><BuildingBlock BlockType='CustomStringBuildingBlock'"
+      " CustomText='page '/><BuildingBlock BlockType='PageNumberBuildingBlock'/></CrossReferenceFormat>"
+      "<CrossReferenceFormat Self='f2'><BuildingBlock BlockType='PartialParagraphBuildingBlock'"
+      " AppliedDelimiter=',' IncludeDelimiter='false'/></CrossReferenceFormat>"
+      "<Index Self='ix'><Topic Self='an' Name='Animals'><Topic Self='ca' Name='Cats' SortOrder='cat'>"
+      "<CrossReference CrossReferenceType='SeeAlso' ReferencedTopic='do'/></Topic>"
+      "<Topic Self='do' Name='Dogs'/></Topic></Index>"
+      "<RootParagraphStyleGroup><ParagraphStyle Self='ParagraphStyle/TOC Level 2' Name='TOC Level 2'/>"
+      "</RootParagraphStyleGroup>"
+      "<TOCStyle Self='toc1' Title='unused'/><TOCStyle Self='toc2' Title='Con&#10;tents'"
+      " TitleStyle='ParagraphStyle/TOC Title'><TOCStyleEntry Name='$ID/NormalParagraphStyle' Level='300'"
+      " Separator='^t' FormatStyle='ParagraphStyle/TOC Level 2'/><TOCStyleEntry Name='Head' Level=' 3 '"
+      " Separator='^t^t' FormatStyle='ParagraphStyle/TOC Level 2'/>" +
+      entries +
+      "</TOCStyle><Story Self='empty'/><Story Self='s' AppliedTOCStyle='toc2'><Content>Hello</Content></Story>");
+  auto format = std::find_if(ctx.xref_formats.begin(), ctx.xref_formats.end(),
+                             [](const auto& f) { return f.name == "Page Number"; });
+  ASSERT_NE(format, ctx.xref_formats.end());
+  EXPECT_EQ(format->definition, "page <pageNum />");
+  EXPECT_EQ(std::count_if(ctx.xref_formats.begin(), ctx.xref_formats.end(),
+                          [](const auto& f) { return f.name == "Page Number"; }),
+            1);
+  EXPECT_EQ(ctx.xref_formats.back().name, "Format");
+  EXPECT_EQ(ctx.xref_formats.back().definition, "<partialPara delim=\",\" includeDelim=\"false\" />");
+
+  EXPECT_EQ(ctx.topics.at("ca").first, (std::vector<std::string>{"Animals", "Cats"}));
+  EXPECT_EQ(ctx.topics.at("ca").second, (std::vector<std::string>{"", "cat"}));
+  const auto& s = testing::story(ctx, "s");
+  EXPECT_EQ(s.text, testing::u8(0xE00D) + "Hello");
+  ASSERT_EQ(s.index_refs.size(), 1u);
+  EXPECT_EQ(s.index_refs[0]->range.kind, doc::IndexRange::Kind::kSeeAlso);
+  EXPECT_EQ(s.index_refs[0]->range.topic, "Animals: Dogs");
+
+  ASSERT_TRUE(ctx.toc);
+  EXPECT_EQ(ctx.toc->story, ctx.story_ids.at("s"));
+  EXPECT_EQ(ctx.toc->title, "Contents");
+  EXPECT_FALSE(ctx.toc->title_style);
+  ASSERT_EQ(ctx.toc->entries.size(), 64u);
+  const auto& first = ctx.toc->entries[0];
+  EXPECT_EQ(first.style, "[Basic Paragraph]");
+  EXPECT_EQ(first.level, 1);
+  EXPECT_FALSE(first.separator);
+  EXPECT_EQ(first.entry_style, "TOC Level 2");
+  const auto& head = ctx.toc->entries[1];
+  EXPECT_EQ(head.level, 3);
+  EXPECT_EQ(head.separator, "\t\t");
+  EXPECT_EQ(ctx.toc->entries[2].level, 9);
+  EXPECT_FALSE(ctx.toc->entries[3].entry_style);
+}
+
+}  // namespace
+}  // namespace qw::idml

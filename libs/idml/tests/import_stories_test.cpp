@@ -1,0 +1,297 @@
+// Stories read from IDML: paragraphs and runs from the nested ranges, breaks
+// and special characters, tables, footnotes, anchors, cross-references and
+// index markers in the text, and what text from a package may not do.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include <fmt/format.h>
+
+#include "import_test_support.hpp"
+#include "qw/doc/story_edit.hpp"
+
+namespace qw::idml {
+namespace {
+
+using testing::imported;
+using testing::story;
+using testing::u8;
+
+std::string story_xml(std::string_view self, std::string_view body) {
+  return fmt::format("<Story Self='{}'>{}</Story>", self, body);
+}
+
+std::vector<std::string> para_styles(const doc::Story& s) {
+  std::vector<std::string> out;
+  for (const auto& p : s.paras) out.push_back(p.style);
+  return out;
+}
+
+TEST(IdmlImportStories, ParagraphsRunsAndBreaks) {
+  struct Case {
+    const char* name;
+    const char* body;
+    std::string text;
+    std::vector<std::string> paras;
+    std::size_t runs;
+  };
+  const Case cases[] = {
+      {"empty story", "", "", {"[Basic Paragraph]"}, 1},
+      {"content without ranges", "<Content>Hi</Content>", "Hi", {"[Basic Paragraph]"}, 1},
+      {"two ranges ended by Br, a third without",
+       "<ParagraphStyleRange AppliedParagraphStyle='ParagraphStyle/A'><CharacterStyleRange><Content>a</Content><Br/>"
+       "</CharacterStyleRange></ParagraphStyleRange><ParagraphStyleRange AppliedParagraphStyle='ParagraphStyle/B'>"
+       "<CharacterStyleRange><Content>b</Content><Br/></CharacterStyleRange></ParagraphStyleRange>"
+       "<ParagraphStyleRange AppliedParagraphStyle='ParagraphStyle/C'><CharacterStyleRange><Content>c</Content>"
+       "</CharacterStyleRange></ParagraphStyleRange>",
+       "a\nb\nc", {"A", "B", "C"}, 1},
+      {"last range ends with Br",
+       "<ParagraphStyleRange AppliedParagraphStyle='ParagraphStyle/A'><CharacterStyleRange><Content>a</Content><Br/>"
+       "</CharacterStyleRange></ParagraphStyleRange>",
+       "a\n", {"A", "A"}, 1},
+      {"a range without Br runs on in the earlier format",
+       "<ParagraphStyleRange AppliedParagraphStyle='ParagraphStyle/A'><CharacterStyleRange><Content>a</Content>"
+       "</CharacterStyleRange></ParagraphStyleRange><ParagraphStyleRange AppliedParagraphStyle='ParagraphStyle/B'>"
+       "<CharacterStyleRange><Content>b</Content></CharacterStyleRange></ParagraphStyleRange>",
+       "ab", {"A"}, 1},
+      {"column break",
+       "<CharacterStyleRange ParagraphBreakType='NextColumn'><Content>a</Content><Br/></CharacterStyleRange>"
+       "<CharacterStyleRange ParagraphBreakType='Anywhere'><Content>b</Content><Br/></CharacterStyleRange>",
+       "a" + u8(0xE002) + "\nb\n", {"[Basic Paragraph]", "[Basic Paragraph]", "[Basic Paragraph]"}, 1},
+      {"line ends in content are forced breaks, BOM dropped",
+       "<Content>a&#10;b&#13;c" "\xE2\x80\xA9" "d" "\xEF\xBB\xBF" "</Content>",
+       "a" + u8(0x2028) + "b" + u8(0x2028) + "c" + u8(0x2028) + "d", {"[Basic Paragraph]"}, 1},
+      {"special characters",
+       "<CharacterStyleRange><Content>p<?ACE 18?></Content><?ACE 4?><?ACE 7?>stray text</CharacterStyleRange>",
+       "p" + u8(0xE000) + u8(0xE005), {"[Basic Paragraph]"}, 1},
+      {"equal ranges join, a differing one splits",
+       "<CharacterStyleRange PointSize='9'><Content>a</Content></CharacterStyleRange>"
+       "<CharacterStyleRange PointSize='9'><Content>b</Content></CharacterStyleRange>"
+       "<CharacterStyleRange PointSize='10'><Content>c</Content></CharacterStyleRange>",
+       "abc", {"[Basic Paragraph]"}, 2},
+      {"inserted text stays, notes and variables give nothing",
+       "<Change ChangeType='InsertedText'><Content>in</Content></Change><Note><Content>x</Content></Note>"
+       "<TextVariableInstance ResultText='v'/>",
+       "in", {"[Basic Paragraph]"}, 1},
+  };
+  for (const auto& c : cases) {
+    auto ctx = imported(story_xml("s", c.body));
+    const auto& s = story(ctx, "s");
+    EXPECT_EQ(s.text, c.text) << c.name;
+    EXPECT_EQ(para_styles(s), c.paras) << c.name;
+    EXPECT_EQ(s.chars.size(), c.runs) << c.name;
+  }
+}
+
+TEST(IdmlImportStories, RangeFormatsAndPreferences) {
+  auto ctx = imported(story_xml(
+      "s",
+      "<StoryPreference StoryOrientation='Vertical' StoryDirection='RightToLeftDirection'/>"
+      "<StoryPreference StoryOrientation='Horizontal'/>"
+      "<ParagraphStyleRange PointSize='12' Justification='CenterAlign'><CharacterStyleRange FontStyle='Bold'"
+      " AppliedCharacterStyle='CharacterStyle/Em'><Content>x</Content>"
+      "<CharacterStyleRange><Content>y</Content></CharacterStyleRange></CharacterStyleRange></ParagraphStyleRange>"));
+  const auto& s = story(ctx, "s");
+  EXPECT_TRUE(s.vertical);
+  EXPECT_EQ(s.direction, doc::TextDirection::kRightToLeft);
+  EXPECT_EQ(s.paras[0].para.align, doc::Align::kCenter);
+  EXPECT_FALSE(s.paras[0].chars.size);
+  ASSERT_EQ(s.chars.size(), 2u);
+  EXPECT_EQ(s.chars[0].style, "Em");
+  EXPECT_EQ(s.chars[0].over.size, 12);
+  EXPECT_EQ(s.chars[0].over.font_style, "Bold");
+  // A nested range starts again from the paragraph's attributes.
+  EXPECT_EQ(s.chars[1].style, "[None]");
+  EXPECT_FALSE(s.chars[1].over.font_style);
+  EXPECT_EQ(s.chars[1].over.size, 12);
+
+  auto empty = imported(story_xml("e", "<CharacterStyleRange PointSize='7'/>"));
+  ASSERT_EQ(story(empty, "e").chars.size(), 1u);
+  EXPECT_EQ(story(empty, "e").chars[0].over.size, 7);
+}
+
+// Text of a package cannot make records of its own: record markers in
+// content become the replacement character, while page numbers, breaks and
+// text variables (which our own export writes) pass.
+TEST(IdmlImportStories, ContentCannotForgeRecordMarkers) {
+  auto ctx = imported(story_xml(
+      "s", "<Content>a" + u8(0xE00A) + u8(0xE009) + u8(0xE010) + u8(0xE013) + "b" + u8(0xE000) + u8(0xE004) +
+               u8(0xE100) + "</Content>"));
+  const auto& s = story(ctx, "s");
+  EXPECT_EQ(s.text, "a" + u8(0xFFFD) + u8(0xFFFD) + u8(0xFFFD) + u8(0xFFFD) + "b" + u8(0xE000) + u8(0xE004) +
+                        u8(0xE100));
+  EXPECT_TRUE(s.notes.empty());
+  EXPECT_TRUE(s.tables.empty());
+}
+
+TEST(IdmlImportStories, DeletedTextOfTrackedChangesIsDropped) {
+  auto ctx = imported(story_xml("s",
+                                "<Content>keep </Content><Change ChangeType='DeletedText'><Content>gone</Content>"
+                                "</Change><Change ChangeType='InsertedText'><Content>new</Content></Change>"));
+  EXPECT_EQ(story(ctx, "s").text, "keep new");
+}
+
+TEST(IdmlImportStories, TablesTakeParagraphsOfTheirOwn) {
+  const std::string table = "<Table><Row/><Column/><Cell Name='0:0'><Content>c</Content></Cell></Table>";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string text;
+    std::vector<bool> holds_table;
+  };
+  const std::string t = u8(0xE009);
+  const Case cases[] = {
+      {"text, table, text", "<Content>a</Content>" + table + "<Content>b</Content>", "a\n" + t + "\nb",
+       {false, true, false}},
+      {"table after a break", "<Content>a</Content><Br/>" + table, "a\n" + t, {false, true}},
+      {"two tables", table + table, t + "\n" + t, {true, true}},
+      {"table then Br", table + "<Br/><Content>b</Content>", t + "\nb", {true, false}},
+  };
+  for (const auto& c : cases) {
+    auto ctx = imported(story_xml("s", c.body));
+    const auto& s = story(ctx, "s");
+    EXPECT_EQ(s.text, c.text) << c.name;
+    std::vector<bool> holds;
+    for (const auto& p : s.paras) holds.push_back(p.table.has_value());
+    EXPECT_EQ(holds, c.holds_table) << c.name;
+    EXPECT_EQ(s.tables.size(), static_cast<std::size_t>(std::count(holds.begin(), holds.end(), true))) << c.name;
+  }
+  // After a table the next range's first text begins a paragraph in the
+  // format in force at the table.
+  auto ctx = imported(story_xml("p",
+                                "<ParagraphStyleRange AppliedParagraphStyle='ParagraphStyle/A'>" + table +
+                                    "</ParagraphStyleRange><ParagraphStyleRange AppliedParagraphStyle="
+                                    "'ParagraphStyle/B'><Content>x</Content><Br/><Content>y</Content>"
+                                    "</ParagraphStyleRange>"));
+  EXPECT_EQ(para_styles(story(ctx, "p")), (std::vector<std::string>{"A", "A", "B"}));
+}
+
+TEST(IdmlImportStories, FootnotesAnchorsCrossReferencesAndIndexMarkers) {
+  auto ctx = imported(
+      "<CrossReferenceFormat Self='fmt' Name='Page'><BuildingBlock BlockType='PageNumberBuildingBlock'/>"
+      "</CrossReferenceFormat>"
+      "<Index Self='ix'><Topic Self='t1' Name='Cats'/></Index>" +
+      story_xml("a", "<Content>x</Content>") + story_xml("b", "<Content>y</Content>") + story_xml("c", "") +
+      story_xml("e",
+                "<CharacterStyleRange Position='Superscript' PointSize='8'><Footnote><Content>&#9;one</Content>"
+                "</Footnote><Footnote><Content>two</Content></Footnote><Footnote><Content>three</Content>"
+                "</Footnote></CharacterStyleRange>"
+                "<HyperlinkTextDestination Self='h1' Name='First'/><ParagraphDestination Self='h2'/>"
+                "<CrossReferenceSource Self='x1' AppliedFormat='fmt'><CharacterStyleRange PointSize='6'>"
+                "<Content>ignored</Content></CharacterStyleRange></CrossReferenceSource>"
+                "<CrossReferenceSource Self='x2' AppliedFormat='other'/>"
+                "<PageReference ReferencedTopic='t1' PageReferenceType='ForNextNParagraphs' PageReferenceLimit='3.9'/>"
+                "<PageReference PageReferenceType='ForNextNParagraphs' PageReferenceLimit='0.5'/>"
+                "<PageReference PageReferenceType='CurrentPage'/>"));
+  const auto& s = story(ctx, "e");
+  ASSERT_EQ(s.id, 5u);  // after the default layer and three stories
+  ASSERT_EQ(s.notes.size(), 3u);
+  EXPECT_EQ(s.notes[0]->id, 1u);
+  EXPECT_EQ(s.notes[2]->id, 3u);
+  EXPECT_EQ(s.notes[0]->text.text, "one");
+  EXPECT_FALSE(s.chars[0].over.position);
+  EXPECT_EQ(s.chars[0].over.size, 8);
+  ASSERT_EQ(s.anchors.size(), 2u);
+  EXPECT_EQ(s.anchors[1]->id, 83886082u);
+  EXPECT_EQ(s.anchors[1]->name, "Anchor");
+  ASSERT_EQ(s.xrefs.size(), 2u);
+  EXPECT_EQ(s.xrefs[0]->format, "Page");
+  EXPECT_EQ(s.xrefs[1]->format, "Full Paragraph & Page Number");
+  EXPECT_EQ(s.xrefs[1]->target, 0u);
+  ASSERT_EQ(s.index_refs.size(), 3u);
+  EXPECT_EQ(s.index_refs[0]->topics, (std::vector<std::string>{"Cats"}));
+  EXPECT_EQ(s.index_refs[0]->range.paragraphs, 3u);
+  EXPECT_EQ(s.index_refs[1]->range.paragraphs, 1u);
+  EXPECT_EQ(s.index_refs[2]->range.kind, doc::IndexRange::Kind::kCurrentPage);
+}
+
+// Anchors and cross-reference sources inside notes and cells get ids unique
+// in the document, so a hyperlink to or from them resolves.
+TEST(IdmlImportStories, CrossReferenceInsideAFootnoteResolves) {
+  auto ctx = imported(
+      story_xml("s", "<Content>see</Content><Footnote><Content>note </Content>"
+                     "<CrossReferenceSource Self='src'/><HyperlinkTextDestination Self='inner' Name='In'/>"
+                     "</Footnote><HyperlinkTextDestination Self='outer' Name='Out'/>") +
+      story_xml("t", "<Table><Row/><Column/><Cell Name='0:0'><CrossReferenceSource Self='cellsrc'/>"
+                     "<HyperlinkTextDestination Self='cell' Name='Cell'/></Cell></Table>") +
+      "<Hyperlink Self='l1' Source='src'><Properties><Destination type='object'> outer </Destination>"
+      "</Properties></Hyperlink><Hyperlink Self='l2' Source='cellsrc' Destination='inner'/>"
+      "<Hyperlink Self='l3' Source='nothing' Destination='cell'/>");
+  const auto& s = story(ctx, "s");
+  ASSERT_EQ(s.notes.size(), 1u);
+  const auto& note = s.notes[0]->text;
+  ASSERT_EQ(note.xrefs.size(), 1u);
+  ASSERT_EQ(s.anchors.size(), 1u);
+  EXPECT_EQ(note.xrefs[0]->target, s.anchors[0]->id);
+  const auto& t = story(ctx, "t");
+  ASSERT_EQ(t.tables.size(), 1u);
+  const auto& cell = t.tables.begin()->second->cells[0].text;
+  ASSERT_EQ(cell.xrefs.size(), 1u);
+  EXPECT_EQ(cell.xrefs[0]->target, note.anchors[0]->id);
+  // No two anchors of the document share an id.
+  std::set<std::uint64_t> ids{s.anchors[0]->id, note.anchors[0]->id, cell.anchors[0]->id};
+  EXPECT_EQ(ids.size(), 3u);
+}
+
+TEST(IdmlImportTables, RowsColumnsCellsAndSpans) {
+  auto ctx = imported(story_xml(
+      "s",
+      "<Table HeaderRowCount='1' FooterRowCount='1' HeaderBehavior='RepeatOnce' TableDirection='LeftToRightDirection'>"
+      "<Row AutoGrow='false'/><Row/><Row MinimumHeight='20'/><Column SingleColumnWidth='2'/><Column/>"
+      "<Cell Name='0:0' ColumnSpan='2' FillTint='150'><Content>wide</Content></Cell>"
+      "<Cell Name='2:0'><Content>outside</Content></Cell><Cell Name='-1:0'/><Cell Name='+0:+1' RowSpan='5'"
+      " FillTint='50' TopEdgeStrokePriority=' 3 ' LeftEdgeStrokePriority='x'><Content>tall</Content></Cell>"
+      "</Table>"));
+  const auto& tables = story(ctx, "s").tables;
+  ASSERT_EQ(tables.size(), 1u);
+  const doc::Table& t = *tables.begin()->second;
+  ASSERT_EQ(t.rows.size(), 3u);
+  EXPECT_EQ(t.rows[0].mode, doc::RowHeightMode::kExactly);
+  EXPECT_EQ(t.rows[0].height, 12);
+  EXPECT_EQ(t.rows[1].height, 3);
+  EXPECT_EQ(t.rows[0].kind, doc::RowKind::kHeader);
+  EXPECT_EQ(t.rows[1].kind, doc::RowKind::kBody);
+  EXPECT_EQ(t.rows[2].kind, doc::RowKind::kFooter);
+  EXPECT_EQ(t.columns[0].width, 3);
+  EXPECT_EQ(t.columns[1].width, 72);
+  EXPECT_FALSE(t.options.repeat_header);
+  EXPECT_TRUE(t.options.repeat_footer);
+  EXPECT_EQ(t.cells[0].text.text, "wide");
+  EXPECT_EQ(t.cells[0].col_span, 2u);
+  EXPECT_EQ(t.cells[0].fill_tint, 1.0f);
+  const doc::Cell& tall = t.cells[2];
+  EXPECT_EQ(tall.text.text, "tall");
+  EXPECT_EQ(tall.row_span, 2u);
+  EXPECT_EQ(tall.fill_tint, 0.5f);
+  EXPECT_EQ(tall.stroke_priorities[0], 3);
+  EXPECT_TRUE(tall.border_overrides[0]);
+  EXPECT_EQ(tall.stroke_priorities[1], 0);
+  EXPECT_FALSE(tall.border_overrides[1]);
+}
+
+TEST(IdmlImportTables, OversizedTablesAreCutWithAWarning) {
+  std::string columns;
+  for (int i = 0; i < 2000; ++i) columns += "<Column/>";
+  auto ctx = imported(story_xml("s", "<Table><Row/><Row/>" + columns +
+                                         "<Cell Name='999:1'><Content>kept</Content></Cell>"
+                                         "<Cell Name='1000:0'><Content>cut</Content></Cell></Table>"));
+  const doc::Table& t = *story(ctx, "s").tables.begin()->second;
+  EXPECT_EQ(t.columns.size(), kMaxTableColumns);
+  EXPECT_EQ(t.rows.size(), 2u);
+  EXPECT_EQ(t.cells[1 * 1000 + 999].text.text, "kept");
+  ASSERT_EQ(ctx.warnings.size(), 1u);
+  EXPECT_EQ(ctx.warnings[0],
+            "a table of 2 rows and 2000 columns was cut to 2 rows and 1000 columns (at most 1000 columns and 100000 "
+            "cells)");
+
+  std::string rows;
+  for (int i = 0; i < 300; ++i) rows += "<Row/>";
+  std::string cols;
+  for (int i = 0; i < 500; ++i) cols += "<Column/>";
+  auto tall = imported(story_xml("s", "<Table>" + rows + cols + "</Table>"));
+  const doc::Table& cut = *story(tall, "s").tables.begin()->second;
+  EXPECT_EQ(cut.rows.size() * cut.columns.size(), 100000u);
+}
+
+}  // namespace
+}  // namespace qw::idml
