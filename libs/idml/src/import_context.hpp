@@ -144,6 +144,8 @@ doc::Spread import_spread(ImportContext& ctx, const IdmlElement& e, std::uint64_
 
 // An IDML tint (percent) as a fraction: capped at 1, a negative tint full.
 float idml_tint(double v);
+// An unsigned 32-bit decimal: an optional "+", digits only, no overflow.
+std::optional<std::uint32_t> parse_u32(std::string_view text);
 // The text split at runs of Unicode white space.
 std::vector<std::string> split_white_space(std::string_view text);
 std::vector<std::string> read_applied_conditions(const ImportContext& ctx, std::string_view value);

@@ -15,18 +15,6 @@
 namespace qw::idml {
 namespace {
 
-std::optional<std::uint32_t> parse_unsigned(std::string_view t) {
-  if (t.starts_with('+')) t.remove_prefix(1);
-  if (t.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : t) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<std::uint64_t>(c - '0');
-    if (v > 4294967295ull) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(v);
-}
-
 std::int32_t parse_priority(std::optional<std::string> text) {
   if (!text) return 0;
   std::string_view t = *text = trim_ascii_space(*text);
@@ -71,8 +59,8 @@ void read_cell(ImportContext& ctx, doc::Table& t, const IdmlElement& e, std::vec
   if (!name) return;
   const std::size_t colon = name->find(':');
   if (colon == std::string_view::npos) return;
-  auto col = parse_unsigned(name->substr(0, colon));
-  auto row = parse_unsigned(name->substr(colon + 1));
+  auto col = parse_u32(name->substr(0, colon));
+  auto row = parse_u32(name->substr(colon + 1));
   const std::size_t rows = t.rows.size(), cols = t.columns.size();
   if (!col || !row || *col >= cols || *row >= rows) return;
   auto span = [](std::optional<double> v, std::size_t limit) {

@@ -36,19 +36,6 @@ std::optional<T> lookup(std::optional<std::string> value, const std::pair<std::s
   return std::nullopt;
 }
 
-// An unsigned 32-bit decimal: an optional "+", digits only, no overflow.
-std::optional<std::uint32_t> parse_u32(std::string_view t) {
-  if (t.starts_with('+')) t.remove_prefix(1);
-  if (t.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : t) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<std::uint64_t>(c - '0');
-    if (v > 4294967295ull) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(v);
-}
-
 const IdmlElement* child_named(const IdmlElement& e, std::string_view local) { return find_child(e, local); }
 
 std::string child_text(const IdmlElement& e, std::string_view local) {
@@ -156,6 +143,18 @@ std::optional<doc::WarichuAlignment> warichu_alignment(std::string_view v) {
 }
 
 }  // namespace
+
+std::optional<std::uint32_t> parse_u32(std::string_view t) {
+  if (t.starts_with('+')) t.remove_prefix(1);
+  if (t.empty()) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    if (v > 4294967295ull) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(v);
+}
 
 float idml_tint(double v) { return v >= 0 ? static_cast<float>(std::min(v / 100, 1.0)) : 1.0f; }
 
