@@ -120,6 +120,23 @@ bool writes_document_out(std::string_view id) {
   return id == "file.serialize" || id.starts_with("file.export");
 }
 
+// The engines whose commands run on this thread, innermost last. A run
+// function may run another command through `execute_command`; only an
+// engine's outermost run records the undo step and the journal entry, so one
+// user action is one step to undo (a nested step would undo nothing).
+thread_local std::vector<const Engine*> running_engines;
+
+struct RunningCommand {
+  explicit RunningCommand(const Engine& engine) { running_engines.push_back(&engine); }
+  ~RunningCommand() { running_engines.pop_back(); }
+  RunningCommand(const RunningCommand&) = delete;
+  RunningCommand& operator=(const RunningCommand&) = delete;
+};
+
+bool is_outermost_run(const Engine& engine) {
+  return std::count(running_engines.begin(), running_engines.end(), &engine) <= 1;
+}
+
 CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value& params) {
   const CommandTable& table = engine.table();
   const CommandDescriptor* row = table.find(id);
@@ -177,12 +194,13 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
       if (engine.hooks().refresh_live_captions(clone)) slot->document = std::make_shared<doc::Document>(std::move(clone));
     }
 
-  if (before && row->edits_document)
+  bool outermost = is_outermost_run(engine);
+  if (outermost && before && row->edits_document)
     if (auto* slot = active_slot(engine);
         slot && slot->uid == before_uid && slot->document.get() != before.get() && !slot->interaction)
       push_undo_entry(*slot, UndoEntry{std::string(row->label), std::move(before), slot->selection});
 
-  if (row->changes_state) engine.journal.push_back({std::string(id), params});
+  if (outermost && row->changes_state) engine.journal.push_back({std::string(id), params});
   clear_stale_search_cursor(engine);
   return result;
 }
@@ -234,6 +252,7 @@ CommandResult execute_command(Engine& engine, std::string_view id, const json::V
   keep.active = engine.active;
   if (const DocumentSlot* slot = active_slot(engine)) keep.generation = slot->generation;
   keep.journal_length = engine.journal.size();
+  RunningCommand running(engine);
   try {
     return run_guarded(engine, id, params);
   } catch (const LocatedFault& e) {

@@ -1,6 +1,7 @@
 #include "qw/commands/edit/edit.hpp"
 
 #include "qw/engine/checks.hpp"
+#include "qw/engine/execute.hpp"
 
 namespace qw::commands {
 namespace {
@@ -38,6 +39,14 @@ engine::CommandResult walk_history(engine::Engine& engine, std::string_view id, 
   std::vector<UndoEntry>& to = undo ? s.redo : s.undo;
   if (from.empty()) return fail(engine::invalid_params_error(id, undo ? "nothing to undo" : "nothing to redo"));
   return json::Value::object({{undo ? "undone" : "redone", step(engine, s, from, to)}});
+}
+
+// Copies of the selected items, 12 points right and down, made by the
+// transform module's move; the move records no step of its own here, so
+// undo takes the copies away in one step.
+engine::CommandResult cmd_edit_duplicate(engine::Engine& engine, const json::Value&) {
+  return engine::execute_command(engine, "transform.move",
+                                 json::Value::object({{"dx", 12.0}, {"dy", 12.0}, {"copy", true}}));
 }
 
 }  // namespace
@@ -90,6 +99,8 @@ std::vector<engine::CommandDescriptor> edit_commands() {
        check_paste_source, cmd_edit_paste_into, true, true},
       {"Cmd+Alt+Shift+V", "edit.pasteInPlace", "Paste in Place", kEditMenu, "{}", check_paste_source,
        cmd_edit_paste_in_place, true, true},
+      {"Cmd+Alt+Shift+D", "edit.duplicate", "Duplicate", kEditMenu, "{}", engine::require_selection,
+       cmd_edit_duplicate, true, true},
   };
 }
 

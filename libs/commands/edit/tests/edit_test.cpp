@@ -31,9 +31,24 @@ engine::CommandResult cmd_test_select(Engine& e, const json::Value&) {
   return json::Value();
 }
 
+// An editing command that runs "test.edit" twice through the entry point.
+engine::CommandResult cmd_test_twice(Engine& e, const json::Value&) {
+  for (int i = 0; i < 2; ++i)
+    if (auto r = engine::execute_command(e, "test.edit", json::Value::empty_object()); !r) return r;
+  return json::Value();
+}
+
+// Stands in for the transform module's move: an edit that echoes its params.
+engine::CommandResult cmd_test_move(Engine& e, const json::Value& params) {
+  if (auto r = cmd_test_edit(e, params); !r) return r;
+  return params;
+}
+
 std::vector<engine::CommandDescriptor> test_commands() {
   return {
       {std::nullopt, "test.edit", "Nudge", {}, "{}", engine::require_document, cmd_test_edit, true, true},
+      {std::nullopt, "test.twice", "Nudge Twice", {}, "{}", engine::require_document, cmd_test_twice, true, true},
+      {std::nullopt, "transform.move", "Move", {}, "{}", engine::require_document, cmd_test_move, true, true},
       {std::nullopt, "test.select", "Select", {}, "{}", engine::require_document, cmd_test_select, true, false},
   };
 }
@@ -118,6 +133,39 @@ TEST(EditUndo, RefusalsWithoutADocumentOrSteps) {
   auto empty = cmd_edit_redo(e, json::Value());
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().display(), "invalid parameters for `edit.redo`: nothing to redo");
+}
+
+// A command run inside another records nothing of its own: the outer
+// command's one step undoes both, and the journal holds only the outer run.
+TEST(EditUndo, NestedRunsMakeOneStep) {
+  Engine e = engine_with_document();
+  run(e, "test.twice");
+  const auto& slot = *engine::active_slot(e);
+  ASSERT_EQ(slot.undo.size(), 1u);
+  EXPECT_EQ(slot.undo.back().label, "Nudge Twice");
+  EXPECT_EQ(slot.document->title, "2");
+  ASSERT_EQ(e.journal.size(), 1u);
+  EXPECT_EQ(e.journal.back().id, "test.twice");
+  run(e, "edit.undo");
+  EXPECT_EQ(engine::active_slot(e)->document->title, "0");
+  run(e, "test.edit");  // outside any run again: its own step
+  EXPECT_EQ(engine::active_slot(e)->undo.back().label, "Nudge");
+}
+
+TEST(EditDuplicate, MovesCopiesTwelvePointsAsOneStep) {
+  Engine e = engine_with_document();
+  auto refused = engine::execute_command(e, "edit.duplicate", json::Value::empty_object());
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().display().find("nothing selected"), std::string::npos);
+
+  engine::active_slot(e)->selection.items = {1};
+  json::Value moved = run(e, "edit.duplicate");
+  EXPECT_EQ(moved["dx"].get_f64(), 12.0);
+  EXPECT_EQ(moved["dy"].get_f64(), 12.0);
+  EXPECT_EQ(moved["copy"].get_bool(), true);
+  const auto& slot = *engine::active_slot(e);
+  ASSERT_EQ(slot.undo.size(), 1u);
+  EXPECT_EQ(slot.undo.back().label, "Duplicate");
 }
 
 }  // namespace
