@@ -95,9 +95,15 @@ void renew_item_ids(doc::Document& target, const doc::Document& source, doc::Ite
 doc::DocResult<std::vector<ItemId>> duplicate_items(doc::Document& target, const doc::Document& source,
                                                     const std::vector<ItemId>& ids, doc::SpreadRef spread,
                                                     double dx, double dy) {
+  StoryCopyTable stories;
+  return duplicate_items(target, source, ids, spread, dx, dy, stories);
+}
+
+doc::DocResult<std::vector<ItemId>> duplicate_items(doc::Document& target, const doc::Document& source,
+                                                    const std::vector<ItemId>& ids, doc::SpreadRef spread,
+                                                    double dx, double dy, StoryCopyTable& stories) {
   // The source may be the target's own earlier snapshot: read each item
   // before the target changes.
-  StoryCopyTable stories;
   std::vector<ItemId> created;
   for (ItemId id : ids) {
     std::optional<doc::ItemRef> original = doc::item_by_id(source, id);

@@ -161,6 +161,9 @@ CommandResult cmd_create_alternate(Engine& engine, const json::Value& params) {
   return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
     const std::optional<std::uint64_t> parent = doc::page_at(source, n - 1)->parent;
     if (auto inserted = doc::insert_pages(edited, n - 1, n, parent); !inserted) return fail(from_doc(inserted.error()));
+    // One story table for every page: a story threaded over several pages
+    // threads over their copies too, instead of starting again on each.
+    engine::StoryCopyTable stories;
     for (std::size_t i = 0; i < n; ++i) {
       auto from = doc::page_position(source, i);
       auto to = doc::page_position(edited, n + i);
@@ -174,7 +177,7 @@ CommandResult cmd_create_alternate(Engine& engine, const json::Value& params) {
       for (doc::Guide& guide : c.guides)
         if (guide.orientation == doc::Orientation::kVertical) guide.position += dx;
       const std::vector<ItemId> ids = items_of_page(source_spread, from->second);
-      auto copies = engine::duplicate_items(edited, source, ids, doc::SpreadRef::doc(to->first), dx, 0);
+      auto copies = engine::duplicate_items(edited, source, ids, doc::SpreadRef::doc(to->first), dx, 0, stories);
       if (!copies) return fail(from_doc(copies.error()));
       link_copied_stories(edited, source, ids, *copies);
     }

@@ -124,6 +124,40 @@ TEST(CreateAlternate, CopiesEveryPageAtTheNewSize) {
   EXPECT_EQ(linked->link, (std::pair<std::uint64_t, std::uint64_t>{story.value, 7}));
 }
 
+TEST(CreateAlternate, AStoryThreadedOverPagesStaysThreaded) {
+  // One story runs through a frame on page 1 and a frame on page 2; the
+  // alternate layout's two frames thread through one new story rather than
+  // each starting the story again.
+  Fixture f(2);
+  const ItemId first = f.add_rect({100, 100, 200, 200});
+  const ItemId second = f.add_rect({100, 100, 200, 200}, 1, std::nullopt, 1);
+  StoryId story;
+  f.edit([&](doc::Document& d) {
+    story = StoryId(++d.next_id);
+    doc::Story s;
+    s.id = story.value;
+    s.text = "Threaded";
+    s.chars[0].len = 8;
+    s.frames = {first.value, second.value};
+    d.stories.emplace(story, doc::StoryRef(std::move(s)));
+    doc::item_by_id_mut(d, first)->content.value = doc::TextFrame{story};
+    doc::item_by_id_mut(d, second)->content.value = doc::TextFrame{story};
+  });
+  const std::size_t stories_before = f.doc().stories.size();
+  ASSERT_EQ(f.run("layout.createAlternate", R"({"width": 500, "height": 700})"), R"({"firstPage":3,"pages":2})");
+  EXPECT_EQ(f.doc().stories.size(), stories_before + 1);
+  std::vector<std::uint64_t> copies;
+  for (std::size_t page : {2u, 3u}) {
+    auto pos = *doc::page_position(f.doc(), page);
+    ASSERT_EQ(f.doc().spreads[pos.first]->items.size(), 1u) << page;
+    copies.push_back(f.doc().spreads[pos.first]->items[0]->id.value);
+  }
+  const doc::Item& copy = **doc::item_by_id(f.doc(), ItemId(copies[0]));
+  const doc::Story& threaded = *doc::story_by_id(f.doc(), copy.content.text()->story);
+  EXPECT_EQ(threaded.frames, copies);
+  EXPECT_EQ(threaded.link, (std::pair<std::uint64_t, std::uint64_t>{story.value, 0}));
+}
+
 TEST(CreateAlternate, ParametersAndSizes) {
   struct Case {
     const char* params;

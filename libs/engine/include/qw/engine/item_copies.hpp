@@ -35,5 +35,10 @@ void renew_item_ids(doc::Document& target, const doc::Document& source, doc::Ite
 doc::DocResult<std::vector<ItemId>> duplicate_items(doc::Document& target, const doc::Document& source,
                                                     const std::vector<ItemId>& ids, doc::SpreadRef spread,
                                                     double dx, double dy);
+// As above, with the story table of one copy made over several calls: the
+// frames of one story copied by any of them thread through one new story.
+doc::DocResult<std::vector<ItemId>> duplicate_items(doc::Document& target, const doc::Document& source,
+                                                    const std::vector<ItemId>& ids, doc::SpreadRef spread,
+                                                    double dx, double dy, StoryCopyTable& stories);
 
 }  // namespace qw::engine
