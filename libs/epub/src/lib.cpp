@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "parts.hpp"
+#include "qw/base/utc.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/package/zip_writer.hpp"
 
@@ -37,19 +38,6 @@ std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash) {
   return hash;
 }
 
-// Days since 1970-01-01 to a proleptic Gregorian date.
-void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const auto doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2 ? 1 : 0);
-}
-
 std::string chapter_file(std::size_t i) { return i == 1 ? "content.xhtml" : fmt::format("content{}.xhtml", i); }
 std::string chapter_id(std::size_t i) { return i == 1 ? "content" : fmt::format("content{}", i); }
 
@@ -63,6 +51,15 @@ std::uint32_t page_pixels(double v, bool at_least_one) {
 
 std::span<const std::uint8_t> text_bytes(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// The entries every package begins with: the stored media type first, the
+// container, the package document and the navigation.
+std::vector<package::ZipEntry> package_start(std::string_view opf, std::string_view nav) {
+  return {{"mimetype", text_bytes(kMimetype), true},
+          {"META-INF/container.xml", text_bytes(kContainer), false},
+          {"OEBPS/content.opf", text_bytes(opf), false},
+          {"OEBPS/nav.xhtml", text_bytes(nav), false}};
 }
 
 }  // namespace
@@ -89,12 +86,8 @@ std::string modified_timestamp_text(std::int64_t created, std::int64_t modified,
     seconds = created;
   else
     return "2026-01-01T00:00:00Z";
-  std::int64_t days = seconds / 86400, rest = seconds % 86400;
-  if (rest < 0) rest += 86400, days -= 1;
-  std::int64_t y = 0;
-  unsigned m = 0, d = 0;
-  civil_from_days(days, y, m, d);
-  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", y, m, d, rest / 3600, rest / 60 % 60, rest % 60);
+  const UtcTime t = utc_from_seconds(seconds);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
 std::string validate_language_tag(std::string_view tag) {
@@ -286,27 +279,18 @@ Res<Bytes> write_epub(const doc::Document& doc, const EpubOptions& options) {
       "<spine>\n{}</spine>\n</package>\n",
       kOpfNs, language, kDcNs, esc(identifier), escaped_title, language, creator, modified, manifest, spine);
 
-  package::ZipWriter zip;
-  if (auto s = zip.open_status(); !s) return std::unexpected(s.error());
-  Status status = zip.add_text("mimetype", kMimetype, true);
-  auto add = [&](std::string_view name, std::span<const std::uint8_t> data, bool stored) {
-    if (status) status = zip.add(name, data, stored);
-  };
-  add("META-INF/container.xml", text_bytes(kContainer), false);
-  add("OEBPS/content.opf", text_bytes(opf), false);
-  add("OEBPS/nav.xhtml", text_bytes(nav), false);
-  add("OEBPS/style.css", text_bytes(css), false);
+  std::vector<package::ZipEntry> entries = package_start(opf, nav);
+  entries.push_back({"OEBPS/style.css", text_bytes(css), false});
   for (std::size_t i = 0; i < documents.size(); ++i)
-    add("OEBPS/" + chapter_file(i + 1), text_bytes(documents[i]), false);
-  for (const auto& [path, resource] : built.resources) add("OEBPS/" + path, *resource.data, true);
+    entries.push_back({"OEBPS/" + chapter_file(i + 1), text_bytes(documents[i]), false});
+  for (const auto& [path, resource] : built.resources) entries.push_back({"OEBPS/" + path, *resource.data, true});
   for (std::size_t i = 0; i < options.fonts.size(); ++i)
-    add("OEBPS/" + font_paths[i].first, options.fonts[i].data, false);
+    entries.push_back({"OEBPS/" + font_paths[i].first, options.fonts[i].data, false});
   if (options.cover_image) {
-    add("OEBPS/" + cover_path, *options.cover_image, true);
-    add("OEBPS/cover.xhtml", text_bytes(cover_page), false);
+    entries.push_back({"OEBPS/" + cover_path, *options.cover_image, true});
+    entries.push_back({"OEBPS/cover.xhtml", text_bytes(cover_page), false});
   }
-  if (!status) return std::unexpected(status.error());
-  return zip.finish();
+  return package::write_zip(entries);
 }
 
 // ---- the fixed-layout package ----
@@ -370,21 +354,12 @@ Res<Bytes> write_fixed_layout_epub(const doc::Document& doc, const std::vector<F
       kOpfNs, language, kRenditionVocab, kDcNs, esc(identifier), title, language, creator, modified, res_w, res_h,
       manifest, spine);
 
-  package::ZipWriter zip;
-  if (auto s = zip.open_status(); !s) return std::unexpected(s.error());
-  Status status = zip.add_text("mimetype", kMimetype, true);
-  auto add = [&](std::string_view name, std::span<const std::uint8_t> data, bool stored) {
-    if (status) status = zip.add(name, data, stored);
-  };
-  add("META-INF/container.xml", text_bytes(kContainer), false);
-  add("OEBPS/content.opf", text_bytes(opf), false);
-  add("OEBPS/nav.xhtml", text_bytes(nav), false);
+  std::vector<package::ZipEntry> entries = package_start(opf, nav);
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    add(fmt::format("OEBPS/page{}.xhtml", i + 1), text_bytes(documents[i]), false);
-    add(fmt::format("OEBPS/pages/p{}.png", i + 1), pages[i].png, true);
+    entries.push_back({fmt::format("OEBPS/page{}.xhtml", i + 1), text_bytes(documents[i]), false});
+    entries.push_back({fmt::format("OEBPS/pages/p{}.png", i + 1), pages[i].png, true});
   }
-  if (!status) return std::unexpected(status.error());
-  return zip.finish();
+  return package::write_zip(entries);
 }
 
 // ---- the HTML page ----

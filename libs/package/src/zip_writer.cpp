@@ -92,4 +92,12 @@ Res<std::vector<std::uint8_t>> ZipWriter::finish() {
   return bytes;
 }
 
+Res<std::vector<std::uint8_t>> write_zip(std::span<const ZipEntry> entries) {
+  ZipWriter zip;
+  if (auto s = zip.open_status(); !s) return std::unexpected(s.error());
+  for (const ZipEntry& e : entries)
+    if (auto s = zip.add(e.name, e.data, e.stored); !s) return std::unexpected(s.error());
+  return zip.finish();
+}
+
 }  // namespace qw::package

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/utc.hpp"
 #include "qw/package/zip_writer.hpp"
 #include "writer.hpp"
 
@@ -34,18 +35,9 @@ std::string slide_size(double v) {
 }
 
 std::string utc_text(std::int64_t seconds) {
-  std::int64_t days = seconds / 86400, rest = seconds % 86400;
-  if (rest < 0) rest += 86400, days -= 1;
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const auto doe = static_cast<unsigned>(days - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  const std::int64_t y = std::clamp<std::int64_t>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2 ? 1 : 0), 0, 9999);
-  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", y, m, d, rest / 3600, rest / 60 % 60, rest % 60);
+  const UtcTime t = utc_from_seconds(seconds);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", std::clamp<std::int64_t>(t.year, 0, 9999), t.month, t.day,
+                     t.hour, t.minute, t.second);
 }
 
 std::string theme() {
@@ -172,36 +164,32 @@ Res<std::vector<std::uint8_t>> write_pptx_package(const PackageInput& in) {
       R"({}<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/extended-properties" xmlns:vt="http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes"><Application>Omvex Rodove</Application><Slides>{}</Slides><PresentationFormat>Custom</PresentationFormat></Properties>)",
       kDecl, n);
 
-  package::ZipWriter zip;
-  if (auto s = zip.open_status(); !s) return std::unexpected(s.error());
-  Status status;
-  auto add = [&](std::string_view name, std::span<const std::uint8_t> data, bool stored) {
-    if (status) status = zip.add(name, data, stored);
+  std::vector<package::ZipEntry> entries{
+      {"[Content_Types].xml", bytes_of(types)},
+      {"_rels/.rels", bytes_of(root_rels)},
+      {"ppt/presentation.xml", bytes_of(presentation)},
+      {"ppt/_rels/presentation.xml.rels", bytes_of(pres_rels_xml)},
+      {"ppt/presProps.xml", bytes_of(pres_props)},
+      {"ppt/viewProps.xml", bytes_of(view_props)},
+      {"ppt/tableStyles.xml", bytes_of(table_styles)},
+      {"ppt/slideMasters/slideMaster1.xml", bytes_of(master)},
+      {"ppt/slideMasters/_rels/slideMaster1.xml.rels", bytes_of(master_rels)},
+      {"ppt/slideLayouts/slideLayout1.xml", bytes_of(layout)},
+      {"ppt/slideLayouts/_rels/slideLayout1.xml.rels", bytes_of(layout_rels)},
+      {"ppt/theme/theme1.xml", bytes_of(theme_xml)},
   };
-  add("[Content_Types].xml", bytes_of(types), false);
-  add("_rels/.rels", bytes_of(root_rels), false);
-  add("ppt/presentation.xml", bytes_of(presentation), false);
-  add("ppt/_rels/presentation.xml.rels", bytes_of(pres_rels_xml), false);
-  add("ppt/presProps.xml", bytes_of(pres_props), false);
-  add("ppt/viewProps.xml", bytes_of(view_props), false);
-  add("ppt/tableStyles.xml", bytes_of(table_styles), false);
-  add("ppt/slideMasters/slideMaster1.xml", bytes_of(master), false);
-  add("ppt/slideMasters/_rels/slideMaster1.xml.rels", bytes_of(master_rels), false);
-  add("ppt/slideLayouts/slideLayout1.xml", bytes_of(layout), false);
-  add("ppt/slideLayouts/_rels/slideLayout1.xml.rels", bytes_of(layout_rels), false);
-  add("ppt/theme/theme1.xml", bytes_of(theme_xml), false);
   for (std::size_t i = 0; i < n; ++i) {
-    add(fmt::format("ppt/slides/slide{}.xml", i + 1), bytes_of(slides[i]), false);
-    add(fmt::format("ppt/slides/_rels/slide{}.xml.rels", i + 1), bytes_of(slide_rels[i]), false);
+    entries.push_back({fmt::format("ppt/slides/slide{}.xml", i + 1), bytes_of(slides[i])});
+    entries.push_back({fmt::format("ppt/slides/_rels/slide{}.xml.rels", i + 1), bytes_of(slide_rels[i])});
   }
-  add("docProps/core.xml", bytes_of(core), false);
-  add("docProps/app.xml", bytes_of(app), false);
+  entries.push_back({"docProps/core.xml", bytes_of(core)});
+  entries.push_back({"docProps/app.xml", bytes_of(app)});
   for (std::size_t k = 0; k < font_files.size(); ++k)
-    add(fmt::format("ppt/fonts/font{}.fntdata", k + 1), *font_files[k], false);
+    entries.push_back({fmt::format("ppt/fonts/font{}.fntdata", k + 1), *font_files[k]});
+  // Media are compressed already, except SVG.
   if (in.media)
-    for (const MediaFile& m : *in.media) add("ppt/media/" + m.name, m.bytes, !m.name.ends_with(".svg"));
-  if (!status) return std::unexpected(status.error());
-  return zip.finish();
+    for (const MediaFile& m : *in.media) entries.push_back({"ppt/media/" + m.name, m.bytes, !m.name.ends_with(".svg")});
+  return package::write_zip(entries);
 }
 
 }  // namespace qw::pptx

@@ -44,4 +44,14 @@ class ZipWriter {
   std::string failed_;  // the first failure, repeated by later calls
 };
 
+// One entry of an archive written in one go.
+struct ZipEntry {
+  std::string name;
+  std::span<const std::uint8_t> data;
+  bool stored = false;
+};
+
+// The entries in order; the first failure gives its error and no bytes.
+Res<std::vector<std::uint8_t>> write_zip(std::span<const ZipEntry> entries);
+
 }  // namespace qw::package
