@@ -1,0 +1,89 @@
+// The placeholder upkeep that runs after every edit: a keystroke into a
+// template with 200 text placeholders (typing in front of them, so each
+// is found again), the upkeep alone on that template, and the upkeep on a
+// document without placeholders, which must cost nothing.
+#include <benchmark/benchmark.h>
+
+#include <fmt/format.h>
+
+#include "qw/commands/datamerge/data_merge_commands.hpp"
+#include "qw/commands/registry.hpp"
+#include "qw/doc/item_edit.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/engine/execute.hpp"
+
+namespace {
+
+using namespace qw;
+
+// A one-page template whose story holds `count` markers, each bound to a
+// text placeholder; returns the story id through `story`.
+doc::Document template_with_placeholders(int count, StoryId& story) {
+  doc::Document d = doc::new_document({});
+  std::string text = "Letter\n";
+  for (int i = 0; i < count; ++i) text += fmt::format("Field {}: <<F{}>>\n", i, i);
+  auto made = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(0), {36, 36}, {576, 756}, d.layers.front().id,
+                                                text, doc::default_para_format());
+  story = made->second;
+  doc::DataSource source;
+  source.id = ++d.next_id;
+  source.name = "people.csv";
+  for (int i = 0; i < count; ++i) source.fields.push_back({fmt::format("F{}", i), doc::DataFieldKind::kText});
+  d.data_merge.sources.push_back(source);
+  const std::string& t = d.stories.at(story)->text;
+  for (int i = 0; i < count; ++i) {
+    const std::string marker = fmt::format("<<F{}>>", i);
+    const std::size_t at = t.find(marker);
+    doc::Placeholder p{++d.next_id, source.id, fmt::format("F{}", i), doc::PlaceholderRole::kText, {}};
+    p.anchor.value = doc::PlaceholderAnchor::Text{story, at, at + marker.size()};
+    d.data_merge.placeholders.push_back(std::move(p));
+  }
+  return d;
+}
+
+void BM_KeystrokeInTemplateWith200Placeholders(benchmark::State& state) {
+  StoryId story;
+  engine::Engine engine = commands::make_engine();
+  engine::add_document_slot(engine, engine::make_document_slot(template_with_placeholders(200, story), std::nullopt));
+  const json::Value select = json::Value::object({{"story", story.value}, {"anchor", 3}, {"focus", 3}});
+  const json::Value type = json::Value::object({{"text", "x"}});
+  const engine::DocumentRef original = engine.slots[0].document;
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine.slots[0].document = original;
+    engine.slots[0].undo.clear();
+    (void)engine::execute_command(engine, "text.select", select);
+    state.ResumeTiming();
+    auto typed = engine::execute_command(engine, "text.insert", type);
+    benchmark::DoNotOptimize(typed);
+  }
+  if (engine.slots[0].document->data_merge.placeholders.size() != 200) state.SkipWithError("placeholders lost");
+}
+BENCHMARK(BM_KeystrokeInTemplateWith200Placeholders)->Unit(benchmark::kMillisecond);
+
+void BM_ReconcileAfterTypingIn200Placeholders(benchmark::State& state) {
+  StoryId story;
+  doc::Document d = template_with_placeholders(200, story);
+  doc::insert_text_at(d.stories.at(story).mut(), 3, "x");  // every range is now one byte off
+  for (auto _ : state) {
+    doc::Document copy = d;
+    commands::reconcile_merge_placeholders(copy);
+    benchmark::DoNotOptimize(copy.data_merge.placeholders.data());
+  }
+}
+BENCHMARK(BM_ReconcileAfterTypingIn200Placeholders)->Unit(benchmark::kMicrosecond);
+
+void BM_ReconcileWithoutPlaceholders(benchmark::State& state) {
+  StoryId story;
+  doc::Document d = template_with_placeholders(0, story);
+  for (auto _ : state) {
+    commands::reconcile_merge_placeholders(d);
+    benchmark::DoNotOptimize(d.data_merge.placeholders.data());
+  }
+}
+BENCHMARK(BM_ReconcileWithoutPlaceholders);
+
+}  // namespace
+
+BENCHMARK_MAIN();
