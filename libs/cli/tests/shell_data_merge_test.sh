@@ -2,8 +2,8 @@
 # Data merge end to end: a template saved with a <<Name>> field, a QR frame
 # and a hyperlink frame, merged with people.csv; the PDF has one page per
 # record, shows each name, carries each record's link, and zbarimg reads each
-# QR value from the rendered pages. Then the XML export of a tagged frame
-# passes xmllint.
+# QR value from the rendered pages; the same people as an .xlsx workbook
+# merge alike. Then the XML export of a tagged frame passes xmllint.
 #   shell_data_merge_test.sh PATH-TO-quirewright-cli
 set -u
 source "$(dirname "$0")/shell_support.sh"
@@ -45,6 +45,13 @@ done
 pdftoppm -r 100 -png merged.pdf page >/dev/null 2>&1
 codes=$(for f in page*.png; do zbarimg -q --raw "$f" 2>/dev/null; done)
 check "merge: zbarimg reads the three QR values" test "$(tr '\n' ' ' <<<"$codes")" = "ANN-1 BO-2 CY-3 "
+
+# The same people as a workbook made by LibreOffice merge alike.
+soffice -env:UserInstallation="file://$work/lo" --headless --convert-to xlsx --outdir . people.csv >/dev/null 2>&1
+check "xlsx: converted" test -s people.xlsx
+"$cli" run --in template.quirewright --cmd 'data.merge={"path":"people.xlsx"}' --export book.pdf >out 2>err
+check "xlsx merge: exit 0" test $? -eq 0
+check "xlsx merge: the same text" test "$(pdftotext book.pdf - 2>/dev/null)" = "$text"
 
 # A failing merge adds no document and writes nothing.
 "$cli" run --in template.quirewright --cmd 'data.merge={"path":"missing.csv"}' --export bad.pdf >out 2>err

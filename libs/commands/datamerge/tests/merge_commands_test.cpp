@@ -348,3 +348,47 @@ TEST(Merge, SeveralRecordsOnOnePage) {
 
 }  // namespace
 }  // namespace qw::commands::merge_test
+
+namespace qw::commands::merge_test {
+namespace {
+
+// Image values: a relative name found beside the data file, a web address,
+// a 0-byte file and a missing name; linked or embedded.
+TEST(Merge, ImagesFromTheDataFolder) {
+  const fs::path dir = scratch() / "images";
+  fs::create_directories(dir);
+  fs::copy_file(QW_TEST_DATA_DIR "/red.png", dir / "red.png", fs::copy_options::overwrite_existing);
+  std::ofstream(dir / "empty.png").close();
+  std::ofstream(dir / "people.csv") << "Name,@Photo\nAnn,red.png\nBob,https://x.example/red.png\nCy,empty.png\n"
+                                       "Di,nowhere.png\nEd,red.png\n";
+  MergeFixture f;
+  ASSERT_NE(f.run_value("data.source.select", json::Value::object({{"path", (dir / "people.csv").string()}}))
+                .find("records"),
+            std::string::npos);
+  ASSERT_NE(f.run("data.placeholder.add", fmt::format(R"({{"field":"Photo","item":{}}})", f.t.box.value)).find("id"),
+            std::string::npos);
+  const std::string result = f.run("data.merge");
+  EXPECT_NE(result.find(R"("missingImages":[{"field":"Photo","path":"https://x.example/red.png","record":2},)"
+                        R"({"field":"Photo","path":"empty.png","record":3},)"
+                        R"({"field":"Photo","path":"nowhere.png","record":4}])"),
+            std::string::npos)
+      << result;
+  EXPECT_NE(result.find("Record 4, field Photo: missing image nowhere.png."), std::string::npos) << result;
+  // Two records name the same picture: one asset, linked to the file.
+  const doc::Document& merged = f.doc();
+  std::size_t graphics = 0;
+  for (const doc::SpreadHandle& s : merged.spreads)
+    for (const doc::ItemRef& item : s->items)
+      if (const doc::Graphic* g = item->content.graphic()) {
+        ++graphics;
+        EXPECT_EQ(merged.assets.at(g->asset)->link, std::optional<std::string>((dir / "red.png").string()));
+      }
+  EXPECT_EQ(graphics, 2u);
+  // Embedded when links are off.
+  f.engine.active = 0;
+  ASSERT_EQ(f.run("data.merge", R"({"linkImages":false,"records":"one","one":1})").find("{\"missing"), 0u);
+  for (const auto& [id, asset] : f.doc().assets) EXPECT_FALSE(asset->link);
+}
+
+}  // namespace
+}  // namespace qw::commands::merge_test
