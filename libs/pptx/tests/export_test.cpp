@@ -23,8 +23,9 @@ TEST(PptxPictures, MediaOncePerExportRelationshipsPerSlide) {
   const auto svg = f.t.asset("Logo.svg", "image/svg+xml", data("orange.svg"));
   const auto pdf = f.t.asset("Page.pdf", "application/pdf", {'%', 'P', 'D', 'F', '-', '1', '.', '4', '\n'});
   const Transform fit{1, 0, 0, 1, 0, 0};
+  const auto png = f.t.asset("Red.png", "image/png", data("red.png"));
   f.t.graphic(0, {0, 0, 8, 6}, jpeg, fit, 8, 6);
-  f.t.graphic(0, {20, 0, 28, 6}, jpeg, fit, 8, 6);
+  f.t.graphic(0, {20, 0, 28, 6}, png, fit, 8, 6);
   // Scaled to 50 % with the frame showing its left half.
   f.t.graphic(0, {40, 0, 44, 3}, jpeg, Transform{0.5, 0, 0, 0.5, 40, 0}, 16, 6);
   f.t.graphic(1, {0, 0, 8, 6}, jpeg, fit, 8, 6);
@@ -35,16 +36,19 @@ TEST(PptxPictures, MediaOncePerExportRelationshipsPerSlide) {
   auto one = write_slide(w, 0);
   auto two = write_slide(w, 1);
   ASSERT_TRUE(one && two);
-  ASSERT_EQ(w.media.size(), 3u);
+  // An SVG after two stored files: its picture image3.png and itself image4.svg.
+  ASSERT_EQ(w.media.size(), 4u);
   EXPECT_EQ(w.media[0].name, "image1.jpeg");
   EXPECT_EQ(w.media[1].name, "image2.png");
-  EXPECT_EQ(w.media[2].name, "image3.svg");
-  ASSERT_EQ(one->rels.size(), 1u);
+  EXPECT_EQ(w.media[2].name, "image3.png");
+  EXPECT_EQ(w.media[3].name, "image4.svg");
+  ASSERT_EQ(one->rels.size(), 2u);
   EXPECT_EQ(one->rels[0].id, "rId2");
   EXPECT_EQ(one->rels[0].target, "../media/image1.jpeg");
   EXPECT_NE(one->xml.find(R"(<p:cNvPr id="2" name="Picture 2"/>)"), std::string::npos);
   EXPECT_NE(one->xml.find(R"(<a:srcRect l="0" t="0" r="50000" b="0"/>)"), std::string::npos) << one->xml;
   ASSERT_EQ(two->rels.size(), 3u);
+  EXPECT_EQ(two->rels[1].target, "../media/image3.png");
   EXPECT_NE(two->xml.find(R"(<asvg:svgBlip xmlns:asvg="http://schemas.microsoft.com/office/drawing/2016/SVG/main" r:embed="rId4"/>)"),
             std::string::npos)
       << two->xml;
