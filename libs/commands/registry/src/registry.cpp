@@ -26,7 +26,9 @@
 #include "qw/commands/textservices/condition_commands.hpp"
 #include "qw/commands/textservices/find_commands.hpp"
 #include "qw/commands/textservices/note_commands.hpp"
+#include "qw/commands/textservices/object_find_commands.hpp"
 #include "qw/commands/textservices/spelling_commands.hpp"
+#include "qw/commands/textservices/thread_commands.hpp"
 #include "qw/commands/textservices/variable_commands.hpp"
 #include "qw/commands/textservices/xref_commands.hpp"
 #include "qw/doc/endnotes.hpp"
@@ -66,12 +68,14 @@ constexpr engine::GroupBuilder kGroups[] = {
     type_path_commands,           // type on a path
     select_commands,              // selection walks and shape conversion
     text_commands,                // text and type
+    thread_commands,              // text threads
     style_commands,               // styles, swatches and colour
     table_commands,               // tables, cell and table styles
     layout_commands,              // page, spread and layer commands
     parent_override_commands,     // parent overrides (then blend space and preferences)
     engine::preference_commands,  // parent overrides, blend space and preferences
     inspect_commands,             // document inspection, document list, history and tools
+    object_find_commands,         // find/change: objects
     find_change_commands,         // find/change
     variable_commands,            // text variables
     toc_commands,                 // tables of contents
@@ -96,6 +100,7 @@ engine::EngineHooks module_hooks() {
   hooks.discard_recovery_copies = engine::discard_recovery_data;
   hooks.reconcile_merge_placeholders = reconcile_merge_placeholders;
   hooks.refresh_endnote_story = doc::refresh_endnote_story;
+  hooks.smart_text_reflow = smart_text_reflow;
   return hooks;
 }
 

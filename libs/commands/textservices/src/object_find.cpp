@@ -1,0 +1,129 @@
+// "find.objects" and "find.changeObjects": page items found by their
+// paint, opacity, kind, layer and label, selected or changed together.
+#include <algorithm>
+#include <cmath>
+
+#include "document_edit.hpp"
+#include "qw/commands/textservices/object_find_commands.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/engine/checks.hpp"
+
+namespace qw::commands {
+namespace {
+
+using namespace services;
+using engine::CommandResult;
+using engine::Engine;
+
+std::optional<double> number_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
+  return v && v->is_number() ? v->get_f64() : std::nullopt;
+}
+
+std::optional<std::string> text_param(const json::Value& params, std::string_view key) {
+  auto v = string_param(params, key);
+  return v ? std::optional<std::string>(std::string(*v)) : std::nullopt;
+}
+
+// The stored opacity is a 32-bit float: read back at the six decimals it
+// holds, 0.501 compares as 0.501 and not as 0.50099998.
+double stored_opacity(float opacity) { return std::round(static_cast<double>(opacity) * 1e6) / 1e6; }
+
+std::string_view item_kind(const doc::Item& item) {
+  if (item.shape == doc::Shape::kGroup) return "group";
+  if (item.content.graphic()) return "graphic";
+  if (item.content.text()) return "text";
+  if (item.shape == doc::Shape::kGraphicLine) return "line";
+  return "shape";
+}
+
+CommandResult cmd_find_objects(Engine& engine, const json::Value& params) {
+  engine.search_cursor.reset();
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(engine::CommandError::no_active_document());
+  const std::vector<std::uint64_t> ids = find_objects_matching(*slot->document, params);
+  const json::Value* select = params.is_object() ? params.find("select") : nullptr;
+  const bool keep_selection = select && select->is_bool() && !*select->get_bool();
+  if (!keep_selection && !ids.empty()) {
+    slot->selection = engine::SelectionState{};
+    slot->selection.items = ids;
+    slot->generation = engine::saturating_add(slot->generation, 1);
+  }
+  json::Value list = json::Value::empty_array();
+  for (std::uint64_t id : ids) list.push(id);
+  return json::Value::object({{"ids", std::move(list)}});
+}
+
+CommandResult cmd_find_change_objects(Engine& engine, const json::Value& params) {
+  engine.search_cursor.reset();
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(engine::CommandError::no_active_document());
+  const std::vector<std::uint64_t> ids = find_objects_matching(*slot->document, params);
+  const json::Value* change = params.is_object() ? params.find("change") : nullptr;
+  if (!change || !change->is_object())
+    return fail(engine::invalid_params_error("find.changeObjects", "`change` required"));
+  const std::optional<std::string> fill = text_param(*change, "fill");
+  const std::optional<std::string> stroke = text_param(*change, "stroke");
+  const std::optional<double> weight = number_param(*change, "strokeWeight");
+  const std::optional<double> opacity = number_param(*change, "opacity");
+  auto edit = begin_document_edit(engine);
+  if (!edit) return fail(edit.error());
+  for (std::uint64_t id : ids) {
+    doc::Item* item = doc::item_by_id_mut(edit->doc, ItemId{id});
+    if (!item) continue;
+    if (fill) item->fill = doc::Fill{*fill, 1.0f, std::nullopt, std::nullopt, false};
+    if (stroke) item->stroke.swatch = *stroke;
+    if (weight) item->stroke.weight = *weight > 0 ? *weight : 0;
+    if (opacity) item->opacity = static_cast<float>(std::clamp(*opacity, 0.0, 1.0));
+  }
+  commit_document_edit(engine, std::move(*edit));
+  return json::Value::object({{"changed", ids.size()}});
+}
+
+}  // namespace
+
+void object_matches_criteria(const doc::Item& item, const ObjectCriteria& c, std::vector<std::uint64_t>& ids) {
+  const bool matches = (!c.fill || item.fill.swatch == *c.fill) &&
+                       (!c.stroke || (item.stroke.swatch == *c.stroke && item.stroke.weight > 0)) &&
+                       (!c.stroke_weight || std::abs(item.stroke.weight - *c.stroke_weight) < 0.000001) &&
+                       (!c.opacity || std::abs(stored_opacity(item.opacity) - *c.opacity) < 0.001) &&
+                       (!c.kind || item_kind(item) == *c.kind) && (!c.layer || item.layer == *c.layer) &&
+                       (!c.label || item.label == *c.label);
+  if (matches) ids.push_back(item.id.value);
+  if (const auto* group = item.content.group())
+    for (const doc::ItemRef& child : group->items) object_matches_criteria(*child, c, ids);
+}
+
+std::vector<std::uint64_t> find_objects_matching(const doc::Document& d, const json::Value& params) {
+  ObjectCriteria c;
+  c.fill = text_param(params, "fill");
+  c.stroke = text_param(params, "stroke");
+  c.stroke_weight = number_param(params, "strokeWeight");
+  c.opacity = number_param(params, "opacity");
+  c.kind = text_param(params, "kind");
+  c.label = text_param(params, "label");
+  std::vector<std::uint64_t> ids;
+  if (auto name = string_param(params, "layer")) {
+    auto it = std::find_if(d.layers.begin(), d.layers.end(), [&](const doc::Layer& l) { return l.name == *name; });
+    if (it == d.layers.end()) return ids;
+    c.layer = it->id;
+  }
+  for (const auto* list : {&d.spreads, &d.parents})
+    for (const auto& spread : *list)
+      for (const doc::ItemRef& item : spread->items) object_matches_criteria(*item, c, ids);
+  return ids;
+}
+
+std::vector<engine::CommandDescriptor> object_find_commands() {
+  return {
+      {std::nullopt, "find.objects", "Find Object", {},
+       "{fill?, stroke?: swatch, strokeWeight?, opacity? (0\u20131), kind?: text|graphic|shape|line|group, layer?, "
+       "label?, select?: bool (default true)} \u2192 {ids} \u2014 Find/Change \u203a Object, through the document",
+       engine::require_document, cmd_find_objects, true, false},
+      {std::nullopt, "find.changeObjects", "Change All (Object)", {},
+       "{\u2026find.objects criteria, change: {fill?, stroke?, strokeWeight?, opacity?}} \u2192 {changed}",
+       engine::require_document, cmd_find_change_objects, true, true},
+  };
+}
+
+}  // namespace qw::commands
