@@ -10,6 +10,7 @@
 
 #include "families.hpp"
 #include "object_internal.hpp"
+#include "qw/commands/object/flex_commands.hpp"
 #include "qw/commands/object/bodies.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/item_edit.hpp"
@@ -204,6 +205,9 @@ CommandResult apply_transform_move(Engine& engine, const std::vector<ItemId>& id
     item->xf.e += dx;
     item->xf.f += dy;
   }
+  // A child dropped inside a flex container takes its place in the order.
+  if (!copy)
+    for (ItemId id : targets) place_moved_flex_child(d, id);
   if (auto finite = check_items_finite(d, targets); !finite) return fail(finite.error());
   json::Value result = json::Value::object({{"ids", ids_json(targets)}, {"moved", targets.size()}});
   commit(engine, *edit);

@@ -32,7 +32,13 @@ inline json::Value parse(std::string_view text) { return json::parse(text).value
 struct Fixture {
   engine::Engine engine = engine::create_engine(module_table());
 
-  explicit Fixture(std::uint64_t pages = 1) {
+  explicit Fixture(std::uint64_t pages = 1) { open(pages); }
+  // An engine made with its own table and hooks.
+  explicit Fixture(std::shared_ptr<const engine::EngineContext> context, std::uint64_t pages = 1)
+      : engine(engine::create_engine(std::move(context))) {
+    open(pages);
+  }
+  void open(std::uint64_t pages) {
     doc::NewDocumentOptions options;
     options.pages = pages;
     options.facing_pages = false;
