@@ -211,6 +211,13 @@ CommandResult cmd_frame_grid(Engine& engine, const json::Value& params) {
     return fail(engine::invalid_params_error(kId, "rect must be finite"));
   const engine::CommandDescriptor* create = engine.table().find("frame.create");
   if (!create || !create->run) return fail(engine::invalid_params_error(kId, "frames can't be created"));
+  // The grid is one edit: when a cell fails, the cells made before it go
+  // again with it.
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  const engine::DocumentRef document = slot->document;
+  const engine::SelectionState selection = slot->selection;
+  const std::uint64_t generation = slot->generation;
   json::Array ids;
   for (std::uint64_t r = 0; r < rows; ++r)
     for (std::uint64_t k = 0; k < cols; ++k) {
@@ -219,7 +226,12 @@ CommandResult cmd_frame_grid(Engine& engine, const json::Value& params) {
       json::Value cell = engine::clone_params_with_field(params, "rect", json::Value::array({x, y, x + w, y + h}));
       cell.set("caret", false);
       auto made = create->run(engine, cell);
-      if (!made) return fail(made.error());
+      if (!made) {
+        slot->document = document;
+        slot->selection = selection;
+        slot->generation = generation;
+        return fail(made.error());
+      }
       const json::Value* id = made->find("id");
       ids.push_back(id ? *id : json::Value());
     }

@@ -189,6 +189,26 @@ TEST(PolygonToolAndGrid, SettingsFeedNewFrames) {
   EXPECT_TRUE(engine::execute_command(closed, "tool.polygonSettings", testing::parse("{}")));
 }
 
+// A cell that fails takes the cells made before it with it: the grid is
+// one edit. Here the third cell's left edge overflows.
+TEST(PolygonToolAndGrid, GridIsAllOrNothing) {
+  Fixture f;
+  const auto before_doc = f.slot().document;
+  const auto before_gen = f.slot().generation;
+  const std::string out = f.run("frame.grid", R"({"rect":[0,0,1.6e308,10],"cols":3,"rows":1,"gutter":1.5e308})");
+  EXPECT_EQ(out.find("\"ids\""), std::string::npos) << out;
+  EXPECT_EQ(f.slot().document.get(), before_doc.get());
+  EXPECT_EQ(f.slot().generation, before_gen);
+  EXPECT_TRUE(f.doc().spreads.front()->items.empty());
+
+  const json::Value grid = testing::parse(f.run("frame.grid", R"({"rect":[0,0,100,100],"cols":2,"rows":2,"gutter":10})"));
+  ASSERT_EQ(grid["ids"].size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Box b = f.bounds(ItemId(grid["ids"][i].get_u64().value()));
+    EXPECT_EQ(fmt::format("{:g} {:g}", b.width(), b.height()), "45 45") << i;
+  }
+}
+
 TEST(Distribute, CentresAndSpacing) {
   Fixture f;
   const ItemId a = f.rect({0, 0, 10, 10}), b = f.rect({50, 0, 70, 10}), c = f.rect({100, 0, 110, 10});
