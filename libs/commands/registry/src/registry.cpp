@@ -15,8 +15,11 @@
 #include "qw/commands/longdoc/place_text.hpp"
 #include "qw/commands/longdoc/toc_commands.hpp"
 #include "qw/commands/object/button_commands.hpp"
+#include "qw/commands/object/flex_commands.hpp"
+#include "qw/commands/object/math_commands.hpp"
 #include "qw/commands/object/object_commands.hpp"
 #include "qw/commands/object/path_commands.hpp"
+#include "qw/commands/object/special_commands.hpp"
 #include "qw/commands/object/state_commands.hpp"
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/style/style_commands.hpp"
@@ -52,13 +55,16 @@ constexpr engine::GroupBuilder kGroups[] = {
     anchor_commands,              // path anchor points, joining, erasing and smoothing
     article_commands,             // articles
     path_commands,                // compound paths, outlines, pathfinder and scissors
+    flex_commands,                // flex layouts
     book_commands,                // books
     button_commands,              // buttons and form fields
+    caption_commands,             // captions (then colour settings)
     color_settings_commands,      // colour settings
     change_commands,              // tracked changes
     condition_commands,           // conditional text
     list_commands,                // numbered lists
     story_link_commands,          // story links
+    math_commands,                // math expressions
     liquid_commands,              // liquid layout
     xml_commands,                 // XML structure
     stroke_style_commands,        // stroke styles (then scripts)
@@ -66,6 +72,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     state_commands,               // object states
     transition_commands,          // page transitions
     type_path_commands,           // type on a path
+    qr_code_commands,             // QR codes
     select_commands,              // selection walks and shape conversion
     text_commands,                // text and type
     thread_commands,              // text threads
@@ -82,6 +89,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     footnote_commands,            // footnotes
     xref_commands,                // cross-references and text anchors
     index_commands,               // index
+    anchored_commands,            // anchored objects
     guide_commands,               // guides
     font_commands,                // fonts
     spelling_commands,            // spelling and hyphenation
@@ -101,6 +109,8 @@ engine::EngineHooks module_hooks() {
   hooks.reconcile_merge_placeholders = reconcile_merge_placeholders;
   hooks.refresh_endnote_story = doc::refresh_endnote_story;
   hooks.smart_text_reflow = smart_text_reflow;
+  hooks.refresh_flex_layouts = refresh_flex_layouts;
+  hooks.refresh_live_captions = refresh_live_captions;
   return hooks;
 }
 

@@ -1,0 +1,335 @@
+// Anchored objects: page items moved into story text (one marker character
+// each, the n-th marker owning the n-th entry of the story's objects),
+// their position options, their release back onto the page and the list.
+#include <algorithm>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "object_internal.hpp"
+#include "qw/commands/object/object_commands.hpp"
+#include "qw/commands/object/special_commands.hpp"
+#include "qw/compose/composition_cache.hpp"
+#include "qw/doc/anchored_json.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/item_edit.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_markers.hpp"
+#include "qw/engine/checks.hpp"
+
+namespace qw::commands {
+
+using namespace object_detail;
+
+namespace {
+
+constexpr std::size_t kMarkerBytes = 3;
+const std::string_view kAnchoredMenu[] = {"Object", "Anchored Object"};
+
+CommandError invalid(std::string_view id, std::string message) {
+  return engine::invalid_params_error_owned(id, std::move(message));
+}
+
+std::uint8_t reference_point_param(const json::Value& params, std::string_view key, std::uint8_t fallback) {
+  if (auto v = uint_param(params, key)) return static_cast<std::uint8_t>(std::min<std::uint64_t>(*v, 8));
+  return fallback;
+}
+
+Result<doc::AnchorRelative, CommandError> anchor_relative_param(const json::Value& params, std::string_view key,
+                                                                doc::AnchorRelative fallback) {
+  const json::Value* v = param(params, key);
+  if (!v) return fallback;
+  if (auto read = read_record<doc::AnchorRelative>(v)) return *read;
+  return fail(invalid("anchored", fmt::format("`{}`: anchor|textFrame|columnEdge|pageMargin|pageEdge", key)));
+}
+
+std::string_view kind_name(const doc::AnchorPosition& p) {
+  return std::visit([](const auto& v) -> std::string_view { return std::decay_t<decltype(v)>::kKindName; }, p);
+}
+
+Result<doc::AnchorPosition, CommandError> read_anchor_position(const json::Value& p, const doc::AnchorPosition& c) {
+  const std::string kind = string_param(p, "position").value_or(std::string(kind_name(c)));
+  const bool same = kind == kind_name(c);
+  if (kind == "inline") {
+    doc::InlinePosition out = same ? std::get<doc::InlinePosition>(c) : doc::InlinePosition{};
+    if (auto y = number_param(p, "yOffset")) out.y_offset = *y;
+    return doc::AnchorPosition(out);
+  }
+  if (kind == "aboveLine") {
+    doc::AboveLinePosition out = same ? std::get<doc::AboveLinePosition>(c) : doc::AboveLinePosition{};
+    if (auto align = string_param(p, "align")) {
+      if (*align == "left") out.align = doc::AnchorAlign::kLeft;
+      else if (*align == "center") out.align = doc::AnchorAlign::kCenter;
+      else if (*align == "right") out.align = doc::AnchorAlign::kRight;
+      else return fail(invalid("anchored", fmt::format("unknown align `{}`", *align)));
+    }
+    if (auto v = number_param(p, "spaceBefore")) out.space_before = *v;
+    if (auto v = number_param(p, "spaceAfter")) out.space_after = *v;
+    return doc::AnchorPosition(out);
+  }
+  if (kind == "custom") {
+    doc::CustomPosition out;
+    if (same) {
+      out = std::get<doc::CustomPosition>(c);
+    } else {
+      out.x_relative = doc::AnchorRelative::kTextFrame;
+      out.y_relative = doc::AnchorRelative::kAnchor;
+    }
+    auto x = anchor_relative_param(p, "xRelative", out.x_relative);
+    if (!x) return fail(x.error());
+    auto y = anchor_relative_param(p, "yRelative", out.y_relative);
+    if (!y) return fail(y.error());
+    out.x_relative = *x;
+    out.y_relative = *y;
+    if (auto v = number_param(p, "xOffset")) out.x_offset = *v;
+    if (auto v = number_param(p, "yOffset")) out.y_offset = *v;
+    out.object_point = reference_point_param(p, "objectPoint", out.object_point);
+    out.ref_point = reference_point_param(p, "refPoint", out.ref_point);
+    out.keep_within_column = bool_param(p, "keepWithinColumn").value_or(out.keep_within_column);
+    return doc::AnchorPosition(out);
+  }
+  return fail(invalid("anchored", fmt::format("unknown position `{}`", kind)));
+}
+
+std::vector<std::size_t> marker_offsets(const doc::Story& story) {
+  return doc::marker_offsets_in(story.text, doc::kAnchoredObjectMarker, 0, story.text.size());
+}
+
+struct AnchoredTarget {
+  StoryId story;
+  std::size_t index = 0;
+};
+
+Result<AnchoredTarget, CommandError> resolve_anchored_target(const Engine& engine, const json::Value& params,
+                                                             std::string_view id) {
+  auto story = uint_param(params, "story");
+  auto index = uint_param(params, "index");
+  if (story && index) return AnchoredTarget{StoryId(*story), *index};
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  const auto& caret = slot->selection.text;
+  if (!caret || caret->cell)
+    return fail(invalid(id, "give `story` and `index`, or put the insertion point next to an anchored object"));
+  const doc::Story* s = doc::story_by_id(*slot->document, caret->story);
+  if (!s) return fail(invalid(id, "no such story"));
+  const std::size_t lo = std::min(caret->anchor, caret->focus), hi = std::max(caret->anchor, caret->focus);
+  const std::vector<std::size_t> offsets = marker_offsets(*s);
+  auto pick = [&]() -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+      if (offsets[i] == lo) return i;
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+      if (offsets[i] + kMarkerBytes == lo) return i;
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+      if (offsets[i] >= lo && offsets[i] + kMarkerBytes <= hi) return i;
+    return std::nullopt;
+  }();
+  if (!pick) return fail(invalid(id, "no anchored object at the insertion point"));
+  return AnchoredTarget{caret->story, *pick};
+}
+
+std::optional<doc::ItemLocation> locate(const doc::Document& d, ItemId id) {
+  std::vector<std::size_t> path;
+  for (std::size_t i = 0; i < d.spreads.size(); ++i)
+    if (doc::find_item_index_path(d.spreads[i]->items, id, path)) return doc::ItemLocation{doc::SpreadRef::doc(i), path};
+  for (std::size_t i = 0; i < d.parents.size(); ++i)
+    if (doc::find_item_index_path(d.parents[i]->items, id, path))
+      return doc::ItemLocation{doc::SpreadRef::parent(i), path};
+  return std::nullopt;
+}
+
+CommandResult apply_anchored_insert(Engine& engine, const std::vector<ItemId>& ids, StoryId story, std::size_t pos,
+                                    const std::vector<doc::Item>& copies, const doc::AnchorPosition& position) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  for (ItemId id : ids)
+    if (auto removed = doc::remove_item_by_id(edit->doc, id); !removed)
+      return fail(engine::command_error_from_doc_error(removed.error()));
+  auto end = insert_items_as_anchored(edit->doc, story, pos, copies, position);
+  if (!end) return fail(engine::command_error_from_doc_error(end.error()));
+  clear_selection(edit->selection);
+  edit->selection.text = engine::TextCaret{story, *end, *end, std::nullopt, std::nullopt};
+  commit(engine, *edit);
+  return json::Value::object({{"pos", static_cast<std::uint64_t>(*end)}, {"story", story.value}});
+}
+
+CommandResult cmd_anchored_insert(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "anchored.insert";
+  const json::Value* list = param(params, "ids");
+  if (!list || !list->is_array()) return fail(invalid(kId, "missing ids"));
+  std::vector<ItemId> ids;
+  for (const json::Value& v : *list->as_array()) {
+    if (const std::uint64_t* n = v.as_u64()) ids.emplace_back(*n);
+    else if (const std::int64_t* i = v.as_i64(); i && *i >= 0) ids.emplace_back(static_cast<std::uint64_t>(*i));
+  }
+  auto position = read_anchor_position(params, doc::InlinePosition{});
+  if (!position) return fail(position.error());
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  const doc::Document& d = *slot->document;
+  StoryId story;
+  std::size_t pos = 0;
+  if (auto s = uint_param(params, "story")) {
+    story = StoryId(*s);
+    const doc::Story* found = doc::story_by_id(d, story);
+    pos = uint_param(params, "pos").value_or(found ? found->text.size() : 0);
+  } else {
+    const auto& caret = slot->selection.text;
+    if (!caret || caret->cell) return fail(invalid(kId, "give `story` or place the insertion point in story text"));
+    story = caret->story;
+    pos = std::min(caret->anchor, caret->focus);
+  }
+  std::vector<doc::Item> copies;
+  for (ItemId id : ids) {
+    auto loc = locate(d, id);
+    auto item = doc::item_by_id(d, id);
+    if (!loc || !item) return fail(invalid(kId, fmt::format("no item {}", id.value)));
+    bool no_text = true;
+    check_no_text_frames(**item, no_text);
+    if (!no_text) return fail(invalid(kId, "text frames can't be anchored yet"));
+    doc::Item copy = **item;
+    copy.xf = copy.xf.then(doc::item_parent_transform(d, *loc));
+    copies.push_back(std::move(copy));
+  }
+  return apply_anchored_insert(engine, ids, story, pos, copies, *position);
+}
+
+CommandResult cmd_anchored_options(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "anchored.options";
+  auto target = resolve_anchored_target(engine, params, kId);
+  if (!target) return fail(target.error());
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  const doc::Story* story = doc::story_by_id(*slot->document, target->story);
+  if (!story || target->index >= story->objects.size()) return fail(invalid(kId, "no such anchored object"));
+  auto position = read_anchor_position(params, story->objects[target->index]->position);
+  if (!position) return fail(position.error());
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Story* s = doc::story_by_id_mut(edit->doc, target->story);
+  if (!s || target->index >= s->objects.size()) return fail(invalid(kId, "no such anchored object"));
+  s->objects[target->index].mut().position = *position;
+  ++s->rev;
+  commit(engine, *edit);
+  return json::Value::object({{"position", json::to_value(*position)}});
+}
+
+CommandResult cmd_anchored_release(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "anchored.release";
+  auto target = resolve_anchored_target(engine, params, kId);
+  if (!target) return fail(target.error());
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  const doc::Document& d = *slot->document;
+  const doc::Story* story = doc::story_by_id(d, target->story);
+  if (!story || target->index >= story->objects.size()) return fail(invalid(kId, "no such anchored object"));
+  const std::vector<std::size_t> offsets = marker_offsets(*story);
+  if (target->index >= offsets.size()) return fail(invalid(kId, "no mark"));
+  const std::size_t marker = offsets[target->index];
+
+  // Where the object is drawn now: its first placement in the composed
+  // frames; an object not placed anywhere (overset) keeps its transform.
+  Transform placement;
+  doc::SpreadRef spread = doc::SpreadRef::doc(0);
+  auto composed = compose::compose_story_cached(*engine.composition_cache, d, target->story);
+  for (const compose::ComposedFrame& frame : composed->frames) {
+    auto at = std::find_if(frame.anchors.begin(), frame.anchors.end(),
+                           [&](const compose::AnchorPlacement& a) { return a.object == target->index; });
+    if (at == frame.anchors.end()) continue;
+    auto loc = locate(d, ItemId(frame.frame_id));
+    const doc::Item* item = loc ? doc::item_at(d, *loc) : nullptr;
+    if (!item) return fail(invalid(kId, "frame not found"));
+    placement = Transform::translate(at->x, at->y)
+                    .then(doc::text_frame_text_transform(d, *item))
+                    .then(doc::item_parent_transform(d, *loc));
+    spread = loc->spread;
+    break;
+  }
+
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& e = edit->doc;
+  doc::Item item = story->objects[target->index]->item;
+  item.id = ItemId(++e.next_id);
+  item.xf = item.xf.then(placement);
+  if (std::none_of(e.layers.begin(), e.layers.end(), [&](const doc::Layer& l) { return l.id == item.layer; }) &&
+      !e.layers.empty())
+    item.layer = e.layers.front().id;
+  const ItemId id = item.id;
+  if (auto added = doc::add_item_to_spread(e, spread, std::move(item)); !added)
+    return fail(engine::command_error_from_doc_error(added.error()));
+  doc::Story* s = doc::story_by_id_mut(e, target->story);
+  if (!s) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_story(target->story)));
+  doc::delete_story_range(*s, marker, marker + kMarkerBytes);
+  select_items(edit->selection, {id});
+  commit(engine, *edit);
+  return json::Value::object({{"id", id.value}});
+}
+
+CommandResult cmd_anchored_list(Engine& engine, const json::Value& params) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  const doc::Document& d = *slot->document;
+  const auto only = uint_param(params, "story");
+  json::Array out;
+  for (const auto& [id, ref] : d.stories) {
+    if (only && id.value != *only) continue;
+    const std::vector<std::size_t> offsets = marker_offsets(*ref);
+    for (std::size_t n = 0; n < offsets.size() && n < ref->objects.size(); ++n) {
+      const doc::AnchoredObject& object = *ref->objects[n];
+      const Box b = doc::item_bounds(object.item);
+      out.push_back(json::Value::object({{"index", static_cast<std::uint64_t>(n)},
+                                         {"pos", static_cast<std::uint64_t>(offsets[n])},
+                                         {"position", json::to_value(object.position)},
+                                         {"size", json::Value::array({b.width(), b.height()})},
+                                         {"story", id.value}}));
+    }
+  }
+  return json::Value(std::move(out));
+}
+
+}  // namespace
+
+doc::DocResult<std::size_t> insert_items_as_anchored(doc::Document& d, StoryId story, std::size_t pos,
+                                                     const std::vector<doc::Item>& items,
+                                                     const doc::AnchorPosition& position) {
+  doc::Story* s = doc::story_by_id_mut(d, story);
+  if (!s) return fail(doc::DocError::no_such_story(story));
+  // Never inside a character: a marker there would break the UTF-8 text.
+  pos = doc::normalize_offset(s->text, pos);
+  for (const doc::Item& item : items) {
+    doc::Item placed = item;
+    const Box b = doc::item_bounds(placed);
+    placed.xf.e -= b.x0;
+    placed.xf.f -= b.y0;
+    doc::insert_anchored_object(*s, pos, doc::AnchoredObject{std::move(placed), position});
+    pos += kMarkerBytes;
+  }
+  return pos;
+}
+
+std::vector<engine::CommandDescriptor> anchored_commands() {
+  using engine::require_document;
+  constexpr std::string_view kPosition =
+      "position?: inline|aboveLine|custom, yOffset?, align?: left|center|right, spaceBefore?, spaceAfter?, "
+      "xRelative?/yRelative?: anchor|textFrame|columnEdge|pageMargin|pageEdge, xOffset?, objectPoint?/refPoint?: "
+      "0..8, keepWithinColumn?}";
+  static const std::string insert_params =
+      fmt::format("{{ids, story?, pos? (default: the text insertion point), {} \u2014 moves the items into the text",
+                  kPosition);
+  static const std::string options_params =
+      fmt::format("{{story?, index? (default: the object at the insertion point), {}", kPosition);
+  return {
+      {std::nullopt, "anchored.insert", "Insert Anchored Object\u2026", kAnchoredMenu, insert_params, require_document,
+       cmd_anchored_insert, true, true},
+      {std::nullopt, "anchored.options", "Anchored Object Options\u2026", kAnchoredMenu, options_params,
+       require_document, cmd_anchored_options, true, true},
+      {std::nullopt, "anchored.release", "Release", kAnchoredMenu,
+       "{story?, index? (default: the object at the insertion point)} \u2014 puts the object back on the page where "
+       "it is now and removes it from the text",
+       require_document, cmd_anchored_release, true, true},
+      {std::nullopt, "anchored.list", "Anchored Objects", {}, "{story?} \u2192 [{story, index, pos, position, size}]",
+       require_document, cmd_anchored_list, false, false},
+  };
+}
+
+}  // namespace qw::commands
