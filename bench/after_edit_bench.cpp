@@ -1,0 +1,71 @@
+// The passes that run after every edit, typing included: the flex-layout
+// refresh and the live-caption pass over the perf document, as it is (no
+// container, no live caption: one walk, nothing copied) and with 100 of
+// each.
+#include <benchmark/benchmark.h>
+
+#include "qw/cli/perf.hpp"
+#include "qw/commands/object/flex_commands.hpp"
+#include "qw/commands/object/special_commands.hpp"
+#include "qw/doc/item_edit.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/geom/shapes.hpp"
+
+namespace {
+
+using namespace qw;
+
+// The perf document, with `extra` flex containers of three children and
+// as many live captions added to its first spread.
+doc::Document perf_document(int extra) {
+  auto built = cli::build_synthetic_document(cli::PerfOptions{});
+  if (!built) return doc::Document{};
+  doc::Document d = std::move(*built);
+  const LayerId layer = d.layers.front().id;
+  for (int i = 0; i < extra; ++i) {
+    const double y = 10.0 * i;
+    std::vector<doc::ItemRef> children;
+    for (int k = 0; k < 3; ++k)
+      children.emplace_back(doc::new_item(ItemId(++d.next_id), layer, doc::Shape::kRectangle,
+                                          geom::make_rect_path({20.0 * k, y}, {20.0 * k + 10, y + 8})));
+    doc::Item container = doc::new_item(ItemId(++d.next_id), layer, doc::Shape::kRectangle,
+                                        geom::make_rect_path({0, y}, {60, y + 8}));
+    container.flex = doc::FlexLayout{};
+    container.flex->gap_h = 5;
+    const ItemId source = container.id;
+    container.content.value = doc::Content::Group{std::move(children)};
+    (void)doc::add_item_to_spread(d, doc::SpreadRef::doc(0), std::move(container));
+    auto caption = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(0), {100, y}, {200, y + 8}, layer,
+                                                     "", doc::default_para_format());
+    if (caption)
+      doc::item_by_id_mut(d, caption->first)->live_caption = doc::LiveCaption{source, "{label} {altText}"};
+  }
+  commands::refresh_flex_layouts(d);
+  commands::refresh_live_captions(d);
+  return d;
+}
+
+void BM_FlexRefresh(benchmark::State& state) {
+  const doc::Document original = perf_document(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    doc::Document snapshot = engine::clone_document_snapshot(original);
+    commands::refresh_flex_layouts(snapshot);
+    benchmark::DoNotOptimize(snapshot);
+  }
+}
+BENCHMARK(BM_FlexRefresh)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void BM_LiveCaptionPass(benchmark::State& state) {
+  const doc::Document original = perf_document(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    doc::Document snapshot = engine::clone_document_snapshot(original);
+    benchmark::DoNotOptimize(commands::refresh_live_captions(snapshot));
+  }
+}
+BENCHMARK(BM_LiveCaptionPass)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
