@@ -12,18 +12,25 @@ decodes_to() {  # FILE PAYLOAD
   [ "$(zbarimg --raw -q "$1" 2>/dev/null)" = "$2" ]
 }
 
+qpdf_ok() { qpdf --check "$1" >/dev/null 2>&1; }
+
+# The code is its dark modules alone: on the cover's dark sky zbarimg needs
+# the code's own square (cut out at 2× scale), quiet zone included.
 "$cli" run --sample --cmd object.qrCode='{"content":"https://example.org","rect":[72,72,216,216]}' \
-  --export page.png >out 2>err
+  --scale 2 --export page.png >out 2>err
 check "qr png: exit 0" test $? -eq 0
 check "qr png: result" grep -qF '"content":"https://example.org"' out
-check "qr png: zbarimg reads the address" decodes_to page.png "https://example.org"
+convert page.png -crop 288x288+144+144 code.png 2>/dev/null
+check "qr png: zbarimg reads the address" decodes_to code.png "https://example.org"
 
 n=0
 while IFS='|' read -r params payload; do
   n=$((n + 1))
-  "$cli" run --sample --cmd object.qrCode="$params" --export "qr$n.pdf" >out 2>err
+  # A paper-filled frame behind the code, as a page under a code would be.
+  "$cli" run --sample --cmd frame.create='{"rect":[60,60,300,300]}' --cmd object.fill='{"swatch":"[Paper]"}' \
+    --cmd object.qrCode="$params" --export "qr$n.pdf" >out 2>err
   check "qr $n: exit 0" test $? -eq 0
-  check "qr $n: qpdf --check" qpdf --check "qr$n.pdf" >/dev/null 2>&1
+  check "qr $n: qpdf --check" qpdf_ok "qr$n.pdf"
   pdftoppm -r 150 -f 1 -l 1 -png "qr$n.pdf" "qr$n" >/dev/null 2>&1
   check "qr $n: zbarimg reads $payload" decodes_to "$(ls qr$n-*1.png | head -1)" "$payload"
 done <<'CASES'
@@ -51,6 +58,6 @@ check "math.svg size -3: refused" grep -qF '`size` must be more than 0' err
   --cmd flex.add='{}' --cmd object.caption='{"text":"{label}","live":true}' \
   --cmd object.label='{"label":"flex row"}' --export objects.pdf >out 2>err
 check "objects: exit 0" test $? -eq 0
-check "objects: qpdf --check" qpdf --check objects.pdf >/dev/null 2>&1
+check "objects: qpdf --check" qpdf_ok objects.pdf
 check "objects: flex container made" grep -q '^{"id":[0-9]*}$' out
 finish
