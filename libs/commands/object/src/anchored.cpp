@@ -127,16 +127,6 @@ Result<AnchoredTarget, CommandError> resolve_anchored_target(const Engine& engin
   return AnchoredTarget{caret->story, *pick};
 }
 
-std::optional<doc::ItemLocation> locate(const doc::Document& d, ItemId id) {
-  std::vector<std::size_t> path;
-  for (std::size_t i = 0; i < d.spreads.size(); ++i)
-    if (doc::find_item_index_path(d.spreads[i]->items, id, path)) return doc::ItemLocation{doc::SpreadRef::doc(i), path};
-  for (std::size_t i = 0; i < d.parents.size(); ++i)
-    if (doc::find_item_index_path(d.parents[i]->items, id, path))
-      return doc::ItemLocation{doc::SpreadRef::parent(i), path};
-  return std::nullopt;
-}
-
 CommandResult apply_anchored_insert(Engine& engine, const std::vector<ItemId>& ids, StoryId story, std::size_t pos,
                                     const std::vector<doc::Item>& copies, const doc::AnchorPosition& position) {
   auto edit = begin_edit(engine);
@@ -180,7 +170,7 @@ CommandResult cmd_anchored_insert(Engine& engine, const json::Value& params) {
   }
   std::vector<doc::Item> copies;
   for (ItemId id : ids) {
-    auto loc = locate(d, id);
+    auto loc = doc::locate_item_by_id(d, id);
     auto item = doc::item_by_id(d, id);
     if (!loc || !item) return fail(invalid(kId, fmt::format("no item {}", id.value)));
     bool no_text = true;
@@ -235,7 +225,7 @@ CommandResult cmd_anchored_release(Engine& engine, const json::Value& params) {
     auto at = std::find_if(frame.anchors.begin(), frame.anchors.end(),
                            [&](const compose::AnchorPlacement& a) { return a.object == target->index; });
     if (at == frame.anchors.end()) continue;
-    auto loc = locate(d, ItemId(frame.frame_id));
+    auto loc = doc::locate_item_by_id(d, ItemId(frame.frame_id));
     const doc::Item* item = loc ? doc::item_at(d, *loc) : nullptr;
     if (!item) return fail(invalid(kId, "frame not found"));
     placement = Transform::translate(at->x, at->y)

@@ -95,16 +95,6 @@ Box caption_rect(const Box& o, const CaptionSpec& s) {
   return {o.x0, o.y1 + s.offset, o.x1, o.y1 + s.offset + s.height};
 }
 
-std::optional<doc::ItemLocation> locate(const doc::Document& d, ItemId id) {
-  std::vector<std::size_t> path;
-  for (std::size_t i = 0; i < d.spreads.size(); ++i)
-    if (doc::find_item_index_path(d.spreads[i]->items, id, path)) return doc::ItemLocation{doc::SpreadRef::doc(i), path};
-  for (std::size_t i = 0; i < d.parents.size(); ++i)
-    if (doc::find_item_index_path(d.parents[i]->items, id, path))
-      return doc::ItemLocation{doc::SpreadRef::parent(i), path};
-  return std::nullopt;
-}
-
 CommandResult apply_object_caption(Engine& engine, const std::vector<ItemId>& ids, const CaptionSpec& s) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
@@ -113,7 +103,7 @@ CommandResult apply_object_caption(Engine& engine, const std::vector<ItemId>& id
   format.style = s.style ? *s.style : d.styles->default_paragraph;
   std::vector<ItemId> made;
   for (ItemId id : ids) {
-    auto loc = locate(d, id);
+    auto loc = doc::locate_item_by_id(d, id);
     if (!loc) continue;
     const doc::Item* source = doc::item_at(d, *loc);
     if (!source || source->id != id) continue;

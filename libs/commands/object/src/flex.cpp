@@ -93,17 +93,6 @@ CommandError invalid(std::string_view id, std::string message) {
 
 CommandError not_found(ItemId id) { return engine::command_error_from_doc_error(doc::DocError::no_such_item(id)); }
 
-// Finds the item in the document spreads, then the parent spreads.
-std::optional<doc::ItemLocation> locate(const doc::Document& d, ItemId id) {
-  std::vector<std::size_t> path;
-  for (std::size_t i = 0; i < d.spreads.size(); ++i)
-    if (doc::find_item_index_path(d.spreads[i]->items, id, path)) return doc::ItemLocation{doc::SpreadRef::doc(i), path};
-  for (std::size_t i = 0; i < d.parents.size(); ++i)
-    if (doc::find_item_index_path(d.parents[i]->items, id, path))
-      return doc::ItemLocation{doc::SpreadRef::parent(i), path};
-  return std::nullopt;
-}
-
 // The item holding the one at `loc` (through group contents), or nothing
 // for a top-level item or a path that leaves the groups.
 const doc::Item* parent_of(const doc::Document& d, const doc::ItemLocation& loc) {
@@ -176,7 +165,7 @@ doc::FlexLayout infer_flex_layout(const std::vector<Box>& boxes) {
 }
 
 void place_moved_flex_child(doc::Document& d, ItemId id) {
-  auto loc = locate(d, id);
+  auto loc = doc::locate_item_by_id(d, id);
   if (!loc || loc->path.size() < 2) return;
   const doc::Item* found = parent_of(d, *loc);
   if (!found || !is_container(*found)) return;
@@ -274,7 +263,7 @@ CommandResult apply_flex_add(Engine& engine, const std::vector<ItemId>& ids) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& d = edit->doc;
-  auto loc = locate(d, ids.front());
+  auto loc = doc::locate_item_by_id(d, ids.front());
   if (!loc) return fail(not_found(ids.front()));
   doc::Spread* spread = doc::spread_mut(d, loc->spread);
   if (!spread) return fail(not_found(ids.front()));
@@ -348,7 +337,7 @@ CommandResult apply_flex_remove(Engine& engine, const std::vector<ItemId>& ids) 
   doc::Document& d = edit->doc;
   std::vector<ItemId> result;
   for (ItemId id : ids) {
-    auto loc = locate(d, id);
+    auto loc = doc::locate_item_by_id(d, id);
     if (!loc) continue;
     const doc::Item* item = doc::item_at(d, *loc);
     if (!item || !is_container(*item)) continue;
@@ -537,7 +526,7 @@ CommandResult apply_flex_reorder(Engine& engine, ItemId id, std::optional<std::i
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& d = edit->doc;
-  auto loc = locate(d, id);
+  auto loc = doc::locate_item_by_id(d, id);
   if (!loc) return fail(not_found(id));
   const doc::Item* found = parent_of(d, *loc);
   if (!found || !is_container(*found)) return fail(invalid(kId, "the object isn't in a Flex Rodove"));

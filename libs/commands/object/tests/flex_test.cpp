@@ -24,6 +24,14 @@ std::shared_ptr<const engine::EngineContext> flex_context() {
   return context;
 }
 
+// "flex.add" over the ids; the new container's id.
+ItemId add_container(Fixture& f, const std::vector<ItemId>& ids) {
+  std::string list;
+  for (ItemId id : ids) list += (list.empty() ? "" : ",") + std::to_string(id.value);
+  auto made = json::parse(f.run("flex.add", "{\"ids\":[" + list + "]}"));
+  return made ? ItemId((*made)["id"].get_u64().value_or(0)) : ItemId();
+}
+
 TEST(FlexInfer, ChoosesRowColumnOrWrappingRow) {
   struct Case {
     const char* name;
@@ -186,21 +194,12 @@ TEST(FlexCommands, RemoveFailsAsAWholeOnANestedContainer) {
   Fixture f(flex_context());
   const ItemId a = f.rect({0, 0, 10, 10});
   const ItemId b = f.rect({20, 0, 30, 10});
-  const ItemId inner(json::parse(f.run("flex.add", fmt::format(R"({{"ids":[{},{}]}})", a.value, b.value)))
-                         .value()["id"]
-                         .get_u64()
-                         .value());
+  const ItemId inner = add_container(f, {a, b});
   const ItemId c = f.rect({100, 0, 110, 10});
-  const ItemId outer(json::parse(f.run("flex.add", fmt::format(R"({{"ids":[{},{}]}})", inner.value, c.value)))
-                         .value()["id"]
-                         .get_u64()
-                         .value());
+  const ItemId outer = add_container(f, {inner, c});
   const ItemId d1 = f.rect({0, 300, 10, 310});
   const ItemId d2 = f.rect({20, 300, 30, 310});
-  const ItemId plain(json::parse(f.run("flex.add", fmt::format(R"({{"ids":[{},{}]}})", d1.value, d2.value)))
-                         .value()["id"]
-                         .get_u64()
-                         .value());
+  const ItemId plain = add_container(f, {d1, d2});
   EXPECT_TRUE(f.item(outer).flex);
   expect_refused_unchanged(f, "flex.remove", fmt::format(R"({{"ids":[{},{}]}})", plain.value, inner.value),
                            "invalid parameters for `flex.remove`: a Flex Rodove inside a group or another container "
@@ -253,11 +252,7 @@ TEST(FlexCommands, ReorderClampsAndRefusesOutsiders) {
   const ItemId a = f.rect({0, 0, 10, 10});
   const ItemId b = f.rect({20, 0, 30, 10});
   const ItemId c = f.rect({40, 0, 50, 10});
-  const ItemId container(json::parse(f.run("flex.add", fmt::format(R"({{"ids":[{},{},{}]}})", a.value, b.value,
-                                                                   c.value)))
-                             .value()["id"]
-                             .get_u64()
-                             .value());
+  const ItemId container = add_container(f, {a, b, c});
   EXPECT_EQ(f.run("flex.reorder", fmt::format(R"({{"id":{},"by":-10}})", c.value)), R"({"index":0})");
   EXPECT_EQ(f.item(container).content.group()->items[0]->id, c);
   EXPECT_EQ(box_text(f.bounds(c)), "0 0 10 10");  // laid out again at once
@@ -277,11 +272,7 @@ TEST(FlexCommands, DraggedChildTakesTheNearestPlace) {
   const ItemId a = f.rect({0, 0, 10, 10});
   const ItemId b = f.rect({20, 0, 30, 10});
   const ItemId c = f.rect({40, 0, 50, 10});
-  const ItemId container(json::parse(f.run("flex.add", fmt::format(R"({{"ids":[{},{},{}]}})", a.value, b.value,
-                                                                   c.value)))
-                             .value()["id"]
-                             .get_u64()
-                             .value());
+  const ItemId container = add_container(f, {a, b, c});
   auto order = [&] {
     std::vector<std::uint64_t> ids;
     for (const auto& k : f.item(container).content.group()->items) ids.push_back(k->id.value);
