@@ -109,7 +109,7 @@ void walk_story_ranges(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b
 
 // ---- inline objects ----
 
-void insert_table(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
+void insert_table_paragraph(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
   doc::Table table = import_table(ctx, e);
   const std::size_t line_start = b.text.rfind('\n');
   const bool paragraph_empty = line_start == std::string::npos ? b.text.empty() : line_start + 1 == b.text.size();
@@ -270,7 +270,7 @@ void walk_story_ranges(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b
     else if (name == "CharacterStyleRange") character_range(ctx, *c, b, rc);
     else if (name == "Content") content(b, *c, rc);
     else if (name == "Br") paragraph_break(b, rc);
-    else if (name == "Table") insert_table(ctx, *c, b, rc);
+    else if (name == "Table") insert_table_paragraph(ctx, *c, b, rc);
     else if (name == "Footnote") insert_footnote(ctx, *c, b, rc);
     else if (name == "HyperlinkTextDestination" || name == "ParagraphDestination") {
       b.text_anchors.emplace_back(std::string(raw_attr(*c, "Self")),

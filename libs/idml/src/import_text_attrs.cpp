@@ -113,7 +113,7 @@ void read_otf_features(const IdmlElement& e, doc::CharAttrs& a) {
   if (found) a.otf_features = std::move(list);
 }
 
-std::optional<std::string> kenten_mark(std::string_view kind) {
+std::optional<std::string> kenten_mark_for_kind(std::string_view kind) {
   static constexpr std::pair<std::string_view, std::string_view> kMarks[] = {
       {"None", ""},
       {"KentenSesameDot", "\xEF\xB9\x85"},
@@ -131,7 +131,7 @@ std::optional<std::string> kenten_mark(std::string_view kind) {
   return std::nullopt;
 }
 
-std::optional<doc::WarichuAlignment> warichu_alignment(std::string_view v) {
+std::optional<doc::WarichuAlignment> warichu_alignment_from_name(std::string_view v) {
   using W = doc::WarichuAlignment;
   if (v == "Auto") return W::kAuto;
   if (v == "Left" || v == "LeftAlign") return W::kLeft;
@@ -230,7 +230,7 @@ doc::CharAttrs read_char_attrs(ImportContext& ctx, const IdmlElement& e) {
   if (auto v = attr_or_property_f64(e, "WarichuLines")) a.warichu_lines = clamp_u32(*v, 2, 4294967295.0);
   a.warichu_size = attr_or_property_f64(e, "WarichuSize");
   a.warichu_line_spacing = attr_or_property_f64(e, "WarichuLineSpacing");
-  if (auto v = text_value(e, "WarichuAlignment")) a.warichu_alignment = warichu_alignment(*v);
+  if (auto v = text_value(e, "WarichuAlignment")) a.warichu_alignment = warichu_alignment_from_name(*v);
   a.warichu_chars_before_break = count_value(e, "WarichuCharsBeforeBreak");
   a.warichu_chars_after_break = count_value(e, "WarichuCharsAfterBreak");
   if (auto flag = attr_or_property_bool(e, "RubyFlag"))
@@ -238,7 +238,7 @@ doc::CharAttrs read_char_attrs(ImportContext& ctx, const IdmlElement& e) {
   if (auto kind = element_attr(e, "KentenKind")) {
     a.kenten = *kind != "None";
     if (*kind == "Custom") a.kenten_character = text_value(e, "KentenCustomCharacter");
-    else a.kenten_character = kenten_mark(*kind);
+    else a.kenten_character = kenten_mark_for_kind(*kind);
   }
   if (auto v = trimmed_value(e, "DigitsType")) a.digits = parse_digits_type(*v);
   static constexpr std::pair<std::string_view, CharacterDirection> kDirections[] = {

@@ -160,6 +160,65 @@ TEST(IdmlImportPageItems, GroupsFramesAndOrphanStories) {
   EXPECT_EQ(options.column_rule_color, "[Black]");
 }
 
+TEST(IdmlImportPageItems, AnchoredObjectsStartAtTheOriginOfTheirBox) {
+  const std::string box = "<Properties><PathGeometry><GeometryPathType><PathPointArray>"
+                          "<PathPointType Anchor='0 0'/><PathPointType Anchor='0 10'/>"
+                          "<PathPointType Anchor='20 10'/><PathPointType Anchor='20 0'/>"
+                          "</PathPointArray></GeometryPathType></PathGeometry></Properties>";
+  auto ctx = imported(
+      "<Story Self='s'><Content>a</Content><Rectangle ItemTransform='1 0 0 1 300 400'>" + box +
+      "<AnchoredObjectSetting AnchoredPosition='Anchored' VerticalAlignment='BottomAlign'"
+      " HorizontalAlignment='CenterAlign' HorizontalReferencePoint='PageEdge' AnchorXoffset='5'"
+      " PinPosition='True' AnchorPoint='TopRightAnchor'/></Rectangle>"
+      "<Rectangle>" + box + "</Rectangle>"
+      "<Group><TextFrame ParentStory='s'/></Group></Story>");
+  const auto& s = testing::story(ctx, "s");
+  EXPECT_EQ(s.text, "a" + testing::u8(0xE00E) + testing::u8(0xE00E));
+  ASSERT_EQ(s.objects.size(), 2u);
+  const auto& anchored = *s.objects[0];
+  EXPECT_EQ(anchored.item.xf, (Transform{1, 0, 0, 1, 0, 0}));
+  const auto* custom = std::get_if<doc::CustomPosition>(&anchored.position);
+  ASSERT_TRUE(custom);
+  EXPECT_EQ(custom->ref_point, 7);
+  EXPECT_EQ(custom->object_point, 2);
+  EXPECT_EQ(custom->x_relative, doc::AnchorRelative::kPageEdge);
+  EXPECT_EQ(custom->x_offset, 5);
+  EXPECT_FALSE(custom->keep_within_column);
+  EXPECT_EQ(std::get<doc::InlinePosition>(s.objects[1]->position).y_offset, 0);
+}
+
+TEST(IdmlImportPageItems, TextOnAPathAndOverriddenParentItems) {
+  const std::string line = "<Properties><PathGeometry><GeometryPathType PathOpen='true'><PathPointArray>"
+                           "<PathPointType Anchor='0 0'/><PathPointType Anchor='100 0'/>"
+                           "</PathPointArray></GeometryPathType></PathGeometry></Properties>";
+  auto ctx = imported(
+      "<Story Self='s'><Content>on a path</Content></Story>"
+      "<MasterSpread Self='ms' Name='A-Parent'><Page Self='mp' GeometricBounds='0 0 792 612'/>"
+      "<Rectangle Self='parentItem'/></MasterSpread>" +
+      fmt::format("<Spread Self='sp'><Page Self='pg' GeometricBounds='0 0 792 612' OverrideList='parentItem other'/>"
+                  "<GraphicLine Self='gl'>{}<TextPath ParentStory='s' StartBracket='10' EndBracket='100'"
+                  " FlipPathEffect='Flipped' TextAlignment='CenterAlignment'/></GraphicLine>"
+                  "<GraphicLine>{}<TextPath ParentStory='s' EndBracket='50'/></GraphicLine>"
+                  "<Rectangle OverriddenPageItem='parentItem'/><Rectangle OverriddenPageItem='gl'/></Spread>",
+                  line, line));
+  const auto& items = ctx.spreads.at(0).items;
+  ASSERT_EQ(items.size(), 4u);
+  const auto* text = items[0]->content.text();
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->story.value, ctx.story_ids.at("s"));
+  ASSERT_TRUE(text->options.path);
+  EXPECT_EQ(text->options.path->start, 10);
+  EXPECT_FALSE(text->options.path->end);  // the whole path is 100 long
+  EXPECT_TRUE(text->options.path->flip);
+  EXPECT_EQ(text->options.path->align, doc::PathAlign::kCenter);
+  EXPECT_EQ(items[1]->content.text()->options.path->end, 50);
+  const std::uint64_t parent_item = ctx.parents.at(0).items.at(0)->id.value;
+  EXPECT_EQ(items[2]->overrides, ItemId{parent_item});
+  EXPECT_FALSE(items[3]->overrides);
+  EXPECT_EQ(ctx.spreads.at(0).pages.at(0).overridden, (std::vector<ItemId>{ItemId{parent_item}}));
+  EXPECT_EQ(testing::story(ctx, "s").frames.size(), 2u);
+}
+
 TEST(IdmlImportTextFrames, PreferencesInPriorityOrder) {
   struct Case {
     std::vector<std::string> prefs;
