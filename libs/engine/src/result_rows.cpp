@@ -1,5 +1,8 @@
 #include "qw/engine/result_rows.hpp"
 
+#include "qw/base/utf8.hpp"
+#include "qw/engine/xml_tree.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -192,13 +195,18 @@ std::vector<std::pair<std::optional<std::string>, std::string>> styled_xml_parag
 std::string escape_xml_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const char32_t c = utf8::decode(text, at);
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      default: out.push_back(c);
+      default:
+        // Characters XML 1.0 forbids (control characters, U+FFFE, U+FFFF)
+        // would make the text unreadable, so they are left out.
+        if (is_xml_char(c)) utf8::append(out, c);
     }
   }
   return out;

@@ -21,6 +21,7 @@
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/queries_records.hpp"
+#include "qw/engine/result_rows.hpp"
 #include "qw/engine/unicode_text.hpp"
 #include "qw/engine/xml_tree.hpp"
 
@@ -301,24 +302,6 @@ std::optional<std::string> dtd_required_check(const Engine& engine) {
 
 // ---- XML export ----
 
-// Appends `text` as XML character data: the characters XML 1.0 forbids are
-// dropped, then "&", "<", ">" and the quotation mark are escaped.
-void append_escaped(std::string& out, std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t start = at;
-    const char32_t c = utf8::decode(text, at);
-    if (!engine::is_xml_char(c)) continue;
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.append(text.substr(start, at - start));
-    }
-  }
-}
-
 // Every tag name goes out unescaped, so each must be a valid XML name.
 struct XmlWriter {
   const doc::Document& d;
@@ -330,57 +313,34 @@ struct XmlWriter {
     return n;
   }
 
-  std::string paragraph_content(const doc::Story& story, std::size_t start, std::size_t end) {
-    std::string content;
-    std::optional<std::string> open;
+  // The inline tags that the paragraphs' contents write.
+  void check_inline_tags(const doc::Story& story, const std::vector<std::pair<std::size_t, std::size_t>>& ranges) {
     std::size_t pos = 0;
     for (const doc::CharRun& run : story.chars) {
-      const std::size_t run_end = pos + run.len;
-      const std::size_t from = std::max(pos, start), to = std::min<std::size_t>(run_end, end);
-      pos = run_end;
-      if (from >= to || to > story.text.size()) continue;
-      std::optional<std::string> tag = run.over.xml_tag;
-      if (tag && tag->empty()) tag.reset();
-      if (tag != open) {
-        if (open) content += fmt::format("</{}>", *open);
-        if (tag) content += fmt::format("<{}>", name(*tag));
-        open = tag;
-      }
-      std::string plain;
-      engine::append_plain_text(std::string_view(story.text).substr(from, to - from), plain);
-      append_escaped(content, plain);
+      const std::size_t from = pos, to = std::min<std::size_t>(pos + run.len, story.text.size());
+      pos += run.len;
+      if (!run.over.xml_tag || run.over.xml_tag->empty()) continue;
+      for (const auto& [start, end] : ranges)
+        if (std::max(from, start) < std::min(to, end)) {
+          name(*run.over.xml_tag);
+          break;
+        }
     }
-    if (open) content += fmt::format("</{}>", *open);
-    return content;
-  }
-
-  const std::string* mapped_tag(const std::string& style) const {
-    for (const auto& [s, tag] : d.xml.style_map)
-      if (s == style) return &tag;
-    return nullptr;
   }
 
   void text_frame(const std::string& tag, const doc::Story& story) {
-    struct Para {
-      const std::string* tag;
-      std::string content;
-    };
-    std::vector<Para> paras;
-    bool structured = false;
     const auto ranges = doc::story_paragraph_ranges(story);
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
-      const std::string* ptag = i < story.paras.size() ? mapped_tag(story.paras[i].style) : nullptr;
-      structured = structured || ptag;
-      paras.push_back({ptag, paragraph_content(story, ranges[i].first, ranges[i].second)});
-    }
-    if (!structured) {
+    check_inline_tags(story, ranges);
+    const std::vector<engine::XmlParagraphElement> paras =
+        engine::xml_paragraph_elements(story, ranges, d.xml.style_map);
+    if (std::ranges::none_of(paras, [](const engine::XmlParagraphElement& p) { return p.tag.has_value(); })) {
       out += fmt::format("  <{}>", tag);
       for (std::size_t i = 0; i < paras.size(); ++i) out += (i ? "\n" : "") + paras[i].content;
       out += fmt::format("</{}>\n", tag);
       return;
     }
     out += fmt::format("  <{}>\n", tag);
-    for (const Para& p : paras) {
+    for (const engine::XmlParagraphElement& p : paras) {
       if (p.tag) out += fmt::format("    <{0}>{1}</{0}>\n", name(*p.tag), p.content);
       else out += fmt::format("    {}\n", p.content);
     }
@@ -400,7 +360,7 @@ struct XmlWriter {
       } else if (const doc::Graphic* g = (*item)->content.graphic()) {
         std::string href;
         if (auto asset = d.assets.find(g->asset); asset != d.assets.end())
-          append_escaped(href, asset->second->link.value_or(asset->second->name));
+          href = engine::escape_xml_text(asset->second->link.value_or(asset->second->name));
         out += fmt::format("  <{} href=\"file://{}\"/>\n", tag, href);
       } else {
         out += fmt::format("  <{}/>\n", tag);
@@ -502,11 +462,9 @@ std::vector<XmlPlacement> match_xml_records(const doc::Document& d, const std::v
   for (ItemId id : reading_order_ids(d))
     if (auto item = doc::item_by_id(d, id))
       if (const doc::TextFrame* tf = (*item)->content.text()) entries.push_back({(*item)->xml_tag, tf->story});
-  const auto style_for = [&](const std::string& tag) -> std::optional<std::string> {
-    for (const auto& [style, t] : d.xml.style_map)
-      if (t == tag) return style;
-    return std::nullopt;
-  };
+  // The first pair naming a tag gives its style.
+  std::vector<std::pair<std::string, std::string>> tag_to_style;
+  for (const auto& [style, tag] : d.xml.style_map) tag_to_style.emplace_back(tag, style);
   std::vector<XmlPlacement> placements;
   for (const XmlRecord& record : records) {
     auto entry = std::ranges::find_if(entries, [&](const Entry& e) { return !e.used && e.tag == record.name; });
@@ -517,8 +475,7 @@ std::vector<XmlPlacement> match_xml_records(const doc::Document& d, const std::v
     entry->used = true;
     XmlPlacement placement{entry->story, {}};
     if (!record.children.empty()) {
-      for (const auto& [child, text] : record.children)
-        placement.paragraphs.emplace_back(style_for(child), std::string(engine::trim_white_space(text)));
+      placement.paragraphs = engine::styled_xml_paragraphs(record.children, tag_to_style);
     } else {
       std::string_view text = engine::trim_white_space(record.text);
       for (;;) {

@@ -82,6 +82,7 @@ std::vector<std::pair<std::optional<std::string>, std::string>> styled_xml_parag
     const std::vector<std::pair<std::string, std::string>>& elements,
     const std::vector<std::pair<std::string, std::string>>& tag_to_style);
 // "&", "<", ">" and the quotation mark as entities; the apostrophe stays.
+// Characters XML 1.0 forbids are dropped.
 std::string escape_xml_text(std::string_view text);
 // The XML content of [start, end) of a story: the plain text escaped, runs
 // with an inline XML tag wrapped in that tag (adjacent runs with the same
