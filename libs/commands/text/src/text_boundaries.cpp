@@ -1,6 +1,7 @@
 // Character and word boundaries shared by deleting and caret movement, and
 // the typographer's quotes of typing.
-#include <unicode/ubrk.h>
+#include <unicode/brkiter.h>
+#include <unicode/rbbi.h>
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
 
@@ -14,6 +15,26 @@
 
 namespace qw::commands {
 namespace {
+
+// The word rules of UAX #29 as the standard gives them. The library's root
+// rules are tailored: the colon is no letter joiner there (so "a:b" would
+// split) and "@" counts as a letter; both tailorings are taken out again.
+std::unique_ptr<icu::BreakIterator> make_word_iterator() {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> root(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+  if (U_FAILURE(status)) return nullptr;
+  auto* rules_based = dynamic_cast<icu::RuleBasedBreakIterator*>(root.get());
+  if (!rules_based) return root;
+  icu::UnicodeString rules = rules_based->getRules();
+  rules.findAndReplace(u"$MidLetter=[\\p{Word_Break=MidLetter}-[\\:\\uFE55\\uFF1A]];",
+                       u"$MidLetter=[\\p{Word_Break=MidLetter}];");
+  rules.findAndReplace(u"$ALetter=[\\p{Word_Break=ALetter}@];", u"$ALetter=[\\p{Word_Break=ALetter}];");
+  UParseError parse;
+  status = U_ZERO_ERROR;
+  auto standard = std::make_unique<icu::RuleBasedBreakIterator>(rules, parse, status);
+  if (U_FAILURE(status)) return root;
+  return standard;
+}
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -142,22 +163,28 @@ std::pair<std::size_t, std::size_t> sentence_bounds_at(std::string_view text, st
   return {ps + c, pe};
 }
 
+std::vector<std::size_t> word_boundaries(std::string_view text) {
+  // One iterator per thread: building it compiles the rules.
+  thread_local const std::unique_ptr<icu::BreakIterator> iterator = make_word_iterator();
+  std::vector<std::size_t> bounds;
+  if (!iterator || text.empty()) return bounds;
+  UErrorCode status = U_ZERO_ERROR;
+  UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+  if (U_SUCCESS(status)) iterator->setText(ut, status);
+  if (U_SUCCESS(status))
+    for (int32_t b = iterator->first(); b != icu::BreakIterator::DONE; b = iterator->next())
+      bounds.push_back(static_cast<std::size_t>(b));
+  utext_close(ut);
+  return bounds;
+}
+
 std::pair<std::size_t, std::size_t> word_range_at(std::string_view text, std::size_t pos) {
   pos = std::min(pos, text.size());
   const auto [ps, pe] = paragraph_bounds_at(text, pos);
   const std::string_view para = text.substr(ps, pe - ps);
   if (para.empty()) return {pos, pos};
-  // The segment starts, from UAX #29 word boundaries.
-  std::vector<std::size_t> bounds;
-  UErrorCode status = U_ZERO_ERROR;
-  UText* ut = utext_openUTF8(nullptr, para.data(), static_cast<int64_t>(para.size()), &status);
-  UBreakIterator* bi = ubrk_open(UBRK_WORD, "", nullptr, 0, &status);
-  if (U_SUCCESS(status)) {
-    ubrk_setUText(bi, ut, &status);
-    for (int32_t b = ubrk_first(bi); b != UBRK_DONE; b = ubrk_next(bi)) bounds.push_back(static_cast<std::size_t>(b));
-  }
-  ubrk_close(bi);
-  utext_close(ut);
+  // The segment starts.
+  const std::vector<std::size_t> bounds = word_boundaries(para);
   if (bounds.size() < 2) return {ps, pe};
   auto class_of = [&](std::size_t i) {
     std::size_t at = bounds[i];

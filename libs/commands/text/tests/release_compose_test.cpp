@@ -2,7 +2,11 @@
 // caret moves through threads and vertical frames.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "qw/doc/attr_ops.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/doc/table_model.hpp"
 #include "qw/engine/text_attrs.hpp"
 #include "text_fixture.hpp"
 
@@ -189,6 +193,58 @@ TEST_F(TextFixture, BrokenStoryIsAnInternalErrorAndChangesNothing) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, engine::CommandError::Kind::Internal);
   EXPECT_EQ(slot().document.get(), before.document.get());
+}
+
+}  // namespace
+}  // namespace qw::commands
+
+namespace qw::commands {
+namespace {
+
+// A shift-click from one cell into another cell of the same table selects
+// the cells between them and keeps the caret; into the story's own text it
+// places a fresh caret there.
+TEST_F(TextFixture, ShiftClickAcrossTableCellsSelectsTheCells) {
+  open("Before\nAfter", {}, 400);
+  doc::insert_table_into_story(story_mut(), 7, doc::new_table(77, 3, 2, 0, 0, 300));
+  // Where clicks land: the first point found in each cell, and one in the
+  // story's own text.
+  std::map<std::pair<std::uint64_t, std::uint64_t>, json::Value> cell_points;
+  std::optional<json::Value> text_point;
+  for (double y = 38; y < 330; y += 3)
+    for (double x = 40; x < 430; x += 15) {
+      const json::Value point = json::Value::array({x, y});
+      auto r = run("text.placeCaret", json::Value::object({{"frame", 10}, {"point", point}}));
+      ASSERT_TRUE(r) << r.error().display();
+      const json::Value& cell = *r->find("cell");
+      if (cell.is_null()) {
+        if (!text_point) text_point = point;
+      } else {
+        cell_points.try_emplace({*cell.find("row")->as_u64(), *cell.find("col")->as_u64()}, point);
+      }
+    }
+  ASSERT_TRUE(cell_points.contains({0, 0}) && cell_points.contains({2, 1}) && text_point);
+  auto click = [&](std::string_view id, const json::Value& point) {
+    auto r = run(id, json::Value::object({{"frame", 10}, {"point", point}}));
+    EXPECT_TRUE(r) << r.error().display();
+    return r ? *r : json::Value(nullptr);
+  };
+  click("text.placeCaret", cell_points.at({0, 0}));
+  const engine::TextCaret caret = *slot().selection.text;
+  ASSERT_TRUE(caret.cell);
+  const std::uint64_t generation = slot().generation;
+  EXPECT_EQ(click("text.extendTo", cell_points.at({2, 1})),
+            json::Value::object({{"cell", json::Value::object({{"c0", 0}, {"c1", 1}, {"r0", 0}, {"r1", 2}})},
+                                 {"story", 1}}));
+  ASSERT_TRUE(slot().selection.cells);
+  EXPECT_EQ(slot().selection.cells->table, 77u);
+  EXPECT_EQ(slot().selection.text, caret);  // the caret stays where it was
+  EXPECT_EQ(slot().generation, generation + 1);
+  // Into the story's own text: a fresh caret at the hit.
+  const json::Value fresh = click("text.extendTo", *text_point);
+  EXPECT_TRUE(fresh.find("cell")->is_null());
+  EXPECT_EQ(slot().selection.text->anchor, slot().selection.text->focus);
+  EXPECT_FALSE(slot().selection.text->cell);
 }
 
 }  // namespace

@@ -58,6 +58,9 @@ std::pair<std::size_t, std::size_t> paragraph_bounds_at(std::string_view text, s
 // The sentence holding `pos` with the white space after it, inside its
 // paragraph.
 std::pair<std::size_t, std::size_t> sentence_bounds_at(std::string_view text, std::size_t pos);
+// The Unicode word boundaries (UAX #29) of the text as byte offsets, 0 and
+// the length included (nothing for an empty text).
+std::vector<std::size_t> word_boundaries(std::string_view text);
 // The word, run of white space or single other segment (Unicode word
 // boundaries) under `pos`, inside its paragraph.
 std::pair<std::size_t, std::size_t> word_range_at(std::string_view text, std::size_t pos);
