@@ -28,7 +28,7 @@ ExportKind export_kind_of(std::string_view name) {
   static constexpr Ending kEndings[] = {
       {".pdf", ExportKind::kPdf},   {".epub", ExportKind::kEpub},         {".pptx", ExportKind::kPptx},
       {".idml", ExportKind::kIdml}, {".quirewright", ExportKind::kNative}, {".jpg", ExportKind::kJpeg},
-      {".jpeg", ExportKind::kJpeg},
+      {".jpeg", ExportKind::kJpeg}, {".html", ExportKind::kHtml},
   };
   for (const Ending& e : kEndings)
     if (ends_with_lower(name, e.text)) return e.kind;
@@ -40,6 +40,7 @@ std::string_view export_command_of(ExportKind kind) {
     case ExportKind::kPdf: return "file.exportPdf";
     case ExportKind::kEpub: return "file.exportEpub";
     case ExportKind::kPptx: return "file.exportPptx";
+    case ExportKind::kHtml: return "file.exportHtml";
     case ExportKind::kIdml: return "file.exportIdml";
     case ExportKind::kNative: return "file.saveAs";
     case ExportKind::kJpeg:

@@ -91,6 +91,7 @@ Outcome export_by_extension(Console& console, RunState& state, const std::string
   json::Value params = json::Value::object({{"path", name}});
   switch (kind) {
     case ExportKind::kPptx: return export_reporting_count(console, state, "file.exportPptx", params, name, "slides");
+    case ExportKind::kHtml: return export_reporting_bytes(console, state, "file.exportHtml", name);
     case ExportKind::kIdml: return export_reporting_bytes(console, state, "file.exportIdml", name);
     case ExportKind::kNative: {
       auto r = execute(state, "file.saveAs", params);

@@ -19,7 +19,8 @@ TEST(ExportKind, OneTableOnTheLowerCasedEnding) {
   const Case cases[] = {
       {"a.pdf", ExportKind::kPdf},        {"a.PDF", ExportKind::kPdf},        {"a.Pdf", ExportKind::kPdf},
       {"a.epub", ExportKind::kEpub},      {"a.EPUB", ExportKind::kEpub},      {"a.pptx", ExportKind::kPptx},
-      {"a.PPTX", ExportKind::kPptx},      {"a.idml", ExportKind::kIdml},      {"a.IDML", ExportKind::kIdml},
+      {"a.PPTX", ExportKind::kPptx},      {"a.html", ExportKind::kHtml},      {"a.HTML", ExportKind::kHtml},
+           {"a.idml", ExportKind::kIdml},      {"a.IDML", ExportKind::kIdml},
       {"a.quirewright", ExportKind::kNative}, {"a.QuireWright", ExportKind::kNative},
       {"a.jpg", ExportKind::kJpeg},       {"a.JPG", ExportKind::kJpeg},       {"a.jpeg", ExportKind::kJpeg},
       {"a.JPEG", ExportKind::kJpeg},      {"a.png", ExportKind::kPng},        {"a", ExportKind::kPng},

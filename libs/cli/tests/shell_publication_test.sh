@@ -10,14 +10,15 @@ cd "$work"
 # The Debian Python, which has fontTools.
 py=/usr/bin/python3
 
-"$cli" run --sample --export s.epub --export s.pptx >ran 2>err
+"$cli" run --sample --export s.epub --export s.pptx --export page.html >ran 2>err
 check "run: exit 0" test $? -eq 0
 check "run: the EPUB is reported" grep -q "wrote s.epub" err
 check "run: the slides are reported" grep -q "wrote s.pptx (4 slides" err
 
-"$cli" run --sample --cmd 'file.exportFixedEpub={"path":"fixed.epub"}' \
-  --cmd 'file.exportHtml={"path":"page.html","title":"Sample"}' >ran2 2>err2
-check "fixed and html: exit 0" test $? -eq 0
+check "run: the page is reported" grep -q "wrote page.html" err
+
+"$cli" run --sample --cmd 'file.exportFixedEpub={"path":"fixed.epub"}' >ran2 2>err2
+check "fixed: exit 0" test $? -eq 0
 check "fixed: pages reported" grep -q '"pages":4' ran2
 
 epubcheck_ok() { java -jar /usr/share/java/epubcheck.jar "$1" 2>&1 | grep -q "No errors or warnings detected."; }

@@ -12,7 +12,7 @@
 
 namespace qw::cli {
 
-enum class ExportKind : std::uint8_t { kPdf, kEpub, kPptx, kIdml, kNative, kJpeg, kPng };
+enum class ExportKind : std::uint8_t { kPdf, kEpub, kPptx, kHtml, kIdml, kNative, kJpeg, kPng };
 
 // Whether the name, its ASCII letters lowered, ends with `ending` (given in
 // lower case).
