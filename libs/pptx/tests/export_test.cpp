@@ -194,3 +194,76 @@ TEST(PptxExport, PresentationOpensInLibreOfficeWithItsText) {
 
 }  // namespace
 }  // namespace qw::pptx
+
+namespace qw::pptx {
+namespace {
+
+// Reflowed lines run on: a word broken at a hyphen is whole again and lines
+// that wrapped at a space keep it, so the slide's text is the story's.
+TEST(PptxText, ReflowJoinsTheLayoutsLines) {
+  WriterFixture f;
+  const std::string text =
+      "Typography lives in the details of every paragraph composer and its hyphenation of extraordinarily "
+      "incomprehensible words";
+  doc::Story& story = f.t.text_frame(0, {72, 72, 150, 400}, text);
+  (void)story;
+  SlideWriter& keep = f.writer();
+  auto kept = write_slide(keep, 0);
+  ASSERT_TRUE(kept);
+  EXPECT_NE(kept->xml.find("<a:br>"), std::string::npos) << "the narrow frame breaks its lines";
+  SlideWriter& reflow = f.writer(PptxOptions{.line_breaks = LineBreaks::kReflow});
+  auto flowed = write_slide(reflow, 0);
+  ASSERT_TRUE(flowed);
+  EXPECT_EQ(testing::run_texts(flowed->xml), text + "\n") << flowed->xml;
+  EXPECT_EQ(flowed->xml.find("<a:br>"), std::string::npos);
+}
+
+TEST(PptxText, TwoColumnFrameBecomesOneTextBoxPerColumn) {
+  WriterFixture f;
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += "Words fill the first column and run on into the second one. ";
+  doc::Story& story = f.t.text_frame(0, {72, 72, 400, 200}, text);
+  (void)story;
+  auto& frame = f.t.d.spreads[0].mut().items.back().mut();
+  frame.content.text()->options.columns = 2;
+  frame.fill.swatch = "[Paper]";
+  SlideWriter& w = f.writer();
+  auto slide = write_slide(w, 0);
+  ASSERT_TRUE(slide);
+  // The frame itself carries its fill; each column is a text box of its own.
+  EXPECT_NE(slide->xml.find(R"(<p:cNvPr id="2" name="Text Frame 2"/>)"), std::string::npos) << slide->xml;
+  EXPECT_NE(slide->xml.find(R"(name="Text 3")"), std::string::npos);
+  EXPECT_NE(slide->xml.find(R"(name="Text 4")"), std::string::npos);
+  EXPECT_EQ(slide->xml.find(R"(name="Text 5")"), std::string::npos);
+}
+
+TEST(PptxSlides, EmptyGroupsKeepTheirIdAndStatesShowOneChild) {
+  WriterFixture f;
+  auto group_of = [&](std::vector<doc::Item> children) {
+    doc::Item g = f.t.item({0, 0, 100, 100}, doc::Shape::kGroup);
+    doc::Content::Group content;
+    for (auto& c : children) content.items.push_back(doc::ItemRef(std::move(c)));
+    g.content.value = std::move(content);
+    return g;
+  };
+  doc::Item hidden = f.t.item({0, 0, 10, 10});
+  hidden.fill.swatch = "[Black]";
+  hidden.hidden = true;
+  f.t.add_item(0, group_of({hidden}));
+  doc::Item a = f.t.item({0, 0, 10, 10}), b = f.t.item({50, 50, 60, 60});
+  a.fill.swatch = b.fill.swatch = "[Black]";
+  doc::Item states = group_of({a, b});
+  states.states = {"A", "B"};
+  states.active_state = 1;
+  f.t.add_item(0, std::move(states));
+  SlideWriter& w = f.writer();
+  auto slide = write_slide(w, 0);
+  ASSERT_TRUE(slide);
+  // Id 2 went to the empty group; the states group is 3 with one child, 4.
+  EXPECT_NE(slide->xml.find(R"(<p:grpSp><p:nvGrpSpPr><p:cNvPr id="3" name="Group 3"/>)"), std::string::npos) << slide->xml;
+  EXPECT_NE(slide->xml.find(R"(<a:off x="635000" y="635000"/><a:ext cx="127000" cy="127000"/><a:chOff)"), std::string::npos);
+  EXPECT_EQ(slide->xml.find(R"(id="5")"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qw::pptx
