@@ -47,6 +47,16 @@ doc::Document perf_document(int extra) {
   return d;
 }
 
+// The snapshot each edit makes anyway: what the passes below add to it.
+void BM_SnapshotOnly(benchmark::State& state) {
+  const doc::Document original = perf_document(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    doc::Document snapshot = engine::clone_document_snapshot(original);
+    benchmark::DoNotOptimize(snapshot);
+  }
+}
+BENCHMARK(BM_SnapshotOnly)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
+
 void BM_FlexRefresh(benchmark::State& state) {
   const doc::Document original = perf_document(static_cast<int>(state.range(0)));
   for (auto _ : state) {
