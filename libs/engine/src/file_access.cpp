@@ -598,6 +598,23 @@ Result<FileMetadata, IoError> file_metadata_checked(std::string_view path) {
   return m;
 }
 
+std::optional<doc::Fingerprint> file_fingerprint(std::string_view path) {
+  fs::path real;
+  std::optional<AutomationRoot> root;
+  if (check(path, RootKind::kRead, &real, &root)) return std::nullopt;
+  struct stat st {};
+  if (root) {
+    Fd fd(open_confined(*root, real, O_PATH | O_CLOEXEC));
+    if (!fd.valid() || ::fstatat(fd.get(), "", &st, AT_EMPTY_PATH) != 0) return std::nullopt;
+  } else if (::stat(std::string(path).c_str(), &st) != 0) {
+    return std::nullopt;
+  }
+  doc::Fingerprint f;
+  f.size = static_cast<std::uint64_t>(st.st_size);
+  f.mtime = st.st_mtim.tv_sec < 0 ? 0 : static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  return f;
+}
+
 Bytes decode_base64(std::string_view text) { return package::decode_base64_lenient(text); }
 
 std::string encode_base64(std::string_view bytes) {

@@ -11,6 +11,7 @@
 #include "qw/compose/compose.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/item_edit.hpp"
+#include "qw/engine/file_access.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/text_targets.hpp"
@@ -277,7 +278,7 @@ CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params) 
     data.source.records = s.rows;
     data.folder = source_folder(s);
     if (s.path) {
-      const auto now = file_fingerprint(*s.path);
+      const auto now = engine::file_fingerprint(*s.path);
       if (!now) {
         warnings.push_back("The data file is missing. This merge used the cached rows.");
         status = doc::SourceStatus::kMissing;

@@ -19,7 +19,6 @@ namespace qw::commands::datamerge {
 inline constexpr std::uint64_t kMaxDataFileBytes = 268435456;
 
 Result<std::string, std::string> read_file_limited(const std::string& path, std::uint64_t limit);
-std::optional<doc::Fingerprint> file_fingerprint(const std::string& path);
 
 struct DataFile {
   std::string bytes;

@@ -1,7 +1,6 @@
 // The data source of a document: reading it from parameters or its file,
 // attaching, re-reading and dropping it, listing its fields, and the merge
 // options.
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -90,15 +89,6 @@ Result<std::string, std::string> read_file_limited(const std::string& path, std:
   }
   if (in.bad()) return fail(fmt::format("{}: read error", path));
   return bytes;
-}
-
-std::optional<doc::Fingerprint> file_fingerprint(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  doc::Fingerprint f;
-  f.size = static_cast<std::uint64_t>(st.st_size);
-  f.mtime = st.st_mtim.tv_sec < 0 || st.st_mtim.tv_nsec > 999999999 ? 0 : static_cast<std::int64_t>(st.st_mtim.tv_sec);
-  return f;
 }
 
 json::Value fields_json(const std::vector<doc::DataField>& fields) {
@@ -270,7 +260,7 @@ CommandResult cmd_data_source_select(engine::Engine& engine, const json::Value& 
   source.sheet = sheet;
   source.fields = std::move(parsed->fields);
   source.rows = std::move(parsed->records);
-  if (file->path) source.fingerprint = file_fingerprint(*file->path);
+  if (file->path) source.fingerprint = engine::file_fingerprint(*file->path);
   source.warnings = std::move(parsed->warnings);
   return edit_document(engine, [&](doc::Document& d) -> CommandResult {
     if (!d.data_merge.sources.empty()) {
@@ -296,7 +286,7 @@ CommandResult cmd_data_source_update(engine::Engine& engine, const json::Value&)
   auto parsed = parse_data_source(*bytes, old.name, old.delimiter, old.sheet);
   if (!parsed) return fail(invalid(kId, std::move(parsed.error())));
   json::Value result = parsed_result(*parsed);
-  const std::optional<doc::Fingerprint> fingerprint = file_fingerprint(*old.path);
+  const std::optional<doc::Fingerprint> fingerprint = engine::file_fingerprint(*old.path);
   return edit_document(engine, [&](doc::Document& d) -> CommandResult {
     doc::DataSource& s = d.data_merge.sources.front();
     s.fields = std::move(parsed->fields);

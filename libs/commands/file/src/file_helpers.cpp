@@ -1,6 +1,5 @@
 #include "qw/commands/file/file_helpers.hpp"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +11,7 @@
 
 #include "qw/base/utf8.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/file_access.hpp"
 #include "qw/fonts/document_fonts.hpp"
 #include "qw/package/package.hpp"
 
@@ -36,17 +36,6 @@ bool folder_exists(const fs::path& p) {
 bool regular_file_exists(const fs::path& p) {
   std::error_code ec;
   return fs::is_regular_file(p, ec);
-}
-
-// The size and the modification time in whole seconds of a file, links
-// followed.
-std::optional<doc::Fingerprint> file_fingerprint(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  doc::Fingerprint f;
-  f.size = static_cast<std::uint64_t>(st.st_size);
-  f.mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec);
-  return f;
 }
 
 bool readable(const std::string& path) { return !engine::check_automation_read(path).has_value(); }
@@ -139,7 +128,7 @@ void relink_merge_sources(doc::Document& document, const std::optional<std::stri
   if (document.data_merge.sources.empty()) return;
   for (doc::DataSource& source : document.data_merge.sources) {
     if (source.path && readable(*source.path) && regular_file_exists(*source.path)) {
-      auto now = file_fingerprint(*source.path);
+      auto now = engine::file_fingerprint(*source.path);
       if (!now)
         source.status = doc::SourceStatus::kMissing;
       else if (source.fingerprint && *source.fingerprint != *now)
@@ -154,7 +143,7 @@ void relink_merge_sources(doc::Document& document, const std::optional<std::stri
       std::string text = candidate.string();
       if (readable(text) && regular_file_exists(candidate)) {
         source.path = text;
-        source.fingerprint = file_fingerprint(text);
+        source.fingerprint = engine::file_fingerprint(text);
         source.status = doc::SourceStatus::kOk;
         source.relative_path = relative_path_from_folder(folder, candidate);
         continue;

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "qw/base/result.hpp"
+#include "qw/doc/data_merge.hpp"
 
 namespace qw::engine {
 
@@ -150,6 +151,13 @@ struct IoError {
 };
 // A refusal comes back as permission denied with the refusal text.
 Result<FileMetadata, IoError> file_metadata_checked(std::string_view path);
+
+// The size and modification time of a file, to notice later that it
+// changed: none when the confinement refuses the path or the file cannot be
+// looked at. Under a read root the file is looked at through a descriptor
+// opened beneath the granted folder's own without following links, so a
+// link swapped in after the check leads nowhere. A time before 1970 is 0.
+std::optional<doc::Fingerprint> file_fingerprint(std::string_view path);
 
 // Writes through a temporary file in the target's folder, flushed and then
 // renamed over the target; the target is either replaced whole or left. A
