@@ -13,6 +13,7 @@
 #include "qw/doc/endnotes.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/epub/epub.hpp"
+#include "qw/fonts/export_traits.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/fonts/glyphs.hpp"
 #include "qw/images/placed.hpp"
@@ -140,6 +141,27 @@ std::vector<RasterCandidate> top_level_candidates(const doc::Document& doc,
 
 }  // namespace
 
+std::map<std::string, std::string> css_generic_families(const doc::Document& doc) {
+  std::map<std::string, std::string> out;
+  const fonts::FontResolver resolver = fonts::get_font_resolver(fonts::font_database(), doc.scratch);
+  for (const auto& [family, style] : epub::collect_paragraph_style_fonts(doc)) {
+    if (out.contains(family)) continue;
+    const auto info = fonts::describe_font_for_export(resolver, family);
+    if (!info) continue;
+    switch (info->traits.generic_class) {
+      case fonts::GenericFontClass::serif:
+      case fonts::GenericFontClass::slab_serif: out[family] = "serif"; break;
+      case fonts::GenericFontClass::sans_serif: out[family] = "sans-serif"; break;
+      case fonts::GenericFontClass::script: out[family] = "cursive"; break;
+      case fonts::GenericFontClass::monospace: out[family] = "monospace"; break;
+      case fonts::GenericFontClass::decorative: out[family] = "fantasy"; break;
+      case fonts::GenericFontClass::symbol:
+      case fonts::GenericFontClass::unclassified: break;
+    }
+  }
+  return out;
+}
+
 engine::CommandResult cmd_file_export_epub(engine::Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -154,6 +176,7 @@ engine::CommandResult cmd_file_export_epub(engine::Engine& engine, const json::V
   options.identifier = string_param(params, "identifier");
   options.toc_title = string_param(params, "tocTitle");
   options.modified = now_seconds();
+  options.generic_families = css_generic_families(source);
 
   if (fixed) {
     std::vector<epub::FixedLayoutPage> pages;
@@ -234,6 +257,7 @@ engine::CommandResult cmd_file_export_html(engine::Engine& engine, const json::V
   epub::HtmlOptions options;
   options.title = string_param(params, "title");
   options.language = string_param(params, "language");
+  options.generic_families = css_generic_families(*(*slot)->document);
   const std::string page = epub::write_html_page(*(*slot)->document, options);
   return deliver(params, std::vector<std::uint8_t>(page.begin(), page.end()), json::Value::empty_object(), true);
 }

@@ -88,5 +88,22 @@ TEST_F(PublicationCommands, ResultsCarryTheirCounts) {
   EXPECT_NE(page.find("Hello reader"), std::string::npos);
 }
 
+TEST_F(PublicationCommands, GenericFamiliesComeFromTheFontDatabase) {
+  doc::Document d = doc::new_document({});
+  auto& styles = d.styles.mut().paragraph;
+  doc::ParagraphStyle mono, sans, missing;
+  mono.name = "Code";
+  mono.chars.font_family = "DejaVu Sans Mono";
+  sans.name = "Caption";
+  sans.chars.font_family = "DejaVu Sans";
+  missing.name = "Odd";
+  missing.chars.font_family = "No Such Family";
+  styles.insert(styles.end(), {mono, sans, missing});
+  const auto families = css_generic_families(d);
+  EXPECT_EQ(families.at("DejaVu Sans Mono"), "monospace");
+  EXPECT_EQ(families.at("DejaVu Sans"), "sans-serif");
+  EXPECT_FALSE(families.contains("No Such Family"));
+}
+
 }  // namespace
 }  // namespace qw::commands

@@ -3,6 +3,7 @@
 // commands share: the page selection, the PDF options, the first page's
 // object number of a written PDF.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,11 @@ std::optional<std::uint64_t> first_page_object_number(const std::vector<std::uin
 
 // "file.exportPdf".
 engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Value& params);
+
+// The CSS generic family ("serif", "sans-serif", "cursive", "monospace",
+// "fantasy") of each paragraph-style family the font database knows and
+// can classify, by family name.
+std::map<std::string, std::string> css_generic_families(const doc::Document& doc);
 
 // "file.exportEpub" (reflowable, or fixed layout with "fixedLayout"),
 // "file.exportFixedEpub", "file.exportHtml" and "file.exportPptx".
