@@ -267,3 +267,26 @@ TEST(PptxSlides, EmptyGroupsKeepTheirIdAndStatesShowOneChild) {
 
 }  // namespace
 }  // namespace qw::pptx
+
+namespace qw::pptx {
+namespace {
+
+// Tracking set in the layout reaches the slide as letter spacing: the
+// tracked word is one run whose spacing is the tracking (0.1 em at 12 pt).
+TEST(PptxText, TrackingBecomesRunSpacing) {
+  WriterFixture f;
+  doc::Story& story = f.t.text_frame(0, {72, 72, 400, 300}, "lllll");
+  story.paras[0].chars.tracking = 100;
+  const compose::ComposedStoryRef composed = compose::compose_story_cached(*f.cache, f.t.d, StoryId(story.id));
+  ASSERT_FALSE(composed->frames.empty());
+  ASSERT_FALSE(composed->frames[0].lines.empty());
+  SlideWriter& w = f.writer();
+  const LineRecord rec = build_line_record(w, composed->styles, composed->frames[0].lines[0], story.text);
+  ASSERT_EQ(rec.runs.size(), 1u);
+  EXPECT_EQ(rec.runs[0].text, "lllll");
+  EXPECT_NEAR(rec.runs[0].spacing, 1.2, 0.011);
+  EXPECT_NE(write_run_properties(w, &rec.runs[0], "a:rPr", 12, 1, 1).find(R"( spc="120")"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qw::pptx
