@@ -116,6 +116,7 @@ Result<doc::Document, IdmlImportError> finish_document(
   d.layers = std::move(ctx.layers);
   d.stories = std::move(ctx.stories);
   switch_off_inherited_drop_caps(ctx.styles);
+  for (auto& [id, story] : ctx.stories) clear_inherited_drop_caps(ctx.styles, story.mut(), 0);
   d.styles = Shared<doc::Styles>(std::move(ctx.styles));
   d.swatches = std::move(ctx.swatches);
   d.color_groups = std::move(ctx.color_groups);

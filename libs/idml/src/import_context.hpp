@@ -171,6 +171,8 @@ void import_styles(ImportContext& ctx, const std::vector<IdmlElement>& elements)
 // Styles and paragraphs that set nested styles without a drop cap style of
 // their own while the style they are based on supplies one get "[None]".
 void switch_off_inherited_drop_caps(doc::Styles& styles);
+// The same for the paragraphs of a story and of its cells and notes.
+void clear_inherited_drop_caps(const doc::Styles& styles, doc::Story& story, int depth);
 
 // ---- object styles and frames ----
 

@@ -342,6 +342,8 @@ doc::Story build_story(ImportContext& ctx, std::uint64_t id, const IdmlElement& 
   }
   assemble_records(ctx, id, b, story);
 
+  // A break character written inside content still ends its paragraph.
+  doc::end_paragraphs_after_breaks(story);
   doc::sync_footnotes_to_markers(story);
   doc::sync_marker_records(story);
   if (auto valid = doc::validate_story(story); !valid) {

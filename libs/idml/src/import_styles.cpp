@@ -283,7 +283,7 @@ void import_styles(ImportContext& ctx, const std::vector<IdmlElement>& elements)
 
 namespace {
 
-bool inherits_drop_cap_style(const doc::Styles& styles, std::optional<std::string> name) {
+bool style_supplies_drop_cap(const doc::Styles& styles, std::optional<std::string> name) {
   std::set<std::string> visited;
   while (name) {
     auto it = std::find_if(styles.paragraph.begin(), styles.paragraph.end(),
@@ -298,10 +298,21 @@ bool inherits_drop_cap_style(const doc::Styles& styles, std::optional<std::strin
 
 }  // namespace
 
+void clear_inherited_drop_caps(const doc::Styles& styles, doc::Story& story, int depth) {
+  for (auto& p : story.paras)
+    if (!p.para.drop_cap_style && p.para.nested_styles && style_supplies_drop_cap(styles, p.style))
+      p.para.drop_cap_style = "[None]";
+  if (depth >= 32) return;
+  for (auto& [id, table] : story.tables)
+    for (auto& cell : table.mut().cells) clear_inherited_drop_caps(styles, cell.text, depth + 1);
+  for (auto& note : story.notes) clear_inherited_drop_caps(styles, note.mut().text, depth + 1);
+  for (auto& note : story.endnotes) clear_inherited_drop_caps(styles, note.mut().text, depth + 1);
+}
+
 void switch_off_inherited_drop_caps(doc::Styles& styles) {
   std::vector<std::string> names;
   for (const auto& s : styles.paragraph)
-    if (!s.para.drop_cap_style && s.para.nested_styles && s.based_on && inherits_drop_cap_style(styles, s.based_on))
+    if (!s.para.drop_cap_style && s.para.nested_styles && s.based_on && style_supplies_drop_cap(styles, s.based_on))
       names.push_back(s.name);
   for (const auto& name : names)
     for (auto& s : styles.paragraph)

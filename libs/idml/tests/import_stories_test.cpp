@@ -119,9 +119,12 @@ TEST(IdmlImportStories, ContentCannotForgeRecordMarkers) {
                u8(0xE100) + "</Content>"));
   const auto& s = story(ctx, "s");
   EXPECT_EQ(s.text, "a" + u8(0xFFFD) + u8(0xFFFD) + u8(0xFFFD) + u8(0xFFFD) + "b" + u8(0xE000) + u8(0xE004) +
-                        u8(0xE100));
+                        "\n" + u8(0xE100));
   EXPECT_TRUE(s.notes.empty());
   EXPECT_TRUE(s.tables.empty());
+  // The page break ends its paragraph as one written with Br does.
+  EXPECT_EQ(s.paras.size(), 2u);
+  EXPECT_EQ(doc::story_paragraph_ranges(s).size(), 2u);
 }
 
 TEST(IdmlImportStories, DeletedTextOfTrackedChangesIsDropped) {

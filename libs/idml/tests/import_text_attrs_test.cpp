@@ -339,7 +339,10 @@ TEST(IdmlImportStyles, ConditionsListsAndInheritedDropCaps) {
       "</ListItem></AllNestedStyles></Properties></ParagraphStyle>"
       "<ParagraphStyle Self='ParagraphStyle/Next' Name='Next'><Properties><BasedOn>ParagraphStyle/Lead</BasedOn>"
       "<AllNestedStyles><ListItem><AppliedCharacterStyle>CharacterStyle/Em</AppliedCharacterStyle></ListItem>"
-      "</AllNestedStyles></Properties></ParagraphStyle></RootParagraphStyleGroup>");
+      "</AllNestedStyles></Properties></ParagraphStyle></RootParagraphStyleGroup>"
+      "<Story Self='s'><ParagraphStyleRange AppliedParagraphStyle='ParagraphStyle/Lead'><Properties>"
+      "<AllNestedStyles><ListItem><AppliedCharacterStyle>CharacterStyle/Em</AppliedCharacterStyle></ListItem>"
+      "</AllNestedStyles></Properties><Content>x</Content></ParagraphStyleRange></Story>");
   ASSERT_EQ(ctx.conditions.size(), 2u);
   EXPECT_EQ(ctx.conditions[0].color, (doc::Rgb8{10, 20, 30}));
   EXPECT_FALSE(ctx.conditions[0].visible);
@@ -350,6 +353,9 @@ TEST(IdmlImportStyles, ConditionsListsAndInheritedDropCaps) {
   auto next = std::find_if(ctx.styles.paragraph.begin(), ctx.styles.paragraph.end(),
                            [](const auto& s) { return s.name == "Next"; });
   EXPECT_EQ(next->para.drop_cap_style, "[None]");
+  doc::Story story = testing::story(ctx, "s");
+  clear_inherited_drop_caps(ctx.styles, story, 0);
+  EXPECT_EQ(story.paras[0].para.drop_cap_style, "[None]");
 }
 
 }  // namespace
