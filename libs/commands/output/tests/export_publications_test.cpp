@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/doc/new_document.hpp"
@@ -86,6 +87,31 @@ TEST_F(PublicationCommands, ResultsCarryTheirCounts) {
   const std::string page = *html->find("text")->as_string();
   EXPECT_NE(page.find("<title>A&lt;B</title>"), std::string::npos);
   EXPECT_NE(page.find("Hello reader"), std::string::npos);
+}
+
+TEST_F(PublicationCommands, CoversFromAFileOrTheFirstPage) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qw_output_publications";
+  std::filesystem::create_directories(dir);
+  const std::string jpeg = (dir / "cover.jpg").string();
+  std::ofstream(jpeg, std::ios::binary) << "\xFF\xD8\xFF\xE0 not really a picture";
+  struct Case {
+    std::string params, entry;
+  };
+  const Case cases[] = {
+      {R"({"coverImage": ")" + jpeg + R"("})", "OEBPS/images/cover.jpg"},
+      {R"({"cover": true})", "OEBPS/images/cover.png"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = (dir / "book.epub").string();
+    std::filesystem::remove(out);
+    std::string params = c.params;
+    params.insert(params.size() - 1, R"(, "path": ")" + out + R"(")");
+    ASSERT_EQ(error_of("file.exportEpub", params), "ok") << params;
+    std::ifstream f(out, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    EXPECT_NE(bytes.find(c.entry), std::string::npos) << c.params;
+    EXPECT_NE(bytes.find("OEBPS/cover.xhtml"), std::string::npos) << c.params;
+  }
 }
 
 TEST_F(PublicationCommands, GenericFamiliesComeFromTheFontDatabase) {
