@@ -16,16 +16,12 @@
 #include "text_edit.hpp"
 
 namespace qw::commands {
-namespace {
-
-using engine::CommandError;
-using engine::DocumentSlot;
 
 // The story a command names: "story", else the text frame "frame", else
 // the text selection's story when no item is selected, else the first
 // selected item's story.
 std::optional<StoryId> story_from_params_or_selection(const Engine& engine, const json::Value& params) {
-  const DocumentSlot* slot = engine::active_slot(engine);
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return std::nullopt;
   auto frame_story = [&](std::uint64_t id) -> std::optional<StoryId> {
     std::optional<doc::ItemLocation> loc = doc::locate_item_by_id(*slot->document, ItemId{id});
@@ -44,6 +40,11 @@ std::optional<StoryId> story_from_params_or_selection(const Engine& engine, cons
   }
   return frame_story(slot->selection.items.front());
 }
+
+namespace {
+
+using engine::CommandError;
+using engine::DocumentSlot;
 
 std::optional<std::uint64_t> read_u64(const json::Value& params, std::string_view key) {
   const json::Value* v = params.find(key);

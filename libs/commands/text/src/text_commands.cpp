@@ -66,6 +66,8 @@ std::vector<engine::CommandDescriptor> text_commands() {
        cmd_story_replace_range, true, true},
       {std::nullopt, "story.get", "Get Story", {}, "{story? | frame?} \u2192 text, frames, paragraphs, vertical, overset",
        require_document, cmd_story_get, false, false},
+      {std::nullopt, "type.fillWithPlaceholder", "Fill with Placeholder Text", kTypeMenu,
+       "{frame?}", require_text_target, cmd_type_fill_with_placeholder, true, true},
       {std::nullopt, "type.char", "Character Formatting", {},
        "{attrs: {fontFamily?, fontStyle?, size?, leading?: {kind:auto}|{kind:points,value}, tracking?, kerning?, "
        "hScale?, vScale?, baselineShift?, fill?, capitalization?, underline?, \u2026}}",

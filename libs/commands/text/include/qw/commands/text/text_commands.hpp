@@ -112,6 +112,11 @@ CommandResult cmd_text_insert(Engine& engine, const json::Value& params);
 CommandResult cmd_text_delete(Engine& engine, const json::Value& params);
 CommandResult cmd_text_move(Engine& engine, const json::Value& params);
 CommandResult cmd_story_get(Engine& engine, const json::Value& params);
+CommandResult cmd_type_fill_with_placeholder(Engine& engine, const json::Value& params);
+// The story a command names: "story", else the text frame "frame", else
+// the text selection's story when no item is selected, else the first
+// selected item's story.
+std::optional<StoryId> story_from_params_or_selection(const Engine& engine, const json::Value& params);
 CommandResult cmd_story_set_direction(Engine& engine, const json::Value& params);
 CommandResult cmd_story_set_text(Engine& engine, const json::Value& params);
 CommandResult cmd_story_replace_range(Engine& engine, const json::Value& params);

@@ -1,0 +1,102 @@
+// "type.fillWithPlaceholder": a frame and the frames threaded after it
+// filled with sentences of placeholder text, exactly as many as fit.
+#include <array>
+#include <string_view>
+
+#include "qw/commands/text/text_commands.hpp"
+#include "qw/compose/compose.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_text.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/execute.hpp"
+
+namespace qw::commands {
+namespace {
+
+constexpr std::string_view kId = "type.fillWithPlaceholder";
+
+// The source text split after each ". ", each piece keeping it.
+constexpr std::array<std::string_view, 8> kSentences = {
+    "Ovid ellum quisque arcet velut tempora sint, ne veriora pareant laudemque fieri. ",
+    "Lorem novum strata ponet amicos, et tamen uti ferrum caelo tempus mollit. ",
+    "Quisque sinat oppida retro, nec tenuere longas animi semper vias. ",
+    "Sic erat, ut nostris ceperunt pectora verbis, mitescunt flamma solidos campos venti. ",
+    "Moventur iam nubes, aequora pontus, dum sidera fulgent tacito per inane meatu. ",
+    "Arbore sub magna ludunt pueri, linquunt aurea litora fluctus. ",
+    "Iamque tibi rursus ponet nova carmina vates, et longas umbras quaerit sub tegmine fagi. ",
+    "Omnia mutantur, nihil interit.",
+};
+// Sentences per paragraph, by paragraph number modulo 7.
+constexpr std::array<int, 7> kParagraphSentences = {2, 2, 3, 3, 5, 2, 4};
+constexpr int kMaxSentences = 400;
+
+// The frame named, else the first selected item, else the caret's frame.
+std::optional<ItemId> frame_to_fill(const engine::DocumentSlot& slot, const json::Value& params) {
+  if (const json::Value* v = params.is_object() ? params.find("frame") : nullptr)
+    if (const std::uint64_t* n = v->as_u64()) return ItemId{*n};
+  if (!slot.selection.items.empty()) return ItemId{slot.selection.items.front()};
+  if (slot.selection.text && slot.selection.text->frame) return *slot.selection.text->frame;
+  return std::nullopt;
+}
+
+// As many sentences as the story's frames hold, cut after the last full
+// stop that fits; checked every third sentence on a working copy.
+Result<std::string, engine::CommandError> build_placeholder(const doc::Document& document, StoryId story) {
+  doc::Document work = engine::clone_document_snapshot(document);
+  std::string text;
+  int paragraph = 0, in_paragraph = 0;
+  for (int i = 0; i < kMaxSentences; ++i) {
+    text += kSentences[static_cast<std::size_t>(i % 8)];
+    ++in_paragraph;
+    if (in_paragraph < kParagraphSentences[static_cast<std::size_t>(paragraph % 7)]) {
+      text += ' ';
+    } else {
+      text += '\n';
+      ++paragraph;
+      in_paragraph = 0;
+    }
+    if (i % 3 != 2) continue;
+    if (auto set = doc::set_story_text(work, story, text); !set)
+      return fail(engine::command_error_from_doc_error(set.error()));
+    const compose::ComposedStory composed = compose::compose_story(work, story, {});
+    if (!composed.overset) continue;
+    std::size_t cut = std::min<std::size_t>(text.size(), *composed.overset);
+    if (cut > 0)
+      if (std::size_t stop = text.rfind('.', cut - 1); stop != std::string::npos) cut = stop + 1;
+    text.resize(cut);
+    break;
+  }
+  return text;
+}
+
+}  // namespace
+
+CommandResult cmd_type_fill_with_placeholder(Engine& engine, const json::Value& params) {
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(engine::CommandError::no_active_document());
+  std::optional<StoryId> story;
+  if (std::optional<ItemId> frame = frame_to_fill(*slot, params)) {
+    auto item = doc::item_by_id(*slot->document, *frame);
+    if (item && (*item)->content.text()) {
+      story = (*item)->content.text()->story;
+    } else {
+      // An empty frame becomes a text frame first, an edit of its own that
+      // stays when a later step fails.
+      auto converted = engine::execute_command(
+          engine, "object.content", json::Value::object({{"ids", json::Value::array({frame->value})}, {"type", "text"}}));
+      if (!converted) return converted;
+    }
+  }
+  if (!story) story = story_from_params_or_selection(engine, params);
+  if (!story) return fail(engine::invalid_params_error(kId, "select a text frame"));
+  slot = engine::active_slot(engine);
+  auto text = build_placeholder(*slot->document, *story);
+  if (!text) return fail(text.error());
+  doc::Document edited = engine::clone_document_snapshot(*slot->document);
+  if (auto set = doc::set_story_text(edited, *story, *text); !set)
+    return fail(engine::command_error_from_doc_error(set.error()));
+  engine::commit_document(engine, *slot, std::move(edited));
+  return json::Value();
+}
+
+}  // namespace qw::commands

@@ -1,0 +1,46 @@
+// "type.fillWithPlaceholder": the frame filled with whole sentences that
+// fit, cut after the last full stop; the old text replaced; refused
+// without a text frame.
+#include "text_fixture.hpp"
+
+namespace qw::commands {
+namespace {
+
+TEST_F(TextFixture, PlaceholderFillsTheFrameUpToTheLastFullStopThatFits) {
+  open("old text", {}, 200);
+  slot().selection.items = {10};
+  ASSERT_TRUE(run("type.fillWithPlaceholder"));
+  const std::string& text = story().text;
+  EXPECT_TRUE(text.starts_with("Ovid ellum quisque arcet velut tempora sint, ne veriora pareant laudemque fieri.  Lorem"))
+      << text;
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '.') << text;
+  EXPECT_EQ(text.find("old text"), std::string::npos);
+  EXPECT_GT(text.size(), 200u);
+  EXPECT_LT(text.size(), 5000u);
+  EXPECT_EQ(slot().undo.size(), 1u);
+  EXPECT_EQ(slot().undo.back().label, "Fill with Placeholder Text");
+
+  // The caret's frame serves when nothing is selected; a story given alone
+  // is filled too.
+  slot().selection = {};
+  slot().selection.text = engine::TextCaret{StoryId{1}, 0, 0, ItemId{10}, std::nullopt};
+  ASSERT_TRUE(run("type.fillWithPlaceholder"));
+  EXPECT_EQ(story().text, text);
+}
+
+TEST_F(TextFixture, PlaceholderRefusals) {
+  open("x", {}, 200);
+  slot().selection = {};
+  auto r = run("type.fillWithPlaceholder");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "command `type.fillWithPlaceholder` is not available right now: select text or a text frame");
+  // A caret in a story without a frame named and none selected.
+  slot().selection.text = engine::TextCaret{StoryId{9}, 0, 0, std::nullopt, std::nullopt};
+  r = run("type.fillWithPlaceholder");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "no such story s9");
+}
+
+}  // namespace
+}  // namespace qw::commands
