@@ -73,6 +73,17 @@ bool skip_run_for_spelling(const doc::Document& document, const doc::Story& stor
   return !(tag && doc::primary_language_subtag(*tag) == "en");
 }
 
+// The full lowercase mapping in the root locale; ASCII words, the most of
+// them, without a round trip through UTF-16.
+std::string lowercase(std::string_view word) {
+  if (std::ranges::any_of(word, [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    return engine::to_lower_full(word);
+  std::string out(word);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 std::optional<std::uint64_t> read_id(const json::Value& params, std::string_view key) {
   const json::Value* v = params.find(key);
   const std::uint64_t* n = v ? v->as_u64() : nullptr;
@@ -109,37 +120,55 @@ bool is_known_word(const hyphen::HyphenationDictionary& words, const std::vector
 
 std::vector<std::string> suggest_spellings(const hyphen::HyphenationDictionary& words, std::string_view lowered) {
   std::vector<std::string> out;
-  const std::u32string word = utf8::to_u32(lowered);
-  const std::size_t n = word.size();
+  // The characters of the word as byte pieces; candidates are spliced from
+  // them into one reused buffer.
+  std::vector<std::string_view> chars;
+  for (std::size_t at = 0; at < lowered.size();) {
+    const std::size_t from = at;
+    (void)utf8::decode(lowered, at);
+    chars.push_back(lowered.substr(from, at - from));
+  }
+  const std::size_t n = chars.size();
   // Every candidate has at least n - 1 characters, so at least n - 1 bytes:
   // past the longest listed word there is nothing to find.
   if (n == 0 || n > longest_word(words) + 1) return out;
-  auto take = [&](const std::u32string& candidate) {
-    if (out.size() >= kMaxSuggestions || candidate == word) return;
-    std::string text = utf8::from_u32(candidate);
-    if (std::ranges::find(out, text) == out.end() && listed(words, text)) out.push_back(std::move(text));
+  std::string candidate;
+  auto take = [&] {
+    if (out.size() >= kMaxSuggestions || candidate == lowered) return;
+    if (std::ranges::find(out, candidate) == out.end() && listed(words, candidate)) out.push_back(candidate);
+  };
+  auto append_chars = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) candidate += chars[i];
   };
   for (std::size_t i = 0; i + 1 < n; ++i) {
-    std::u32string c = word;
-    std::swap(c[i], c[i + 1]);
-    take(c);
+    candidate.clear();
+    append_chars(0, i);
+    candidate += chars[i + 1];
+    candidate += chars[i];
+    append_chars(i + 2, n);
+    take();
   }
   for (std::size_t i = 0; i < n; ++i)
-    for (char32_t letter = U'a'; letter <= U'z'; ++letter) {
-      std::u32string c = word;
-      c[i] = letter;
-      take(c);
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+      candidate.clear();
+      append_chars(0, i);
+      candidate += letter;
+      append_chars(i + 1, n);
+      take();
     }
   for (std::size_t i = 0; i < n; ++i) {
-    std::u32string c = word;
-    c.erase(i, 1);
-    take(c);
+    candidate.clear();
+    append_chars(0, i);
+    append_chars(i + 1, n);
+    take();
   }
   for (std::size_t i = 0; i <= n; ++i)
-    for (char32_t letter = U'a'; letter <= U'z'; ++letter) {
-      std::u32string c = word;
-      c.insert(c.begin() + static_cast<std::ptrdiff_t>(i), letter);
-      take(c);
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+      candidate.clear();
+      append_chars(0, i);
+      candidate += letter;
+      append_chars(i, n);
+      take();
     }
   return out;
 }
@@ -156,6 +185,7 @@ std::vector<std::pair<std::size_t, std::size_t>> find_misspelled_words(const doc
   const hyphen::HyphenationDictionary& words = hyphen::hyphenation_dictionary();
   const std::string_view text = story.text;
   std::vector<std::pair<std::size_t, std::size_t>> out;
+  std::size_t next_skipped = 0;
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t next = at;
@@ -186,9 +216,10 @@ std::vector<std::pair<std::size_t, std::size_t>> find_misspelled_words(const doc
     }
     at = end;
     if (all_upper && chars < 6) continue;
-    if (std::ranges::any_of(skipped, [&](const auto& r) { return r.first <= start && start < r.second; })) continue;
-    if (!is_known_word(words, user_words, engine::to_lower_full(text.substr(start, end - start))))
-      out.emplace_back(start, end);
+    // Words come in text order, and so do the skipped ranges.
+    while (next_skipped < skipped.size() && skipped[next_skipped].second <= start) ++next_skipped;
+    if (next_skipped < skipped.size() && skipped[next_skipped].first <= start) continue;
+    if (!is_known_word(words, user_words, lowercase(text.substr(start, end - start)))) out.emplace_back(start, end);
   }
   return out;
 }
@@ -213,7 +244,7 @@ engine::CommandResult cmd_spelling_check(engine::Engine& engine, const json::Val
       const std::string word = story->text.substr(start, end - start);
       json::Array suggestions;
       if (with_suggestions)
-        for (std::string& s : suggest_spellings(words, engine::to_lower_full(word))) suggestions.push_back(std::move(s));
+        for (std::string& s : suggest_spellings(words, lowercase(word))) suggestions.push_back(std::move(s));
       out.push_back(json::Value::object({{"end", end},
                                          {"start", start},
                                          {"story", id.value},
