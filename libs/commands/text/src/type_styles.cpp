@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "qw/commands/text/text_commands.hpp"
 #include "qw/doc/attr_ops.hpp"
@@ -69,7 +70,13 @@ CommandResult set_bold_or_italic(Engine& engine, const json::Value& params, bool
 
   fonts::FontDatabase& database = fonts::font_database();
   const fonts::FontResolver resolver = fonts::get_font_resolver(database, slot.document->scratch);
-  (void)fonts::load_font_family_on_demand(database, family);
+  // Installed families are read in once per command, not once per run.
+  std::set<std::string> loaded;
+  auto load = [&](const std::string& name) {
+    if (loaded.insert(name).second && !fonts::is_font_family_loaded(database, name))
+      (void)fonts::load_font_family_on_demand(database, name);
+  };
+  load(family);
   const fonts::WeightItalic traits = fonts::lookup_style_traits(resolver, family, style);
 
   bool wanted = bold ? traits.weight < 650 : !traits.italic;
@@ -97,7 +104,7 @@ CommandResult set_bold_or_italic(Engine& engine, const json::Value& params, bool
       const doc::CharProps base = doc::resolve_paragraph_attrs(styles, text->paras[i]).chars;
       doc::edit_char_runs_in_range(*text, from, to, [&](doc::CharFormat& format) {
         const doc::CharProps now = doc::resolve_char_attrs(styles, base, format);
-        (void)fonts::load_font_family_on_demand(database, now.font_family);
+        load(now.font_family);
         const std::optional<std::string> variant =
             fonts::find_bold_italic_variant(resolver, now.font_family, now.font_style, request);
         if (!variant || *variant == now.font_style) return;
