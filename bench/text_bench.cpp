@@ -44,13 +44,20 @@ void BM_TextInsertIntoMillionCharacterStory(benchmark::State& state) {
 }
 BENCHMARK(BM_TextInsertIntoMillionCharacterStory)->Unit(benchmark::kMillisecond);
 
-void BM_FindOverPerfDocument(benchmark::State& state) {
+// An engine over the perf document, or nothing (the benchmark skipped).
+std::optional<engine::Engine> perf_engine(benchmark::State& state) {
   auto document = cli::build_synthetic_document(cli::PerfOptions{});
   if (!document) {
     state.SkipWithError(document.error().c_str());
-    return;
+    return std::nullopt;
   }
-  engine::Engine engine = engine_with(std::move(*document));
+  return engine_with(std::move(*document));
+}
+
+void BM_FindOverPerfDocument(benchmark::State& state) {
+  std::optional<engine::Engine> perf = perf_engine(state);
+  if (!perf) return;
+  engine::Engine& engine = *perf;
   const json::Value find = json::Value::object({{"find", state.range(0) ? "\\bth\\w+" : "the"},
                                                 {"grep", state.range(0) != 0}});
   for (auto _ : state) {
@@ -64,12 +71,9 @@ BENCHMARK(BM_FindOverPerfDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 // Every story of the perf document checked, without (0) and with (1)
 // suggestions for each unknown word.
 void BM_SpellingCheckPerfDocument(benchmark::State& state) {
-  auto document = cli::build_synthetic_document(cli::PerfOptions{});
-  if (!document) {
-    state.SkipWithError(document.error().c_str());
-    return;
-  }
-  engine::Engine engine = engine_with(std::move(*document));
+  std::optional<engine::Engine> perf = perf_engine(state);
+  if (!perf) return;
+  engine::Engine& engine = *perf;
   const json::Value check = json::Value::object({{"suggestions", state.range(0) != 0}});
   for (auto _ : state) {
     auto found = engine::execute_command(engine, "spelling.check", check);

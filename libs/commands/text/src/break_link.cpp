@@ -39,12 +39,10 @@ CommandResult cmd_style_break_link(Engine& engine, const json::Value& params) {
   const std::vector<engine::TextRange> ranges = engine::collect_selected_text_ranges(engine);
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
-  engine::DocumentSlot& slot = **found;
-  doc::Document edited = engine::clone_document_snapshot(*slot.document);
-  engine::SelectionState selection = slot.selection;
-  const std::shared_ptr<const doc::Styles> styles = edited.styles.ptr();
+  TextEdit edit(**found);
+  const std::shared_ptr<const doc::Styles> styles = edit.document.styles.ptr();
   for (const engine::TextRange& range : ranges) {
-    doc::Story* text = range_text_mut(edited, range);
+    doc::Story* text = range_text_mut(edit.document, range);
     if (!text) continue;
     if (kind == "paragraph") {
       break_para_style_link_in_range(*text, range.start, range.end, *styles);
@@ -56,7 +54,7 @@ CommandResult cmd_style_break_link(Engine& engine, const json::Value& params) {
       break_char_style_link_in_range(*text, from, to, *styles, base);
     });
   }
-  engine::commit_document(engine, slot, std::move(edited), std::move(selection));
+  edit.commit(engine);
   return json::Value(nullptr);
 }
 

@@ -166,11 +166,9 @@ CommandResult cmd_type_change_case(Engine& engine, const json::Value& params) {
   const std::vector<engine::TextRange> ranges = engine::collect_selected_text_ranges(engine);
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
-  engine::DocumentSlot& slot = **found;
-  doc::Document edited = engine::clone_document_snapshot(*slot.document);
-  engine::SelectionState selection = slot.selection;
+  TextEdit edit(**found);
   for (const engine::TextRange& range : ranges) {
-    doc::Story* text = range_text_mut(edited, range);
+    doc::Story* text = range_text_mut(edit.document, range);
     if (!text) continue;
     const std::size_t start = std::min(range.start, text->text.size());
     const std::size_t end = std::min(range.end, text->text.size());
@@ -185,14 +183,14 @@ CommandResult cmd_type_change_case(Engine& engine, const json::Value& params) {
       doc::replace_range_with_text(*text, it->start, it->end, it->text);
       change += static_cast<std::int64_t>(it->text.size()) - static_cast<std::int64_t>(it->end - it->start);
     }
-    std::optional<engine::TextCaret>& caret = selection.text;
+    std::optional<engine::TextCaret>& caret = edit.selection.text;
     if (caret && caret->story == range.story && caret->cell == range.cell && caret->anchor != caret->focus) {
       std::size_t& larger = caret->anchor > caret->focus ? caret->anchor : caret->focus;
       larger = static_cast<std::size_t>(
           std::max<std::int64_t>(static_cast<std::int64_t>(end) + change, static_cast<std::int64_t>(start)));
     }
   }
-  engine::commit_document(engine, slot, std::move(edited), std::move(selection));
+  edit.commit(engine);
   return json::Value(nullptr);
 }
 

@@ -52,12 +52,10 @@ CommandResult apply_type_feature(Engine& engine, const std::vector<engine::TextR
                                  const std::vector<FeatureSetting>& settings) {
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
-  engine::DocumentSlot& slot = **found;
-  doc::Document edited = engine::clone_document_snapshot(*slot.document);
-  engine::SelectionState selection = slot.selection;
-  const std::shared_ptr<const doc::Styles> styles = edited.styles.ptr();
+  TextEdit edit(**found);
+  const std::shared_ptr<const doc::Styles> styles = edit.document.styles.ptr();
   for (const engine::TextRange& range : ranges) {
-    doc::Story* text = range_text_mut(edited, range);
+    doc::Story* text = range_text_mut(edit.document, range);
     if (!text) continue;
     struct Listed {
       std::size_t start, end;
@@ -79,7 +77,7 @@ CommandResult apply_type_feature(Engine& engine, const std::vector<engine::TextR
       set_story_range_otf_features(*text, std::max(run.start, range.start), std::min(range.end, run.end), list);
     }
   }
-  engine::commit_document(engine, slot, std::move(edited), std::move(selection));
+  edit.commit(engine);
   return json::Value(nullptr);
 }
 

@@ -34,4 +34,17 @@ Result<json::Value, engine::CommandError> selection_chars(engine::Engine& engine
 // A text member of an object, or the empty text.
 std::string text_member(const json::Value& object, std::string_view key);
 
+// One edit of the active document: a snapshot clone to change, the slot's
+// selection kept aside, and the commit that installs both.
+struct TextEdit {
+  engine::DocumentSlot& slot;
+  doc::Document document;
+  engine::SelectionState selection;
+  explicit TextEdit(engine::DocumentSlot& s)
+      : slot(s), document(engine::clone_document_snapshot(*s.document)), selection(s.selection) {}
+  void commit(engine::Engine& engine) {
+    engine::commit_document(engine, slot, std::move(document), std::move(selection));
+  }
+};
+
 }  // namespace qw::commands

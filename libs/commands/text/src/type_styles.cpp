@@ -47,17 +47,6 @@ std::string text_member(const json::Value& object, std::string_view key) {
 
 namespace {
 
-// The edit over the selected ranges: a clone of the active document, the
-// slot's selection kept aside, and the commit.
-struct RangeEdit {
-  engine::DocumentSlot& slot;
-  doc::Document document;
-  engine::SelectionState selection;
-  explicit RangeEdit(engine::DocumentSlot& s)
-      : slot(s), document(engine::clone_document_snapshot(*s.document)), selection(s.selection) {}
-  void commit(Engine& engine) { engine::commit_document(engine, slot, std::move(document), std::move(selection)); }
-};
-
 CommandResult set_bold_or_italic(Engine& engine, const json::Value& params, bool bold) {
   const std::string_view id = bold ? "type.bold" : "type.italic";
   auto chars = selection_chars(engine);
@@ -93,7 +82,7 @@ CommandResult set_bold_or_italic(Engine& engine, const json::Value& params, bool
     return json::Value::object({{"fontStyle", *variant}, {"on", wanted}});
   }
 
-  RangeEdit edit(slot);
+  TextEdit edit(slot);
   const doc::Styles& styles = *edit.document.styles;
   std::uint64_t changed = 0;
   for (const engine::TextRange& range : ranges) {
@@ -300,7 +289,7 @@ CommandResult cmd_type_story_direction(Engine& engine, const json::Value& params
     const std::optional<doc::ItemRef> ref = doc::item_by_id(*slot.document, ItemId{item});
     if (const doc::TextFrame* frame = ref ? (*ref)->content.text() : nullptr) add(frame->story);
   }
-  RangeEdit edit(slot);
+  TextEdit edit(slot);
   for (StoryId id : ids) {
     doc::Story* story = doc::story_by_id_mut(edit.document, id);
     if (!story || story->vertical == *vertical->get_bool()) continue;
@@ -321,7 +310,7 @@ CommandResult cmd_type_swap_fill_stroke(Engine& engine, const json::Value&) {
   std::vector<SwapPiece> pieces;
   for (const engine::TextRange& range : ranges)
     if (auto ok = prepare_swap(*slot.document, range, pieces); !ok) return fail(ok.error());
-  RangeEdit edit(slot);
+  TextEdit edit(slot);
   for (const SwapPiece& piece : pieces) engine::apply_char_attrs_to_ranges(edit.document, {piece.range}, piece.attrs, {});
   edit.commit(engine);
   return json::Value(nullptr);

@@ -3,35 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "qw/commands/textservices/change_commands.hpp"
-#include "qw/doc/lookup.hpp"
-#include "qw/doc/new_document.hpp"
-#include "qw/doc/story_edit.hpp"
-#include "qw/engine/command_modules.hpp"
-#include "qw/engine/execute.hpp"
-#include "qw/engine/table.hpp"
+#include "stories_fixture.hpp"
 
 namespace qw::commands {
 namespace {
-
-const engine::CommandTable& module_table() {
-  static const engine::GroupBuilder groups[] = {engine::script_commands, change_commands,
-                                                engine::preference_commands};
-  static const engine::CommandTable table = engine::build_command_table(groups);
-  return table;
-}
-
-json::Value q(std::initializer_list<json::Member> members) { return json::Value::object(members); }
 
 using doc::ChangeMark;
 // One run: its text and its mark (none for ordinary text).
 using Piece = std::pair<std::string, std::optional<ChangeMark>>;
 
-class ChangesFixture : public ::testing::Test {
+class ChangesFixture : public StoriesFixture<change_commands> {
  protected:
-  // Story 1 made of the pieces, each its own run; a bold flag on a piece
-  // keeps equal neighbours apart.
+  // Story 1 made of the pieces, each its own run (a bold piece keeps equal
+  // neighbours apart), and story 2 of ordinary text.
   void open(const std::vector<Piece>& pieces, std::vector<std::size_t> bold = {}) {
-    doc::Document d = doc::new_document({});
     std::string text;
     for (const Piece& p : pieces) text += p.first;
     doc::Story story = doc::new_story_with_text(1, text, doc::ParaFormat{});
@@ -43,24 +28,14 @@ class ChangesFixture : public ::testing::Test {
       if (std::ranges::find(bold, i) != bold.end()) run.over.font_style = "Bold";
       story.chars.push_back(run);
     }
-    d.stories[StoryId{1}] = std::move(story);
-    d.stories[StoryId{2}] = doc::new_story_with_text(2, "other", doc::ParaFormat{});
-    engine::add_document_slot(engine_, engine::make_document_slot(std::move(d), std::nullopt));
-  }
-  engine::DocumentSlot& slot() { return engine_.slots.at(*engine_.active); }
-  const doc::Story& story() { return *doc::story_by_id(*slot().document, StoryId{1}); }
-  engine::CommandResult run(std::string_view id, const json::Value& params = json::Value::empty_object()) {
-    return engine::execute_command(engine_, id, params);
-  }
-  json::Value ok(std::string_view id, const json::Value& params = json::Value::empty_object()) {
-    auto r = run(id, params);
-    EXPECT_TRUE(r) << id << ": " << r.error().display();
-    return r ? *r : json::Value(nullptr);
+    std::vector<doc::Story> stories;
+    stories.push_back(std::move(story));
+    stories.push_back(doc::new_story_with_text(2, "other", doc::ParaFormat{}));
+    open_stories(std::move(stories));
   }
   bool any_marks() {
     return std::ranges::any_of(story().chars, [](const doc::CharRun& r) { return r.over.change.has_value(); });
   }
-  engine::Engine engine_ = engine::create_engine(module_table());
 };
 
 TEST_F(ChangesFixture, TrackTogglesAndSetsTheDocumentSetting) {
@@ -99,7 +74,6 @@ TEST_F(ChangesFixture, AcceptAndRejectOneChange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    engine_ = engine::create_engine(module_table());
     open({{"ab", std::nullopt}, {"cd", ChangeMark::kInserted}, {"ef", ChangeMark::kDeleted}});
     EXPECT_EQ(ok(c.id, q({{"story", 1}, {"start", c.start}})), q({{"end", c.range.second}, {"start", c.range.first}}));
     EXPECT_EQ(story().text, c.text);
@@ -136,28 +110,14 @@ TEST_F(ChangesFixture, AcceptAllOfOneStoryOrOfNone) {
 
 TEST_F(ChangesFixture, RefusalsChangeNothing) {
   open({{"ab", std::nullopt}, {"cd", ChangeMark::kInserted}});
-  struct Case {
-    std::string_view id;
-    json::Value params;
-    std::string message;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {"changes.accept", q({{"start", 0}}), "invalid parameters for `changes.accept`: `story` required"},
       {"changes.reject", q({{"story", 1}, {"start", -1}}), "invalid parameters for `changes.reject`: `start` required"},
       {"changes.accept", q({{"story", 7}, {"start", 0}}), "invalid parameters for `changes.accept`: no such story"},
       {"changes.accept", q({{"story", 1}, {"start", 1}}), "invalid parameters for `changes.accept`: no change there"},
       {"changes.reject", q({{"story", 1}, {"start", 4}}), "invalid parameters for `changes.reject`: no change there"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    const engine::DocumentRef before = slot().document;
-    const std::uint64_t generation = slot().generation;
-    auto r = run(c.id, c.params);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().display(), c.message);
-    EXPECT_EQ(slot().document.get(), before.get());
-    EXPECT_EQ(slot().generation, generation);
-  }
+  expect_refused(cases);
 }
 
 }  // namespace

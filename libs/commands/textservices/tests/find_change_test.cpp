@@ -4,59 +4,31 @@
 #include <gtest/gtest.h>
 
 #include "qw/commands/textservices/find_commands.hpp"
-#include "qw/doc/lookup.hpp"
-#include "qw/doc/new_document.hpp"
-#include "qw/doc/story_edit.hpp"
-#include "qw/engine/command_modules.hpp"
-#include "qw/engine/execute.hpp"
-#include "qw/engine/table.hpp"
+#include "stories_fixture.hpp"
 
 namespace qw::commands {
 namespace {
 
-const engine::CommandTable& module_table() {
-  static const engine::GroupBuilder groups[] = {engine::script_commands, engine::preference_commands,
-                                                find_change_commands};
-  static const engine::CommandTable table = engine::build_command_table(groups);
-  return table;
-}
-
-json::Value q(std::initializer_list<json::Member> members) { return json::Value::object(members); }
-
 using Step = std::optional<std::tuple<std::uint64_t, std::size_t, std::size_t>>;
 
-class ChangeFixture : public ::testing::Test {
+class ChangeFixture : public StoriesFixture<find_change_commands> {
  protected:
-  void open(std::vector<std::string> texts) {
-    doc::Document d = doc::new_document({});
-    for (std::size_t i = 0; i < texts.size(); ++i)
-      d.stories[StoryId{i + 1}] = doc::new_story_with_text(i + 1, texts[i], doc::ParaFormat{});
-    engine::add_document_slot(engine_, engine::make_document_slot(std::move(d), std::nullopt));
-  }
-  engine::DocumentSlot& slot() { return engine_.slots.at(*engine_.active); }
-  const doc::Story& story(std::uint64_t id = 1) { return *doc::story_by_id(*slot().document, StoryId{id}); }
   void caret(std::uint64_t story, std::size_t anchor, std::size_t focus) {
     slot().selection = {};
     slot().selection.text = engine::TextCaret{StoryId{story}, anchor, focus, std::nullopt, std::nullopt};
   }
-  engine::CommandResult run(std::string_view id, const json::Value& params) {
-    return engine::execute_command(engine_, id, params);
-  }
   Step next(const json::Value& params) {
-    auto r = run("find.next", params);
-    EXPECT_TRUE(r) << r.error().display();
-    if (!r || r->is_null()) return std::nullopt;
-    return std::make_tuple(*r->find("story")->as_u64(), *r->find("start")->as_u64(), *r->find("end")->as_u64());
+    const json::Value r = ok("find.next", params);
+    if (r.is_null()) return std::nullopt;
+    return std::make_tuple(*r.find("story")->as_u64(), *r.find("start")->as_u64(), *r.find("end")->as_u64());
   }
   std::uint64_t change(const json::Value& params) {
-    auto r = run("find.change", params);
-    EXPECT_TRUE(r) << r.error().display();
-    return r ? *r->find("count")->as_u64() : 0;
+    const json::Value r = ok("find.change", params);
+    return r.find("count") ? *r.find("count")->as_u64() : 0;
   }
   std::pair<std::size_t, std::size_t> selected() {
     return {slot().selection.text->anchor, slot().selection.text->focus};
   }
-  engine::Engine engine_ = engine::create_engine(module_table());
 };
 
 TEST_F(ChangeFixture, NextStepsThroughMatchesAndStaysAtTheEnd) {
@@ -83,7 +55,6 @@ TEST_F(ChangeFixture, NextStepsThroughMatchesAndStaysAtTheEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    engine_ = engine::create_engine(module_table());
     open(c.stories);
     caret(std::get<0>(c.caret), std::get<1>(c.caret), std::get<2>(c.caret));
     std::optional<std::pair<std::size_t, std::size_t>> last;
@@ -151,7 +122,6 @@ TEST_F(ChangeFixture, ChangeReplacesMatchesKeepingTheirFormat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    engine_ = engine::create_engine(module_table());
     open(c.stories);
     const std::uint64_t generation = slot().generation;
     const engine::DocumentRef before = slot().document;
@@ -166,7 +136,7 @@ TEST_F(ChangeFixture, ChangeReplacesMatchesKeepingTheirFormat) {
 
 TEST_F(ChangeFixture, ChangeKeepsTheReplacedFormatAndLaysAttributesOver) {
   open({"a cat sat"});
-  doc::Story& s = *doc::story_by_id_mut(const_cast<doc::Document&>(*slot().document), StoryId{1});
+  doc::Story& s = story_mut();
   s.chars = {doc::CharRun{}, doc::CharRun{}, doc::CharRun{}};
   s.chars[0].len = 2;
   s.chars[1].len = 3;
@@ -195,7 +165,6 @@ TEST_F(ChangeFixture, ChangeClampsTheSelectionWithoutShiftingIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    engine_ = engine::create_engine(module_table());
     open({c.text});
     caret(1, c.anchor, c.focus);
     change(c.params);
@@ -206,28 +175,14 @@ TEST_F(ChangeFixture, ChangeClampsTheSelectionWithoutShiftingIt) {
 TEST_F(ChangeFixture, RefusalsChangeNothing) {
   open({"abc"});
   caret(1, 0, 1);
-  struct Case {
-    std::string_view id;
-    json::Value params;
-    std::string message;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {"find.change", q({{"find", "a"}, {"attrs", q({{"size", "big"}})}}), "invalid parameters for `find.change`: "},
       {"find.change", q({{"find", "a"}, {"attrs", q({{"fill", "Nope"}})}}),
        "invalid parameters for `find.change`: unknown character fill `Nope`"},
       {"find.change", q({{"change", "a"}}), "invalid parameters for `find`: missing `find`"},
       {"find.next", q({{"find", "("}, {"grep", true}}), "invalid parameters for `find`: bad GREP"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    const engine::DocumentRef before = slot().document;
-    const engine::SelectionState selection = slot().selection;
-    auto r = run(c.id, c.params);
-    ASSERT_FALSE(r);
-    EXPECT_TRUE(r.error().display().starts_with(c.message)) << r.error().display();
-    EXPECT_EQ(slot().document.get(), before.get());
-    EXPECT_EQ(slot().selection, selection);
-  }
+  expect_refused(cases);
 }
 
 }  // namespace

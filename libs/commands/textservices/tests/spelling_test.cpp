@@ -4,25 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "qw/commands/textservices/spelling_commands.hpp"
-#include "qw/doc/lookup.hpp"
-#include "qw/doc/new_document.hpp"
-#include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_ranges.hpp"
-#include "qw/engine/command_modules.hpp"
-#include "qw/engine/execute.hpp"
-#include "qw/engine/table.hpp"
+#include "stories_fixture.hpp"
 
 namespace qw::commands {
 namespace {
-
-const engine::CommandTable& module_table() {
-  static const engine::GroupBuilder groups[] = {engine::script_commands, engine::preference_commands,
-                                                spelling_commands};
-  static const engine::CommandTable table = engine::build_command_table(groups);
-  return table;
-}
-
-json::Value q(std::initializer_list<json::Member> members) { return json::Value::object(members); }
 
 // A word list of the given words, sorted by bytes as the built-in one is.
 hyphen::HyphenationDictionary word_list(std::vector<std::string> words) {
@@ -65,35 +51,15 @@ TEST(Suggestions, OneEditAwayInOrderAndBounded) {
   EXPECT_EQ(suggest_spellings(list, "tecch"), (std::vector<std::string>{"tech"}));
 }
 
-class SpellingFixture : public ::testing::Test {
+class SpellingFixture : public StoriesFixture<spelling_commands> {
  protected:
-  void open(std::vector<std::string> texts) {
-    doc::Document d = doc::new_document({});
-    for (std::size_t i = 0; i < texts.size(); ++i)
-      d.stories[StoryId{i + 1}] = doc::new_story_with_text(i + 1, texts[i], doc::ParaFormat{});
-    engine::add_document_slot(engine_, engine::make_document_slot(std::move(d), std::nullopt));
-  }
-  engine::DocumentSlot& slot() { return engine_.slots.at(*engine_.active); }
-  doc::Story& story_mut(std::uint64_t id = 1) {
-    return *doc::story_by_id_mut(const_cast<doc::Document&>(*slot().document), StoryId{id});
-  }
-  const doc::Story& story(std::uint64_t id = 1) { return *doc::story_by_id(*slot().document, StoryId{id}); }
-  engine::CommandResult run(std::string_view id, const json::Value& params = json::Value::empty_object()) {
-    return engine::execute_command(engine_, id, params);
-  }
-  json::Value ok(std::string_view id, const json::Value& params = json::Value::empty_object()) {
-    auto r = run(id, params);
-    EXPECT_TRUE(r) << id << ": " << r.error().display();
-    return r ? *r : json::Value(nullptr);
-  }
-  // The reported words of story 1.
+  // The reported words of the document.
   std::vector<std::string> reported(const json::Value& params = q({{"suggestions", false}})) {
     std::vector<std::string> out;
     const json::Value found = ok("spelling.check", params);
     for (const json::Value& f : *found.as_array()) out.push_back(*f.find("word")->as_string());
     return out;
   }
-  engine::Engine engine_ = engine::create_engine(module_table());
 };
 
 TEST_F(SpellingFixture, CheckReportsUnknownWordsOfEnglishRuns) {
@@ -111,7 +77,6 @@ TEST_F(SpellingFixture, CheckReportsUnknownWordsOfEnglishRuns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    engine_ = engine::create_engine(module_table());
     open({c.text});
     EXPECT_EQ(reported(), c.want);
   }
@@ -169,7 +134,6 @@ TEST_F(SpellingFixture, ChangeReplacesOrInsertsKeepingTheSelection) {
   const Case cases[] = {{0, 3, "the", "the cat"}, {5, 5, "!", "teh c!at"}, {4, 99, "dog", "teh dog"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want);
-    engine_ = engine::create_engine(module_table());
     open({"teh cat"});
     slot().selection.text = engine::TextCaret{StoryId{1}, 1, 2, std::nullopt, std::nullopt};
     const engine::SelectionState selection = slot().selection;
@@ -181,29 +145,22 @@ TEST_F(SpellingFixture, ChangeReplacesOrInsertsKeepingTheSelection) {
 
 TEST_F(SpellingFixture, RefusalsChangeNothing) {
   open({"\u00E9t\u00E9"});
-  struct Case {
-    std::string_view id;
-    json::Value params;
-    std::string message;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {"spelling.change", q({{"start", 0}}), "invalid parameters for `spelling.change`: missing story"},
       {"spelling.change", q({{"story", 4}}), "no such story s4"},
-      {"spelling.change", q({{"story", 1}, {"start", 1}, {"end", 3}, {"to", "x"}}), "internal error in `spelling.change`"},
       {"spelling.setWords", q({{"words", "a"}}), "invalid parameters for `spelling.setWords`: `words` required"},
       {"spelling.addWord", q({}), "invalid parameters for `spelling.addWord`: missing word"},
       {"hyphenation.addException", q({{"word", " ~ ~ "}}),
        "invalid parameters for `hyphenation.addException`: missing word"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    const engine::DocumentRef before = slot().document;
-    auto r = run(c.id, c.params);
-    ASSERT_FALSE(r);
-    EXPECT_TRUE(r.error().display().starts_with(c.message)) << r.error().display();
-    EXPECT_EQ(slot().document.get(), before.get());
-    EXPECT_EQ(story().text, "\u00E9t\u00E9");
-  }
+  expect_refused(cases);
+  // An offset inside a character: the internal error, the document kept.
+  const engine::DocumentRef before = slot().document;
+  auto inside = run("spelling.change", q({{"story", 1}, {"start", 1}, {"end", 3}, {"to", "x"}}));
+  ASSERT_FALSE(inside);
+  EXPECT_TRUE(inside.error().display().starts_with("internal error in `spelling.change`")) << inside.error().display();
+  EXPECT_EQ(slot().document.get(), before.get());
+  EXPECT_EQ(story().text, "\u00E9t\u00E9");
 }
 
 }  // namespace
