@@ -14,9 +14,9 @@
 #include "qw/engine/file_access.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/doc/lookup.hpp"
-#include "qw/doc/text_targets.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/item_copies.hpp"
 
 namespace qw::commands::datamerge {
 namespace {
@@ -76,40 +76,28 @@ void copy_page_settings(doc::Document& d, std::size_t index, const doc::Page& fr
   }
 }
 
-// New ids for a copied item and what it refers to; the map records them.
-void remap_copied_item(doc::Document& d, const doc::Document& templ, doc::Item& item, MergeIdMap& map) {
-  const ItemId old = item.id;
-  item.id = ItemId(++d.next_id);
-  map.items[old] = item.id;
-  if (doc::Graphic* g = item.content.graphic()) {
-    if (auto id = doc::copy_asset_between_documents(d, templ, g->asset)) g->asset = *id;
-  } else if (auto* group = item.content.group()) {
-    for (doc::ItemRef& child : group->items) remap_copied_item(d, templ, child.mut(), map);
-  } else if (doc::TextFrame* tf = item.content.text()) {
-    auto mapped = map.stories.find(tf->story);
-    StoryId story;
-    if (mapped != map.stories.end()) {
-      story = mapped->second;
-    } else {
-      story = StoryId{++d.next_id};
-      doc::Story copy;
-      if (auto it = templ.stories.find(tf->story); it != templ.stories.end()) copy = *it->second;
-      copy.id = story.value;
-      copy.frames.clear();
-      d.stories[story] = doc::StoryRef(std::move(copy));
-      map.stories[tf->story] = story;
-    }
-    tf->story = story;
-    d.stories[story].mut().frames.push_back(item.id.value);
-  }
+// Pairs the ids of a template item and its copy, nested items included.
+void pair_copied_ids(const doc::Item& from, const doc::Item& to, MergeIdMap& map) {
+  map.items[from.id] = to.id;
+  const auto* a = from.content.group();
+  const auto* b = to.content.group();
+  if (!a || !b) return;
+  for (std::size_t i = 0; i < a->items.size() && i < b->items.size(); ++i)
+    pair_copied_ids(*a->items[i], *b->items[i], map);
 }
 
+// A copy of the template item, moved by (dx, dy), with fresh ids and its
+// own stories (frames of one story copied for a record share one copy), on
+// top of the spread; the map records the template ids and their copies.
 Result<void, CommandError> copy_item_into_spread(doc::Document& d, const doc::Document& templ, const doc::Item& from,
-                                                 std::size_t spread, double dx, double dy, MergeIdMap& map) {
+                                                 std::size_t spread, double dx, double dy, MergeIdMap& map,
+                                                 engine::StoryCopyTable& stories) {
   doc::Item item = from;
   item.xf.e += dx;
   item.xf.f += dy;
-  remap_copied_item(d, templ, item, map);
+  engine::renew_item_ids(d, templ, item, stories);
+  pair_copied_ids(from, item, map);
+  for (const auto& [old_story, new_story] : stories) map.stories[old_story] = new_story;
   if (std::ranges::none_of(d.layers, [&](const doc::Layer& l) { return l.id == item.layer; }) && !d.layers.empty())
     item.layer = d.layers.front().id;
   auto added = doc::add_item_to_spread(d, doc::SpreadRef::doc(spread), std::move(item));
@@ -155,6 +143,7 @@ struct MergeRun {
       for (std::size_t m = 0; m < template_pages_list.size(); ++m)
         copy_page_settings(merged, p + m, *template_pages_list[m]);
       MergeIdMap map;
+      engine::StoryCopyTable stories;
       std::size_t before = 0;
       for (const doc::SpreadHandle& spread : templ.spreads) {
         for (const doc::ItemRef& item : spread->items) {
@@ -165,7 +154,7 @@ struct MergeRun {
           if (!target) continue;
           const double template_x = on ? spread->pages[*on].x : 0;
           const double dx = merged.spreads[target->first]->pages[target->second].x - template_x;
-          if (auto copied = copy_item_into_spread(merged, templ, *item, target->first, dx, 0, map); !copied)
+          if (auto copied = copy_item_into_spread(merged, templ, *item, target->first, dx, 0, map, stories); !copied)
             return copied;
         }
         before += spread->pages.size();
@@ -214,10 +203,12 @@ struct MergeRun {
       if (!target) continue;
       const double dx = merged.spreads[target->first]->pages[target->second].x - x;
       MergeIdMap map;
+      engine::StoryCopyTable stories;
       for (ItemId id : cell_items) {
         auto item = doc::item_by_id(templ, id);
         if (!item) continue;
-        if (auto copied = copy_item_into_spread(merged, templ, **item, target->first, slot.dx + dx, slot.dy, map);
+        if (auto copied =
+                copy_item_into_spread(merged, templ, **item, target->first, slot.dx + dx, slot.dy, map, stories);
             !copied)
           return copied;
       }
