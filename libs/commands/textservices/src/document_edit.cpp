@@ -2,6 +2,7 @@
 
 #include "qw/doc/doc_error.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/engine/checks.hpp"
 #include "qw/engine/text_attrs.hpp"
 
 namespace qw::commands::services {
@@ -32,6 +33,14 @@ std::optional<std::string_view> string_param(const json::Value& params, std::str
   const json::Value* v = params.is_object() ? params.find(key) : nullptr;
   if (!v || !v->as_string()) return std::nullopt;
   return std::string_view(*v->as_string());
+}
+
+Result<StoryNoteRef, engine::CommandError> read_story_note_ref(const json::Value& params, const RefMessages& messages) {
+  auto story = uint_param(params, "story");
+  if (!story) return fail(engine::invalid_params_error(messages.command, messages.no_story));
+  auto id = uint_param(params, "id");
+  if (!id) return fail(engine::invalid_params_error(messages.command, messages.no_id));
+  return StoryNoteRef{StoryId{*story}, *id};
 }
 
 std::optional<std::uint64_t> caret_footnote(const engine::TextCaret& caret) {

@@ -34,6 +34,29 @@ std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_v
 // A parameter that is a JSON string.
 std::optional<std::string_view> string_param(const json::Value& params, std::string_view key);
 
+// "story", then "id", each a non-negative integer; each missing one is the
+// invalid-parameters error of `command` with its message.
+struct StoryNoteRef {
+  StoryId story;
+  std::uint64_t id = 0;
+};
+struct RefMessages {
+  std::string_view command;
+  std::string_view no_story;
+  std::string_view no_id;
+};
+Result<StoryNoteRef, engine::CommandError> read_story_note_ref(const json::Value& params, const RefMessages& messages);
+
+// A snapshot changed by `change` and committed; null as the result.
+template <class Change>
+engine::CommandResult commit_change(engine::Engine& engine, Change&& change) {
+  auto edit = begin_document_edit(engine);
+  if (!edit) return fail(edit.error());
+  change(edit->doc);
+  commit_document_edit(engine, std::move(*edit));
+  return json::Value();
+}
+
 // The footnote a caret narrowed to one names (its id rides in the row).
 std::optional<std::uint64_t> caret_footnote(const engine::TextCaret& caret);
 

@@ -19,14 +19,7 @@ using engine::Engine;
 
 const std::string_view kNotesMenu[] = {"Type", "Notes"};
 
-// "story", then "id", each a non-negative integer; errors name "note".
-Result<std::pair<StoryId, std::uint64_t>, CommandError> read_note_ref_params(const json::Value& params) {
-  auto story = uint_param(params, "story");
-  if (!story) return fail(engine::invalid_params_error("note", "`story` required"));
-  auto id = uint_param(params, "id");
-  if (!id) return fail(engine::invalid_params_error("note", "`id` required"));
-  return std::pair{StoryId{*story}, *id};
-}
+constexpr RefMessages kNoteRef{"note", "`story` required", "`id` required"};
 
 std::optional<std::string> optional_string(const json::Value& params, std::string_view key, bool normalize) {
   if (!string_param(params, key)) return std::nullopt;
@@ -47,22 +40,22 @@ CommandResult cmd_note_new(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_note_edit(Engine& engine, const json::Value& params) {
-  auto ref = read_note_ref_params(params);
+  auto ref = read_story_note_ref(params, kNoteRef);
   if (!ref) return fail(ref.error());
-  return apply_note_edit(engine, ref->first, ref->second, optional_string(params, "text", true),
+  return apply_note_edit(engine, ref->story, ref->id, optional_string(params, "text", true),
                          optional_string(params, "author", false));
 }
 
 CommandResult cmd_note_delete(Engine& engine, const json::Value& params) {
-  auto ref = read_note_ref_params(params);
+  auto ref = read_story_note_ref(params, kNoteRef);
   if (!ref) return fail(ref.error());
-  return apply_note_delete(engine, ref->first, ref->second);
+  return apply_note_delete(engine, ref->story, ref->id);
 }
 
 CommandResult cmd_note_convert_to_text(Engine& engine, const json::Value& params) {
-  auto ref = read_note_ref_params(params);
+  auto ref = read_story_note_ref(params, kNoteRef);
   if (!ref) return fail(ref.error());
-  return apply_note_convert_to_text(engine, ref->first, ref->second);
+  return apply_note_convert_to_text(engine, ref->story, ref->id);
 }
 
 CommandResult cmd_note_list(Engine& engine, const json::Value&) {

@@ -29,14 +29,7 @@ std::optional<std::string> require_text_insertion_point(const Engine& engine) {
   return engine::require_insertion_point(engine);
 }
 
-// "story", then "id", each a non-negative integer; errors name "endnote".
-Result<std::pair<StoryId, std::uint64_t>, CommandError> read_endnote_ref_params(const json::Value& params) {
-  auto story = uint_param(params, "story");
-  if (!story) return fail(engine::invalid_params_error("endnote", "`story` required"));
-  auto id = uint_param(params, "id");
-  if (!id) return fail(engine::invalid_params_error("endnote", "`id` required"));
-  return std::pair{StoryId{*story}, *id};
-}
+constexpr RefMessages kEndnoteRef{"endnote", "`story` required", "`id` required"};
 
 doc::ParaFormat endnote_para_format(const doc::Document& d) {
   doc::ParaFormat format = doc::default_para_format();
@@ -59,15 +52,15 @@ CommandResult cmd_endnote_insert(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_endnote_edit(Engine& engine, const json::Value& params) {
-  auto ref = read_endnote_ref_params(params);
+  auto ref = read_story_note_ref(params, kEndnoteRef);
   if (!ref) return fail(ref.error());
-  return apply_endnote_edit(engine, ref->first, ref->second, engine::read_text_param_normalized(params, "text"));
+  return apply_endnote_edit(engine, ref->story, ref->id, engine::read_text_param_normalized(params, "text"));
 }
 
 CommandResult cmd_endnote_delete(Engine& engine, const json::Value& params) {
-  auto ref = read_endnote_ref_params(params);
+  auto ref = read_story_note_ref(params, kEndnoteRef);
   if (!ref) return fail(ref.error());
-  return apply_endnote_delete(engine, ref->first, ref->second);
+  return apply_endnote_delete(engine, ref->story, ref->id);
 }
 
 CommandResult cmd_endnote_list(Engine& engine, const json::Value&) {
@@ -191,11 +184,7 @@ CommandResult apply_endnote_delete(Engine& engine, StoryId story, std::uint64_t 
 }
 
 CommandResult apply_endnote_options(Engine& engine, doc::EndnoteOptions options) {
-  auto edit = begin_document_edit(engine);
-  if (!edit) return fail(edit.error());
-  edit->doc.endnote_options = std::move(options);
-  commit_document_edit(engine, std::move(*edit));
-  return json::Value();
+  return commit_change(engine, [&](doc::Document& d) { d.endnote_options = std::move(options); });
 }
 
 std::vector<engine::CommandDescriptor> endnote_commands() {

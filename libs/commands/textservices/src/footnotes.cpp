@@ -39,16 +39,6 @@ std::optional<std::string> check_caret_in_footnote(const Engine& engine) {
   return std::nullopt;
 }
 
-// "story", then "id": each a non-negative integer.
-Result<std::pair<StoryId, std::uint64_t>, CommandError> read_footnote_ref(const json::Value& params,
-                                                                         std::string_view command) {
-  auto story = uint_param(params, "story");
-  if (!story) return fail(engine::invalid_params_error(command, "missing story"));
-  auto id = uint_param(params, "id");
-  if (!id) return fail(engine::invalid_params_error(command, "missing id"));
-  return std::pair{StoryId{*story}, *id};
-}
-
 CommandResult cmd_footnote_insert(Engine& engine, const json::Value& params) {
   return apply_footnote_insert(engine, engine::read_text_param_normalized(params, "text"));
 }
@@ -91,15 +81,15 @@ CommandResult cmd_footnote_list(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_footnote_set_text(Engine& engine, const json::Value& params) {
-  auto ref = read_footnote_ref(params, "footnote.setText");
+  auto ref = read_story_note_ref(params, {"footnote.setText", "missing story", "missing id"});
   if (!ref) return fail(ref.error());
-  return apply_footnote_set_text(engine, ref->first, ref->second, engine::read_text_param_normalized(params, "text"));
+  return apply_footnote_set_text(engine, ref->story, ref->id, engine::read_text_param_normalized(params, "text"));
 }
 
 CommandResult cmd_footnote_delete(Engine& engine, const json::Value& params) {
-  auto ref = read_footnote_ref(params, "footnote.delete");
+  auto ref = read_story_note_ref(params, {"footnote.delete", "missing story", "missing id"});
   if (!ref) return fail(ref.error());
-  return apply_footnote_delete(engine, ref->first, ref->second);
+  return apply_footnote_delete(engine, ref->story, ref->id);
 }
 
 CommandResult cmd_footnote_go_to_reference(Engine& engine, const json::Value&) {
@@ -175,11 +165,7 @@ CommandResult apply_footnote_delete(Engine& engine, StoryId story, std::uint64_t
 }
 
 CommandResult apply_footnote_options(Engine& engine, doc::FootnoteOptions options) {
-  auto edit = begin_document_edit(engine);
-  if (!edit) return fail(edit.error());
-  edit->doc.footnote_options = std::move(options);
-  commit_document_edit(engine, std::move(*edit));
-  return json::Value();
+  return commit_change(engine, [&](doc::Document& d) { d.footnote_options = std::move(options); });
 }
 
 std::vector<engine::CommandDescriptor> footnote_commands() {

@@ -209,16 +209,14 @@ CommandResult apply_xref_insert(Engine& engine, const json::Value& params) {
 }
 
 CommandResult apply_xref_define_format(Engine& engine, std::string_view name, std::string_view definition) {
-  auto edit = begin_document_edit(engine);
-  if (!edit) return fail(edit.error());
-  auto& formats = edit->doc.xref_formats;
-  auto it = std::find_if(formats.begin(), formats.end(), [&](const auto& f) { return f.name == name; });
-  if (it != formats.end())
-    it->definition = std::string(definition);
-  else
-    formats.push_back(doc::XrefFormat{std::string(name), std::string(definition)});
-  commit_document_edit(engine, std::move(*edit));
-  return json::Value();
+  return commit_change(engine, [&](doc::Document& d) {
+    auto& formats = d.xref_formats;
+    auto it = std::find_if(formats.begin(), formats.end(), [&](const auto& f) { return f.name == name; });
+    if (it != formats.end())
+      it->definition = std::string(definition);
+    else
+      formats.push_back(doc::XrefFormat{std::string(name), std::string(definition)});
+  });
 }
 
 CommandResult apply_xref_set_format(Engine& engine, StoryId story, std::uint64_t index, std::string_view format) {
