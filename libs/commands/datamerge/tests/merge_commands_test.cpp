@@ -318,12 +318,14 @@ TEST(Merge, MissingLinkedFileUsesCachedRows) {
   ASSERT_NE(f.run_value("data.source.select", json::Value::object({{"path", file.string()}})).find("records"),
             std::string::npos);
   fs::remove(file);
+  const std::size_t undo = f.slot().undo.size();
   const std::string result = f.run("data.merge");
   EXPECT_NE(result.find(R"("warnings":["The data file is missing. This merge used the cached rows."])"),
             std::string::npos)
       << result;
   EXPECT_NE(result.find(R"("pages":2)"), std::string::npos) << result;
   EXPECT_EQ(f.engine.slots[0].document->data_merge.sources[0].status, doc::SourceStatus::kMissing);
+  EXPECT_EQ(f.engine.slots[0].undo.size(), undo);  // the status is no step to undo
 }
 
 TEST(Merge, SeveralRecordsOnOnePage) {

@@ -115,6 +115,9 @@ TEST(XmlExport, BadNamesAreRefusedAndPathsConfined) {
     for (auto& item : spread.mut().items) item.mut().xml_tag = "ok";
   f.slot().document = std::make_shared<doc::Document>(d);
   EXPECT_EQ(f.run("file.exportXml"), testing::invalid_params("file.exportXml", "`1root` isn't a valid XML name"));
+  d.xml.dtd = "<!ELEMENT r ANY>";
+  f.slot().document = std::make_shared<doc::Document>(d);
+  EXPECT_EQ(f.run("xml.validate"), testing::invalid_params("xml.validate", "`1root` isn't a valid XML name"));
   d.xml.root = "r";
   f.slot().document = std::make_shared<doc::Document>(d);
   const fs::path out = scratch_dir() / "out.xml";
