@@ -9,21 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "qw/base/geom.hpp"
-#include "qw/base/ids.hpp"
-#include "qw/base/json.hpp"
-#include "qw/doc/document.hpp"
-#include "qw/engine/command.hpp"
+#include "qw/commands/object/bodies.hpp"
 #include "qw/geom/boolean.hpp"
 
-namespace qw::engine {
-struct Engine;
-}
-
 namespace qw::commands {
-
-using engine::CommandResult;
-using engine::Engine;
 
 // object.makeCompoundPath, object.releaseCompoundPath, type.createOutlines,
 // object.pathfinder, object.gradientFeather, path.split.
