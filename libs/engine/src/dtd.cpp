@@ -308,20 +308,9 @@ std::vector<std::string> split_dtd_declarations(std::string_view text) {
       pos = close + 3;
       continue;
     }
-    char quote = 0;
-    std::size_t i = at + 2;
-    for (; i < text.size(); ++i) {
-      const char c = text[i];
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
-        break;
-      }
-    }
-    out.emplace_back(text.substr(at + 2, i - at - 2));
-    pos = i + 1;
+    const std::size_t end = std::min(find_markup_end(text, at + 2), text.size());
+    out.emplace_back(text.substr(at + 2, end - at - 2));
+    pos = end + 1;
   }
   return out;
 }

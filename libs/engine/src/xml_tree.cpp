@@ -14,18 +14,8 @@ bool is_reference_name_char(unsigned char c) {
 
 // Whether the start tag whose name begins at `at` ends with "/>".
 bool written_as_empty_tag(std::string_view text, std::size_t at) {
-  char quote = 0;
-  for (std::size_t i = at; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      return i > at && text[i - 1] == '/';
-    }
-  }
-  return false;
+  const std::size_t end = find_markup_end(text, at);
+  return end != std::string_view::npos && end > at && text[end - 1] == '/';
 }
 
 // Deeper nesting is refused, so hostile input cannot exhaust the stack of
@@ -97,6 +87,21 @@ std::size_t first_invalid_utf8(std::string_view s) {
 }
 
 }  // namespace
+
+std::size_t find_markup_end(std::string_view text, std::size_t from) {
+  char quote = 0;
+  for (std::size_t i = from; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
 
 bool is_xml_char(char32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
