@@ -1,4 +1,9 @@
 // Frame fitting options and clipping paths traced from placed images.
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 #include "object_test_support.hpp"
 #include "qw/doc/asset_ops.hpp"
 #include "qw/geom/path_data.hpp"
@@ -126,6 +131,37 @@ TEST(ClippingPath, TracesTheOpaquePartIntoTheFramePath) {
   EXPECT_EQ(f.run("object.clippingPath", fmt::format(R"({{"ids":[{}],"type":"edges"}})", again.value)),
             R"({"changed":1})");
   EXPECT_NEAR(geom::compute_path_data_bounds(f.item(again).path).value().x1, 120, 1);
+}
+
+// The area a closed polygonal path encloses (its sub-paths are corner
+// anchors, as traced).
+double polygon_area(const doc::PathData& path) {
+  double total = 0;
+  for (const doc::SubPath& sub : path.subpaths) {
+    double twice = 0;
+    for (std::size_t i = 0; i < sub.anchors.size(); ++i) {
+      const Point a = sub.anchors[i].p, b = sub.anchors[(i + 1) % sub.anchors.size()].p;
+      twice += a.x * b.y - b.x * a.y;
+    }
+    total += std::abs(twice / 2);
+  }
+  return total;
+}
+
+TEST(ClippingPath, AnImageMagickCircleTracesToItsArea) {
+  if (std::system("convert -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+  // A 600 × 600 picture (traced on a 400-cell mask) of an opaque circle of
+  // radius 200 on a transparent ground, shown at one point per pixel.
+  const std::string file = "clipping_circle.png";
+  ASSERT_EQ(std::system(("convert -size 600x600 xc:none -fill black -draw 'circle 300,300 300,100' " + file).c_str()), 0);
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::remove(file.c_str());
+  Fixture f;
+  const ItemId id = graphic_frame(f, std::move(bytes), 600, 600);
+  EXPECT_EQ(f.run("object.clippingPath", fmt::format(R"({{"ids":[{}]}})", id.value)), R"({"changed":1})");
+  const double want = 3.14159265358979 * 200 * 200;
+  EXPECT_NEAR(polygon_area(f.item(id).path), want, want * 0.02);
 }
 
 TEST(ClippingPath, Refusals) {
