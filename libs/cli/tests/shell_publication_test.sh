@@ -20,6 +20,8 @@ check "run: the page is reported" grep -q "wrote page.html" err
 "$cli" run --sample --cmd 'file.exportFixedEpub={"path":"fixed.epub"}' >ran2 2>err2
 check "fixed: exit 0" test $? -eq 0
 check "fixed: pages reported" grep -q '"pages":4' ran2
+unzip -p fixed.epub OEBPS/page2.xhtml >page2.xhtml
+check "fixed: the page's text layer" grep -q '<div class="t">.*Notes on the Grid' page2.xhtml
 
 epubcheck_ok() { java -jar /usr/share/java/epubcheck.jar "$1" 2>&1 | grep -q "No errors or warnings detected."; }
 check "epub: epubcheck, no error or warning" epubcheck_ok s.epub
