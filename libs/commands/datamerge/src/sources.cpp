@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include <fmt/format.h>
 
@@ -73,22 +72,12 @@ Result<std::string, std::string> read_file_limited(const std::string& path, std:
     const auto size = fs::file_size(resolved, ec);
     if (!ec && size > limit) return fail(larger);
   }
-  if (auto refused = engine::check_automation_read(path, &resolved)) return fail(std::move(*refused));
-  std::ifstream in(resolved, std::ios::binary);
-  if (!in) {
-    const int err = errno;
-    if (err == ENOENT) return fail(missing);
-    return fail(fmt::format("{}: {}", path, std::generic_category().message(err)));
-  }
-  std::string bytes;
-  char buffer[65536];
-  while (in) {
-    in.read(buffer, sizeof buffer);
-    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > limit) return fail(larger);
-  }
-  if (in.bad()) return fail(fmt::format("{}: read error", path));
-  return bytes;
+  // The engine's checked reader opens without blocking (a FIFO or a device
+  // is refused, never waited on) and reads the file it checked.
+  auto read = engine::read_file_checked(path);
+  if (!read) return fail(std::move(read.error()));
+  if (read->size() > limit) return fail(larger);
+  return std::string(read->begin(), read->end());
 }
 
 json::Value fields_json(const std::vector<doc::DataField>& fields) {

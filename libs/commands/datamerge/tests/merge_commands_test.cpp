@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "qw/engine/file_access.hpp"
@@ -70,6 +71,19 @@ TEST(DataSource, SelectFieldsUpdateAndRemove) {
   EXPECT_EQ(f.doc().data_merge.sources[0].rows.size(), 2u);
   EXPECT_EQ(f.run("data.source.remove"), "null");
   EXPECT_EQ(f.run("data.source.remove"), "null");
+}
+
+// A FIFO named as the data file is refused at once: opening it must not
+// wait for a writer that never comes.
+TEST(DataSource, AFifoIsRefusedWithoutWaiting) {
+  const fs::path fifo = scratch() / "rows.csv";
+  fs::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  MergeFixture f;
+  const std::string out = f.run_value("data.source.select", json::Value::object({{"path", fifo.string()}}));
+  EXPECT_NE(out.find("not a regular file"), std::string::npos) << out;
+  EXPECT_TRUE(f.doc().data_merge.sources.empty());
+  fs::remove(fifo);
 }
 
 TEST(DataSource, ReadsAreConfined) {
