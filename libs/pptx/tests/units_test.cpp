@@ -153,3 +153,37 @@ TEST(PptxSlides, ShapeTreeNamesIdsAndVisibility) {
 
 }  // namespace
 }  // namespace qw::pptx
+
+namespace qw::pptx {
+namespace {
+
+TEST(PptxSlides, ObjectsSlidesCannotShowAreNamedOnce) {
+  WriterFixture f;
+  const auto pdf = f.t.asset("Map.pdf", "application/pdf", {'%', 'P', 'D', 'F', '-', '1', '.', '7', '\n'});
+  for (double x : {0.0, 100.0}) {
+    doc::Item it = f.t.item({x, 0, x + 50, 50});
+    doc::Graphic g;
+    g.asset = pdf;
+    g.size = {50, 50};
+    g.xf = Transform{1, 0, 0, 1, x, 0};
+    it.content.value = g;
+    f.t.add_item(0, std::move(it));
+  }
+  doc::Item beveled = f.t.item({0, 100, 50, 150});
+  beveled.fill.swatch = "[Black]";
+  beveled.effects.bevel.on = true;
+  f.t.add_item(0, beveled);
+  EXPECT_TRUE(needs_rasterising(f.t.d, beveled));
+  SlideWriter& w = f.writer();
+  ASSERT_TRUE(write_slide(w, 0));
+  EXPECT_EQ(w.warnings,
+            (std::vector<std::string>{
+                "some effects (inner glow, bevel and emboss, satin, gradient and directional feather), type on a path "
+                "and placed PDF/EPS graphics can't be exported as PowerPoint objects; rasterise them (Object Export "
+                "Options) or they are approximated",
+                "`Map.pdf` (PDF, EPS or an unknown format) can't be placed in PowerPoint; rasterise it (Object Export "
+                "Options) to include it"}));
+}
+
+}  // namespace
+}  // namespace qw::pptx
