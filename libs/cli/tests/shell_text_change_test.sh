@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Text services and type transformations through the run sub-command: a
 # GREP change of the sample's headline, a change of case, italic, tracked
-# changes, and a spelling check; the PDFs checked with qpdf, pdftotext and
-# pdffonts.
+# changes, a linked story and a spelling check; the PDFs checked with qpdf,
+# pdftotext and pdffonts.
 #   shell_text_change_test.sh PATH-TO-quirewright-cli
 set -u
 source "$(dirname "$0")/shell_support.sh"
@@ -42,6 +42,19 @@ check "changes: rejectAll settles both" grep -qx '{"changes":2}' rejected
 pdftotext rejected.pdf rejected.txt 2>/dev/null
 check "changes: the headline is back" grep -qx "Notes on the Grid" rejected.txt
 check "changes: the typed text is gone" test "$(grep -c 'Draft' rejected.txt)" = 0
+
+# A linked copy of the headline's story follows its parent once updated:
+# both show the new headline.
+"$cli" run --sample --cmd 'find.next={"find":"Notes on the Grid"}' \
+  --cmd 'story.placeAndLink={"story":"$0.story","rect":[40,600,400,700]}' \
+  --cmd 'story.replaceRange={"story":"$0.story","start":0,"end":17,"text":"Grid Notes"}' \
+  --cmd 'story.links={}' --cmd 'story.updateLink={}' --export linked.pdf >linked 2>err
+check "story links: exit 0" test $? -eq 0
+check "story links: the copy is out of date after the edit" grep -q '"outOfDate":true' linked
+check "story links: one copy updated" grep -qx '{"updated":1}' linked
+check "story links: qpdf --check" qpdf_ok linked.pdf
+pdftotext linked.pdf linked.txt 2>/dev/null
+check "story links: parent and copy show the new headline" test "$(grep -cx 'Grid Notes' linked.txt)" = 2
 
 # Spelling: the sample's own name is no English word; unknown story ids
 # give nothing.
