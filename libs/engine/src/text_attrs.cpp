@@ -14,6 +14,7 @@
 #include "qw/doc/style_resolve.hpp"
 #include "qw/doc/table_model.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/queries_text.hpp"
 
 namespace qw::engine {
 namespace {
@@ -109,6 +110,26 @@ std::optional<TypingFormat> current_typing_format(const Engine& engine) {
       std::max(now.anchor, now.focus) != std::max(then.anchor, then.focus))
     return std::nullopt;
   return format;
+}
+
+std::size_t delete_story_range_tracked(doc::Story& story, std::size_t start, std::size_t end) {
+  const std::vector<ByteRange> inserted = tracked_insertion_ranges_within(story.chars, start, end);
+  for (auto it = inserted.rbegin(); it != inserted.rend(); ++it) {
+    doc::delete_story_range(story, it->start, it->end);
+    end -= it->end - it->start;
+  }
+  if (start < end) {
+    doc::split_char_run_at(story, start);
+    doc::split_char_run_at(story, end);
+    std::size_t at = 0;
+    for (doc::CharRun& run : story.chars) {
+      if (at >= start && at + run.len <= end && run.len > 0) run.over.change = doc::ChangeMark::kDeleted;
+      at += run.len;
+    }
+    doc::normalize_char_runs(story);
+  }
+  doc::bump_rev(story);
+  return end;
 }
 
 bool caret_in_empty_paragraph(std::string_view text, std::size_t p) {

@@ -63,12 +63,19 @@ engine::CommandResult run_nested(Engine& engine, std::string_view id, const json
 }
 
 // Deletes [lo, hi) of the caret's text in `edited`; a text that cannot be
-// found is left alone.
+// found is left alone. With change tracking on, a story's own text is
+// marked deleted rather than removed, as typing a deletion does.
 void clear_text(doc::Document& edited, engine::TextCaret& caret) {
-  doc::Story* story = doc::text_target_mut(edited, caret.story, engine::text_sub_target(caret.cell));
+  doc::TextSubTarget sub = engine::text_sub_target(caret.cell);
+  doc::Story* story = doc::text_target_mut(edited, caret.story, sub);
   if (story) {
     auto [lo, hi] = caret_range(caret, story->text.size());
-    doc::delete_story_range(*story, lo, hi);
+    lo = doc::normalize_offset(story->text, lo);
+    hi = doc::normalize_offset(story->text, hi);
+    if (edited.settings.track_changes && std::holds_alternative<doc::StoryTextTarget>(sub))
+      engine::delete_story_range_tracked(*story, lo, hi);
+    else
+      doc::delete_story_range(*story, lo, hi);
     caret.anchor = caret.focus = lo;
   } else {
     caret.anchor = caret.focus = std::min(caret.anchor, caret.focus);

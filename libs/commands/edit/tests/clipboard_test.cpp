@@ -239,5 +239,41 @@ TEST(EditClipboard, ClearDeletesItemsOrSelectedText) {
   EXPECT_EQ(*none, json::Value::object({{"deleted", 0}}));
 }
 
+// With change tracking on, clearing or cutting text leaves it in the story
+// marked deleted; a piece that was itself a tracked insertion goes for good.
+TEST(EditClipboard, ClearAndCutOfTrackedTextRecordDeletions) {
+  for (std::string_view command : {"edit.clear", "edit.cut"}) {
+    SCOPED_TRACE(command);
+    Fixture f = make_fixture();
+    {
+      doc::Document d = *f.e.slots[0].document;
+      d.settings.track_changes = true;
+      doc::Story& story = doc::story_make_mut(d.stories.at(f.story));
+      // "Hello" typed under tracking: a tracked insertion.
+      doc::split_char_run_at(story, 5);
+      story.chars.front().over.change = doc::ChangeMark::kInserted;
+      f.e.slots[0].document = std::make_shared<const doc::Document>(std::move(d));
+    }
+    select_text(f.e, f.story, 3, 11);
+    auto r = run(f.e, command);
+    ASSERT_TRUE(r) << r.error().display();
+    const doc::Story& story = *doc::story_by_id(document(f.e), f.story);
+    // "lo" was an insertion and is gone; " world" stays, marked deleted.
+    EXPECT_EQ(story.text, "Hel world");
+    std::size_t at = 0;
+    for (const doc::CharRun& run : story.chars) {
+      doc::ChangeMark mark = run.over.change.value_or(doc::ChangeMark::kNone);
+      EXPECT_EQ(mark, at < 3 ? doc::ChangeMark::kInserted : doc::ChangeMark::kDeleted) << at;
+      at += run.len;
+    }
+    EXPECT_EQ(f.e.slots[0].selection.text->focus, 3u);
+    if (command == "edit.cut") {
+      EXPECT_EQ(*r, json::Value::object({{"text", "lo world"}}));
+    }
+    ASSERT_TRUE(run(f.e, "edit.undo"));
+    EXPECT_EQ(doc::story_by_id(document(f.e), f.story)->text, "Hello world");
+  }
+}
+
 }  // namespace
 }  // namespace qw::commands

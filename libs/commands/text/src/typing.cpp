@@ -12,7 +12,6 @@
 #include "qw/doc/style_resolve.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/edit_routines.hpp"
-#include "qw/engine/queries_text.hpp"
 #include "qw/engine/table.hpp"
 
 namespace qw::commands {
@@ -56,28 +55,6 @@ std::string language_at(const doc::Document& document, const doc::Story& story, 
   const std::size_t para = std::min(doc::paragraph_index_at(story, offset), story.paras.size() - 1);
   const doc::ResolvedParagraph resolved = doc::resolve_paragraph_attrs(*document.styles, story.paras[para]);
   return doc::resolve_char_attrs(*document.styles, resolved.chars, doc::run_format_at(story, offset)).language;
-}
-
-// Marks text[start, end) deleted; pieces that are themselves tracked
-// insertions go for good. Returns the end of what stays marked.
-std::size_t delete_tracked(doc::Story& story, std::size_t start, std::size_t end) {
-  const std::vector<engine::ByteRange> inserted = engine::tracked_insertion_ranges_within(story.chars, start, end);
-  for (auto it = inserted.rbegin(); it != inserted.rend(); ++it) {
-    doc::delete_story_range(story, it->start, it->end);
-    end -= it->end - it->start;
-  }
-  if (start < end) {
-    doc::split_char_run_at(story, start);
-    doc::split_char_run_at(story, end);
-    std::size_t at = 0;
-    for (doc::CharRun& run : story.chars) {
-      if (at >= start && at + run.len <= end && run.len > 0) run.over.change = doc::ChangeMark::kDeleted;
-      at += run.len;
-    }
-    doc::normalize_char_runs(story);
-  }
-  doc::bump_rev(story);
-  return end;
 }
 
 }  // namespace
@@ -189,7 +166,7 @@ CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
 
   std::size_t insert_at = start;
   if (tracking) {
-    insert_at = delete_tracked(*target, start, end);
+    insert_at = engine::delete_story_range_tracked(*target, start, end);
     doc::CharFormat format = doc::run_format_at(*target, insert_at);
     if (pending) engine::lay_typing_format_over_attrs(format.over, *pending);
     format.over.change = doc::ChangeMark::kInserted;
@@ -237,7 +214,7 @@ CommandResult cmd_text_delete(Engine& engine, const json::Value& params) {
 
   std::size_t pos = start;
   if (edited.settings.track_changes && std::holds_alternative<doc::StoryTextTarget>(sub)) {
-    const std::size_t marked_end = delete_tracked(*target, start, end);
+    const std::size_t marked_end = engine::delete_story_range_tracked(*target, start, end);
     if (forward) pos = std::max(marked_end, std::min(end, target->text.size()));
   } else {
     doc::delete_story_range(*target, start, end);
