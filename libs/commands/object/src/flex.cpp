@@ -226,6 +226,20 @@ std::optional<std::string> require_flex_container(const Engine& engine) {
   return "select a Flex Rodove container";
 }
 
+std::vector<Box> child_boxes(const std::vector<doc::ItemRef>& children) {
+  std::vector<Box> boxes;
+  boxes.reserve(children.size());
+  for (const doc::ItemRef& c : children) boxes.push_back(doc::item_bounds(*c));
+  return boxes;
+}
+
+// Installs the edit with the container alone selected: {"id"}.
+CommandResult commit_selecting(Engine& engine, Edit& edit, ItemId id) {
+  select_items(edit.selection, {id});
+  commit(engine, edit);
+  return json::Value::object({{"id", id.value}});
+}
+
 CommandResult apply_flex_convert(Engine& engine, ItemId id) {
   constexpr std::string_view kId = "flex.convert";
   auto edit = begin_edit(engine);
@@ -243,13 +257,10 @@ CommandResult apply_flex_convert(Engine& engine, ItemId id) {
     item->shape = doc::Shape::kRectangle;
     item->path = geom::make_rect_path({box.x0, box.y0}, {box.x1, box.y1});
   }
-  std::vector<Box> boxes;
-  for (const doc::ItemRef& c : children) boxes.push_back(doc::item_bounds(*c));
+  const std::vector<Box> boxes = child_boxes(children);
   item->flex = boxes.empty() ? doc::FlexLayout{} : infer_flex_layout(boxes);
   item->content.value = doc::Content::Group{std::move(children)};
-  select_items(edit->selection, {id});
-  commit(engine, *edit);
-  return json::Value::object({{"id", id.value}});
+  return commit_selecting(engine, *edit, id);
 }
 
 CommandResult cmd_flex_convert(Engine& engine, const json::Value& params) {
@@ -287,8 +298,7 @@ CommandResult apply_flex_add(Engine& engine, const std::vector<ItemId>& ids) {
     spread->items.erase(spread->items.begin() + static_cast<std::ptrdiff_t>(i));
   }
 
-  std::vector<Box> boxes;
-  for (const doc::ItemRef& c : children) boxes.push_back(doc::item_bounds(*c));
+  const std::vector<Box> boxes = child_boxes(children);
   const doc::FlexLayout options = infer_flex_layout(boxes);
   const bool row_major = (options.direction == doc::FlexDirection::kRow && !options.wrap) ||
                          (options.direction == doc::FlexDirection::kColumn && options.wrap) ||
@@ -313,9 +323,7 @@ CommandResult apply_flex_add(Engine& engine, const std::vector<ItemId>& ids) {
   container.content.value = doc::Content::Group{std::move(sorted)};
   if (auto added = doc::add_item_to_spread(d, loc->spread, std::move(container), insert_at); !added)
     return fail(engine::command_error_from_doc_error(added.error()));
-  select_items(edit->selection, {id});
-  commit(engine, *edit);
-  return json::Value::object({{"id", id.value}});
+  return commit_selecting(engine, *edit, id);
 }
 
 CommandResult cmd_flex_add(Engine& engine, const json::Value& params) {
