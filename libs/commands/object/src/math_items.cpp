@@ -2,6 +2,7 @@
 // formula's SVG and whose alternative text is the formula, placed in the
 // text at the insertion point or on a spread, or typeset again in place.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include <fmt/format.h>
@@ -39,6 +40,10 @@ CommandResult cmd_math_svg(Engine&, const json::Value& params) {
   // A size of 0 or less would declare an empty or negative drawing.
   if (!(size > 0)) return fail(engine::invalid_params_error("math.svg", "`size` must be more than 0"));
   math::MathSvg svg = math::render_math_svg(*latex, size);
+  // So large a size that the drawing's extent overflows would declare an
+  // infinite viewBox.
+  if (!std::isfinite(svg.width) || !std::isfinite(svg.height))
+    return fail(engine::invalid_params_error("math.svg", "`size` is too large"));
   return json::Value::object({{"height", svg.height}, {"svg", std::move(svg.svg)}, {"width", svg.width}});
 }
 

@@ -33,6 +33,7 @@ TEST(MathCommands, SvgTypesetsWithoutPlacing) {
   expect_refused_unchanged(f, "math.svg", "{}", p + "`latex` required");
   expect_refused_unchanged(f, "math.svg", R"({"latex":"x","size":0})", p + "`size` must be more than 0");
   expect_refused_unchanged(f, "math.svg", R"({"latex":"x","size":-12})", p + "`size` must be more than 0");
+  expect_refused_unchanged(f, "math.svg", R"({"latex":"x","size":1.7e308})", p + "`size` is too large");
   expect_refused_unchanged(f, "math.insert", R"({"size":12})", "invalid parameters for `math.insert`: `latex` required");
 }
 
