@@ -44,19 +44,18 @@ bool is_upper(char32_t c) {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE);
 }
 
-// The longest word of the list in bytes, remembered for the list last asked
-// about (in practice the process-wide one).
+// The longest word of a list in bytes; the process-wide list's is worked
+// out once.
 std::size_t longest_word(const hyphen::HyphenationDictionary& words) {
-  thread_local const void* seen = nullptr;
-  thread_local std::size_t seen_size = 0;
-  thread_local std::size_t longest = 0;
-  if (seen != &words || seen_size != words.size()) {
-    longest = 0;
-    for (std::size_t i = 0; i + 1 < words.offsets.size(); ++i)
-      longest = std::max<std::size_t>(longest, words.offsets[i + 1] - words.offsets[i]);
-    seen = &words;
-    seen_size = words.size();
-  }
+  auto measure = [](const hyphen::HyphenationDictionary& list) {
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i + 1 < list.offsets.size(); ++i)
+      longest = std::max<std::size_t>(longest, list.offsets[i + 1] - list.offsets[i]);
+    return longest;
+  };
+  const hyphen::HyphenationDictionary& process = hyphen::hyphenation_dictionary();
+  if (&words != &process) return measure(words);
+  static const std::size_t longest = measure(process);
   return longest;
 }
 
