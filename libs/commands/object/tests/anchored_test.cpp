@@ -132,6 +132,20 @@ TEST(Anchored, ReleasePutsTheObjectWhereItIsDrawn) {
   EXPECT_EQ(f.selection(), std::vector<std::uint64_t>{released.value});
 }
 
+// An object the composer could not place (overset) keeps its own
+// transform and lands on the first spread.
+TEST(Anchored, ReleaseOfAnOversetObject) {
+  Fixture f(special_context());
+  const std::string made = f.run("frame.create", R"({"rect":[100,100,160,120],"content":"text","text":")" +
+                                                     std::string(600, 'w') + "\"}");
+  const StoryId s(id_of(made, "story").value);
+  f.run("anchored.insert", fmt::format(R"({{"ids":[{}],"story":{}}})", f.rect({300, 300, 320, 310}).value, s.value));
+  const ItemId released = id_of(f.run("anchored.release", fmt::format(R"({{"story":{},"index":0}})", s.value)));
+  ASSERT_TRUE(doc::item_by_id(f.doc(), released));
+  EXPECT_EQ(box_text(f.bounds(released)), "0 0 20 10");
+  EXPECT_EQ(f.doc().spreads.front()->items.back()->id, released);
+}
+
 TEST(Anchored, ListStopsWhereMarkersOrObjectsRunOut) {
   Fixture f(special_context());
   const StoryId s = text_story(f, "x");

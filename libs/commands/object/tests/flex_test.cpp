@@ -89,6 +89,38 @@ TEST(FlexRefresh, DocumentWithoutContainersIsNotCopied) {
   EXPECT_EQ(d.spreads.front().ptr().get(), before.get());
 }
 
+// A container inside a group holding another container: the inner one is
+// laid out first, so the outer one sees its new size.
+TEST(FlexRefresh, NestedContainersInAGroup) {
+  Fixture f(flex_context());
+  auto rect = [](std::uint64_t id, Box b) {
+    return doc::ItemRef(doc::new_item(ItemId(id), LayerId(), doc::Shape::kRectangle,
+                                      geom::make_rect_path({b.x0, b.y0}, {b.x1, b.y1})));
+  };
+  f.edit([&](doc::Document& d) {
+    doc::FlexLayout row;
+    row.width = row.height = doc::FlexSize::kAuto;
+    row.gap_h = 5;
+    doc::Item inner = doc::new_item(ItemId(901), LayerId(), doc::Shape::kRectangle,
+                                    geom::make_rect_path({0, 0}, {1, 1}));
+    inner.flex = row;
+    inner.content.value = doc::Content::Group{{rect(902, {0, 0, 10, 10}), rect(903, {0, 0, 10, 10})}};
+    doc::Item outer = doc::new_item(ItemId(904), LayerId(), doc::Shape::kRectangle,
+                                    geom::make_rect_path({0, 0}, {1, 1}));
+    outer.flex = row;
+    outer.content.value = doc::Content::Group{{doc::ItemRef(std::move(inner)), rect(905, {0, 0, 7, 7})}};
+    doc::Item group = doc::new_item(ItemId(906), LayerId(), doc::Shape::kGroup, {});
+    group.content.value = doc::Content::Group{{doc::ItemRef(std::move(outer))}};
+    doc::spread_mut(d, doc::SpreadRef::doc(0))->items.push_back(doc::ItemRef(std::move(group)));
+    d.next_id = 1000;
+  });
+  f.rect({500, 500, 510, 510});  // any edit runs the refresh
+  EXPECT_EQ(box_text(f.bounds(ItemId(903))), "15 0 25 10");
+  EXPECT_EQ(box_text(doc::path_box(f.item(ItemId(901)).path)), "0 0 25 10");
+  EXPECT_EQ(box_text(f.bounds(ItemId(905))), "30 0 37 7");
+  EXPECT_EQ(box_text(doc::path_box(f.item(ItemId(904)).path)), "0 0 37 10");
+}
+
 TEST(FlexCommands, AddLaysOutThreeFramesInTheirStackingPlace) {
   Fixture f(flex_context());
   const ItemId below = f.rect({0, 200, 10, 210});
