@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 #include "qw/compose/composition_cache.hpp"
@@ -112,10 +113,23 @@ inline std::string run_tool(const std::string& command) {
   return out;
 }
 
+// A folder of this test process's own, removed when the process ends, so
+// that test runs side by side do not share files.
+struct ProcessTempDir {
+  std::filesystem::path path;
+  explicit ProcessTempDir(const std::string& prefix)
+      : path(std::filesystem::temp_directory_path() / (prefix + std::to_string(getpid()))) {
+    std::filesystem::create_directories(path);
+  }
+  ~ProcessTempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
 inline std::filesystem::path temp_dir() {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qw_pptx_tests";
-  std::filesystem::create_directories(dir);
-  return dir;
+  static const ProcessTempDir dir("qw_pptx_tests_");
+  return dir.path;
 }
 
 inline std::string write_temp(const std::vector<std::uint8_t>& bytes, const std::string& name) {
