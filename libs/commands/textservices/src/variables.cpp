@@ -90,7 +90,10 @@ CommandResult cmd_variables_list(Engine& engine, const json::Value&) {
   for (std::size_t i = 0; i < d.text_variables.size(); ++i) {
     json::Value row = json::to_value(d.text_variables[i]);
     row.set("index", i);
+    // Only a running header has no value off a page; the last page number
+    // of a document without pages is empty.
     std::optional<std::string> value = doc::text_variable_value(d, i, 0);
+    if (!value && !std::holds_alternative<doc::RunningHeaderVar>(d.text_variables[i].kind)) value.emplace();
     row.set("value", value ? json::Value(*value) : json::Value());
     out.push(std::move(row));
   }

@@ -67,6 +67,17 @@ TEST(Variables, ListDefineAndTheirErrors) {
   }
 }
 
+TEST(Variables, ListWithoutPagesGivesAnEmptyLastPageNumber) {
+  ServicesFixture f({});
+  doc::Document d = engine::clone_document_snapshot(f.doc());
+  d.spreads.clear();
+  d.text_variables = {{"last", doc::LastPageNumberVar{}, "", ""}, {"head", doc::RunningHeaderVar{"H"}, "", ""}};
+  f.slot().document = std::make_shared<doc::Document>(std::move(d));
+  const json::Value rows = json::parse(f.run("variables.list")).value();
+  EXPECT_EQ(rows[0]["value"], json::Value(""));
+  EXPECT_TRUE(rows[1]["value"].is_null());
+}
+
 TEST(Variables, TheLimitRefusesOnlyANewName) {
   ServicesFixture f({});
   doc::Document d = engine::clone_document_snapshot(f.doc());
