@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Text services end to end: the headline of the sample selected, linked to
 # a web address, given an endnote and a bookmark; then a footnote, an
-# editorial note, a text variable and a cross-reference at its end. The
-# PDFs are read with pdfinfo, pdftotext and qpdf, the answers with jq.
+# editorial note, a text variable and a cross-reference at its end; a
+# frame threaded with autoflow, a condition and placeholder text. The PDFs
+# are read with pdfinfo, pdftotext and qpdf, the answers with jq.
 #   shell_textservices_test.sh PATH-TO-quirewright-cli
 set -u
 source "$(dirname "$0")/shell_support.sh"
@@ -59,6 +60,31 @@ text=$(pdftotext -f 2 -l 2 refs.pdf - 2>/dev/null)
 check "references: the footnote text on page 2" grep -q "A grid footnote." <<<"$text"
 check "references: the variable and the cross-reference" grep -q "Spring.*page 2" <<<"$text"
 check "references: no note text printed" test "$(grep -c 'check' <<<"$text")" = 0
+
+# A long text frame threaded into a new frame with autoflow, text frames
+# found, a condition on the headline, placeholder text in a new frame.
+long=$(printf 'word %.0s' $(seq 3000))
+"$cli" run --sample --cmd "frame.create={\"rect\":[72,72,300,200],\"content\":\"text\",\"text\":\"$long\"}" \
+  --cmd 'text.thread={"from":"$0.id","rect":[72,300,300,400],"autoflow":true}' \
+  --cmd 'find.objects={"kind":"text","select":false}' --cmd 'condition.new={"name":"Draft","color":[300,-5,12.9]}' \
+  --cmd "$headline" --cmd 'condition.apply={"name":"Draft"}' --cmd condition.list \
+  --cmd 'frame.create={"rect":[320,72,560,300],"content":"text"}' --cmd 'type.fillWithPlaceholder={"frame":"$7.id"}' \
+  --cmd 'story.get={"frame":"$7.id"}' --export flow.pdf >out 2>err
+status=$?
+check "threads run: exit 0" test $status -eq 0
+thread=$(grep '"pagesAdded"' out)
+check "text.thread: pages added until nothing is overset" q '.overset == false and .pagesAdded > 0' "$thread"
+added=$(jq -r .pagesAdded <<<"$thread")
+check "threads: pdfinfo counts the added pages" grep -qE "^Pages: +$((4 + added))\$" <(pdfinfo flow.pdf 2>/dev/null)
+# The new pages follow page 1, where the story's first frame is.
+check "threads: the last new page holds the story's end" \
+  grep -q "word" <(pdftotext -f $((1 + added)) -l $((1 + added)) flow.pdf - 2>/dev/null)
+check "find.objects: the new frames among the text frames" q '(.ids | length) > 3' "$(grep '"ids"' out)"
+check "condition.list: the colour clamped" q '. == [{"color":[255,0,12],"name":"Draft","visible":true}]' "$(grep '"Draft","visible"' out)"
+check "placeholder: whole sentences up to a full stop" \
+  q '(.text | startswith("Ovid ellum")) and (.text | endswith(".")) and .overset == false' "$(grep '"paragraphs"' out)"
+qpdf --check flow.pdf >/dev/null 2>&1
+check "threads: qpdf --check" test $? -eq 0
 
 "$cli" run --sample --cmd 'endnote.edit={"id":1}' --export bad.pdf >out 2>err
 check "endnote.edit without story: message" grep -qF 'invalid parameters for `endnote`: `story` required' err
