@@ -22,7 +22,9 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/idml/import.hpp"
+#include "qw/images/pdf.hpp"
 #include "qw/package/package.hpp"
+#include "qw/pdf/export.hpp"
 
 namespace qw::commands {
 namespace {
@@ -398,6 +400,51 @@ Result<void, CommandError> ChapterStage::commit() && {
     std::filesystem::remove(s.file, ec);
   }
   return {};
+}
+
+engine::CommandResult run_book_export_pdf(Engine& engine, const json::Value& params, ChapterPdfExport export_chapter) {
+  if (!engine.book) return fail(invalid("book", "no book open"));
+  // A copy: the chapters are read one after another, each export finished
+  // before the next chapter is loaded.
+  const std::vector<std::string> documents = engine.book->book.documents;
+  std::vector<pdf::MergeInput> chapters;
+  chapters.reserve(documents.size());
+  std::uint64_t pages = 0;
+  for (const std::string& path : documents) {
+    auto loaded = load_chapter(path);
+    if (!loaded) return fail(loaded.error());
+    auto exported = export_chapter(*loaded, path);
+    if (!exported) return fail(plain(std::move(exported.error())));
+    pdf::MergeInput input;
+    input.bytes = std::move(*exported);
+    const images::Bytes bytes(input.bytes);
+    const std::uint32_t count = images::count_pdf_pages(bytes).value_or(0);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (auto size = images::read_pdf_page_size(bytes, i))
+        input.page_sizes.emplace_back(static_cast<float>(size->width), static_cast<float>(size->height));
+    }
+    pages += count;
+    chapters.push_back(std::move(input));
+  }
+  auto joined = pdf::merge_pdfs_guarded(chapters, std::nullopt);
+  if (!joined) return fail(plain(joined.error().display()));
+  json::Value out = json::Value::empty_object();
+  out.set("bytes", static_cast<std::uint64_t>(joined->size()));
+  out.set("pages", pages);
+  if (const json::Value* path = params.is_object() ? params.find("path") : nullptr; path && path->is_string()) {
+    if (auto written = engine::write_file_checked(*path->as_string(), *joined); !written)
+      return fail(plain(written.error()));
+    out.set("path", *path->as_string());
+  } else {
+    out.set("base64", engine::encode_base64(*joined));
+  }
+  return out;
+}
+
+engine::CommandDescriptor book_export_pdf_row(engine::CommandHandler run) {
+  return {std::nullopt, "book.exportPdf", "Export Book to PDF\u2026", {},
+          "{path?} \u2014 every document in order as one PDF \u2192 {path, bytes, pages} (no path: {base64, \u2026})",
+          book_open_check, run, true, false};
 }
 
 std::vector<engine::CommandDescriptor> book_commands() {

@@ -18,16 +18,36 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/file_access.hpp"
 #include "qw/engine/table.hpp"
+#include "qw/images/pdf.hpp"
 #include "qw/package/package.hpp"
+#include "qw/pdf/export.hpp"
 
 namespace qw::commands {
 namespace {
 
 namespace fs = std::filesystem;
 
+// The book PDF over the plain PDF export (the program lends the output
+// layer's whole-document export).
+Result<std::vector<std::uint8_t>, std::string> export_plain(doc::Document& chapter, std::string_view) {
+  const compose::CompositionCacheRef cache = compose::make_composition_cache();
+  auto r = pdf::export_pdf_guarded(chapter, *cache, pdf::PdfOptions{});
+  if (!r) return fail(r.error().display());
+  return std::move(r->bytes);
+}
+engine::CommandResult cmd_export_plain(engine::Engine& e, const json::Value& p) {
+  return run_book_export_pdf(e, p, export_plain);
+}
+std::vector<engine::CommandDescriptor> book_group() {
+  auto rows = book_commands();
+  rows.push_back(book_export_pdf_row(cmd_export_plain));
+  return rows;
+}
+
 const engine::CommandTable& module_table() {
-  static const engine::GroupBuilder groups[] = {book_commands};
+  static const engine::GroupBuilder groups[] = {book_group};
   static const engine::CommandTable table = engine::build_command_table(groups);
   return table;
 }
@@ -224,6 +244,62 @@ TEST(Book, RefusedUpdateLeavesEveryChapterAndNoStagingFolder) {
                         "to a native Omvex Rodove document first",
                         (g.dir / "part.IDML").string()));
   EXPECT_EQ(g.staging_folders(), 0u);
+}
+
+// Page widths of a PDF in page order.
+std::vector<double> page_widths(const std::vector<std::uint8_t>& bytes) {
+  std::vector<double> out;
+  const images::Bytes view(bytes);
+  for (std::uint32_t i = 0; i < images::count_pdf_pages(view).value_or(0); ++i)
+    out.push_back(images::read_pdf_page_size(view, i).value_or(images::NaturalSize{}).width);
+  return out;
+}
+
+TEST(BookPdf, ChaptersJoinInBookOrder) {
+  Fixture f;
+  // Each chapter's pages have a width of their own, so the order shows.
+  const auto sized = [](double width, std::uint64_t pages) {
+    doc::NewDocumentOptions o;
+    o.page_width = width;
+    o.pages = pages;
+    o.facing_pages = false;
+    return doc::new_document(o);
+  };
+  const std::string a = f.chapter("a.quirewright", 0, sized(300, 3)), b = f.chapter("b.quirewright", 0, sized(400, 4));
+  f.open_book({b, a});
+  const std::string out = (f.dir / "book.pdf").string();
+  const std::string written = f.run("book.exportPdf", fmt::format(R"({{"path":"{}"}})", out));
+  const std::string bytes = read_all(out);
+  EXPECT_EQ(written, fmt::format(R"({{"bytes":{},"pages":7,"path":"{}"}})", bytes.size(), out));
+  EXPECT_EQ(page_widths({bytes.begin(), bytes.end()}), (std::vector<double>{400, 400, 400, 400, 300, 300, 300}));
+
+  // Without a string path the PDF comes back as Base64 of "bytes" bytes.
+  for (const char* params : {"{}", R"({"path":7})"}) {
+    auto r = engine::execute_command(f.engine, "book.exportPdf", json::parse(params).value());
+    ASSERT_TRUE(r) << params;
+    const engine::Bytes decoded = engine::decode_base64(*r->find("base64")->as_string());
+    EXPECT_EQ(r->find("bytes")->get_u64(), decoded.size()) << params;
+    EXPECT_EQ(page_widths(decoded).size(), 7u) << params;
+    EXPECT_EQ(r->find("path"), nullptr) << params;
+  }
+}
+
+TEST(BookPdf, RefusalsWriteNothing) {
+  Fixture f;
+  const std::string out = (f.dir / "book.pdf").string();
+  const std::string params = fmt::format(R"({{"path":"{}"}})", out);
+  f.open_book({});
+  EXPECT_EQ(f.run("book.exportPdf", params), "nothing to export (no pages selected)");
+  // A chapter without pages adds nothing; alone it leaves nothing to join.
+  f.open_book({f.chapter("empty.quirewright", 0)});
+  EXPECT_EQ(f.run("book.exportPdf", params), "nothing to export (no pages selected)");
+  const std::string missing = f.chapter("gone.quirewright", 1);
+  f.open_book({f.chapter("a.quirewright", 2), missing});
+  fs::remove(missing);
+  EXPECT_NE(f.run("book.exportPdf", params).find(missing), std::string::npos);
+  EXPECT_FALSE(fs::exists(out));
+  f.run("book.close");
+  EXPECT_EQ(f.run("book.exportPdf", params), "command `book.exportPdf` is not available right now: no book open");
 }
 
 TEST(Book, StagingIsPrivateAndLimited) {

@@ -221,6 +221,14 @@ std::vector<std::string> finish_interactive_pdf(const doc::Document& exported, c
 
 }  // namespace
 
+Result<std::vector<std::uint8_t>, std::string> export_document_pdf(const doc::Document& document,
+                                                                   compose::CompositionCache& cache) {
+  const PreparedExport prepared = prepare_pdf_export(document, cache, std::nullopt);
+  auto result = pdf::export_pdf_guarded(prepared.document ? *prepared.document : document, cache, pdf::PdfOptions{});
+  if (!result) return fail(result.error().display());
+  return std::move(result->bytes);
+}
+
 engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());

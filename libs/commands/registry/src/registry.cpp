@@ -5,6 +5,7 @@
 #include "qw/commands/document/inspect_commands.hpp"
 #include "qw/commands/edit/edit.hpp"
 #include "qw/commands/file/file_commands.hpp"
+#include "qw/commands/file/file_helpers.hpp"
 #include "qw/commands/file/idml_commands.hpp"
 #include "qw/commands/layout/article_commands.hpp"
 #include "qw/commands/layout/hyperlink_commands.hpp"
@@ -41,6 +42,26 @@
 namespace qw::commands {
 namespace {
 
+// A book chapter through the PDF export: its "Document Fonts" stay
+// registered until its PDF is made. Each chapter composes in a cache of its
+// own, as its fonts are its own.
+Result<std::vector<std::uint8_t>, std::string> export_chapter_pdf(doc::Document& chapter, std::string_view chapter_path) {
+  const DocumentFontsLoad fonts = load_document_fonts(chapter, chapter_path);
+  const compose::CompositionCacheRef cache = compose::make_composition_cache();
+  return export_document_pdf(chapter, *cache);
+}
+
+engine::CommandResult cmd_book_export_pdf(engine::Engine& engine, const json::Value& params) {
+  return run_book_export_pdf(engine, params, export_chapter_pdf);
+}
+
+// The book rows with the book PDF, which needs the PDF export.
+std::vector<engine::CommandDescriptor> book_group() {
+  std::vector<engine::CommandDescriptor> rows = book_commands();
+  rows.push_back(book_export_pdf_row(cmd_book_export_pdf));
+  return rows;
+}
+
 // The table's groups in order. A module's builder takes its place here once
 // its handlers exist; groups without one are simply absent.
 constexpr engine::GroupBuilder kGroups[] = {
@@ -56,7 +77,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     article_commands,             // articles
     path_commands,                // compound paths, outlines, pathfinder and scissors
     flex_commands,                // flex layouts
-    book_commands,                // books
+    book_group,                   // books
     button_commands,              // buttons and form fields
     caption_commands,             // captions (then colour settings)
     color_settings_commands,      // colour settings

@@ -4,11 +4,13 @@
 // chapter. Chapters are read privately, never opened as engine documents,
 // and rewritten only through a staging folder, all or nothing.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "qw/base/json.hpp"
 #include "qw/base/result.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/engine/command.hpp"
@@ -20,6 +22,23 @@ namespace qw::commands {
 std::vector<engine::CommandDescriptor> book_commands();
 
 inline constexpr std::size_t kMaxBookChapters = 4096;
+
+// One chapter as a finished PDF under the PDF export's default settings,
+// prepared as a whole-document export is (the chapter's own fonts made
+// available, effects the PDF drawing leaves out drawn first); the error is
+// the export's plain text. The output layer lends it: the book commands
+// sit beside, not above, the exports.
+using ChapterPdfExport = Result<std::vector<std::uint8_t>, std::string> (*)(doc::Document& chapter,
+                                                                             std::string_view chapter_path);
+
+// "book.exportPdf": every chapter, loaded from its file in book order,
+// exported with `export_chapter` and joined page by page into one PDF,
+// written to "path" or returned as Base64.
+engine::CommandResult run_book_export_pdf(engine::Engine& engine, const json::Value& params,
+                                          ChapterPdfExport export_chapter);
+// The "book.exportPdf" row running `run`, which passes its exporter on to
+// run_book_export_pdf; it follows the rows of book_commands().
+engine::CommandDescriptor book_export_pdf_row(engine::CommandHandler run);
 
 // A chapter file as a private document: native packages and document
 // JSON, IDML packages imported; messages name the path.

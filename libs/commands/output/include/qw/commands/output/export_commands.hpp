@@ -36,6 +36,12 @@ Result<pdf::PdfOptions, engine::CommandError> parse_pdf_options(const json::Valu
 // number after the first "/Kids[".
 std::optional<std::uint64_t> first_page_object_number(const std::vector<std::uint8_t>& bytes);
 
+// A whole document as PDF bytes under the PDF export's default settings,
+// prepared as "file.exportPdf" prepares it (soft effects and hidden PDF
+// layers drawn first, no flattening); the error is the export's plain text.
+Result<std::vector<std::uint8_t>, std::string> export_document_pdf(const doc::Document& document,
+                                                                   compose::CompositionCache& cache);
+
 // "file.exportPdf".
 engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Value& params);
 
