@@ -3,6 +3,11 @@
 // link, warichu, story direction and the fill/stroke swap.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "qw/base/utf8.hpp"
+
+#include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/doc/story_ranges.hpp"
 #include "text_fixture.hpp"
@@ -367,6 +372,66 @@ TEST_F(TransformFixture, SwapFillStrokeRefusesAStrokeWithoutSwatch) {
        "invalid parameters for `type.swapFillStroke`: unknown character fill `Ghost`; create a swatch with "
        "`swatch.create` and use its returned name as `fill`"}};
   expect_refused(refused);
+}
+
+}  // namespace
+}  // namespace qw::commands
+
+namespace qw::commands {
+namespace {
+
+// Random texts of letters that change length under case mapping, markers
+// and line feeds, in random runs: every change of case keeps the story
+// valid and its markers in place and in order.
+TEST_F(TransformFixture, ChangeCaseNeverTouchesMarkers) {
+  const std::vector<std::string> pieces = {"a", "Z", "\u00DF", "\uFB01", "\u0130", " ", "'", "\n", "\u00E9",
+                                           "\uE00A", "\uE00B", "\uE00C", "\uE010", "\u10D0"};
+  const std::string_view cases[] = {"upper", "lower", "title", "sentence"};
+  const unsigned seed = 2912;
+  std::mt19937 random(seed);
+  auto markers = [](std::string_view text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t from = at;
+      const char32_t c = utf8::decode(text, at);
+      if (c >= 0xE000 && c <= 0xE1FF) out += text.substr(from, at - from);
+    }
+    return out;
+  };
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round);
+    std::string text;
+    for (std::size_t n = random() % 24; n > 0; --n) text += pieces[random() % pieces.size()];
+    engine_ = make_engine();
+    open(text);
+    // Anchors, cross-references and notes owned by the markers.
+    doc::Story& s = story_mut();
+    doc::sync_marker_records(s);
+    doc::sync_footnotes_to_markers(s);
+    for (std::size_t cut = random() % 4; cut > 0 && !text.empty(); --cut) {
+      const std::size_t at = doc::normalize_offset(s.text, random() % s.text.size());
+      doc::split_char_run_at(s, at);
+    }
+    for (std::size_t i = 0; i < s.chars.size(); ++i)
+      if (random() % 2) s.chars[i].over.font_style = "Bold";
+    // Records that a marker born again would not have: names and texts.
+    for (std::size_t i = 0; i < s.anchors.size(); ++i) s.anchors[i].mut().name = "anchor " + std::to_string(i);
+    for (std::size_t i = 0; i < s.notes.size(); ++i)
+      doc::note_make_mut(s.notes[i]).text = doc::new_story_with_text(0, "note " + std::to_string(i), {});
+    auto records = [&] {
+      std::vector<std::string> out;
+      for (const auto& a : story().anchors) out.push_back(a->name);
+      for (const auto& n : story().notes) out.push_back(n->text.text);
+      return out;
+    };
+    const std::string before = markers(story().text);
+    const std::vector<std::string> kept = records();
+    select(0, story().text.size());
+    ok("type.changeCase", json::Value::object({{"case", cases[random() % 4]}}));
+    EXPECT_EQ(markers(story().text), before);
+    EXPECT_EQ(records(), kept);
+    EXPECT_EQ(doc::validate_story(story()), Status{});
+  }
 }
 
 }  // namespace
