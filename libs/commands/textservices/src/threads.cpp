@@ -219,6 +219,27 @@ void shrink_story(doc::Document& d, StoryId id) {
   }
 }
 
+// A batch is estimated from the frames filled so far; frames larger than
+// those leave the last new pages empty. They go again, each with its frame,
+// from the end back to the first new frame that holds text. Returns how
+// many pages went.
+std::uint64_t drop_empty_added_pages(doc::Document& d, StoryId id, std::uint64_t added) {
+  std::uint64_t dropped = 0;
+  const compose::ComposedStory composed = compose::compose_story(d, id, {});
+  while (dropped < added) {
+    const doc::Story* story = doc::story_by_id(d, id);
+    if (!story || story->frames.size() < 2) break;
+    const ItemId last{story->frames.back()};
+    auto it = std::find_if(composed.frames.begin(), composed.frames.end(),
+                           [&](const compose::ComposedFrame& f) { return f.frame_id == last.value; });
+    if (it != composed.frames.end() && it->text_end > it->text_start) break;
+    std::optional<std::size_t> page = doc::item_page_index(d, last);
+    if (!page || !doc::remove_item_by_id(d, last) || !doc::delete_pages(d, {*page})) break;
+    ++dropped;
+  }
+  return dropped;
+}
+
 }  // namespace
 
 OversetState story_overset_state(const doc::Document& document, StoryId story) {
@@ -271,7 +292,7 @@ Result<std::uint64_t, CommandError> autoflow_story(doc::Document& d, StoryId sto
     added += batch;
     state = story_overset_state(d, story);
   }
-  return added;
+  return added - drop_empty_added_pages(d, story, added);
 }
 
 void smart_text_reflow(Engine& engine, engine::DocumentSlot& slot) {

@@ -170,6 +170,10 @@ TEST(Autoflow, AddsPagesUntilTheStoryFitsAndStopsAtItsLimit) {
   // Each new frame fills its page's margins, one per page, in page order.
   for (std::uint64_t i = 0; i < added; ++i)
     EXPECT_EQ(doc::item_page_index(f.doc(), ItemId{thread[2 + i]}), 1 + i);
+  // Page frames hold far more than the two small frames the batch was
+  // estimated from: the pages left empty went again, so every frame holds
+  // text.
+  EXPECT_EQ(story_overset_state(f.doc(), StoryId{11}).filled_frames, thread.size());
   EXPECT_EQ(f.slot().undo.size(), 1u);
 
   // A story that fits adds nothing; a limit too small stops with a message.
