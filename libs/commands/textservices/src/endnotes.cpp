@@ -106,6 +106,19 @@ CommandResult cmd_endnote_options(Engine& engine, const json::Value& params) {
   return std::move(edit->laid_over);
 }
 
+// The story under edit and the endnote's index in its list, or "no such
+// story" and "no endnote {}" of the command.
+Result<std::pair<doc::Story*, std::size_t>, CommandError> endnote_under_edit(doc::Document& d, StoryId story,
+                                                                             std::uint64_t id,
+                                                                             std::string_view command) {
+  doc::Story* s = doc::story_by_id_mut(d, story);
+  if (!s) return fail(engine::invalid_params_error(command, "no such story"));
+  auto it = std::find_if(s->endnotes.begin(), s->endnotes.end(), [&](const auto& n) { return n->id == id; });
+  if (it == s->endnotes.end())
+    return fail(engine::invalid_params_error_owned(command, fmt::format("no endnote {}", id)));
+  return std::pair{s, static_cast<std::size_t>(it - s->endnotes.begin())};
+}
+
 // A new last page with a frame on its margin box holding a new, empty
 // story, which becomes the endnote story. Returns the frame's id.
 Result<ItemId, CommandError> make_endnote_frame(doc::Document& d) {
@@ -155,12 +168,11 @@ CommandResult apply_endnote_edit(Engine& engine, StoryId story, std::uint64_t id
   constexpr std::string_view kId = "endnote.edit";
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
-  doc::Story* s = doc::story_by_id_mut(edit->doc, story);
-  if (!s) return fail(engine::invalid_params_error(kId, "no such story"));
-  auto it = std::find_if(s->endnotes.begin(), s->endnotes.end(), [&](const auto& n) { return n->id == id; });
-  if (it == s->endnotes.end()) return fail(engine::invalid_params_error_owned(kId, fmt::format("no endnote {}", id)));
+  auto found = endnote_under_edit(edit->doc, story, id, kId);
+  if (!found) return fail(found.error());
+  auto [s, index] = *found;
   // The new text replaces the old whole, formats included.
-  doc::note_make_mut(*it).text = doc::new_story_with_text(0, text, endnote_para_format(edit->doc));
+  doc::note_make_mut(s->endnotes[index]).text = doc::new_story_with_text(0, text, endnote_para_format(edit->doc));
   doc::bump_rev(*s);
   commit_document_edit(engine, std::move(*edit));
   return json::Value();
@@ -170,11 +182,9 @@ CommandResult apply_endnote_delete(Engine& engine, StoryId story, std::uint64_t 
   constexpr std::string_view kId = "endnote.delete";
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
-  doc::Story* s = doc::story_by_id_mut(edit->doc, story);
-  if (!s) return fail(engine::invalid_params_error(kId, "no such story"));
-  auto it = std::find_if(s->endnotes.begin(), s->endnotes.end(), [&](const auto& n) { return n->id == id; });
-  if (it == s->endnotes.end()) return fail(engine::invalid_params_error_owned(kId, fmt::format("no endnote {}", id)));
-  const std::size_t index = static_cast<std::size_t>(it - s->endnotes.begin());
+  auto found = endnote_under_edit(edit->doc, story, id, kId);
+  if (!found) return fail(found.error());
+  auto [s, index] = *found;
   const std::vector<std::size_t> markers = doc::marker_offsets_in(s->text, doc::kEndnoteMarker, 0, s->text.size());
   if (index >= markers.size())
     return fail(engine::invalid_params_error_owned(kId, fmt::format("endnote {} has no reference in the text", id)));
