@@ -10,3 +10,14 @@ check() {
   if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
 }
 finish() { exit $((failures > 0)); }
+# The id of the sample's story whose text starts with $1, read from the
+# serialised sample document.
+sample_story_starting_with() {
+  "$cli" run --sample --cmd file.serialize >"$work/serialized.json" 2>/dev/null
+  python3 - "$1" "$work/serialized.json" <<'PY'
+import base64, io, json, sys, zipfile
+package = zipfile.ZipFile(io.BytesIO(base64.b64decode(json.load(open(sys.argv[2]))["base64"])))
+stories = json.loads(package.read("document.json"))["stories"]
+print(next(key for key, s in stories.items() if s["text"].startswith(sys.argv[1])))
+PY
+}

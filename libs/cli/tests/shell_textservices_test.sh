@@ -10,14 +10,7 @@ source "$(dirname "$0")/shell_support.sh"
 cd "$work"
 
 # The id of the sample's story that starts with the headline.
-"$cli" run --sample --cmd file.serialize >serialized.json 2>err
-story=$(python3 - <<'PY'
-import base64, io, json, zipfile
-package = zipfile.ZipFile(io.BytesIO(base64.b64decode(json.load(open("serialized.json"))["base64"])))
-stories = json.loads(package.read("document.json"))["stories"]
-print(next(key for key, s in stories.items() if s["text"].startswith("Notes on the Grid")))
-PY
-)
+story=$(sample_story_starting_with "Notes on the Grid")
 check "the headline story is found" test -n "$story"
 headline="text.select={\"story\":$story,\"anchor\":0,\"focus\":17}"
 
