@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Placing text files end to end: a Word document made by python-docx and a
 # plain text file placed into the sample on page 2 and into a new frame,
-# the PDF checked with qpdf and pdftotext; an image name is refused and
-# nothing is written.
+# the PDF checked with qpdf and pdftotext; a linked text file changed on
+# disk is reloaded by "links.update"; an image name is refused and nothing
+# is written.
 #   shell_place_text_test.sh PATH-TO-quirewright-cli
 set -u
 source "$(dirname "$0")/shell_support.sh"
@@ -32,6 +33,21 @@ check "place run: heading on page 2" grep -q 'Quarterly Findings' <<<"$page2"
 check "place run: body on page 2" grep -q 'Marmalade ledger reconciled' <<<"$page2"
 page1=$(pdftotext -f 1 -l 1 t.pdf - 2>/dev/null)
 check "place run: plain text on page 1" grep -q 'Plain text line from a file' <<<"$page1"
+
+# A linked file changed after the document was saved: the update brings
+# the new text in, and a second update finds nothing to do.
+"$cli" run --sample --cmd 'file.place={"path":"t.txt","rect":[36,36,300,200],"link":true}' \
+  --cmd 'file.saveAs={"path":"linked.quirewright"}' >out 2>err
+printf 'Revised line after the update\n' >t.txt
+"$cli" run --in linked.quirewright --cmd 'links.update={}' --cmd 'links.update={}' --export linked.pdf >out 2>err
+status=$?
+check "links.update: exit 0" test $status -eq 0
+check "links.update: one story reloaded" grep -qx '{"updated":1,"warnings":\[\]}' out
+check "links.update: then nothing to do" grep -qx '{"updated":0}' out
+check "links.update: qpdf --check" qpdf_ok linked.pdf
+page1=$(pdftotext -f 1 -l 1 linked.pdf - 2>/dev/null)
+check "links.update: new text on page 1" grep -q 'Revised line after the update' <<<"$page1"
+check "links.update: old text gone" test "$(grep -c 'Plain text line from a file' <<<"$page1")" = 0
 
 # Not a text file: refused with the reason, no PDF.
 printf 'GIF89a' >pic.gif

@@ -393,6 +393,37 @@ CommandResult place_text_file(Engine& engine, const json::Value& params, std::st
   return apply_text_placement(engine, params, std::move(p));
 }
 
+Result<std::vector<std::string>, CommandError> reimport_linked_text_file(
+    doc::Document& document, StoryId story, std::string_view bytes, const std::optional<FileFingerprint>& fingerprint) {
+  const doc::Story* found = doc::story_by_id(document, story);
+  if (!found || !found->file_link)
+    return fail(CommandError::message(fmt::format("story {} isn't linked to a file", story.value)));
+  const doc::TextFileLink link = *found->file_link;
+  const std::size_t slash = link.path.rfind('/');
+  const std::string_view name =
+      slash == std::string::npos || slash + 1 == link.path.size() ? std::string_view(link.path)
+                                                                   : std::string_view(link.path).substr(slash + 1);
+  auto imported = textimport::import_text_file(name, textimport::as_bytes(bytes));
+  if (!imported)
+    return fail(engine::invalid_params_error_owned("links.update",
+                                                   fmt::format("{}: {}", link.path, imported.error().display())));
+  if (link.remove_styles) strip_styles(*imported);
+  auto rule = parse_style_conflicts(link.style_conflicts);
+  if (!rule) return fail(engine::invalid_params_error_owned("links.update", rule.error()));
+  const StyleMap renames = build_style_rename_map(*document.styles, *imported, link.style_map, *rule);
+  apply_imported_styles(document, *imported, *rule);
+  doc::Story* s = doc::story_by_id_mut(document, story);
+  if (!s) return fail(CommandError::message(fmt::format("no such story {}", story.value)));
+  fill_story_with_import(*s, imported->story);
+  const auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  // The renames were made against the stored map, so they are that map
+  // again plus anything renamed anew.
+  s->file_link = make_text_file_link(link.path, bytes, fingerprint, renames, *rule, link.remove_styles, *s,
+                                     static_cast<std::int64_t>(now));
+  return std::move(imported->warnings);
+}
+
 std::vector<engine::CommandDescriptor> place_commands() {
   return {
       {"Cmd+D", kId, "Place…", kFileMenu, kPlaceParams, engine::require_document, cmd_file_place, true, true},

@@ -13,6 +13,7 @@
 #include "qw/commands/layout/transition_commands.hpp"
 #include "qw/commands/layout/xml_commands.hpp"
 #include "qw/commands/longdoc/book_commands.hpp"
+#include "qw/commands/longdoc/link_commands.hpp"
 #include "qw/commands/longdoc/place_text.hpp"
 #include "qw/commands/longdoc/toc_commands.hpp"
 #include "qw/commands/object/button_commands.hpp"
@@ -112,6 +113,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     index_commands,               // index
     anchored_commands,            // anchored objects
     guide_commands,               // guides
+    link_commands,                // links: relink, update, embed
     font_commands,                // fonts
     spelling_commands,            // spelling and hyphenation
     data_merge_commands,          // data merge

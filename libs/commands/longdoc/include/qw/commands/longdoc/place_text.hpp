@@ -63,4 +63,11 @@ engine::CommandResult place_text_file(engine::Engine& engine, const json::Value&
                                       std::string_view bytes, const std::optional<std::string>& path,
                                       const std::optional<FileFingerprint>& fingerprint);
 
+// The update of a linked story from its file's new bytes: imported again
+// with the options its link stores, the whole text replaced and the link
+// renewed (same path and options, new size, hash, time and story hash).
+// Returns the import's warnings; the caller commits `document`.
+Result<std::vector<std::string>, engine::CommandError> reimport_linked_text_file(
+    doc::Document& document, StoryId story, std::string_view bytes, const std::optional<FileFingerprint>& fingerprint);
+
 }  // namespace qw::commands

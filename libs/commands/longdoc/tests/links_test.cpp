@@ -1,0 +1,195 @@
+// The Links panel's changing commands through their rows: a linked story
+// reloaded from its changed file with the options it was placed with, a
+// graphic relinked for every frame that shows it, embedding, and the
+// refusals that leave the document as it was.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "qw/commands/longdoc/link_commands.hpp"
+#include "qw/commands/longdoc/place_text.hpp"
+#include "qw/doc/item_edit.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/file_access.hpp"
+#include "qw/engine/table.hpp"
+
+namespace qw::commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+const engine::CommandTable& module_table() {
+  static const engine::GroupBuilder groups[] = {place_commands, link_commands};
+  static const engine::CommandTable table = engine::build_command_table(groups);
+  return table;
+}
+
+// A 1 × 1 PNG.
+const std::string kPng = [] {
+  const engine::Bytes b = engine::decode_base64(
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==");
+  return std::string(b.begin(), b.end());
+}();
+
+// A document with style Body and a text frame, in a private folder.
+struct Fixture {
+  fs::path dir;
+  engine::Engine engine = engine::create_engine(module_table());
+  ItemId frame;
+  StoryId story;
+
+  Fixture() {
+    char name[] = "/tmp/qw-links-test-XXXXXX";
+    dir = mkdtemp(name);
+    doc::Document d = doc::new_document({});
+    doc::ParagraphStyle body;
+    body.name = "Body";
+    doc::styles_make_mut(d).paragraph.push_back(body);
+    auto made = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(0), {50, 50}, {300, 400}, d.layers[0].id,
+                                                  "old", doc::default_para_format());
+    frame = made->first;
+    story = made->second;
+    engine::add_document_slot(engine, engine::make_document_slot(std::move(d), std::nullopt));
+    engine::activate_document_slot(engine, 0);
+  }
+  ~Fixture() { fs::remove_all(dir); }
+  std::string file(std::string_view name, std::string_view content) {
+    const fs::path p = dir / name;
+    std::ofstream(p, std::ios::binary) << content;
+    return p.string();
+  }
+  const doc::Document& doc() const { return *engine.slots[0].document; }
+  const doc::Story& text() const { return *doc::story_by_id(doc(), story); }
+  std::string run(std::string_view id, const std::string& params = "{}") {
+    auto r = engine::execute_command(engine, id, json::parse(params).value());
+    if (!r) return r.error().display();
+    return json::to_compact(*r).value();
+  }
+  // Places tagged text with Body into the frame, linked, auto-renaming.
+  std::string place(const std::string& path) {
+    return run("file.place", fmt::format(R"({{"path":"{}","frame":{},"link":true,"styleConflicts":"autoRename"}})",
+                                         path, frame.value));
+  }
+};
+
+constexpr std::string_view kTagged = "<ASCII-WIN>\n<ParaStyle:Body>First";
+
+TEST(Links, UpdateReimportsWithTheStoredOptions) {
+  Fixture f;
+  const std::string path = f.file("chapter.txt", kTagged);
+  ASSERT_TRUE(f.place(path).starts_with("{")) << f.place(path);
+  ASSERT_EQ(f.text().paras.front().style, "Body_wrd_1");
+
+  // Unchanged: nothing reloaded and no edit stored.
+  const std::uint64_t generation = f.engine.slots[0].generation;
+  EXPECT_EQ(f.run("links.update"), R"({"updated":0})");
+  EXPECT_EQ(f.engine.slots[0].generation, generation);
+
+  // Edited in the layout, then the file changes: the file's text wins, the
+  // warning names the file and story, the imported style is matched again
+  // through the stored map rather than renamed a second time.
+  doc::Document edited = engine::clone_document_snapshot(f.doc());
+  doc::insert_text_at(*doc::story_by_id_mut(edited, f.story), 0, "Edit ");
+  engine::commit_document(f.engine, f.engine.slots[0], std::move(edited));
+  f.file("chapter.txt", "<ASCII-WIN>\n<ParaStyle:Body>Second version");
+  EXPECT_EQ(f.run("links.update", fmt::format(R"({{"story":{}}})", f.story.value)),
+            fmt::format(R"({{"updated":1,"warnings":["chapter.txt: edits made to story {} in the layout were )"
+                        R"(replaced by the file's text"]}})",
+                        f.story.value));
+  EXPECT_EQ(f.text().text, "Second version");
+  EXPECT_EQ(f.text().paras.front().style, "Body_wrd_1");
+  ASSERT_TRUE(f.text().file_link);
+  EXPECT_EQ(f.text().file_link->size, 42u);
+  EXPECT_EQ(f.text().file_link->style_conflicts, "autoRename");
+  EXPECT_EQ(f.text().file_link->style_map, (std::map<std::string, std::string>{{"Body", "Body_wrd_1"}}));
+  EXPECT_EQ(f.run("links.update"), R"({"updated":0})");
+
+  // Embedded: the story keeps its text and is passed over from then on.
+  f.file("chapter.txt", "third");
+  EXPECT_EQ(f.run("links.embed", fmt::format(R"({{"story":{}}})", f.story.value)), "null");
+  EXPECT_FALSE(f.text().file_link);
+  EXPECT_EQ(f.run("links.update"), R"({"updated":0})");
+  EXPECT_EQ(f.text().text, "Second version");
+}
+
+TEST(Links, RelinkStoryAndRefusals) {
+  Fixture f;
+  ASSERT_TRUE(f.place(f.file("a.txt", kTagged)).starts_with("{"));
+  const std::string other = f.file("b.txt", "other text");
+  EXPECT_EQ(f.run("links.relink", fmt::format(R"({{"story":{},"path":"{}"}})", f.story.value, other)),
+            R"({"name":"b.txt","warnings":[]})");
+  EXPECT_EQ(f.text().text, "other text");
+  EXPECT_EQ(f.text().file_link->path, other);
+
+  // Refusals leave the story and its link as they were; a FIFO is refused
+  // without being opened.
+  const fs::path fifo = f.dir / "pipe.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const doc::Document* before = &f.doc();
+  constexpr std::string_view relink = R"({{"story":{},"path":"{}"}})";
+  EXPECT_EQ(f.run("links.relink", fmt::format(relink, f.story.value, fifo.string())), fifo.string() + ": not a file");
+  EXPECT_NE(f.run("links.relink", fmt::format(relink, f.story.value, (f.dir / "gone.txt").string()))
+                .find("gone.txt"),
+            std::string::npos);
+  EXPECT_EQ(f.run("links.relink", R"({"story":1})"), "invalid parameters for `links.relink`: missing path");
+  EXPECT_EQ(f.run("links.relink", fmt::format(R"({{"path":"{}"}})", other)),
+            "invalid parameters for `links.relink`: missing asset");
+  EXPECT_EQ(f.run("links.relink", fmt::format(R"({{"asset":99,"path":"{}"}})", other)),
+            "invalid parameters for `links.relink`: no such graphic");
+  EXPECT_EQ(f.run("links.embed", R"({"story":999})"), "invalid parameters for `links.embed`: no such story");
+  EXPECT_EQ(f.run("links.embed"), "invalid parameters for `links.embed`: missing asset");
+  EXPECT_EQ(&f.doc(), before);
+
+  // A file changed to a FIFO makes the update fail before anything changes.
+  fs::remove(other);
+  ASSERT_EQ(mkfifo(other.c_str(), 0600), 0);
+  EXPECT_EQ(f.run("links.update"), R"({"updated":0})");  // not a regular file: missing, passed over
+  EXPECT_EQ(&f.doc(), before);
+}
+
+TEST(Links, GraphicRelinkUpdateAndEmbed) {
+  Fixture f;
+  const std::string first = f.file("photo.png", kPng);
+  doc::Document d = engine::clone_document_snapshot(f.doc());
+  doc::Asset a;
+  a.id = 7;
+  a.name = "photo.png";
+  a.mime = "image/png";
+  a.link = first;
+  a.data = doc::AssetBytes(std::vector<std::uint8_t>(kPng.begin(), kPng.end()));
+  d.assets.emplace(7, doc::AssetRef(a));
+  engine::commit_document(f.engine, f.engine.slots[0], std::move(d));
+
+  EXPECT_EQ(f.run("links.update", R"({"asset":7})"), R"({"updated":0})");
+  const std::string bad = f.file("bad.png", "not a picture");
+  EXPECT_EQ(f.run("links.relink", fmt::format(R"({{"asset":7,"path":"{}"}})", bad)),
+            fmt::format("invalid parameters for `links`: {}: unsupported or corrupt image", bad));
+
+  // The file gains bytes (a trailing chunk-free tail still measures): reloaded.
+  f.file("photo.png", kPng + std::string(4, '\0'));
+  EXPECT_EQ(f.run("links.update"), R"({"updated":1,"warnings":[]})");
+  EXPECT_EQ(f.doc().assets.at(7)->data->size(), kPng.size() + 4);
+
+  const std::string moved = f.file("moved.png", kPng);
+  EXPECT_EQ(f.run("links.relink", fmt::format(R"({{"asset":7,"path":"{}"}})", moved)), R"({"name":"moved.png"})");
+  EXPECT_EQ(f.doc().assets.at(7)->link, moved);
+  EXPECT_EQ(f.doc().assets.at(7)->pixels, (std::pair<std::uint32_t, std::uint32_t>{1, 1}));
+
+  EXPECT_EQ(f.run("links.embed", R"({"asset":7})"), "null");
+  EXPECT_FALSE(f.doc().assets.at(7)->link);
+  EXPECT_EQ(f.doc().assets.at(7)->data->size(), kPng.size());
+  f.file("moved.png", "changed");
+  EXPECT_EQ(f.run("links.update"), R"({"updated":0})");
+}
+
+}  // namespace
+}  // namespace qw::commands
