@@ -164,6 +164,20 @@ TEST(FlexCommands, AddConvertsOneEmptyFrameAndWrapsATextFrame) {
   EXPECT_FALSE(f.item(text).flex);
 }
 
+TEST(FlexCommands, AddRefusesGroupMembersAndNothing) {
+  Fixture f(flex_context());
+  const ItemId a = f.rect({0, 0, 10, 10});
+  const ItemId b = f.rect({20, 0, 30, 10});
+  const ItemId c = f.rect({40, 0, 50, 10});
+  f.run("object.group", fmt::format(R"({{"ids":[{},{}]}})", a.value, b.value));
+  const std::string p = "invalid parameters for `flex.add`: ";
+  expect_refused_unchanged(f, "flex.add", fmt::format(R"({{"ids":[{},{}]}})", a.value, c.value),
+                           p + "select objects on one spread, not inside a group or frame");
+  expect_refused_unchanged(f, "flex.add", fmt::format(R"({{"ids":[{},{}]}})", c.value, c.value),
+                           p + "select objects on one spread, not inside a group or frame");
+  expect_refused_unchanged(f, "flex.add", R"({"ids":[]})", p + "select the objects to put in a Flex Rodove");
+}
+
 TEST(FlexCommands, ConvertKeepsGroupIdAndMemberOrder) {
   Fixture f(flex_context());
   const ItemId right = f.rect({50, 0, 60, 10});
