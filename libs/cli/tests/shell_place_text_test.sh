@@ -2,7 +2,8 @@
 # Placing text files end to end: a Word document made by python-docx and a
 # plain text file placed into the sample on page 2 and into a new frame,
 # the PDF checked with qpdf and pdftotext; a linked text file changed on
-# disk is reloaded by "links.update"; an image name is refused and nothing
+# disk is reloaded by "links.update", the sample's pictures copied out and
+# linked to the copies; an image name is refused and nothing
 # is written.
 #   shell_place_text_test.sh PATH-TO-quirewright-cli
 set -u
@@ -48,6 +49,19 @@ check "links.update: qpdf --check" qpdf_ok linked.pdf
 page1=$(pdftotext -f 1 -l 1 linked.pdf - 2>/dev/null)
 check "links.update: new text on page 1" grep -q 'Revised line after the update' <<<"$page1"
 check "links.update: old text gone" test "$(grep -c 'Plain text line from a file' <<<"$page1")" = 0
+
+# The sample's pictures copied into a folder and linked there; a copy
+# changed on disk is reloaded by the next update.
+"$cli" run --sample --cmd 'links.copyTo={"dir":"copies"}' --cmd 'file.saveAs={"path":"copied.quirewright"}' \
+  >out 2>err
+check "links.copyTo: two files" grep -qx '{"copied":2}' out
+check "links.copyTo: real PNGs" test "$(file -b copies/*.png | grep -c '^PNG image data')" = 2
+cp copies/dusk-cover.png copies/hills.png
+"$cli" run --in copied.quirewright --cmd 'links.update={}' --export copied.pdf >out 2>err
+check "links.copyTo: changed copy reloaded" grep -qx '{"updated":1,"warnings":\[\]}' out
+check "links.copyTo: qpdf --check" qpdf_ok copied.pdf
+"$cli" run --sample --cmd 'links.copyTo={"dir":"copied.quirewright"}' >out 2>err
+check "links.copyTo: a file as the folder refused" grep -qx 'omlayout-cli: output path is not a directory' err
 
 # Not a text file: refused with the reason, no PDF.
 printf 'GIF89a' >pic.gif

@@ -1,13 +1,23 @@
 // Relinking, reloading and embedding placed graphics and linked text files.
 // Every file is read before the document changes, so a failure leaves it
 // as it was.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fmt/format.h>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <set>
+#include <system_error>
 #include <utility>
 
 #include "longdoc_params.hpp"
 #include "qw/commands/longdoc/link_commands.hpp"
+#include "qw/doc/asset_ops.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_json.hpp"
 #include "qw/engine/checks.hpp"
@@ -196,7 +206,167 @@ CommandResult cmd_links_embed(Engine& engine, const json::Value& params) {
   return json::Value();
 }
 
+CommandResult cmd_links_copy_to(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "links.copyTo";
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  const std::optional<std::string> dir = string_param(params, "dir");
+  if (!dir) return fail(invalid(kId, "missing `dir`"));
+  std::optional<std::set<doc::AssetId>> chosen;
+  if (const json::Value* list = longdoc::param(params, "assets"); list && list->is_array()) {
+    chosen.emplace();
+    for (const json::Value& v : *list->as_array())
+      if (v.is_integer())
+        if (auto id = v.get_u64()) chosen->insert(*id);
+  }
+  auto folder = OutputFolder::open(*dir);
+  if (!folder) return fail(plain(folder.error()));
+
+  const doc::Document& current = *slot->document;
+  std::map<doc::AssetId, doc::AssetRef> assets = current.assets;
+  std::set<std::string> used_names;
+  std::uint64_t copied = 0;
+  for (doc::AssetId id : doc::collect_used_asset_ids(current)) {
+    auto it = assets.find(id);
+    if (it == assets.end() || (chosen && !chosen->contains(id)) || it->second->data->empty()) continue;
+    const std::string source = it->second->link ? link_display_name(*it->second->link) : it->second->name;
+    const std::string name =
+        unique_package_file_name(safe_package_file_name(source, fmt::format("asset-{}", id)), used_names);
+    if (auto written = folder->write(name, *it->second->data); !written) return fail(plain(written.error()));
+    it->second.mut().link = (std::filesystem::path(*dir) / name).string();
+    ++copied;
+  }
+  doc::Document edited = engine::clone_document_snapshot(current);
+  edited.assets = std::move(assets);
+  engine::commit_document(engine, *slot, std::move(edited));
+  return json::Value::object({{"copied", copied}});
+}
+
 }  // namespace
+
+Result<OutputFolder, std::string> OutputFolder::open(std::string_view path) {
+  const std::string p(path);
+  if (auto refusal = engine::check_automation_write(path)) return fail(std::move(*refusal));
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0) {
+    if (errno != ENOENT) return fail(fmt::format("{}: {}", p, std::error_code(errno, std::generic_category()).message()));
+    std::error_code ec;
+    std::filesystem::create_directories(p, ec);
+    if (ec) return fail(fmt::format("{}: {}", p, ec.message()));
+    if (::lstat(p.c_str(), &st) != 0) return fail(std::string("output path is not a directory"));
+  }
+  if (S_ISLNK(st.st_mode)) return fail(std::string("refusing a redirected output directory"));
+  if (!S_ISDIR(st.st_mode)) return fail(std::string("output path is not a directory"));
+  // Opened without following a link swapped in since the look: every file
+  // is then written beneath this descriptor.
+  const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP) return fail(std::string("refusing a redirected output directory"));
+    return fail(fmt::format("{}: {}", p, std::error_code(errno, std::generic_category()).message()));
+  }
+  return OutputFolder(fd);
+}
+
+OutputFolder::OutputFolder(OutputFolder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+OutputFolder::~OutputFolder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<void, std::string> OutputFolder::write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+    return fail(std::string("an output filename would be outside the selected directory"));
+  const auto error_text = [&](int e) {
+    return fmt::format("{}: {}", name, std::error_code(e, std::generic_category()).message());
+  };
+  std::string temp;
+  int fd = -1;
+  for (int n = 0; n < 100 && fd < 0; ++n) {
+    temp = fmt::format(".{}.{}-{}.tmp", name.substr(0, 200), ::getpid(), n);
+    fd = ::openat(fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) return fail(error_text(errno));
+  }
+  if (fd < 0) return fail(error_text(EEXIST));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      const int e = w < 0 ? errno : EIO;
+      ::close(fd);
+      ::unlinkat(fd_, temp.c_str(), 0);
+      return fail(error_text(e));
+    }
+    done += static_cast<std::size_t>(w);
+  }
+  if (::close(fd) != 0 || ::renameat(fd_, temp.c_str(), fd_, name.c_str()) != 0) {
+    const int e = errno;
+    ::unlinkat(fd_, temp.c_str(), 0);
+    return fail(error_text(e));
+  }
+  return {};
+}
+
+std::string safe_package_file_name(std::string_view source, std::string_view fallback) {
+  const std::size_t slash = source.rfind('/');
+  if (slash != std::string_view::npos) source = source.substr(slash + 1);
+  std::string out;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(source[i]);
+    // C1 controls are U+0080 to U+009F: C2 80 to C2 9F in UTF-8.
+    if (c == 0xC2 && i + 1 < source.size() && static_cast<unsigned char>(source[i + 1]) <= 0x9F &&
+        static_cast<unsigned char>(source[i + 1]) >= 0x80) {
+      out += '_';
+      ++i;
+    } else if (c < 0x20 || c == 0x7F || std::string_view("\"*/:<>?\\|").find(static_cast<char>(c)) != std::string_view::npos) {
+      out += '_';
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (out.size() > 200) {
+    std::size_t cut = 200;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out.resize(cut);
+  }
+  while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
+  std::string stem = out.substr(0, out.find('.'));
+  std::transform(stem.begin(), stem.end(), stem.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") out.insert(out.begin(), '_');
+  if (out.empty() || out == "." || out == "..") return std::string(fallback);
+  return out;
+}
+
+std::string unique_package_file_name(const std::string& name, std::set<std::string>& used) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  const auto key = [&](const std::string& n) {
+    if (U_FAILURE(status)) return n;
+    UErrorCode s = U_ZERO_ERROR;
+    const icu::UnicodeString normal = nfc->normalize(icu::UnicodeString::fromUTF8(n), s);
+    std::string out;
+    if (U_FAILURE(s)) return n;
+    normal.toUTF8String(out);
+    return out;
+  };
+  std::string candidate = name;
+  const std::size_t dot = name.rfind('.');
+  const bool has_ext = dot != std::string::npos && dot > 0;
+  for (std::uint64_t n = 2; used.contains(key(candidate)); ++n)
+    candidate = has_ext ? fmt::format("{} {}{}", name.substr(0, dot), n, name.substr(dot))
+                        : fmt::format("{} {}", name, n);
+  used.insert(key(candidate));
+  return candidate;
+}
+
+std::vector<engine::CommandDescriptor> link_copy_commands() {
+  return {
+      {std::nullopt, "links.copyTo", "Copy Link(s) To\u2026", {},
+       "{dir, assets?: [asset ids] (default: all)} \u2014 write the placed files to `dir` and relink to the copies "
+       "\u2192 {copied}",
+       engine::require_document, cmd_links_copy_to, true, true},
+  };
+}
 
 std::string link_display_name(std::string_view path) {
   const std::size_t slash = path.rfind('/');

@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const engine::CommandTable& module_table() {
-  static const engine::GroupBuilder groups[] = {place_commands, link_commands};
+  static const engine::GroupBuilder groups[] = {place_commands, link_copy_commands, link_commands};
   static const engine::CommandTable table = engine::build_command_table(groups);
   return table;
 }
@@ -189,6 +189,83 @@ TEST(Links, GraphicRelinkUpdateAndEmbed) {
   EXPECT_EQ(f.doc().assets.at(7)->data->size(), kPng.size());
   f.file("moved.png", "changed");
   EXPECT_EQ(f.run("links.update"), R"({"updated":0})");
+}
+
+// Assets 1 and 2 linked to files both called photo.jpg in two folders, and
+// asset 3 embedded, each shown by a frame; asset 4 placed nowhere.
+void add_photos(Fixture& f) {
+  doc::Document d = engine::clone_document_snapshot(f.doc());
+  for (doc::AssetId id : {1, 2, 3, 4}) {
+    doc::Asset a;
+    a.id = id;
+    a.name = id == 3 ? "logo?.png" : "photo.jpg";
+    if (id != 3) {
+      const fs::path folder = f.dir / fmt::format("src{}", id);
+      fs::create_directories(folder);
+      a.link = f.file(fmt::format("src{}/photo.jpg", id), kPng);
+    }
+    a.data = doc::AssetBytes(std::vector<std::uint8_t>(kPng.begin(), kPng.end() - static_cast<long>(id)));
+    d.assets.emplace(id, doc::AssetRef(a));
+    if (id == 4) continue;
+    auto made = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(0), {0, 0}, {10, 10}, d.layers[0].id, "",
+                                                  doc::default_para_format());
+    doc::Graphic g;
+    g.asset = id;
+    doc::item_by_id_mut(d, made->first)->content.value = g;
+  }
+  engine::commit_document(f.engine, f.engine.slots[0], std::move(d));
+}
+
+TEST(Links, CopyToNamesEachCopyOnce) {
+  Fixture f;
+  add_photos(f);
+  const fs::path out = f.dir / "out";
+  EXPECT_EQ(f.run("links.copyTo", fmt::format(R"({{"dir":"{}"}})", out.string())), R"({"copied":3})");
+  EXPECT_EQ(f.doc().assets.at(1)->link, (out / "photo.jpg").string());
+  EXPECT_EQ(f.doc().assets.at(2)->link, (out / "photo 2.jpg").string());
+  EXPECT_EQ(f.doc().assets.at(3)->link, (out / "logo_.png").string());
+  EXPECT_EQ(fs::file_size(out / "photo 2.jpg"), kPng.size() - 2);  // each asset its own bytes
+  EXPECT_EQ(f.doc().assets.at(4)->link, (f.dir / "src4/photo.jpg").string());  // placed nowhere: not copied
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(out)) ++files;
+  EXPECT_EQ(files, 3u);  // no temporary file left
+
+  // An empty choice writes nothing but is still an edit.
+  const std::uint64_t generation = f.engine.slots[0].generation;
+  EXPECT_EQ(f.run("links.copyTo", fmt::format(R"({{"dir":"{}","assets":[]}})", out.string())), R"({"copied":0})");
+  EXPECT_EQ(f.engine.slots[0].generation, generation + 1);
+
+  // A folder reached through a link, or a file, is refused and nothing changes.
+  fs::create_directory_symlink(out, f.dir / "via");
+  const doc::Document* before = &f.doc();
+  EXPECT_EQ(f.run("links.copyTo", fmt::format(R"({{"dir":"{}"}})", (f.dir / "via").string())),
+            "refusing a redirected output directory");
+  EXPECT_EQ(f.run("links.copyTo", fmt::format(R"({{"dir":"{}"}})", (out / "photo.jpg").string())),
+            "output path is not a directory");
+  EXPECT_EQ(f.run("links.copyTo"), "invalid parameters for `links.copyTo`: missing `dir`");
+  EXPECT_EQ(&f.doc(), before);
+}
+
+TEST(Links, PackageFileNames) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/a/b/photo.jpg", "photo.jpg"},
+      {"a\x01" "b:c*d?.png", "a_b_c_d_.png"},
+      {"tab\u0085c1.png", "tab_c1.png"},
+      {"name. . ", "name"},
+      {"CON.txt", "_CON.txt"},
+      {"nul", "_nul"},
+      {"..", "asset-9"},
+      {"dir/", "asset-9"},
+      {std::string(300, 'x') + ".png", std::string(200, 'x')},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(safe_package_file_name(in, "asset-9"), want) << in;
+
+  std::set<std::string> used;
+  EXPECT_EQ(unique_package_file_name("caf\u00e9.jpg", used), "caf\u00e9.jpg");
+  EXPECT_EQ(unique_package_file_name("cafe\u0301.jpg", used), "cafe\u0301 2.jpg");  // the same name composed
+  EXPECT_EQ(unique_package_file_name("caf\u00e9.jpg", used), "caf\u00e9 3.jpg");
+  EXPECT_EQ(unique_package_file_name("README", used), "README");
+  EXPECT_EQ(unique_package_file_name("README", used), "README 2");
 }
 
 }  // namespace
