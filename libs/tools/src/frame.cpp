@@ -29,16 +29,7 @@ ShapeAndContent shape_and_content_for_tool(std::string_view id) {
   return {"rectangle", "graphic"};
 }
 
-// The multiple of 45° nearest to the angle; a half (22.5°, within the
-// rounding of the pointer's coordinates) goes away from zero.
-double nearest_octant(double radians) {
-  constexpr double kStep = std::numbers::pi / 4;
-  double k = radians / kStep;
-  double whole = std::trunc(k);
-  double frac = std::fabs(k - whole);
-  double n = frac >= 0.5 - 1e-9 ? whole + std::copysign(1.0, k) : whole;
-  return n * kStep;
-}
+double nearest_octant(double radians) { return round_to_step(radians, std::numbers::pi / 4); }
 
 // The sign bit copied onto 1 (so -0 gives -1); NaN stays NaN.
 double sign_of(double v) { return std::isnan(v) ? v : std::copysign(1.0, v); }

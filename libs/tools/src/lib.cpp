@@ -28,6 +28,12 @@ std::shared_ptr<engine::Tool> make_tool(std::string_view id) {
     return make_frame_tool(std::string(id));
   if (id == "hand") return make_hand_tool();
   if (id == "zoom") return make_zoom_tool();
+  if (id == "pen") return make_pen_tool();
+  if (id == "placeGun") return make_place_gun();
+  if (id == "contentCollector") return make_conveyor_tool(false);
+  if (id == "contentPlacer") return make_conveyor_tool(true);
+  if (id == "page") return make_page_tool();
+  if (id == "rotate" || id == "scale" || id == "shear") return make_transform_tool(std::string(id));
   if (auto info = engine::tool_info(id)) return std::make_shared<InertTool>(info->id);
   // An id outside the registry gets the working selection tool: an inert
   // stand-in answering "selection" would stay active when "selection" is

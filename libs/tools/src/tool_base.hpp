@@ -24,6 +24,15 @@ inline double pixels(const ToolContext& ctx, double px) { return px / std::max(c
 
 inline double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+// The multiple of `step` nearest to v; a half (within the rounding of the
+// pointer's coordinates) goes away from zero.
+inline double round_to_step(double v, double step) {
+  double k = v / step;
+  double whole = std::trunc(k);
+  double n = std::fabs(k - whole) >= 0.5 - 1e-9 ? whole + std::copysign(1.0, k) : whole;
+  return n * step;
+}
+
 inline ToolAction begin_action(std::string label) { return {ToolAction::BeginInteraction{std::move(label)}}; }
 inline ToolAction update_action(std::string command, json::Value params) {
   return {ToolAction::UpdateInteraction{std::move(command), std::move(params)}};
@@ -58,5 +67,8 @@ std::shared_ptr<Tool> make_hand_tool();
 std::shared_ptr<Tool> make_zoom_tool();
 std::shared_ptr<Tool> make_pen_tool();
 std::shared_ptr<Tool> make_place_gun();
+std::shared_ptr<Tool> make_conveyor_tool(bool placer);
+std::shared_ptr<Tool> make_page_tool();
+std::shared_ptr<Tool> make_transform_tool(std::string id);
 
 }  // namespace qw::tools

@@ -1,0 +1,117 @@
+// The place gun, which puts a loaded graphic into a frame or onto a spread,
+// and the content collector and placer of the conveyor.
+#include <cmath>
+
+#include "qw/doc/lookup.hpp"
+#include "tool_base.hpp"
+
+namespace qw::tools {
+namespace {
+
+constexpr double kClickPixels = 3.0;
+
+// A coordinate that is not a number falls back to the other point's.
+Point or_fallback(Point p, Point fallback) {
+  return {std::isnan(p.x) ? fallback.x : p.x, std::isnan(p.y) ? fallback.y : p.y};
+}
+
+class PlaceGunTool final : public Tool {
+ public:
+  std::string_view id() const override { return "placeGun"; }
+
+  ToolOutcome on_pointer(const ToolContext& ctx, const PointerEvent& ev) override {
+    const Point p{ev.x, ev.y};
+    switch (ev.phase) {
+      case PointerPhase::Down:
+        pressed_ = true;
+        press_ = current_ = p;
+        return {};
+      case PointerPhase::Drag: current_ = p; return {};
+      case PointerPhase::Up: {
+        bool was = pressed_;
+        pressed_ = false;
+        return was ? release(ctx, p) : ToolOutcome{};
+      }
+      default: return {};
+    }
+  }
+
+  ToolOutcome on_key(const ToolContext&, ToolKey key, const Mods&) override {
+    if (key == ToolKey::Escape) return {activate_action("selection")};
+    return {};
+  }
+
+  std::vector<OverlayShape> overlay(const ToolContext&) const override {
+    if (!pressed_) return {};
+    Point c = or_fallback(current_, press_);
+    return {{OverlayShape::Marquee{{std::min(press_.x, c.x), std::min(press_.y, c.y)},
+                                   {std::max(press_.x, c.x), std::max(press_.y, c.y)}}}};
+  }
+
+  CursorKind cursor_at(const ToolContext&, Point, const Mods&) const override { return CursorKind::PlaceLoaded; }
+
+ private:
+  ToolOutcome release(const ToolContext& ctx, Point release) {
+    auto at = canvas_point_to_spread(ctx.layout, press_);
+    if (!at) return {};
+    // A click into an empty or graphic frame fills that frame.
+    if (distance(release, press_) < pixels(ctx, kClickPixels) && ctx.document) {
+      if (auto hit = hit_test_at(ctx, press_)) {
+        auto item = doc::item_by_id(*ctx.document, ItemId{hit->second});
+        if (item) {
+          auto kind = (*item)->content.kind();
+          if (kind == doc::ContentKind::kUnassigned || kind == doc::ContentKind::kGraphic)
+            return {run_action("place.drop", json::Value::object({{"frame", hit->second}}))};
+        }
+      }
+    }
+    // Otherwise the graphic goes onto the press point's spread, fitted into
+    // the dragged rectangle; the release is mapped by that same spread.
+    Point s = at->second;
+    Point r = or_fallback(canvas_to_spread_of(ctx.layout, at->first, release), s);
+    Box rect{std::min(s.x, r.x), std::min(s.y, r.y), std::max(s.x, r.x), std::max(s.y, r.y)};
+    return {run_action("place.drop", json::Value::object({{"spread", json_spread_ref(at->first)},
+                                                          {"x", json_number(s.x)},
+                                                          {"y", json_number(s.y)},
+                                                          {"rect", json_rect(rect)}}))};
+  }
+
+  bool pressed_ = false;
+  Point press_;
+  Point current_;
+};
+
+class ConveyorTool final : public Tool {
+ public:
+  explicit ConveyorTool(bool placer) : placer_(placer) {}
+  std::string_view id() const override { return placer_ ? "contentPlacer" : "contentCollector"; }
+
+  ToolOutcome on_pointer(const ToolContext& ctx, const PointerEvent& ev) override {
+    if (ev.phase != PointerPhase::Down) return {};
+    const Point p{ev.x, ev.y};
+    if (!placer_) {
+      auto hit = hit_test_at(ctx, p);
+      if (!hit) return {};
+      return {run_action("conveyor.collect",
+                         json::Value::object({{"ids", json::Value::array({json::Value(hit->second)})}}))};
+    }
+    auto at = canvas_point_to_spread(ctx.layout, p);
+    if (!at) return {};
+    return {run_action("conveyor.place", json::Value::object({{"spread", json_spread_ref(at->first)},
+                                                              {"x", json_number(at->second.x)},
+                                                              {"y", json_number(at->second.y)},
+                                                              {"keep", ev.mods.alt}}))};
+  }
+
+  CursorKind cursor_at(const ToolContext&, Point, const Mods&) const override { return CursorKind::Crosshair; }
+
+ private:
+  bool placer_;
+};
+
+}  // namespace
+
+std::shared_ptr<Tool> make_place_gun() { return std::make_shared<PlaceGunTool>(); }
+std::shared_ptr<Tool> make_conveyor_tool(bool placer) { return std::make_shared<ConveyorTool>(placer); }
+
+}  // namespace qw::tools

@@ -1,0 +1,98 @@
+// The rotate, scale and shear tools: a drag transforms the selection about
+// the centre of its bounds, live, measured from the press each time, inside
+// one engine interaction.
+#include <cmath>
+#include <numbers>
+
+#include "tool_base.hpp"
+
+namespace qw::tools {
+namespace {
+
+constexpr double kDegrees = 180.0 / std::numbers::pi;
+// A press this close to the centre line of an axis leaves that axis alone:
+// dividing by the press's tiny distance would send an enormous factor.
+constexpr double kCentreLinePixels = 3.0;
+constexpr double kShearMinLever = 20.0;
+
+class TransformTool final : public Tool {
+ public:
+  explicit TransformTool(std::string id) : tool_id_(std::move(id)) {}
+  std::string_view id() const override { return tool_id_; }
+
+  ToolOutcome on_pointer(const ToolContext& ctx, const PointerEvent& ev) override {
+    const Point e{ev.x, ev.y};
+    switch (ev.phase) {
+      case PointerPhase::Down: {
+        auto bounds = selection_canvas_bounds(ctx);
+        if (!bounds) return {};
+        pressed_ = true;
+        centre_ = Point{(bounds->x0 + bounds->x1) / 2, (bounds->y0 + bounds->y1) / 2};
+        press_ = e;
+        return {begin_action(tool_id_ == "rotate" ? "Rotate" : tool_id_ == "shear" ? "Shear" : "Scale")};
+      }
+      case PointerPhase::Drag: return pressed_ ? drag(ctx, e, ev.mods) : ToolOutcome{};
+      case PointerPhase::Up: {
+        bool was = pressed_;
+        pressed_ = false;
+        return was ? ToolOutcome{finish_action()} : ToolOutcome{};
+      }
+      default: return {};
+    }
+  }
+
+  CursorKind cursor_at(const ToolContext&, Point, const Mods&) const override {
+    return tool_id_ == "rotate" ? CursorKind::Rotate : CursorKind::Crosshair;
+  }
+
+  bool is_busy() const override { return pressed_; }
+
+ private:
+  ToolOutcome drag(const ToolContext& ctx, Point e, const Mods& mods) {
+    const Point p = press_ - centre_, c = e - centre_;
+    if (tool_id_ == "rotate") {
+      double a = (std::atan2(c.y, c.x) - std::atan2(p.y, p.x)) * kDegrees;
+      if (mods.shift) a = round_to_step(a, 45.0);
+      return {update_action("transform.rotate", json::Value::object({{"angle", json_number(-a)}}))};
+    }
+    if (tool_id_ == "shear") {
+      double a = std::atan((c.x - p.x) / std::max(std::fabs(p.y), kShearMinLever)) * kDegrees;
+      return {update_action("transform.shear", json::Value::object({{"angle", json_number(a)}}))};
+    }
+    const double near = pixels(ctx, kCentreLinePixels);
+    auto factor = [&](double press, double now) -> std::optional<double> {
+      if (std::isnan(press)) return std::numeric_limits<double>::quiet_NaN();
+      if (std::fabs(press) <= near) return std::nullopt;
+      return std::copysign(1.0, press) * now / std::fabs(press);
+    };
+    auto fx = factor(p.x, c.x), fy = factor(p.y, c.y);
+    double sx, sy;
+    if (mods.shift) {
+      // Proportional: the axis pressed on the centre line follows the other.
+      auto pick = [](std::optional<double> a, std::optional<double> b) {
+        if (!a && !b) return 1.0;
+        if (!a) return std::fabs(*b);
+        if (!b) return std::fabs(*a);
+        if (std::isnan(*a)) return std::fabs(*b);
+        if (std::isnan(*b)) return std::fabs(*a);
+        return std::max(std::fabs(*a), std::fabs(*b));
+      };
+      sx = sy = pick(fx, fy);
+    } else {
+      sx = fx.value_or(1.0);
+      sy = fy.value_or(1.0);
+    }
+    return {update_action("transform.scale", json::Value::object({{"sx", json_number(sx)}, {"sy", json_number(sy)}}))};
+  }
+
+  std::string tool_id_;
+  bool pressed_ = false;
+  Point centre_;
+  Point press_;
+};
+
+}  // namespace
+
+std::shared_ptr<Tool> make_transform_tool(std::string id) { return std::make_shared<TransformTool>(std::move(id)); }
+
+}  // namespace qw::tools
