@@ -1,0 +1,188 @@
+#include "qw/print/print.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace qw::print {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+TEST(LpArguments, StandardOptionsInOrder) {
+  PrintJob bare;
+  bare.copy_count = 0;
+  bare.collate = false;
+  bare.fit_to_page = false;
+  EXPECT_EQ(lp_arguments(bare), (Args{"-n", "1", "-t", "", "-o", "collate=false", "-o", "fit-to-page=false"}));
+
+  PrintJob full;
+  full.destination = "office";
+  full.copy_count = 1000;
+  full.job_title = "Brochure";
+  full.sides = Sides::kTwoSidedShortEdge;
+  full.monochrome = true;
+  EXPECT_EQ(lp_arguments(full),
+            (Args{"-d", "office", "-n", "999", "-t", "Brochure", "-o", "collate=true", "-o",
+                  "sides=two-sided-short-edge", "-o", "print-color-mode=monochrome", "-o", "print-scaling=auto-fit"}));
+  full.copy_count = 999;
+  EXPECT_EQ(lp_arguments(full)[3], "999");
+}
+
+TEST(LpArguments, ExtraOptionsAreFiltered) {
+  PrintJob job;
+  job.extra_options = {{"media", "A4"},
+                       {"PageSize", "A4"},
+                       {"Duplex", "None"},
+                       {"job-sheets", "a b"},
+                       {"uri", "http://x/y"},
+                       {std::string(65, 'k'), "1"},
+                       {"k", ""},
+                       {"a=b", "c"},
+                       {"quote", "\"x\""},
+                       {"orientation-requested", "4"}};
+  const Args args = lp_arguments(job);
+  const Args tail(args.end() - 4, args.end());
+  EXPECT_EQ(tail, (Args{"-o", "media=A4", "-o", "orientation-requested=4"}));
+  EXPECT_EQ(args.size(), 12u);
+}
+
+TEST(PrinterList, ParsesBothOutputs) {
+  struct Case {
+    const char* name;
+    std::string_view first;
+    std::optional<std::string_view> second;
+    std::vector<PrinterEntry> want;
+  };
+  const Case cases[] = {
+      {"default and extra names",
+       "printer office is idle.  enabled since Mon\r\nprinter lab disabled since Tue -\n\treason unknown\n"
+       "system default destination: lab\n",
+       "lab\noffice\nremote\n",
+       {{"office", false}, {"lab", true}, {"remote", false}}},
+      {"no default line", "printer office is idle.\nprinter lab is idle.\n", std::nullopt,
+       {{"office", false}, {"lab", false}}},
+      {"first output repeats a name", "printer a is idle.\nprinter a is idle.\nprinter \n", "a\n\n  b  \nb\n",
+       {{"a", false}, {"a", false}, {"b", false}}},
+      {"no destinations", "no system default destination\n", "", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_printer_list(c.first, c.second), c.want) << c.name;
+}
+
+// Spooler stubs in a private folder that is the whole search path.
+class Spooler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("qw_print_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    if (const char* p = std::getenv("PATH")) old_path_ = p;
+    ::setenv("PATH", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    ::setenv("PATH", old_path_.c_str(), 1);
+    fs::remove_all(dir_);
+  }
+  void stub(const std::string& name, const std::string& body) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p) << "#!/bin/sh\nD='" << dir_.string() << "'\n" << body << "\n";
+    ::chmod(p.c_str(), 0755);
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  fs::path dir_;
+  std::string old_path_;
+};
+
+std::vector<std::uint8_t> job_bytes(std::size_t n) {
+  std::vector<std::uint8_t> bytes(n);
+  std::mt19937 gen(7);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(gen());
+  return bytes;
+}
+
+TEST_F(Spooler, JobReachesLpOnStandardInput) {
+  stub("lp", R"(for a in "$@"; do printf '%s|' "$a"; done > "$D/args"
+/bin/cat > "$D/job"
+echo "request id is office-12 (0 file(s))  ")");
+  PrintJob job;
+  job.destination = "office";
+  job.job_title = "My doc";
+  const std::vector<std::uint8_t> pdf = job_bytes(300000);
+  auto r = print_pdf(job, pdf);
+  ASSERT_TRUE(r) << r.error().message;
+  EXPECT_EQ(*r, "request id is office-12");
+  EXPECT_EQ(read("args"), "-d|office|-n|1|-t|My doc|-o|collate=true|-o|print-scaling=auto-fit|");
+  EXPECT_EQ(read("job"), std::string(pdf.begin(), pdf.end()));
+}
+
+TEST_F(Spooler, FailuresBecomeMessages) {
+  struct Case {
+    const char* name;
+    const char* lp;  // nullptr: no lp at all
+    std::size_t job_size;
+    std::string want_prefix;
+  };
+  const Case cases[] = {
+      {"refused without a message", "/bin/cat > /dev/null; exit 1", 10, "the print job was refused"},
+      {"refusal message", "/bin/cat > /dev/null; echo ' lp: The printer or class does not exist. ' >&2; exit 1", 10,
+       "lp: The printer or class does not exist."},
+      {"killed by a signal", "kill -9 $$", 10, "the print job was refused"},
+      {"not installed", nullptr, 10, "the print spooler is not available: No such file or directory (os error 2)"},
+      // The stub ends without reading: the job can't be delivered, which is
+      // not success even though lp said 0.
+      {"never reads its input", "echo 'request id is x-1 (0 file(s))'", 4 << 20,
+       "the print job could not be sent to the spooler: Broken pipe (os error 32)"},
+      {"never reads and refuses", "echo busy >&2; exit 3", 4 << 20, "busy"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir_ / "lp");
+    if (c.lp != nullptr) stub("lp", c.lp);
+    auto r = print_pdf(PrintJob{}, job_bytes(c.job_size));
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_EQ(r.error().message.substr(0, c.want_prefix.size()), c.want_prefix) << c.name << ": " << r.error().message;
+    if (c.want_prefix.find("os error") == std::string::npos) {
+      EXPECT_EQ(r.error().message, c.want_prefix) << c.name;
+    }
+  }
+}
+
+TEST_F(Spooler, LargeJobAgainstStubFloodingItsOutput) {
+  // The stub writes 8 MB to each output before it reads a byte: a service
+  // that wrote the job before draining would wait for ever.
+  stub("lp", R"(/usr/bin/head -c 8000000 /dev/zero
+/usr/bin/head -c 8000000 /dev/zero >&2
+/bin/cat > "$D/job"
+/usr/bin/head -c 8000000 /dev/zero)");
+  const std::vector<std::uint8_t> pdf = job_bytes(50u << 20);
+  auto r = print_pdf(PrintJob{}, pdf);
+  ASSERT_TRUE(r) << r.error().message;
+  EXPECT_EQ(fs::file_size(dir_ / "job"), pdf.size());
+  EXPECT_TRUE(read("job") == std::string(pdf.begin(), pdf.end()));
+}
+
+TEST_F(Spooler, PrinterListFromLpstat) {
+  // Only the untranslated English output is understood, so the stub answers
+  // only when it is asked for it.
+  stub("lpstat", R"([ "$LC_ALL" = C ] && [ "$LANG" = C ] && [ "$SOFTWARE" = Wright ] || exit 1
+case "$*" in
+  "-p -d") printf 'printer office is idle.\nprinter lab is idle.\nsystem default destination: lab\n' ;;
+  "-e") printf 'lab\noffice\nremote\n' ;;
+esac)");
+  EXPECT_EQ(list_printers(), (std::vector<PrinterEntry>{{"office", false}, {"lab", true}, {"remote", false}}));
+  fs::remove(dir_ / "lpstat");
+  EXPECT_TRUE(list_printers().empty());
+}
+
+}  // namespace
+}  // namespace qw::print
