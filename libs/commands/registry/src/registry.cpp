@@ -24,6 +24,7 @@
 #include "qw/commands/object/special_commands.hpp"
 #include "qw/commands/object/state_commands.hpp"
 #include "qw/commands/output/export_commands.hpp"
+#include "qw/commands/output/print_commands.hpp"
 #include "qw/commands/style/style_commands.hpp"
 #include "qw/commands/table/table_commands.hpp"
 #include "qw/commands/text/text_commands.hpp"
@@ -97,6 +98,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     qr_code_commands,             // QR codes
     select_commands,              // selection walks and shape conversion
     link_copy_commands,           // package and print: copying linked files
+    package_print_commands,       // package and print
     text_commands,                // text and type
     thread_commands,              // text threads
     style_commands,               // styles, swatches and colour

@@ -1,0 +1,101 @@
+#include "qw/commands/output/print_commands.hpp"
+
+#include <algorithm>
+
+#include "qw/commands/output/export_commands.hpp"
+#include "qw/commands/output/rasterize.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/print/print.hpp"
+
+namespace qw::commands {
+namespace {
+
+const std::string_view kFileMenu[] = {"File"};
+
+}  // namespace
+
+engine::CommandResult cmd_file_printers(engine::Engine&, const json::Value&) {
+  json::Array names;
+  json::Value default_name;
+  for (const print::PrinterEntry& e : print::list_printers()) {
+    names.emplace_back(e.printer_name);
+    if (e.is_default && default_name.is_null()) default_name = json::Value(e.printer_name);
+  }
+  json::Value out = json::Value::empty_object();
+  out.set("printers", json::Value(std::move(names)));
+  out.set("default", std::move(default_name));
+  return out;
+}
+
+engine::CommandResult cmd_file_print(engine::Engine& engine, const json::Value& params) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const doc::Document& source = *(*slot)->document;
+  std::uint64_t page_count = 0;
+  for (const doc::SpreadHandle& s : source.spreads) page_count += s->pages.size();
+  auto options = parse_pdf_options(params, page_count);
+  if (!options) return fail(options.error());
+
+  // Copies: a whole number, clamped to 1..999; anything else is 1.
+  std::uint32_t copies = 1;
+  const json::Value* printer = nullptr;
+  bool dry_run = false;
+  if (params.is_object()) {
+    if (const json::Value* c = params.find("copies"); c && c->is_integer()) {
+      if (const std::optional<std::uint64_t> n = c->get_u64())
+        copies = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*n, 1, 999));
+    }
+    if (const json::Value* p = params.find("printer"); p && p->is_string()) printer = p;
+    dry_run = params.find("dryRun") != nullptr && params.find("dryRun")->get_bool() == std::optional<bool>(true);
+  }
+
+  print::PrintJob job;
+  job.job_title = source.title;
+  if (printer != nullptr) job.destination = *printer->as_string();
+  job.copy_count = copies;
+  job.collate = true;
+  job.fit_to_page = true;
+  job.monochrome = false;
+
+  compose::CompositionCache* cache = engine::composition_cache_of(engine);
+  compose::CompositionCacheRef own;
+  if (cache == nullptr) {
+    own = compose::make_composition_cache();
+    cache = own.get();
+  }
+  // The same preparation as the PDF export: hidden PDF layers stay hidden,
+  // soft effects are printed as pictures; the open document is not changed.
+  const PreparedExport prepared = prepare_pdf_export(source, *cache, std::nullopt);
+  const doc::Document& exported = prepared.document ? *prepared.document : source;
+  auto pdf = pdf::export_pdf_guarded(exported, *cache, *options);
+  if (!pdf) return fail(engine::CommandError::message(pdf.error().display()));
+
+  json::Array command{json::Value("lp")};
+  for (std::string& a : print::lp_arguments(job)) command.emplace_back(std::move(a));
+
+  json::Value out = json::Value::empty_object();
+  out.set("bytes", static_cast<std::uint64_t>(pdf->bytes.size()));
+  out.set("command", json::Value(std::move(command)));
+  out.set("copies", static_cast<std::uint64_t>(copies));
+  out.set("pages", options->pages ? static_cast<std::uint64_t>(options->pages->size()) : page_count);
+  out.set("printer", printer != nullptr ? *printer : json::Value());
+
+  if (!dry_run) {
+    auto sent = print::print_pdf(job, pdf->bytes);
+    if (!sent) return fail(engine::CommandError::invalid_params("file.print", sent.error().message));
+  }
+  return out;
+}
+
+std::vector<engine::CommandDescriptor> package_print_commands() {
+  return {
+      {std::nullopt, "file.printers", "Printers", {}, "{} \u2192 {printers: [names], default}", engine::always_available,
+       cmd_file_printers, false, false},
+      {"Cmd+P", "file.print", "Print\u2026", kFileMenu,
+       "{printer?, copies?: 1, pages?: \"1-3,5\", spreads?, marks?, bleed?, dryRun?: bool (export and preview "
+       "submission without printing)} \u2192 {printer, copies, pages, command, bytes}",
+       engine::require_document, cmd_file_print, true, false},
+  };
+}
+
+}  // namespace qw::commands

@@ -1,0 +1,158 @@
+// "file.print" and "file.printers" against spooler stubs on the search path.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "qw/commands/output/print_commands.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/table.hpp"
+#include "qw/geom/shapes.hpp"
+
+namespace qw::commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+json::Value parse(std::string_view text) { return json::parse(text).value(); }
+
+std::string compact(const json::Value& v) { return json::to_compact(v).value_or(""); }
+
+class PrintCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<engine::GroupBuilder> groups{package_print_commands};
+    table_ = engine::build_command_table(groups);
+    engine_ = std::make_unique<engine::Engine>(engine::create_engine(table_));
+    doc::NewDocumentOptions o;
+    o.pages = 3;
+    o.facing_pages = false;
+    doc::Document d = doc::new_document(o);
+    d.title.clear();
+    doc::Item box = doc::new_item(ItemId(900), d.layers.front().id, doc::Shape::kRectangle,
+                                  geom::make_rect_path({50, 50}, {200, 200}));
+    box.fill.swatch = "[Black]";
+    d.spreads.front().mut().items.push_back(doc::ItemRef(box));
+    engine::add_document_slot(*engine_, engine::make_document_slot(std::move(d), std::nullopt));
+
+    dir_ = fs::temp_directory_path() / ("qw_print_cmd_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    if (const char* p = std::getenv("PATH")) old_path_ = p;
+    ::setenv("PATH", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    ::setenv("PATH", old_path_.c_str(), 1);
+    fs::remove_all(dir_);
+  }
+  void stub(const std::string& name, const std::string& body) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p) << "#!/bin/sh\nD='" << dir_.string() << "'\n" << body << "\n";
+    ::chmod(p.c_str(), 0755);
+  }
+  engine::CommandResult run(std::string_view id, std::string_view params) {
+    return engine::execute_command(*engine_, id, parse(params));
+  }
+  engine::CommandTable table_;
+  std::unique_ptr<engine::Engine> engine_;
+  fs::path dir_;
+  std::string old_path_;
+};
+
+TEST_F(PrintCommands, RowsAsTheTableCarriesThem) {
+  const engine::CommandDescriptor* print = table_.find("file.print");
+  const engine::CommandDescriptor* printers = table_.find("file.printers");
+  ASSERT_TRUE(print && printers);
+  EXPECT_EQ(print->shortcut, std::optional<std::string_view>("Cmd+P"));
+  EXPECT_TRUE(print->changes_state);
+  EXPECT_FALSE(print->edits_document);
+  EXPECT_FALSE(printers->changes_state);
+  EXPECT_TRUE(printers->menu.empty());
+  EXPECT_EQ(printers->params, "{} \u2192 {printers: [names], default}");
+}
+
+TEST_F(PrintCommands, DryRunReportsTheJobAndRunsNothing) {
+  // An lp that would leave a trace: a dry run must not start it.
+  stub("lp", R"(/usr/bin/touch "$D/ran")");
+  struct Case {
+    const char* params;
+    const char* printer;
+    const char* copies;
+    const char* pages;
+    const char* command_start;
+  };
+  const Case cases[] = {
+      {R"({"dryRun": true})", "null", "1", "3",
+       R"(["lp","-n","1","-t","","-o","collate=true","-o","print-scaling=auto-fit"])"},
+      {R"({"printer": "office", "copies": 2, "dryRun": true})", "\"office\"", "2", "3", R"(["lp","-d","office","-n","2",)"},
+      {R"({"copies": 0, "dryRun": true})", "null", "1", "3", R"(["lp","-n","1",)"},
+      {R"({"copies": -3, "dryRun": true})", "null", "1", "3", R"(["lp","-n","1",)"},
+      {R"({"copies": 5000, "dryRun": true})", "null", "999", "3", R"(["lp","-n","999",)"},
+      {R"({"copies": "2", "printer": 4, "dryRun": true})", "null", "1", "3", R"(["lp","-n","1",)"},
+      {R"({"pages": "2", "dryRun": true})", "null", "1", "1", R"(["lp","-n","1",)"},
+  };
+  for (const Case& c : cases) {
+    auto r = run("file.print", c.params);
+    ASSERT_TRUE(r) << c.params << ": " << r.error().display();
+    EXPECT_EQ(compact(*r->find("printer")), c.printer) << c.params;
+    EXPECT_EQ(compact(*r->find("copies")), c.copies) << c.params;
+    EXPECT_EQ(compact(*r->find("pages")), c.pages) << c.params;
+    EXPECT_TRUE(compact(*r->find("command")).starts_with(c.command_start)) << compact(*r->find("command"));
+    EXPECT_GT(r->find("bytes")->get_u64().value_or(0), 1000u);
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "ran"));
+}
+
+TEST_F(PrintCommands, SubmitsThePdfOrReportsTheSpooler) {
+  stub("lp", R"sh(/bin/cat > "$D/job"; echo "request id is lab-3 (0 file(s))")sh");
+  auto r = run("file.print", R"({"printer": "lab"})");
+  ASSERT_TRUE(r) << r.error().display();
+  std::ifstream in(dir_ / "job", std::ios::binary);
+  const std::string job{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_TRUE(job.starts_with("%PDF-"));
+  EXPECT_EQ(r->find("bytes")->get_u64(), job.size());
+
+  struct Case {
+    const char* name;
+    const char* lp;  // nullptr: not installed
+    const char* params;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"refused", "/bin/cat >/dev/null; exit 1", "{}", "invalid parameters for `file.print`: the print job was refused"},
+      {"not installed", nullptr, "{}",
+       "invalid parameters for `file.print`: the print spooler is not available: No such file or directory (os error 2)"},
+      {"nothing selected", "/usr/bin/touch \"$D/ran\"", R"({"pages": []})", "nothing to export (no pages selected)"},
+      {"bad range", "/usr/bin/touch \"$D/ran\"", R"({"pages": "3-1"})",
+       "invalid parameters for `file.exportPdf`: bad page range `3-1`"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir_ / "lp");
+    if (c.lp) stub("lp", c.lp);
+    auto failed = run("file.print", c.params);
+    ASSERT_FALSE(failed) << c.name;
+    EXPECT_EQ(failed.error().display(), c.want) << c.name;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "ran"));
+}
+
+TEST_F(PrintCommands, PrintersListTheSpoolersDestinations) {
+  auto none = run("file.printers", "{}");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(compact(*none), R"({"default":null,"printers":[]})");
+  stub("lpstat", R"(case "$*" in
+  "-p -d") printf 'printer office is idle.\nprinter lab is idle.\nsystem default destination: lab\n' ;;
+  "-e") printf 'lab\noffice\nremote\n' ;;
+esac)");
+  auto r = run("file.printers", "[]");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(compact(*r), R"({"default":"lab","printers":["office","lab","remote"]})");
+}
+
+}  // namespace
+}  // namespace qw::commands
