@@ -8,6 +8,7 @@
 
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/commands/output/print_commands.hpp"
 #include "qw/commands/output/rasterize.hpp"
 #include "qw/doc/strokes.hpp"
 #include "qw/pdf/update.hpp"
@@ -333,6 +334,10 @@ std::vector<engine::CommandDescriptor> export_commands() {
       {std::nullopt, "file.exportFixedEpub", "Export EPUB (Fixed Rodove)\u2026", kFileMenu,
        "{path?, title?, author?, language?} \u2014 pre-paginated EPUB \u2192 {path, bytes} (no path: {base64, bytes})",
        engine::require_document, cmd_file_export_fixed_epub, true, false},
+      {std::nullopt, "file.printBooklet", "Print Booklet\u2026", kFileMenu,
+       "{path?, type?: saddleStitch|twoUpConsecutive, spaceBetween? (pt)} \u2014 printer spreads as PDF (pages imposed "
+       "in booklet order) \u2192 {path, bytes, sheets} (no path: {base64, \u2026})",
+       engine::require_document, cmd_file_print_booklet, true, false},
       {std::nullopt, "file.exportHtml", "Export HTML\u2026", kFileMenu,
        "{path?, title?, language?} \u2014 one self-contained page (styles inline, images embedded), stories and "
        "graphics in reading order \u2192 {path, bytes} (no path: {text, bytes})",

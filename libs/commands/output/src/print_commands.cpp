@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/output/rasterize.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/file_access.hpp"
 #include "qw/print/print.hpp"
 
 namespace qw::commands {
@@ -83,6 +86,49 @@ engine::CommandResult cmd_file_print(engine::Engine& engine, const json::Value& 
   if (!dry_run) {
     auto sent = print::print_pdf(job, pdf->bytes);
     if (!sent) return fail(engine::CommandError::invalid_params("file.print", sent.error().message));
+  }
+  return out;
+}
+
+engine::CommandResult cmd_file_print_booklet(engine::Engine& engine, const json::Value& params) {
+  pdf::BookletOptions options;
+  if (const json::Value* type = params.is_object() ? params.find("type") : nullptr; type && type->is_string()) {
+    const std::string& t = *type->as_string();
+    if (t == "twoUpConsecutive" || t == "twoUp") options.two_up_consecutive = true;
+    else if (t != "saddleStitch")
+      return fail(engine::CommandError::invalid_params(
+          "file.printBooklet", fmt::format("unknown type `{}` (saddleStitch, twoUpConsecutive)", t)));
+  }
+  if (const json::Value* space = params.is_object() ? params.find("spaceBetween") : nullptr; space && space->is_number())
+    options.space_between = *space->get_f64();
+
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const doc::Document& source = *(*slot)->document;
+  compose::CompositionCache* cache = engine::composition_cache_of(engine);
+  compose::CompositionCacheRef own;
+  if (cache == nullptr) {
+    own = compose::make_composition_cache();
+    cache = own.get();
+  }
+  const PreparedExport prepared = prepare_pdf_export(source, *cache, std::nullopt);
+  const doc::Document& exported = prepared.document ? *prepared.document : source;
+  auto booklet = pdf::export_booklet_pdf_guarded(exported, *cache, options);
+  if (!booklet) return fail(engine::CommandError::message(booklet.error().display()));
+
+  json::Array warnings;
+  for (const std::string& w : booklet->warnings) warnings.emplace_back(w);
+  for (const std::string& w : prepared.warnings) warnings.emplace_back(w);
+  json::Value out = json::Value::empty_object();
+  out.set("bytes", static_cast<std::uint64_t>(booklet->bytes.size()));
+  out.set("sheets", booklet->sheets);
+  out.set("warnings", json::Value(std::move(warnings)));
+  if (const json::Value* path = params.is_object() ? params.find("path") : nullptr; path && path->is_string()) {
+    auto written = engine::write_file_checked(*path->as_string(), booklet->bytes);
+    if (!written) return fail(engine::CommandError::message(written.error()));
+    out.set("path", *path->as_string());
+  } else {
+    out.set("base64", engine::encode_base64(booklet->bytes));
   }
   return out;
 }

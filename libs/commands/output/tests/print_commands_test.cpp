@@ -1,4 +1,5 @@
-// "file.print" and "file.printers" against spooler stubs on the search path.
+// "file.print" and "file.printers" against spooler stubs on the search path,
+// and "file.printBooklet".
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,9 +9,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/output/print_commands.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/file_access.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/geom/shapes.hpp"
 
@@ -26,7 +29,7 @@ std::string compact(const json::Value& v) { return json::to_compact(v).value_or(
 class PrintCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::vector<engine::GroupBuilder> groups{package_print_commands};
+    std::vector<engine::GroupBuilder> groups{export_commands, package_print_commands};
     table_ = engine::build_command_table(groups);
     engine_ = std::make_unique<engine::Engine>(engine::create_engine(table_));
     doc::NewDocumentOptions o;
@@ -152,6 +155,44 @@ esac)");
   auto r = run("file.printers", "[]");
   ASSERT_TRUE(r);
   EXPECT_EQ(compact(*r), R"({"default":"lab","printers":["office","lab","remote"]})");
+}
+
+TEST_F(PrintCommands, BookletTypesAndSpace) {
+  struct Case {
+    const char* params;
+    std::uint64_t sheets;  // 0: the error below
+    const char* error;
+  };
+  // Three letter pages: saddle stitch fills one sheet (2 sides), two-up
+  // takes 2 sides as well, so the page width tells them apart.
+  const Case cases[] = {
+      {R"({})", 2, ""},
+      {R"({"type": 3, "spaceBetween": "12"})", 2, ""},
+      {R"({"type": "twoUp", "spaceBetween": 10})", 2, ""},
+      {R"({"type": "twoUpConsecutive", "spaceBetween": 10})", 2, ""},
+      {R"({"type": "SaddleStitch"})", 0,
+       "invalid parameters for `file.printBooklet`: unknown type `SaddleStitch` (saddleStitch, twoUpConsecutive)"},
+  };
+  std::vector<std::string> pdfs;
+  for (const Case& c : cases) {
+    auto r = run("file.printBooklet", c.params);
+    if (c.sheets == 0) {
+      ASSERT_FALSE(r) << c.params;
+      EXPECT_EQ(r.error().display(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(r) << c.params << ": " << r.error().display();
+    EXPECT_EQ(r->find("sheets")->get_u64(), c.sheets);
+    EXPECT_TRUE(r->find("warnings")->is_array());
+    const auto bytes = engine::decode_base64(*r->find("base64")->get_string());
+    EXPECT_EQ(r->find("bytes")->get_u64(), bytes.size());
+    pdfs.emplace_back(bytes.begin(), bytes.end());
+  }
+  ASSERT_EQ(pdfs.size(), 4u);
+  EXPECT_NE(pdfs[1].find("/MediaBox[0 0 1224 792]"), std::string::npos);  // "12" as text counts as no space
+  EXPECT_NE(pdfs[2].find("/MediaBox[0 0 1234 792]"), std::string::npos);
+  // The two spellings of two-up make the same pages.
+  EXPECT_EQ(pdfs[2].substr(0, pdfs[2].find("/CreationDate")), pdfs[3].substr(0, pdfs[3].find("/CreationDate")));
 }
 
 }  // namespace

@@ -103,6 +103,32 @@ Result<PdfExportResult, PdfExportError> export_pdf_guarded(const doc::Document& 
 Result<ByteVec, PdfExportError> export_pdf_bytes(const doc::Document& document, compose::CompositionCache& cache,
                                                  const PdfOptions& options);
 
+// ---- booklets ----
+
+struct BookletOptions {
+  std::optional<std::string> title;  // absent: the document's title
+  double space_between = 0;          // points; below 0 counts as 0
+  bool two_up_consecutive = false;   // false: saddle stitch
+};
+
+struct BookletResult {
+  ByteVec bytes;
+  std::vector<std::string> warnings;
+  std::uint64_t sheets = 0;  // sheet sides, one PDF page each
+};
+
+// The (left, right) 0-based page positions of each sheet side of a booklet
+// of `page_count` pages; a position at or past `page_count` is a blank.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> booklet_sides(std::uint64_t page_count, bool two_up_consecutive);
+
+// Every page of the document imposed two to a sheet side in booklet order,
+// drawn like the main export but without marks, links, forms or tags.
+Result<BookletResult, PdfExportError> export_booklet_pdf(const doc::Document& document, compose::CompositionCache& cache,
+                                                         const BookletOptions& options);
+Result<BookletResult, PdfExportError> export_booklet_pdf_guarded(const doc::Document& document,
+                                                                 compose::CompositionCache& cache,
+                                                                 const BookletOptions& options);
+
 // ---- merging finished files ----
 
 // One finished PDF and the size (width, height in points) of each of its

@@ -19,4 +19,7 @@ engine::CommandResult cmd_file_printers(engine::Engine& engine, const json::Valu
 // "dryRun", only the command line that would be run).
 engine::CommandResult cmd_file_print(engine::Engine& engine, const json::Value& params);
 
+// "file.printBooklet": every page imposed as printer spreads in one PDF.
+engine::CommandResult cmd_file_print_booklet(engine::Engine& engine, const json::Value& params);
+
 }  // namespace qw::commands
