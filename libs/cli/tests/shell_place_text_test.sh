@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Placing text files end to end: a Word document made by python-docx and a
 # plain text file placed into the sample on page 2 and into a new frame,
-# the PDF checked with qpdf and pdftotext; a linked text file changed on
+# the PDF checked with qpdf and pdftotext; a long file autoflowed onto new
+# pages; a linked text file changed on
 # disk is reloaded by "links.update", the sample's pictures copied out and
 # linked to the copies; an image name is refused and nothing
 # is written.
@@ -34,6 +35,15 @@ check "place run: heading on page 2" grep -q 'Quarterly Findings' <<<"$page2"
 check "place run: body on page 2" grep -q 'Marmalade ledger reconciled' <<<"$page2"
 page1=$(pdftotext -f 1 -l 1 t.pdf - 2>/dev/null)
 check "place run: plain text on page 1" grep -q 'Plain text line from a file' <<<"$page1"
+
+# A long file placed with autoflow runs on over new pages to its end.
+for i in $(seq 1 400); do echo "Paragraph $i of the long placed file, running on over new pages."; done >long.txt
+echo 'Closing paragraph of the long file.' >>long.txt
+"$cli" run --sample --cmd 'file.place={"path":"long.txt","page":4,"autoflow":true}' --export long.pdf >out 2>err
+check "autoflow: pages added, nothing overset" grep -Eq '^\{"overset":false,"pagesAdded":[1-9][0-9]*,' out
+added=$(grep -o '"pagesAdded":[0-9]*' out | grep -o '[0-9]*$')
+check "autoflow: pdfinfo $((4 + added)) pages" grep -Eq "^Pages: +$((4 + added))\$" <<<"$(pdfinfo long.pdf 2>/dev/null)"
+check "autoflow: the last paragraph is in the PDF" grep -q 'Closing paragraph of the long file' <<<"$(pdftotext long.pdf - 2>/dev/null)"
 
 # A linked file changed after the document was saved: the update brings
 # the new text in, and a second update finds nothing to do.

@@ -130,7 +130,11 @@ struct Placement {
   std::string_view bytes;
   std::optional<FileFingerprint> fingerprint;
   std::vector<std::string> warnings;
+  StoryAutoflow autoflow = nullptr;  // set when the story is to run on
 };
+
+// Pages "file.place" may add to fit the text.
+constexpr std::uint64_t kAutoflowPages = 2000;
 
 // Fills the frame (made a text frame when it is not one) with the import.
 Result<StoryId, CommandError> fill_frame(doc::Document& d, ItemId frame, const Placement& p) {
@@ -230,18 +234,28 @@ CommandResult apply_text_placement(Engine& engine, const json::Value& params, Pl
     selection = {};
     selection.items = {frame->value};
   }
+  std::uint64_t pages_added = 0;
+  if (p.autoflow) {
+    auto added = p.autoflow(edited, story, kAutoflowPages, kId);
+    if (!added) return fail(added.error());
+    pages_added = *added;
+  }
   const bool overset = story_overset(engine, edited, story);
   json::Array warnings;
   for (std::string& w : p.imported.warnings) warnings.emplace_back(std::move(w));
   for (std::string& w : p.warnings) warnings.emplace_back(std::move(w));
   engine::commit_document(engine, *slot, std::move(edited), std::move(selection));
   return json::Value::object({{"overset", overset},
-                              {"pagesAdded", std::uint64_t{0}},
+                              {"pagesAdded", pages_added},
                               {"story", story.value},
                               {"warnings", json::Value(std::move(warnings))}});
 }
 
-CommandResult cmd_file_place(Engine& engine, const json::Value& params) {
+CommandResult cmd_file_place(Engine& engine, const json::Value& params) { return run_file_place(engine, params, nullptr); }
+
+}  // namespace
+
+CommandResult run_file_place(Engine& engine, const json::Value& params, StoryAutoflow autoflow) {
   const json::Value* base64 = params.is_object() ? params.find("base64") : nullptr;
   const std::optional<std::string> path = string_param(params, "path");
   if (!path && !(base64 && base64->is_string())) {
@@ -268,8 +282,10 @@ CommandResult cmd_file_place(Engine& engine, const json::Value& params) {
         "can't place `{}`: only text files (.txt, .text, .md, .rtf, .docx, .xlsx) are placed", name)));
   }
   return place_text_file(engine, params, name, bytes, base64 && base64->is_string() ? std::nullopt : path,
-                         fingerprint);
+                         fingerprint, autoflow);
 }
+
+namespace {
 
 constexpr std::string_view kPlaceParams =
     "{path?|base64?, name?, frame?: id (place into), spread?, x?, y?, width?, pdfPage?: n (1-based, Image Import "
@@ -359,7 +375,7 @@ doc::TextFileLink make_text_file_link(const std::string& path, std::string_view 
 
 CommandResult place_text_file(Engine& engine, const json::Value& params, std::string_view name,
                               std::string_view bytes, const std::optional<std::string>& path,
-                              const std::optional<FileFingerprint>& fingerprint) {
+                              const std::optional<FileFingerprint>& fingerprint, StoryAutoflow autoflow) {
   auto imported = textimport::import_text_file(name, textimport::as_bytes(bytes));
   if (!imported) return fail(invalid(imported.error().display()));
   Placement p;
@@ -375,7 +391,8 @@ CommandResult place_text_file(Engine& engine, const json::Value& params, std::st
       if (member.value.is_string()) style_map[member.key] = *member.value.as_string();
   }
   if (bool_param(params, "autoflow").value_or(false)) {
-    return fail(invalid("autoflow isn't available for placed text yet"));
+    if (!autoflow) return fail(invalid("autoflow isn't available here"));
+    p.autoflow = autoflow;
   }
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -424,10 +441,10 @@ Result<std::vector<std::string>, CommandError> reimport_linked_text_file(
   return std::move(imported->warnings);
 }
 
-std::vector<engine::CommandDescriptor> place_commands() {
-  return {
-      {"Cmd+D", kId, "Place…", kFileMenu, kPlaceParams, engine::require_document, cmd_file_place, true, true},
-  };
+engine::CommandDescriptor file_place_row(engine::CommandHandler run) {
+  return {"Cmd+D", kId, "Place…", kFileMenu, kPlaceParams, engine::require_document, run, true, true};
 }
+
+std::vector<engine::CommandDescriptor> place_commands() { return {file_place_row(cmd_file_place)}; }
 
 }  // namespace qw::commands

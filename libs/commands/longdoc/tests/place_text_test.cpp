@@ -15,6 +15,7 @@
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_json.hpp"
+#include "qw/engine/checks.hpp"
 #include "qw/engine/command_modules.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
@@ -131,6 +132,43 @@ TEST(PlaceText, RefusalsLeaveTheDocument) {
   // no source: the interface is asked to pick a file
   EXPECT_EQ(f.run("{}"), "null");
   EXPECT_EQ(f.engine.interface_requests.size(), 1u);
+}
+
+// Stand-ins for the lent autoflow: one that records its call and adds
+// pages, one that fails after changing the document.
+struct AutoflowCall {
+  StoryId story;
+  std::uint64_t limit = 0;
+  std::string command;
+};
+AutoflowCall g_autoflow;
+Result<std::uint64_t, engine::CommandError> adds_three(doc::Document&, StoryId story, std::uint64_t limit,
+                                                       std::string_view command) {
+  g_autoflow = {story, limit, std::string(command)};
+  return 3;
+}
+Result<std::uint64_t, engine::CommandError> fails(doc::Document& d, StoryId, std::uint64_t, std::string_view command) {
+  d.spreads.clear();
+  return fail(engine::invalid_params_error_owned(command, "too many pages"));
+}
+
+TEST(PlaceText, AutoflowRunsThePlacedStoryOn) {
+  Fixture f;
+  const std::string params = fmt::format(R"({{"base64":"{}","name":"a.txt","frame":{},"autoflow":true}})", b64("x"),
+                                         f.frame.value);
+  EXPECT_EQ(f.run(params), invalid("autoflow isn't available here"));
+  auto r = run_file_place(f.engine, json::parse(params).value(), adds_three);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->find("pagesAdded")->get_u64(), 3u);
+  EXPECT_EQ(g_autoflow.story, f.story);
+  EXPECT_EQ(g_autoflow.limit, 2000u);
+  EXPECT_EQ(g_autoflow.command, "file.place");
+
+  const auto before = f.doc();
+  r = run_file_place(f.engine, json::parse(params).value(), fails);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), invalid("too many pages"));
+  EXPECT_EQ(f.doc(), before);
 }
 
 TEST(PlaceText, StyleRulesAndMap) {

@@ -57,6 +57,13 @@ engine::CommandResult cmd_book_export_pdf(engine::Engine& engine, const json::Va
   return run_book_export_pdf(engine, params, export_chapter_pdf);
 }
 
+engine::CommandResult cmd_file_place(engine::Engine& engine, const json::Value& params) {
+  return run_file_place(engine, params, autoflow_story);
+}
+
+// "file.place" whose placed text can run on over new pages.
+std::vector<engine::CommandDescriptor> place_group() { return {file_place_row(cmd_file_place)}; }
+
 // The book rows with the book PDF, which needs the PDF export.
 std::vector<engine::CommandDescriptor> book_group() {
   std::vector<engine::CommandDescriptor> rows = book_commands();
@@ -68,7 +75,7 @@ std::vector<engine::CommandDescriptor> book_group() {
 // its handlers exist; groups without one are simply absent.
 constexpr engine::GroupBuilder kGroups[] = {
     file_commands,                // file commands
-    place_commands,               // file commands: placing text files
+    place_group,                  // file commands: placing text files
     idml_exchange_commands,       // IDML exchange
     export_commands,              // export commands
     edit_commands,                // edit and selection

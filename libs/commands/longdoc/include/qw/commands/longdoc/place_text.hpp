@@ -22,8 +22,19 @@ struct ImportedText;
 
 namespace qw::commands {
 
-// "file.place" for text files, in table order after the file rows.
+// Grows a story onto new pages, each with a frame threaded after the last,
+// until it fits or `limit` pages were added; the pages added, or an error
+// under `command`. The text services lend it.
+using StoryAutoflow = Result<std::uint64_t, engine::CommandError> (*)(doc::Document& document, StoryId story,
+                                                                      std::uint64_t limit, std::string_view command);
+
+// "file.place" for text files, in table order after the file rows; on its
+// own it refuses `autoflow`.
 std::vector<engine::CommandDescriptor> place_commands();
+// "file.place" whose text placing autoflows with `autoflow`.
+engine::CommandResult run_file_place(engine::Engine& engine, const json::Value& params, StoryAutoflow autoflow);
+// The "file.place" row running `run`, which passes its autoflow on.
+engine::CommandDescriptor file_place_row(engine::CommandHandler run);
 
 enum class StyleConflicts : std::uint8_t { kUseExisting, kRedefine, kAutoRename };
 
@@ -61,7 +72,8 @@ doc::TextFileLink make_text_file_link(const std::string& path, std::string_view 
 // the file it came from (none for Base64 content).
 engine::CommandResult place_text_file(engine::Engine& engine, const json::Value& params, std::string_view name,
                                       std::string_view bytes, const std::optional<std::string>& path,
-                                      const std::optional<FileFingerprint>& fingerprint);
+                                      const std::optional<FileFingerprint>& fingerprint,
+                                      StoryAutoflow autoflow = nullptr);
 
 // The update of a linked story from its file's new bytes: imported again
 // with the options its link stores, the whole text replaced and the link
