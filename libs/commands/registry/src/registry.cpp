@@ -104,7 +104,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     type_path_commands,           // type on a path
     qr_code_commands,             // QR codes
     select_commands,              // selection walks and shape conversion
-    link_copy_commands,           // package and print: copying linked files
+    link_copy_commands,           // package and print: copying linked files (after file.package)
     package_print_commands,       // package and print
     text_commands,                // text and type
     thread_commands,              // text threads
