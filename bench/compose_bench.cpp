@@ -23,27 +23,28 @@ constexpr std::size_t kPagesPerStory = 24;
 
 // `stories` stories of about kStoryChars characters, each through a frame
 // on each of its own pages.
-doc::Document make_document(std::size_t stories) {
+doc::Document make_document(std::size_t stories, std::size_t story_chars = kStoryChars,
+                            std::size_t pages_per_story = kPagesPerStory) {
   doc::NewDocumentOptions o;
-  o.pages = stories * kPagesPerStory;
+  o.pages = stories * pages_per_story;
   o.facing_pages = false;
   doc::Document d = doc::new_document(o);
   std::string text;
-  while (text.size() < kStoryChars) {
+  while (text.size() < story_chars) {
     if (!text.empty()) text += '\n';
     text += doc::kSampleBodyText;
   }
   std::uint64_t next = 100000;
   for (std::size_t s = 0; s < stories; ++s) {
     doc::Story story = doc::new_story_with_text(s + 1, text, {});
-    for (std::size_t p = 0; p < kPagesPerStory; ++p) {
+    for (std::size_t p = 0; p < pages_per_story; ++p) {
       doc::Item it = doc::new_item(ItemId(++next), d.layers.front().id, doc::Shape::kRectangle,
                                    geom::make_rect_path({36, 36}, {576, 756}));
       doc::TextFrame tf;
       tf.story = StoryId(s + 1);
       tf.options = doc::default_text_frame_options();
       it.content.value = tf;
-      d.spreads.at(s * kPagesPerStory + p).mut().items.push_back(doc::ItemRef(std::move(it)));
+      d.spreads.at(s * pages_per_story + p).mut().items.push_back(doc::ItemRef(std::move(it)));
       story.frames.push_back(next);
     }
     d.stories[StoryId(s + 1)] = doc::StoryRef(std::move(story));
@@ -60,6 +61,19 @@ void BM_ComposeLongStory(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kStoryChars));
 }
 BENCHMARK(BM_ComposeLongStory)->Unit(benchmark::kMillisecond);
+
+// One story of 25,000 to 400,000 characters with a page per thousand
+// characters: the time per character should not grow with the length.
+void BM_ComposeStoryLength(benchmark::State& state) {
+  const auto chars = static_cast<std::size_t>(state.range(0));
+  const doc::Document d = make_document(1, chars, chars / 1000);
+  for (auto _ : state) {
+    compose::ComposedStory c = compose::compose_story(d, StoryId(1), {});
+    benchmark::DoNotOptimize(c);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * chars));
+}
+BENCHMARK(BM_ComposeStoryLength)->Arg(25000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 
 void BM_ComposeAfterKeystroke(benchmark::State& state) {
   doc::Document d = make_document(1);
@@ -118,6 +132,17 @@ void BM_CacheHitsOverFortyStories(benchmark::State& state) {
     for (std::uint64_t id = 1; id <= 40; ++id) benchmark::DoNotOptimize(compose::compose_story_cached(*cache, d, StoryId(id)));
 }
 BENCHMARK(BM_CacheHitsOverFortyStories)->Unit(benchmark::kMicrosecond);
+
+// The key list of one story threaded through 500 to 2,000 frames, one a
+// page: finding its frames should cost time linear in their number.
+void BM_CacheHitLongThread(benchmark::State& state) {
+  const auto frames = static_cast<std::size_t>(state.range(0));
+  const doc::Document d = make_document(1, frames * 200, frames);
+  compose::CompositionCacheRef cache = compose::make_composition_cache();
+  (void)compose::compose_story_cached(*cache, d, StoryId(1));
+  for (auto _ : state) benchmark::DoNotOptimize(compose::compose_story_cached(*cache, d, StoryId(1)));
+}
+BENCHMARK(BM_CacheHitLongThread)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

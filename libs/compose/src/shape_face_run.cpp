@@ -124,9 +124,33 @@ struct StringHash {
 
 using GlyphList = std::shared_ptr<const std::vector<EngineGlyph>>;
 
+using WordMap = std::unordered_map<std::string, GlyphList, StringHash, std::equal_to<>>;
+
+// Two generations: new words go to `recent`; when it holds half the limit
+// it becomes `older` and the former older generation is dropped, so only
+// words unused for a whole generation leave, and a word found in `older`
+// moves back to `recent`. The two never hold more than the limit together.
 struct WordCache {
   std::shared_mutex lock;
-  std::unordered_map<std::string, GlyphList, StringHash, std::equal_to<>> words;
+  WordMap recent;
+  WordMap older;
+
+  const GlyphList* find(std::string_view word) const {
+    if (auto it = recent.find(word); it != recent.end()) return &it->second;
+    if (auto it = older.find(word); it != older.end()) return &it->second;
+    return nullptr;
+  }
+
+  // Under the write lock.
+  void put(std::string_view word, const GlyphList& glyphs) {
+    if (recent.contains(word)) return;
+    if (recent.size() >= kWordCacheLimit / 2) {
+      older = std::move(recent);
+      recent = WordMap();
+    }
+    if (auto it = older.find(word); it != older.end()) older.erase(it);
+    recent.emplace(std::string(word), glyphs);
+  }
 };
 
 struct PlanKey {
@@ -224,14 +248,18 @@ void shape_words(const fonts::FontFace& face, std::string_view sub, std::span<co
   }
   std::vector<GlyphList> found(pieces.size());
   std::size_t missing = 0;
+  std::vector<std::size_t> revived;  // found only in the older generation
   {
     std::shared_lock read(words->lock);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-      auto it = words->words.find(pieces[i]);
-      if (it != words->words.end())
+      if (auto it = words->recent.find(pieces[i]); it != words->recent.end()) {
         found[i] = it->second;
-      else
+      } else if (const GlyphList* old = words->find(pieces[i])) {
+        found[i] = *old;
+        revived.push_back(i);
+      } else {
         ++missing;
+      }
     }
   }
   PlanCache& c = plan_cache();
@@ -255,8 +283,11 @@ void shape_words(const fonts::FontFace& face, std::string_view sub, std::span<co
     }
     c.shaped.fetch_add(fresh.size(), std::memory_order_relaxed);
     std::unique_lock write(words->lock);
-    if (words->words.size() + fresh.size() > kWordCacheLimit) words->words.clear();
-    for (std::size_t i : fresh) words->words.emplace(std::string(pieces[i]), found[i]);
+    for (std::size_t i : revived) words->put(pieces[i], found[i]);
+    for (std::size_t i : fresh) words->put(pieces[i], found[i]);
+  } else if (!revived.empty()) {
+    std::unique_lock write(words->lock);
+    for (std::size_t i : revived) words->put(pieces[i], found[i]);
   }
   std::uint64_t offset = 0;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -299,7 +330,12 @@ std::vector<SubRun> sub_runs(std::string_view s, bool vertical, bool tcy) {
 WordCacheStats word_cache_stats() {
   PlanCache& c = plan_cache();
   std::shared_lock read(c.lock);
-  return {c.plans.size(), c.shaped.load(), c.reused.load()};
+  WordCacheStats stats{c.plans.size(), c.shaped.load(), c.reused.load(), 0};
+  for (const Plan& p : c.plans) {
+    std::shared_lock words(p.words->lock);
+    stats.words += p.words->recent.size() + p.words->older.size();
+  }
+  return stats;
 }
 
 void clear_word_cache() {

@@ -152,7 +152,9 @@ ShapedGlyph make_marker_glyph(const fonts::FontFaceRef& primary, const doc::Char
                               const ShapingContext& context, std::uint32_t style, std::uint64_t offset,
                               char32_t marker);
 
-// The word cache's plan and word limits; reaching one empties the structure.
+// The word cache's plan and word limits. Reaching the plan limit empties the
+// plan list; the words of a plan are dropped gradually, those unused
+// longest first, so that a plan never holds more than the word limit.
 inline constexpr std::size_t kShapePlanLimit = 64;
 inline constexpr std::size_t kWordCacheLimit = 50000;
 
@@ -161,6 +163,7 @@ struct WordCacheStats {
   std::size_t plans = 0;
   std::uint64_t words_shaped = 0;  // pieces shaped because they were missing
   std::uint64_t words_reused = 0;
+  std::size_t words = 0;  // words held, over all plans
 };
 WordCacheStats word_cache_stats();
 void clear_word_cache();

@@ -197,6 +197,48 @@ TEST(ShapeFaceRun, RepeatedWordIsShapedOnce) {
   EXPECT_EQ(word_cache_stats().words_shaped, 2u);
 }
 
+// Past the word limit the cache drops the words unused longest, not all of
+// them: a word used throughout stays, one used only at the start goes, and
+// the count never passes the limit.
+TEST(ShapeFaceRun, WordCacheEvictsGraduallyAtItsLimit) {
+  clear_word_cache();
+  Shaper shape;
+  auto word = [](std::size_t n) {
+    std::string w;
+    for (std::size_t k = n + 26 * 27; k > 0; k /= 26) w += static_cast<char>('a' + k % 26);
+    return w + ' ';
+  };
+  const std::size_t distinct = kWordCacheLimit + kWordCacheLimit / 4;
+  const std::size_t batch = 1000;
+  std::size_t most = 0;
+  for (std::size_t from = 0; from < distinct; from += batch) {
+    std::string text = "constant ";
+    for (std::size_t n = from; n < std::min(distinct, from + batch); ++n) text += word(n);
+    shape(story_of(text), serif());
+    most = std::max(most, word_cache_stats().words);
+  }
+  const WordCacheStats filled = word_cache_stats();
+  EXPECT_EQ(filled.words_shaped, distinct + 1);  // "constant " once
+  EXPECT_LE(most, kWordCacheLimit);
+  EXPECT_GE(filled.words, kWordCacheLimit / 2);
+
+  const auto hot = shape(story_of("constant "), serif()).glyphs;
+  EXPECT_EQ(word_cache_stats().words_shaped, distinct + 1);
+  const auto latest = shape(story_of(word(distinct - 1)), serif()).glyphs;
+  EXPECT_EQ(word_cache_stats().words_shaped, distinct + 1);
+  const auto first = shape(story_of(word(0)), serif()).glyphs;
+  EXPECT_EQ(word_cache_stats().words_shaped, distinct + 2);
+
+  // What stayed in the cache is what shaping gives afresh.
+  clear_word_cache();
+  const auto fresh = shape(story_of("constant "), serif()).glyphs;
+  ASSERT_EQ(hot.size(), fresh.size());
+  for (std::size_t i = 0; i < hot.size(); ++i) {
+    EXPECT_EQ(hot[i].glyph_id, fresh[i].glyph_id) << i;
+    EXPECT_DOUBLE_EQ(hot[i].advance, fresh[i].advance) << i;
+  }
+}
+
 TEST(ShapeFaceRun, CachedWordsEqualShapingWithContext) {
   Shaper shape;
   auto cached = shape(story_of("office fin AV "), serif()).glyphs;
