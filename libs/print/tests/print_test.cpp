@@ -1,6 +1,7 @@
 #include "qw/print/print.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,6 +183,97 @@ esac)");
   EXPECT_EQ(list_printers(), (std::vector<PrinterEntry>{{"office", false}, {"lab", true}, {"remote", false}}));
   fs::remove(dir_ / "lpstat");
   EXPECT_TRUE(list_printers().empty());
+}
+
+}  // namespace
+}  // namespace qw::print
+
+namespace qw::print {
+namespace {
+
+// A private CUPS scheduler on a loopback port with one queue whose backend
+// keeps each job in a file. Skipped where cupsd is not installed or can't
+// run as root here.
+class PrivateCups : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists("/usr/sbin/cupsd") || ::geteuid() != 0) GTEST_SKIP() << "no cupsd to run";
+    dir_ = fs::temp_directory_path() / ("qw_cups_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    for (const char* d : {"spool", "tmp", "cache", "state", "out", "serverbin/backend"}) fs::create_directories(dir_ / d);
+    fs::permissions(dir_ / "out", fs::perms::all);
+    fs::permissions(dir_ / "tmp", fs::perms::all);
+    fs::create_directory_symlink("/usr/lib/cups/daemon", dir_ / "serverbin/daemon");
+    fs::create_directory_symlink("/usr/lib/cups/filter", dir_ / "serverbin/filter");
+    const fs::path backend = dir_ / "serverbin/backend/keep";
+    std::ofstream(backend) << "#!/bin/sh\n"
+                              "[ $# -eq 0 ] && { echo 'direct keep \"Unknown\" \"Keep job\"'; exit 0; }\n"
+                              "out=${DEVICE_URI#keep:}\n"
+                              "if [ -n \"$6\" ]; then cat \"$6\" > \"$out\"; else cat > \"$out\"; fi\n";
+    fs::permissions(backend, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+    const int port = 20000 + ::getpid() % 20000;
+    server_ = "127.0.0.1:" + std::to_string(port);
+    std::ofstream(dir_ / "cupsd.conf") << "Listen " << server_
+                                       << "\nLogLevel warn\nDefaultAuthType None\nWebInterface No\nBrowsing No\n"
+                                          "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                          "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+    const std::string d = dir_.string();
+    std::ofstream(dir_ / "cups-files.conf") << "ServerRoot " << d << "\nRequestRoot " << d << "/spool\nTempDir " << d
+                                            << "/tmp\nCacheDir " << d << "/cache\nStateDir " << d << "/state\nErrorLog "
+                                            << d << "/error_log\nAccessLog " << d << "/access_log\nPageLog " << d
+                                            << "/page_log\nSandboxing Relaxed\nServerBin " << d << "/serverbin\n"
+                                            << "DataDir /usr/share/cups\n";
+    const std::string start = "/usr/sbin/cupsd -f -c '" + d + "/cupsd.conf' -s '" + d + "/cups-files.conf' & echo $! > '" +
+                              d + "/pid'";
+    ASSERT_EQ(std::system(start.c_str()), 0);
+    ::setenv("CUPS_SERVER", server_.c_str(), 1);
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+      up = std::system("lpstat -r 2>/dev/null | grep -q 'scheduler is running'") == 0;
+      if (!up) ::usleep(100000);
+    }
+    ASSERT_TRUE(up) << "cupsd did not start";
+    const std::string add = "lpadmin -p keepq -E -v 'keep:" + d + "/out/job.pdf' -m raw 2>/dev/null && lpadmin -d keepq && "
+                            "lpadmin -p otherq -E -v 'keep:" + d + "/out/other.pdf' -m raw 2>/dev/null";
+    ASSERT_EQ(std::system(add.c_str()), 0);
+  }
+  void TearDown() override {
+    if (dir_.empty()) return;
+    std::ifstream pid_file(dir_ / "pid");
+    pid_t pid = 0;
+    if (pid_file >> pid && pid > 0) ::kill(pid, SIGTERM);
+    ::unsetenv("CUPS_SERVER");
+    ::usleep(200000);
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+  std::string server_;
+};
+
+TEST_F(PrivateCups, QueueKeepsTheJobAndListsItsPrinters) {
+  const std::vector<std::uint8_t> pdf = job_bytes(2u << 20);
+  PrintJob job;
+  job.destination = "keepq";
+  job.job_title = "Spring issue";
+  auto r = print_pdf(job, pdf);
+  ASSERT_TRUE(r) << r.error().message;
+  EXPECT_TRUE(r->starts_with("request id is keepq-")) << *r;
+  EXPECT_FALSE(r->ends_with(")")) << *r;
+  const fs::path out = dir_ / "out/job.pdf";
+  for (int i = 0; i < 100 && !(fs::exists(out) && fs::file_size(out) == pdf.size()); ++i) ::usleep(100000);
+  std::ifstream in(out, std::ios::binary);
+  const std::string kept{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_TRUE(kept == std::string(pdf.begin(), pdf.end())) << kept.size();
+
+  // The list is what lpstat -p -d says, in its order, with its default.
+  std::string listed;
+  for (const PrinterEntry& e : list_printers()) listed += e.printer_name + (e.is_default ? "*" : "") + " ";
+  EXPECT_EQ(listed, "keepq* otherq ");
+  job.destination = "nowhere";
+  auto refused = print_pdf(job, pdf);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "lp: Error - The printer or class does not exist.");
 }
 
 }  // namespace
