@@ -29,6 +29,8 @@
 namespace qw::commands {
 namespace {
 
+using longdoc::invalid;
+using longdoc::plain;
 using longdoc::string_param;
 using longdoc::uint_param;
 
@@ -36,10 +38,6 @@ using engine::CommandError;
 using engine::CommandResult;
 using engine::Engine;
 
-CommandError invalid(std::string_view id, std::string message) {
-  return engine::invalid_params_error_owned(id, std::move(message));
-}
-CommandError plain(std::string message) { return CommandError::message(std::move(message)); }
 
 std::optional<std::string> book_open_check(const Engine& engine) {
   if (engine.book) return std::nullopt;

@@ -29,6 +29,8 @@
 namespace qw::commands {
 namespace {
 
+using longdoc::invalid;
+using longdoc::plain;
 using longdoc::string_param;
 using longdoc::uint_param;
 
@@ -39,10 +41,6 @@ using engine::Engine;
 constexpr std::uint64_t kMaxLinkedText = std::uint64_t{1} << 28;  // 256 MiB
 constexpr std::string_view kLinksMenu[] = {"Window", "Links"};
 
-CommandError invalid(std::string_view id, std::string message) {
-  return engine::invalid_params_error_owned(id, std::move(message));
-}
-CommandError plain(std::string message) { return CommandError::message(std::move(message)); }
 
 struct LinkedGraphic {
   engine::Bytes bytes;
@@ -366,12 +364,6 @@ std::vector<engine::CommandDescriptor> link_copy_commands() {
        "\u2192 {copied}",
        engine::require_document, cmd_links_copy_to, true, true},
   };
-}
-
-std::string link_display_name(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos || slash + 1 == path.size()) return std::string(path);
-  return std::string(path.substr(slash + 1));
 }
 
 Result<LinkedText, CommandError> read_linked_text(std::string_view path) {

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "qw/base/json.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/command.hpp"
 
 namespace qw::commands::longdoc {
 
@@ -27,5 +29,12 @@ inline std::optional<std::string> string_param(const json::Value& params, std::s
   if (!v || !v->is_string()) return std::nullopt;
   return *v->as_string();
 }
+
+// The invalid-parameters error of command `id`, and an error of its text
+// alone.
+inline engine::CommandError invalid(std::string_view id, std::string message) {
+  return engine::invalid_params_error_owned(id, std::move(message));
+}
+inline engine::CommandError plain(std::string message) { return engine::CommandError::message(std::move(message)); }
 
 }  // namespace qw::commands::longdoc

@@ -410,16 +410,19 @@ CommandResult place_text_file(Engine& engine, const json::Value& params, std::st
   return apply_text_placement(engine, params, std::move(p));
 }
 
+std::string link_display_name(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos || slash + 1 == path.size()) return std::string(path);
+  return std::string(path.substr(slash + 1));
+}
+
 Result<std::vector<std::string>, CommandError> reimport_linked_text_file(
     doc::Document& document, StoryId story, std::string_view bytes, const std::optional<FileFingerprint>& fingerprint) {
   const doc::Story* found = doc::story_by_id(document, story);
   if (!found || !found->file_link)
     return fail(CommandError::message(fmt::format("story {} isn't linked to a file", story.value)));
   const doc::TextFileLink link = *found->file_link;
-  const std::size_t slash = link.path.rfind('/');
-  const std::string_view name =
-      slash == std::string::npos || slash + 1 == link.path.size() ? std::string_view(link.path)
-                                                                   : std::string_view(link.path).substr(slash + 1);
+  const std::string name = link_display_name(link.path);
   auto imported = textimport::import_text_file(name, textimport::as_bytes(bytes));
   if (!imported)
     return fail(engine::invalid_params_error_owned("links.update",

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "longdoc_params.hpp"
 #include "qw/commands/longdoc/toc_commands.hpp"
 #include "qw/compose/caret.hpp"
 #include "qw/compose/composition_cache.hpp"
@@ -27,6 +28,8 @@
 namespace qw::commands {
 namespace {
 
+using longdoc::invalid;
+
 using engine::CommandError;
 using engine::CommandResult;
 using engine::Engine;
@@ -38,10 +41,6 @@ constexpr std::size_t kMaxEntries = 64;
 constexpr std::size_t kMaxStyleName = 256;
 constexpr std::size_t kMaxSeparator = 64;
 constexpr std::size_t kMaxTitle = 1024;
-
-CommandError invalid(std::string_view id, std::string message) {
-  return engine::invalid_params_error_owned(id, std::move(message));
-}
 
 // Unicode scalar values in UTF-8 text.
 std::size_t scalar_count(std::string_view s) {

@@ -54,7 +54,4 @@ struct LinkedText {
 };
 Result<LinkedText, engine::CommandError> read_linked_text(std::string_view path);
 
-// The last component of a path, or the whole path when it has none.
-std::string link_display_name(std::string_view path);
-
 }  // namespace qw::commands

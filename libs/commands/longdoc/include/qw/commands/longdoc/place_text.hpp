@@ -75,6 +75,9 @@ engine::CommandResult place_text_file(engine::Engine& engine, const json::Value&
                                       const std::optional<FileFingerprint>& fingerprint,
                                       StoryAutoflow autoflow = nullptr);
 
+// The last component of a path, or the whole path when it has none.
+std::string link_display_name(std::string_view path);
+
 // The update of a linked story from its file's new bytes: imported again
 // with the options its link stores, the whole text replaced and the link
 // renewed (same path and options, new size, hash, time and story hash).
