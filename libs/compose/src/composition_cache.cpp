@@ -9,12 +9,15 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "qw/base/json_codec.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/doc/document_records_json.hpp"
 #include "qw/doc/endnotes.hpp"
+#include "qw/doc/item_index.hpp"
+#include "qw/doc/lookup.hpp"
 #include "qw/doc/notes_json.hpp"
 #include "qw/doc/pages.hpp"
 #include "text_variable_values.hpp"
@@ -147,34 +150,19 @@ struct FrameHome {
   std::size_t top = 0;
 };
 
-// Marks the story's frames found in an item tree.
-void find_frames_in(const doc::Item& item, const doc::Spread& spread, std::size_t top, int depth,
-                    const std::vector<std::uint64_t>& frames, std::vector<FrameHome>& homes, std::size_t& left) {
-  for (std::size_t i = 0; i < frames.size(); ++i)
-    if (frames[i] == item.id.value && !homes[i].spread) {
-      homes[i] = FrameHome{&spread, top};
-      --left;
-    }
-  if (const auto* group = item.content.group(); group && depth < doc::kMaxItemDepth)
-    for (const doc::ItemRef& child : group->items) find_frames_in(*child, spread, top, depth + 1, frames, homes, left);
-}
-
-// One walk over the spreads, then the parent spreads, for all the story's
-// frames at once: a key list is computed on every request.
+// Where each of the story's frames lies, through the document's item index:
+// a key list is computed on every request.
 std::vector<FrameHome> frame_homes(const doc::Document& d, const std::vector<std::uint64_t>& frames) {
   std::vector<FrameHome> homes(frames.size());
-  std::size_t left = frames.size();
-  for (const auto* list : {&d.spreads, &d.parents})
-    for (const doc::SpreadHandle& spread : *list) {
-      if (left == 0) return homes;
-      for (std::size_t top = 0; top < spread->items.size(); ++top)
-        find_frames_in(*spread->items[top], *spread, top, 0, frames, homes, left);
-    }
+  const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(d);
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    if (auto top = index->top_level(ItemId(frames[i])))
+      homes[i] = FrameHome{doc::spread_by_ref(d, top->first), top->second};
   return homes;
 }
 
 void add_frame_keys(const doc::Document& d, const doc::Story& story, StoryKey& key) {
-  std::vector<const doc::Spread*> met;
+  std::unordered_set<const doc::Spread*> met;
   const std::vector<FrameHome> homes = frame_homes(d, story.frames);
   for (const FrameHome& home : homes) {
     if (!home.spread) {
@@ -186,8 +174,7 @@ void add_frame_keys(const doc::Document& d, const doc::Story& story, StoryKey& k
     key.values.push_back(identity(holder.ptr()));
     key.values.push_back(home.top);
     key.refs.push_back(holder.ptr());
-    if (std::find(met.begin(), met.end(), &spread) != met.end()) continue;
-    met.push_back(&spread);
+    if (!met.insert(&spread).second) continue;
     for (const doc::ItemRef& item : spread.items) {
       if (item->wrap.mode == doc::WrapMode::kNone) continue;
       std::uint64_t visible = 0;

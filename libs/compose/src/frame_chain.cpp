@@ -8,6 +8,7 @@
 #include "composer_core.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/doc/bounds.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/doc/style_resolve.hpp"
@@ -143,8 +144,9 @@ std::vector<FrameSlot> build_frame_chain(const doc::Document& d, StoryId story_i
   const doc::Story* story = doc::story_by_id(d, story_id);
   if (!story) return chain;
 
+  const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(d);
   for (std::uint64_t frame_id : story->frames) {
-    std::optional<doc::ItemLocation> loc = doc::locate_item_by_id(d, ItemId(frame_id));
+    std::optional<doc::ItemLocation> loc = index->locate(ItemId(frame_id));
     if (!loc) continue;
     const doc::Item* item = doc::item_at(d, *loc);
     if (!item || !item->content.text()) continue;

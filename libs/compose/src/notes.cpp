@@ -11,6 +11,7 @@
 #include "qw/compose/caret.hpp"
 #include "composer_core.hpp"
 #include "qw/compose/compose.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/endnotes.hpp"
 #include "qw/doc/lookup.hpp"
@@ -368,7 +369,7 @@ std::optional<OffsetPage> locate_offset_page(const doc::Document& d, const Compo
   std::optional<CaretLocation> caret = locate_caret_in_layout(story, offset);
   if (!caret || caret->frame >= story.frames.size()) return std::nullopt;
   const ComposedFrame* frame = &story.frames[caret->frame];
-  std::optional<doc::ItemLocation> loc = doc::locate_item_by_id(d, ItemId(frame->frame_id));
+  std::optional<doc::ItemLocation> loc = doc::item_index(d)->locate(ItemId(frame->frame_id));
   if (!loc || loc->spread.kind != doc::SpreadRef::Kind::kDoc || loc->spread.index >= d.spreads.size())
     return std::nullopt;
   const doc::Item* item = doc::item_at(d, *loc);

@@ -7,6 +7,7 @@
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/doc_lookups.hpp"
 #include "qw/doc/item_edit.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/pages.hpp"
@@ -211,6 +212,37 @@ TEST(StructureLookup, LocationsAndTransforms) {
   EXPECT_EQ(item_parent_transform(doc, *loc), want);
   EXPECT_EQ(item_parent_transform(doc, *locate_item_by_id(doc, ItemId{10})), Transform{});
   EXPECT_FALSE(item_by_id(doc, ItemId{999}));
+}
+
+// The index answers what the walk answers, for nested, repeated and missing
+// ids; copies sharing their spreads share it, and an edit gets a new one.
+TEST(StructureLookup, ItemIndexAgreesWithTheWalk) {
+  Document doc = new_document(NewDocumentOptions{.pages = 3});
+  ASSERT_TRUE(add_item_to_spread(doc, SpreadRef::doc(0), group(10, {rect(20, 0, 0, 1, 1), group(11, {rect(13, 0, 0, 5, 5)})})));
+  ASSERT_TRUE(add_item_to_spread(doc, SpreadRef::doc(1), rect(30, 0, 0, 1, 1)));
+  ASSERT_TRUE(add_item_to_spread(doc, SpreadRef::doc(1), rect(20, 0, 0, 1, 1)));  // repeated id
+  ASSERT_TRUE(add_item_to_spread(doc, SpreadRef::parent(0), rect(13, 0, 0, 1, 1)));
+  ASSERT_TRUE(add_item_to_spread(doc, SpreadRef::parent(0), rect(40, 0, 0, 1, 1)));
+
+  const std::shared_ptr<const ItemIndex> index = item_index(doc);
+  for (std::uint64_t id : {10, 11, 13, 20, 30, 40, 999}) {
+    EXPECT_EQ(index->locate(ItemId{id}), locate_item_by_id(doc, ItemId{id})) << id;
+    auto top = index->top_level(ItemId{id});
+    EXPECT_EQ(top ? std::optional{spread_list(doc, top->first.kind)[top->first.index]->items[top->second]->id}
+                  : std::nullopt,
+              top_level_item_id(doc, ItemId{id}))
+        << id;
+  }
+
+  const Document snapshot = doc;
+  EXPECT_EQ(item_index(snapshot), index);
+
+  ASSERT_TRUE(remove_item_by_id(doc, ItemId{10}));
+  const std::shared_ptr<const ItemIndex> after = item_index(doc);
+  EXPECT_NE(after, index);
+  EXPECT_EQ(after->locate(ItemId{13}), locate_item_by_id(doc, ItemId{13}));
+  EXPECT_EQ(after->locate(ItemId{13})->spread, SpreadRef::parent(0));
+  EXPECT_EQ(item_index(snapshot)->locate(ItemId{13})->spread, SpreadRef::doc(0));
 }
 
 TEST(StructureLookup, VerticalTextFrameTransform) {

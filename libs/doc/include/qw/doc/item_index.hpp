@@ -1,0 +1,41 @@
+#pragma once
+// Where every item of a document lies, found in one walk over the spreads
+// and the parent spreads, so that looking up many items costs time linear
+// in their number instead of one walk each.
+//
+// An index stands for one arrangement of spread records: copies of a
+// document that share their spreads share one index. It keeps those spread
+// records alive, so their addresses identify that arrangement while it is
+// held.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "qw/doc/document.hpp"
+#include "qw/doc/spread.hpp"
+
+namespace qw::doc {
+
+class ItemIndex {
+ public:
+  explicit ItemIndex(const Document& doc);
+
+  // The location locate_item_by_id answers for the same document: the
+  // first in depth-first order over the spreads, then the parent spreads.
+  std::optional<ItemLocation> locate(ItemId id) const;
+  // The top-level item of the spread that holds the item.
+  std::optional<std::pair<SpreadRef, std::size_t>> top_level(ItemId id) const;
+  bool fits(const Document& doc) const;
+
+ private:
+  std::vector<std::shared_ptr<const Spread>> spreads_, parents_;
+  std::unordered_map<std::uint64_t, ItemLocation> locations_;
+};
+
+// The index of the document's spreads: made once and handed out again for
+// every document whose spread lists hold the same records. Thread-safe.
+std::shared_ptr<const ItemIndex> item_index(const Document& doc);
+
+}  // namespace qw::doc

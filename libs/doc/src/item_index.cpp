@@ -1,0 +1,90 @@
+#include "qw/doc/item_index.hpp"
+
+#include <array>
+#include <mutex>
+
+#include "qw/doc/lookup.hpp"
+
+namespace qw::doc {
+namespace {
+
+void index_items(const std::vector<ItemRef>& items, SpreadRef spread, std::vector<std::size_t>& path, int depth,
+                 std::unordered_map<std::uint64_t, ItemLocation>& out) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    path.push_back(i);
+    const Item& item = *items[i];
+    out.try_emplace(item.id.value, ItemLocation{spread, path});
+    if (const auto* group = item.content.group(); group && depth < kMaxItemDepth)
+      index_items(group->items, spread, path, depth + 1, out);
+    path.pop_back();
+  }
+}
+
+std::vector<std::shared_ptr<const Spread>> records(const std::vector<SpreadHandle>& list) {
+  std::vector<std::shared_ptr<const Spread>> out;
+  out.reserve(list.size());
+  for (const SpreadHandle& s : list) out.push_back(s.ptr());
+  return out;
+}
+
+bool same_records(const std::vector<std::shared_ptr<const Spread>>& held, const std::vector<SpreadHandle>& list) {
+  if (held.size() != list.size()) return false;
+  for (std::size_t i = 0; i < held.size(); ++i)
+    if (held[i].get() != list[i].ptr().get()) return false;
+  return true;
+}
+
+// The few indexes made last: the interface, the render worker and export
+// threads look at a handful of snapshots at a time.
+struct IndexCache {
+  std::mutex lock;
+  std::array<std::shared_ptr<const ItemIndex>, 4> recent;
+  std::size_t next = 0;
+};
+
+IndexCache& index_cache() {
+  static IndexCache cache;
+  return cache;
+}
+
+}  // namespace
+
+ItemIndex::ItemIndex(const Document& doc) : spreads_(records(doc.spreads)), parents_(records(doc.parents)) {
+  std::vector<std::size_t> path;
+  for (auto kind : {SpreadRef::Kind::kDoc, SpreadRef::Kind::kParent}) {
+    const auto& list = spread_list(doc, kind);
+    for (std::size_t s = 0; s < list.size(); ++s) index_items(list[s]->items, SpreadRef{kind, s}, path, 0, locations_);
+  }
+}
+
+std::optional<ItemLocation> ItemIndex::locate(ItemId id) const {
+  auto it = locations_.find(id.value);
+  if (it == locations_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::pair<SpreadRef, std::size_t>> ItemIndex::top_level(ItemId id) const {
+  auto it = locations_.find(id.value);
+  if (it == locations_.end()) return std::nullopt;
+  return std::pair{it->second.spread, it->second.path.front()};
+}
+
+bool ItemIndex::fits(const Document& doc) const {
+  return same_records(spreads_, doc.spreads) && same_records(parents_, doc.parents);
+}
+
+std::shared_ptr<const ItemIndex> item_index(const Document& doc) {
+  IndexCache& cache = index_cache();
+  {
+    std::lock_guard guard(cache.lock);
+    for (const auto& index : cache.recent)
+      if (index && index->fits(doc)) return index;
+  }
+  auto made = std::make_shared<const ItemIndex>(doc);
+  std::lock_guard guard(cache.lock);
+  cache.recent[cache.next] = made;
+  cache.next = (cache.next + 1) % cache.recent.size();
+  return made;
+}
+
+}  // namespace qw::doc
