@@ -120,6 +120,14 @@ TEST(IndexAddReference, SelectionsWithoutText) {
   f.slot().selection.text->cell = engine::TableCellRef{1, 0, 0};
   EXPECT_EQ(f.run("index.addReference", R"({"topic":"x"})"),
             "command `index.addReference` is not available right now: index markers go in story text");
+  // A selection from 10 to 15: the marker at 10, the selection moved past it.
+  {
+    Fixture g("0123456789abcdefghij");
+    g.select(20, 10, 15);
+    EXPECT_EQ(g.run("index.addReference", R"({"topic":"x"})"), R"({"pos":10})");
+    EXPECT_EQ(g.doc().stories.at(StoryId{20})->text.substr(10, 3), "\xEE\x80\x8D");
+    EXPECT_EQ(*g.slot().selection.text, (engine::TextCaret{StoryId{20}, 13, 18, std::nullopt, std::nullopt}));
+  }
   // A second marker before the first takes the first place in the list.
   f.select(20, 10, 10);
   EXPECT_EQ(f.run("index.addReference", R"({"topic":"late"})"), R"({"pos":10})");

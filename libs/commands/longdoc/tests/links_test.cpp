@@ -140,6 +140,9 @@ TEST(Links, RelinkStoryAndRefusals) {
   EXPECT_NE(f.run("links.relink", fmt::format(relink, f.story.value, (f.dir / "gone.txt").string()))
                 .find("gone.txt"),
             std::string::npos);
+  const std::string huge = f.file("huge.txt", "");
+  fs::resize_file(huge, (std::uint64_t{1} << 28) + 1);  // sparse: never read
+  EXPECT_EQ(f.run("links.relink", fmt::format(relink, f.story.value, huge)), huge + " is larger than 256 MiB");
   EXPECT_EQ(f.run("links.relink", R"({"story":1})"), "invalid parameters for `links.relink`: missing path");
   EXPECT_EQ(f.run("links.relink", fmt::format(R"({{"path":"{}"}})", other)),
             "invalid parameters for `links.relink`: missing asset");
