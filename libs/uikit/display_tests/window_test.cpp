@@ -1,0 +1,274 @@
+// The window and its frame loop on a real display (run under xvfb-run).
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <ctime>
+#include <cstring>
+#include <thread>
+
+#include "qw/uikit/painter.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::uikit {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::unique_ptr<Window> open_window(int w = 400, int h = 300) {
+  auto win = Window::open(WindowOptions{"test", w, h, false});
+  EXPECT_TRUE(win.has_value()) << (win ? "" : win.error().message);
+  return win ? std::move(*win) : nullptr;
+}
+
+// A form with a button and a text field; remembers where they are.
+ImVec2 item_centre() {
+  ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  return ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2);
+}
+
+struct Form {
+  int clicks = 0;
+  char field[64] = "";
+  ImVec2 button_at, field_at;
+  void operator()(Window&) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(300, 200));
+    ImGui::Begin("Form", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoTitleBar);
+    if (ImGui::Button("Apply", ImVec2(100, 30))) ++clicks;
+    button_at = item_centre();
+    ImGui::InputText("Name", field, sizeof field);
+    field_at = item_centre();
+    ImGui::End();
+  }
+};
+
+void push_sdl(Window& w, const Event& e) {
+  SDL_Event s{};
+  Uint32 id = SDL_GetWindowID(w.native());
+  switch (e.kind) {
+    case EventKind::mouse_down:
+    case EventKind::mouse_up:
+      s.type = e.kind == EventKind::mouse_down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      s.button.windowID = id;
+      s.button.button = SDL_BUTTON_LEFT;
+      s.button.state = e.kind == EventKind::mouse_down ? SDL_PRESSED : SDL_RELEASED;
+      s.button.clicks = 1;
+      s.button.x = static_cast<int>(e.x);
+      s.button.y = static_cast<int>(e.y);
+      break;
+    case EventKind::text:
+      s.type = SDL_TEXTINPUT;
+      s.text.windowID = id;
+      std::strncpy(s.text.text, e.text.c_str(), sizeof s.text.text - 1);
+      break;
+    default: FAIL() << "not used here";
+  }
+  SDL_PushEvent(&s);
+}
+
+// Runs frames until nothing is left to do.
+void settle(Window& w, Form& form) {
+  for (int i = 0; i < 10 && w.wait_and_frame(std::ref(form), 0ms); ++i) {
+  }
+}
+
+TEST(Window, InjectedRealAndReplayedInputClickTheButtonAndFillTheField) {
+  auto w = open_window();
+  ASSERT_TRUE(w);
+  Form layout_pass;
+  w->frame(std::ref(layout_pass));
+  const std::vector<Event> input = {
+      mouse_press(layout_pass.button_at.x, layout_pass.button_at.y),
+      mouse_release(layout_pass.button_at.x, layout_pass.button_at.y),
+      mouse_press(layout_pass.field_at.x, layout_pass.field_at.y),
+      mouse_release(layout_pass.field_at.x, layout_pass.field_at.y),
+      typed_text("Héllo"),
+  };
+
+  Form injected;
+  w->start_recording();
+  w->inject(input);
+  settle(*w, injected);
+  EventRecording recording = w->stop_recording();
+  EXPECT_EQ(injected.clicks, 1);
+  EXPECT_STREQ(injected.field, "Héllo");
+
+  // Real SDL events go the same way. A click elsewhere first ends the
+  // field's editing.
+  w->inject({mouse_press(390, 290), mouse_release(390, 290)});
+  settle(*w, injected);
+  Form real;
+  for (const auto& e : input) push_sdl(*w, e);
+  w->request_repaint();
+  settle(*w, real);
+  EXPECT_EQ(real.clicks, 1);
+  EXPECT_STREQ(real.field, "Héllo");
+
+  w->inject({mouse_press(390, 290), mouse_release(390, 290)});
+  settle(*w, real);
+  Form replayed;
+  ASSERT_FALSE(recording.frames.empty());
+  w->replay(recording, std::ref(replayed));
+  settle(*w, replayed);
+  EXPECT_EQ(replayed.clicks, 1);
+  EXPECT_STREQ(replayed.field, "Héllo");
+}
+
+TEST(Window, AHookDropsAnEventBeforeWidgetsSeeIt) {
+  auto w = open_window();
+  ASSERT_TRUE(w);
+  Form form;
+  w->frame(std::ref(form));
+  int seen = 0;
+  int hook = w->hooks().add_hook([&](std::vector<Event>& list) {
+    seen += static_cast<int>(std::count_if(list.begin(), list.end(),
+                                           [](const Event& e) { return e.kind == EventKind::mouse_down; }));
+    std::erase_if(list, [](const Event& e) { return e.kind == EventKind::mouse_down; });
+  });
+  w->inject({mouse_press(form.button_at.x, form.button_at.y), mouse_release(form.button_at.x, form.button_at.y)});
+  settle(*w, form);
+  EXPECT_EQ(seen, 1);
+  EXPECT_EQ(form.clicks, 0);
+
+  w->hooks().remove_hook(hook);
+  w->inject({mouse_press(form.button_at.x, form.button_at.y), mouse_release(form.button_at.x, form.button_at.y)});
+  settle(*w, form);
+  EXPECT_EQ(form.clicks, 1);
+}
+
+double thread_cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+TEST(Window, IdleLoopSleepsAndARepaintFromAnotherThreadWakesIt) {
+  auto w = open_window();
+  ASSERT_TRUE(w);
+  Form form;
+  settle(*w, form);
+
+  // Idle: the wait times out without a frame and without spinning.
+  auto frames = w->frame_count();
+  double cpu = thread_cpu_seconds();
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(w->wait_and_frame(std::ref(form), 400ms));
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, 350ms);
+  EXPECT_LT(thread_cpu_seconds() - cpu, 0.05);
+  EXPECT_EQ(w->frame_count(), frames);
+
+  // Another thread asks for a repaint: the wait ends with a frame long
+  // before its timeout.
+  std::chrono::steady_clock::time_point asked;
+  std::thread other([&] {
+    std::this_thread::sleep_for(100ms);
+    asked = std::chrono::steady_clock::now();
+    w->request_repaint();
+  });
+  EXPECT_TRUE(w->wait_and_frame(std::ref(form), 10s));
+  auto woke = std::chrono::steady_clock::now();
+  other.join();
+  EXPECT_LT(woke - asked, 200ms);
+
+  // A delayed repaint wakes it too.
+  settle(*w, form);
+  w->request_repaint_after(50ms);
+  t0 = std::chrono::steady_clock::now();
+  EXPECT_TRUE(w->wait_and_frame(std::ref(form), 10s));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+}
+
+TEST(Window, ScreenshotsHaveTheSizeOfTheWindowTimesTheScale) {
+  auto w = open_window(320, 240);
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(w->screenshot(1).has_value());  // no frame yet
+  auto build = [](Window& win) {
+    ImGui::SetNextWindowPos(ImVec2(170, 0));
+    ImGui::SetNextWindowSize(ImVec2(150, 240));
+    ImGui::Begin("Shot", nullptr, ImGuiWindowFlags_NoTitleBar);
+    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(160, 240), IM_COL32(255, 0, 0, 255));
+    (void)draw_text(win, ImGui::GetWindowDrawList(), LayoutJob{"שלום", "ui", 20}, ImVec2(200, 100),
+                    IM_COL32(0, 0, 0, 255));
+    ImGui::End();
+  };
+  w->frame(build);
+  w->frame(build);
+  struct Case {
+    float scale;
+    int width, height;
+  };
+  for (Case c : {Case{1, 320, 240}, Case{2, 640, 480}}) {
+    auto shot = w->screenshot(c.scale);
+    ASSERT_TRUE(shot.has_value()) << shot.error().message;
+    EXPECT_EQ(shot->width, c.width);
+    EXPECT_EQ(shot->height, c.height);
+    // Top left is the red rectangle (rows run top to bottom), the right
+    // half is not.
+    auto px = [&](int x, int y) { return &shot->rgba[static_cast<std::size_t>((y * shot->width + x) * 4)]; };
+    EXPECT_EQ(px(2, 2)[0], 255);
+    EXPECT_EQ(px(2, 2)[1], 0);
+    EXPECT_NE(px(c.width - 3, c.height - 3)[1], 0);
+  }
+  EXPECT_FALSE(w->screenshot(0).has_value());
+
+  // A screenshot event is served after the frame that takes it.
+  w->inject({Event{EventKind::screenshot, 0, 0, MouseButton::left, 0, 0, "after"}});
+  w->frame(build);
+  ASSERT_TRUE(w->tagged_screenshots().contains("after"));
+  EXPECT_EQ(w->tagged_screenshots()["after"].width, 320);
+}
+
+TEST(Window, TheClipboardFilterSeesEveryCopy) {
+  auto w = open_window();
+  ASSERT_TRUE(w);
+  std::vector<std::string> seen;
+  w->set_clipboard_filter([&](const std::string& text) -> std::optional<std::string> {
+    seen.push_back(text);
+    if (text.find("password") != std::string::npos) return std::nullopt;
+    return text + "!";
+  });
+  ASSERT_TRUE(w->copy_text("first").has_value());
+  EXPECT_EQ(w->paste_text(), "first!");
+  auto refused = w->copy_text("my password");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "The copy was refused.");
+  EXPECT_EQ(w->paste_text(), "first!");  // left as it was
+  // A copy made by a widget goes through the same filter.
+  w->frame([](Window&) { ImGui::SetClipboardText("from a widget"); });
+  EXPECT_EQ(seen, (std::vector<std::string>{"first", "my password", "from a widget"}));
+  EXPECT_EQ(w->paste_text(), "from a widget!");
+}
+
+TEST(Window, TexturesTakePartialUpdatesInsideTheirBounds) {
+  auto w = open_window();
+  ASSERT_TRUE(w);
+  std::vector<std::uint8_t> px(16 * 16 * 4, 255);
+  ASSERT_TRUE(w->textures().set("swatch", 16, 16, px.data()).has_value());
+  EXPECT_NE(w->textures().id("swatch"), ImTextureID{});
+  EXPECT_TRUE(w->textures().update("swatch", 4, 4, 8, 8, px.data()).has_value());
+  EXPECT_FALSE(w->textures().update("swatch", 10, 10, 8, 8, px.data()).has_value());
+  EXPECT_FALSE(w->textures().update("missing", 0, 0, 1, 1, px.data()).has_value());
+  w->textures().remove("swatch");
+  EXPECT_EQ(w->textures().id("swatch"), ImTextureID{});
+}
+
+TEST(Window, OnlyWebAndMailAddressesAreOpened) {
+  auto w = open_window();
+  ASSERT_TRUE(w);
+  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "https://x y",
+                          "https://example.org/\n--new", "ftp://example.org"})
+    EXPECT_FALSE(w->open_url(url).has_value()) << url;
+}
+
+TEST(Window, CursorFollowsTheWidgetsUnlessOverridden) {
+  auto w = open_window();
+  ASSERT_TRUE(w);
+  w->frame([](Window&) { ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput); });
+  EXPECT_EQ(w->current_cursor(), Cursor::text);
+  w->set_cursor_override(Cursor::busy);
+  w->frame([](Window&) { ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput); });
+  EXPECT_EQ(w->current_cursor(), Cursor::busy);
+}
+
+}  // namespace
+}  // namespace qw::uikit

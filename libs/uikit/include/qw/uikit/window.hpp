@@ -1,0 +1,171 @@
+#pragma once
+// A native window with an OpenGL 3.3 core context and a Dear ImGui context,
+// and the frame loop that drives it: it sleeps on the platform's event queue
+// until input, a repaint request (from any thread, now or after a delay) or
+// a timeout, then builds and draws one frame.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+
+#include "qw/base/result.hpp"
+#include "qw/uikit/events.hpp"
+#include "qw/uikit/text.hpp"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace qw::uikit {
+
+struct WindowOptions {
+  std::string title = "Quirewright";
+  int width = 1024;  // points
+  int height = 768;
+  bool hidden = false;
+};
+
+// RGBA pixels, rows top to bottom.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+Status write_png(const Image& image, const std::string& path);
+
+// Named GPU textures; a texture may be replaced whole or in part.
+class Textures {
+ public:
+  ~Textures();
+  Status set(const std::string& name, int width, int height, const std::uint8_t* rgba);
+  Status update(const std::string& name, int x, int y, int width, int height, const std::uint8_t* rgba,
+                int row_pixels = 0);
+  ImTextureID id(const std::string& name) const;
+  bool contains(const std::string& name) const { return textures_.contains(name); }
+  void remove(const std::string& name);
+  void clear();
+
+ private:
+  struct Texture {
+    unsigned gl = 0;
+    int width = 0, height = 0;
+  };
+  std::map<std::string, Texture> textures_;
+};
+
+enum class Cursor : std::uint8_t { arrow, text, move, resize_ns, resize_ew, resize_nesw, resize_nwse, hand, busy, not_allowed };
+
+// Sees every text put on the clipboard; gives back what to put there, or
+// nothing to refuse the copy.
+using ClipboardFilter = std::function<std::optional<std::string>(const std::string&)>;
+
+class Window {
+ public:
+  static Res<std::unique_ptr<Window>> open(const WindowOptions& options);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  using FrameFn = std::function<void(Window&)>;
+  // Waits up to `timeout` for something to do and, if anything came,
+  // builds and draws one frame with `build`. Gives whether it drew.
+  bool wait_and_frame(const FrameFn& build, std::chrono::milliseconds timeout);
+  // Builds and draws a frame now.
+  void frame(const FrameFn& build);
+  bool close_requested() const { return close_requested_; }
+  std::uint64_t frame_count() const { return frames_.load(); }
+
+  // Safe from any thread.
+  void request_repaint();
+  void request_repaint_after(std::chrono::milliseconds delay);
+  // Adds events to the next frame's list, as if the platform had sent them
+  // (safe from any thread).
+  void inject(std::vector<Event> events);
+
+  EventPipeline& hooks() { return pipeline_; }
+  // The list the current frame took (after the hooks).
+  const std::vector<Event>& frame_events() const { return frame_events_; }
+  void start_recording();
+  EventRecording stop_recording();
+  // Feeds a recording back frame by frame, building each with `build`.
+  void replay(const EventRecording& recording, const FrameFn& build);
+
+  // Points are what layout and input use; pixels what the screen has.
+  float pixels_per_point() const;
+  int width_points() const;
+  int height_points() const;
+
+  // Draws the last frame again into an off-screen buffer at `scale` pixels
+  // per point and reads it back.
+  Res<Image> screenshot(float scale);
+  // Screenshots asked for by screenshot events, by tag.
+  std::map<std::string, Image>& tagged_screenshots() { return tagged_; }
+
+  Textures& textures() { return textures_; }
+  FontLibrary& fonts() { return *fonts_; }
+  GlyphAtlas& atlas() { return atlas_; }
+  ImTextureID atlas_texture() const { return textures_.id("glyph-atlas"); }
+
+  void set_clipboard_filter(ClipboardFilter filter) { clipboard_filter_ = std::move(filter); }
+  Status copy_text(const std::string& text);
+  std::string paste_text() const;
+
+  // A cursor shown instead of the one the widgets ask for.
+  void set_cursor_override(std::optional<Cursor> cursor) { cursor_override_ = cursor; }
+  Cursor current_cursor() const { return cursor_; }
+  // Where the input method draws its candidates, in points.
+  void set_ime_rect(float x, float y, float w, float h);
+  // Opens a web or mail address in the user's browser; other schemes are
+  // refused so outside text cannot start arbitrary programs.
+  Status open_url(const std::string& url);
+
+  SDL_Window* native() const { return window_; }
+
+ private:
+  Window() = default;
+  void translate(const SDL_Event& e, std::vector<Event>& out);
+  void feed_imgui(const std::vector<Event>& events);
+  void render();
+  void sync_atlas();
+  void apply_cursor();
+  static const char* clipboard_get(void* self);
+  static void clipboard_set(void* self, const char* text);
+
+  SDL_Window* window_ = nullptr;
+  void* gl_ = nullptr;
+  ImGuiContext* imgui_ = nullptr;
+  std::uint32_t wake_event_ = 0;
+  std::atomic<std::uint64_t> frames_{0};
+  std::atomic<bool> repaint_{true};
+  bool close_requested_ = false;
+  std::mutex inject_mutex_;
+  std::vector<Event> injected_;
+  std::vector<Event> pending_;  // filtered, waiting for a later frame
+  std::vector<Event> frame_events_;
+  EventPipeline pipeline_;
+  std::optional<EventRecording> recording_;
+  std::vector<std::string> screenshot_tags_;
+  std::map<std::string, Image> tagged_;
+  std::chrono::steady_clock::time_point last_frame_{};
+  Textures textures_;
+  std::shared_ptr<FontLibrary> fonts_;
+  GlyphAtlas atlas_;
+  std::uint64_t atlas_generation_ = 0;
+  ClipboardFilter clipboard_filter_;
+  mutable std::string clipboard_buffer_;
+  std::optional<Cursor> cursor_override_;
+  Cursor cursor_ = Cursor::arrow;
+  std::vector<void*> sdl_cursors_;
+  std::vector<int> timers_;
+  bool mouse_down_[3] = {false, false, false};
+};
+
+}  // namespace qw::uikit

@@ -1,0 +1,533 @@
+#include "qw/uikit/window.hpp"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+namespace qw::uikit {
+
+namespace {
+
+constexpr int kAtlasSize = 1024;
+
+std::uint32_t wake_event_type() {
+  static const std::uint32_t type = SDL_RegisterEvents(1);
+  return type;
+}
+
+std::uint16_t mods_of(std::uint16_t sdl) {
+  std::uint16_t m = 0;
+  if (sdl & KMOD_SHIFT) m |= kModShift;
+  if (sdl & KMOD_CTRL) m |= kModCtrl;
+  if (sdl & KMOD_ALT) m |= kModAlt;
+  if (sdl & KMOD_GUI) m |= kModSuper;
+  return m;
+}
+
+MouseButton button_of(std::uint8_t sdl) {
+  return sdl == SDL_BUTTON_RIGHT ? MouseButton::right : sdl == SDL_BUTTON_MIDDLE ? MouseButton::middle
+                                                                                 : MouseButton::left;
+}
+
+SDL_SystemCursor sdl_cursor_of(Cursor c) {
+  switch (c) {
+    case Cursor::arrow: return SDL_SYSTEM_CURSOR_ARROW;
+    case Cursor::text: return SDL_SYSTEM_CURSOR_IBEAM;
+    case Cursor::move: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case Cursor::resize_ns: return SDL_SYSTEM_CURSOR_SIZENS;
+    case Cursor::resize_ew: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case Cursor::resize_nesw: return SDL_SYSTEM_CURSOR_SIZENESW;
+    case Cursor::resize_nwse: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case Cursor::hand: return SDL_SYSTEM_CURSOR_HAND;
+    case Cursor::busy: return SDL_SYSTEM_CURSOR_WAIT;
+    case Cursor::not_allowed: return SDL_SYSTEM_CURSOR_NO;
+  }
+  return SDL_SYSTEM_CURSOR_ARROW;
+}
+
+Cursor cursor_of(ImGuiMouseCursor c) {
+  switch (c) {
+    case ImGuiMouseCursor_TextInput: return Cursor::text;
+    case ImGuiMouseCursor_ResizeAll: return Cursor::move;
+    case ImGuiMouseCursor_ResizeNS: return Cursor::resize_ns;
+    case ImGuiMouseCursor_ResizeEW: return Cursor::resize_ew;
+    case ImGuiMouseCursor_ResizeNESW: return Cursor::resize_nesw;
+    case ImGuiMouseCursor_ResizeNWSE: return Cursor::resize_nwse;
+    case ImGuiMouseCursor_Hand: return Cursor::hand;
+    case ImGuiMouseCursor_NotAllowed: return Cursor::not_allowed;
+    default: return Cursor::arrow;
+  }
+}
+
+Uint32 repaint_timer(Uint32, void* param) {
+  static_cast<Window*>(param)->request_repaint();
+  return 0;
+}
+
+}  // namespace
+
+Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
+    return error(fmt::format("The display cannot be opened: {}", SDL_GetError()));
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  std::unique_ptr<Window> w(new Window());
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                options.width, options.height, flags);
+  if (!w->window_) return error(fmt::format("The window cannot be opened: {}", SDL_GetError()));
+  w->gl_ = SDL_GL_CreateContext(w->window_);
+  if (!w->gl_) return error(fmt::format("OpenGL 3.3 is not available: {}", SDL_GetError()));
+  SDL_GL_MakeCurrent(w->window_, w->gl_);
+  SDL_GL_SetSwapInterval(0);
+  w->wake_event_ = wake_event_type();
+
+  w->imgui_ = ImGui::CreateContext();
+  ImGui::SetCurrentContext(w->imgui_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.BackendPlatformName = "qw_uikit";
+  io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
+  io.ClipboardUserData = w.get();
+  io.SetClipboardTextFn = &Window::clipboard_set;
+  io.GetClipboardTextFn = &Window::clipboard_get;
+  const std::pair<ImGuiKey, SDL_Scancode> keys[] = {
+      {ImGuiKey_Tab, SDL_SCANCODE_TAB},         {ImGuiKey_LeftArrow, SDL_SCANCODE_LEFT},
+      {ImGuiKey_RightArrow, SDL_SCANCODE_RIGHT}, {ImGuiKey_UpArrow, SDL_SCANCODE_UP},
+      {ImGuiKey_DownArrow, SDL_SCANCODE_DOWN},   {ImGuiKey_PageUp, SDL_SCANCODE_PAGEUP},
+      {ImGuiKey_PageDown, SDL_SCANCODE_PAGEDOWN}, {ImGuiKey_Home, SDL_SCANCODE_HOME},
+      {ImGuiKey_End, SDL_SCANCODE_END},          {ImGuiKey_Insert, SDL_SCANCODE_INSERT},
+      {ImGuiKey_Delete, SDL_SCANCODE_DELETE},    {ImGuiKey_Backspace, SDL_SCANCODE_BACKSPACE},
+      {ImGuiKey_Space, SDL_SCANCODE_SPACE},      {ImGuiKey_Enter, SDL_SCANCODE_RETURN},
+      {ImGuiKey_Escape, SDL_SCANCODE_ESCAPE},    {ImGuiKey_KeyPadEnter, SDL_SCANCODE_KP_ENTER},
+      {ImGuiKey_A, SDL_SCANCODE_A},              {ImGuiKey_C, SDL_SCANCODE_C},
+      {ImGuiKey_V, SDL_SCANCODE_V},              {ImGuiKey_X, SDL_SCANCODE_X},
+      {ImGuiKey_Y, SDL_SCANCODE_Y},              {ImGuiKey_Z, SDL_SCANCODE_Z},
+  };
+  for (auto [k, s] : keys) io.KeyMap[k] = s;
+  if (!ImGui_ImplOpenGL3_Init("#version 330 core")) return error("The interface renderer cannot start.");
+
+  for (int c = 0; c <= static_cast<int>(Cursor::not_allowed); ++c)
+    w->sdl_cursors_.push_back(SDL_CreateSystemCursor(sdl_cursor_of(static_cast<Cursor>(c))));
+
+  auto fonts = FontLibrary::create();
+  if (!fonts) return std::unexpected(fonts.error());
+  w->fonts_ = std::move(*fonts);
+  if (auto s = add_default_ui_family(*w->fonts_); !s) return std::unexpected(s.error());
+  w->atlas_ = GlyphAtlas(kAtlasSize, kAtlasSize);
+  w->last_frame_ = std::chrono::steady_clock::now();
+  return w;
+}
+
+Window::~Window() {
+  for (int id : timers_) SDL_RemoveTimer(id);
+  if (gl_) SDL_GL_MakeCurrent(window_, gl_);
+  textures_.clear();
+  if (imgui_) {
+    ImGui::SetCurrentContext(imgui_);
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext(imgui_);
+  }
+  for (void* c : sdl_cursors_) SDL_FreeCursor(static_cast<SDL_Cursor*>(c));
+  if (gl_) SDL_GL_DeleteContext(gl_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+}
+
+void Window::request_repaint() {
+  repaint_ = true;
+  SDL_Event e{};
+  e.type = wake_event_;
+  SDL_PushEvent(&e);
+}
+
+void Window::request_repaint_after(std::chrono::milliseconds delay) {
+  std::lock_guard lock(inject_mutex_);
+  timers_.push_back(SDL_AddTimer(static_cast<Uint32>(std::max<long long>(1, delay.count())), repaint_timer, this));
+}
+
+void Window::inject(std::vector<Event> events) {
+  {
+    std::lock_guard lock(inject_mutex_);
+    injected_.insert(injected_.end(), std::make_move_iterator(events.begin()),
+                     std::make_move_iterator(events.end()));
+  }
+  request_repaint();
+}
+
+void Window::translate(const SDL_Event& e, std::vector<Event>& out) {
+  Event ev;
+  switch (e.type) {
+    case SDL_MOUSEMOTION:
+      out.push_back(mouse_move(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? EventKind::mouse_down : EventKind::mouse_up;
+      ev.x = static_cast<float>(e.button.x);
+      ev.y = static_cast<float>(e.button.y);
+      ev.button = button_of(e.button.button);
+      out.push_back(ev);
+      break;
+    case SDL_MOUSEWHEEL:
+      ev.kind = EventKind::wheel;
+      ev.x = e.wheel.preciseX;
+      ev.y = e.wheel.preciseY;
+      out.push_back(ev);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      ev.kind = e.type == SDL_KEYDOWN ? EventKind::key_down : EventKind::key_up;
+      ev.key = e.key.keysym.scancode;
+      ev.mods = mods_of(e.key.keysym.mod);
+      out.push_back(ev);
+      break;
+    case SDL_TEXTINPUT:
+      out.push_back(typed_text(e.text.text));
+      break;
+    case SDL_TEXTEDITING:
+      ev.kind = EventKind::ime_preedit;
+      ev.text = e.edit.text;
+      out.push_back(ev);
+      break;
+    case SDL_DROPFILE:
+      ev.kind = EventKind::drop_file;
+      if (e.drop.file) {
+        ev.text = e.drop.file;
+        SDL_free(e.drop.file);
+      }
+      out.push_back(ev);
+      break;
+    case SDL_QUIT:
+      out.push_back(Event{EventKind::close});
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) out.push_back(Event{EventKind::close});
+      else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) out.push_back(Event{EventKind::focus_lost});
+      else repaint_ = true;  // exposed, resized, moved
+      break;
+    default:
+      break;  // the wake event and others only end the wait
+  }
+}
+
+void Window::feed_imgui(const std::vector<Event>& events) {
+  ImGuiIO& io = ImGui::GetIO();
+  for (const auto& e : events) {
+    auto b = static_cast<std::size_t>(e.button);
+    switch (e.kind) {
+      case EventKind::mouse_move: io.MousePos = ImVec2(e.x, e.y); break;
+      case EventKind::mouse_down:
+      case EventKind::mouse_up:
+        io.MousePos = ImVec2(e.x, e.y);
+        if (b < 3) io.MouseDown[b] = mouse_down_[b] = e.kind == EventKind::mouse_down;
+        break;
+      case EventKind::wheel:
+        io.MouseWheelH += e.x;
+        io.MouseWheel += e.y;
+        break;
+      case EventKind::key_down:
+      case EventKind::key_up:
+        if (e.key >= 0 && e.key < static_cast<int>(IM_ARRAYSIZE(io.KeysDown)))
+          io.KeysDown[e.key] = e.kind == EventKind::key_down;
+        io.KeyShift = e.mods & kModShift;
+        io.KeyCtrl = e.mods & kModCtrl;
+        io.KeyAlt = e.mods & kModAlt;
+        io.KeySuper = e.mods & kModSuper;
+        break;
+      case EventKind::text: io.AddInputCharactersUTF8(e.text.c_str()); break;
+      case EventKind::close: close_requested_ = true; break;
+      case EventKind::screenshot: screenshot_tags_.push_back(e.text); break;
+      case EventKind::focus_lost:
+        std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
+        io.KeyShift = io.KeyCtrl = io.KeyAlt = io.KeySuper = false;
+        break;
+      case EventKind::ime_preedit:
+      case EventKind::drop_file: break;  // for the program's own hooks
+    }
+  }
+}
+
+bool Window::wait_and_frame(const FrameFn& build, std::chrono::milliseconds timeout) {
+  bool injected = false;
+  {
+    std::lock_guard lock(inject_mutex_);
+    injected = !injected_.empty();
+  }
+  if (!repaint_ && pending_.empty() && !injected) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(timeout.count())) == 0) return false;
+    std::vector<Event> got;
+    translate(e, got);
+    pipeline_.filter(got);
+    pending_.insert(pending_.end(), got.begin(), got.end());
+    if (got.empty() && !repaint_ && pending_.empty()) {
+      // A wake with nothing for this window, or an event a hook dropped.
+      std::lock_guard lock(inject_mutex_);
+      if (injected_.empty()) return false;
+    }
+  }
+  frame(build);
+  return true;
+}
+
+void Window::frame(const FrameFn& build) {
+  SDL_GL_MakeCurrent(window_, gl_);
+  ImGui::SetCurrentContext(imgui_);
+  repaint_ = false;
+  std::vector<Event> incoming;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) translate(e, incoming);
+  {
+    std::lock_guard lock(inject_mutex_);
+    incoming.insert(incoming.end(), std::make_move_iterator(injected_.begin()),
+                    std::make_move_iterator(injected_.end()));
+    injected_.clear();
+  }
+  pipeline_.filter(incoming);
+  pending_.insert(pending_.end(), incoming.begin(), incoming.end());
+  frame_events_ = EventPipeline::take_frame(pending_);
+  // Widgets settle one frame after input; what waits needs a frame too.
+  if (!frame_events_.empty() || !pending_.empty()) repaint_ = true;
+  if (recording_) recording_->frames.push_back(frame_events_);
+  feed_imgui(frame_events_);
+
+  ImGuiIO& io = ImGui::GetIO();
+  int w = 0, h = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  io.DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
+  if (w > 0 && h > 0)
+    io.DisplayFramebufferScale = ImVec2(static_cast<float>(dw) / static_cast<float>(w),
+                                        static_cast<float>(dh) / static_cast<float>(h));
+  auto now = std::chrono::steady_clock::now();
+  io.DeltaTime = std::max(1e-4f, std::chrono::duration<float>(now - last_frame_).count());
+  last_frame_ = now;
+
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui::NewFrame();
+  build(*this);
+  ImGui::Render();
+  sync_atlas();
+  render();
+  for (const auto& tag : screenshot_tags_)
+    if (auto shot = screenshot(pixels_per_point())) tagged_[tag] = std::move(*shot);
+  screenshot_tags_.clear();
+  SDL_GL_SwapWindow(window_);
+  apply_cursor();
+  ++frames_;
+  if (atlas_.generation() != atlas_generation_) repaint_ = true;  // drawn from a cleared atlas
+}
+
+void Window::render() {
+  ImGuiIO& io = ImGui::GetIO();
+  glViewport(0, 0, static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x),
+             static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y));
+  glClearColor(0.94f, 0.94f, 0.94f, 1.f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void Window::sync_atlas() {
+  auto dirty = atlas_.take_dirty();
+  if (!textures_.contains("glyph-atlas") || atlas_.generation() != atlas_generation_) {
+    (void)textures_.set("glyph-atlas", atlas_.width(), atlas_.height(), atlas_.pixels().data());
+    atlas_generation_ = atlas_.generation();
+    return;
+  }
+  if (dirty.empty()) return;
+  const auto* px = atlas_.pixels().data() + static_cast<std::ptrdiff_t>((dirty.y0 * atlas_.width() + dirty.x0) * 4);
+  (void)textures_.update("glyph-atlas", dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0, px,
+                         atlas_.width());
+}
+
+void Window::apply_cursor() {
+  ImGuiMouseCursor want = ImGui::GetMouseCursor();
+  if (!cursor_override_ && want == ImGuiMouseCursor_None) {
+    SDL_ShowCursor(SDL_DISABLE);
+    return;
+  }
+  cursor_ = cursor_override_ ? *cursor_override_ : cursor_of(want);
+  SDL_SetCursor(static_cast<SDL_Cursor*>(sdl_cursors_[static_cast<std::size_t>(cursor_)]));
+  SDL_ShowCursor(SDL_ENABLE);
+}
+
+void Window::start_recording() { recording_ = EventRecording{}; }
+
+EventRecording Window::stop_recording() {
+  EventRecording r = recording_ ? std::move(*recording_) : EventRecording{};
+  recording_.reset();
+  // Frames that took nothing carry no input.
+  std::erase_if(r.frames, [](const auto& f) { return f.empty(); });
+  return r;
+}
+
+void Window::replay(const EventRecording& recording, const FrameFn& build) {
+  for (const auto& f : recording.frames) {
+    inject(f);
+    frame(build);
+  }
+  // Let the widgets settle on the last input.
+  frame(build);
+}
+
+float Window::pixels_per_point() const {
+  int w = 0, h = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  return w > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1.f;
+}
+
+int Window::width_points() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return w;
+}
+
+int Window::height_points() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return h;
+}
+
+Res<Image> Window::screenshot(float scale) {
+  if (!(scale > 0) || scale > 8) return error("The screenshot scale must be above 0 and at most 8.");
+  ImDrawData* data = ImGui::GetDrawData();
+  if (!data || !data->Valid) return error("There is no frame to take a screenshot of.");
+  SDL_GL_MakeCurrent(window_, gl_);
+  Image img;
+  img.width = static_cast<int>(std::lround(data->DisplaySize.x * scale));
+  img.height = static_cast<int>(std::lround(data->DisplaySize.y * scale));
+  if (img.width <= 0 || img.height <= 0) return error("The window has no area to take a screenshot of.");
+  GLuint fbo = 0, rb = 0;
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glGenRenderbuffers(1, &rb);
+  glBindRenderbuffer(GL_RENDERBUFFER, rb);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, img.width, img.height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (complete) {
+    ImVec2 saved = data->FramebufferScale;
+    data->FramebufferScale = ImVec2(scale, scale);
+    glViewport(0, 0, img.width, img.height);
+    glClearColor(0.94f, 0.94f, 0.94f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    data->FramebufferScale = saved;
+    img.rgba.resize(static_cast<std::size_t>(img.width * img.height * 4));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteRenderbuffers(1, &rb);
+  glDeleteFramebuffers(1, &fbo);
+  if (!complete) return error("The screenshot buffer cannot be made.");
+  // OpenGL rows run bottom to top.
+  std::size_t row = static_cast<std::size_t>(img.width) * 4;
+  for (int y = 0; y < img.height / 2; ++y)
+    std::swap_ranges(img.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)),
+                     img.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y + 1)),
+                     img.rgba.begin() +
+                         static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(img.height - 1 - y)));
+  return img;
+}
+
+Status Window::copy_text(const std::string& text) {
+  std::optional<std::string> out = clipboard_filter_ ? clipboard_filter_(text) : std::optional<std::string>(text);
+  if (!out) return error("The copy was refused.");
+  if (SDL_SetClipboardText(out->c_str()) != 0) return error(fmt::format("The clipboard cannot be set: {}", SDL_GetError()));
+  return {};
+}
+
+std::string Window::paste_text() const {
+  char* t = SDL_GetClipboardText();
+  std::string out = t ? t : "";
+  SDL_free(t);
+  return out;
+}
+
+const char* Window::clipboard_get(void* self) {
+  auto* w = static_cast<Window*>(self);
+  w->clipboard_buffer_ = w->paste_text();
+  return w->clipboard_buffer_.c_str();
+}
+
+void Window::clipboard_set(void* self, const char* text) {
+  (void)static_cast<Window*>(self)->copy_text(text ? text : "");
+}
+
+void Window::set_ime_rect(float x, float y, float w, float h) {
+  SDL_Rect r{static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
+  SDL_SetTextInputRect(&r);
+}
+
+Status Window::open_url(const std::string& url) {
+  auto lower = url.substr(0, 8);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  bool scheme_ok = lower.starts_with("https://") || lower.starts_with("http://") || lower.starts_with("mailto:");
+  bool clean = std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7F; });
+  if (!scheme_ok || !clean) return error(fmt::format("\"{}\" is not a web or mail address.", url));
+  if (SDL_OpenURL(url.c_str()) != 0) return error(fmt::format("The address cannot be opened: {}", SDL_GetError()));
+  return {};
+}
+
+Textures::~Textures() { clear(); }
+
+void Textures::clear() {
+  for (auto& [name, t] : textures_) glDeleteTextures(1, &t.gl);
+  textures_.clear();
+}
+
+Status Textures::set(const std::string& name, int width, int height, const std::uint8_t* rgba) {
+  if (width <= 0 || height <= 0) return error(fmt::format("The texture \"{}\" has no pixels.", name));
+  auto& t = textures_[name];
+  if (!t.gl) glGenTextures(1, &t.gl);
+  glBindTexture(GL_TEXTURE_2D, t.gl);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  t.width = width;
+  t.height = height;
+  return {};
+}
+
+Status Textures::update(const std::string& name, int x, int y, int width, int height, const std::uint8_t* rgba,
+                        int row_pixels) {
+  auto it = textures_.find(name);
+  if (it == textures_.end()) return error(fmt::format("There is no texture \"{}\".", name));
+  const auto& t = it->second;
+  if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > t.width || y + height > t.height)
+    return error(fmt::format("The update lies outside the texture \"{}\".", name));
+  glBindTexture(GL_TEXTURE_2D, t.gl);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, row_pixels);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  return {};
+}
+
+ImTextureID Textures::id(const std::string& name) const {
+  auto it = textures_.find(name);
+  return it == textures_.end() ? ImTextureID{} : reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(it->second.gl));
+}
+
+void Textures::remove(const std::string& name) {
+  auto it = textures_.find(name);
+  if (it == textures_.end()) return;
+  glDeleteTextures(1, &it->second.gl);
+  textures_.erase(it);
+}
+
+}  // namespace qw::uikit
