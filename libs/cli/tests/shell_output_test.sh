@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The print and booklet commands end to end: a dry run, a job handed to a
+# The print, booklet and preflight commands end to end: a dry run, a job handed to a
 # stub spooler on the search path, the printer list, and a booklet of the
 # sample checked with qpdf, pdfinfo and pdftotext.
 #   shell_output_test.sh PATH-TO-quirewright-cli
@@ -55,4 +55,9 @@ words() { pdftotext -f "$2" -l "$2" "$1" - 2>/dev/null | tr -s ' \n' '\n' | grep
 page_in_side() { test -n "$(comm -12 <(words pages.pdf "$1") <(words booklet.pdf "$2"))"; }
 check "booklet: page 1 on side 1" page_in_side 1 1
 check "booklet: page 2 on side 2" page_in_side 2 2
+
+# Preflight of the sample: a clean report with its counts.
+"$cli" run --sample --cmd 'preflight.run={"minPpi":150}' >out 2>err
+check "preflight: exit 0" test $? -eq 0
+check "preflight: counts and issues" grep -qE '^\{"errors":[0-9]+,"issues":\[.*\],"warnings":[0-9]+\}$' out
 finish

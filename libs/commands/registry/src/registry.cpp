@@ -24,6 +24,7 @@
 #include "qw/commands/object/special_commands.hpp"
 #include "qw/commands/object/state_commands.hpp"
 #include "qw/commands/output/export_commands.hpp"
+#include "qw/commands/output/preflight.hpp"
 #include "qw/commands/output/print_commands.hpp"
 #include "qw/commands/style/style_commands.hpp"
 #include "qw/commands/table/table_commands.hpp"
@@ -128,6 +129,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     spelling_commands,            // spelling and hyphenation
     data_merge_commands,          // data merge
     hyperlink_commands,           // hyperlinks and bookmarks
+    preflight_commands,           // preflight
 };
 
 // The services the command modules lend the engine core.

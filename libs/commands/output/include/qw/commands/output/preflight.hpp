@@ -1,0 +1,33 @@
+#pragma once
+// Preflight: what would go wrong or differ from the layout on output, found
+// by reading the active document only.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/compose/composed_story.hpp"
+#include "qw/doc/record_values.hpp"
+#include "qw/engine/command.hpp"
+#include "qw/engine/engine.hpp"
+
+namespace qw::commands {
+
+// The issues of the active document in check order; empty without one.
+std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, double min_ppi);
+
+// Adds the characters the composed story (and the notes and table cells it
+// carries, up to 16 levels down) could not draw to `missing`, grouped by
+// font face in the order the faces are met.
+using MissingGlyphs = std::vector<std::pair<compose::FaceRef, std::vector<char32_t>>>;
+void collect_missing_glyphs(const compose::ComposedStory& story, std::string_view text, int depth,
+                            MissingGlyphs& missing);
+
+// "preflight.run": {errors, issues, warnings}.
+engine::CommandResult cmd_preflight_run(engine::Engine& engine, const json::Value& params);
+
+// The preflight group of the command table.
+std::vector<engine::CommandDescriptor> preflight_commands();
+
+}  // namespace qw::commands

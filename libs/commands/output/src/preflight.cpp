@@ -1,0 +1,331 @@
+#include "qw/commands/output/preflight.hpp"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "qw/base/utf8.hpp"
+#include "qw/compose/composition_cache.hpp"
+#include "qw/compose/notes.hpp"
+#include "qw/compose/table_compose.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/style_resolve.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/fonts/font_database.hpp"
+#include "qw/fonts/font_face.hpp"
+#include "qw/images/sniff.hpp"
+
+namespace qw::commands {
+namespace {
+
+constexpr int kMaxNesting = 16;
+
+bool is_rtl_char(char32_t c) {
+  const UCharDirection d = u_charDirection(static_cast<UChar32>(c));
+  return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
+}
+
+bool has_rtl(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();)
+    if (is_rtl_char(utf8::decode(text, at))) return true;
+  return false;
+}
+
+std::uint64_t count_chars_from(std::string_view text, std::uint64_t from) {
+  if (from >= text.size()) return 0;
+  return utf8::count_chars(text.substr(utf8::clamp_forward(text, from)));
+}
+
+// Characters a missing glyph never reports: controls, white space and the
+// text model's markers.
+bool skipped_char(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == ' ') return true;
+  if (c >= 0xE000 && c <= 0xE1FF) return true;
+  return u_isUWhiteSpace(static_cast<UChar32>(c));
+}
+
+const char* diacritic_name(doc::DiacriticPosition p) {
+  switch (p) {
+    case doc::DiacriticPosition::kOpenTypeFromBaseline: return "OpenTypeFromBaseline";
+    case doc::DiacriticPosition::kLoose: return "Loose";
+    case doc::DiacriticPosition::kMedium: return "Medium";
+    case doc::DiacriticPosition::kTight: return "Tight";
+    default: return "";
+  }
+}
+
+// The box `b` carried through `t`: the bounds of its four corners.
+Box transform_box(const Transform& t, const Box& b) {
+  const Point corners[] = {t.apply({b.x0, b.y0}), t.apply({b.x1, b.y0}), t.apply({b.x0, b.y1}), t.apply({b.x1, b.y1})};
+  Box out{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (const Point& p : corners) {
+    out.x0 = std::min(out.x0, p.x);
+    out.y0 = std::min(out.y0, p.y);
+    out.x1 = std::max(out.x1, p.x);
+    out.y1 = std::max(out.y1, p.y);
+  }
+  return out;
+}
+
+struct Checker {
+  const doc::Document& doc;
+  fonts::FontDatabase& db;
+  fonts::FontResolver resolver;
+  std::vector<doc::PreflightIssue> issues;
+  std::vector<std::string> missing_families;
+  std::set<std::string> notes;
+  MissingGlyphs missing_glyphs;
+  std::map<std::string, bool> known;  // family → found
+
+  bool family_known(const std::string& family) {
+    if (auto it = known.find(family); it != known.end()) return it->second;
+    auto check = [&](std::string_view name) {
+      return fonts::has_font_family(resolver, name) || fonts::load_font_family_on_demand(db, name);
+    };
+    bool found = check(family);
+    if (!found)
+      if (std::optional<std::string> bare = fonts::strip_font_format_suffix(family)) found = check(*bare);
+    known[family] = found;
+    return found;
+  }
+
+  void check_family(std::string family) {
+    while (family.starts_with("CompositeFont/")) family.erase(0, 14);
+    std::vector<std::string> to_check{family};
+    for (const doc::CompositeFont& cf : doc.styles->composite_fonts) {
+      if (cf.name != family) continue;
+      to_check.clear();
+      for (const doc::CompositeFontEntry& e : cf.entries) to_check.push_back(e.family);
+      break;
+    }
+    for (const std::string& f : to_check)
+      if (!family_known(f) && std::find(missing_families.begin(), missing_families.end(), f) == missing_families.end())
+        missing_families.push_back(f);
+  }
+
+  // The page index of an item whose box (in spread coordinates) is `b` on
+  // document spread `spread`.
+  std::optional<std::uint64_t> page_of(std::size_t spread, const Box& b) const {
+    std::uint64_t before = 0;
+    for (std::size_t s = 0; s < spread; ++s) before += doc.spreads[s]->pages.size();
+    const std::optional<std::size_t> page = doc::spread_page_at_x(*doc.spreads[spread], (b.x0 + b.x1) / 2);
+    return before + page.value_or(0);
+  }
+
+  // The document spread and box of a frame, through the groups holding it;
+  // none on a parent spread.
+  std::optional<std::pair<std::size_t, Box>> locate(std::uint64_t id) const {
+    std::optional<Box> found;
+    std::function<bool(const doc::ItemRef&, const Transform&)> walk = [&](const doc::ItemRef& ref, const Transform& t) {
+      const doc::Item& item = *ref;
+      if (item.id.value == id) {
+        found = transform_box(t, doc::item_bounds(item));
+        return true;
+      }
+      if (const auto* group = std::get_if<doc::Content::Group>(&item.content.value))
+        for (const doc::ItemRef& child : group->items)
+          if (walk(child, item.xf.then(t))) return true;
+      return false;
+    };
+    for (std::size_t s = 0; s < doc.spreads.size(); ++s)
+      for (const doc::ItemRef& ref : doc.spreads[s]->items)
+        if (walk(ref, Transform{})) return std::pair{s, *found};
+    return std::nullopt;
+  }
+
+  void paragraphs(const doc::Story& story) {
+    const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(story);
+    for (std::size_t p = 0; p < ranges.size() && p < story.paras.size(); ++p) {
+      const auto [range_start, range_end] = ranges[p];
+      const std::string_view text = std::string_view(story.text).substr(range_start, range_end - range_start);
+      const doc::ResolvedParagraph para = doc::resolve_paragraph_attrs(*doc.styles, story.paras[p]);
+      const bool rtl = has_rtl(text);
+      if (rtl) {
+        const std::string& aj = para.para.arabic_justification;
+        if (!aj.empty() && aj != "DefaultJustification")
+          notes.insert(fmt::format("Arabic justification policy `{}` is preserved; vendor-specific Naskh/Arabic "
+                                   "algorithms are not implemented",
+                                   aj));
+        if (para.para.paragraph_kashida_width && aj != "DefaultJustification")
+          notes.insert("Paragraph Kashida width preset is preserved; automatic elongation uses the engine's bounded "
+                       "allocation");
+      }
+      const std::string& moji = para.para.mojikumi;
+      if (!moji.empty() && moji != "None" && moji != "Nothing")
+        notes.insert(fmt::format("Mojikumi `{}` is preserved, but its spacing table is not applied", moji));
+      if (!para.para.kinsoku_type.empty())
+        notes.insert(fmt::format("Kinsoku priority `{}` is preserved, but push-in/push-out priority is not applied",
+                                 para.para.kinsoku_type));
+
+      std::vector<std::string> families{para.chars.font_family};
+      std::uint64_t at = 0;
+      for (const doc::CharRun& run : story.chars) {
+        const std::uint64_t start = at, end = at + run.len;
+        at = end;
+        if (end <= range_start || start >= range_end) continue;
+        const doc::CharProps props = doc::resolve_char_attrs(*doc.styles, para.chars, run);
+        families.push_back(props.font_family);
+        if (!rtl) continue;
+        const std::uint64_t from = std::max<std::uint64_t>(start, range_start);
+        const std::uint64_t to = std::min<std::uint64_t>(end, range_end);
+        if (!has_rtl(std::string_view(story.text).substr(from, to - from))) continue;
+        if (props.diacritic_position != doc::DiacriticPosition::kDefault &&
+            props.diacritic_position != doc::DiacriticPosition::kOpenType)
+          notes.insert(fmt::format("Diacritic preset `{}` is preserved; font OpenType anchors and explicit offsets are used",
+                                   diacritic_name(props.diacritic_position)));
+        static constexpr std::string_view kForms[] = {"None", "Final", "Medial", "Initial", "Isolated", "Calculate"};
+        const std::string& form = props.positional_form;
+        if (!form.empty() && std::find(std::begin(kForms), std::end(kForms), form) == std::end(kForms))
+          notes.insert(fmt::format("Unknown positional form `{}` is preserved but not applied", form));
+      }
+      for (const std::string& f : families) check_family(f);
+    }
+  }
+
+  void item(const doc::ItemRef& ref, const Transform& parent, std::size_t spread, double min_ppi) {
+    const doc::Item& it = *ref;
+    const Transform t = it.xf.then(parent);
+    auto add = [&](const char* severity, const char* kind, std::string message) {
+      const Box box = transform_box(parent, doc::item_bounds(it));
+      issues.push_back({severity, kind, std::move(message), it.id.value, page_of(spread, box)});
+    };
+    if (const auto* frame = std::get_if<doc::TextFrame>(&it.content.value)) {
+      if (auto s = doc.stories.find(frame->story); s != doc.stories.end() && s->second->text.empty())
+        add("warning", "emptyText", "Empty text frame");
+    } else if (const auto* g = std::get_if<doc::Graphic>(&it.content.value)) {
+      auto a = doc.assets.find(g->asset);
+      if (a == doc.assets.end()) {
+        add("error", "missingLink", "Missing graphic");
+        return;
+      }
+      const doc::Asset& asset = *a->second;
+      const std::vector<std::uint8_t>& bytes = *asset.data;
+      if (bytes.empty()) {
+        add("error", "missingLink", fmt::format("Missing link: {}", asset.link.value_or(asset.name)));
+        return;
+      }
+      const std::string_view head(reinterpret_cast<const char*>(bytes.data()), std::min<std::size_t>(bytes.size(), 4));
+      if (head == "%PDF" || images::looks_like_svg(bytes) || !asset.pixels) return;
+      const Transform n = g->xf.then(t);
+      const double w = std::hypot(n.a, n.b) * g->size.width;
+      const double h = std::hypot(n.c, n.d) * g->size.height;
+      const double rx = asset.pixels->first / std::max(w / 72, 0.000001);
+      const double ry = asset.pixels->second / std::max(h / 72, 0.000001);
+      const double ppi = std::isnan(rx) ? ry : std::isnan(ry) ? rx : std::min(rx, ry);
+      if (doc.settings.intent == doc::Intent::kPrint && !std::isnan(ppi) && min_ppi > ppi)
+        add("warning", "lowResolution",
+            fmt::format("{}: effective {:.0f} ppi (< {:.0f})", asset.name, ppi, min_ppi));
+    } else if (const auto* group = std::get_if<doc::Content::Group>(&it.content.value)) {
+      for (const doc::ItemRef& child : group->items) item(child, t, spread, min_ppi);
+    }
+  }
+};
+
+}  // namespace
+
+void collect_missing_glyphs(const compose::ComposedStory& story, std::string_view text, int depth,
+                            MissingGlyphs& missing) {
+  if (depth > kMaxNesting) return;
+  for (const compose::ComposedFrame& frame : story.frames) {
+    for (const compose::ComposedLine& line : frame.lines) {
+      for (const compose::PlacedGlyph& g : line.glyphs) {
+        if (!g.drawn || g.glyph_id != 0 || g.text_length == 0 || !g.face) continue;
+        if (g.style < story.styles.size() && story.styles[g.style].missing_font) continue;
+        if (g.text_start >= text.size() || !utf8::is_boundary(text, g.text_start)) continue;
+        std::size_t at = g.text_start;
+        const char32_t c = utf8::decode(text, at);
+        if (skipped_char(c)) continue;
+        auto face = std::find_if(missing.begin(), missing.end(), [&](const auto& m) { return m.first->id == g.face->id; });
+        if (face == missing.end()) face = missing.insert(missing.end(), {g.face, {}});
+        if (std::find(face->second.begin(), face->second.end(), c) == face->second.end()) face->second.push_back(c);
+      }
+    }
+    for (const auto& note : frame.notes)
+      if (note && note->body && note->text) collect_missing_glyphs(*note->body, *note->text, depth + 1, missing);
+    for (const auto& table : frame.tables)
+      if (table)
+        for (const compose::PlacedCell& cell : table->cells)
+          if (cell.text && cell.plain_text) collect_missing_glyphs(*cell.text, *cell.plain_text, depth + 1, missing);
+  }
+}
+
+std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, double min_ppi) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return {};
+  const doc::Document& doc = *(*slot)->document;
+  compose::CompositionCache* cache = engine::composition_cache_of(engine);
+  compose::CompositionCacheRef own;
+  if (cache == nullptr) {
+    own = compose::make_composition_cache();
+    cache = own.get();
+  }
+  fonts::FontDatabase& db = fonts::font_database();
+  Checker c{doc, db, fonts::get_font_resolver(db, doc.scratch), {}, {}, {}, {}, {}};
+
+  // Stories in ascending id order (the map's order).
+  for (const auto& [id, ref] : doc.stories) {
+    const doc::Story& story = *ref;
+    const compose::ComposedStoryRef composed = compose::compose_story_cached(*cache, doc, id);
+    if (composed) {
+      collect_missing_glyphs(*composed, story.text, 0, c.missing_glyphs);
+      if (composed->overset) {
+        if (const std::uint64_t n = count_chars_from(story.text, *composed->overset); n > 0) {
+          doc::PreflightIssue issue{"error", "overset", fmt::format("Overset text: {} characters", n), std::nullopt,
+                                    std::nullopt};
+          if (!story.frames.empty()) {
+            issue.item = story.frames.back();
+            if (auto where = c.locate(story.frames.back())) issue.page = c.page_of(where->first, where->second);
+          }
+          c.issues.push_back(std::move(issue));
+        }
+      }
+    }
+    c.paragraphs(story);
+  }
+  for (const std::string& f : c.missing_families)
+    c.issues.push_back({"error", "missingFont", fmt::format("Missing font: {}", f), std::nullopt, std::nullopt});
+  for (const std::string& note : c.notes)
+    c.issues.push_back({"warning", "unsupportedTypography", note, std::nullopt, std::nullopt});
+  for (const auto& [face, chars] : c.missing_glyphs) {
+    std::string list;
+    for (std::size_t i = 0; i < chars.size() && i < 20; ++i) {
+      if (i) list += ' ';
+      utf8::append(list, chars[i]);
+    }
+    const std::string more = chars.size() > 20 ? fmt::format(" and {} more", chars.size() - 20) : std::string();
+    c.issues.push_back({"error", "missingGlyphs", fmt::format("Missing glyphs in {} {}: {}{}", face->family, face->style, list, more),
+                        std::nullopt, std::nullopt});
+  }
+  for (std::size_t s = 0; s < doc.spreads.size(); ++s)
+    for (const doc::ItemRef& ref : doc.spreads[s]->items) c.item(ref, Transform{}, s, min_ppi);
+  if (doc.settings.intent == doc::Intent::kPrint)
+    for (const auto& sw : doc.swatches)
+      if (const auto* color = std::get_if<color::SwatchColor>(&sw.value.value); color && color->color.as_rgb())
+        c.issues.push_back({"warning", "rgbColor", fmt::format("RGB swatch in a print document: {}", sw.name),
+                            std::nullopt, std::nullopt});
+  return std::move(c.issues);
+}
+
+engine::CommandResult cmd_preflight_run(engine::Engine& engine, const json::Value& params) {
+  double min_ppi = 150;
+  if (const json::Value* v = params.is_object() ? params.find("minPpi") : nullptr; v && v->is_number())
+    min_ppi = *v->get_f64();
+  return doc::preflight_result_to_value(run_preflight_checks(engine, min_ppi));
+}
+
+std::vector<engine::CommandDescriptor> preflight_commands() {
+  static const std::string_view kMenu[] = {"Window", "Output", "Preflight"};
+  return {{std::nullopt, "preflight.run", "Preflight Document", kMenu,
+           "{minPpi?: 150} \u2192 issues [{severity, kind, message, item?, page?}]", engine::require_document,
+           cmd_preflight_run, false, false}};
+}
+
+}  // namespace qw::commands

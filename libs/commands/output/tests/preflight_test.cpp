@@ -1,0 +1,176 @@
+// "preflight.run": each check on a small document, the thresholds and the
+// counts.
+#include <gtest/gtest.h>
+
+#include "qw/commands/output/preflight.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/table.hpp"
+#include "qw/geom/shapes.hpp"
+
+namespace qw::commands {
+namespace {
+
+std::string compact(const json::Value& v) { return json::to_compact(v).value_or(""); }
+
+struct Doc {
+  doc::Document d;
+  std::uint64_t next = 5000;
+  Doc() {
+    doc::NewDocumentOptions o;
+    o.pages = 2;
+    o.facing_pages = false;
+    d = doc::new_document(o);
+    d.swatches.clear();
+  }
+  doc::Item& add(std::size_t spread, doc::Item item) {
+    auto& items = d.spreads.at(spread).mut().items;
+    items.push_back(doc::ItemRef(std::move(item)));
+    return items.back().mut();
+  }
+  doc::Item frame(Box b) {
+    return doc::new_item(ItemId(++next), d.layers.front().id, doc::Shape::kRectangle,
+                         geom::make_rect_path({b.x0, b.y0}, {b.x1, b.y1}));
+  }
+  // A text frame with a story of its own; the story.
+  doc::Story& text(std::size_t spread, Box b, std::string_view text) {
+    doc::Item it = frame(b);
+    const std::uint64_t id = it.id.value, story = ++next;
+    doc::TextFrame tf;
+    tf.story = StoryId(story);
+    tf.options = doc::default_text_frame_options();
+    it.content.value = tf;
+    add(spread, std::move(it));
+    doc::Story s = doc::new_story_with_text(story, text, {});
+    s.frames = {id};
+    d.stories[StoryId(story)] = doc::StoryRef(std::move(s));
+    return d.stories[StoryId(story)].mut();
+  }
+  // A graphic frame at `b` showing an asset of `px` pixels (no asset when
+  // `bytes` is absent).
+  void image(std::size_t spread, Box b, std::pair<std::uint32_t, std::uint32_t> px,
+             std::optional<std::vector<std::uint8_t>> bytes, std::optional<std::string> link = std::nullopt) {
+    doc::Graphic g;
+    g.asset = ++next;
+    if (bytes) {
+      doc::Asset a;
+      a.id = g.asset;
+      a.name = "photo.png";
+      a.link = std::move(link);
+      a.pixels = px;
+      a.data = doc::AssetBytes(std::move(*bytes));
+      d.assets[a.id] = doc::AssetRef(a);
+    }
+    g.size = {static_cast<double>(px.first), static_cast<double>(px.second)};
+    g.xf = Transform{b.width() / px.first, 0, 0, b.height() / px.second, b.x0, b.y0};
+    doc::Item it = frame(b);
+    it.content.value = g;
+    add(spread, std::move(it));
+  }
+};
+
+const std::vector<std::uint8_t> kPng{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+std::string preflight(Doc& doc, std::string_view params = "{}") {
+  std::vector<engine::GroupBuilder> groups{preflight_commands};
+  const engine::CommandTable table = engine::build_command_table(groups);
+  engine::Engine engine = engine::create_engine(table);
+  engine::add_document_slot(engine, engine::make_document_slot(std::move(doc.d), std::nullopt));
+  auto r = engine::execute_command(engine, "preflight.run", json::parse(params).value());
+  return r ? compact(*r) : r.error().display();
+}
+
+TEST(Preflight, ImageResolutionAgainstTheThreshold) {
+  struct Case {
+    const char* name;
+    doc::Intent intent;
+    double scale;
+    const char* params;
+    const char* want;
+  };
+  // 2400 × 1200 pixels over 8 × 4 inches: exactly 300 ppi.
+  const Case cases[] = {
+      {"exactly the threshold", doc::Intent::kPrint, 1.0, R"({"minPpi": 300})", R"({"errors":0,"issues":[],"warnings":0})"},
+      {"scaled to 101 %", doc::Intent::kPrint, 1.01, R"({"minPpi": 300})",
+       R"j({"errors":0,"issues":[{"item":5002,"kind":"lowResolution","message":"photo.png: effective 297 ppi (< 300)","page":0,"severity":"warning"}],"warnings":1})j"},
+      {"threshold as text is 150", doc::Intent::kPrint, 1.01, R"({"minPpi": "300"})",
+       R"({"errors":0,"issues":[],"warnings":0})"},
+      {"web document", doc::Intent::kWeb, 10, R"({"minPpi": 300})", R"({"errors":0,"issues":[],"warnings":0})"},
+  };
+  for (const Case& c : cases) {
+    Doc doc;
+    doc.d.settings.intent = c.intent;
+    doc.image(0, {36, 36, 36 + 576 * c.scale, 36 + 288 * c.scale}, {2400, 1200}, kPng);
+    EXPECT_EQ(preflight(doc, c.params), c.want) << c.name;
+  }
+  // A PDF page or an SVG is never too coarse.
+  for (std::string_view head : {"%PDF-1.7\n", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>"}) {
+    Doc doc;
+    doc.image(0, {36, 36, 3000, 3000}, {10, 10}, std::vector<std::uint8_t>(head.begin(), head.end()));
+    EXPECT_EQ(preflight(doc), R"({"errors":0,"issues":[],"warnings":0})") << head;
+  }
+}
+
+TEST(Preflight, FramesLinksAndSwatches) {
+  Doc doc;
+  doc.text(1, {700, 50, 900, 200}, "");                               // empty text frame on page 2 (spread 2)
+  doc.image(0, {36, 36, 100, 100}, {10, 10}, std::nullopt);            // asset gone
+  doc.image(1, {650, 36, 700, 100}, {10, 10}, std::vector<std::uint8_t>{}, "/pictures/cover.tif");
+  doc.d.swatches.push_back({"Screen Blue", {color::SwatchColor{color::Color::rgb(0, 0, 1)}}});
+  doc.d.swatches.push_back({"Process Cyan", {color::SwatchColor{color::Color::cmyk(1, 0, 0, 0)}}});
+  EXPECT_EQ(preflight(doc),
+            R"({"errors":2,"issues":[)"
+            R"({"item":5004,"kind":"missingLink","message":"Missing graphic","page":0,"severity":"error"},)"
+            R"({"item":5001,"kind":"emptyText","message":"Empty text frame","page":1,"severity":"warning"},)"
+            R"({"item":5006,"kind":"missingLink","message":"Missing link: /pictures/cover.tif","page":1,"severity":"error"},)"
+            R"({"kind":"rgbColor","message":"RGB swatch in a print document: Screen Blue","severity":"warning"}],"warnings":2})");
+}
+
+TEST(Preflight, TextChecks) {
+  Doc doc;
+  // Overset: far more text than the frame holds.
+  std::string long_text;
+  for (int i = 0; i < 200; ++i) long_text += "Overset words run on. ";
+  doc.text(0, {36, 36, 136, 60}, long_text);
+  // Unsupported typography: one note for two paragraphs, none for "Nothing".
+  doc::Story& cjk = doc.text(0, {36, 300, 500, 500}, "a\nb\nc");
+  cjk.paras.resize(3);
+  cjk.paras[0].para.mojikumi = "W";
+  cjk.paras[1].para.mojikumi = "W";
+  cjk.paras[2].para.mojikumi = "Nothing";
+  cjk.paras[2].para.kinsoku_type = "PushInFirst";
+  // A family nobody has installed, named twice.
+  doc::Story& fonts = doc.text(0, {36, 520, 500, 700}, "x\ny");
+  fonts.paras.resize(2);
+  fonts.paras[0].chars.font_family = "Qw Nowhere Sans";
+  fonts.paras[1].chars.font_family = "Qw Nowhere Sans";
+  const std::string out = preflight(doc);
+  EXPECT_NE(out.find(R"("item":5001,"kind":"overset","message":"Overset text: )"), std::string::npos) << out;
+  EXPECT_NE(out.find(R"("message":"Missing font: Qw Nowhere Sans")"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Missing font: Qw Nowhere Sans", out.find("Missing font: Qw Nowhere Sans") + 1), std::string::npos);
+  EXPECT_NE(out.find(R"("Kinsoku priority `PushInFirst` is preserved, but push-in/push-out priority is not applied")"),
+            std::string::npos);
+  const std::size_t moji = out.find("Mojikumi `W` is preserved, but its spacing table is not applied");
+  EXPECT_NE(moji, std::string::npos);
+  EXPECT_EQ(out.find("Mojikumi `W`", moji + 1), std::string::npos);
+  EXPECT_EQ(out.find("Mojikumi `Nothing`"), std::string::npos);
+  // Kinsoku sorts before Mojikumi: the notes come in byte order.
+  EXPECT_LT(out.find("Kinsoku"), moji);
+}
+
+TEST(Preflight, OversetCountsCharactersNotBytes) {
+  Doc doc;
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "été ";
+  doc.text(0, {36, 36, 136, 50}, text);
+  const std::string out = preflight(doc);
+  const std::size_t at = out.find("Overset text: ");
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::uint64_t n = std::stoull(out.substr(at + 14));
+  EXPECT_LE(n, 1200u);  // characters; the bytes would number up to 2100
+  EXPECT_GT(n, 1000u);
+}
+
+}  // namespace
+}  // namespace qw::commands
