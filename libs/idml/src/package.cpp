@@ -1,10 +1,11 @@
 // The package: the parts in their order and the zip archive around them.
-#include <zip.h>
+#include <deque>
 
 #include <fmt/format.h>
 
 #include "context.hpp"
 #include "qw/idml/export.hpp"
+#include "qw/package/zip_writer.hpp"
 #include "writers.hpp"
 
 namespace qw::idml {
@@ -18,10 +19,6 @@ constexpr std::string_view kContainer =
     "\t</rootfiles>\n"
     "</container>\n";
 
-// DOS date and time of every entry: 1980-01-01 00:00:00.
-constexpr zip_uint16_t kDosDate = 0x0021;
-constexpr zip_uint16_t kDosTime = 0;
-
 // The whole part of one element tree: the declaration line and the root.
 template <class Build>
 std::string tree_part(std::string_view root_name, Build&& build) {
@@ -31,70 +28,21 @@ std::string tree_part(std::string_view root_name, Build&& build) {
   return write_xml_part(root);
 }
 
+// The package's archive: the in-memory zip writer every package of this
+// system is written with.
 class ZipArchive final : public PackageArchive {
  public:
-  ZipArchive() {
-    zip_error_init(&error_);
-    out_ = zip_source_buffer_create(nullptr, 0, 0, &error_);
-    if (!out_) return;
-    zip_source_keep(out_);
-    za_ = zip_open_from_source(out_, ZIP_TRUNCATE, &error_);
-  }
-  ~ZipArchive() override {
-    if (za_) zip_discard(za_);
-    if (out_) zip_source_free(out_);
-    zip_error_fini(&error_);
-  }
-  ZipArchive(const ZipArchive&) = delete;
-  ZipArchive& operator=(const ZipArchive&) = delete;
-
   Status add_entry(std::string_view name, std::string_view bytes, bool stored) override {
-    if (!za_) return error(fmt::format("zip writer: {}", zip_error_strerror(&error_)));
-    // The archive reads the bytes when it is finished: keep a copy.
+    // The writer reads the bytes when it is finished: keep a copy.
     kept_.emplace_back(bytes);
-    const std::string& data = kept_.back();
-    zip_source_t* s = zip_source_buffer(za_, data.data(), data.size(), 0);
-    if (!s) return failure(name);
-    zip_int64_t idx = zip_file_add(za_, std::string(name).c_str(), s, ZIP_FL_ENC_GUESS);
-    if (idx < 0) {
-      zip_source_free(s);
-      return failure(name);
-    }
-    auto i = static_cast<zip_uint64_t>(idx);
-    if (zip_set_file_compression(za_, i, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0 ||
-        zip_file_set_dostime(za_, i, kDosTime, kDosDate, 0) != 0 ||
-        zip_file_set_external_attributes(za_, i, 0, ZIP_OPSYS_DOS, 0) != 0)
-      return failure(name);
-    return {};
+    return zip_.add_text(name, kept_.back(), stored);
   }
 
-  Res<Bytes> finish() override {
-    if (!za_) return error(fmt::format("zip writer: {}", zip_error_strerror(&error_)));
-    if (zip_close(za_) != 0) return error(fmt::format("zip writer: {}", zip_strerror(za_)));
-    za_ = nullptr;
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_source_stat(out_, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-      return error(fmt::format("zip writer: {}", zip_error_strerror(zip_source_error(out_))));
-    Bytes bytes(static_cast<std::size_t>(st.size));
-    if (zip_source_open(out_) != 0)
-      return error(fmt::format("zip writer: {}", zip_error_strerror(zip_source_error(out_))));
-    zip_int64_t n = zip_source_read(out_, bytes.data(), bytes.size());
-    zip_source_close(out_);
-    if (n < 0 || static_cast<zip_uint64_t>(n) != st.size)
-      return error("zip writer: the archive could not be read back whole");
-    return bytes;
-  }
+  Res<Bytes> finish() override { return zip_.finish(); }
 
  private:
-  Status failure(std::string_view name) {
-    return error(fmt::format("zip writer: entry {}: {}", name, zip_strerror(za_)));
-  }
-
-  zip_error_t error_;
-  zip_source_t* out_ = nullptr;
-  zip_t* za_ = nullptr;
-  std::vector<std::string> kept_;
+  package::ZipWriter zip_;
+  std::deque<std::string> kept_;
 };
 
 }  // namespace
