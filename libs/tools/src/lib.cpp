@@ -33,6 +33,14 @@ std::shared_ptr<engine::Tool> make_tool(std::string_view id) {
   if (id == "contentCollector") return make_conveyor_tool(false);
   if (id == "contentPlacer") return make_conveyor_tool(true);
   if (id == "page") return make_page_tool();
+  if (id == "addAnchor" || id == "deleteAnchor" || id == "convertDirection" || id == "scissors")
+    return make_anchor_tool(id);
+  if (id == "gap") return make_gap_tool();
+  if (id == "typeOnPath") return make_type_on_path_tool();
+  if (id == "gradientSwatch" || id == "gradientFeather") return make_gradient_tool(id == "gradientFeather");
+  if (id == "pencil") return make_pencil_tool();
+  if (id == "eyedropper") return make_eyedropper_tool();
+  if (id == "smooth" || id == "erase") return make_smooth_erase_tool(id == "erase");
   if (id == "rotate" || id == "scale" || id == "shear") return make_transform_tool(std::string(id));
   if (auto info = engine::tool_info(id)) return std::make_shared<InertTool>(info->id);
   // An id outside the registry gets the working selection tool: an inert

@@ -1,16 +1,22 @@
 // The pen tool: draws Bézier paths anchor by anchor. A click places a
 // corner anchor, a drag pulls out symmetric handles, a press on the first
-// anchor closes the path, Enter or Escape ends it. The path in progress is
-// the tool's own; the document learns of it through the path commands.
+// anchor closes the path, Enter or Escape ends it. With no path in
+// progress it edits the selected paths: a press on an anchor deletes it, on
+// the outline adds one, on an open end continues that path. The path in
+// progress is the tool's own; the document learns of it through the path
+// commands.
 #include <cmath>
 #include <numbers>
 
+#include "qw/doc/lookup.hpp"
 #include "tool_base.hpp"
 
 namespace qw::tools {
 namespace {
 
 constexpr double kClosePixels = 6.0;
+constexpr double kEndPickPixels = 6.0;
+constexpr double kPathPickPixels = 5.0;
 constexpr engine::Rgb kBandColor{0x4F, 0x99, 0xFF};
 
 struct PenAnchor {
@@ -77,6 +83,12 @@ class PenTool final : public Tool {
   }
 
   CursorKind cursor_at(const ToolContext& ctx, Point canvas, const Mods&) const override {
+    if (idle()) {
+      if (pick_open_path_end(ctx, canvas)) return CursorKind::PenContinue;
+      if (auto hit = anchor_at(ctx, ctx.edit_state.items, canvas); hit && hit->handle == AnchorHandle::None)
+        return CursorKind::PenDelete;
+      if (path_outline_hit(ctx, ctx.edit_state.items, canvas)) return CursorKind::PenAdd;
+    }
     return closes_at(ctx, canvas) ? CursorKind::PenClose : CursorKind::Draw;
   }
 
@@ -90,9 +102,19 @@ class PenTool final : public Tool {
   }
 
   ToolOutcome press(const ToolContext& ctx, Point canvas, Point p, const SpreadRef& working, const Mods& mods) {
+    if (idle()) {
+      if (auto hit = anchor_at(ctx, ctx.edit_state.items, canvas); hit && hit->handle == AnchorHandle::None)
+        return {run_action("path.deleteAnchor",
+                           json::Value::object({{"id", hit->item}, {"subpath", hit->subpath}, {"anchor", hit->anchor}}))};
+      if (auto id = path_outline_hit(ctx, ctx.edit_state.items, canvas))
+        return {run_action("path.addAnchor", json::Value::object({{"id", *id},
+                                                                  {"at", json_point(p)},
+                                                                  {"tolerance", json_number(pixels(ctx, kPathPickPixels))}}))};
+      if (auto end = pick_open_path_end(ctx, canvas)) return continue_open_path(ctx, *end);
+    }
     if (closes_at(ctx, canvas)) {
       ToolOutcome out;
-      if (target_) out.push_back(run_action("path.close", json::Value::object({{"id", *target_}})));
+      if (target_) out.push_back(run_action("path.close", with_subpath(json::Value::object({{"id", *target_}}))));
       reset();
       return out;
     }
@@ -104,6 +126,7 @@ class PenTool final : public Tool {
   }
 
   ToolOutcome drag(Point p) {
+    if (picked_end_) end_handles_dragged_ = true;
     if (anchors_.empty()) return {};
     PenAnchor& last = anchors_.back();
     last.out = p;
@@ -114,10 +137,22 @@ class PenTool final : public Tool {
   ToolOutcome release() {
     if (!pressed_) return {};
     pressed_ = false;
+    if (picked_end_) {
+      picked_end_ = false;
+      if (anchors_.empty() || !subpath_ || !target_) return {};
+      bool dragged = std::exchange(end_handles_dragged_, false);
+      const PenAnchor& last = anchors_.back();
+      if (!dragged || distance(last.out, last.p) < 1e-9) return {};
+      return {run_action("path.setAnchor", json::Value::object({{"id", *target_},
+                                                                {"subpath", *subpath_},
+                                                                {"anchor", "last"},
+                                                                {"in", json_point(last.in)},
+                                                                {"out", json_point(last.out)}}))};
+    }
     if (!spread_ || anchors_.empty()) return {};
     if (target_)
-      return {run_action("path.appendAnchor",
-                         json::Value::object({{"id", *target_}, {"anchor", pen_anchor_json(anchors_.back())}}))};
+      return {run_action("path.appendAnchor", with_subpath(json::Value::object(
+                                                  {{"id", *target_}, {"anchor", pen_anchor_json(anchors_.back())}})))};
     if (anchors_.size() == 1) return {};  // a one-anchor path is never made
     json::Array list;
     for (const PenAnchor& a : anchors_) list.push_back(pen_anchor_json(a));
@@ -148,20 +183,87 @@ class PenTool final : public Tool {
     return Point{p.x + r.dx, p.y + r.dy};
   }
 
+  bool idle() const { return !spread_ && anchors_.empty(); }
+
+  json::Value with_subpath(json::Value params) const {
+    if (subpath_) params.set("subpath", *subpath_);
+    return params;
+  }
+
+  struct OpenEnd {
+    std::uint64_t id = 0;
+    std::size_t subpath = 0;
+    bool at_end = false;
+  };
+
+  // An open end of a selected path, or of the path under the pointer,
+  // within 6 pixels: the last anchor is tried before the first.
+  std::optional<OpenEnd> pick_open_path_end(const ToolContext& ctx, Point canvas) const {
+    if (!ctx.document) return std::nullopt;
+    std::vector<std::uint64_t> ids = ctx.edit_state.items;
+    if (auto hit = hit_test_at(ctx, canvas); hit && std::ranges::find(ids, hit->second) == ids.end())
+      ids.push_back(hit->second);
+    const double tolerance = pixels(ctx, kEndPickPixels);
+    for (std::uint64_t id : ids) {
+      auto item = doc::item_by_id(*ctx.document, ItemId{id});
+      if (!item || (*item)->locked || (*item)->content.kind() != doc::ContentKind::kUnassigned) continue;
+      auto parent = item_parent_to_canvas(ctx, id);
+      if (!parent) continue;
+      const Transform t = (*item)->xf.then(*parent);
+      const auto& subpaths = (*item)->path.subpaths;
+      for (std::size_t s = 0; s < subpaths.size(); ++s) {
+        if (subpaths[s].closed || subpaths[s].anchors.empty()) continue;
+        if (distance(t.apply(subpaths[s].anchors.back().p), canvas) <= tolerance) return OpenEnd{id, s, true};
+        if (distance(t.apply(subpaths[s].anchors.front().p), canvas) <= tolerance) return OpenEnd{id, s, false};
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Loads the picked subpath so that drawing goes on from the picked end;
+  // a picked start is first made the end by reversing that subpath.
+  ToolOutcome continue_open_path(const ToolContext& ctx, const OpenEnd& end) {
+    auto loc = doc::locate_item_by_id(*ctx.document, ItemId{end.id});
+    const doc::Item* item = loc ? doc::item_at(*ctx.document, *loc) : nullptr;
+    if (!item || end.subpath >= item->path.subpaths.size()) return {};
+    const auto& anchors = item->path.subpaths[end.subpath].anchors;
+    if (anchors.empty()) return {};
+    const Transform t = item->xf.then(doc::item_parent_transform(*ctx.document, *loc));
+    auto mapped = [&](const geom::AnchorRepr& a, bool swap) {
+      PenAnchor out{t.apply(a.p), t.apply(a.in), t.apply(a.out)};
+      if (swap) std::swap(out.in, out.out);
+      return out;
+    };
+    target_ = end.id;
+    subpath_ = end.subpath;
+    spread_ = loc->spread;
+    anchors_ = end.at_end ? std::vector{mapped(anchors.front(), false), mapped(anchors.back(), false)}
+                          : std::vector{mapped(anchors.back(), true), mapped(anchors.front(), true)};
+    pressed_ = picked_end_ = true;
+    end_handles_dragged_ = false;
+    if (end.at_end) return {};
+    return {run_action("path.reverse", json::Value::object({{"ids", json::Value::array({json::Value(end.id)})},
+                                                            {"subpath", end.subpath}}))};
+  }
+
   void reset() {
     target_.reset();
+    subpath_.reset();
     spread_.reset();
     anchors_.clear();
     guides_.clear();
-    pressed_ = false;
+    pressed_ = picked_end_ = end_handles_dragged_ = false;
   }
 
   std::optional<std::uint64_t> target_;
+  std::optional<std::size_t> subpath_;
   std::optional<SpreadRef> spread_;
   std::vector<PenAnchor> anchors_;
   std::vector<OverlayShape> guides_;
   Point hover_;
   bool pressed_ = false;
+  bool picked_end_ = false;
+  bool end_handles_dragged_ = false;
 };
 
 }  // namespace

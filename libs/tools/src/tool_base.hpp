@@ -60,6 +60,23 @@ inline Point spread_point_or_canvas(const ToolContext& ctx, Point p) {
 std::pair<Box, std::vector<OverlayShape>> drawn_rect_with_modifiers(const ToolContext& ctx, const SpreadRef& spread,
                                                                     Point s, Point c, const Mods& mods);
 
+// From the space of the item's container (its spread or group) to the
+// canvas; none when the item is in no spread.
+std::optional<Transform> item_parent_to_canvas(const ToolContext& ctx, std::uint64_t id);
+// The first listed item whose path outline passes within 5 screen pixels.
+std::optional<std::uint64_t> path_outline_hit(const ToolContext& ctx, std::span<const std::uint64_t> ids, Point p);
+
+enum class AnchorHandle : std::uint8_t { None, In, Out };
+struct AnchorHit {
+  std::uint64_t item = 0;
+  std::size_t subpath = 0;
+  std::size_t anchor = 0;
+  AnchorHandle handle = AnchorHandle::None;
+};
+// The first anchor point or direction handle of the listed items within 5
+// screen pixels: per anchor its point, then its in and out handles.
+std::optional<AnchorHit> anchor_at(const ToolContext& ctx, std::span<const std::uint64_t> ids, Point p);
+
 std::shared_ptr<Tool> make_selection_tool(bool direct);
 std::shared_ptr<Tool> make_frame_tool(std::string id);
 std::shared_ptr<Tool> make_type_tool(bool vertical);
@@ -70,5 +87,12 @@ std::shared_ptr<Tool> make_place_gun();
 std::shared_ptr<Tool> make_conveyor_tool(bool placer);
 std::shared_ptr<Tool> make_page_tool();
 std::shared_ptr<Tool> make_transform_tool(std::string id);
+std::shared_ptr<Tool> make_anchor_tool(std::string_view id);
+std::shared_ptr<Tool> make_gap_tool();
+std::shared_ptr<Tool> make_type_on_path_tool();
+std::shared_ptr<Tool> make_gradient_tool(bool feather);
+std::shared_ptr<Tool> make_pencil_tool();
+std::shared_ptr<Tool> make_eyedropper_tool();
+std::shared_ptr<Tool> make_smooth_erase_tool(bool erase);
 
 }  // namespace qw::tools
