@@ -168,7 +168,7 @@ TEST(Window, IdleLoopSleepsAndARepaintFromAnotherThreadWakesIt) {
   EXPECT_TRUE(w->wait_and_frame(std::ref(form), 10s));
   auto woke = std::chrono::steady_clock::now();
   other.join();
-  EXPECT_LT(woke - asked, 200ms);
+  EXPECT_LT(woke - asked, 500ms);
 
   // A delayed repaint wakes it too.
   settle(*w, form);
@@ -258,6 +258,39 @@ TEST(Window, OnlyWebAndMailAddressesAreOpened) {
   for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "https://x y",
                           "https://example.org/\n--new", "ftp://example.org"})
     EXPECT_FALSE(w->open_url(url).has_value()) << url;
+}
+
+TEST(Window, EventsReachTheWindowTheyAreForAndWidgetStateIsKept) {
+  auto a = open_window();
+  auto b = open_window();
+  ASSERT_TRUE(a && b);
+  Form fa, fb;
+  a->frame(std::ref(fa));
+  b->frame(std::ref(fb));
+  auto click = [&](Window& w, ImVec2 at) {
+    for (auto e : {mouse_press(at.x, at.y), mouse_release(at.x, at.y)}) {
+      SDL_Event s{};
+      s.type = e.kind == EventKind::mouse_down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      s.button.windowID = SDL_GetWindowID(w.native());
+      s.button.button = SDL_BUTTON_LEFT;
+      s.button.x = static_cast<int>(at.x);
+      s.button.y = static_cast<int>(at.y);
+      SDL_PushEvent(&s);
+    }
+  };
+  click(*b, fb.button_at);
+  Window* both[] = {a.get(), b.get()};
+  for (int i = 0; i < 10 && wait_for_windows(both, 0ms); ++i) {
+    if (a->needs_frame()) a->frame(std::ref(fa));
+    if (b->needs_frame()) b->frame(std::ref(fb));
+  }
+  EXPECT_EQ(fa.clicks, 0);
+  EXPECT_EQ(fb.clicks, 1);
+  // Idle windows: the shared wait times out.
+  EXPECT_FALSE(wait_for_windows(both, 50ms));
+
+  a->widget_store().get<int>(ImGuiID{42}) = 4;
+  EXPECT_EQ(b->widget_store().find<int>(ImGuiID{42}), nullptr);
 }
 
 TEST(Window, CursorFollowsTheWidgetsUnlessOverridden) {

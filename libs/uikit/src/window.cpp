@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +63,29 @@ Cursor cursor_of(ImGuiMouseCursor c) {
     case ImGuiMouseCursor_Hand: return Cursor::hand;
     case ImGuiMouseCursor_NotAllowed: return Cursor::not_allowed;
     default: return Cursor::arrow;
+  }
+}
+
+// The open windows by SDL id, so an event taken from the shared queue
+// reaches the window it is for. Windows live on the thread that runs SDL.
+std::map<Uint32, Window*>& open_windows() {
+  static std::map<Uint32, Window*> windows;
+  return windows;
+}
+
+Uint32 window_id_of(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return e.key.windowID;
+    case SDL_TEXTINPUT: return e.text.windowID;
+    case SDL_TEXTEDITING: return e.edit.windowID;
+    case SDL_DROPFILE: return e.drop.windowID;
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    default: return 0;
   }
 }
 
@@ -125,10 +149,12 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   if (auto s = add_default_ui_family(*w->fonts_); !s) return std::unexpected(s.error());
   w->atlas_ = GlyphAtlas(kAtlasSize, kAtlasSize);
   w->last_frame_ = std::chrono::steady_clock::now();
+  open_windows()[SDL_GetWindowID(w->window_)] = w.get();
   return w;
 }
 
 Window::~Window() {
+  if (window_) open_windows().erase(SDL_GetWindowID(window_));
   for (int id : timers_) SDL_RemoveTimer(id);
   if (gl_) SDL_GL_MakeCurrent(window_, gl_);
   textures_.clear();
@@ -220,6 +246,44 @@ void Window::translate(const SDL_Event& e, std::vector<Event>& out) {
   }
 }
 
+void Window::dispatch(const SDL_Event& e, std::vector<Event>& mine) {
+  Uint32 id = window_id_of(e);
+  auto it = id ? open_windows().find(id) : open_windows().end();
+  if (it == open_windows().end() || it->second == this) {
+    translate(e, mine);
+    return;
+  }
+  Window* other = it->second;
+  std::size_t before = other->routed_.size();
+  other->translate(e, other->routed_);
+  if (other->routed_.size() > before) other->repaint_ = true;
+}
+
+bool Window::needs_frame() const {
+  if (repaint_ || !pending_.empty() || !routed_.empty()) return true;
+  std::lock_guard lock(inject_mutex_);
+  return !injected_.empty();
+}
+
+ImGuiID Window::dragged_widget() const {
+  ImGuiContext* saved = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(imgui_);
+  ImGuiID id = ImGui::IsMouseDragging(ImGuiMouseButton_Left) ? ImGui::GetActiveID() : 0;
+  ImGui::SetCurrentContext(saved);
+  return id;
+}
+
+bool wait_for_windows(std::span<Window* const> windows, std::chrono::milliseconds timeout) {
+  auto any = [&] { return std::any_of(windows.begin(), windows.end(), [](Window* w) { return w->needs_frame(); }); };
+  if (windows.empty() || any()) return !windows.empty();
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, static_cast<int>(timeout.count())) == 0) return any();
+  std::vector<Event> got;
+  windows.front()->dispatch(e, got);
+  windows.front()->routed_.insert(windows.front()->routed_.end(), got.begin(), got.end());
+  return any();
+}
+
 void Window::feed_imgui(const std::vector<Event>& events) {
   ImGuiIO& io = ImGui::GetIO();
   for (const auto& e : events) {
@@ -258,23 +322,12 @@ void Window::feed_imgui(const std::vector<Event>& events) {
 }
 
 bool Window::wait_and_frame(const FrameFn& build, std::chrono::milliseconds timeout) {
-  bool injected = false;
-  {
-    std::lock_guard lock(inject_mutex_);
-    injected = !injected_.empty();
-  }
-  if (!repaint_ && pending_.empty() && !injected) {
+  if (!needs_frame()) {
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, static_cast<int>(timeout.count())) == 0) return false;
-    std::vector<Event> got;
-    translate(e, got);
-    pipeline_.filter(got);
-    pending_.insert(pending_.end(), got.begin(), got.end());
-    if (got.empty() && !repaint_ && pending_.empty()) {
-      // A wake with nothing for this window, or an event a hook dropped.
-      std::lock_guard lock(inject_mutex_);
-      if (injected_.empty()) return false;
-    }
+    dispatch(e, routed_);
+    // A wake with nothing for this window, or an event for another one.
+    if (!needs_frame()) return false;
   }
   frame(build);
   return true;
@@ -284,9 +337,10 @@ void Window::frame(const FrameFn& build) {
   SDL_GL_MakeCurrent(window_, gl_);
   ImGui::SetCurrentContext(imgui_);
   repaint_ = false;
-  std::vector<Event> incoming;
+  std::vector<Event> incoming = std::move(routed_);
+  routed_.clear();
   SDL_Event e;
-  while (SDL_PollEvent(&e)) translate(e, incoming);
+  while (SDL_PollEvent(&e)) dispatch(e, incoming);
   {
     std::lock_guard lock(inject_mutex_);
     incoming.insert(incoming.end(), std::make_move_iterator(injected_.begin()),
@@ -317,6 +371,10 @@ void Window::frame(const FrameFn& build) {
   ImGui::NewFrame();
   build(*this);
   ImGui::Render();
+  // The input method's candidates follow the text cursor of the field
+  // being edited.
+  if (io.WantTextInput && GImGui->PlatformImePos.x < FLT_MAX)
+    set_ime_rect(GImGui->PlatformImePos.x, GImGui->PlatformImePos.y, 1, ImGui::GetFontSize());
   sync_atlas();
   render();
   for (const auto& tag : screenshot_tags_)

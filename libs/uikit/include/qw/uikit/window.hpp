@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "qw/base/result.hpp"
 #include "qw/uikit/events.hpp"
 #include "qw/uikit/text.hpp"
+#include "qw/uikit/widget_store.hpp"
 
 struct SDL_Window;
 union SDL_Event;
@@ -81,6 +83,8 @@ class Window {
   // Builds and draws a frame now.
   void frame(const FrameFn& build);
   bool close_requested() const { return close_requested_; }
+  // Whether input or a repaint request waits for this window.
+  bool needs_frame() const;
   std::uint64_t frame_count() const { return frames_.load(); }
 
   // Safe from any thread.
@@ -128,10 +132,16 @@ class Window {
   Status open_url(const std::string& url);
 
   SDL_Window* native() const { return window_; }
+  WidgetStore& widget_store() { return widget_store_; }
+  // The widget being dragged with the primary button, or 0.
+  ImGuiID dragged_widget() const;
 
  private:
   Window() = default;
   void translate(const SDL_Event& e, std::vector<Event>& out);
+  // Gives an event to the window it is for (this one when it names none).
+  void dispatch(const SDL_Event& e, std::vector<Event>& mine);
+  friend bool wait_for_windows(std::span<Window* const> windows, std::chrono::milliseconds timeout);
   void feed_imgui(const std::vector<Event>& events);
   void render();
   void sync_atlas();
@@ -146,9 +156,10 @@ class Window {
   std::atomic<std::uint64_t> frames_{0};
   std::atomic<bool> repaint_{true};
   bool close_requested_ = false;
-  std::mutex inject_mutex_;
+  mutable std::mutex inject_mutex_;
   std::vector<Event> injected_;
   std::vector<Event> pending_;  // filtered, waiting for a later frame
+  std::vector<Event> routed_;   // taken from the queue by another window
   std::vector<Event> frame_events_;
   EventPipeline pipeline_;
   std::optional<EventRecording> recording_;
@@ -166,6 +177,13 @@ class Window {
   std::vector<void*> sdl_cursors_;
   std::vector<int> timers_;
   bool mouse_down_[3] = {false, false, false};
+  WidgetStore widget_store_;
 };
+
+// Sleeps until one of the windows has something to do or the timeout ends;
+// gives whether any has. Each window with `needs_frame()` is then framed.
+// All windows share the platform's one queue, so a program with several
+// windows waits here rather than in one window's `wait_and_frame`.
+bool wait_for_windows(std::span<Window* const> windows, std::chrono::milliseconds timeout);
 
 }  // namespace qw::uikit
