@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The print, booklet and preflight commands end to end: a dry run, a job handed to a
+# The print, booklet, preflight and media commands end to end: a dry run, a job handed to a
 # stub spooler on the search path, the printer list, and a booklet of the
 # sample checked with qpdf, pdfinfo and pdftotext.
 #   shell_output_test.sh PATH-TO-quirewright-cli
@@ -60,4 +60,9 @@ check "booklet: page 2 on side 2" page_in_side 2 2
 "$cli" run --sample --cmd 'preflight.run={"minPpi":150}' >out 2>err
 check "preflight: exit 0" test $? -eq 0
 check "preflight: counts and issues" grep -qE '^\{"errors":[0-9]+,"issues":\[.*\],"warnings":[0-9]+\}$' out
+
+# Media options need a video or sound: the sample has none, so the selected
+# frames are refused and nothing changes.
+"$cli" run --sample --cmd 'edit.selectAll={}' --cmd 'media.options={"loop":true}' >out 2>err
+check "media options: refused without media" grep -q 'invalid parameters for `media.options`: select a video or sound' err
 finish

@@ -24,6 +24,7 @@
 #include "qw/commands/object/special_commands.hpp"
 #include "qw/commands/object/state_commands.hpp"
 #include "qw/commands/output/export_commands.hpp"
+#include "qw/commands/output/media_commands.hpp"
 #include "qw/commands/output/preflight.hpp"
 #include "qw/commands/output/print_commands.hpp"
 #include "qw/commands/style/style_commands.hpp"
@@ -96,6 +97,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     list_commands,                // numbered lists
     story_link_commands,          // story links
     math_commands,                // math expressions
+    media_commands,               // media options (then PDF layers)
     liquid_commands,              // liquid layout
     xml_commands,                 // XML structure
     stroke_style_commands,        // stroke styles (then scripts)

@@ -1,0 +1,116 @@
+#include "qw/commands/output/media_commands.hpp"
+
+#include "qw/doc/lookup.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/source_param.hpp"
+#include "qw/images/placed.hpp"
+#include "qw/images/sniff.hpp"
+
+namespace qw::commands {
+namespace {
+
+constexpr std::string_view kOptions = "media.options";
+constexpr std::string_view kGet = "media.get";
+
+std::optional<bool> bool_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
+  return v != nullptr ? v->get_bool() : std::nullopt;
+}
+
+}  // namespace
+
+engine::CommandResult cmd_media_options(engine::Engine& engine, const json::Value& params) {
+  auto ids = engine::resolve_target_ids(engine, params);
+  if (!ids) return fail(ids.error());
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+
+  // The poster: an image read from a file or Base64 content, or null to
+  // show the placeholder again.
+  const json::Value* poster = params.is_object() ? params.find("poster") : nullptr;
+  std::optional<engine::SourceFile> source;
+  std::optional<images::PixelSize> size;
+  if (poster != nullptr && poster->is_object()) {
+    auto read = engine::read_source_param(*poster);
+    if (!read) return fail(read.error());
+    size = images::measure_placed_content(read->bytes);
+    if (!size) return fail(engine::invalid_params_error(kOptions, "the poster isn't a readable image"));
+    source = std::move(*read);
+  }
+  const bool set_poster = source.has_value() || (poster != nullptr && poster->is_null());
+
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  std::optional<std::uint64_t> poster_id;
+  if (source) {
+    poster_id = ++edited.next_id;
+    doc::Asset asset;
+    asset.id = *poster_id;
+    asset.name = source->name;
+    asset.mime = std::string(images::sniff_mime_type(source->bytes));
+    asset.pixels = std::pair{size->width, size->height};
+    asset.data = doc::AssetBytes(std::vector<std::uint8_t>(source->bytes.begin(), source->bytes.end()));
+    edited.assets[asset.id] = doc::AssetRef(std::move(asset));
+  }
+  const std::optional<bool> play = bool_param(params, "playOnPageLoad");
+  const std::optional<bool> loop = bool_param(params, "loop");
+  const std::optional<bool> controls = bool_param(params, "controls");
+  bool any = false;
+  for (std::uint64_t id : *ids) {
+    doc::Item* item = doc::item_by_id_mut(edited, ItemId(id));
+    if (item == nullptr || !item->media) continue;
+    any = true;
+    if (play) item->media->play_on_page_load = *play;
+    if (loop) item->media->loop = *loop;
+    if (controls) item->media->controls = *controls;
+    if (set_poster) item->media->poster = poster_id;
+  }
+  // Nothing is kept, not even the poster, when no target plays media.
+  if (!any) return fail(engine::invalid_params_error(kOptions, "select a video or sound"));
+  engine::commit_document(engine, **slot, std::move(edited));
+  return json::Value();
+}
+
+engine::CommandResult cmd_media_get(engine::Engine& engine, const json::Value& params) {
+  std::optional<std::uint64_t> id;
+  if (const json::Value* v = params.is_object() ? params.find("id") : nullptr; v && v->is_integer()) id = v->get_u64();
+  auto slot = engine::get_active_document_slot(engine);
+  if (!id) {
+    if (!slot || (*slot)->selection.items.empty()) return fail(engine::invalid_params_error(kGet, "no selection"));
+    id = (*slot)->selection.items.front();
+  }
+  if (!slot) return fail(slot.error());
+  const doc::Document& d = *(*slot)->document;
+  const std::optional<doc::ItemRef> item = doc::item_by_id(d, ItemId(*id));
+  const doc::Graphic* graphic = item ? std::get_if<doc::Graphic>(&(*item)->content.value) : nullptr;
+  if (graphic == nullptr || !(*item)->media) return fail(engine::invalid_params_error(kGet, "not a video or sound"));
+  const doc::MediaOptions& media = *(*item)->media;
+
+  json::Value kind, name;
+  if (auto a = d.assets.find(graphic->asset); a != d.assets.end()) {
+    const std::string& mime = a->second->mime;
+    if (mime.size() >= 6 && mime.starts_with("video/")) kind = json::Value("video");
+    else if (mime.size() >= 6 && mime.starts_with("audio/")) kind = json::Value("audio");
+    name = json::Value(a->second->name);
+  }
+  json::Value out = json::Value::empty_object();
+  out.set("controls", media.controls);
+  out.set("kind", std::move(kind));
+  out.set("loop", media.loop);
+  out.set("name", std::move(name));
+  out.set("playOnPageLoad", media.play_on_page_load);
+  out.set("poster", media.poster ? json::Value(*media.poster) : json::Value());
+  return out;
+}
+
+std::vector<engine::CommandDescriptor> media_commands() {
+  return {
+      {std::nullopt, "media.options", "Media Options", {},
+       "{ids?, playOnPageLoad?, loop?, controls?, poster?: {path | base64+name} | null (placeholder)} \u2014 for placed "
+       "video and sound",
+       engine::require_selection, cmd_media_options, true, true},
+      {std::nullopt, "media.get", "Media", {}, "{id?} \u2192 {kind, name, playOnPageLoad, loop, controls, poster}",
+       engine::require_selection, cmd_media_get, false, false},
+  };
+}
+
+}  // namespace qw::commands
