@@ -109,13 +109,10 @@ CommandResult cmd_links_relink(Engine& engine, const json::Value& params) {
     auto file = read_linked_text(*path);
     if (!file) return fail(file.error());
     doc::Document edited = engine::clone_document_snapshot(*slot->document);
+    // The story keeps the import options of its link and takes the new path.
     doc::Story* s = doc::story_by_id_mut(edited, StoryId(*story));
-    if (!s) return fail(invalid(kId, "no such story"));
-    // The story is linked to the new file with the options it had, or the
-    // defaults when it was not linked.
-    doc::TextFileLink link = s->file_link.value_or(doc::TextFileLink{});
-    link.path = *path;
-    s->file_link = std::move(link);
+    if (!s || !s->file_link) return fail(plain(fmt::format("story {} isn't linked to a file", *story)));
+    s->file_link->path = *path;
     auto warnings = reimport_text_link(edited, StoryId(*story), *file);
     if (!warnings) return fail(warnings.error());
     engine::commit_document(engine, *slot, std::move(edited));

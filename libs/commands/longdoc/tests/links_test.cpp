@@ -148,6 +148,8 @@ TEST(Links, RelinkStoryAndRefusals) {
             "invalid parameters for `links.relink`: missing asset");
   EXPECT_EQ(f.run("links.relink", fmt::format(R"({{"asset":99,"path":"{}"}})", other)),
             "invalid parameters for `links.relink`: no such graphic");
+  EXPECT_EQ(f.run("links.relink", fmt::format(R"({{"story":999,"path":"{}"}})", other)),
+            "story 999 isn't linked to a file");
   EXPECT_EQ(f.run("links.embed", R"({"story":999})"), "invalid parameters for `links.embed`: no such story");
   EXPECT_EQ(f.run("links.embed"), "invalid parameters for `links.embed`: missing asset");
   EXPECT_EQ(&f.doc(), before);
