@@ -293,6 +293,74 @@ TEST(Window, EventsReachTheWindowTheyAreForAndWidgetStateIsKept) {
   EXPECT_EQ(b->widget_store().find<int>(ImGuiID{42}), nullptr);
 }
 
+TEST(Window, PainterShapesLandWhereAsked) {
+  auto w = open_window(200, 200);
+  ASSERT_TRUE(w);
+  Status bad_index, odd_count;
+  auto build = [&](Window&) {
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    // Square top left corner, round bottom right.
+    fill_rounded_rect(dl, ImVec2(10, 10), ImVec2(90, 90), {0, 0, 30, 0}, IM_COL32(255, 0, 0, 255));
+    const MeshVertex v[] = {{ImVec2(110, 110), IM_COL32(0, 0, 255, 255)},
+                            {ImVec2(190, 110), IM_COL32(0, 0, 255, 255)},
+                            {ImVec2(110, 190), IM_COL32(0, 0, 255, 255)}};
+    const std::uint16_t tri[] = {0, 1, 2};
+    (void)draw_mesh(dl, v, tri);
+    const std::uint16_t past[] = {0, 1, 3};
+    bad_index = draw_mesh(dl, v, past);
+    const std::uint16_t two[] = {0, 1};
+    odd_count = draw_mesh(dl, v, two);
+    dashed_line(dl, ImVec2(10, 150), ImVec2(90, 150), 10, 10, IM_COL32(0, 160, 0, 255), 2);
+  };
+  w->frame(build);
+  EXPECT_FALSE(bad_index.has_value());
+  EXPECT_FALSE(odd_count.has_value());
+  auto shot = w->screenshot(1);
+  ASSERT_TRUE(shot.has_value());
+  auto px = [&](int x, int y) { return &shot->rgba[static_cast<std::size_t>((y * shot->width + x) * 4)]; };
+  struct Case {
+    const char* where;
+    int x, y;
+    int r, g, b;
+  };
+  const Case cases[] = {
+      {"square corner is filled", 11, 11, 255, 0, 0},
+      {"round corner is cut", 88, 88, 240, 240, 240},
+      {"mesh inside", 120, 120, 0, 0, 255},
+      {"mesh outside its edge", 180, 180, 240, 240, 240},
+      {"dash", 15, 150, 0, 160, 0},
+      {"gap", 25, 150, 240, 240, 240},
+  };
+  for (const auto& c : cases) {
+    const auto* p = px(c.x, c.y);
+    EXPECT_NEAR(p[0], c.r, 2) << c.where;
+    EXPECT_NEAR(p[1], c.g, 2) << c.where;
+    EXPECT_NEAR(p[2], c.b, 2) << c.where;
+  }
+}
+
+TEST(Window, AFullGlyphAtlasAsksForAnotherFrame) {
+  auto w = open_window(600, 400);
+  ASSERT_TRUE(w);
+  // Enough large distinct glyphs to overflow the atlas in one frame.
+  std::u32string many;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 160; ++c) many += c;
+  std::string text = encode_utf8(many);
+  Status drawn;
+  auto build = [&](Window& win) {
+    drawn = draw_text(win, ImGui::GetBackgroundDrawList(), win.fonts().layout(LayoutJob{text, "ui", 96}).value(),
+                      ImVec2(0, 0), IM_COL32(0, 0, 0, 255), 96);
+  };
+  auto before = w->atlas().generation();
+  w->frame(build);
+  EXPECT_FALSE(drawn.has_value());
+  EXPECT_GT(w->atlas().generation(), before);
+  EXPECT_TRUE(w->needs_frame());
+  // The atlas grew: the next frame shows it all.
+  w->frame(build);
+  EXPECT_TRUE(drawn.has_value()) << drawn.error().message;
+}
+
 TEST(Window, CursorFollowsTheWidgetsUnlessOverridden) {
   auto w = open_window();
   ASSERT_TRUE(w);

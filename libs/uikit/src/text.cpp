@@ -19,6 +19,7 @@ namespace qw::uikit {
 namespace {
 
 constexpr char32_t kEllipsis = U'\u2026';
+constexpr int kMaxAtlasSize = 4096;
 
 // A face at one pixel size: FreeType carries the size, so each size has its
 // own FT_Face and HarfBuzz font.
@@ -485,6 +486,12 @@ Res<AtlasEntry> GlyphAtlas::find_or_add(FontLibrary& fonts, int face, float size
       shelf_h_ = 0;
     }
     if (shelf_y_ + bm->height + 1 > height_) {
+      // Start over, larger while it may grow, so what one frame shows fits.
+      if (width_ < kMaxAtlasSize) {
+        width_ *= 2;
+        height_ *= 2;
+        pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
+      }
       reset();
       return error("The glyph atlas was full and has been cleared; draw again.");
     }

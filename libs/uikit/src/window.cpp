@@ -367,6 +367,7 @@ void Window::frame(const FrameFn& build) {
   io.DeltaTime = std::max(1e-4f, std::chrono::duration<float>(now - last_frame_).count());
   last_frame_ = now;
 
+  auto atlas_generation = atlas_.generation();
   ImGui_ImplOpenGL3_NewFrame();
   ImGui::NewFrame();
   build(*this);
@@ -383,7 +384,11 @@ void Window::frame(const FrameFn& build) {
   SDL_GL_SwapWindow(window_);
   apply_cursor();
   ++frames_;
-  if (atlas_.generation() != atlas_generation_) repaint_ = true;  // drawn from a cleared atlas
+  // Glyphs placed before the atlas started over point at cleared space:
+  // draw again, but not without end when one frame's text cannot fit.
+  bool atlas_reset = atlas_.generation() != atlas_generation;
+  if (atlas_reset && !atlas_reset_last_frame_) repaint_ = true;
+  atlas_reset_last_frame_ = atlas_reset;
 }
 
 void Window::render() {

@@ -187,7 +187,7 @@ TEST(GlyphAtlas, AddsGlyphsOnceAndReportsOnlyTheChangedArea) {
   EXPECT_TRUE(inked);
 }
 
-TEST(GlyphAtlas, StartsOverWhenFull) {
+TEST(GlyphAtlas, StartsOverLargerWhenFull) {
   auto fonts = ui_fonts();
   GlyphAtlas atlas(64, 64);
   auto layout = fonts->layout(LayoutJob{"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ui", 28});
@@ -204,6 +204,14 @@ TEST(GlyphAtlas, StartsOverWhenFull) {
   EXPECT_TRUE(cleared);
   EXPECT_GT(atlas.generation(), gen);
   EXPECT_EQ(atlas.glyph_count(), 0u);
+  EXPECT_EQ(atlas.width(), 128);
+  EXPECT_EQ(atlas.pixels().size(), 128u * 128u * 4u);
+  // The whole grown atlas is to be uploaded.
+  auto dirty = atlas.take_dirty();
+  EXPECT_EQ(dirty.x1, 128);
+  EXPECT_EQ(dirty.y1, 128);
+  // Drawn again, the same text now fits.
+  for (const auto& g : layout->lines[0].glyphs) EXPECT_TRUE(atlas.find_or_add(*fonts, g.face, 28, g.glyph).has_value());
 }
 
 }  // namespace

@@ -104,8 +104,9 @@ struct AtlasEntry {
 
 // A dynamic RGBA atlas (white with coverage in alpha) filled glyph by glyph
 // on shelves. It records the rectangle changed since the last upload so
-// only that part is sent to the graphics card; when full it starts over
-// (`generation` grows) and the caller draws again.
+// only that part is sent to the graphics card; when full it starts over,
+// twice as large up to 4096 pixels a side (`generation` grows), and the
+// caller draws again.
 class GlyphAtlas {
  public:
   explicit GlyphAtlas(int width = 1024, int height = 1024);

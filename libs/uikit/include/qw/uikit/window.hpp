@@ -170,6 +170,7 @@ class Window {
   std::shared_ptr<FontLibrary> fonts_;
   GlyphAtlas atlas_;
   std::uint64_t atlas_generation_ = 0;
+  bool atlas_reset_last_frame_ = false;
   ClipboardFilter clipboard_filter_;
   mutable std::string clipboard_buffer_;
   std::optional<Cursor> cursor_override_;
