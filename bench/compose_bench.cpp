@@ -13,6 +13,7 @@
 #include "qw/doc/sample_text.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/geom/shapes.hpp"
+#include "qw/hyphen/dictionary.hpp"
 
 namespace {
 
@@ -73,7 +74,61 @@ void BM_ComposeStoryLength(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * chars));
 }
-BENCHMARK(BM_ComposeStoryLength)->Arg(25000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeStoryLength)->Arg(25000)->Arg(100000)->Arg(400000)->Arg(1600000)->Unit(benchmark::kMillisecond);
+
+// The same lengths through a fixed thread of 24 pages: most of the text is
+// overset.
+void BM_ComposeOversetLength(benchmark::State& state) {
+  const auto chars = static_cast<std::size_t>(state.range(0));
+  const doc::Document d = make_document(1, chars, kPagesPerStory);
+  for (auto _ : state) {
+    compose::ComposedStory c = compose::compose_story(d, StoryId(1), {});
+    benchmark::DoNotOptimize(c);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * chars));
+}
+BENCHMARK(BM_ComposeOversetLength)->Arg(25000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
+
+// Text that is not one paragraph repeated: `words` distinct words of the
+// shipped dictionary, each used about twice in a shuffled order, in
+// paragraphs of about 600 characters, a page per 1000 characters. Past the
+// word cache's limit its eviction shows.
+doc::Document make_vocabulary_document(std::size_t words) {
+  const hyphen::HyphenationDictionary& dict = hyphen::hyphenation_dictionary();
+  std::string text;
+  std::uint64_t state = 88172645463325252ull;
+  const std::size_t step = std::max<std::size_t>(dict.size() / words, 1);
+  std::size_t in_paragraph = 0;
+  for (std::size_t n = 0; n < 2 * words; ++n) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    text += hyphen::get_dictionary_word(dict, ((state % words) * step) % dict.size());
+    if (text.size() - in_paragraph > 600) {
+      text += '\n';
+      in_paragraph = text.size();
+    } else {
+      text += ' ';
+    }
+  }
+  doc::Document d = make_document(1, 0, text.size() / 1000 + 1);
+  doc::Story story = *d.stories[StoryId(1)];
+  doc::Story fresh = doc::new_story_with_text(1, text, {});
+  fresh.frames = story.frames;
+  d.stories[StoryId(1)] = doc::StoryRef(std::move(fresh));
+  return d;
+}
+
+void BM_ComposeVocabulary(benchmark::State& state) {
+  const doc::Document d = make_vocabulary_document(static_cast<std::size_t>(state.range(0)));
+  (void)compose::compose_story(d, StoryId(1), {});
+  for (auto _ : state) {
+    compose::ComposedStory c = compose::compose_story(d, StoryId(1), {});
+    benchmark::DoNotOptimize(c);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * d.stories.at(StoryId(1))->text.size()));
+}
+BENCHMARK(BM_ComposeVocabulary)->Arg(20000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
 void BM_ComposeAfterKeystroke(benchmark::State& state) {
   doc::Document d = make_document(1);
@@ -122,6 +177,21 @@ void BM_CachedKeystrokeOverFortyStories(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CachedKeystrokeOverFortyStories)->Unit(benchmark::kMillisecond);
+
+// Every story of a document composed cold through a new cache, one thread,
+// with stories of 5,000 characters over 5 pages each: 4 times the stories
+// should cost 4 times the time.
+void BM_ComposeAllStoriesCold(benchmark::State& state) {
+  const auto stories = static_cast<std::size_t>(state.range(0));
+  const doc::Document d = make_document(stories, 5000, 5);
+  for (auto _ : state) {
+    compose::CompositionCacheRef cache = compose::make_composition_cache();
+    for (std::uint64_t id = 1; id <= stories; ++id) benchmark::DoNotOptimize(compose::compose_story_cached(*cache, d, StoryId(id)));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * stories * 5000));
+}
+BENCHMARK(BM_ComposeAllStoriesCold)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond);
+
 
 // Forty hits: the cost of the key lists alone.
 void BM_CacheHitsOverFortyStories(benchmark::State& state) {
