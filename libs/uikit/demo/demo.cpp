@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "qw/uikit/painter.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 using namespace qw::uikit;
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
       ImGui::Button("Export");
       ImGui::SameLine();
       ImGui::Button("Cancel");
+      ImGui::SameLine();
+      shaped_button(win, "##export-ar", LayoutJob{"تصدير", "ui", 14});
       ImGui::EndPopup();
     }
   };

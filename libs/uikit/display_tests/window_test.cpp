@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "qw/uikit/painter.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::uikit {
@@ -359,6 +360,40 @@ TEST(Window, AFullGlyphAtlasAsksForAnotherFrame) {
   // The atlas grew: the next frame shows it all.
   w->frame(build);
   EXPECT_TRUE(drawn.has_value()) << drawn.error().message;
+}
+
+TEST(Window, ShapedButtonsShowTheirCaptionAndTakeClicks) {
+  auto w = open_window();
+  ASSERT_TRUE(w);
+  int clicks = 0;
+  ImVec2 min, max;
+  Status label;
+  auto build = [&](Window& win) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(300, 200));
+    ImGui::Begin("Shaped", nullptr, ImGuiWindowFlags_NoTitleBar);
+    label = shaped_text(win, LayoutJob{"עברית 中文", "ui", 18}, IM_COL32(255, 255, 255, 255));
+    if (shaped_button(win, "##save", LayoutJob{"احفظ", "ui", 18})) ++clicks;
+    min = ImGui::GetItemRectMin();
+    max = ImGui::GetItemRectMax();
+    ImGui::End();
+  };
+  w->frame(build);
+  ASSERT_TRUE(label.has_value()) << label.error().message;
+  EXPECT_GT(max.x - min.x, 20);
+  ImVec2 c((min.x + max.x) / 2, (min.y + max.y) / 2);
+  w->inject({mouse_press(c.x, c.y), mouse_release(c.x, c.y)});
+  for (int i = 0; i < 10 && w->wait_and_frame(build, 0ms); ++i) {
+  }
+  EXPECT_EQ(clicks, 1);
+  // The caption was drawn: ink inside the button.
+  auto shot = w->screenshot(1);
+  ASSERT_TRUE(shot.has_value());
+  int bright = 0;
+  for (int y = static_cast<int>(min.y); y < static_cast<int>(max.y); ++y)
+    for (int x = static_cast<int>(min.x); x < static_cast<int>(max.x); ++x)
+      bright += shot->rgba[static_cast<std::size_t>((y * shot->width + x) * 4)] > 200;
+  EXPECT_GT(bright, 10);
 }
 
 TEST(Window, CursorFollowsTheWidgetsUnlessOverridden) {

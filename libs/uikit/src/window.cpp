@@ -505,6 +505,22 @@ Res<Image> Window::screenshot(float scale) {
   return img;
 }
 
+Res<std::shared_ptr<const TextLayout>> Window::layout_cached(const LayoutJob& job) {
+  auto key = std::tuple{job.text, job.family, job.size_px, job.wrap_width, job.max_lines, job.elide};
+  auto it = layouts_.find(key);
+  if (it == layouts_.end()) {
+    auto layout = fonts_->layout(job);
+    if (!layout) return std::unexpected(layout.error());
+    if (layouts_.size() >= 256)
+      layouts_.erase(std::min_element(layouts_.begin(), layouts_.end(), [](const auto& a, const auto& b) {
+        return a.second.used < b.second.used;
+      }));
+    it = layouts_.emplace(key, CachedLayout{std::make_shared<const TextLayout>(std::move(*layout))}).first;
+  }
+  it->second.used = ++layout_clock_;
+  return it->second.layout;
+}
+
 Status Window::copy_text(const std::string& text) {
   std::optional<std::string> out = clipboard_filter_ ? clipboard_filter_(text) : std::optional<std::string>(text);
   if (!out) return error("The copy was refused.");

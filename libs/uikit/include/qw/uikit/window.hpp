@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <imgui.h>
@@ -117,6 +118,9 @@ class Window {
   FontLibrary& fonts() { return *fonts_; }
   GlyphAtlas& atlas() { return atlas_; }
   ImTextureID atlas_texture() const { return textures_.id("glyph-atlas"); }
+  // Lays a job out once and keeps the result for the frames that follow;
+  // the least recently used of 256 layouts makes room for a new one.
+  Res<std::shared_ptr<const TextLayout>> layout_cached(const LayoutJob& job);
 
   void set_clipboard_filter(ClipboardFilter filter) { clipboard_filter_ = std::move(filter); }
   Status copy_text(const std::string& text);
@@ -179,6 +183,12 @@ class Window {
   std::vector<int> timers_;
   bool mouse_down_[3] = {false, false, false};
   WidgetStore widget_store_;
+  struct CachedLayout {
+    std::shared_ptr<const TextLayout> layout;
+    std::uint64_t used = 0;
+  };
+  std::map<std::tuple<std::string, std::string, float, float, int, bool>, CachedLayout> layouts_;
+  std::uint64_t layout_clock_ = 0;
 };
 
 // Sleeps until one of the windows has something to do or the timeout ends;
