@@ -52,7 +52,7 @@ const SpreadPlacement* placement_of(const ToolContext& ctx, const SpreadRef& spr
 }
 
 class SelectionTool final : public Tool {
-  enum class State { Idle, Pressed, Moving, Marquee };
+  enum class State { Idle, Pressed, Moving, Marquee, ThreadPress };
 
  public:
   explicit SelectionTool(bool direct) : direct_(direct) {}
@@ -61,6 +61,8 @@ class SelectionTool final : public Tool {
 
   ToolOutcome on_pointer(const ToolContext& ctx, const PointerEvent& ev) override {
     Point p{ev.x, ev.y};
+    if (!direct_ && ctx.document)
+      if (auto out = threading(ctx, ev)) return std::move(*out);
     switch (ev.phase) {
       case PointerPhase::Down:
       case PointerPhase::DoubleClick: {
@@ -78,6 +80,11 @@ class SelectionTool final : public Tool {
   }
 
   ToolOutcome on_key(const ToolContext& ctx, ToolKey key, const Mods& mods) override {
+    if (key == ToolKey::Escape && loaded_) {
+      loaded_.reset();
+      state_ = State::Idle;
+      return {cancel_action()};
+    }
     if (ctx.edit_state.items.empty()) return {};
     double step = ctx.document->settings.keyboard_increment * (mods.shift ? 10.0 : 1.0);
     auto nudge = [&](double dx, double dy) {
@@ -98,7 +105,17 @@ class SelectionTool final : public Tool {
     }
   }
 
-  std::vector<OverlayShape> overlay(const ToolContext&) const override {
+  std::vector<OverlayShape> overlay(const ToolContext& ctx) const override {
+    if (state_ == State::ThreadPress) {
+      if (distance(current_, press_) < pixels(ctx, kDragPixels)) return {};
+      auto dragged = thread_drag_rect(ctx, press_, current_);
+      if (!dragged) return {};
+      const auto& [spread, rect, shapes] = *dragged;
+      Box b = transformed_box(spread_transform(ctx.layout, spread), rect);
+      std::vector<OverlayShape> out{{OverlayShape::Marquee{{b.x0, b.y0}, {b.x1, b.y1}}}};
+      out.insert(out.end(), shapes.begin(), shapes.end());
+      return out;
+    }
     if (state_ == State::Marquee)
       return {{OverlayShape::Marquee{Point{std::min(press_.x, current_.x), std::min(press_.y, current_.y)},
                                      Point{std::max(press_.x, current_.x), std::max(press_.y, current_.y)}}}};
@@ -106,8 +123,22 @@ class SelectionTool final : public Tool {
     return {};
   }
 
-  CursorKind cursor_at(const ToolContext&, Point, const Mods&) const override {
+  CursorKind cursor_at(const ToolContext& ctx, Point p, const Mods&) const override {
     if (direct_) return CursorKind::DirectArrow;
+    if (loaded_ && ctx.document)
+      if (auto loaded = refresh_loaded_thread(*loaded_, *ctx.document)) {
+        if (thread_port_at(ctx, p)) return CursorKind::ThreadLoaded;
+        ThreadTarget t = thread_target_at(ctx, *loaded, p);
+        switch (t.kind) {
+          case ThreadTarget::Kind::NoFrame: return CursorKind::ThreadLoaded;
+          case ThreadTarget::Kind::CanLink: return CursorKind::ThreadLink;
+          case ThreadTarget::Kind::AlreadyLinked: return CursorKind::ThreadUnlink;
+          case ThreadTarget::Kind::NotAllowed: {
+            auto hit = hit_test_at(ctx, p);
+            return hit && hit->second == loaded->frame ? CursorKind::ThreadLoaded : CursorKind::NotAllowed;
+          }
+        }
+      }
     if (state_ == State::Moving) return CursorKind::Move;
     return CursorKind::Arrow;
   }
@@ -115,6 +146,55 @@ class SelectionTool final : public Tool {
   bool is_busy() const override { return state_ != State::Idle; }
 
  private:
+  // Ports and the loaded thread, before any other press rule: an outcome
+  // when the event was theirs.
+  std::optional<ToolOutcome> threading(const ToolContext& ctx, const PointerEvent& ev) {
+    const Point p{ev.x, ev.y};
+    const bool second = (ev.phase == PointerPhase::Down && ev.clicks == 2) ||
+                        (ev.phase == PointerPhase::DoubleClick && ev.clicks <= 2);
+    if (second)
+      if (auto port = thread_port_at(ctx, p)) {
+        loaded_.reset();
+        state_ = State::Idle;
+        if (auto cmd = unthread_command(*ctx.document, port->first, port->second)) return ToolOutcome{*cmd};
+        return ToolOutcome{};
+      }
+    if (loaded_) loaded_ = refresh_loaded_thread(*loaded_, *ctx.document);
+    if (ev.phase == PointerPhase::Down || ev.phase == PointerPhase::DoubleClick) {
+      if (auto port = thread_port_at(ctx, p)) {
+        loaded_ = LoadedThread{port->first, port->second, std::nullopt, std::nullopt};
+        state_ = State::Idle;
+        return ToolOutcome{};
+      }
+      if (loaded_) {
+        state_ = State::ThreadPress;
+        press_ = current_ = p;
+        return ToolOutcome{};
+      }
+      return std::nullopt;
+    }
+    if (!loaded_) return std::nullopt;
+    switch (ev.phase) {
+      case PointerPhase::Drag:
+        if (state_ == State::ThreadPress) current_ = p;
+        return ToolOutcome{};
+      case PointerPhase::Up: {
+        const bool was = state_ == State::ThreadPress;
+        state_ = State::Idle;
+        if (!was) return ToolOutcome{};
+        auto r = thread_release(*loaded_, ctx, ev.mods, press_, p);
+        if (!r) return ToolOutcome{};
+        // Alt without Shift keeps the thread loaded to go on from the new frame.
+        if (ev.mods.alt && !ev.mods.shift)
+          loaded_->expect = r->expect;
+        else
+          loaded_.reset();
+        return ToolOutcome{run_action(r->command, std::move(r->params))};
+      }
+      default: return ToolOutcome{};
+    }
+  }
+
   std::optional<ToolOutcome> second_click(const ToolContext& ctx, Point p) {
     auto hit = hit_test_at(ctx, p);
     if (!hit) return std::nullopt;
@@ -277,6 +357,7 @@ class SelectionTool final : public Tool {
   std::vector<std::uint64_t> moving_ids_;
   std::optional<std::uint64_t> pending_toggle_;
   std::vector<OverlayShape> feedback_;
+  std::optional<LoadedThread> loaded_;
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <variant>
 
 #include "qw/engine/tool.hpp"
 #include "qw/tools/tools.hpp"
@@ -76,6 +78,57 @@ struct AnchorHit {
 // The first anchor point or direction handle of the listed items within 5
 // screen pixels: per anchor its point, then its in and out handles.
 std::optional<AnchorHit> anchor_at(const ToolContext& ctx, std::span<const std::uint64_t> ids, Point p);
+
+// ---- Text threading ----
+
+enum class ThreadSide : std::uint8_t { In, Out };
+
+// What the next refresh of a loaded thread looks for beside its frame.
+struct ThreadExpectation {
+  struct AnyNeighbour {};
+  struct NewNeighbour {
+    std::uint64_t before = 0;  // a frame other than this one
+  };
+  struct Neighbour {
+    std::uint64_t frame = 0;
+  };
+  std::variant<AnyNeighbour, NewNeighbour, Neighbour> value;
+};
+
+struct LoadedThread {
+  std::uint64_t frame = 0;
+  ThreadSide side = ThreadSide::Out;
+  std::optional<std::uint64_t> origin;
+  std::optional<ThreadExpectation> expect;
+};
+
+struct ThreadRelease {
+  std::string command;
+  json::Value params;
+  std::optional<ThreadExpectation> expect;
+};
+
+struct ThreadTarget {
+  enum class Kind : std::uint8_t { NoFrame, CanLink, AlreadyLinked, NotAllowed };
+  Kind kind = Kind::NoFrame;
+  std::uint64_t frame = 0;
+};
+
+std::optional<Point> thread_port_position(const doc::Document& d, std::span<const SpreadPlacement> layout,
+                                          std::uint64_t frame, ThreadSide side, double zoom);
+// The port of a selected text frame under the point: out ports first.
+std::optional<std::pair<std::uint64_t, ThreadSide>> thread_port_at(const ToolContext& ctx, Point p);
+std::optional<ToolAction> unthread_command(const doc::Document& d, std::uint64_t frame, ThreadSide side);
+// The loaded thread advanced, fallen back or kept; none when its frame is gone.
+std::optional<LoadedThread> refresh_loaded_thread(LoadedThread loaded, const doc::Document& d);
+ThreadTarget thread_target_at(const ToolContext& ctx, const LoadedThread& loaded, Point p);
+std::optional<std::tuple<SpreadRef, Box, std::vector<OverlayShape>>> thread_drag_rect(const ToolContext& ctx, Point press,
+                                                                                      Point current);
+// The rectangle a click at a spread point gives a new threaded frame: the
+// nearest column from the click down.
+std::optional<Box> new_frame_rect_at(const doc::Document& d, const SpreadRef& spread, Point p);
+std::optional<ThreadRelease> thread_release(const LoadedThread& loaded, const ToolContext& ctx, const Mods& mods,
+                                            Point press, Point release);
 
 std::shared_ptr<Tool> make_selection_tool(bool direct);
 std::shared_ptr<Tool> make_frame_tool(std::string id);
