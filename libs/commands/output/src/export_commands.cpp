@@ -275,12 +275,8 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
     }
   }
 
-  compose::CompositionCache* cache = engine::composition_cache_of(engine);
-  compose::CompositionCacheRef own;
-  if (cache == nullptr) {
-    own = compose::make_composition_cache();
-    cache = own.get();
-  }
+  ExportCache export_cache(engine);
+  compose::CompositionCache* cache = export_cache.cache;
 
   // The document as exported: a private copy where something has to be
   // drawn as a picture first; the open document is never changed.
@@ -298,15 +294,29 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
   for (const std::string& w : prepared.warnings) warnings.emplace_back(w);
 
   json::Value out = json::Value::empty_object();
-  out.set("bytes", static_cast<std::uint64_t>(result->bytes.size()));
   out.set("pages", result->pages);
   out.set("warnings", json::Value(std::move(warnings)));
+  return deliver_export(params, result->bytes, std::move(out));
+}
+
+ExportCache::ExportCache(const engine::Engine& engine) : cache(engine::composition_cache_of(engine)) {
+  if (!cache) {
+    own = compose::make_composition_cache();
+    cache = own.get();
+  }
+}
+
+engine::CommandResult deliver_export(const json::Value& params, const std::vector<std::uint8_t>& bytes, json::Value out,
+                                     bool as_text) {
+  out.set("bytes", static_cast<std::uint64_t>(bytes.size()));
   if (const json::Value* path = params.is_object() ? params.find("path") : nullptr; path && path->is_string()) {
-    auto written = engine::write_file_checked(*path->as_string(), result->bytes);
+    auto written = engine::write_file_checked(*path->as_string(), bytes);
     if (!written) return fail(engine::CommandError::message(written.error()));
     out.set("path", *path->as_string());
+  } else if (as_text) {
+    out.set("text", std::string(bytes.begin(), bytes.end()));
   } else {
-    out.set("base64", engine::encode_base64(result->bytes));
+    out.set("base64", engine::encode_base64(bytes));
   }
   return out;
 }

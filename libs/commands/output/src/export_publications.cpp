@@ -44,35 +44,6 @@ bool bool_param(const json::Value& params, std::string_view key, bool fallback) 
   return v->get_bool().value_or(fallback);
 }
 
-// The composition cache of the engine, or one of the export's own.
-struct Cache {
-  compose::CompositionCacheRef own;
-  compose::CompositionCache* cache = nullptr;
-  explicit Cache(const engine::Engine& engine) : cache(engine::composition_cache_of(engine)) {
-    if (!cache) {
-      own = compose::make_composition_cache();
-      cache = own.get();
-    }
-  }
-};
-
-// The bytes to the "path" file, else into the reply as "base64" (or "text"
-// for a page of text).
-engine::CommandResult deliver(const json::Value& params, const std::vector<std::uint8_t>& bytes, json::Value out,
-                              bool as_text = false) {
-  out.set("bytes", static_cast<std::uint64_t>(bytes.size()));
-  if (auto path = string_param(params, "path")) {
-    auto written = engine::write_file_checked(*path, bytes);
-    if (!written) return fail(engine::CommandError::message(written.error()));
-    out.set("path", *path);
-  } else if (as_text) {
-    out.set("text", std::string(bytes.begin(), bytes.end()));
-  } else {
-    out.set("base64", engine::encode_base64(bytes));
-  }
-  return out;
-}
-
 std::optional<std::int64_t> now_seconds() {
   const auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
   if (s.count() < 0) return std::nullopt;
@@ -166,7 +137,7 @@ engine::CommandResult cmd_file_export_epub(engine::Engine& engine, const json::V
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& source = *(*slot)->document;
-  Cache cache(engine);
+  ExportCache cache(engine);
   const bool fixed = bool_param(params, "fixedLayout", false);
 
   epub::EpubOptions options;
@@ -191,7 +162,7 @@ engine::CommandResult cmd_file_export_epub(engine::Engine& engine, const json::V
     if (!bytes) return fail(engine::CommandError::message(bytes.error().message));
     json::Value out = json::Value::empty_object();
     out.set("pages", static_cast<std::uint64_t>(pages.size()));
-    return deliver(params, *bytes, std::move(out));
+    return deliver_export(params, *bytes, std::move(out));
   }
 
   // Items marked for rasterising go in as pictures of themselves.
@@ -247,7 +218,7 @@ engine::CommandResult cmd_file_export_epub(engine::Engine& engine, const json::V
     warnings.emplace_back(fmt::format("{}: no alt text (Object Export Options); exported as decorative (alt=\"\")", name));
   json::Value out = json::Value::empty_object();
   out.set("warnings", json::Value(std::move(warnings)));
-  return deliver(params, *bytes, std::move(out));
+  return deliver_export(params, *bytes, std::move(out));
 }
 
 engine::CommandResult cmd_file_export_fixed_epub(engine::Engine& engine, const json::Value& params) {
@@ -264,7 +235,7 @@ engine::CommandResult cmd_file_export_html(engine::Engine& engine, const json::V
   options.language = string_param(params, "language");
   options.generic_families = css_generic_families(*(*slot)->document);
   const std::string page = epub::write_html_page(*(*slot)->document, options);
-  return deliver(params, std::vector<std::uint8_t>(page.begin(), page.end()), json::Value::empty_object(), true);
+  return deliver_export(params, std::vector<std::uint8_t>(page.begin(), page.end()), json::Value::empty_object(), true);
 }
 
 engine::CommandResult cmd_file_export_pptx(engine::Engine& engine, const json::Value& params) {
@@ -290,7 +261,7 @@ engine::CommandResult cmd_file_export_pptx(engine::Engine& engine, const json::V
   options.embed_fonts = bool_param(params, "embedFonts", true);
   const bool rasterize = bool_param(params, "rasterize", true);
 
-  Cache cache(engine);
+  ExportCache cache(engine);
   const auto candidates = top_level_candidates(source, [&](const doc::Item& item) {
     if (item.export_options.rasterize) return true;
     if (!rasterize || !pptx::needs_rasterising(source, item)) return false;
@@ -312,7 +283,7 @@ engine::CommandResult cmd_file_export_pptx(engine::Engine& engine, const json::V
   json::Value out = json::Value::empty_object();
   out.set("slides", static_cast<std::uint64_t>(result->slide_count));
   out.set("warnings", json::Value(std::move(warnings)));
-  return deliver(params, result->bytes, std::move(out));
+  return deliver_export(params, result->bytes, std::move(out));
 }
 
 }  // namespace qw::commands

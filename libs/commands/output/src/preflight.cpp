@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "qw/base/utf8.hpp"
+#include "qw/commands/output/export_commands.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/compose/notes.hpp"
 #include "qw/compose/table_compose.hpp"
@@ -261,12 +262,8 @@ std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, do
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return {};
   const doc::Document& doc = *(*slot)->document;
-  compose::CompositionCache* cache = engine::composition_cache_of(engine);
-  compose::CompositionCacheRef own;
-  if (cache == nullptr) {
-    own = compose::make_composition_cache();
-    cache = own.get();
-  }
+  ExportCache export_cache(engine);
+  compose::CompositionCache* cache = export_cache.cache;
   fonts::FontDatabase& db = fonts::font_database();
   Checker c{doc, db, fonts::get_font_resolver(db, doc.scratch), {}, {}, {}, {}, {}};
 

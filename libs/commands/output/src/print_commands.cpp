@@ -7,7 +7,6 @@
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/output/rasterize.hpp"
 #include "qw/engine/checks.hpp"
-#include "qw/engine/file_access.hpp"
 #include "qw/print/print.hpp"
 
 namespace qw::commands {
@@ -60,12 +59,8 @@ engine::CommandResult cmd_file_print(engine::Engine& engine, const json::Value& 
   job.fit_to_page = true;
   job.monochrome = false;
 
-  compose::CompositionCache* cache = engine::composition_cache_of(engine);
-  compose::CompositionCacheRef own;
-  if (cache == nullptr) {
-    own = compose::make_composition_cache();
-    cache = own.get();
-  }
+  ExportCache export_cache(engine);
+  compose::CompositionCache* cache = export_cache.cache;
   // The same preparation as the PDF export: hidden PDF layers stay hidden,
   // soft effects are printed as pictures; the open document is not changed.
   const PreparedExport prepared = prepare_pdf_export(source, *cache, std::nullopt);
@@ -105,12 +100,8 @@ engine::CommandResult cmd_file_print_booklet(engine::Engine& engine, const json:
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& source = *(*slot)->document;
-  compose::CompositionCache* cache = engine::composition_cache_of(engine);
-  compose::CompositionCacheRef own;
-  if (cache == nullptr) {
-    own = compose::make_composition_cache();
-    cache = own.get();
-  }
+  ExportCache export_cache(engine);
+  compose::CompositionCache* cache = export_cache.cache;
   const PreparedExport prepared = prepare_pdf_export(source, *cache, std::nullopt);
   const doc::Document& exported = prepared.document ? *prepared.document : source;
   auto booklet = pdf::export_booklet_pdf_guarded(exported, *cache, options);
@@ -120,17 +111,9 @@ engine::CommandResult cmd_file_print_booklet(engine::Engine& engine, const json:
   for (const std::string& w : booklet->warnings) warnings.emplace_back(w);
   for (const std::string& w : prepared.warnings) warnings.emplace_back(w);
   json::Value out = json::Value::empty_object();
-  out.set("bytes", static_cast<std::uint64_t>(booklet->bytes.size()));
   out.set("sheets", booklet->sheets);
   out.set("warnings", json::Value(std::move(warnings)));
-  if (const json::Value* path = params.is_object() ? params.find("path") : nullptr; path && path->is_string()) {
-    auto written = engine::write_file_checked(*path->as_string(), booklet->bytes);
-    if (!written) return fail(engine::CommandError::message(written.error()));
-    out.set("path", *path->as_string());
-  } else {
-    out.set("base64", engine::encode_base64(booklet->bytes));
-  }
-  return out;
+  return deliver_export(params, booklet->bytes, std::move(out));
 }
 
 std::vector<engine::CommandDescriptor> package_print_commands() {

@@ -10,11 +10,24 @@
 #include <vector>
 
 #include "qw/base/json.hpp"
+#include "qw/compose/composition_cache.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/pdf/export.hpp"
 
 namespace qw::commands {
+
+// The composition cache of the engine, or one of the command's own.
+struct ExportCache {
+  compose::CompositionCacheRef own;
+  compose::CompositionCache* cache = nullptr;
+  explicit ExportCache(const engine::Engine& engine);
+};
+
+// Sets "bytes" and sends the bytes to the "path" file, else into the reply
+// as "base64" (or "text" for a page of text).
+engine::CommandResult deliver_export(const json::Value& params, const std::vector<std::uint8_t>& bytes, json::Value out,
+                                     bool as_text = false);
 
 // The rows of the export commands whose handlers exist, in table order.
 std::vector<engine::CommandDescriptor> export_commands();
