@@ -4,6 +4,10 @@
 #   ./setup.sh run    build and run the main job
 #   ./setup.sh test   build and run every test
 #   ./setup.sh build  only build
+#   ./setup.sh sanitize [ctest args]
+#                     build in build-asan with AddressSanitizer and
+#                     UndefinedBehaviorSanitizer and run the tests there
+#                     (e.g. ./setup.sh sanitize -L doc); CI keeps the normal build
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -38,6 +42,19 @@ configure_and_build() {
 }
 
 cmd=${1:-build}
+if [ "$cmd" = sanitize ]; then
+  # Its own folder: instrumented objects never mix with the normal build.
+  build_dir=${QW_SANITIZE_BUILD_DIR:-$root/build-asan}
+  install_packages
+  if [ ! -f "$build_dir/build.ninja" ]; then
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQW_SANITIZE=ON
+  fi
+  cmake --build "$build_dir" -j "$jobs"
+  shift
+  # The sanitizers' options come with each test (see QW_SANITIZE_ENV).
+  ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 900 "$@"
+  exit
+fi
 install_packages
 configure_and_build
 case "$cmd" in
@@ -63,5 +80,5 @@ case "$cmd" in
     fi
     ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 300
     ;;
-  *) echo "usage: ./setup.sh [build|run|test]" >&2; exit 2 ;;
+  *) echo "usage: ./setup.sh [build|run|test|sanitize [ctest args]]" >&2; exit 2 ;;
 esac
