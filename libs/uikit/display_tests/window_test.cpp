@@ -171,12 +171,20 @@ TEST(Window, IdleLoopSleepsAndARepaintFromAnotherThreadWakesIt) {
   other.join();
   EXPECT_LT(woke - asked, 500ms);
 
-  // A delayed repaint wakes it too.
+  // A delayed repaint wakes it too, not before it is due; of two, the
+  // earlier counts.
   settle(*w, form);
-  w->request_repaint_after(50ms);
   t0 = std::chrono::steady_clock::now();
-  EXPECT_TRUE(w->wait_and_frame(std::ref(form), 10s));
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+  w->request_repaint_after(300ms);
+  w->request_repaint_after(100ms);
+  int woken = 0;
+  while (!w->wait_and_frame(std::ref(form), 10s) && ++woken < 5) {
+  }
+  auto waited = std::chrono::steady_clock::now() - t0;
+  EXPECT_GE(waited, 100ms);
+  EXPECT_LT(waited, 290ms);
+  settle(*w, form);
+  EXPECT_FALSE(w->needs_frame());
 }
 
 TEST(Window, ScreenshotsHaveTheSizeOfTheWindowTimesTheScale) {

@@ -89,11 +89,6 @@ Uint32 window_id_of(const SDL_Event& e) {
   }
 }
 
-Uint32 repaint_timer(Uint32, void* param) {
-  static_cast<Window*>(param)->request_repaint();
-  return 0;
-}
-
 }  // namespace
 
 Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
@@ -155,7 +150,6 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
 
 Window::~Window() {
   if (window_) open_windows().erase(SDL_GetWindowID(window_));
-  for (int id : timers_) SDL_RemoveTimer(id);
   if (gl_) SDL_GL_MakeCurrent(window_, gl_);
   textures_.clear();
   if (imgui_) {
@@ -177,8 +171,22 @@ void Window::request_repaint() {
 }
 
 void Window::request_repaint_after(std::chrono::milliseconds delay) {
+  {
+    // The loop shortens its wait to the earliest deadline; no timer thread.
+    std::lock_guard lock(inject_mutex_);
+    auto when = std::chrono::steady_clock::now() + delay;
+    if (!repaint_deadline_ || when < *repaint_deadline_) repaint_deadline_ = when;
+  }
+  SDL_Event e{};
+  e.type = wake_event_;
+  SDL_PushEvent(&e);
+}
+
+std::chrono::milliseconds Window::time_to_deadline(std::chrono::milliseconds timeout) const {
   std::lock_guard lock(inject_mutex_);
-  timers_.push_back(SDL_AddTimer(static_cast<Uint32>(std::max<long long>(1, delay.count())), repaint_timer, this));
+  if (!repaint_deadline_) return timeout;
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(*repaint_deadline_ - std::chrono::steady_clock::now());
+  return std::clamp(left, std::chrono::milliseconds(0), timeout);
 }
 
 void Window::inject(std::vector<Event> events) {
@@ -233,6 +241,9 @@ void Window::translate(const SDL_Event& e, std::vector<Event>& out) {
       }
       out.push_back(ev);
       break;
+    case SDL_DROPTEXT:
+      SDL_free(e.drop.file);
+      break;
     case SDL_QUIT:
       out.push_back(Event{EventKind::close});
       break;
@@ -262,7 +273,7 @@ void Window::dispatch(const SDL_Event& e, std::vector<Event>& mine) {
 bool Window::needs_frame() const {
   if (repaint_ || !pending_.empty() || !routed_.empty()) return true;
   std::lock_guard lock(inject_mutex_);
-  return !injected_.empty();
+  return !injected_.empty() || (repaint_deadline_ && *repaint_deadline_ <= std::chrono::steady_clock::now());
 }
 
 ImGuiID Window::dragged_widget() const {
@@ -276,6 +287,7 @@ ImGuiID Window::dragged_widget() const {
 bool wait_for_windows(std::span<Window* const> windows, std::chrono::milliseconds timeout) {
   auto any = [&] { return std::any_of(windows.begin(), windows.end(), [](Window* w) { return w->needs_frame(); }); };
   if (windows.empty() || any()) return !windows.empty();
+  for (Window* w : windows) timeout = w->time_to_deadline(timeout);
   SDL_Event e;
   if (SDL_WaitEventTimeout(&e, static_cast<int>(timeout.count())) == 0) return any();
   std::vector<Event> got;
@@ -324,7 +336,11 @@ void Window::feed_imgui(const std::vector<Event>& events) {
 bool Window::wait_and_frame(const FrameFn& build, std::chrono::milliseconds timeout) {
   if (!needs_frame()) {
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(timeout.count())) == 0) return false;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(time_to_deadline(timeout).count())) == 0) {
+      if (!needs_frame()) return false;  // timed out, not at a deadline
+      frame(build);
+      return true;
+    }
     dispatch(e, routed_);
     // A wake with nothing for this window, or an event for another one.
     if (!needs_frame()) return false;
@@ -337,6 +353,10 @@ void Window::frame(const FrameFn& build) {
   SDL_GL_MakeCurrent(window_, gl_);
   ImGui::SetCurrentContext(imgui_);
   repaint_ = false;
+  {
+    std::lock_guard lock(inject_mutex_);
+    if (repaint_deadline_ && *repaint_deadline_ <= std::chrono::steady_clock::now()) repaint_deadline_.reset();
+  }
   std::vector<Event> incoming = std::move(routed_);
   routed_.clear();
   SDL_Event e;

@@ -90,6 +90,7 @@ class Window {
 
   // Safe from any thread.
   void request_repaint();
+  // A frame after `delay`; when several are asked for, the earliest is kept.
   void request_repaint_after(std::chrono::milliseconds delay);
   // Adds events to the next frame's list, as if the platform had sent them
   // (safe from any thread).
@@ -143,6 +144,8 @@ class Window {
  private:
   Window() = default;
   void translate(const SDL_Event& e, std::vector<Event>& out);
+  // `timeout`, shortened to the time left until a delayed repaint is due.
+  std::chrono::milliseconds time_to_deadline(std::chrono::milliseconds timeout) const;
   // Gives an event to the window it is for (this one when it names none).
   void dispatch(const SDL_Event& e, std::vector<Event>& mine);
   friend bool wait_for_windows(std::span<Window* const> windows, std::chrono::milliseconds timeout);
@@ -180,7 +183,7 @@ class Window {
   std::optional<Cursor> cursor_override_;
   Cursor cursor_ = Cursor::arrow;
   std::vector<void*> sdl_cursors_;
-  std::vector<int> timers_;
+  std::optional<std::chrono::steady_clock::time_point> repaint_deadline_;
   bool mouse_down_[3] = {false, false, false};
   WidgetStore widget_store_;
   struct CachedLayout {
