@@ -12,6 +12,7 @@
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/sample_text.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_notes.hpp"
 #include "qw/geom/shapes.hpp"
 #include "qw/hyphen/dictionary.hpp"
 
@@ -183,14 +184,18 @@ BENCHMARK(BM_CachedKeystrokeOverFortyStories)->Unit(benchmark::kMillisecond);
 // should cost 4 times the time.
 void BM_ComposeAllStoriesCold(benchmark::State& state) {
   const auto stories = static_cast<std::size_t>(state.range(0));
-  const doc::Document d = make_document(stories, 5000, 5);
+  doc::Document d = make_document(stories, 5000, 5);
+  // With a footnote in every story, each story's numbering depends on the
+  // stories before it in page order.
+  if (state.range(1) != 0)
+    for (auto& [id, story] : d.stories) (void)doc::insert_footnote(story.mut(), 100, "A note.", {});
   for (auto _ : state) {
     compose::CompositionCacheRef cache = compose::make_composition_cache();
     for (std::uint64_t id = 1; id <= stories; ++id) benchmark::DoNotOptimize(compose::compose_story_cached(*cache, d, StoryId(id)));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * stories * 5000));
 }
-BENCHMARK(BM_ComposeAllStoriesCold)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeAllStoriesCold)->Args({40, 0})->Args({160, 0})->Args({40, 1})->Args({160, 1})->Unit(benchmark::kMillisecond);
 
 
 // Forty hits: the cost of the key lists alone.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 
 #include "qw/doc/bounds.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/numbering.hpp"
 #include "qw/doc/pages.hpp"
@@ -16,16 +18,47 @@ namespace {
 
 constexpr std::size_t kUnplaced = std::numeric_limits<std::size_t>::max();
 
-std::size_t order_page(const Document& doc, const Story& story) {
+// The absolute index of the first page of every spread.
+std::vector<std::size_t> spread_first_pages(const Document& doc) {
+  std::vector<std::size_t> out;
+  out.reserve(doc.spreads.size());
+  std::size_t pages = 0;
+  for (const SpreadHandle& spread : doc.spreads) {
+    out.push_back(pages);
+    pages += spread->pages.size();
+  }
+  return out;
+}
+
+// The absolute index of the page under the centre of the item found there.
+std::optional<std::size_t> page_index_at(const Document& doc, const std::optional<ItemLocation>& loc,
+                                         std::span<const std::size_t> first_pages) {
+  if (!loc || loc->spread.kind != SpreadRef::Kind::kDoc) return std::nullopt;
+  const Item* found = item_at(doc, *loc);
+  if (!found || loc->spread.index >= doc.spreads.size() || loc->spread.index >= first_pages.size())
+    return std::nullopt;
+  const std::size_t before = first_pages[loc->spread.index];
+  const Spread& spread = *doc.spreads[loc->spread.index];
+  Box b = item_bounds(*found);
+  auto page = spread_page_at_x(spread, (b.x0 + b.x1) / 2);
+  return before + page.value_or(0);
+}
+
+// Through the item index: story order is asked for every story's
+// composition, so one walk over the items serves all of them.
+std::size_t order_page(const Document& doc, const ItemIndex& index, std::span<const std::size_t> first_pages,
+                       const Story& story) {
   if (story.frames.empty()) return kUnplaced;
-  return item_page_index(doc, ItemId{story.frames.front()}).value_or(kUnplaced);
+  return page_index_at(doc, index.locate(ItemId{story.frames.front()}), first_pages).value_or(kUnplaced);
 }
 
 // Stable by (page of the first frame, story id) over `stories`.
 void sort_story_order(const Document& doc, std::vector<const Story*>& stories) {
   std::vector<std::pair<std::size_t, const Story*>> keyed;
   keyed.reserve(stories.size());
-  for (const Story* s : stories) keyed.emplace_back(order_page(doc, *s), s);
+  const std::shared_ptr<const ItemIndex> index = item_index(doc);
+  const std::vector<std::size_t> first_pages = spread_first_pages(doc);
+  for (const Story* s : stories) keyed.emplace_back(order_page(doc, *index, first_pages, *s), s);
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
     return a.first != b.first ? a.first < b.first : a.second->id < b.second->id;
   });
@@ -46,16 +79,7 @@ std::vector<const Story*> stories_before(const Document& doc, StoryId id) {
 }  // namespace
 
 std::optional<std::size_t> item_page_index(const Document& doc, ItemId item) {
-  auto loc = locate_item_by_id(doc, item);
-  if (!loc || loc->spread.kind != SpreadRef::Kind::kDoc) return std::nullopt;
-  const Item* found = item_at(doc, *loc);
-  if (!found || loc->spread.index >= doc.spreads.size()) return std::nullopt;
-  std::size_t before = 0;
-  for (std::size_t s = 0; s < loc->spread.index; ++s) before += doc.spreads[s]->pages.size();
-  const Spread& spread = *doc.spreads[loc->spread.index];
-  Box b = item_bounds(*found);
-  auto page = spread_page_at_x(spread, (b.x0 + b.x1) / 2);
-  return before + page.value_or(0);
+  return page_index_at(doc, locate_item_by_id(doc, item), spread_first_pages(doc));
 }
 
 std::vector<const Story*> stories_in_story_order(const Document& doc) {
