@@ -2,6 +2,7 @@
 // counts.
 #include <gtest/gtest.h>
 
+#include "qw/base/utf8.hpp"
 #include "qw/commands/output/preflight.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -145,18 +146,58 @@ TEST(Preflight, TextChecks) {
   fonts.paras.resize(2);
   fonts.paras[0].chars.font_family = "Qw Nowhere Sans";
   fonts.paras[1].chars.font_family = "Qw Nowhere Sans";
+  // Arabic justification is noted once for right-to-left paragraphs only.
+  doc::Story& arabic = doc.text(1, {700, 36, 1100, 300}, "\u0633\u0644\u0627\u0645\n\u0643\u062A\u0627\u0628\nLatin");
+  arabic.paras.resize(3);
+  for (doc::ParaFormat& p : arabic.paras) p.para.arabic_justification = "Naskh";
+  // A composite font is checked through its components.
+  doc::CompositeFont mix;
+  mix.name = "Qw Mix";
+  mix.entries = {{"Base", "", "Source Serif 4"}, {"Kana", "\u3042", "Qw Nowhere Mincho"}};
+  doc.d.styles.mut().composite_fonts.push_back(mix);
+  doc::Story& mixed = doc.text(0, {36, 720, 500, 760}, "z");
+  mixed.paras[0].chars.font_family = "CompositeFont/Qw Mix";
   const std::string out = preflight(doc);
   EXPECT_NE(out.find(R"("item":5001,"kind":"overset","message":"Overset text: )"), std::string::npos) << out;
   EXPECT_NE(out.find(R"("message":"Missing font: Qw Nowhere Sans")"), std::string::npos) << out;
   EXPECT_EQ(out.find("Missing font: Qw Nowhere Sans", out.find("Missing font: Qw Nowhere Sans") + 1), std::string::npos);
+  EXPECT_NE(out.find(R"("message":"Missing font: Qw Nowhere Mincho")"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Missing font: Qw Mix"), std::string::npos);
+  EXPECT_EQ(out.find("Missing font: Source Serif 4"), std::string::npos);
   EXPECT_NE(out.find(R"("Kinsoku priority `PushInFirst` is preserved, but push-in/push-out priority is not applied")"),
             std::string::npos);
   const std::size_t moji = out.find("Mojikumi `W` is preserved, but its spacing table is not applied");
   EXPECT_NE(moji, std::string::npos);
   EXPECT_EQ(out.find("Mojikumi `W`", moji + 1), std::string::npos);
   EXPECT_EQ(out.find("Mojikumi `Nothing`"), std::string::npos);
+  const std::size_t naskh = out.find("Arabic justification policy `Naskh` is preserved");
+  EXPECT_NE(naskh, std::string::npos);
+  EXPECT_EQ(out.find("Arabic justification policy", naskh + 1), std::string::npos);
   // Kinsoku sorts before Mojikumi: the notes come in byte order.
   EXPECT_LT(out.find("Kinsoku"), moji);
+}
+
+TEST(Preflight, MissingGlyphsListTwentyCharactersAndCountTheRest) {
+  // 25 distinct characters no installed font draws (supplementary private
+  // use), each twice, and a space and a line feed, which are never reported.
+  Doc doc;
+  std::string text;
+  for (int round = 0; round < 2; ++round)
+    for (char32_t c = 0x100000; c < 0x100019; ++c) utf8::append(text, c);
+  text += " \n";
+  doc.text(0, {36, 36, 576, 700}, text);
+  const std::string out = preflight(doc);
+  const std::size_t at = out.find(R"("kind":"missingGlyphs","message":"Missing glyphs in )");
+  ASSERT_NE(at, std::string::npos) << out;
+  std::string first20;
+  for (char32_t c = 0x100000; c < 0x100014; ++c) {
+    if (!first20.empty()) first20 += ' ';
+    utf8::append(first20, c);
+  }
+  const std::size_t end = out.find("\"", at + 48);
+  const std::string message = out.substr(at + 37, end - at - 37);
+  EXPECT_TRUE(message.ends_with(": " + first20 + " and 5 more")) << message;
+  EXPECT_EQ(out.find("missingGlyphs", at + 20), std::string::npos) << "one issue per face";
 }
 
 TEST(Preflight, OversetCountsCharactersNotBytes) {
