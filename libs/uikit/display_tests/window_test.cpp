@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <cmath>
 #include <ctime>
 #include <cstring>
 #include <thread>
@@ -402,6 +403,32 @@ TEST(Window, ShapedButtonsShowTheirCaptionAndTakeClicks) {
     for (int x = static_cast<int>(min.x); x < static_cast<int>(max.x); ++x)
       bright += shot->rgba[static_cast<std::size_t>((y * shot->width + x) * 4)] > 200;
   EXPECT_GT(bright, 10);
+}
+
+TEST(Window, TextOnTheFirstFrameIsGlyphsNotBoxes) {
+  auto w = open_window(200, 120);
+  ASSERT_TRUE(w);
+  TextLayout layout;
+  w->frame([&](Window& win) {
+    layout = win.fonts().layout(LayoutJob{"O", "ui", 80}).value();
+    ASSERT_TRUE(draw_text(win, ImGui::GetBackgroundDrawList(), layout, ImVec2(20, 10), IM_COL32(0, 0, 0, 255), 80)
+                    .has_value());
+  });
+  auto shot = w->screenshot(1);
+  ASSERT_TRUE(shot.has_value());
+  // Inside the glyph's own box the ring of the "O" is dark, its middle is
+  // not (a box drawn without the atlas would be dark all over).
+  const auto& g = layout.lines.at(0).glyphs.at(0);
+  auto bm = w->fonts().rasterize(g.face, 80, g.glyph);
+  ASSERT_TRUE(bm.has_value());
+  int x0 = 20 + static_cast<int>(std::round(g.x)) + bm->left;
+  int y0 = 10 + static_cast<int>(std::round(layout.lines[0].baseline)) - bm->top;
+  int dark = 0, total = 0;
+  for (int y = y0; y < y0 + bm->height; ++y)
+    for (int x = x0; x < x0 + bm->width; ++x, ++total)
+      dark += shot->rgba[static_cast<std::size_t>((y * shot->width + x) * 4)] < 100;
+  EXPECT_GT(dark, total / 10);
+  EXPECT_LT(dark, total * 3 / 4);
 }
 
 TEST(Window, CursorFollowsTheWidgetsUnlessOverridden) {

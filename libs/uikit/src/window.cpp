@@ -134,6 +134,7 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   };
   for (auto [k, s] : keys) io.KeyMap[k] = s;
   if (!ImGui_ImplOpenGL3_Init("#version 330 core")) return error("The interface renderer cannot start.");
+  w->renderer_ready_ = true;
 
   for (int c = 0; c <= static_cast<int>(Cursor::not_allowed); ++c)
     w->sdl_cursors_.push_back(SDL_CreateSystemCursor(sdl_cursor_of(static_cast<Cursor>(c))));
@@ -143,6 +144,8 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   w->fonts_ = std::move(*fonts);
   if (auto s = add_default_ui_family(*w->fonts_); !s) return std::unexpected(s.error());
   w->atlas_ = GlyphAtlas(kAtlasSize, kAtlasSize);
+  // The atlas texture exists before the first frame draws text with it.
+  w->sync_atlas();
   w->last_frame_ = std::chrono::steady_clock::now();
   open_windows()[SDL_GetWindowID(w->window_)] = w.get();
   return w;
@@ -154,7 +157,7 @@ Window::~Window() {
   textures_.clear();
   if (imgui_) {
     ImGui::SetCurrentContext(imgui_);
-    ImGui_ImplOpenGL3_Shutdown();
+    if (renderer_ready_) ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext(imgui_);
   }
   for (void* c : sdl_cursors_) SDL_FreeCursor(static_cast<SDL_Cursor*>(c));

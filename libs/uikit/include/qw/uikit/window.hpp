@@ -159,6 +159,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   void* gl_ = nullptr;
   ImGuiContext* imgui_ = nullptr;
+  bool renderer_ready_ = false;
   std::uint32_t wake_event_ = 0;
   std::atomic<std::uint64_t> frames_{0};
   std::atomic<bool> repaint_{true};
