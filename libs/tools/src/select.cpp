@@ -1,7 +1,12 @@
 // The selection and direct selection tools: click and Shift-click
 // selection, marquee selection, moving and Alt-duplicating the selection
-// (also onto another spread), nudging with the arrow keys, deleting, and a
-// second click into a text frame to start typing.
+// (also onto another spread), resizing and rotating by the selection's
+// handles, dragging path anchors (direct selection), nudging with the arrow
+// keys, deleting, text threading by the frames' ports, and a second click
+// into a text frame to start typing.
+#include <cmath>
+#include <numbers>
+
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
@@ -52,7 +57,7 @@ const SpreadPlacement* placement_of(const ToolContext& ctx, const SpreadRef& spr
 }
 
 class SelectionTool final : public Tool {
-  enum class State { Idle, Pressed, Moving, Marquee, ThreadPress };
+  enum class State { Idle, Pressed, Moving, Marquee, ThreadPress, Resizing, Rotating, AnchorDrag };
 
  public:
   explicit SelectionTool(bool direct) : direct_(direct) {}
@@ -119,7 +124,7 @@ class SelectionTool final : public Tool {
     if (state_ == State::Marquee)
       return {{OverlayShape::Marquee{Point{std::min(press_.x, current_.x), std::min(press_.y, current_.y)},
                                      Point{std::max(press_.x, current_.x), std::max(press_.y, current_.y)}}}};
-    if (state_ == State::Moving) return feedback_;
+    if (state_ == State::Moving || state_ == State::Resizing || state_ == State::AnchorDrag) return feedback_;
     return {};
   }
 
@@ -140,6 +145,12 @@ class SelectionTool final : public Tool {
         }
       }
     if (state_ == State::Moving) return CursorKind::Move;
+    if (state_ == State::Resizing) return handle_cursor(handle_screen_);
+    if (state_ == State::Rotating) return CursorKind::Rotate;
+    if (state_ == State::Idle) {
+      if (auto h = handle_at(ctx, p)) return handle_cursor(*h);
+      if (rotate_zone_at(ctx, p)) return CursorKind::Rotate;
+    }
     return CursorKind::Arrow;
   }
 
@@ -195,6 +206,117 @@ class SelectionTool final : public Tool {
     }
   }
 
+  static CursorKind handle_cursor(int h) {
+    switch (h % 4) {
+      case 0: return CursorKind::ResizeNwSe;
+      case 1: return CursorKind::ResizeVertical;
+      case 2: return CursorKind::ResizeNeSw;
+      default: return CursorKind::ResizeHorizontal;
+    }
+  }
+
+  std::optional<ToolOutcome> start_resize(const ToolContext& ctx, int hit) {
+    auto bounds = selection_canvas_bounds(ctx);
+    if (ctx.edit_state.items.empty() || !bounds) return std::nullopt;
+    auto loc = doc::locate_item_by_id(*ctx.document, ItemId{ctx.edit_state.items.front()});
+    if (!loc) return std::nullopt;
+    origin_ = loc->spread;
+    const SpreadPlacement* pl = placement_of(ctx, origin_);
+    const int quarter = pl ? pl->rotation % 4 : 0;
+    // The handle in the spread's own orientation: on a quarter-turned view
+    // the top-middle handle on screen is the spread's left-middle one.
+    handle_ = ((hit - 2 * quarter) % 8 + 8) % 8;
+    handle_screen_ = hit;
+    const Transform t = spread_transform(ctx.layout, origin_);
+    auto inverse = t.invert();
+    from_ = inverse ? transformed_box(*inverse, *bounds) : *bounds;
+    state_ = State::Resizing;
+    return ToolOutcome{begin_action("Resize")};
+  }
+
+  ToolAction resize_step(const ToolContext& ctx, Point p, const Mods& mods) {
+    const Point q = canvas_to_spread_of(ctx.layout, origin_, p);
+    const Box plain = plain_resize_box(from_, handle_, q);
+    Box n = resize_box(from_, handle_, mods, q);
+    const bool distribute = mods.space && ctx.edit_state.items.size() >= 2;
+    feedback_.clear();
+    if (!distribute && snapping_on(ctx)) {
+      const bool x_drives = resize_x_drives(handle_, from_, plain);
+      auto edges = resize_edge_switches(handle_);
+      if (mods.shift) {
+        if (x_drives)
+          edges[3] = edges[4] = edges[5] = false;
+        else
+          edges[0] = edges[1] = edges[2] = false;
+      }
+      SnapRequest req;
+      req.spread = origin_;
+      const double w = std::fabs(n.x1 - n.x0), h = std::fabs(n.y1 - n.y0);
+      if ((edges[0] || edges[2]) && std::isfinite(w)) req.match_width = w;
+      if ((edges[3] || edges[5]) && std::isfinite(h)) req.match_height = h;
+      req.exclude = ctx.edit_state.items;
+      req.box = n;
+      req.label_at = q;
+      req.edges = edges;
+      req.mode = SnapMode::Resize;
+      if (finite_box(n)) {
+        SnapResult r = snap_rect(ctx, req);
+        n = apply_resize_snap(from_, handle_, n, mods, x_drives, edges, r);
+        feedback_ = std::move(r.shapes);
+      }
+    }
+    return update_action("transform.resize", json::Value::object({{"from", json_rect(from_)},
+                                                                   {"to", json_rect(n)},
+                                                                   {"content", mods.cmd},
+                                                                   {"distribute", distribute}}));
+  }
+
+  static bool finite_box(const Box& b) {
+    return std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1);
+  }
+
+  ToolOutcome start_anchor_drag(const ToolContext& ctx, const AnchorHit& hit) {
+    anchor_ = hit;
+    anchor_spread_.reset();
+    auto loc = doc::locate_item_by_id(*ctx.document, ItemId{hit.item});
+    const doc::Item* item = loc ? doc::item_at(*ctx.document, *loc) : nullptr;
+    if (item && hit.subpath < item->path.subpaths.size() && hit.anchor < item->path.subpaths[hit.subpath].anchors.size()) {
+      anchor_spread_ = loc->spread;
+      anchor_point_ = item->xf.then(doc::item_parent_transform(*ctx.document, *loc))
+                          .apply(item->path.subpaths[hit.subpath].anchors[hit.anchor].p);
+    }
+    state_ = State::AnchorDrag;
+    return {begin_action(hit.handle == AnchorHandle::None ? "Move Anchor" : "Move Direction Handle")};
+  }
+
+  // The anchor's movement in its spread's units (a quarter-turned view moves
+  // it along the spread's own axes, as a move of the selection does).
+  ToolAction anchor_step(const ToolContext& ctx, Point p) {
+    feedback_.clear();
+    const SpreadRef spread = anchor_spread_.value_or(SpreadRef::doc(0));
+    Point d = canvas_vector_to_spread_of(ctx.layout, spread, p - press_);
+    if (anchor_.handle == AnchorHandle::None && anchor_spread_ && snapping_on(ctx)) {
+      const Point moved = anchor_point_ + d;
+      SnapRequest req;
+      req.spread = spread;
+      const std::uint64_t self = anchor_.item;
+      req.exclude = std::span(&self, 1);
+      req.box = Box{moved.x, moved.y, moved.x, moved.y};
+      req.label_at = moved;
+      req.mode = SnapMode::Point;
+      SnapResult r = snap_rect(ctx, req);
+      if (std::isfinite(r.dx) && std::isfinite(r.dy)) d = d + Point{r.dx, r.dy};
+      feedback_ = std::move(r.shapes);
+    }
+    json::Value params = json::Value::object(
+        {{"id", anchor_.item},
+         {"anchors", json::Value::array({json::Value::array({json::Value(anchor_.subpath), json::Value(anchor_.anchor)})})},
+         {"dx", json_number(d.x)},
+         {"dy", json_number(d.y)}});
+    if (anchor_.handle != AnchorHandle::None) params.set("handle", anchor_.handle == AnchorHandle::In ? "in" : "out");
+    return update_action("path.moveAnchors", std::move(params));
+  }
+
   std::optional<ToolOutcome> second_click(const ToolContext& ctx, Point p) {
     auto hit = hit_test_at(ctx, p);
     if (!hit) return std::nullopt;
@@ -209,6 +331,18 @@ class SelectionTool final : public Tool {
   ToolOutcome press(const ToolContext& ctx, Point p, const Mods& mods) {
     pending_toggle_.reset();
     press_ = current_ = p;
+    feedback_.clear();
+    if (direct_) {
+      if (auto hit = anchor_at(ctx, ctx.edit_state.items, p)) return start_anchor_drag(ctx, *hit);
+    } else {
+      if (auto h = handle_at(ctx, p))
+        if (auto out = start_resize(ctx, *h)) return std::move(*out);
+      if (auto centre = rotate_zone_at(ctx, p)) {
+        state_ = State::Rotating;
+        centre_ = *centre;
+        return {begin_action("Rotate")};
+      }
+    }
     state_ = State::Pressed;
     auto hit = hit_test_at(ctx, p);
     if (!hit) {
@@ -255,6 +389,14 @@ class SelectionTool final : public Tool {
       }
       case State::Moving: return {move_step(ctx, p, mods)};
       case State::Marquee: current_ = p; return {};
+      case State::Resizing: return {resize_step(ctx, p, mods)};
+      case State::Rotating: {
+        double a = (std::atan2(p.y - centre_.y, p.x - centre_.x) - std::atan2(press_.y - centre_.y, press_.x - centre_.x)) *
+                   (180.0 / std::numbers::pi);
+        if (mods.shift) a = round_to_step(a, 45.0);
+        return {update_action("transform.rotate", json::Value::object({{"angle", json_number(-a)}}))};
+      }
+      case State::AnchorDrag: return {anchor_step(ctx, p)};
       default: return {};
     }
   }
@@ -321,7 +463,10 @@ class SelectionTool final : public Tool {
         if (toggle) return {run_action("selection.toggle", json::Value::object({{"id", *toggle}}))};
         return {};
       case State::Marquee: return marquee(ctx, mods);
-      case State::Moving: return {finish_action()};
+      case State::Moving:
+      case State::Resizing:
+      case State::Rotating:
+      case State::AnchorDrag: return {finish_action()};
       default: return {};
     }
   }
@@ -358,6 +503,13 @@ class SelectionTool final : public Tool {
   std::optional<std::uint64_t> pending_toggle_;
   std::vector<OverlayShape> feedback_;
   std::optional<LoadedThread> loaded_;
+  int handle_ = 0;         // in the spread's orientation
+  int handle_screen_ = 0;  // as hit on screen
+  Box from_;
+  Point centre_;
+  AnchorHit anchor_;
+  std::optional<SpreadRef> anchor_spread_;
+  Point anchor_point_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // What the tool implementations share: action builders, pixel tolerances
 // and the makers of each implementation.
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -78,6 +79,22 @@ struct AnchorHit {
 // The first anchor point or direction handle of the listed items within 5
 // screen pixels: per anchor its point, then its in and out handles.
 std::optional<AnchorHit> anchor_at(const ToolContext& ctx, std::span<const std::uint64_t> ids, Point p);
+
+// ---- Selection handles ----
+
+// Handles 0 to 7 clockwise from the top-left corner of the selection
+// bounds, 5 screen pixels each way.
+std::optional<int> handle_at(const ToolContext& ctx, Point p);
+// Just outside a corner (more than 5, at most 18 pixels): the bounds' centre.
+std::optional<Point> rotate_zone_at(const ToolContext& ctx, Point p);
+std::array<bool, 6> resize_edge_switches(int handle);
+Box plain_resize_box(const Box& from, int handle, Point q);
+bool resize_x_drives(int handle, const Box& from, const Box& plain);
+// The box a handle dragged to q gives: Shift keeps proportions, Alt
+// resizes about the centre. A handle dragged past the opposite edge flips.
+Box resize_box(const Box& from, int handle, const Mods& mods, Point q);
+Box apply_resize_snap(const Box& from, int handle, Box box, const Mods& mods, bool x_drives,
+                      const std::array<bool, 6>& edges, const SnapResult& r);
 
 // ---- Text threading ----
 

@@ -1,0 +1,129 @@
+#include <cmath>
+#include <numbers>
+
+#include "tool_base.hpp"
+#include "tool_test_support.hpp"
+
+namespace qw::tools::testing {
+namespace {
+
+using P = PointerPhase;
+
+// A 200 × 100 frame at (100, 100), selected, on a spread turned by the
+// given quarter turns.
+struct HandleFixture : Fixture {
+  std::uint64_t frame = 0;
+  explicit HandleFixture(std::uint8_t quarter_turns = 0) {
+    run("frame.create", R"({"rect":[100,100,300,200],"content":"graphic"})");
+    frame = doc().spreads[0]->items.back()->id.value;
+    run("selection.set", fmt::format(R"({{"ids":[{}]}})", frame));
+    if (quarter_turns) {
+      doc::Document d = engine::clone_document_snapshot(doc());
+      doc::Spread s = *d.spreads[0];
+      s.pages[0].view_rotation = quarter_turns;
+      d.spreads[0] = doc::SpreadHandle(std::move(s));
+      slot().document = std::make_shared<doc::Document>(std::move(d));
+    }
+  }
+  // Press at a canvas point, drag by a canvas vector; the drag's outcome.
+  std::vector<std::string> gesture(std::string_view tool_id, Point at, Point by, engine::Mods mods = {}) {
+    auto tool = make_tool(tool_id);
+    return {outcome_text(tool->on_pointer(ctx(), ev(P::Down, at.x, at.y))),
+            outcome_text(tool->on_pointer(ctx(), ev(P::Drag, at.x + by.x, at.y + by.y, mods))),
+            outcome_text(tool->on_pointer(ctx(), ev(P::Up, at.x + by.x, at.y + by.y)))};
+  }
+};
+
+TEST(SelectionHandles, ResizeByHandles) {
+  HandleFixture f;
+  const engine::Mods space{false, false, false, false, true}, cmd{false, false, true, false, false};
+  struct Case {
+    Point handle;  // spread point of the handle
+    Point by;
+    engine::Mods mods;
+    std::string to;
+  } cases[] = {
+      {{300, 200}, {20, 10}, {}, R"("content":false,"distribute":false,"from":[100,100,300,200],"to":[100,100,320,210])"},
+      // Shift on a corner: the dominant axis (x: 1.5) scales both.
+      {{300, 200}, {100, 10}, shift(), R"("content":false,"distribute":false,"from":[100,100,300,200],"to":[100,100,400,250])"},
+      // Alt: about the centre.
+      {{300, 150}, {10, 30}, alt(), R"("content":false,"distribute":false,"from":[100,100,300,200],"to":[90,100,310,200])"},
+      // Past the opposite edge the box flips.
+      {{100, 150}, {250, 0}, {}, R"("content":false,"distribute":false,"from":[100,100,300,200],"to":[350,100,300,200])"},
+      // Space with one object does nothing; Cmd resizes the content too.
+      {{200, 100}, {0, -20}, space, R"("content":false,"distribute":false,"from":[100,100,300,200],"to":[100,80,300,200])"},
+      {{200, 100}, {0, -20}, cmd, R"("content":true,"distribute":false,"from":[100,100,300,200],"to":[100,80,300,200])"},
+  };
+  for (const Case& c : cases) {
+    Point at = f.canvas(c.handle.x, c.handle.y);
+    EXPECT_EQ(f.gesture("selection", at, c.by, c.mods),
+              (std::vector<std::string>{"Begin(Resize)", "Update(transform.resize {" + c.to + "})", "Finish"}))
+        << c.handle.x << "," << c.handle.y;
+  }
+  // Through the engine: one undo step, the frame at its new size.
+  ASSERT_EQ(f.run("tool.select", R"({"tool":"selection"})"), R"({"tool":"selection"})");
+  const std::size_t undo = f.slot().undo.size();
+  EXPECT_EQ(f.pointer(P::Down, 300, 200), "");
+  EXPECT_EQ(f.pointer(P::Drag, 350, 260), "");
+  EXPECT_EQ(f.pointer(P::Up, 350, 260), "");
+  EXPECT_EQ(f.slot().undo.size(), undo + 1);
+  EXPECT_EQ(f.slot().undo.back().label, "Resize");
+}
+
+TEST(SelectionHandles, QuarterTurnedSpreadStoresTheSpreadsHandle) {
+  HandleFixture f(1);
+  auto b = selection_canvas_bounds(f.ctx());
+  ASSERT_TRUE(b);
+  // The top-middle handle on screen is the spread's left-middle one (7):
+  // dragging it moves the frame's left edge.
+  const Point top_middle{(b->x0 + b->x1) / 2, b->y0};
+  EXPECT_EQ(f.engine.tool->cursor_at(f.ctx(), top_middle, {}), engine::CursorKind::ResizeVertical);
+  const Transform t = spread_transform(f.ctx().layout, SpreadRef::doc(0));
+  const Point by = t.apply_vector({-30, 0});
+  EXPECT_EQ(f.gesture("selection", top_middle, by)[1],
+            R"(Update(transform.resize {"content":false,"distribute":false,"from":[100,100,300,200],"to":[70,100,300,200]}))");
+}
+
+TEST(SelectionHandles, RotateZoneAndShiftSteps) {
+  HandleFixture f;
+  auto ctx = f.ctx();
+  const Point corner = f.canvas(300, 100);  // top right
+  struct Case {
+    double away;
+    bool hit;
+  } cases[] = {{5, false}, {5.01, true}, {18, true}, {18.01, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(rotate_zone_at(ctx, {corner.x + c.away, corner.y}).has_value(), c.hit) << c.away;
+  // A drag of 30° with Shift turns by 45°.
+  const Point centre = f.canvas(200, 150);
+  const Point press{corner.x + 10, corner.y};
+  const double r = distance(press, centre), a0 = std::atan2(press.y - centre.y, press.x - centre.x);
+  const double a1 = a0 + std::numbers::pi / 6;
+  const Point to{centre.x + r * std::cos(a1), centre.y + r * std::sin(a1)};
+  EXPECT_EQ(f.gesture("selection", press, to - press, shift()),
+            (std::vector<std::string>{"Begin(Rotate)", R"(Update(transform.rotate {"angle":-45}))", "Finish"}));
+}
+
+TEST(DirectSelection, AnchorDragsInSpreadUnits) {
+  for (std::uint8_t turns : {0, 1}) {
+    HandleFixture f(turns);
+    f.run("path.create",
+          R"({"spread":{"kind":"doc","index":0},"closed":false,"anchors":[)"
+          R"({"p":[100,400],"in":[100,400],"out":[100,400]},{"p":[300,400],"in":[260,400],"out":[340,400]}]})");
+    const std::uint64_t path = f.doc().spreads[0]->items.back()->id.value;
+    f.run("selection.set", fmt::format(R"({{"ids":[{}]}})", path));
+    const Transform t = spread_transform(f.ctx().layout, SpreadRef::doc(0));
+    // 20 right and 10 down in the spread, wherever the screen shows them.
+    const Point by = t.apply_vector({20, 10});
+    EXPECT_EQ(f.gesture("directSelection", f.canvas(300, 400), by),
+              (std::vector<std::string>{"Begin(Move Anchor)",
+                                        fmt::format(R"(Update(path.moveAnchors {{"anchors":[[0,1]],"dx":20,"dy":10,"id":{}}}))", path),
+                                        "Finish"}))
+        << int(turns);
+    EXPECT_EQ(f.gesture("directSelection", f.canvas(340, 400), by)[1],
+              fmt::format(R"(Update(path.moveAnchors {{"anchors":[[0,1]],"dx":20,"dy":10,"handle":"out","id":{}}}))", path));
+  }
+}
+
+}  // namespace
+}  // namespace qw::tools::testing
