@@ -233,10 +233,15 @@ class PrivateCups : public ::testing::Test {
       up = std::system("lpstat -r 2>/dev/null | grep -q 'scheduler is running'") == 0;
       if (!up) ::usleep(100000);
     }
-    ASSERT_TRUE(up) << "cupsd did not start";
+    ASSERT_TRUE(up) << "cupsd did not start\n" << log();
     const std::string add = "lpadmin -p keepq -E -v 'keep:" + d + "/out/job.pdf' -m raw 2>/dev/null && lpadmin -d keepq && "
                             "lpadmin -p otherq -E -v 'keep:" + d + "/out/other.pdf' -m raw 2>/dev/null";
-    ASSERT_EQ(std::system(add.c_str()), 0);
+    ASSERT_EQ(std::system(add.c_str()), 0) << log();
+  }
+  // The scheduler's own log, shown when a step fails.
+  std::string log() const {
+    std::ifstream in(dir_ / "error_log");
+    return {std::istreambuf_iterator<char>(in), {}};
   }
   void TearDown() override {
     if (dir_.empty()) return;
@@ -257,19 +262,19 @@ TEST_F(PrivateCups, QueueKeepsTheJobAndListsItsPrinters) {
   job.destination = "keepq";
   job.job_title = "Spring issue";
   auto r = print_pdf(job, pdf);
-  ASSERT_TRUE(r) << r.error().message;
+  ASSERT_TRUE(r) << r.error().message << "\n" << log();
   EXPECT_TRUE(r->starts_with("request id is keepq-")) << *r;
   EXPECT_FALSE(r->ends_with(")")) << *r;
   const fs::path out = dir_ / "out/job.pdf";
   for (int i = 0; i < 100 && !(fs::exists(out) && fs::file_size(out) == pdf.size()); ++i) ::usleep(100000);
   std::ifstream in(out, std::ios::binary);
   const std::string kept{std::istreambuf_iterator<char>(in), {}};
-  EXPECT_TRUE(kept == std::string(pdf.begin(), pdf.end())) << kept.size();
+  EXPECT_TRUE(kept == std::string(pdf.begin(), pdf.end())) << kept.size() << "\n" << log();
 
   // The list is what lpstat -p -d says, in its order, with its default.
   std::string listed;
   for (const PrinterEntry& e : list_printers()) listed += e.printer_name + (e.is_default ? "*" : "") + " ";
-  EXPECT_EQ(listed, "keepq* otherq ");
+  EXPECT_EQ(listed, "keepq* otherq ") << log();
   job.destination = "nowhere";
   auto refused = print_pdf(job, pdf);
   ASSERT_FALSE(refused);
