@@ -97,13 +97,7 @@ class GradientTool final : public Tool {
       case PointerPhase::Down: return press(ctx, p);
       case PointerPhase::Drag: {
         if (!targets_) return {};
-        Point q = p;
-        if (ev.mods.shift) {
-          Point v = p - start_canvas_;
-          double len = std::hypot(v.x, v.y);
-          double angle = round_to_step(std::atan2(v.y, v.x), std::numbers::pi / 4);
-          q = Point{start_canvas_.x + len * std::cos(angle), start_canvas_.y + len * std::sin(angle)};
-        }
+        const Point q = ev.mods.shift ? constrain_to_octant(start_canvas_, p) : p;
         current_ = q;
         moved_ = true;
         if (distance(q, start_canvas_) < pixels(ctx, kGradientDragPixels)) return {};

@@ -164,23 +164,10 @@ class PenTool final : public Tool {
   // Shift turns the segment from the last anchor to a multiple of 45°;
   // then the point snaps as a point.
   Point snap_pen_point(const ToolContext& ctx, Point p, const SpreadRef& spread, bool shift) {
-    if (shift && !anchors_.empty()) {
-      Point from = anchors_.back().p;
-      Point v = p - from;
-      double len = std::hypot(v.x, v.y);
-      if (len >= 1e-9) {
-        double angle = round_to_step(std::atan2(v.y, v.x), std::numbers::pi / 4);
-        p = Point{from.x + len * std::cos(angle), from.y + len * std::sin(angle)};
-      }
-    }
-    SnapRequest req;
-    req.spread = spread;
-    req.box = Box{p.x, p.y, p.x, p.y};
-    req.label_at = p;
-    req.mode = SnapMode::Point;
-    SnapResult r = snap_rect(ctx, req);
-    guides_ = std::move(r.shapes);
-    return Point{p.x + r.dx, p.y + r.dy};
+    if (shift && !anchors_.empty()) p = constrain_to_octant(anchors_.back().p, p);
+    auto [q, shapes] = snap_point(ctx, spread, p);
+    guides_ = std::move(shapes);
+    return q;
   }
 
   bool idle() const { return !spread_ && anchors_.empty(); }

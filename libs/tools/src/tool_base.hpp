@@ -3,6 +3,7 @@
 // and the makers of each implementation.
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,16 @@ inline double round_to_step(double v, double step) {
   double whole = std::trunc(k);
   double n = std::fabs(k - whole) >= 0.5 - 1e-9 ? whole + std::copysign(1.0, k) : whole;
   return n * step;
+}
+
+// p turned about `from` onto the nearest multiple of 45°, at the same
+// distance (Shift while drawing); p itself when it lies on `from`.
+inline Point constrain_to_octant(Point from, Point p) {
+  const Point v = p - from;
+  const double len = std::hypot(v.x, v.y);
+  if (!(len >= 1e-9)) return p;
+  const double angle = round_to_step(std::atan2(v.y, v.x), std::numbers::pi / 4);
+  return Point{from.x + len * std::cos(angle), from.y + len * std::sin(angle)};
 }
 
 inline ToolAction begin_action(std::string label) { return {ToolAction::BeginInteraction{std::move(label)}}; }
