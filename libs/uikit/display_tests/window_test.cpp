@@ -431,6 +431,102 @@ TEST(Window, TextOnTheFirstFrameIsGlyphsNotBoxes) {
   EXPECT_LT(dark, total * 3 / 4);
 }
 
+TEST(Window, PlatformEventsBecomeTheFramesEvents) {
+  auto w = open_window();
+  ASSERT_TRUE(w);
+  w->frame([](Window&) {});
+  Uint32 id = SDL_GetWindowID(w->native());
+  struct Case {
+    const char* name;
+    SDL_Event sdl;
+    Event want;
+  };
+  auto make = [&](Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    return e;
+  };
+  std::vector<Case> cases;
+  {
+    SDL_Event e = make(SDL_KEYDOWN);
+    e.key.windowID = id;
+    e.key.keysym.scancode = SDL_SCANCODE_S;
+    e.key.keysym.mod = KMOD_LCTRL | KMOD_LSHIFT;
+    cases.push_back({"key with modifiers", e, key_press(SDL_SCANCODE_S, kModCtrl | kModShift)});
+  }
+  {
+    SDL_Event e = make(SDL_MOUSEWHEEL);
+    e.wheel.windowID = id;
+    e.wheel.preciseY = -2;
+    cases.push_back({"wheel", e, Event{EventKind::wheel, 0, -2}});
+  }
+  {
+    SDL_Event e = make(SDL_TEXTEDITING);
+    e.edit.windowID = id;
+    std::strcpy(e.edit.text, "か");
+    cases.push_back({"input method", e, Event{EventKind::ime_preedit, 0, 0, MouseButton::left, 0, 0, "か"}});
+  }
+  {
+    SDL_Event e = make(SDL_DROPFILE);
+    e.drop.windowID = id;
+    e.drop.file = SDL_strdup("/tmp/photo.jpg");
+    cases.push_back({"dropped file", e, Event{EventKind::drop_file, 0, 0, MouseButton::left, 0, 0, "/tmp/photo.jpg"}});
+  }
+  {
+    SDL_Event e = make(SDL_WINDOWEVENT);
+    e.window.windowID = id;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    cases.push_back({"close", e, Event{EventKind::close}});
+  }
+  for (auto& c : cases) {
+    SDL_PushEvent(&c.sdl);
+    w->frame([](Window&) {});
+    ASSERT_EQ(w->frame_events().size(), 1u) << c.name;
+    EXPECT_EQ(w->frame_events()[0], c.want) << c.name;
+  }
+  EXPECT_TRUE(w->close_requested());
+}
+
+TEST(Window, AFocusLockKeepsTabInTheFocusedField) {
+  auto w = open_window();
+  ASSERT_TRUE(w);
+  char first[32] = "", second[32] = "";
+  bool first_active = false, second_active = false;
+  ImVec2 first_at;
+  auto build = [&](Window&) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(300, 200));
+    ImGui::Begin("Fields", nullptr, ImGuiWindowFlags_NoTitleBar);
+    ImGui::InputText("First", first, sizeof first);
+    first_active = ImGui::IsItemActive();
+    first_at = item_centre();
+    ImGui::InputText("Second", second, sizeof second);
+    second_active = ImGui::IsItemActive();
+    ImGui::End();
+  };
+  auto run = [&] {
+    for (int i = 0; i < 10 && w->wait_and_frame(build, 0ms); ++i) {
+    }
+  };
+  struct Case {
+    bool locked;
+    bool first_keeps_focus;
+  };
+  for (Case c : {Case{true, true}, Case{false, false}}) {
+    w->set_focus_lock(c.locked);
+    w->frame(build);
+    w->inject({mouse_press(first_at.x, first_at.y), mouse_release(first_at.x, first_at.y)});
+    run();
+    ASSERT_TRUE(first_active) << c.locked;
+    w->inject({key_press(SDL_SCANCODE_TAB), key_release(SDL_SCANCODE_TAB)});
+    run();
+    EXPECT_EQ(first_active, c.first_keeps_focus) << c.locked;
+    EXPECT_EQ(second_active, !c.first_keeps_focus) << c.locked;
+    w->inject({mouse_press(290, 190), mouse_release(290, 190)});
+    run();
+  }
+}
+
 TEST(Window, CursorFollowsTheWidgetsUnlessOverridden) {
   auto w = open_window();
   ASSERT_TRUE(w);

@@ -19,6 +19,7 @@ void EventPipeline::filter(std::vector<Event>& events) const {
 
 std::vector<Event> EventPipeline::take_frame(std::vector<Event>& events) {
   bool changed[3] = {false, false, false};
+  std::vector<int> keys_changed;
   bool pressed = false;
   std::size_t n = 0;
   for (; n < events.size(); ++n) {
@@ -29,6 +30,10 @@ std::vector<Event> EventPipeline::take_frame(std::vector<Event>& events) {
       if (changed[b]) break;
       changed[b] = true;
       pressed |= e.kind == EventKind::mouse_down;
+    }
+    if (e.kind == EventKind::key_down || e.kind == EventKind::key_up) {
+      if (std::find(keys_changed.begin(), keys_changed.end(), e.key) != keys_changed.end()) break;
+      keys_changed.push_back(e.key);
     }
     // Typed text after a press goes to the widget the press focuses, which
     // happens only once the press has been seen.

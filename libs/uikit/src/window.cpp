@@ -316,6 +316,7 @@ void Window::feed_imgui(const std::vector<Event>& events) {
         break;
       case EventKind::key_down:
       case EventKind::key_up:
+        if (focus_locked_ && (e.key == SDL_SCANCODE_TAB || e.key == SDL_SCANCODE_ESCAPE)) break;
         if (e.key >= 0 && e.key < static_cast<int>(IM_ARRAYSIZE(io.KeysDown)))
           io.KeysDown[e.key] = e.kind == EventKind::key_down;
         io.KeyShift = e.mods & kModShift;

@@ -42,7 +42,8 @@ TEST(EventPipeline, PressAndReleaseLandInSeparateFrames) {
       {"typing before a press goes first", {typed_text("hi"), mouse_press(5, 5)}, {2}},
       {"two buttons", {mouse_press(1, 1), mouse_press(1, 1, MouseButton::right), mouse_release(1, 1)}, {2, 1}},
       {"release of a button pressed earlier", {mouse_release(5, 5), mouse_move(6, 6)}, {2}},
-      {"moves and keys", {mouse_move(1, 1), key_press(4), key_release(4), typed_text("a")}, {4}},
+      {"a key pressed and released", {mouse_move(1, 1), key_press(4), key_release(4), typed_text("a")}, {2, 2}},
+      {"two keys held together", {key_press(224), key_press(6), key_release(6), key_release(224)}, {2, 2}},
       {"double click", {mouse_press(5, 5), mouse_release(5, 5), mouse_press(5, 5), mouse_release(5, 5)}, {1, 1, 1, 1}},
       {"release then a press elsewhere", {mouse_release(5, 5), mouse_press(9, 9), mouse_release(9, 9)}, {1, 1, 1}},
   };

@@ -138,6 +138,10 @@ class Window {
 
   SDL_Window* native() const { return window_; }
   WidgetStore& widget_store() { return widget_store_; }
+  // While locked, Tab and Escape do not move focus away from the focused
+  // widget (a text editor takes them); they stay in the frame's events.
+  void set_focus_lock(bool locked) { focus_locked_ = locked; }
+  bool focus_locked() const { return focus_locked_; }
   // The widget being dragged with the primary button, or 0.
   ImGuiID dragged_widget() const;
 
@@ -160,6 +164,7 @@ class Window {
   void* gl_ = nullptr;
   ImGuiContext* imgui_ = nullptr;
   bool renderer_ready_ = false;
+  bool focus_locked_ = false;
   std::uint32_t wake_event_ = 0;
   std::atomic<std::uint64_t> frames_{0};
   std::atomic<bool> repaint_{true};
