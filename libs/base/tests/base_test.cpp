@@ -6,6 +6,7 @@
 #include "qw/base/log.hpp"
 #include "qw/base/result.hpp"
 #include "qw/base/shared.hpp"
+#include "qw/base/utf16.hpp"
 #include "qw/base/utf8.hpp"
 
 namespace qw {
@@ -58,6 +59,25 @@ TEST(Ids, DisplayForms) {
   EXPECT_EQ(StoryId{3}.display(), "s3");
   EXPECT_EQ(LayerId{2}.display(), "l2");
   EXPECT_EQ(fmt::format("no such item {}", ItemId{7}), "no such item i7");
+}
+
+// Astral characters become a surrogate pair; a surrogate code point or a
+// value past U+10FFFF, and malformed UTF-8, become U+FFFD.
+TEST(Utf16, UnitsOfTextAndCodePoints) {
+  EXPECT_EQ(utf16::from_utf8("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), u"a\u00E9\u20AC\U0001F600");
+  EXPECT_EQ(utf16::from_utf8("\xF0\x9F\x98\x80"), (std::u16string{0xD83D, 0xDE00}));
+  EXPECT_EQ(utf16::from_utf8("x\xFFy"), u"x\uFFFDy");
+  EXPECT_EQ(utf16::from_utf8(""), u"");
+  struct Case {
+    char32_t in;
+    std::u16string out;
+  } cases[] = {{U'A', u"A"}, {0xFFFF, u"\uFFFF"}, {0x10000, {0xD800, 0xDC00}}, {0x10FFFF, {0xDBFF, 0xDFFF}},
+               {0xD800, u"\uFFFD"}, {0xDFFF, u"\uFFFD"}, {0x110000, u"\uFFFD"}};
+  for (const Case& c : cases) {
+    std::u16string got;
+    utf16::append(got, c.in);
+    EXPECT_EQ(got, c.out) << static_cast<std::uint32_t>(c.in);
+  }
 }
 
 TEST(Utf8, CheckedSlicing) {

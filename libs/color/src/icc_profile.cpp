@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "icc_scan.hpp"
+#include "qw/base/utf16.hpp"
 #include "qw/color/profile.hpp"
 #include "text_util.hpp"
 
@@ -113,8 +114,8 @@ void write_b2a(Writer& w, const PressModel& model) {
 }
 
 void write_mluc(Writer& w, const std::vector<LocalizedText>& texts) {
-  std::vector<std::vector<char16_t>> encoded;
-  for (const auto& t : texts) encoded.push_back(detail::utf8_to_utf16(t.text));
+  std::vector<std::u16string> encoded;
+  for (const auto& t : texts) encoded.push_back(utf16::from_utf8(t.text));
   w.u32(icc_sig("mluc"));
   w.zeros(4);
   w.u32(static_cast<std::uint32_t>(texts.size()));

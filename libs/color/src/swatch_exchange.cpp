@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "qw/base/utf16.hpp"
 #include "qw/color/formulas.hpp"
 #include "text_util.hpp"
 
@@ -140,7 +141,7 @@ std::vector<std::uint8_t> write_swatch_exchange(std::span<const Swatch> swatches
     const auto* value = std::get_if<SwatchValue::Color>(&s.value.value);
     if (!value || s.locked || s.hidden) continue;
     std::vector<std::uint8_t> data;
-    std::vector<char16_t> units = detail::utf8_to_utf16(s.name);
+    std::u16string units = utf16::from_utf8(s.name);
     // The length field holds 16 bits: a longer name is cut to fit, between
     // characters.
     if (units.size() > 0xFFFE) {

@@ -53,21 +53,4 @@ std::string utf16_to_utf8(const char16_t* units, std::size_t count) {
   return out;
 }
 
-std::vector<char16_t> utf8_to_utf16(std::string_view text) {
-  std::vector<char16_t> units;
-  units.reserve(text.size());
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    char32_t c = utf8::decode(text, pos);
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      units.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      units.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      units.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return units;
-}
-
 }  // namespace qw::color::detail

@@ -18,7 +18,4 @@ std::string sanitize_utf8(std::string_view bytes);
 // Appends UTF-16 code units as UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string utf16_to_utf8(const char16_t* units, std::size_t count);
 
-// UTF-16 code units of UTF-8 text (malformed bytes become U+FFFD).
-std::vector<char16_t> utf8_to_utf16(std::string_view text);
-
 }  // namespace qw::color::detail

@@ -18,6 +18,7 @@
 #include "marker_texts.hpp"
 #include "overlays.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/base/utf16.hpp"
 #include "qw/doc/endnotes.hpp"
 #include "qw/doc/numbering.hpp"
 #include "qw/fonts/font_face.hpp"
@@ -184,12 +185,7 @@ void paragraph_bidi_levels(std::span<ShapedChar> chars, std::string_view story_t
     const std::size_t from = at;
     const char32_t c = utf8::decode(text, at);
     for (std::size_t b = from; b < at; ++b) unit_of_byte[b] = static_cast<std::int32_t>(units.size());
-    if (c >= 0x10000) {
-      units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      units.push_back(static_cast<char16_t>(c));
-    }
+    utf16::append(units, c);
   }
   std::vector<std::uint8_t> levels(text.size(), rtl_paragraph ? 1 : 0);
   UErrorCode status = U_ZERO_ERROR;

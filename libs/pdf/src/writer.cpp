@@ -11,6 +11,7 @@
 
 #include "font_embed.hpp"
 #include "pdfa.hpp"
+#include "qw/base/utf16.hpp"
 #include "srgb.hpp"
 
 namespace qw::pdf {
@@ -89,13 +90,8 @@ std::u32string decode_utf8(std::string_view s) {
 std::string utf16be_hex(std::string_view utf8) {
   std::string out;
   for (char32_t cp : decode_utf8(utf8)) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp >= 0x10000) {
-      const char32_t v = cp - 0x10000;
-      out += fmt::format("{:04X}{:04X}", 0xD800 + (v >> 10), 0xDC00 + (v & 0x3FF));
-    } else {
-      out += fmt::format("{:04X}", static_cast<unsigned>(cp));
-    }
+    const utf16::Units u = utf16::units_of(cp);
+    for (std::size_t i = 0; i < u.count; ++i) out += fmt::format("{:04X}", static_cast<unsigned>(u.unit[i]));
   }
   return out;
 }

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "qw/base/utf8.hpp"
+#include "qw/base/utf16.hpp"
 #include "qw/fonts/glyphs.hpp"
 #include "writer.hpp"
 
@@ -61,18 +62,7 @@ void append_le16(std::vector<std::uint8_t>& out, std::uint16_t v) {
 }
 
 void append_eot_name(std::vector<std::uint8_t>& out, std::string_view name) {
-  std::u16string units;
-  std::size_t i = 0;
-  while (i < name.size()) {
-    char32_t c = utf8::decode(name, i);
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      units.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      units.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      units.push_back(static_cast<char16_t>(c));
-    }
-  }
+  std::u16string units = utf16::from_utf8(name);
   if (units.size() > 32767) units.resize(32767);
   append_le16(out, 0);
   append_le16(out, static_cast<std::uint16_t>(std::min<std::size_t>(2 * units.size(), 0xFFFE)));

@@ -6,6 +6,7 @@
 
 #include "export_common.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/base/utf16.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/textimport/export.hpp"
@@ -130,15 +131,8 @@ void rtf_escape_char(std::string& out, char32_t c) {
   } else if (c == U'\u2028') {
     out += "\\line ";
   } else if (c > 0x7F) {
-    auto unit = [&](char32_t u) {
-      out += fmt::format("\\u{}?", static_cast<std::int16_t>(static_cast<std::uint16_t>(u)));
-    };
-    if (c > 0xFFFF) {
-      unit(0xD800 + ((c - 0x10000) >> 10));
-      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      unit(c);
-    }
+    const utf16::Units u = utf16::units_of(c);
+    for (std::size_t i = 0; i < u.count; ++i) out += fmt::format("\\u{}?", static_cast<std::int16_t>(u.unit[i]));
   } else {
     out.push_back(static_cast<char>(c));
   }

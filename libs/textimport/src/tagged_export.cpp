@@ -4,6 +4,7 @@
 
 #include "export_common.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/base/utf16.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/textimport/export.hpp"
 
@@ -31,11 +32,9 @@ void write_tagged_char(std::string& out, char32_t c) {
     out.push_back(static_cast<char>(c));
   } else if ((c >= 0x20 && c <= 0x7E) || c == U'\t') {
     out.push_back(static_cast<char>(c));
-  } else if (c > 0xFFFF) {
-    out += fmt::format("<0x{:04X}><0x{:04X}>", 0xD800 + ((c - 0x10000) >> 10),
-                       0xDC00 + ((c - 0x10000) & 0x3FF));
   } else {
-    out += fmt::format("<0x{:04X}>", static_cast<std::uint32_t>(c));
+    const utf16::Units u = utf16::units_of(c);
+    for (std::size_t i = 0; i < u.count; ++i) out += fmt::format("<0x{:04X}>", static_cast<std::uint32_t>(u.unit[i]));
   }
 }
 

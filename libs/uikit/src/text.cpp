@@ -1,6 +1,7 @@
 #include "qw/uikit/text.hpp"
 
 #include "qw/base/utf8.hpp"
+#include "qw/base/utf16.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -156,16 +157,9 @@ struct FontLibrary::Impl {
     std::u16string u16;
     std::vector<std::size_t> cp_of_unit;
     for (std::size_t i = 0; i < text.size(); ++i) {
-      char32_t c = text[i];
-      if (c >= 0x10000) {
-        u16.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-        u16.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-        cp_of_unit.push_back(i);
-        cp_of_unit.push_back(i);
-      } else {
-        u16.push_back(static_cast<char16_t>(c));
-        cp_of_unit.push_back(i);
-      }
+      const utf16::Units u = utf16::units_of(text[i]);
+      u16.append(u.unit, u.count);
+      cp_of_unit.insert(cp_of_unit.end(), u.count, i);
     }
     cp_of_unit.push_back(text.size());
     UErrorCode status = U_ZERO_ERROR;
