@@ -124,7 +124,8 @@ class SelectionTool final : public Tool {
     if (state_ == State::Marquee)
       return {{OverlayShape::Marquee{Point{std::min(press_.x, current_.x), std::min(press_.y, current_.y)},
                                      Point{std::max(press_.x, current_.x), std::max(press_.y, current_.y)}}}};
-    if (state_ == State::Moving || state_ == State::Resizing || state_ == State::AnchorDrag) return feedback_;
+    if (state_ == State::Moving || state_ == State::Resizing || state_ == State::Rotating || state_ == State::AnchorDrag)
+      return feedback_;
     return {};
   }
 
@@ -340,6 +341,7 @@ class SelectionTool final : public Tool {
       if (auto centre = rotate_zone_at(ctx, p)) {
         state_ = State::Rotating;
         centre_ = *centre;
+        start_rotation_ = selection_rotation(ctx);
         return {begin_action("Rotate")};
       }
     }
@@ -393,7 +395,11 @@ class SelectionTool final : public Tool {
       case State::Rotating: {
         double a = (std::atan2(p.y - centre_.y, p.x - centre_.x) - std::atan2(press_.y - centre_.y, press_.x - centre_.x)) *
                    (180.0 / std::numbers::pi);
-        if (mods.shift) a = round_to_step(a, 45.0);
+        feedback_.clear();
+        if (mods.shift)
+          a = round_to_step(a, 45.0);
+        else if (start_rotation_)
+          a = snap_rotation_drag(ctx, *start_rotation_, a, p, centre_, feedback_);
         return {update_action("transform.rotate", json::Value::object({{"angle", json_number(-a)}}))};
       }
       case State::AnchorDrag: return {anchor_step(ctx, p)};
@@ -507,6 +513,7 @@ class SelectionTool final : public Tool {
   int handle_screen_ = 0;  // as hit on screen
   Box from_;
   Point centre_;
+  std::optional<double> start_rotation_;
   AnchorHit anchor_;
   std::optional<SpreadRef> anchor_spread_;
   Point anchor_point_;

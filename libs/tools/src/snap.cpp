@@ -4,7 +4,10 @@
 // A pure computation over the document; it keeps nothing between calls.
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <set>
+
+#include <fmt/format.h>
 
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
@@ -386,6 +389,92 @@ void axis_snap_shapes(std::vector<OverlayShape>& out, const Transform& t, int ax
 
 }  // namespace
 
+namespace {
+
+constexpr int kMaxAngleDepth = 32;
+
+// The rotation of a transform in degrees, in (-180, 180].
+std::optional<double> transform_angle(const Transform& t) {
+  if (!std::isfinite(t.a) || !std::isfinite(t.b)) return std::nullopt;
+  if (std::hypot(t.a, t.b) < 1e-12) return 0.0;
+  double a = std::atan2(-t.b, t.a) * (180.0 / std::numbers::pi);
+  return a <= -179.999999999 ? 180.0 : a;
+}
+
+double angular_distance(double p, double q) {
+  double r = std::fmod(p - q, 360.0);
+  if (r < 0) r += 360.0;
+  return std::min(r, 360.0 - r);
+}
+
+struct AngleSearch {
+  const ToolContext& ctx;
+  const SnapRequest& req;
+  double target;
+  double tolerance;
+  std::set<std::uint64_t> visited;
+  std::optional<std::pair<double, double>> best;  // distance, angle
+
+  bool excluded(std::uint64_t id) const {
+    bool listed = std::find(req.exclude.begin(), req.exclude.end(), id) != req.exclude.end();
+    if (!req.exclude_mode) return listed;
+    const auto& sel = ctx.edit_state.items;
+    return !listed && std::find(sel.begin(), sel.end(), id) != sel.end();
+  }
+
+  void visit(const doc::Item& item, const Transform& parent, bool parent_excluded, int depth) {
+    if (depth >= kMaxAngleDepth || !visited.insert(item.id.value).second || item.hidden) return;
+    const Transform t = item.xf.then(parent);
+    if (!std::isfinite(t.a) || !std::isfinite(t.b) || !std::isfinite(t.c) || !std::isfinite(t.d) ||
+        !std::isfinite(t.e) || !std::isfinite(t.f))
+      return;
+    const bool out = parent_excluded || excluded(item.id.value);
+    if (!out)
+      if (auto q = transform_angle(t)) {
+        double r = angular_distance(target, *q);
+        if (r <= tolerance && (!best || r < best->first)) best = std::pair{r, *q};
+      }
+    if (const auto* group = item.content.group())
+      for (const doc::ItemRef& child : group->items) visit(*child, t, out, depth + 1);
+  }
+};
+
+// The angle snapped to another object's rotation, and its label.
+SnapResult snap_rotation(const ToolContext& ctx, const SnapRequest& request, double d) {
+  SnapResult result;
+  if (!ctx.snap.smart_guides || !ctx.snap.smart_dimensions || !request.angle || !std::isfinite(*request.angle) ||
+      !std::isfinite(request.radius) || request.radius < 1)
+    return result;
+  const double tolerance = std::atan(d / request.radius) * (180.0 / std::numbers::pi);
+  if (!std::isfinite(tolerance)) return result;
+  AngleSearch search{ctx, request, *request.angle, tolerance, {}, std::nullopt};
+  if (const doc::Spread* spread = doc::spread_by_ref(*ctx.document, request.spread))
+    for (const doc::ItemRef& item : spread->items) search.visit(*item, Transform::identity(), false, 0);
+  if (!search.best) return result;
+  const double a = search.best->second;
+  result.angle = a;
+  const double whole = std::round(a);
+  std::string text = std::isfinite(whole) && std::fabs(a - whole) < 1e-6 ? fmt::format("{}", static_cast<long long>(whole))
+                                                                          : fmt::format("{:.1f}", a);
+  const Point at = spread_transform(ctx.layout, request.spread).apply(request.label_at);
+  if (std::isfinite(at.x) && std::isfinite(at.y)) result.shapes.push_back({OverlayShape::Label{at, std::move(text)}});
+  return result;
+}
+
+}  // namespace
+
+std::optional<double> selection_rotation(const ToolContext& ctx) {
+  if (ctx.edit_state.items.empty() || !ctx.document) return std::nullopt;
+  auto loc = doc::locate_item_by_id(*ctx.document, ItemId{ctx.edit_state.items.front()});
+  const doc::Item* item = loc ? doc::item_at(*ctx.document, *loc) : nullptr;
+  if (!item) return std::nullopt;
+  const Transform& t = item->xf;
+  if (!std::isfinite(t.a) || !std::isfinite(t.b) || !std::isfinite(t.c) || !std::isfinite(t.d) || !std::isfinite(t.e) ||
+      !std::isfinite(t.f))
+    return std::nullopt;
+  return transform_angle(t);
+}
+
 bool snapping_on(const ToolContext& ctx) {
   return ctx.snap.snap_to_guides || ctx.snap.snap_to_document_grid || ctx.snap.smart_guides;
 }
@@ -395,6 +484,7 @@ SnapResult snap_rect(const ToolContext& ctx, const SnapRequest& request) {
   if (!ctx.document || !finite_box(request.box) || !snapping_on(ctx)) return result;
   const double d = ctx.snap_distance / std::max(ctx.zoom, 1e-9);
   if (!(d > 0) || !std::isfinite(d)) return result;
+  if (request.mode == SnapMode::Rotate) return snap_rotation(ctx, request, d);
   const doc::Spread* spread = doc::spread_by_ref(*ctx.document, request.spread);
   AxisSnap ax, ay;
   if (request.edges[0] || request.edges[1] || request.edges[2]) ax = Search{ctx, request, 0, d, spread}.run();

@@ -107,6 +107,12 @@ Box resize_box(const Box& from, int handle, const Mods& mods, Point q);
 Box apply_resize_snap(const Box& from, int handle, Box box, const Mods& mods, bool x_drives,
                       const std::array<bool, 6>& edges, const SnapResult& r);
 
+// The drag angle a (degrees, clockwise on screen) snapped so that the
+// selection's rotation, starting at r0, lands on another object's; the
+// angle label goes into `guides`.
+double snap_rotation_drag(const ToolContext& ctx, double r0, double a, Point pointer, Point centre,
+                          std::vector<OverlayShape>& guides);
+
 // ---- Text threading ----
 
 enum class ThreadSide : std::uint8_t { In, Out };

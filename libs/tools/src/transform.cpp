@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "qw/doc/lookup.hpp"
 #include "tool_base.hpp"
 
 namespace qw::tools {
@@ -24,8 +25,11 @@ class TransformTool final : public Tool {
     const Point e{ev.x, ev.y};
     switch (ev.phase) {
       case PointerPhase::Down: {
+        guides_.clear();
+        start_rotation_.reset();
         auto bounds = selection_canvas_bounds(ctx);
         if (!bounds) return {};
+        if (tool_id_ == "rotate") start_rotation_ = selection_rotation(ctx);
         pressed_ = true;
         centre_ = Point{(bounds->x0 + bounds->x1) / 2, (bounds->y0 + bounds->y1) / 2};
         press_ = e;
@@ -33,6 +37,8 @@ class TransformTool final : public Tool {
       }
       case PointerPhase::Drag: return pressed_ ? drag(ctx, e, ev.mods) : ToolOutcome{};
       case PointerPhase::Up: {
+        guides_.clear();
+        start_rotation_.reset();
         bool was = pressed_;
         pressed_ = false;
         return was ? ToolOutcome{finish_action()} : ToolOutcome{};
@@ -46,13 +52,18 @@ class TransformTool final : public Tool {
   }
 
   bool is_busy() const override { return pressed_; }
+  std::vector<OverlayShape> overlay(const ToolContext&) const override { return guides_; }
 
  private:
   ToolOutcome drag(const ToolContext& ctx, Point e, const Mods& mods) {
+    guides_.clear();
     const Point p = press_ - centre_, c = e - centre_;
     if (tool_id_ == "rotate") {
       double a = (std::atan2(c.y, c.x) - std::atan2(p.y, p.x)) * kDegrees;
-      if (mods.shift) a = round_to_step(a, 45.0);
+      if (mods.shift)
+        a = round_to_step(a, 45.0);
+      else if (start_rotation_)
+        a = snap_rotation_drag(ctx, *start_rotation_, a, e, centre_, guides_);
       return {update_action("transform.rotate", json::Value::object({{"angle", json_number(-a)}}))};
     }
     if (tool_id_ == "shear") {
@@ -89,9 +100,47 @@ class TransformTool final : public Tool {
   bool pressed_ = false;
   Point centre_;
   Point press_;
+  std::optional<double> start_rotation_;
+  std::vector<OverlayShape> guides_;
 };
 
 }  // namespace
+
+double snap_rotation_drag(const ToolContext& ctx, double r0, double a, Point pointer, Point centre,
+                          std::vector<OverlayShape>& guides) {
+  // The rotation after the dragged turn, in (-180, 180].
+  auto normalize = [](double v) -> std::optional<double> {
+    if (!std::isfinite(v)) return std::nullopt;
+    double r = std::fmod(v, 360.0);
+    if (r < 0) r += 360.0;
+    if (r > 180) r -= 360.0;
+    if (r <= -179.999999999) r = 180.0;
+    return r;
+  };
+  auto candidate = normalize(r0 - a);
+  if (!candidate || !std::isfinite(r0)) return a;
+  SpreadRef spread = SpreadRef::doc(0);
+  if (!ctx.edit_state.items.empty() && ctx.document)
+    if (auto loc = doc::locate_item_by_id(*ctx.document, ItemId{ctx.edit_state.items.front()})) spread = loc->spread;
+  SnapRequest req;
+  req.spread = spread;
+  req.angle = *candidate;
+  req.exclude = ctx.edit_state.items;
+  req.box = Box{0, 0, 1, 1};
+  req.radius = distance(pointer, centre);
+  req.label_at = canvas_to_spread_of(ctx.layout, spread, pointer);
+  req.edges = {false, false, false, false, false, false};
+  req.mode = SnapMode::Rotate;
+  SnapResult r = snap_rect(ctx, req);
+  guides = std::move(r.shapes);
+  if (!r.angle) return a;
+  // The turn that lands on the snapped angle, nearest to the dragged one.
+  const double delta0 = *r.angle - r0, target = -a;
+  if (!std::isfinite(delta0) || !std::isfinite(target)) return a;
+  const double n = std::round((target - delta0) / 360.0);
+  const double delta = delta0 + 360.0 * n;
+  return std::isfinite(delta) ? -delta : a;
+}
 
 std::shared_ptr<Tool> make_transform_tool(std::string id) { return std::make_shared<TransformTool>(std::move(id)); }
 

@@ -76,6 +76,8 @@ bool snapping_on(const ToolContext& ctx);
 SnapResult snap_rect(const ToolContext& ctx, const SnapRequest& request);
 // One point: (x', y') and the feedback shapes.
 std::pair<Point, std::vector<OverlayShape>> snap_point(const ToolContext& ctx, const SpreadRef& spread, Point p);
+// The rotation of the first selected item in degrees, in (-180, 180].
+std::optional<double> selection_rotation(const ToolContext& ctx);
 // The bounds of an item as snapping sees it (visual bounds; a group: its
 // visible children), none when not finite.
 std::optional<Box> item_snap_bounds(const doc::Item& item);
