@@ -1,11 +1,15 @@
 // The page tool: selects pages, resizes the selected page by its handles
-// as a live preview that Alt keeps, and opens the page size dialog on a
-// double click.
+// as a live preview that Alt keeps, toggles the liquid-layout pins and
+// springs of the object on an object-based page, and opens the page size
+// dialog on a double click.
+#include <array>
 #include <cmath>
 
 #include <fmt/format.h>
 
+#include "qw/doc/bounds.hpp"
 #include "qw/doc/endnotes.hpp"
+#include "qw/doc/lookup.hpp"
 #include "qw/geom/units.hpp"
 #include "tool_base.hpp"
 
@@ -85,6 +89,69 @@ CursorKind handle_cursor(int handle) {
   }
 }
 
+// The liquid-layout marks of an object, in the order they are tested.
+enum class LiquidWidget : std::uint8_t { PinTop, PinRight, PinBottom, PinLeft, ResizeWidth, ResizeHeight };
+
+constexpr std::string_view kLiquidKeys[] = {"pinTop", "pinRight", "pinBottom", "pinLeft", "resizeWidth", "resizeHeight"};
+
+struct LiquidTarget {
+  std::uint64_t id = 0;
+  Box box;                      // canvas
+  std::array<bool, 6> on{};     // by LiquidWidget
+  Box page;                     // canvas
+};
+
+// The single selected object on the selected object-based page.
+std::optional<LiquidTarget> liquid_target(const ToolContext& ctx) {
+  if (!ctx.document || !ctx.edit_state.page || ctx.edit_state.items.size() != 1) return std::nullopt;
+  const doc::Document& d = *ctx.document;
+  const std::size_t page = *ctx.edit_state.page;
+  const std::uint64_t id = ctx.edit_state.items.front();
+  auto rec = page_record(d, page);
+  if (!rec || !page_is_object_based(d, page) || doc::item_page_index(d, ItemId{id}) != page) return std::nullopt;
+  auto loc = doc::locate_item_by_id(d, ItemId{id});
+  const doc::Item* item = loc ? doc::item_at(d, *loc) : nullptr;
+  auto page_rect = page_rect_in_layout(ctx.layout, d, page);
+  if (!item || !page_rect) return std::nullopt;
+  const doc::ObjectLiquid l = item->liquid.value_or(doc::ObjectLiquid{true, true, false, false, false, false});
+  const Transform t = spread_transform(ctx.layout, SpreadRef::doc(rec->spread));
+  const Box b = doc::item_bounds(*item);
+  Box box;
+  bool first = true;
+  for (Point c : {Point{b.x0, b.y0}, Point{b.x1, b.y0}, Point{b.x0, b.y1}, Point{b.x1, b.y1}}) {
+    Point q = t.apply(c);
+    box = first ? Box{q.x, q.y, q.x, q.y} : Box{std::min(box.x0, q.x), std::min(box.y0, q.y), std::max(box.x1, q.x), std::max(box.y1, q.y)};
+    first = false;
+  }
+  return LiquidTarget{id, box, {l.pin_top, l.pin_right, l.pin_bottom, l.pin_left, l.resize_width, l.resize_height}, *page_rect};
+}
+
+std::optional<std::pair<LiquidTarget, LiquidWidget>> liquid_widget_at(const ToolContext& ctx, Point p) {
+  auto t = liquid_target(ctx);
+  if (!t) return std::nullopt;
+  const double r = pixels(ctx, 6.0), pin = pixels(ctx, 14.0), spring = pixels(ctx, 10.0);
+  const Box& b = t->box;
+  const double cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2;
+  const Point marks[] = {{cx, b.y0 - pin}, {b.x1 + pin, cy}, {cx, b.y1 + pin}, {b.x0 - pin, cy}, {cx + spring, cy}, {cx, cy - spring}};
+  for (std::size_t i = 0; i < 6; ++i)
+    if (distance(marks[i], p) <= r) return std::pair{*t, static_cast<LiquidWidget>(i)};
+  return std::nullopt;
+}
+
+std::string_view liquid_tooltip(LiquidWidget w, bool on) {
+  switch (w) {
+    case LiquidWidget::ResizeWidth:
+      return on ? "The object changes width as the page changes width. Click to lock the object width."
+                : "The object's width is locked. Click to let the object change width as the page changes width.";
+    case LiquidWidget::ResizeHeight:
+      return on ? "The object changes height as the page changes height. Click to lock the object height."
+                : "The object's height is locked. Click to let the object change height as the page changes height.";
+    default:
+      return on ? "Object is pinned relative to the page edge. Click to release."
+                : "Click to pin the object relative to the page edge.";
+  }
+}
+
 // The handle of the selected page under the point: row × 3 + column.
 std::optional<std::pair<std::size_t, int>> page_handle_at(const ToolContext& ctx, Point p) {
   if (!ctx.document || !ctx.edit_state.page) return std::nullopt;
@@ -123,7 +190,12 @@ class PageTool final : public Tool {
                                                    {"width", json_number(rec->page->width)},
                                                    {"height", json_number(rec->page->height)}}))};
       }
-      case PointerPhase::Move: return {};
+      case PointerPhase::Move: {
+        auto w = liquid_widget_at(ctx, p);
+        hover_ = w ? std::optional(w->second) : std::nullopt;
+        hover_point_ = p;
+        return {};
+      }
     }
     return {};
   }
@@ -136,6 +208,12 @@ class PageTool final : public Tool {
     std::vector<OverlayShape> out;
     out.push_back({OverlayShape::HandleBox{{r->x0, r->y0}, {r->x1, r->y1}}});
     out.push_back({OverlayShape::Caption{{r->x0, r->y0 - pixels(ctx, 6.0)}, std::string(liquid_rule_name(rec->page->liquid))}});
+    if (auto t = liquid_target(ctx)) {
+      const auto& on = t->on;
+      out.push_back({OverlayShape::LiquidMarks{{on[4], on[5], on[0], on[1], on[2], on[3]}, t->box, t->page}});
+      if (hover_)
+        out.push_back({OverlayShape::Tooltip{hover_point_, std::string(liquid_tooltip(*hover_, on[static_cast<std::size_t>(*hover_)]))}});
+    }
     if (resize_) {
       auto unit = static_cast<geom::Unit>(ctx.unit);
       out.push_back({OverlayShape::Label{resize_->current, fmt::format("W: {}\nH: {}", geom::format_length(unit, 3, rec->page->width),
@@ -146,6 +224,7 @@ class PageTool final : public Tool {
 
   CursorKind cursor_at(const ToolContext& ctx, Point p, const Mods&) const override {
     if (resize_) return handle_cursor(resize_->handle);
+    if (liquid_widget_at(ctx, p)) return CursorKind::Grab;
     if (auto h = page_handle_at(ctx, p)) return handle_cursor(h->second);
     return CursorKind::Arrow;
   }
@@ -168,6 +247,11 @@ class PageTool final : public Tool {
       if (!rec) return {};
       resize_ = Resize{h->first, h->second, p, p, rec->page->width, rec->page->height, mods.alt};
       return {begin_action("Resize Page")};
+    }
+    if (auto w = liquid_widget_at(ctx, p)) {
+      const auto i = static_cast<std::size_t>(w->second);
+      return {run_action("liquid.object", json::Value::object({{"ids", json_ids(std::span(&w->first.id, 1))},
+                                                               {std::string(kLiquidKeys[i]), !w->first.on[i]}}))};
     }
     auto page = page_at(ctx, p);
     std::vector<std::uint64_t> ids;
@@ -217,6 +301,8 @@ class PageTool final : public Tool {
   }
 
   std::optional<Resize> resize_;
+  std::optional<LiquidWidget> hover_;
+  Point hover_point_;
 };
 
 }  // namespace

@@ -163,3 +163,42 @@ TEST(ContentConveyor, CollectorAndPlacer) {
 
 }  // namespace
 }  // namespace qw::tools::testing
+
+namespace qw::tools::testing {
+namespace {
+
+TEST(PageTool, LiquidMarksOfTheObjectOnAnObjectBasedPage) {
+  PageFixture f;
+  f.run("frame.create", R"({"rect":[100,100,300,200],"content":"graphic"})");
+  const std::uint64_t id = f.doc().spreads[0]->items.back()->id.value;
+  {
+    doc::Document d = engine::clone_document_snapshot(f.doc());
+    doc::Spread s = *d.spreads[0];
+    s.pages[0].liquid = doc::LiquidRule::kObjectBased;
+    d.spreads[0] = doc::SpreadHandle(std::move(s));
+    f.slot().document = std::make_shared<doc::Document>(std::move(d));
+  }
+  auto tool = make_tool("page");
+  auto at = [&](PointerPhase phase, double x, double y) {
+    Point c = f.canvas(x, y);
+    return outcome_text(tool->on_pointer(f.ctx(), ev(phase, c.x, c.y)));
+  };
+  // A click on the object selects it with its page.
+  EXPECT_EQ(at(P::Down, 200, 150), fmt::format(R"(Run(layout.selectPage {{"ids":[{}],"page":1}}))", id));
+  f.run("layout.selectPage", fmt::format(R"({{"page":1,"ids":[{}]}})", id));
+  ASSERT_EQ(f.ctx().edit_state.items.size(), 1u);
+  // Right pin 14 points right of the box; the width spring 10 right of its
+  // centre. No liquid settings: the springs are on, the pins off.
+  EXPECT_EQ(at(P::Down, 316, 152), fmt::format(R"(Run(liquid.object {{"ids":[{}],"pinRight":true}}))", id));
+  EXPECT_EQ(at(P::Down, 210, 150), fmt::format(R"(Run(liquid.object {{"ids":[{}],"resizeWidth":false}}))", id));
+  EXPECT_EQ(tool->cursor_at(f.ctx(), f.canvas(200, 86), {}), engine::CursorKind::Grab);
+  EXPECT_EQ(at(P::Move, 200, 86), "");
+  auto shapes = tool->overlay(f.ctx());
+  ASSERT_EQ(shapes.size(), 4u);
+  EXPECT_TRUE(std::holds_alternative<OverlayShape::LiquidMarks>(shapes[2].shape));
+  EXPECT_EQ(std::get<OverlayShape::Tooltip>(shapes[3].shape).text, "Click to pin the object relative to the page edge.");
+  EXPECT_EQ(std::get<OverlayShape::Caption>(shapes[1].shape).text, "Object-Based");
+}
+
+}  // namespace
+}  // namespace qw::tools::testing
