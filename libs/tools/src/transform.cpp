@@ -1,9 +1,11 @@
 // The rotate, scale and shear tools: a drag transforms the selection about
 // the centre of its bounds, live, measured from the press each time, inside
-// one engine interaction.
+// one engine interaction. Scaled bounds snap by their moving edges and a
+// rotation snaps to other objects' angles.
 #include <cmath>
 #include <numbers>
 
+#include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "tool_base.hpp"
 
@@ -15,6 +17,34 @@ constexpr double kDegrees = 180.0 / std::numbers::pi;
 // dividing by the press's tiny distance would send an enormous factor.
 constexpr double kCentreLinePixels = 3.0;
 constexpr double kShearMinLever = 20.0;
+
+// The selection's bounds when every selected item sits directly on one
+// spread: that spread and the union of their geometric bounds.
+std::optional<std::pair<SpreadRef, Box>> top_level_selection_bounds(const doc::Document& d,
+                                                                    std::span<const std::uint64_t> ids) {
+  std::optional<std::pair<SpreadRef, Box>> out;
+  for (std::uint64_t id : ids) {
+    auto loc = doc::locate_item_by_id(d, ItemId{id});
+    if (!loc || loc->path.size() != 1) return std::nullopt;
+    const doc::Item* item = doc::item_at(d, *loc);
+    if (!item) return std::nullopt;
+    const Box b = doc::item_bounds(*item);
+    if (!std::isfinite(b.x0) || !std::isfinite(b.y0) || !std::isfinite(b.x1) || !std::isfinite(b.y1)) return std::nullopt;
+    if (out && !(out->first == loc->spread)) return std::nullopt;
+    out = out ? std::pair{out->first, out->second.united(b)} : std::pair{loc->spread, b};
+  }
+  return out;
+}
+
+// How far a single selected item's stroke reaches beyond its geometry.
+Point selection_stroke_allowance(const ToolContext& ctx) {
+  if (ctx.edit_state.items.size() != 1 || !ctx.document) return {0, 0};
+  auto item = doc::item_by_id(*ctx.document, ItemId{ctx.edit_state.items.front()});
+  if (!item) return {0, 0};
+  const Box v = doc::item_visual_bounds(**item), g = doc::item_bounds(**item);
+  const double ax = v.width() - g.width(), ay = v.height() - g.height();
+  return {std::isfinite(ax) ? ax : 0.0, std::isfinite(ay) ? ay : 0.0};
+}
 
 class TransformTool final : public Tool {
  public:
@@ -93,7 +123,53 @@ class TransformTool final : public Tool {
       sx = fx.value_or(1.0);
       sy = fy.value_or(1.0);
     }
+    if (snapping_on(ctx) && std::isfinite(sx) && std::isfinite(sy)) {
+      // Shift compares the factors as dragged, before they were made equal.
+      const double raw_x = fx && std::isfinite(*fx) ? *fx : 1.0, raw_y = fy && std::isfinite(*fy) ? *fy : 1.0;
+      snap_scale(ctx, e, mods, std::fabs(raw_x) < std::fabs(raw_y), sx, sy);
+    }
     return {update_action("transform.scale", json::Value::object({{"sx", json_number(sx)}, {"sy", json_number(sy)}}))};
+  }
+
+  // The scaled bounds snap by their moving edges (or sizes); the factors
+  // follow the snapped box.
+  void snap_scale(const ToolContext& ctx, Point e, const Mods& mods, bool y_dominant, double& sx, double& sy) {
+    auto bounds = top_level_selection_bounds(*ctx.document, ctx.edit_state.items);
+    if (!bounds) return;
+    const auto& [spread, b] = *bounds;
+    const double w0 = b.width(), h0 = b.height();
+    if (w0 <= 1e-9 || h0 <= 1e-9) return;
+    const Point m{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+    double w = std::fabs(sx) * w0, h = std::fabs(sy) * h0;
+    const Point q = canvas_to_spread_of(ctx.layout, spread, e);
+    const bool x_moves = !(mods.shift && y_dominant), y_moves = !(mods.shift && !y_dominant);
+    const bool x_max = x_moves && q.x >= m.x, x_min = x_moves && !x_max;
+    const bool y_min = y_moves && q.y < m.y, y_max = y_moves && !y_min;
+    const Point allowance = selection_stroke_allowance(ctx);
+    SnapRequest req;
+    req.spread = spread;
+    if (x_moves && std::isfinite(w + allowance.x)) req.match_width = w + allowance.x;
+    if (y_moves && std::isfinite(h + allowance.y)) req.match_height = h + allowance.y;
+    req.exclude = ctx.edit_state.items;
+    req.box = Box{m.x - w / 2, m.y - h / 2, m.x + w / 2, m.y + h / 2};
+    req.label_at = q;
+    req.edges = {x_min, false, x_max, y_min, false, y_max};
+    req.mode = SnapMode::Resize;
+    SnapResult r = snap_rect(ctx, req);
+    // The box scales about m, so an edge's snap moves both edges.
+    w = r.width_fix ? w + *r.width_fix : x_max ? w + 2 * r.dx : x_min ? w - 2 * r.dx : w;
+    h = r.height_fix ? h + *r.height_fix : y_max ? h + 2 * r.dy : y_min ? h - 2 * r.dy : h;
+    if (mods.shift) {
+      if (!y_dominant)
+        h = w * h0 / w0;
+      else
+        w = h * w0 / h0;
+    }
+    guides_ = std::move(r.shapes);
+    if (std::isfinite(w) && std::isfinite(h) && std::fabs(w) > 1e-9 && std::fabs(h) > 1e-9) {
+      sx = std::copysign(w / w0, sx);
+      sy = std::copysign(h / h0, sy);
+    }
   }
 
   std::string tool_id_;

@@ -92,3 +92,22 @@ TEST(TransformTools, NothingSelectedBeginsNothingAndAScaleIsOneUndoStep) {
 
 }  // namespace
 }  // namespace qw::tools::testing
+
+namespace qw::tools::testing {
+namespace {
+
+TEST(TransformTools, ScaledBoundsSnapToAnotherObjectsEdge) {
+  TransformFixture f;
+  f.run("frame.create", R"({"rect":[0,300,400,350],"content":"graphic"})");
+  f.run("selection.set", fmt::format(R"({{"ids":[{}]}})", f.doc().spreads[0]->items[0]->id.value));
+  // 1.98 would put the right edge at 398: it snaps to the other frame's
+  // 400. The bottom edge at 198 lies 6 points from the baseline grid lines.
+  f.view.snap = engine::SnapSwitches{};
+  EXPECT_EQ(f.drag("scale", {300, 200}, {398, 198})[1], R"(Update(transform.scale {"sx":2,"sy":0.96}))");
+  // Without snapping the factor stays as dragged.
+  f.view.snap = engine::SnapSwitches{false, false, false, false, false, false, false, false};
+  EXPECT_EQ(f.drag("scale", {300, 200}, {398, 198})[1], R"(Update(transform.scale {"sx":1.98,"sy":0.96}))");
+}
+
+}  // namespace
+}  // namespace qw::tools::testing
