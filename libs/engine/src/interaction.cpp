@@ -102,6 +102,8 @@ Tool* active_tool(Engine& engine) { return engine.tool.get(); }
 void activate_tool(Engine& engine, std::string_view tool_id) {
   if (engine.tool && engine.tool->id() == tool_id) return;
   abort_pending_interaction(engine);
+  // Only the place gun puts a loaded graphic down; any other tool lets it go.
+  if (tool_id != "placeGun") engine.place_cursor.reset();
   engine.tool = engine.hooks().make_tool ? engine.hooks().make_tool(tool_id) : nullptr;
   if (tool_id == "type") return;
   DocumentSlot* slot = active_slot(engine);

@@ -278,8 +278,19 @@ CommandResult run_file_place(Engine& engine, const json::Value& params, StoryAut
     if (auto meta = engine::file_metadata_checked(*path)) fingerprint = FileFingerprint{meta->size, meta->mtime};
   }
   if (!textimport::is_text_file_name(name)) {
-    return fail(invalid(fmt::format(
-        "can't place `{}`: only text files (.txt, .text, .md, .rtf, .docx, .xlsx) are placed", name)));
+    // Images, PDF pages, SVG, EPS and media are placed by the file commands.
+    const auto& place_graphic = engine.hooks().place_graphic_file;
+    if (!place_graphic) {
+      return fail(invalid(fmt::format(
+          "can't place `{}`: only text files (.txt, .text, .md, .rtf, .docx, .xlsx) are placed", name)));
+    }
+    std::optional<std::string> source_path;
+    if (!(base64 && base64->is_string())) {
+      source_path = path;
+      const std::size_t slash = name.find_last_of('/');
+      if (slash != std::string::npos && slash + 1 < name.size()) name = name.substr(slash + 1);
+    }
+    return place_graphic(engine, params, name, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), source_path);
   }
   return place_text_file(engine, params, name, bytes, base64 && base64->is_string() ? std::nullopt : path,
                          fingerprint, autoflow);

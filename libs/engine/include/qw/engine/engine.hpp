@@ -206,6 +206,13 @@ struct EngineHooks {
   std::function<void(doc::Document&)> reconcile_merge_placeholders;
   std::function<void(doc::Document&)> refresh_flex_layouts;
   std::function<void(doc::Document&)> refresh_endnote_story;
+  // Places a file that is not text (image, PDF page, SVG, EPS, video or
+  // sound) for "file.place": the parameters, the source name, its bytes
+  // and the path it was read from (none for inline content).
+  std::function<Result<json::Value, CommandError>(Engine&, const json::Value& params, const std::string& name,
+                                                  std::vector<std::uint8_t> bytes,
+                                                  const std::optional<std::string>& path)>
+      place_graphic_file;
 };
 
 // What an engine is made with: the command table it runs and the services
@@ -253,6 +260,16 @@ struct Engine {
     doc::Book book;
   };
   std::optional<OpenBook> book;
+  // A graphic loaded for placing and not yet put down: an asset of the
+  // active document named by id, its natural size in points and the part
+  // of it shown. Emptied by a drop and by switching to another tool.
+  struct PlaceCursor {
+    doc::AssetId asset = 0;
+    double width = 0;
+    double height = 0;
+    std::optional<Box> crop;  // x0, y0 and x1, y1 within the natural size
+  };
+  std::optional<PlaceCursor> place_cursor;
 
   // The table and hooks this engine was made with; never null.
   std::shared_ptr<const EngineContext> context;

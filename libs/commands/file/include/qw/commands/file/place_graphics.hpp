@@ -1,0 +1,36 @@
+#pragma once
+// Placing graphics and media: raster images, PDF pages (with a chosen page
+// box as the crop), SVG, EPS (through its preview), video and sound. A file
+// goes into a frame, onto a new frame of its natural size (no wider than
+// 0.6 of a page), or into the place cursor to be put down later with a
+// click or a drag.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/engine/command.hpp"
+#include "qw/engine/engine.hpp"
+
+namespace qw::commands {
+
+// "place.load" and "place.drop", in table order after "file.place".
+std::vector<engine::CommandDescriptor> place_cursor_commands();
+
+// The MIME type of a video or sound file by its extension (ASCII case
+// ignored), or nothing for other names.
+std::optional<std::string_view> media_mime_for_name(std::string_view name);
+
+// The non-text body of "file.place": `name` is the source name, `path` the
+// file the bytes came from (none for inline content). Answers {"id",
+// "asset"} (plus "media": true for video and sound), or the place cursor's
+// record when loaded.
+engine::CommandResult place_graphic_file(engine::Engine& engine, const json::Value& params, const std::string& name,
+                                         std::vector<std::uint8_t> bytes, const std::optional<std::string>& path);
+
+engine::CommandResult cmd_place_load(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_place_drop(engine::Engine& engine, const json::Value& params);
+
+}  // namespace qw::commands

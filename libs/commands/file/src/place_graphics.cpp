@@ -1,0 +1,391 @@
+// Placing graphics and media, and the place cursor.
+#include "qw/commands/file/place_graphics.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "qw/commands/file/file_helpers.hpp"
+#include "qw/doc/asset_ops.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/item_edit.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/interaction.hpp"
+#include "qw/engine/queries_pages.hpp"
+#include "qw/geom/shapes.hpp"
+#include "qw/images/eps.hpp"
+#include "qw/images/pdf.hpp"
+#include "qw/images/placed.hpp"
+#include "qw/images/sniff.hpp"
+
+namespace qw::commands {
+namespace {
+
+using engine::CommandResult;
+using engine::Engine;
+
+constexpr std::string_view kPlace = "file.place";
+constexpr std::string_view kLoad = "place.load";
+constexpr std::string_view kDrop = "place.drop";
+// Share of the page width a new image takes at most when no width is given.
+constexpr double kMaxPageShare = 0.6;
+constexpr double kNoPageCorner = 36;
+
+CommandError invalid(std::string_view id, std::string message) {
+  return engine::invalid_params_error_owned(id, std::move(message));
+}
+
+bool starts_with_pdf(const std::vector<std::uint8_t>& bytes) {
+  return bytes.size() >= 4 && bytes[0] == '%' && bytes[1] == 'P' && bytes[2] == 'D' && bytes[3] == 'F';
+}
+
+std::optional<double> number(const json::Value& params, std::string_view key) {
+  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
+  if (!v || !v->is_number()) return std::nullopt;
+  std::optional<double> d = v->get_f64();
+  if (!d || !std::isfinite(*d)) return std::nullopt;
+  return d;
+}
+
+// A graphic's natural size and the part of it shown.
+struct Extent {
+  double width = 0;
+  double height = 0;
+  std::optional<images::PageBox> crop;
+  double shown_width() const { return crop ? crop->width : width; }
+  double shown_height() const { return crop ? crop->height : height; }
+};
+
+doc::Asset make_asset(const std::string& name, std::string mime, std::vector<std::uint8_t> bytes,
+                      const std::optional<std::string>& path, std::optional<images::PixelSize> pixels,
+                      std::uint32_t page_index) {
+  doc::Asset asset;
+  asset.name = name;
+  asset.mime = std::move(mime);
+  asset.link = path;
+  if (pixels) asset.pixels = std::pair{pixels->width, pixels->height};
+  // The record counts pages from 1 and leaves the first page unset.
+  if (page_index > 0) asset.page = page_index + 1;
+  asset.data = doc::AssetBytes(std::move(bytes));
+  return asset;
+}
+
+doc::AssetId intern(doc::Document& d, doc::Asset asset) {
+  asset.id = ++d.next_id;
+  return doc::intern_asset(d.assets, std::move(asset));
+}
+
+// The given frame, else the first selected item that is empty or holds a
+// graphic.
+std::optional<ItemId> resolve_place_frame(const engine::DocumentSlot& slot, std::optional<std::uint64_t> frame) {
+  if (frame) return ItemId{*frame};
+  for (std::uint64_t raw : slot.selection.items) {
+    auto item = doc::item_by_id(*slot.document, ItemId{raw});
+    if (!item) continue;
+    auto kind = (*item)->content.kind();
+    if (kind == doc::ContentKind::kUnassigned || kind == doc::ContentKind::kGraphic) return ItemId{raw};
+  }
+  return std::nullopt;
+}
+
+// The top-left corner of a new frame: the given coordinates, each missing
+// one from the margin box of the spread's first page (36 points without a
+// page).
+Point new_frame_corner(const doc::Spread& spread, std::optional<double> x, std::optional<double> y) {
+  Point corner{kNoPageCorner, kNoPageCorner};
+  if (!spread.pages.empty()) {
+    Box margins = engine::page_margin_box(spread.pages.front());
+    corner = {margins.x0, margins.y0};
+  }
+  return {x.value_or(corner.x), y.value_or(corner.y)};
+}
+
+// A new rectangle frame on top of the spread holding the graphic; the
+// frame becomes the selection.
+Result<ItemId, CommandError> add_graphic_frame(doc::Document& d, doc::SpreadRef spread, LayerId layer, Box frame,
+                                               doc::Graphic graphic) {
+  const ItemId id(++d.next_id);
+  doc::Item item = doc::new_item(id, layer, doc::Shape::kRectangle,
+                                 geom::make_rect_path({frame.x0, frame.y0}, {frame.x1, frame.y1}));
+  item.object_style = d.styles->default_graphic_frame;
+  item.content.value = std::move(graphic);
+  auto added = doc::add_item_to_spread(d, spread, std::move(item));
+  if (!added) return fail(engine::command_error_from_doc_error(added.error()));
+  return id;
+}
+
+// The graphic covering the frame's path bounds, centred in them.
+Result<void, CommandError> fill_frame(doc::Document& d, ItemId frame, doc::AssetId asset, double width,
+                                      double height) {
+  doc::Item* item = doc::item_by_id_mut(d, frame);
+  if (!item) return fail(CommandError::message(fmt::format("no such item {}", frame.value)));
+  Box b = doc::path_box(item->path);
+  double s = std::max((b.x1 - b.x0) / width, (b.y1 - b.y0) / height);
+  if (!std::isfinite(s) || s <= 0) s = 1;
+  doc::Graphic g;
+  g.asset = asset;
+  g.size = {width, height};
+  g.xf = Transform{s, 0, 0, s, (b.x0 + b.x1) / 2 - s * width / 2, (b.y0 + b.y1) / 2 - s * height / 2};
+  item->content.value = std::move(g);
+  return {};
+}
+
+doc::Graphic scaled_graphic(doc::AssetId asset, const Extent& extent, double s, Point corner) {
+  doc::Graphic g;
+  g.asset = asset;
+  g.size = {extent.width, extent.height};
+  double cx = extent.crop ? extent.crop->x : 0, cy = extent.crop ? extent.crop->y : 0;
+  g.xf = Transform{s, 0, 0, s, corner.x - s * cx, corner.y - s * cy};
+  return g;
+}
+
+engine::SelectionState frame_selection(ItemId id) {
+  engine::SelectionState s;
+  s.items = {id.value};
+  return s;
+}
+
+// Interns the asset as one edit and points the place cursor at it.
+CommandResult load_place_cursor(Engine& engine, doc::Asset asset, const Extent& extent) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  std::string name = asset.name;
+  auto pixels = asset.pixels.value_or(std::pair<std::uint32_t, std::uint32_t>{0, 0});
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  doc::AssetId id = intern(edited, std::move(asset));
+  engine::SelectionState selection = (*slot)->selection;
+  engine::commit_document(engine, **slot, std::move(edited), std::move(selection));
+  Engine::PlaceCursor cursor{id, extent.width, extent.height, std::nullopt};
+  if (extent.crop) {
+    const auto& c = *extent.crop;
+    cursor.crop = Box{c.x, c.y, c.x + c.width, c.y + c.height};
+  }
+  engine::activate_tool(engine, "placeGun");
+  engine.place_cursor = cursor;
+  return json::Value::object({{"asset", id},
+                              {"height", std::uint64_t{pixels.second}},
+                              {"loaded", true},
+                              {"name", name},
+                              {"width", std::uint64_t{pixels.first}}});
+}
+
+CommandResult place_media_file(Engine& engine, const json::Value& params, const std::string& name,
+                               std::string_view mime, std::vector<std::uint8_t> bytes,
+                               const std::optional<std::string>& path) {
+  const bool video = mime.starts_with("video/");
+  const double width = number(params, "width").value_or(video ? 320 : 200);
+  const double height = number(params, "height").value_or(video ? 180 : 48);
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  auto frame = resolve_place_frame(**slot, read_id_param(params, "frame"));
+  auto spread = engine::read_spread_param(params, kPlace);
+  if (!spread) return fail(spread.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  doc::AssetId asset = intern(edited, make_asset(name, std::string(mime), std::move(bytes), path, std::nullopt, 0));
+  doc::Graphic g;
+  g.asset = asset;
+  ItemId id;
+  if (frame) {
+    doc::Item* item = doc::item_by_id_mut(edited, *frame);
+    if (!item) return fail(CommandError::message(fmt::format("no such item {}", frame->value)));
+    Box b = doc::path_box(item->path);
+    g.size = {b.x1 - b.x0, b.y1 - b.y0};
+    g.xf = Transform::translate(b.x0, b.y0);
+    item->content.value = std::move(g);
+    id = *frame;
+  } else {
+    const doc::Spread* target = doc::spread_by_ref(edited, *spread);
+    if (!target) return fail(CommandError::message(fmt::format("no spread {}", spread->index)));
+    Point corner = new_frame_corner(*target, number(params, "x"), number(params, "y"));
+    g.size = {width, height};
+    g.xf = Transform::translate(corner.x, corner.y);
+    auto added = add_graphic_frame(edited, *spread, LayerId((*slot)->active_layer),
+                                   Box{corner.x, corner.y, corner.x + width, corner.y + height}, std::move(g));
+    if (!added) return fail(added.error());
+    id = *added;
+  }
+  doc::Item* item = doc::item_by_id_mut(edited, id);
+  item->media = doc::MediaOptions{.play_on_page_load = false, .loop = false, .controls = true, .poster = {}};
+  engine::commit_document(engine, **slot, std::move(edited), frame_selection(id));
+  return json::Value::object({{"asset", asset}, {"id", id.value}, {"media", true}});
+}
+
+}  // namespace
+
+std::optional<std::string_view> media_mime_for_name(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
+      {"mp4", "video/mp4"},  {"m4v", "video/mp4"},  {"mov", "video/quicktime"}, {"ogv", "video/ogg"},
+      {"webm", "video/webm"}, {"mp3", "audio/mpeg"}, {"m4a", "audio/mp4"},       {"wav", "audio/wav"},
+      {"ogg", "audio/ogg"},  {"oga", "audio/ogg"},  {"aac", "audio/aac"},
+  };
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::string ext(name.substr(dot + 1));
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (const auto& [key, mime] : kTypes)
+    if (ext == key) return mime;
+  return std::nullopt;
+}
+
+CommandResult place_graphic_file(Engine& engine, const json::Value& params, const std::string& name,
+                                 std::vector<std::uint8_t> bytes, const std::optional<std::string>& path) {
+  std::optional<images::NaturalSize> eps_size;
+  if (images::is_eps(bytes)) {
+    if (!images::eps_bounding_box(bytes)) return fail(invalid(kPlace, "the EPS has no bounding box"));
+    auto preview = images::render_eps_preview(bytes);
+    if (!preview) return fail(invalid(kPlace, "unsupported or corrupt image"));
+    eps_size = images::NaturalSize{preview->width, preview->height};
+    bytes = std::move(preview->bytes);
+  }
+  if (auto mime = media_mime_for_name(name)) return place_media_file(engine, params, name, *mime, std::move(bytes), path);
+
+  const bool pdf = starts_with_pdf(bytes);
+  std::uint32_t page = 0;
+  if (pdf) {
+    if (const json::Value* p = params.find("pdfPage"); p && p->is_u64()) {
+      std::uint64_t count = images::count_pdf_pages(bytes).value_or(1);
+      std::uint64_t asked = *p->as_u64();
+      if (asked == 0 || asked - 1 >= count || asked - 1 >= (std::uint64_t{1} << 32))
+        return fail(invalid(kPlace, fmt::format("the PDF has {} page(s)", count)));
+      page = static_cast<std::uint32_t>(asked - 1);
+    }
+  }
+  std::optional<images::PixelSize> pixels;
+  if (page > 0) {
+    auto size = images::read_pdf_page_size(bytes, page);
+    if (!size) return fail(invalid(kPlace, "can't read that PDF page"));
+    auto side = [](double v) {
+      return static_cast<std::uint32_t>(std::clamp(std::round(v), 1.0, 4294967295.0));
+    };
+    pixels = images::PixelSize{side(size->width), side(size->height)};
+  } else {
+    pixels = images::measure_placed_content(bytes);
+    if (!pixels) return fail(invalid(kPlace, "unsupported or corrupt image"));
+  }
+  Extent extent{static_cast<double>(pixels->width), static_cast<double>(pixels->height), std::nullopt};
+  if (eps_size) {
+    extent.width = eps_size->width;
+    extent.height = eps_size->height;
+  } else if (auto natural = images::measure_placed_page(bytes, page)) {
+    extent.width = natural->width;
+    extent.height = natural->height;
+  }
+  if (pdf) {
+    if (const json::Value* c = params.find("pdfCrop"); c && c->is_string()) {
+      std::string_view box = *c->as_string();
+      if (box != "crop" && box != "trim" && box != "bleed" && box != "media" && box != "art")
+        return fail(invalid(kPlace, fmt::format("unknown pdfCrop `{}` (crop, trim, bleed, art, media)", box)));
+      auto rect = images::read_pdf_page_box(bytes, page, box);
+      if (rect && rect->width > 0 && rect->height > 0) extent.crop = *rect;
+    }
+  }
+
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  auto frame = resolve_place_frame(**slot, read_id_param(params, "frame"));
+  auto spread = engine::read_spread_param(params, kPlace);
+  if (!spread) return fail(spread.error());
+  const std::optional<double> x = number(params, "x"), y = number(params, "y"), width = number(params, "width");
+  std::string mime(images::sniff_mime_type(bytes));
+  doc::Asset asset = make_asset(name, std::move(mime), std::move(bytes), path, pixels, page);
+  const json::Value* load = params.find("loadCursor");
+  if (!frame && !x && !y && load && load->get_bool().value_or(false))
+    return load_place_cursor(engine, std::move(asset), extent);
+
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  doc::AssetId asset_id = intern(edited, std::move(asset));
+  ItemId id;
+  if (frame) {
+    if (auto filled = fill_frame(edited, *frame, asset_id, extent.width, extent.height); !filled)
+      return fail(filled.error());
+    id = *frame;
+  } else {
+    const doc::Spread* target = doc::spread_by_ref(edited, *spread);
+    if (!target) return fail(invalid(kPlace, "no such spread"));
+    const double placed = width.value_or(std::min(extent.width, kMaxPageShare * edited.settings.page_width));
+    const double s = placed / extent.width;
+    Point corner = new_frame_corner(*target, x, y);
+    Box box{corner.x, corner.y, corner.x + s * extent.shown_width(), corner.y + s * extent.shown_height()};
+    auto added = add_graphic_frame(edited, *spread, LayerId((*slot)->active_layer), box,
+                                   scaled_graphic(asset_id, extent, s, corner));
+    if (!added) return fail(added.error());
+    id = *added;
+  }
+  engine::commit_document(engine, **slot, std::move(edited), frame_selection(id));
+  return json::Value::object({{"asset", asset_id}, {"id", id.value}});
+}
+
+CommandResult cmd_place_load(Engine& engine, const json::Value& params) {
+  auto source = read_source_param(params);
+  if (!source) return fail(source.error());
+  auto pixels = images::measure_placed_content(source->bytes);
+  if (!pixels) return fail(invalid(kLoad, "unsupported or corrupt image"));
+  Extent extent{static_cast<double>(pixels->width), static_cast<double>(pixels->height), std::nullopt};
+  if (auto natural = images::measure_placed_page(source->bytes, 0)) {
+    extent.width = natural->width;
+    extent.height = natural->height;
+  }
+  std::string mime(images::sniff_mime_type(source->bytes));
+  return load_place_cursor(engine, make_asset(source->name, std::move(mime), std::move(source->bytes), source->path,
+                                              pixels, 0),
+                           extent);
+}
+
+CommandResult cmd_place_drop(Engine& engine, const json::Value& params) {
+  if (!engine.place_cursor) return fail(invalid(kDrop, "nothing loaded in the place cursor"));
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const Engine::PlaceCursor cursor = *engine.place_cursor;
+  if (!(*slot)->document->assets.contains(cursor.asset)) {
+    engine.place_cursor.reset();
+    return fail(invalid(kDrop, "the loaded graphic is no longer in the document"));
+  }
+  auto spread = engine::read_spread_param(params, kDrop);
+  if (!spread) return fail(spread.error());
+  Extent extent{cursor.width, cursor.height, std::nullopt};
+  if (cursor.crop)
+    extent.crop = images::PageBox{cursor.crop->x0, cursor.crop->y0, cursor.crop->x1 - cursor.crop->x0,
+                                  cursor.crop->y1 - cursor.crop->y0};
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  ItemId id;
+  if (auto frame = read_id_param(params, "frame")) {
+    id = ItemId{*frame};
+    if (auto filled = fill_frame(edited, id, cursor.asset, cursor.width, cursor.height); !filled)
+      return fail(filled.error());
+  } else {
+    double s = 1;
+    Point corner{engine::read_number_param(params, "x", 0), engine::read_number_param(params, "y", 0)};
+    const double w = extent.shown_width(), h = extent.shown_height();
+    if (auto rect = engine::read_rect_param(params, "rect"); rect && rect->x1 - rect->x0 > 2 && rect->y1 - rect->y0 > 2) {
+      s = std::min((rect->x1 - rect->x0) / w, (rect->y1 - rect->y0) / h);
+      corner = {rect->x0, rect->y0};
+    }
+    if (!doc::spread_by_ref(edited, *spread))
+      return fail(CommandError::message(fmt::format("no spread {}", spread->index)));
+    Box box{corner.x, corner.y, corner.x + s * w, corner.y + s * h};
+    auto added = add_graphic_frame(edited, *spread, LayerId((*slot)->active_layer), box,
+                                   scaled_graphic(cursor.asset, extent, s, corner));
+    if (!added) return fail(added.error());
+    id = *added;
+  }
+  engine::commit_document(engine, **slot, std::move(edited), frame_selection(id));
+  engine.place_cursor.reset();
+  engine::activate_tool(engine, "selection");
+  return json::Value::object({{"id", id.value}});
+}
+
+std::vector<engine::CommandDescriptor> place_cursor_commands() {
+  return {
+      {std::nullopt, kLoad, "Load Place Cursor", {},
+       "{path | base64, name?} \u2014 load a graphic into the place cursor (then click/drag with the placeGun tool)",
+       engine::require_document, cmd_place_load, true, true},
+      {std::nullopt, kDrop, "Place Loaded Graphic", {},
+       "{spread?, x, y, rect?: [x0,y0,x1,y1], frame?: id}", engine::require_document, cmd_place_drop, true, true},
+  };
+}
+
+}  // namespace qw::commands
