@@ -23,16 +23,21 @@ constexpr std::uint64_t kMaxFlattenPixels = 80000000;
 std::uint64_t take_id(doc::Document& d) { return ++d.next_id; }
 
 // Adds the picture as a new asset and returns the rectangle frame showing
-// it over `region` (not yet placed in a spread).
+// it over `region` (not yet placed in a spread). An empty picture or one
+// that cannot be encoded is refused before the document changes.
 // An effects picture is named after the item it replaces ("effects-42.png"),
 // a flattened one after its own asset id ("flattened-7.png").
-doc::Item picture_item(doc::Document& d, const Box& region, const images::Pixmap& pixels, LayerId layer,
-                       std::optional<std::uint64_t> effects_of, double k) {
+Result<doc::Item, std::string> picture_item(doc::Document& d, const Box& region, const images::Pixmap& pixels,
+                                            LayerId layer, std::optional<std::uint64_t> effects_of, double k) {
+  if (pixels.width == 0 || pixels.height == 0 || pixels.pixels.empty())
+    return fail(std::string("the rendered area is empty"));
+  auto png = images::encode_pixmap_png(pixels);
+  if (!png || png->empty()) return fail(std::string("the rendered area could not be encoded as PNG"));
   doc::Asset asset;
   asset.id = take_id(d);
   asset.name = effects_of ? fmt::format("effects-{}.png", *effects_of) : fmt::format("flattened-{}.png", asset.id);
   asset.mime = "image/png";
-  asset.data = doc::AssetBytes(images::encode_pixmap_png(pixels).value_or(std::vector<std::uint8_t>{}));
+  asset.data = doc::AssetBytes(std::move(*png));
   asset.pixels = std::make_pair(pixels.width, pixels.height);
   d.assets[asset.id] = doc::AssetRef(asset);
   doc::Item item = doc::new_item(ItemId(take_id(d)), layer, doc::Shape::kRectangle,
@@ -106,6 +111,11 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> export_picture_size(const
   return std::make_pair(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
 }
 
+Result<doc::Item, std::string> make_flattened_item(doc::Document& document, const Box& area,
+                                                  const images::Pixmap& raster, LayerId layer) {
+  return picture_item(document, area, raster, layer, std::nullopt, 0);
+}
+
 std::pair<std::optional<doc::Document>, std::size_t> rasterize_export_objects(
     const doc::Document& document, compose::CompositionCache& cache, const std::vector<RasterCandidate>& candidates,
     double k) {
@@ -131,8 +141,9 @@ std::pair<std::optional<doc::Document>, std::size_t> rasterize_export_objects(
     std::erase_if(alone.items, [&](const doc::ItemRef& r) { return r->id != c.item; });
     for (doc::Page& p : alone.pages) p.show_parent_items = false;
     const images::Pixmap pixels = draw_region(picture, cache, c.spread, box, size->first, size->second, k);
-    doc::Item replacement =
-        picture_item(out, box, pixels, item.layer, item.id.value, k);
+    auto made = picture_item(out, box, pixels, item.layer, item.id.value, k);
+    if (!made) continue;  // the object stays as it is
+    doc::Item replacement = std::move(*made);
     replacement.alt_text = item.alt_text;
     replacement.export_options = item.export_options;
     replace_item(out, c.spread, c.item, std::move(replacement));
@@ -180,8 +191,12 @@ PreparedExport prepare_pdf_export(const doc::Document& source, compose::Composit
           if (!pixels) continue;
           const Box region{page.x, 0, page.x + page.width, page.height};
           const LayerId layer = copy.layers.empty() ? LayerId{} : copy.layers.front().id;
-          copy.spreads[si].mut().items.push_back(
-              doc::ItemRef(picture_item(copy, region, *pixels, layer, std::nullopt, 0)));
+          auto made = make_flattened_item(copy, region, *pixels, layer);
+          if (!made) {
+            out.warnings.push_back(fmt::format("transparency flattening skipped a page: {}", made.error()));
+            continue;
+          }
+          copy.spreads[si].mut().items.push_back(doc::ItemRef(std::move(*made)));
           ++flattened;
         }
       } else {
@@ -202,8 +217,13 @@ PreparedExport prepare_pdf_export(const doc::Document& source, compose::Composit
           cut.items.resize(ii + 1);
           const images::Pixmap pixels = draw_region(below, cache, si, region, static_cast<std::uint32_t>(w),
                                                     static_cast<std::uint32_t>(h), s);
-          doc::Item replacement = picture_item(copy, region, pixels, item.layer, std::nullopt, 0);
-          replace_item(copy, si, item.id, std::move(replacement));
+          auto made = make_flattened_item(copy, region, pixels, item.layer);
+          if (!made) {
+            // The object is exported as it is rather than as an empty picture.
+            out.warnings.push_back(fmt::format("transparency flattening skipped an object: {}", made.error()));
+            continue;
+          }
+          replace_item(copy, si, item.id, std::move(*made));
           ++flattened;
         }
       }

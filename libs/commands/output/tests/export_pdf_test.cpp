@@ -130,6 +130,41 @@ TEST(ObjectRasterisation, MarginsAndSizes) {
   EXPECT_EQ(export_picture_size({0, 0, 5000, 5000}, kPptxRasterScale), std::nullopt);
 }
 
+TEST(ObjectRasterisation, FlattenedItemsStretchTheRasterOrRefuseAnEmptyOne) {
+  doc::Document d = doc::new_document({});
+  d.next_id = 10;
+  const std::size_t assets_before = d.assets.size();
+  const images::Pixmap raster{400, 200, std::vector<std::uint8_t>(400 * 200 * 4, 255)};
+  auto first = make_flattened_item(d, {50, 60, 250, 160}, raster, LayerId{3});
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(first->id, ItemId(12));
+  EXPECT_EQ(first->layer, LayerId{3});
+  const doc::Graphic& g = *first->content.graphic();
+  EXPECT_EQ(g.asset, 11u);
+  EXPECT_EQ(g.size.width, 400);
+  EXPECT_EQ(g.size.height, 200);
+  EXPECT_EQ(g.xf, (Transform{0.5, 0, 0, 0.5, 50, 60}));
+  const doc::Asset& asset = *d.assets.at(11);
+  EXPECT_EQ(asset.name, "flattened-11.png");
+  EXPECT_EQ(asset.mime, "image/png");
+  ASSERT_GE(asset.data->size(), 8u);
+  EXPECT_EQ((*asset.data)[1], 'P');
+  auto second = make_flattened_item(d, {0, 0, 10, 10}, raster, LayerId{3});
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->id, ItemId(14));
+  EXPECT_EQ(second->content.graphic()->asset, 13u);
+
+  // Nothing rendered: an error instead of an empty picture, the document
+  // untouched.
+  for (const images::Pixmap& empty : {images::Pixmap{0, 0, {}}, images::Pixmap{4, 0, {}}}) {
+    auto refused = make_flattened_item(d, {0, 0, 10, 10}, empty, LayerId{3});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "the rendered area is empty");
+    EXPECT_EQ(d.next_id, 14u);
+    EXPECT_EQ(d.assets.size(), assets_before + 2);
+  }
+}
+
 class ExportPdfCommand : public ::testing::Test {
  protected:
   void SetUp() override {

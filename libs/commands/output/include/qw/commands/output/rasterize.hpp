@@ -5,13 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "qw/base/geom.hpp"
 #include "qw/base/ids.hpp"
+#include "qw/base/result.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/document.hpp"
+#include "qw/images/image.hpp"
 
 namespace qw::commands {
 
@@ -32,6 +35,13 @@ double export_object_margin(const doc::Item& item);
 // The pixel size of a picture of `box` at `k` pixels per point, each side
 // at least 1; none above 60,000,000 pixels.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> export_picture_size(const Box& box, double k);
+
+// A rendered area put back as a picture: a new PNG asset of the document
+// and a rectangle item (not yet on a spread) showing it stretched over the
+// area. An empty raster or a failed PNG encode is an error and leaves the
+// document as it was.
+Result<doc::Item, std::string> make_flattened_item(doc::Document& document, const Box& area,
+                                                   const images::Pixmap& raster, LayerId layer);
 
 // The copy with the candidates replaced (none when there is no candidate)
 // and how many were replaced. Missing and oversized candidates are skipped.
