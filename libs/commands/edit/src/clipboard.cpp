@@ -2,18 +2,25 @@
 // The engine keeps two stores, text with its formats and page items as a
 // small document of their own; copying fills them, pasting reads them.
 #include <algorithm>
+#include <cmath>
 #include <set>
+
+#include <fmt/format.h>
 
 #include "qw/commands/edit/edit.hpp"
 #include "qw/doc/bounds.hpp"
+#include "qw/doc/item.hpp"
+#include "qw/doc/story_markers.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_slice.hpp"
 #include "qw/doc/text_targets.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/clipboard_document.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/item_copies.hpp"
+#include "qw/engine/queries_pages.hpp"
 #include "qw/engine/queries_records.hpp"
 #include "qw/engine/text_attrs.hpp"
 
@@ -47,15 +54,6 @@ SelectionState items_selection(const std::vector<ItemId>& ids) {
   SelectionState s;
   for (ItemId id : ids) s.items.push_back(id.value);
   return s;
-}
-
-// Collects the text frames and shown assets of copied items, groups
-// included.
-void collect_copied(const doc::Item& item, std::set<std::uint64_t>& frames, std::set<doc::AssetId>& assets) {
-  if (item.content.text()) frames.insert(item.id.value);
-  if (const doc::Graphic* g = item.content.graphic()) assets.insert(g->asset);
-  if (const auto* group = item.content.group())
-    for (const auto& child : group->items) collect_copied(*child, frames, assets);
 }
 
 engine::CommandResult run_nested(Engine& engine, std::string_view id, const json::Value& params) {
@@ -152,50 +150,6 @@ Result<std::optional<std::string>, engine::CommandError> copy_text_selection(Eng
   return std::optional<std::string>(std::move(plain));
 }
 
-Result<std::shared_ptr<const doc::Document>, engine::CommandError> build_clipboard_document(const Engine& engine) {
-  const DocumentSlot* slot = engine::active_slot(engine);
-  if (!slot) return fail(engine::CommandError::no_active_document());
-  const doc::Document& source = *slot->document;
-  doc::Document clip = source;
-  std::vector<doc::ItemRef> copies;
-  for (std::uint64_t raw : slot->selection.items) {
-    ItemId id{raw};
-    auto item = doc::item_by_id(source, id);
-    auto where = doc::locate_item_by_id(source, id);
-    if (!item || !where) continue;
-    Transform parent = doc::item_parent_transform(source, *where);
-    doc::Item copy = **item;
-    copy.xf = copy.xf.then(parent);
-    copies.emplace_back(std::move(copy));
-  }
-  for (auto* list : {&clip.spreads, &clip.parents})
-    for (auto& spread : *list) spread.mut().items.clear();
-  if (!clip.spreads.empty()) clip.spreads.front().mut().items = copies;
-  else copies.clear();
-  std::set<std::uint64_t> frames;
-  std::set<doc::AssetId> assets;
-  for (const auto& item : copies) collect_copied(*item, frames, assets);
-  for (auto it = clip.stories.begin(); it != clip.stories.end();) {
-    const auto& story_frames = it->second->frames;
-    bool kept = std::any_of(story_frames.begin(), story_frames.end(), [&](std::uint64_t f) { return frames.count(f); });
-    if (!kept) {
-      it = clip.stories.erase(it);
-      continue;
-    }
-    auto& own = doc::story_make_mut(it->second).frames;
-    std::erase_if(own, [&](std::uint64_t f) { return !frames.count(f); });
-    ++it;
-  }
-  std::erase_if(clip.assets, [&](const auto& entry) { return !assets.count(entry.first); });
-  clip.hyperlinks.clear();
-  clip.bookmarks.clear();
-  // Data-merge sources hold personal rows and placeholders point into
-  // them: neither leaves the document through a copy.
-  clip.data_merge.sources.clear();
-  clip.data_merge.placeholders.clear();
-  return std::make_shared<const doc::Document>(std::move(clip));
-}
-
 engine::CommandResult cmd_edit_clear(Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -231,7 +185,7 @@ engine::CommandResult cmd_edit_copy(Engine& engine, const json::Value&) {
   auto text = copy_text_selection(engine);
   if (!text) return fail(text.error());
   if (*text) return json::Value::object({{"text", **text}});
-  auto clip = build_clipboard_document(engine);
+  auto clip = engine::build_clipboard_document(engine);
   if (!clip) return fail(clip.error());
   engine.clipboard_document = std::move(*clip);
   engine.clipboard_text.reset();
@@ -248,7 +202,7 @@ engine::CommandResult cmd_edit_cut(Engine& engine, const json::Value& params) {
     if (!cleared) return cleared;
     return json::Value::object({{"text", **text}});
   }
-  auto clip = build_clipboard_document(engine);
+  auto clip = engine::build_clipboard_document(engine);
   if (!clip) return fail(clip.error());
   engine.clipboard_document = std::move(*clip);
   // A later paste must give what was cut, not text copied before it.
@@ -280,6 +234,83 @@ engine::CommandResult paste_slice(Engine& engine, DocumentSlot& slot, const doc:
   return json::Value::object({{"pos", static_cast<std::uint64_t>(pos)}, {"formatted", true}});
 }
 
+// Copies of the clipboard's items become inline anchored objects at the
+// insertion point, replacing the selected text.
+engine::CommandResult paste_anchored(Engine& engine, DocumentSlot& slot, const doc::Document& clip) {
+  engine::TextCaret caret = *slot.selection.text;
+  doc::Document edited = engine::clone_document_snapshot(*slot.document);
+  engine::StoryCopyTable stories;
+  std::vector<doc::Item> copies;
+  for (const auto& item : clip.spreads.front()->items) {
+    doc::Item copy = *item;
+    engine::renew_item_ids(edited, clip, copy, stories);
+    copies.push_back(std::move(copy));
+  }
+  doc::Story* story = doc::story_by_id_mut(edited, caret.story);
+  if (!story) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_story(caret.story)));
+  auto [lo, hi] = caret_range(caret, story->text.size());
+  lo = doc::normalize_offset(story->text, lo);
+  hi = doc::normalize_offset(story->text, hi);
+  if (edited.settings.track_changes) {
+    engine::delete_story_range_tracked(*story, lo, hi);
+  } else {
+    doc::delete_story_range(*story, lo, hi);
+  }
+  std::size_t pos = lo;
+  for (doc::Item& copy : copies) {
+    // The object's own space starts at its top-left corner.
+    const Box b = doc::item_bounds(copy);
+    copy.xf.e -= b.x0;
+    copy.xf.f -= b.y0;
+    const std::size_t before = story->text.size();
+    doc::insert_anchored_object(*story, pos, doc::AnchoredObject{std::move(copy), doc::InlinePosition{}});
+    pos += story->text.size() - before;
+  }
+  SelectionState selection = slot.selection;
+  selection.text->anchor = selection.text->focus = pos;
+  engine::commit_document(engine, slot, std::move(edited), std::move(selection));
+  return json::Value::object({{"anchored", static_cast<std::uint64_t>(copies.size())},
+                              {"pos", static_cast<std::uint64_t>(pos)}});
+}
+
+// Whether the clipboard's items may go into text: at least one, and no
+// text frame among them.
+bool clipboard_fits_inline(const doc::Document* clip) {
+  if (!clip || clip->spreads.empty() || clip->spreads.front()->items.empty()) return false;
+  const auto& items = clip->spreads.front()->items;
+  return std::none_of(items.begin(), items.end(), [](const doc::ItemRef& i) { return i->content.text(); });
+}
+
+// A new text frame on the spread holding the pasted text, centred on `at`
+// when given, else at the top-left of the first page's margins.
+engine::CommandResult paste_text_frame(Engine& engine, DocumentSlot& slot, const json::Value& params,
+                                       const std::string& text, const doc::StorySlice* formatted) {
+  constexpr double kWidth = 288, kHeight = 144;
+  auto spread = engine::read_spread_param(params, "edit.paste");
+  if (!spread) return fail(spread.error());
+  doc::Document edited = engine::clone_document_snapshot(*slot.document);
+  const doc::Spread* target = doc::spread_by_ref(edited, *spread);
+  if (!target) return fail(engine::CommandError::message(fmt::format("no spread {}", spread->index)));
+  Point corner{36, 36};
+  if (!target->pages.empty()) {
+    Box margins = engine::page_margin_box(target->pages.front());
+    corner = {margins.x0, margins.y0};
+  }
+  if (auto at = engine::read_point_param(params, "at"); at && std::isfinite(at->x) && std::isfinite(at->y)) {
+    corner = {std::clamp(at->x, -100000.0, 100000.0) - kWidth / 2, std::clamp(at->y, -100000.0, 100000.0) - kHeight / 2};
+  }
+  auto made = doc::create_text_frame_with_story(edited, *spread, corner, {corner.x + kWidth, corner.y + kHeight},
+                                                LayerId(slot.active_layer), formatted ? std::string() : text,
+                                                doc::default_para_format());
+  if (!made) return fail(engine::command_error_from_doc_error(made.error()));
+  if (formatted) {
+    doc::Story* story = doc::story_by_id_mut(edited, made->second);
+    if (story) doc::insert_story_slice(*story, 0, *formatted);
+  }
+  engine::commit_document(engine, slot, std::move(edited), items_selection({made->first}));
+  return json::Value::object({{"id", made->first.value}, {"story", made->second.value}});
+}
+
 }  // namespace
 
 engine::CommandResult paste_at_insertion_point(Engine& engine, std::optional<std::string> text, bool with_formatting) {
@@ -288,6 +319,10 @@ engine::CommandResult paste_at_insertion_point(Engine& engine, std::optional<std
   DocumentSlot& s = **slot;
   if (!s.selection.text) return fail(engine::invalid_params_error("edit.paste", "no insertion point"));
   auto clip = engine.clipboard_text;  // our own reference while we work
+  if (with_formatting && !clip && !s.selection.text->cell && clipboard_fits_inline(engine.clipboard_document.get())) {
+    auto objects = engine.clipboard_document;
+    return paste_anchored(engine, s, *objects);
+  }
   if (with_formatting && clip && (!text || replace_crlf(*text) == clip->plain)) return paste_slice(engine, s, *clip->slice);
   if (text) return paste_plain(engine, *text);
   if (clip) return paste_plain(engine, clip->plain);
@@ -301,7 +336,14 @@ engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) 
   std::optional<std::string> text;
   if (auto t = engine::get_json_str_field(params, "text"); t && !t->empty()) text = std::string(*t);
   if (s.selection.text) return paste_at_insertion_point(engine, text, true);
-  if (text) return fail(engine::invalid_params_error("edit.paste", "no insertion point"));
+  if (text) {
+    auto clip_text = engine.clipboard_text;
+    if (clip_text && replace_crlf(*text) == clip_text->plain)
+      return paste_text_frame(engine, s, params, clip_text->plain, clip_text->slice.get());
+    auto plain = plain_text_for_paste(*text);
+    if (!plain) return fail(plain.error());
+    return paste_text_frame(engine, s, params, *plain, nullptr);
+  }
   std::shared_ptr<const doc::Document> clip = engine.clipboard_document;
   if (!clip) return fail(engine::invalid_params_error("edit.paste", "clipboard is empty"));
   bool in_place = params["inPlace"].get_bool().value_or(false);

@@ -71,6 +71,8 @@ engine::CommandResult cmd_edit_redo(engine::Engine& engine, const json::Value&) 
   return walk_history(engine, "edit.redo", History::kRedo);
 }
 
+constexpr std::string_view kObjectMenu[] = {"Object"};
+
 std::vector<engine::CommandDescriptor> edit_commands() {
   return {
       {"Cmd+Z", "edit.undo", "Undo", kEditMenu, "{}", check_undo_available, cmd_edit_undo, true, false},
@@ -101,6 +103,12 @@ std::vector<engine::CommandDescriptor> edit_commands() {
        cmd_edit_paste_in_place, true, true},
       {"Cmd+Alt+Shift+D", "edit.duplicate", "Duplicate", kEditMenu, "{}", engine::require_selection,
        cmd_edit_duplicate, true, true},
+      {std::nullopt, "object.pdfLayers", "Object Layers", {},
+       "{id?} \u2192 [{name, visible, default}] \u2014 the layers of the selected placed PDF", engine::require_selection,
+       cmd_object_pdf_layers, false, false},
+      {std::nullopt, "object.layerOptions", "Object Layer Options\u2026", kObjectMenu,
+       "{ids?, hidden: [layer name]} \u2014 layers of placed PDFs to hide ([] = the file's own settings)",
+       engine::require_selection, cmd_object_layer_options, true, true},
   };
 }
 

@@ -163,7 +163,8 @@ TEST(EditClipboard, FailedCommandsChangeNothing) {
   const Case cases[] = {
       {"edit.paste", json::Value::empty_object(), false, "clipboard is empty"},
       {"edit.paste", json::Value::empty_object(), true, "clipboard is empty"},
-      {"edit.paste", json::Value::object({{"text", "x"}}), false, "no insertion point"},
+      {"edit.paste", json::Value::object({{"text", "\uE00A"}}), false, "the clipboard holds no text"},
+      {"edit.paste", json::Value::object({{"text", "x"}, {"spread", 9}}), false, "no spread 9"},
       {"edit.pasteWithoutFormatting", json::Value::object({{"text", "\uE00A\uE010"}}), true, "the clipboard holds no text"},
       {"edit.pasteWithoutFormatting", json::Value::object({{"text", ""}}), true, "the clipboard holds no text"},
       {"edit.pasteInPlace", json::Value::empty_object(), false, "clipboard is empty"},
@@ -182,6 +183,63 @@ TEST(EditClipboard, FailedCommandsChangeNothing) {
   }
   EXPECT_FALSE(f.e.clipboard_document);
   EXPECT_FALSE(f.e.clipboard_text);
+}
+
+TEST(EditClipboard, TextPastedWithoutInsertionPointGetsAFrameOfItsOwn) {
+  Fixture f = make_fixture();
+  select_text(f.e, f.story, 0, 5);
+  ASSERT_TRUE(run(f.e, "edit.copy"));
+  struct Case {
+    json::Value params;
+    std::string text;
+    Point centre;  // of the new frame
+  };
+  const Case cases[] = {
+      // The copied text (CR LF or not) comes with its formats.
+      {json::Value::object({{"text", "Hello"}, {"at", json::Value::array({300, 400})}}), "Hello", {300, 400}},
+      {json::Value::object({{"text", "a\r\nb\uE00A"}}), "a\nb", {36 + 144, 36 + 72}},
+      {json::Value::object({{"text", "far"}, {"at", json::Value::array({1e9, -1e9})}}), "far", {100000, -100000}},
+  };
+  for (const Case& c : cases) {
+    select_items(f.e, {});
+    auto r = run(f.e, "edit.paste", c.params);
+    ASSERT_TRUE(r) << r.error().display();
+    const std::uint64_t id = *(*r)["id"].as_u64();
+    EXPECT_EQ(f.e.slots[0].selection.items, std::vector<std::uint64_t>{id});
+    const doc::Story* story = doc::story_by_id(document(f.e), StoryId{*(*r)["story"].as_u64()});
+    ASSERT_TRUE(story);
+    EXPECT_EQ(story->text, c.text);
+    Box b = doc::item_bounds(**doc::item_by_id(document(f.e), ItemId{id}));
+    EXPECT_NEAR((b.x0 + b.x1) / 2, c.centre.x, 1) << c.text;
+    EXPECT_NEAR((b.y0 + b.y1) / 2, c.centre.y, 1) << c.text;
+  }
+}
+
+TEST(EditClipboard, CopiedObjectsPasteAsAnchoredObjectsAtTheInsertionPoint) {
+  Fixture f = make_fixture();
+  select_items(f.e, {f.rect});
+  ASSERT_TRUE(run(f.e, "edit.copy"));
+  select_text(f.e, f.story, 5, 11);  // " world" is replaced
+  auto r = run(f.e, "edit.paste");
+  ASSERT_TRUE(r) << r.error().display();
+  const doc::Story& story = *doc::story_by_id(document(f.e), f.story);
+  ASSERT_EQ(story.objects.size(), 1u);
+  EXPECT_EQ(*r, json::Value::object({{"anchored", 1}, {"pos", story.text.size()}}));
+  EXPECT_TRUE(story.text.starts_with("Hello"));
+  EXPECT_EQ(story.text.size(), 5u + 3u);
+  const doc::Item& anchored = story.objects.front()->item;
+  EXPECT_NE(anchored.id, f.rect) << "a copy with a fresh id";
+  EXPECT_EQ(doc::item_bounds(anchored).x0, 0);
+  EXPECT_TRUE(doc::item_by_id(document(f.e), f.rect)) << "the original stays";
+
+  // A text frame among the copies: plain text, and with no text copied
+  // nothing to paste.
+  select_items(f.e, {f.frame});
+  ASSERT_TRUE(run(f.e, "edit.copy"));
+  select_text(f.e, f.story, 0, 0);
+  auto refused = run(f.e, "edit.paste");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().display(), "invalid parameters for `edit.paste`: clipboard is empty");
 }
 
 TEST(EditClipboard, PasteIntoCentresFarCopiesInTheFrameAndRefusesTextFrames) {

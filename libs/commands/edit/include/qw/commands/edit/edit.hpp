@@ -56,10 +56,6 @@ Result<std::string, engine::CommandError> plain_text_for_paste(std::string_view 
 // Puts the selected text (when there is some) on the text clipboard and
 // answers its plain text.
 Result<std::optional<std::string>, engine::CommandError> copy_text_selection(engine::Engine& engine);
-// The selected items as a document of their own, with only the stories and
-// assets they need, and without links, bookmarks or data-merge records.
-Result<std::shared_ptr<const doc::Document>, engine::CommandError> build_clipboard_document(
-    const engine::Engine& engine);
 // Pastes at the text insertion point: the formatted copy when `text` is
 // absent or is its plain text, else the plain text through "text.insert".
 engine::CommandResult paste_at_insertion_point(engine::Engine& engine, std::optional<std::string> text,
@@ -79,5 +75,14 @@ engine::CommandResult cmd_edit_paste(engine::Engine& engine, const json::Value& 
 engine::CommandResult cmd_edit_paste_into(engine::Engine& engine, const json::Value& params);
 engine::CommandResult cmd_edit_paste_in_place(engine::Engine& engine, const json::Value& params);
 engine::CommandResult cmd_edit_paste_without_formatting(engine::Engine& engine, const json::Value& params);
+
+// ---- layers of placed PDF files ----
+
+// `id` or the first selected item, a placed PDF: [{name, visible, default}]
+// in the file's order; with hidden names set, every other layer shows.
+engine::CommandResult cmd_object_pdf_layers(engine::Engine& engine, const json::Value& params);
+// `hidden` (its strings) stored on every target item: {"hidden": [...]};
+// "select a placed PDF" unless one target is one.
+engine::CommandResult cmd_object_layer_options(engine::Engine& engine, const json::Value& params);
 
 }  // namespace qw::commands

@@ -1,0 +1,83 @@
+// The layers (optional content groups) of placed PDF files: listing them
+// for one item and choosing, per item, the ones to hide.
+#include <algorithm>
+#include <cstring>
+
+#include "qw/commands/edit/edit.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/images/pdf_layers.hpp"
+
+namespace qw::commands {
+namespace {
+
+constexpr std::string_view kList = "object.pdfLayers";
+constexpr std::string_view kOptions = "object.layerOptions";
+
+// The bytes of the PDF the item shows, or nothing when it shows none.
+const std::vector<std::uint8_t>* placed_pdf_bytes(const doc::Document& d, const doc::Item& item) {
+  const doc::Graphic* g = item.content.graphic();
+  if (!g) return nullptr;
+  auto asset = d.assets.find(g->asset);
+  if (asset == d.assets.end()) return nullptr;
+  const std::vector<std::uint8_t>& bytes = *asset->second->data;
+  if (bytes.size() < 4 || std::memcmp(bytes.data(), "%PDF", 4) != 0) return nullptr;
+  return &bytes;
+}
+
+}  // namespace
+
+engine::CommandResult cmd_object_pdf_layers(engine::Engine& engine, const json::Value& params) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const doc::Document& d = *(*slot)->document;
+  ItemId id;
+  const json::Value* given = params.is_object() ? params.find("id") : nullptr;
+  if (given && given->is_u64()) {
+    id = ItemId{*given->as_u64()};
+  } else if (!(*slot)->selection.items.empty()) {
+    id = ItemId{(*slot)->selection.items.front()};
+  } else {
+    return fail(engine::invalid_params_error(kList, "no selection"));
+  }
+  auto item = doc::item_by_id(d, id);
+  const std::vector<std::uint8_t>* bytes = item ? placed_pdf_bytes(d, **item) : nullptr;
+  if (!bytes) return fail(engine::invalid_params_error(kList, "not a placed PDF"));
+  const std::vector<std::string>& hidden = (*item)->pdf_hidden_layers;
+  json::Array out;
+  for (const images::PdfLayer& layer : images::read_pdf_layers(*bytes)) {
+    const bool visible =
+        hidden.empty() ? layer.visible : std::find(hidden.begin(), hidden.end(), layer.name) == hidden.end();
+    out.push_back(json::Value::object({{"default", layer.visible}, {"name", layer.name}, {"visible", visible}}));
+  }
+  return json::Value(std::move(out));
+}
+
+engine::CommandResult cmd_object_layer_options(engine::Engine& engine, const json::Value& params) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  auto ids = engine::resolve_target_ids(engine, params);
+  if (!ids) return fail(ids.error());
+  std::vector<std::string> hidden;
+  json::Array echoed;
+  if (const json::Value* list = params.is_object() ? params.find("hidden") : nullptr; list && list->is_array()) {
+    for (const json::Value& v : *list->as_array()) {
+      if (!v.is_string()) continue;
+      hidden.emplace_back(*v.as_string());
+      echoed.emplace_back(hidden.back());
+    }
+  }
+  const doc::Document& d = *(*slot)->document;
+  const bool any_pdf = std::any_of(ids->begin(), ids->end(), [&](std::uint64_t raw) {
+    auto item = doc::item_by_id(d, ItemId{raw});
+    return item && placed_pdf_bytes(d, **item);
+  });
+  if (!any_pdf) return fail(engine::invalid_params_error(kOptions, "select a placed PDF"));
+  doc::Document edited = engine::clone_document_snapshot(d);
+  for (std::uint64_t raw : *ids)
+    if (doc::Item* item = doc::item_by_id_mut(edited, ItemId{raw})) item->pdf_hidden_layers = hidden;
+  engine::commit_document(engine, **slot, std::move(edited));
+  return json::Value::object({{"hidden", json::Value(std::move(echoed))}});
+}
+
+}  // namespace qw::commands

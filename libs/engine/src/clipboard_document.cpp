@@ -1,0 +1,69 @@
+// The selected items as a document of their own: what the clipboard,
+// snippets, libraries and the conveyor carry.
+#include "qw/engine/clipboard_document.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/lookup.hpp"
+
+namespace qw::engine {
+namespace {
+
+// Collects the text frames and shown assets of copied items, groups
+// included.
+void collect_copied(const doc::Item& item, std::set<std::uint64_t>& frames, std::set<doc::AssetId>& assets) {
+  if (item.content.text()) frames.insert(item.id.value);
+  if (const doc::Graphic* g = item.content.graphic()) assets.insert(g->asset);
+  if (const auto* group = item.content.group())
+    for (const auto& child : group->items) collect_copied(*child, frames, assets);
+}
+
+}  // namespace
+
+Result<std::shared_ptr<const doc::Document>, CommandError> build_clipboard_document(const Engine& engine) {
+  const DocumentSlot* slot = active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  const doc::Document& source = *slot->document;
+  doc::Document clip = source;
+  std::vector<doc::ItemRef> copies;
+  for (std::uint64_t raw : slot->selection.items) {
+    ItemId id{raw};
+    auto item = doc::item_by_id(source, id);
+    auto where = doc::locate_item_by_id(source, id);
+    if (!item || !where) continue;
+    Transform parent = doc::item_parent_transform(source, *where);
+    doc::Item copy = **item;
+    copy.xf = copy.xf.then(parent);
+    copies.emplace_back(std::move(copy));
+  }
+  for (auto* list : {&clip.spreads, &clip.parents})
+    for (auto& spread : *list) spread.mut().items.clear();
+  if (!clip.spreads.empty()) clip.spreads.front().mut().items = copies;
+  else copies.clear();
+  std::set<std::uint64_t> frames;
+  std::set<doc::AssetId> assets;
+  for (const auto& item : copies) collect_copied(*item, frames, assets);
+  for (auto it = clip.stories.begin(); it != clip.stories.end();) {
+    const auto& story_frames = it->second->frames;
+    bool kept = std::any_of(story_frames.begin(), story_frames.end(), [&](std::uint64_t f) { return frames.count(f); });
+    if (!kept) {
+      it = clip.stories.erase(it);
+      continue;
+    }
+    auto& own = doc::story_make_mut(it->second).frames;
+    std::erase_if(own, [&](std::uint64_t f) { return !frames.count(f); });
+    ++it;
+  }
+  std::erase_if(clip.assets, [&](const auto& entry) { return !assets.count(entry.first); });
+  clip.hyperlinks.clear();
+  clip.bookmarks.clear();
+  // Data-merge sources hold personal rows and placeholders point into
+  // them: neither leaves the document through a copy.
+  clip.data_merge.sources.clear();
+  clip.data_merge.placeholders.clear();
+  return std::make_shared<const doc::Document>(std::move(clip));
+}
+
+}  // namespace qw::engine
