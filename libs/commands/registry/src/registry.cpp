@@ -7,6 +7,8 @@
 #include "qw/commands/file/file_commands.hpp"
 #include "qw/commands/file/file_helpers.hpp"
 #include "qw/commands/file/idml_commands.hpp"
+#include "qw/commands/file/place_graphics.hpp"
+#include "qw/commands/file/snippets.hpp"
 #include "qw/commands/layout/article_commands.hpp"
 #include "qw/commands/layout/hyperlink_commands.hpp"
 #include "qw/commands/layout/layout_commands.hpp"
@@ -77,7 +79,9 @@ std::vector<engine::CommandDescriptor> book_group() {
 // its handlers exist; groups without one are simply absent.
 constexpr engine::GroupBuilder kGroups[] = {
     file_commands,                // file commands
-    place_group,                  // file commands: placing text files
+    place_group,                  // file commands: placing files
+    place_cursor_commands,        // file commands: the place cursor
+    snippet_commands,             // file commands: snippets
     idml_exchange_commands,       // IDML exchange
     export_commands,              // export commands
     edit_commands,                // edit and selection
@@ -148,6 +152,7 @@ engine::EngineHooks module_hooks() {
   hooks.smart_text_reflow = smart_text_reflow;
   hooks.refresh_flex_layouts = refresh_flex_layouts;
   hooks.refresh_live_captions = refresh_live_captions;
+  hooks.place_graphic_file = place_graphic_file;
   return hooks;
 }
 

@@ -73,7 +73,10 @@ TEST(Registry, IdmlExportStandsBetweenTheFileAndExportGroups) {
   const engine::CommandTable& table = process_command_table();
   const engine::CommandDescriptor* row = table.find("file.exportIdml");
   ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row, table.find("file.place") + 2);  // the file group ends with placing
+  // The file group ends with placing, the place cursor and snippets.
+  EXPECT_EQ(table.find("place.load"), table.find("file.place") + 1);
+  EXPECT_EQ(table.find("snippet.export"), table.find("place.drop") + 1);
+  EXPECT_EQ(row, table.find("snippet.place") + 2);
   EXPECT_LT(row, table.find("file.exportPdf"));
   EXPECT_FALSE(row->changes_state);
   const engine::CommandDescriptor* open = table.find("file.openIdml");

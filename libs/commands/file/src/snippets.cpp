@@ -1,0 +1,130 @@
+// Snippets: the selection written as a package, and packages placed back.
+#include "qw/commands/file/snippets.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "qw/commands/file/file_helpers.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/clipboard_document.hpp"
+#include "qw/engine/item_copies.hpp"
+
+namespace qw::commands {
+namespace {
+
+using engine::CommandResult;
+using engine::Engine;
+
+constexpr std::string_view kExport = "snippet.export";
+constexpr std::string_view kPlace = "snippet.place";
+
+std::optional<double> number(const json::Value& params, std::string_view key) {
+  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
+  if (!v || !v->is_number()) return std::nullopt;
+  std::optional<double> d = v->get_f64();
+  if (!d || !std::isfinite(*d)) return std::nullopt;
+  return d;
+}
+
+template <class Named>
+void add_missing_by_name(std::vector<Named>& into, const std::vector<Named>& from) {
+  for (const Named& n : from) {
+    bool has = std::any_of(into.begin(), into.end(), [&](const Named& o) { return o.name == n.name; });
+    if (!has) into.push_back(n);
+  }
+}
+
+}  // namespace
+
+Result<engine::Bytes, CommandError> selection_snippet_bytes(const Engine& engine) {
+  auto clip = engine::build_clipboard_document(engine);
+  if (!clip) return fail(clip.error());
+  auto bytes = package_document_bytes(**clip);
+  if (!bytes) return fail(CommandError::message(bytes.error()));
+  return std::move(*bytes);
+}
+
+CommandResult cmd_snippet_export(Engine& engine, const json::Value& params) {
+  auto clip = engine::build_clipboard_document(engine);
+  if (!clip) return fail(clip.error());
+  auto bytes = package_document_bytes(**clip);
+  if (!bytes) return fail(CommandError::message(bytes.error()));
+  const std::uint64_t size = bytes->size();
+  const json::Value* path = params.is_object() ? params.find("path") : nullptr;
+  if (path && path->is_string()) {
+    std::string where(*path->as_string());
+    if (auto written = engine::write_file_checked(where, *bytes); !written)
+      return fail(CommandError::message(fmt::format("can't write {}: {}", where, written.error())));
+    const std::uint64_t items = (*clip)->spreads.empty() ? 0 : (*clip)->spreads.front()->items.size();
+    return json::Value::object({{"bytes", size}, {"items", items}, {"path", where}});
+  }
+  return json::Value::object({{"base64", engine::encode_base64(*bytes)}, {"bytes", size}});
+}
+
+CommandResult cmd_snippet_place(Engine& engine, const json::Value& params) {
+  auto source = read_source_param(params);
+  if (!source) return fail(source.error());
+  auto loaded = load_document_bytes(source->bytes);
+  if (!loaded) return fail(loaded.error());
+  doc::Document& snippet = *loaded;
+  // Placing never brings data-merge rows or placeholders along.
+  snippet.data_merge.sources.clear();
+  snippet.data_merge.placeholders.clear();
+  if (snippet.spreads.empty() || snippet.spreads.front()->items.empty())
+    return fail(engine::invalid_params_error(kPlace, "the snippet is empty"));
+  auto spread = engine::read_spread_param(params, kPlace);
+  if (!spread) return fail(spread.error());
+  std::vector<ItemId> ids;
+  double left = std::numeric_limits<double>::infinity(), top = left;
+  for (const auto& item : snippet.spreads.front()->items) {
+    ids.push_back(item->id);
+    const Box b = doc::item_bounds(*item);
+    left = std::min(left, b.x0);
+    top = std::min(top, b.y0);
+  }
+  if (!std::isfinite(left)) left = 0;
+  if (!std::isfinite(top)) top = 0;
+  double dx = 0, dy = 0;
+  const auto x = number(params, "x"), y = number(params, "y");
+  if (x && y) {
+    dx = *x - left;
+    dy = *y - top;
+  }
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  add_missing_by_name(edited.swatches, snippet.swatches);
+  doc::Styles& styles = edited.styles.mut();
+  add_missing_by_name(styles.paragraph, snippet.styles->paragraph);
+  add_missing_by_name(styles.character, snippet.styles->character);
+  auto placed = engine::duplicate_items(edited, snippet, ids, *spread, dx, dy);
+  if (!placed) return fail(engine::command_error_from_doc_error(placed.error()));
+  engine::SelectionState selection;
+  json::Array out;
+  for (ItemId id : *placed) {
+    selection.items.push_back(id.value);
+    out.emplace_back(id.value);
+  }
+  engine::commit_document(engine, **slot, std::move(edited), std::move(selection));
+  return json::Value::object({{"ids", json::Value(std::move(out))}});
+}
+
+std::vector<engine::CommandDescriptor> snippet_commands() {
+  static constexpr std::string_view kExportMenu[] = {"File", "Export"};
+  return {
+      {std::nullopt, kExport, "Export Selection as Snippet", kExportMenu,
+       "{path?} \u2014 the selected items (with their stories, styles and images) as a .quirewright snippet; no "
+       "path: {base64}",
+       engine::require_selection, cmd_snippet_export, false, false},
+      {std::nullopt, kPlace, "Place Snippet", {},
+       "{path | base64, spread?, x?, y?} \u2014 items keep their positions unless x/y given (top-left)",
+       engine::require_document, cmd_snippet_place, true, true},
+  };
+}
+
+}  // namespace qw::commands
