@@ -73,12 +73,12 @@ check "links.copyTo: qpdf --check" qpdf_ok copied.pdf
 "$cli" run --sample --cmd 'links.copyTo={"dir":"copied.quirewright"}' >out 2>err
 check "links.copyTo: a file as the folder refused" grep -qx 'omlayout-cli: output path is not a directory' err
 
-# Not a text file: refused with the reason, no PDF.
+# A broken image: refused with the reason, no PDF.
 printf 'GIF89a' >pic.gif
 "$cli" run --sample --cmd 'file.place={"path":"pic.gif"}' --export bad.pdf >out 2>err
 status=$?
 check "image: exit 1" test $status -eq 1
-check "image: message" grep -qF 'invalid parameters for `file.place`: can'"'"'t place `pic.gif`: only text files' err
+check "image: message" grep -qF 'invalid parameters for `file.place`: unsupported or corrupt image' err
 check "image: no PDF" test ! -e bad.pdf
 # A broken Word file: the import's message, no PDF.
 printf 'not a zip' >broken.docx
