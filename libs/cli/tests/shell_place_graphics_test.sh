@@ -17,6 +17,19 @@ png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 
     chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
 open("photo.png", "wb").write(png)
 
+def write_pdf(name, objects):
+    """A PDF of the numbered objects (1 the catalog) with a cross-reference table."""
+    out = b"%PDF-1.5\n"
+    offsets = []
+    for i, body in enumerate(objects):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (i + 1, body)
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    open(name, "wb").write(out)
+
 # One page: media 600 × 800, crop 500 × 700, trim 400 × 600, a filled square.
 content = b"0 0 1 rg 100 100 200 200 re f"
 objects = [
@@ -26,16 +39,7 @@ objects = [
     b"/TrimBox [50 60 450 660] /Resources << >> /Contents 4 0 R >>",
     b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content),
 ]
-out = b"%PDF-1.4\n"
-offsets = []
-for i, body in enumerate(objects):
-    offsets.append(len(out))
-    out += b"%d 0 obj\n%s\nendobj\n" % (i + 1, body)
-xref = len(out)
-out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
-out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-open("boxes.pdf", "wb").write(out)
+write_pdf("boxes.pdf", objects)
 
 # Two layers: "Base" shown, "Notes" hidden by default.
 objects = [
@@ -45,16 +49,7 @@ objects = [
     b"<< /Type /OCG /Name (Base) >>",
     b"<< /Type /OCG /Name (Notes) >>",
 ]
-out = b"%PDF-1.5\n"
-offsets = []
-for i, body in enumerate(objects):
-    offsets.append(len(out))
-    out += b"%d 0 obj\n%s\nendobj\n" % (i + 1, body)
-xref = len(out)
-out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
-out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-open("layers.pdf", "wb").write(out)
+write_pdf("layers.pdf", objects)
 PY
 
 qpdf_ok() { qpdf --check "$1" >/dev/null 2>&1; }

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "number_param.hpp"
 #include "qw/commands/file/file_helpers.hpp"
 #include "qw/doc/asset_ops.hpp"
 #include "qw/doc/bounds.hpp"
@@ -40,14 +41,6 @@ CommandError invalid(std::string_view id, std::string message) {
 
 bool starts_with_pdf(const std::vector<std::uint8_t>& bytes) {
   return bytes.size() >= 4 && bytes[0] == '%' && bytes[1] == 'P' && bytes[2] == 'D' && bytes[3] == 'F';
-}
-
-std::optional<double> number(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  if (!v || !v->is_number()) return std::nullopt;
-  std::optional<double> d = v->get_f64();
-  if (!d || !std::isfinite(*d)) return std::nullopt;
-  return d;
 }
 
 // A graphic's natural size and the part of it shown.
@@ -176,8 +169,8 @@ CommandResult place_media_file(Engine& engine, const json::Value& params, const 
                                std::string_view mime, std::vector<std::uint8_t> bytes,
                                const std::optional<std::string>& path) {
   const bool video = mime.starts_with("video/");
-  const double width = number(params, "width").value_or(video ? 320 : 200);
-  const double height = number(params, "height").value_or(video ? 180 : 48);
+  const double width = finite_number_param(params, "width").value_or(video ? 320 : 200);
+  const double height = finite_number_param(params, "height").value_or(video ? 180 : 48);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   auto frame = resolve_place_frame(**slot, read_id_param(params, "frame"));
@@ -199,7 +192,7 @@ CommandResult place_media_file(Engine& engine, const json::Value& params, const 
   } else {
     const doc::Spread* target = doc::spread_by_ref(edited, *spread);
     if (!target) return fail(CommandError::message(fmt::format("no spread {}", spread->index)));
-    Point corner = new_frame_corner(*target, number(params, "x"), number(params, "y"));
+    Point corner = new_frame_corner(*target, finite_number_param(params, "x"), finite_number_param(params, "y"));
     g.size = {width, height};
     g.xf = Transform::translate(corner.x, corner.y);
     auto added = add_graphic_frame(edited, *spread, LayerId((*slot)->active_layer),
@@ -289,7 +282,7 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
   auto frame = resolve_place_frame(**slot, read_id_param(params, "frame"));
   auto spread = engine::read_spread_param(params, kPlace);
   if (!spread) return fail(spread.error());
-  const std::optional<double> x = number(params, "x"), y = number(params, "y"), width = number(params, "width");
+  const std::optional<double> x = finite_number_param(params, "x"), y = finite_number_param(params, "y"), width = finite_number_param(params, "width");
   std::string mime(images::sniff_mime_type(bytes));
   doc::Asset asset = make_asset(name, std::move(mime), std::move(bytes), path, pixels, page);
   const json::Value* load = params.find("loadCursor");

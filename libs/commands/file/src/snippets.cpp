@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "number_param.hpp"
 #include "qw/commands/file/file_helpers.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
@@ -22,14 +23,6 @@ using engine::Engine;
 
 constexpr std::string_view kExport = "snippet.export";
 constexpr std::string_view kPlace = "snippet.place";
-
-std::optional<double> number(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  if (!v || !v->is_number()) return std::nullopt;
-  std::optional<double> d = v->get_f64();
-  if (!d || !std::isfinite(*d)) return std::nullopt;
-  return d;
-}
 
 template <class Named>
 void add_missing_by_name(std::vector<Named>& into, const std::vector<Named>& from) {
@@ -90,7 +83,7 @@ CommandResult cmd_snippet_place(Engine& engine, const json::Value& params) {
   if (!std::isfinite(left)) left = 0;
   if (!std::isfinite(top)) top = 0;
   double dx = 0, dy = 0;
-  const auto x = number(params, "x"), y = number(params, "y");
+  const auto x = finite_number_param(params, "x"), y = finite_number_param(params, "y");
   if (x && y) {
     dx = *x - left;
     dy = *y - top;
