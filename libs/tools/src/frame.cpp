@@ -2,6 +2,7 @@
 // shapes, and the line. A drag draws the object live inside one engine
 // interaction; a click asks for the frame size dialog.
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include <fmt/format.h>
@@ -29,7 +30,6 @@ ShapeAndContent shape_and_content_for_tool(std::string_view id) {
   return {"rectangle", "graphic"};
 }
 
-double nearest_octant(double radians) { return round_to_step(radians, std::numbers::pi / 4); }
 
 // The sign bit copied onto 1 (so -0 gives -1); NaN stays NaN.
 double sign_of(double v) { return std::isnan(v) ? v : std::copysign(1.0, v); }
@@ -115,16 +115,10 @@ class FrameTool final : public Tool {
     if (is_line()) {
       Point e = canvas_to_spread_of(ctx.layout, spread, p);
       if (mods.shift) {
-        Point v = e - s;
-        double len = std::hypot(v.x, v.y);
-        if (len >= 1e-9) {
-          double theta = nearest_octant(std::atan2(v.y, v.x));
-          e = Point{s.x + len * std::cos(theta), s.y + len * std::sin(theta)};
-        }
+        e = constrain_to_octant(s, e);
+        if (snapping_on(ctx)) e = snap_constrained_line_end(ctx, spread, s, e);
       } else if (snapping_on(ctx)) {
-        auto [snapped, shapes] = snap_point(ctx, spread, e);
-        e = snapped;
-        guides_ = std::move(shapes);
+        e = snap_line_end(ctx, spread, s, e);
       }
       out.push_back(update_action(
           "line.create",
@@ -138,6 +132,76 @@ class FrameTool final : public Tool {
     rect_ = box;
     out.push_back(draw_action(*spread_param_));
     return out;
+  }
+
+  static SnapResult snap_end(const ToolContext& ctx, const SpreadRef& spread, Point e, std::optional<double> length) {
+    SnapRequest req;
+    req.spread = spread;
+    if (length && std::isfinite(*length)) req.match_width = length;
+    req.box = Box{e.x, e.y, e.x, e.y};
+    req.label_at = e;
+    req.mode = SnapMode::Draw;
+    return snap_rect(ctx, req);
+  }
+
+  // The end scaled along the line to the matched length, or none.
+  static std::optional<Point> matched_length_end(Point s, Point e, double fix) {
+    const Point v = e - s;
+    const double len = std::hypot(v.x, v.y), r = len + fix;
+    if (!(len > 1e-9) || !std::isfinite(len) || !std::isfinite(r) || r < 0) return std::nullopt;
+    const double k = r / len;
+    if (k == std::numeric_limits<double>::infinity()) return std::nullopt;
+    return Point{s.x + v.x * k, s.y + v.y * k};
+  }
+
+  // A free line end snaps as a point; its length may match another
+  // object's size (then it keeps its direction, or meets the snapped
+  // height on the circle of that length).
+  Point snap_line_end(const ToolContext& ctx, const SpreadRef& spread, Point s, Point e) {
+    const Point v = e - s;
+    const double len = std::hypot(v.x, v.y);
+    SnapResult r = snap_end(ctx, spread, e, len);
+    guides_ = std::move(r.shapes);
+    const bool matched = r.width_fix && std::isfinite(*r.width_fix);
+    if (!matched)
+      return Point{e.x + (std::isfinite(r.dx) ? r.dx : 0.0), e.y + (std::isfinite(r.dy) ? r.dy : 0.0)};
+    const double y = e.y + (std::isfinite(r.dy) ? r.dy : 0.0);
+    if (std::isfinite(r.dy) && std::fabs(r.dy) > 1e-9) {
+      const double radius = len + *r.width_fix, q = radius * radius - (y - s.y) * (y - s.y);
+      if (!std::isfinite(radius) || radius < 0 || !std::isfinite(q) || q < 0) return Point{e.x, y};
+      const double side = std::fabs(v.x) > 1e-9 ? std::copysign(1.0, v.x) : 1.0;
+      return Point{s.x + side * std::sqrt(q), y};
+    }
+    return matched_length_end(s, e, *r.width_fix).value_or(e);
+  }
+
+  // A Shift line end slides along its 45° direction to the snapped
+  // coordinate (the axis with the smaller move), else matches a length.
+  Point snap_constrained_line_end(const ToolContext& ctx, const SpreadRef& spread, Point s, Point e) {
+    const Point v = e - s;
+    const double len = std::hypot(v.x, v.y);
+    SnapResult first = snap_end(ctx, spread, e, std::nullopt);
+    if (len > 1e-9 && std::isfinite(len)) {
+      const Point u{v.x / len, v.y / len};
+      const double tx = first.dx / u.x, ty = first.dy / u.y;
+      const bool use_x = std::fabs(first.dx) > 1e-9 && std::fabs(u.x) > 1e-9 && std::isfinite(tx);
+      const bool use_y = std::fabs(first.dy) > 1e-9 && std::fabs(u.y) > 1e-9 && std::isfinite(ty);
+      std::optional<double> t;
+      if (use_x && use_y)
+        t = std::fabs(first.dy) >= std::fabs(first.dx) ? tx : ty;
+      else if (use_x)
+        t = tx;
+      else if (use_y)
+        t = ty;
+      if (t && std::isfinite(len + *t)) {
+        guides_ = std::move(first.shapes);
+        return Point{s.x + u.x * (len + *t), s.y + u.y * (len + *t)};
+      }
+    }
+    SnapResult second = snap_end(ctx, spread, e, len);
+    guides_ = std::move(second.shapes);
+    if (second.width_fix && std::isfinite(*second.width_fix)) return matched_length_end(s, e, *second.width_fix).value_or(e);
+    return e;
   }
 
   ToolOutcome release(const ToolContext& ctx) {

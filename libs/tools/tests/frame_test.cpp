@@ -120,3 +120,39 @@ TEST(FrameTool, DrawnFrameIsOneUndoStep) {
 
 }  // namespace
 }  // namespace qw::tools::testing
+
+namespace qw::tools::testing {
+namespace {
+
+TEST(FrameTool, LineEndSnapsFreeAndAlongItsDirection) {
+  Fixture f;
+  f.run("frame.create", R"({"rect":[200,300,300,400],"content":"graphic"})");
+  f.run("selection.set", R"({"ids":[]})");
+  f.view.snap = engine::SnapSwitches{};
+  struct Case {
+    Point to;
+    engine::Mods mods;
+    Point end;
+  } cases[] = {
+      // Free: x onto the frame's left edge, y as dragged (6 points from the
+      // baseline grid lines).
+      {{198, 126}, {}, {200, 126}},
+      // Shift: the end slides along 45° until x meets the edge (the start
+      // sits on the grid line at 60).
+      {{198, 208}, shift(), {200, 210}},
+  };
+  for (const Case& c : cases) {
+    auto tool = make_tool("line");
+    Point a = f.canvas(50, 60), b = f.canvas(c.to.x, c.to.y);
+    tool->on_pointer(f.ctx(), ev(PointerPhase::Down, a.x, a.y));
+    ToolOutcome out = tool->on_pointer(f.ctx(), ev(PointerPhase::Drag, b.x, b.y, c.mods));
+    ASSERT_EQ(out.size(), 2u);
+    const json::Value& params = std::get<ToolAction::UpdateInteraction>(out[1].action).params;
+    EXPECT_NEAR(params["a"][1].get_f64().value_or(0), 60, 1e-9);
+    EXPECT_NEAR(params["b"][0].get_f64().value_or(0), c.end.x, 1e-9) << outcome_text(out);
+    EXPECT_NEAR(params["b"][1].get_f64().value_or(0), c.end.y, 1e-9) << outcome_text(out);
+  }
+}
+
+}  // namespace
+}  // namespace qw::tools::testing
