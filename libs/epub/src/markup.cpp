@@ -7,6 +7,7 @@
 
 #include "parts.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/doc/asset_ops.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/images/sniff.hpp"
@@ -223,7 +224,7 @@ std::optional<Resource> displayable_image(const doc::Asset& asset) {
   const std::string_view sniffed = images::sniff_mime_type(bytes);
   if (sniffed == "image/png" || sniffed == "image/jpeg" || sniffed == "image/gif" || sniffed == "image/svg+xml")
     return Resource{std::string(sniffed), asset.data.ptr()};
-  auto pixmap = images::render_placed_preview(bytes, asset.page.value_or(1));
+  auto pixmap = images::render_placed_preview(bytes, doc::asset_page_index(asset));
   if (!pixmap) return std::nullopt;
   auto png = images::encode_pixmap_png(*pixmap);
   if (!png) return std::nullopt;

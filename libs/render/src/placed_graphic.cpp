@@ -12,6 +12,7 @@
 
 #include "cairo_support.hpp"
 #include "qw/color/engine.hpp"
+#include "qw/doc/asset_ops.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/images/pdf_layers.hpp"
 #include "qw/render/image_cache.hpp"
@@ -239,7 +240,7 @@ void draw_placed_graphic(cairo_t* cr, const PaintParams& params, const doc::Grap
         bytes, std::vector<std::string>(hidden_pdf_layers.begin(), hidden_pdf_layers.end()));
 
   PixmapRef pixmap =
-      decoded_image_cache().image_for_resolution(bytes, asset.page.value_or(0), w, density);
+      decoded_image_cache().image_for_resolution(bytes, doc::asset_page_index(asset), w, density);
   if (!pixmap) {
     cairo_restore(cr);
     return;

@@ -161,5 +161,35 @@ TEST(PlacedGraphic, HiddenPdfLayersAreSwitchedOff) {
   EXPECT_EQ(g.c.at(75, 25), (Rgba{0, 255, 0, 255}));
 }
 
+// A two-page PDF: the first page red, the second blue.
+doc::AssetBytes two_page_pdf() {
+  const std::string red = "1 0 0 rg 0 0 100 50 re f", blue = "0 0 1 rg 0 0 100 50 re f";
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 50] /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(red.size()) + " >>\nstream\n" + red + "\nendstream",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 50] /Contents 6 0 R >>",
+      "<< /Length " + std::to_string(blue.size()) + " >>\nstream\n" + blue + "\nendstream"};
+  const std::string pdf = pdf_file(objects);
+  return doc::AssetBytes(std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
+}
+
+// The asset counts pages from 1 (none: the first); the picture on screen
+// shows that page, as the PDF export does.
+TEST(PlacedGraphic, ThePlacedPageOfAPdfIsDrawn) {
+  struct Case {
+    std::optional<std::uint32_t> page;
+    Rgba colour;
+  } cases[] = {{std::nullopt, {255, 0, 0, 255}}, {1, {255, 0, 0, 255}}, {2, {0, 0, 255, 255}}};
+  for (const Case& c : cases) {
+    GraphicFixture f(100, 50);
+    f.add_asset(1, "application/pdf", two_page_pdf());
+    f.doc.assets.at(1).mut().page = c.page;
+    f.draw(graphic(1, 100, 50));
+    EXPECT_EQ(f.c.at(50, 25), c.colour) << c.page.value_or(0);
+  }
+}
+
 }  // namespace
 }  // namespace qw::render

@@ -7,6 +7,7 @@
 
 #include "families.hpp"
 #include "object_internal.hpp"
+#include "qw/doc/asset_ops.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/geom/path_data.hpp"
@@ -132,7 +133,7 @@ Result<std::vector<TracedFrame>, CommandError> trace_clipping_paths(const doc::D
     auto asset = d.assets.find(graphic->asset);
     if (asset == d.assets.end()) continue;
     const std::vector<std::uint8_t>& bytes = *asset->second->data;
-    auto raster = images::render_placed_preview(bytes, asset->second->page.value_or(1));
+    auto raster = images::render_placed_preview(bytes, doc::asset_page_index(*asset->second));
     if (!raster || raster->width == 0 || raster->height == 0 ||
         raster->pixels.size() < std::size_t(raster->width) * raster->height * 4)
       continue;

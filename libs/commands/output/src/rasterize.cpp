@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/doc/asset_ops.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/strokes.hpp"
 #include "qw/geom/shapes.hpp"
@@ -255,7 +256,7 @@ PreparedExport prepare_pdf_export(const doc::Document& source, compose::Composit
         const double longer = std::max(g.size.width, g.size.height);
         const double px = std::max(64.0, std::min(8000.0, longer * 300 / 72));
         auto png = images::render_pdf_page_png(images::Bytes(asset.data->data(), asset.data->size()),
-                                               asset.page.value_or(1), static_cast<std::uint32_t>(px),
+                                               doc::asset_page_index(asset), static_cast<std::uint32_t>(px),
                                                ref->pdf_hidden_layers);
         if (!png) break;
         doc::Asset picture;

@@ -22,6 +22,13 @@ using AssetIdMap = std::unordered_map<AssetId, AssetId>;
 // Same mime, page and link, and the same bytes (or both without bytes and
 // linked). Names, ids and pixel sizes do not count.
 bool same_asset_content(const Asset& a, const Asset& b);
+
+// The zero-based index of the asset's page in its file, as the image
+// library's page operations take it (the record counts pages from 1).
+inline std::uint32_t asset_page_index(const Asset& asset) {
+  const std::uint32_t page = asset.page.value_or(1);
+  return page == 0 ? 0 : page - 1;
+}
 // The lowest id of an asset equal to `asset`.
 std::optional<AssetId> find_equal_asset(const AssetMap& assets, const Asset& asset);
 // The id of an equal asset, or `asset` added under its own id (sharing the
