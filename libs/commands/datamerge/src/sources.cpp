@@ -64,11 +64,12 @@ Result<std::string, std::string> read_file_limited(const std::string& path, std:
   if (auto refused = engine::check_automation_read(path, &resolved)) return fail(std::move(*refused));
   const std::string larger = fmt::format("{}: the file is larger than {} MiB", path, limit / 1048576);
   const std::string missing = fmt::format("{}: the file is missing", path);
+  // A path that can't be looked at reads as missing (its status is then
+  // none, which doesn't exist either).
   std::error_code ec;
   const auto status = fs::status(resolved, ec);
-  if (ec && (ec == std::errc::no_such_file_or_directory || !fs::exists(status))) return fail(missing);
-  if (!ec && !fs::exists(status)) return fail(missing);
-  if (!ec && fs::is_regular_file(status)) {
+  if (!fs::exists(status)) return fail(missing);
+  if (fs::is_regular_file(status)) {
     const auto size = fs::file_size(resolved, ec);
     if (!ec && size > limit) return fail(larger);
   }
