@@ -11,7 +11,7 @@
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
-#include "qw/engine/execute.hpp"
+#include "keystroke.hpp"
 
 namespace {
 
@@ -46,18 +46,8 @@ void BM_KeystrokeInTemplateWith200Placeholders(benchmark::State& state) {
   StoryId story;
   engine::Engine engine = commands::make_engine();
   engine::add_document_slot(engine, engine::make_document_slot(template_with_placeholders(200, story), std::nullopt));
-  const json::Value select = json::Value::object({{"story", story.value}, {"anchor", 3}, {"focus", 3}});
-  const json::Value type = json::Value::object({{"text", "x"}});
-  const engine::DocumentRef original = engine.slots[0].document;
-  for (auto _ : state) {
-    state.PauseTiming();
-    engine.slots[0].document = original;
-    engine.slots[0].undo.clear();
-    (void)engine::execute_command(engine, "text.select", select);
-    state.ResumeTiming();
-    auto typed = engine::execute_command(engine, "text.insert", type);
-    benchmark::DoNotOptimize(typed);
-  }
+  bench::time_typed_character(state, engine,
+                              json::Value::object({{"story", story.value}, {"anchor", 3}, {"focus", 3}}));
   if (engine.slots[0].document->data_merge.placeholders.size() != 200) state.SkipWithError("placeholders lost");
 }
 BENCHMARK(BM_KeystrokeInTemplateWith200Placeholders)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include "qw/commands/registry.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "keystroke.hpp"
 #include "qw/engine/execute.hpp"
 
 namespace {
@@ -28,19 +29,8 @@ void BM_TextInsertIntoMillionCharacterStory(benchmark::State& state) {
       doc::new_story_with_text(1, cli::generate_story_text(1'000'000, random), doc::ParaFormat{});
   engine::Engine engine = engine_with(std::move(document));
   const std::size_t middle = doc::normalize_offset(engine.slots[0].document->stories.begin()->second->text, 500'000);
-  const json::Value select =
-      json::Value::object({{"story", 1}, {"anchor", middle}, {"focus", middle}});
-  const json::Value type = json::Value::object({{"text", "x"}});
-  const engine::DocumentRef original = engine.slots[0].document;
-  for (auto _ : state) {
-    state.PauseTiming();
-    engine.slots[0].document = original;
-    engine.slots[0].undo.clear();
-    (void)engine::execute_command(engine, "text.select", select);
-    state.ResumeTiming();
-    auto typed = engine::execute_command(engine, "text.insert", type);
-    if (!typed) state.SkipWithError(typed.error().display().c_str());
-  }
+  bench::time_typed_character(state, engine,
+                              json::Value::object({{"story", 1}, {"anchor", middle}, {"focus", middle}}));
 }
 BENCHMARK(BM_TextInsertIntoMillionCharacterStory)->Unit(benchmark::kMillisecond);
 
