@@ -270,6 +270,21 @@ struct Engine {
     std::optional<Box> crop;  // x0, y0 and x1, y1 within the natural size
   };
   std::optional<PlaceCursor> place_cursor;
+  // The open object library, shared by all documents: its items and the
+  // file it is written to after every change (none for a library read
+  // from JSON text, which lives only here).
+  struct OpenLibrary {
+    doc::Library library;
+    std::optional<std::string> path;
+  };
+  std::optional<OpenLibrary> library;
+  // Objects collected to be placed again, oldest first: each the snippet
+  // package of one object and a name for its kind. Never saved.
+  struct ConveyorEntry {
+    std::string name;
+    std::vector<std::uint8_t> snippet;
+  };
+  std::vector<ConveyorEntry> conveyor;
 
   // The table and hooks this engine was made with; never null.
   std::shared_ptr<const EngineContext> context;
