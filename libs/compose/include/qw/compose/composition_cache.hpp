@@ -16,6 +16,7 @@
 // Thread safety: every part has its own lock and no code path holds two of
 // them; composition runs with no lock held. The interface thread, the render
 // worker and export threads use one cache at the same time.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,10 +38,15 @@ struct StoryKey {
   std::vector<std::shared_ptr<const void>> refs;
 };
 
+// Where the composer stood before each paragraph of a composition: a later
+// composition of the same story after an edit resumes from it.
+struct CompositionTrail;
+
 struct CachedStory {
   StoryKey key;
   ComposedStoryRef result;
   std::uint64_t last_use = 0;
+  std::shared_ptr<const CompositionTrail> trail;  // none when the composition cannot be resumed from
 };
 
 struct PreviousComposition {
@@ -78,6 +84,9 @@ struct CompositionCache {
 
   std::mutex previous_lock;
   std::unordered_map<std::uint64_t, PreviousComposition> previous;
+
+  // How many compositions resumed from an earlier one of their story.
+  std::atomic<std::uint64_t> resumed{0};
 
   // The builders of the two document-wide results (the running-header
   // values travel to compositions as their variable context); an unset
