@@ -92,16 +92,22 @@ struct LineNotes {
 class Composer {
  public:
   Composer(const doc::Document& d, const doc::Story& story, std::span<const FrameSlot> slots,
-           const ComposeOptions& options, fonts::FontDatabase& fonts)
+           const ComposeOptions& options, fonts::FontDatabase& fonts, const ResumePoint* resume = nullptr)
       : d_(d),
         story_(story),
         slots_(slots),
         options_(options),
         fonts_(fonts),
         prep_(make_story_prep(d, story, fonts)),
-        notes_(make_note_context(d, story)) {}
+        notes_(make_note_context(d, story)),
+        resume_(resume) {}
 
   ComposedStory run();
+  // The position before each paragraph reached, and whether a later
+  // composition may resume from it.
+  std::vector<ParagraphStart> take_starts() { return std::move(starts_); }
+  bool resumable() const { return plain_ && counter_ == 0 && !abandoned_; }
+  bool abandoned() const { return abandoned_; }
 
  private:
   // ---- the position ----
@@ -123,6 +129,13 @@ class Composer {
   // The current column, span or sub-column; `first_sub_column` takes
   // sub-column 0 of an active split region instead of the current one.
   Box column_rect(const ParagraphShape& shape, bool first_sub_column = false) const;
+
+  // ---- set-up and resuming ----
+  void set_up();
+  bool paragraphs_are_plain() const;
+  std::size_t resume_at(const ResumePoint& r);
+  bool settles(std::size_t p) const;
+  void take_tail(std::size_t p);
 
   // ---- paragraphs ----
   // Each returns the paragraph to go on with when composition must restart
@@ -191,6 +204,17 @@ class Composer {
   // Buffers kept from line to line.
   LineSetter setter_;
   std::vector<std::size_t> new_notes_;  // notes a line references that are not placed yet
+
+  // The trail, and the resumed composition.
+  std::vector<ParagraphStart> starts_;
+  bool plain_ = false;  // every paragraph depends only on where it starts
+  const ResumePoint* resume_ = nullptr;
+  std::size_t resumed_at_ = 0;
+  bool abandoned_ = false;
+  // Frames outside [finish_first_, finish_end_) were finished by the
+  // earlier composition.
+  std::size_t finish_first_ = 0;
+  std::size_t finish_end_ = std::numeric_limits<std::size_t>::max();
 };
 
 void Composer::restart_split_at_column_top() {
@@ -372,6 +396,8 @@ void Composer::close_split_region() {
 }
 
 void Composer::rollback(std::size_t p) {
+  // A resumed composition knows nothing of the paragraphs before it.
+  if (resume_ && p < resumed_at_) abandoned_ = true;
   rollback_to_paragraph(p, snapshots_, frames_, overset_, st_, counter_, flags_);
   if (p < note_snapshots_.size()) restore_note_state(notes_, note_snapshots_[p]);
   if (placements_.size() > p) placements_.resize(p);
@@ -513,6 +539,11 @@ void Composer::take_snapshots(std::size_t p) {
   note_snapshots_.resize(p);
   note_snapshots_.push_back(note_state(notes_));
   placements_.resize(std::min(placements_.size(), p));
+  starts_.resize(p);
+  std::size_t shading = 0;
+  if (st_.frame < frames_.size())
+    for (const ColorRect& r : frames_[st_.frame].rects) shading += r.behind;
+  starts_.push_back(ParagraphStart{st_, frame_counts.lines, frame_counts.rects, shading});
 }
 
 // The break asked for by the character that ended the previous paragraph.
@@ -943,13 +974,18 @@ std::optional<std::size_t> Composer::close_split_after(const ParagraphRun& run) 
   return o.paragraph;
 }
 
-ComposedStory Composer::run() {
+void Composer::set_up() {
   frames_ = new_composed_frames(slots_, frame_columns_in_order(slots_, story_));
   for (const ComposedFrame& frame : frames_) columns_per_frame_.push_back(frame.columns.size());
   named_numbers_ = named_list_numbers(d_, story_);
   ranges_ = doc::story_paragraph_ranges(story_);
   if (story_.paras.empty() && story_.text.empty()) ranges_.clear();  // a story without paragraphs
   for (std::size_t p = 0; p < ranges_.size(); ++p) {
+    // Neighbouring paragraphs mostly share one format: resolved once.
+    if (p > 0 && p < story_.paras.size() && story_.paras[p] == story_.paras[p - 1]) {
+      shapes_.push_back(shapes_.back());
+      continue;
+    }
     const doc::ResolvedParagraph r = doc::resolve_paragraph_attrs(*d_.styles, qw::at(story_.paras, p));
     KeepSettings keeps;
     keeps.keep_with_next = r.para.keep_with_next;
@@ -970,9 +1006,24 @@ ComposedStory Composer::run() {
     splitting += s.span.kind == SpanKind::kSplit;
   }
   balance_ = start_balance_run(spanning, splitting);
+  plain_ = paragraphs_are_plain();
+}
 
+ComposedStory Composer::run() {
+  set_up();
   std::size_t p = 0;
-  while (p < ranges_.size() && !overset_) {
+  if (resume_) {
+    if (!plain_) {
+      abandoned_ = true;
+      return {};
+    }
+    p = resume_at(*resume_);
+  }
+  while (p < ranges_.size() && !overset_ && !abandoned_) {
+    if (settles(p)) {
+      take_tail(p);
+      break;
+    }
     if (st_.frame >= slots_.size()) {
       if (span_trial_active(balance_)) {
         if (std::optional<std::size_t> q = balance_failed()) {
@@ -986,16 +1037,22 @@ ComposedStory Composer::run() {
     const std::optional<std::size_t> restart = compose_paragraph(p);
     p = restart ? *restart : p + 1;
   }
+  if (abandoned_) return {};
   place_notes_in_frames(notes_, d_, story_, frames_);
   FrameFinishInput finishing;
   finishing.slots = slots_;
   finishing.flags = flags_;
   finishing.overset = overset_;
   finishing.story = &story_;
+  finishing.first_frame = finish_first_;
+  finishing.end_frame = finish_end_;
   finish_frames(frames_, finishing);
-  std::vector<KeepSettings> keeps;
-  for (const ParagraphShape& s : shapes_) keeps.push_back(s.keeps);
-  mark_keep_violations(frames_, keeps);
+  // Keep violations need keep options, which a resumed story has none of.
+  if (!resume_) {
+    std::vector<KeepSettings> keeps;
+    for (const ParagraphShape& s : shapes_) keeps.push_back(s.keeps);
+    mark_keep_violations(frames_, keeps);
+  }
 
   ComposedStory out;
   out.overset = overset_;
@@ -1007,6 +1064,145 @@ ComposedStory Composer::run() {
   return out;
 }
 
+// Whether every paragraph's composition depends only on the position it
+// starts at: nothing of other paragraphs, pages or stories.
+bool Composer::paragraphs_are_plain() const {
+  if (!story_.tables.empty() || !story_.notes.empty() || !story_.endnotes.empty() || !story_.objects.empty() ||
+      !story_.xrefs.empty() || notes_.active || prep_.has_variables)
+    return false;
+  if (options_.page_given || options_.page_number_text || options_.section_marker_text || options_.prefix_text ||
+      options_.variable_context || options_.anchor_pages)
+    return false;
+  for (const std::optional<std::uint32_t>& n : named_numbers_)
+    if (n) return false;
+  for (const ParagraphShape& s : shapes_)
+    if (s.span.kind != SpanKind::kSingle || s.keeps.keep_with_next != 0 || s.keeps.keep_lines_together) return false;
+  return true;
+}
+
+// Finishing a frame adds to it (column rules) and moves its lines
+// (vertical justification); a finished frame can be cut back or added to
+// only where finishing did neither. (Shading it moves to the front is
+// sorted out by unfinished_rects.)
+bool finish_leaves_alone(const ComposedFrame& frame, const FrameSlot& slot) {
+  if (slot.options.vertical_justification != doc::VerticalJustification::kTop || slot.options.column_rule)
+    return false;
+  return frame.anchors.empty() && frame.tables.empty() && frame.notes.empty();
+}
+
+// The rectangles of a finished frame as composition made them, as far as
+// finishing reads their order: the shading (which finishing put in front,
+// the latest first) and the others, each in the order they were made.
+struct MadeRects {
+  std::vector<ColorRect> shading, others;
+};
+
+MadeRects unfinished_rects(const std::vector<ColorRect>& rects) {
+  MadeRects made;
+  for (const ColorRect& r : rects) (r.behind ? made.shading : made.others).push_back(r);
+  std::reverse(made.shading.begin(), made.shading.end());
+  return made;
+}
+
+// The frames before the resumed paragraph come from the earlier
+// composition, the frame it starts in cut back to what it held then.
+std::size_t Composer::resume_at(const ResumePoint& r) {
+  const CompositionTrail& trail = *r.trail;
+  const ComposedStory& before = *r.before;
+  if (trail.starts.empty() || before.frames.size() != frames_.size()) {
+    abandoned_ = true;
+    return 0;
+  }
+  const std::size_t p = std::min({r.first, trail.starts.size() - 1, ranges_.size()});
+  const ParagraphStart& start = trail.starts[p];
+  const std::size_t f = start.state.frame;
+  if (f < frames_.size() && !finish_leaves_alone(before.frames[f], slots_[f])) {
+    abandoned_ = true;
+    return 0;
+  }
+  for (std::size_t i = 0; i < f && i < frames_.size(); ++i) frames_[i] = before.frames[i];
+  if (f < frames_.size()) {
+    const ComposedFrame& was = before.frames[f];
+    MadeRects made = unfinished_rects(was.rects);
+    if (start.shading > made.shading.size() || start.rects - start.shading > made.others.size() ||
+        start.lines > was.lines.size()) {
+      abandoned_ = true;
+      return 0;
+    }
+    ComposedFrame& frame = frames_[f];
+    frame.lines.assign(was.lines.begin(), was.lines.begin() + static_cast<std::ptrdiff_t>(start.lines));
+    frame.rects.assign(made.shading.begin(), made.shading.begin() + static_cast<std::ptrdiff_t>(start.shading));
+    frame.rects.insert(frame.rects.end(), made.others.begin(),
+                       made.others.begin() + static_cast<std::ptrdiff_t>(start.rects - start.shading));
+  }
+  st_ = start.state;
+  starts_.assign(trail.starts.begin(), trail.starts.begin() + static_cast<std::ptrdiff_t>(p));
+  snapshots_.resize(p);
+  note_snapshots_.resize(p);
+  placements_.resize(p);
+  // Glyph styles keep their numbers: the lines taken over use them.
+  prep_.styles.styles = before.styles;
+  resumed_at_ = p;
+  finish_first_ = f;
+  return p;
+}
+
+// Paragraph p of the tail starts where it started before: from here on the
+// composition is the earlier one.
+bool Composer::settles(std::size_t p) const {
+  if (!resume_ || p < resume_->tail || p <= resumed_at_) return false;
+  const auto old = static_cast<std::size_t>(static_cast<std::int64_t>(p) - resume_->paragraph_shift);
+  const std::vector<ParagraphStart>& starts = resume_->trail->starts;
+  if (old >= starts.size()) return false;
+  const ParagraphStart& then = starts[old];
+  if (st_.frame >= frames_.size() || !same_position(st_, then.state)) return false;
+  const ComposedFrame& frame = frames_[st_.frame];
+  // The counts of the earlier trail hold on for the frame.
+  auto shading_in = [](const ComposedFrame& f) {
+    std::size_t n = 0;
+    for (const ColorRect& r : f.rects) n += r.behind;
+    return n;
+  };
+  if (frame.lines.size() != then.lines || frame.rects.size() != then.rects || shading_in(frame) != then.shading)
+    return false;
+  const ComposedFrame& was = resume_->before->frames[st_.frame];
+  const std::size_t shading = shading_in(was);
+  return finish_leaves_alone(was, slots_[st_.frame]) && then.shading <= shading &&
+         then.rects - then.shading <= was.rects.size() - shading;
+}
+
+void Composer::take_tail(std::size_t p) {
+  const ResumePoint& r = *resume_;
+  const ComposedStory& before = *r.before;
+  const auto old = static_cast<std::size_t>(static_cast<std::int64_t>(p) - r.paragraph_shift);
+  const ParagraphStart& then = r.trail->starts[old];
+  const std::size_t f = st_.frame;
+  ComposedFrame& frame = frames_[f];
+  const ComposedFrame& was = before.frames[f];
+  for (std::size_t i = then.lines; i < was.lines.size(); ++i) {
+    frame.lines.push_back(was.lines[i]);
+    move_line(frame.lines.back(), r.text_shift, r.paragraph_shift);
+  }
+  const MadeRects made = unfinished_rects(was.rects);
+  frame.rects.insert(frame.rects.end(), made.shading.begin() + static_cast<std::ptrdiff_t>(then.shading),
+                     made.shading.end());
+  frame.rects.insert(frame.rects.end(), made.others.begin() + static_cast<std::ptrdiff_t>(then.rects - then.shading),
+                     made.others.end());
+  for (std::size_t i = f + 1; i < frames_.size(); ++i) {
+    frames_[i] = before.frames[i];
+    for (ComposedLine& line : frames_[i].lines) move_line(line, r.text_shift, r.paragraph_shift);
+  }
+  if (before.overset) overset_ = *before.overset + static_cast<std::uint64_t>(r.text_shift);
+  starts_.resize(p);
+  for (std::size_t i = old; i < r.trail->starts.size(); ++i) {
+    ParagraphStart s = r.trail->starts[i];
+    if (s.state.row_start.paragraph >= old)
+      s.state.row_start.paragraph += static_cast<std::size_t>(r.paragraph_shift);
+    starts_.push_back(std::move(s));
+  }
+  finish_end_ = f + 1;
+}
+
 }  // namespace
 
 ComposedStory compose_into_slots(const doc::Document& document, const doc::Story& story,
@@ -1014,6 +1210,18 @@ ComposedStory compose_into_slots(const doc::Document& document, const doc::Story
                                  fonts::FontDatabase& fonts) {
   Composer composer(document, story, slots, options, fonts);
   return composer.run();
+}
+
+TracedCore compose_into_slots_traced(const doc::Document& document, const doc::Story& story,
+                                     std::span<const FrameSlot> slots, const ComposeOptions& options,
+                                     fonts::FontDatabase& fonts, const ResumePoint* resume) {
+  Composer composer(document, story, slots, options, fonts, resume);
+  TracedCore out;
+  out.story = composer.run();
+  out.abandoned = composer.abandoned();
+  out.resumable = composer.resumable();
+  out.starts = composer.take_starts();
+  return out;
 }
 
 }  // namespace qw::compose

@@ -3,6 +3,7 @@
 // slots. The note and table-cell composers call it with one synthetic slot.
 #include <span>
 
+#include "composition_trail.hpp"
 #include "qw/compose/composed_story.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/fonts/font_database.hpp"
@@ -12,6 +13,21 @@ namespace qw::compose {
 ComposedStory compose_into_slots(const doc::Document& document, const doc::Story& story,
                                  std::span<const FrameSlot> slots, const ComposeOptions& options,
                                  fonts::FontDatabase& fonts);
+
+// A composition with the composer's position before each paragraph it
+// reached.
+struct TracedCore {
+  ComposedStory story;
+  std::vector<ParagraphStart> starts;
+  bool resumable = false;  // a later composition may resume from these starts
+  bool abandoned = false;  // the resumed composition had to go back before its start
+};
+
+// As compose_into_slots, resumed from `resume` when given. An abandoned
+// result holds nothing of use: the caller composes whole.
+TracedCore compose_into_slots_traced(const doc::Document& document, const doc::Story& story,
+                                     std::span<const FrameSlot> slots, const ComposeOptions& options,
+                                     fonts::FontDatabase& fonts, const ResumePoint* resume);
 
 // The one slot of a text set inside a host frame (a note, a table cell):
 // default frame options, the host's page and frame, and a content box of

@@ -13,6 +13,7 @@
 
 #include "qw/base/json_codec.hpp"
 #include "qw/base/utf8.hpp"
+#include "composition_trail.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/doc/document_records_json.hpp"
 #include "qw/doc/endnotes.hpp"
@@ -263,6 +264,12 @@ bool starts_with(const std::vector<std::uint64_t>& key, const std::vector<std::u
   return key.size() >= base.size() && std::equal(base.begin(), base.end(), key.begin());
 }
 
+// Two key lists of one story that differ only in the story record and its
+// revision: the document around the story is the same.
+bool same_but_story(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b) {
+  return a.size() == b.size() && a.size() >= 2 && std::equal(a.begin() + 2, a.end(), b.begin() + 2);
+}
+
 bool near(double a, double b) { return std::abs(a - b) <= 1e-9; }
 
 bool same_lines(const ComposedFrame& a, const ComposedFrame& b) {
@@ -375,6 +382,7 @@ ComposedStoryRef compose_story_cached(CompositionCache& cache, const doc::Docume
   MarkerScan scan;
   StoryKey key = full_key(d, *found->second, page, scan);
   const StoryMapKey map_key{id.value, page};
+  TracedComposition earlier;
   {
     std::lock_guard guard(cache.stories_lock);
     ++cache.clock;
@@ -383,6 +391,8 @@ ComposedStoryRef compose_story_cached(CompositionCache& cache, const doc::Docume
       hit->second.last_use = cache.clock;
       return hit->second.result;
     }
+    if (hit != cache.stories.end() && hit->second.trail && same_but_story(hit->second.key.values, key.values))
+      earlier = TracedComposition{hit->second.result, hit->second.trail};
   }
 
   const bool has_xrefs = !found->second->xrefs.empty();
@@ -399,7 +409,13 @@ ComposedStoryRef compose_story_cached(CompositionCache& cache, const doc::Docume
     if (const doc::Section* s = section_of_page(d, *page); s && !s->marker.empty())
       options.section_marker_text = s->marker;
   }
-  ComposedStoryRef result = std::make_shared<const ComposedStory>(compose_story(d, id, options));
+  // Only a page-less composition that reads nothing of other stories or
+  // pages resumes from the earlier one.
+  const bool may_resume = !page && !scan.section && !scan.variables && !has_xrefs && earlier.trail;
+  TracedComposition composed = compose_story_traced(d, id, options, may_resume ? &earlier : nullptr);
+  earlier = {};
+  if (composed.resumed) cache.resumed.fetch_add(1, std::memory_order_relaxed);
+  ComposedStoryRef result = composed.result;
   if (provisional) return result;
 
   std::optional<CachedStory> replaced;
@@ -412,7 +428,7 @@ ComposedStoryRef compose_story_cached(CompositionCache& cache, const doc::Docume
     }
     auto [slot, inserted] = cache.stories.try_emplace(map_key);
     if (!inserted) replaced = std::move(slot->second);
-    slot->second = CachedStory{std::move(key), result, cache.clock};
+    slot->second = CachedStory{std::move(key), result, cache.clock, std::move(composed.trail)};
   }
   if (!page && replaced) {
     std::lock_guard guard(cache.previous_lock);

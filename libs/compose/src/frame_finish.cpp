@@ -331,7 +331,8 @@ void add_column_rules(ComposedFrame& frame, const FrameSlot& slot) {
 
 void finish_frames(std::vector<ComposedFrame>& frames, const FrameFinishInput& input) {
   set_frame_text_ranges(frames, input.overset);
-  for (std::size_t i = 0; i < frames.size() && i < input.slots.size(); ++i) {
+  const std::size_t end = std::min({frames.size(), input.slots.size(), input.end_frame});
+  for (std::size_t i = input.first_frame; i < end; ++i) {
     ComposedFrame& frame = frames[i];
     const FrameSlot& slot = input.slots[i];
     move_shading_to_front(frame);

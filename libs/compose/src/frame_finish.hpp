@@ -93,6 +93,10 @@ struct FrameFinishInput {
   // Moves the frame's placed tables with the lines vertical justification
   // moved (shift per line of the frame).
   std::function<void(ComposedFrame&, std::span<const double>)> move_tables;
+  // Frames outside [first_frame, end_frame) are finished already (taken
+  // from an earlier composition); only their text ranges are set again.
+  std::size_t first_frame = 0;
+  std::size_t end_frame = static_cast<std::size_t>(-1);
 };
 
 // The finishing pass over every frame, after the notes are placed: text

@@ -102,8 +102,12 @@ using CompositionCacheRef = std::shared_ptr<CompositionCache>;
 CompositionCacheRef make_composition_cache();
 
 // The shared composition of a story in this document state, composed and
-// stored when the cache has none under the same key list. `page` is given
-// when a story on a parent page is composed for one page that shows it.
+// stored when the cache has none under the same key list. When the entry
+// it replaces differs only in the story record (an edit of its text,
+// paragraph formats or character runs), the story is composed again from
+// the first paragraph the edit touched, and only until the paragraphs after
+// it fall back into their earlier places. `page` is given when a story on a
+// parent page is composed for one page that shows it.
 // Never fails: a missing story gives an empty composition, not stored.
 ComposedStoryRef compose_story_cached(CompositionCache& cache, const doc::Document& document, StoryId story,
                                       std::optional<std::uint64_t> page = std::nullopt);

@@ -1,0 +1,168 @@
+// Recomposition after an edit: where a changed story can resume from its
+// earlier composition, and the composition that does so.
+#include "composition_trail.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "composer_core.hpp"
+#include "qw/compose/compose.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/fonts/font_database.hpp"
+
+namespace qw::compose {
+
+namespace {
+
+// How many bytes from one end of two texts carry the same character
+// attributes in both; `a(k)` and `b(k)` give the k-th run from that end.
+template <class RunA, class RunB>
+std::uint64_t same_attributes(std::size_t na, RunA a, std::size_t nb, RunB b) {
+  std::size_t i = 0, j = 0;
+  std::uint64_t start_a = 0, start_b = 0, pos = 0;
+  for (;;) {
+    while (i < na && start_a + a(i).len <= pos) start_a += a(i++).len;
+    while (j < nb && start_b + b(j).len <= pos) start_b += b(j++).len;
+    if (i >= na || j >= nb) return pos;
+    const doc::CharRun& x = a(i);
+    const doc::CharRun& y = b(j);
+    if (x.style != y.style || !(x.over == y.over)) return pos;
+    pos = std::min(start_a + x.len, start_b + y.len);
+  }
+}
+
+std::uint64_t run_total(const std::vector<doc::CharRun>& runs) {
+  std::uint64_t n = 0;
+  for (const doc::CharRun& r : runs) n += r.len;
+  return n;
+}
+
+std::size_t line_feeds(std::string_view text, std::size_t from, std::size_t to) {
+  return doc::count_line_feeds(text.substr(from, to - from));
+}
+
+// Bytes before a tail paragraph that must be untouched besides its own:
+// the line feed and the last character of the paragraph before, whose
+// break character decides where the tail paragraph starts.
+constexpr std::size_t kTailGuard = 5;
+
+}  // namespace
+
+std::optional<ResumePoint> find_resume_point(const ComposedStory& before, const CompositionTrail& trail,
+                                             const doc::Story& now, const std::vector<FrameSlot>& slots) {
+  if (!trail.story || trail.slots != slots || before.frames.size() != slots.size()) return std::nullopt;
+  const doc::Story& was = *trail.story;
+  if (was.frames != now.frames || was.direction != now.direction || was.vertical != now.vertical)
+    return std::nullopt;
+  const std::string_view a = was.text, b = now.text;
+  if (run_total(was.chars) != a.size() || run_total(now.chars) != b.size()) return std::nullopt;
+
+  // The bytes both texts share at the start and at the end, with the same
+  // character attributes.
+  const std::size_t common = std::min(a.size(), b.size());
+  const std::size_t same_text_start =
+      static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(common), b.begin()).first -
+                               a.begin());
+  const std::size_t same_text_end = static_cast<std::size_t>(
+      std::mismatch(a.rbegin(), a.rbegin() + static_cast<std::ptrdiff_t>(common - same_text_start), b.rbegin()).first -
+      a.rbegin());
+  const auto& ra = was.chars;
+  const auto& rb = now.chars;
+  const std::uint64_t attrs_start = same_attributes(
+      ra.size(), [&](std::size_t k) -> const doc::CharRun& { return ra[k]; }, rb.size(),
+      [&](std::size_t k) -> const doc::CharRun& { return rb[k]; });
+  const std::uint64_t attrs_end = same_attributes(
+      ra.size(), [&](std::size_t k) -> const doc::CharRun& { return ra[ra.size() - 1 - k]; }, rb.size(),
+      [&](std::size_t k) -> const doc::CharRun& { return rb[rb.size() - 1 - k]; });
+  const std::size_t start = std::min<std::size_t>(same_text_start, attrs_start);
+  const std::size_t kept_end = std::min<std::size_t>({same_text_end, attrs_end, common - start});
+  const std::size_t end_now = b.size() - kept_end, end_was = a.size() - kept_end;
+
+  ResumePoint point;
+  point.before = &before;
+  point.trail = &trail;
+  point.text_shift = static_cast<std::int64_t>(b.size()) - static_cast<std::int64_t>(a.size());
+  point.paragraph_shift = static_cast<std::int64_t>(line_feeds(b, start, end_now)) -
+                          static_cast<std::int64_t>(line_feeds(a, start, end_was));
+  if (static_cast<std::int64_t>(now.paras.size()) - static_cast<std::int64_t>(was.paras.size()) !=
+      point.paragraph_shift)
+    return std::nullopt;
+
+  // Paragraph formats equal from the start and from the end.
+  const std::size_t paras = std::min(was.paras.size(), now.paras.size());
+  std::size_t same_paras_start = 0;
+  while (same_paras_start < paras && was.paras[same_paras_start] == now.paras[same_paras_start]) ++same_paras_start;
+  std::size_t same_paras_end = 0;
+  while (same_paras_end < paras &&
+         was.paras[was.paras.size() - 1 - same_paras_end] == now.paras[now.paras.size() - 1 - same_paras_end])
+    ++same_paras_end;
+
+  const std::size_t before_start = line_feeds(b, 0, start);
+  point.first = std::min(before_start, same_paras_start);
+
+  // The tail: the first paragraph after the changed bytes with its guard
+  // untouched, and with every later paragraph format unchanged.
+  const std::size_t count = now.paras.size();
+  point.tail = count;
+  if (const std::size_t feed = b.find('\n', end_now + kTailGuard - 1); feed != std::string_view::npos)
+    point.tail = before_start + line_feeds(b, start, feed + 1);
+  point.tail = std::max({point.tail, count - std::min(count, same_paras_end), point.first + 1});
+  return point;
+}
+
+bool same_position(const ComposerState& a, const ComposerState& b) {
+  if (a.frame != b.frame || a.column != b.column || a.has_content != b.has_content ||
+      a.list_counter != b.list_counter || a.span_region || b.span_region || a.split_region || b.split_region)
+    return false;
+  // At the top of a column the last line and the pending space are not
+  // read: the first line sits on the column's own first baseline.
+  return !a.has_content || (a.last_baseline == b.last_baseline && a.last_descent == b.last_descent &&
+                            a.last_model_offset == b.last_model_offset && a.pending_space == b.pending_space);
+}
+
+void move_line(ComposedLine& line, std::int64_t text_shift, std::int64_t paragraph_shift) {
+  // Unsigned arithmetic wraps, so adding the shift's pattern subtracts too.
+  const auto dt = static_cast<std::uint64_t>(text_shift);
+  line.start += dt;
+  line.end += dt;
+  line.paragraph += static_cast<std::uint64_t>(paragraph_shift);
+  if (line.drop_cap) line.drop_cap->end_offset += dt;
+  for (PlacedGlyph& g : line.glyphs) g.text_start += dt;
+}
+
+TracedComposition compose_story_traced(const doc::Document& d, StoryId id, const ComposeOptions& options,
+                                       const TracedComposition* before) {
+  auto found = d.stories.find(id);
+  if (found == d.stories.end()) {
+    auto empty = std::make_shared<ComposedStory>();
+    empty->story = id.value;
+    return {empty, nullptr};
+  }
+  const doc::Story& story = *found->second;
+  std::vector<FrameSlot> slots = build_frame_chain(d, id);
+  fonts::FontDatabase& fonts = fonts::font_database();
+  std::optional<ResumePoint> point;
+  if (before && before->result && before->trail)
+    point = find_resume_point(*before->result, *before->trail, story, slots);
+  TracedCore core;
+  bool resumed = false;
+  if (point) {
+    core = compose_into_slots_traced(d, story, slots, options, fonts, &*point);
+    resumed = !core.abandoned;
+  }
+  if (!resumed) core = compose_into_slots_traced(d, story, slots, options, fonts, nullptr);
+
+  TracedComposition out;
+  out.result = std::make_shared<const ComposedStory>(std::move(core.story));
+  out.resumed = resumed;
+  if (core.resumable) {
+    auto trail = std::make_shared<CompositionTrail>();
+    trail->story = found->second.ptr();
+    trail->slots = std::move(slots);
+    trail->starts = std::move(core.starts);
+    out.trail = std::move(trail);
+  }
+  return out;
+}
+
+}  // namespace qw::compose

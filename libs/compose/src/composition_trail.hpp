@@ -1,0 +1,83 @@
+#pragma once
+// Recomposing a story after an edit from the first paragraph the edit
+// touched instead of from its start. A composition leaves a trail: the
+// position of the composer just before every paragraph. The next
+// composition of the same story, when only its text, paragraph formats and
+// character runs changed, starts at the first changed paragraph from the
+// position the trail gives, and stops once a paragraph after the edit starts
+// at the same position as it did before: from there on the earlier
+// composition is taken over, its text offsets and paragraph numbers moved by
+// what the edit added or removed.
+//
+// Only stories whose paragraphs depend on nothing but the position they
+// start at leave a trail: no tables, notes, anchored objects or
+// cross-references, no keep options that look at other paragraphs, no
+// paragraph spanning or splitting columns, no numbered lists by name, no
+// text variables, and no composition that had to start again at an earlier
+// paragraph.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "composer_state.hpp"
+#include "qw/compose/composed_story.hpp"
+#include "qw/doc/document.hpp"
+
+namespace qw::compose {
+
+// The composer's position just before a paragraph, with what the frame it
+// starts in held at that moment.
+struct ParagraphStart {
+  ComposerState state;
+  std::size_t lines = 0;
+  std::size_t rects = 0;
+  std::size_t shading = 0;  // of the rects, those painted behind (paragraph shading)
+};
+
+struct CompositionTrail {
+  std::shared_ptr<const doc::Story> story;  // the story record that was composed
+  std::vector<FrameSlot> slots;  // its frame chain
+  std::vector<ParagraphStart> starts;  // one per paragraph the composition reached
+};
+
+using CompositionTrailRef = std::shared_ptr<const CompositionTrail>;
+
+// Where a composition of a changed story resumes from an earlier one.
+struct ResumePoint {
+  const ComposedStory* before = nullptr;
+  const CompositionTrail* trail = nullptr;
+  std::size_t first = 0;  // the first paragraph composed again (the same index before and now)
+  std::size_t tail = 0;   // from this paragraph on, paragraphs are those of before, moved
+  std::int64_t paragraph_shift = 0;  // paragraph index now minus before, in the tail
+  std::int64_t text_shift = 0;       // byte offset now minus before, in the tail
+};
+
+// The resume point of `now` composed into `slots` after `before` with its
+// trail, or none when the two stories differ in more than text, paragraph
+// formats and character runs, or the frame chain changed.
+std::optional<ResumePoint> find_resume_point(const ComposedStory& before, const CompositionTrail& trail,
+                                             const doc::Story& now, const std::vector<FrameSlot>& slots);
+
+// The same position for the composer, as far as a paragraph without
+// spanning or split columns reads it: frame, column, list counter and, below
+// a line, that line's baseline and metrics and the pending space.
+bool same_position(const ComposerState& a, const ComposerState& b);
+
+// A line of an earlier composition moved to where its text now lies.
+void move_line(ComposedLine& line, std::int64_t text_shift, std::int64_t paragraph_shift);
+
+struct TracedComposition {
+  ComposedStoryRef result;
+  CompositionTrailRef trail;  // none when a later composition cannot resume from this one
+  bool resumed = false;       // it resumed from the earlier composition
+};
+
+// The story composed through its frame chain; resumed from `before` (an
+// earlier composition of the same story in an otherwise equal document)
+// where that gives the same result, else composed whole.
+TracedComposition compose_story_traced(const doc::Document& document, StoryId story, const ComposeOptions& options,
+                                       const TracedComposition* before);
+
+}  // namespace qw::compose

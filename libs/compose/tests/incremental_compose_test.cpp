@@ -1,0 +1,185 @@
+// Recomposition after an edit: random edit sequences on the fixtures, each
+// edited story composed through the cache (which recomposes only from the
+// edited paragraph until the rest falls back into place) and compared with
+// a cold composition of the same state after every edit: the same frames,
+// lines, glyph positions and glyph styles, and the same frames named as
+// changed since the composition before the edit.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "composition_fixtures.hpp"
+#include "qw/compose/compose.hpp"
+#include "qw/compose/composition_compare.hpp"
+#include "qw/compose/composition_cache.hpp"
+
+namespace qw::compose {
+namespace {
+
+// ---- the edits ----
+
+// A random offset at a character start.
+std::size_t random_offset(const doc::Story& s, std::mt19937_64& rng) {
+  return doc::normalize_offset(s.text, std::uniform_int_distribution<std::size_t>(0, s.text.size())(rng));
+}
+
+// One random edit of the story; its description.
+std::string random_edit(doc::Story& s, std::mt19937_64& rng) {
+  const std::size_t at = random_offset(s, rng);
+  switch (std::uniform_int_distribution<int>(0, 11)(rng)) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+      doc::insert_text_at(s, at, "x");
+      return fmt::format("type x at {}", at);
+    case 4:
+      doc::insert_text_at(s, at, " quire");
+      return fmt::format("type a word at {}", at);
+    case 5: {
+      const std::size_t end = doc::normalize_offset(s.text, at + 1 + rng() % 20);
+      doc::delete_story_range(s, at, end);
+      return fmt::format("delete {}-{}", at, end);
+    }
+    case 6:
+      doc::insert_text_at(s, at, "\n");
+      return fmt::format("new paragraph at {}", at);
+    case 7: {
+      // Two paragraphs joined, a few characters either side gone.
+      const std::size_t feed = s.text.find('\n', at);
+      if (feed == std::string::npos) return "nothing to join";
+      const std::size_t from = doc::normalize_offset(s.text, feed >= 3 ? feed - 3 : 0);
+      const std::size_t to = doc::normalize_offset(s.text, feed + 3);
+      doc::delete_story_range(s, from, to);
+      return fmt::format("join paragraphs, delete {}-{}", from, to);
+    }
+    case 8: {
+      const std::size_t p = doc::paragraph_index_at(s, at);
+      if (p >= s.paras.size()) return "no paragraph";
+      s.paras[p].para.space_before = static_cast<double>(rng() % 3) * 7;
+      return fmt::format("space before paragraph {}", p);
+    }
+    case 9: {
+      // Larger type over a range of characters.
+      const std::size_t end = doc::normalize_offset(s.text, at + 1 + rng() % 40);
+      doc::split_char_run_at(s, at);
+      doc::split_char_run_at(s, end);
+      std::size_t run_start = 0;
+      for (doc::CharRun& r : s.chars) {
+        if (run_start >= at && run_start + r.len <= end) r.over.size = 15.0;
+        run_start += r.len;
+      }
+      doc::normalize_char_runs(s);
+      return fmt::format("size 15 over {}-{}", at, end);
+    }
+    case 10:
+      doc::insert_text_at(s, at, doc::marker_text(0xE002));
+      return fmt::format("column break at {}", at);
+    default:
+      doc::insert_text_at(s, at, kSample.substr(0, 300));
+      return fmt::format("paste 300 bytes at {}", at);
+  }
+}
+
+// ---- the property ----
+
+struct Outcome {
+  std::size_t edits = 0;
+  std::uint64_t resumed = 0;
+};
+
+// Runs `edits` random edits on story 1 of `pages` under `seed`, checking
+// every composition; the number of compositions that resumed.
+Outcome check_edit_sequence(StoryPages& pages, std::uint64_t seed, std::size_t edits) {
+  std::mt19937_64 rng(seed);
+  CompositionCacheRef cache = make_composition_cache();
+  const StoryId id(1);
+  Outcome outcome;
+  ComposedStoryRef before = compose_story_cached(*cache, pages.d, id);
+  for (std::size_t n = 0; n < edits; ++n) {
+    doc::Story& story = pages.d.stories[id].mut();
+    const std::string edit = random_edit(story, rng);
+    doc::bump_rev(story);
+    SCOPED_TRACE(fmt::format("seed {} edit {}: {}", seed, n, edit));
+    const ComposedStoryRef now = compose_story_cached(*cache, pages.d, id);
+    const ComposedStory cold = compose_story(pages.d, id, {});
+    const std::string d = composition_difference(*now, cold);
+    EXPECT_TRUE(d.empty()) << d;
+    if (!d.empty()) break;
+    if (now->styles == cold.styles) {
+      EXPECT_EQ(changed_frames(*before, *now), changed_frames(*before, cold));
+    }
+    before = now;
+    ++outcome.edits;
+  }
+  outcome.resumed = cache->resumed.load();
+  return outcome;
+}
+
+// A long story threaded through five frames over two pages: two columns, a
+// text wrap, paragraphs with rules, shading and space around them, a frame
+// justified to its centre and one with column rules.
+void build_threaded(StoryPages& p) {
+  std::string text;
+  for (int i = 0; i < 4; ++i) text += kSample + (i < 3 ? "\n" : "");
+  const std::uint64_t a = p.frame(0, {36, 36, 576, 300}, 2);
+  const std::uint64_t b = p.frame(0, {36, 320, 300, 756});
+  const std::uint64_t c = p.frame(0, {320, 320, 576, 756});
+  const std::uint64_t d = p.frame(1, {36, 36, 576, 300});
+  const std::uint64_t e = p.frame(1, {36, 320, 576, 756}, 3);  // d and e are the spread's last two items
+  p.story(1, text, {a, b, c, d, e});
+  // A picture the text of frame b flows around.
+  doc::Item obstacle = doc::new_item(ItemId(++p.next), p.d.layers.front().id, doc::Shape::kRectangle,
+                                     geom::make_rect_path({150, 400}, {260, 480}));
+  obstacle.wrap.mode = doc::WrapMode::kBoundingBox;
+  obstacle.wrap.offsets = doc::Insets{6, 6, 6, 6};
+  p.d.spreads.at(0).mut().items.push_back(doc::ItemRef(std::move(obstacle)));
+  // The two frames just added to the second page.
+  std::vector<doc::ItemRef>& second = p.d.spreads.at(1).mut().items;
+  second.at(second.size() - 2).mut().content.text()->options.vertical_justification =
+      doc::VerticalJustification::kCenter;
+  second.back().mut().content.text()->options.column_rule = true;
+  doc::Story& s = p.d.stories[StoryId(1)].mut();
+  for (std::size_t i = 0; i < s.paras.size(); ++i) {
+    if (i % 4 == 1) s.paras[i].para.space_after = 8.0;
+    if (i % 5 == 2) s.paras[i].para.rule_above = doc::Rule{true, 2, "Text Color", 1, true, 4, 0, 0};
+    if (i % 7 == 3) {
+      s.paras[i].para.shading_on = true;
+      s.paras[i].para.shading_color = std::string("[Black]");
+    }
+  }
+}
+
+TEST(IncrementalCompose, RandomEditsMatchColdComposition) {
+  struct Case {
+    std::string name;
+    std::function<void(StoryPages&)> build;
+    bool resumes;  // most of its compositions resume
+  };
+  std::vector<Case> cases;
+  for (const Fixture& f : fixtures()) {
+    // Spanning and split paragraphs, footnotes and tables compose whole.
+    const bool whole = f.name == "columns" || f.name == "footnotes" || f.name == "table";
+    cases.push_back({f.name, f.build, !whole});
+  }
+  cases.push_back({"threaded", build_threaded, true});
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    StoryPages pages(2);
+    cases[i].build(pages);
+    const Outcome o = check_edit_sequence(pages, 0x51ED0000 + i, 60);
+    if (cases[i].resumes) {
+      EXPECT_GT(o.resumed, o.edits / 2) << "too few compositions resumed";
+    } else {
+      EXPECT_EQ(o.resumed, 0u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qw::compose
