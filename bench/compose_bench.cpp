@@ -3,6 +3,7 @@
 // (about 1 M characters).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,6 +144,30 @@ void BM_ComposeAfterKeystroke(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ComposeAfterKeystroke)->Unit(benchmark::kMillisecond);
+
+// One typed character in the middle of a story of 1 M characters over
+// 1,000 pages, recomposed through the cache as the engine does after a
+// keystroke (the composition before the edit is the cache's): only the
+// edited paragraph and those it pushes are composed again. Reported with
+// the minimum and median of five repetitions.
+void BM_CachedKeystrokeMillionCharacterStory(benchmark::State& state) {
+  doc::Document d = make_document(1, 1'000'000, 1000);
+  compose::CompositionCacheRef cache = compose::make_composition_cache();
+  (void)compose::compose_story_cached(*cache, d, StoryId(1));
+  std::size_t at = d.stories[StoryId(1)]->text.size() / 2;
+  for (auto _ : state) {
+    const doc::Document before = d;  // the undo snapshot shares the story
+    doc::Story& s = d.stories[StoryId(1)].mut();
+    doc::insert_text_at(s, at++, "x");
+    ++s.rev;
+    benchmark::DoNotOptimize(compose::compose_story_cached(*cache, d, StoryId(1)));
+  }
+  state.counters["resumed"] = static_cast<double>(cache->resumed.load());
+}
+BENCHMARK(BM_CachedKeystrokeMillionCharacterStory)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 
 // The budget: every story of about 1 M characters on 7 threads in 833 ms.
 void BM_ComposeFortyStoriesOnSevenThreads(benchmark::State& state) {
