@@ -2,6 +2,7 @@
 // The raster codecs behind decode_image_to_rgba, one pair per format: a
 // decoder to straight RGBA and a header reader for the size. Each checks the
 // picture against kMaxDecodeBytes before it allocates pixels.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -43,18 +44,27 @@ std::optional<PixelSize> bmp_size(Bytes bytes);
 // premultiplied RGBA bytes.
 std::vector<std::uint8_t> argb32_to_rgba(const unsigned char* data, int stride, int width, int height);
 
-// Pictures are filled as their rows arrive: the caller reserves the whole
-// picture (address space only) and appends row by row, so that a file whose
-// pixels run out early or prove bad never had its whole canvas written.
-// Appends n bytes for the caller to fill.
-inline std::uint8_t* append_bytes(std::vector<std::uint8_t>& v, std::size_t n) {
-  const std::size_t at = v.size();
-  v.resize(at + n);
-  return v.data() + at;
-}
+// Pictures are filled as their rows arrive: the canvas grows with the rows
+// read, so a file whose pixels run out early or prove bad fails with memory
+// in proportion to what it brought, not to what its header claims. The
+// capacity doubles while it is below a 64th of the whole picture of `total`
+// bytes, then takes the whole picture at once: the buffers left behind add
+// up to a 32nd of the picture, and rows are copied only while few.
 // Extends the canvas to hold at least `size` bytes (new bytes zero).
-inline void extend_to(std::vector<std::uint8_t>& v, std::size_t size) {
-  if (v.size() < size) v.resize(size);
+inline void extend_to(std::vector<std::uint8_t>& v, std::size_t size, std::size_t total) {
+  if (v.size() >= size) return;
+  if (size > v.capacity()) {
+    std::size_t capacity = std::max(size, 2 * v.capacity());
+    if (capacity > total / 64) capacity = std::max(size, total);
+    v.reserve(capacity);
+  }
+  v.resize(size);
+}
+// Appends n bytes for the caller to fill.
+inline std::uint8_t* append_bytes(std::vector<std::uint8_t>& v, std::size_t n, std::size_t total) {
+  const std::size_t at = v.size();
+  extend_to(v, at + n, total);
+  return v.data() + at;
 }
 
 inline bool starts_with(Bytes bytes, std::string_view sig) {

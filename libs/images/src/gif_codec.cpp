@@ -102,8 +102,8 @@ std::optional<DecodedImage> decode_gif(Bytes bytes) {
   // The canvas grows as the frame's rows arrive; rows below the frame are
   // added, transparent, once the frame is read.
   const std::size_t row_bytes = std::size_t{size.width} * 4;
+  const std::size_t total = row_bytes * size.height;
   DecodedImage image{size.width, size.height, {}};
-  image.pixels.reserve(row_bytes * size.height);
   std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
   // Interlaced frames arrive in four passes over the rows.
   std::vector<int> row_order;
@@ -125,7 +125,7 @@ std::optional<DecodedImage> decode_gif(Bytes bytes) {
     if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) return std::nullopt;
     const std::int64_t y = std::int64_t{frame.Top} + row;
     if (y >= size.height) continue;
-    extend_to(image.pixels, row_bytes * (static_cast<std::size_t>(y) + 1));
+    extend_to(image.pixels, row_bytes * (static_cast<std::size_t>(y) + 1), total);
     for (int x = 0; x < frame.Width; ++x) {
       const std::int64_t cx = std::int64_t{frame.Left} + x;
       if (cx >= size.width) break;
@@ -139,7 +139,7 @@ std::optional<DecodedImage> decode_gif(Bytes bytes) {
       out[3] = 255;
     }
   }
-  extend_to(image.pixels, row_bytes * size.height);
+  extend_to(image.pixels, total, total);
   return image;
 }
 

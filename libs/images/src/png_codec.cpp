@@ -91,11 +91,11 @@ std::optional<DecodedImage> decode_png(Bytes bytes) {
   s->image.height = height;
   // The canvas grows as rows arrive (the first pass of an interlaced image
   // reaches every row band in order), so a file whose data runs out early
-  // fails without having written its whole canvas.
-  s->image.pixels.reserve(row_bytes * height);
+  // fails without having allocated its whole canvas.
+  const std::size_t total = row_bytes * height;
   for (int pass = 0; pass < passes; ++pass) {
     for (png_uint_32 y = 0; y < height; ++y) {
-      extend_to(s->image.pixels, row_bytes * (std::size_t{y} + 1));
+      extend_to(s->image.pixels, row_bytes * (std::size_t{y} + 1), total);
       png_read_row(s->png, s->image.pixels.data() + row_bytes * y, nullptr);
     }
   }

@@ -214,10 +214,10 @@ std::optional<DecodedImage> decode_tiff(Bytes bytes) {
     // Converted row by row into the picture: the samples are never held
     // whole beside it.
     DecodedImage image{w, h, {}};
-    image.pixels.reserve(std::size_t(w) * h * 4);
+    const std::size_t total = std::size_t(w) * h * 4;
     const std::size_t step = c->per_pixel * c->bytes_per_sample;
     bool rows_read = for_each_row(t->tif, *layout, [&](std::uint32_t, const std::uint8_t* in) {
-      std::uint8_t* out = detail::append_bytes(image.pixels, std::size_t(w) * 4);
+      std::uint8_t* out = detail::append_bytes(image.pixels, std::size_t(w) * 4, total);
       for (std::uint32_t x = 0; x < w; ++x, in += step, out += 4) {
         const unsigned k = 255u - c->sample(in + 3 * c->bytes_per_sample);
         for (std::size_t i = 0; i < 3; ++i)
@@ -282,10 +282,10 @@ std::optional<DecodedImage> decode_palette_tiff(Bytes bytes) {
   const std::size_t row_bytes = (std::size_t(palette->width) * palette->bits + 7) / 8;
   if (TIFFScanlineSize(t->tif) < tmsize_t(row_bytes)) return std::nullopt;
   DecodedImage image{palette->width, palette->height, {}};
-  image.pixels.reserve(std::size_t(palette->width) * palette->height * 4);
+  const std::size_t total = std::size_t(palette->width) * palette->height * 4;
   const unsigned bits = palette->bits, per_byte = 8 / bits, mask = (1u << bits) - 1;
   bool rows_read = for_each_row(t->tif, *l, [&](std::uint32_t, const std::uint8_t* row) {
-    std::uint8_t* out = detail::append_bytes(image.pixels, std::size_t(palette->width) * 4);
+    std::uint8_t* out = detail::append_bytes(image.pixels, std::size_t(palette->width) * 4, total);
     for (std::uint32_t x = 0; x < palette->width; ++x, out += 4) {
       const unsigned shift = 8 - bits * (x % per_byte + 1);
       const unsigned index = (row[x / per_byte] >> shift) & mask;
@@ -323,14 +323,12 @@ std::optional<CmykTiffImage> read_cmyk_tiff(Bytes bytes) {
   CmykTiffImage out;
   out.width = l->width;
   out.height = l->height;
-  out.cmyk.reserve(pixels * 4);
   std::vector<std::uint8_t> alpha_plane;
-  if (c->alpha) alpha_plane.reserve(pixels);
   bool opaque = true;
   const std::size_t step = c->per_pixel * c->bytes_per_sample;
   bool rows_read = for_each_row(t->tif, *l, [&](std::uint32_t, const std::uint8_t* in) {
-    std::uint8_t* inks = detail::append_bytes(out.cmyk, std::size_t(l->width) * 4);
-    std::uint8_t* alphas = c->alpha ? detail::append_bytes(alpha_plane, l->width) : nullptr;
+    std::uint8_t* inks = detail::append_bytes(out.cmyk, std::size_t(l->width) * 4, pixels * 4);
+    std::uint8_t* alphas = c->alpha ? detail::append_bytes(alpha_plane, l->width, pixels) : nullptr;
     for (std::uint32_t x = 0; x < l->width; ++x, in += step) {
       for (std::size_t i = 0; i < 4; ++i) *inks++ = c->sample(in + i * c->bytes_per_sample);
       if (alphas) {

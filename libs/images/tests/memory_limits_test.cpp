@@ -146,6 +146,16 @@ ByteVec bmp_header_only(std::uint32_t width, std::uint32_t height) {
 
 constexpr std::uint64_t kSlack = 32u << 20;
 
+// The resident set a decode of `bytes` may reach. AddressSanitizer keeps a
+// shadow byte for every eight the program allocates, resident beside them.
+constexpr std::uint64_t resident_allowance(std::uint64_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  return bytes + bytes / 8;
+#else
+  return bytes;
+#endif
+}
+
 TEST(RasterMemory, CmykAlphaTiffAtTheLimitStaysWithinIt) {
   // 10000 × 10700 pixels of five samples: 535 MB of samples, 428 MB as RGBA.
   const ByteVec big = shared_row_cmyka_tiff(10000, 10700);
@@ -169,8 +179,8 @@ TEST(RasterMemory, CmykAlphaTiffAtTheLimitStaysWithinIt) {
   cmyk.reset();
 
   if (!rgba_peak || !cmyk_peak) GTEST_SKIP() << "the resident set's peak cannot be measured here";
-  EXPECT_LE(*rgba_peak, kMaxDecodeBytes + kSlack);
-  EXPECT_LE(*cmyk_peak, kMaxDecodeBytes + kSlack);
+  EXPECT_LE(*rgba_peak, resident_allowance(kMaxDecodeBytes + kSlack));
+  EXPECT_LE(*cmyk_peak, resident_allowance(kMaxDecodeBytes + kSlack));
 }
 
 TEST(RasterMemory, HeadersWithoutPixelsFailBeforeTheCanvasIsWritten) {

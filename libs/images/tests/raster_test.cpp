@@ -97,6 +97,49 @@ TEST_F(RasterDecoding, AgreesWithImageMagick) {
   }
 }
 
+TEST_F(RasterDecoding, TallPicturesGrowRowByRowToTheSamePixels) {
+  // Tall enough that the canvas is moved several times while rows arrive;
+  // interlaced rows come out of order and a GIF frame may leave rows of the
+  // screen below it empty.
+  const std::string source = "-size 96x1500 gradient:red-blue -fill '#20c040' -draw 'rectangle 5,700 60,1490'";
+  struct Case {
+    std::string file;
+    std::string args;
+  };
+  const Case cases[] = {
+      {"tall.png", ""},
+      {"tall-interlaced.png", "-interlace PNG"},
+      {"tall.gif", ""},
+      {"tall-interlaced.gif", "-interlace GIF"},
+      {"tall-framed.gif", "-crop 80x1300+0+0 -repage 96x1500+7+9"},
+      {"tall-cmyk.tif", "-colorspace cmyk"},
+      {"tall-palette.tif", "-colors 200 -type palette"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = path(c.file);
+    ASSERT_TRUE(run(std::string(kConvert) + " " + source + " " + c.args + " '" + file + "'")) << c.file;
+    // The framed GIF is compared on its whole screen, transparent round
+    // the frame.
+    std::optional<ByteVec> expected;
+    if (c.file == "tall-framed.gif") {
+      const std::string screen = path("screen.rgba");
+      ASSERT_TRUE(run(std::string(kConvert) + " '" + file + "[0]' -background none -flatten -depth 8 rgba:'" +
+                      screen + "'"));
+      expected = read_file(screen);
+    } else {
+      expected = magick_rgba(file);
+    }
+    ASSERT_TRUE(expected) << c.file;
+    const ByteVec bytes = read_file(file);
+    auto image = c.file == "tall-palette.tif" ? decode_palette_tiff(bytes) : decode_image_to_rgba(bytes);
+    ASSERT_TRUE(image) << c.file;
+    EXPECT_EQ(image->width, 96u) << c.file;
+    EXPECT_EQ(image->height, 1500u) << c.file;
+    EXPECT_EQ(image->pixels.capacity(), image->pixels.size()) << c.file;
+    EXPECT_LE(max_channel_difference(image->pixels, *expected), 1) << c.file;
+  }
+}
+
 TEST_F(RasterDecoding, GreyBecomesOpaqueRgb) {
   ByteVec png = make("g.png", "-colorspace gray -depth 8 -define png:color-type=0", false);
   auto image = decode_image_to_rgba(png);
