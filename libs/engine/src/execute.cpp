@@ -120,22 +120,21 @@ bool writes_document_out(std::string_view id) {
   return id == "file.serialize" || id.starts_with("file.export");
 }
 
-// The engines whose commands run on this thread, innermost last. A run
-// function may run another command through `execute_command`; only an
-// engine's outermost run records the undo step and the journal entry, so one
-// user action is one step to undo (a nested step would undo nothing).
-thread_local std::vector<const Engine*> running_engines;
-
+// Counts the engine's command runs in progress. A run function may run
+// another command through `execute_command`; only the outermost run records
+// the undo step and the journal entry, so one user action is one step to
+// undo (a nested step would undo nothing).
 struct RunningCommand {
-  explicit RunningCommand(const Engine& engine) { running_engines.push_back(&engine); }
-  ~RunningCommand() { running_engines.pop_back(); }
+  explicit RunningCommand(Engine& engine) : engine_(engine) { ++engine_.command_depth; }
+  ~RunningCommand() { --engine_.command_depth; }
   RunningCommand(const RunningCommand&) = delete;
   RunningCommand& operator=(const RunningCommand&) = delete;
+
+ private:
+  Engine& engine_;
 };
 
-bool is_outermost_run(const Engine& engine) {
-  return std::count(running_engines.begin(), running_engines.end(), &engine) <= 1;
-}
+bool is_outermost_run(const Engine& engine) { return engine.command_depth <= 1; }
 
 CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value& params) {
   const CommandTable& table = engine.table();

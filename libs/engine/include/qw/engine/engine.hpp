@@ -285,6 +285,9 @@ struct Engine {
     std::vector<std::uint8_t> snippet;
   };
   std::vector<ConveyorEntry> conveyor;
+  // Command runs in progress on this engine, the outermost included; a
+  // run started from inside another records no undo step of its own.
+  int command_depth = 0;
 
   // The table and hooks this engine was made with; never null.
   std::shared_ptr<const EngineContext> context;
