@@ -1,10 +1,30 @@
+// The JSON descriptions of the document record and its document-level
+// records, settings and data-merge set-up; the library and book files; the
+// command-result values of records.
+//
+// Each header's descriptions are defined here with their family rather than
+// in a file of their own: every file of the codec parses the same record
+// headers, which cost more to compile than the descriptions themselves.
+
 #include "qw/doc/document_json.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "qw/base/fault.hpp"
+#include "qw/base/json_codec.hpp"
 #include "qw/doc/data_merge_json.hpp"
 #include "qw/doc/document_records_json.hpp"
 #include "qw/doc/interactive_json.hpp"
+#include "qw/doc/library_json.hpp"
 #include "qw/doc/notes_json.hpp"
 #include "qw/doc/paint_json.hpp"
+#include "qw/doc/record_values.hpp"
 #include "qw/doc/settings_json.hpp"
 #include "qw/doc/spread_json.hpp"
 #include "qw/doc/story_json.hpp"
@@ -13,9 +33,11 @@
 #include "qw/doc/swatch_json.hpp"
 #include "qw/doc/text_variables.hpp"
 
-namespace qw::doc {
-
 namespace j = qw::json;
+
+// ---- qw/doc/document_json.hpp ----
+
+namespace qw::doc {
 
 namespace {
 
@@ -95,5 +117,690 @@ Res<std::string> document_to_json_pretty(const Document& doc) {
 }
 
 Res<Document> deserialize_document(j::Value value) { return j::decode<Document>(std::move(value)); }
+
+}  // namespace qw::doc
+
+// ---- qw/doc/document_records_json.hpp ----
+
+namespace qw::doc {
+
+namespace {
+
+// An asset's page: the file form counts the first page as 0 and leaves it
+// out; the record holds no page for it.
+struct AssetPage {
+  static Status read(j::Value& v, std::optional<std::uint32_t>& out, const j::ReadContext& ctx) {
+    std::uint32_t page = 0;
+    if (auto s = j::Codec<std::uint32_t>::read(v, page, ctx); !s) return s;
+    out = page == 0 ? std::nullopt : std::optional<std::uint32_t>(page);
+    return j::detail::ok();
+  }
+  static void write(j::Writer& w, const std::optional<std::uint32_t>& x) { w.u64(x.value_or(0)); }
+  static j::Value to_value(const std::optional<std::uint32_t>& x) { return j::Value(x.value_or(0)); }
+};
+
+}  // namespace
+
+const j::Record<Layer>& describe_json(j::Of<Layer>) {
+  using R = Layer;
+  static const auto r = j::Record<R>("Layer")
+                            .field("id", &R::id)
+                            .field("name", &R::name)
+                            .field("color", &R::color)
+                            .field("visible", &R::visible, j::defaulted)
+                            .field("locked", &R::locked, j::defaulted)
+                            .field("printable", &R::printable, j::defaulted)
+                            .field("showGuides", &R::show_guides, j::defaulted)
+                            .field("suppressWrapWhenHidden", &R::suppress_wrap_when_hidden,
+                                   j::defaulted);
+  return r;
+}
+
+const j::Record<Asset>& describe_json(j::Of<Asset>) {
+  using R = Asset;
+  static const auto r =
+      j::Record<R>("Asset")
+          .field("id", &R::id)
+          .field("name", &R::name)
+          .field("mime", &R::mime)
+          .field("link", &R::link, j::defaulted)
+          .field("pixels", &R::pixels, j::defaulted)
+          .field("page", &R::page, j::defaulted, j::as<AssetPage>,
+                 j::omit_if([](const std::optional<std::uint32_t>& p) { return p.value_or(0) == 0; }));
+  return r;
+}
+
+const j::Record<TocEntry>& describe_json(j::Of<TocEntry>) {
+  using R = TocEntry;
+  static const auto r = j::Record<R>("TocEntry")
+                            .field("style", &R::style)
+                            .field("level", &R::level, j::defaulted)
+                            .field("entryStyle", &R::entry_style, j::defaulted)
+                            .field("pageNumber", &R::page_number, j::defaulted)
+                            .field("separator", &R::separator, j::defaulted);
+  return r;
+}
+
+const j::Record<Toc>& describe_json(j::Of<Toc>) {
+  using R = Toc;
+  static const auto r = j::Record<R>("Toc")
+                            .field("story", &R::story)
+                            .field("title", &R::title)
+                            .field("entries", &R::entries)
+                            .field("pageNumbers", &R::page_numbers, j::defaulted)
+                            .field("titleStyle", &R::title_style, j::defaulted);
+  return r;
+}
+
+const j::Tagged<VarKind>& describe_json(j::Of<VarKind>) {
+  static const auto t =
+      j::Tagged<VarKind>("VarKind", "type")
+          .variant("custom", j::Record<CustomVar>().field("text", &CustomVar::text))
+          .variant("lastPageNumber", j::Record<LastPageNumberVar>().field(
+                                         "section", &LastPageNumberVar::section, j::defaulted))
+          .unit("chapterNumber")
+          .variant("fileName", j::Record<FileNameVar>().field("extension", &FileNameVar::extension,
+                                                               j::defaulted))
+          .variant("creationDate",
+                   j::Record<CreationDateVar>().field("format", &CreationDateVar::format))
+          .variant("modificationDate",
+                   j::Record<ModificationDateVar>().field("format", &ModificationDateVar::format))
+          .variant("outputDate", j::Record<OutputDateVar>().field("format", &OutputDateVar::format))
+          .variant("runningHeader", j::Record<RunningHeaderVar>()
+                                        .field("style", &RunningHeaderVar::style)
+                                        .field("use", &RunningHeaderVar::use, j::defaulted)
+                                        .field("character", &RunningHeaderVar::character,
+                                               j::defaulted));
+  return t;
+}
+
+const j::Record<TextVariable>& describe_json(j::Of<TextVariable>) {
+  using R = TextVariable;
+  static const auto r = j::Record<R>("TextVariable")
+                            .field("name", &R::name)
+                            .flatten(&R::kind)
+                            .field("before", &R::before, j::defaulted, j::omit_if_empty)
+                            .field("after", &R::after, j::defaulted, j::omit_if_empty);
+  return r;
+}
+
+}  // namespace qw::doc
+
+// ---- qw/doc/settings_json.hpp ----
+
+namespace qw::doc {
+
+Status Rgb8Form::read(j::Value& v, Rgb8& out, const j::ReadContext& ctx) const {
+  std::array<std::uint8_t, 3> c{};
+  if (auto s = j::Codec<std::array<std::uint8_t, 3>>::read(v, c, ctx); !s) return s;
+  out = Rgb8{c[0], c[1], c[2]};
+  return j::detail::ok();
+}
+void Rgb8Form::write(j::Writer& w, const Rgb8& x) const {
+  j::Codec<std::array<std::uint8_t, 3>>::write(w, {x.r, x.g, x.b});
+}
+j::Value Rgb8Form::to_value(const Rgb8& x) const {
+  return j::Codec<std::array<std::uint8_t, 3>>::to_value({x.r, x.g, x.b});
+}
+const Rgb8Form& describe_json(j::Of<Rgb8>) {
+  static const Rgb8Form f;
+  return f;
+}
+
+const NumberArrayForm<PageInsets, 4>& describe_json(j::Of<PageInsets>) {
+  static const NumberArrayForm<PageInsets, 4> f(
+      "an array of length 4",
+      [](const PageInsets& i) { return std::array<double, 4>{i.top, i.bottom, i.inside, i.outside}; },
+      [](const std::array<double, 4>& n) { return PageInsets{n[0], n[1], n[2], n[3]}; });
+  return f;
+}
+
+const j::Record<BaselineGrid>& describe_json(j::Of<BaselineGrid>) {
+  using R = BaselineGrid;
+  static const auto r = j::Record<R>("BaselineGrid")
+                            .field("start", &R::start, j::defaulted)
+                            .field("increment", &R::increment, j::defaulted)
+                            .field("relativeTo", &R::relative_to, j::defaulted)
+                            .field("color", &R::color, j::defaulted)
+                            .field("viewThreshold", &R::view_threshold, j::defaulted);
+  return r;
+}
+
+const j::Record<DocumentGrid>& describe_json(j::Of<DocumentGrid>) {
+  using R = DocumentGrid;
+  static const auto r = j::Record<R>("DocumentGrid")
+                            .field("horizontal", &R::horizontal, j::defaulted)
+                            .field("vertical", &R::vertical, j::defaulted)
+                            .field("subdivisions", &R::subdivisions, j::defaulted)
+                            .field("color", &R::color, j::defaulted)
+                            .field("inBack", &R::in_back, j::defaulted);
+  return r;
+}
+
+const j::Record<AdvancedType>& describe_json(j::Of<AdvancedType>) {
+  using R = AdvancedType;
+  static const auto r = j::Record<R>("AdvancedType")
+                            .field("superscriptSize", &R::superscript_size, j::defaulted)
+                            .field("superscriptPosition", &R::superscript_position, j::defaulted)
+                            .field("subscriptSize", &R::subscript_size, j::defaulted)
+                            .field("subscriptPosition", &R::subscript_position, j::defaulted);
+  return r;
+}
+
+const j::Record<NumberedList>& describe_json(j::Of<NumberedList>) {
+  using R = NumberedList;
+  static const auto r =
+      j::Record<R>("NumberedList")
+          .field("name", &R::name, j::defaulted)
+          .field("continueAcrossStories", &R::continue_across_stories, j::defaulted);
+  return r;
+}
+
+const j::Record<DocSettings>& describe_json(j::Of<DocSettings>) {
+  using R = DocSettings;
+  static const auto r =
+      j::Record<R>("DocSettings")
+          .field("intent", &R::intent, j::defaulted)
+          .field("pageWidth", &R::page_width, j::defaulted)
+          .field("pageHeight", &R::page_height, j::defaulted)
+          .field("facingPages", &R::facing_pages, j::defaulted)
+          .field("rightToLeftBinding", &R::right_to_left_binding, j::defaulted, j::omit_if_false)
+          .field("primaryTextFrame", &R::primary_text_frame, j::defaulted)
+          .field("bleed", &R::bleed, j::defaulted)
+          .field("slug", &R::slug, j::defaulted)
+          .field("horizontalUnits", &R::horizontal_units, j::defaulted)
+          .field("verticalUnits", &R::vertical_units, j::defaulted)
+          .field("baselineGrid", &R::baseline_grid, j::defaulted)
+          .field("grid", &R::grid, j::defaulted)
+          .field("pasteboard", &R::pasteboard, j::defaulted)
+          .field("marginColor", &R::margin_color, j::defaulted)
+          .field("columnColor", &R::column_color, j::defaulted)
+          .field("bleedColor", &R::bleed_color, j::defaulted)
+          .field("slugColor", &R::slug_color, j::defaulted)
+          .field("keyboardIncrement", &R::keyboard_increment, j::defaulted)
+          .field("lists", &R::lists, j::defaulted, j::omit_if_empty)
+          .field("primaryStory", &R::primary_story, j::defaulted)
+          .field("chapterNumber", &R::chapter_number, j::defaulted)
+          .field("globalLight", &R::global_light, j::defaulted)
+          .field("advancedType", &R::advanced_type, j::defaulted)
+          .field("blendSpace", &R::blend_space, j::defaulted)
+          .field("overprintBlack", &R::overprint_black, j::defaulted)
+          .field("trackChanges", &R::track_changes, j::defaulted)
+          .field("glyphFallback", &R::glyph_fallback, j::defaulted);
+  return r;
+}
+
+const j::Record<InkManager>& describe_json(j::Of<InkManager>) {
+  using R = InkManager;
+  static const auto r = j::Record<R>("InkManager")
+                            .field("allToProcess", &R::all_to_process, j::defaulted)
+                            .field("toProcess", &R::to_process, j::defaulted)
+                            .field("aliases", &R::aliases, j::defaulted);
+  return r;
+}
+
+const j::Record<Condition>& describe_json(j::Of<Condition>) {
+  using R = Condition;
+  static const auto r = j::Record<R>("Condition")
+                            .field("name", &R::name)
+                            .field("color", &R::color)
+                            .field("visible", &R::visible);
+  return r;
+}
+
+const j::Record<XmlTag>& describe_json(j::Of<XmlTag>) {
+  static const auto r =
+      j::Record<XmlTag>("XmlTag").field("name", &XmlTag::name).field("color", &XmlTag::color);
+  return r;
+}
+
+const j::Record<XmlSettings>& describe_json(j::Of<XmlSettings>) {
+  using R = XmlSettings;
+  static const auto r = j::Record<R>("XmlSettings")
+                            .field("root", &R::root, j::defaulted)
+                            .field("tags", &R::tags, j::defaulted)
+                            .field("styleMap", &R::style_map, j::defaulted)
+                            .field("dtd", &R::dtd, j::defaulted, j::omit_if_empty);
+  return r;
+}
+
+const j::Record<Article>& describe_json(j::Of<Article>) {
+  using R = Article;
+  static const auto r = j::Record<R>("Article")
+                            .field("name", &R::name)
+                            .field("items", &R::items)
+                            .field("export", &R::export_, j::defaulted);
+  return r;
+}
+
+j::Value doc_settings_to_value(const DocSettings& settings) { return j::to_value(settings); }
+
+Res<DocSettings> doc_settings_from_value(j::Value value) {
+  return j::decode<DocSettings>(std::move(value));
+}
+
+}  // namespace qw::doc
+
+// ---- qw/doc/data_merge_json.hpp ----
+
+namespace qw::doc {
+
+const j::Record<DataMerge>& describe_json(j::Of<DataMerge>) {
+  using D = DataMerge;
+  static const auto r = j::Record<D>("DataMerge")
+                            .field("sources", &D::sources, j::defaulted, j::omit_if_empty)
+                            .field("placeholders", &D::placeholders, j::defaulted, j::omit_if_empty)
+                            .field("options", &D::options, j::defaulted,
+                                   j::omit_if(merge_options_is_default));
+  return r;
+}
+
+const j::Record<MergeOptions>& describe_json(j::Of<MergeOptions>) {
+  using O = MergeOptions;
+  static const auto r = j::Record<O>("MergeOptions")
+                            .field("records", &O::records, j::defaulted)
+                            .field("one", &O::one, j::defaulted)
+                            .field("range", &O::range, j::defaulted)
+                            .field("perPage", &O::per_page, j::defaulted)
+                            .field("arrange", &O::arrange, j::defaulted)
+                            .field("insets", &O::insets, j::defaulted)
+                            .field("columnSpacing", &O::column_spacing, j::defaulted)
+                            .field("rowSpacing", &O::row_spacing, j::defaulted)
+                            .field("fitting", &O::fitting, j::defaulted)
+                            .field("center", &O::center, j::defaulted)
+                            .field("linkImages", &O::link_images, j::defaulted)
+                            .field("limit", &O::limit, j::defaulted);
+  return r;
+}
+
+const j::Record<DataSource>& describe_json(j::Of<DataSource>) {
+  using S = DataSource;
+  static const auto r = j::Record<S>("DataSource")
+                            .field("id", &S::id)
+                            .field("path", &S::path, j::defaulted)
+                            .field("relativePath", &S::relative_path, j::defaulted)
+                            .field("name", &S::name)
+                            .field("delimiter", &S::delimiter, j::defaulted)
+                            .field("sheet", &S::sheet, j::defaulted)
+                            .field("fields", &S::fields)
+                            .field("rows", &S::rows)
+                            .field("fingerprint", &S::fingerprint, j::defaulted)
+                            .field("status", &S::status, j::defaulted)
+                            .field("warnings", &S::warnings, j::defaulted, j::omit_if_empty);
+  return r;
+}
+
+const j::Record<Fingerprint>& describe_json(j::Of<Fingerprint>) {
+  static const auto r = j::Record<Fingerprint>("Fingerprint")
+                            .field("size", &Fingerprint::size)
+                            .field("mtime", &Fingerprint::mtime);
+  return r;
+}
+
+const j::Record<DataField>& describe_json(j::Of<DataField>) {
+  static const auto r = j::Record<DataField>("DataField")
+                            .field("name", &DataField::name)
+                            .field("kind", &DataField::kind);
+  return r;
+}
+
+const j::Record<Placeholder>& describe_json(j::Of<Placeholder>) {
+  using P = Placeholder;
+  static const auto r = j::Record<P>("Placeholder")
+                            .field("id", &P::id)
+                            .field("sourceId", &P::source_id)
+                            .field("field", &P::field)
+                            .field("role", &P::role)
+                            .field("anchor", &P::anchor);
+  return r;
+}
+
+const j::Tagged<PlaceholderAnchor>& describe_json(j::Of<PlaceholderAnchor>) {
+  using A = PlaceholderAnchor;
+  static const auto t = j::Tagged<A>("PlaceholderAnchor", "kind")
+                            .variant("text", j::Record<A::Text>()
+                                                 .field("story", &A::Text::story)
+                                                 .field("start", &A::Text::start)
+                                                 .field("end", &A::Text::end))
+                            .variant("item", j::Record<A::Item>().field("id", &A::Item::id));
+  return t;
+}
+
+bool data_merge_is_default(const DataMerge& merge) {
+  return merge.sources.empty() && merge.placeholders.empty() &&
+         merge_options_is_default(merge.options);
+}
+
+}  // namespace qw::doc
+
+// ---- qw/doc/library_json.hpp ----
+
+namespace qw::doc {
+
+const j::Record<LibraryItem>& describe_json(j::Of<LibraryItem>) {
+  using R = LibraryItem;
+  static const auto r = j::Record<R>("LibraryItem")
+                            .field("name", &R::name)
+                            .field("description", &R::description)
+                            .field("snippet", &R::snippet);
+  return r;
+}
+
+const j::Record<Library>& describe_json(j::Of<Library>) {
+  static const auto r = j::Record<Library>("Library").field("items", &Library::items);
+  return r;
+}
+
+const j::Record<Book>& describe_json(j::Of<Book>) {
+  static const auto r = j::Record<Book>("Book")
+                            .field("documents", &Book::documents, j::defaulted)
+                            .field("styleSource", &Book::style_source, j::defaulted);
+  return r;
+}
+
+namespace {
+
+// Reads a library or book file member by member in text order. The text is
+// parsed once first, so syntax errors and trailing characters come with the
+// parser's positions and this pass walks well-formed JSON. Each reading
+// error is placed where reading stopped: after the scalar that failed,
+// before a container of the wrong kind, after the closing bracket of a
+// record that lacks a member or has the wrong number of elements, and
+// after the key of a member given twice. Keys that are not the record's
+// are skipped with their values, whatever those hold.
+class TextOrderReader {
+ public:
+  explicit TextOrderReader(std::string_view text) : text_(text) {}
+
+  // One member of a record: its key and its reader, which reads the value
+  // starting at the offset and returns the offset after it.
+  struct Field {
+    std::string_view key;
+    bool required;
+    std::function<Res<std::size_t>(std::size_t)> read;
+  };
+
+  std::size_t skip_white(std::size_t p) const {
+    while (p < text_.size() && (text_[p] == ' ' || text_[p] == '\t' || text_[p] == '\n' || text_[p] == '\r')) ++p;
+    return p;
+  }
+
+  char at(std::size_t p) const { return p < text_.size() ? text_[p] : '\0'; }
+
+  // A value of type T that is read whole by its codec.
+  template <class T>
+  Res<std::size_t> whole(std::size_t p, T& out) const {
+    std::size_t end = value_end(p);
+    auto v = j::parse(text_.substr(p, end - p));
+    if (!v) return fail(positioned(v.error().message, p));
+    auto r = j::decode<T>(std::move(*v));
+    if (!r) return fail(positioned(r.error().message, at(p) == '[' || at(p) == '{' ? p : end));
+    out = std::move(*r);
+    return end;
+  }
+
+  // An array read element by element, or a value of the wrong kind
+  // reported by the codec of the whole list.
+  template <class T, class Element>
+  Res<std::size_t> list(std::size_t p, std::vector<T>& out, const Element& element) const {
+    if (at(p) != '[') return whole(p, out);
+    out.clear();
+    std::size_t q = skip_white(p + 1);
+    while (at(q) != ']') {
+      T value{};
+      auto end = element(q, value);
+      if (!end) return fail(std::move(end.error()));
+      out.push_back(std::move(value));
+      q = skip_white(*end);
+      if (at(q) == ',') q = skip_white(q + 1);
+    }
+    return q + 1;
+  }
+
+  // A record from its object or array form; anything else is reported by
+  // the codec of the record `R`.
+  template <class R>
+  Res<std::size_t> record(std::size_t p, R& out, const std::vector<Field>& fields, std::string_view array_expected) const {
+    if (at(p) == '{') return object(p, fields);
+    if (at(p) == '[') return array(p, fields, array_expected);
+    return whole(p, out);
+  }
+
+ private:
+  Res<std::size_t> object(std::size_t p, const std::vector<Field>& fields) const {
+    std::vector<bool> seen(fields.size(), false);
+    std::size_t q = skip_white(p + 1);
+    while (at(q) != '}') {
+      std::size_t key_end = value_end(q);
+      std::string key = *j::parse(text_.substr(q, key_end - q))->as_string();
+      q = skip_white(key_end);
+      q = skip_white(q + 1);  // the colon
+      auto f = std::find_if(fields.begin(), fields.end(), [&](const Field& x) { return x.key == key; });
+      if (f == fields.end()) {
+        q = value_end(q);
+      } else {
+        std::size_t i = static_cast<std::size_t>(f - fields.begin());
+        if (seen[i]) return fail(positioned(fmt::format("duplicate field `{}`", key), key_end));
+        seen[i] = true;
+        auto end = f->read(q);
+        if (!end) return end;
+        q = *end;
+      }
+      q = skip_white(q);
+      if (at(q) == ',') q = skip_white(q + 1);
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (fields[i].required && !seen[i])
+        return fail(positioned(fmt::format("missing field `{}`", fields[i].key), q + 1));
+    return q + 1;
+  }
+
+  Res<std::size_t> array(std::size_t p, const std::vector<Field>& fields, std::string_view expected) const {
+    std::size_t count = 0;
+    std::size_t q = skip_white(p + 1);
+    while (at(q) != ']') {
+      if (count < fields.size()) {
+        auto end = fields[count].read(q);
+        if (!end) return end;
+        q = *end;
+      } else {
+        q = value_end(q);
+      }
+      ++count;
+      q = skip_white(q);
+      if (at(q) == ',') q = skip_white(q + 1);
+    }
+    std::size_t required = static_cast<std::size_t>(
+        std::count_if(fields.begin(), fields.end(), [](const Field& f) { return f.required; }));
+    if (count < required)
+      return fail(positioned(fmt::format("invalid length {}, expected {}", count, expected), q + 1));
+    if (count > fields.size())
+      return fail(positioned(fmt::format("invalid length {}, expected fewer elements in array", count), q + 1));
+    return q + 1;
+  }
+
+  // The offset after the well-formed value that starts at p.
+  std::size_t value_end(std::size_t p) const {
+    char c = at(p);
+    if (c == '"') return string_end(p);
+    if (c == '[' || c == '{') {
+      std::size_t depth = 0;
+      while (p < text_.size()) {
+        char d = text_[p];
+        if (d == '"') {
+          p = string_end(p);
+          continue;
+        }
+        if (d == '[' || d == '{') ++depth;
+        if ((d == ']' || d == '}') && --depth == 0) return p + 1;
+        ++p;
+      }
+      return p;
+    }
+    while (p < text_.size() && std::string_view(",]} \t\n\r").find(text_[p]) == std::string_view::npos) ++p;
+    return p;
+  }
+
+  std::size_t string_end(std::size_t p) const {
+    ++p;
+    while (p < text_.size() && text_[p] != '"') p += text_[p] == '\\' ? 2 : 1;
+    return std::min(p + 1, text_.size());
+  }
+
+  // The message with the line and column after the first `consumed` bytes.
+  std::string positioned(std::string message, std::size_t consumed) const {
+    consumed = std::min(consumed, text_.size());
+    std::size_t line = 1, line_start = 0;
+    for (std::size_t i = 0; i < consumed; ++i)
+      if (text_[i] == '\n') {
+        ++line;
+        line_start = i + 1;
+      }
+    return fmt::format("{} at line {} column {}", message, line, consumed - line_start);
+  }
+
+  std::string_view text_;
+};
+
+using Field = TextOrderReader::Field;
+
+Res<std::size_t> read_library_item(const TextOrderReader& r, std::size_t p, LibraryItem& item) {
+  std::vector<Field> fields = {
+      {"name", true, [&](std::size_t q) { return r.whole(q, item.name); }},
+      {"description", true, [&](std::size_t q) { return r.whole(q, item.description); }},
+      {"snippet", true, [&](std::size_t q) { return r.whole(q, item.snippet); }},
+  };
+  return r.record(p, item, fields, "struct LibraryItem with 3 elements");
+}
+
+// The text must hold one well-formed JSON value and nothing else.
+template <class T, class Read>
+Res<T> read_file_text(std::string_view text, const Read& read) {
+  auto parsed = j::parse_text(text);
+  if (!parsed) return error(parsed.error().message());
+  TextOrderReader r(text);
+  T out{};
+  auto end = read(r, r.skip_white(0), out);
+  if (!end) return fail(std::move(end.error()));
+  return out;
+}
+
+}  // namespace
+
+Res<Library> library_from_text(std::string_view text) {
+  return read_file_text<Library>(text, [](const TextOrderReader& r, std::size_t p, Library& library) {
+    std::vector<Field> fields = {
+        {"items", true,
+         [&](std::size_t q) {
+           return r.list(q, library.items,
+                         [&](std::size_t e, LibraryItem& item) { return read_library_item(r, e, item); });
+         }},
+    };
+    return r.record(p, library, fields, "struct Library with 1 element");
+  });
+}
+
+Res<Book> book_from_text(std::string_view text) {
+  return read_file_text<Book>(text, [](const TextOrderReader& r, std::size_t p, Book& book) {
+    std::vector<Field> fields = {
+        {"documents", false,
+         [&](std::size_t q) {
+           return r.list(q, book.documents, [&](std::size_t e, std::string& path) { return r.whole(e, path); });
+         }},
+        {"styleSource", false, [&](std::size_t q) { return r.whole(q, book.style_source); }},
+    };
+    return r.record(p, book, fields, "struct Book");
+  });
+}
+
+namespace {
+
+// These records hold only strings and integers, so writing cannot fail.
+std::string written(Res<std::string> text) {
+  if (!text) internal_fault("library text: " + text.error().message);
+  return std::move(*text);
+}
+
+}  // namespace
+
+std::string library_to_file_text(const Library& library) { return written(j::encode_pretty(library)); }
+
+std::string library_to_compact_text(const Library& library) {
+  return written(j::encode_compact(library));
+}
+
+std::string book_to_file_text(const Book& book) { return written(j::encode_pretty(book)); }
+
+}  // namespace qw::doc
+
+// ---- qw/doc/record_values.hpp ----
+
+namespace qw::doc {
+
+json::Value layer_to_value(const Layer& layer) { return json::to_value(layer); }
+json::Value condition_to_value(const Condition& condition) { return json::to_value(condition); }
+json::Value xml_tag_to_value(const XmlTag& tag) { return json::to_value(tag); }
+json::Value article_to_value(const Article& article) { return json::to_value(article); }
+json::Value hyperlink_to_value(const Hyperlink& hyperlink) { return json::to_value(hyperlink); }
+json::Value export_tag_to_value(const ExportTag& tag) { return json::to_value(tag); }
+json::Value xref_format_to_value(const XrefFormat& format) { return json::to_value(format); }
+
+namespace {
+json::Value number_or_null(double x) { return std::isfinite(x) ? json::Value(x) : json::Value(); }
+}  // namespace
+
+json::Value document_preset_to_value(const PagePreset& preset) {
+  return json::Value::object({{"name", preset.name},
+                              {"intent", json::to_value(preset.intent)},
+                              {"width", number_or_null(preset.width)},
+                              {"height", number_or_null(preset.height)},
+                              {"units", json::to_value(preset.unit)}});
+}
+
+json::Value preflight_issue_to_value(const PreflightIssue& issue) {
+  json::Value v = json::Value::object(
+      {{"severity", issue.severity}, {"kind", issue.kind}, {"message", issue.message}});
+  if (issue.item) v.set("item", *issue.item);
+  if (issue.page) v.set("page", *issue.page);
+  return v;
+}
+
+json::Value preflight_result_to_value(const std::vector<PreflightIssue>& issues) {
+  std::uint64_t errors = 0;
+  json::Array rows;
+  rows.reserve(issues.size());
+  for (const PreflightIssue& issue : issues) {
+    if (issue.severity == "error") ++errors;
+    rows.push_back(preflight_issue_to_value(issue));
+  }
+  return json::Value::object({{"errors", errors},
+                              {"warnings", static_cast<std::uint64_t>(issues.size()) - errors},
+                              {"issues", json::Value(std::move(rows))}});
+}
+
+json::Value baseline_grid_to_value(const BaselineGrid& grid) { return json::to_value(grid); }
+json::Value document_grid_to_value(const DocumentGrid& grid) { return json::to_value(grid); }
+json::Value advanced_type_to_value(const AdvancedType& advanced) { return json::to_value(advanced); }
+json::Value numbered_list_to_value(const NumberedList& list) { return json::to_value(list); }
+Res<BaselineGrid> baseline_grid_from_value(json::Value value) { return json::decode<BaselineGrid>(std::move(value)); }
+Res<DocumentGrid> document_grid_from_value(json::Value value) { return json::decode<DocumentGrid>(std::move(value)); }
+Res<AdvancedType> advanced_type_from_value(json::Value value) { return json::decode<AdvancedType>(std::move(value)); }
+Res<NumberedList> numbered_list_from_value(json::Value value) { return json::decode<NumberedList>(std::move(value)); }
+Res<TocEntry> toc_entry_from_value(json::Value value) { return json::decode<TocEntry>(std::move(value)); }
+Res<std::vector<NumberedList>> numbered_lists_from_array(json::Value value) {
+  return json::decode<std::vector<NumberedList>>(std::move(value));
+}
+Res<std::vector<TocEntry>> toc_entries_from_array(json::Value value) {
+  return json::decode<std::vector<TocEntry>>(std::move(value));
+}
+Res<GridRelative> grid_relative_from_value(json::Value value) { return json::decode<GridRelative>(std::move(value)); }
+Res<TocPageNumber> toc_page_number_from_value(json::Value value) {
+  return json::decode<TocPageNumber>(std::move(value));
+}
+
+json::Value blend_space_to_value(BlendSpace space) { return json::to_value(space); }
+Res<BlendSpace> blend_space_from_value(json::Value value) { return json::decode<BlendSpace>(std::move(value)); }
+json::Value intent_to_value(Intent intent) { return json::to_value(intent); }
+Res<Intent> intent_from_value(json::Value value) { return json::decode<Intent>(std::move(value)); }
 
 }  // namespace qw::doc

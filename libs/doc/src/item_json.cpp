@@ -1,7 +1,15 @@
+// The JSON descriptions of page items and what they hold (paint, paths,
+// interactive records), of colours and swatches, and of spreads and pages.
+//
+// Each header's descriptions are defined here with their family rather than
+// in a file of their own: every file of the codec parses the same record
+// headers, which cost more to compile than the descriptions themselves.
+
 #include "qw/doc/item_json.hpp"
 
 #include <array>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,9 +17,17 @@
 
 #include <fmt/format.h>
 
-namespace qw::doc {
+#include "qw/doc/interactive_json.hpp"
+#include "qw/doc/paint_json.hpp"
+#include "qw/doc/path_json.hpp"
+#include "qw/doc/spread_json.hpp"
+#include "qw/doc/swatch_json.hpp"
 
 namespace j = qw::json;
+
+// ---- qw/doc/item_json.hpp ----
+
+namespace qw::doc {
 
 const j::Record<TextWrap>& describe_json(j::Of<TextWrap>) {
   static const auto r = j::Record<TextWrap>("TextWrap")
@@ -294,6 +310,583 @@ const j::Record<Item>& describe_json(j::Of<Item>) {
           .field("knockout", &R::knockout, j::defaulted, j::omit_if_false)
           .field("flex", &R::flex, j::defaulted);
   return r;
+}
+
+}  // namespace qw::doc
+
+// ---- qw/doc/paint_json.hpp ----
+
+namespace qw::doc {
+
+const NumberArrayForm<Insets, 4>& describe_json(j::Of<Insets>) {
+  static const NumberArrayForm<Insets, 4> f(
+      "an array of length 4",
+      [](const Insets& i) { return std::array<double, 4>{i.top, i.left, i.bottom, i.right}; },
+      [](const std::array<double, 4>& n) { return Insets{n[0], n[1], n[2], n[3]}; });
+  return f;
+}
+
+const NumberArrayForm<PointPair, 4>& describe_json(j::Of<PointPair>) {
+  static const NumberArrayForm<PointPair, 4> f(
+      "an array of length 4",
+      [](const PointPair& p) { return std::array<double, 4>{p.start.x, p.start.y, p.end.x, p.end.y}; },
+      [](const std::array<double, 4>& n) { return PointPair{{n[0], n[1]}, {n[2], n[3]}}; });
+  return f;
+}
+
+const NumberArrayForm<StrokeBand, 2>& describe_json(j::Of<StrokeBand>) {
+  static const NumberArrayForm<StrokeBand, 2> f(
+      "a tuple of size 2",
+      [](const StrokeBand& b) { return std::array<double, 2>{b.offset, b.width}; },
+      [](const std::array<double, 2>& n) { return StrokeBand{n[0], n[1]}; });
+  return f;
+}
+
+const j::Record<Fill>& describe_json(j::Of<Fill>) {
+  static const auto r = j::Record<Fill>("Fill")
+                            .field("swatch", &Fill::swatch, j::defaulted)
+                            .field("tint", &Fill::tint, j::defaulted)
+                            .field("gradientAngle", &Fill::gradient_angle, j::defaulted)
+                            .field("gradientVector", &Fill::gradient_vector, j::defaulted)
+                            .field("overprint", &Fill::overprint, j::defaulted);
+  return r;
+}
+
+const j::Tagged<StrokeType>& describe_json(j::Of<StrokeType>) {
+  using T = StrokeType;
+  static const auto t = j::Tagged<T>("StrokeType", "kind")
+                            .unit("solid")
+                            .variant("dashed", j::Record<T::Dashed>().field("pattern", &T::Dashed::pattern))
+                            .unit("dotted")
+                            .unit("thickThin")
+                            .unit("thinThick")
+                            .unit("thinThin")
+                            .unit("thickThick")
+                            .unit("thinThickThin")
+                            .unit("thickThinThick")
+                            .unit("wavy")
+                            .unit("hashed")
+                            .variant("stripes", j::Record<T::Stripes>().field("bands", &T::Stripes::bands))
+                            .variant("style", j::Record<T::Style>().field("name", &T::Style::name));
+  return t;
+}
+
+const j::Record<Stroke>& describe_json(j::Of<Stroke>) {
+  // A stroke record without a swatch is black; an item without a stroke
+  // record has none (the item's own default).
+  static const auto r = j::Record<Stroke>("Stroke")
+                            .field("swatch", &Stroke::swatch, j::default_to(std::string("[Black]")))
+                            .field("tint", &Stroke::tint, j::defaulted)
+                            .field("weight", &Stroke::weight, j::defaulted)
+                            .field("type", &Stroke::type, j::defaulted)
+                            .field("align", &Stroke::align, j::defaulted)
+                            .field("cap", &Stroke::cap, j::defaulted)
+                            .field("join", &Stroke::join, j::defaulted)
+                            .field("miterLimit", &Stroke::miter_limit, j::defaulted)
+                            .field("start", &Stroke::start, j::defaulted)
+                            .field("end", &Stroke::end, j::defaulted)
+                            .field("gapSwatch", &Stroke::gap_swatch, j::defaulted)
+                            .field("gapTint", &Stroke::gap_tint, j::defaulted)
+                            .field("overprint", &Stroke::overprint, j::defaulted)
+                            .field("gapOverprint", &Stroke::gap_overprint, j::defaulted, j::omit_if_false)
+                            .field("gradientAngle", &Stroke::gradient_angle, j::defaulted)
+                            .field("gradientVector", &Stroke::gradient_vector, j::defaulted);
+  return r;
+}
+
+const j::Record<StrokeStyleDef>& describe_json(j::Of<StrokeStyleDef>) {
+  static const auto r = j::Record<StrokeStyleDef>("StrokeStyleDef")
+                            .field("name", &StrokeStyleDef::name)
+                            .field("kind", &StrokeStyleDef::kind);
+  return r;
+}
+
+// ---- effects: every member has its default; "globalLight" of the shadows
+// is written only when on, that of the bevel only when off ----
+
+const j::Record<DropShadow>& describe_json(j::Of<DropShadow>) {
+  using R = DropShadow;
+  static const auto r = j::Record<R>("DropShadow")
+                            .field("on", &R::on, j::defaulted)
+                            .field("color", &R::color, j::defaulted)
+                            .field("opacity", &R::opacity, j::defaulted)
+                            .field("angle", &R::angle, j::defaulted)
+                            .field("globalLight", &R::global_light, j::defaulted, j::omit_if_false)
+                            .field("distance", &R::distance, j::defaulted)
+                            .field("size", &R::size, j::defaulted)
+                            .field("spread", &R::spread, j::defaulted);
+  return r;
+}
+
+const j::Record<InnerShadow>& describe_json(j::Of<InnerShadow>) {
+  using R = InnerShadow;
+  static const auto r = j::Record<R>("InnerShadow")
+                            .field("on", &R::on, j::defaulted)
+                            .field("color", &R::color, j::defaulted)
+                            .field("opacity", &R::opacity, j::defaulted)
+                            .field("angle", &R::angle, j::defaulted)
+                            .field("globalLight", &R::global_light, j::defaulted, j::omit_if_false)
+                            .field("distance", &R::distance, j::defaulted)
+                            .field("size", &R::size, j::defaulted)
+                            .field("choke", &R::choke, j::defaulted);
+  return r;
+}
+
+const j::Record<OuterGlow>& describe_json(j::Of<OuterGlow>) {
+  using R = OuterGlow;
+  static const auto r = j::Record<R>("OuterGlow")
+                            .field("on", &R::on, j::defaulted)
+                            .field("color", &R::color, j::defaulted)
+                            .field("opacity", &R::opacity, j::defaulted)
+                            .field("size", &R::size, j::defaulted)
+                            .field("spread", &R::spread, j::defaulted);
+  return r;
+}
+
+const j::Record<GradientFeather>& describe_json(j::Of<GradientFeather>) {
+  using R = GradientFeather;
+  static const auto r = j::Record<R>("GradientFeather")
+                            .field("on", &R::on, j::defaulted)
+                            .field("radial", &R::radial, j::defaulted)
+                            .field("angle", &R::angle, j::defaulted)
+                            .field("start", &R::start, j::defaulted)
+                            .field("end", &R::end, j::defaulted)
+                            .field("vector", &R::vector, j::defaulted);
+  return r;
+}
+
+const j::Record<InnerGlow>& describe_json(j::Of<InnerGlow>) {
+  using R = InnerGlow;
+  static const auto r = j::Record<R>("InnerGlow")
+                            .field("on", &R::on, j::defaulted)
+                            .field("color", &R::color, j::defaulted)
+                            .field("opacity", &R::opacity, j::defaulted)
+                            .field("size", &R::size, j::defaulted)
+                            .field("choke", &R::choke, j::defaulted)
+                            .field("center", &R::center, j::defaulted);
+  return r;
+}
+
+const j::Record<Bevel>& describe_json(j::Of<Bevel>) {
+  using R = Bevel;
+  static const auto r =
+      j::Record<R>("Bevel")
+          .field("on", &R::on, j::defaulted)
+          .field("size", &R::size, j::defaulted)
+          .field("depth", &R::depth, j::defaulted)
+          .field("angle", &R::angle, j::defaulted)
+          .field("globalLight", &R::global_light, j::defaulted, j::omit_if([](bool on) { return on; }))
+          .field("highlight", &R::highlight, j::defaulted)
+          .field("highlightOpacity", &R::highlight_opacity, j::defaulted)
+          .field("shadow", &R::shadow, j::defaulted)
+          .field("shadowOpacity", &R::shadow_opacity, j::defaulted);
+  return r;
+}
+
+const j::Record<Satin>& describe_json(j::Of<Satin>) {
+  using R = Satin;
+  static const auto r = j::Record<R>("Satin")
+                            .field("on", &R::on, j::defaulted)
+                            .field("color", &R::color, j::defaulted)
+                            .field("opacity", &R::opacity, j::defaulted)
+                            .field("angle", &R::angle, j::defaulted)
+                            .field("distance", &R::distance, j::defaulted)
+                            .field("size", &R::size, j::defaulted)
+                            .field("invert", &R::invert, j::defaulted);
+  return r;
+}
+
+const j::Record<DirectionalFeather>& describe_json(j::Of<DirectionalFeather>) {
+  using R = DirectionalFeather;
+  static const auto r = j::Record<R>("DirectionalFeather")
+                            .field("on", &R::on, j::defaulted)
+                            .field("widths", &R::widths, j::defaulted);
+  return r;
+}
+
+// The seven effects after the feather are written only when they differ
+// from their defaults (floats compared exactly, so a NaN always differs).
+const j::Record<Effects>& describe_json(j::Of<Effects>) {
+  using R = Effects;
+  static const auto r =
+      j::Record<R>("Effects")
+          .field("dropShadow", &R::drop_shadow, j::defaulted)
+          .field("feather", &R::feather, j::defaulted)
+          .field("innerShadow", &R::inner_shadow, j::defaulted, j::omit_if_default)
+          .field("outerGlow", &R::outer_glow, j::defaulted, j::omit_if_default)
+          .field("gradientFeather", &R::gradient_feather, j::defaulted, j::omit_if_default)
+          .field("innerGlow", &R::inner_glow, j::defaulted, j::omit_if_default)
+          .field("bevel", &R::bevel, j::defaulted, j::omit_if_default)
+          .field("satin", &R::satin, j::defaulted, j::omit_if_default)
+          .field("directionalFeather", &R::directional_feather, j::defaulted, j::omit_if_default);
+  return r;
+}
+
+}  // namespace qw::doc
+
+// ---- qw/doc/path_json.hpp ----
+
+namespace qw::doc {
+
+namespace {
+
+// The anchor as it stands in the file.
+struct AnchorFile {
+  Point p;
+  std::optional<Point> in;
+  std::optional<Point> out;
+  AnchorKind kind = AnchorKind::kCorner;
+};
+
+// A handle point: [x, y] or {"x": x, "y": y}; null counts as not given.
+struct HandlePoint {
+  static Status read(j::Value& v, std::optional<Point>& out, const j::ReadContext& ctx) {
+    if (v.is_null()) {
+      out.reset();
+      return j::detail::ok();
+    }
+    Point p;
+    if (auto s = j::FlexPoint::read(v, p, ctx); !s) return s;
+    out = p;
+    return j::detail::ok();
+  }
+  static void write(j::Writer& w, const std::optional<Point>& p) {
+    if (p) j::FlexPoint::write(w, *p);
+    else w.null();
+  }
+  static j::Value to_value(const std::optional<Point>& p) {
+    return p ? j::FlexPoint::to_value(*p) : j::Value();
+  }
+};
+
+const j::Record<AnchorFile>& anchor_record() {
+  static const auto r = j::Record<AnchorFile>("AnchorRepr")
+                            .field("p", &AnchorFile::p, j::as<j::FlexPoint>)
+                            .field("in", &AnchorFile::in, j::as<HandlePoint>, j::defaulted)
+                            .field("out", &AnchorFile::out, j::as<HandlePoint>, j::defaulted)
+                            .field("kind", &AnchorFile::kind, j::defaulted, j::omit_if_default);
+  return r;
+}
+
+// A handle is written unless it is exactly its point; a NaN coordinate
+// never equals, so such a handle is always written.
+std::optional<Point> handle_in_file(Point handle, Point p) {
+  if (handle.x == p.x && handle.y == p.y) return std::nullopt;
+  return handle;
+}
+
+AnchorFile to_file(const AnchorRepr& a) {
+  return {a.p, handle_in_file(a.in, a.p), handle_in_file(a.out, a.p), a.kind};
+}
+
+}  // namespace
+
+Status AnchorForm::read(j::Value& v, AnchorRepr& out, const j::ReadContext& ctx) const {
+  AnchorFile f;
+  if (auto s = anchor_record().read(v, f, ctx); !s) return s;
+  out = {f.p, f.in.value_or(f.p), f.out.value_or(f.p), f.kind};
+  return j::detail::ok();
+}
+
+void AnchorForm::write(j::Writer& w, const AnchorRepr& a) const { anchor_record().write(w, to_file(a)); }
+
+j::Value AnchorForm::to_value(const AnchorRepr& a) const { return anchor_record().to_value(to_file(a)); }
+
+}  // namespace qw::doc
+
+namespace qw::geom {
+
+const doc::AnchorForm& describe_json(j::Of<AnchorRepr>) {
+  static const doc::AnchorForm f;
+  return f;
+}
+
+const j::Record<SubPath>& describe_json(j::Of<SubPath>) {
+  static const auto r = j::Record<SubPath>("SubPath")
+                            .field("anchors", &SubPath::anchors)
+                            .field("closed", &SubPath::closed, j::defaulted);
+  return r;
+}
+
+const j::Record<PathData>& describe_json(j::Of<PathData>) {
+  static const auto r = j::Record<PathData>("PathData").field("subpaths", &PathData::subpaths);
+  return r;
+}
+
+const j::Record<Corner>& describe_json(j::Of<Corner>) {
+  static const auto r = j::Record<Corner>("Corner")
+                            .field("shape", &Corner::shape)
+                            .field("size", &Corner::size);
+  return r;
+}
+
+const j::Record<CornerOptions>& describe_json(j::Of<CornerOptions>) {
+  static const auto r =
+      j::Record<CornerOptions>("CornerOptions").field("corners", &CornerOptions::corners);
+  return r;
+}
+
+}  // namespace qw::geom
+
+// ---- qw/doc/swatch_json.hpp ----
+
+namespace qw::color {
+
+const j::Tagged<Color>& describe_json(j::Of<Color>) {
+  static const auto t = j::Tagged<Color>("Color", "model")
+                            .variant("rgb", j::Record<Color::Rgb>()
+                                                .field("r", &Color::Rgb::r)
+                                                .field("g", &Color::Rgb::g)
+                                                .field("b", &Color::Rgb::b))
+                            .variant("cmyk", j::Record<Color::Cmyk>()
+                                                 .field("c", &Color::Cmyk::c)
+                                                 .field("m", &Color::Cmyk::m)
+                                                 .field("y", &Color::Cmyk::y)
+                                                 .field("k", &Color::Cmyk::k))
+                            .variant("gray", j::Record<Color::Gray>().field("k", &Color::Gray::k));
+  return t;
+}
+
+const j::Record<GradientStop>& describe_json(j::Of<GradientStop>) {
+  using R = GradientStop;
+  static const auto r = j::Record<R>("GradientStop")
+                            .field("offset", &R::offset)
+                            .field("color", &R::color)
+                            .field("opacity", &R::opacity, j::defaulted)
+                            .field("midpoint", &R::midpoint, j::defaulted);
+  return r;
+}
+
+const j::Record<Gradient>& describe_json(j::Of<Gradient>) {
+  static const auto r = j::Record<Gradient>("Gradient")
+                            .field("kind", &Gradient::kind)
+                            .field("stops", &Gradient::stops);
+  return r;
+}
+
+const j::Tagged<SwatchValue>& describe_json(j::Of<SwatchValue>) {
+  using V = SwatchValue;
+  static const auto t =
+      j::Tagged<V>("SwatchValue", "kind")
+          .unit("none")
+          .variant("paper", j::Record<V::Paper>().field("color", &V::Paper::color))
+          .unit("registration")
+          .variant("color", j::Record<V::Color>()
+                                .field("color", &V::Color::color)
+                                .field("color_type", &V::Color::color_type))
+          .variant("tint", j::Record<V::Tint>()
+                               .field("base", &V::Tint::base)
+                               .field("tint", &V::Tint::tint))
+          .variant("gradient", j::Record<V::Gradient>().field("gradient", &V::Gradient::gradient));
+  return t;
+}
+
+const j::Record<Swatch>& describe_json(j::Of<Swatch>) {
+  static const auto r = j::Record<Swatch>("Swatch")
+                            .field("name", &Swatch::name)
+                            .field("value", &Swatch::value)
+                            .field("locked", &Swatch::locked, j::defaulted)
+                            .field("named", &Swatch::named, j::defaulted)
+                            .field("hidden", &Swatch::hidden, j::defaulted, j::omit_if_false);
+  return r;
+}
+
+const j::Record<ColorGroup>& describe_json(j::Of<ColorGroup>) {
+  static const auto r = j::Record<ColorGroup>("ColorGroup")
+                            .field("name", &ColorGroup::name)
+                            .field("swatches", &ColorGroup::swatches);
+  return r;
+}
+
+}  // namespace qw::color
+
+// ---- qw/doc/interactive_json.hpp ----
+
+namespace qw::doc {
+
+const j::Record<FormField>& describe_json(j::Of<FormField>) {
+  using R = FormField;
+  static const auto r = j::Record<R>("FormField")
+                            .field("kind", &R::kind)
+                            .field("name", &R::name)
+                            .field("value", &R::value, j::defaulted, j::omit_if_empty)
+                            .field("options", &R::options, j::defaulted, j::omit_if_empty)
+                            .field("multiline", &R::multiline, j::defaulted, j::omit_if_false)
+                            .field("required", &R::required, j::defaulted, j::omit_if_false)
+                            .field("fontSize", &R::font_size, j::defaulted);
+  return r;
+}
+
+const j::Record<LiveCaption>& describe_json(j::Of<LiveCaption>) {
+  static const auto r = j::Record<LiveCaption>("LiveCaption")
+                            .field("source", &LiveCaption::source)
+                            .field("template", &LiveCaption::template_text);
+  return r;
+}
+
+const j::Record<MediaOptions>& describe_json(j::Of<MediaOptions>) {
+  using R = MediaOptions;
+  static const auto r = j::Record<R>("MediaOptions")
+                            .field("playOnPageLoad", &R::play_on_page_load, j::defaulted)
+                            .field("loop", &R::loop, j::defaulted)
+                            .field("controls", &R::controls, j::defaulted)
+                            .field("poster", &R::poster, j::defaulted);
+  return r;
+}
+
+const j::Tagged<ButtonAction>& describe_json(j::Of<ButtonAction>) {
+  using A = ButtonAction;
+  static const auto t =
+      j::Tagged<A>("ButtonAction", "kind")
+          .variant("goToPage", j::Record<A::GoToPage>().field("page", &A::GoToPage::page, j::as<j::Usize>))
+          .unit("goToFirstPage")
+          .unit("goToLastPage")
+          .unit("goToNextPage")
+          .unit("goToPreviousPage")
+          .variant("goToUrl", j::Record<A::GoToUrl>().field("url", &A::GoToUrl::url));
+  return t;
+}
+
+const j::Tagged<HyperlinkSource>& describe_json(j::Of<HyperlinkSource>) {
+  using S = HyperlinkSource;
+  static const auto t = j::Tagged<S>("HyperlinkSource", "kind")
+                            .variant("item", j::Record<S::Item>().field("id", &S::Item::id))
+                            .variant("text", j::Record<S::Text>()
+                                                 .field("story", &S::Text::story)
+                                                 .field("start", &S::Text::start)
+                                                 .field("end", &S::Text::end));
+  return t;
+}
+
+const j::Adjacent<HyperlinkDest>& describe_json(j::Of<HyperlinkDest>) {
+  using D = HyperlinkDest;
+  static const auto a = j::Adjacent<D>("HyperlinkDest", "kind", "value")
+                            .variant("url", &D::Url::value)
+                            .variant("email", &D::Email::value)
+                            .variant("page", &D::Page::value);
+  return a;
+}
+
+const j::Record<Hyperlink>& describe_json(j::Of<Hyperlink>) {
+  static const auto r = j::Record<Hyperlink>("Hyperlink")
+                            .field("id", &Hyperlink::id)
+                            .field("name", &Hyperlink::name)
+                            .field("source", &Hyperlink::source)
+                            .field("dest", &Hyperlink::dest);
+  return r;
+}
+
+const j::Record<Bookmark>& describe_json(j::Of<Bookmark>) {
+  static const auto r = j::Record<Bookmark>("Bookmark")
+                            .field("name", &Bookmark::name)
+                            .field("page", &Bookmark::page)
+                            .field("children", &Bookmark::children, j::defaulted, j::omit_if_empty);
+  return r;
+}
+
+}  // namespace qw::doc
+
+// ---- qw/doc/spread_json.hpp ----
+
+namespace qw::doc {
+
+const j::Record<Spread>& describe_json(j::Of<Spread>) {
+  using S = Spread;
+  static const auto r = j::Record<S>("Spread")
+                            .field("id", &S::id)
+                            .field("pages", &S::pages)
+                            .field("items", &S::items)
+                            .field("parent", &S::parent, j::defaulted)
+                            .field("allowShuffle", &S::allow_shuffle, j::defaulted);
+  return r;
+}
+
+const j::Record<ParentInfo>& describe_json(j::Of<ParentInfo>) {
+  using P = ParentInfo;
+  static const auto r = j::Record<P>("ParentInfo")
+                            .field("prefix", &P::prefix)
+                            .field("name", &P::name)
+                            .field("basedOn", &P::based_on, j::defaulted);
+  return r;
+}
+
+const j::Record<Page>& describe_json(j::Of<Page>) {
+  using P = Page;
+  static const auto r =
+      j::Record<P>("Page")
+          .field("id", &P::id)
+          .field("width", &P::width)
+          .field("height", &P::height)
+          .field("x", &P::x)
+          .field("margins", &P::margins)
+          .field("columns", &P::columns)
+          .field("parent", &P::parent, j::defaulted)
+          .field("side", &P::side, j::defaulted)
+          .field("overridden", &P::overridden, j::defaulted, j::omit_if_empty)
+          .field("guides", &P::guides, j::defaulted, j::omit_if_empty)
+          .field("showParentItems", &P::show_parent_items, j::defaulted)
+          .field("liquid", &P::liquid, j::defaulted, j::omit_if_default)
+          .field("showParentOverlay", &P::show_parent_overlay, j::defaulted, j::omit_if_false)
+          .field("transition", &P::transition, j::defaulted)
+          .field("viewRotation", &P::view_rotation, j::defaulted, j::omit_if_default);
+  return r;
+}
+
+const j::Record<Margins>& describe_json(j::Of<Margins>) {
+  static const auto r = j::Record<Margins>("Margins")
+                            .field("top", &Margins::top)
+                            .field("bottom", &Margins::bottom)
+                            .field("inside", &Margins::inside)
+                            .field("outside", &Margins::outside);
+  return r;
+}
+
+const j::Record<Columns>& describe_json(j::Of<Columns>) {
+  static const auto r = j::Record<Columns>("Columns")
+                            .field("count", &Columns::count)
+                            .field("gutter", &Columns::gutter)
+                            .field("positions", &Columns::positions, j::defaulted);
+  return r;
+}
+
+const j::Record<Guide>& describe_json(j::Of<Guide>) {
+  using G = Guide;
+  static const auto r = j::Record<G>("Guide")
+                            .field("orientation", &G::orientation)
+                            .field("position", &G::position)
+                            .field("spread", &G::spread, j::defaulted)
+                            .field("locked", &G::locked, j::defaulted)
+                            .field("layer", &G::layer, j::defaulted)
+                            .field("liquid", &G::liquid, j::defaulted, j::omit_if_false);
+  return r;
+}
+
+const j::Record<PageTransition>& describe_json(j::Of<PageTransition>) {
+  using T = PageTransition;
+  static const auto r = j::Record<T>("PageTransition")
+                            .field("kind", &T::kind)
+                            .field("duration", &T::duration, j::defaulted)
+                            .field("horizontal", &T::horizontal, j::defaulted);
+  return r;
+}
+
+const j::Record<Section>& describe_json(j::Of<Section>) {
+  using S = Section;
+  static const auto r = j::Record<S>("Section")
+                            .field("start", &S::start, j::as<j::Usize>)
+                            .field("startNumber", &S::start_number, j::defaulted)
+                            .field("style", &S::style, j::defaulted)
+                            .field("prefix", &S::prefix, j::defaulted, j::omit_if_empty)
+                            .field("marker", &S::marker, j::defaulted, j::omit_if_empty)
+                            .field("includePrefix", &S::include_prefix, j::defaulted);
+  return r;
+}
+
+const json::Adjacent<SpreadRef>& describe_json(json::Of<SpreadRef>) {
+  static const auto a = json::Adjacent<SpreadRef>::by_kind("SpreadRef", "kind", "index", &SpreadRef::kind)
+                            .content(SpreadRef::Kind::kDoc, &SpreadRef::index)
+                            .content(SpreadRef::Kind::kParent, &SpreadRef::index);
+  return a;
 }
 
 }  // namespace qw::doc

@@ -1,6 +1,35 @@
+// The JSON descriptions of the story and the records of text: attribute sets
+// and values, notes and their settings, anchored objects, tables, and the
+// style sheets.
+//
+// Each header's descriptions are defined here with their family rather than
+// in a file of their own: every file of the codec parses the same record
+// headers, which cost more to compile than the descriptions themselves.
+
 #include "qw/doc/story_json.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include <fmt/format.h>
+
+#include "qw/doc/anchored_json.hpp"
 #include "qw/doc/attr_ops.hpp"
+#include "qw/doc/attrs_json.hpp"
+#include "qw/doc/notes_json.hpp"
+#include "qw/doc/styles_json.hpp"
+#include "qw/doc/styles_sheet_json.hpp"
+#include "qw/doc/table_json.hpp"
+#include "qw/doc/text_json.hpp"
+
+#include "text_unicode.hpp"
+
+namespace j = qw::json;
+
+// ---- qw/doc/story_json.hpp ----
 
 namespace qw::doc {
 
@@ -176,6 +205,686 @@ Res<std::string> story_content_text(const Story& story) {
 std::string story_fingerprint(const Story& story) {
   auto text = story_content_text(story);
   return json::fnv1a_64_hex(text ? std::string_view(*text) : std::string_view());
+}
+
+}  // namespace qw::doc
+
+// ---- qw/doc/attrs_json.hpp ----
+
+namespace qw::doc {
+
+namespace {
+
+template <class C, class M>
+C class_of(M C::*);
+
+// A record generated from an attribute table (see char_attrs.hpp and
+// para_attrs.hpp), so that keys, order and value kinds cannot drift apart:
+// the override set takes the optional members, the resolved record the
+// plain ones.
+template <class T, class ForEach, class... Opts>
+json::Record<T> attribute_record(std::string name, ForEach for_each, Opts... opts) {
+  json::Record<T> rec(std::move(name));
+  for_each([&](const AttrInfo& row, auto attr, auto prop) {
+    if constexpr (std::is_same_v<T, decltype(class_of(attr))>)
+      rec.field(std::string(row.doc_key), attr, opts...);
+    else
+      rec.field(std::string(row.doc_key), prop, opts...);
+  });
+  return rec;
+}
+
+const auto kForEachChar = [](auto&& f) { for_each_char_attr(f); };
+const auto kForEachPara = [](auto&& f) { for_each_para_attr(f); };
+
+}  // namespace
+
+const json::Record<CharAttrs>& describe_json(json::Of<CharAttrs>) {
+  static const auto r = attribute_record<CharAttrs>("CharAttrs", kForEachChar, json::defaulted);
+  return r;
+}
+
+const json::Record<ParaAttrs>& describe_json(json::Of<ParaAttrs>) {
+  static const auto r = attribute_record<ParaAttrs>("ParaAttrs", kForEachPara, json::defaulted);
+  return r;
+}
+
+// A resolved optional attribute (none or automatic) is written as null
+// rather than left out: the record always carries every key.
+const json::Record<CharProps>& describe_json(json::Of<CharProps>) {
+  static const auto r =
+      attribute_record<CharProps>("CharProps", kForEachChar, json::defaulted, json::always);
+  return r;
+}
+
+const json::Record<ParaProps>& describe_json(json::Of<ParaProps>) {
+  static const auto r =
+      attribute_record<ParaProps>("ParaProps", kForEachPara, json::defaulted, json::always);
+  return r;
+}
+
+}  // namespace qw::doc
+
+// ---- qw/doc/text_json.hpp ----
+
+namespace qw::doc {
+
+const json::Adjacent<Kerning>& describe_json(json::Of<Kerning>) {
+  static const auto a = json::Adjacent<Kerning>::by_kind("Kerning", "kind", "value", &Kerning::kind)
+                            .content(Kerning::Kind::kManual, &Kerning::value);
+  return a;
+}
+
+const json::Adjacent<Leading>& describe_json(json::Of<Leading>) {
+  static const auto a = json::Adjacent<Leading>::by_kind("Leading", "kind", "value", &Leading::kind)
+                            .content(Leading::Kind::kPoints, &Leading::value);
+  return a;
+}
+
+const json::Adjacent<NestedUntil>& describe_json(json::Of<NestedUntil>) {
+  static const auto a =
+      json::Adjacent<NestedUntil>::by_kind("NestedUntil", "kind", "chars", &NestedUntil::kind)
+          .content(NestedUntil::Kind::kChars, &NestedUntil::chars);
+  return a;
+}
+
+const json::Adjacent<SpanColumns>& describe_json(json::Of<SpanColumns>) {
+  static const auto a =
+      json::Adjacent<SpanColumns>::by_kind("SpanColumns", "kind", "columns", &SpanColumns::kind)
+          .content(SpanColumns::Kind::kSpan, &SpanColumns::columns)
+          .content(SpanColumns::Kind::kSplit, &SpanColumns::columns);
+  return a;
+}
+
+const json::Record<Rule>& describe_json(json::Of<Rule>) {
+  static const auto r = json::Record<Rule>("Rule")
+                            .field("on", &Rule::on, json::defaulted)
+                            .field("weight", &Rule::weight, json::defaulted)
+                            .field("color", &Rule::color, json::defaulted)
+                            .field("tint", &Rule::tint, json::defaulted)
+                            .field("columnWidth", &Rule::column_width, json::defaulted)
+                            .field("offset", &Rule::offset, json::defaulted)
+                            .field("leftIndent", &Rule::left_indent, json::defaulted)
+                            .field("rightIndent", &Rule::right_indent, json::defaulted);
+  return r;
+}
+
+const json::Record<Kinsoku>& describe_json(json::Of<Kinsoku>) {
+  static const auto r = json::Record<Kinsoku>("Kinsoku")
+                            .field("name", &Kinsoku::name, json::defaulted)
+                            .field("noStart", &Kinsoku::no_start, json::defaulted)
+                            .field("noEnd", &Kinsoku::no_end, json::defaulted)
+                            .field("inseparable", &Kinsoku::inseparable, json::defaulted)
+                            .field("hanging", &Kinsoku::hanging, json::defaulted);
+  return r;
+}
+
+const json::Record<NestedStyle>& describe_json(json::Of<NestedStyle>) {
+  static const auto r = json::Record<NestedStyle>("NestedStyle")
+                            .field("style", &NestedStyle::style, json::defaulted)
+                            .field("through", &NestedStyle::through, json::defaulted)
+                            .field("count", &NestedStyle::count, json::defaulted)
+                            .field("until", &NestedStyle::until, json::defaulted);
+  return r;
+}
+
+const json::Record<NestedLineStyle>& describe_json(json::Of<NestedLineStyle>) {
+  static const auto r = json::Record<NestedLineStyle>("NestedLineStyle")
+                            .field("style", &NestedLineStyle::style, json::defaulted)
+                            .field("lines", &NestedLineStyle::lines, json::defaulted);
+  return r;
+}
+
+const json::Record<GrepStyle>& describe_json(json::Of<GrepStyle>) {
+  static const auto r = json::Record<GrepStyle>("GrepStyle")
+                            .field("style", &GrepStyle::style, json::defaulted)
+                            .field("pattern", &GrepStyle::pattern, json::defaulted);
+  return r;
+}
+
+const json::Record<TabStop>& describe_json(json::Of<TabStop>) {
+  static const auto r = json::Record<TabStop>("TabStop")
+                            .field("position", &TabStop::position)
+                            .field("align", &TabStop::align, json::defaulted)
+                            .field("leader", &TabStop::leader, json::defaulted, json::omit_if_empty)
+                            .field("alignOn", &TabStop::align_on, json::defaulted, json::omit_if_empty);
+  return r;
+}
+
+}  // namespace qw::doc
+
+// ---- qw/doc/notes_json.hpp ----
+
+namespace qw::doc {
+
+const json::Record<NoteRule>& describe_json(json::Of<NoteRule>) {
+  static const auto r = json::Record<NoteRule>("NoteRule")
+                            .field("on", &NoteRule::on, json::defaulted)
+                            .field("weight", &NoteRule::weight, json::defaulted)
+                            .field("color", &NoteRule::color, json::defaulted)
+                            .field("tint", &NoteRule::tint, json::defaulted)
+                            .field("width", &NoteRule::width, json::defaulted)
+                            .field("offset", &NoteRule::offset, json::defaulted)
+                            .field("leftIndent", &NoteRule::left_indent, json::defaulted);
+  return r;
+}
+
+const json::Record<FootnoteOptions>& describe_json(json::Of<FootnoteOptions>) {
+  using F = FootnoteOptions;
+  static const auto r = json::Record<F>("FootnoteOptions")
+                            .field("style", &F::style, json::defaulted)
+                            .field("startAt", &F::start_at, json::defaulted)
+                            .field("restart", &F::restart, json::defaulted)
+                            .field("prefix", &F::prefix, json::defaulted)
+                            .field("suffix", &F::suffix, json::defaulted)
+                            .field("affixIn", &F::affix_in, json::defaulted)
+                            .field("refPosition", &F::ref_position, json::defaulted)
+                            .field("refCharStyle", &F::ref_char_style, json::defaulted)
+                            .field("paraStyle", &F::para_style, json::defaulted)
+                            .field("separator", &F::separator, json::defaulted)
+                            .field("spaceBefore", &F::space_before, json::defaulted)
+                            .field("spaceBetween", &F::space_between, json::defaulted)
+                            .field("firstBaseline", &F::first_baseline, json::defaulted)
+                            .field("firstBaselineMin", &F::first_baseline_min, json::defaulted)
+                            .field("spanColumns", &F::span_columns, json::defaulted)
+                            .field("rule", &F::rule, json::defaulted);
+  return r;
+}
+
+const json::Record<EndnoteOptions>& describe_json(json::Of<EndnoteOptions>) {
+  using E = EndnoteOptions;
+  static const auto r = json::Record<E>("EndnoteOptions")
+                            .field("style", &E::style, json::defaulted)
+                            .field("startAt", &E::start_at, json::defaulted)
+                            .field("prefix", &E::prefix, json::defaulted)
+                            .field("suffix", &E::suffix, json::defaulted)
+                            .field("heading", &E::heading, json::defaulted)
+                            .field("headingStyle", &E::heading_style, json::defaulted)
+                            .field("paraStyle", &E::para_style, json::defaulted)
+                            .field("separator", &E::separator, json::defaulted);
+  return r;
+}
+
+const json::Record<XrefFormat>& describe_json(json::Of<XrefFormat>) {
+  static const auto r = json::Record<XrefFormat>("XrefFormat")
+                            .field("name", &XrefFormat::name)
+                            .field("definition", &XrefFormat::definition);
+  return r;
+}
+
+const json::Record<IndexSpec>& describe_json(json::Of<IndexSpec>) {
+  using S = IndexSpec;
+  static const auto r = json::Record<S>("IndexSpec")
+                            .field("story", &S::story, json::defaulted)
+                            .field("title", &S::title, json::defaulted)
+                            .field("sectionHeadings", &S::section_headings, json::defaulted)
+                            .field("runIn", &S::run_in, json::defaulted)
+                            .field("followingTopic", &S::following_topic, json::defaulted)
+                            .field("betweenPages", &S::between_pages, json::defaulted)
+                            .field("pageRange", &S::page_range, json::defaulted)
+                            .field("betweenEntries", &S::between_entries, json::defaulted)
+                            .field("beforeCrossRef", &S::before_cross_ref, json::defaulted);
+  return r;
+}
+
+namespace {
+
+void lay_over(json::Value& base, const json::Value& over) {
+  const json::Object* o = over.as_object();
+  if (!o || !base.is_object()) {
+    base = over;
+    return;
+  }
+  for (const json::Member& m : *o) {
+    if (json::Value* current = base.find(m.key)) lay_over(*current, m.value);
+    else base.set(m.key, m.value);
+  }
+}
+
+// The key in double quotation marks, with a quotation mark, a backslash
+// or a control character inside escaped, so that any key reads plainly.
+std::string quoted_key(std::string_view key) {
+  std::string out = "\"";
+  for (char c : key) {
+    auto u = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (u < 0x20 || u == 0x7F) out += "\\u{" + fmt::format("{:x}", u) + "}";
+        else out.push_back(c);
+    }
+  }
+  out += "\"";
+  return out;
+}
+
+bool has_members(const json::Value& params) {
+  const json::Object* o = params.as_object();
+  return o && !o->empty();
+}
+
+}  // namespace
+
+Res<FootnoteOptions> footnote_options_with(const FootnoteOptions& current, const json::Value& params) {
+  if (!has_members(params)) return current;
+  json::Value v = json::to_value(current);
+  lay_over(v, params);
+  return json::decode<FootnoteOptions>(std::move(v));
+}
+
+Res<EndnoteOptionsEdit> endnote_options_with(const EndnoteOptions& current, const json::Value& params) {
+  json::Value v = json::to_value(current);
+  if (!has_members(params)) return EndnoteOptionsEdit{current, std::move(v)};
+  for (const json::Member& m : *params.as_object()) {
+    json::Value* slot = v.find(m.key);
+    if (!slot) return error("unknown option " + quoted_key(m.key));
+    *slot = m.value;
+  }
+  auto read = json::decode<EndnoteOptions>(json::Value(v));
+  if (!read) return fail(std::move(read.error()));
+  return EndnoteOptionsEdit{std::move(*read), std::move(v)};
+}
+
+}  // namespace qw::doc
+
+// ---- qw/doc/anchored_json.hpp ----
+
+namespace qw::doc {
+
+const json::Tagged<AnchorPosition>& describe_json(json::Of<AnchorPosition>) {
+  static const auto t =
+      json::Tagged<AnchorPosition>("AnchorPosition", "kind")
+          .variant("inline", json::Record<InlinePosition>().field(
+                                 "y_offset", &InlinePosition::y_offset, json::defaulted))
+          .variant("aboveLine",
+                   json::Record<AboveLinePosition>()
+                       .field("align", &AboveLinePosition::align, json::defaulted)
+                       .field("space_before", &AboveLinePosition::space_before, json::defaulted)
+                       .field("space_after", &AboveLinePosition::space_after, json::defaulted))
+          .variant("custom",
+                   json::Record<CustomPosition>()
+                       .field("x_relative", &CustomPosition::x_relative, json::defaulted)
+                       .field("y_relative", &CustomPosition::y_relative, json::defaulted)
+                       .field("x_offset", &CustomPosition::x_offset, json::defaulted)
+                       .field("y_offset", &CustomPosition::y_offset, json::defaulted)
+                       .field("object_point", &CustomPosition::object_point, json::defaulted)
+                       .field("ref_point", &CustomPosition::ref_point, json::defaulted)
+                       .field("keep_within_column", &CustomPosition::keep_within_column,
+                              json::defaulted));
+  return t;
+}
+
+const json::Record<AnchoredObject>& describe_json(json::Of<AnchoredObject>) {
+  static const auto r = json::Record<AnchoredObject>("AnchoredObject")
+                            .field("item", &AnchoredObject::item)
+                            .field("position", &AnchoredObject::position, json::defaulted);
+  return r;
+}
+
+}  // namespace qw::doc
+
+// ---- qw/doc/table_json.hpp ----
+
+namespace qw::doc {
+
+namespace {
+
+bool no_edge_flag(const PerEdge<bool>& flags) {
+  return std::none_of(flags.begin(), flags.end(), [](bool b) { return b; });
+}
+bool no_edge_priority(const PerEdge<std::int32_t>& stamps) {
+  return std::all_of(stamps.begin(), stamps.end(), [](std::int32_t s) { return s == 0; });
+}
+bool no_side_border(const PerEdge<std::optional<CellStroke>>& borders) {
+  return std::none_of(borders.begin(), borders.end(), [](const auto& b) { return b.has_value(); });
+}
+
+const json::Record<Table>& table_record() {
+  static const auto r = json::Record<Table>("Table")
+                            .field("id", &Table::id)
+                            .field("rows", &Table::rows)
+                            .field("columns", &Table::columns)
+                            .field("cells", &Table::cells)
+                            .field("options", &Table::options, json::defaulted)
+                            .field("style", &Table::style, json::defaulted, json::omit_if_empty);
+  return r;
+}
+
+}  // namespace
+
+Status TableForm::read(json::Value& v, Table& out, const json::ReadContext& ctx) const {
+  Table t;
+  if (auto s = table_record().read(v, t, ctx); !s) return s;
+  // Compared by division so that no product of two counts can overflow.
+  std::size_t rows = t.rows.size();
+  std::size_t cols = t.columns.size();
+  bool fits = cols == 0 ? t.cells.empty() : t.cells.size() % cols == 0 && t.cells.size() / cols == rows;
+  if (!fits)
+    return error(fmt::format("table {} has {} cells for {} rows and {} columns", t.id,
+                                  t.cells.size(), rows, cols));
+  out = std::move(t);
+  return json::detail::ok();
+}
+
+void TableForm::write(json::Writer& w, const Table& t) const { table_record().write(w, t); }
+
+json::Value TableForm::to_value(const Table& t) const { return table_record().to_value(t); }
+
+const TableForm& describe_json(json::Of<Table>) {
+  static const TableForm form;
+  return form;
+}
+
+const json::Record<Row>& describe_json(json::Of<Row>) {
+  static const auto r = json::Record<Row>("Row")
+                            .field("height", &Row::height, json::defaulted)
+                            .field("mode", &Row::mode, json::defaulted)
+                            .field("kind", &Row::kind, json::defaulted);
+  return r;
+}
+
+const json::Record<Column>& describe_json(json::Of<Column>) {
+  static const auto r = json::Record<Column>("Column").field("width", &Column::width);
+  return r;
+}
+
+const json::Record<Cell>& describe_json(json::Of<Cell>) {
+  static const auto r =
+      json::Record<Cell>("Cell")
+          .field("rowSpan", &Cell::row_span, json::defaulted)
+          .field("colSpan", &Cell::col_span, json::defaulted)
+          .field("text", &Cell::text)
+          .field("fill", &Cell::fill, json::defaulted)
+          .field("fillTint", &Cell::fill_tint, json::defaulted)
+          .field("insets", &Cell::insets, json::defaulted)
+          .field("vj", &Cell::vj, json::defaulted)
+          .field("rotation", &Cell::rotation, json::defaulted)
+          .field("strokes", &Cell::strokes, json::defaulted)
+          .field("borderOverrides", &Cell::border_overrides, json::defaulted)
+          .field("strokeDefined", &Cell::stroke_defined, json::defaulted, json::omit_if(no_edge_flag))
+          .field("strokePriorities", &Cell::stroke_priorities, json::defaulted,
+                 json::omit_if(no_edge_priority))
+          .field("style", &Cell::style, json::defaulted, json::omit_if_empty)
+          .field("graphic", &Cell::graphic, json::defaulted);
+  return r;
+}
+
+const json::Record<TableOptions>& describe_json(json::Of<TableOptions>) {
+  using O = TableOptions;
+  static const auto r =
+      json::Record<O>("TableOptions")
+          .field("direction", &O::direction, json::defaulted)
+          .field("border", &O::border, json::defaulted)
+          .field("borders", &O::borders, json::defaulted, json::omit_if(no_side_border))
+          .field("spaceBefore", &O::space_before, json::defaulted)
+          .field("spaceAfter", &O::space_after, json::defaulted)
+          .field("repeatHeader", &O::repeat_header, json::defaulted)
+          .field("repeatFooter", &O::repeat_footer, json::defaulted)
+          .field("altRows", &O::alt_rows, json::defaulted)
+          .field("altCols", &O::alt_cols, json::defaulted)
+          .field("rowStrokes", &O::row_strokes, json::defaulted)
+          .field("columnStrokes", &O::column_strokes, json::defaulted);
+  return r;
+}
+
+const json::Record<CellStroke>& describe_json(json::Of<CellStroke>) {
+  static const auto r = json::Record<CellStroke>("CellStroke")
+                            .field("weight", &CellStroke::weight, json::defaulted)
+                            .field("color", &CellStroke::color, json::defaulted)
+                            .field("tint", &CellStroke::tint, json::defaulted)
+                            .field("kind", &CellStroke::kind, json::defaulted);
+  return r;
+}
+
+const json::Record<AltFills>& describe_json(json::Of<AltFills>) {
+  using A = AltFills;
+  static const auto r = json::Record<A>("AltFills")
+                            .field("first", &A::first, json::defaulted)
+                            .field("firstColor", &A::first_color, json::defaulted)
+                            .field("firstTint", &A::first_tint, json::defaulted)
+                            .field("next", &A::next, json::defaulted)
+                            .field("nextColor", &A::next_color, json::defaulted)
+                            .field("nextTint", &A::next_tint, json::defaulted)
+                            .field("skipFirst", &A::skip_first, json::defaulted)
+                            .field("skipLast", &A::skip_last, json::defaulted);
+  return r;
+}
+
+const json::Record<AltStrokes>& describe_json(json::Of<AltStrokes>) {
+  using A = AltStrokes;
+  static const auto r = json::Record<A>("AltStrokes")
+                            .field("first", &A::first, json::defaulted)
+                            .field("next", &A::next, json::defaulted)
+                            .field("firstStroke", &A::first_stroke, json::defaulted)
+                            .field("nextStroke", &A::next_stroke, json::defaulted)
+                            .field("skipFirst", &A::skip_first, json::defaulted)
+                            .field("skipLast", &A::skip_last, json::defaulted);
+  return r;
+}
+
+}  // namespace qw::doc
+
+// ---- qw/doc/styles_json.hpp ----
+
+namespace qw::doc {
+
+const json::Record<ParagraphStyle>& describe_json(json::Of<ParagraphStyle>) {
+  using S = ParagraphStyle;
+  static const auto r = json::Record<S>("ParagraphStyle")
+                            .field("name", &S::name)
+                            .field("basedOn", &S::based_on, json::defaulted)
+                            .field("nextStyle", &S::next_style, json::defaulted)
+                            .field("para", &S::para, json::defaulted)
+                            .field("chars", &S::chars, json::defaulted)
+                            .field("shortcut", &S::shortcut, json::defaulted, json::omit_if_empty);
+  return r;
+}
+
+const json::Record<CharacterStyle>& describe_json(json::Of<CharacterStyle>) {
+  using S = CharacterStyle;
+  static const auto r = json::Record<S>("CharacterStyle")
+                            .field("name", &S::name)
+                            .field("basedOn", &S::based_on, json::defaulted)
+                            .field("chars", &S::chars, json::defaulted)
+                            .field("shortcut", &S::shortcut, json::defaulted, json::omit_if_empty);
+  return r;
+}
+
+const json::Record<CompositeFont>& describe_json(json::Of<CompositeFont>) {
+  static const auto r = json::Record<CompositeFont>("CompositeFont")
+                            .field("name", &CompositeFont::name, json::defaulted)
+                            .field("entries", &CompositeFont::entries, json::defaulted);
+  return r;
+}
+
+const json::Record<CompositeFontEntry>& describe_json(json::Of<CompositeFontEntry>) {
+  using E = CompositeFontEntry;
+  static const auto r = json::Record<E>("CompositeFontEntry")
+                            .field("name", &E::name, json::defaulted)
+                            .field("characters", &E::characters, json::defaulted)
+                            .field("family", &E::family, json::defaulted)
+                            .field("style", &E::style, json::defaulted)
+                            .field("relativeSize", &E::relative_size, json::defaulted)
+                            .field("horizontalScale", &E::horizontal_scale, json::defaulted)
+                            .field("verticalScale", &E::vertical_scale, json::defaulted)
+                            .field("baselineShift", &E::baseline_shift, json::defaulted)
+                            .field("scaleOption", &E::scale_option, json::defaulted);
+  return r;
+}
+
+const json::Record<MojikumiTable>& describe_json(json::Of<MojikumiTable>) {
+  static const auto r = json::Record<MojikumiTable>("MojikumiTable")
+                            .field("name", &MojikumiTable::name, json::defaulted)
+                            .field("basedOn", &MojikumiTable::based_on, json::defaulted)
+                            .field("overrides", &MojikumiTable::overrides, json::defaulted);
+  return r;
+}
+
+const json::Record<MojikumiAki>& describe_json(json::Of<MojikumiAki>) {
+  using A = MojikumiAki;
+  static const auto r = json::Record<A>("MojikumiAki")
+                            .field("targetClass", &A::target_class, json::defaulted)
+                            .field("sideClass", &A::side_class, json::defaulted)
+                            .field("after", &A::after, json::defaulted)
+                            .field("minimum", &A::minimum, json::defaulted)
+                            .field("desired", &A::desired, json::defaulted)
+                            .field("maximum", &A::maximum, json::defaulted)
+                            .field("priority", &A::priority, json::defaulted)
+                            .field("doesNotFloat", &A::does_not_float, json::defaulted);
+  return r;
+}
+
+namespace {
+
+bool is_blank(std::string_view text) { return unicode::trim_white(text).empty(); }
+
+bool valid_scale(double v) { return std::isfinite(v) && v > 0 && v <= 100; }
+
+bool valid_entry(const CompositeFontEntry& e) {
+  return !is_blank(e.family) && valid_scale(e.relative_size) && valid_scale(e.horizontal_scale) &&
+         valid_scale(e.vertical_scale) && std::isfinite(e.baseline_shift) &&
+         e.baseline_shift >= -100 && e.baseline_shift <= 100;
+}
+
+}  // namespace
+
+Status check_composite_font(const CompositeFont& font) {
+  const auto& entries = font.entries;
+  bool ok = !is_blank(font.name) && !entries.empty() && entries.size() <= kMaxCompositeFontEntries &&
+            std::any_of(entries.begin(), entries.end(),
+                        [](const CompositeFontEntry& e) { return e.characters.empty(); }) &&
+            std::all_of(entries.begin(), entries.end(), valid_entry);
+  if (!ok) return error("invalid name, base entry, font, scale or baseline shift");
+  return {};
+}
+
+}  // namespace qw::doc
+
+// ---- qw/doc/styles_sheet_json.hpp ----
+
+namespace qw::doc {
+
+const j::Record<Styles>& describe_json(j::Of<Styles>) {
+  using S = Styles;
+  static const auto r =
+      j::Record<S>("Styles")
+          .field("compositeFonts", &S::composite_fonts, j::defaulted, j::omit_if_empty)
+          .field("mojikumiTables", &S::mojikumi_tables, j::defaulted, j::omit_if_empty)
+          .field("exportTags", &S::export_tags, j::defaulted, j::omit_if_empty)
+          .field("paragraph", &S::paragraph)
+          .field("character", &S::character)
+          .field("object", &S::object)
+          .field("cell", &S::cell, j::defaulted)
+          .field("table", &S::table, j::defaulted)
+          .field("defaultParagraph", &S::default_paragraph)
+          .field("defaultCharacter", &S::default_character)
+          .field("defaultTextFrame", &S::default_text_frame)
+          .field("defaultGraphicFrame", &S::default_graphic_frame);
+  return r;
+}
+
+const j::Record<ExportTag>& describe_json(j::Of<ExportTag>) {
+  static const auto r = j::Record<ExportTag>("ExportTag")
+                            .field("tag", &ExportTag::tag, j::defaulted)
+                            .field("class", &ExportTag::class_name, j::defaulted);
+  return r;
+}
+
+const j::Record<ObjectStyle>& describe_json(j::Of<ObjectStyle>) {
+  using S = ObjectStyle;
+  static const auto r = j::Record<S>("ObjectStyle")
+                            .field("name", &S::name, j::defaulted)
+                            .field("basedOn", &S::based_on, j::defaulted)
+                            .field("fill", &S::fill, j::defaulted)
+                            .field("stroke", &S::stroke, j::defaulted)
+                            .field("paragraphStyle", &S::paragraph_style, j::defaulted)
+                            .field("textFrame", &S::text_frame, j::defaulted);
+  return r;
+}
+
+const j::Record<CellStyle>& describe_json(j::Of<CellStyle>) {
+  using S = CellStyle;
+  static const auto r =
+      j::Record<S>("CellStyle")
+          .field("name", &S::name, j::defaulted)
+          .field("basedOn", &S::based_on, j::defaulted)
+          .field("fill", &S::fill, j::defaulted)
+          .field("fillTint", &S::fill_tint, j::defaulted)
+          .field("insets", &S::insets, j::defaulted)
+          .field("insetOverrides", &S::inset_overrides, j::defaulted, j::omit_if_default)
+          .field("vj", &S::vj, j::defaulted)
+          .field("stroke", &S::stroke, j::defaulted)
+          .field("strokes", &S::strokes, j::defaulted, j::omit_if_default)
+          .field("paragraphStyle", &S::paragraph_style, j::defaulted);
+  return r;
+}
+
+const j::Record<TableStyle>& describe_json(j::Of<TableStyle>) {
+  using S = TableStyle;
+  static const auto r =
+      j::Record<S>("TableStyle")
+          .field("name", &S::name, j::defaulted)
+          .field("basedOn", &S::based_on, j::defaulted)
+          .field("headerSameAsBody", &S::header_same_as_body, j::defaulted)
+          .field("footerSameAsBody", &S::footer_same_as_body, j::defaulted)
+          .field("leftColumnSameAsBody", &S::left_column_same_as_body, j::defaulted)
+          .field("rightColumnSameAsBody", &S::right_column_same_as_body, j::defaulted)
+          .field("header", &S::header, j::defaulted)
+          .field("body", &S::body, j::defaulted)
+          .field("footer", &S::footer, j::defaulted)
+          .field("leftColumn", &S::left_column, j::defaulted)
+          .field("rightColumn", &S::right_column, j::defaulted)
+          .field("border", &S::border, j::defaulted)
+          .field("borders", &S::borders, j::defaulted, j::omit_if_default)
+          .field("altRows", &S::alt_rows, j::defaulted)
+          .field("rowFills", &S::row_fills, j::defaulted, j::omit_if_default)
+          .field("columnFills", &S::column_fills, j::defaulted, j::omit_if_default)
+          .field("rowStrokes", &S::row_strokes, j::defaulted, j::omit_if_default)
+          .field("columnStrokes", &S::column_strokes, j::defaulted, j::omit_if_default)
+          .field("spaceBefore", &S::space_before, j::defaulted)
+          .field("spaceAfter", &S::space_after, j::defaulted);
+  return r;
+}
+
+const j::Record<CellStrokeAttrs>& describe_json(j::Of<CellStrokeAttrs>) {
+  using A = CellStrokeAttrs;
+  static const auto r = j::Record<A>("CellStrokeAttrs")
+                            .field("weight", &A::weight, j::defaulted)
+                            .field("color", &A::color, j::defaulted)
+                            .field("tint", &A::tint, j::defaulted)
+                            .field("kind", &A::kind, j::defaulted);
+  return r;
+}
+
+const j::Record<AltFillsAttrs>& describe_json(j::Of<AltFillsAttrs>) {
+  using A = AltFillsAttrs;
+  static const auto r = j::Record<A>("AltFillsAttrs")
+                            .field("first", &A::first, j::defaulted)
+                            .field("firstColor", &A::first_color, j::defaulted)
+                            .field("firstTint", &A::first_tint, j::defaulted)
+                            .field("next", &A::next, j::defaulted)
+                            .field("nextColor", &A::next_color, j::defaulted)
+                            .field("nextTint", &A::next_tint, j::defaulted)
+                            .field("skipFirst", &A::skip_first, j::defaulted)
+                            .field("skipLast", &A::skip_last, j::defaulted);
+  return r;
+}
+
+const j::Record<AltStrokesAttrs>& describe_json(j::Of<AltStrokesAttrs>) {
+  using A = AltStrokesAttrs;
+  static const auto r =
+      j::Record<A>("AltStrokesAttrs")
+          .field("first", &A::first, j::defaulted)
+          .field("next", &A::next, j::defaulted)
+          .field("firstStroke", &A::first_stroke, j::defaulted, j::omit_if_default)
+          .field("nextStroke", &A::next_stroke, j::defaulted, j::omit_if_default)
+          .field("skipFirst", &A::skip_first, j::defaulted)
+          .field("skipLast", &A::skip_last, j::defaulted);
+  return r;
 }
 
 }  // namespace qw::doc
