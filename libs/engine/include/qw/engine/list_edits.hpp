@@ -34,10 +34,6 @@ template <class T>
 void remove_named_entries(std::vector<T>& list, std::string_view name) {
   remove_matching(list, [&](const T& e) { return e.name == name; });
 }
-template <class T>
-void remove_named_like(std::vector<T>& list, const T& incoming) {
-  remove_named_entries(list, incoming.name);
-}
 
 inline void remove_color_group_by_name(std::vector<doc::ColorGroup>& l, std::string_view n) { remove_named_entries(l, n); }
 inline void remove_article_by_name(std::vector<doc::Article>& l, std::string_view n) { remove_named_entries(l, n); }
