@@ -148,6 +148,7 @@ struct DisplayList::Impl {
   std::vector<Op> ops;
   std::vector<std::size_t> open;  // indices of pushed layers not yet popped
   std::vector<std::shared_ptr<const void>> retained;
+  std::vector<MaskCollector> collectors;
 };
 
 DisplayList::DisplayList() : impl_(std::make_unique<Impl>()) {}
@@ -197,6 +198,12 @@ void DisplayList::push_layer(LayerStyle style) {
   impl_->ops.push_back({PushOp{std::move(style)}, bounds});
 }
 
+void DisplayList::collect_masks(MaskCollector collector) {
+  if (collector) impl_->collectors.push_back(std::move(collector));
+}
+
+std::span<const MaskCollector> DisplayList::mask_collectors() const { return impl_->collectors; }
+
 void DisplayList::retain(std::shared_ptr<const void> record) { impl_->retained.push_back(std::move(record)); }
 
 void DisplayList::pop_layer() {
@@ -214,6 +221,7 @@ void DisplayList::clear() {
   impl_->ops.clear();
   impl_->open.clear();
   impl_->retained.clear();
+  impl_->collectors.clear();
 }
 
 void DisplayList::replay(cairo_t* cr, const Transform& device_to_surface, const Box& area) const {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -158,7 +159,7 @@ GlyphMask draw_glyph_mask(const GlyphMaskKey& key, const std::vector<fonts::Path
 
 // ---- the cache ----
 
-std::size_t GlyphMaskCache::KeyHash::operator()(const GlyphMaskKey& k) const {
+std::size_t GlyphMaskKeyHash::operator()(const GlyphMaskKey& k) const {
   auto mix = [](std::uint64_t h, std::uint64_t v) {
     h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
     return h;
@@ -189,6 +190,7 @@ GlyphMaskRef GlyphMaskCache::mask(const GlyphMaskKey& key,
     }
   }
   auto made = std::make_shared<const GlyphMask>(draw_glyph_mask(key, outline));
+  drawn_.fetch_add(1, std::memory_order_relaxed);
   const std::size_t bytes = mask_bytes(*made);
   std::lock_guard lock(shard.mutex);
   auto [it, inserted] = shard.entries.try_emplace(key);
@@ -204,6 +206,7 @@ GlyphMaskRef GlyphMaskCache::mask(const GlyphMaskKey& key,
     order.reserve(shard.entries.size());
     for (const auto& [k, e] : shard.entries) order.emplace_back(e.last_use, &k);
     std::sort(order.begin(), order.end());
+    generation_.fetch_add(1, std::memory_order_acq_rel);
     const std::size_t low = shard_limit_ - shard_limit_ / 4;
     for (const auto& [use, k] : order) {
       if (shard.bytes <= low) break;
@@ -213,6 +216,12 @@ GlyphMaskRef GlyphMaskCache::mask(const GlyphMaskKey& key,
     }
   }
   return made;
+}
+
+bool GlyphMaskCache::contains(const GlyphMaskKey& key) const {
+  const Shard& shard = shards_[(KeyHash{}(key) >> 7) % kShards];
+  std::lock_guard lock(shard.mutex);
+  return shard.entries.contains(key);
 }
 
 std::size_t GlyphMaskCache::total_bytes() const {
@@ -234,6 +243,7 @@ std::size_t GlyphMaskCache::size() const {
 }
 
 void GlyphMaskCache::clear() {
+  generation_.fetch_add(1, std::memory_order_acq_rel);
   for (Shard& s : shards_) {
     std::lock_guard lock(s.mutex);
     s.entries.clear();
@@ -249,12 +259,6 @@ GlyphMaskCache& glyph_mask_cache() {
 // ---- drawing ----
 
 namespace {
-
-struct Placed {
-  const UprightGlyph* glyph;
-  long x, y;  // the pixel holding the origin
-  GlyphMaskKey key;
-};
 
 // Adds `mask` at (`x`, `y`) into the A8 rows at `dst`, which cover
 // `area`, saturating at full coverage.
@@ -283,13 +287,48 @@ void add_mask(const GlyphMask& mask, long x, long y, unsigned char* dst, int str
 
 }  // namespace
 
+bool place_glyph_masks(const Transform& m, const PixelBox& clip, std::span<const UprightGlyph> glyphs,
+                       std::vector<GlyphMaskPlacement>& out) {
+  if (!(m.a > 0) || !(m.d > 0) || std::abs(m.b) > 1e-9 * m.a || std::abs(m.c) > 1e-9 * m.d) return false;
+  const std::size_t first = out.size();
+  for (const UprightGlyph& g : glyphs) {
+    const double sx = m.a * g.scale_x, sy = m.d * g.scale_y;
+    const double w = std::abs(sx) * (g.ink_x1 - g.ink_x0), h = std::abs(sy) * (g.ink_y1 - g.ink_y0);
+    const double dx = m.a * g.x + m.e, dy = m.d * g.y + m.f;
+    if (!(w <= kGlyphMaskMaxSide && h <= kGlyphMaskMaxSide) || !std::isfinite(sx) || !std::isfinite(sy) ||
+        !(std::abs(dx) < 1e9 && std::abs(dy) < 1e9)) {
+      out.resize(first);
+      return false;
+    }
+    // Glyphs that miss the clip by more than the mask's margin are left out
+    // before their masks are looked for.
+    const double ix0 = dx + std::min(sx * g.ink_x0, sx * g.ink_x1) - 2;
+    const double ix1 = dx + std::max(sx * g.ink_x0, sx * g.ink_x1) + 2;
+    const double iy0 = dy + std::min(sy * g.ink_y0, sy * g.ink_y1) - 2;
+    const double iy1 = dy + std::max(sy * g.ink_y0, sy * g.ink_y1) + 2;
+    if (ix1 <= clip.x0 || ix0 >= clip.x1 || iy1 <= clip.y0 || iy0 >= clip.y1) continue;
+    const auto [px, phase_x] = split_coordinate(dx, kGlyphMaskPhasesX);
+    const auto [py, phase_y] = split_coordinate(dy, kGlyphMaskPhasesY);
+    out.push_back({&g, px, py, GlyphMaskKey{g.face, g.glyph, sx, sy, phase_x, phase_y}});
+  }
+  return true;
+}
+
+void missing_glyph_masks(GlyphMaskCache& cache, std::span<const GlyphMaskPlacement> placed,
+                         std::vector<GlyphMaskRequest>& out) {
+  thread_local std::unordered_set<GlyphMaskKey, GlyphMaskKeyHash> seen;
+  seen.clear();
+  for (const GlyphMaskPlacement& p : placed)
+    if (p.glyph->outline && seen.insert(p.key).second && !cache.contains(p.key))
+      out.push_back({&cache, p.key, p.glyph->outline});
+}
+
 bool fill_glyph_masks(cairo_t* cr, GlyphMaskCache& cache, std::span<const UprightGlyph> glyphs) {
   if (cairo_get_antialias(cr) != CAIRO_ANTIALIAS_DEFAULT || cairo_get_tolerance(cr) != 0.1)
     return false;
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  if (!(m.xx > 0) || !(m.yy > 0) || std::abs(m.yx) > 1e-9 * m.xx || std::abs(m.xy) > 1e-9 * m.yy)
-    return false;
+  cairo_matrix_t cm;
+  cairo_get_matrix(cr, &cm);
+  const Transform m{cm.xx, cm.yx, cm.xy, cm.yy, cm.x0, cm.y0};
   // The surface's own offset moves every pixel alike only when it is whole.
   double ox, oy, dsx, dsy;
   cairo_surface_t* target = cairo_get_group_target(cr);
@@ -300,39 +339,19 @@ bool fill_glyph_masks(cairo_t* cr, GlyphMaskCache& cache, std::span<const Uprigh
   double cx0, cy0, cx1, cy1;
   cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
   // The clip in device pixels (the matrix only scales and moves).
-  const long clip_x0 = static_cast<long>(std::floor(m.xx * cx0 + m.x0));
-  const long clip_y0 = static_cast<long>(std::floor(m.yy * cy0 + m.y0));
-  const long clip_x1 = static_cast<long>(std::ceil(m.xx * cx1 + m.x0));
-  const long clip_y1 = static_cast<long>(std::ceil(m.yy * cy1 + m.y0));
+  const PixelBox clip{static_cast<long>(std::floor(m.a * cx0 + m.e)), static_cast<long>(std::floor(m.d * cy0 + m.f)),
+                      static_cast<long>(std::ceil(m.a * cx1 + m.e)), static_cast<long>(std::ceil(m.d * cy1 + m.f))};
 
-  thread_local std::vector<Placed> placed;
+  thread_local std::vector<GlyphMaskPlacement> placed;
   placed.clear();
-  for (const UprightGlyph& g : glyphs) {
-    const double sx = m.xx * g.scale_x, sy = m.yy * g.scale_y;
-    const double w = std::abs(sx) * (g.ink_x1 - g.ink_x0), h = std::abs(sy) * (g.ink_y1 - g.ink_y0);
-    if (!(w <= kGlyphMaskMaxSide && h <= kGlyphMaskMaxSide) || !std::isfinite(sx) ||
-        !std::isfinite(sy))
-      return false;
-    const double dx = m.xx * g.x + m.x0, dy = m.yy * g.y + m.y0;
-    if (!(std::abs(dx) < 1e9 && std::abs(dy) < 1e9)) return false;
-    // Glyphs that miss the clip by more than the mask's margin are left out
-    // before their masks are looked for.
-    const double ix0 = dx + std::min(sx * g.ink_x0, sx * g.ink_x1) - 2;
-    const double ix1 = dx + std::max(sx * g.ink_x0, sx * g.ink_x1) + 2;
-    const double iy0 = dy + std::min(sy * g.ink_y0, sy * g.ink_y1) - 2;
-    const double iy1 = dy + std::max(sy * g.ink_y0, sy * g.ink_y1) + 2;
-    if (ix1 <= clip_x0 || ix0 >= clip_x1 || iy1 <= clip_y0 || iy0 >= clip_y1) continue;
-    const auto [px, phase_x] = split_coordinate(dx, kGlyphMaskPhasesX);
-    const auto [py, phase_y] = split_coordinate(dy, kGlyphMaskPhasesY);
-    placed.push_back({&g, px, py, GlyphMaskKey{g.face, g.glyph, sx, sy, phase_x, phase_y}});
-  }
+  if (!place_glyph_masks(m, clip, glyphs, placed)) return false;
   if (placed.empty()) return true;
 
   thread_local std::vector<std::pair<GlyphMaskRef, std::pair<long, long>>> masks;
   masks.clear();
   long ax0 = std::numeric_limits<long>::max(), ay0 = ax0, ax1 = std::numeric_limits<long>::min(),
        ay1 = ax1;
-  for (const Placed& p : placed) {
+  for (const GlyphMaskPlacement& p : placed) {
     if (!p.glyph->outline) continue;
     GlyphMaskRef mask = cache.mask(p.key, *p.glyph->outline);
     if (!mask || mask->coverage.empty()) continue;
@@ -343,10 +362,10 @@ bool fill_glyph_masks(cairo_t* cr, GlyphMaskCache& cache, std::span<const Uprigh
     ay1 = std::max(ay1, y + mask->height);
     masks.push_back({std::move(mask), {x, y}});
   }
-  ax0 = std::max(ax0, clip_x0);
-  ay0 = std::max(ay0, clip_y0);
-  ax1 = std::min(ax1, clip_x1);
-  ay1 = std::min(ay1, clip_y1);
+  ax0 = std::max(ax0, clip.x0);
+  ay0 = std::max(ay0, clip.y0);
+  ax1 = std::min(ax1, clip.x1);
+  ay1 = std::min(ay1, clip.y1);
   if (masks.empty() || ax0 >= ax1 || ay0 >= ay1) {
     masks.clear();
     return true;

@@ -141,10 +141,18 @@ void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDraw
   }
   const Transform line_xf = item_xf * line_to_item;
   TextOutlineCache* outlines = renderer.text_lines.get();
-  list.draw(params.paint.page_to_device * line_xf, bounds,
-            [paint, outlines, story, frame, line_xf](cairo_t* cr, const DrawEnv& env) {
-              draw_text_frame(cr, tile_params(paint, env), *outlines, story, *frame, line_xf);
-            });
+  const Transform to_device = params.paint.page_to_device * line_xf;
+  list.draw(to_device, bounds, [paint, outlines, story, frame, line_xf](cairo_t* cr, const DrawEnv& env) {
+    draw_text_frame(cr, tile_params(paint, env), *outlines, story, *frame, line_xf);
+  });
+  // The tiles replay the routine with the device as their picture: the
+  // same matrix, so the same masks. A view that needs no new ones (the
+  // same picture again, or one panned by whole pixels) is not looked over.
+  const Transform tile_matrix = to_device.then(Transform{});
+  if (outlines->glyph_masks() && !outlines->masks_listed(story, *frame, tile_matrix))
+    list.collect_masks([paint, outlines, story, frame, line_xf, tile_matrix](std::vector<GlyphMaskRequest>& out) {
+      collect_text_frame_masks(paint, *outlines, story, *frame, line_xf, tile_matrix, out);
+    });
 
   // Anchored objects are drawn over the text, each placed at its anchor;
   // those of a placed footnote come from the note's own text and stand in

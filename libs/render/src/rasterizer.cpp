@@ -8,8 +8,13 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qw::render {
 
@@ -102,8 +107,20 @@ void RasterWorkers::run(std::size_t jobs, const std::function<void(std::size_t)>
 
 namespace {
 
+// Four pixels at a time where SSE2 is there: a picture's every pixel goes
+// through this twice.
 void swap_red_blue(std::uint8_t* row, std::uint32_t pixels) {
-  for (std::uint32_t x = 0; x < pixels; ++x, row += 4) std::swap(row[0], row[2]);
+  std::uint32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i green_alpha = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
+  for (; x + 4 <= pixels; x += 4, row += 16) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+    const __m128i red_blue =
+        _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 16), low), _mm_slli_epi32(_mm_and_si128(p, low), 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_or_si128(_mm_and_si128(p, green_alpha), red_blue));
+  }
+#endif
+  for (; x < pixels; ++x, row += 4) std::swap(row[0], row[2]);
 }
 
 // Draws one tile of `list` onto its slice of `pixels`, which hold RGBA
@@ -137,7 +154,35 @@ void draw_tile(const DisplayList& list, images::Pixmap& pixels, std::uint32_t x0
   for (std::uint32_t y = 0; y < h; ++y) swap_red_blue(origin + y * stride, w);
 }
 
+// Masks drawn by one job of the warm-up.
+constexpr std::size_t kMasksPerJob = 8;
+
+// Draws the glyph masks the list's routines will ask for and their caches
+// lack before any tile is drawn: listed by every collector on the workers,
+// each key kept once, then drawn in small batches on the workers. Tiles
+// drawing side by side would otherwise each draw the masks of the glyphs
+// they share, and the tiles of dense text would wait on their masks while
+// others sit idle. On the calling thread alone the tiles draw them as they
+// go, which costs no more.
+void warm_glyph_masks(const DisplayList& list, RasterWorkers& workers) {
+  const std::span<const MaskCollector> collectors = list.mask_collectors();
+  if (collectors.empty() || workers.count() == 0) return;
+  std::vector<std::vector<GlyphMaskRequest>> found(collectors.size());
+  workers.run(collectors.size(), [&](std::size_t i) { collectors[i](found[i]); });
+  std::vector<GlyphMaskRequest> wanted;
+  std::unordered_map<GlyphMaskCache*, std::unordered_set<GlyphMaskKey, GlyphMaskKeyHash>> seen;
+  for (std::vector<GlyphMaskRequest>& requests : found)
+    for (GlyphMaskRequest& r : requests)
+      if (r.cache && r.outline && seen[r.cache].insert(r.key).second) wanted.push_back(std::move(r));
+  if (wanted.empty()) return;
+  workers.run((wanted.size() + kMasksPerJob - 1) / kMasksPerJob, [&](std::size_t job) {
+    const std::size_t end = std::min(wanted.size(), (job + 1) * kMasksPerJob);
+    for (std::size_t i = job * kMasksPerJob; i < end; ++i) wanted[i].cache->mask(wanted[i].key, *wanted[i].outline);
+  });
+}
+
 void rasterize_tiles(const DisplayList& list, images::Pixmap& pixels, RasterWorkers& workers, bool fresh) {
+  warm_glyph_masks(list, workers);
   pixels.pixels.resize(std::size_t{pixels.width} * pixels.height * 4, 0);
   const std::uint32_t across = (pixels.width + kTileWidth - 1) / kTileWidth;
   const std::uint32_t down = (pixels.height + kTileHeight - 1) / kTileHeight;

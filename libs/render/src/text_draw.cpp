@@ -272,6 +272,64 @@ void draw_highlights(FrameDraw& d, const compose::ComposedStory& story,
 
 // ---- lines ----
 
+// The lines of `frame` that reach `visible` (line coordinates), in order,
+// into `drawn`; those too small to read at `pixels_per_unit` become grey
+// bars in `greek` instead, when given.
+void select_lines(const compose::ComposedFrame& frame, const Box& visible, double greeking,
+                  double pixels_per_unit, std::vector<std::size_t>& drawn, geom::CurvePath* greek) {
+  for (std::size_t i = 0; i < frame.lines.size(); ++i) {
+    const compose::ComposedLine& line = frame.lines[i];
+    const double top = line.baseline - line.ascent;
+    const double bottom = line.baseline + std::max(line.descent, 0.0);
+    const double margin = std::max(line.ascent, 1.0);
+    // Lines above or below the visible part are passed over before their
+    // glyphs are looked at.
+    if (!(top - margin <= visible.y1 && visible.y0 <= bottom + margin)) continue;
+    double min_x = line.glyphs.empty() ? line.end_x : line.glyphs.front().x;
+    double max_x = line.end_x;
+    for (const auto& g : line.glyphs) {
+      min_x = std::min(min_x, g.x);
+      max_x = std::max(max_x, g.x + std::max(g.advance, 0.0));
+    }
+    if (!Box{min_x, top, max_x, bottom}.expanded(margin).intersects(visible)) continue;
+    if (greeking > 0 && greeking > line.ascent * pixels_per_unit) {
+      if (greek && max_x > min_x) {
+        const double y0 = line.baseline - line.ascent / 2;
+        greek->move_to({min_x, y0});
+        greek->line_to({max_x, y0});
+        greek->line_to({max_x, line.baseline});
+        greek->line_to({min_x, line.baseline});
+        greek->close_path();
+      }
+      continue;
+    }
+    drawn.push_back(i);
+  }
+}
+
+// Keeps in `drawn` the lines whose ink reaches both `visible` and `clip`.
+void keep_inked_lines(const std::vector<LineOutlines>& outlines, const Box& visible, const Box& clip,
+                      std::vector<std::size_t>& drawn) {
+  std::erase_if(drawn, [&](std::size_t i) {
+    if (i >= outlines.size()) return true;
+    const auto& b = outlines[i].bounds;
+    return !b ||
+           !(b->x1 > visible.x0 && b->y1 > visible.y0 && b->x0 < visible.x1 && b->y0 < visible.y1) ||
+           !b->intersects(clip);
+  });
+}
+
+SwatchPaint fill_paint(const PaintParams& params, const RenderOptions& options, const compose::GlyphStyle& style) {
+  SwatchPaint fill = swatch_paint(params, style.fill, style.fill_tint);
+  fill.overprint = options.overprint_preview && params.doc && params.doc->settings.overprint_black &&
+                   style.fill == doc::kSwatchBlack && style.fill_tint >= 0.999f;
+  return fill;
+}
+
+SwatchPaint stroke_paint(const PaintParams& params, const compose::GlyphStyle& style) {
+  return style.stroke == doc::kSwatchNone ? SwatchPaint{} : swatch_paint(params, style.stroke, style.stroke_tint);
+}
+
 // Paragraph rules, shading and borders, and footnote separator rules.
 void fill_color_rects(cairo_t* cr, const PaintParams& params, const std::vector<compose::ColorRect>& rects,
                       const Box& visible) {
@@ -318,34 +376,7 @@ std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story_ref,
   const double pixels_per_unit = std::sqrt(std::abs(to_picture.determinant()));
   std::vector<std::size_t> drawn;
   geom::CurvePath greek;
-  for (std::size_t i = 0; i < frame.lines.size(); ++i) {
-    const compose::ComposedLine& line = frame.lines[i];
-    const double top = line.baseline - line.ascent;
-    const double bottom = line.baseline + std::max(line.descent, 0.0);
-    const double margin = std::max(line.ascent, 1.0);
-    // Lines above or below the visible part are passed over before their
-    // glyphs are looked at.
-    if (!(top - margin <= visible.y1 && visible.y0 <= bottom + margin)) continue;
-    double min_x = line.glyphs.empty() ? line.end_x : line.glyphs.front().x;
-    double max_x = line.end_x;
-    for (const auto& g : line.glyphs) {
-      min_x = std::min(min_x, g.x);
-      max_x = std::max(max_x, g.x + std::max(g.advance, 0.0));
-    }
-    if (!Box{min_x, top, max_x, bottom}.expanded(margin).intersects(visible)) continue;
-    if (options.greeking > 0 && options.greeking > line.ascent * pixels_per_unit) {
-      if (max_x > min_x) {
-        const double y0 = line.baseline - line.ascent / 2;
-        greek.move_to({min_x, y0});
-        greek.line_to({max_x, y0});
-        greek.line_to({max_x, line.baseline});
-        greek.line_to({min_x, line.baseline});
-        greek.close_path();
-      }
-      continue;
-    }
-    drawn.push_back(i);
-  }
+  select_lines(frame, visible, options.greeking, pixels_per_unit, drawn, &greek);
 
   if (!drawn.empty()) {
     const FrameOutlines outlines = d.cache.frame_outlines(story_ref, frame);
@@ -355,14 +386,7 @@ std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story_ref,
     cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
     const double pad = 2 / std::max(pixels_per_unit, 1e-12);
     const Box clip{cx0 - pad, cy0 - pad, cx1 + pad, cy1 + pad};
-    std::erase_if(drawn, [&](std::size_t i) {
-      if (i >= outlines->size()) return true;
-      const auto& b = (*outlines)[i].bounds;
-      return !b ||
-             !(b->x1 > visible.x0 && b->y1 > visible.y0 && b->x0 < visible.x1 &&
-               b->y0 < visible.y1) ||
-             !b->intersects(clip);
-    });
+    keep_inked_lines(*outlines, visible, clip, drawn);
     for (std::size_t i : drawn) draw_bars(cr, params, (*outlines)[i].underlines);
     // The gradient box needs the frame's item found in the document: only
     // looked for when some style of the frame paints with a gradient.
@@ -381,15 +405,8 @@ std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story_ref,
         if (group.style >= story.styles.size()) continue;
         const compose::GlyphStyle& style = story.styles[group.style];
         auto& fill = fills[group.style];
-        if (!fill) {
-          fill = swatch_paint(params, style.fill, style.fill_tint);
-          fill->overprint = options.overprint_preview && params.doc &&
-                            params.doc->settings.overprint_black &&
-                            style.fill == doc::kSwatchBlack && style.fill_tint >= 0.999f;
-        }
-        const SwatchPaint stroke = style.stroke == doc::kSwatchNone
-                                       ? SwatchPaint{}
-                                       : swatch_paint(params, style.stroke, style.stroke_tint);
+        if (!fill) fill = fill_paint(params, options, style);
+        const SwatchPaint stroke = stroke_paint(params, style);
         draw_glyph_group(cr, params, box_for(*fill, stroke), group, *fill, stroke,
                          style.stroke_weight, style.stroke_behind_fill, d.cache.glyph_masks());
       }
@@ -429,6 +446,50 @@ std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story_ref,
 }
 
 }  // namespace
+
+void collect_text_frame_masks(const PaintParams& params, TextOutlineCache& outlines,
+                              const compose::ComposedStoryRef& story, const compose::ComposedFrame& frame,
+                              const Transform& line_xf, const Transform& to_device,
+                              std::vector<GlyphMaskRequest>& out) {
+  GlyphMaskCache* masks = outlines.glyph_masks();
+  if (!story || !masks || std::abs(line_xf.determinant()) < 1e-12) return;
+  const std::uint64_t generation = masks->generation();
+  const auto inverse = line_xf.invert();
+  if (!inverse) return;
+  const RenderOptions defaults;
+  const RenderOptions& options = params.options ? *params.options : defaults;
+  const Box visible = params.visible.transformed(*inverse);
+  const double pixels_per_unit = std::sqrt(std::abs(to_device.determinant()));
+  std::vector<std::size_t> drawn;
+  select_lines(frame, visible, options.greeking, pixels_per_unit, drawn, nullptr);
+  if (drawn.empty()) return;
+  const FrameOutlines lines = outlines.frame_outlines(story, frame);
+  const std::optional<Transform> from_device = to_device.invert();
+  if (!from_device) return;
+  const PixelBox picture{0, 0, params.picture_width, params.picture_height};
+  const double pad = 2 / std::max(pixels_per_unit, 1e-12);
+  const Box clip = Box{0, 0, double(params.picture_width), double(params.picture_height)}
+                       .transformed(*from_device)
+                       .expanded(pad);
+  keep_inked_lines(*lines, visible, clip, drawn);
+  const std::vector<compose::GlyphStyle>& styles = story->styles;
+  std::vector<signed char> masked(styles.size(), -1);  // per style: drawn from masks
+  thread_local std::vector<GlyphMaskPlacement> placed;
+  placed.clear();
+  for (std::size_t i : drawn)
+    for (const GlyphGroup& group : (*lines)[i].groups) {
+      if (group.style >= styles.size() || !group.all_upright || group.upright.empty()) continue;
+      signed char& fills = masked[group.style];
+      if (fills < 0) {
+        const compose::GlyphStyle& style = styles[group.style];
+        fills = fill_paint(params, options, style) && !stroke_paint(params, style);
+      }
+      if (fills) place_glyph_masks(to_device, picture, group.upright, placed);
+    }
+  missing_glyph_masks(*masks, placed, out);
+  placed.clear();
+  outlines.set_masks_listed(story, frame, to_device, generation);
+}
 
 std::size_t draw_text_frame(cairo_t* cr, const PaintParams& params, TextOutlineCache& outlines,
                             const compose::ComposedStoryRef& story,

@@ -186,6 +186,33 @@ FrameOutlines TextOutlineCache::frame_outlines(const compose::ComposedStoryRef& 
   return lines;
 }
 
+namespace {
+
+// Views that differ by whole pixels place every glyph at the same phases.
+bool same_phases(const Transform& a, const Transform& b) {
+  const double dx = a.e - b.e, dy = a.f - b.f;
+  return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && dx == std::round(dx) && dy == std::round(dy);
+}
+
+}  // namespace
+
+bool TextOutlineCache::masks_listed(const compose::ComposedStoryRef& story, const compose::ComposedFrame& frame,
+                                    const Transform& to_device) const {
+  if (!masks_) return true;
+  const std::uint64_t now = masks_->generation();
+  std::lock_guard lock(mutex_);
+  auto it = entries_.find(Key{story.get(), frame.frame_id});
+  return it != entries_.end() && it->second.masks_listed && it->second.masks_listed->second == now &&
+         same_phases(it->second.masks_listed->first, to_device);
+}
+
+void TextOutlineCache::set_masks_listed(const compose::ComposedStoryRef& story, const compose::ComposedFrame& frame,
+                                        const Transform& to_device, std::uint64_t generation) {
+  std::lock_guard lock(mutex_);
+  if (auto it = entries_.find(Key{story.get(), frame.frame_id}); it != entries_.end())
+    it->second.masks_listed = {to_device, generation};
+}
+
 void TextOutlineCache::next_generation() {
   std::lock_guard lock(mutex_);
   ++generation_;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "paint_fixture.hpp"
+#include "qw/compose/composition_cache.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/fonts/font_database.hpp"
@@ -154,6 +155,73 @@ TEST(GlyphMasks, OutlinesWhereMasksDoNotApply) {
   }
 }
 
+// The masks listed before a picture are those its drawing asks for: drawn
+// into the cache first, the drawing then draws none of its own.
+TEST(GlyphMasks, CollectedBeforeDrawingAreTheOnesTheDrawingUses) {
+  compose::GlyphStyle stroked = black();
+  stroked.stroke = "Red";
+  stroked.stroke_weight = 0.5;
+  compose::GlyphStyle skewed = black();
+  skewed.skew = 12;
+  compose::GlyphStyle unpainted = black();
+  unpainted.fill = "[None]";
+  struct Case {
+    const char* name;
+    compose::GlyphStyle style;
+    double x, baseline, size;
+    Transform view;
+    double greeking;
+    bool listed;  // masks are listed at all
+  };
+  const Transform fractional{1.13, 0, 0, 1.13, 0.29, 0.71};
+  const Case cases[] = {
+      {"plain", black(), 10.37, 40.61, 17.3, fractional, 0, true},
+      {"scaled up", black(), 5, 20, 12, Transform{2, 0, 0, 2, 0, 0}, 0, true},
+      {"half outside the picture", black(), 180, 40, 20, fractional, 0, true},
+      {"stroked", stroked, 10, 60, 20, Transform{}, 0, false},
+      {"skewed", skewed, 10, 60, 20, Transform{}, 0, false},
+      {"no fill", unpainted, 10, 60, 20, Transform{}, 0, false},
+      {"greeked", black(), 10, 60, 20, Transform{}, 100, false},
+      {"outside the picture", black(), 400, 60, 20, Transform{}, 0, false},
+      {"rotated view", black(), 10, 60, 20, Transform::rotate(0.1), 0, false},
+      {"too large", black(), 10, 60, 190, Transform{}, 0, false},
+  };
+  const doc::Document doc = testing::paint_document();
+  for (const Case& c : cases) {
+    const auto story = one_line("Quirewright fits type, kerned.", c.x, c.baseline, c.size, c.style);
+    RenderOptions options;
+    options.greeking = c.greeking;
+    const PaintParams p = make_paint_params(doc, options, c.view, 320, 80);
+    GlyphMaskCache masks;
+    TextOutlineCache outlines({}, &masks);
+    std::vector<GlyphMaskRequest> wanted;
+    collect_text_frame_masks(p, outlines, story, story->frames.front(), Transform{}, c.view, wanted);
+    if (!c.listed) {
+      EXPECT_TRUE(wanted.empty()) << c.name;
+      continue;
+    }
+    EXPECT_GT(wanted.size(), 5u) << c.name;
+    for (const GlyphMaskRequest& r : wanted) {
+      EXPECT_EQ(r.cache, &masks) << c.name;
+      masks.mask(r.key, *r.outline);
+    }
+    // Each key listed once.
+    EXPECT_EQ(masks.size(), wanted.size()) << c.name;
+
+    testing::Canvas canvas(320, 80);
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, c.view.a, c.view.b, c.view.c, c.view.d, c.view.e, c.view.f);
+    cairo_set_matrix(canvas.cr, &m);
+    draw_text_frame(canvas.cr, p, outlines, story, story->frames.front(), Transform{});
+    EXPECT_EQ(masks.drawn(), wanted.size()) << c.name;
+    EXPECT_GT(canvas.ink_bounds()[0], -1) << c.name;
+
+    std::vector<GlyphMaskRequest> again;
+    collect_text_frame_masks(p, outlines, story, story->frames.front(), Transform{}, c.view, again);
+    EXPECT_TRUE(again.empty()) << c.name;
+  }
+}
+
 TEST(GlyphMaskCache, StaysWithinItsBytesAndKeepsWhatIsUsed) {
   const fonts::FontFaceRef face = serif();
   auto& db = fonts::font_database();
@@ -229,17 +297,67 @@ TEST(GlyphMasks, PicturesAreTheSameOnAnyNumberOfThreads) {
   auto single = renderer("0"), threaded = renderer("7");
   const StoryComposer composer = uncached_story_composer();
   const RenderOptions options;
+  GlyphMaskCache& masks = glyph_mask_cache();
   for (double scale : {1.0, 1.61, 2.0}) {
-    glyph_mask_cache().clear();
+    masks.clear();
+    // The workers draw every mask of a new size once, before the tiles,
+    // and exactly the masks the calling thread alone draws.
+    std::size_t before = masks.drawn();
     auto a = render_page_to_pixmap(*threaded, d, composer, 0, false, scale, options);
+    const std::size_t threaded_drawn = masks.drawn() - before, threaded_kept = masks.size();
     auto b = render_page_to_pixmap(*single, d, composer, 0, false, scale, options);
-    glyph_mask_cache().clear();
+    masks.clear();
+    before = masks.drawn();
     auto c = render_page_to_pixmap(*single, d, composer, 0, false, scale, options);
     ASSERT_TRUE(a && b && c);
     EXPECT_GT(single->glyphs_drawn, 1000u);
-    EXPECT_GT(glyph_mask_cache().size(), 50u);
+    EXPECT_GT(masks.size(), 50u);
+    EXPECT_EQ(threaded_drawn, threaded_kept) << "scale " << scale;
+    EXPECT_EQ(threaded_kept, masks.size()) << "scale " << scale;
+    EXPECT_EQ(masks.drawn() - before, masks.size()) << "scale " << scale;
     EXPECT_TRUE(a->pixels == b->pixels) << "scale " << scale;
     EXPECT_TRUE(b->pixels == c->pixels) << "scale " << scale;
+  }
+}
+
+// Text is looked over for masks to draw ahead only when the view places
+// its glyphs at phases not seen since the mask cache last dropped any.
+TEST(GlyphMasks, ListedAheadOnlyForNewPhases) {
+  doc::NewDocumentOptions o;
+  o.pages = 1;
+  o.primary_text_frame = true;
+  doc::Document d = doc::new_document(o);
+  for (auto& [id, story] : d.stories)
+    doc::insert_text_at(story.mut(), 0, "Stored letters and other symbols are retrieved and ordered for display.");
+  auto renderer = create_page_renderer();
+  // Composed once: the text outlines are kept per composition.
+  const compose::CompositionCacheRef cache = compose::make_composition_cache();
+  const StoryComposer composer = cached_story_composer(*cache);
+  const RenderOptions options;
+  const RenderTarget target{doc::SpreadRef::doc(0), Transform{}};
+  auto collectors = [&](const Transform& view) {
+    rasterize_page(*renderer, d, composer, std::span(&target, 1), 400, 300, view, options);
+    return renderer->kept_context->list.mask_collectors().size();
+  };
+  const Transform view{1.37, 0, 0, 1.37, -20.25, -30.5};
+  auto moved = [&](double dx, double dy) { return Transform{1.37, 0, 0, 1.37, -20.25 + dx, -30.5 + dy}; };
+  struct Step {
+    const char* name;
+    Transform view;
+    bool clear_masks;
+    bool listed;
+  };
+  const Step steps[] = {
+      {"first picture", view, false, true},
+      {"the same again", view, false, false},
+      {"moved by whole pixels", moved(7, -3), false, false},
+      {"moved by half a pixel", moved(0.5, 0), false, true},
+      {"another size", Transform{1.5, 0, 0, 1.5, -20, -30}, false, true},
+      {"masks dropped", Transform{1.5, 0, 0, 1.5, -20, -30}, true, true},
+  };
+  for (const Step& step : steps) {
+    if (step.clear_masks) glyph_mask_cache().clear();
+    EXPECT_EQ(collectors(step.view) > 0, step.listed) << step.name;
   }
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "qw/geom/curve_path.hpp"
 #include "qw/images/image.hpp"
 #include "qw/render/draw_color.hpp"
+#include "qw/render/glyph_masks.hpp"
 
 typedef struct _cairo cairo_t;
 
@@ -108,6 +110,13 @@ struct DrawEnv {
 // it may change freely, and the environment.
 using DrawFn = std::function<void(cairo_t* cr, const DrawEnv& env)>;
 
+// Lists the glyph masks a recorded routine will ask for in the whole
+// picture and its cache lacks. The rasteriser runs every collector once
+// before the tiles, and draws what they list once each, spread over its
+// workers, so that the tiles of a picture at a new size do not draw the
+// same masks side by side. Collectors read only what they captured.
+using MaskCollector = std::function<void(std::vector<GlyphMaskRequest>& out)>;
+
 class DisplayList {
  public:
   DisplayList();
@@ -128,6 +137,8 @@ class DisplayList {
   // A routine of its own; `bounds` (device pixels) limits the tiles that
   // call it, none calls it in every tile.
   void draw(const Transform& transform, std::optional<Box> bounds, DrawFn fn);
+  void collect_masks(MaskCollector collector);
+  std::span<const MaskCollector> mask_collectors() const;
   // Keeps `record` alive as long as the list's content.
   void retain(std::shared_ptr<const void> record);
 

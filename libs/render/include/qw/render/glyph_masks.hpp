@@ -7,6 +7,7 @@
 // antialiasing at an offset quantised to a fraction of a pixel, so a glyph
 // drawn from its mask lies at most half a quantisation step from where its
 // outline would be filled.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,8 @@
 #include <span>
 #include <unordered_map>
 #include <vector>
+
+#include "qw/base/geom.hpp"
 
 typedef struct _cairo cairo_t;
 
@@ -38,6 +41,10 @@ struct GlyphMaskKey {
   std::uint8_t phase_x = 0;  // origin offset in steps of 1 / kGlyphMaskPhasesX pixel
   std::uint8_t phase_y = 0;
   bool operator==(const GlyphMaskKey&) const = default;
+};
+
+struct GlyphMaskKeyHash {
+  std::size_t operator()(const GlyphMaskKey& k) const;
 };
 
 // Coverage of one glyph, one byte per pixel, rows of `width` bytes (a
@@ -70,14 +77,20 @@ class GlyphMaskCache {
 
   // The mask for `key`, drawn from `outline` when it is not kept.
   GlyphMaskRef mask(const GlyphMaskKey& key, const std::vector<fonts::PathElement>& outline);
+  // Whether the mask for `key` is kept; its last use stays as it was.
+  bool contains(const GlyphMaskKey& key) const;
   std::size_t total_bytes() const;
   std::size_t size() const;
+  // Masks drawn since the cache was made, kept or not: two threads that
+  // miss the same key at once both draw it.
+  std::size_t drawn() const { return drawn_.load(std::memory_order_relaxed); }
+  // Grows whenever masks are dropped (cleared or evicted): what was kept
+  // under one value is still kept while the value stays.
+  std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
   void clear();
 
  private:
-  struct KeyHash {
-    std::size_t operator()(const GlyphMaskKey& k) const;
-  };
+  using KeyHash = GlyphMaskKeyHash;
   struct Entry {
     GlyphMaskRef mask;
     std::size_t bytes = 0;
@@ -92,6 +105,8 @@ class GlyphMaskCache {
   static constexpr std::size_t kShards = 16;
   std::size_t shard_limit_;
   Shard shards_[kShards];
+  std::atomic<std::size_t> drawn_{0};
+  std::atomic<std::uint64_t> generation_{0};
 };
 
 // The cache shared by every renderer of the process.
@@ -109,6 +124,37 @@ struct UprightGlyph {
 
 // The bounds of an outline's points, in its own units; all zero when empty.
 void outline_ink(const std::vector<fonts::PathElement>& outline, UprightGlyph& into);
+
+// A glyph drawn from its mask: the pixel holding its origin and its key.
+struct GlyphMaskPlacement {
+  const UprightGlyph* glyph = nullptr;
+  long x = 0, y = 0;
+  GlyphMaskKey key;
+};
+
+// Pixels [x0, x1) × [y0, y1) of the picture.
+struct PixelBox {
+  long x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// Where `glyphs` drawn through `to_device` (user space to device pixels)
+// land, appended to `out`, leaving out those that miss `clip` by more than
+// a mask's margin. False when masks do not apply: a matrix that rotates,
+// skews or flips, or a glyph too large.
+bool place_glyph_masks(const Transform& to_device, const PixelBox& clip,
+                       std::span<const UprightGlyph> glyphs, std::vector<GlyphMaskPlacement>& out);
+
+// A mask a drawing will ask `cache` for, with the outline it is drawn from.
+struct GlyphMaskRequest {
+  GlyphMaskCache* cache = nullptr;
+  GlyphMaskKey key;
+  std::shared_ptr<const std::vector<fonts::PathElement>> outline;
+};
+
+// Appends to `out` the masks of `placed` that `cache` does not keep, each
+// key once.
+void missing_glyph_masks(GlyphMaskCache& cache, std::span<const GlyphMaskPlacement> placed,
+                         std::vector<GlyphMaskRequest>& out);
 
 // Fills `glyphs` with the context's source, from their masks, as one
 // composite: what filling their outlines as one path would draw, up to the

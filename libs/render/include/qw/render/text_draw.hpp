@@ -5,6 +5,7 @@
 // objects. Nothing is shaped or laid out here.
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "qw/compose/composed_story.hpp"
 #include "qw/doc/item.hpp"
@@ -26,5 +27,14 @@ std::size_t draw_text_frame(cairo_t* cr, const PaintParams& params, TextOutlineC
                             const compose::ComposedStoryRef& story,
                             const compose::ComposedFrame& frame, const Transform& line_xf,
                             const DrawAnchoredItem& draw_anchored = {});
+
+// Appends to `out` the glyph masks that `draw_text_frame` will ask the
+// outline cache's mask cache for when it draws the visible lines of
+// `frame` into the whole picture through `to_device` (the context's
+// matrix: line coordinates to picture pixels), and that it lacks.
+void collect_text_frame_masks(const PaintParams& params, TextOutlineCache& outlines,
+                              const compose::ComposedStoryRef& story, const compose::ComposedFrame& frame,
+                              const Transform& line_xf, const Transform& to_device,
+                              std::vector<GlyphMaskRequest>& out);
 
 }  // namespace qw::render

@@ -78,6 +78,14 @@ class TextOutlineCache {
   // The outlines of `frame` (a frame of `story`), one entry per line.
   FrameOutlines frame_outlines(const compose::ComposedStoryRef& story,
                                const compose::ComposedFrame& frame);
+  // Whether the glyph masks of `frame`, drawn through `to_device` (line
+  // coordinates to picture pixels), were listed while the mask cache kept
+  // what it keeps now; a view moved by whole pixels needs the same masks.
+  bool masks_listed(const compose::ComposedStoryRef& story, const compose::ComposedFrame& frame,
+                    const Transform& to_device) const;
+  // Notes that they were listed under the mask cache's `generation`.
+  void set_masks_listed(const compose::ComposedStoryRef& story, const compose::ComposedFrame& frame,
+                        const Transform& to_device, std::uint64_t generation);
   // Called at the start of every page render; entries used in the current
   // render are never evicted.
   void next_generation();
@@ -90,6 +98,7 @@ class TextOutlineCache {
     FrameOutlines lines;
     std::size_t cost = 0;
     std::uint64_t generation = 0;
+    std::optional<std::pair<Transform, std::uint64_t>> masks_listed;  // view, mask generation
   };
   using Key = std::pair<const compose::ComposedStory*, std::uint64_t>;
   Limits limits_;
