@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -228,11 +229,13 @@ std::optional<AssetId> asset_id_of_entry(std::string_view name) {
   return parse_asset_id(name.substr(0, name.find('.')));
 }
 
-// Gives equal byte contents one shared buffer.
+// Gives equal byte contents one shared buffer. The hash only sorts the
+// buffers into lists; equal bytes decide, so a word-at-a-time hash serves
+// (a byte-at-a-time one was a third of opening a package with images).
 class BufferPool {
  public:
   AssetBytes share(Bytes bytes) {
-    auto& list = by_hash_[json::fnv1a_64(as_text(bytes))];
+    auto& list = by_hash_[std::hash<std::string_view>{}(as_text(bytes))];
     for (const auto& b : list)
       if (*b == bytes) return b;
     list.emplace_back(std::move(bytes));
@@ -240,7 +243,7 @@ class BufferPool {
   }
 
  private:
-  std::unordered_map<std::uint64_t, std::vector<AssetBytes>> by_hash_;
+  std::unordered_map<std::size_t, std::vector<AssetBytes>> by_hash_;
 };
 
 Result<Document, PackageError> read_document_tree(json::Value tree) {
