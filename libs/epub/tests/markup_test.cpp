@@ -123,7 +123,7 @@ TEST_F(GraphicsTest, SameAssetTwiceIsOneResourceAndMissingAssetsGiveNothing) {
   const auto empty = t.asset("Empty.png", "image/png", {});
   EXPECT_FALSE(graphic_markup(ctx, t.graphic_item({0, 0, 1, 1}, empty)));
   EXPECT_FALSE(graphic_markup(ctx, t.graphic_item({0, 0, 1, 1}, 999999)));
-  EXPECT_FALSE(graphic_markup(ctx, t.frame_item({0, 0, 1, 1})));
+  EXPECT_FALSE(graphic_markup(ctx, t.item({0, 0, 1, 1})));
 }
 
 // A reader shows PNG, JPEG, GIF and SVG only: a placed TIFF goes out as a
@@ -153,7 +153,7 @@ TEST_F(GraphicsTest, AboveLineGroupsWrapTheirImagesInOneSpan) {
   const auto a = t.asset("A.png", "image/png", data("red.png"));
   const auto b = t.asset("B.jpg", "image/jpeg", data("blue.jpg"));
   doc::AnchoredObject object;
-  object.item = t.frame_item({0, 0, 20, 10});
+  object.item = t.item({0, 0, 20, 10});
   object.item.shape = doc::Shape::kGroup;
   object.item.content.value = doc::Content::Group{{doc::ItemRef(t.graphic_item({0, 0, 10, 10}, a)),
                                                    doc::ItemRef(t.graphic_item({10, 0, 20, 10}, b))}};

@@ -1,5 +1,7 @@
 #include "qw/print/print.hpp"
 
+#include "qw/base/testing/tools.hpp"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 
 namespace qw::print {
@@ -81,28 +84,14 @@ TEST(PrinterList, ParsesBothOutputs) {
 class Spooler : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("qw_print_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    if (const char* p = std::getenv("PATH")) old_path_ = p;
-    ::setenv("PATH", dir_.c_str(), 1);
+    stubs_.emplace("qw_print_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_");
+    dir_ = stubs_->dir();
   }
-  void TearDown() override {
-    ::setenv("PATH", old_path_.c_str(), 1);
-    fs::remove_all(dir_);
-  }
-  void stub(const std::string& name, const std::string& body) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p) << "#!/bin/sh\nD='" << dir_.string() << "'\n" << body << "\n";
-    ::chmod(p.c_str(), 0755);
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  void TearDown() override { stubs_.reset(); }
+  void stub(const std::string& name, const std::string& body) { stubs_->stub(name, body); }
+  std::string read(const std::string& name) { return stubs_->read(name); }
+  std::optional<qw::testing::StubPath> stubs_;
   fs::path dir_;
-  std::string old_path_;
 };
 
 std::vector<std::uint8_t> job_bytes(std::size_t n) {

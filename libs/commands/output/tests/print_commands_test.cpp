@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
+#include "qw/base/testing/tools.hpp"
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/output/print_commands.hpp"
 #include "qw/doc/new_document.hpp"
@@ -43,28 +45,18 @@ class PrintCommands : public ::testing::Test {
     d.spreads.front().mut().items.push_back(doc::ItemRef(box));
     engine::add_document_slot(*engine_, engine::make_document_slot(std::move(d), std::nullopt));
 
-    dir_ = fs::temp_directory_path() / ("qw_print_cmd_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    if (const char* p = std::getenv("PATH")) old_path_ = p;
-    ::setenv("PATH", dir_.c_str(), 1);
+    stubs_.emplace("qw_print_cmd_");
+    dir_ = stubs_->dir();
   }
-  void TearDown() override {
-    ::setenv("PATH", old_path_.c_str(), 1);
-    fs::remove_all(dir_);
-  }
-  void stub(const std::string& name, const std::string& body) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p) << "#!/bin/sh\nD='" << dir_.string() << "'\n" << body << "\n";
-    ::chmod(p.c_str(), 0755);
-  }
+  void TearDown() override { stubs_.reset(); }
+  void stub(const std::string& name, const std::string& body) { stubs_->stub(name, body); }
   engine::CommandResult run(std::string_view id, std::string_view params) {
     return engine::execute_command(*engine_, id, parse(params));
   }
   engine::CommandTable table_;
   std::unique_ptr<engine::Engine> engine_;
+  std::optional<qw::testing::StubPath> stubs_;
   fs::path dir_;
-  std::string old_path_;
 };
 
 TEST_F(PrintCommands, RowsAsTheTableCarriesThem) {

@@ -2,28 +2,18 @@
 // the tools PDF readers trust.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <regex>
 #include <sstream>
 
+#include "qw/base/testing/tools.hpp"
 #include "qw/commands/registry.hpp"
 #include "qw/engine/execute.hpp"
 
 namespace qw::commands {
 namespace {
 
-std::string run_tool(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
-  if (!pipe) return out;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), pipe.get())) > 0) out.append(buf.data(), n);
-  return out;
-}
+using qw::testing::run_tool;
 
 TEST(SampleExport, TheSampleExportsToAPdfTheReadersAccept) {
   engine::Engine engine = make_engine();
