@@ -145,6 +145,13 @@ void BM_ComposeAfterKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeAfterKeystroke)->Unit(benchmark::kMillisecond);
 
+// Typing at `at` as a writer does: five letters, then a space, so that the
+// words stay words however long the benchmark runs.
+void type_word_letter(doc::Story& s, std::size_t& at) {
+  doc::insert_text_at(s, at, at % 6 == 5 ? " " : "x");
+  ++at;
+}
+
 // One typed character in the middle of a story of 1 M characters over
 // 1,000 pages, recomposed through the cache as the engine does after a
 // keystroke (the composition before the edit is the cache's): only the
@@ -158,13 +165,55 @@ void BM_CachedKeystrokeMillionCharacterStory(benchmark::State& state) {
   for (auto _ : state) {
     const doc::Document before = d;  // the undo snapshot shares the story
     doc::Story& s = d.stories[StoryId(1)].mut();
-    doc::insert_text_at(s, at++, "x");
+    type_word_letter(s, at);
     ++s.rev;
     benchmark::DoNotOptimize(compose::compose_story_cached(*cache, d, StoryId(1)));
   }
   state.counters["resumed"] = static_cast<double>(cache->resumed.load());
 }
 BENCHMARK(BM_CachedKeystrokeMillionCharacterStory)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+
+// A story shaped as one of the perf document's: 25,000 characters of the
+// sample text threaded through 50 frames of 260 × 108 points, ten a page in
+// two columns; one typed character recomposed through the cache.
+void BM_CachedKeystrokePerfShapedStory(benchmark::State& state) {
+  doc::NewDocumentOptions o;
+  o.pages = 5;
+  o.facing_pages = false;
+  doc::Document d = doc::new_document(o);
+  std::string text;
+  while (text.size() < kStoryChars) text += std::string(doc::kSampleBodyText);
+  doc::Story story = doc::new_story_with_text(1, text, {});
+  std::uint64_t next = 100000;
+  for (std::size_t page = 0; page < 5; ++page)
+    for (std::size_t k = 0; k < 10; ++k) {
+      const double left = 36 + (k % 2 == 1 ? 280 : 0), top = 48 + static_cast<double>(k / 2) * 114;
+      doc::Item it = doc::new_item(ItemId(++next), d.layers.front().id, doc::Shape::kRectangle,
+                                   geom::make_rect_path({left, top}, {left + 260, top + 108}));
+      doc::TextFrame tf;
+      tf.story = StoryId(1);
+      tf.options = doc::default_text_frame_options();
+      it.content.value = tf;
+      d.spreads.at(page).mut().items.push_back(doc::ItemRef(std::move(it)));
+      story.frames.push_back(next);
+    }
+  d.stories[StoryId(1)] = doc::StoryRef(std::move(story));
+  compose::CompositionCacheRef cache = compose::make_composition_cache();
+  (void)compose::compose_story_cached(*cache, d, StoryId(1));
+  std::size_t at = kStoryChars / 2;
+  for (auto _ : state) {
+    const doc::Document before = d;
+    doc::Story& s = d.stories[StoryId(1)].mut();
+    type_word_letter(s, at);
+    ++s.rev;
+    benchmark::DoNotOptimize(compose::compose_story_cached(*cache, d, StoryId(1)));
+  }
+  state.counters["resumed"] = static_cast<double>(cache->resumed.load());
+}
+BENCHMARK(BM_CachedKeystrokePerfShapedStory)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
