@@ -1,14 +1,20 @@
 // Typing, searching and spelling at interactive speed: one "text.insert"
-// into a story of a million characters, and "find.find" and
-// "spelling.check" over the perf document.
+// into a story of a million characters, one keystroke with its changed
+// regions in the perf document, and "find.find" and "spelling.check" over
+// the perf document.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include "qw/cli/perf.hpp"
+#include "qw/compose/composition_cache.hpp"
 #include "qw/commands/registry.hpp"
+#include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "keystroke.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/render/changed_regions.hpp"
 
 namespace {
 
@@ -43,6 +49,40 @@ std::optional<engine::Engine> perf_engine(benchmark::State& state) {
   }
   return engine_with(std::move(*document));
 }
+
+// The keystroke of the perf scenarios without the drawing: a snapshot, one
+// letter typed into the middle spread's first story, and the changed
+// regions found through a warm composition cache (which composes the story
+// again from the edited paragraph). Minimum and median of five repetitions.
+void BM_KeystrokeChangedRegionsPerfDocument(benchmark::State& state) {
+  auto built = cli::build_synthetic_document(cli::PerfOptions{});
+  if (!built) {
+    state.SkipWithError(built.error().c_str());
+    return;
+  }
+  doc::Document working = std::move(*built);
+  compose::CompositionCacheRef warm = compose::make_composition_cache();
+  for (const auto& [id, story] : working.stories) (void)compose::compose_story_cached(*warm, working, id);
+  const doc::Spread& middle = *working.spreads[working.spreads.size() / 2];
+  std::optional<StoryId> target;
+  for (const doc::ItemRef& item : middle.items)
+    if (const doc::TextFrame* frame = item->content.text(); frame && !target) target = frame->story;
+  if (!target) {
+    state.SkipWithError("the middle spread has no text frame");
+    return;
+  }
+  std::uint64_t keystrokes = 0;
+  for (auto _ : state) {
+    const doc::Document before = engine::clone_document_snapshot(working);
+    cli::type_perf_keystroke(doc::story_make_mut(working.stories[*target]), keystrokes++);
+    benchmark::DoNotOptimize(render::compute_changed_regions(before, working, warm.get()));
+  }
+  state.counters["resumed"] = static_cast<double>(warm->resumed.load());
+}
+BENCHMARK(BM_KeystrokeChangedRegionsPerfDocument)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 
 void BM_FindOverPerfDocument(benchmark::State& state) {
   std::optional<engine::Engine> perf = perf_engine(state);
