@@ -165,14 +165,28 @@ class FrameTool final : public Tool {
     const bool matched = r.width_fix && std::isfinite(*r.width_fix);
     if (!matched)
       return Point{e.x + (std::isfinite(r.dx) ? r.dx : 0.0), e.y + (std::isfinite(r.dy) ? r.dy : 0.0)};
-    const double y = e.y + (std::isfinite(r.dy) ? r.dy : 0.0);
-    if (std::isfinite(r.dy) && std::fabs(r.dy) > 1e-9) {
-      const double radius = len + *r.width_fix, q = radius * radius - (y - s.y) * (y - s.y);
+    const Point end = matched_length_end_at_height(s, e, *r.width_fix, r.dy);
+    show_matched_length(ctx, spread, s, e, end, *r.width_fix);
+    return end;
+  }
+
+  static Point matched_length_end_at_height(Point s, Point e, double fix, double dy) {
+    const Point v = e - s;
+    const double len = std::hypot(v.x, v.y);
+    const double y = e.y + (std::isfinite(dy) ? dy : 0.0);
+    if (std::isfinite(dy) && std::fabs(dy) > 1e-9) {
+      const double radius = len + fix, q = radius * radius - (y - s.y) * (y - s.y);
       if (!std::isfinite(radius) || radius < 0 || !std::isfinite(q) || q < 0) return Point{e.x, y};
       const double side = std::fabs(v.x) > 1e-9 ? std::copysign(1.0, v.x) : 1.0;
       return Point{s.x + side * std::sqrt(q), y};
     }
-    return matched_length_end(s, e, *r.width_fix).value_or(e);
+    return matched_length_end(s, e, fix).value_or(e);
+  }
+
+  // The dimension line that the snap drew from the end over the length
+  // correction becomes the line from the start to the corrected end.
+  void show_matched_length(const ToolContext& ctx, const SpreadRef& spread, Point s, Point e, Point end, double fix) {
+    replace_or_push_line_shape(guides_, spread_transform(ctx.layout, spread), s, e, end, fix);
   }
 
   // A Shift line end slides along its 45° direction to the snapped
@@ -200,8 +214,10 @@ class FrameTool final : public Tool {
     }
     SnapResult second = snap_end(ctx, spread, e, len);
     guides_ = std::move(second.shapes);
-    if (second.width_fix && std::isfinite(*second.width_fix)) return matched_length_end(s, e, *second.width_fix).value_or(e);
-    return e;
+    if (!second.width_fix || !std::isfinite(*second.width_fix)) return e;
+    const Point end = matched_length_end(s, e, *second.width_fix).value_or(e);
+    show_matched_length(ctx, spread, s, e, end, *second.width_fix);
+    return end;
   }
 
   ToolOutcome release(const ToolContext& ctx) {

@@ -1,8 +1,8 @@
 // The selection and direct selection tools: click and Shift-click
 // selection, marquee selection, moving and Alt-duplicating the selection
 // (also onto another spread), resizing and rotating by the selection's
-// handles, dragging path anchors (direct selection), nudging with the arrow
-// keys, deleting, text threading by the frames' ports, and a second click
+// handles, dragging path anchors (direct selection) and the brackets of
+// text on a path, nudging with the arrow keys, deleting, text threading by the frames' ports, and a second click
 // into a text frame to start typing.
 #include <cmath>
 #include <numbers>
@@ -57,7 +57,7 @@ const SpreadPlacement* placement_of(const ToolContext& ctx, const SpreadRef& spr
 }
 
 class SelectionTool final : public Tool {
-  enum class State { Idle, Pressed, Moving, Marquee, ThreadPress, Resizing, Rotating, AnchorDrag };
+  enum class State { Idle, Pressed, Moving, Marquee, ThreadPress, Resizing, Rotating, AnchorDrag, BracketDrag };
 
  public:
   explicit SelectionTool(bool direct) : direct_(direct) {}
@@ -126,10 +126,12 @@ class SelectionTool final : public Tool {
                                      Point{std::max(press_.x, current_.x), std::max(press_.y, current_.y)}}}};
     if (state_ == State::Moving || state_ == State::Resizing || state_ == State::Rotating || state_ == State::AnchorDrag)
       return feedback_;
+    if ((state_ == State::Idle || state_ == State::BracketDrag) && ctx.document) return bracket_shapes(ctx);
     return {};
   }
 
   CursorKind cursor_at(const ToolContext& ctx, Point p, const Mods&) const override {
+    if (state_ == State::BracketDrag || (state_ == State::Idle && bracket_at(ctx, p))) return CursorKind::ResizeColumn;
     if (direct_) return CursorKind::DirectArrow;
     if (loaded_ && ctx.document)
       if (auto loaded = refresh_loaded_thread(*loaded_, *ctx.document)) {
@@ -262,18 +264,19 @@ class SelectionTool final : public Tool {
       req.mode = SnapMode::Resize;
       if (finite_box(n)) {
         SnapResult r = snap_rect(ctx, req);
+        const Box requested = n;
         n = apply_resize_snap(from_, handle_, n, mods, x_drives, edges, r);
         feedback_ = std::move(r.shapes);
+        // The dimension lines follow the box that Shift or Alt finally gave.
+        update_size_match_lines(feedback_, spread_transform(ctx.layout, origin_), requested, n,
+                                {edges[0], edges[1], edges[2]}, {edges[3], edges[4], edges[5]}, r.width_fix,
+                                r.height_fix);
       }
     }
     return update_action("transform.resize", json::Value::object({{"from", json_rect(from_)},
                                                                    {"to", json_rect(n)},
                                                                    {"content", mods.cmd},
                                                                    {"distribute", distribute}}));
-  }
-
-  static bool finite_box(const Box& b) {
-    return std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1);
   }
 
   ToolOutcome start_anchor_drag(const ToolContext& ctx, const AnchorHit& hit) {
@@ -333,6 +336,12 @@ class SelectionTool final : public Tool {
     pending_toggle_.reset();
     press_ = current_ = p;
     feedback_.clear();
+    if (!mods.shift)
+      if (auto hit = bracket_at(ctx, p)) {
+        bracket_ = *hit;
+        state_ = State::BracketDrag;
+        return {begin_action("Move Bracket")};
+      }
     if (direct_) {
       if (auto hit = anchor_at(ctx, ctx.edit_state.items, p)) return start_anchor_drag(ctx, *hit);
     } else {
@@ -403,6 +412,11 @@ class SelectionTool final : public Tool {
         return {update_action("transform.rotate", json::Value::object({{"angle", json_number(-a)}}))};
       }
       case State::AnchorDrag: return {anchor_step(ctx, p)};
+      case State::BracketDrag: {
+        // An item that lost its path text sends nothing until the release.
+        if (auto step = bracket_drag_step(ctx, bracket_, p)) return {std::move(*step)};
+        return {};
+      }
       default: return {};
     }
   }
@@ -472,7 +486,8 @@ class SelectionTool final : public Tool {
       case State::Moving:
       case State::Resizing:
       case State::Rotating:
-      case State::AnchorDrag: return {finish_action()};
+      case State::AnchorDrag:
+      case State::BracketDrag: return {finish_action()};
       default: return {};
     }
   }
@@ -515,6 +530,7 @@ class SelectionTool final : public Tool {
   Point centre_;
   std::optional<double> start_rotation_;
   AnchorHit anchor_;
+  BracketHit bracket_;
   std::optional<SpreadRef> anchor_spread_;
   Point anchor_point_;
 };

@@ -12,8 +12,9 @@
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/geom/path_data.hpp"
 #include "qw/geom/units.hpp"
-#include "qw/tools/tools.hpp"
+#include "tool_base.hpp"
 
 namespace qw::tools {
 namespace {
@@ -31,18 +32,73 @@ struct SpacingMark {
 struct AxisSnap {
   MatchKind kind = MatchKind::None;
   Box target_box;
+  std::optional<double> size_fix;
   std::vector<SpacingMark> marks;
+  std::optional<std::string> label;
+  Box segment;
   double delta = 0;
   double target = 0;
   double distance = 0;
 };
 
-bool finite_box(const Box& b) {
-  return std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1);
-}
-
 double lo(const Box& b, int axis) { return axis == 0 ? b.x0 : b.y0; }
 double hi(const Box& b, int axis) { return axis == 0 ? b.x1 : b.y1; }
+
+const doc::Spread* parent_spread_by_id(const doc::Document& d, std::uint64_t id) {
+  for (const doc::SpreadHandle& p : d.parents)
+    if (p->id == id) return &p.get();
+  return nullptr;
+}
+
+// The parent items that the request spread's pages show, each with the
+// horizontal shift from its parent page to the document page. None while
+// the canvas shows the parent spreads: their items are edited directly.
+template <class Visit>
+void shown_parent_items(const ToolContext& ctx, const SnapRequest& req, Visit&& visit) {
+  if (!ctx.document || req.spread.kind != SpreadRef::Kind::kDoc) return;
+  for (const SpreadPlacement& pl : ctx.layout)
+    if (pl.spread.kind == SpreadRef::Kind::kParent) return;
+  const doc::Document& d = *ctx.document;
+  const doc::Spread* spread = doc::spread_by_ref(d, req.spread);
+  if (!spread) return;
+  for (const doc::Page& page : spread->pages) {
+    if (!page.show_parent_items || !page.parent) continue;
+    const doc::Spread* first = parent_spread_by_id(d, *page.parent);
+    if (!first || first->pages.empty()) continue;
+    std::set<std::uint64_t> walked;
+    for (std::optional<std::uint64_t> id = page.parent; id && walked.insert(*id).second;) {
+      const doc::Spread* parent = parent_spread_by_id(d, *id);
+      if (!parent) break;
+      id = parent->parent ? parent->parent->based_on : std::nullopt;
+      if (parent->pages.empty()) continue;
+      const std::size_t chosen = page.side == doc::PageSide::kRight ? parent->pages.size() - 1 : 0;
+      const double shift = page.x - parent->pages[chosen].x;
+      for (const doc::ItemRef& ref : parent->items) {
+        const doc::Item& item = *ref;
+        if (std::find(page.overridden.begin(), page.overridden.end(), item.id) != page.overridden.end()) continue;
+        if (parent->pages.size() > 1) {
+          const Box b = doc::item_bounds(item);
+          const auto at = doc::spread_page_at_x(*parent, (b.x0 + b.x1) / 2);
+          if (!at || *at != chosen) continue;
+        }
+        visit(item, shift);
+      }
+    }
+  }
+}
+
+// The stroke's reach beyond the path on every side, as equal-size matching
+// measures an object: arrowheads on an open path reach further.
+double size_stroke_allowance(const doc::Item& item) {
+  const doc::Stroke& s = item.stroke;
+  if (s.swatch == "[None]" || !(s.weight > 0)) return 0;
+  double w = s.align == doc::StrokeAlign::kCenter ? s.weight / 2 : s.align == doc::StrokeAlign::kOutside ? s.weight : 0;
+  bool open = item.path.subpaths.empty();
+  for (const geom::SubPath& sub : item.path.subpaths) open = open || !sub.closed;
+  if (open && (s.start != doc::Arrowhead::kNone || s.end != doc::Arrowhead::kNone))
+    w = std::max(w, 5.5 * std::max(s.weight, 0.5) - s.weight);
+  return w;
+}
 
 struct Search {
   const ToolContext& ctx;
@@ -242,6 +298,63 @@ struct Search {
     for (const doc::Page& page : spread->pages) consider_object_box(best, Box{page.x, 0, page.x + page.width, page.height});
     for (const doc::ItemRef& item : spread->items)
       if (auto b = candidate_item_bounds(*item)) consider_object_box(best, *b);
+    shown_parent_items(ctx, req, [&](const doc::Item& item, double shift) {
+      if (auto b = candidate_item_bounds(item))
+        consider_object_box(best, Box{b->x0 + shift, b->y0, b->x1 + shift, b->y1});
+    });
+    return best;
+  }
+
+  // Equal size: the widths and heights of the visible leaf items.
+  void collect_item_sizes(std::vector<double>& sizes, const doc::Item& item, const Transform& parent,
+                          bool parent_excluded, int depth, std::set<std::uint64_t>& visited) const {
+    if (depth > kMaxGroupDepth || !visited.insert(item.id.value).second || item.hidden) return;
+    const Transform t = item.xf.then(parent);
+    if (!std::isfinite(t.a) || !std::isfinite(t.b) || !std::isfinite(t.c) || !std::isfinite(t.d) ||
+        !std::isfinite(t.e) || !std::isfinite(t.f))
+      return;
+    const bool out = parent_excluded || excluded(item.id.value);
+    if (const auto* group = item.content.group(); group && !group->items.empty()) {
+      for (const doc::ItemRef& child : group->items) collect_item_sizes(sizes, *child, t, out, depth + 1, visited);
+      return;
+    }
+    if (out) return;
+    auto bounds = geom::compute_path_data_bounds(item.path);
+    if (!bounds) return;
+    const double w = size_stroke_allowance(item);
+    const geom::TransformParts parts = geom::decompose_affine(t);
+    const double width = std::fabs((bounds->width() + 2 * w) * parts.scale_x);
+    const double height = std::fabs((bounds->height() + 2 * w) * parts.scale_y);
+    if (!std::isfinite(width) || !std::isfinite(height)) return;
+    sizes.push_back(width);
+    sizes.push_back(height);
+  }
+
+  AxisSnap equal_size() const {
+    AxisSnap best;
+    const std::optional<double> r = axis == 0 ? req.match_width : req.match_height;
+    if (!spread || !r || !std::isfinite(*r)) return best;
+    std::vector<double> sizes;
+    std::set<std::uint64_t> visited;
+    for (const doc::ItemRef& item : spread->items)
+      collect_item_sizes(sizes, *item, Transform::identity(), false, 0, visited);
+    shown_parent_items(ctx, req, [&](const doc::Item& item, double) {
+      collect_item_sizes(sizes, item, Transform::identity(), false, 0, visited);
+    });
+    std::optional<double> found;
+    for (double size : sizes)
+      if (std::fabs(size - *r) <= d && (!found || std::fabs(size - *r) < std::fabs(*found - *r))) found = size;
+    if (!found) return best;
+    const double fix = *found - *r;
+    if (!std::isfinite(fix)) return best;
+    const bool lo_on = edge(0), mid_on = edge(1), hi_on = edge(2);
+    best.kind = MatchKind::Position;
+    best.delta = !lo_on ? fix : !hi_on ? -fix : mid_on ? fix : fix / 2;
+    best.distance = std::fabs(fix);
+    best.size_fix = fix;
+    best.label = geom::format_length(static_cast<geom::Unit>(ctx.unit), 3, *found);
+    best.segment = resize_along_axis(req.box, axis, {lo_on, mid_on, hi_on}, fix)
+                       .value_or(Box{std::nan(""), std::nan(""), std::nan(""), std::nan("")});
     return best;
   }
 
@@ -358,13 +471,15 @@ struct Search {
       if (AxisSnap a = object_alignment(); a.kind != MatchKind::None) return a;
     if (req.mode == SnapMode::Move && ctx.snap.smart_guides && ctx.snap.smart_spacing)
       if (AxisSnap a = equal_spacing(); a.kind != MatchKind::None) return a;
+    if ((req.mode == SnapMode::Resize || req.mode == SnapMode::Draw) && ctx.snap.smart_guides &&
+        ctx.snap.smart_dimensions)
+      if (AxisSnap a = equal_size(); a.kind != MatchKind::None) return a;
     return {};
   }
 };
 
 void axis_snap_shapes(std::vector<OverlayShape>& out, const Transform& t, int axis, const AxisSnap& a,
-                      const Box& snapped) {
-  auto finite = [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+                      const Box& snapped, Point label_at) {
   if (a.kind == MatchKind::Object) {
     const Box& c = a.target_box;
     Point from, to;
@@ -383,7 +498,13 @@ void axis_snap_shapes(std::vector<OverlayShape>& out, const Transform& t, int ax
   }
   for (const SpacingMark& m : a.marks) {
     Point from = t.apply({m.segment.x0, m.segment.y0}), to = t.apply({m.segment.x1, m.segment.y1});
-    if (finite(from) && finite(to)) out.push_back({OverlayShape::MeasureLine{from, to, m.label}});
+    if (finite_point(from) && finite_point(to)) out.push_back({OverlayShape::MeasureLine{from, to, m.label}});
+  }
+  if (a.label) {
+    const Box& s = a.segment;
+    if (finite_box(s))
+      out.push_back({OverlayShape::GuideLine{t.apply({s.x0, s.y0}), t.apply({s.x1, s.y1})}});
+    if (Point at = t.apply(label_at); finite_point(at)) out.push_back({OverlayShape::Label{at, *a.label}});
   }
 }
 
@@ -450,6 +571,9 @@ SnapResult snap_rotation(const ToolContext& ctx, const SnapRequest& request, dou
   AngleSearch search{ctx, request, *request.angle, tolerance, {}, std::nullopt};
   if (const doc::Spread* spread = doc::spread_by_ref(*ctx.document, request.spread))
     for (const doc::ItemRef& item : spread->items) search.visit(*item, Transform::identity(), false, 0);
+  // The parent items that the spread's pages show turn with their pages.
+  shown_parent_items(ctx, request,
+                     [&](const doc::Item& item, double) { search.visit(item, Transform::identity(), false, 0); });
   if (!search.best) return result;
   const double a = search.best->second;
   result.angle = a;
@@ -494,8 +618,10 @@ SnapResult snap_rect(const ToolContext& ctx, const SnapRequest& request) {
   Box snapped{request.box.x0 + result.dx, request.box.y0 + result.dy, request.box.x1 + result.dx,
               request.box.y1 + result.dy};
   Transform t = spread_transform(ctx.layout, request.spread);
-  axis_snap_shapes(result.shapes, t, 0, ax, snapped);
-  axis_snap_shapes(result.shapes, t, 1, ay, snapped);
+  axis_snap_shapes(result.shapes, t, 0, ax, snapped, request.label_at);
+  axis_snap_shapes(result.shapes, t, 1, ay, snapped, request.label_at);
+  result.width_fix = ax.size_fix;
+  result.height_fix = ay.size_fix;
   return result;
 }
 

@@ -28,6 +28,11 @@ inline double pixels(const ToolContext& ctx, double px) { return px / std::max(c
 
 inline double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+inline bool finite_point(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+inline bool finite_box(const Box& b) {
+  return std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1);
+}
+
 // The multiple of `step` nearest to v; a half (within the rounding of the
 // pointer's coordinates) goes away from zero.
 inline double round_to_step(double v, double step) {
@@ -90,6 +95,41 @@ struct AnchorHit {
 // The first anchor point or direction handle of the listed items within 5
 // screen pixels: per anchor its point, then its in and out handles.
 std::optional<AnchorHit> anchor_at(const ToolContext& ctx, std::span<const std::uint64_t> ids, Point p);
+
+// ---- Snap feedback ----
+
+// The range of a box on an axis resized by `change` as the edge switches
+// (min, centre, max) say, as a segment along the box's far edge (the bottom
+// for x, the right for y); none when not finite.
+std::optional<Box> resize_along_axis(const Box& box, int axis, std::array<bool, 3> edges, double change);
+// After a line's length matched another object's size: the dimension line
+// drawn over (old_start, old_start + (old_length, 0)) becomes the line from
+// new_start to new_end (added when there is none). Points in spread
+// coordinates, `t` the spread's placement.
+void replace_or_push_line_shape(std::vector<OverlayShape>& shapes, const Transform& t, Point new_start,
+                                Point old_start, Point new_end, double old_length);
+// After a tool applied its own constraints to a box that matched a size:
+// the dimension lines drawn for `before` follow the box `after`.
+void update_size_match_lines(std::vector<OverlayShape>& shapes, const Transform& t, const Box& before,
+                             const Box& after, std::array<bool, 3> x_edges, std::array<bool, 3> y_edges,
+                             std::optional<double> width_fix, std::optional<double> height_fix);
+
+// ---- Type on a path ----
+
+// The text bracket of a type-on-path item: where its text starts or ends.
+enum class Bracket : std::uint8_t { Start, End };
+struct BracketHit {
+  std::uint64_t item = 0;
+  Bracket bracket = Bracket::Start;
+};
+// The first selected, unlocked type-on-path item with a bracket within 9
+// screen pixels (its end bracket before its start bracket).
+std::optional<BracketHit> bracket_at(const ToolContext& ctx, Point p);
+// The "type.pathOptions" step of a bracket dragged to the canvas point;
+// none when the item lost its path text or its transform is degenerate.
+std::optional<ToolAction> bracket_drag_step(const ToolContext& ctx, const BracketHit& drag, Point p);
+// The brackets of every selected type-on-path item, in its layer's colour.
+std::vector<OverlayShape> bracket_shapes(const ToolContext& ctx);
 
 // ---- Selection handles ----
 

@@ -166,7 +166,11 @@ class TransformTool final : public Tool {
         w = h * w0 / h0;
     }
     guides_ = std::move(r.shapes);
-    if (std::isfinite(w) && std::isfinite(h) && std::fabs(w) > 1e-9 && std::fabs(h) > 1e-9) {
+    if (!std::isfinite(w) || !std::isfinite(h)) return;
+    update_size_match_lines(guides_, spread_transform(ctx.layout, spread), req.box,
+                            Box{m.x - w / 2, m.y - h / 2, m.x + w / 2, m.y + h / 2}, {x_min, false, x_max},
+                            {y_min, false, y_max}, r.width_fix, r.height_fix);
+    if (std::fabs(w) > 1e-9 && std::fabs(h) > 1e-9) {
       sx = std::copysign(w / w0, sx);
       sy = std::copysign(h / h0, sy);
     }
