@@ -1,3 +1,6 @@
+#include "qw/doc/bounds.hpp"
+#include "qw/engine/file_access.hpp"
+#include "qw/images/placed.hpp"
 #include "tool_test_support.hpp"
 
 namespace qw::tools::testing {
@@ -143,6 +146,49 @@ TEST(PlaceGun, ClicksFillFramesAndDragsFitARectangle) {
   }
   auto tool = make_tool("placeGun");
   EXPECT_EQ(outcome_text(tool->on_key(f.ctx(), ToolKey::Escape, {})), "Activate(selection)");
+}
+
+TEST(PlaceGun, ThePressPointDecidesTheSpreadAndASecondPressRestarts) {
+  Fixture f(3, true);
+  f.view.zoom = 1;
+  auto tool = make_tool("placeGun");
+  const Transform first = spread_transform(f.ctx().layout, SpreadRef::doc(0));
+  const Point a = first.apply({100, 100});
+  // Released over the second spread: mapped by the first spread's placement.
+  const Point over_second = spread_transform(f.ctx().layout, SpreadRef::doc(1)).apply({50, 60});
+  const Point r = first.invert()->apply(over_second);
+  tool->on_pointer(f.ctx(), ev(P::Down, a.x, a.y));
+  EXPECT_EQ(outcome_text(tool->on_pointer(f.ctx(), ev(P::Up, over_second.x, over_second.y))),
+            fmt::format(R"(Run(place.drop {{"rect":{},"spread":{{"index":0,"kind":"doc"}},"x":100,"y":100}}))",
+                        compact(json_rect(Box{std::min(100.0, r.x), std::min(100.0, r.y), std::max(100.0, r.x),
+                                              std::max(100.0, r.y)}))));
+  // A second press before the release starts the gesture again there.
+  const Point b = first.apply({300, 300}), c = first.apply({340, 360});
+  tool->on_pointer(f.ctx(), ev(P::Down, a.x, a.y));
+  tool->on_pointer(f.ctx(), ev(P::Down, b.x, b.y));
+  EXPECT_EQ(outcome_text(tool->on_pointer(f.ctx(), ev(P::Up, c.x, c.y))),
+            R"(Run(place.drop {"rect":[300,300,340,360],"spread":{"index":0,"kind":"doc"},"x":300,"y":300}))");
+}
+
+TEST(PlaceGun, ThroughTheEngineADragPlacesTheLoadedGraphicFitted) {
+  Fixture f;
+  // A graphic of 2 × 1 pixels, loaded into the place cursor.
+  const std::vector<std::uint8_t> rgba(2 * 1 * 4, 200);
+  auto png = images::encode_rgba_png(rgba, 2, 1);
+  ASSERT_TRUE(png);
+  const std::string loaded = f.run(
+      "place.load", fmt::format(R"({{"base64":"{}","name":"dots.png"}})", engine::encode_base64(engine::Bytes(*png))));
+  ASSERT_NE(loaded.find(R"("loaded":true)"), std::string::npos) << loaded;
+  ASSERT_EQ(f.engine.tool->id(), "placeGun");
+  const std::size_t before = f.doc().spreads[0]->items.size();
+  ASSERT_EQ(f.pointer(P::Down, 100, 100), "");
+  ASSERT_EQ(f.pointer(P::Drag, 40, 300), "");
+  ASSERT_EQ(f.pointer(P::Up, 40, 300), "");
+  // Fitted into the 60 × 200 rectangle by the smaller factor, 30.
+  ASSERT_EQ(f.doc().spreads[0]->items.size(), before + 1);
+  const Box b = doc::item_bounds(*f.doc().spreads[0]->items.back());
+  EXPECT_EQ(compact(json_rect(b)), "[40,100,100,130]");
+  EXPECT_EQ(f.engine.tool->id(), "selection");
 }
 
 TEST(ContentConveyor, CollectorAndPlacer) {

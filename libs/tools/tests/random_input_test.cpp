@@ -33,6 +33,30 @@ bool outcome_finite(const ToolOutcome& out) {
   return true;
 }
 
+// Every point an overlay shape carries is finite.
+bool overlay_finite(const std::vector<OverlayShape>& shapes) {
+  auto ok = [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+  for (const OverlayShape& shape : shapes) {
+    const bool finite = std::visit(
+        [&](const auto& s) {
+          using T = std::decay_t<decltype(s)>;
+          if constexpr (std::is_same_v<T, OverlayShape::Marquee> || std::is_same_v<T, OverlayShape::HandleBox>)
+            return ok(s.min) && ok(s.max);
+          else if constexpr (std::is_same_v<T, OverlayShape::Line> || std::is_same_v<T, OverlayShape::GuideLine> ||
+                             std::is_same_v<T, OverlayShape::MeasureLine>)
+            return ok(s.from) && ok(s.to);
+          else if constexpr (std::is_same_v<T, OverlayShape::Label> || std::is_same_v<T, OverlayShape::Caption> ||
+                             std::is_same_v<T, OverlayShape::Tooltip>)
+            return ok(s.at);
+          else
+            return true;
+        },
+        shape.shape);
+    if (!finite) return false;
+  }
+  return true;
+}
+
 TEST(RandomInput, EveryToolSurvivesAndClosesItsInteractions) {
   std::vector<std::string> ids;
   for (const engine::ToolInfo& row : engine::tool_registry()) ids.emplace_back(row.id);
@@ -45,6 +69,11 @@ TEST(RandomInput, EveryToolSurvivesAndClosesItsInteractions) {
     f.run("frame.create", R"({"rect":[100,100,300,250],"content":"text","text":"Some words here"})");
     f.run("frame.create", R"({"rect":[350,400,500,600],"content":"graphic"})");
     f.run("line.create", R"({"a":[50,650],"b":[400,700]})");
+    // The line carries text (its brackets can be dragged), and the parent
+    // shows a frame on every page (snapping looks at it).
+    const std::uint64_t on_path = f.doc().spreads[0]->items.back()->id.value;
+    f.run("type.onPath", fmt::format(R"({{"id":{},"text":"Along the line","start":20}})", on_path));
+    f.run("frame.create", R"({"spread":{"kind":"parent","index":0},"rect":[120,500,220,560],"content":"graphic"})");
     f.run("selection.set", R"({"ids":[]})");
     // A quarter-turned second spread.
     {
@@ -75,6 +104,12 @@ TEST(RandomInput, EveryToolSurvivesAndClosesItsInteractions) {
         continue;
       }
       Point p = point();
+      if (chance(0.3)) {
+        f.run("selection.set", fmt::format(R"({{"ids":[{}]}})", on_path));
+        // Near one of the text's brackets, as a spread point.
+        const Point end = chance(0.5) ? Point{70, 654} : Point{400, 700};
+        p = f.canvas(end.x + uniform(-3, 3), end.y + uniform(-3, 3));
+      }
       send(PointerPhase::Down, p, static_cast<std::uint8_t>(1 + rng() % 3));
       const int drags = static_cast<int>(rng() % 6);
       for (int i = 0; i < drags; ++i) {
@@ -98,7 +133,7 @@ TEST(RandomInput, EveryToolSurvivesAndClosesItsInteractions) {
       }
       // The queries never fail.
       auto ctx = engine::make_tool_context(f.engine, f.view);
-      (void)f.engine.tool->overlay(*ctx);
+      EXPECT_TRUE(overlay_finite(f.engine.tool->overlay(*ctx))) << id;
       (void)f.engine.tool->cursor_at(*ctx, point(), mods());
       (void)f.engine.tool->takes_keyboard(*ctx);
       f.engine.interface_requests.clear();
