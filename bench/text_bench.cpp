@@ -72,12 +72,16 @@ void BM_KeystrokeChangedRegionsPerfDocument(benchmark::State& state) {
     return;
   }
   std::uint64_t keystrokes = 0;
+  std::size_t regions = 0;
   for (auto _ : state) {
     const doc::Document before = engine::clone_document_snapshot(working);
     cli::type_perf_keystroke(doc::story_make_mut(working.stories[*target]), keystrokes++);
-    benchmark::DoNotOptimize(render::compute_changed_regions(before, working, warm.get()));
+    auto changed = render::compute_changed_regions(before, working, warm.get());
+    regions = changed ? changed->size() : 0;
+    benchmark::DoNotOptimize(changed);
   }
   state.counters["resumed"] = static_cast<double>(warm->resumed.load());
+  state.counters["regions"] = static_cast<double>(regions);  // of the last keystroke
 }
 BENCHMARK(BM_KeystrokeChangedRegionsPerfDocument)
     ->Unit(benchmark::kMillisecond)
