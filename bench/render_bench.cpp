@@ -81,6 +81,20 @@ void BM_DrawSpreadToFitNewSize(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawSpreadToFitNewSize)->Unit(benchmark::kMillisecond);
 
+// A renderer made for the picture, as a new canvas makes one: its workers
+// start and its text is outlined afresh; the glyph masks are kept.
+void BM_DrawSpreadColdRenderer(benchmark::State& state) {
+  Scene scene;
+  const Transform view{2, 0, 0, 2, 100, 50};
+  scene.draw(view);
+  for (auto _ : state) {
+    scene.renderer = render::create_page_renderer();
+    benchmark::DoNotOptimize(scene.draw(view));
+    scene.renderer.reset();
+  }
+}
+BENCHMARK(BM_DrawSpreadColdRenderer)->Unit(benchmark::kMillisecond);
+
 void BM_DrawSpreadPanning(benchmark::State& state) {
   Scene scene;
   scene.draw(Transform{});
