@@ -191,6 +191,12 @@ TEST_F(Headless, APickRequestIsAFailureAndOtherRequestsAreDropped) {
   ASSERT_TRUE(dialog) << dialog.error();
   EXPECT_EQ(*dialog, json::Value(1));
   EXPECT_TRUE(backend.engine().interface_requests.empty());
+  // "file.place" without a file asks the interface for one: headless that
+  // is a failure, not a null success.
+  HeadlessBackend real;
+  auto place = execute(real, "file.place", "{}");
+  ASSERT_FALSE(place);
+  EXPECT_EQ(place.error(), "`file.place` needs a file: give `path` or `base64` (no file chooser headless)");
 }
 
 TEST_F(Headless, TypedTextAndCommandShortcuts) {

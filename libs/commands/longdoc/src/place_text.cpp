@@ -259,8 +259,11 @@ CommandResult run_file_place(Engine& engine, const json::Value& params, StoryAut
   const json::Value* base64 = params.is_object() ? params.find("base64") : nullptr;
   const std::optional<std::string> path = string_param(params, "path");
   if (!path && !(base64 && base64->is_string())) {
-    // No file named: the desktop interface asks the user for one.
-    engine.interface_requests.emplace_back("place");
+    // No file named: the interface action "place" (empty parameters) asks
+    // the user for one. It is queued as a pick, the kind of request that a
+    // caller without a file chooser reports as needing a file.
+    engine.interface_requests.push_back(json::Value::object(
+        {{"kind", "pick"}, {"params", json::Value::empty_object()}, {"purpose", "place"}}));
     return json::Value();
   }
   std::string name;

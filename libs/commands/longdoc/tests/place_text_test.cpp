@@ -131,7 +131,8 @@ TEST(PlaceText, RefusalsLeaveTheDocument) {
   }
   // no source: the interface is asked to pick a file
   EXPECT_EQ(f.run("{}"), "null");
-  EXPECT_EQ(f.engine.interface_requests.size(), 1u);
+  ASSERT_EQ(f.engine.interface_requests.size(), 1u);
+  EXPECT_EQ(*json::to_compact(f.engine.interface_requests[0]), R"({"kind":"pick","params":{},"purpose":"place"})");
 }
 
 // Stand-ins for the lent autoflow: one that records its call and adds
