@@ -6,7 +6,9 @@
 #include <set>
 
 #include "qw/doc/bounds.hpp"
+#include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/geom/shapes.hpp"
 
 namespace qw::engine {
 namespace {
@@ -18,6 +20,21 @@ void collect_copied(const doc::Item& item, std::set<std::uint64_t>& frames, std:
   if (const doc::Graphic* g = item.content.graphic()) assets.insert(g->asset);
   if (const auto* group = item.content.group())
     for (const auto& child : group->items) collect_copied(*child, frames, assets);
+}
+
+// A selected graphic as a frame of its own: exactly the graphic's extent
+// and place on the page (its placement, then the frame's transform, then
+// the enclosing groups'), showing the whole graphic uncropped.
+doc::Item graphic_as_frame(const doc::Item& frame, const doc::Graphic& graphic, const Transform& parent) {
+  doc::Item copy = doc::new_item(frame.id, frame.layer, doc::Shape::kRectangle,
+                                 geom::make_rect_path({0, 0}, {graphic.size.width, graphic.size.height}));
+  copy.xf = graphic.xf.then(frame.xf).then(parent);
+  doc::Graphic shown;
+  shown.asset = graphic.asset;
+  shown.size = graphic.size;
+  shown.fit_align = graphic.fit_align;
+  copy.content.value = std::move(shown);
+  return copy;
 }
 
 }  // namespace
@@ -34,6 +51,12 @@ Result<std::shared_ptr<const doc::Document>, CommandError> build_clipboard_docum
     auto where = doc::locate_item_by_id(source, id);
     if (!item || !where) continue;
     Transform parent = doc::item_parent_transform(source, *where);
+    if (slot->selection.content) {
+      if (const doc::Graphic* graphic = (*item)->content.graphic()) {
+        copies.emplace_back(graphic_as_frame(**item, *graphic, parent));
+        continue;
+      }
+    }
     doc::Item copy = **item;
     copy.xf = copy.xf.then(parent);
     copies.emplace_back(std::move(copy));

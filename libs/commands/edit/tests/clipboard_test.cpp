@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "qw/commands/edit/edit.hpp"
+#include "qw/doc/asset_ops.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
@@ -137,6 +138,85 @@ TEST(EditClipboard, CutThenPasteGivesWhatWasCut) {
   auto item = doc::item_by_id(document(f.e), ItemId{*(*back)["ids"].as_array()->at(0).as_u64()});
   EXPECT_EQ((*item)->xf, Transform::translate(100, 200));
   EXPECT_EQ((*item)->path, geom::make_rect_path({0, 0}, {50, 40}));
+}
+
+// A graphic frame inside a moved group whose picture is scaled, offset,
+// cropped and auto-fitted within it.
+ItemId add_grouped_graphic(Engine& e, doc::Graphic& graphic, Transform& group_xf, Transform& frame_xf) {
+  doc::Document d = *e.slots[0].document;
+  const LayerId layer = d.layers.front().id;
+  doc::Asset asset;
+  asset.id = ++d.next_id;
+  asset.name = "photo.png";
+  asset.mime = "image/png";
+  graphic.asset = doc::intern_asset(d.assets, std::move(asset));
+  graphic.size = {600, 400};
+  graphic.xf = Transform{0.5, 0, 0, 0.5, -20, -10};
+  graphic.auto_fit = doc::Fitting::kFillProportionally;
+  graphic.fit_align = 2;
+  graphic.crop = doc::Insets{5, 5, 5, 5};
+  doc::Item frame = doc::new_item(ItemId{++d.next_id}, layer, doc::Shape::kOval, geom::make_rect_path({0, 0}, {200, 100}));
+  frame_xf = Transform{0, 1, -1, 0, 300, 50};  // a quarter turn, then moved
+  frame.xf = frame_xf;
+  frame.content.value = graphic;
+  const ItemId frame_id = frame.id;
+  doc::Item group = doc::new_item(ItemId{++d.next_id}, layer, doc::Shape::kGroup, {});
+  group_xf = Transform::translate(40, 60);
+  group.xf = group_xf;
+  doc::Content::Group members;
+  members.items.emplace_back(std::move(frame));
+  group.content.value = std::move(members);
+  EXPECT_TRUE(doc::add_item_to_spread(d, doc::SpreadRef::doc(0), std::move(group)));
+  e.slots[0].document = std::make_shared<const doc::Document>(std::move(d));
+  return frame_id;
+}
+
+TEST(EditClipboard, SelectedGraphicIsCopiedAsAFrameOfItsOwn) {
+  for (const char* copy : {"edit.copy", "edit.cut"}) {
+    Fixture f = make_fixture();
+    doc::Graphic graphic;
+    Transform group_xf, frame_xf;
+    const ItemId frame = add_grouped_graphic(f.e, graphic, group_xf, frame_xf);
+    select_items(f.e, {frame});
+    f.e.slots[0].selection.content = true;
+    ASSERT_TRUE(run(f.e, copy)) << copy;
+    auto pasted = run(f.e, "edit.pasteInPlace");
+    ASSERT_TRUE(pasted) << pasted.error().display();
+    auto item = doc::item_by_id(document(f.e), ItemId{*(*pasted)["ids"].as_array()->at(0).as_u64()});
+    ASSERT_TRUE(item) << copy;
+    // Exactly the picture's extent and place on the page: its placement,
+    // then the frame's, then the group's.
+    EXPECT_EQ((*item)->path, geom::make_rect_path({0, 0}, {600, 400})) << copy;
+    EXPECT_EQ((*item)->shape, doc::Shape::kRectangle) << copy;
+    EXPECT_EQ((*item)->xf, graphic.xf.then(frame_xf).then(group_xf)) << copy;
+    const doc::Graphic* shown = (*item)->content.graphic();
+    ASSERT_NE(shown, nullptr) << copy;
+    ASSERT_TRUE(document(f.e).assets.contains(shown->asset)) << copy;
+    EXPECT_EQ(document(f.e).assets.at(shown->asset)->name, "photo.png") << copy;
+    EXPECT_EQ(shown->size, graphic.size) << copy;
+    EXPECT_EQ(shown->fit_align, 2) << copy;
+    EXPECT_EQ(shown->xf, Transform{}) << copy;
+    EXPECT_EQ(shown->auto_fit, doc::Fitting::kNone) << copy;
+    EXPECT_EQ(shown->crop, doc::Insets{}) << copy;
+    // The pasted frame covers the same page area as the picture did.
+    const Box b = doc::item_bounds(**item);
+    EXPECT_NEAR(b.x0, 40 + 300 - 0.5 * 400 + 10, 1e-9) << copy;
+    EXPECT_NEAR(b.y0, 60 + 50 - 20, 1e-9) << copy;
+  }
+
+  // Without the content flag the whole frame is copied, picture and all.
+  Fixture f = make_fixture();
+  doc::Graphic graphic;
+  Transform group_xf, frame_xf;
+  const ItemId frame = add_grouped_graphic(f.e, graphic, group_xf, frame_xf);
+  select_items(f.e, {frame});
+  ASSERT_TRUE(run(f.e, "edit.copy"));
+  auto pasted = run(f.e, "edit.pasteInPlace");
+  ASSERT_TRUE(pasted);
+  auto item = doc::item_by_id(document(f.e), ItemId{*(*pasted)["ids"].as_array()->at(0).as_u64()});
+  EXPECT_EQ((*item)->shape, doc::Shape::kOval);
+  EXPECT_EQ((*item)->xf, frame_xf.then(group_xf));
+  EXPECT_EQ((*item)->content.graphic()->xf, graphic.xf);
 }
 
 TEST(EditClipboard, NoteMarkersAreStrippedForNotesAndCells) {
