@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "names.hpp"
 #include "number_param.hpp"
 #include "qw/commands/file/file_helpers.hpp"
 #include "qw/doc/asset_ops.hpp"
@@ -226,6 +227,8 @@ std::optional<std::string_view> media_mime_for_name(std::string_view name) {
 
 CommandResult place_graphic_file(Engine& engine, const json::Value& params, const std::string& name,
                                  std::vector<std::uint8_t> bytes, const std::optional<std::string>& path) {
+  if (name.size() >= 12 && ascii_iequal(std::string_view(name).substr(name.size() - 12), ".quirewright"))
+    return place_layout_page(engine, params, bytes);
   std::optional<images::NaturalSize> eps_size;
   if (images::is_eps(bytes)) {
     if (!images::eps_bounding_box(bytes)) return fail(invalid(kPlace, "the EPS has no bounding box"));

@@ -7,13 +7,13 @@
 
 #include <fmt/format.h>
 
+#include "copy_in.hpp"
 #include "number_param.hpp"
 #include "qw/commands/file/file_helpers.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/clipboard_document.hpp"
-#include "qw/engine/item_copies.hpp"
 
 namespace qw::commands {
 namespace {
@@ -23,14 +23,6 @@ using engine::Engine;
 
 constexpr std::string_view kExport = "snippet.export";
 constexpr std::string_view kPlace = "snippet.place";
-
-template <class Named>
-void add_missing_by_name(std::vector<Named>& into, const std::vector<Named>& from) {
-  for (const Named& n : from) {
-    bool has = std::any_of(into.begin(), into.end(), [&](const Named& o) { return o.name == n.name; });
-    if (!has) into.push_back(n);
-  }
-}
 
 }  // namespace
 
@@ -88,22 +80,10 @@ CommandResult cmd_snippet_place(Engine& engine, const json::Value& params) {
     dx = *x - left;
     dy = *y - top;
   }
-  auto slot = engine::get_active_document_slot(engine);
-  if (!slot) return fail(slot.error());
-  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
-  add_missing_by_name(edited.swatches, snippet.swatches);
-  doc::Styles& styles = edited.styles.mut();
-  add_missing_by_name(styles.paragraph, snippet.styles->paragraph);
-  add_missing_by_name(styles.character, snippet.styles->character);
-  auto placed = engine::duplicate_items(edited, snippet, ids, *spread, dx, dy);
-  if (!placed) return fail(engine::command_error_from_doc_error(placed.error()));
-  engine::SelectionState selection;
+  auto placed = copy_items_into_active(engine, snippet, ids, *spread, dx, dy);
+  if (!placed) return fail(placed.error());
   json::Array out;
-  for (ItemId id : *placed) {
-    selection.items.push_back(id.value);
-    out.emplace_back(id.value);
-  }
-  engine::commit_document(engine, **slot, std::move(edited), std::move(selection));
+  for (ItemId id : *placed) out.emplace_back(id.value);
   return json::Value::object({{"ids", json::Value(std::move(out))}});
 }
 

@@ -6,6 +6,7 @@
 // click or a drag.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,13 @@ std::optional<std::string_view> media_mime_for_name(std::string_view name);
 // record when loaded.
 engine::CommandResult place_graphic_file(engine::Engine& engine, const json::Value& params, const std::string& name,
                                          std::vector<std::uint8_t> bytes, const std::optional<std::string>& path);
+
+// The native-document branch of "file.place": the visible objects of page
+// `layoutPage` (counted from 1 over all spreads, default 1) copied onto
+// `spread` with that page's top-left corner at (`x`, `y`), else at the
+// spread's origin; several are grouped. {"id", "items"}.
+engine::CommandResult place_layout_page(engine::Engine& engine, const json::Value& params,
+                                        std::span<const std::uint8_t> bytes);
 
 engine::CommandResult cmd_place_load(engine::Engine& engine, const json::Value& params);
 engine::CommandResult cmd_place_drop(engine::Engine& engine, const json::Value& params);
