@@ -7,6 +7,7 @@
 #include "qw/commands/file/file_commands.hpp"
 #include "qw/commands/file/file_helpers.hpp"
 #include "qw/commands/file/idml_commands.hpp"
+#include "qw/commands/file/library_commands.hpp"
 #include "qw/commands/file/place_graphics.hpp"
 #include "qw/commands/file/snippets.hpp"
 #include "qw/commands/layout/article_commands.hpp"
@@ -85,6 +86,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     idml_exchange_commands,       // IDML exchange
     export_commands,              // export commands
     edit_commands,                // edit and selection
+    library_commands,             // object libraries and the conveyor
     endnote_commands,             // endnotes
     note_commands,                // editorial notes
     object_commands,              // frames, transforms, arranging and object attributes
