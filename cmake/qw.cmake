@@ -43,4 +43,17 @@ function(qw_library name)
       set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
     endif()
   endif()
+  if(QW_TESTS AND QW_SANITIZE_ENV)
+    # Tests the folder adds by hand (shell and script tests around the
+    # programs) run instrumented programs too; they get the same options once
+    # the folder is read.
+    cmake_language(DEFER CALL qw_sanitize_folder_tests)
+  endif()
+endfunction()
+
+function(qw_sanitize_folder_tests)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  if(tests)
+    set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT ${QW_SANITIZE_ENV})
+  endif()
 endfunction()
