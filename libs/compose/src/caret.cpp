@@ -67,9 +67,9 @@ std::optional<std::uint64_t> drop_cap_offset(const ComposedLine& l, double x) {
   return best;
 }
 
-std::uint64_t hit_test_stacked(const ComposedLine& line, double x, double y) {
+std::uint64_t hit_test_stacked(std::span<const GlyphFace> faces, const ComposedLine& line, double x, double y) {
   const GlyphRefs text = glyphs_with_text(line.glyphs);
-  GlyphRefs boxes = glyphs_at_point(text, line, {x, y});
+  GlyphRefs boxes = glyphs_at_point(faces, text, line, {x, y});
   if (!boxes.empty()) {
     std::stable_sort(boxes.begin(), boxes.end(), [&](const PlacedGlyph* a, const PlacedGlyph* b) {
       const double da = std::abs(line.baseline + a->y - y), db = std::abs(line.baseline + b->y - y);
@@ -149,7 +149,7 @@ std::optional<CaretLocation> locate_caret_in_layout(const ComposedStory& story, 
     return CaretLocation{at->frame, x, dc.baseline, dc.baseline - dc.rect.y0, l.descent};
   }
   if (const PlacedGlyph* g = glyph_at_or_after(l, offset); g && glyph_is_stacked_in_line(*g, l))
-    return CaretLocation{at->frame, x, l.baseline + g->y, glyph_ascender(*g), glyph_descender(*g)};
+    return CaretLocation{at->frame, x, l.baseline + g->y, glyph_ascender(story.faces, *g), glyph_descender(story.faces, *g)};
   return CaretLocation{at->frame, x, l.baseline, l.ascent, l.descent};
 }
 
@@ -213,7 +213,7 @@ std::optional<std::uint64_t> text_offset_at_point(const ComposedStory& story, st
     if (best) return best->offset;
     return l.start;
   }
-  if (line_is_stacked(l)) return hit_test_stacked(l, x, y);
+  if (line_is_stacked(l)) return hit_test_stacked(story.faces, l, x, y);
   return hit_test_plain(l, x);
 }
 

@@ -188,7 +188,7 @@ class Composer {
   SpanBalanceLimits column_limits_;  // the live lists; every paragraph start takes them again
   SplitBalanceLimits split_limits_;
   std::vector<std::optional<std::uint32_t>> named_numbers_;
-  FaceHandles faces_;
+  FaceTable faces_;
   std::map<std::pair<bool, std::uint64_t>, std::vector<std::string>> variables_;  // values per page
 
   std::vector<ComposedFrame> frames_;
@@ -1053,11 +1053,14 @@ ComposedStory Composer::run() {
     for (const ParagraphShape& s : shapes_) keeps.push_back(s.keeps);
     mark_keep_violations(frames_, keeps);
   }
+  // The composition is kept as long as it is shown: no spare capacity.
+  for (ComposedFrame& f : frames_) f.lines.shrink_to_fit();
 
   ComposedStory out;
   out.overset = overset_;
   out.frames = std::move(frames_);
   out.styles = std::move(prep_.styles.styles);
+  out.faces = faces_.take();
   out.story = story_.id;
   out.rev = story_.rev;
   out.text_length = story_.text.size();
@@ -1140,8 +1143,9 @@ std::size_t Composer::resume_at(const ResumePoint& r) {
   snapshots_.resize(p);
   note_snapshots_.resize(p);
   placements_.resize(p);
-  // Glyph styles keep their numbers: the lines taken over use them.
+  // Glyph styles and faces keep their numbers: the lines taken over use them.
   prep_.styles.styles = before.styles;
+  faces_ = FaceTable(before.faces);
   resumed_at_ = p;
   finish_first_ = f;
   return p;

@@ -34,8 +34,14 @@ bool line_is_stacked(const ComposedLine& line) {
   return false;
 }
 
-double glyph_ascender(const PlacedGlyph& g) { return g.face ? g.face->ascender * std::abs(g.scale_y) : 0; }
-double glyph_descender(const PlacedGlyph& g) { return g.face ? g.face->descender * std::abs(g.scale_y) : 0; }
+double glyph_ascender(std::span<const GlyphFace> faces, const PlacedGlyph& g) {
+  const GlyphFace& f = glyph_face(faces, g);
+  return f.face ? f.face->ascender * std::abs(f.scale_y) : 0;
+}
+double glyph_descender(std::span<const GlyphFace> faces, const PlacedGlyph& g) {
+  const GlyphFace& f = glyph_face(faces, g);
+  return f.face ? f.face->descender * std::abs(f.scale_y) : 0;
+}
 
 double caret_x_in_line(const ComposedLine& line, std::uint64_t offset) {
   // The glyph that holds the offset wins over one that starts after it: in
@@ -106,13 +112,13 @@ GlyphRefs glyphs_off_stacked_rows(const GlyphRefs& glyphs, const GlyphRefs& refe
   return out;
 }
 
-GlyphRefs glyphs_at_point(const GlyphRefs& glyphs, const ComposedLine& line, Point p) {
+GlyphRefs glyphs_at_point(std::span<const GlyphFace> faces, const GlyphRefs& glyphs, const ComposedLine& line, Point p) {
   GlyphRefs out;
   for (const PlacedGlyph* g : glyphs) {
     const Span e = glyph_extent(*g);
     const double base = line.baseline + g->y;
-    if (e.x0 - 0.01 <= p.x && p.x <= e.x1 + 0.01 && base - glyph_ascender(*g) <= p.y &&
-        p.y <= base + glyph_descender(*g))
+    if (e.x0 - 0.01 <= p.x && p.x <= e.x1 + 0.01 && base - glyph_ascender(faces, *g) <= p.y &&
+        p.y <= base + glyph_descender(faces, *g))
       out.push_back(g);
   }
   return out;

@@ -91,11 +91,11 @@ const doc::TabStop* right_edge_stop(std::span<const doc::TabStop> stops, double 
   return beyond ? beyond : before;
 }
 
-PlacedGlyph glyph_of(const ShapedChar& c, double x, double advance, double k, double y, bool vertical,
-                     FaceHandles* faces) {
-  PlacedGlyph g;
+SetGlyph glyph_of(const ShapedChar& c, double x, double advance, double k, double y, bool vertical,
+                  FaceTable& faces) {
+  SetGlyph g;
   if (c.tcy) g.group = TateChuYoko{c.tcy->dx, c.tcy->em, c.font_size};
-  g.face = faces ? (*faces)(c.face) : c.face;
+  g.face = faces.face_id(c.face);
   g.x = x + c.x_offset * k;
   g.y = y;
   g.advance = advance;
@@ -111,20 +111,6 @@ PlacedGlyph glyph_of(const ShapedChar& c, double x, double advance, double k, do
 }
 
 }  // namespace
-
-FaceRef FaceHandles::operator()(const FaceRef& face) {
-  if (!face) return face;
-  if (last_ < known_.size() && known_[last_].first == face.get()) return known_[last_].second;
-  for (std::size_t i = 0; i < known_.size(); ++i)
-    if (known_[i].first == face.get()) {
-      last_ = i;
-      return known_[i].second;
-    }
-  owner_->push_back(face);
-  known_.emplace_back(face.get(), FaceRef(owner_, face.get()));
-  last_ = known_.size() - 1;
-  return known_.back().second;
-}
 
 double optical_margin_factor(char32_t c, bool start) {
   switch (c) {
@@ -221,12 +207,13 @@ class LineSetter::Work {
     place_drop_cap(line);
     emit_glyphs(line);
     reorder_right_to_left(line);
-    add_tab_leaders(line);
-    add_kashida_glyphs(line);
+    add_tab_leaders();
+    add_kashida_glyphs();
     add_warichu_and_ruby(line);
     add_trailing_spaces(line);
     rate_word_spacing(line);
     set_text_range(line);
+    pack_glyphs(glyphs_, *faces_, line);
     return line;
   }
 
@@ -247,6 +234,8 @@ class LineSetter::Work {
   // The line's range in the paragraph, its indents and its measure.
   void begin(const LineSetInput& in) {
     in_ = &in;
+    faces_ = in.faces ? in.faces : &own_faces_;
+    glyphs_.clear();
     para_ = in.para;
     rtl_para_ = para_->direction == doc::TextDirection::kRightToLeft;
     const std::size_t n_all = in.chars.size();
@@ -484,7 +473,7 @@ class LineSetter::Work {
   }
 
   // The drop cap's glyphs come first, on the paragraph's first line.
-  void place_drop_cap(ComposedLine& line) const {
+  void place_drop_cap(ComposedLine& line) {
     const LineSetInput& in = *in_;
     const doc::ParaProps& para = *para_;
     if (!in.first_line || !in.drop_cap) return;
@@ -498,9 +487,9 @@ class LineSetter::Work {
         adv = tab_stop_advance(para.tabs, std::span<const ShapedChar>(dc.chars).subspan(i + 1), para.left_indent,
                                para.left_indent - dc.left_trim + run);
       const double pen = rtl_para_ ? drop_x + dc.width - run - adv : drop_x + run;
-      PlacedGlyph g = glyph_of(c, pen, adv, 1.0, c.y_offset - c.baseline_shift + dc.drop, in.vertical, in.faces);
+      SetGlyph g = glyph_of(c, pen, adv, 1.0, c.y_offset - c.baseline_shift + dc.drop, in.vertical, *faces_);
       g.rtl = rtl_para_;
-      line.glyphs.push_back(std::move(g));
+      glyphs_.push_back(std::move(g));
       run += adv;
     }
     line.drop_cap = DropCapArea{{drop_x, in.baseline - in.metrics.ascent, drop_x + dc.width,
@@ -512,7 +501,7 @@ class LineSetter::Work {
   // One glyph per character in logical order; each tab's pen is kept for
   // its leader.
   void emit_glyphs(ComposedLine& line) {
-    first_glyph_ = line.glyphs.size();
+    first_glyph_ = glyphs_.size();
     double pen = line_start_ - left_hang_ + offset_;
     tab_x_.resize(n_);
     for (std::size_t i = 0; i < n_; ++i) {
@@ -520,8 +509,8 @@ class LineSetter::Work {
       const double k = scale_[i];
       const double adv = extra_[i] + advance_[i] * k;
       tab_x_[i] = pen;
-      line.glyphs.push_back(
-          glyph_of(c, pen, adv, k, c.y_offset - c.baseline_shift - align_y_[i], in_->vertical, in_->faces));
+      glyphs_.push_back(
+          glyph_of(c, pen, adv, k, c.y_offset - c.baseline_shift - align_y_[i], in_->vertical, *faces_));
       pen += adv;
     }
     line.end_x = pen;
@@ -536,10 +525,10 @@ class LineSetter::Work {
       levels_[i] = chars_[i].bidi_level;
       any_odd = any_odd || (levels_[i] & 1);
     }
-    if (any_odd) reorder_clusters(line.glyphs, first_glyph_, n_, line_start_ - left_hang_ + offset_);
+    if (any_odd) reorder_clusters(glyphs_, first_glyph_, n_, line_start_ - left_hang_ + offset_);
   }
 
-  void reorder_clusters(std::vector<PlacedGlyph>& glyphs, std::size_t first, std::size_t count, double pen) {
+  void reorder_clusters(std::vector<SetGlyph>& glyphs, std::size_t first, std::size_t count, double pen) {
     clusters_.clear();
     for (std::size_t i = first; i < first + count;) {
       std::size_t j = i + 1;
@@ -565,7 +554,7 @@ class LineSetter::Work {
       double width = 0;
       for (std::size_t g = c.begin; g < c.end; ++g) width += glyphs[g].advance;
       for (std::size_t g = c.begin; g < c.end; ++g) {
-        PlacedGlyph moved = glyphs[g];
+        SetGlyph moved = glyphs[g];
         moved.x = pen + (glyphs[g].x - origin);
         moved.rtl = (c.level & 1) != 0;
         reordered_.push_back(std::move(moved));
@@ -579,7 +568,7 @@ class LineSetter::Work {
 
   // Leader glyphs repeat across each tab's advance on a grid from the
   // line's left edge, so that leaders of lines above each other align.
-  void add_tab_leaders(ComposedLine& line) const {
+  void add_tab_leaders() {
     const LineSetInput& in = *in_;
     for (const Leader& l : leaders_) {
       const ShapedChar& tab = chars_[l.index];
@@ -593,8 +582,8 @@ class LineSetter::Work {
       for (; at + width <= tx + tab_advance + 0.01; at += width) {
         double gx = at;
         for (const LeaderGlyph& p : pieces) {
-          PlacedGlyph g;
-          g.face = in.faces ? (*in.faces)(tab.face) : tab.face;
+          SetGlyph g;
+          g.face = faces_->face_id(tab.face);
           g.x = gx;
           g.y = tab.y_offset - tab.baseline_shift;
           g.advance = p.advance;
@@ -605,7 +594,7 @@ class LineSetter::Work {
           g.glyph_id = p.glyph_id;
           g.style = tab.style;
           g.sideways = in.vertical && !tab.upright;
-          line.glyphs.push_back(std::move(g));
+          glyphs_.push_back(std::move(g));
           gx += p.advance;
         }
       }
@@ -613,7 +602,7 @@ class LineSetter::Work {
   }
 
   // Kashidas fill the gaps they opened with stretched tatweels.
-  void add_kashida_glyphs(ComposedLine& line) const {
+  void add_kashida_glyphs() {
     for (std::size_t i = 0; i + 1 < n_; ++i) {
       if (!(kashida_[i] > 0) || !chars_[i].face) continue;
       const ShapedChar& c = chars_[i];
@@ -623,8 +612,8 @@ class LineSetter::Work {
       if (!(own > 0)) own = c.font_size / 2;
       const double gap = kashida_[i];
       const double start = tab_x_[i] + advance_[i] * scale_[i];
-      PlacedGlyph g;
-      g.face = in_->faces ? (*in_->faces)(c.face) : c.face;
+      SetGlyph g;
+      g.face = faces_->face_id(c.face);
       g.x = start - 0.2;
       g.y = c.y_offset - c.baseline_shift;
       g.advance = 0;
@@ -634,34 +623,34 @@ class LineSetter::Work {
       g.glyph_id = tatweel;
       g.style = c.style;
       g.rtl = (c.bidi_level & 1) != 0;
-      line.glyphs.push_back(std::move(g));
+      glyphs_.push_back(std::move(g));
     }
   }
 
-  void add_warichu_and_ruby(ComposedLine& line) const {
+  void add_warichu_and_ruby(ComposedLine& line) {
     const LineSetInput& in = *in_;
     bool warichu = false, ruby = false;
-    for (const PlacedGlyph& g : line.glyphs) {
+    for (const SetGlyph& g : glyphs_) {
       if (g.style >= in.styles.size()) continue;
       const GlyphStyle& s = in.styles[g.style];
       warichu = warichu || s.warichu;
       ruby = ruby || s.ruby || s.kenten;
     }
-    if (warichu) line.end_x += layout_warichu(in.styles, line.glyphs);
-    if (ruby && in.fonts) add_ruby_and_kenten(*in.fonts, in.styles, line.glyphs, in.glyph_fallback);
+    if (warichu) line.end_x += layout_warichu(in.styles, glyphs_);
+    if (ruby && in.fonts) add_ruby_and_kenten(*in.fonts, in.styles, glyphs_, in.glyph_fallback, *faces_);
   }
 
   // Trailing spaces, not drawn, after the set text of a left-to-right line.
-  void add_trailing_spaces(ComposedLine& line) const {
+  void add_trailing_spaces(const ComposedLine& line) {
     bool rtl_glyph = false;
-    for (const PlacedGlyph& g : line.glyphs) rtl_glyph = rtl_glyph || g.rtl;
+    for (const SetGlyph& g : glyphs_) rtl_glyph = rtl_glyph || g.rtl;
     if (rtl_para_ || rtl_glyph) return;
     double tx = line.end_x;
     for (std::size_t i = e_; i < nx_; ++i) {
       const ShapedChar& c = in_->chars[i];
-      PlacedGlyph g = glyph_of(c, tx, c.advance, 1.0, c.y_offset - c.baseline_shift, in_->vertical, in_->faces);
+      SetGlyph g = glyph_of(c, tx, c.advance, 1.0, c.y_offset - c.baseline_shift, in_->vertical, *faces_);
       g.drawn = false;
-      line.glyphs.push_back(std::move(g));
+      glyphs_.push_back(std::move(g));
       tx += c.advance;
     }
   }
@@ -722,7 +711,10 @@ class LineSetter::Work {
   std::vector<UBiDiLevel> cluster_levels_;
   std::vector<double> cluster_pen_;
   std::vector<std::int32_t> order_;
-  std::vector<PlacedGlyph> reordered_;
+  std::vector<SetGlyph> glyphs_;  // the line's glyphs until they are packed
+  std::vector<SetGlyph> reordered_;
+  FaceTable own_faces_;  // when the input brings no table
+  FaceTable* faces_ = nullptr;
 };
 
 LineSetter::LineSetter() : work_(std::make_unique<Work>()) {}

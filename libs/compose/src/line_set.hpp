@@ -12,26 +12,13 @@
 
 #include "line_breaker.hpp"
 #include "line_measure.hpp"
+#include "face_table.hpp"
 #include "line_place.hpp"
 #include "qw/compose/composed_story.hpp"
 #include "qw/doc/para_attrs.hpp"
 #include "qw/fonts/font_database.hpp"
 
 namespace qw::compose {
-
-// The composition's own handles of the faces its glyphs use: every glyph of
-// one composition shares one reference count, which keeps the faces alive,
-// instead of counting on the face's own, which every thread composing with
-// the same face would contend for.
-class FaceHandles {
- public:
-  FaceRef operator()(const FaceRef& face);
-
- private:
-  std::shared_ptr<std::vector<FaceRef>> owner_ = std::make_shared<std::vector<FaceRef>>();
-  std::vector<std::pair<const fonts::FontFace*, FaceRef>> known_;
-  std::size_t last_ = 0;
-};
 
 struct LineSetInput {
   std::span<const ShapedChar> chars;  // the paragraph's characters
@@ -55,7 +42,9 @@ struct LineSetInput {
   std::span<const GlyphStyle> styles;
   const fonts::FontResolver* fonts = nullptr;
   bool glyph_fallback = true;
-  FaceHandles* faces = nullptr;  // none: the glyphs take the characters' handles
+  // The composition's face table the line's glyphs index; none: the
+  // setter's own (for a line set on its own).
+  FaceTable* faces = nullptr;
 };
 
 // Sets lines one after another. A line goes through a fixed list of

@@ -83,8 +83,9 @@ GlyphPathSet place_glyphs_on_path(const ComposedStory& story, const ComposedFram
   for (const ComposedLine& line : frame.lines) {
     const double reference = path_reference_line(line, options.align);
     for (const PlacedGlyph& g : line.glyphs) {
-      if (!g.drawn || !g.face) continue;
-      fonts::GlyphOutline outline = fonts::get_cached_glyph_outline(db, *g.face, g.glyph_id);
+      const GlyphFace& face = glyph_face(story.faces, g);
+      if (!g.drawn || !face.face) continue;
+      fonts::GlyphOutline outline = fonts::get_cached_glyph_outline(db, *face.face, g.glyph_id);
       if (!outline || outline->empty()) continue;
       if (g.style >= story.styles.size())
         internal_fault("a placed glyph names a style beyond its composition's style list");
@@ -97,37 +98,38 @@ GlyphPathSet place_glyphs_on_path(const ComposedStory& story, const ComposedFram
       const double w = skew == 0 ? 0 : std::tan(skew * std::numbers::pi / 180);
       // P + (x − t)·T + (baseline + y − l)·N + scaleX·u·T + scaleY·v·(w·T + N)
       const Point origin = at->point + tangent * (g.x - t) + normal * (line.baseline + g.y - reference);
-      const Point v_axis = (tangent * w + normal) * g.scale_y;
-      const Point u_axis = tangent * g.scale_x;
+      const Point v_axis = (tangent * w + normal) * face.scale_y;
+      const Point u_axis = tangent * face.scale_x;
       const Transform map{u_axis.x, u_axis.y, v_axis.x, v_axis.y, origin.x, origin.y};
 
       GlyphPathEntry* entry = nullptr;
       for (GlyphPathEntry& e : out)
         if (e.style == g.style) entry = &e;
-      if (!entry) entry = &out.emplace_back(GlyphPathEntry{g.style, {}});
+      if (!entry) entry = &out.emplace_back(GlyphPathEntry{static_cast<std::uint32_t>(g.style), {}});
       append_outline(*outline, map, entry->path);
     }
   }
   return out;
 }
 
-std::optional<Transform> compute_vertical_glyph_transform(const PlacedGlyph& g, double baseline) {
+std::optional<Transform> compute_vertical_glyph_transform(const GlyphFace& glyph_face, const PlacedGlyph& g,
+                                                          const TateChuYoko* group, double baseline) {
   constexpr double C = kQuarterTurnCos;
-  if (!g.face) return std::nullopt;
-  const fonts::FontFace& face = *g.face;
+  if (!glyph_face.face) return std::nullopt;
+  const fonts::FontFace& face = *glyph_face.face;
   const fonts::IdeographicEmBox& box = fonts::ideographic_em_box(face);
   const double r = (box.top + box.bottom) / 2 / face.units_per_em;
-  if (g.group) {
-    const double g1 = g.group->offset, g2 = g.group->extent, g3 = g.group->font_size;
+  if (group) {
+    const double g1 = group->offset, g2 = group->extent, g3 = group->font_size;
     const double b = baseline + g.y - r * g3;
     const double e = (g1 + g.x) * (1 - C) + C * (g1 + g2) - b;
     const double f = g.x - g2 + b * (1 - C);
     return Transform{C, -1, 1, C, e, f};
   }
   if (!g.sideways) return std::nullopt;
-  const double h = fonts::get_glyph_advance(face, g.glyph_id) * 0.5 * g.scale_x;
-  const double v = vertical_origin(face, g.glyph_id).second * g.scale_y;
-  const double em = r * face.units_per_em * g.scale_y;
+  const double h = fonts::get_glyph_advance(face, g.glyph_id) * 0.5 * glyph_face.scale_x;
+  const double v = vertical_origin(face, g.glyph_id).second * glyph_face.scale_y;
+  const double em = r * face.units_per_em * glyph_face.scale_y;
   const double m = g.x + (v - em + h) / 2;
   const double n = (baseline + g.y) + (h - em - v) / 2;
   return Transform{C, -1, 1, C, m * (1 - C) - n, m + n * (1 - C)};

@@ -15,19 +15,21 @@ namespace {
 constexpr std::string_view kSesameDot = "\uFE45";
 constexpr std::string_view kBullet = "\u2022";
 
-bool valid(std::span<const GlyphStyle> styles, const PlacedGlyph& g) { return g.style < styles.size(); }
+bool valid(std::span<const GlyphStyle> styles, const SetGlyph& g) { return g.style < styles.size(); }
 
 }  // namespace
 
-RubyText shape_ruby_text(const PlacedGlyph& templ, std::string_view text, double size, double base_size) {
+RubyText shape_ruby_text(const SetGlyph& templ, std::string_view text, double size, double base_size,
+                         const FaceTable& faces) {
   RubyText out;
-  if (!templ.face) return out;
-  const fonts::FontFace& face = *templ.face;
+  const FaceRef& handle = faces.face(templ.face);
+  if (!handle) return out;
+  const fonts::FontFace& face = *handle;
   std::vector<EngineGlyph> engine = shape_with_engine_plain(face, text, {}, {});
   double scale = size / face.units_per_em;
   double pen = 0;
   for (const EngineGlyph& e : engine) {
-    PlacedGlyph g;
+    SetGlyph g;
     g.face = templ.face;
     g.text_start = templ.text_start;
     g.text_length = 0;
@@ -47,53 +49,54 @@ RubyText shape_ruby_text(const PlacedGlyph& templ, std::string_view text, double
   return out;
 }
 
-std::vector<PlacedGlyph> layout_kenten_marks(const fonts::FontResolver& resolver, const PlacedGlyph& base,
-                                             std::string_view text, bool fallback_allowed, double s) {
+std::vector<SetGlyph> layout_kenten_marks(const fonts::FontResolver& resolver, const SetGlyph& base,
+                                          std::string_view text, bool fallback_allowed, double s, FaceTable& faces) {
   std::string_view marks = text.empty() ? kSesameDot : text;
-  PlacedGlyph templ = base;
-  if (fallback_allowed && templ.face && resolver.database) {
+  SetGlyph templ = base;
+  if (const FaceRef& own = faces.face(templ.face); fallback_allowed && own && resolver.database) {
     std::size_t i = 0;
     char32_t first = utf8::decode(marks, i);
-    if (!fonts::face_has_char(*templ.face, first))
-      if (auto f = fonts::find_fallback_face_for_char(resolver, first, templ.face->id, std::nullopt)) {
+    if (!fonts::face_has_char(*own, first))
+      if (auto f = fonts::find_fallback_face_for_char(resolver, first, own->id, std::nullopt)) {
         fonts::pin_font_face(f);
-        templ.face = f;
+        templ.face = faces.face_id(f);
       }
   }
-  RubyText shaped = shape_ruby_text(templ, marks, s / 2, s);
+  RubyText shaped = shape_ruby_text(templ, marks, s / 2, s, faces);
   if (fallback_allowed && !shaped.glyphs.empty() && shaped.glyphs.front().glyph_id == 0)
-    shaped = shape_ruby_text(templ, kBullet, s / 2, s);
+    shaped = shape_ruby_text(templ, kBullet, s / 2, s, faces);
   if (shaped.glyphs.empty()) return {};
-  const PlacedGlyph& first = shaped.glyphs.front();
-  std::optional<InkBounds> ink = first.face && resolver.database
-                                    ? glyph_ink_bounds(*resolver.database, *first.face, first.glyph_id)
+  const SetGlyph& first = shaped.glyphs.front();
+  const FaceRef& first_face = faces.face(first.face);
+  std::optional<InkBounds> ink = first_face && resolver.database
+                                    ? glyph_ink_bounds(*resolver.database, *first_face, first.glyph_id)
                                     : std::nullopt;
   if (ink && ink->x1 > ink->x0) {
-    for (PlacedGlyph& g : shaped.glyphs) {
+    for (SetGlyph& g : shaped.glyphs) {
       g.x = base.x + base.advance / 2 - g.scale_x * (ink->x0 + ink->x1) / 2;
       g.y = -0.92 * s - g.scale_y * ink->y1;
     }
   } else {
     // No ink (a space): centre by advance.
     double shift = base.x + (base.advance - shaped.advance) / 2;
-    for (PlacedGlyph& g : shaped.glyphs) g.x += shift;
+    for (SetGlyph& g : shaped.glyphs) g.x += shift;
   }
   return std::move(shaped.glyphs);
 }
 
 void add_ruby_and_kenten(const fonts::FontResolver& resolver, std::span<const GlyphStyle> styles,
-                         std::vector<PlacedGlyph>& glyphs, bool glyph_fallback) {
-  bool any = std::any_of(glyphs.begin(), glyphs.end(), [&](const PlacedGlyph& g) {
+                         std::vector<SetGlyph>& glyphs, bool glyph_fallback, FaceTable& faces) {
+  bool any = std::any_of(glyphs.begin(), glyphs.end(), [&](const SetGlyph& g) {
     return valid(styles, g) && (styles[g.style].ruby || styles[g.style].kenten);
   });
   if (!any) return;
-  std::vector<PlacedGlyph> added;
-  auto marks_for = [&](const PlacedGlyph& g, const GlyphStyle& s) {
-    auto m = layout_kenten_marks(resolver, g, s.kenten_character, glyph_fallback || s.missing_font, s.size);
+  std::vector<SetGlyph> added;
+  auto marks_for = [&](const SetGlyph& g, const GlyphStyle& s) {
+    auto m = layout_kenten_marks(resolver, g, s.kenten_character, glyph_fallback || s.missing_font, s.size, faces);
     added.insert(added.end(), std::make_move_iterator(m.begin()), std::make_move_iterator(m.end()));
   };
   for (std::size_t i = 0; i < glyphs.size();) {
-    const PlacedGlyph& g = glyphs[i];
+    const SetGlyph& g = glyphs[i];
     if (g.text_length == 0 || !g.drawn || !valid(styles, g)) {
       ++i;
       continue;
@@ -115,13 +118,13 @@ void add_ruby_and_kenten(const fonts::FontResolver& resolver, std::span<const Gl
         right = std::max(right, glyphs[k].x + glyphs[k].advance);
       }
     double w = right - left;
-    RubyText ruby = shape_ruby_text(glyphs[i], *s.ruby, s.size / 2, s.size);
+    RubyText ruby = shape_ruby_text(glyphs[i], *s.ruby, s.size / 2, s.size, faces);
     double m = ruby.advance;
     auto n = static_cast<double>(ruby.glyphs.size());
     if (!ruby.glyphs.empty()) {
       if (m >= w) {
         double shift = (left + right - m) / 2;
-        for (PlacedGlyph& r : ruby.glyphs) r.x += shift;
+        for (SetGlyph& r : ruby.glyphs) r.x += shift;
       } else {
         double gap = (w - m) / n;
         for (std::size_t k = 0; k < ruby.glyphs.size(); ++k)

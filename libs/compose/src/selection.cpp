@@ -70,7 +70,7 @@ std::optional<double> stacked_line_step(const ComposedLine& line, bool upward, d
   return best;
 }
 
-std::vector<Quad> selection_shapes_for_line(const ComposedLine& line, std::uint64_t range_start,
+std::vector<Quad> selection_shapes_for_line(std::span<const GlyphFace> faces, const ComposedLine& line, std::uint64_t range_start,
                                             std::uint64_t range_end, bool continues) {
   const double top = line.baseline - line.ascent, bottom = line.baseline + line.descent;
   const GlyphRefs selected = glyphs_in_range(line.glyphs, range_start, range_end);
@@ -87,8 +87,8 @@ std::vector<Quad> selection_shapes_for_line(const ComposedLine& line, std::uint6
     std::vector<Box1> boxes;
     for (const PlacedGlyph* g : selected) {
       const Span e = glyph_extent(*g);
-      boxes.push_back({g->y, e.x0, e.x1, line.baseline + g->y - glyph_ascender(*g),
-                       line.baseline + g->y + glyph_descender(*g)});
+      boxes.push_back({g->y, e.x0, e.x1, line.baseline + g->y - glyph_ascender(faces, *g),
+                       line.baseline + g->y + glyph_descender(faces, *g)});
     }
     std::stable_sort(boxes.begin(), boxes.end(), [](const Box1& a, const Box1& b) {
       if (a.y != b.y) return a.y < b.y;

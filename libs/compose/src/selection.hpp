@@ -22,8 +22,9 @@ std::optional<std::uint64_t> visual_caret_step(const ComposedStory& story, std::
 std::optional<double> stacked_line_step(const ComposedLine& line, bool upward, double x, double y);
 
 // The highlight of [range_start, range_end) on one line; `continues` when
-// the selection goes on past the line's end.
-std::vector<Quad> selection_shapes_for_line(const ComposedLine& line, std::uint64_t range_start,
+// the selection goes on past the line's end. `faces` is the composition's
+// face table.
+std::vector<Quad> selection_shapes_for_line(std::span<const GlyphFace> faces, const ComposedLine& line, std::uint64_t range_start,
                                             std::uint64_t range_end, bool continues);
 
 }  // namespace qw::compose

@@ -56,8 +56,8 @@ std::vector<std::size_t> split_lines(std::span<const double> adv, std::size_t k,
 
 }  // namespace
 
-double layout_warichu(std::span<const GlyphStyle> styles, std::vector<PlacedGlyph>& glyphs) {
-  auto is_member = [&](const PlacedGlyph& g) { return is_warichu_glyph(g, styles); };
+double layout_warichu(std::span<const GlyphStyle> styles, std::vector<SetGlyph>& glyphs) {
+  auto is_member = [&](const SetGlyph& g) { return is_warichu_glyph(g, styles); };
   double total = 0;
   for (std::size_t i = 0; i < glyphs.size();) {
     if (!is_member(glyphs[i])) {
@@ -91,7 +91,7 @@ double layout_warichu(std::span<const GlyphStyle> styles, std::vector<PlacedGlyp
     double f = std::clamp(s.warichu_size / 100, 0.05, 4.0);
     if (std::isnan(f)) f = 0.05;
     for (std::size_t k : members) {
-      PlacedGlyph& g = glyphs[k];
+      SetGlyph& g = glyphs[k];
       g.y *= f;
       g.advance *= f;
       g.scale_x *= f;
@@ -162,7 +162,7 @@ double layout_warichu(std::span<const GlyphStyle> styles, std::vector<PlacedGlyp
       }
       double x = left + start;
       for (std::size_t n = 0; n < c; ++n) {
-        PlacedGlyph& g = glyphs[members[pos + n]];
+        SetGlyph& g = glyphs[members[pos + n]];
         g.y += shift;
         g.x = x;
         x += g.advance + extra;
@@ -182,7 +182,7 @@ double layout_warichu(std::span<const GlyphStyle> styles, std::vector<PlacedGlyp
         ++mi;
         continue;
       }
-      PlacedGlyph& other = glyphs[g];
+      SetGlyph& other = glyphs[g];
       if (other.x >= right - 1e-6) {
         other.x += d;
       } else if (other.x >= left - 1e-6) {

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "face_table.hpp"
 #include "qw/compose/composed_story.hpp"
 
 namespace qw::compose {
@@ -12,7 +13,7 @@ namespace qw::compose {
 // much wider (or, negative, narrower) the line became. A group that
 // cannot be set is left as it was. Glyphs the composer marks as
 // right-to-left or places in a tate-chu-yoko group keep their group unset.
-double layout_warichu(std::span<const GlyphStyle> styles, std::vector<PlacedGlyph>& glyphs);
+double layout_warichu(std::span<const GlyphStyle> styles, std::vector<SetGlyph>& glyphs);
 
 // A group never has more lines than this.
 inline constexpr std::uint32_t kMaxWarichuLines = 16;

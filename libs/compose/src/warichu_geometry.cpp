@@ -4,11 +4,11 @@
 
 namespace qw::compose {
 
-bool is_warichu_glyph(const PlacedGlyph& g, std::span<const GlyphStyle> styles) {
+bool is_warichu_glyph(const SetGlyph& g, std::span<const GlyphStyle> styles) {
   return g.text_length != 0 && g.drawn && g.style < styles.size() && styles[g.style].warichu;
 }
 
-std::vector<std::size_t> warichu_glyph_indices(std::span<const PlacedGlyph> glyphs, std::span<const GlyphStyle> styles,
+std::vector<std::size_t> warichu_glyph_indices(std::span<const SetGlyph> glyphs, std::span<const GlyphStyle> styles,
                                                std::size_t from, std::size_t to) {
   std::vector<std::size_t> out;
   for (std::size_t i = from; i < to; ++i)
@@ -17,20 +17,20 @@ std::vector<std::size_t> warichu_glyph_indices(std::span<const PlacedGlyph> glyp
 }
 
 std::vector<SavedGlyphGeometry> saved_glyph_geometry(std::span<const std::size_t> indices,
-                                                     std::span<const PlacedGlyph> glyphs) {
+                                                     std::span<const SetGlyph> glyphs) {
   std::vector<SavedGlyphGeometry> out;
   out.reserve(indices.size());
   for (std::size_t i : indices) {
-    const PlacedGlyph& g = at(glyphs, i);
+    const SetGlyph& g = at(glyphs, i);
     out.push_back({g.y, g.advance, g.scale_x, g.scale_y});
   }
   return out;
 }
 
 void restore_glyph_geometry(std::span<const std::size_t> indices, std::span<const SavedGlyphGeometry> saved,
-                            std::span<PlacedGlyph> glyphs) {
+                            std::span<SetGlyph> glyphs) {
   for (std::size_t n = 0; n < indices.size(); ++n) {
-    PlacedGlyph& g = at(glyphs, indices[n]);
+    SetGlyph& g = at(glyphs, indices[n]);
     const SavedGlyphGeometry& s = at(saved, n);
     g.y = s.y;
     g.advance = s.advance;
@@ -39,14 +39,14 @@ void restore_glyph_geometry(std::span<const std::size_t> indices, std::span<cons
   }
 }
 
-std::vector<double> glyph_xs(std::span<const std::size_t> indices, std::span<const PlacedGlyph> glyphs) {
+std::vector<double> glyph_xs(std::span<const std::size_t> indices, std::span<const SetGlyph> glyphs) {
   std::vector<double> out;
   out.reserve(indices.size());
   for (std::size_t i : indices) out.push_back(at(glyphs, i).x);
   return out;
 }
 
-std::vector<double> glyph_advances(std::span<const std::size_t> indices, std::span<const PlacedGlyph> glyphs) {
+std::vector<double> glyph_advances(std::span<const std::size_t> indices, std::span<const SetGlyph> glyphs) {
   std::vector<double> out;
   out.reserve(indices.size());
   for (std::size_t i : indices) out.push_back(at(glyphs, i).advance);
@@ -55,7 +55,7 @@ std::vector<double> glyph_advances(std::span<const std::size_t> indices, std::sp
 
 std::vector<std::pair<double, double>> pair_with_glyph_x(std::span<const double> values,
                                                          std::span<const std::size_t> indices, std::size_t first,
-                                                         std::span<const PlacedGlyph> glyphs) {
+                                                         std::span<const SetGlyph> glyphs) {
   std::vector<std::pair<double, double>> out;
   out.reserve(values.size());
   for (std::size_t j = 0; j < values.size(); ++j) out.emplace_back(values[j], at(glyphs, at(indices, first + j)).x);

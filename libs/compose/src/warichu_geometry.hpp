@@ -11,15 +11,16 @@
 #include <utility>
 #include <vector>
 
+#include "face_table.hpp"
 #include "qw/compose/composed_story.hpp"
 
 namespace qw::compose {
 
 // Carries text, is drawn, and its style (within the list) is a warichu style.
-bool is_warichu_glyph(const PlacedGlyph& glyph, std::span<const GlyphStyle> styles);
+bool is_warichu_glyph(const SetGlyph& glyph, std::span<const GlyphStyle> styles);
 
 // The warichu glyphs among [from, to), ascending.
-std::vector<std::size_t> warichu_glyph_indices(std::span<const PlacedGlyph> glyphs, std::span<const GlyphStyle> styles,
+std::vector<std::size_t> warichu_glyph_indices(std::span<const SetGlyph> glyphs, std::span<const GlyphStyle> styles,
                                                std::size_t from, std::size_t to);
 
 struct SavedGlyphGeometry {
@@ -31,16 +32,16 @@ struct SavedGlyphGeometry {
 };
 
 std::vector<SavedGlyphGeometry> saved_glyph_geometry(std::span<const std::size_t> indices,
-                                                     std::span<const PlacedGlyph> glyphs);
+                                                     std::span<const SetGlyph> glyphs);
 // Writes saved geometry back into the indexed glyphs.
 void restore_glyph_geometry(std::span<const std::size_t> indices, std::span<const SavedGlyphGeometry> saved,
-                            std::span<PlacedGlyph> glyphs);
-std::vector<double> glyph_xs(std::span<const std::size_t> indices, std::span<const PlacedGlyph> glyphs);
-std::vector<double> glyph_advances(std::span<const std::size_t> indices, std::span<const PlacedGlyph> glyphs);
+                            std::span<SetGlyph> glyphs);
+std::vector<double> glyph_xs(std::span<const std::size_t> indices, std::span<const SetGlyph> glyphs);
+std::vector<double> glyph_advances(std::span<const std::size_t> indices, std::span<const SetGlyph> glyphs);
 
 // (values[j], x of the glyph at indices[first + j]) for every value.
 std::vector<std::pair<double, double>> pair_with_glyph_x(std::span<const double> values,
                                                          std::span<const std::size_t> indices, std::size_t first,
-                                                         std::span<const PlacedGlyph> glyphs);
+                                                         std::span<const SetGlyph> glyphs);
 
 }  // namespace qw::compose

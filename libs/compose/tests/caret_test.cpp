@@ -20,9 +20,22 @@ PlacedGlyph glyph(double x, double advance, std::uint64_t start, std::uint64_t l
   g.text_length = length;
   g.y = y;
   g.rtl = rtl;
-  g.scale_x = g.scale_y = 0.01;
-  g.face = fonts::last_resort_face();
+  g.face = 0;  // kFullSize in the test face table
   return g;
+}
+
+// The test glyphs' faces: the last-resort face at full and half height.
+constexpr std::uint32_t kFullSize = 0, kHalfHeight = 1;
+const std::vector<GlyphFace>& test_faces() {
+  static const std::vector<GlyphFace> faces{{fonts::last_resort_face(), 0.01, 0.01},
+                                            {fonts::last_resort_face(), 0.01, 0.005}};
+  return faces;
+}
+
+ComposedStory faced_story() {
+  ComposedStory s;
+  s.faces = test_faces();
+  return s;
 }
 
 // A line of one-byte characters, 6 points each, from x0.
@@ -64,7 +77,7 @@ ComposedLine warichu_line() {
   l.glyphs = {glyph(0, 6, 0, 1),          glyph(6, 6, 1, 1),          glyph(12, 6, 2, 1, -4),
               glyph(18, 6, 3, 1, -4),     glyph(12, 6, 4, 1, 2),      glyph(18, 6, 5, 1, 2),
               glyph(24, 6, 6, 1)};
-  for (std::size_t i = 2; i < 6; ++i) l.glyphs[i].scale_y = 0.005;
+  for (std::size_t i = 2; i < 6; ++i) l.glyphs[i].face = kHalfHeight;
   l.end_x = 30;
   l.last_line = true;
   return l;
@@ -121,9 +134,9 @@ TEST(GlyphFilters, RowsOverlapsAndPoints) {
   ComposedLine l = line_of(0, 1, 20);
   l.glyphs[0].x = 10;
   GlyphRefs all = glyphs_with_text(l.glyphs);
-  EXPECT_EQ(glyphs_at_point(all, l, {9.991, 18}).size(), 1u);
-  EXPECT_TRUE(glyphs_at_point(all, l, {9.989, 18}).empty());
-  EXPECT_TRUE(glyphs_at_point(all, l, {12, 5}).empty());  // above the face's ascender
+  EXPECT_EQ(glyphs_at_point(test_faces(), all, l, {9.991, 18}).size(), 1u);
+  EXPECT_TRUE(glyphs_at_point(test_faces(), all, l, {9.989, 18}).empty());
+  EXPECT_TRUE(glyphs_at_point(test_faces(), all, l, {12, 5}).empty());  // above the face's ascender
 
   ComposedLine w = warichu_line();
   GlyphRefs text = glyphs_with_text(w.glyphs);
@@ -152,7 +165,7 @@ TEST(GlyphFilters, LinesRectsAndPolygons) {
 // ---- caret location ----
 
 TEST(Caret, LineEndsYieldToTheFollowingLine) {
-  ComposedStory s;
+  ComposedStory s = faced_story();
   s.frames = {frame_of({line_of(0, 5, 10), line_of(5, 9, 24, 0, true)}, 1), frame_of({line_of(10, 14, 10)}, 2)};
   s.frames[1].lines[0].last_line = true;
   s.frames[0].lines.push_back(line_of(9, 10, 38));  // ends at 10, continued in the next frame
@@ -184,7 +197,7 @@ TEST(Caret, LineEndsYieldToTheFollowingLine) {
 }
 
 TEST(Caret, RightToLeftClusterDropCapAndWarichu) {
-  ComposedStory s;
+  ComposedStory s = faced_story();
   ComposedLine l = line_of(0, 3, 10, 0, true);
   l.glyphs = {glyph(4, 9, 0, 3, 0, true)};
   s.frames = {frame_of({l})};
@@ -215,7 +228,7 @@ TEST(Caret, RightToLeftClusterDropCapAndWarichu) {
 // character comes first on the line. The caret of an offset inside the run
 // sits at the glyph that holds it, not at an earlier glyph that starts later.
 TEST(Caret, RightToLeftRunInVisualOrder) {
-  ComposedStory s;
+  ComposedStory s = faced_story();
   ComposedLine r = line_of(0, 9, 10, 0, true);
   r.glyphs = {glyph(0, 6, 6, 3, 0, true), glyph(6, 6, 3, 3, 0, true), glyph(12, 6, 0, 3, 0, true)};
   r.end_x = 18;
@@ -235,7 +248,7 @@ TEST(Caret, RightToLeftRunInVisualOrder) {
 // ---- hit testing ----
 
 TEST(HitTest, PlainLines) {
-  ComposedStory s;
+  ComposedStory s = faced_story();
   ComposedLine first = line_of(0, 4, 10);
   ComposedLine last = line_of(4, 8, 24, 0, true);  // "…\n": the line feed at 8 is not in the line
   s.frames = {frame_of({first, last})};
@@ -254,7 +267,7 @@ TEST(HitTest, PlainLines) {
   for (const Case& c : cases) EXPECT_EQ(text_offset_at_point(s, 0, c.x, c.y), c.want) << c.name;
   EXPECT_FALSE(text_offset_at_point(s, 1, 0, 0));
 
-  ComposedStory empty;
+  ComposedStory empty = faced_story();
   ComposedFrame f;
   f.text_start = 42;
   empty.frames = {f};
@@ -264,7 +277,7 @@ TEST(HitTest, PlainLines) {
 }
 
 TEST(HitTest, TwoColumnsPickTheLineOfTheColumn) {
-  ComposedStory s;
+  ComposedStory s = faced_story();
   ComposedFrame f = frame_of({line_of(0, 4, 10, 0), line_of(4, 8, 40, 0), line_of(8, 12, 12, 300),
                               line_of(12, 16, 40, 300, true)});
   f.columns = {{0, 0, 200, 400}, {300, 0, 500, 400}};
@@ -282,7 +295,7 @@ TEST(HitTest, TwoColumnsPickTheLineOfTheColumn) {
 }
 
 TEST(HitTest, DropCapAndRightToLeft) {
-  ComposedStory s;
+  ComposedStory s = faced_story();
   ComposedLine d = line_of(0, 6, 30, 0, true);
   d.glyphs[0].advance = 20;  // the drop cap's big letter
   for (std::size_t i = 1; i < d.glyphs.size(); ++i) d.glyphs[i].x += 14;
@@ -302,7 +315,7 @@ TEST(HitTest, DropCapAndRightToLeft) {
 }
 
 TEST(HitTest, WarichuRows) {
-  ComposedStory s;
+  ComposedStory s = faced_story();
   s.frames = {frame_of({warichu_line()})};
   EXPECT_EQ(text_offset_at_point(s, 0, 19.5, 15), 3u);  // upper row, before its midpoint
   EXPECT_EQ(text_offset_at_point(s, 0, 19.5, 21), 5u);  // lower row
@@ -314,7 +327,7 @@ TEST(HitTest, WarichuRows) {
 // ---- caret movement and selections ----
 
 TEST(Selection, VisualStepsInRightToLeftLines) {
-  ComposedStory s;
+  ComposedStory s = faced_story();
   ComposedLine r = line_of(0, 3, 10, 0, true);
   r.glyphs = {glyph(12, 6, 0, 1, 0, true), glyph(6, 6, 1, 1, 0, true), glyph(0, 6, 2, 1, 0, true)};
   r.end_x = 18;
@@ -348,24 +361,24 @@ TEST(Selection, StackedRowSteps) {
 
 TEST(Selection, ShapesForOneLine) {
   ComposedLine l = line_of(0, 4, 20);
-  EXPECT_EQ(selection_shapes_for_line(l, 1, 3, false), (std::vector<Quad>{{Point{6, 11}, {18, 11}, {18, 23}, {6, 23}}}));
-  EXPECT_EQ(selection_shapes_for_line(l, 2, 2, false), (std::vector<Quad>{{Point{12, 11}, {12, 11}, {12, 23}, {12, 23}}}));
+  EXPECT_EQ(selection_shapes_for_line(test_faces(), l, 1, 3, false), (std::vector<Quad>{{Point{6, 11}, {18, 11}, {18, 23}, {6, 23}}}));
+  EXPECT_EQ(selection_shapes_for_line(test_faces(), l, 2, 2, false), (std::vector<Quad>{{Point{12, 11}, {12, 11}, {12, 23}, {12, 23}}}));
   // Past the last glyph and on to the next line: at least 3 wide, reaching endX.
-  auto q = selection_shapes_for_line(l, 4, 4, true);
+  auto q = selection_shapes_for_line(test_faces(), l, 4, 4, true);
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0][0].x, 24);
   EXPECT_EQ(q[0][1].x, 27);
-  q = selection_shapes_for_line(l, 1, 4, true);
+  q = selection_shapes_for_line(test_faces(), l, 1, 4, true);
   EXPECT_EQ(q[0][1].x, 24);
 
   for (auto [gap, quads] : {std::pair{0.4, 1u}, std::pair{0.6, 2u}}) {
     ComposedLine r = line_of(0, 2, 20);
     r.glyphs = {glyph(6 + gap, 6, 0, 1, 0, true), glyph(0, 6, 1, 1, 0, true)};
-    EXPECT_EQ(selection_shapes_for_line(r, 0, 2, false).size(), quads) << gap;
+    EXPECT_EQ(selection_shapes_for_line(test_faces(), r, 0, 2, false).size(), quads) << gap;
   }
 
   ComposedLine w = warichu_line();
-  q = selection_shapes_for_line(w, 2, 6, true);
+  q = selection_shapes_for_line(test_faces(), w, 2, 6, true);
   ASSERT_EQ(q.size(), 3u);  // the two rows, then the continuation
   EXPECT_EQ(q[0][0].x, 12);
   EXPECT_EQ(q[0][1].x, 24);

@@ -44,11 +44,15 @@ class Recorder {
     out += fmt::format("{}story {} overset {} length {} frames {} styles {}\n", indent, c.story,
                        c.overset ? fmt::format("{}", *c.overset) : "-", c.text_length, c.frames.size(),
                        c.styles.size());
+    const std::span<const GlyphFace> outer = faces_of_story_;
+    faces_of_story_ = c.faces;
     for (std::size_t i = 0; i < c.frames.size(); ++i) frame(c.frames[i], i, indent);
+    faces_of_story_ = outer;
   }
 
  private:
   std::map<const void*, std::size_t> faces_;
+  std::span<const GlyphFace> faces_of_story_;  // of the story being written
 
   std::string face(const FaceRef& f) {
     if (!f) return "-";
@@ -87,12 +91,15 @@ class Recorder {
     if (l.drop_cap)
       out += fmt::format("{}  drop_cap {} end {} baseline {}\n", indent, box(l.drop_cap->rect), l.drop_cap->end_offset,
                          l.drop_cap->baseline);
-    for (const PlacedGlyph& g : l.glyphs) {
-      const std::string f = face(g.face);
+    for (std::size_t i = 0; i < l.glyphs.size(); ++i) {
+      const PlacedGlyph& g = l.glyphs[i];
+      const GlyphFace& gf = glyph_face(faces_of_story_, g);
+      const std::string f = face(gf.face);
       out += fmt::format("{}  g {} {} {} {} {} {} {} {}+{} {} {}{}{}", indent,
-                         g.glyph_id, f, g.x, g.y, g.advance, g.scale_x, g.scale_y, g.text_start, g.text_length,
-                         g.style, g.drawn ? 'd' : '-', g.sideways ? 's' : '-', g.rtl ? 'r' : '-');
-      if (g.group) out += fmt::format(" tcy {} {} {}", g.group->offset, g.group->extent, g.group->font_size);
+                         +g.glyph_id, f, g.x, g.y, g.advance, gf.scale_x, gf.scale_y, +g.text_start, +g.text_length,
+                         +g.style, g.drawn ? 'd' : '-', g.sideways ? 's' : '-', g.rtl ? 'r' : '-');
+      if (const TateChuYoko* group = glyph_group(l, i))
+        out += fmt::format(" tcy {} {} {}", group->offset, group->extent, group->font_size);
       out += '\n';
     }
   }
@@ -150,7 +157,10 @@ TEST(ComposedPositions, MatchTheRecords) {
       bool found = false;
       for (const ComposedFrame& frame : c.frames)
         for (const ComposedLine& l : frame.lines)
-          for (const PlacedGlyph& g : l.glyphs) found = found || (g.face && g.face->family == f.needs_family);
+          for (const PlacedGlyph& g : l.glyphs) {
+            const FaceRef& face = glyph_face(c.faces, g).face;
+            found = found || (face && face->family == f.needs_family);
+          }
       if (!found) {
         std::cout << "skipped " << f.name << ": " << f.needs_family << " is not installed\n";
         continue;

@@ -64,7 +64,7 @@ TEST(ComposerCore, SampleTextFitsALetterPage) {
     EXPECT_LE(l.x1, 576.0);
     EXPECT_LE(l.end_x, l.x1 + 0.01);
     EXPECT_FALSE(l.glyphs.empty());
-    for (const PlacedGlyph& g : l.glyphs) EXPECT_TRUE(g.face);
+    for (const PlacedGlyph& g : l.glyphs) EXPECT_TRUE(glyph_face(c.faces, g).face);
   }
   EXPECT_EQ(first_lines, 6u);
   EXPECT_EQ(last_lines, 6u);
@@ -884,7 +884,7 @@ TEST(ComposerCore, JustifiedArabicTakesKashidas) {
   ASSERT_EQ(c.frames[0].lines.size(), 1u);
   const ComposedLine& line = c.frames[0].lines[0];
   ASSERT_FALSE(line.glyphs.empty());
-  const FaceRef face = line.glyphs.front().face;
+  const FaceRef face = glyph_face(c.faces, line.glyphs.front()).face;
   ASSERT_TRUE(face);
   if (face->family != "Noto Naskh Arabic") GTEST_SKIP() << "no Arabic face installed";
   const std::uint32_t tatweel = fonts::lookup_glyph_for_char(*face, 0x640);
@@ -892,7 +892,7 @@ TEST(ComposerCore, JustifiedArabicTakesKashidas) {
   for (const PlacedGlyph& g : line.glyphs)
     if (g.glyph_id == tatweel && g.text_length == 0 && g.advance == 0) {
       ++kashidas;
-      EXPECT_GT(g.scale_x, 0);
+      EXPECT_GT(glyph_face(c.faces, g).scale_x, 0);
     }
   EXPECT_GE(kashidas, 1u);
   EXPECT_LE(kashidas, 2u);  // at most one per word
@@ -914,9 +914,9 @@ TEST(ComposerCore, PageNumbersAfterAPageBreakAreThoseOfTheNewPage) {
   const ComposedLine& line = c.frames[1].lines[0];
   std::vector<std::uint32_t> shown;
   for (const PlacedGlyph& g : line.glyphs)
-    if (g.drawn) shown.push_back(g.glyph_id);
+    if (g.drawn) shown.push_back(static_cast<std::uint32_t>(g.glyph_id));
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], fonts::lookup_glyph_for_char(*line.glyphs.front().face, U'2'));
+  EXPECT_EQ(shown[0], fonts::lookup_glyph_for_char(*glyph_face(c.faces, line.glyphs.front()).face, U'2'));
 }
 
 }  // namespace

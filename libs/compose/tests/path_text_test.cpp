@@ -17,13 +17,18 @@ const fonts::FontFaceRef& face() {
   return f;
 }
 
+// The test glyphs' only face entry: the last-resort face at 0.012 pt per unit.
+const GlyphFace& glyph_face_entry() {
+  static const GlyphFace entry{face(), 0.012, 0.012};
+  return entry;
+}
+
 PlacedGlyph letter(char32_t c, double x, std::uint32_t style = 0) {
   PlacedGlyph g;
-  g.face = face();
+  g.face = 0;
   g.glyph_id = fonts::lookup_glyph_for_char(*face(), c);
   g.x = x;
   g.advance = fonts::get_glyph_advance(*face(), g.glyph_id) * 0.012;
-  g.scale_x = g.scale_y = 0.012;
   g.text_length = 1;
   g.style = style;
   return g;
@@ -35,6 +40,7 @@ struct PathCase {
   geom::CurvePath path;  // (0, 100) to (200, 100)
   PathCase() {
     story.styles = {GlyphStyle{}, GlyphStyle{}};
+    story.faces = {glyph_face_entry()};
     ComposedLine line;
     line.baseline = 12;
     line.ascent = 9;
@@ -48,11 +54,11 @@ struct PathCase {
 
 // The first point of a glyph's outline where the placement should put it.
 Point first_point(const PlacedGlyph& g, Point origin, double angle, double skew_degrees = 0) {
-  fonts::GlyphOutline outline = fonts::get_cached_glyph_outline(fonts::font_database(), *g.face, g.glyph_id);
+  fonts::GlyphOutline outline = fonts::get_cached_glyph_outline(fonts::font_database(), *face(), g.glyph_id);
   const Point p = outline->front().points[0];
   const Point t{std::cos(angle), std::sin(angle)}, n{-std::sin(angle), std::cos(angle)};
   const double w = std::tan(skew_degrees * std::numbers::pi / 180);
-  return origin + t * (g.scale_x * p.x) + (t * w + n) * (g.scale_y * p.y);
+  return origin + t * (0.012 * p.x) + (t * w + n) * (0.012 * p.y);
 }
 
 void expect_near(Point a, Point b, const char* what) {
@@ -149,11 +155,11 @@ TEST(PathText, ReferenceLinesAndGeometry) {
 
 TEST(PathText, VerticalGlyphTransforms) {
   PlacedGlyph upright = letter(U'H', 0);
-  EXPECT_FALSE(compute_vertical_glyph_transform(upright, 10));
+  EXPECT_FALSE(compute_vertical_glyph_transform(glyph_face_entry(), upright, nullptr, 10));
 
   PlacedGlyph sideways = letter(U'H', 4);
   sideways.sideways = true;
-  auto t = compute_vertical_glyph_transform(sideways, 10);
+  auto t = compute_vertical_glyph_transform(glyph_face_entry(), sideways, nullptr, 10);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->a, kQuarterTurnCos);
   EXPECT_EQ(t->d, kQuarterTurnCos);
@@ -161,8 +167,8 @@ TEST(PathText, VerticalGlyphTransforms) {
   EXPECT_EQ(t->c, 1);
 
   PlacedGlyph tcy = letter(U'1', 2);
-  tcy.group = TateChuYoko{3, 12, 12};
-  t = compute_vertical_glyph_transform(tcy, 10);
+  const TateChuYoko group{3, 12, 12};
+  t = compute_vertical_glyph_transform(glyph_face_entry(), tcy, &group, 10);
   ASSERT_TRUE(t);
   const auto& box = fonts::ideographic_em_box(*face());
   const double r = (box.top + box.bottom) / 2 / face()->units_per_em;

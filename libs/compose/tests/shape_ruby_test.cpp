@@ -22,13 +22,19 @@ GlyphStyle ruby_style(std::optional<std::string> ruby, bool kenten = false, std:
   return s;
 }
 
+// The faces of the glyphs in work, one table for every test.
+FaceTable& table() {
+  static FaceTable faces;
+  return faces;
+}
+
 // Base glyphs of `width` points each from x = 0.
-std::vector<PlacedGlyph> bases(std::size_t n, double width, std::uint32_t style) {
-  std::vector<PlacedGlyph> g;
+std::vector<SetGlyph> bases(std::size_t n, double width, std::uint32_t style) {
+  std::vector<SetGlyph> g;
   auto face = serif_face();
   for (std::size_t i = 0; i < n; ++i) {
-    PlacedGlyph p;
-    p.face = face;
+    SetGlyph p;
+    p.face = table().face_id(face);
     p.x = width * static_cast<double>(i);
     p.advance = width;
     p.scale_x = p.scale_y = 10 / face->units_per_em * 2;  // a horizontal scale of 2 on the base
@@ -42,13 +48,13 @@ std::vector<PlacedGlyph> bases(std::size_t n, double width, std::uint32_t style)
 }
 
 double ruby_advance(std::string_view text) {
-  PlacedGlyph templ;
-  templ.face = serif_face();
-  return shape_ruby_text(templ, text, 5, 10).advance;
+  SetGlyph templ;
+  templ.face = table().face_id(serif_face());
+  return shape_ruby_text(templ, text, 5, 10, table()).advance;
 }
 
-std::pair<double, double> ink_x(const PlacedGlyph& g) {
-  auto outline = fonts::get_cached_glyph_outline(fonts::font_database(), *g.face, g.glyph_id);
+std::pair<double, double> ink_x(const SetGlyph& g) {
+  auto outline = fonts::get_cached_glyph_outline(fonts::font_database(), *table().face(g.face), g.glyph_id);
   double x0 = INFINITY, x1 = -INFINITY;
   for (const auto& e : *outline) {
     int n = e.verb == fonts::PathVerb::cubic_to ? 3 : e.verb == fonts::PathVerb::quad_to ? 2
@@ -64,7 +70,7 @@ std::pair<double, double> ink_x(const PlacedGlyph& g) {
 TEST(Ruby, NarrowRubyIsSpreadOverItsBase) {
   std::vector<GlyphStyle> styles = {ruby_style("r")};
   auto g = bases(3, 10, 0);
-  add_ruby_and_kenten(resolver(), styles, g, false);
+  add_ruby_and_kenten(resolver(), styles, g, false, table());
   ASSERT_EQ(g.size(), 4u);
   double m = ruby_advance("r");
   EXPECT_NEAR(g[3].x, (30 - m) / 2, 1e-9);  // half the spare width on each side
@@ -79,7 +85,7 @@ TEST(Ruby, NarrowRubyIsSpreadOverItsBase) {
 TEST(Ruby, WideRubyOverhangsBothSidesEqually) {
   std::vector<GlyphStyle> styles = {ruby_style("wide ruby text")};
   auto g = bases(1, 10, 0);
-  add_ruby_and_kenten(resolver(), styles, g, false);
+  add_ruby_and_kenten(resolver(), styles, g, false, table());
   double m = ruby_advance("wide ruby text");
   ASSERT_GT(m, 10);
   double left = g[1].x;
@@ -92,7 +98,7 @@ TEST(Ruby, NeighboursWithTheSameReadingFormOneGroup) {
   std::vector<GlyphStyle> styles = {ruby_style("ab"), ruby_style("ab")};
   auto g = bases(4, 10, 0);
   g[2].style = g[3].style = 1;
-  add_ruby_and_kenten(resolver(), styles, g, false);
+  add_ruby_and_kenten(resolver(), styles, g, false, table());
   ASSERT_EQ(g.size(), 6u);  // one ruby of two glyphs, not two
   double m = ruby_advance("ab");
   double gap = (40 - m) / 2;
@@ -102,18 +108,18 @@ TEST(Ruby, NeighboursWithTheSameReadingFormOneGroup) {
 TEST(Kenten, EmptyMarkTextUsesTheSesameDotOrABullet) {
   std::vector<GlyphStyle> styles = {ruby_style(std::nullopt, true)};
   auto g = bases(1, 10, 0);
-  add_ruby_and_kenten(resolver(), styles, g, false);
+  add_ruby_and_kenten(resolver(), styles, g, false, table());
   ASSERT_EQ(g.size(), 2u);
   // Source Serif 4 has no U+FE45: without fallback its glyph 0 is shown.
   EXPECT_EQ(g[1].glyph_id, fonts::lookup_glyph_for_char(*serif_face(), 0xFE45));
 
   auto h = bases(1, 10, 0);
-  add_ruby_and_kenten(resolver(), styles, h, true);
+  add_ruby_and_kenten(resolver(), styles, h, true, table());
   ASSERT_EQ(h.size(), 2u);
-  if (fonts::face_has_char(*h[1].face, 0xFE45)) {
+  if (fonts::face_has_char(*table().face(h[1].face), 0xFE45)) {
     EXPECT_NE(h[1].glyph_id, 0u);
   } else {
-    EXPECT_EQ(h[1].glyph_id, fonts::lookup_glyph_for_char(*h[1].face, 0x2022));
+    EXPECT_EQ(h[1].glyph_id, fonts::lookup_glyph_for_char(*table().face(h[1].face), 0x2022));
   }
 }
 
@@ -121,14 +127,14 @@ TEST(Kenten, MarkIsCentredOnItsBaseByInkOrByAdvance) {
   std::vector<GlyphStyle> styles = {ruby_style(std::nullopt, true, ".")};
   auto g = bases(1, 10, 0);
   g[0].x = 20;
-  add_ruby_and_kenten(resolver(), styles, g, false);
+  add_ruby_and_kenten(resolver(), styles, g, false, table());
   ASSERT_EQ(g.size(), 2u);
   auto [x0, x1] = ink_x(g[1]);
   EXPECT_NEAR(g[1].x + g[1].scale_x * (x0 + x1) / 2, 25, 1e-9);
 
   std::vector<GlyphStyle> space_styles = {ruby_style(std::nullopt, true, " ")};
   auto s = bases(1, 10, 0);
-  add_ruby_and_kenten(resolver(), space_styles, s, false);
+  add_ruby_and_kenten(resolver(), space_styles, s, false, table());
   ASSERT_EQ(s.size(), 2u);
   EXPECT_NEAR(s[1].x, (10 - s[1].advance) / 2, 1e-9);  // no ink: centred by advance
   EXPECT_NEAR(s[1].y, -0.98 * 10, 1e-9);
@@ -139,7 +145,7 @@ TEST(Kenten, NoMarkOnZeroAdvanceOrLaterClusterGlyphs) {
   auto g = bases(3, 10, 0);
   g[1].advance = 0;
   g[2].text_length = 0;
-  add_ruby_and_kenten(resolver(), styles, g, false);
+  add_ruby_and_kenten(resolver(), styles, g, false, table());
   EXPECT_EQ(g.size(), 4u);  // only the first base has a mark
 }
 
@@ -149,7 +155,7 @@ TEST(Ruby, NothingHappensWithoutRubyOrKenten) {
   g.push_back(g[0]);
   g.back().style = 7;  // out of range
   auto before = g;
-  add_ruby_and_kenten(resolver(), styles, g, false);
+  add_ruby_and_kenten(resolver(), styles, g, false, table());
   EXPECT_EQ(g, before);
 }
 

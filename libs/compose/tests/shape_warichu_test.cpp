@@ -25,10 +25,10 @@ GlyphStyle warichu_style(double size_percent, std::uint32_t lines, std::uint32_t
 
 // n glyphs of 10 pt from x = 0, each with text, all in `style`; then one
 // plain glyph after them.
-std::vector<PlacedGlyph> line(std::size_t n, std::uint32_t style, std::uint32_t plain_style) {
-  std::vector<PlacedGlyph> g;
+std::vector<SetGlyph> line(std::size_t n, std::uint32_t style, std::uint32_t plain_style) {
+  std::vector<SetGlyph> g;
   for (std::size_t i = 0; i <= n; ++i) {
-    PlacedGlyph p;
+    SetGlyph p;
     p.x = 10.0 * static_cast<double>(i);
     p.advance = 10;
     p.scale_x = p.scale_y = 0.01;
@@ -40,7 +40,7 @@ std::vector<PlacedGlyph> line(std::size_t n, std::uint32_t style, std::uint32_t 
   return g;
 }
 
-std::vector<std::size_t> line_sizes(const std::vector<PlacedGlyph>& g, std::size_t n) {
+std::vector<std::size_t> line_sizes(const std::vector<SetGlyph>& g, std::size_t n) {
   // Members of one warichu line share their y.
   std::vector<std::size_t> sizes;
   for (std::size_t i = 0; i < n; ++i) {
@@ -131,7 +131,7 @@ TEST(Warichu, AlignmentOfAShortLine) {
   }
   // Justify spreads a line of two members over the block.
   std::vector<GlyphStyle> styles = {warichu_style(50, 2, 2, 2, doc::WarichuAlignment::kJustify), GlyphStyle{}};
-  std::vector<PlacedGlyph> g = line(4, 0, 1);
+  std::vector<SetGlyph> g = line(4, 0, 1);
   g[0].advance = 20;  // first line wider
   for (std::size_t i = 1; i < g.size(); ++i) g[i].x += 10;
   layout_warichu(styles, g);
@@ -152,7 +152,7 @@ TEST(Warichu, AdjacentStretchesWithDifferentSizesAreTwoGroups) {
 TEST(Warichu, PlaceholderFollowsTheMemberBeforeIt) {
   std::vector<GlyphStyle> styles = {warichu_style(50, 1), GlyphStyle{}};
   auto g = line(2, 0, 1);
-  PlacedGlyph hole;
+  SetGlyph hole;
   hole.x = 4;
   hole.advance = 0;
   hole.text_length = 0;

@@ -6,8 +6,8 @@
 namespace qw::compose {
 namespace {
 
-PlacedGlyph glyph(double x, std::uint32_t style, std::uint64_t length = 1) {
-  PlacedGlyph g;
+SetGlyph glyph(double x, std::uint32_t style, std::uint64_t length = 1) {
+  SetGlyph g;
   g.x = x;
   g.style = style;
   g.text_length = length;
@@ -17,7 +17,7 @@ PlacedGlyph glyph(double x, std::uint32_t style, std::uint64_t length = 1) {
 TEST(WarichuGeometry, SelectsDrawnTextGlyphsOfWarichuStyles) {
   std::vector<GlyphStyle> styles(2);
   styles[1].warichu = true;
-  std::vector<PlacedGlyph> line;
+  std::vector<SetGlyph> line;
   for (int i = 0; i < 8; ++i) line.push_back(glyph(i * 10, i >= 3 && i <= 6 ? 1 : 0));
   line[5].drawn = false;
   EXPECT_EQ(warichu_glyph_indices(line, styles, 3, 7), (std::vector<std::size_t>{3, 4, 6}));
@@ -30,7 +30,7 @@ TEST(WarichuGeometry, SelectsDrawnTextGlyphsOfWarichuStyles) {
 }
 
 TEST(WarichuGeometry, SavedGeometryXsAdvancesAndPairs) {
-  std::vector<PlacedGlyph> line(10);
+  std::vector<SetGlyph> line(10);
   for (std::size_t i = 0; i < line.size(); ++i) {
     line[i].x = 100 + static_cast<double>(i);
     line[i].advance = static_cast<double>(i) / 2;

@@ -69,16 +69,19 @@ const std::map<std::uint32_t, std::uint32_t>& glyph_chars(PdfExporter& ex, const
   return *it->second;
 }
 
-geom::CurvePath glyph_run_outline(double size, std::span<const PlacedGlyph> glyphs) {
+geom::CurvePath glyph_run_outline(double size, std::span<const compose::GlyphFace> faces,
+                                  std::span<const PlacedGlyph> glyphs) {
   geom::CurvePath out;
   const PlacedGlyph& g0 = glyphs.front();
-  const double upem = g0.face->units_per_em > 0 ? g0.face->units_per_em : 1000;
+  const compose::GlyphFace& f0 = compose::glyph_face(faces, g0);
+  const double upem = f0.face->units_per_em > 0 ? f0.face->units_per_em : 1000;
   const double scale = size / upem;
-  const double ratio = g0.scale_y != 0 ? g0.scale_x / g0.scale_y : 1.0;
+  const double ratio = f0.scale_y != 0 ? f0.scale_x / f0.scale_y : 1.0;
   fonts::FontDatabase& db = fonts::font_database();
   for (const PlacedGlyph& g : glyphs) {
-    if (!g.face) continue;
-    const fonts::GlyphOutline outline = fonts::get_cached_glyph_outline(db, *g.face, g.glyph_id);
+    const compose::GlyphFace& f = compose::glyph_face(faces, g);
+    if (!f.face) continue;
+    const fonts::GlyphOutline outline = fonts::get_cached_glyph_outline(db, *f.face, g.glyph_id);
     if (!outline) continue;
     const double dx = (g.x - g0.x) / ratio;
     auto at = [&](Point p) { return Point{p.x * scale + dx, p.y * scale}; };
@@ -129,9 +132,10 @@ void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, double baseline,
   const PlacedGlyph& g0 = glyphs.front();
   const PlacedGlyph& last = glyphs.back();
   const GlyphStyle& s = qw::at(composition.styles, g0.style);
-  if (!g0.face) return;
-  const double size = g0.face->units_per_em * g0.scale_y;
-  const double ratio = g0.scale_x / g0.scale_y;
+  const compose::GlyphFace& f0 = compose::glyph_face(composition.faces, g0);
+  if (!f0.face) return;
+  const double size = f0.face->units_per_em * f0.scale_y;
+  const double ratio = f0.scale_x / f0.scale_y;
   const double k = s.skew != 0 ? -std::tan(s.skew * std::numbers::pi / 180.0) : 0.0;
   const Transform t{ratio, 0, k, 1, g0.x, baseline + g0.y};
   const Box run_box{g0.x, baseline - size, std::max(last.x + last.advance, g0.x + 1), baseline + 0.25 * size};
@@ -144,7 +148,7 @@ void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, double baseline,
   bool clip = false;
   if (s.stroke_behind_fill && stroke) {
     w = 2 * s.stroke_weight;
-    const geom::CurvePath outline = glyph_run_outline(size, glyphs);
+    const geom::CurvePath outline = glyph_run_outline(size, composition.faces, glyphs);
     if (fill) {
       draw_outlined_glyphs(surface, outline, t, nullptr, &*stroke, w);
       stroke.reset();
@@ -158,12 +162,12 @@ void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, double baseline,
 
   std::optional<PdfFontRef> font;
   if (g0.glyph_id != 0) {
-    font = get_pdf_font(ex, *g0.face, g0.face);
+    font = get_pdf_font(ex, *f0.face, f0.face);
     if (!font) ex.add_warning_once(fmt::format("font `{} {}` could not be embedded; its text was drawn as outlines",
-                                               g0.face->family, g0.face->style));
+                                               f0.face->family, f0.face->style));
   }
   if (!font) {
-    draw_outlined_glyphs(surface, glyph_run_outline(size, glyphs), t, fill ? &*fill : nullptr,
+    draw_outlined_glyphs(surface, glyph_run_outline(size, composition.faces, glyphs), t, fill ? &*fill : nullptr,
                          stroke ? &*stroke : nullptr, w);
     if (clip) surface.pop();
     return;
@@ -194,7 +198,7 @@ void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, double baseline,
     }
     if (done) continue;
     previous_used = false;
-    const auto& chars = glyph_chars(ex, *g.face);
+    const auto& chars = glyph_chars(ex, *compose::glyph_face(composition.faces, g).face);
     if (auto it = chars.find(g.glyph_id); it != chars.end()) {
       const std::size_t start = run_text.size();
       utf8::append(run_text, it->second);
@@ -361,13 +365,15 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
     std::size_t i = 0;
     while (i < g.size()) {
       const PlacedGlyph& gi = g[i];
-      if (!gi.drawn || !(gi.scale_x > 0) || !(gi.scale_y > 0) || !gi.face) {
+      const compose::GlyphFace& fi = compose::glyph_face(composition.faces, gi);
+      if (!gi.drawn || !(fi.scale_x > 0) || !(fi.scale_y > 0) || !fi.face) {
         ++i;
         continue;
       }
       if (frame.vertical) {
         // Sideways glyphs and tate-chu-yoko groups turn one by one.
-        if (const std::optional<Transform> turn = compose::compute_vertical_glyph_transform(gi, line.baseline)) {
+        if (const std::optional<Transform> turn = compose::compute_vertical_glyph_transform(fi, gi, compose::glyph_group(line, i),
+                                                                                             line.baseline)) {
           surface.push_transform(*turn);
           draw_glyph_run(ex, surface, line.baseline, composition, std::span<const PlacedGlyph>(g.data() + i, 1), text);
           surface.pop();
@@ -379,11 +385,12 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
       if (gi.glyph_id != 0) {
         while (end < g.size()) {
           const PlacedGlyph& gk = g[end];
-          if (!gk.drawn || gk.glyph_id == 0 || !gk.face || gk.face->id != gi.face->id || gk.style != gi.style ||
-              std::abs(gk.scale_x - gi.scale_x) >= 1e-9 || std::abs(gk.scale_y - gi.scale_y) >= 1e-9 ||
+          const compose::GlyphFace& fk = compose::glyph_face(composition.faces, gk);
+          if (!gk.drawn || gk.glyph_id == 0 || !fk.face || fk.face->id != fi.face->id || gk.style != gi.style ||
+              std::abs(fk.scale_x - fi.scale_x) >= 1e-9 || std::abs(fk.scale_y - fi.scale_y) >= 1e-9 ||
               std::abs(gk.y - gi.y) >= 1e-6)
             break;
-          if (frame.vertical && (gk.sideways || gk.group)) break;
+          if (frame.vertical && (gk.sideways || compose::glyph_group(line, end))) break;
           ++end;
         }
       }

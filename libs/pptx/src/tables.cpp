@@ -73,7 +73,7 @@ std::pair<std::string, std::string> cell_text(SlideWriter& w, const compose::Pla
   const std::string text = cell.plain_text ? *cell.plain_text : std::string();
   LineBox box;
   for (const auto& line : frame.lines) {
-    LineRecord rec = build_line_record(w, cell.text->styles, line, text);
+    LineRecord rec = build_line_record(w, *cell.text, line, text);
     if (box.lines.empty()) box.left = line.x0, box.right = line.x1;
     box.right = std::max(box.right, line.x1);
     box.lines.push_back(std::move(rec));

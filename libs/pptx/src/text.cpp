@@ -67,8 +67,9 @@ struct Piece {
 
 }  // namespace
 
-LineRecord build_line_record(SlideWriter& w, const std::vector<compose::GlyphStyle>& styles,
+LineRecord build_line_record(SlideWriter& w, const compose::ComposedStory& composition,
                              const compose::ComposedLine& line, std::string_view text) {
+  const std::vector<compose::GlyphStyle>& styles = composition.styles;
   LineRecord rec;
   const auto& glyphs = line.glyphs;
   auto is_tab = [&](const compose::PlacedGlyph& g) {
@@ -89,6 +90,7 @@ LineRecord build_line_record(SlideWriter& w, const std::vector<compose::GlyphSty
   };
   for (std::size_t k = 0; k < glyphs.size(); ++k) {
     const compose::PlacedGlyph& g = glyphs[k];
+    const compose::GlyphFace& face = compose::glyph_face(composition.faces, g);
     const double x_end = k + 1 < glyphs.size() ? glyphs[k + 1].x : g.x + g.advance;
     const bool tab = is_tab(g);
     if (!tab && !g.drawn) {
@@ -121,12 +123,12 @@ LineRecord build_line_record(SlideWriter& w, const std::vector<compose::GlyphSty
       if (valid && !markers) {
         const std::string_view stored = text.substr(g.text_start, g.text_length);
         p.text = std::string(stored);
-        if (utf8::count_chars(stored) == 1 && g.face) {
+        if (utf8::count_chars(stored) == 1 && face.face) {
           std::size_t i = 0;
           const char32_t c = utf8::decode(stored, i);
-          const auto shown = char_for_glyph(w.fonts, *g.face, g.glyph_id);
+          const auto shown = char_for_glyph(w.fonts, *face.face, g.glyph_id);
           if (shown && *shown != c) {
-            const auto own = glyph_for_char(w.fonts, *g.face, c);
+            const auto own = glyph_for_char(w.fonts, *face.face, c);
             if ((!own || *own != g.glyph_id) && lower_full(*shown) == lower_full(c)) p.text = utf8::encode(*shown);
           }
         }
@@ -136,25 +138,25 @@ LineRecord build_line_record(SlideWriter& w, const std::vector<compose::GlyphSty
           widen(x_end);
           continue;
         }
-        const auto shown = g.face ? char_for_glyph(w.fonts, *g.face, g.glyph_id) : std::nullopt;
+        const auto shown = face.face ? char_for_glyph(w.fonts, *face.face, g.glyph_id) : std::nullopt;
         if (!shown) {
           widen(x_end);
           continue;
         }
         p.text = utf8::encode(*shown);
       }
-      if (g.face) {
+      if (face.face) {
         std::size_t i = 0;
         while (i < p.text.size()) {
           const char32_t c = utf8::decode(p.text, i);
-          const auto adv = advance_for_char(w.fonts, *g.face, c);
-          p.natural += (adv ? *adv : 0.5 * g.face->units_per_em) * g.scale_x;
+          const auto adv = advance_for_char(w.fonts, *face.face, c);
+          p.natural += (adv ? *adv : 0.5 * face.face->units_per_em) * face.scale_x;
         }
       }
     }
     if (g.style < styles.size()) p.style = styles[g.style];
-    p.face = g.face;
-    p.size = g.face ? g.scale_x * g.face->units_per_em : 0;
+    p.face = face.face;
+    p.size = face.face ? face.scale_x * face.face->units_per_em : 0;
     p.offset = g.y;
     p.x = g.x;
     p.x_end = x_end;
@@ -356,7 +358,7 @@ std::string write_fixed_paragraphs(SlideWriter& w, const LineBox& box, double or
 
 namespace {
 
-std::vector<LineBox> group_lines_into_boxes(SlideWriter& w, const std::vector<compose::GlyphStyle>& styles,
+std::vector<LineBox> group_lines_into_boxes(SlideWriter& w, const compose::ComposedStory& composition,
                                             const compose::ComposedFrame& frame, std::string_view text,
                                             const std::vector<std::size_t>& skipped) {
   std::vector<LineBox> boxes;
@@ -367,7 +369,7 @@ std::vector<LineBox> group_lines_into_boxes(SlideWriter& w, const std::vector<co
       continue;
     }
     const compose::ComposedLine& line = frame.lines[k];
-    LineRecord rec = build_line_record(w, styles, line, text);
+    LineRecord rec = build_line_record(w, composition, line, text);
     const bool joins = previous && previous->column == line.column && std::abs(previous->x0 - line.x0) < 0.5 &&
                        std::abs(previous->x1 - line.x1) < 0.5 && line.baseline > previous->baseline &&
                        line.baseline - previous->baseline <
@@ -446,7 +448,7 @@ TextScale text_scale(const Transform& m) {
 }
 
 void write_reflow_text_body(SlideWriter& w, const doc::Item& item, const doc::TextFrame& tf,
-                            const compose::ComposedFrame& frame, const std::vector<compose::GlyphStyle>& styles,
+                            const compose::ComposedFrame& frame, const compose::ComposedStory& composition,
                             std::string_view text, const Transform& t, double opacity, bool vertical) {
   const doc::Story* story = doc::story_by_id(w.doc, tf.story);
   if (!story) {
@@ -514,7 +516,7 @@ void write_reflow_text_body(SlideWriter& w, const doc::Item& item, const doc::Te
     body += "<a:p>" + ppr;
     double last_size = 0;
     for (const compose::ComposedLine* line : lines) {
-      const LineRecord rec = build_line_record(w, styles, *line, text);
+      const LineRecord rec = build_line_record(w, composition, *line, text);
       std::vector<TextRun> joined;
       for (const TextRun& run : rec.runs) {
         if (!joined.empty()) {
@@ -572,7 +574,7 @@ void write_text_frame(SlideWriter& w, const doc::Item& item, const doc::TextFram
   }
   const Transform m = t.then(w.to_slide);
   if (vertical || w.options.line_breaks == LineBreaks::kReflow) {
-    write_reflow_text_body(w, item, tf, *frame, composed->styles, text, t, opacity, vertical);
+    write_reflow_text_body(w, item, tf, *frame, *composed, text, t, opacity, vertical);
     return;
   }
   const TextScale scale = text_scale(m);
@@ -597,7 +599,7 @@ void write_text_frame(SlideWriter& w, const doc::Item& item, const doc::TextFram
   std::vector<std::size_t> skipped;
   for (const auto& table : frame->tables)
     if (table) skipped.push_back(table->line);
-  const auto boxes = group_lines_into_boxes(w, composed->styles, *frame, text, skipped);
+  const auto boxes = group_lines_into_boxes(w, *composed, *frame, text, skipped);
   const bool shading = std::ranges::any_of(frame->rects, [](const compose::ColorRect& r) { return r.behind; });
   if (boxes.size() == 1 && frame->notes.empty() && frame->tables.empty() && !shading) {
     const Box b = geom::compute_path_data_bounds(item.path).value_or(Box{});
@@ -615,7 +617,7 @@ void write_text_frame(SlideWriter& w, const doc::Item& item, const doc::TextFram
     if (!note || !note->body || note->body->frames.empty()) continue;
     const compose::ComposedFrame& nf = note->body->frames.front();
     const std::string note_text = note->text ? *note->text : std::string();
-    const auto note_boxes = group_lines_into_boxes(w, note->body->styles, nf, note_text, {});
+    const auto note_boxes = group_lines_into_boxes(w, *note->body, nf, note_text, {});
     const Point at = m.apply(note->origin);
     const Transform mn{m.a, m.b, m.c, m.d, at.x, at.y};
     write_paragraph_shading(w, nf.rects, mn, opacity);

@@ -188,7 +188,7 @@ struct LineRecord {
   bool space = false;
 };
 
-LineRecord build_line_record(SlideWriter& w, const std::vector<compose::GlyphStyle>& styles,
+LineRecord build_line_record(SlideWriter& w, const compose::ComposedStory& composition,
                              const compose::ComposedLine& line, std::string_view text);
 double paragraph_leading(const std::vector<LineRecord>& records, std::size_t n, std::size_t i);
 std::string write_run_properties(SlideWriter& w, const TextRun* run, std::string_view tag, double size, double s,

@@ -281,7 +281,7 @@ TEST(PptxText, TrackingBecomesRunSpacing) {
   ASSERT_FALSE(composed->frames.empty());
   ASSERT_FALSE(composed->frames[0].lines.empty());
   SlideWriter& w = f.writer();
-  const LineRecord rec = build_line_record(w, composed->styles, composed->frames[0].lines[0], story.text);
+  const LineRecord rec = build_line_record(w, *composed, composed->frames[0].lines[0], story.text);
   ASSERT_EQ(rec.runs.size(), 1u);
   EXPECT_EQ(rec.runs[0].text, "lllll");
   EXPECT_NEAR(rec.runs[0].spacing, 1.2, 0.011);

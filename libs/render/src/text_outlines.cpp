@@ -55,9 +55,11 @@ std::size_t path_cost(const std::vector<LineOutlines>& lines) {
 }  // namespace
 
 LineOutlines line_outlines(fonts::FontDatabase& db, std::span<const compose::GlyphStyle> styles,
-                           const compose::ComposedLine& line, bool vertical) {
+                           std::span<const compose::GlyphFace> faces, const compose::ComposedLine& line,
+                           bool vertical) {
   LineOutlines out;
-  for (const compose::PlacedGlyph& g : line.glyphs) {
+  for (std::size_t index = 0; index < line.glyphs.size(); ++index) {
+    const compose::PlacedGlyph& g = line.glyphs[index];
     if (!g.drawn || g.style >= styles.size()) continue;
     const compose::GlyphStyle& style = styles[g.style];
     const double deco_baseline = line.baseline + (style.warichu ? g.y : 0.0);
@@ -73,15 +75,17 @@ LineOutlines line_outlines(fonts::FontDatabase& db, std::span<const compose::Gly
       add_bar(out.strikethroughs, {style.strikethrough_color, style.strikethrough_tint, g.x,
                                    centre - half, g.x + g.advance, centre + half});
     }
-    if (!g.face) continue;
-    const fonts::GlyphOutline outline = fonts::get_cached_glyph_outline(db, *g.face, g.glyph_id);
+    const compose::GlyphFace& face = compose::glyph_face(faces, g);
+    if (!face.face) continue;
+    const fonts::GlyphOutline outline = fonts::get_cached_glyph_outline(db, *face.face, g.glyph_id);
     if (!outline || outline->empty()) continue;
-    const double sx = g.scale_x, sy = g.scale_y;
+    const double sx = face.scale_x, sy = face.scale_y;
     const double k = style.skew == 0 ? 0.0 : -std::tan(style.skew * std::numbers::pi / 180.0);
     const double x0 = g.x, y0 = line.baseline + g.y;
     // In vertical frames sideways glyphs and tate-chu-yoko groups turn.
     const std::optional<Transform> turn =
-        vertical ? compose::compute_vertical_glyph_transform(g, line.baseline) : std::nullopt;
+        vertical ? compose::compute_vertical_glyph_transform(face, g, compose::glyph_group(line, index), line.baseline)
+                 : std::nullopt;
     const Transform turn_xf = turn.value_or(Transform{});
     auto map = [&](Point p) {
       const Point placed{sx * p.x + k * sy * p.y + x0, sy * p.y + y0};
@@ -90,7 +94,7 @@ LineOutlines line_outlines(fonts::FontDatabase& db, std::span<const compose::Gly
     auto group = std::find_if(out.groups.begin(), out.groups.end(),
                               [&](const GlyphGroup& gg) { return gg.style == g.style; });
     if (group == out.groups.end()) {
-      out.groups.push_back({g.style, {}});
+      out.groups.push_back({static_cast<std::uint32_t>(g.style), {}});
       group = out.groups.end() - 1;
     }
     if (group->all_upright && (turn || k != 0)) {
@@ -100,7 +104,7 @@ LineOutlines line_outlines(fonts::FontDatabase& db, std::span<const compose::Gly
     if (group->all_upright) {
       UprightGlyph& u = group->upright.emplace_back();
       u.outline = outline;
-      u.face = g.face->id;
+      u.face = face.face->id;
       u.glyph = g.glyph_id;
       u.scale_x = sx;
       u.scale_y = sy;
@@ -160,8 +164,10 @@ FrameOutlines TextOutlineCache::frame_outlines(const compose::ComposedStoryRef& 
   const std::span<const compose::GlyphStyle> styles =
       story ? std::span<const compose::GlyphStyle>(story->styles)
             : std::span<const compose::GlyphStyle>();
+  const std::span<const compose::GlyphFace> faces =
+      story ? std::span<const compose::GlyphFace>(story->faces) : std::span<const compose::GlyphFace>();
   for (const auto& line : frame.lines)
-    lines->push_back(line_outlines(db, styles, line, frame.vertical));
+    lines->push_back(line_outlines(db, styles, faces, line, frame.vertical));
   const std::size_t cost = path_cost(*lines);
   std::lock_guard lock(mutex_);
   auto [it, inserted] = entries_.try_emplace(key);

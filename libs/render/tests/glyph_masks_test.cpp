@@ -37,10 +37,9 @@ compose::ComposedStoryRef one_line(std::string_view text, double x, double basel
   line.descent = size * 0.25;
   for (char ch : text) {
     compose::PlacedGlyph g;
-    g.face = face;
+    g.face = 0;
     g.glyph_id = fonts::lookup_glyph_for_char(*face, static_cast<char32_t>(ch));
     g.x = whole ? std::round(x) : x;
-    g.scale_x = g.scale_y = scale;
     g.advance = fonts::get_glyph_advance(*face, g.glyph_id) * scale;
     x += g.advance;
     line.glyphs.push_back(g);
@@ -48,6 +47,7 @@ compose::ComposedStoryRef one_line(std::string_view text, double x, double basel
   line.end_x = x;
   auto story = std::make_shared<compose::ComposedStory>();
   story->styles = {std::move(style)};
+  story->faces = {compose::GlyphFace{face, scale, scale}};
   compose::ComposedFrame frame;
   frame.frame_id = 700;
   frame.lines = {std::move(line)};

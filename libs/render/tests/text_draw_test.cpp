@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -21,6 +22,20 @@ fonts::FontFaceRef sans() {
   return fonts::resolve_font_face(fonts::get_font_resolver(db, 0), "Source Sans 3", "Regular");
 }
 
+// The face table every test composition shares: an entry per face and size.
+std::vector<compose::GlyphFace>& test_faces() {
+  static std::vector<compose::GlyphFace> faces;
+  return faces;
+}
+
+std::uint32_t face_entry(const fonts::FontFaceRef& face, double scale) {
+  std::vector<compose::GlyphFace>& faces = test_faces();
+  const compose::GlyphFace entry{face, scale, scale};
+  auto it = std::find(faces.begin(), faces.end(), entry);
+  if (it == faces.end()) it = faces.insert(faces.end(), entry);
+  return static_cast<std::uint32_t>(it - faces.begin());
+}
+
 // Glyphs of `text` set from x at `size` points in style `style`.
 std::vector<compose::PlacedGlyph> set_text(std::string_view text, double x, double size,
                                            std::uint32_t style, std::uint64_t offset = 0) {
@@ -29,10 +44,9 @@ std::vector<compose::PlacedGlyph> set_text(std::string_view text, double x, doub
   std::vector<compose::PlacedGlyph> glyphs;
   for (char ch : text) {
     compose::PlacedGlyph g;
-    g.face = face;
+    g.face = face_entry(face, scale);
     g.glyph_id = fonts::lookup_glyph_for_char(*face, static_cast<char32_t>(ch));
     g.x = x;
-    g.scale_x = g.scale_y = scale;
     g.advance = fonts::get_glyph_advance(*face, g.glyph_id) * scale;
     g.style = style;
     g.text_start = offset++;
@@ -65,6 +79,7 @@ compose::ComposedStoryRef story_of(std::vector<compose::GlyphStyle> styles,
                                    std::vector<compose::ComposedLine> lines) {
   auto story = std::make_shared<compose::ComposedStory>();
   story->styles = std::move(styles);
+  story->faces = test_faces();
   compose::ComposedFrame frame;
   frame.frame_id = 500;
   frame.lines = std::move(lines);
@@ -126,7 +141,7 @@ TEST(TextOutlines, UnderlinesMergeWhenTheyTouchAndLookAlike) {
   glyphs.insert(glyphs.end(), more.begin(), more.end());
   glyphs.insert(glyphs.end(), far.begin(), far.end());
   const std::vector<compose::GlyphStyle> styles{a, b};
-  const LineOutlines lo = line_outlines(fonts::font_database(), styles, line_at(20, glyphs), false);
+  const LineOutlines lo = line_outlines(fonts::font_database(), styles, test_faces(), line_at(20, glyphs), false);
   ASSERT_EQ(lo.underlines.size(), 3u);  // tint change, then a gap of 0.6
   EXPECT_DOUBLE_EQ(lo.underlines[0].left, 0);
   EXPECT_DOUBLE_EQ(lo.underlines[0].right, glyphs[1].x + glyphs[1].advance);
@@ -147,7 +162,7 @@ TEST(TextOutlines, SkewAndStrokeBounds) {
   const auto glyphs = set_text("I", 0, 100, 0);
   auto bounds_with = [&](const compose::GlyphStyle& s) {
     const std::vector<compose::GlyphStyle> styles{s};
-    return line_outlines(fonts::font_database(), styles, line_at(100, glyphs), false)
+    return line_outlines(fonts::font_database(), styles, test_faces(), line_at(100, glyphs), false)
         .bounds.value();
   };
   const Box p = bounds_with(plain), k = bounds_with(skewed);
@@ -181,7 +196,7 @@ TEST(TextDraw, StrokeBehindWithoutFillKeepsTheOuterBand) {
   f.draw(story);
   const auto glyph = story->frames[0].lines[0].glyphs[0];
   const LineOutlines lo =
-      line_outlines(fonts::font_database(), story->styles, story->frames[0].lines[0], false);
+      line_outlines(fonts::font_database(), story->styles, test_faces(), story->frames[0].lines[0], false);
   const Box ink = geom::path_bounds(lo.groups[0].path).value();
   const int mid_y = int((ink.y0 + ink.y1) / 2);
   EXPECT_EQ(f.c.alpha(int((ink.x0 + ink.x1) / 2), mid_y), 0);  // inside the stem
@@ -481,13 +496,13 @@ TEST(TextOutlines, SidewaysGlyphsTurnInVerticalFrames) {
   glyphs[0].sideways = true;
   const std::vector<compose::GlyphStyle> styles{fill_style("Red")};
   const compose::ComposedLine line = line_at(0, glyphs);
-  const Box upright = line_outlines(fonts::font_database(), styles, line, false).bounds.value();
-  const Box turned = line_outlines(fonts::font_database(), styles, line, true).bounds.value();
+  const Box upright = line_outlines(fonts::font_database(), styles, test_faces(), line, false).bounds.value();
+  const Box turned = line_outlines(fonts::font_database(), styles, test_faces(), line, true).bounds.value();
   // A quarter turn swaps the glyph's width and height.
   EXPECT_NEAR(turned.width(), upright.height(), 1e-6);
   EXPECT_NEAR(turned.height(), upright.width(), 1e-6);
   glyphs[0].sideways = false;  // upright glyphs stay as composed
-  EXPECT_EQ(line_outlines(fonts::font_database(), styles, line_at(0, glyphs), true).bounds.value(),
+  EXPECT_EQ(line_outlines(fonts::font_database(), styles, test_faces(), line_at(0, glyphs), true).bounds.value(),
             upright);
 }
 
@@ -508,7 +523,7 @@ TEST(TextDraw, FullBlackOverprintsUnderOverprintPreview) {
     auto story = story_of({black}, {line_at(50, set_text("I", 20, 60, 0))});
     f.draw(story);
     const LineOutlines lo =
-        line_outlines(fonts::font_database(), story->styles, story->frames[0].lines[0], false);
+        line_outlines(fonts::font_database(), story->styles, test_faces(), story->frames[0].lines[0], false);
     const Box ink = geom::path_bounds(lo.groups[0].path).value();
     const Rgba inside = f.c.at(int((ink.x0 + ink.x1) / 2), int((ink.y0 + ink.y1) / 2));
     // Multiplied over red, the black ink keeps no green; laid over it, its own.

@@ -40,7 +40,7 @@ std::vector<OutlineSet> frame_outline_sets(fonts::FontDatabase& db, const compos
                                            const compose::ComposedFrame& frame) {
   std::vector<OutlineSet> sets;
   for (std::size_t i = 0; i < frame.lines.size(); ++i) {
-    const render::LineOutlines outlines = render::line_outlines(db, story.styles, frame.lines[i], frame.vertical);
+    const render::LineOutlines outlines = render::line_outlines(db, story.styles, story.faces, frame.lines[i], frame.vertical);
     for (const render::GlyphGroup& group : outlines.groups) {
       if (group.path.empty() || group.style >= story.styles.size()) continue;
       const compose::GlyphStyle& style = story.styles[group.style];

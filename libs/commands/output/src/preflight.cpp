@@ -238,14 +238,15 @@ void collect_missing_glyphs(const compose::ComposedStory& story, std::string_vie
   for (const compose::ComposedFrame& frame : story.frames) {
     for (const compose::ComposedLine& line : frame.lines) {
       for (const compose::PlacedGlyph& g : line.glyphs) {
-        if (!g.drawn || g.glyph_id != 0 || g.text_length == 0 || !g.face) continue;
+        const compose::FaceRef& glyph_face = compose::glyph_face(story.faces, g).face;
+        if (!g.drawn || g.glyph_id != 0 || g.text_length == 0 || !glyph_face) continue;
         if (g.style < story.styles.size() && story.styles[g.style].missing_font) continue;
         if (g.text_start >= text.size() || !utf8::is_boundary(text, g.text_start)) continue;
         std::size_t at = g.text_start;
         const char32_t c = utf8::decode(text, at);
         if (skipped_char(c)) continue;
-        auto face = std::find_if(missing.begin(), missing.end(), [&](const auto& m) { return m.first->id == g.face->id; });
-        if (face == missing.end()) face = missing.insert(missing.end(), {g.face, {}});
+        auto face = std::find_if(missing.begin(), missing.end(), [&](const auto& m) { return m.first->id == glyph_face->id; });
+        if (face == missing.end()) face = missing.insert(missing.end(), {glyph_face, {}});
         if (std::find(face->second.begin(), face->second.end(), c) == face->second.end()) face->second.push_back(c);
       }
     }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,22 +47,49 @@ struct TateChuYoko {
   bool operator==(const TateChuYoko&) const = default;
 };
 
+// A face as glyphs are drawn in it: the face and its scale from font units
+// to points. A composition keeps one table of them (ComposedStory::faces)
+// and each glyph names its entry, so that glyphs carry no face handle of
+// their own.
+struct GlyphFace {
+  FaceRef face;        // none for glyphs shaped without a face
+  double scale_x = 0;  // points per font unit
+  double scale_y = 0;
+  bool operator==(const GlyphFace&) const = default;
+};
+
+// The limits of a glyph's packed fields. Offsets, cluster lengths, glyph
+// ids (16 bits in a font) and table sizes past them cannot be composed.
+inline constexpr std::uint64_t kMaxGlyphTextStart = (std::uint64_t{1} << 40) - 1;
+inline constexpr std::uint64_t kMaxGlyphTextLength = (std::uint64_t{1} << 24) - 1;
+inline constexpr std::uint64_t kMaxGlyphId = 0xFFFF;
+inline constexpr std::uint64_t kMaxGlyphStyle = (std::uint64_t{1} << 22) - 1;
+inline constexpr std::uint64_t kMaxGlyphFace = (std::uint64_t{1} << 22) - 1;
+
+// One set glyph in 40 bytes: a composed book holds one per character.
+// Its face and scale are an entry of the composition's face table, its
+// tate-chu-yoko group (if any) is in the line's `groups`.
 struct PlacedGlyph {
-  std::optional<TateChuYoko> group;
-  FaceRef face;
   double x = 0;        // origin in frame coordinates
   double y = 0;        // baseline offset from the line's baseline, positive downwards
   double advance = 0;  // as set, after tracking, kerning and justification
-  double scale_x = 0;  // points per font unit
-  double scale_y = 0;
-  std::uint64_t text_start = 0;
-  std::uint64_t text_length = 0;  // 0 for glyphs that carry no text
-  std::uint32_t glyph_id = 0;
-  std::uint32_t style = 0;  // index into ComposedStory::styles
-  bool drawn = true;
-  bool sideways = false;
-  bool rtl = false;
+  std::uint64_t text_start : 40 = 0;
+  std::uint64_t text_length : 24 = 0;  // 0 for glyphs that carry no text
+  std::uint64_t glyph_id : 16 = 0;
+  std::uint64_t style : 22 = 0;  // index into ComposedStory::styles
+  std::uint64_t face : 22 = 0;   // index into ComposedStory::faces
+  bool drawn : 1 = true;
+  bool sideways : 1 = false;
+  bool rtl : 1 = false;
   bool operator==(const PlacedGlyph&) const = default;
+};
+static_assert(sizeof(PlacedGlyph) == 40);
+
+// The tate-chu-yoko group of the line's glyph at `glyph`.
+struct GlyphGroup {
+  std::uint32_t glyph = 0;
+  TateChuYoko group;
+  bool operator==(const GlyphGroup&) const = default;
 };
 
 struct DropCapArea {
@@ -74,6 +102,7 @@ struct DropCapArea {
 struct ComposedLine {
   std::optional<DropCapArea> drop_cap;
   std::vector<PlacedGlyph> glyphs;
+  std::vector<GlyphGroup> groups;  // by glyph index, ascending
   double baseline = 0;
   double x0 = 0, x1 = 0;  // the measure the line was set in
   double ascent = 0, descent = 0;
@@ -170,6 +199,7 @@ struct ComposedStory {
   std::optional<std::uint64_t> overset;  // first offset that did not fit
   std::vector<ComposedFrame> frames;
   std::vector<GlyphStyle> styles;
+  std::vector<GlyphFace> faces;  // what PlacedGlyph::face indexes
   std::uint64_t story = 0;
   std::uint64_t rev = 0;
   std::uint64_t text_length = 0;
@@ -177,6 +207,21 @@ struct ComposedStory {
 };
 
 using ComposedStoryRef = Rc<ComposedStory>;
+
+// The glyph's face and scale; no face and no scale for an index the table
+// does not hold.
+inline const GlyphFace& glyph_face(std::span<const GlyphFace> faces, const PlacedGlyph& glyph) {
+  static const GlyphFace kNone;
+  return glyph.face < faces.size() ? faces[glyph.face] : kNone;
+}
+
+// The tate-chu-yoko group of the line's glyph at `index`; none when it is
+// in no group.
+inline const TateChuYoko* glyph_group(const ComposedLine& line, std::size_t index) {
+  auto it = std::lower_bound(line.groups.begin(), line.groups.end(), index,
+                             [](const GlyphGroup& g, std::size_t i) { return g.glyph < i; });
+  return it != line.groups.end() && it->glyph == index ? &it->group : nullptr;
+}
 
 // A text-wrap rectangle in frame coordinates (of the turned space for
 // vertical stories). Its mode is never none.

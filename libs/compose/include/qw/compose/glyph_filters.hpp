@@ -51,9 +51,10 @@ bool line_is_stacked(const ComposedLine& line);
 bool glyph_is_stacked_in_line(const PlacedGlyph& g, const ComposedLine& line);
 
 // The face's ascender and descender at the glyph's vertical scale (both
-// positive away from the baseline); 0 without a face.
-double glyph_ascender(const PlacedGlyph& g);
-double glyph_descender(const PlacedGlyph& g);
+// positive away from the baseline); 0 without a face. `faces` is the
+// composition's face table.
+double glyph_ascender(std::span<const GlyphFace> faces, const PlacedGlyph& g);
+double glyph_descender(std::span<const GlyphFace> faces, const PlacedGlyph& g);
 
 // The caret x of a text offset in a line, right-to-left aware.
 double caret_x_in_line(const ComposedLine& line, std::uint64_t offset);
@@ -71,7 +72,7 @@ GlyphRefs glyphs_on_row(const GlyphRefs& glyphs, double row_y);
 GlyphRefs glyphs_off_stacked_rows(const GlyphRefs& glyphs, const GlyphRefs& reference);
 // The glyphs whose box (extent ± 0.01, face ascender to descender around
 // their own baseline) holds the point.
-GlyphRefs glyphs_at_point(const GlyphRefs& glyphs, const ComposedLine& line, Point p);
+GlyphRefs glyphs_at_point(std::span<const GlyphFace> faces, const GlyphRefs& glyphs, const ComposedLine& line, Point p);
 
 std::vector<const ComposedLine*> lines_of_paragraph(std::span<const ComposedLine> lines, std::uint64_t paragraph);
 // The rectangles whose four numbers are all finite, in order.

@@ -52,7 +52,9 @@ GlyphPathSet place_glyphs_on_path(const ComposedStory& story, const ComposedFram
 inline constexpr double kQuarterTurnCos = 6.123233995736766e-17;
 
 // The quarter-turn transform of a sideways glyph or a tate-chu-yoko glyph
-// of a vertical line; none for a glyph drawn upright as composed.
-std::optional<Transform> compute_vertical_glyph_transform(const PlacedGlyph& glyph, double line_baseline);
+// (one with a `group`) of a vertical line; none for a glyph drawn upright
+// as composed.
+std::optional<Transform> compute_vertical_glyph_transform(const GlyphFace& face, const PlacedGlyph& glyph,
+                                                          const TateChuYoko* group, double line_baseline);
 
 }  // namespace qw::compose

@@ -57,8 +57,10 @@ struct LineOutlines {
 
 using FrameOutlines = std::shared_ptr<const std::vector<LineOutlines>>;
 
+// `styles` and `faces` are the tables of the line's composition.
 LineOutlines line_outlines(fonts::FontDatabase& db, std::span<const compose::GlyphStyle> styles,
-                           const compose::ComposedLine& line, bool vertical);
+                           std::span<const compose::GlyphFace> faces, const compose::ComposedLine& line,
+                           bool vertical);
 
 // Outlines of composed frames, kept between renders. Thread-safe.
 class TextOutlineCache {

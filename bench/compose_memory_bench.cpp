@@ -1,0 +1,143 @@
+// What a composition keeps in memory and how composition scales with
+// threads: 40 stories of 25,000 characters (about 1 M characters) through
+// a frame on each of 24 Letter pages.
+//
+// BM_ComposedBytesPerCharacter counts the heap a held composition keeps
+// (every allocation it still owns, measured by the allocator's usable size)
+// plus the ComposedStory record itself, divided by the story's characters.
+// BM_ComposeOnThreads composes all 40 stories on 1 and 6 threads: the same
+// work, so the ratio of the two times is the speed-up.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qw/compose/compose.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/sample_text.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/geom/shapes.hpp"
+
+namespace {
+
+// Live heap bytes, counted only while `g_counting` is set so that the
+// threaded timings pay for no shared counter.
+std::atomic<std::int64_t> g_live{0};
+std::atomic<bool> g_counting{false};
+
+void* counted_alloc(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (!p) throw std::bad_alloc();
+  if (g_counting.load(std::memory_order_relaxed))
+    g_live.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+  return p;
+}
+
+void counted_free(void* p) {
+  if (!p) return;
+  if (g_counting.load(std::memory_order_relaxed))
+    g_live.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+  std::free(p);
+}
+
+}  // namespace
+
+// Memory freed while counting that was allocated before it began would
+// lower the figure; the measured section allocates its own result only.
+void* operator new(std::size_t size) { return counted_alloc(size); }
+void* operator new[](std::size_t size) { return counted_alloc(size); }
+void operator delete(void* p) noexcept { counted_free(p); }
+void operator delete[](void* p) noexcept { counted_free(p); }
+void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
+void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
+
+namespace {
+
+using namespace qw;
+
+constexpr std::size_t kStories = 40;
+constexpr std::size_t kStoryChars = 25000;
+constexpr std::size_t kPagesPerStory = 24;
+
+doc::Document make_document() {
+  doc::NewDocumentOptions o;
+  o.pages = kStories * kPagesPerStory;
+  o.facing_pages = false;
+  doc::Document d = doc::new_document(o);
+  std::string text;
+  while (text.size() < kStoryChars) {
+    if (!text.empty()) text += '\n';
+    text += doc::kSampleBodyText;
+  }
+  std::uint64_t next = 100000;
+  for (std::size_t s = 0; s < kStories; ++s) {
+    doc::Story story = doc::new_story_with_text(s + 1, text, {});
+    for (std::size_t p = 0; p < kPagesPerStory; ++p) {
+      doc::Item it = doc::new_item(ItemId(++next), d.layers.front().id, doc::Shape::kRectangle,
+                                   geom::make_rect_path({36, 36}, {576, 756}));
+      doc::TextFrame tf;
+      tf.story = StoryId(s + 1);
+      tf.options = doc::default_text_frame_options();
+      it.content.value = tf;
+      d.spreads.at(s * kPagesPerStory + p).mut().items.push_back(doc::ItemRef(std::move(it)));
+      story.frames.push_back(next);
+    }
+    d.stories[StoryId(s + 1)] = doc::StoryRef(std::move(story));
+  }
+  return d;
+}
+
+void BM_ComposedBytesPerCharacter(benchmark::State& state) {
+  const doc::Document d = make_document();
+  // Warm the font database and the process-wide caches outside the count.
+  (void)compose::compose_story(d, StoryId(1), {});
+  double per_char = 0;
+  for (auto _ : state) {
+    std::vector<compose::ComposedStory> held;
+    held.reserve(kStories);
+    std::uint64_t chars = 0;
+    g_live.store(0);
+    g_counting.store(true);
+    for (std::size_t s = 1; s <= kStories; ++s) {
+      held.push_back(compose::compose_story(d, StoryId(s), {}));
+      chars += d.stories.at(StoryId(s))->text.size();
+    }
+    g_counting.store(false);
+    const auto bytes = static_cast<double>(g_live.load()) + static_cast<double>(kStories * sizeof(compose::ComposedStory));
+    per_char = bytes / static_cast<double>(chars);
+    state.PauseTiming();
+    held.clear();
+    state.ResumeTiming();
+  }
+  state.counters["bytes_per_char"] = per_char;
+  state.counters["MB_per_1M_chars"] = per_char;  // 1 M characters × bytes / 1e6
+}
+BENCHMARK(BM_ComposedBytesPerCharacter)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ComposeOnThreads(benchmark::State& state) {
+  const doc::Document d = make_document();
+  (void)compose::compose_story(d, StoryId(1), {});
+  const auto threads = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    std::vector<std::thread> pool;
+    for (std::size_t t = 0; t < threads; ++t)
+      pool.emplace_back([&d, t, threads] {
+        for (std::size_t s = t; s < kStories; s += threads) {
+          compose::ComposedStory c = compose::compose_story(d, StoryId(s + 1), {});
+          benchmark::DoNotOptimize(c);
+        }
+      });
+    for (std::thread& th : pool) th.join();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kStories * kStoryChars));
+}
+BENCHMARK(BM_ComposeOnThreads)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
