@@ -78,6 +78,7 @@ compose::ComposedStoryRef text_story() {
   frame.frame_id = 1;
   const std::string_view text = "The quick brown fox jumps over the lazy dog, again and again. ";
   const double size = 10, scale = size / face->units_per_em;
+  story->faces = {compose::GlyphFace{face, scale, scale}};
   for (int l = 0; l < 40; ++l) {
     compose::ComposedLine line;
     line.baseline = 80 + l * 12;
@@ -86,9 +87,8 @@ compose::ComposedStoryRef text_story() {
     double x = 60;
     for (char ch : text) {
       compose::PlacedGlyph g;
-      g.face = face;
+      g.face = 0;
       g.glyph_id = fonts::lookup_glyph_for_char(*face, static_cast<char32_t>(ch));
-      g.scale_x = g.scale_y = scale;
       g.x = x;
       g.advance = fonts::get_glyph_advance(*face, g.glyph_id) * scale;
       x += g.advance;

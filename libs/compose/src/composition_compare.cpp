@@ -27,6 +27,9 @@ std::string line_difference(const ComposedStory& a, const ComposedLine& x, const
     if (p.style >= a.styles.size() || q.style >= b.styles.size() || !(a.styles[p.style] == b.styles[q.style]))
       return fmt::format("glyph {} style", g);
     p.style = q.style;
+    // So may face numbers; the faces and scales they name may not.
+    if (!(glyph_face(a.faces, p) == glyph_face(b.faces, q))) return fmt::format("glyph {} face", g);
+    p.face = q.face;
     if (!(p == q)) return fmt::format("glyph {} (text {}) at x {} against glyph at x {}", g, q.text_start, p.x, q.x);
   }
   return {};
