@@ -59,7 +59,8 @@ void check_limit(std::uint64_t value, std::uint64_t limit, const char* what) {
 }  // namespace
 
 void pack_glyphs(std::span<const SetGlyph> glyphs, FaceTable& faces, ComposedLine& line) {
-  line.glyphs.clear();
+  // Exactly as many as there are, whatever the line held before.
+  std::vector<PlacedGlyph>().swap(line.glyphs);
   line.glyphs.reserve(glyphs.size());
   line.groups.clear();
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
