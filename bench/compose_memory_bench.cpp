@@ -13,15 +13,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
-#include <string>
 #include <thread>
 #include <vector>
 
 #include "qw/compose/compose.hpp"
-#include "qw/doc/new_document.hpp"
-#include "qw/doc/sample_text.hpp"
-#include "qw/doc/story_edit.hpp"
-#include "qw/geom/shapes.hpp"
+#include "story_document.hpp"
 
 namespace {
 
@@ -64,33 +60,7 @@ constexpr std::size_t kStories = 40;
 constexpr std::size_t kStoryChars = 25000;
 constexpr std::size_t kPagesPerStory = 24;
 
-doc::Document make_document() {
-  doc::NewDocumentOptions o;
-  o.pages = kStories * kPagesPerStory;
-  o.facing_pages = false;
-  doc::Document d = doc::new_document(o);
-  std::string text;
-  while (text.size() < kStoryChars) {
-    if (!text.empty()) text += '\n';
-    text += doc::kSampleBodyText;
-  }
-  std::uint64_t next = 100000;
-  for (std::size_t s = 0; s < kStories; ++s) {
-    doc::Story story = doc::new_story_with_text(s + 1, text, {});
-    for (std::size_t p = 0; p < kPagesPerStory; ++p) {
-      doc::Item it = doc::new_item(ItemId(++next), d.layers.front().id, doc::Shape::kRectangle,
-                                   geom::make_rect_path({36, 36}, {576, 756}));
-      doc::TextFrame tf;
-      tf.story = StoryId(s + 1);
-      tf.options = doc::default_text_frame_options();
-      it.content.value = tf;
-      d.spreads.at(s * kPagesPerStory + p).mut().items.push_back(doc::ItemRef(std::move(it)));
-      story.frames.push_back(next);
-    }
-    d.stories[StoryId(s + 1)] = doc::StoryRef(std::move(story));
-  }
-  return d;
-}
+doc::Document make_document() { return bench::make_story_document(kStories, kStoryChars, kPagesPerStory); }
 
 void BM_ComposedBytesPerCharacter(benchmark::State& state) {
   const doc::Document d = make_document();
