@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -20,9 +21,17 @@
 
 #include "qw/base/utf8.hpp"
 #include "qw/package/package.hpp"
+#include "fd_support.hpp"
 
 namespace qw::engine {
 namespace fs = std::filesystem;
+using fd_detail::display_path;
+using fd_detail::Fd;
+using fd_detail::fill_with_bytes;
+using fd_detail::fill_with_copy;
+using fd_detail::os_error_text;
+using fd_detail::random_name_part;
+using fd_detail::retry_eintr;
 namespace {
 
 // The scoped slot of the thread: unset (nothing), set to no policy
@@ -37,42 +46,6 @@ std::atomic<bool> g_process_set{false};
 constexpr std::string_view kTempPrefix = ".quirewright-save-";
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr int kLinkBudget = 40;
-
-std::string display_path(std::string_view path) {
-  if (utf8::is_valid(path)) return std::string(path);
-  return utf8::from_u32(utf8::to_u32(path));  // malformed bytes become U+FFFD
-}
-
-std::string os_error_text(int err) { return std::error_code(err, std::system_category()).message(); }
-
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-  Fd& operator=(Fd&& o) noexcept {
-    if (this != &o) {
-      reset();
-      fd_ = std::exchange(o.fd_, -1);
-    }
-    return *this;
-  }
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  // Closes and reports the close's error.
-  int close_checked() {
-    int fd = std::exchange(fd_, -1);
-    return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
@@ -184,98 +157,12 @@ int open_confined(const AutomationRoot& root, const fs::path& resolved, int flag
   return open_beneath(root_fd.get(), names_below(resolved, root.canonical), flags, mode);
 }
 
-// Refuses what is not a regular file and what is too large; the descriptor
-// was opened non-blocking and is made blocking again.
-Result<void, std::string> check_regular(int fd, std::string_view shown) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail(fmt::format("{}: {}", display_path(shown), os_error_text(errno)));
-  if (!S_ISREG(st.st_mode)) return fail(fmt::format("{}: not a regular file", display_path(shown)));
-  if (static_cast<std::uint64_t>(st.st_size) > kMaxCheckedReadBytes)
-    return fail(fmt::format("{}: the file is larger than {} bytes", display_path(shown), kMaxCheckedReadBytes));
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return {};
-}
-
-Result<Bytes, std::string> read_all(int fd, std::string_view shown) {
-  Bytes out;
-  std::uint8_t buffer[65536];
-  while (true) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(fmt::format("{}: {}", display_path(shown), os_error_text(errno)));
-    }
-    if (n == 0) break;
-    if (out.size() + static_cast<std::size_t>(n) > kMaxCheckedReadBytes)
-      return fail(fmt::format("{}: the file is larger than {} bytes", display_path(shown), kMaxCheckedReadBytes));
-    out.insert(out.end(), buffer, buffer + n);
-  }
-  return out;
-}
-
-std::string random_name_part() {
-  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::uint8_t random[6];
-  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-    static thread_local std::mt19937_64 fallback{std::random_device{}()};
-    for (auto& b : random) b = static_cast<std::uint8_t>(fallback());
-  }
-  std::string out;
-  for (std::uint8_t b : random) out += kChars[b % 62];
-  return out;
-}
-
-int retry_eintr(auto call) {
-  int r;
-  do r = call();
-  while (r != 0 && errno == EINTR);
-  return r;
-}
-
 // The atomic write inside an open folder: the existing target (opened for
 // writing only, non-blocking, never followed when `no_follow`) must be a
 // regular file; a new temporary file takes the bytes, its flush and the
 // target's permission bits, and replaces the target by one rename.
 // Fills the new temporary file; a failure's text is the writer's error.
-using FillTemp = std::function<Result<void, std::string>(int fd)>;
-
-Result<void, std::string> fill_with_bytes(int fd, std::string_view bytes) {
-  for (std::size_t done = 0; done < bytes.size();) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(os_error_text(errno));
-    }
-    if (n == 0) return fail(std::string("failed to write whole buffer"));
-    done += static_cast<std::size_t>(n);
-  }
-  return {};
-}
-
-// The kernel copies file to file where it can; otherwise the bytes pass
-// through a buffer.
-Result<void, std::string> fill_with_copy(int fd, int source) {
-  bool kernel = true;
-  while (kernel) {
-    ssize_t n = ::copy_file_range(source, nullptr, fd, nullptr, std::size_t{1} << 30, 0);
-    if (n == 0) return {};
-    if (n > 0) continue;
-    if (errno == EINTR) continue;
-    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
-      return fail(os_error_text(errno));
-    kernel = false;
-  }
-  char buffer[65536];
-  while (true) {
-    ssize_t n = ::read(source, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(os_error_text(errno));
-    }
-    if (n == 0) return {};
-    if (auto ok = fill_with_bytes(fd, std::string_view(buffer, static_cast<std::size_t>(n))); !ok) return ok;
-  }
-}
+using FillTemp = std::function<Result<void, fd_detail::FillFailure>(int fd)>;
 
 Result<void, std::string> write_in_folder(int dir_fd, const std::string& name, const FillTemp& fill,
                                           bool no_follow) {
@@ -308,7 +195,7 @@ Result<void, std::string> write_in_folder(int dir_fd, const std::string& name, c
   };
   // The replaced file keeps exactly its mode, whatever the umask.
   if (exists && retry_eintr([&] { return ::fchmod(fd.get(), mode); }) != 0) return give_up(os_error_text(errno));
-  if (auto filled = fill(fd.get()); !filled) return give_up(std::move(filled.error()));
+  if (auto filled = fill(fd.get()); !filled) return give_up(std::move(filled.error().text));
   if (retry_eintr([&] { return ::fsync(fd.get()); }) != 0) return give_up(os_error_text(errno));
   if (int err = fd.close_checked()) return give_up(os_error_text(err));
   if (::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) return give_up(os_error_text(errno));
@@ -493,16 +380,60 @@ std::optional<std::string> check_automation_write(std::string_view path, fs::pat
   return check(path, RootKind::kWrite, resolved, nullptr);
 }
 
-Result<Bytes, std::string> read_file_checked(std::string_view path) {
-  fs::path real;
+Result<RegularFile, RegularFileFailure> read_regular_file(std::string_view path, std::uint64_t cap,
+                                                          RegularFileOpen how) {
+  using Kind = RegularFileFailure::Kind;
+  const auto system = [](Kind kind, int err) { return fail(RegularFileFailure{kind, err, os_error_text(err)}); };
+  fs::path real(path);
   std::optional<AutomationRoot> root;
-  if (auto refusal = check(path, RootKind::kRead, &real, &root)) return fail(std::move(*refusal));
+  if (how.confined)
+    if (auto refusal = check(path, RootKind::kRead, &real, &root))
+      return fail(RegularFileFailure{Kind::kRefused, EACCES, std::move(*refusal)});
+  if (has_nul(path)) return fail(RegularFileFailure{Kind::kOpen, EINVAL, std::string(kNulText)});
   // Never blocks on a FIFO or a device: they are refused once opened.
-  const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (how.no_follow ? O_NOFOLLOW : 0);
   Fd fd(root ? open_confined(*root, real, flags) : ::open(std::string(path).c_str(), flags));
-  if (!fd.valid()) return fail(fmt::format("{}: {}", display_path(path), os_error_text(errno)));
-  if (auto ok = check_regular(fd.get(), path); !ok) return fail(std::move(ok.error()));
-  return read_all(fd.get(), path);
+  if (!fd.valid()) return system(Kind::kOpen, errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return system(Kind::kRead, errno);
+  if (!S_ISREG(st.st_mode)) return fail(RegularFileFailure{Kind::kNotRegular, 0, {}});
+  RegularFile out;
+  out.size = static_cast<std::uint64_t>(st.st_size);
+  out.mtime = st.st_mtim.tv_sec < 0 ? 0 : static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  if (out.size > cap) return fail(RegularFileFailure{Kind::kTooLarge, 0, {}});
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  out.bytes.reserve(static_cast<std::size_t>(out.size));
+  std::uint8_t buffer[65536];
+  while (true) {
+    const std::uint64_t room = cap - std::min<std::uint64_t>(cap, out.bytes.size()) + 1;
+    const ssize_t n = ::read(fd.get(), buffer, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, room)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return system(Kind::kRead, errno);
+    }
+    if (n == 0) break;
+    out.bytes.insert(out.bytes.end(), buffer, buffer + n);
+    if (out.bytes.size() > cap) return fail(RegularFileFailure{Kind::kTooLarge, 0, {}});
+  }
+  return out;
+}
+
+Result<Bytes, std::string> read_file_checked(std::string_view path) {
+  auto read = read_regular_file(path, kMaxCheckedReadBytes);
+  if (read) return std::move(read->bytes);
+  const std::string shown = display_path(path);
+  switch (read.error().kind) {
+    case RegularFileFailure::Kind::kRefused:
+      return fail(std::move(read.error().text));
+    case RegularFileFailure::Kind::kNotRegular:
+      return fail(fmt::format("{}: not a regular file", shown));
+    case RegularFileFailure::Kind::kTooLarge:
+      return fail(fmt::format("{}: the file is larger than {} bytes", shown, kMaxCheckedReadBytes));
+    case RegularFileFailure::Kind::kOpen:
+    case RegularFileFailure::Kind::kRead:
+      break;
+  }
+  return fail(fmt::format("{}: {}", shown, read.error().text));
 }
 
 Result<std::string, std::string> read_text_file_checked(std::string_view path) {

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "qw/base/log.hpp"
+#include "qw/engine/file_access.hpp"
 #include "qw/engine/recovery.hpp"
 #include "recovery_fs.hpp"
 
@@ -85,26 +86,9 @@ Result<void, CommandError> write_all(int fd, std::string_view bytes, const std::
 namespace recovery_detail {
 
 std::optional<std::string> read_regular_file(const std::string& path, std::uint64_t max_bytes) {
-  int fd = retry_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); });
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::optional<std::string> out;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= max_bytes) {
-    std::string text;
-    char buf[65536];
-    for (;;) {
-      ssize_t n = retry_eintr([&] { return ::read(fd, buf, sizeof buf); });
-      if (n < 0) break;
-      if (n == 0) {
-        out = std::move(text);
-        break;
-      }
-      text.append(buf, static_cast<std::size_t>(n));
-      if (text.size() > max_bytes) break;
-    }
-  }
-  ::close(fd);
-  return out;
+  auto read = engine::read_regular_file(path, max_bytes, {.confined = false, .no_follow = true});
+  if (!read) return std::nullopt;
+  return std::string(read->bytes.begin(), read->bytes.end());
 }
 
 }  // namespace recovery_detail

@@ -135,6 +135,37 @@ std::optional<std::string> check_automation_write(std::string_view path,
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A regular file read whole through one descriptor: opened without
+// blocking (a FIFO or a device is refused once open, never waited on), its
+// type, size and time taken from the open file, never from the path before
+// it, and at most `cap` bytes read (one more to notice a file that grew).
+struct RegularFile {
+  Bytes bytes;
+  std::uint64_t size = 0;  // from the open file's metadata
+  std::int64_t mtime = 0;  // seconds since 1970 UTC; 0 when before it
+};
+struct RegularFileFailure {
+  enum class Kind : std::uint8_t {
+    kRefused,     // the confinement's refusal; `text` says why
+    kOpen,        // the open failed; `error` and `text` are the system's
+    kNotRegular,  // a folder, FIFO, device or socket
+    kTooLarge,    // above the cap, by its metadata or by what was read
+    kRead,        // the metadata or a read failed; `error` and `text` as kOpen
+  };
+  Kind kind = Kind::kOpen;
+  int error = 0;
+  std::string text;
+};
+struct RegularFileOpen {
+  bool confined = true;    // under the automation read root of the thread
+  bool no_follow = false;  // a link at the path is refused (ELOOP)
+};
+Result<RegularFile, RegularFileFailure> read_regular_file(std::string_view path, std::uint64_t cap,
+                                                          RegularFileOpen how = {});
+
+// At most kMaxCheckedReadBytes of a regular file under the read root;
+// "{path}: {system error}", "{path}: not a regular file", "{path}: the file
+// is larger than {} bytes" or the refusal.
 Result<Bytes, std::string> read_file_checked(std::string_view path);
 Result<std::string, std::string> read_text_file_checked(std::string_view path);
 Result<void, std::string> write_file_checked(std::string_view path, const Bytes& bytes);
