@@ -1,34 +1,39 @@
-// Relinking, reloading and embedding placed graphics and linked text files.
+// The Links panel's commands: the list of placed graphics and linked text
+// files with their status, going to a link, relinking (one file, a folder
+// or another extension), reloading, embedding and copying placed files.
 // Every file is read before the document changes, so a failure leaves it
 // as it was.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+#include <utility>
 
 #include <fmt/format.h>
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <set>
-#include <system_error>
-#include <utility>
 
 #include "longdoc_params.hpp"
 #include "qw/commands/longdoc/link_commands.hpp"
 #include "qw/doc/asset_ops.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/doc/story_json.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/describe.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/engine/link_copies.hpp"
+#include "qw/engine/output_folder.hpp"
+#include "qw/engine/queries_items.hpp"
+#include "qw/engine/queries_records.hpp"
+#include "qw/engine/queries_text.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/images/sniff.hpp"
 
 namespace qw::commands {
 namespace {
 
+using longdoc::bool_param;
 using longdoc::invalid;
 using longdoc::plain;
 using longdoc::string_param;
@@ -40,7 +45,6 @@ using engine::Engine;
 
 constexpr std::uint64_t kMaxLinkedText = std::uint64_t{1} << 28;  // 256 MiB
 constexpr std::string_view kLinksMenu[] = {"Window", "Links"};
-
 
 struct LinkedGraphic {
   engine::Bytes bytes;
@@ -55,27 +59,41 @@ Result<LinkedGraphic, CommandError> read_linked_graphic(const std::string& path)
   return LinkedGraphic{std::move(*read), *size};
 }
 
-// Whether the linked graphic's file now holds other bytes; a file that
-// cannot be looked at is missing, not modified.
-bool asset_modified(const doc::Asset& asset) {
-  if (!asset.link) return false;
-  auto meta = engine::file_metadata_checked(*asset.link);
-  if (!meta || meta->type != std::filesystem::file_type::regular) return false;
-  if (meta->size != asset.data->size()) return true;
-  auto read = engine::read_file_checked(*asset.link);
-  return read && *read != *asset.data;
+std::int64_t now_seconds() {
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return now < 0 ? 0 : static_cast<std::int64_t>(now);
 }
 
-// Whether the linked story's file changed since it was placed: size and
-// time first, then the content's hash.
-bool text_link_modified(const doc::TextFileLink& link) {
-  auto meta = engine::file_metadata_checked(link.path);
-  if (!meta || meta->type != std::filesystem::file_type::regular || meta->size > kMaxLinkedText) return false;
-  if (meta->size != link.size) return true;
-  if (link.mtime != 0 && meta->mtime == link.mtime) return false;
-  auto read = engine::read_file_checked(link.path);
-  return read && json::fnv1a_64_hex(std::string_view(reinterpret_cast<const char*>(read->data()), read->size())) !=
-                     link.hash;
+// The content hashes of linked text files by path, with the size and time
+// they were taken at, so that an unchanged big file is not read again for
+// its status. Shared by the engines of the process: an entry only answers
+// for exactly its size and time, whoever asks.
+class TextFileHashCache {
+ public:
+  std::optional<std::string> find(const std::string& path, std::uint64_t size, std::int64_t mtime) {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(path);
+    if (it == entries_.end() || it->second.size != size || it->second.mtime != mtime) return std::nullopt;
+    return it->second.hash;
+  }
+  void store(const std::string& path, std::uint64_t size, std::int64_t mtime, std::string hash) {
+    std::lock_guard lock(mutex_);
+    entries_[path] = Entry{size, mtime, std::move(hash)};
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t size = 0;
+    std::int64_t mtime = 0;
+    std::string hash;
+  };
+  std::mutex mutex_;
+  std::unordered_map<std::string, Entry> entries_;
+};
+
+TextFileHashCache& text_file_hashes() {
+  static TextFileHashCache cache;
+  return cache;
 }
 
 // The story imported again from `file`; the edit warning first when the
@@ -139,24 +157,20 @@ CommandResult cmd_links_update(Engine& engine, const json::Value& params) {
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Document& current = *slot->document;
-  const auto asset = uint_param(params, "asset");
-  const auto story = uint_param(params, "story");
-  const bool all = !asset && !story;
+  engine::LinkFilter filter;
+  if (const auto asset = uint_param(params, "asset")) filter.asset = doc::AssetId(*asset);
+  if (const auto story = uint_param(params, "story")) filter.story = StoryId(*story);
 
   // Everything to reload is read before anything changes.
   std::vector<std::pair<doc::AssetId, LinkedGraphic>> graphics;
-  for (const auto& [id, a] : current.assets) {
-    if (!all && asset != std::optional<std::uint64_t>(id)) continue;
-    if (!asset_modified(*a)) continue;
-    auto file = read_linked_graphic(*a->link);
+  for (const auto& [id, path] : engine::modified_asset_links(current, filter, asset_link_status)) {
+    auto file = read_linked_graphic(path);
     if (!file) return fail(file.error());
     graphics.emplace_back(id, std::move(*file));
   }
   std::vector<std::pair<StoryId, LinkedText>> texts;
-  for (const auto& [id, s] : current.stories) {
-    if (!all && story != std::optional<std::uint64_t>(id.value)) continue;
-    if (!s->file_link || !text_link_modified(*s->file_link)) continue;
-    auto file = read_linked_text(s->file_link->path);
+  for (const auto& [id, path] : engine::modified_text_file_links(current, filter, text_file_link_status)) {
+    auto file = read_linked_text(path);
     if (!file) return fail(file.error());
     texts.emplace_back(id, std::move(*file));
   }
@@ -183,175 +197,187 @@ CommandResult cmd_links_update(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_links_embed(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "links.embed";
+  const auto story = uint_param(params, "story");
+  const auto asset = uint_param(params, "asset");
+  if (!story && !asset) return fail(invalid(kId, "missing asset"));
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   doc::Document edited = engine::clone_document_snapshot(*slot->document);
-  if (const auto story = uint_param(params, "story")) {
+  if (story) {
     doc::Story* s = doc::story_by_id_mut(edited, StoryId(*story));
     if (!s) return fail(invalid(kId, "no such story"));
     s->file_link.reset();
-  } else if (const auto asset = uint_param(params, "asset")) {
+  } else {
     auto it = edited.assets.find(doc::AssetId(*asset));
     if (it == edited.assets.end()) return fail(invalid(kId, "no such graphic"));
     it->second.mut().link.reset();
-  } else {
-    return fail(invalid(kId, "missing asset"));
   }
   engine::commit_document(engine, *slot, std::move(edited));
   return json::Value();
 }
 
-CommandResult cmd_links_copy_to(Engine& engine, const json::Value& params) {
-  constexpr std::string_view kId = "links.copyTo";
+// The frames of a linked story: {id, page} each.
+json::Value story_use_rows(const doc::Document& d, const doc::Story& story) {
+  json::Array uses;
+  for (const std::uint64_t frame : story.frames) {
+    const auto page = engine::item_page_index(d, ItemId{frame});
+    uses.push_back(json::Value::object(
+        {{"id", frame}, {"page", page ? json::Value(doc::format_page_number(d, *page)) : json::Value()}}));
+  }
+  return json::Value(std::move(uses));
+}
+
+CommandResult cmd_links_list(Engine& engine, const json::Value&) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  const doc::Document& d = *slot->document;
+  json::Array rows;
+  for (json::Value& row : engine::link_rows(d, asset_link_status)) rows.push_back(std::move(row));
+  for (const auto& [id, ref] : d.stories) {
+    if (!ref->file_link) continue;
+    const doc::TextFileLink& link = *ref->file_link;
+    rows.push_back(json::Value::object({
+        {"story", id.value},
+        {"name", link_display_name(link.path)},
+        {"path", link.path},
+        {"status", text_file_link_status(link)},
+        {"edited", doc::story_fingerprint(*ref) != link.story_hash},
+        {"uses", story_use_rows(d, *ref)},
+    }));
+  }
+  return json::Value(std::move(rows));
+}
+
+CommandResult cmd_links_go_to(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "links.goTo";
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
+  const doc::Document& d = *slot->document;
+  std::vector<std::uint64_t> ids;
+  if (const auto story = uint_param(params, "story")) {
+    if (const doc::Story* s = doc::story_by_id(d, StoryId(*story)))
+      ids = s->frames;
+  } else if (const auto asset = uint_param(params, "asset")) {
+    ids = engine::asset_use_ids(d, doc::AssetId(*asset));
+  } else {
+    return fail(invalid(kId, "missing asset"));
+  }
+  if (ids.empty()) return fail(invalid(kId, "the graphic isn't placed"));
+  slot->selection = engine::SelectionState{};
+  slot->selection.items = ids;
+  slot->generation = engine::saturating_add(slot->generation, 1);
+  json::Array out;
+  for (std::uint64_t id : ids) out.emplace_back(id);
+  return json::Value::object({{"ids", json::Value(std::move(out))}});
+}
+
+// The name with its extension replaced by `extension` (removed when
+// empty); a leading full stop starts no extension.
+std::string with_extension(std::string_view name, std::string_view extension) {
+  const std::size_t dot = name.rfind('.');
+  const std::string_view stem = dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+  return extension.empty() ? std::string(stem) : fmt::format("{}.{}", stem, extension);
+}
+
+CommandResult cmd_links_relink_folder(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "links.relinkFolder";
+  const std::optional<std::string> dir = string_param(params, "dir");
+  if (dir)
+    if (auto refusal = engine::check_automation_read(*dir)) return fail(plain(std::move(*refusal)));
+  std::optional<std::string> extension = string_param(params, "extension");
+  if (extension) extension->erase(0, extension->find_first_not_of('.') == std::string::npos
+                                         ? extension->size()
+                                         : extension->find_first_not_of('.'));
+  if (!dir && !extension) return fail(invalid(kId, "give `dir` and/or `extension`"));
+  const bool missing_only = bool_param(params, "missingOnly").value_or(dir && !extension);
+  std::optional<std::set<std::uint64_t>> chosen;
+  if (const json::Value* list = longdoc::param(params, "assets"); list && list->is_array()) {
+    const std::vector<std::uint64_t> ids = engine::collect_json_uint_items(*list->as_array());
+    chosen.emplace(ids.begin(), ids.end());
+  }
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+
+  std::vector<std::pair<doc::AssetId, std::string>> found;
+  json::Array not_found;
+  for (const auto& [id, ref] : slot->document->assets) {
+    const doc::Asset& asset = *ref;
+    if (chosen && !chosen->contains(id)) continue;
+    if (missing_only && asset_link_status(asset) != "missing") continue;
+    const std::filesystem::path old_path(asset.link ? *asset.link : asset.name);
+    const std::string last = old_path.filename().string();
+    std::string name = last.empty() || last == "." || last == ".." ? asset.name : last;
+    if (extension) name = with_extension(name, *extension);
+    const std::filesystem::path candidate = dir ? std::filesystem::path(*dir) / name : old_path.parent_path() / name;
+    if (engine::file_metadata_checked(candidate.string()))
+      found.emplace_back(id, candidate.string());
+    else
+      not_found.emplace_back(name);
+  }
+  // Each relink is an edit of its own: those made before a failure stay.
+  std::uint64_t relinked = 0;
+  for (const auto& [id, path] : found) {
+    auto made = cmd_links_relink(engine, json::Value::object({{"asset", id}, {"path", path}}));
+    if (!made) return fail(made.error());
+    ++relinked;
+  }
+  return json::Value::object({{"relinked", relinked}, {"notFound", json::Value(std::move(not_found))}});
+}
+
+CommandResult cmd_links_copy_to(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "links.copyTo";
   const std::optional<std::string> dir = string_param(params, "dir");
   if (!dir) return fail(invalid(kId, "missing `dir`"));
   std::optional<std::set<doc::AssetId>> chosen;
   if (const json::Value* list = longdoc::param(params, "assets"); list && list->is_array()) {
-    chosen.emplace();
-    for (const json::Value& v : *list->as_array())
-      if (v.is_integer())
-        if (auto id = v.get_u64()) chosen->insert(*id);
+    const std::vector<std::uint64_t> ids = engine::collect_json_uint_items(*list->as_array());
+    chosen.emplace(ids.begin(), ids.end());
   }
-  auto folder = OutputFolder::open(*dir);
-  if (!folder) return fail(plain(folder.error()));
-
-  const doc::Document& current = *slot->document;
-  std::map<doc::AssetId, doc::AssetRef> assets = current.assets;
-  std::set<std::string> used_names;
-  std::uint64_t copied = 0;
-  for (doc::AssetId id : doc::collect_used_asset_ids(current)) {
-    auto it = assets.find(id);
-    if (it == assets.end() || (chosen && !chosen->contains(id)) || it->second->data->empty()) continue;
-    const std::string source = it->second->link ? link_display_name(*it->second->link) : it->second->name;
-    const std::string name =
-        unique_package_file_name(safe_package_file_name(source, fmt::format("asset-{}", id)), used_names);
-    if (auto written = folder->write(name, *it->second->data); !written) return fail(plain(written.error()));
-    it->second.mut().link = (std::filesystem::path(*dir) / name).string();
-    ++copied;
-  }
-  doc::Document edited = engine::clone_document_snapshot(current);
-  edited.assets = std::move(assets);
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  auto root = engine::prepare_output_root(*dir);
+  if (!root) return fail(plain(std::move(root.error())));
+  auto copy = engine::copy_and_relink_assets(*slot->document, *root, root->requested(), chosen);
+  if (!copy) return fail(plain(std::move(copy.error())));
+  doc::Document edited = engine::clone_document_snapshot(*slot->document);
+  edited.assets = copy->document.assets;
   engine::commit_document(engine, *slot, std::move(edited));
-  return json::Value::object({{"copied", copied}});
+  return json::Value::object({{"copied", static_cast<std::uint64_t>(copy->written.size())}});
 }
 
 }  // namespace
 
-Result<OutputFolder, std::string> OutputFolder::open(std::string_view path) {
-  const std::string p(path);
-  if (auto refusal = engine::check_automation_write(path)) return fail(std::move(*refusal));
-  struct stat st {};
-  if (::lstat(p.c_str(), &st) != 0) {
-    if (errno != ENOENT) return fail(fmt::format("{}: {}", p, std::error_code(errno, std::generic_category()).message()));
-    std::error_code ec;
-    std::filesystem::create_directories(p, ec);
-    if (ec) return fail(fmt::format("{}: {}", p, ec.message()));
-    if (::lstat(p.c_str(), &st) != 0) return fail(std::string("output path is not a directory"));
-  }
-  if (S_ISLNK(st.st_mode)) return fail(std::string("refusing a redirected output directory"));
-  if (!S_ISDIR(st.st_mode)) return fail(std::string("output path is not a directory"));
-  // Opened without following a link swapped in since the look: every file
-  // is then written beneath this descriptor.
-  const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ELOOP) return fail(std::string("refusing a redirected output directory"));
-    return fail(fmt::format("{}: {}", p, std::error_code(errno, std::generic_category()).message()));
-  }
-  return OutputFolder(fd);
+std::string asset_link_status(const doc::Asset& asset) {
+  if (!asset.link) return "embedded";
+  // The confinement's refusal and a path that can't be looked at are both
+  // missing; so is a folder or FIFO, which can't be read as the file.
+  auto meta = engine::file_metadata_checked(*asset.link);
+  if (!meta || meta->type != std::filesystem::file_type::regular) return "missing";
+  if (meta->size != asset.data->size()) return "modified";
+  auto read = engine::read_file_checked(*asset.link);
+  if (!read) return "missing";
+  return *read == *asset.data ? "ok" : "modified";
 }
 
-OutputFolder::OutputFolder(OutputFolder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+bool mtime_is_settled(std::int64_t mtime, std::int64_t now) { return mtime > now || now - mtime >= 2; }
 
-OutputFolder::~OutputFolder() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-Result<void, std::string> OutputFolder::write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-    return fail(std::string("an output filename would be outside the selected directory"));
-  const auto error_text = [&](int e) {
-    return fmt::format("{}: {}", name, std::error_code(e, std::generic_category()).message());
-  };
-  std::string temp;
-  int fd = -1;
-  for (int n = 0; n < 100 && fd < 0; ++n) {
-    temp = fmt::format(".{}.{}-{}.tmp", name.substr(0, 200), ::getpid(), n);
-    fd = ::openat(fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) return fail(error_text(errno));
+std::string text_file_link_status(const doc::TextFileLink& link) {
+  auto meta = engine::file_metadata_checked(link.path);
+  if (!meta || meta->type != std::filesystem::file_type::regular) return "missing";
+  if (meta->size != link.size) return "modified";
+  if (link.mtime != 0 && meta->mtime == link.mtime) return "ok";
+  std::optional<std::string> hash = text_file_hashes().find(link.path, meta->size, meta->mtime);
+  if (!hash) {
+    if (meta->size > kMaxLinkedText) return "tooLarge";
+    auto file = read_linked_text(link.path);
+    if (!file) return "missing";
+    hash = json::fnv1a_64_hex(file->bytes);
+    // A file written in the last two seconds may change again within its
+    // second without its time changing: its hash is not kept.
+    if (mtime_is_settled(file->fingerprint.mtime, now_seconds()))
+      text_file_hashes().store(link.path, file->fingerprint.size, file->fingerprint.mtime, *hash);
   }
-  if (fd < 0) return fail(error_text(EEXIST));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      const int e = w < 0 ? errno : EIO;
-      ::close(fd);
-      ::unlinkat(fd_, temp.c_str(), 0);
-      return fail(error_text(e));
-    }
-    done += static_cast<std::size_t>(w);
-  }
-  if (::close(fd) != 0 || ::renameat(fd_, temp.c_str(), fd_, name.c_str()) != 0) {
-    const int e = errno;
-    ::unlinkat(fd_, temp.c_str(), 0);
-    return fail(error_text(e));
-  }
-  return {};
-}
-
-std::string safe_package_file_name(std::string_view source, std::string_view fallback) {
-  const std::size_t slash = source.rfind('/');
-  if (slash != std::string_view::npos) source = source.substr(slash + 1);
-  std::string out;
-  for (std::size_t i = 0; i < source.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(source[i]);
-    // C1 controls are U+0080 to U+009F: C2 80 to C2 9F in UTF-8.
-    if (c == 0xC2 && i + 1 < source.size() && static_cast<unsigned char>(source[i + 1]) <= 0x9F &&
-        static_cast<unsigned char>(source[i + 1]) >= 0x80) {
-      out += '_';
-      ++i;
-    } else if (c < 0x20 || c == 0x7F || std::string_view("\"*/:<>?\\|").find(static_cast<char>(c)) != std::string_view::npos) {
-      out += '_';
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (out.size() > 200) {
-    std::size_t cut = 200;
-    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-    out.resize(cut);
-  }
-  while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
-  std::string stem = out.substr(0, out.find('.'));
-  std::transform(stem.begin(), stem.end(), stem.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") out.insert(out.begin(), '_');
-  if (out.empty() || out == "." || out == "..") return std::string(fallback);
-  return out;
-}
-
-std::string unique_package_file_name(const std::string& name, std::set<std::string>& used) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-  const auto key = [&](const std::string& n) {
-    if (U_FAILURE(status)) return n;
-    UErrorCode s = U_ZERO_ERROR;
-    const icu::UnicodeString normal = nfc->normalize(icu::UnicodeString::fromUTF8(n), s);
-    std::string out;
-    if (U_FAILURE(s)) return n;
-    normal.toUTF8String(out);
-    return out;
-  };
-  std::string candidate = name;
-  const std::size_t dot = name.rfind('.');
-  const bool has_ext = dot != std::string::npos && dot > 0;
-  for (std::uint64_t n = 2; used.contains(key(candidate)); ++n)
-    candidate = has_ext ? fmt::format("{} {}{}", name.substr(0, dot), n, name.substr(dot))
-                        : fmt::format("{} {}", name, n);
-  used.insert(key(candidate));
-  return candidate;
+  return *hash == link.hash ? "ok" : "modified";
 }
 
 std::vector<engine::CommandDescriptor> link_copy_commands() {
@@ -364,27 +390,46 @@ std::vector<engine::CommandDescriptor> link_copy_commands() {
 }
 
 Result<LinkedText, CommandError> read_linked_text(std::string_view path) {
-  const std::string p(path);
-  auto meta = engine::file_metadata_checked(path);
-  if (!meta) return fail(plain(fmt::format("{}: {}", p, meta.error().text)));
-  // Only a regular file is opened: a FIFO or device would block the engine.
-  if (meta->type != std::filesystem::file_type::regular) return fail(plain(p + ": not a file"));
-  if (meta->size > kMaxLinkedText) return fail(plain(fmt::format("{} is larger than 256 MiB", p)));
-  auto read = engine::read_file_checked(path);
-  if (!read) return fail(plain(read.error()));
+  using Kind = engine::RegularFileFailure::Kind;
+  auto read = engine::read_regular_file(path, kMaxLinkedText);
+  if (!read) {
+    const std::string p(path);
+    switch (read.error().kind) {
+      case Kind::kRefused:
+        return fail(plain(std::move(read.error().text)));
+      case Kind::kNotRegular:
+        return fail(plain(p + ": not a file"));
+      case Kind::kTooLarge:
+        return fail(plain(p + ": larger than 256 MiB"));
+      case Kind::kOpen:
+      case Kind::kRead:
+        break;
+    }
+    return fail(plain(fmt::format("{}: {}", p, read.error().text)));
+  }
   LinkedText out;
-  out.bytes.assign(read->begin(), read->end());
-  out.fingerprint = FileFingerprint{meta->size, meta->mtime};
+  out.bytes.assign(read->bytes.begin(), read->bytes.end());
+  out.fingerprint = FileFingerprint{read->size, read->mtime};
   return out;
 }
 
 std::vector<engine::CommandDescriptor> link_commands() {
   using engine::require_document;
   return {
+      {std::nullopt, "links.list", "Links", {},
+       "{} \u2192 [{asset, name, path, status: ok|modified|missing|embedded, pixels, uses: [{id, page, ppi}]}], "
+       "then linked text files: [{story, name, path, status (also tooLarge: unchanged size, too big to check), "
+       "edited (the story was changed in the layout), uses: [{id, page}]}]",
+       require_document, cmd_links_list, false, false},
       {std::nullopt, "links.relink", "Relink\u2026", kLinksMenu,
        "{asset | story, path} \u2014 use another file for every placement of the graphic, or import another text "
        "file into the linked story",
        require_document, cmd_links_relink, true, true},
+      {std::nullopt, "links.relinkFolder", "Relink to Folder\u2026", kLinksMenu,
+       "{dir?: folder to look in (default: each link's own folder), extension?: e.g. \"tif\" (Relink File "
+       "Extension), assets?: [ids], missingOnly?: bool (default true with `dir`)} \u2192 {relinked, notFound: "
+       "[names]}",
+       require_document, cmd_links_relink_folder, true, true},
       {std::nullopt, "links.update", "Update Link", kLinksMenu,
        "{asset? | story?} \u2014 reload modified links from their files (all when neither); a linked text file is "
        "imported again into its story with the import options it was placed with, replacing edits made in the "
@@ -393,6 +438,9 @@ std::vector<engine::CommandDescriptor> link_commands() {
       {std::nullopt, "links.embed", "Embed Link", kLinksMenu,
        "{asset | story} \u2014 keep only the copy in the document (a text file: unlink the story)", require_document,
        cmd_links_embed, true, true},
+      {std::nullopt, "links.goTo", "Go To Link", kLinksMenu,
+       "{asset | story} \u2014 selects the frames showing the graphic or the linked text", require_document,
+       cmd_links_go_to, true, false},
   };
 }
 

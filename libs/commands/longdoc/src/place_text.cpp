@@ -426,8 +426,9 @@ CommandResult place_text_file(Engine& engine, const json::Value& params, std::st
 
 std::string link_display_name(std::string_view path) {
   const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos || slash + 1 == path.size()) return std::string(path);
-  return std::string(path.substr(slash + 1));
+  const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (last.empty() || last == "." || last == "..") return std::string(path);
+  return std::string(last);
 }
 
 Result<std::vector<std::string>, CommandError> reimport_linked_text_file(

@@ -8,12 +8,15 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <numbers>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "qw/commands/longdoc/link_commands.hpp"
 #include "qw/commands/longdoc/place_text.hpp"
+#include "qw/doc/interactive.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
@@ -142,7 +145,7 @@ TEST(Links, RelinkStoryAndRefusals) {
             std::string::npos);
   const std::string huge = f.file("huge.txt", "");
   fs::resize_file(huge, (std::uint64_t{1} << 28) + 1);  // sparse: never read
-  EXPECT_EQ(f.run("links.relink", fmt::format(relink, f.story.value, huge)), huge + " is larger than 256 MiB");
+  EXPECT_EQ(f.run("links.relink", fmt::format(relink, f.story.value, huge)), huge + ": larger than 256 MiB");
   EXPECT_EQ(f.run("links.relink", R"({"story":1})"), "invalid parameters for `links.relink`: missing path");
   EXPECT_EQ(f.run("links.relink", fmt::format(R"({{"path":"{}"}})", other)),
             "invalid parameters for `links.relink`: missing asset");
@@ -244,33 +247,259 @@ TEST(Links, CopyToNamesEachCopyOnce) {
   fs::create_directory_symlink(out, f.dir / "via");
   const doc::Document* before = &f.doc();
   EXPECT_EQ(f.run("links.copyTo", fmt::format(R"({{"dir":"{}"}})", (f.dir / "via").string())),
-            "refusing a redirected output directory");
+            (f.dir / "via").string() + ": refusing a redirected output directory");
   EXPECT_EQ(f.run("links.copyTo", fmt::format(R"({{"dir":"{}"}})", (out / "photo.jpg").string())),
-            "output path is not a directory");
+            (out / "photo.jpg").string() + ": output path is not a directory");
   EXPECT_EQ(f.run("links.copyTo"), "invalid parameters for `links.copyTo`: missing `dir`");
   EXPECT_EQ(&f.doc(), before);
 }
 
-TEST(Links, PackageFileNames) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"/a/b/photo.jpg", "photo.jpg"},
-      {"a\x01" "b:c*d?.png", "a_b_c_d_.png"},
-      {"tab\u0085c1.png", "tab_c1.png"},
-      {"name. . ", "name"},
-      {"CON.txt", "_CON.txt"},
-      {"nul", "_nul"},
-      {"..", "asset-9"},
-      {"dir/", "asset-9"},
-      {std::string(300, 'x') + ".png", std::string(200, 'x')},
-  };
-  for (const auto& [in, want] : cases) EXPECT_EQ(safe_package_file_name(in, "asset-9"), want) << in;
 
-  std::set<std::string> used;
-  EXPECT_EQ(unique_package_file_name("caf\u00e9.jpg", used), "caf\u00e9.jpg");
-  EXPECT_EQ(unique_package_file_name("cafe\u0301.jpg", used), "cafe\u0301 2.jpg");  // the same name composed
-  EXPECT_EQ(unique_package_file_name("caf\u00e9.jpg", used), "caf\u00e9 3.jpg");
-  EXPECT_EQ(unique_package_file_name("README", used), "README");
-  EXPECT_EQ(unique_package_file_name("README", used), "README 2");
+// Adds an asset (its bytes `bytes`, linked to `link` when given) shown by a
+// new graphic frame with the transform `xf` unless `placed` is false;
+// returns the frame's id (0 when not placed).
+std::uint64_t add_graphic(Fixture& f, doc::AssetId id, std::string name, std::optional<std::string> link,
+                          std::string_view bytes, bool placed = true, Transform xf = {}) {
+  doc::Document d = engine::clone_document_snapshot(f.doc());
+  doc::Asset a;
+  a.id = id;
+  a.name = std::move(name);
+  a.mime = "image/png";
+  a.link = std::move(link);
+  a.pixels = std::pair<std::uint32_t, std::uint32_t>{3000, 1500};
+  a.data = doc::AssetBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  d.assets.emplace(id, doc::AssetRef(a));
+  std::uint64_t frame = 0;
+  if (placed) {
+    auto made = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(0), {0, 0}, {10, 10}, d.layers[0].id, "",
+                                                  doc::default_para_format());
+    doc::Item* item = doc::item_by_id_mut(d, made->first);
+    doc::Graphic g;
+    g.asset = id;
+    g.size = {720, 360};
+    item->content.value = g;
+    item->xf = xf;
+    frame = made->first.value;
+  }
+  engine::commit_document(f.engine, f.engine.slots[0], std::move(d));
+  return frame;
+}
+
+json::Value listed(Fixture& f) { return json::parse(f.run("links.list")).value(); }
+
+const json::Value* row_of(const json::Value& list, std::string_view key, std::uint64_t id) {
+  for (const json::Value& row : *list.as_array())
+    if (const json::Value* v = row.find(key); v && v->get_u64() == id) return &row;
+  return nullptr;
+}
+
+std::string field(const json::Value* row, std::string_view key) {
+  if (!row) return "<no row>";
+  const json::Value* v = row->find(key);
+  return v ? json::to_compact(*v).value() : "<absent>";
+}
+
+TEST(Links, ListStatusesAndUses) {
+  Fixture f;
+  const std::string same = f.file("same.png", kPng);
+  std::string altered = kPng;
+  altered.back() ^= 1;
+  const std::string changed = f.file("changed.png", altered);
+  const std::string longer = f.file("longer.png", kPng + "x");
+  const std::uint64_t frame1 = add_graphic(f, 1, "same.png", same, kPng);
+  add_graphic(f, 2, "changed.png", changed, kPng);
+  add_graphic(f, 3, "longer.png", longer, kPng);
+  add_graphic(f, 4, "gone.png", (f.dir / "gone.png").string(), kPng);
+  add_graphic(f, 5, "embedded.png", std::nullopt, kPng, true, Transform::rotate(std::numbers::pi / 2));
+  add_graphic(f, 6, "unused.png", same, kPng, false);
+  add_graphic(f, 7, "poster.png", same, kPng, false);
+  {
+    // Asset 7 is only a media poster.
+    doc::Document d = engine::clone_document_snapshot(f.doc());
+    auto made = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(0), {0, 0}, {10, 10}, d.layers[0].id, "",
+                                                  doc::default_para_format());
+    doc::MediaOptions media;
+    media.poster = 7;
+    doc::item_by_id_mut(d, made->first)->media = media;
+    engine::commit_document(f.engine, f.engine.slots[0], std::move(d));
+  }
+  const json::Value list = listed(f);
+  struct Case {
+    std::uint64_t asset;
+    std::string status;
+    std::string path;
+  } cases[] = {
+      {1, R"("ok")", '"' + same + '"'},
+      {2, R"("modified")", '"' + changed + '"'},  // same length, other bytes
+      {3, R"("modified")", '"' + longer + '"'},
+      {4, R"("missing")", '"' + (f.dir / "gone.png").string() + '"'},
+      {5, R"("embedded")", "null"},
+  };
+  for (const Case& c : cases) {
+    const json::Value* row = row_of(list, "asset", c.asset);
+    EXPECT_EQ(field(row, "status"), c.status) << c.asset;
+    EXPECT_EQ(field(row, "path"), c.path) << c.asset;
+    EXPECT_EQ(field(row, "pixels"), "[3000,1500]") << c.asset;
+  }
+  // 3000 pixels across 720 points is 300 ppi; turned a quarter, the frame
+  // spans 360 points across.
+  EXPECT_EQ(field(row_of(list, "asset", 1), "uses"), fmt::format(R"([{{"id":{},"page":"1","ppi":300.0}}])", frame1));
+  EXPECT_NE(field(row_of(list, "asset", 5), "uses").find(R"("ppi":600.0)"), std::string::npos);
+  EXPECT_EQ(row_of(list, "asset", 6), nullptr);  // placed nowhere
+  EXPECT_EQ(field(row_of(list, "asset", 7), "uses"), "[]");
+
+  // A linked story: listed after the graphics, edited once typed into, and
+  // not edited again when the typing is undone.
+  ASSERT_TRUE(f.place(f.file("chapter.txt", kTagged)).starts_with("{"));
+  json::Value with_story = listed(f);
+  ASSERT_EQ(with_story.as_array()->back().find("story")->get_u64(), f.story.value);
+  EXPECT_EQ(field(&with_story.as_array()->back(), "status"), R"("ok")");
+  EXPECT_EQ(field(&with_story.as_array()->back(), "edited"), "false");
+  EXPECT_EQ(field(&with_story.as_array()->back(), "uses"), fmt::format(R"([{{"id":{},"page":"1"}}])", f.frame.value));
+  const doc::Document before = f.doc();
+  doc::Document edited = engine::clone_document_snapshot(f.doc());
+  doc::insert_text_at(*doc::story_by_id_mut(edited, f.story), 0, "Edit ");
+  engine::commit_document(f.engine, f.engine.slots[0], std::move(edited));
+  EXPECT_EQ(field(&listed(f).as_array()->back(), "edited"), "true");
+  engine::commit_document(f.engine, f.engine.slots[0], engine::clone_document_snapshot(before));
+  EXPECT_EQ(field(&listed(f).as_array()->back(), "edited"), "false");
+}
+
+TEST(Links, TextFileStatusReadsOnlyWhenItMust) {
+  Fixture f;
+  const std::string path = f.file("big.txt", "");
+  constexpr std::uint64_t k300MiB = std::uint64_t{300} << 20;
+  fs::resize_file(path, k300MiB);  // sparse: a read would make it "tooLarge"
+  const std::int64_t mtime = engine::file_metadata_checked(path)->mtime;
+  doc::TextFileLink link;
+  link.path = path;
+  link.hash = "0000000000000000";
+  struct Case {
+    std::uint64_t size;
+    std::int64_t mtime;
+    std::string status;
+  } cases[] = {
+      {k300MiB, mtime, "ok"},            // same size and time: not read
+      {k300MiB - 1, mtime, "modified"},  // another size: not read
+      {k300MiB, mtime - 10, "tooLarge"},  // same size, another time, too big to hash
+      {k300MiB, 0, "tooLarge"},
+  };
+  for (const Case& c : cases) {
+    link.size = c.size;
+    link.mtime = c.mtime;
+    EXPECT_EQ(text_file_link_status(link), c.status) << c.size << " " << c.mtime;
+  }
+  link.path = (f.dir / "none.txt").string();
+  EXPECT_EQ(text_file_link_status(link), "missing");
+  link.path = f.dir.string();
+  EXPECT_EQ(text_file_link_status(link), "missing");
+
+  // Same size, another time: hashed, and "ok" when the hash still matches.
+  const std::string small = f.file("small.txt", "abc");
+  link = doc::TextFileLink{};
+  link.path = small;
+  link.size = 3;
+  link.mtime = 1;
+  link.hash = json::fnv1a_64_hex("abc");
+  EXPECT_EQ(text_file_link_status(link), "ok");
+  link.hash = json::fnv1a_64_hex("abd");
+  EXPECT_EQ(text_file_link_status(link), "modified");
+
+  const std::pair<std::pair<std::int64_t, std::int64_t>, bool> settled[] = {
+      {{100, 102}, true}, {{100, 101}, false}, {{100, 100}, false}, {{103, 100}, true}, {{0, 0}, false}};
+  for (const auto& [times, want] : settled)
+    EXPECT_EQ(mtime_is_settled(times.first, times.second), want) << times.first << " " << times.second;
+}
+
+TEST(Links, GoToSelectsTheFramesShowingALink) {
+  Fixture f;
+  const std::uint64_t frame = add_graphic(f, 1, "photo.png", std::nullopt, kPng);
+  add_graphic(f, 2, "unused.png", std::nullopt, kPng, false);
+  const std::uint64_t generation = f.engine.slots[0].generation;
+  struct Case {
+    std::string params;
+    std::string result;
+  } cases[] = {
+      {R"({"asset":1})", fmt::format(R"({{"ids":[{}]}})", frame)},
+      {fmt::format(R"({{"story":{}}})", f.story.value), fmt::format(R"({{"ids":[{}]}})", f.frame.value)},
+      {R"({"asset":2})", "invalid parameters for `links.goTo`: the graphic isn't placed"},
+      {R"({"story":999})", "invalid parameters for `links.goTo`: the graphic isn't placed"},
+      {R"({"story":"5"})", "invalid parameters for `links.goTo`: missing asset"},
+      {R"({"asset":-1})", "invalid parameters for `links.goTo`: missing asset"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(f.run("links.goTo", c.params), c.result) << c.params;
+  // The two that succeeded replaced the selection and counted as changes.
+  EXPECT_EQ(f.engine.slots[0].selection.items, (std::vector<std::uint64_t>{f.frame.value}));
+  EXPECT_EQ(f.engine.slots[0].generation, generation + 2);
+}
+
+TEST(Links, RelinkFolderFindsFilesByNameOrExtension) {
+  struct Case {
+    std::string params;
+    std::string result;
+    std::string link1;  // asset 1's link afterwards, relative to the fixture folder
+    std::string link2;
+  } cases[] = {
+      // "dir" alone: only the missing asset 2.
+      {R"({"dir":"DIR/new"})", R"({"notFound":[],"relinked":1})", "old/photo.png", "new/lost.png"},
+      {R"({"dir":"DIR/new","missingOnly":false})", R"({"notFound":[],"relinked":2})", "new/photo.png", "new/lost.png"},
+      {R"({"dir":"DIR/new","assets":[1,"2",-2]})", R"({"notFound":[],"relinked":0})", "old/photo.png", "gone/lost.png"},
+      // Another extension: beside each link; all assets are considered.
+      {R"({"extension":".tif"})", R"({"notFound":["lost.tif"],"relinked":1})", "old/photo.tif", "gone/lost.png"},
+      {R"({"extension":"tif"})", R"({"notFound":["lost.tif"],"relinked":1})", "old/photo.tif", "gone/lost.png"},
+      {R"({"extension":"..tif"})", R"({"notFound":["lost.tif"],"relinked":1})", "old/photo.tif", "gone/lost.png"},
+      {R"({"dir":"DIR/new","extension":"gif"})", R"({"notFound":["photo.gif","lost.gif"],"relinked":0})",
+       "old/photo.png", "gone/lost.png"},
+      {R"({})", "invalid parameters for `links.relinkFolder`: give `dir` and/or `extension`", "old/photo.png",
+       "gone/lost.png"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    fs::create_directories(f.dir / "old");
+    fs::create_directories(f.dir / "new");
+    add_graphic(f, 1, "photo.png", f.file("old/photo.png", kPng), kPng);
+    add_graphic(f, 2, "lost.png", (f.dir / "gone/lost.png").string(), kPng);
+    f.file("old/photo.tif", kPng);
+    f.file("new/photo.png", kPng);
+    f.file("new/lost.png", kPng);
+    std::string params = c.params;
+    if (const std::size_t at = params.find("DIR"); at != std::string::npos) params.replace(at, 3, f.dir.string());
+    EXPECT_EQ(f.run("links.relinkFolder", params), c.result) << c.params;
+    EXPECT_EQ(*f.doc().assets.at(1)->link, (f.dir / c.link1).string()) << c.params;
+    EXPECT_EQ(*f.doc().assets.at(2)->link, (f.dir / c.link2).string()) << c.params;
+  }
+}
+
+TEST(Links, RelinkFolderAndReadsStayUnderTheReadRoot) {
+  Fixture f;
+  fs::create_directories(f.dir / "root");
+  fs::create_directories(f.dir / "new");
+  add_graphic(f, 1, "lost.png", (f.dir / "root/lost.png").string(), kPng);
+  f.file("new/lost.png", kPng);
+  engine::ScopedAutomationConfinement confined(engine::AutomationConfinement{f.dir / "root", std::nullopt});
+  const std::string out = f.run("links.relinkFolder", fmt::format(R"({{"dir":"{}"}})", (f.dir / "new").string()));
+  EXPECT_TRUE(out.starts_with("automation path rejected: outside the read root ")) << out;
+  EXPECT_EQ(*f.doc().assets.at(1)->link, (f.dir / "root/lost.png").string());
+  // A link out of the root is missing, never read.
+  EXPECT_EQ(field(row_of(listed(f), "asset", 1), "status"), R"("missing")");
+  const std::string text = f.run("links.relink", fmt::format(R"({{"story":{},"path":"{}"}})", f.story.value,
+                                                             f.file("new/story.txt", "text")));
+  EXPECT_TRUE(text.starts_with("automation path rejected: outside the read root ")) << text;
+}
+
+TEST(Links, UpdateReadsEveryFileBeforeChangingAny) {
+  Fixture f;
+  for (doc::AssetId id : {1, 2, 3}) add_graphic(f, id, "p.png", f.file(fmt::format("p{}.png", id), kPng), kPng);
+  f.file("p1.png", kPng + "1");
+  f.file("p2.png", "not a picture at all");
+  f.file("p3.png", kPng + "3");
+  const doc::Document* before = &f.doc();
+  EXPECT_EQ(f.run("links.update"),
+            fmt::format("invalid parameters for `links`: {}: unsupported or corrupt image", (f.dir / "p2.png").string()));
+  EXPECT_EQ(&f.doc(), before);
+  f.file("p2.png", kPng + "2");
+  EXPECT_EQ(f.run("links.update"), R"({"updated":3,"warnings":[]})");
+  EXPECT_EQ(f.doc().assets.at(2)->name, "p.png");  // an update keeps the name
 }
 
 }  // namespace

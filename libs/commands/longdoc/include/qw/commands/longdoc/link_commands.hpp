@@ -1,53 +1,45 @@
 #pragma once
-// The Links panel's commands that change links: another file for a placed
-// graphic or a linked story, reloading changed files, and keeping only the
-// copy in the document.
+// The Links panel's commands: the list of links with their status, going
+// to a link, another file for a placed graphic or a linked story (one by
+// one or found in a folder), reloading changed files, keeping only the
+// copy in the document, and copying the placed files into a folder.
+#include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "qw/base/result.hpp"
 #include "qw/commands/longdoc/place_text.hpp"
+#include "qw/doc/document.hpp"
 #include "qw/engine/command.hpp"
 
 namespace qw::commands {
 
-// "links.relink", "links.update" and "links.embed", in table order.
+// "links.list", "links.relink", "links.relinkFolder", "links.update",
+// "links.embed" and "links.goTo", in table order.
 std::vector<engine::CommandDescriptor> link_commands();
 
 // "links.copyTo": the placed files written into one folder and relinked
 // to the copies (with the package and print rows).
 std::vector<engine::CommandDescriptor> link_copy_commands();
 
-// A folder that files are written into: a real folder (made when missing),
-// never a link to one, held open so every file lands beneath it.
-class OutputFolder {
- public:
-  static Result<OutputFolder, std::string> open(std::string_view path);
-  OutputFolder(OutputFolder&& other) noexcept;
-  OutputFolder& operator=(OutputFolder&&) = delete;
-  ~OutputFolder();
-  // Through a temporary file in the folder that then replaces `name`.
-  Result<void, std::string> write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
-
- private:
-  explicit OutputFolder(int fd) : fd_(fd) {}
-  int fd_ = -1;
-};
-
-// The last component of `source` with control characters and
-// "*/:<>?\| replaced by underscores, cut to 200 bytes, trailing full stops
-// and spaces dropped and device names avoided; `fallback` when nothing is
-// left.
-std::string safe_package_file_name(std::string_view source, std::string_view fallback);
-// `name`, or its stem, a space, 2, 3, … and its extension: the first not in
-// `used` (compared after Unicode normalisation), which it then joins.
-std::string unique_package_file_name(const std::string& name, std::set<std::string>& used);
+// The status of a placed graphic's link: "embedded" without a link,
+// "missing" when its file is refused or can't be looked at or read,
+// "modified" when the file's bytes differ from the copy kept, else "ok".
+std::string asset_link_status(const doc::Asset& asset);
+// The status of a story's text-file link: "missing", "modified" (size,
+// then time, then content hash), "tooLarge" (same size, another time, over
+// 256 MiB) or "ok". Hashes of files whose time has settled are kept by
+// path, size and time.
+std::string text_file_link_status(const doc::TextFileLink& link);
+// Whether a file's time lies at least two seconds before `now` (or after
+// it): only then can a later change not hide within the same second.
+bool mtime_is_settled(std::int64_t mtime, std::int64_t now);
 
 // A linked text file read whole: a regular file of at most 256 MiB under
-// the automation read root; plain errors naming the path.
+// the automation read root; plain errors naming the path ("{}: not a
+// file", "{}: larger than 256 MiB", "{}: {system error}") or the refusal.
 struct LinkedText {
   std::string bytes;
   FileFingerprint fingerprint;

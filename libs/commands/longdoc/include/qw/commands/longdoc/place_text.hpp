@@ -75,7 +75,8 @@ engine::CommandResult place_text_file(engine::Engine& engine, const json::Value&
                                       const std::optional<FileFingerprint>& fingerprint,
                                       StoryAutoflow autoflow = nullptr);
 
-// The last component of a path, or the whole path when it has none.
+// The last component of a path when it is a name, else the whole path
+// (for a root, ".", ".." or a path ending in a separator).
 std::string link_display_name(std::string_view path);
 
 // The update of a linked story from its file's new bytes: imported again
