@@ -60,25 +60,26 @@ json::Value parsed_result(const ParsedSource& parsed) {
 }  // namespace
 
 Result<std::string, std::string> read_file_limited(const std::string& path, std::uint64_t limit) {
-  fs::path resolved;
-  if (auto refused = engine::check_automation_read(path, &resolved)) return fail(std::move(*refused));
-  const std::string larger = fmt::format("{}: the file is larger than {} MiB", path, limit / 1048576);
-  const std::string missing = fmt::format("{}: the file is missing", path);
-  // A path that can't be looked at reads as missing (its status is then
-  // none, which doesn't exist either).
-  std::error_code ec;
-  const auto status = fs::status(resolved, ec);
-  if (!fs::exists(status)) return fail(missing);
-  if (fs::is_regular_file(status)) {
-    const auto size = fs::file_size(resolved, ec);
-    if (!ec && size > limit) return fail(larger);
+  using Kind = engine::RegularFileFailure::Kind;
+  // One descriptor answers for the type, the size and the bytes: a FIFO or
+  // a device is refused once open, never waited on.
+  auto read = engine::read_regular_file(path, limit);
+  if (read) return std::string(read->bytes.begin(), read->bytes.end());
+  switch (read.error().kind) {
+    case Kind::kRefused:
+      return fail(std::move(read.error().text));
+    case Kind::kTooLarge:
+      return fail(fmt::format("{}: the file is larger than {} MiB", path, limit / 1048576));
+    case Kind::kNotRegular:
+      return fail(fmt::format("{}: not a regular file", path));
+    case Kind::kOpen:
+      if (read.error().error == ENOENT || read.error().error == ENOTDIR)
+        return fail(fmt::format("{}: the file is missing", path));
+      break;
+    case Kind::kRead:
+      break;
   }
-  // The engine's checked reader opens without blocking (a FIFO or a device
-  // is refused, never waited on) and reads the file it checked.
-  auto read = engine::read_file_checked(path);
-  if (!read) return fail(std::move(read.error()));
-  if (read->size() > limit) return fail(larger);
-  return std::string(read->begin(), read->end());
+  return fail(fmt::format("{}: {}", path, read.error().text));
 }
 
 json::Value fields_json(const std::vector<doc::DataField>& fields) {
