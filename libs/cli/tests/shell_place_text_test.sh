@@ -71,7 +71,7 @@ cp copies/dusk-cover.png copies/hills.png
 check "links.copyTo: changed copy reloaded" grep -qx '{"updated":1,"warnings":\[\]}' out
 check "links.copyTo: qpdf --check" qpdf_ok copied.pdf
 "$cli" run --sample --cmd 'links.copyTo={"dir":"copied.quirewright"}' >out 2>err
-check "links.copyTo: a file as the folder refused" grep -qx 'omlayout-cli: output path is not a directory' err
+check "links.copyTo: a file as the folder refused" grep -qx 'omlayout-cli: copied.quirewright: output path is not a directory' err
 
 # A broken image: refused with the reason, no PDF.
 printf 'GIF89a' >pic.gif
