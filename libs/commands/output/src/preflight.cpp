@@ -232,31 +232,39 @@ struct Checker {
 
 }  // namespace
 
-void collect_missing_glyphs(const compose::ComposedStory& story, std::string_view text, int depth,
-                            MissingGlyphs& missing) {
+void walk_composed_frames(const compose::ComposedStory& story, std::string_view text, int depth,
+                          const ComposedFrameVisit& visit) {
   if (depth > kMaxNesting) return;
   for (const compose::ComposedFrame& frame : story.frames) {
+    visit(story, frame, text);
+    for (const auto& note : frame.notes)
+      if (note && note->body) walk_composed_frames(*note->body, note->text ? *note->text : "", depth + 1, visit);
+    for (const auto& table : frame.tables)
+      if (table)
+        for (const compose::PlacedCell& cell : table->cells)
+          if (cell.text) walk_composed_frames(*cell.text, cell.plain_text ? *cell.plain_text : "", depth + 1, visit);
+  }
+}
+
+void collect_missing_glyphs(const compose::ComposedStory& story, std::string_view text, int depth,
+                            MissingGlyphs& missing) {
+  walk_composed_frames(story, text, depth, [&](const compose::ComposedStory& composed,
+                                               const compose::ComposedFrame& frame, std::string_view chars) {
     for (const compose::ComposedLine& line : frame.lines) {
       for (const compose::PlacedGlyph& g : line.glyphs) {
-        const compose::FaceRef& glyph_face = compose::glyph_face(story.faces, g).face;
+        const compose::FaceRef& glyph_face = compose::glyph_face(composed.faces, g).face;
         if (!g.drawn || g.glyph_id != 0 || g.text_length == 0 || !glyph_face) continue;
-        if (g.style < story.styles.size() && story.styles[g.style].missing_font) continue;
-        if (g.text_start >= text.size() || !utf8::is_boundary(text, g.text_start)) continue;
+        if (g.style < composed.styles.size() && composed.styles[g.style].missing_font) continue;
+        if (g.text_start >= chars.size() || !utf8::is_boundary(chars, g.text_start)) continue;
         std::size_t at = g.text_start;
-        const char32_t c = utf8::decode(text, at);
+        const char32_t c = utf8::decode(chars, at);
         if (skipped_char(c)) continue;
         auto face = std::find_if(missing.begin(), missing.end(), [&](const auto& m) { return m.first->id == glyph_face->id; });
         if (face == missing.end()) face = missing.insert(missing.end(), {glyph_face, {}});
         if (std::find(face->second.begin(), face->second.end(), c) == face->second.end()) face->second.push_back(c);
       }
     }
-    for (const auto& note : frame.notes)
-      if (note && note->body && note->text) collect_missing_glyphs(*note->body, *note->text, depth + 1, missing);
-    for (const auto& table : frame.tables)
-      if (table)
-        for (const compose::PlacedCell& cell : table->cells)
-          if (cell.text && cell.plain_text) collect_missing_glyphs(*cell.text, *cell.plain_text, depth + 1, missing);
-  }
+  });
 }
 
 std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, double min_ppi) {

@@ -28,6 +28,7 @@
 #include "qw/commands/object/state_commands.hpp"
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/output/media_commands.hpp"
+#include "qw/commands/output/package_commands.hpp"
 #include "qw/commands/output/preflight.hpp"
 #include "qw/commands/output/print_commands.hpp"
 #include "qw/commands/style/style_commands.hpp"
@@ -113,7 +114,8 @@ constexpr engine::GroupBuilder kGroups[] = {
     type_path_commands,           // type on a path
     qr_code_commands,             // QR codes
     select_commands,              // selection walks and shape conversion
-    link_copy_commands,           // package and print: copying linked files (after file.package)
+    package_commands,             // package and print: packaging a document
+    link_copy_commands,           // package and print: copying linked files
     package_print_commands,       // package and print
     text_commands,                // text and type
     thread_commands,              // text threads
@@ -132,7 +134,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     index_commands,               // index
     anchored_commands,            // anchored objects
     guide_commands,               // guides
-    link_commands,                // links: relink, update, embed
+    link_commands,                // links: list, relink, update, embed, go to
     font_commands,                // fonts
     spelling_commands,            // spelling and hyphenation
     data_merge_commands,          // data merge

@@ -2,6 +2,8 @@
 // Preflight: what would go wrong or differ from the layout on output, found
 // by reading the active document only.
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +18,14 @@ namespace qw::commands {
 
 // The issues of the active document in check order; empty without one.
 std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, double min_ppi);
+
+// Calls `visit` with each composed frame of the story (with the story's
+// composition and text), then walks the notes and table cells composed in
+// that frame one level deeper, to at most 16 levels.
+using ComposedFrameVisit = std::function<void(const compose::ComposedStory& composition,
+                                              const compose::ComposedFrame& frame, std::string_view text)>;
+void walk_composed_frames(const compose::ComposedStory& story, std::string_view text, int depth,
+                          const ComposedFrameVisit& visit);
 
 // Adds the characters the composed story (and the notes and table cells it
 // carries, up to 16 levels down) could not draw to `missing`, grouped by
