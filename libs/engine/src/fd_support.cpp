@@ -4,6 +4,7 @@
 #include <sys/random.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <system_error>
 
@@ -66,6 +67,17 @@ Result<void, FillFailure> fill_with_copy(int fd, int source) {
     if (n == 0) return {};
     if (auto ok = fill_with_bytes(fd, std::string_view(buffer, static_cast<std::size_t>(n))); !ok) return ok;
   }
+}
+
+std::optional<std::string> real_path(const std::string& path, int& err) {
+  char* r = ::realpath(path.c_str(), nullptr);
+  if (!r) {
+    err = errno;
+    return std::nullopt;
+  }
+  std::string out(r);
+  std::free(r);
+  return out;
 }
 
 std::optional<std::string> descriptor_path(int fd) {

@@ -78,6 +78,9 @@ Result<void, FillFailure> fill_with_bytes(int fd, std::string_view bytes);
 // where it can, else through a buffer.
 Result<void, FillFailure> fill_with_copy(int fd, int source);
 
+// The canonical path (realpath); none with `err` set when it fails.
+std::optional<std::string> real_path(const std::string& path, int& err);
+
 // The path the kernel holds for an open descriptor (every link resolved),
 // or none when it cannot tell.
 std::optional<std::string> descriptor_path(int fd);

@@ -31,6 +31,7 @@ using fd_detail::fill_with_bytes;
 using fd_detail::fill_with_copy;
 using fd_detail::os_error_text;
 using fd_detail::random_name_part;
+using fd_detail::real_path;
 using fd_detail::retry_eintr;
 namespace {
 
@@ -50,17 +51,6 @@ constexpr int kLinkBudget = 40;
 bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
 constexpr std::string_view kNulText = "file name contained an unexpected NUL byte";
-
-std::optional<std::string> real_path(const std::string& path, int& err) {
-  char* r = ::realpath(path.c_str(), nullptr);
-  if (!r) {
-    err = errno;
-    return std::nullopt;
-  }
-  std::string out(r);
-  std::free(r);
-  return out;
-}
 
 AutomationPolicyRef policy_from_confinement(const AutomationConfinement& c) {
   auto make_root = [](const fs::path& root) {

@@ -84,11 +84,8 @@ std::optional<fs::path> parent_of(const fs::path& path) {
 }
 
 std::optional<std::string> real_path(const fs::path& path) {
-  char* r = ::realpath(path.c_str(), nullptr);
-  if (!r) return std::nullopt;
-  std::string out(r);
-  std::free(r);
-  return out;
+  int err = 0;
+  return fd_detail::real_path(path.native(), err);
 }
 
 // Whether an open folder lies beneath the root's folder, by the paths the
