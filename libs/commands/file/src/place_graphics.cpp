@@ -229,6 +229,7 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
                                  std::vector<std::uint8_t> bytes, const std::optional<std::string>& path) {
   if (name.size() >= 12 && ascii_iequal(std::string_view(name).substr(name.size() - 12), ".quirewright"))
     return place_layout_page(engine, params, bytes);
+  if (has_idml_extension(name)) return place_idml_layout_page(engine, params, bytes, path);
   std::optional<images::NaturalSize> eps_size;
   if (images::is_eps(bytes)) {
     if (!images::eps_bounding_box(bytes)) return fail(invalid(kPlace, "the EPS has no bounding box"));

@@ -1,11 +1,14 @@
-// Placing one page of another native document: that page's visible
-// objects are copied in (with the swatches and styles they need) and,
-// when there are several, grouped.
+// Placing one page of another layout document (native or IDML): that
+// page's visible objects are copied in (with the swatches and styles they
+// need) and, when there are several, grouped.
 #include <fmt/format.h>
+
+#include <filesystem>
 
 #include "copy_in.hpp"
 #include "number_param.hpp"
 #include "qw/commands/file/file_helpers.hpp"
+#include "qw/commands/file/idml_commands.hpp"
 #include "qw/commands/file/place_graphics.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/execute.hpp"
@@ -13,6 +16,8 @@
 
 namespace qw::commands {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr std::string_view kPlace = "file.place";
 
@@ -39,7 +44,21 @@ engine::CommandResult place_layout_page(engine::Engine& engine, const json::Valu
                                         std::span<const std::uint8_t> bytes) {
   auto loaded = load_document_bytes(bytes);
   if (!loaded) return fail(loaded.error());
-  doc::Document& source = *loaded;
+  return place_layout_page(engine, params, std::move(*loaded));
+}
+
+engine::CommandResult place_idml_layout_page(engine::Engine& engine, const json::Value& params,
+                                             std::span<const std::uint8_t> bytes,
+                                             const std::optional<std::string>& path) {
+  std::optional<std::string> base_folder;
+  if (path) base_folder = fs::path(*path).parent_path().string();
+  // The import's warnings are not the placing's concern.
+  auto imported = import_idml_document(build_idml_reader(), bytes, base_folder);
+  if (!imported) return fail(std::move(imported.error()));
+  return place_layout_page(engine, params, std::move(imported->document));
+}
+
+engine::CommandResult place_layout_page(engine::Engine& engine, const json::Value& params, doc::Document source) {
   // Placing never reads data-merge rows or placeholders.
   source.data_merge.sources.clear();
   source.data_merge.placeholders.clear();

@@ -15,6 +15,7 @@
 #include "qw/engine/execute.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/geom/shapes.hpp"
+#include "qw/idml/export.hpp"
 
 namespace qw::commands {
 namespace {
@@ -155,6 +156,39 @@ TEST_F(LayoutPages, SeveralObjectsAreGroupedAndTheirPageCornerLandsOnXY) {
     EXPECT_TRUE(std::any_of(styles.paragraph.begin(), styles.paragraph.end(),
                             [](const doc::ParagraphStyle& s) { return s.name == "Layout Body"; }));
   }
+}
+
+TEST_F(LayoutPages, AnIdmlPageIsPlacedAsANativeOneIs) {
+  auto source = load_document_bytes(source_);
+  ASSERT_TRUE(source);
+  auto idml = idml::export_idml(*source, true);
+  ASSERT_TRUE(idml);
+  const Bytes idml_bytes(idml->begin(), idml->end());
+
+  auto r = place_graphic_file(engine_, *json::parse(R"({"layoutPage": 3, "x": 10, "y": 20})"), "Layout.IDML",
+                              idml_bytes, std::nullopt);
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ((*r)["items"], json::Value(2));
+  const json::Array& ids = *g_group_params["ids"].as_array();
+  ASSERT_EQ(ids.size(), 2u);
+  const Box rect = bounds(*ids[0].as_u64());
+  EXPECT_NEAR(rect.x0, 110, 1e-6);
+  EXPECT_NEAR(rect.y0, 320, 1e-6);
+  const doc::Item& frame = **doc::item_by_id(document(), ItemId{*ids[1].as_u64()});
+  EXPECT_EQ(doc::story_by_id(document(), frame.content.text()->story)->text, "Words");
+
+  // The page checks hold for IDML too; a broken package is the import's
+  // error, and neither changes the document.
+  reset();
+  const auto before = engine_.slots[0].document;
+  auto past = place_graphic_file(engine_, *json::parse(R"({"layoutPage": 4})"), "layout.idml", idml_bytes,
+                                 std::nullopt);
+  ASSERT_FALSE(past);
+  EXPECT_EQ(past.error().display(), "invalid parameters for `file.place`: the document has 3 page(s)");
+  auto junk = place_graphic_file(engine_, json::Value::empty_object(), "junk.idml", Bytes{1, 2, 3}, std::nullopt);
+  ASSERT_FALSE(junk);
+  EXPECT_NE(junk.error().display().find("not an IDML package"), std::string::npos) << junk.error().display();
+  EXPECT_EQ(engine_.slots[0].document, before);
 }
 
 }  // namespace

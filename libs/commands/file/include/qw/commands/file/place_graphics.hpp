@@ -37,6 +37,12 @@ engine::CommandResult place_graphic_file(engine::Engine& engine, const json::Val
 // spread's origin; several are grouped. {"id", "items"}.
 engine::CommandResult place_layout_page(engine::Engine& engine, const json::Value& params,
                                         std::span<const std::uint8_t> bytes);
+// The same for an IDML package (its linked images looked for beside `path`)
+// and for a document already read.
+engine::CommandResult place_idml_layout_page(engine::Engine& engine, const json::Value& params,
+                                             std::span<const std::uint8_t> bytes,
+                                             const std::optional<std::string>& path);
+engine::CommandResult place_layout_page(engine::Engine& engine, const json::Value& params, doc::Document source);
 
 engine::CommandResult cmd_place_load(engine::Engine& engine, const json::Value& params);
 engine::CommandResult cmd_place_drop(engine::Engine& engine, const json::Value& params);
