@@ -8,16 +8,7 @@ set -u
 source "$(dirname "$0")/shell_support.sh"
 cd "$work"
 
-python3 - <<'PY'
-import struct, zlib
-def chunk(kind, data):
-    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
-w, h = 40, 30
-rows = b"".join(b"\x00" + bytes([200, 80, 40]) * w for _ in range(h))
-png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) + \
-      chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
-open("photo.png", "wb").write(png)
-PY
+write_png photo.png 40 30
 
 "$cli" run --sample --cmd 'file.place={"path":"photo.png","x":72,"y":72}' --cmd 'font.list={}' \
   --cmd 'file.package={"dir":"pkg","pdf":true}' >out 2>err

@@ -7,16 +7,9 @@ set -u
 source "$(dirname "$0")/shell_support.sh"
 cd "$work"
 
-python3 - <<'PY'
-import struct, zlib
-def chunk(kind, data):
-    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-w, h = 600, 400
-rows = b"".join(b"\0" + b"".join(bytes((x * 255 // w, y * 255 // h, 128)) for x in range(w)) for y in range(h))
-png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) + \
-    chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
-open("photo.png", "wb").write(png)
+write_png photo.png 600 400
 
+python3 - <<'PY'
 def write_pdf(name, objects):
     """A PDF of the numbered objects (1 the catalog) with a cross-reference table."""
     out = b"%PDF-1.5\n"

@@ -21,3 +21,17 @@ stories = json.loads(package.read("document.json"))["stories"]
 print(next(key for key, s in stories.items() if s["text"].startswith(sys.argv[1])))
 PY
 }
+# write_png FILE WIDTH HEIGHT: an RGB PNG of a colour gradient, written by
+# Python's zlib so that no image tool is needed.
+write_png() {
+  python3 - "$@" <<'PY'
+import struct, sys, zlib
+name, w, h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+rows = b"".join(b"\0" + b"".join(bytes((x * 255 // w, y * 255 // h, 128)) for x in range(w)) for y in range(h))
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) + \
+    chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+open(name, "wb").write(png)
+PY
+}
