@@ -49,12 +49,6 @@ std::string_view export_command_of(ExportKind kind) {
   return {};
 }
 
-std::size_t document_page_count(const doc::Document& document) {
-  std::size_t n = 0;
-  for (const doc::SpreadHandle& spread : document.spreads) n += spread->pages.size();
-  return n;
-}
-
 std::string compact_or_null(const json::Value* value) {
   if (!value) return "null";
   auto text = json::to_compact(*value);

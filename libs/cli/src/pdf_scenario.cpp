@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "qw/cli/export.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/pdf/export.hpp"
 #include "scenarios.hpp"
 
@@ -12,7 +13,7 @@ namespace qw::cli {
 
 Outcome run_pdf_scenario(const doc::Document& document, compose::CompositionCache& cache,
                          const RecordScenario& record) {
-  const std::uint64_t n = std::min<std::uint64_t>(document_page_count(document), 100);
+  const std::uint64_t n = std::min<std::uint64_t>(doc::total_pages(document), 100);
   pdf::PdfOptions options;
   std::vector<std::uint64_t> pages;
   for (std::uint64_t i = 0; i < n; ++i) pages.push_back(i);

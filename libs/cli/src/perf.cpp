@@ -14,6 +14,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/cli/export.hpp"
 #include "qw/cli/perf.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/render/page_renderer.hpp"
 
@@ -202,7 +203,7 @@ Outcome run_bench(Console& console, Args args) {
   if (!slot || !slot->document) return fail(engine::format_command_error(engine::CommandError::no_active_document()));
   const doc::Document& document = *slot->document;
   write_out(console, fmt::format("{}: {} pages, {} stories, {} assets (opened in {:.0f} ms)\n", *file,
-                                 document_page_count(document), document.stories.size(), document.assets.size(),
+                                 doc::total_pages(document), document.stories.size(), document.assets.size(),
                                  open_ms));
   auto results = run_perf_scenarios(console, document, runs);
   if (!results) return fail(results.error());

@@ -10,6 +10,7 @@
 
 #include "engines.hpp"
 #include "qw/cli/export.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/script.hpp"
 
@@ -122,7 +123,7 @@ Outcome run_export(Console& console, RunState& state, const std::string& name) {
 Outcome run_all_pages(Console& console, RunState& state, const std::string& folder) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot || !slot->document) return fail(std::string("no active document"));
-  std::size_t count = document_page_count(*slot->document);
+  std::size_t count = doc::total_pages(*slot->document);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return fail(ec.message());

@@ -19,6 +19,7 @@
 #include "qw/cli/perf.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/package/package.hpp"
@@ -340,7 +341,7 @@ void package_scenarios(ScenarioRun& run) {
     }
     saved = std::move(*bytes);
   });
-  run.record(fmt::format("save .quirewright ({} pages)", document_page_count(run.document)), true, t, 300);
+  run.record(fmt::format("save .quirewright ({} pages)", doc::total_pages(run.document)), true, t, 300);
   t = time_runs(run.capped(3), [&] {
     auto loaded = package::load_document_package(saved);
     if (!loaded) run.error = "open: " + package::fmt_package_error(loaded.error());

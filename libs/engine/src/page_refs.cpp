@@ -37,19 +37,13 @@ bool equal_ascii_case_insensitive(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::size_t page_count(const doc::Document& d) {
-  std::size_t n = 0;
-  for (const auto& s : d.spreads) n += s->pages.size();
-  return n;
-}
-
 }  // namespace
 
 std::optional<std::size_t> parse_page_reference(const Engine& engine, std::string_view text) {
   const DocumentSlot* slot = active_slot(engine);
   if (!slot) return std::nullopt;
   const doc::Document& d = *slot->document;
-  std::size_t n = page_count(d);
+  std::size_t n = doc::total_pages(d);
   std::string_view t = trim(text);
   if (!t.empty() && t.front() == '+') return page_from_number(read_number(t.substr(1)), n);
   if (engine.prefs.absolute_page_numbers) return page_from_number(read_number(t), n);

@@ -1,3 +1,4 @@
+#include "qw/doc/pages.hpp"
 #include "qw/mcp/headless.hpp"
 
 #include <fmt/format.h>
@@ -23,12 +24,6 @@ bool table_has(const engine::Engine& engine, std::string_view id) {
   for (const engine::CommandDescriptor& row : engine.table().rows())
     if (row.id == id) return true;
   return false;
-}
-
-std::size_t page_count(const doc::Document& document) {
-  std::size_t n = 0;
-  for (const doc::SpreadHandle& spread : document.spreads) n += spread->pages.size();
-  return n;
 }
 
 std::string no_page_text(std::uint64_t index, std::size_t count) {
@@ -152,7 +147,7 @@ Result<images::Pixmap, std::string> render_active_page(const engine::Engine& eng
                                                        bool short_no_page) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot || !slot->document) return fail(std::string("no document open"));
-  std::size_t count = page_count(*slot->document);
+  std::size_t count = doc::total_pages(*slot->document);
   auto index = page_index_param(params, count);
   if (!index) return fail(index.error());
   double scale = scale_param(params, default_scale);

@@ -138,8 +138,7 @@ Result<std::vector<std::uint64_t>, PdfExportError> parse_page_range(std::string_
 }
 
 Result<std::vector<PlannedPage>, PdfExportError> plan_pages(const doc::Document& document, const PdfOptions& options) {
-  std::uint64_t n = 0;
-  for (const doc::SpreadHandle& s : document.spreads) n += s->pages.size();
+  const std::uint64_t n = doc::total_pages(document);
   std::vector<std::uint64_t> selection;
   if (options.pages) {
     selection = *options.pages;

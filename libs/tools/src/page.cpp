@@ -10,6 +10,7 @@
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/endnotes.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/geom/units.hpp"
 #include "tool_base.hpp"
 
@@ -33,16 +34,10 @@ std::optional<PageRecord> page_record(const doc::Document& d, std::size_t index)
   return std::nullopt;
 }
 
-std::size_t page_count(const doc::Document& d) {
-  std::size_t n = 0;
-  for (const auto& s : d.spreads) n += s->pages.size();
-  return n;
-}
-
 // The first page whose canvas rectangle holds the point.
 std::optional<std::size_t> page_at(const ToolContext& ctx, Point p) {
   if (!ctx.document) return std::nullopt;
-  for (std::size_t i = 0, n = page_count(*ctx.document); i < n; ++i) {
+  for (std::size_t i = 0, n = doc::total_pages(*ctx.document); i < n; ++i) {
     auto r = page_rect_in_layout(ctx.layout, *ctx.document, i);
     if (r && r->x0 <= p.x && p.x < r->x1 && r->y0 <= p.y && p.y < r->y1) return i;
   }

@@ -29,12 +29,6 @@ CommandError invalid(std::string_view id, std::string message) {
   return engine::invalid_params_error_owned(id, std::move(message));
 }
 
-std::size_t page_count(const doc::Document& d) {
-  std::size_t n = 0;
-  for (const doc::SpreadHandle& s : d.spreads) n += s->pages.size();
-  return n;
-}
-
 // (spread index, page index in it) of the document-wide page index.
 std::optional<std::pair<std::size_t, std::size_t>> locate_page(const doc::Document& d, std::size_t index) {
   for (std::size_t s = 0; s < d.spreads.size(); ++s) {
@@ -130,13 +124,13 @@ struct MergeRun {
 
   Result<void, CommandError> one_record_per_page(const std::vector<std::size_t>& rows) {
     fill(rows.front(), identity_merge_id_map(merged));
-    const std::size_t template_pages = std::max<std::size_t>(page_count(templ), 1);
+    const std::size_t template_pages = std::max<std::size_t>(doc::total_pages(templ), 1);
     const doc::Page* base = first_page(templ);
     std::vector<const doc::Page*> template_pages_list;
     for (const doc::SpreadHandle& s : templ.spreads)
       for (const doc::Page& p : s->pages) template_pages_list.push_back(&p);
     for (std::size_t k = 1; k < rows.size(); ++k) {
-      const std::size_t p = page_count(merged);
+      const std::size_t p = doc::total_pages(merged);
       auto inserted = doc::insert_pages(merged, p == 0 ? 0 : p - 1, template_pages,
                                         base ? base->parent : std::nullopt);
       if (!inserted) return fail(engine::command_error_from_doc_error(inserted.error()));
@@ -288,7 +282,7 @@ CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params) 
                                    options.limit);
   if (!rows) return fail(invalid(kMerge, std::move(rows.error())));
   const bool grid = options.per_page == "multiple";
-  if (grid && (templ.settings.facing_pages || page_count(templ) != 1))
+  if (grid && (templ.settings.facing_pages || doc::total_pages(templ) != 1))
     return fail(invalid(kMerge, "multiple records on a page need one page with facing pages off"));
 
   doc::Document merged = templ;
@@ -306,7 +300,7 @@ CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params) 
   }
   merged.data_merge.placeholders.clear();
   merged.title = fmt::format("{} merged", templ.title);
-  const std::size_t pages = page_count(merged);
+  const std::size_t pages = doc::total_pages(merged);
   const std::size_t overset = count_overset_stories(merged);
   json::Array missing, warning_list;
   for (const MissingImage& m : run.missing)

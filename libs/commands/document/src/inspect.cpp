@@ -5,6 +5,7 @@
 #include "qw/commands/document/inspect_commands.hpp"
 #include "qw/base/json_codec.hpp"
 #include "qw/doc/enum_json.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/doc/record_values.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/inspect_rows.hpp"
@@ -72,8 +73,7 @@ engine::CommandResult cmd_document_inspect(engine::Engine& engine, const json::V
   if (!slot) return fail(engine::CommandError::no_active_document());
   const doc::Document& d = *slot->document;
 
-  std::size_t page_count = 0;
-  for (const doc::SpreadHandle& s : d.spreads) page_count += s->pages.size();
+  const std::size_t page_count = doc::total_pages(d);
 
   json::Array layers;
   for (const doc::Layer& layer : d.layers) layers.push_back(doc::layer_to_value(layer));

@@ -10,6 +10,7 @@
 #include "qw/commands/file/file_helpers.hpp"
 #include "qw/commands/file/idml_commands.hpp"
 #include "qw/commands/file/place_graphics.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/queries_items.hpp"
@@ -62,8 +63,7 @@ engine::CommandResult place_layout_page(engine::Engine& engine, const json::Valu
   // Placing never reads data-merge rows or placeholders.
   source.data_merge.sources.clear();
   source.data_merge.placeholders.clear();
-  std::uint64_t count = 0;
-  for (const auto& spread : source.spreads) count += spread->pages.size();
+  const std::uint64_t count = doc::total_pages(source);
   const std::uint64_t number = read_id_param(params, "layoutPage").value_or(1);
   const std::optional<PageAt> at = number == 0 ? std::nullopt : find_page(source, number);
   if (!at)

@@ -10,6 +10,7 @@
 #include "layout_params.hpp"
 #include "qw/commands/layout/hyperlink_commands.hpp"
 #include "qw/doc/interactive_json.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/params.hpp"
@@ -23,12 +24,6 @@ using engine::CommandResult;
 using engine::Engine;
 
 const std::string_view kHyperlinkMenu[] = {"Type", "Hyperlinks & Cross-References"};
-
-std::size_t page_count(const doc::Document& document) {
-  std::size_t n = 0;
-  for (const doc::SpreadHandle& s : document.spreads) n += s->pages.size();
-  return n;
-}
 
 // The page index of a 1-based "page" parameter (0 stays the first page).
 std::optional<std::uint64_t> page_index_param(const json::Value& params) {
@@ -121,7 +116,7 @@ CommandResult cmd_bookmark_add(Engine& engine, const json::Value& params) {
   std::uint64_t page = page_index_param(params).value_or(0);
   auto name = string_param(params, "name");
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
-    if (page >= page_count(d))
+    if (page >= doc::total_pages(d))
       return fail(engine::invalid_params_error_owned("bookmark.add", fmt::format("no page {}", page + 1)));
     return json::Value::object({{"index", apply_bookmark_add(d, name, page)}});
   });

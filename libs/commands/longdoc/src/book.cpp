@@ -19,6 +19,7 @@
 #include "qw/commands/longdoc/book_commands.hpp"
 #include "qw/doc/library_json.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/idml/import.hpp"
@@ -154,7 +155,7 @@ CommandResult cmd_book_list(Engine& engine, const json::Value&) {
   std::uint64_t first = 1;
   for (const std::string& path : engine.book->book.documents) {
     auto loaded = load_chapter(path);
-    const std::uint64_t pages = loaded ? chapter_page_count(*loaded) : 0;
+    const std::uint64_t pages = loaded ? doc::total_pages(*loaded) : 0;
     json::Object row;
     // A chapter that does not load is shown with its reason, not as an
     // empty chapter.
@@ -204,7 +205,7 @@ CommandResult cmd_book_paginate(Engine& engine, const json::Value&) {
                                      d.sections.insert(d.sections.begin(), doc::Section{});
                                      first = d.sections.begin();
                                    }
-                                   const std::uint64_t pages = chapter_page_count(d);
+                                   const std::uint64_t pages = doc::total_pages(d);
                                    if (next + pages - 1 > UINT32_MAX)
                                      return fail(invalid("book.paginate", "too many pages for continuous numbering"));
                                    first->start_number = static_cast<std::uint32_t>(next);
@@ -271,12 +272,6 @@ Result<doc::Document, CommandError> load_chapter(std::string_view path) {
   auto loaded = package::load_document_package(*bytes);
   if (!loaded) return fail(plain(fmt::format("{}: {}", path, package::fmt_package_error(loaded.error()))));
   return std::move(*loaded);
-}
-
-std::uint64_t chapter_page_count(const doc::Document& document) {
-  std::uint64_t pages = 0;
-  for (const auto& spread : document.spreads) pages += spread->pages.size();
-  return pages;
 }
 
 Result<ChapterStage, CommandError> ChapterStage::begin(std::size_t chapters, std::string_view command) {

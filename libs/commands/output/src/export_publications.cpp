@@ -11,6 +11,7 @@
 #include "qw/commands/output/rasterize.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/endnotes.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/epub/epub.hpp"
 #include "qw/fonts/export_traits.hpp"
@@ -251,8 +252,7 @@ engine::CommandResult cmd_file_export_pptx(engine::Engine& engine, const json::V
       return fail(engine::CommandError::invalid_params(std::string(kExportPptx),
                                                        fmt::format("unknown lineBreaks `{}` (keep, reflow)", mode)));
   }
-  std::uint64_t page_count = 0;
-  for (const doc::SpreadHandle& s : source.spreads) page_count += s->pages.size();
+  const std::uint64_t page_count = doc::total_pages(source);
   auto pages = parse_pages_param(kExportPptx, params, page_count);
   if (!pages) return fail(pages.error());
   options.pages = *pages;

@@ -6,6 +6,7 @@
 
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/output/rasterize.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/print/print.hpp"
 
@@ -33,8 +34,7 @@ engine::CommandResult cmd_file_print(engine::Engine& engine, const json::Value& 
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& source = *(*slot)->document;
-  std::uint64_t page_count = 0;
-  for (const doc::SpreadHandle& s : source.spreads) page_count += s->pages.size();
+  const std::uint64_t page_count = doc::total_pages(source);
   auto options = parse_pdf_options(params, page_count);
   if (!options) return fail(options.error());
 

@@ -39,9 +39,6 @@ struct PageImage {
 Result<PageImage, std::string> export_page_image(const engine::Engine& engine, const std::string& path,
                                                  std::uint64_t page, double scale, bool jpeg);
 
-// The number of pages of all document spreads (parent spreads not counted).
-std::size_t document_page_count(const doc::Document& document);
-
 // A value of a command result as compact JSON, "null" when absent.
 std::string compact_or_null(const json::Value* value);
 

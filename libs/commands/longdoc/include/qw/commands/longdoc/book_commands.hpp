@@ -44,9 +44,6 @@ engine::CommandDescriptor book_export_pdf_row(engine::CommandHandler run);
 // JSON, IDML packages imported; messages name the path.
 Result<doc::Document, engine::CommandError> load_chapter(std::string_view path);
 
-// The pages of the document spreads (parent spreads not counted).
-std::uint64_t chapter_page_count(const doc::Document& document);
-
 // One chapter update: changed chapters are staged in a private folder
 // (mode 0700, files 0600) and installed over the chapter files only when
 // every chapter is staged. The folder goes with the object.
