@@ -91,6 +91,49 @@ std::optional<Header> read_header(Bytes b) {
   return h;
 }
 
+// Walks an RLE8 or RLE4 stream of a width × height picture, handing each
+// pixel it sets to `put` as (x, row from the bottom, palette index). Rows
+// run bottom to top; escapes end a line, end the picture or move ahead.
+// False when the data ends before the end-of-picture escape while rows are
+// still to come: a cut stream is not a picture.
+template <class Put>
+bool walk_rle(Bytes data, bool four, std::uint32_t width, std::uint32_t height, Put&& put) {
+  std::size_t at = 0;
+  std::uint32_t x = 0, y = 0;
+  while (y < height) {
+    if (at + 1 >= data.size()) {
+      // Some writers stop after the last row's pixels without the escape.
+      return y + 1 == height && x >= width;
+    }
+    const unsigned count = data[at], value = data[at + 1];
+    at += 2;
+    if (count > 0) {
+      for (unsigned i = 0; i < count && x < width; ++i, ++x)
+        put(x, y, four ? ((i & 1) ? value & 0x0f : value >> 4) : value);
+    } else if (value == 0) {
+      x = 0;
+      ++y;
+    } else if (value == 1) {
+      return true;
+    } else if (value == 2) {
+      if (at + 1 >= data.size()) return false;
+      x += data[at];
+      y += data[at + 1];
+      at += 2;
+    } else {
+      const unsigned n = value;
+      const std::size_t used = four ? (n + 1) / 2 : n;
+      if (at + used > data.size()) return false;
+      for (unsigned i = 0; i < n; ++i, ++x) {
+        const unsigned idx = four ? ((i & 1) ? data[at + i / 2] & 0x0f : data[at + i / 2] >> 4) : data[at + i];
+        if (x < width) put(x, y, idx);
+      }
+      at += (used + 1) & ~std::size_t{1};  // runs are padded to 16 bits
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<PixelSize> bmp_size(Bytes bytes) {
@@ -136,7 +179,7 @@ std::optional<DecodedImage> decode_bmp(Bytes b) {
   // Uncompressed pixels must all be there before the canvas is made.
   if (!rle && stride * height > data.size()) return std::nullopt;
 
-  DecodedImage image{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
+  DecodedImage image{width, height, {}};
   auto put_index = [&](std::uint32_t x, std::uint32_t row, unsigned index) {
     // An index past the palette shows its first colour.
     const auto& c = palette[index < palette.size() ? index : 0];
@@ -146,42 +189,21 @@ std::optional<DecodedImage> decode_bmp(Bytes b) {
     out[2] = c[2];
     out[3] = 255;
   };
+  const std::size_t total = std::size_t(width) * height * 4;
   if (rle) {
-    // Rows run bottom to top; escapes end a line, end the picture or move.
-    std::size_t at = 0;
-    std::uint32_t x = 0, y = 0;
+    // The stream is walked once without pixels before the canvas is made:
+    // a cut or broken stream fails with no memory taken, where growing the
+    // canvas with the rows would not bound it (an escape moves 255 rows in
+    // four bytes). Pixels the runs skip stay transparent.
     const bool four = h.compression == kRle4;
-    auto row_of = [&](std::uint32_t yy) { return height - 1 - yy; };
-    while (at + 1 < data.size() && y < height) {
-      const unsigned count = data[at], value = data[at + 1];
-      at += 2;
-      if (count > 0) {
-        for (unsigned i = 0; i < count && x < width; ++i, ++x)
-          put_index(x, row_of(y), four ? ((i & 1) ? value & 0x0f : value >> 4) : value);
-      } else if (value == 0) {
-        x = 0;
-        ++y;
-      } else if (value == 1) {
-        break;
-      } else if (value == 2) {
-        if (at + 1 >= data.size()) return std::nullopt;
-        x += data[at];
-        y += data[at + 1];
-        at += 2;
-      } else {
-        const unsigned n = value;
-        const std::size_t used = four ? (n + 1) / 2 : n;
-        if (at + used > data.size()) return std::nullopt;
-        for (unsigned i = 0; i < n; ++i, ++x) {
-          const unsigned idx = four ? ((i & 1) ? data[at + i / 2] & 0x0f : data[at + i / 2] >> 4) : data[at + i];
-          if (x < width && y < height) put_index(x, row_of(y), idx);
-        }
-        at += (used + 1) & ~std::size_t{1};  // runs are padded to 16 bits
-      }
-    }
+    if (!walk_rle(data, four, width, height, [](std::uint32_t, std::uint32_t, unsigned) {})) return std::nullopt;
+    image.pixels.resize(total);
+    (void)walk_rle(data, four, width, height,
+                   [&](std::uint32_t x, std::uint32_t y, unsigned index) { put_index(x, height - 1 - y, index); });
     return image;
   }
 
+  image.pixels.resize(total);
   Channel red, green, blue, alpha;
   if (h.bpp == 16 || h.bpp == 32) {
     std::array<std::uint32_t, 4> m = h.masks;

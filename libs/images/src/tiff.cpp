@@ -190,6 +190,58 @@ std::optional<CmykLayout> cmyk_layout(TIFF* tif, const Layout& l) {
   return c;
 }
 
+// libtiff's RGBA reading (any photometric interpretation it knows, in the
+// picture's top-left orientation) into `pixels`, one strip or one row of
+// tiles at a time: the canvas grows as they arrive and the first strip or
+// tile that cannot be read ends the reading, so a file that claims a huge
+// picture and brings little data fails with memory in proportion to what
+// it brought. The reader is begun once for all bands (its colour tables
+// are made once), which TIFFReadRGBAStrip and TIFFReadRGBATile would redo
+// for each strip or tile.
+bool read_rgba_rows(TIFF* tif, std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t>& pixels) {
+  char message[1024];
+  if (!TIFFRGBAImageOK(tif, message)) return false;
+  TIFFRGBAImage img;
+  if (!TIFFRGBAImageBegin(&img, tif, /*stop on error*/ 1, message)) return false;
+  struct End {
+    TIFFRGBAImage* img;
+    ~End() { TIFFRGBAImageEnd(img); }
+  } end{&img};
+  // A band turned upside down by the reading would have to be placed from
+  // the bottom; a picture stored bottom up is read in stored order instead
+  // (asking for the bottom-left orientation, which differs from top-left by
+  // that flip alone) and its rows are turned over at the end.
+  std::uint16_t orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+  const bool bottom_up = orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT ||
+                         orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
+  img.req_orientation = bottom_up ? ORIENTATION_BOTLEFT : ORIENTATION_TOPLEFT;
+  std::uint32_t band = 0;
+  if (TIFFIsTiled(tif)) {
+    if (!TIFFGetField(tif, TIFFTAG_TILELENGTH, &band)) return false;
+  } else {
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
+  }
+  if (band == 0 || band > h) band = h;
+  const std::size_t row_bytes = std::size_t(w) * 4, total = row_bytes * h;
+  // The raster is one 32-bit word a pixel holding R, G, B, A from the low
+  // byte up, which on a little-endian machine is the byte order R G B A.
+  static_assert(std::endian::native == std::endian::little);
+  for (std::uint32_t y = 0; y < h; y += band) {
+    const std::uint32_t rows = std::min(band, h - y);
+    std::uint8_t* out = detail::append_bytes(pixels, rows * row_bytes, total);
+    img.row_offset = static_cast<int>(y);
+    img.col_offset = 0;
+    if (!TIFFRGBAImageGet(&img, reinterpret_cast<std::uint32_t*>(out), w, rows)) return false;
+  }
+  if (bottom_up)
+    for (std::size_t top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
+      std::swap_ranges(pixels.begin() + std::ptrdiff_t(top * row_bytes),
+                       pixels.begin() + std::ptrdiff_t((top + 1) * row_bytes),
+                       pixels.begin() + std::ptrdiff_t(bottom * row_bytes));
+  return true;
+}
+
 }  // namespace
 
 namespace detail {
@@ -229,15 +281,8 @@ std::optional<DecodedImage> decode_tiff(Bytes bytes) {
     if (!rows_read) return std::nullopt;
     return image;
   }
-  char message[1024];
-  if (!TIFFRGBAImageOK(t->tif, message)) return std::nullopt;
-  DecodedImage image{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 4)};
-  // The raster is one 32-bit word a pixel holding R, G, B, A from the low
-  // byte up, which on a little-endian machine is the byte order R G B A.
-  static_assert(std::endian::native == std::endian::little);
-  if (!TIFFReadRGBAImageOriented(t->tif, w, h, reinterpret_cast<std::uint32_t*>(image.pixels.data()),
-                                 ORIENTATION_TOPLEFT, 0))
-    return std::nullopt;
+  DecodedImage image{w, h, {}};
+  if (!read_rgba_rows(t->tif, w, h, image.pixels)) return std::nullopt;
   // libtiff hands out associated (premultiplied) alpha; undo it.
   for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
     const unsigned a = image.pixels[i + 3];

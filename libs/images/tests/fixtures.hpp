@@ -4,6 +4,7 @@
 // scratch folder, and compare pictures.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -85,6 +86,40 @@ inline double share_differing(const ByteVec& a, const ByteVec& b, int tolerance)
   std::size_t n = 0;
   for (std::size_t i = 0; i < a.size(); ++i) n += std::abs(int(a[i]) - int(b[i])) > tolerance;
   return double(n) / double(a.size());
+}
+
+// A bottom-up RLE8 (bits 8) or RLE4 (bits 4) BMP of width × height with a
+// palette of `colors` (r, g, b each) and `runs` as its compressed stream.
+inline ByteVec rle_bmp(std::uint32_t width, std::uint32_t height, int bits,
+                       const std::vector<std::array<std::uint8_t, 3>>& colors, const ByteVec& runs) {
+  ByteVec b;
+  auto put16 = [&](std::uint32_t v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  auto put32 = [&](std::uint32_t v) {
+    put16(v & 0xffff);
+    put16(v >> 16);
+  };
+  const std::uint32_t pixels_at = 54 + 4 * static_cast<std::uint32_t>(colors.size());
+  b = {'B', 'M'};
+  put32(pixels_at + static_cast<std::uint32_t>(runs.size()));
+  put32(0);
+  put32(pixels_at);
+  put32(40);
+  put32(width);
+  put32(height);
+  put16(1);
+  put16(static_cast<std::uint32_t>(bits));
+  put32(bits == 8 ? 1 : 2);
+  put32(static_cast<std::uint32_t>(runs.size()));
+  put32(2835);
+  put32(2835);
+  put32(static_cast<std::uint32_t>(colors.size()));
+  put32(0);
+  for (const auto& c : colors) b.insert(b.end(), {c[2], c[1], c[0], 0});
+  b.insert(b.end(), runs.begin(), runs.end());
+  return b;
 }
 
 }  // namespace qw::images::testing

@@ -3,13 +3,17 @@
 // canvas but brings no pixels fails before the canvas is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "fixtures.hpp"
 #include "qw/images/decode.hpp"
 #include "qw/images/tiff.hpp"
 
@@ -54,6 +58,23 @@ void put32be(ByteVec& b, std::uint32_t v) {
   for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<std::uint8_t>(v >> s));
 }
 
+struct TiffEntry {
+  std::uint16_t tag, type;
+  std::uint32_t count, value;
+};
+
+// A TIFF directory of `entries` (in tag order), the last of the file.
+void put_directory(ByteVec& b, std::span<const TiffEntry> entries) {
+  put16(b, static_cast<std::uint16_t>(entries.size()));
+  for (const auto& e : entries) {
+    put16(b, e.tag);
+    put16(b, e.type);
+    put32(b, e.count);
+    put32(b, e.value);
+  }
+  put32(b, 0);
+}
+
 // An uncompressed CMYK + alpha TIFF of width × height whose one-row strips
 // all share one row of zero samples (white ink, alpha 0): small on disk,
 // 535 MB of samples once read.
@@ -67,23 +88,12 @@ ByteVec shared_row_cmyka_tiff(std::uint32_t width, std::uint32_t height) {
   for (int i = 0; i < 5; ++i) put16(b, 8);
   for (std::uint32_t y = 0; y < height; ++y) put32(b, row_at);
   for (std::uint32_t y = 0; y < height; ++y) put32(b, row);
-  struct Entry {
-    std::uint16_t tag, type;
-    std::uint32_t count, value;
-  };
-  const Entry entries[] = {
+  const TiffEntry entries[] = {
       {256, 4, 1, width},     {257, 4, 1, height},         {258, 3, 5, bits_at}, {259, 3, 1, 1},
       {262, 3, 1, 5},         {273, 4, height, offsets_at}, {277, 3, 1, 5},       {278, 4, 1, 1},
       {279, 4, height, counts_at}, {284, 3, 1, 1},          {332, 3, 1, 1},       {338, 3, 1, 2},
   };
-  put16(b, static_cast<std::uint16_t>(std::size(entries)));
-  for (const auto& e : entries) {
-    put16(b, e.tag);
-    put16(b, e.type);
-    put32(b, e.count);
-    put32(b, e.value);
-  }
-  put32(b, 0);
+  put_directory(b, entries);
   return b;
 }
 
@@ -144,6 +154,37 @@ ByteVec bmp_header_only(std::uint32_t width, std::uint32_t height) {
   return b;
 }
 
+// An uncompressed RGB TIFF of width × height read in bands of `band` rows,
+// as strips or as tiles `tile_width` wide (0: strips), whose first
+// `present` bands are there (all sharing one band of zero samples) and
+// whose others lie past the end of the file.
+ByteVec short_rgb_tiff(std::uint32_t width, std::uint32_t height, std::uint32_t band, std::uint32_t tile_width,
+                       std::uint32_t present) {
+  const std::uint32_t across = tile_width ? width / tile_width : 1;
+  const std::uint32_t pieces = across * (height / band);
+  const std::uint32_t piece_bytes = (tile_width ? tile_width : width) * band * 3;
+  const std::uint32_t data_at = 8, bits_at = data_at + piece_bytes, offsets_at = bits_at + 6,
+                      counts_at = offsets_at + 4 * pieces, ifd_at = counts_at + 4 * pieces;
+  const std::uint32_t end = ifd_at + 2 + 12 * 12 + 4;
+  ByteVec b = {'I', 'I', 42, 0};
+  put32(b, ifd_at);
+  b.resize(data_at + piece_bytes, 0);
+  for (int i = 0; i < 3; ++i) put16(b, 8);
+  for (std::uint32_t i = 0; i < pieces; ++i) put32(b, i < present * across ? data_at : end + 4096);
+  for (std::uint32_t i = 0; i < pieces; ++i) put32(b, piece_bytes);
+  std::vector<TiffEntry> entries = {{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 3, bits_at}, {259, 3, 1, 1},
+                                {262, 3, 1, 2},     {277, 3, 1, 3},      {284, 3, 1, 1}};
+  if (tile_width) {
+    entries.insert(entries.end(), {{322, 4, 1, tile_width}, {323, 4, 1, band}, {324, 4, pieces, offsets_at},
+                                   {325, 4, pieces, counts_at}});
+  } else {
+    entries.insert(entries.end(), {{273, 4, pieces, offsets_at}, {278, 4, 1, band}, {279, 4, pieces, counts_at}});
+  }
+  std::sort(entries.begin(), entries.end(), [](const TiffEntry& a, const TiffEntry& b) { return a.tag < b.tag; });
+  put_directory(b, entries);
+  return b;
+}
+
 constexpr std::uint64_t kSlack = 32u << 20;
 
 // The resident set a decode of `bytes` may reach. AddressSanitizer keeps a
@@ -201,6 +242,46 @@ TEST(RasterMemory, HeadersWithoutPixelsFailBeforeTheCanvasIsWritten) {
     if (peak) {
       EXPECT_LT(*peak, kSlack) << c.name;
     }
+  }
+}
+
+}  // namespace
+}  // namespace qw::images
+
+namespace qw::images {
+namespace {
+
+TEST(RasterMemory, StreamsThatStopShortFailWithMemoryForWhatTheyBrought) {
+  // Each claims a canvas of exactly the decode limit and brings a little of
+  // it: RLE runs that move far up the picture and stop without their end,
+  // and TIFF strips or tiles of which the first few are there.
+  ByteVec moves;
+  for (int i = 0; i < 20; ++i) moves.insert(moves.end(), {255, 1, 0, 2, 0, 255});
+  const std::vector<std::array<std::uint8_t, 3>> palette = {{0, 0, 0}, {255, 255, 255}};
+  struct Case {
+    const char* name;
+    ByteVec bytes;
+  } cases[] = {
+      {"rle8 bmp", testing::rle_bmp(16384, 8192, 8, palette, moves)},
+      {"rle4 bmp", testing::rle_bmp(16384, 8192, 4, palette, moves)},
+      {"tiff strips", short_rgb_tiff(4096, 32768, 8, 0, 3)},
+      {"tiff tiles", short_rgb_tiff(4096, 32768, 64, 512, 2)},
+  };
+  for (const auto& c : cases) {
+    std::optional<DecodedImage> image;
+    auto peak = peak_growth([&] { image = decode_image_to_rgba(c.bytes); });
+    EXPECT_FALSE(image) << c.name;
+    if (peak) {
+      EXPECT_LT(*peak, kSlack) << c.name;
+    }
+  }
+  // The same TIFFs, shorter and with every band there, are pictures.
+  for (std::uint32_t tile_width : {0u, 512u}) {
+    const std::uint32_t band = tile_width ? 64 : 8;
+    auto whole = decode_image_to_rgba(short_rgb_tiff(4096, 256, band, tile_width, 256 / band));
+    ASSERT_TRUE(whole) << tile_width;
+    EXPECT_EQ(whole->pixels.size(), std::size_t{4096} * 256 * 4);
+    EXPECT_EQ((ByteVec(whole->pixels.end() - 4, whole->pixels.end())), (ByteVec{0, 0, 0, 255}));
   }
 }
 

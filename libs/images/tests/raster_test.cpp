@@ -1,6 +1,8 @@
 // Raster decoding against ImageMagick's reading of fixtures it makes.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "fixtures.hpp"
 #include "qw/images/decode.hpp"
 #include "qw/images/tiff.hpp"
@@ -114,14 +116,21 @@ TEST_F(RasterDecoding, TallPicturesGrowRowByRowToTheSamePixels) {
       {"tall-framed.gif", "-crop 80x1300+0+0 -repage 96x1500+7+9"},
       {"tall-cmyk.tif", "-colorspace cmyk"},
       {"tall-palette.tif", "-colors 200 -type palette"},
+      {"tall-strips.tif", "-define tiff:rows-per-strip=7 -compress lzw"},
+      {"tall-tiled.tif", "-define tiff:tile-geometry=32x48"},
+      {"tall-bottom-up.tif", "-orient BottomLeft -define tiff:rows-per-strip=16"},
   };
   for (const auto& c : cases) {
     const std::string file = path(c.file);
     ASSERT_TRUE(run(std::string(kConvert) + " " + source + " " + c.args + " '" + file + "'")) << c.file;
     // The framed GIF is compared on its whole screen, transparent round
-    // the frame.
+    // the frame; the bottom-up TIFF as it is shown, top row first.
     std::optional<ByteVec> expected;
-    if (c.file == "tall-framed.gif") {
+    if (c.file == "tall-bottom-up.tif") {
+      const std::string shown = path("shown.rgba");
+      ASSERT_TRUE(run(std::string(kConvert) + " '" + file + "' -auto-orient -depth 8 rgba:'" + shown + "'"));
+      expected = read_file(shown);
+    } else if (c.file == "tall-framed.gif") {
       const std::string screen = path("screen.rgba");
       ASSERT_TRUE(run(std::string(kConvert) + " '" + file + "[0]' -background none -flatten -depth 8 rgba:'" +
                       screen + "'"));
@@ -275,6 +284,69 @@ TEST(RasterLimits, HostileOrBrokenFilesGiveNothing) {
       {"empty", {}},
   };
   for (const auto& c : cases) EXPECT_FALSE(decode_image_to_rgba(c.bytes)) << c.name;
+}
+
+// RLE8 and RLE4 streams of an 8 × 5 picture with every kind of run and
+// escape, rows from the bottom: encoded runs, absolute runs of odd length
+// (padded to 16 bits), a line ended early, a row skipped by a move, and an
+// end of picture in the top row. They use palette entries 1 to 3 only.
+const std::vector<std::array<std::uint8_t, 3>> kRlePalette = {{255, 0, 0}, {0, 128, 0}, {0, 0, 255}, {200, 200, 40}};
+const ByteVec kRle8Runs = {3, 1, 0, 3, 2, 3, 1, 0, 2, 3, 0, 0,  // bottom row, full
+                           2, 2, 0, 0,                          // two pixels, then the line ends
+                           0, 2, 3, 1,                          // move 3 right, 1 up: a row skipped
+                           4, 3, 0, 0,                          // four pixels from x = 3
+                           0, 4, 1, 2, 3, 1, 0, 1};             // four pixels, end of picture
+const ByteVec kRle4Runs = {5, 0x12, 0, 3, 0x31, 0x20, 0, 0,
+                           2, 0x22, 0, 0,
+                           0, 2, 3, 1,
+                           4, 0x33, 0, 0,
+                           0, 5, 0x12, 0x31, 0x20, 0, 0, 1};
+
+TEST_F(RasterDecoding, RleBitmapsSetTheirRunsAndLeaveSkippedPixelsClear) {
+  // ImageMagick shows pixels the stream skips in the palette's first colour,
+  // which no run uses; they are transparent here.
+  for (const auto& [name, bits, runs] : {std::tuple{"rle8.bmp", 8, kRle8Runs}, std::tuple{"rle4.bmp", 4, kRle4Runs}}) {
+    ByteVec stream = runs;
+    // ImageMagick's reader wants a byte past the end of the picture.
+    stream.insert(stream.end(), {0, 0});
+    const ByteVec bytes = rle_bmp(8, 5, bits, kRlePalette, stream);
+    write_file(path(name), bytes);
+    auto expected = magick_rgba(path(name));
+    ASSERT_TRUE(expected) << name;
+    auto image = decode_image_to_rgba(bytes);
+    ASSERT_TRUE(image) << name;
+    ASSERT_EQ(image->pixels.size(), expected->size()) << name;
+    int skipped = 0;
+    for (std::size_t i = 0; i < expected->size(); i += 4) {
+      const ByteVec theirs(expected->begin() + i, expected->begin() + i + 4);
+      const ByteVec ours(image->pixels.begin() + i, image->pixels.begin() + i + 4);
+      const bool is_skipped = theirs == ByteVec{255, 0, 0, 255};
+      skipped += is_skipped;
+      const ByteVec clear = {0, 0, 0, 0};
+      EXPECT_EQ(ours, is_skipped ? clear : theirs) << name << " pixel " << i / 4;
+    }
+    // Six after the early line end, the skipped row, four round the
+    // four-pixel run, and what the end of picture leaves.
+    EXPECT_EQ(skipped, bits == 8 ? 6 + 8 + 4 + 4 : 6 + 8 + 4 + 3) << name;
+  }
+}
+
+TEST(RasterLimits, RleStreamsCutBeforeTheirEndGiveNothing) {
+  // Every cut of a stream before its end-of-picture escape (inside a run, an
+  // absolute run, a move, or between them with rows still to come) fails.
+  for (const auto& [name, bits, runs] : {std::tuple{"rle8", 8, kRle8Runs}, std::tuple{"rle4", 4, kRle4Runs}}) {
+    ASSERT_TRUE(decode_image_to_rgba(rle_bmp(8, 5, bits, kRlePalette, runs))) << name;
+    for (std::size_t n = 0; n + 2 <= runs.size(); ++n) {
+      const ByteVec cut(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(n));
+      EXPECT_FALSE(decode_image_to_rgba(rle_bmp(8, 5, bits, kRlePalette, cut))) << name << " cut at " << n;
+    }
+  }
+  // A stream that sets every row but leaves out the escape still is a
+  // whole picture, as some writers make them; one that moves past the top
+  // row is too.
+  EXPECT_TRUE(decode_image_to_rgba(rle_bmp(2, 2, 8, kRlePalette, {2, 1, 0, 0, 2, 3})));
+  EXPECT_TRUE(decode_image_to_rgba(rle_bmp(2, 2, 8, kRlePalette, {2, 1, 0, 2, 0, 5})));
+  EXPECT_FALSE(decode_image_to_rgba(rle_bmp(2, 2, 8, kRlePalette, {2, 1, 0, 0, 1, 3})));
 }
 
 TEST_F(RasterDecoding, TruncatedFilesGiveNothingOrAPicture) {
