@@ -108,7 +108,7 @@ BreakItem penalty(double p, double hang = 0) {
 
 class ItemBuilder {
  public:
-  explicit ItemBuilder(const BreakSettings& s) : s_(s) {}
+  ItemBuilder(const BreakSettings& s, BreakItems& out) : out(out), s_(s) {}
 
   void add(const BreakItem& item, std::size_t index) {
     out.items.push_back(item);
@@ -128,7 +128,7 @@ class ItemBuilder {
     add(glue(0, -s_.ragged_stretch), index);
   }
 
-  BreakItems out;
+  BreakItems& out;
 
  private:
   const BreakSettings& s_;
@@ -139,10 +139,19 @@ bool is_hyphen(char32_t c) { return c == U'-' || c == 0x2010; }
 }  // namespace
 
 BreakItems build_break_items(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
-                             std::span<const std::uint8_t> emergency, const BreakSettings& s) {
+                             std::span<const std::uint8_t> emergency, const BreakSettings& settings) {
+  BreakItems out;
+  build_break_items(chars, points, emergency, settings, out);
+  return out;
+}
+
+void build_break_items(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
+                       std::span<const std::uint8_t> emergency, const BreakSettings& s, BreakItems& out) {
   const std::size_t n = chars.size();
   HyphenWidths hyphens;
-  ItemBuilder b(s);
+  out.items.clear();
+  out.index.clear();
+  ItemBuilder b(s, out);
 
   // Spaces at the end of the paragraph and before a forced break produce no
   // items: they neither stretch a line nor offer a break.
@@ -234,7 +243,6 @@ BreakItems build_break_items(std::span<const ShapedChar> chars, std::span<const 
 
   b.add(glue(0, kInfinitePenalty), n);
   b.add(penalty(-kInfinitePenalty, n == 0 ? 0.0 : right_protrusion(chars[n - 1], s.optical_margin)), n);
-  return std::move(b.out);
 }
 
 }  // namespace qw::compose

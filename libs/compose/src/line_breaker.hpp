@@ -97,8 +97,12 @@ double right_protrusion(const ShapedChar& c, bool optical_margin);
 
 // `points`: one byte per character, 1 = a hyphen may follow it. `emergency`:
 // one byte per character marking breaks inside over-long words; may be empty.
+// The second form fills `out`, keeping its capacity, so that a breaker can
+// reuse one list for paragraph after paragraph.
 BreakItems build_break_items(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
                              std::span<const std::uint8_t> emergency, const BreakSettings& settings);
+void build_break_items(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
+                       std::span<const std::uint8_t> emergency, const BreakSettings& settings, BreakItems& out);
 
 // Total-fit breaking. Never fails; returns at least one line.
 std::vector<LineBreak> break_paragraph(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,

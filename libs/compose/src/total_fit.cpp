@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "char_classes.hpp"
 #include "qw/base/fault.hpp"
@@ -39,8 +40,7 @@ struct Sums {
   std::vector<std::array<double, 3>> stretch, shrink;
 };
 
-Sums prefix_sums(const std::vector<BreakItem>& items) {
-  Sums s;
+void prefix_sums(const std::vector<BreakItem>& items, Sums& s) {
   const std::size_t m = items.size();
   s.width.assign(m + 1, 0);
   s.stretch.assign(m + 1, {});
@@ -57,8 +57,41 @@ Sums prefix_sums(const std::vector<BreakItem>& items) {
       s.shrink[i + 1][c] += it.shrink[c];
     }
   }
-  return s;
 }
+
+// The item list and its sums, kept per thread and reused paragraph after
+// paragraph: a long story then breaks its paragraphs in memory the earlier
+// ones warmed, instead of growing new lists on fresh pages each time. A
+// breaker entered while the thread's lists are in use gets lists of its own.
+struct BreakScratch {
+  BreakItems built;
+  Sums sums;
+  bool busy = false;
+};
+
+class ScratchLease {
+ public:
+  ScratchLease() {
+    thread_local BreakScratch shared;
+    if (!shared.busy) {
+      scratch_ = &shared;
+      shared.busy = true;
+    } else {
+      own_ = std::make_unique<BreakScratch>();
+      scratch_ = own_.get();
+    }
+  }
+  ~ScratchLease() {
+    if (!own_) scratch_->busy = false;
+  }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+  BreakScratch& operator*() const { return *scratch_; }
+
+ private:
+  BreakScratch* scratch_ = nullptr;
+  std::unique_ptr<BreakScratch> own_;
+};
 
 // Marks the places inside words wider than every early line where an
 // emergency break may go.
@@ -329,10 +362,13 @@ std::vector<ChosenLine> total_fit_lines(std::span<const ShapedChar> chars, std::
   if (n == 0) return {ChosenLine{LineBreak{0, 0, 0, false, true}}};
 
   Measures measures(measure);
-  BreakItems built = build_break_items(chars, points, {}, settings);
+  const ScratchLease scratch;
+  BreakItems& built = (*scratch).built;
+  build_break_items(chars, points, {}, settings, built);
   std::vector<std::uint8_t> marks = emergency_marks(chars, built, measures);
-  if (!marks.empty()) built = build_break_items(chars, points, marks, settings);
-  const Sums sums = prefix_sums(built.items);
+  if (!marks.empty()) build_break_items(chars, points, marks, settings, built);
+  Sums& sums = (*scratch).sums;
+  prefix_sums(built.items, sums);
 
   std::optional<std::vector<BreakNode>> chain;
   double tolerance = 0;
