@@ -15,7 +15,6 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/geom/shapes.hpp"
-#include "qw/hyphen/dictionary.hpp"
 #include "story_document.hpp"
 
 namespace {
@@ -71,23 +70,7 @@ BENCHMARK(BM_ComposeOversetLength)->Arg(25000)->Arg(100000)->Arg(400000)->Unit(b
 // paragraphs of about 600 characters, a page per 1000 characters. Past the
 // word cache's limit its eviction shows.
 doc::Document make_vocabulary_document(std::size_t words) {
-  const hyphen::HyphenationDictionary& dict = hyphen::hyphenation_dictionary();
-  std::string text;
-  std::uint64_t state = 88172645463325252ull;
-  const std::size_t step = std::max<std::size_t>(dict.size() / words, 1);
-  std::size_t in_paragraph = 0;
-  for (std::size_t n = 0; n < 2 * words; ++n) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    text += hyphen::get_dictionary_word(dict, ((state % words) * step) % dict.size());
-    if (text.size() - in_paragraph > 600) {
-      text += '\n';
-      in_paragraph = text.size();
-    } else {
-      text += ' ';
-    }
-  }
+  const std::string text = bench::vocabulary_text(words, 2 * words);
   doc::Document d = make_document(1, 0, text.size() / 1000 + 1);
   doc::Story story = *d.stories[StoryId(1)];
   doc::Story fresh = doc::new_story_with_text(1, text, {});

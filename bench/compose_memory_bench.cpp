@@ -7,6 +7,10 @@
 // plus the ComposedStory record itself, divided by the story's characters.
 // BM_ComposeOnThreads composes all 40 stories on 1 and 6 threads: the same
 // work, so the ratio of the two times is the speed-up.
+// BM_BookPeakMemory composes every story of the benchmark book cold, as
+// the perf command's first scenarios do, and reports the highest heap in
+// use during that composition and what the new cache still holds after it,
+// in total and per character of text.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -16,21 +20,30 @@
 #include <thread>
 #include <vector>
 
+#include "qw/cli/perf.hpp"
 #include "qw/compose/compose.hpp"
 #include "story_document.hpp"
 
 namespace {
 
-// Live heap bytes, counted only while `g_counting` is set so that the
-// threaded timings pay for no shared counter.
+// Live heap bytes and their highest value, counted only while
+// `g_counting` is set so that the threaded timings pay for no shared
+// counter.
 std::atomic<std::int64_t> g_live{0};
+std::atomic<std::int64_t> g_peak{0};
 std::atomic<bool> g_counting{false};
 
 void* counted_alloc(std::size_t size) {
   void* p = std::malloc(size == 0 ? 1 : size);
   if (!p) throw std::bad_alloc();
-  if (g_counting.load(std::memory_order_relaxed))
-    g_live.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+  if (g_counting.load(std::memory_order_relaxed)) {
+    const std::int64_t live =
+        g_live.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed) +
+        static_cast<std::int64_t>(malloc_usable_size(p));
+    std::int64_t peak = g_peak.load(std::memory_order_relaxed);
+    while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+    }
+  }
   return p;
 }
 
@@ -107,6 +120,40 @@ void BM_ComposeOnThreads(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kStories * kStoryChars));
 }
 BENCHMARK(BM_ComposeOnThreads)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arguments: pages, shape (0 chapters, 1 one flow), workers (0: one per
+// processor). The heap before the composition (the document, the fonts)
+// is not counted.
+void BM_BookPeakMemory(benchmark::State& state) {
+  const auto [pages, shape, workers] = bench::book_args(state.range(0), state.range(1), state.range(2));
+  const doc::Document d = bench::make_book_document(pages, shape);
+  (void)compose::compose_story(d, d.stories.begin()->first, {});
+  const std::uint64_t chars = bench::text_size(d);
+  double peak = 0, held = 0;
+  for (auto _ : state) {
+    g_live.store(0);
+    g_peak.store(0);
+    g_counting.store(true);
+    compose::CompositionCacheRef cache = cli::compose_all_stories_cold(d, workers);
+    g_counting.store(false);
+    peak = static_cast<double>(g_peak.load());
+    held = static_cast<double>(g_live.load());
+    state.PauseTiming();
+    cache.reset();
+    state.ResumeTiming();
+  }
+  const auto per_char = static_cast<double>(chars);
+  state.counters["chars"] = per_char;
+  state.counters["peak_MB"] = peak / 1e6;
+  state.counters["peak_bytes_per_char"] = peak / per_char;
+  state.counters["held_bytes_per_char"] = held / per_char;
+}
+BENCHMARK(BM_BookPeakMemory)
+    ->ArgsProduct({{200, 1000}, {0, 1}, {1}})
+    ->Args({1000, 0, 0})
+    ->ArgNames({"pages", "one_flow", "workers"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

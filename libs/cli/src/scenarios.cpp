@@ -62,22 +62,6 @@ std::uint64_t story_chars(const doc::Document& document) {
   return n;
 }
 
-compose::CompositionCacheRef compose_all_stories_cold(const doc::Document& document, unsigned workers) {
-  compose::CompositionCacheRef cache = compose::make_composition_cache();
-  std::vector<StoryId> ids;
-  for (const auto& [id, story] : document.stories) ids.push_back(id);
-  std::atomic<std::size_t> next{0};
-  {
-    std::vector<std::jthread> threads;
-    for (unsigned w = 0; w < std::max(workers, 1u); ++w)
-      threads.emplace_back([&] {
-        for (std::size_t i = next.fetch_add(1); i < ids.size(); i = next.fetch_add(1))
-          compose::compose_story_cached(*cache, document, ids[i]);
-      });
-  }
-  return cache;
-}
-
 // A view of the spread layout: pixels per point and the layout point that
 // lands in the middle of the picture.
 Transform view_transform(double scale, double cx, double cy) {
@@ -130,6 +114,22 @@ void type_one_letter(doc::Document& working, StoryId target, std::uint64_t& keys
 }
 
 }  // namespace
+
+compose::CompositionCacheRef compose_all_stories_cold(const doc::Document& document, unsigned workers) {
+  compose::CompositionCacheRef cache = compose::make_composition_cache();
+  std::vector<StoryId> ids;
+  for (const auto& [id, story] : document.stories) ids.push_back(id);
+  std::atomic<std::size_t> next{0};
+  {
+    std::vector<std::jthread> threads;
+    for (unsigned w = 0; w < std::max(workers, 1u); ++w)
+      threads.emplace_back([&] {
+        for (std::size_t i = next.fetch_add(1); i < ids.size(); i = next.fetch_add(1))
+          compose::compose_story_cached(*cache, document, ids[i]);
+      });
+  }
+  return cache;
+}
 
 void type_perf_keystroke(doc::Story& story, std::uint64_t keystrokes) {
   std::size_t length = story.text.size();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qw/cli/cli.hpp"
+#include "qw/compose/composition_cache.hpp"
 #include "qw/doc/document.hpp"
 
 namespace qw::cli {
@@ -69,6 +70,11 @@ Result<doc::Document, std::string> build_synthetic_document(const PerfOptions& o
 // `keystrokes` bytes further on for every earlier one (moved back to a
 // character start), its character run one longer and the revision raised.
 void type_perf_keystroke(doc::Story& story, std::uint64_t keystrokes);
+
+// Every story composed through a new cache by `workers` threads (at least
+// one) that take the stories one at a time in id order; each result is
+// released at once and the cache answered.
+compose::CompositionCacheRef compose_all_stories_cold(const doc::Document& document, unsigned workers);
 
 // The element at floor(n / 2) of the sorted times.
 double median_of_runs(std::vector<double> times);

@@ -1,0 +1,99 @@
+// A book at scale: 200 to 1,000 Letter pages of running text at 5,000
+// characters a page (5 M characters at 1,000 pages) over a vocabulary of
+// 20,000 words, as chapters of 10 to 100 pages or as one story through
+// every page. Cold composition of every story, as the perf command's first
+// scenarios compose them, should cost the same per character at every
+// size; a keystroke in the book's longest story goes through the warm
+// cache. Timed rows report the minimum and median of five repetitions.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "qw/cli/perf.hpp"
+#include "qw/compose/compose.hpp"
+#include "qw/compose/composition_cache.hpp"
+#include "story_document.hpp"
+
+namespace {
+
+using namespace qw;
+
+double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+// Longest story first, for the keystroke.
+StoryId longest_story(const doc::Document& d) {
+  StoryId longest = d.stories.begin()->first;
+  for (const auto& [id, story] : d.stories)
+    if (story->text.size() > d.stories.at(longest)->text.size()) longest = id;
+  return longest;
+}
+
+// The book's text must fit its pages for the density to mean anything.
+bool book_fits(benchmark::State& state, const doc::Document& d) {
+  compose::CompositionCacheRef cache = cli::compose_all_stories_cold(d, std::max(1u, std::thread::hardware_concurrency()));
+  for (const auto& [id, story] : d.stories)
+    if (compose::compose_story_cached(*cache, d, id)->overset) {
+      state.SkipWithError("the book's text does not fit its pages");
+      return false;
+    }
+  return true;
+}
+
+// Arguments: pages, shape (0 chapters, 1 one flow), workers (0: one per
+// processor).
+void BM_BookComposeCold(benchmark::State& state) {
+  const auto [pages, shape, workers] = bench::book_args(state.range(0), state.range(1), state.range(2));
+  const doc::Document d = bench::make_book_document(pages, shape);
+  if (!book_fits(state, d)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(cli::compose_all_stories_cold(d, workers));
+  const auto chars = bench::text_size(d);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * chars));
+  state.counters["stories"] = static_cast<double>(d.stories.size());
+  state.counters["workers"] = workers;
+  state.counters["ns_per_char"] =
+      benchmark::Counter(static_cast<double>(chars), benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BookComposeCold)
+    ->ArgsProduct({{200, 400, 600, 800, 1000}, {0}, {1, 0}})
+    ->ArgsProduct({{200, 400, 600, 800, 1000}, {1}, {1}})
+    ->ArgNames({"pages", "one_flow", "workers"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ComputeStatistics("min", minimum);
+
+// One typed character (five letters, then a space) in the middle of the
+// book's longest story, recomposed through the warm cache as the engine
+// does after a keystroke: the composition before the edit is the cache's.
+// Arguments: pages, shape.
+void BM_BookKeystrokeLongestStory(benchmark::State& state) {
+  const auto [pages, shape, workers] = bench::book_args(state.range(0), state.range(1), 1);
+  doc::Document d = bench::make_book_document(pages, shape);
+  const StoryId target = longest_story(d);
+  compose::CompositionCacheRef cache = cli::compose_all_stories_cold(d, 1);
+  std::size_t at = d.stories.at(target)->text.size() / 2;
+  for (auto _ : state) {
+    const doc::Document before = d;  // the undo snapshot shares the story
+    doc::Story& s = d.stories[target].mut();
+    doc::insert_text_at(s, at, at % 6 == 5 ? " " : "x");
+    ++at;
+    ++s.rev;
+    benchmark::DoNotOptimize(compose::compose_story_cached(*cache, d, target));
+  }
+  state.counters["story_chars"] = static_cast<double>(d.stories.at(target)->text.size());
+  state.counters["resumed"] = static_cast<double>(cache->resumed.load());
+}
+BENCHMARK(BM_BookKeystrokeLongestStory)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->ArgNames({"pages", "one_flow"})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", minimum);
+
+}  // namespace
+
+BENCHMARK_MAIN();
