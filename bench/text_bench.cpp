@@ -1,7 +1,7 @@
 // Typing, searching and spelling at interactive speed: one "text.insert"
 // into a story of a million characters, one keystroke with its changed
-// regions in the perf document, and "find.find" and "spelling.check" over
-// the perf document.
+// regions in the perf document (alone and with its damage repaint), and
+// "find.find" and "spelling.check" over the perf document.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "keystroke.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/render/changed_regions.hpp"
+#include "qw/render/page_renderer.hpp"
 
 namespace {
 
@@ -84,6 +85,53 @@ void BM_KeystrokeChangedRegionsPerfDocument(benchmark::State& state) {
   state.counters["regions"] = static_cast<double>(regions);  // of the last keystroke
 }
 BENCHMARK(BM_KeystrokeChangedRegionsPerfDocument)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+
+// The keystroke of the perf scenarios with its damage repaint at 100 %:
+// the same keystroke and changed regions as above, then only the damaged
+// pixels of the 2880 × 1800 view drawn by a renderer that drew the whole
+// view before. Minimum and median of five repetitions.
+void BM_KeystrokeDamageRepaintPerfDocument(benchmark::State& state) {
+  auto built = cli::build_synthetic_document(cli::PerfOptions{});
+  if (!built) {
+    state.SkipWithError(built.error().c_str());
+    return;
+  }
+  doc::Document working = std::move(*built);
+  compose::CompositionCacheRef warm = compose::make_composition_cache();
+  for (const auto& [id, story] : working.stories) (void)compose::compose_story_cached(*warm, working, id);
+  const std::vector<cli::SpreadPlacement> layout = cli::perf_spread_layout(working);
+  const cli::SpreadPlacement& middle = layout[layout.size() / 2];
+  std::optional<StoryId> target;
+  for (const doc::ItemRef& item : working.spreads[middle.spread.index]->items)
+    if (const doc::TextFrame* frame = item->content.text(); frame && !target) target = frame->story;
+  if (!target) {
+    state.SkipWithError("the middle spread has no text frame");
+    return;
+  }
+  const Box& b = middle.bounds;
+  const Transform view = cli::perf_view_transform(2, (b.x0 + b.x1) / 2 - (b.x1 - b.x0) / 4, (b.y0 + b.y1) / 2 - 100);
+  const render::RenderOptions options = cli::perf_screen_options();
+  const render::StoryComposer composer = render::cached_story_composer(*warm);
+  std::unique_ptr<render::PageRenderer> renderer = render::create_page_renderer();
+  std::vector<render::RenderTarget> targets;
+  for (const cli::SpreadPlacement& p : layout) targets.push_back({p.spread, p.placement});
+  (void)render::rasterize_page(*renderer, working, composer, targets, 2880, 1800, view, options);
+  std::uint64_t keystrokes = 0;
+  double pixels = 0;
+  for (auto _ : state) {
+    const doc::Document before = engine::clone_document_snapshot(working);
+    cli::type_perf_keystroke(doc::story_make_mut(working.stories[*target]), keystrokes++);
+    auto drawn = cli::repaint_damage(*renderer, before, working, *warm, composer, layout, view, options);
+    pixels = drawn ? static_cast<double>(drawn->width) * drawn->height : 0;
+    benchmark::DoNotOptimize(drawn);
+  }
+  state.counters["pixels"] = pixels;  // of the last repaint
+  state.counters["workers"] = renderer->worker_count;
+}
+BENCHMARK(BM_KeystrokeDamageRepaintPerfDocument)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });

@@ -62,20 +62,6 @@ std::uint64_t story_chars(const doc::Document& document) {
   return n;
 }
 
-// A view of the spread layout: pixels per point and the layout point that
-// lands in the middle of the picture.
-Transform view_transform(double scale, double cx, double cy) {
-  return Transform{scale, 0, 0, scale, kViewWidth / 2.0 - scale * cx, kViewHeight / 2.0 - scale * cy};
-}
-
-render::RenderOptions screen_options() {
-  render::RenderOptions options;
-  options.background = std::array<std::uint8_t, 4>{230, 230, 230, 255};
-  options.paper = true;
-  options.page_shadows = true;
-  return options;
-}
-
 render::RenderOptions export_options() {
   render::RenderOptions options;
   options.output = true;
@@ -113,6 +99,24 @@ void type_one_letter(doc::Document& working, StoryId target, std::uint64_t& keys
   keystrokes += 1;
 }
 
+// The pixels a change can touch: the changed regions mapped into the view,
+// clipped to the picture and united; none when nothing visible changed.
+std::optional<Box> damage_box(const std::vector<render::ChangedRegion>& regions,
+                              const std::vector<SpreadPlacement>& layout, const Transform& view) {
+  std::optional<Box> box;
+  for (const render::ChangedRegion& region : regions) {
+    Transform placement = Transform::identity();
+    for (const SpreadPlacement& p : layout)
+      if (region.kind == doc::SpreadRef::Kind::kDoc && p.spread.index == region.index) placement = p.placement;
+    Box mapped = Box{region.x0, region.y0, region.x1, region.y1}.transformed(placement.then(view));
+    Box clipped{std::max(mapped.x0, 0.0), std::max(mapped.y0, 0.0), std::min(mapped.x1, double{kViewWidth}),
+                std::min(mapped.y1, double{kViewHeight})};
+    if (!(clipped.x0 < clipped.x1 && clipped.y0 < clipped.y1)) continue;
+    box = box ? box->united(clipped) : clipped;
+  }
+  return box;
+}
+
 }  // namespace
 
 compose::CompositionCacheRef compose_all_stories_cold(const doc::Document& document, unsigned workers) {
@@ -131,6 +135,18 @@ compose::CompositionCacheRef compose_all_stories_cold(const doc::Document& docum
   return cache;
 }
 
+Transform perf_view_transform(double scale, double cx, double cy) {
+  return Transform{scale, 0, 0, scale, kViewWidth / 2.0 - scale * cx, kViewHeight / 2.0 - scale * cy};
+}
+
+render::RenderOptions perf_screen_options() {
+  render::RenderOptions options;
+  options.background = std::array<std::uint8_t, 4>{230, 230, 230, 255};
+  options.paper = true;
+  options.page_shadows = true;
+  return options;
+}
+
 void type_perf_keystroke(doc::Story& story, std::uint64_t keystrokes) {
   std::size_t length = story.text.size();
   std::size_t at = static_cast<std::size_t>(std::min<std::uint64_t>(length, keystrokes + length / 2));
@@ -142,6 +158,25 @@ void type_perf_keystroke(doc::Story& story, std::uint64_t keystrokes) {
   if (run == story.chars.end()) run = story.chars.begin();
   if (run != story.chars.end()) run->len += 1;
   story.rev += 1;
+}
+
+std::optional<images::Pixmap> repaint_damage(render::PageRenderer& renderer, const doc::Document& before,
+                                             const doc::Document& now, compose::CompositionCache& warm,
+                                             const render::StoryComposer& composer,
+                                             const std::vector<SpreadPlacement>& layout, const Transform& view,
+                                             const render::RenderOptions& options) {
+  auto regions = render::compute_changed_regions(before, now, &warm);
+  std::optional<Box> box = damage_box(regions.value_or(std::vector<render::ChangedRegion>{}), layout, view);
+  if (!box) return std::nullopt;
+  double px = std::floor(box->x0), py = std::floor(box->y0);
+  auto side = [](double v) { return static_cast<std::uint32_t>(std::clamp(v, 1.0, 4294967295.0)); };
+  Transform moved = view;
+  moved.e -= px;
+  moved.f -= py;
+  std::vector<render::RenderTarget> targets;
+  for (const SpreadPlacement& p : layout) targets.push_back({p.spread, p.placement});
+  return render::rasterize_page(renderer, now, composer, targets, side(std::ceil(box->x1) - px),
+                                side(std::ceil(box->y1) - py), moved, options);
 }
 
 double median_of_runs(std::vector<double> times) {
@@ -195,11 +230,11 @@ struct PerfView {
   SpreadPlacement middle;
   double cx = 0, cy = 0, w = 0, h = 0;
   render::StoryComposer composer;
-  render::RenderOptions screen = screen_options();
+  render::RenderOptions screen = perf_screen_options();
   std::unique_ptr<render::PageRenderer> renderer = render::create_page_renderer();
 
   images::Pixmap draw(render::PageRenderer& with, const doc::Document& doc, double scale, double x, double y) const {
-    return render::rasterize_page(with, doc, composer, targets, kViewWidth, kViewHeight, view_transform(scale, x, y),
+    return render::rasterize_page(with, doc, composer, targets, kViewWidth, kViewHeight, perf_view_transform(scale, x, y),
                                   screen);
   }
 };
@@ -262,24 +297,6 @@ void view_scenarios(ScenarioRun& run, PerfView& view) {
   run.record("render at 100%, cold renderer", false, t, 0);
 }
 
-// The pixels a change can touch: the changed regions mapped into the view,
-// clipped to the picture and united; none when nothing visible changed.
-std::optional<Box> damage_box(const std::vector<render::ChangedRegion>& regions,
-                              const std::vector<SpreadPlacement>& layout, const Transform& view) {
-  std::optional<Box> box;
-  for (const render::ChangedRegion& region : regions) {
-    Transform placement = Transform::identity();
-    for (const SpreadPlacement& p : layout)
-      if (region.kind == doc::SpreadRef::Kind::kDoc && p.spread.index == region.index) placement = p.placement;
-    Box mapped = Box{region.x0, region.y0, region.x1, region.y1}.transformed(placement.then(view));
-    Box clipped{std::max(mapped.x0, 0.0), std::max(mapped.y0, 0.0), std::min(mapped.x1, double{kViewWidth}),
-                std::min(mapped.y1, double{kViewHeight})};
-    if (!(clipped.x0 < clipped.x1 && clipped.y0 < clipped.y1)) continue;
-    box = box ? box->united(clipped) : clipped;
-  }
-  return box;
-}
-
 // 7 and 8: one keystroke in the middle spread's first story, with a full
 // and with a damage repaint; left out when that spread holds no text frame.
 void keystroke_scenarios(ScenarioRun& run, PerfView& view, compose::CompositionCache& warm) {
@@ -293,21 +310,11 @@ void keystroke_scenarios(ScenarioRun& run, PerfView& view, compose::CompositionC
     view.draw(*view.renderer, working, 2, vx, vy);
   });
   run.record("keystroke: recompose story + full repaint at 100%", false, full, 0);
-  const Transform transform = view_transform(2, vx, vy);
+  const Transform transform = perf_view_transform(2, vx, vy);
   double damage = time_runs(run.runs, [&] {
     doc::Document before = engine::clone_document_snapshot(working);
     type_one_letter(working, *target, keystrokes);
-    auto regions = render::compute_changed_regions(before, working, &warm);
-    std::optional<Box> box =
-        damage_box(regions.value_or(std::vector<render::ChangedRegion>{}), view.layout, transform);
-    if (!box) return;
-    double px = std::floor(box->x0), py = std::floor(box->y0);
-    auto side = [](double v) { return static_cast<std::uint32_t>(std::clamp(v, 1.0, 4294967295.0)); };
-    Transform moved = transform;
-    moved.e -= px;
-    moved.f -= py;
-    render::rasterize_page(*view.renderer, working, view.composer, view.targets, side(std::ceil(box->x1) - px),
-                           side(std::ceil(box->y1) - py), moved, view.screen);
+    repaint_damage(*view.renderer, before, working, warm, view.composer, view.layout, transform, view.screen);
   });
   run.record("keystroke: recompose story + damage repaint at 100%", true, damage, 8);
 }

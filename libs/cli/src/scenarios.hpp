@@ -6,19 +6,11 @@
 
 #include "qw/base/geom.hpp"
 #include "qw/cli/cli.hpp"
+#include "qw/cli/perf.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/document.hpp"
 
 namespace qw::cli {
-
-// Where a spread stands in the perf view: centred on x = 0, the spreads
-// from top to bottom 36 pt apart.
-struct SpreadPlacement {
-  doc::SpreadRef spread;
-  Transform placement;
-  Box bounds;
-};
-std::vector<SpreadPlacement> perf_spread_layout(const doc::Document& document);
 
 // Records one scenario row: name, has budget, measured ms, budget ms.
 using RecordScenario = std::function<void(std::string, bool, double, double)>;

@@ -8,9 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "qw/base/geom.hpp"
 #include "qw/cli/cli.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/document.hpp"
+#include "qw/images/image.hpp"
+#include "qw/render/page_renderer.hpp"
+#include "qw/render/render_options.hpp"
 
 namespace qw::cli {
 
@@ -75,6 +79,31 @@ void type_perf_keystroke(doc::Story& story, std::uint64_t keystrokes);
 // one) that take the stories one at a time in id order; each result is
 // released at once and the cache answered.
 compose::CompositionCacheRef compose_all_stories_cold(const doc::Document& document, unsigned workers);
+
+// Where a spread stands in the perf view: centred on x = 0, the spreads
+// from top to bottom 36 pt apart.
+struct SpreadPlacement {
+  doc::SpreadRef spread;
+  Transform placement;
+  Box bounds;
+};
+std::vector<SpreadPlacement> perf_spread_layout(const doc::Document& document);
+
+// The 2880 × 1800 view of the spread layout at `scale` pixels per point
+// with the layout point (cx, cy) in its middle, and the options it is drawn
+// with.
+Transform perf_view_transform(double scale, double cx, double cy);
+render::RenderOptions perf_screen_options();
+
+// The damage repaint of the typing scenario: the regions changed from
+// `before` to `now` (found through `warm`) mapped through `view` into the
+// picture of `layout`, clipped to it and united, and only those pixels
+// drawn. None when no changed region is in view.
+std::optional<images::Pixmap> repaint_damage(render::PageRenderer& renderer, const doc::Document& before,
+                                             const doc::Document& now, compose::CompositionCache& warm,
+                                             const render::StoryComposer& composer,
+                                             const std::vector<SpreadPlacement>& layout, const Transform& view,
+                                             const render::RenderOptions& options);
 
 // The element at floor(n / 2) of the sorted times.
 double median_of_runs(std::vector<double> times);
