@@ -5,8 +5,13 @@
 
 namespace qw::geom {
 
-std::vector<Segment> path_segments(const CurvePath& path, bool keep_zero_close) {
-  std::vector<Segment> out;
+namespace {
+
+// Calls `fn` with every segment of `path` in order, as `path_segments`
+// lists them; answers how many there were.
+template <class Fn>
+std::size_t for_each_segment(const CurvePath& path, bool keep_zero_close, Fn&& fn) {
+  std::size_t n = 0;
   Point cur{}, start{};
   for (const PathCommand& c : path.commands) {
     switch (c.verb) {
@@ -14,26 +19,36 @@ std::vector<Segment> path_segments(const CurvePath& path, bool keep_zero_close) 
         cur = start = c.p;
         break;
       case PathCommand::Verb::kLineTo:
-        out.push_back(Segment::line(cur, c.p));
+        fn(Segment::line(cur, c.p)), ++n;
         cur = c.p;
         break;
       case PathCommand::Verb::kQuadTo:
-        out.push_back(Segment::quad(cur, c.c1, c.p));
+        fn(Segment::quad(cur, c.c1, c.p)), ++n;
         cur = c.p;
         break;
       case PathCommand::Verb::kCurveTo:
-        out.push_back(Segment::cubic({cur, c.c1, c.c2, c.p}));
+        fn(Segment::cubic({cur, c.c1, c.c2, c.p})), ++n;
         cur = c.p;
         break;
       case PathCommand::Verb::kClosePath:
-        if (cur != start || keep_zero_close) out.push_back(Segment::line(cur, start));
+        if (cur != start || keep_zero_close) fn(Segment::line(cur, start)), ++n;
         cur = start;
         break;
     }
   }
+  return n;
+}
+
+}  // namespace
+
+std::vector<Segment> path_segments(const CurvePath& path, bool keep_zero_close) {
+  std::vector<Segment> out;
+  for_each_segment(path, keep_zero_close, [&](const Segment& s) { out.push_back(s); });
   return out;
 }
 
+// Walks the segments without listing them: text outlines ask for the
+// bounds of every line's glyphs.
 std::optional<Box> path_bounds(const CurvePath& path) {
   std::optional<Box> box;
   auto add = [&](const Box& b) {
@@ -41,9 +56,8 @@ std::optional<Box> path_bounds(const CurvePath& path) {
     else box = Box{std::min(box->x0, b.x0), std::min(box->y0, b.y0), std::max(box->x1, b.x1),
                    std::max(box->y1, b.y1)};
   };
-  auto segs = path_segments(path);
-  for (const Segment& s : segs) add(s.bounds());
-  if (segs.empty()) {
+  const std::size_t segments = for_each_segment(path, false, [&](const Segment& s) { add(s.bounds()); });
+  if (segments == 0) {
     for (const PathCommand& c : path.commands)
       if (c.verb == PathCommand::Verb::kMoveTo) add(Box::from_points(c.p, c.p));
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 
 #include "cairo_support.hpp"
 #include "qw/color/swatches.hpp"
@@ -45,6 +46,31 @@ void include(std::optional<Box>& into, const Box& b) {
              std::max(into->y1, b.y1)};
 }
 
+// The glyph outlines one frame asks for, fetched from the font database once
+// each: its cache sits behind one lock that every worker outlining text
+// would otherwise take for every glyph. The ink bounds come with them.
+class OutlineMemo {
+ public:
+  struct Glyph {
+    fonts::GlyphOutline outline;
+    UprightGlyph ink;  // only the ink bounds are set
+  };
+  explicit OutlineMemo(fonts::FontDatabase& db) : db_(db) {}
+  const Glyph& get(const fonts::FontFace& face, std::uint32_t glyph) {
+    const std::uint64_t key = (std::uint64_t{face.id} << 32) | glyph;
+    auto [it, added] = glyphs_.try_emplace(key);
+    if (added) {
+      it->second.outline = fonts::get_cached_glyph_outline(db_, face, glyph);
+      if (it->second.outline) outline_ink(*it->second.outline, it->second.ink);
+    }
+    return it->second;
+  }
+
+ private:
+  fonts::FontDatabase& db_;
+  std::unordered_map<std::uint64_t, Glyph> glyphs_;
+};
+
 std::size_t path_cost(const std::vector<LineOutlines>& lines) {
   std::size_t n = 0;
   for (const auto& l : lines)
@@ -52,11 +78,9 @@ std::size_t path_cost(const std::vector<LineOutlines>& lines) {
   return n;
 }
 
-}  // namespace
-
-LineOutlines line_outlines(fonts::FontDatabase& db, std::span<const compose::GlyphStyle> styles,
-                           std::span<const compose::GlyphFace> faces, const compose::ComposedLine& line,
-                           bool vertical) {
+LineOutlines outline_line(OutlineMemo& memo, std::span<const compose::GlyphStyle> styles,
+                          std::span<const compose::GlyphFace> faces, const compose::ComposedLine& line,
+                          bool vertical) {
   LineOutlines out;
   for (std::size_t index = 0; index < line.glyphs.size(); ++index) {
     const compose::PlacedGlyph& g = line.glyphs[index];
@@ -77,7 +101,8 @@ LineOutlines line_outlines(fonts::FontDatabase& db, std::span<const compose::Gly
     }
     const compose::GlyphFace& face = compose::glyph_face(faces, g);
     if (!face.face) continue;
-    const fonts::GlyphOutline outline = fonts::get_cached_glyph_outline(db, *face.face, g.glyph_id);
+    const OutlineMemo::Glyph& fetched = memo.get(*face.face, g.glyph_id);
+    const fonts::GlyphOutline& outline = fetched.outline;
     if (!outline || outline->empty()) continue;
     const double sx = face.scale_x, sy = face.scale_y;
     const double k = style.skew == 0 ? 0.0 : -std::tan(style.skew * std::numbers::pi / 180.0);
@@ -110,7 +135,10 @@ LineOutlines line_outlines(fonts::FontDatabase& db, std::span<const compose::Gly
       u.scale_y = sy;
       u.x = x0;
       u.y = y0;
-      outline_ink(*outline, u);
+      u.ink_x0 = fetched.ink.ink_x0;
+      u.ink_y0 = fetched.ink.ink_y0;
+      u.ink_x1 = fetched.ink.ink_x1;
+      u.ink_y1 = fetched.ink.ink_y1;
     }
     geom::CurvePath& path = group->path;
     for (const fonts::PathElement& e : *outline) {
@@ -146,29 +174,82 @@ LineOutlines line_outlines(fonts::FontDatabase& db, std::span<const compose::Gly
   return out;
 }
 
+}  // namespace
+
+LineOutlines line_outlines(fonts::FontDatabase& db, std::span<const compose::GlyphStyle> styles,
+                           std::span<const compose::GlyphFace> faces, const compose::ComposedLine& line,
+                           bool vertical) {
+  OutlineMemo memo(db);
+  return outline_line(memo, styles, faces, line, vertical);
+}
+
 // ---- the cache ----
+
+namespace {
+
+// Whether two lines give the same outlines: the same glyphs in the same
+// styles and faces at the same places. Their text offsets may differ.
+bool same_line_ink(const compose::ComposedLine& a, const compose::ComposedLine& b) {
+  if (a.baseline != b.baseline || a.glyphs.size() != b.glyphs.size()) return false;
+  for (std::size_t i = 0; i < a.glyphs.size(); ++i) {
+    const compose::PlacedGlyph& g = a.glyphs[i];
+    const compose::PlacedGlyph& h = b.glyphs[i];
+    if (g.x != h.x || g.y != h.y || g.advance != h.advance || g.glyph_id != h.glyph_id || g.style != h.style ||
+        g.face != h.face || g.drawn != h.drawn)
+      return false;
+  }
+  return true;
+}
+
+// Whether frame `fb` of `b` outlines as `a`'s frame of the same id did.
+// Vertical frames turn glyphs by more than these fields say and are
+// outlined anew.
+bool same_frame_ink(const compose::ComposedStory& a, const compose::ComposedStory& b,
+                    const compose::ComposedFrame& fb) {
+  auto found = std::find_if(a.frames.begin(), a.frames.end(),
+                            [&](const compose::ComposedFrame& f) { return f.frame_id == fb.frame_id; });
+  if (found == a.frames.end()) return false;
+  const compose::ComposedFrame& fa = *found;
+  if (fa.vertical || fb.vertical || fa.lines.size() != fb.lines.size()) return false;
+  if (a.styles != b.styles || a.faces != b.faces) return false;
+  for (std::size_t i = 0; i < fa.lines.size(); ++i)
+    if (!same_line_ink(fa.lines[i], fb.lines[i])) return false;
+  return true;
+}
+
+}  // namespace
 
 FrameOutlines TextOutlineCache::frame_outlines(const compose::ComposedStoryRef& story,
                                                const compose::ComposedFrame& frame) {
   const Key key{story.get(), frame.frame_id};
+  std::optional<Entry> earlier;
   {
     std::lock_guard lock(mutex_);
     if (auto it = entries_.find(key); it != entries_.end()) {
       it->second.generation = generation_;
       return it->second.lines;
     }
+    if (story)
+      if (auto named = latest_.find({story->story, frame.frame_id}); named != latest_.end())
+        if (auto it = entries_.find(named->second); it != entries_.end()) earlier = it->second;
   }
-  auto lines = std::make_shared<std::vector<LineOutlines>>();
-  lines->reserve(frame.lines.size());
-  fonts::FontDatabase& db = fonts::font_database();
-  const std::span<const compose::GlyphStyle> styles =
-      story ? std::span<const compose::GlyphStyle>(story->styles)
-            : std::span<const compose::GlyphStyle>();
-  const std::span<const compose::GlyphFace> faces =
-      story ? std::span<const compose::GlyphFace>(story->faces) : std::span<const compose::GlyphFace>();
-  for (const auto& line : frame.lines)
-    lines->push_back(line_outlines(db, styles, faces, line, frame.vertical));
-  const std::size_t cost = path_cost(*lines);
+  Entry made{story};
+  if (earlier && earlier->story && same_frame_ink(*earlier->story, *story, frame)) {
+    made.lines = earlier->lines;
+    made.cost = earlier->cost;
+    made.masks_listed = earlier->masks_listed;  // the same glyphs need the same masks
+  } else {
+    auto lines = std::make_shared<std::vector<LineOutlines>>();
+    lines->reserve(frame.lines.size());
+    OutlineMemo memo(fonts::font_database());
+    const std::span<const compose::GlyphStyle> styles =
+        story ? std::span<const compose::GlyphStyle>(story->styles) : std::span<const compose::GlyphStyle>();
+    const std::span<const compose::GlyphFace> faces =
+        story ? std::span<const compose::GlyphFace>(story->faces) : std::span<const compose::GlyphFace>();
+    for (const auto& line : frame.lines) lines->push_back(outline_line(memo, styles, faces, line, frame.vertical));
+    made.cost = path_cost(*lines);
+    made.lines = std::move(lines);
+  }
   std::lock_guard lock(mutex_);
   auto [it, inserted] = entries_.try_emplace(key);
   if (!inserted) {
@@ -176,8 +257,11 @@ FrameOutlines TextOutlineCache::frame_outlines(const compose::ComposedStoryRef& 
     it->second.generation = generation_;
     return it->second.lines;
   }
-  it->second = {story, lines, cost, generation_};
-  total_ += cost;
+  made.generation = generation_;
+  it->second = std::move(made);
+  if (story) latest_[{story->story, frame.frame_id}] = key;
+  total_ += it->second.cost;
+  FrameOutlines lines = it->second.lines;
   if (total_ > limits_.high) {
     std::vector<std::map<Key, Entry>::iterator> order;
     for (auto e = entries_.begin(); e != entries_.end(); ++e) order.push_back(e);
@@ -186,6 +270,10 @@ FrameOutlines TextOutlineCache::frame_outlines(const compose::ComposedStoryRef& 
     for (auto e : order) {
       if (total_ <= limits_.low || e->second.generation >= generation_) break;
       total_ -= e->second.cost;
+      if (e->second.story)
+        if (auto named = latest_.find({e->second.story->story, e->first.second});
+            named != latest_.end() && named->second == e->first)
+          latest_.erase(named);
       entries_.erase(e);
     }
   }

@@ -312,6 +312,60 @@ TEST(TextOutlineCache, ReusesAndEvictsOlderRenders) {
   EXPECT_EQ(cache.size(), 1u);  // the older entries went
 }
 
+// A story composed again after an edit earlier in it keeps the outlines of
+// a frame whose glyphs stayed where they were; any change in what the
+// frame draws outlines it again. Either way the outlines are those the
+// frame's lines give afresh.
+TEST(TextOutlineCache, TakesOverOutlinesOfAFrameAnEditLeftAlone) {
+  using Change = void (*)(compose::ComposedStory&);
+  struct Case {
+    const char* name;
+    Change change;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"text offsets moved",
+       [](compose::ComposedStory& s) {
+         for (auto& g : s.frames[0].lines[0].glyphs) g.text_start += 3;
+         s.frames[0].lines[0].start += 3;
+         s.frames[0].text_start += 3;
+       },
+       true},
+      {"a glyph moved", [](compose::ComposedStory& s) { s.frames[0].lines[0].glyphs[1].x += 0.25; }, false},
+      {"a glyph replaced", [](compose::ComposedStory& s) { s.frames[0].lines[0].glyphs[1].glyph_id += 1; }, false},
+      {"a glyph no longer drawn", [](compose::ComposedStory& s) { s.frames[0].lines[0].glyphs[0].drawn = false; },
+       false},
+      {"the baseline moved", [](compose::ComposedStory& s) { s.frames[0].lines[0].baseline += 1; }, false},
+      {"a line added",
+       [](compose::ComposedStory& s) { s.frames[0].lines.push_back(line_at(60, set_text("I", 0, 20, 0))); }, false},
+      {"the style's fill changed", [](compose::ComposedStory& s) { s.styles[0].fill = "Blue"; }, false},
+      {"another face at the same index",
+       [](compose::ComposedStory& s) { s.faces[s.frames[0].lines[0].glyphs[0].face].scale_x *= 2; }, false},
+      {"another story", [](compose::ComposedStory& s) { s.story += 1; }, false},
+      {"turned vertical", [](compose::ComposedStory& s) { s.frames[0].vertical = true; }, false},
+  };
+  for (const Case& c : cases) {
+    TextOutlineCache cache;
+    auto first = story_of({fill_style("Red")}, {line_at(30, set_text("HIH", 0, 20, 0))});
+    const FrameOutlines outlined = cache.frame_outlines(first, first->frames[0]);
+    auto edited = std::make_shared<compose::ComposedStory>(*first);
+    c.change(*edited);
+    const compose::ComposedStoryRef again = edited;
+    const FrameOutlines got = cache.frame_outlines(again, again->frames[0]);
+    EXPECT_EQ(got == outlined, c.kept) << c.name;
+    ASSERT_EQ(got->size(), again->frames[0].lines.size()) << c.name;
+    for (std::size_t i = 0; i < got->size(); ++i) {
+      const LineOutlines fresh = line_outlines(fonts::font_database(), again->styles, again->faces,
+                                               again->frames[0].lines[i], again->frames[0].vertical);
+      EXPECT_EQ((*got)[i].bounds, fresh.bounds) << c.name;
+      EXPECT_EQ((*got)[i].glyph_count, fresh.glyph_count) << c.name;
+      ASSERT_EQ((*got)[i].groups.size(), fresh.groups.size()) << c.name;
+      for (std::size_t k = 0; k < fresh.groups.size(); ++k)
+        EXPECT_EQ((*got)[i].groups[k].path, fresh.groups[k].path) << c.name;
+    }
+  }
+}
+
 TEST(TextOutlines, GradientBoxWithoutItemCoversTheLines) {
   const doc::Document doc;
   compose::ComposedFrame empty;

@@ -77,7 +77,9 @@ class TextOutlineCache {
 
   GlyphMaskCache* glyph_masks() const { return masks_; }
 
-  // The outlines of `frame` (a frame of `story`), one entry per line.
+  // The outlines of `frame` (a frame of `story`), one entry per line. The
+  // outlines of an earlier composition of the same frame are taken over
+  // when its lines hold the same glyphs at the same places.
   FrameOutlines frame_outlines(const compose::ComposedStoryRef& story,
                                const compose::ComposedFrame& frame);
   // Whether the glyph masks of `frame`, drawn through `to_device` (line
@@ -103,10 +105,16 @@ class TextOutlineCache {
     std::optional<std::pair<Transform, std::uint64_t>> masks_listed;  // view, mask generation
   };
   using Key = std::pair<const compose::ComposedStory*, std::uint64_t>;
+  // A story id and a frame id.
+  using FrameName = std::pair<std::uint64_t, std::uint64_t>;
   Limits limits_;
   GlyphMaskCache* masks_ = &glyph_mask_cache();
   mutable std::mutex mutex_;
   std::map<Key, Entry> entries_;
+  // The entry made last for each frame of a story: an edit composes the
+  // story again, and the frames whose glyphs stayed where they were take
+  // its outlines over instead of outlining the same glyphs again.
+  std::map<FrameName, Key> latest_;
   std::size_t total_ = 0;
   std::uint64_t generation_ = 0;
 };
