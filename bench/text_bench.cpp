@@ -51,80 +51,85 @@ std::optional<engine::Engine> perf_engine(benchmark::State& state) {
   return engine_with(std::move(*document));
 }
 
+// The perf document composed through a warm cache, and the story the
+// typing scenarios type into: that of the middle spread's first text frame.
+struct TypingScene {
+  doc::Document working;
+  compose::CompositionCacheRef warm = compose::make_composition_cache();
+  std::vector<cli::SpreadPlacement> layout;
+  StoryId target{};
+};
+
+// The scene, or nothing (the benchmark skipped).
+std::optional<TypingScene> typing_scene(benchmark::State& state) {
+  auto built = cli::build_synthetic_document(cli::PerfOptions{});
+  if (!built) {
+    state.SkipWithError(built.error().c_str());
+    return std::nullopt;
+  }
+  TypingScene scene{std::move(*built)};
+  for (const auto& [id, story] : scene.working.stories)
+    (void)compose::compose_story_cached(*scene.warm, scene.working, id);
+  scene.layout = cli::perf_spread_layout(scene.working);
+  const doc::Spread& middle = *scene.working.spreads[scene.layout[scene.layout.size() / 2].spread.index];
+  for (const doc::ItemRef& item : middle.items)
+    if (const doc::TextFrame* frame = item->content.text()) {
+      scene.target = frame->story;
+      return scene;
+    }
+  state.SkipWithError("the middle spread has no text frame");
+  return std::nullopt;
+}
+
+double min_of(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 // The keystroke of the perf scenarios without the drawing: a snapshot, one
 // letter typed into the middle spread's first story, and the changed
 // regions found through a warm composition cache (which composes the story
 // again from the edited paragraph). Minimum and median of five repetitions.
 void BM_KeystrokeChangedRegionsPerfDocument(benchmark::State& state) {
-  auto built = cli::build_synthetic_document(cli::PerfOptions{});
-  if (!built) {
-    state.SkipWithError(built.error().c_str());
-    return;
-  }
-  doc::Document working = std::move(*built);
-  compose::CompositionCacheRef warm = compose::make_composition_cache();
-  for (const auto& [id, story] : working.stories) (void)compose::compose_story_cached(*warm, working, id);
-  const doc::Spread& middle = *working.spreads[working.spreads.size() / 2];
-  std::optional<StoryId> target;
-  for (const doc::ItemRef& item : middle.items)
-    if (const doc::TextFrame* frame = item->content.text(); frame && !target) target = frame->story;
-  if (!target) {
-    state.SkipWithError("the middle spread has no text frame");
-    return;
-  }
+  std::optional<TypingScene> scene = typing_scene(state);
+  if (!scene) return;
+  doc::Document& working = scene->working;
   std::uint64_t keystrokes = 0;
   std::size_t regions = 0;
   for (auto _ : state) {
     const doc::Document before = engine::clone_document_snapshot(working);
-    cli::type_perf_keystroke(doc::story_make_mut(working.stories[*target]), keystrokes++);
-    auto changed = render::compute_changed_regions(before, working, warm.get());
+    cli::type_perf_keystroke(doc::story_make_mut(working.stories[scene->target]), keystrokes++);
+    auto changed = render::compute_changed_regions(before, working, scene->warm.get());
     regions = changed ? changed->size() : 0;
     benchmark::DoNotOptimize(changed);
   }
-  state.counters["resumed"] = static_cast<double>(warm->resumed.load());
+  state.counters["resumed"] = static_cast<double>(scene->warm->resumed.load());
   state.counters["regions"] = static_cast<double>(regions);  // of the last keystroke
 }
 BENCHMARK(BM_KeystrokeChangedRegionsPerfDocument)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    ->ComputeStatistics("min", min_of);
 
 // The keystroke of the perf scenarios with its damage repaint at 100 %:
 // the same keystroke and changed regions as above, then only the damaged
 // pixels of the 2880 × 1800 view drawn by a renderer that drew the whole
 // view before. Minimum and median of five repetitions.
 void BM_KeystrokeDamageRepaintPerfDocument(benchmark::State& state) {
-  auto built = cli::build_synthetic_document(cli::PerfOptions{});
-  if (!built) {
-    state.SkipWithError(built.error().c_str());
-    return;
-  }
-  doc::Document working = std::move(*built);
-  compose::CompositionCacheRef warm = compose::make_composition_cache();
-  for (const auto& [id, story] : working.stories) (void)compose::compose_story_cached(*warm, working, id);
-  const std::vector<cli::SpreadPlacement> layout = cli::perf_spread_layout(working);
-  const cli::SpreadPlacement& middle = layout[layout.size() / 2];
-  std::optional<StoryId> target;
-  for (const doc::ItemRef& item : working.spreads[middle.spread.index]->items)
-    if (const doc::TextFrame* frame = item->content.text(); frame && !target) target = frame->story;
-  if (!target) {
-    state.SkipWithError("the middle spread has no text frame");
-    return;
-  }
-  const Box& b = middle.bounds;
+  std::optional<TypingScene> scene = typing_scene(state);
+  if (!scene) return;
+  doc::Document& working = scene->working;
+  const Box& b = scene->layout[scene->layout.size() / 2].bounds;
   const Transform view = cli::perf_view_transform(2, (b.x0 + b.x1) / 2 - (b.x1 - b.x0) / 4, (b.y0 + b.y1) / 2 - 100);
   const render::RenderOptions options = cli::perf_screen_options();
-  const render::StoryComposer composer = render::cached_story_composer(*warm);
+  const render::StoryComposer composer = render::cached_story_composer(*scene->warm);
   std::unique_ptr<render::PageRenderer> renderer = render::create_page_renderer();
   std::vector<render::RenderTarget> targets;
-  for (const cli::SpreadPlacement& p : layout) targets.push_back({p.spread, p.placement});
+  for (const cli::SpreadPlacement& p : scene->layout) targets.push_back({p.spread, p.placement});
   (void)render::rasterize_page(*renderer, working, composer, targets, 2880, 1800, view, options);
   std::uint64_t keystrokes = 0;
   double pixels = 0;
   for (auto _ : state) {
     const doc::Document before = engine::clone_document_snapshot(working);
-    cli::type_perf_keystroke(doc::story_make_mut(working.stories[*target]), keystrokes++);
-    auto drawn = cli::repaint_damage(*renderer, before, working, *warm, composer, layout, view, options);
+    cli::type_perf_keystroke(doc::story_make_mut(working.stories[scene->target]), keystrokes++);
+    auto drawn = cli::repaint_damage(*renderer, before, working, *scene->warm, composer, scene->layout, view, options);
     pixels = drawn ? static_cast<double>(drawn->width) * drawn->height : 0;
     benchmark::DoNotOptimize(drawn);
   }
@@ -134,7 +139,7 @@ void BM_KeystrokeDamageRepaintPerfDocument(benchmark::State& state) {
 BENCHMARK(BM_KeystrokeDamageRepaintPerfDocument)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    ->ComputeStatistics("min", min_of);
 
 void BM_FindOverPerfDocument(benchmark::State& state) {
   std::optional<engine::Engine> perf = perf_engine(state);
