@@ -6,8 +6,12 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <shared_mutex>
+#include <span>
 #include <unordered_map>
 
 #include "qw/base/fault.hpp"
@@ -167,14 +171,27 @@ struct WordKeyHash {
   }
 };
 
+using WordPositions = std::unordered_map<WordKey, std::vector<std::uint32_t>, WordKeyHash>;
+
+// One settings entry. Paragraphs read its words under the shared lock, all
+// of a paragraph's words at once, so that threads composing at the same
+// time find known words side by side; new words are added under the
+// exclusive lock.
 struct CacheEntry {
-  HyphenationSettings settings;
-  std::unordered_map<WordKey, std::vector<std::uint32_t>, WordKeyHash> words;
+  CacheEntry(const HyphenationSettings& s, std::size_t seed) : settings(s), words(16, WordKeyHash{seed}) {}
+  const HyphenationSettings settings;
+  std::shared_mutex lock;
+  WordPositions words;
 };
 
+// Entries are shared so that one stays alive for a paragraph that holds it
+// while another thread empties the list.
 struct HyphenatorCache {
   std::mutex lock;
-  std::vector<CacheEntry> entries;
+  std::vector<std::shared_ptr<CacheEntry>> entries;
+  // Held while unknown words are hyphenated: a hyphenator is never called
+  // from two threads at once.
+  std::mutex hyphenating;
 };
 
 HyphenatorCache& hyphenator_cache() {
@@ -188,6 +205,70 @@ std::size_t next_seed() {
   static std::size_t counter = reinterpret_cast<std::uintptr_t>(&counter);
   counter = counter * 6364136223846793005ull + 1442695040888963407ull;
   return counter;
+}
+
+// A word of a paragraph: its characters, and where its positions are in
+// the paragraph's position list once known (from the exceptions, the cache
+// or the hyphenator).
+struct ParagraphWord {
+  std::size_t first, end;
+  std::uint64_t byte_start;
+  std::string_view text;
+  std::uint8_t code;
+  std::size_t positions_start = 0, positions_end = 0;
+  bool known = false;
+};
+
+void set_positions(ParagraphWord& w, std::span<const std::uint32_t> found, std::vector<std::uint32_t>& positions) {
+  w.positions_start = positions.size();
+  positions.insert(positions.end(), found.begin(), found.end());
+  w.positions_end = positions.size();
+  w.known = true;
+}
+
+std::shared_ptr<CacheEntry> cache_entry(HyphenatorCache& cache, const HyphenationSettings& settings) {
+  std::lock_guard guard(cache.lock);
+  for (const std::shared_ptr<CacheEntry>& e : cache.entries)
+    if (e->settings == settings) return e;
+  if (cache.entries.size() > kHyphenatorCacheEntries) cache.entries.clear();
+  cache.entries.push_back(std::make_shared<CacheEntry>(settings, next_seed()));
+  return cache.entries.back();
+}
+
+void find_known_words(CacheEntry& entry, std::vector<ParagraphWord>& words, std::vector<std::uint32_t>& positions) {
+  std::shared_lock read(entry.lock);
+  WordKey key;
+  for (ParagraphWord& w : words) {
+    if (w.known) continue;
+    key.code = w.code;
+    key.word.assign(w.text);
+    if (auto it = entry.words.find(key); it != entry.words.end()) set_positions(w, it->second, positions);
+  }
+}
+
+// The words still unknown, hyphenated and added. Only this step changes an
+// entry's words, under the hyphenating lock, so it may read them without
+// the entry's lock: a word another thread added meanwhile, or that came
+// earlier in the paragraph, is not hyphenated again.
+void add_unknown_words(HyphenatorCache& cache, CacheEntry& entry, const HyphenationSettings& settings,
+                       const WordHyphenator& hyphenate, std::vector<ParagraphWord>& words,
+                       std::vector<std::uint32_t>& positions) {
+  if (std::all_of(words.begin(), words.end(), [](const ParagraphWord& w) { return w.known; })) return;
+  std::lock_guard calling(cache.hyphenating);
+  for (ParagraphWord& w : words) {
+    if (w.known) continue;
+    WordKey key{w.code, std::string(w.text)};
+    if (auto it = entry.words.find(key); it != entry.words.end()) {
+      set_positions(w, it->second, positions);
+      continue;
+    }
+    std::vector<std::uint32_t> found = hyphenate(w.text, w.code, settings);
+    found.shrink_to_fit();
+    set_positions(w, found, positions);
+    std::unique_lock write(entry.lock);
+    if (entry.words.size() > kHyphenatorCacheWords) entry.words.clear();
+    entry.words.emplace(std::move(key), std::move(found));
+  }
 }
 
 bool is_letter(char32_t c) {
@@ -234,17 +315,10 @@ std::vector<std::uint8_t> paragraph_hyphenation_points(std::span<const ShapedCha
   const HyphenationSettings settings{para.hyph_min_word, para.hyph_after_first, para.hyph_before_last,
                                      para.hyph_capitalized};
   HyphenatorCache& cache = hyphenator_cache();
-  std::lock_guard guard(cache.lock);
-  CacheEntry* entry = nullptr;
-  for (CacheEntry& e : cache.entries)
-    if (e.settings == settings) entry = &e;
-  if (!entry) {
-    if (cache.entries.size() > kHyphenatorCacheEntries) cache.entries.clear();
-    cache.entries.push_back(CacheEntry{settings, decltype(CacheEntry::words)(16, WordKeyHash{next_seed()})});
-    entry = &cache.entries.back();
-  }
-  if (entry->words.size() > kHyphenatorCacheWords) entry->words.clear();
+  const std::shared_ptr<CacheEntry> entry = cache_entry(cache, settings);
 
+  std::vector<ParagraphWord> words;
+  std::vector<std::uint32_t> positions;
   std::size_t k = 0;
   while (k < n) {
     const ShapedChar& first = chars[k];
@@ -279,33 +353,28 @@ std::vector<std::uint8_t> paragraph_hyphenation_points(std::span<const ShapedCha
     if (code == kNoHyphenation) continue;
     if (byte_end > text.size() || !utf8::is_boundary(text, byte_start) || !utf8::is_boundary(text, byte_end))
       continue;
-    const std::string_view word = text.substr(byte_start, byte_end - byte_start);
-
-    std::vector<std::uint32_t> positions;
-    bool from_exceptions = false;
+    ParagraphWord w{word_first, word_end, byte_start, text.substr(byte_start, byte_end - byte_start), code};
     if (!exceptions.empty()) {
-      auto it = exceptions.find(lower_case(word));
+      auto it = exceptions.find(lower_case(w.text));
       if (it != exceptions.end()) {
-        for (std::size_t p : it->second) positions.push_back(static_cast<std::uint32_t>(p));
-        from_exceptions = true;
+        std::vector<std::uint32_t> found;
+        for (std::size_t p : it->second) found.push_back(static_cast<std::uint32_t>(p));
+        set_positions(w, found, positions);
       }
     }
-    if (!from_exceptions) {
-      WordKey key{code, std::string(word)};
-      auto it = entry->words.find(key);
-      if (it == entry->words.end()) {
-        std::vector<std::uint32_t> found = hyphenate(word, code, settings);
-        found.shrink_to_fit();
-        it = entry->words.emplace(std::move(key), std::move(found)).first;
-      }
-      positions = it->second;
-    }
+    words.push_back(w);
+  }
 
-    const std::size_t word_chars = utf8::count_chars(word);
-    for (std::uint32_t p : positions) {
+  find_known_words(*entry, words, positions);
+  add_unknown_words(cache, *entry, settings, hyphenate, words, positions);
+
+  for (const ParagraphWord& w : words) {
+    const std::size_t word_chars = utf8::count_chars(w.text);
+    for (std::size_t k = w.positions_start; k < w.positions_end; ++k) {
+      const std::uint32_t p = positions[k];
       if (p == 0 || p >= word_chars) continue;
-      const std::uint64_t at = byte_start + utf8::offset_of_char(word, p);
-      for (std::size_t i = word_first; i < word_end; ++i) {
+      const std::uint64_t at = w.byte_start + utf8::offset_of_char(w.text, p);
+      for (std::size_t i = w.first; i < w.end; ++i) {
         if (chars[i].text_offset + chars[i].text_length == at) {
           points[i] = 1;
           break;

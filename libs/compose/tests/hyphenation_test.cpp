@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+
 #include "break_classes.hpp"
 #include "hyphenation.hpp"
 #include "qw/base/utf8.hpp"
@@ -232,6 +237,63 @@ TEST(HyphenationPoints, CacheIsEmptiedBeyondItsEntries) {
     (void)paragraph_hyphenation_points(chars, text, p, {}, {}, h.fn());
     EXPECT_LE(hyphenator_cache_size(), kHyphenatorCacheEntries + 1);
   }
+}
+
+// Threads composing at once share the cache: every thread gets the points
+// one thread alone gets, each distinct word is hyphenated once however many
+// paragraphs hold it, and the hyphenator is never entered twice at once.
+TEST(HyphenationPoints, ThreadsShareTheCache) {
+  auto word = [](std::size_t i) {
+    std::string w = "wor";
+    for (int k = 0; k < 4; ++k, i /= 26) w += static_cast<char>('a' + i % 26);
+    return w;
+  };
+  constexpr std::size_t kThreads = 4, kWords = 120, kStride = 60;  // neighbours share half their words
+  std::vector<std::string> texts;
+  std::set<std::string> distinct;
+  for (std::size_t t = 0; t < kThreads; ++t) {
+    std::string text;
+    for (std::size_t i = t * kStride; i < t * kStride + kWords; ++i) {
+      text += word(i) + " ";
+      distinct.insert(word(i));
+    }
+    texts.push_back(text + "end");
+  }
+  distinct.insert("end");
+  FixedShaper shaper;
+  std::vector<std::vector<ShapedChar>> chars;
+  for (const std::string& text : texts) chars.push_back(shaper.shape(text));
+
+  EveryTwo alone;
+  doc::ParaProps p;
+  p.hyph_min_word = 91;  // settings entries of this test's own
+  std::vector<std::vector<std::size_t>> expected;
+  for (std::size_t t = 0; t < kThreads; ++t)
+    expected.push_back(marked(paragraph_hyphenation_points(chars[t], texts[t], p, {}, {}, alone.fn())));
+
+  p.hyph_min_word = 92;
+  std::atomic<int> inside{0}, overlaps{0}, calls{0};
+  const WordHyphenator counted = [&](std::string_view w, std::uint8_t code, const HyphenationSettings& s) {
+    if (inside.fetch_add(1) != 0) overlaps.fetch_add(1);
+    calls.fetch_add(1);
+    EveryTwo h;
+    std::this_thread::yield();
+    auto out = h.fn()(w, code, s);
+    inside.fetch_sub(1);
+    return out;
+  };
+  std::vector<std::vector<std::size_t>> got(kThreads);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        for (int round = 0; round < 5; ++round)
+          got[t] = marked(paragraph_hyphenation_points(chars[t], texts[t], p, {}, {}, counted));
+      });
+  }
+  for (std::size_t t = 0; t < kThreads; ++t) EXPECT_EQ(got[t], expected[t]) << "thread " << t;
+  EXPECT_EQ(calls.load(), static_cast<int>(distinct.size()));
+  EXPECT_EQ(overlaps.load(), 0);
 }
 
 }  // namespace
