@@ -85,6 +85,7 @@ compose::ComposedStoryRef text_story() {
     line.ascent = 8;
     line.descent = 3;
     double x = 60;
+    std::vector<compose::PlacedGlyph> glyphs;
     for (char ch : text) {
       compose::PlacedGlyph g;
       g.face = 0;
@@ -92,8 +93,9 @@ compose::ComposedStoryRef text_story() {
       g.x = x;
       g.advance = fonts::get_glyph_advance(*face, g.glyph_id) * scale;
       x += g.advance;
-      line.glyphs.push_back(g);
+      glyphs.push_back(g);
     }
+    line.glyphs = compose::LineGlyphs(std::move(glyphs));
     line.end_x = x;
     frame.lines.push_back(std::move(line));
   }

@@ -27,7 +27,7 @@ const PlacedGlyph* last_text_glyph(const ComposedLine& line) {
 // The first text glyph that holds the offset or starts after it.
 const PlacedGlyph* glyph_at_or_after(const ComposedLine& line, std::uint64_t offset) {
   for (const PlacedGlyph& g : line.glyphs)
-    if (carries_text(g) && (offset < g.text_start + g.text_length)) return &g;
+    if (carries_text(g) && (offset < glyph_text_start(line, g) + g.text_length)) return &g;
   return nullptr;
 }
 
@@ -60,9 +60,9 @@ std::optional<std::uint64_t> drop_cap_offset(const ComposedLine& l, double x) {
     }
   };
   for (const PlacedGlyph& g : l.glyphs) {
-    if (!carries_text(g) || g.text_start >= l.drop_cap->end_offset) continue;
-    consider(g.text_start);
-    consider(g.text_start + g.text_length);
+    if (!carries_text(g) || glyph_text_start(l, g) >= l.drop_cap->end_offset) continue;
+    consider(glyph_text_start(l, g));
+    consider(glyph_text_start(l, g) + g.text_length);
   }
   return best;
 }
@@ -72,33 +72,33 @@ std::uint64_t hit_test_stacked(std::span<const GlyphFace> faces, const ComposedL
   GlyphRefs boxes = glyphs_at_point(faces, text, line, {x, y});
   if (!boxes.empty()) {
     std::stable_sort(boxes.begin(), boxes.end(), [&](const PlacedGlyph* a, const PlacedGlyph* b) {
-      const double da = std::abs(line.baseline + a->y - y), db = std::abs(line.baseline + b->y - y);
+      const double da = std::abs(line.baseline + glyph_y(line, *a) - y), db = std::abs(line.baseline + glyph_y(line, *b) - y);
       if (da != db) return da < db;
       return a->x < b->x;
     });
     const PlacedGlyph& decider = *boxes.front();
     if (glyph_is_stacked_in_line(decider, line))
-      return hit_test_line_boxes(line, glyphs_on_row(text, decider.y), x);
-    return hit_test_line_boxes(line, glyphs_off_stacked_rows(text, text), x);
+      return hit_test_line_boxes(line, glyphs_on_row(line, text, glyph_y(line, decider)), x);
+    return hit_test_line_boxes(line, glyphs_off_stacked_rows(line, text, text), x);
   }
   const PlacedGlyph* chosen = nullptr;
   double chosen_distance = 0;
   for (const PlacedGlyph* g : text) {
     if (!glyph_is_stacked_in_line(*g, line)) continue;
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    for (const PlacedGlyph* r : glyphs_on_row(text, g->y)) {
+    for (const PlacedGlyph* r : glyphs_on_row(line, text, glyph_y(line, *g))) {
       lo = std::min(lo, glyph_extent(*r).x0);
       hi = std::max(hi, glyph_extent(*r).x1);
     }
     if (x < lo - 1 || x > hi + 1) continue;
-    const double d = std::abs(line.baseline + g->y - y);
+    const double d = std::abs(line.baseline + glyph_y(line, *g) - y);
     if (!chosen || d < chosen_distance) {
       chosen = g;
       chosen_distance = d;
     }
   }
-  if (chosen) return hit_test_line_boxes(line, glyphs_on_row(text, chosen->y), x);
-  return hit_test_line_boxes(line, glyphs_off_stacked_rows(text, text), x);
+  if (chosen) return hit_test_line_boxes(line, glyphs_on_row(line, text, glyph_y(line, *chosen)), x);
+  return hit_test_line_boxes(line, glyphs_off_stacked_rows(line, text, text), x);
 }
 
 std::uint64_t hit_test_plain(const ComposedLine& line, double x) {
@@ -108,11 +108,11 @@ std::uint64_t hit_test_plain(const ComposedLine& line, double x) {
     if (!carries_text(g)) continue;
     last = &g;
     const double mid = g.x + g.advance / 2;
-    if (left <= x && x < mid) return g.text_start;
+    if (left <= x && x < mid) return glyph_text_start(line, g);
     left = mid;
   }
   if (!last) return line.last_line ? line.end : line.start;
-  const std::uint64_t after = last->text_start + last->text_length;
+  const std::uint64_t after = glyph_text_start(line, *last) + last->text_length;
   return line.last_line || line.end < after ? line.end : after;
 }
 
@@ -149,7 +149,7 @@ std::optional<CaretLocation> locate_caret_in_layout(const ComposedStory& story, 
     return CaretLocation{at->frame, x, dc.baseline, dc.baseline - dc.rect.y0, l.descent};
   }
   if (const PlacedGlyph* g = glyph_at_or_after(l, offset); g && glyph_is_stacked_in_line(*g, l))
-    return CaretLocation{at->frame, x, l.baseline + g->y, glyph_ascender(story.faces, *g), glyph_descender(story.faces, *g)};
+    return CaretLocation{at->frame, x, l.baseline + glyph_y(l, *g), glyph_ascender(story.faces, *g), glyph_descender(story.faces, *g)};
   return CaretLocation{at->frame, x, l.baseline, l.ascent, l.descent};
 }
 
@@ -172,7 +172,7 @@ std::optional<std::size_t> nearest_line_at_point(const ComposedFrame& frame, dou
 }
 
 std::vector<CaretStop> line_caret_stops(const ComposedLine& line) {
-  std::vector<std::uint64_t> offsets = glyph_boundary_offsets(line.glyphs);
+  std::vector<std::uint64_t> offsets = glyph_boundary_offsets(line);
   offsets.push_back(line.start);
   offsets.push_back(line.end);
   std::sort(offsets.begin(), offsets.end());
@@ -188,10 +188,10 @@ std::uint64_t hit_test_line_boxes(const ComposedLine& line, const GlyphRefs& gly
   double left = -std::numeric_limits<double>::infinity();
   for (const PlacedGlyph* g : sorted) {
     const double mid = g->x + g->advance / 2;
-    if (left <= x && x < mid) return g->text_start;
+    if (left <= x && x < mid) return glyph_text_start(line, *g);
     left = std::max(left, mid);
   }
-  const std::uint64_t after = sorted.back()->text_start + sorted.back()->text_length;
+  const std::uint64_t after = glyph_text_start(line, *sorted.back()) + sorted.back()->text_length;
   const bool holds_last = std::find(sorted.begin(), sorted.end(), line_last) != sorted.end();
   return (holds_last && line.last_line) || line.end < after ? line.end : after;
 }
@@ -225,7 +225,7 @@ CharacterHit character_at_point(const ComposedStory& story, std::size_t frame_in
   auto nearest = [&](const ComposedLine& l, std::uint64_t below) -> const PlacedGlyph* {
     const PlacedGlyph* best = nullptr;
     for (const PlacedGlyph& g : l.glyphs)
-      if (carries_text(g) && g.text_start < below &&
+      if (carries_text(g) && glyph_text_start(l, g) < below &&
           (!best || distance_to_extent(g, x) < distance_to_extent(*best, x)))
         best = &g;
     return best;
@@ -234,11 +234,11 @@ CharacterHit character_at_point(const ComposedStory& story, std::size_t frame_in
     if (!in_drop_cap(l, x, y)) continue;
     const PlacedGlyph* g = nearest(l, l.drop_cap->end_offset);
     if (!g) return {};
-    return {true, g->text_start};
+    return {true, glyph_text_start(l, *g)};
   }
   const ComposedLine& l = frame.lines[*index];
   const PlacedGlyph* g = nearest(l, std::numeric_limits<std::uint64_t>::max());
-  return {true, g ? g->text_start : l.start};
+  return {true, g ? glyph_text_start(l, *g) : l.start};
 }
 
 bool line_direction_at(const ComposedStory& story, std::uint64_t offset) {

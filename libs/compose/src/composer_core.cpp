@@ -782,7 +782,7 @@ LineNotes Composer::notes_of_line(const ComposedLine& line, const FrameSlot& slo
   new_notes_.clear();
   LineNotes notes;
   if (!notes_.active) return notes;
-  for (std::size_t n : notes_in_line(notes_, line.glyphs))
+  for (std::size_t n : notes_in_line(notes_, line))
     if (!note_is_placed(notes_, n)) new_notes_.push_back(n);
   notes.width = note_width(notes_, frame.columns, st_.column);
   notes.room = notes_height_in_column(

@@ -280,10 +280,13 @@ bool same_lines(const ComposedFrame& a, const ComposedFrame& b) {
     if (p.start != q.start || p.end != q.end || !near(p.baseline, q.baseline) || !near(p.x0, q.x0) ||
         !near(p.end_x, q.end_x) || p.glyphs.size() != q.glyphs.size())
       return false;
+    // Glyphs taken over from the earlier composition are the same glyphs.
+    if (p.glyphs.shares(q.glyphs)) continue;
     for (std::size_t g = 0; g < p.glyphs.size(); ++g) {
       const PlacedGlyph& m = p.glyphs[g];
       const PlacedGlyph& n = q.glyphs[g];
-      if (m.glyph_id != n.glyph_id || m.style != n.style || !near(m.x, n.x) || !near(m.y, n.y)) return false;
+      if (m.glyph_id != n.glyph_id || m.style != n.style || !near(m.x, n.x) || !near(glyph_y(p, g), glyph_y(q, g)))
+        return false;
     }
   }
   return true;

@@ -14,8 +14,8 @@ namespace {
 std::string line_difference(const ComposedStory& a, const ComposedLine& x, const ComposedStory& b,
                             const ComposedLine& y) {
   ComposedLine bare_x = x, bare_y = y;
-  bare_x.glyphs.clear();
-  bare_y.glyphs.clear();
+  bare_x.glyphs = {};
+  bare_y.glyphs = {};
   if (!(bare_x == bare_y))
     return fmt::format("line text {}-{} baseline {} against {}-{} baseline {}", x.start, x.end, x.baseline, y.start,
                        y.end, y.baseline);
@@ -30,7 +30,9 @@ std::string line_difference(const ComposedStory& a, const ComposedLine& x, const
     // So may face numbers; the faces and scales they name may not.
     if (!(glyph_face(a.faces, p) == glyph_face(b.faces, q))) return fmt::format("glyph {} face", g);
     p.face = q.face;
-    if (!(p == q)) return fmt::format("glyph {} (text {}) at x {} against glyph at x {}", g, q.text_start, p.x, q.x);
+    if (!(p == q) || glyph_y(x, g) != glyph_y(y, g))
+      return fmt::format("glyph {} (text {}) at x {} y {} against glyph at x {} y {}", g, glyph_text_start(y, q), p.x,
+                         glyph_y(x, g), q.x, glyph_y(y, g));
   }
   return {};
 }

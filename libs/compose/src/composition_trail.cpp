@@ -127,7 +127,7 @@ void move_line(ComposedLine& line, std::int64_t text_shift, std::int64_t paragra
   line.end += dt;
   line.paragraph += static_cast<std::uint64_t>(paragraph_shift);
   if (line.drop_cap) line.drop_cap->end_offset += dt;
-  for (PlacedGlyph& g : line.glyphs) g.text_start += dt;
+  // Glyph offsets count from the line's start: the glyphs stay shared.
 }
 
 TracedComposition compose_story_traced(const doc::Document& d, StoryId id, const ComposeOptions& options,

@@ -1,6 +1,7 @@
 #include "face_table.hpp"
 
 #include <bit>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -60,20 +61,25 @@ void check_limit(std::uint64_t value, std::uint64_t limit, const char* what) {
 
 void pack_glyphs(std::span<const SetGlyph> glyphs, FaceTable& faces, ComposedLine& line) {
   // Exactly as many as there are, whatever the line held before.
-  std::vector<PlacedGlyph>().swap(line.glyphs);
-  line.glyphs.reserve(glyphs.size());
+  std::vector<PlacedGlyph> packed;
+  packed.reserve(glyphs.size());
+  std::vector<double> y;
   line.groups.clear();
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const SetGlyph& s = glyphs[i];
-    check_limit(s.text_start, kMaxGlyphTextStart, "text offset");
+    // Offsets count from the line's start; wrapping arithmetic gives the
+    // signed distance either way.
+    const auto offset = static_cast<std::int64_t>(s.text_start - line.start);
+    if (offset > kMaxGlyphTextOffset || offset < -kMaxGlyphTextOffset)
+      internal_fault(fmt::format("compose: glyph text offset {} past its limit {} from the line's start {}",
+                                 s.text_start, kMaxGlyphTextOffset, line.start));
     check_limit(s.text_length, kMaxGlyphTextLength, "text length");
     check_limit(s.glyph_id, kMaxGlyphId, "id");
     check_limit(s.style, kMaxGlyphStyle, "style");
     PlacedGlyph g;
     g.x = s.x;
-    g.y = s.y;
     g.advance = s.advance;
-    g.text_start = s.text_start;
+    g.text_offset = offset;
     g.text_length = s.text_length;
     g.glyph_id = s.glyph_id;
     g.style = s.style;
@@ -81,9 +87,16 @@ void pack_glyphs(std::span<const SetGlyph> glyphs, FaceTable& faces, ComposedLin
     g.drawn = s.drawn;
     g.sideways = s.sideways;
     g.rtl = s.rtl;
-    line.glyphs.push_back(g);
+    packed.push_back(g);
+    if (s.y != 0.0 || std::signbit(s.y)) {
+      if (y.empty()) y.reserve(glyphs.size());
+      y.resize(i, 0.0);
+      y.push_back(s.y);
+    }
     if (s.group) line.groups.push_back({static_cast<std::uint32_t>(i), *s.group});
   }
+  if (!y.empty()) y.resize(glyphs.size(), 0.0);
+  line.glyphs = LineGlyphs(std::move(packed), std::move(y));
   line.groups.shrink_to_fit();
 }
 

@@ -72,9 +72,10 @@ double line_text_ascent(std::span<const ShapedChar> line_chars, double paragraph
 void record_line_anchors(ComposedFrame& frame, std::size_t line_index,
                          const std::map<std::uint64_t, AnchoredBox>& boxes, double text_ascent) {
   if (line_index >= frame.lines.size() || boxes.empty()) return;
-  for (const PlacedGlyph& g : frame.lines[line_index].glyphs) {
+  const ComposedLine& line = frame.lines[line_index];
+  for (const PlacedGlyph& g : line.glyphs) {
     if (g.text_length == 0) continue;
-    auto it = boxes.find(g.text_start);
+    auto it = boxes.find(glyph_text_start(line, g));
     if (it == boxes.end()) continue;
     frame.anchors.push_back({0, 0, it->second.width, it->second.height, it->second.object, line_index, g.x, text_ascent});
   }

@@ -11,20 +11,22 @@ Span glyph_extent(const PlacedGlyph& g) {
   return {std::min(g.x, g.x + g.advance), std::max(g.x, g.x + g.advance)};
 }
 
-bool on_different_rows(const PlacedGlyph& a, const PlacedGlyph& b) { return std::abs(a.y - b.y) > kRowTolerance; }
+bool on_different_rows(const ComposedLine& line, const PlacedGlyph& a, const PlacedGlyph& b) {
+  return std::abs(glyph_y(line, a) - glyph_y(line, b)) > kRowTolerance;
+}
 
 bool extents_overlap(const Span& a, const Span& b) {
   return a.x1 - kOverlapTolerance > b.x0 && a.x0 < b.x1 - kOverlapTolerance;
 }
 
-bool glyphs_stacked(const PlacedGlyph& a, const PlacedGlyph& b) {
-  return carries_text(a) && carries_text(b) && on_different_rows(a, b) &&
+bool glyphs_stacked(const ComposedLine& line, const PlacedGlyph& a, const PlacedGlyph& b) {
+  return carries_text(a) && carries_text(b) && on_different_rows(line, a, b) &&
          extents_overlap(glyph_extent(a), glyph_extent(b));
 }
 
 bool glyph_is_stacked_in_line(const PlacedGlyph& g, const ComposedLine& line) {
   for (const PlacedGlyph& o : line.glyphs)
-    if (glyphs_stacked(g, o)) return true;
+    if (glyphs_stacked(line, g, o)) return true;
   return false;
 }
 
@@ -47,15 +49,16 @@ double caret_x_in_line(const ComposedLine& line, std::uint64_t offset) {
   // The glyph that holds the offset wins over one that starts after it: in
   // a right-to-left run, set in visual order, later text comes first.
   for (const PlacedGlyph& g : line.glyphs)
-    if (carries_text(g) && g.text_start <= offset && offset < g.text_start + g.text_length) {
-      const double f = static_cast<double>(offset - g.text_start) / static_cast<double>(g.text_length);
+    if (const std::uint64_t start = glyph_text_start(line, g);
+        carries_text(g) && start <= offset && offset < start + g.text_length) {
+      const double f = static_cast<double>(offset - start) / static_cast<double>(g.text_length);
       return g.rtl ? g.x + (1 - f) * g.advance : g.x + f * g.advance;
     }
   const PlacedGlyph* last = nullptr;
   for (const PlacedGlyph& g : line.glyphs) {
     if (!carries_text(g)) continue;
     last = &g;
-    if (g.text_start >= offset) return g.rtl ? g.x + g.advance : g.x;
+    if (glyph_text_start(line, g) >= offset) return g.rtl ? g.x + g.advance : g.x;
   }
   if (!last) return line.end_x;
   if (last->rtl) return last->x;
@@ -63,12 +66,12 @@ double caret_x_in_line(const ComposedLine& line, std::uint64_t offset) {
   return line.end_x;
 }
 
-std::vector<std::uint64_t> glyph_boundary_offsets(std::span<const PlacedGlyph> glyphs) {
+std::vector<std::uint64_t> glyph_boundary_offsets(const ComposedLine& line) {
   std::vector<std::uint64_t> out;
-  for (const PlacedGlyph& g : glyphs)
+  for (const PlacedGlyph& g : line.glyphs)
     if (carries_text(g)) {
-      out.push_back(g.text_start);
-      out.push_back(g.text_start + g.text_length);
+      out.push_back(glyph_text_start(line, g));
+      out.push_back(glyph_text_start(line, g) + g.text_length);
     }
   return out;
 }
@@ -87,26 +90,27 @@ GlyphRefs glyphs_with_text(std::span<const PlacedGlyph> glyphs) {
   return out;
 }
 
-GlyphRefs glyphs_in_range(std::span<const PlacedGlyph> glyphs, std::uint64_t lo, std::uint64_t hi) {
+GlyphRefs glyphs_in_range(const ComposedLine& line, std::uint64_t lo, std::uint64_t hi) {
   GlyphRefs out;
-  for (const PlacedGlyph& g : glyphs)
-    if (carries_text(g) && lo <= g.text_start && g.text_start < hi) out.push_back(&g);
+  for (const PlacedGlyph& g : line.glyphs)
+    if (const std::uint64_t start = glyph_text_start(line, g); carries_text(g) && lo <= start && start < hi)
+      out.push_back(&g);
   return out;
 }
 
-GlyphRefs glyphs_on_row(const GlyphRefs& glyphs, double row_y) {
+GlyphRefs glyphs_on_row(const ComposedLine& line, const GlyphRefs& glyphs, double row_y) {
   GlyphRefs out;
   for (const PlacedGlyph* g : glyphs)
-    if (std::abs(g->y - row_y) <= kRowTolerance) out.push_back(g);
+    if (std::abs(glyph_y(line, *g) - row_y) <= kRowTolerance) out.push_back(g);
   return out;
 }
 
-GlyphRefs glyphs_off_stacked_rows(const GlyphRefs& glyphs, const GlyphRefs& reference) {
+GlyphRefs glyphs_off_stacked_rows(const ComposedLine& line, const GlyphRefs& glyphs, const GlyphRefs& reference) {
   GlyphRefs out;
   for (const PlacedGlyph* g : glyphs) {
     bool stacked = false;
     for (const PlacedGlyph* r : reference)
-      if (on_different_rows(*g, *r) && extents_overlap(glyph_extent(*g), glyph_extent(*r))) stacked = true;
+      if (on_different_rows(line, *g, *r) && extents_overlap(glyph_extent(*g), glyph_extent(*r))) stacked = true;
     if (!stacked) out.push_back(g);
   }
   return out;
@@ -116,7 +120,7 @@ GlyphRefs glyphs_at_point(std::span<const GlyphFace> faces, const GlyphRefs& gly
   GlyphRefs out;
   for (const PlacedGlyph* g : glyphs) {
     const Span e = glyph_extent(*g);
-    const double base = line.baseline + g->y;
+    const double base = line.baseline + glyph_y(line, *g);
     if (e.x0 - 0.01 <= p.x && p.x <= e.x1 + 0.01 && base - glyph_ascender(faces, *g) <= p.y &&
         p.y <= base + glyph_descender(faces, *g))
       out.push_back(g);

@@ -139,13 +139,14 @@ void note_numbers_for_paragraph(NoteContext& c, const doc::Document& d, std::uin
   }
 }
 
-std::vector<std::size_t> notes_in_line(const NoteContext& c, std::span<const PlacedGlyph> glyphs) {
+std::vector<std::size_t> notes_in_line(const NoteContext& c, const ComposedLine& line) {
   std::vector<std::size_t> out;
   if (!c.active) return out;
-  for (const PlacedGlyph& g : glyphs) {
+  for (const PlacedGlyph& g : line.glyphs) {
     if (g.text_length == 0) continue;
-    auto it = std::lower_bound(c.markers.begin(), c.markers.end(), g.text_start);
-    if (it == c.markers.end() || *it != g.text_start) continue;
+    const std::uint64_t start = glyph_text_start(line, g);
+    auto it = std::lower_bound(c.markers.begin(), c.markers.end(), start);
+    if (it == c.markers.end() || *it != start) continue;
     const std::size_t index = static_cast<std::size_t>(it - c.markers.begin());
     if (std::find(out.begin(), out.end(), index) == out.end()) out.push_back(index);
   }

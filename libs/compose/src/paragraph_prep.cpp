@@ -218,8 +218,12 @@ StoryPrep make_story_prep(const doc::Document& document, const doc::Story& story
       prep.endnotes_before_story += s->endnotes.size();
     }
   }
-  for (std::size_t at = 0; at < story.text.size();) {
-    const char32_t c = utf8::decode(story.text, at);
+  // Variable markers (U+E100 to U+E1FF) start with the byte 0xEE, which is
+  // never inside another character: only there is the text decoded.
+  const std::string_view text = story.text;
+  for (std::size_t i = text.find('\xEE'); i != std::string_view::npos; i = text.find('\xEE', i + 1)) {
+    std::size_t at = i;
+    const char32_t c = utf8::decode(text, at);
     if (c >= 0xE100 && c <= 0xE1FF) {
       prep.has_variables = true;
       break;

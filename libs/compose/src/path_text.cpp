@@ -97,7 +97,7 @@ GlyphPathSet place_glyphs_on_path(const ComposedStory& story, const ComposedFram
       const double skew = story.styles[g.style].skew;
       const double w = skew == 0 ? 0 : std::tan(skew * std::numbers::pi / 180);
       // P + (x − t)·T + (baseline + y − l)·N + scaleX·u·T + scaleY·v·(w·T + N)
-      const Point origin = at->point + tangent * (g.x - t) + normal * (line.baseline + g.y - reference);
+      const Point origin = at->point + tangent * (g.x - t) + normal * (line.baseline + glyph_y(line, g) - reference);
       const Point v_axis = (tangent * w + normal) * face.scale_y;
       const Point u_axis = tangent * face.scale_x;
       const Transform map{u_axis.x, u_axis.y, v_axis.x, v_axis.y, origin.x, origin.y};
@@ -112,7 +112,7 @@ GlyphPathSet place_glyphs_on_path(const ComposedStory& story, const ComposedFram
   return out;
 }
 
-std::optional<Transform> compute_vertical_glyph_transform(const GlyphFace& glyph_face, const PlacedGlyph& g,
+std::optional<Transform> compute_vertical_glyph_transform(const GlyphFace& glyph_face, const PlacedGlyph& g, double y,
                                                           const TateChuYoko* group, double baseline) {
   constexpr double C = kQuarterTurnCos;
   if (!glyph_face.face) return std::nullopt;
@@ -121,7 +121,7 @@ std::optional<Transform> compute_vertical_glyph_transform(const GlyphFace& glyph
   const double r = (box.top + box.bottom) / 2 / face.units_per_em;
   if (group) {
     const double g1 = group->offset, g2 = group->extent, g3 = group->font_size;
-    const double b = baseline + g.y - r * g3;
+    const double b = baseline + y - r * g3;
     const double e = (g1 + g.x) * (1 - C) + C * (g1 + g2) - b;
     const double f = g.x - g2 + b * (1 - C);
     return Transform{C, -1, 1, C, e, f};
@@ -131,7 +131,7 @@ std::optional<Transform> compute_vertical_glyph_transform(const GlyphFace& glyph
   const double v = vertical_origin(face, g.glyph_id).second * glyph_face.scale_y;
   const double em = r * face.units_per_em * glyph_face.scale_y;
   const double m = g.x + (v - em + h) / 2;
-  const double n = (baseline + g.y) + (h - em - v) / 2;
+  const double n = (baseline + y) + (h - em - v) / 2;
   return Transform{C, -1, 1, C, m * (1 - C) - n, m + n * (1 - C)};
 }
 

@@ -24,12 +24,12 @@ std::vector<Row> stacked_rows(const ComposedLine& line) {
   std::vector<Row> rows;
   for (const PlacedGlyph& s : line.glyphs) {
     if (!carries_text(s) || !glyph_is_stacked_in_line(s, line)) continue;
-    const double d = line.baseline + s.y;
+    const double d = line.baseline + glyph_y(line, s);
     if (std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return std::abs(r.y - d) <= kRowTolerance; }))
       continue;
     Row row{d, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
     for (const PlacedGlyph& g : line.glyphs) {
-      if (!carries_text(g) || std::abs(line.baseline + g.y - d) > kRowTolerance) continue;
+      if (!carries_text(g) || std::abs(line.baseline + glyph_y(line, g) - d) > kRowTolerance) continue;
       row.x0 = std::min(row.x0, glyph_extent(g).x0);
       row.x1 = std::max(row.x1, glyph_extent(g).x1);
     }
@@ -73,13 +73,13 @@ std::optional<double> stacked_line_step(const ComposedLine& line, bool upward, d
 std::vector<Quad> selection_shapes_for_line(std::span<const GlyphFace> faces, const ComposedLine& line, std::uint64_t range_start,
                                             std::uint64_t range_end, bool continues) {
   const double top = line.baseline - line.ascent, bottom = line.baseline + line.descent;
-  const GlyphRefs selected = glyphs_in_range(line.glyphs, range_start, range_end);
+  const GlyphRefs selected = glyphs_in_range(line, range_start, range_end);
   std::vector<Quad> out;
 
   bool stacked = false;
   for (std::size_t i = 0; i < selected.size() && !stacked; ++i)
     for (std::size_t j = i + 1; j < selected.size() && !stacked; ++j)
-      stacked = glyphs_stacked(*selected[i], *selected[j]);
+      stacked = glyphs_stacked(line, *selected[i], *selected[j]);
   if (stacked) {
     struct Box1 {
       double y, x0, x1, top, bottom;
@@ -87,8 +87,9 @@ std::vector<Quad> selection_shapes_for_line(std::span<const GlyphFace> faces, co
     std::vector<Box1> boxes;
     for (const PlacedGlyph* g : selected) {
       const Span e = glyph_extent(*g);
-      boxes.push_back({g->y, e.x0, e.x1, line.baseline + g->y - glyph_ascender(faces, *g),
-                       line.baseline + g->y + glyph_descender(faces, *g)});
+      const double y = glyph_y(line, *g);
+      boxes.push_back({y, e.x0, e.x1, line.baseline + y - glyph_ascender(faces, *g),
+                       line.baseline + y + glyph_descender(faces, *g)});
     }
     std::stable_sort(boxes.begin(), boxes.end(), [](const Box1& a, const Box1& b) {
       if (a.y != b.y) return a.y < b.y;

@@ -11,17 +11,26 @@
 namespace qw::compose {
 namespace {
 
-PlacedGlyph glyph(double x, double advance, std::uint64_t start, std::uint64_t length, double y = 0,
-                  bool rtl = false) {
+StoryGlyph glyph(double x, double advance, std::uint64_t start, std::uint64_t length, double y = 0,
+                 bool rtl = false) {
   PlacedGlyph g;
   g.x = x;
   g.advance = advance;
-  g.text_start = start;
   g.text_length = length;
-  g.y = y;
   g.rtl = rtl;
   g.face = 0;  // kFullSize in the test face table
-  return g;
+  return {g, start, y};
+}
+
+// The line's glyphs, given with their story offsets (the line's start set first).
+void set_glyphs(ComposedLine& l, const std::vector<StoryGlyph>& glyphs) { l.glyphs = line_glyphs(l.start, glyphs); }
+
+// The line's glyphs changed by `change`.
+template <class F>
+void change_glyphs(ComposedLine& l, F change) {
+  std::vector<StoryGlyph> glyphs = story_glyphs(l);
+  change(glyphs);
+  set_glyphs(l, glyphs);
 }
 
 // The test glyphs' faces: the last-resort face at full and half height.
@@ -48,7 +57,9 @@ ComposedLine line_of(std::uint64_t start, std::uint64_t end, double baseline, do
   l.descent = 3;
   l.x0 = x0;
   l.x1 = x0 + 200;
-  for (std::uint64_t o = start; o < end; ++o) l.glyphs.push_back(glyph(x0 + 6.0 * (o - start), 6, o, 1));
+  std::vector<StoryGlyph> glyphs;
+  for (std::uint64_t o = start; o < end; ++o) glyphs.push_back(glyph(x0 + 6.0 * (o - start), 6, o, 1));
+  set_glyphs(l, glyphs);
   l.end_x = x0 + 6.0 * (end - start);
   l.last_line = last;
   return l;
@@ -74,10 +85,11 @@ ComposedLine warichu_line() {
   l.baseline = 20;
   l.ascent = 9;
   l.descent = 3;
-  l.glyphs = {glyph(0, 6, 0, 1),          glyph(6, 6, 1, 1),          glyph(12, 6, 2, 1, -4),
-              glyph(18, 6, 3, 1, -4),     glyph(12, 6, 4, 1, 2),      glyph(18, 6, 5, 1, 2),
-              glyph(24, 6, 6, 1)};
-  for (std::size_t i = 2; i < 6; ++i) l.glyphs[i].face = kHalfHeight;
+  std::vector<StoryGlyph> glyphs = {glyph(0, 6, 0, 1),      glyph(6, 6, 1, 1),     glyph(12, 6, 2, 1, -4),
+                                    glyph(18, 6, 3, 1, -4), glyph(12, 6, 4, 1, 2), glyph(18, 6, 5, 1, 2),
+                                    glyph(24, 6, 6, 1)};
+  for (std::size_t i = 2; i < 6; ++i) glyphs[i].glyph.face = kHalfHeight;
+  set_glyphs(l, glyphs);
   l.end_x = 30;
   l.last_line = true;
   return l;
@@ -86,7 +98,9 @@ ComposedLine warichu_line() {
 // ---- filters ----
 
 TEST(GlyphFilters, BoundaryOffsetsAndCaretX) {
-  std::vector<PlacedGlyph> gs = {glyph(0, 1, 0, 1), glyph(1, 0, 1, 0), glyph(1, 3, 1, 3)};
+  ComposedLine gs;
+  gs.start = 1;  // the first glyph lies before the line's start: offsets count from it either way
+  set_glyphs(gs, {glyph(0, 1, 0, 1), glyph(1, 0, 1, 0), glyph(1, 3, 1, 3)});
   EXPECT_EQ(glyph_boundary_offsets(gs), (std::vector<std::uint64_t>{0, 1, 1, 4}));
 
   struct Case {
@@ -111,9 +125,9 @@ TEST(GlyphFilters, BoundaryOffsetsAndCaretX) {
     l.start = 2;
     l.end = 7;
     l.end_x = 30;
-    PlacedGlyph g = glyph(c.glyph_x, 6, 4, 3, 0, c.rtl);
-    g.drawn = c.drawn;
-    l.glyphs = {g};
+    StoryGlyph g = glyph(c.glyph_x, 6, 4, 3, 0, c.rtl);
+    g.glyph.drawn = c.drawn;
+    set_glyphs(l, {g});
     EXPECT_DOUBLE_EQ(caret_x_in_line(l, c.offset), c.want) << c.name;
   }
   ComposedLine empty;
@@ -126,13 +140,15 @@ TEST(GlyphFilters, BoundaryOffsetsAndCaretX) {
 }
 
 TEST(GlyphFilters, RowsOverlapsAndPoints) {
-  EXPECT_TRUE(on_different_rows(glyph(0, 1, 0, 1, 0), glyph(0, 1, 1, 1, 0.3)));
-  EXPECT_FALSE(on_different_rows(glyph(0, 1, 0, 1, 0), glyph(0, 1, 1, 1, 0.25)));
+  ComposedLine rows;
+  set_glyphs(rows, {glyph(0, 1, 0, 1, 0), glyph(0, 1, 1, 1, 0.3), glyph(0, 1, 2, 1, 0.25)});
+  EXPECT_TRUE(on_different_rows(rows, rows.glyphs[0], rows.glyphs[1]));
+  EXPECT_FALSE(on_different_rows(rows, rows.glyphs[0], rows.glyphs[2]));
   EXPECT_FALSE(extents_overlap({0, 10}, {9.9, 20}));
   EXPECT_TRUE(extents_overlap({0, 10}, {9.7, 20}));
 
   ComposedLine l = line_of(0, 1, 20);
-  l.glyphs[0].x = 10;
+  change_glyphs(l, [](std::vector<StoryGlyph>& g) { g[0].glyph.x = 10; });
   GlyphRefs all = glyphs_with_text(l.glyphs);
   EXPECT_EQ(glyphs_at_point(test_faces(), all, l, {9.991, 18}).size(), 1u);
   EXPECT_TRUE(glyphs_at_point(test_faces(), all, l, {9.989, 18}).empty());
@@ -142,9 +158,9 @@ TEST(GlyphFilters, RowsOverlapsAndPoints) {
   GlyphRefs text = glyphs_with_text(w.glyphs);
   EXPECT_TRUE(line_is_stacked(w));
   EXPECT_FALSE(line_is_stacked(line_of(0, 4, 10)));
-  EXPECT_EQ(glyphs_on_row(text, -4).size(), 2u);
-  EXPECT_EQ(glyphs_off_stacked_rows(text, text), (GlyphRefs{&w.glyphs[0], &w.glyphs[1], &w.glyphs[6]}));
-  EXPECT_EQ(glyphs_in_range(w.glyphs, 1, 3), (GlyphRefs{&w.glyphs[1], &w.glyphs[2]}));
+  EXPECT_EQ(glyphs_on_row(w, text, -4).size(), 2u);
+  EXPECT_EQ(glyphs_off_stacked_rows(w, text, text), (GlyphRefs{&w.glyphs[0], &w.glyphs[1], &w.glyphs[6]}));
+  EXPECT_EQ(glyphs_in_range(w, 1, 3), (GlyphRefs{&w.glyphs[1], &w.glyphs[2]}));
 }
 
 TEST(GlyphFilters, LinesRectsAndPolygons) {
@@ -199,7 +215,7 @@ TEST(Caret, LineEndsYieldToTheFollowingLine) {
 TEST(Caret, RightToLeftClusterDropCapAndWarichu) {
   ComposedStory s = faced_story();
   ComposedLine l = line_of(0, 3, 10, 0, true);
-  l.glyphs = {glyph(4, 9, 0, 3, 0, true)};
+  set_glyphs(l, {glyph(4, 9, 0, 3, 0, true)});
   s.frames = {frame_of({l})};
   EXPECT_DOUBLE_EQ(locate_caret_in_layout(s, 1)->x, 4 + 9.0 * 2 / 3);
   EXPECT_TRUE(line_direction_at(s, 1));
@@ -230,7 +246,7 @@ TEST(Caret, RightToLeftClusterDropCapAndWarichu) {
 TEST(Caret, RightToLeftRunInVisualOrder) {
   ComposedStory s = faced_story();
   ComposedLine r = line_of(0, 9, 10, 0, true);
-  r.glyphs = {glyph(0, 6, 6, 3, 0, true), glyph(6, 6, 3, 3, 0, true), glyph(12, 6, 0, 3, 0, true)};
+  set_glyphs(r, {glyph(0, 6, 6, 3, 0, true), glyph(6, 6, 3, 3, 0, true), glyph(12, 6, 0, 3, 0, true)});
   r.end_x = 18;
   s.frames = {frame_of({r})};
   struct Case {
@@ -297,8 +313,10 @@ TEST(HitTest, TwoColumnsPickTheLineOfTheColumn) {
 TEST(HitTest, DropCapAndRightToLeft) {
   ComposedStory s = faced_story();
   ComposedLine d = line_of(0, 6, 30, 0, true);
-  d.glyphs[0].advance = 20;  // the drop cap's big letter
-  for (std::size_t i = 1; i < d.glyphs.size(); ++i) d.glyphs[i].x += 14;
+  change_glyphs(d, [](std::vector<StoryGlyph>& g) {
+    g[0].glyph.advance = 20;  // the drop cap's big letter
+    for (std::size_t i = 1; i < g.size(); ++i) g[i].glyph.x += 14;
+  });
   d.drop_cap = DropCapArea{{0, 4, 20, 30}, 1, 30};
   s.frames = {frame_of({d})};
   EXPECT_EQ(text_offset_at_point(s, 0, 4, 10), 0u);
@@ -306,7 +324,7 @@ TEST(HitTest, DropCapAndRightToLeft) {
   EXPECT_EQ(character_at_point(s, 0, 15, 10), (CharacterHit{true, 0}));
 
   ComposedLine r = line_of(0, 3, 10, 0, true);
-  r.glyphs = {glyph(12, 6, 0, 1, 0, true), glyph(6, 6, 1, 1, 0, true), glyph(0, 6, 2, 1, 0, true)};
+  set_glyphs(r, {glyph(12, 6, 0, 1, 0, true), glyph(6, 6, 1, 1, 0, true), glyph(0, 6, 2, 1, 0, true)});
   r.end_x = 18;
   s.frames = {frame_of({r})};
   EXPECT_EQ(text_offset_at_point(s, 0, 17, 10), 0u);
@@ -329,7 +347,7 @@ TEST(HitTest, WarichuRows) {
 TEST(Selection, VisualStepsInRightToLeftLines) {
   ComposedStory s = faced_story();
   ComposedLine r = line_of(0, 3, 10, 0, true);
-  r.glyphs = {glyph(12, 6, 0, 1, 0, true), glyph(6, 6, 1, 1, 0, true), glyph(0, 6, 2, 1, 0, true)};
+  set_glyphs(r, {glyph(12, 6, 0, 1, 0, true), glyph(6, 6, 1, 1, 0, true), glyph(0, 6, 2, 1, 0, true)});
   r.end_x = 18;
   s.frames = {frame_of({r})};
   EXPECT_EQ(visual_caret_step(s, 2, false), 1u);  // rightward goes to a smaller offset
@@ -343,7 +361,7 @@ TEST(Selection, VisualStepsInRightToLeftLines) {
 
   // A right-to-left glyph between left-to-right ones: stops 1 and 2 share x 12.
   ComposedLine mixed = line_of(0, 3, 10, 0, true);
-  mixed.glyphs = {glyph(0, 6, 0, 1), glyph(6, 6, 1, 1, 0, true), glyph(12, 6, 2, 1)};
+  set_glyphs(mixed, {glyph(0, 6, 0, 1), glyph(6, 6, 1, 1, 0, true), glyph(12, 6, 2, 1)});
   mixed.end_x = 18;
   s.frames = {frame_of({mixed})};
   EXPECT_EQ(visual_caret_step(s, 0, false), 1u);  // the earlier of the two at x 12
@@ -373,7 +391,7 @@ TEST(Selection, ShapesForOneLine) {
 
   for (auto [gap, quads] : {std::pair{0.4, 1u}, std::pair{0.6, 2u}}) {
     ComposedLine r = line_of(0, 2, 20);
-    r.glyphs = {glyph(6 + gap, 6, 0, 1, 0, true), glyph(0, 6, 1, 1, 0, true)};
+    set_glyphs(r, {glyph(6 + gap, 6, 0, 1, 0, true), glyph(0, 6, 1, 1, 0, true)});
     EXPECT_EQ(selection_shapes_for_line(test_faces(), r, 0, 2, false).size(), quads) << gap;
   }
 

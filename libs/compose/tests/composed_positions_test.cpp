@@ -96,7 +96,7 @@ class Recorder {
       const GlyphFace& gf = glyph_face(faces_of_story_, g);
       const std::string f = face(gf.face);
       out += fmt::format("{}  g {} {} {} {} {} {} {} {}+{} {} {}{}{}", indent,
-                         +g.glyph_id, f, g.x, g.y, g.advance, gf.scale_x, gf.scale_y, +g.text_start, +g.text_length,
+                         +g.glyph_id, f, g.x, glyph_y(l, i), g.advance, gf.scale_x, gf.scale_y, glyph_text_start(l, g), +g.text_length,
                          +g.style, g.drawn ? 'd' : '-', g.sideways ? 's' : '-', g.rtl ? 'r' : '-');
       if (const TateChuYoko* group = glyph_group(l, i))
         out += fmt::format(" tcy {} {} {}", group->offset, group->extent, group->font_size);

@@ -239,7 +239,7 @@ TEST(ComposerCore, NumberedListsCountAndRestart) {
   for (std::size_t i = 0; i < 3; ++i) {
     std::vector<std::uint32_t> want;
     for (const PlacedGlyph& g : plain.frames[0].lines[i].glyphs)
-      if (g.drawn && g.text_start < plain.frames[0].lines[i].start + 2) want.push_back(g.glyph_id);
+      if (g.drawn && glyph_text_start(plain.frames[0].lines[i], g) < plain.frames[0].lines[i].start + 2) want.push_back(g.glyph_id);
     EXPECT_EQ(generated_glyphs(listed.frames[0].lines[i]), want) << i;
   }
   // A paragraph outside the list restarts the count; an empty numbered
@@ -459,9 +459,10 @@ TEST(ComposerCore, GrepStylesApplyTheirCharacterStyle) {
   ASSERT_EQ(c.frames[0].lines.size(), 1u);
   for (const PlacedGlyph& g : c.frames[0].lines[0].glyphs) {
     if (g.text_length == 0) continue;
-    const bool digit = g.text_start == 5 || g.text_start == 6;
+    const std::uint64_t at = glyph_text_start(c.frames[0].lines[0], g);
+    const bool digit = at == 5 || at == 6;
     EXPECT_EQ(c.styles.at(g.style).size, digit ? 20.0 : c.styles.at(c.frames[0].lines[0].glyphs[0].style).size)
-        << g.text_start;
+        << at;
   }
 }
 
@@ -487,11 +488,11 @@ TEST(ComposerCore, DropCapNarrowsItsLines) {
   EXPECT_NEAR(area.baseline, lines[0].baseline + 2 * (lines[1].baseline - lines[0].baseline), 1e-6);
   // The first glyph is the enlarged drop cap; lines two and three start
   // right of it, the fourth at the indent.
-  EXPECT_EQ(lines[0].glyphs[0].text_start, 0u);
+  EXPECT_EQ(glyph_text_start(lines[0], lines[0].glyphs[0]), 0u);
   for (std::size_t i = 0; i < 3; ++i) {
     const PlacedGlyph* first_text = nullptr;
     for (const PlacedGlyph& g : lines[i].glyphs)
-      if (g.text_start >= area.end_offset) {
+      if (glyph_text_start(lines[i], g) >= area.end_offset) {
         first_text = &g;
         break;
       }
@@ -526,14 +527,15 @@ TEST(ComposerCore, RightToLeftTextIsSetInVisualOrder) {
   doc.story(1, "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", {f}, format);  // four Hebrew letters
   ComposedStory c = doc.compose(1);
   ASSERT_EQ(c.frames[0].lines.size(), 1u);
-  const std::vector<PlacedGlyph>& g = c.frames[0].lines[0].glyphs;
+  const ComposedLine& line = c.frames[0].lines[0];
+  const LineGlyphs& g = line.glyphs;
   ASSERT_GE(g.size(), 4u);
   const PlacedGlyph* first = nullptr;
   const PlacedGlyph* last = nullptr;
   for (const PlacedGlyph& x : g) {
     EXPECT_TRUE(x.rtl);
-    if (x.text_start == 0) first = &x;
-    if (x.text_start == 6) last = &x;
+    if (glyph_text_start(line, x) == 0) first = &x;
+    if (glyph_text_start(line, x) == 6) last = &x;
   }
   ASSERT_TRUE(first && last);
   EXPECT_GT(first->x, last->x);
@@ -652,7 +654,7 @@ TEST(ComposerCore, NamedListsNumberAcrossTheDocument) {
   for (std::size_t i = 0; i < 2; ++i) {
     std::vector<std::uint32_t> want;
     for (const PlacedGlyph& gl : written.frames[0].lines[i].glyphs)
-      if (gl.drawn && gl.text_start < written.frames[0].lines[i].start + 2) want.push_back(gl.glyph_id);
+      if (gl.drawn && glyph_text_start(written.frames[0].lines[i], gl) < written.frames[0].lines[i].start + 2) want.push_back(gl.glyph_id);
     EXPECT_EQ(generated_glyphs(listed.frames[0].lines[i]), want) << i;
   }
 }
@@ -715,8 +717,8 @@ TEST(ComposerCore, TabLeadersFillTheTabAdvance) {
   const PlacedGlyph* tab = nullptr;
   std::size_t leaders = 0;
   for (const PlacedGlyph& g : line.glyphs) {
-    if (g.text_start == 7 && g.text_length == 1) tab = &g;
-    if (g.text_start == 7 && g.text_length == 0) {
+    if (glyph_text_start(line, g) == 7 && g.text_length == 1) tab = &g;
+    if (glyph_text_start(line, g) == 7 && g.text_length == 0) {
       ++leaders;
       EXPECT_TRUE(g.drawn);
     }

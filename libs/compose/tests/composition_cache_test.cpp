@@ -254,6 +254,15 @@ TEST(CompositionCache, FingerprintFollowsStoriesSpreadsAndStyles) {
 
 // ---- changed frames ----
 
+// The glyphs of a one-glyph line with its glyph at x and y.
+LineGlyphs one_glyph(double x, double y = 0) {
+  PlacedGlyph g;
+  g.x = x;
+  g.glyph_id = 4;
+  g.text_length = 1;
+  return LineGlyphs({g}, {y});
+}
+
 ComposedFrame frame_with_line(std::uint64_t id, double glyph_x) {
   ComposedFrame f;
   f.frame_id = id;
@@ -261,11 +270,7 @@ ComposedFrame frame_with_line(std::uint64_t id, double glyph_x) {
   l.start = 0;
   l.end = 1;
   l.baseline = 12;
-  PlacedGlyph g;
-  g.x = glyph_x;
-  g.glyph_id = 4;
-  g.text_length = 1;
-  l.glyphs.push_back(g);
+  l.glyphs = one_glyph(glyph_x);
   f.lines.push_back(l);
   return f;
 }
@@ -276,9 +281,11 @@ TEST(ChangedFrames, NamesFramesThatDifferAppearOrDisappear) {
   EXPECT_TRUE(changed_frames(a, a).empty());
 
   ComposedStory b = a;
-  b.frames[1].lines[0].glyphs[0].x = 1e-10;  // within tolerance
+  b.frames[1].lines[0].glyphs = one_glyph(1e-10, 1e-10);  // within tolerance
   EXPECT_TRUE(changed_frames(a, b).empty());
-  b.frames[1].lines[0].glyphs[0].x = 0.5;
+  b.frames[1].lines[0].glyphs = one_glyph(0.5);
+  EXPECT_EQ(changed_frames(a, b), (std::vector<std::uint64_t>{2}));
+  b.frames[1].lines[0].glyphs = one_glyph(0, -3);  // raised off the baseline
   EXPECT_EQ(changed_frames(a, b), (std::vector<std::uint64_t>{2}));
 
   ComposedStory c = a;

@@ -49,7 +49,7 @@ TEST(FaceTable, PackedGlyphsKeepEveryField) {
   a.advance = 6.125;
   a.scale_x = 0.012;
   a.scale_y = 0.01;
-  a.text_start = kMaxGlyphTextStart;
+  a.text_start = 100 + static_cast<std::uint64_t>(kMaxGlyphTextOffset);
   a.text_length = kMaxGlyphTextLength;
   a.glyph_id = 0xFFFF;
   a.style = static_cast<std::uint32_t>(kMaxGlyphStyle);
@@ -59,21 +59,23 @@ TEST(FaceTable, PackedGlyphsKeepEveryField) {
   SetGlyph b = a;
   b.group = TateChuYoko{3, 12, 10};
   b.scale_x = 0.024;
-  const std::vector<SetGlyph> work{a, b, a};
+  SetGlyph c = a;  // as far before the line's start as a glyph can be
+  c.text_start = 100 - static_cast<std::uint64_t>(kMaxGlyphTextOffset);
+  c.y = 0;
+  const std::vector<SetGlyph> work{a, b, a, c};
 
   ComposedLine line;
-  line.glyphs.reserve(10);
+  line.start = 100;
   pack_glyphs(work, table, line);
-  ASSERT_EQ(line.glyphs.size(), 3u);
-  EXPECT_EQ(line.glyphs.capacity(), 3u);
+  ASSERT_EQ(line.glyphs.size(), 4u);
   const std::vector<GlyphFace> faces(table.entries().begin(), table.entries().end());
   for (std::size_t i = 0; i < work.size(); ++i) {
     const PlacedGlyph& g = line.glyphs[i];
     const SetGlyph& s = work[i];
     EXPECT_EQ(g.x, s.x) << i;
-    EXPECT_EQ(g.y, s.y) << i;
+    EXPECT_EQ(glyph_y(line, i), s.y) << i;
     EXPECT_EQ(g.advance, s.advance) << i;
-    EXPECT_EQ(g.text_start, s.text_start) << i;
+    EXPECT_EQ(glyph_text_start(line, g), s.text_start) << i;
     EXPECT_EQ(g.text_length, s.text_length) << i;
     EXPECT_EQ(g.glyph_id, s.glyph_id) << i;
     EXPECT_EQ(g.style, s.style) << i;
@@ -93,7 +95,8 @@ TEST(FaceTable, FieldsPastTheirLimitsAreRefused) {
     const char* name;
     void (*spoil)(SetGlyph&);
   } cases[] = {
-      {"text offset", [](SetGlyph& g) { g.text_start = kMaxGlyphTextStart + 1; }},
+      {"text offset after the line", [](SetGlyph& g) { g.text_start = 101 + static_cast<std::uint64_t>(kMaxGlyphTextOffset); }},
+      {"text offset before the line", [](SetGlyph& g) { g.text_start = 99 - static_cast<std::uint64_t>(kMaxGlyphTextOffset); }},
       {"text length", [](SetGlyph& g) { g.text_length = kMaxGlyphTextLength + 1; }},
       {"glyph id", [](SetGlyph& g) { g.glyph_id = 0x10000; }},
       {"style", [](SetGlyph& g) { g.style = static_cast<std::uint32_t>(kMaxGlyphStyle + 1); }},
@@ -103,6 +106,7 @@ TEST(FaceTable, FieldsPastTheirLimitsAreRefused) {
     SetGlyph g;
     c.spoil(g);
     ComposedLine line;
+    line.start = 100;
     EXPECT_THROW(pack_glyphs(std::vector<SetGlyph>{g}, table, line), InternalFault) << c.name;
   }
 }

@@ -247,13 +247,11 @@ TEST(AnchoredObjects, RecordedFromTheLineAndPlaced) {
   ComposedLine line = make_line(0, 50, 8, 2, 0, 10, 110);
   PlacedGlyph g;
   g.x = 30;
-  g.text_start = 7;
   g.text_length = 3;
   PlacedGlyph other;
   other.x = 40;
-  other.text_start = 10;
   other.text_length = 1;
-  line.glyphs = {g, other};
+  line.glyphs = line_glyphs(line.start, std::vector<StoryGlyph>{{g, 7}, {other, 10}});
   f.lines = {line};
 
   std::vector<ShapedChar> chars(2);

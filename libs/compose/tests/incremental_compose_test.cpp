@@ -181,5 +181,51 @@ TEST(IncrementalCompose, RandomEditsMatchColdComposition) {
   }
 }
 
+// A typed character recomposes its own paragraph; the lines before and after
+// it are taken over from the earlier composition with their glyphs shared,
+// not copied, and read the same (story offsets moved by the typed byte).
+TEST(IncrementalCompose, LinesTakenOverShareTheirGlyphs) {
+  StoryPages pages(3);
+  std::string text;
+  for (int i = 0; i < 6; ++i) text += kSample + (i < 5 ? "\n" : "");
+  pages.story(1, text, {pages.frame(0, {36, 36, 576, 756}), pages.frame(1, {36, 36, 576, 756}),
+                        pages.frame(2, {36, 36, 576, 756})});
+  CompositionCacheRef cache = make_composition_cache();
+  const StoryId id(1);
+  const ComposedStoryRef before = compose_story_cached(*cache, pages.d, id);
+
+  // A space doubled in the third paragraph: its line breaks stay close.
+  doc::Story& story = pages.d.stories[id].mut();
+  const std::size_t third = story.text.find('\n', story.text.find('\n') + 1) + 1;
+  const std::size_t at = story.text.find(' ', third + 20);
+  ASSERT_LT(at, story.text.find('\n', third));
+  doc::insert_text_at(story, at, " ");
+  doc::bump_rev(story);
+  const ComposedStoryRef now = compose_story_cached(*cache, pages.d, id);
+  ASSERT_EQ(cache->resumed.load(), 1u);
+  EXPECT_EQ(composition_difference(*now, compose_story(pages.d, id, {})), "");
+
+  std::size_t shared = 0, lines = 0;
+  ASSERT_EQ(now->frames.size(), before->frames.size());
+  for (std::size_t f = 0; f < now->frames.size(); ++f) {
+    const std::vector<ComposedLine>& was = before->frames[f].lines;
+    const std::vector<ComposedLine>& is = now->frames[f].lines;
+    for (std::size_t i = 0; i < is.size(); ++i) {
+      if (is[i].paragraph == 2) continue;
+      ++lines;
+      SCOPED_TRACE(fmt::format("frame {} line {}", f, i));
+      ASSERT_LT(i, was.size());
+      const bool after = is[i].paragraph > 2;
+      EXPECT_EQ(is[i].start, was[i].start + (after ? 1 : 0));
+      if (!is[i].glyphs.shares(was[i].glyphs)) continue;
+      ++shared;
+      for (std::size_t g = 0; g < is[i].glyphs.size(); ++g)
+        EXPECT_EQ(glyph_text_start(is[i], is[i].glyphs[g]), glyph_text_start(was[i], was[i].glyphs[g]) + (after ? 1 : 0));
+    }
+  }
+  EXPECT_GT(lines, 100u);
+  EXPECT_EQ(shared, lines);
+}
+
 }  // namespace
 }  // namespace qw::compose

@@ -114,13 +114,15 @@ TEST(Notes, NotesInALine) {
   ASSERT_EQ(c.markers.size(), 2u);
   auto glyph = [](std::uint64_t start, std::uint64_t length) {
     PlacedGlyph g;
-    g.text_start = start;
     g.text_length = length;
-    return g;
+    return StoryGlyph{g, start};
   };
-  std::vector<PlacedGlyph> glyphs{glyph(0, 1),  glyph(c.markers[1], 3), glyph(c.markers[0], 0),
-                                  glyph(c.markers[0], 3), glyph(c.markers[1], 3), glyph(c.markers[0] + 1, 2)};
-  EXPECT_EQ(notes_in_line(c, glyphs), (std::vector<std::size_t>{1, 0}));
+  ComposedLine line;
+  line.start = 2;  // offsets are found whichever way they lie from the line's start
+  line.glyphs = line_glyphs(line.start, std::vector<StoryGlyph>{glyph(0, 1), glyph(c.markers[1], 3), glyph(c.markers[0], 0),
+                                                                glyph(c.markers[0], 3), glyph(c.markers[1], 3),
+                                                                glyph(c.markers[0] + 1, 2)});
+  EXPECT_EQ(notes_in_line(c, line), (std::vector<std::size_t>{1, 0}));
 }
 
 TEST(Notes, BodiesAreComposedOnceAndMeasured) {

@@ -91,7 +91,7 @@ TEST(PathText, GlyphsFollowThePathWithAlignmentFlipAndClamp) {
     PathCase pc;
     pc.story.styles[0].skew = c.skew;
     PlacedGlyph g = letter('H', c.glyph_x);
-    pc.line().glyphs = {g};
+    pc.line().glyphs = LineGlyphs({g});
     doc::PathType options;
     options.align = c.align;
     options.flip = c.flip;
@@ -109,7 +109,7 @@ TEST(PathText, StylesInOrderOfFirstUseAndUndrawnGlyphsLeftOut) {
   PlacedGlyph space = letter(' ', 30, 1);
   space.drawn = false;
   PlacedGlyph blank = letter(' ', 40, 1);  // drawn, but without an outline
-  pc.line().glyphs = {a, b, a2, space, blank};
+  pc.line().glyphs = LineGlyphs({a, b, a2, space, blank});
   GlyphPathSet set = place_glyphs_on_path(pc.story, pc.frame, pc.path, doc::PathType{});
   ASSERT_EQ(set.size(), 2u);
   EXPECT_EQ(set[0].style, 0u);
@@ -155,11 +155,11 @@ TEST(PathText, ReferenceLinesAndGeometry) {
 
 TEST(PathText, VerticalGlyphTransforms) {
   PlacedGlyph upright = letter(U'H', 0);
-  EXPECT_FALSE(compute_vertical_glyph_transform(glyph_face_entry(), upright, nullptr, 10));
+  EXPECT_FALSE(compute_vertical_glyph_transform(glyph_face_entry(), upright, 0, nullptr, 10));
 
   PlacedGlyph sideways = letter(U'H', 4);
   sideways.sideways = true;
-  auto t = compute_vertical_glyph_transform(glyph_face_entry(), sideways, nullptr, 10);
+  auto t = compute_vertical_glyph_transform(glyph_face_entry(), sideways, 0, nullptr, 10);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->a, kQuarterTurnCos);
   EXPECT_EQ(t->d, kQuarterTurnCos);
@@ -168,7 +168,10 @@ TEST(PathText, VerticalGlyphTransforms) {
 
   PlacedGlyph tcy = letter(U'1', 2);
   const TateChuYoko group{3, 12, 12};
-  t = compute_vertical_glyph_transform(glyph_face_entry(), tcy, &group, 10);
+  // The glyph's own baseline offset moves it as the line's baseline does.
+  EXPECT_EQ(compute_vertical_glyph_transform(glyph_face_entry(), tcy, 2, &group, 8),
+            compute_vertical_glyph_transform(glyph_face_entry(), tcy, 0, &group, 10));
+  t = compute_vertical_glyph_transform(glyph_face_entry(), tcy, 0, &group, 10);
   ASSERT_TRUE(t);
   const auto& box = fonts::ideographic_em_box(*face());
   const double r = (box.top + box.bottom) / 2 / face()->units_per_em;

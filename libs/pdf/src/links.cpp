@@ -76,7 +76,8 @@ std::vector<Box> text_boxes(const doc::Document& document, compose::CompositionC
       const compose::PlacedGlyph* first = nullptr;
       const compose::PlacedGlyph* last = nullptr;
       for (const compose::PlacedGlyph& g : line.glyphs) {
-        if (g.text_start < start || g.text_start >= end) continue;
+        const std::uint64_t at = compose::glyph_text_start(line, g);
+        if (at < start || at >= end) continue;
         if (!first) first = &g;
         last = &g;
       }

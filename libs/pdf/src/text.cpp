@@ -111,24 +111,28 @@ void draw_outlined_glyphs(Surface& surface, const geom::CurvePath& path, const T
   surface.pop();
 }
 
-void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, double baseline, const ComposedStory& composition,
-                             std::span<const PlacedGlyph> glyphs, std::string_view text);
+void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, const ComposedLine& line,
+                             const ComposedStory& composition, std::span<const PlacedGlyph> glyphs,
+                             std::string_view text);
 
-// A glyph run; in tagged output marked as content of its paragraph.
-void draw_glyph_run(PdfExporter& ex, Surface& surface, double baseline, const ComposedStory& composition,
+// A glyph run (glyphs of `line`, on one baseline offset); in tagged output
+// marked as content of its paragraph.
+void draw_glyph_run(PdfExporter& ex, Surface& surface, const ComposedLine& line, const ComposedStory& composition,
                     std::span<const PlacedGlyph> glyphs, std::string_view text) {
   std::optional<Surface::TaggedMark> mcid;
   if (ex.options.tagged && ex.current_story && text.data() == ex.current_story_text.data())
     mcid = surface.begin_tagged("P");
-  draw_glyph_run_untagged(ex, surface, baseline, composition, glyphs, text);
+  draw_glyph_run_untagged(ex, surface, line, composition, glyphs, text);
   if (!mcid) return;
   surface.end_marked_content();
-  const std::uint64_t paragraph = paragraph_of(ex, *ex.current_story, text, glyphs.front().text_start);
+  const std::uint64_t paragraph = paragraph_of(ex, *ex.current_story, text, compose::glyph_text_start(line, glyphs.front()));
   ex.paragraph_spans[{*ex.current_story, paragraph}].push_back(McRef{ex.page_index, mcid->mcid, mcid->stream});
 }
 
-void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, double baseline, const ComposedStory& composition,
-                             std::span<const PlacedGlyph> glyphs, std::string_view text) {
+void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, const ComposedLine& line,
+                             const ComposedStory& composition, std::span<const PlacedGlyph> glyphs,
+                             std::string_view text) {
+  const double baseline = line.baseline;
   const PlacedGlyph& g0 = glyphs.front();
   const PlacedGlyph& last = glyphs.back();
   const GlyphStyle& s = qw::at(composition.styles, g0.style);
@@ -137,7 +141,7 @@ void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, double baseline,
   const double size = f0.face->units_per_em * f0.scale_y;
   const double ratio = f0.scale_x / f0.scale_y;
   const double k = s.skew != 0 ? -std::tan(s.skew * std::numbers::pi / 180.0) : 0.0;
-  const Transform t{ratio, 0, k, 1, g0.x, baseline + g0.y};
+  const Transform t{ratio, 0, k, 1, g0.x, baseline + compose::glyph_y(line, g0)};
   const Box run_box{g0.x, baseline - size, std::max(last.x + last.advance, g0.x + 1), baseline + 0.25 * size};
 
   std::optional<Paint> fill = text_paint(ex, s.fill, t, run_box, s.fill_tint);
@@ -179,7 +183,7 @@ void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, double baseline,
   bool previous_used = false;
   std::uint64_t previous_offset = 0;
   for (const PlacedGlyph& g : glyphs) {
-    const std::uint64_t o = g.text_start, n = g.text_length;
+    const std::uint64_t o = compose::glyph_text_start(line, g), n = g.text_length;
     const bool usable = o <= text.size() && n <= text.size() - o && !is_continuation(text, o) &&
                         !is_continuation(text, o + n);
     bool done = false;
@@ -250,7 +254,7 @@ std::vector<Segment> collect_decoration_segments(const ComposedStory& compositio
       const double offset = underline ? s.underline_offset : s.strikethrough_offset;
       const double weight = underline ? s.underline_weight : s.strikethrough_weight;
       const float tint = underline ? s.underline_tint : s.strikethrough_tint;
-      const double y = line.baseline + (s.warichu ? g.y : 0.0) + offset;
+      const double y = line.baseline + (s.warichu ? compose::glyph_y(line, g) : 0.0) + offset;
       const Box r{g.x, y - weight / 2, g.x + g.advance, y + weight / 2};
       if (!out.empty()) {
         Segment& l = out.back();
@@ -361,7 +365,7 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
   draw_frame_decorations(ex, surface, frame);
   fill_segments(ex, surface, collect_decoration_segments(composition, frame, true));
   for (const ComposedLine& line : frame.lines) {
-    const std::vector<PlacedGlyph>& g = line.glyphs;
+    const compose::LineGlyphs& g = line.glyphs;
     std::size_t i = 0;
     while (i < g.size()) {
       const PlacedGlyph& gi = g[i];
@@ -372,10 +376,10 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
       }
       if (frame.vertical) {
         // Sideways glyphs and tate-chu-yoko groups turn one by one.
-        if (const std::optional<Transform> turn = compose::compute_vertical_glyph_transform(fi, gi, compose::glyph_group(line, i),
-                                                                                             line.baseline)) {
+        if (const std::optional<Transform> turn = compose::compute_vertical_glyph_transform(
+                fi, gi, compose::glyph_y(line, i), compose::glyph_group(line, i), line.baseline)) {
           surface.push_transform(*turn);
-          draw_glyph_run(ex, surface, line.baseline, composition, std::span<const PlacedGlyph>(g.data() + i, 1), text);
+          draw_glyph_run(ex, surface, line, composition, std::span<const PlacedGlyph>(g.data() + i, 1), text);
           surface.pop();
           ++i;
           continue;
@@ -388,13 +392,13 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
           const compose::GlyphFace& fk = compose::glyph_face(composition.faces, gk);
           if (!gk.drawn || gk.glyph_id == 0 || !fk.face || fk.face->id != fi.face->id || gk.style != gi.style ||
               std::abs(fk.scale_x - fi.scale_x) >= 1e-9 || std::abs(fk.scale_y - fi.scale_y) >= 1e-9 ||
-              std::abs(gk.y - gi.y) >= 1e-6)
+              std::abs(compose::glyph_y(line, end) - compose::glyph_y(line, i)) >= 1e-6)
             break;
           if (frame.vertical && (gk.sideways || compose::glyph_group(line, end))) break;
           ++end;
         }
       }
-      draw_glyph_run(ex, surface, line.baseline, composition, std::span<const PlacedGlyph>(g.data() + i, end - i), text);
+      draw_glyph_run(ex, surface, line, composition, std::span<const PlacedGlyph>(g.data() + i, end - i), text);
       i = end;
     }
   }

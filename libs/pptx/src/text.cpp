@@ -73,9 +73,9 @@ LineRecord build_line_record(SlideWriter& w, const compose::ComposedStory& compo
   LineRecord rec;
   const auto& glyphs = line.glyphs;
   auto is_tab = [&](const compose::PlacedGlyph& g) {
-    if (!valid_range(text, g.text_start, g.text_length) || g.text_length == 0) return false;
-    std::size_t i = g.text_start;
-    return utf8::decode(text, i) == U'\t' && i == g.text_start + g.text_length;
+    if (!valid_range(text, compose::glyph_text_start(line, g), g.text_length) || g.text_length == 0) return false;
+    std::size_t i = compose::glyph_text_start(line, g);
+    return utf8::decode(text, i) == U'\t' && i == compose::glyph_text_start(line, g) + g.text_length;
   };
   std::optional<std::size_t> anchor;
   for (std::size_t k = glyphs.size(); k-- > 0;)
@@ -95,9 +95,9 @@ LineRecord build_line_record(SlideWriter& w, const compose::ComposedStory& compo
     const bool tab = is_tab(g);
     if (!tab && !g.drawn) {
       if (anchor && k > *anchor) {
-        if (g.text_length > 0 && valid_range(text, g.text_start, g.text_length)) {
-          std::size_t i = g.text_start;
-          while (i < g.text_start + g.text_length)
+        if (g.text_length > 0 && valid_range(text, compose::glyph_text_start(line, g), g.text_length)) {
+          std::size_t i = compose::glyph_text_start(line, g);
+          while (i < compose::glyph_text_start(line, g) + g.text_length)
             if (is_white(utf8::decode(text, i))) rec.space = true;
         }
       } else {
@@ -107,21 +107,21 @@ LineRecord build_line_record(SlideWriter& w, const compose::ComposedStory& compo
     }
     Piece p;
     p.tab = tab;
-    p.start = g.text_start;
+    p.start = compose::glyph_text_start(line, g);
     if (tab) {
       p.text = "\t";
     } else {
       bool markers = false;
-      const bool valid = g.text_length > 0 && valid_range(text, g.text_start, g.text_length);
+      const bool valid = g.text_length > 0 && valid_range(text, compose::glyph_text_start(line, g), g.text_length);
       if (valid) {
-        std::size_t i = g.text_start;
-        while (i < g.text_start + g.text_length) {
+        std::size_t i = compose::glyph_text_start(line, g);
+        while (i < compose::glyph_text_start(line, g) + g.text_length) {
           const char32_t c = utf8::decode(text, i);
           if (c >= 0xE000 && c <= 0xE1FF) markers = true;
         }
       }
       if (valid && !markers) {
-        const std::string_view stored = text.substr(g.text_start, g.text_length);
+        const std::string_view stored = text.substr(compose::glyph_text_start(line, g), g.text_length);
         p.text = std::string(stored);
         if (utf8::count_chars(stored) == 1 && face.face) {
           std::size_t i = 0;
@@ -134,7 +134,7 @@ LineRecord build_line_record(SlideWriter& w, const compose::ComposedStory& compo
         }
         p.from_story = true;
       } else {
-        if (g.text_length == 0 && !pieces.empty() && pieces.back().from_story && pieces.back().start == g.text_start) {
+        if (g.text_length == 0 && !pieces.empty() && pieces.back().from_story && pieces.back().start == compose::glyph_text_start(line, g)) {
           widen(x_end);
           continue;
         }
@@ -157,7 +157,7 @@ LineRecord build_line_record(SlideWriter& w, const compose::ComposedStory& compo
     if (g.style < styles.size()) p.style = styles[g.style];
     p.face = face.face;
     p.size = face.face ? face.scale_x * face.face->units_per_em : 0;
-    p.offset = g.y;
+    p.offset = compose::glyph_y(line, k);
     p.x = g.x;
     p.x_end = x_end;
     p.style_index = g.style;
@@ -168,7 +168,7 @@ LineRecord build_line_record(SlideWriter& w, const compose::ComposedStory& compo
   bool any = false;
   for (const auto& g : glyphs)
     if (g.text_length > 0) {
-      e = any ? std::max(e, g.text_start + g.text_length) : g.text_start + g.text_length;
+      e = any ? std::max(e, compose::glyph_text_start(line, g) + g.text_length) : compose::glyph_text_start(line, g) + g.text_length;
       any = true;
     }
   if (e < text.size() && utf8::is_boundary(text, e) && !line.last_line) {

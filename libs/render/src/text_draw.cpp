@@ -241,7 +241,7 @@ void draw_highlights(FrameDraw& d, const compose::ComposedStory& story,
     set_source_color(cr, rgb(d.params, 232, 160, 32));
     for (const auto& line : frame.lines)
       for (const auto& g : line.glyphs) {
-        if (!text_is_anchor_at(doc_story, g.text_start)) continue;
+        if (!text_is_anchor_at(doc_story, compose::glyph_text_start(line, g))) continue;
         const double s = std::max(line.ascent, 4.0), x = g.x, b = line.baseline;
         cairo_move_to(cr, x - s / 4, b - s);
         cairo_line_to(cr, x + s / 4, b - s);

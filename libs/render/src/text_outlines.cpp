@@ -86,7 +86,8 @@ LineOutlines outline_line(OutlineMemo& memo, std::span<const compose::GlyphStyle
     const compose::PlacedGlyph& g = line.glyphs[index];
     if (!g.drawn || g.style >= styles.size()) continue;
     const compose::GlyphStyle& style = styles[g.style];
-    const double deco_baseline = line.baseline + (style.warichu ? g.y : 0.0);
+    const double y = compose::glyph_y(line, index);
+    const double deco_baseline = line.baseline + (style.warichu ? y : 0.0);
     if (style.underline) {
       const double centre = deco_baseline + style.underline_offset,
                    half = style.underline_weight * 0.5;
@@ -106,10 +107,10 @@ LineOutlines outline_line(OutlineMemo& memo, std::span<const compose::GlyphStyle
     if (!outline || outline->empty()) continue;
     const double sx = face.scale_x, sy = face.scale_y;
     const double k = style.skew == 0 ? 0.0 : -std::tan(style.skew * std::numbers::pi / 180.0);
-    const double x0 = g.x, y0 = line.baseline + g.y;
+    const double x0 = g.x, y0 = line.baseline + y;
     // In vertical frames sideways glyphs and tate-chu-yoko groups turn.
     const std::optional<Transform> turn =
-        vertical ? compose::compute_vertical_glyph_transform(face, g, compose::glyph_group(line, index), line.baseline)
+        vertical ? compose::compute_vertical_glyph_transform(face, g, y, compose::glyph_group(line, index), line.baseline)
                  : std::nullopt;
     const Transform turn_xf = turn.value_or(Transform{});
     auto map = [&](Point p) {

@@ -35,6 +35,7 @@ compose::ComposedStoryRef one_line(std::string_view text, double x, double basel
   line.baseline = baseline;
   line.ascent = size * 0.8;
   line.descent = size * 0.25;
+  std::vector<compose::PlacedGlyph> glyphs;
   for (char ch : text) {
     compose::PlacedGlyph g;
     g.face = 0;
@@ -42,8 +43,9 @@ compose::ComposedStoryRef one_line(std::string_view text, double x, double basel
     g.x = whole ? std::round(x) : x;
     g.advance = fonts::get_glyph_advance(*face, g.glyph_id) * scale;
     x += g.advance;
-    line.glyphs.push_back(g);
+    glyphs.push_back(g);
   }
+  line.glyphs = compose::LineGlyphs(std::move(glyphs));
   line.end_x = x;
   auto story = std::make_shared<compose::ComposedStory>();
   story->styles = {std::move(style)};

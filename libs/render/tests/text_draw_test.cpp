@@ -49,7 +49,7 @@ std::vector<compose::PlacedGlyph> set_text(std::string_view text, double x, doub
     g.x = x;
     g.advance = fonts::get_glyph_advance(*face, g.glyph_id) * scale;
     g.style = style;
-    g.text_start = offset++;
+    g.text_offset = static_cast<std::int64_t>(offset++);  // from the start of line_at's lines: 0
     g.text_length = 1;
     x += g.advance;
     glyphs.push_back(g);
@@ -70,7 +70,7 @@ compose::ComposedLine line_at(double baseline, std::vector<compose::PlacedGlyph>
   line.descent = 5;
   line.x0 = 0;
   line.x1 = 200;
-  line.glyphs = std::move(glyphs);
+  line.glyphs = compose::LineGlyphs(std::move(glyphs));
   line.end_x = line.glyphs.empty() ? 0 : line.glyphs.back().x + line.glyphs.back().advance;
   return line;
 }

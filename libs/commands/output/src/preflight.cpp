@@ -255,8 +255,8 @@ void collect_missing_glyphs(const compose::ComposedStory& story, std::string_vie
         const compose::FaceRef& glyph_face = compose::glyph_face(composed.faces, g).face;
         if (!g.drawn || g.glyph_id != 0 || g.text_length == 0 || !glyph_face) continue;
         if (g.style < composed.styles.size() && composed.styles[g.style].missing_font) continue;
-        if (g.text_start >= chars.size() || !utf8::is_boundary(chars, g.text_start)) continue;
-        std::size_t at = g.text_start;
+        std::size_t at = compose::glyph_text_start(line, g);
+        if (at >= chars.size() || !utf8::is_boundary(chars, at)) continue;
         const char32_t c = utf8::decode(chars, at);
         if (skipped_char(c)) continue;
         auto face = std::find_if(missing.begin(), missing.end(), [&](const auto& m) { return m.first->id == glyph_face->id; });

@@ -58,22 +58,26 @@ struct GlyphFace {
   bool operator==(const GlyphFace&) const = default;
 };
 
-// The limits of a glyph's packed fields. Offsets, cluster lengths, glyph
-// ids (16 bits in a font) and table sizes past them cannot be composed.
-inline constexpr std::uint64_t kMaxGlyphTextStart = (std::uint64_t{1} << 40) - 1;
+// The limits of a glyph's packed fields. Offsets (from the glyph's line),
+// cluster lengths, glyph ids (16 bits in a font) and table sizes past them
+// cannot be composed.
+inline constexpr std::int64_t kMaxGlyphTextOffset = (std::int64_t{1} << 39) - 1;
 inline constexpr std::uint64_t kMaxGlyphTextLength = (std::uint64_t{1} << 24) - 1;
 inline constexpr std::uint64_t kMaxGlyphId = 0xFFFF;
 inline constexpr std::uint64_t kMaxGlyphStyle = (std::uint64_t{1} << 22) - 1;
 inline constexpr std::uint64_t kMaxGlyphFace = (std::uint64_t{1} << 22) - 1;
 
-// One set glyph in 40 bytes: a composed book holds one per character.
+// One set glyph in 32 bytes: a composed book holds one per character.
 // Its face and scale are an entry of the composition's face table, its
-// tate-chu-yoko group (if any) is in the line's `groups`.
+// tate-chu-yoko group (if any) is in the line's `groups`, and its baseline
+// offset (y) in the line's glyphs (`glyph_y`): nearly every glyph sits on
+// the line's baseline. Its text offset counts from the line's start, so a
+// line moved by an edit before it keeps its glyphs as they are; readers
+// take the story offset from `glyph_text_start`.
 struct PlacedGlyph {
   double x = 0;        // origin in frame coordinates
-  double y = 0;        // baseline offset from the line's baseline, positive downwards
   double advance = 0;  // as set, after tracking, kerning and justification
-  std::uint64_t text_start : 40 = 0;
+  std::int64_t text_offset : 40 = 0;   // from the line's start
   std::uint64_t text_length : 24 = 0;  // 0 for glyphs that carry no text
   std::uint64_t glyph_id : 16 = 0;
   std::uint64_t style : 22 = 0;  // index into ComposedStory::styles
@@ -83,7 +87,47 @@ struct PlacedGlyph {
   bool rtl : 1 = false;
   bool operator==(const PlacedGlyph&) const = default;
 };
-static_assert(sizeof(PlacedGlyph) == 40);
+static_assert(sizeof(PlacedGlyph) == 32);
+
+// The glyphs of a composed line, in order of placement, with their
+// baseline offsets from the line's baseline (positive downwards), kept
+// only when some glyph of the line is shifted. Immutable once made and
+// shared: a composition made after an edit takes the glyphs of the lines it
+// did not set again over from the earlier one without copying them. Reads
+// like a vector; compares by value.
+class LineGlyphs {
+ public:
+  LineGlyphs() = default;
+  // `y` is empty (all glyphs on the baseline) or one offset per glyph; an
+  // all-zero `y` is dropped.
+  explicit LineGlyphs(std::vector<PlacedGlyph> glyphs, std::vector<double> y = {});
+
+  std::size_t size() const { return d_ ? d_->glyphs.size() : 0; }
+  bool empty() const { return size() == 0; }
+  const PlacedGlyph* data() const { return d_ ? d_->glyphs.data() : nullptr; }
+  const PlacedGlyph* begin() const { return data(); }
+  const PlacedGlyph* end() const { return data() + size(); }
+  const PlacedGlyph& operator[](std::size_t i) const { return d_->glyphs[i]; }
+  const PlacedGlyph& front() const { return d_->glyphs.front(); }
+  const PlacedGlyph& back() const { return d_->glyphs.back(); }
+  operator std::span<const PlacedGlyph>() const { return {data(), size()}; }
+
+  // The baseline offset of the glyph at `i`.
+  double y(std::size_t i) const { return d_ && !d_->y.empty() ? d_->y[i] : 0.0; }
+  // Some glyph is off the baseline.
+  bool shifted() const { return d_ && !d_->y.empty(); }
+  // Both hold the same glyph storage (taken over, not set again).
+  bool shares(const LineGlyphs& o) const { return d_ == o.d_; }
+
+  bool operator==(const LineGlyphs& o) const;
+
+ private:
+  struct Data {
+    std::vector<PlacedGlyph> glyphs;
+    std::vector<double> y;
+  };
+  std::shared_ptr<const Data> d_;
+};
 
 // The tate-chu-yoko group of the line's glyph at `glyph`.
 struct GlyphGroup {
@@ -101,7 +145,7 @@ struct DropCapArea {
 
 struct ComposedLine {
   std::optional<DropCapArea> drop_cap;
-  std::vector<PlacedGlyph> glyphs;
+  LineGlyphs glyphs;
   std::vector<GlyphGroup> groups;  // by glyph index, ascending
   double baseline = 0;
   double x0 = 0, x1 = 0;  // the measure the line was set in
@@ -214,6 +258,33 @@ inline const GlyphFace& glyph_face(std::span<const GlyphFace> faces, const Place
   static const GlyphFace kNone;
   return glyph.face < faces.size() ? faces[glyph.face] : kNone;
 }
+
+// The story text offset of the cluster a glyph of the line stands for.
+inline std::uint64_t glyph_text_start(const ComposedLine& line, const PlacedGlyph& glyph) {
+  return line.start + static_cast<std::uint64_t>(std::int64_t{glyph.text_offset});
+}
+
+// The baseline offset of the line's glyph at `index`, and of a glyph held
+// by the line (an element of its `glyphs`, not a copy).
+inline double glyph_y(const ComposedLine& line, std::size_t index) { return line.glyphs.y(index); }
+inline double glyph_y(const ComposedLine& line, const PlacedGlyph& glyph) {
+  return line.glyphs.shifted() ? line.glyphs.y(static_cast<std::size_t>(&glyph - line.glyphs.data())) : 0.0;
+}
+
+// A glyph with its story text offset and baseline offset, as a line's
+// glyphs are put together outside the composer (its `text_offset` is not
+// read) or taken apart to be changed.
+struct StoryGlyph {
+  PlacedGlyph glyph;
+  std::uint64_t text_start = 0;
+  double y = 0;
+};
+
+// The glyphs of a line that starts at `line_start`; an offset too far from
+// it to pack is a broken invariant.
+LineGlyphs line_glyphs(std::uint64_t line_start, std::span<const StoryGlyph> glyphs);
+// The line's glyphs with their story offsets and baseline offsets.
+std::vector<StoryGlyph> story_glyphs(const ComposedLine& line);
 
 // The tate-chu-yoko group of the line's glyph at `index`; none when it is
 // in no group.

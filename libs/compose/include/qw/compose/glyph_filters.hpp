@@ -10,7 +10,9 @@
 // they lie on different rows and their extents overlap.
 //
 // Lists of glyphs and lines point into the composition they were taken
-// from and are valid while it is held. Frame coordinates, y downwards.
+// from and are valid while it is held. Filters that read a glyph's y or its
+// text offset take the line that holds the glyphs (and the glyphs given are
+// its own, never copies). Frame coordinates, y downwards.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -42,9 +44,9 @@ inline constexpr double kOverlapTolerance = 0.2;
 
 inline bool carries_text(const PlacedGlyph& g) { return g.text_length != 0; }
 Span glyph_extent(const PlacedGlyph& g);
-bool on_different_rows(const PlacedGlyph& a, const PlacedGlyph& b);
+bool on_different_rows(const ComposedLine& line, const PlacedGlyph& a, const PlacedGlyph& b);
 bool extents_overlap(const Span& a, const Span& b);
-bool glyphs_stacked(const PlacedGlyph& a, const PlacedGlyph& b);
+bool glyphs_stacked(const ComposedLine& line, const PlacedGlyph& a, const PlacedGlyph& b);
 // Two of the line's text glyphs are stacked.
 bool line_is_stacked(const ComposedLine& line);
 // Stacked with some text glyph of the line.
@@ -60,16 +62,16 @@ double glyph_descender(std::span<const GlyphFace> faces, const PlacedGlyph& g);
 double caret_x_in_line(const ComposedLine& line, std::uint64_t offset);
 
 // Start and end of every text glyph, in glyph order, unsorted.
-std::vector<std::uint64_t> glyph_boundary_offsets(std::span<const PlacedGlyph> glyphs);
+std::vector<std::uint64_t> glyph_boundary_offsets(const ComposedLine& line);
 // One stop per offset that lies in the line (start ≤ o ≤ end).
 std::vector<CaretStop> caret_x_positions(std::span<const std::uint64_t> sorted_offsets, const ComposedLine& line);
 
 GlyphRefs glyphs_with_text(std::span<const PlacedGlyph> glyphs);
 // Text glyphs with lo ≤ start < hi.
-GlyphRefs glyphs_in_range(std::span<const PlacedGlyph> glyphs, std::uint64_t lo, std::uint64_t hi);
-GlyphRefs glyphs_on_row(const GlyphRefs& glyphs, double row_y);
+GlyphRefs glyphs_in_range(const ComposedLine& line, std::uint64_t lo, std::uint64_t hi);
+GlyphRefs glyphs_on_row(const ComposedLine& line, const GlyphRefs& glyphs, double row_y);
 // The glyphs stacked with no glyph of `reference`.
-GlyphRefs glyphs_off_stacked_rows(const GlyphRefs& glyphs, const GlyphRefs& reference);
+GlyphRefs glyphs_off_stacked_rows(const ComposedLine& line, const GlyphRefs& glyphs, const GlyphRefs& reference);
 // The glyphs whose box (extent ± 0.01, face ascender to descender around
 // their own baseline) holds the point.
 GlyphRefs glyphs_at_point(std::span<const GlyphFace> faces, const GlyphRefs& glyphs, const ComposedLine& line, Point p);

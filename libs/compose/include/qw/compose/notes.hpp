@@ -113,7 +113,7 @@ void note_numbers_for_paragraph(NoteContext& context, const doc::Document& docum
 
 // The distinct note indexes the line's glyphs reference, in order of first
 // appearance.
-std::vector<std::size_t> notes_in_line(const NoteContext& context, std::span<const PlacedGlyph> glyphs);
+std::vector<std::size_t> notes_in_line(const NoteContext& context, const ComposedLine& line);
 
 // Whether the note is in the placed list.
 bool note_is_placed(const NoteContext& context, std::size_t note);

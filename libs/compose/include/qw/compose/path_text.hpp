@@ -53,8 +53,8 @@ inline constexpr double kQuarterTurnCos = 6.123233995736766e-17;
 
 // The quarter-turn transform of a sideways glyph or a tate-chu-yoko glyph
 // (one with a `group`) of a vertical line; none for a glyph drawn upright
-// as composed.
-std::optional<Transform> compute_vertical_glyph_transform(const GlyphFace& face, const PlacedGlyph& glyph,
+// as composed. `y` is the glyph's baseline offset in its line (`glyph_y`).
+std::optional<Transform> compute_vertical_glyph_transform(const GlyphFace& face, const PlacedGlyph& glyph, double y,
                                                           const TateChuYoko* group, double line_baseline);
 
 }  // namespace qw::compose
