@@ -192,10 +192,11 @@ namespace {
 // styles and faces at the same places. Their text offsets may differ.
 bool same_line_ink(const compose::ComposedLine& a, const compose::ComposedLine& b) {
   if (a.baseline != b.baseline || a.glyphs.size() != b.glyphs.size()) return false;
+  if (a.glyphs.shares(b.glyphs)) return true;  // taken over by a recomposition
   for (std::size_t i = 0; i < a.glyphs.size(); ++i) {
     const compose::PlacedGlyph& g = a.glyphs[i];
     const compose::PlacedGlyph& h = b.glyphs[i];
-    if (g.x != h.x || g.y != h.y || g.advance != h.advance || g.glyph_id != h.glyph_id || g.style != h.style ||
+    if (g.x != h.x || a.glyphs.y(i) != b.glyphs.y(i) || g.advance != h.advance || g.glyph_id != h.glyph_id || g.style != h.style ||
         g.face != h.face || g.drawn != h.drawn)
       return false;
   }

@@ -316,6 +316,14 @@ TEST(TextOutlineCache, ReusesAndEvictsOlderRenders) {
 // a frame whose glyphs stayed where they were; any change in what the
 // frame draws outlines it again. Either way the outlines are those the
 // frame's lines give afresh.
+// The first line of the story's first frame with its glyphs changed.
+void change_glyphs(compose::ComposedStory& s, void (*change)(std::vector<compose::StoryGlyph>&)) {
+  compose::ComposedLine& line = s.frames[0].lines[0];
+  std::vector<compose::StoryGlyph> glyphs = compose::story_glyphs(line);
+  change(glyphs);
+  line.glyphs = compose::line_glyphs(line.start, glyphs);
+}
+
 TEST(TextOutlineCache, TakesOverOutlinesOfAFrameAnEditLeftAlone) {
   using Change = void (*)(compose::ComposedStory&);
   struct Case {
@@ -326,14 +334,27 @@ TEST(TextOutlineCache, TakesOverOutlinesOfAFrameAnEditLeftAlone) {
   const Case cases[] = {
       {"text offsets moved",
        [](compose::ComposedStory& s) {
-         for (auto& g : s.frames[0].lines[0].glyphs) g.text_start += 3;
-         s.frames[0].lines[0].start += 3;
+         s.frames[0].lines[0].start += 3;  // its glyphs' offsets count from it
          s.frames[0].text_start += 3;
        },
        true},
-      {"a glyph moved", [](compose::ComposedStory& s) { s.frames[0].lines[0].glyphs[1].x += 0.25; }, false},
-      {"a glyph replaced", [](compose::ComposedStory& s) { s.frames[0].lines[0].glyphs[1].glyph_id += 1; }, false},
-      {"a glyph no longer drawn", [](compose::ComposedStory& s) { s.frames[0].lines[0].glyphs[0].drawn = false; },
+      {"text offsets of glyphs copied anew",
+       [](compose::ComposedStory& s) { change_glyphs(s, [](std::vector<compose::StoryGlyph>&) {}); }, true},
+      {"a glyph moved",
+       [](compose::ComposedStory& s) { change_glyphs(s, [](std::vector<compose::StoryGlyph>& g) { g[1].glyph.x += 0.25; }); },
+       false},
+      {"a glyph raised",
+       [](compose::ComposedStory& s) { change_glyphs(s, [](std::vector<compose::StoryGlyph>& g) { g[1].y = -2; }); },
+       false},
+      {"a glyph replaced",
+       [](compose::ComposedStory& s) {
+         change_glyphs(s, [](std::vector<compose::StoryGlyph>& g) { g[1].glyph.glyph_id += 1; });
+       },
+       false},
+      {"a glyph no longer drawn",
+       [](compose::ComposedStory& s) {
+         change_glyphs(s, [](std::vector<compose::StoryGlyph>& g) { g[0].glyph.drawn = false; });
+       },
        false},
       {"the baseline moved", [](compose::ComposedStory& s) { s.frames[0].lines[0].baseline += 1; }, false},
       {"a line added",
