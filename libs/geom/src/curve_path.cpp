@@ -64,6 +64,37 @@ std::optional<Box> path_bounds(const CurvePath& path) {
   return box;
 }
 
+std::optional<Box> fast_path_bounds(const CurvePath& path) {
+  // The union is taken in another order than `path_bounds` takes it, which
+  // gives the same box only when every number is finite.
+  std::optional<Box> ends;
+  bool finite = true;
+  const std::size_t segments = for_each_segment(path, false, [&](const Segment& s) {
+    const Box b = Box::from_points(s.start(), s.end());
+    finite = finite && std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1);
+    ends = ends ? Box{std::min(ends->x0, b.x0), std::min(ends->y0, b.y0), std::max(ends->x1, b.x1),
+                      std::max(ends->y1, b.y1)}
+                : b;
+  });
+  if (segments == 0 || !finite) return path_bounds(path);
+  // A point of a curve is a weighted mean of its four points, computed to a
+  // few units in the last place; points further inside than this margin
+  // keep the whole curve inside.
+  const double reach = std::max({std::abs(ends->x0), std::abs(ends->y0), std::abs(ends->x1), std::abs(ends->y1)});
+  const double margin = 1e-9 * (1 + reach);
+  const Box inner{ends->x0 + margin, ends->y0 + margin, ends->x1 - margin, ends->y1 - margin};
+  auto inside = [&](Point p) { return p.x >= inner.x0 && p.x <= inner.x1 && p.y >= inner.y0 && p.y <= inner.y1; };
+  Box box = *ends;
+  for_each_segment(path, false, [&](const Segment& s) {
+    if (s.kind == Segment::Kind::kLine) return;
+    const CubicBez c = s.to_cubic();
+    if (inside(c.p0) && inside(c.p1) && inside(c.p2) && inside(c.p3)) return;
+    const Box b = c.bounds();
+    box = Box{std::min(box.x0, b.x0), std::min(box.y0, b.y0), std::max(box.x1, b.x1), std::max(box.y1, b.y1)};
+  });
+  return box;
+}
+
 namespace {
 
 // The crossings of the ray from q towards +x with a cubic, counted on its

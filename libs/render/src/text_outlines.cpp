@@ -164,7 +164,7 @@ LineOutlines outline_line(OutlineMemo& memo, std::span<const compose::GlyphStyle
     ++out.glyph_count;
   }
   for (const GlyphGroup& group : out.groups) {
-    auto b = geom::path_bounds(group.path);
+    auto b = geom::fast_path_bounds(group.path);
     if (!b) continue;
     const compose::GlyphStyle& style = styles[group.style];
     const double grow = style.stroke != doc::kSwatchNone ? style.stroke_weight : 0.0;

@@ -49,6 +49,12 @@ std::vector<Segment> path_segments(const CurvePath& path, bool keep_zero_close =
 // The exact bounds of the path's segments (curve extrema included); a path
 // of move commands only gives the box of its points, an empty path none.
 std::optional<Box> path_bounds(const CurvePath& path);
+// The box of `path_bounds`, equal to it up to the sign of a zero, found by
+// solving for extrema only the curves that reach the extremes of the
+// segments' end points: a curve whose points all lie well inside them
+// cannot reach past them. Glyph outlines, whose extremes are on their
+// points, mostly need no solving at all.
+std::optional<Box> fast_path_bounds(const CurvePath& path);
 
 // The winding number of the path around `q`, every sub-path taken as
 // closed (as it is filled); a point on the outline may count either way.
