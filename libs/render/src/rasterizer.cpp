@@ -31,6 +31,19 @@ struct RasterWorkers::Impl {
   std::exception_ptr failure;
   bool stop = false;
 
+  explicit Impl(std::uint16_t workers) {
+    threads.reserve(workers);
+    for (std::uint16_t i = 0; i < workers; ++i) threads.emplace_back([this] { work(); });
+  }
+  ~Impl() {
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    wake.notify_all();
+    for (std::thread& t : threads) t.join();
+  }
+
   // Takes job indices until none is left.
   void drain(const std::function<void(std::size_t)>& fn, std::size_t count) {
     for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
@@ -62,18 +75,51 @@ struct RasterWorkers::Impl {
   }
 };
 
-RasterWorkers::RasterWorkers(std::uint16_t workers) : impl_(std::make_unique<Impl>()) {
-  impl_->threads.reserve(workers);
-  for (std::uint16_t i = 0; i < workers; ++i) impl_->threads.emplace_back([this] { impl_->work(); });
+namespace {
+
+// The workers of renderers that were dropped, waiting for the next renderer
+// that wants as many: a canvas, a page export or a thumbnail makes a
+// renderer for a picture or two, and starting its threads would be a good
+// part of its first picture. Parked threads sleep on their condition.
+struct ParkedWorkers {
+  static constexpr std::size_t kMost = 2;
+  std::mutex mutex;
+  std::vector<std::unique_ptr<RasterWorkers::Impl>> idle;
+};
+
+ParkedWorkers& parked_workers() {
+  static ParkedWorkers parked;
+  return parked;
+}
+
+}  // namespace
+
+RasterWorkers::RasterWorkers(std::uint16_t workers) {
+  if (workers > 0) {
+    ParkedWorkers& parked = parked_workers();
+    std::lock_guard lock(parked.mutex);
+    // The set parked last first.
+    auto same = std::find_if(parked.idle.rbegin(), parked.idle.rend(),
+                             [&](const std::unique_ptr<Impl>& p) { return p->threads.size() == workers; });
+    if (same != parked.idle.rend()) {
+      impl_ = std::move(*same);
+      parked.idle.erase(std::next(same).base());
+      return;
+    }
+  }
+  impl_ = std::make_unique<Impl>(workers);
 }
 
 RasterWorkers::~RasterWorkers() {
-  {
-    std::lock_guard lock(impl_->mutex);
-    impl_->stop = true;
+  if (impl_->threads.empty()) return;
+  std::unique_ptr<Impl> oldest;  // joined outside the lock
+  ParkedWorkers& parked = parked_workers();
+  std::lock_guard lock(parked.mutex);
+  if (parked.idle.size() >= ParkedWorkers::kMost) {
+    oldest = std::move(parked.idle.front());
+    parked.idle.erase(parked.idle.begin());
   }
-  impl_->wake.notify_all();
-  for (std::thread& t : impl_->threads) t.join();
+  parked.idle.push_back(std::move(impl_));
 }
 
 std::uint16_t RasterWorkers::count() const { return static_cast<std::uint16_t>(impl_->threads.size()); }

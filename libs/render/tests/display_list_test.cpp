@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
 #include "qw/base/fault.hpp"
 #include "qw/render/rasterizer.hpp"
 #include "render_fixtures.hpp"
@@ -89,6 +95,46 @@ TEST(DisplayList, RoutinesAreCalledOnlyInTilesTheyReach) {
   RasterWorkers workers(0);
   rasterize_display_list(list, 50, 640, workers);
   EXPECT_EQ(calls.load(), 1);
+}
+
+
+// The threads other than the caller's that take part in a run: as many
+// jobs as threads, each held until all have started, so every thread takes
+// exactly one.
+std::set<std::thread::id> worker_threads(RasterWorkers& workers) {
+  std::mutex mutex;
+  std::condition_variable all_in;
+  std::set<std::thread::id> seen;
+  const std::size_t threads = std::size_t{workers.count()} + 1;
+  workers.run(threads, [&](std::size_t) {
+    std::unique_lock lock(mutex);
+    seen.insert(std::this_thread::get_id());
+    all_in.notify_all();
+    all_in.wait_for(lock, std::chrono::seconds(10), [&] { return seen.size() == threads; });
+  });
+  seen.erase(std::this_thread::get_id());
+  return seen;
+}
+
+// A dropped set of workers waits for the next set of its size: the threads
+// are the same, never those of a set still in use, and a set of another
+// size starts its own.
+TEST(RasterWorkers, DroppedThreadsServeTheNextSetOfTheirSize) {
+  std::set<std::thread::id> first;
+  {
+    RasterWorkers workers(3);
+    first = worker_threads(workers);
+    ASSERT_EQ(first.size(), 3u);
+  }
+  RasterWorkers again(3);
+  EXPECT_EQ(worker_threads(again), first);
+  RasterWorkers meanwhile(3);
+  const std::set<std::thread::id> other = worker_threads(meanwhile);
+  EXPECT_EQ(other.size(), 3u);
+  for (const std::thread::id& id : other) EXPECT_FALSE(first.contains(id));
+  RasterWorkers smaller(2);
+  EXPECT_EQ(smaller.count(), 2);
+  EXPECT_EQ(worker_threads(smaller).size(), 2u);
 }
 
 }  // namespace

@@ -21,9 +21,14 @@ inline constexpr std::uint32_t kTileWidth = 8192;
 inline constexpr std::uint32_t kTileHeight = 64;
 
 // The worker threads of a renderer, kept from one rasterisation to the
-// next. With 0 workers every tile is drawn on the calling thread.
+// next. With 0 workers every tile is drawn on the calling thread. The
+// threads of a dropped renderer wait, parked, for the next one that wants
+// as many, so that a new renderer seldom starts threads of its own.
 class RasterWorkers {
  public:
+  // The threads and the job they share.
+  struct Impl;
+
   explicit RasterWorkers(std::uint16_t workers);
   ~RasterWorkers();
   RasterWorkers(const RasterWorkers&) = delete;
@@ -35,7 +40,6 @@ class RasterWorkers {
   void run(std::size_t jobs, const std::function<void(std::size_t)>& job);
 
  private:
-  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 
