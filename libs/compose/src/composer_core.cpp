@@ -106,6 +106,7 @@ class Composer {
   // The position before each paragraph reached, and whether a later
   // composition may resume from it.
   std::vector<ParagraphStart> take_starts() { return std::move(starts_); }
+  std::vector<bool> take_same_format() { return std::move(same_format_); }
   bool resumable() const { return plain_ && counter_ == 0 && !abandoned_; }
   bool abandoned() const { return abandoned_; }
 
@@ -195,6 +196,7 @@ class Composer {
   std::vector<std::size_t> columns_per_frame_;
   std::vector<doc::ByteRange> ranges_;
   std::vector<ParagraphShape> shapes_;
+  std::vector<bool> same_format_;  // per paragraph: its format is that of the one before
   ComposerState st_;
   std::optional<std::uint64_t> overset_;
   std::vector<ComposerSnapshot> snapshots_;
@@ -980,9 +982,14 @@ void Composer::set_up() {
   named_numbers_ = named_list_numbers(d_, story_);
   ranges_ = doc::story_paragraph_ranges(story_);
   if (story_.paras.empty() && story_.text.empty()) ranges_.clear();  // a story without paragraphs
+  // A resumed composition was handed the comparison of neighbours.
+  if (resume_ && resume_->same_format.size() == story_.paras.size())
+    same_format_ = resume_->same_format;
+  else
+    same_format_ = same_formats_as_previous(story_.paras);
   for (std::size_t p = 0; p < ranges_.size(); ++p) {
     // Neighbouring paragraphs mostly share one format: resolved once.
-    if (p > 0 && p < story_.paras.size() && story_.paras[p] == story_.paras[p - 1]) {
+    if (p > 0 && p < story_.paras.size() && same_format_[p]) {
       shapes_.push_back(shapes_.back());
       continue;
     }
@@ -1225,6 +1232,7 @@ TracedCore compose_into_slots_traced(const doc::Document& document, const doc::S
   out.abandoned = composer.abandoned();
   out.resumable = composer.resumable();
   out.starts = composer.take_starts();
+  out.same_format = composer.take_same_format();
   return out;
 }
 

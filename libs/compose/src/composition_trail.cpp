@@ -37,6 +37,8 @@ std::uint64_t run_total(const std::vector<doc::CharRun>& runs) {
   return n;
 }
 
+bool bit(const std::vector<bool>& bits, std::size_t i) { return i < bits.size() && bits[i]; }
+
 std::size_t line_feeds(std::string_view text, std::size_t from, std::size_t to) {
   return doc::count_line_feeds(text.substr(from, to - from));
 }
@@ -47,6 +49,12 @@ std::size_t line_feeds(std::string_view text, std::size_t from, std::size_t to) 
 constexpr std::size_t kTailGuard = 5;
 
 }  // namespace
+
+std::vector<bool> same_formats_as_previous(const std::vector<doc::ParaFormat>& paras) {
+  std::vector<bool> same(paras.size(), false);
+  for (std::size_t p = 1; p < paras.size(); ++p) same[p] = paras[p] == paras[p - 1];
+  return same;
+}
 
 std::optional<ResumePoint> find_resume_point(const ComposedStory& before, const CompositionTrail& trail,
                                              const doc::Story& now, const std::vector<FrameSlot>& slots) {
@@ -88,14 +96,26 @@ std::optional<ResumePoint> find_resume_point(const ComposedStory& before, const 
       point.paragraph_shift)
     return std::nullopt;
 
-  // Paragraph formats equal from the start and from the end.
+  // Paragraph formats equal from the start and from the end. Where both
+  // stories repeat the format of the paragraph before, which matched, the
+  // two match as well.
+  point.same_format = same_formats_as_previous(now.paras);
+  static const std::vector<bool> kNone;
+  const std::vector<bool>& same_was = trail.same_format.size() == was.paras.size() ? trail.same_format : kNone;
+  const std::vector<bool>& same_now = point.same_format;
   const std::size_t paras = std::min(was.paras.size(), now.paras.size());
   std::size_t same_paras_start = 0;
-  while (same_paras_start < paras && was.paras[same_paras_start] == now.paras[same_paras_start]) ++same_paras_start;
+  for (; same_paras_start < paras; ++same_paras_start) {
+    const std::size_t p = same_paras_start;
+    if (p > 0 && bit(same_was, p) && bit(same_now, p)) continue;
+    if (!(was.paras[p] == now.paras[p])) break;
+  }
   std::size_t same_paras_end = 0;
-  while (same_paras_end < paras &&
-         was.paras[was.paras.size() - 1 - same_paras_end] == now.paras[now.paras.size() - 1 - same_paras_end])
-    ++same_paras_end;
+  for (; same_paras_end < paras; ++same_paras_end) {
+    const std::size_t p = was.paras.size() - 1 - same_paras_end, q = now.paras.size() - 1 - same_paras_end;
+    if (same_paras_end > 0 && bit(same_was, p + 1) && bit(same_now, q + 1)) continue;
+    if (!(was.paras[p] == now.paras[q])) break;
+  }
 
   const std::size_t before_start = line_feeds(b, 0, start);
   point.first = std::min(before_start, same_paras_start);
@@ -160,6 +180,7 @@ TracedComposition compose_story_traced(const doc::Document& d, StoryId id, const
     trail->story = found->second.ptr();
     trail->slots = std::move(slots);
     trail->starts = std::move(core.starts);
+    trail->same_format = std::move(core.same_format);
     out.trail = std::move(trail);
   }
   return out;

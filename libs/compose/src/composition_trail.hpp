@@ -40,6 +40,8 @@ struct CompositionTrail {
   std::shared_ptr<const doc::Story> story;  // the story record that was composed
   std::vector<FrameSlot> slots;  // its frame chain
   std::vector<ParagraphStart> starts;  // one per paragraph the composition reached
+  // Per paragraph of the story: its format is that of the paragraph before.
+  std::vector<bool> same_format;
 };
 
 using CompositionTrailRef = std::shared_ptr<const CompositionTrail>;
@@ -52,7 +54,14 @@ struct ResumePoint {
   std::size_t tail = 0;   // from this paragraph on, paragraphs are those of before, moved
   std::int64_t paragraph_shift = 0;  // paragraph index now minus before, in the tail
   std::int64_t text_shift = 0;       // byte offset now minus before, in the tail
+  // Per paragraph of the story now: its format is that of the paragraph before.
+  std::vector<bool> same_format;
 };
+
+// Per paragraph: its format is that of the paragraph before (never the
+// first). Books repeat few formats over many paragraphs, so comparing
+// neighbours once spares comparing every paragraph with its counterpart.
+std::vector<bool> same_formats_as_previous(const std::vector<doc::ParaFormat>& paras);
 
 // The resume point of `now` composed into `slots` after `before` with its
 // trail, or none when the two stories differ in more than text, paragraph

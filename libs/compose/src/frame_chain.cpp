@@ -145,6 +145,9 @@ std::vector<FrameSlot> build_frame_chain(const doc::Document& d, StoryId story_i
   if (!story) return chain;
 
   const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(d);
+  // The pages of the document spreads before each one, counted once.
+  std::vector<std::uint64_t> pages_before(d.spreads.size() + 1, 0);
+  for (std::size_t s = 0; s < d.spreads.size(); ++s) pages_before[s + 1] = pages_before[s] + d.spreads[s]->pages.size();
   for (std::uint64_t frame_id : story->frames) {
     std::optional<doc::ItemLocation> loc = index->locate(ItemId(frame_id));
     if (!loc) continue;
@@ -168,10 +171,8 @@ std::vector<FrameSlot> build_frame_chain(const doc::Document& d, StoryId story_i
 
     if (on_document) {
       const std::size_t in_spread = page_of_frame(spread, centre_x);
-      std::uint64_t before = 0;
-      for (std::size_t s = 0; s < loc->spread.index; ++s) before += d.spreads[s]->pages.size();
       slot.on_document_spread = true;
-      slot.page_index = before + in_spread;
+      slot.page_index = pages_before[loc->spread.index] + in_spread;
       slot.page_number = doc::format_page_number(d, slot.page_index);
       slot.left_page = in_spread < spread.pages.size() && spread.pages[in_spread].side == doc::PageSide::kLeft;
       slot.section_marker = section_marker_of(d, slot.page_index);
