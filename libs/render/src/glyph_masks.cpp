@@ -135,7 +135,13 @@ GlyphMask draw_glyph_mask(const GlyphMaskKey& key, const std::vector<fonts::Path
   mask.width = (static_cast<int>(std::ceil(x1)) + 1 - mask.left + 15) / 16 * 16;
   mask.height = static_cast<int>(std::ceil(y1)) + 1 - mask.top;
 
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, mask.width, mask.height);
+  // Cairo draws straight into the coverage: rows of a width that is a
+  // multiple of 16 need no padding of their own, so the surface is the one
+  // cairo would make itself, zeroed, without a copy afterwards.
+  if (cairo_format_stride_for_width(CAIRO_FORMAT_A8, mask.width) != mask.width) return GlyphMask{};
+  mask.coverage.assign(std::size_t(mask.width) * mask.height, 0);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(mask.coverage.data(), CAIRO_FORMAT_A8, mask.width,
+                                                                 mask.height, mask.width);
   cairo_t* cr = cairo_create(surface);
   const Point shift{double(mask.left), double(mask.top)};
   append_outline(cr, outline, [&](Point p) { return to_pixels(p) - shift; });
@@ -143,17 +149,9 @@ GlyphMask draw_glyph_mask(const GlyphMaskKey& key, const std::vector<fonts::Path
   cairo_fill(cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
-  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    mask.coverage.resize(std::size_t(mask.width) * mask.height);
-    for (int y = 0; y < mask.height; ++y)
-      std::memcpy(mask.coverage.data() + std::size_t(y) * mask.width, data + std::size_t(y) * stride,
-                  std::size_t(mask.width));
-  } else {
-    mask = GlyphMask{};
-  }
+  const bool drawn = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
+  if (!drawn) return GlyphMask{};
   return mask;
 }
 

@@ -82,6 +82,24 @@ LineOutlines outline_line(OutlineMemo& memo, std::span<const compose::GlyphStyle
                           std::span<const compose::GlyphFace> faces, const compose::ComposedLine& line,
                           bool vertical) {
   LineOutlines out;
+  // The path commands and glyphs of each style, counted first so that each
+  // group's storage is allocated once.
+  struct GroupSize {
+    std::size_t style = 0, commands = 0, glyphs = 0;
+  };
+  std::vector<GroupSize> sizes;
+  for (std::size_t index = 0; index < line.glyphs.size(); ++index) {
+    const compose::PlacedGlyph& g = line.glyphs[index];
+    if (!g.drawn || g.style >= styles.size()) continue;
+    const compose::GlyphFace& face = compose::glyph_face(faces, g);
+    if (!face.face) continue;
+    const fonts::GlyphOutline& outline = memo.get(*face.face, g.glyph_id).outline;
+    if (!outline || outline->empty()) continue;
+    auto size = std::find_if(sizes.begin(), sizes.end(), [&](const GroupSize& s) { return s.style == g.style; });
+    if (size == sizes.end()) size = sizes.insert(sizes.end(), GroupSize{g.style});
+    size->commands += outline->size();
+    size->glyphs += 1;
+  }
   for (std::size_t index = 0; index < line.glyphs.size(); ++index) {
     const compose::PlacedGlyph& g = line.glyphs[index];
     if (!g.drawn || g.style >= styles.size()) continue;
@@ -122,6 +140,11 @@ LineOutlines outline_line(OutlineMemo& memo, std::span<const compose::GlyphStyle
     if (group == out.groups.end()) {
       out.groups.push_back({static_cast<std::uint32_t>(g.style), {}});
       group = out.groups.end() - 1;
+      for (const GroupSize& size : sizes)
+        if (size.style == g.style) {
+          group->path.commands.reserve(size.commands);
+          group->upright.reserve(size.glyphs);
+        }
     }
     if (group->all_upright && (turn || k != 0)) {
       group->all_upright = false;
