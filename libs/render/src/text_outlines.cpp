@@ -244,47 +244,34 @@ bool same_frame_ink(const compose::ComposedStory& a, const compose::ComposedStor
 
 }  // namespace
 
-FrameOutlines TextOutlineCache::frame_outlines(const compose::ComposedStoryRef& story,
-                                               const compose::ComposedFrame& frame) {
-  const Key key{story.get(), frame.frame_id};
+std::optional<TextOutlineCache::Entry> TextOutlineCache::taken_over(const compose::ComposedStoryRef& story,
+                                                                    const compose::ComposedFrame& frame) {
+  if (!story) return std::nullopt;
   std::optional<Entry> earlier;
   {
     std::lock_guard lock(mutex_);
-    if (auto it = entries_.find(key); it != entries_.end()) {
-      it->second.generation = generation_;
-      return it->second.lines;
-    }
-    if (story)
-      if (auto named = latest_.find({story->story, frame.frame_id}); named != latest_.end())
-        if (auto it = entries_.find(named->second); it != entries_.end()) earlier = it->second;
+    if (auto named = latest_.find({story->story, frame.frame_id}); named != latest_.end())
+      if (auto it = entries_.find(named->second); it != entries_.end()) earlier = it->second;
   }
+  if (!earlier || !earlier->story || !same_frame_ink(*earlier->story, *story, frame)) return std::nullopt;
   Entry made{story};
-  if (earlier && earlier->story && same_frame_ink(*earlier->story, *story, frame)) {
-    made.lines = earlier->lines;
-    made.cost = earlier->cost;
-    made.masks_listed = earlier->masks_listed;  // the same glyphs need the same masks
-  } else {
-    auto lines = std::make_shared<std::vector<LineOutlines>>();
-    lines->reserve(frame.lines.size());
-    OutlineMemo memo(fonts::font_database());
-    const std::span<const compose::GlyphStyle> styles =
-        story ? std::span<const compose::GlyphStyle>(story->styles) : std::span<const compose::GlyphStyle>();
-    const std::span<const compose::GlyphFace> faces =
-        story ? std::span<const compose::GlyphFace>(story->faces) : std::span<const compose::GlyphFace>();
-    for (const auto& line : frame.lines) lines->push_back(outline_line(memo, styles, faces, line, frame.vertical));
-    made.cost = path_cost(*lines);
-    made.lines = std::move(lines);
-  }
+  made.lines = earlier->lines;
+  made.cost = earlier->cost;
+  made.masks_listed = earlier->masks_listed;  // the same glyphs need the same masks
+  return made;
+}
+
+FrameOutlines TextOutlineCache::keep(const Key& key, Entry made) {
   std::lock_guard lock(mutex_);
   auto [it, inserted] = entries_.try_emplace(key);
   if (!inserted) {
-    // Outlined by another thread meanwhile.
+    // Made by another thread meanwhile.
     it->second.generation = generation_;
     return it->second.lines;
   }
   made.generation = generation_;
   it->second = std::move(made);
-  if (story) latest_[{story->story, frame.frame_id}] = key;
+  if (it->second.story) latest_[{it->second.story->story, key.second}] = key;
   total_ += it->second.cost;
   FrameOutlines lines = it->second.lines;
   if (total_ > limits_.high) {
@@ -305,6 +292,31 @@ FrameOutlines TextOutlineCache::frame_outlines(const compose::ComposedStoryRef& 
   return lines;
 }
 
+FrameOutlines TextOutlineCache::frame_outlines(const compose::ComposedStoryRef& story,
+                                               const compose::ComposedFrame& frame) {
+  const Key key{story.get(), frame.frame_id};
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = entries_.find(key); it != entries_.end()) {
+      it->second.generation = generation_;
+      return it->second.lines;
+    }
+  }
+  if (std::optional<Entry> made = taken_over(story, frame)) return keep(key, std::move(*made));
+  Entry made{story};
+  auto lines = std::make_shared<std::vector<LineOutlines>>();
+  lines->reserve(frame.lines.size());
+  OutlineMemo memo(fonts::font_database());
+  const std::span<const compose::GlyphStyle> styles =
+      story ? std::span<const compose::GlyphStyle>(story->styles) : std::span<const compose::GlyphStyle>();
+  const std::span<const compose::GlyphFace> faces =
+      story ? std::span<const compose::GlyphFace>(story->faces) : std::span<const compose::GlyphFace>();
+  for (const auto& line : frame.lines) lines->push_back(outline_line(memo, styles, faces, line, frame.vertical));
+  made.cost = path_cost(*lines);
+  made.lines = std::move(lines);
+  return keep(key, std::move(made));
+}
+
 namespace {
 
 // Views that differ by whole pixels place every glyph at the same phases.
@@ -316,13 +328,26 @@ bool same_phases(const Transform& a, const Transform& b) {
 }  // namespace
 
 bool TextOutlineCache::masks_listed(const compose::ComposedStoryRef& story, const compose::ComposedFrame& frame,
-                                    const Transform& to_device) const {
+                                    const Transform& to_device) {
   if (!masks_) return true;
   const std::uint64_t now = masks_->generation();
+  const Key key{story.get(), frame.frame_id};
+  auto listed = [&] {
+    auto it = entries_.find(key);
+    return it != entries_.end() && it->second.masks_listed && it->second.masks_listed->second == now &&
+           same_phases(it->second.masks_listed->first, to_device);
+  };
+  {
+    std::lock_guard lock(mutex_);
+    if (entries_.contains(key)) return listed();
+  }
+  // A frame an edit left alone takes its earlier outlines over now, and with
+  // them what was listed for them.
+  std::optional<Entry> made = taken_over(story, frame);
+  if (!made) return false;
+  keep(key, std::move(*made));
   std::lock_guard lock(mutex_);
-  auto it = entries_.find(Key{story.get(), frame.frame_id});
-  return it != entries_.end() && it->second.masks_listed && it->second.masks_listed->second == now &&
-         same_phases(it->second.masks_listed->first, to_device);
+  return listed();
 }
 
 void TextOutlineCache::set_masks_listed(const compose::ComposedStoryRef& story, const compose::ComposedFrame& frame,

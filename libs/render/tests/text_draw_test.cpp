@@ -313,9 +313,9 @@ TEST(TextOutlineCache, ReusesAndEvictsOlderRenders) {
 }
 
 // A story composed again after an edit earlier in it keeps the outlines of
-// a frame whose glyphs stayed where they were; any change in what the
-// frame draws outlines it again. Either way the outlines are those the
-// frame's lines give afresh.
+// a frame whose glyphs stayed where they were, and the masks listed for
+// them; any change in what the frame draws outlines it again. Either way
+// the outlines are those the frame's lines give afresh.
 // The first line of the story's first frame with its glyphs changed.
 void change_glyphs(compose::ComposedStory& s, void (*change)(std::vector<compose::StoryGlyph>&)) {
   compose::ComposedLine& line = s.frames[0].lines[0];
@@ -369,9 +369,13 @@ TEST(TextOutlineCache, TakesOverOutlinesOfAFrameAnEditLeftAlone) {
     TextOutlineCache cache;
     auto first = story_of({fill_style("Red")}, {line_at(30, set_text("HIH", 0, 20, 0))});
     const FrameOutlines outlined = cache.frame_outlines(first, first->frames[0]);
+    const Transform view{2, 0, 0, 2, 10, 10};
+    cache.set_masks_listed(first, first->frames[0], view, glyph_mask_cache().generation());
     auto edited = std::make_shared<compose::ComposedStory>(*first);
     c.change(*edited);
     const compose::ComposedStoryRef again = edited;
+    // The masks listed for the earlier outlines hold for those taken over.
+    EXPECT_EQ(cache.masks_listed(again, again->frames[0], view), c.kept) << c.name;
     const FrameOutlines got = cache.frame_outlines(again, again->frames[0]);
     EXPECT_EQ(got == outlined, c.kept) << c.name;
     ASSERT_EQ(got->size(), again->frames[0].lines.size()) << c.name;

@@ -85,8 +85,10 @@ class TextOutlineCache {
   // Whether the glyph masks of `frame`, drawn through `to_device` (line
   // coordinates to picture pixels), were listed while the mask cache kept
   // what it keeps now; a view moved by whole pixels needs the same masks.
+  // A frame an edit left alone is taken over from its earlier composition
+  // here already, with what was listed for it.
   bool masks_listed(const compose::ComposedStoryRef& story, const compose::ComposedFrame& frame,
-                    const Transform& to_device) const;
+                    const Transform& to_device);
   // Notes that they were listed under the mask cache's `generation`.
   void set_masks_listed(const compose::ComposedStoryRef& story, const compose::ComposedFrame& frame,
                         const Transform& to_device, std::uint64_t generation);
@@ -115,6 +117,13 @@ class TextOutlineCache {
   // story again, and the frames whose glyphs stayed where they were take
   // its outlines over instead of outlining the same glyphs again.
   std::map<FrameName, Key> latest_;
+
+  // The entry of `frame` made from the earlier composition of the same
+  // frame, when its lines draw the same.
+  std::optional<Entry> taken_over(const compose::ComposedStoryRef& story, const compose::ComposedFrame& frame);
+  // Keeps `made` under `key` (unless another thread did first) and answers
+  // the outlines kept; drops the entries of older renders past the limit.
+  FrameOutlines keep(const Key& key, Entry made);
   std::size_t total_ = 0;
   std::uint64_t generation_ = 0;
 };
