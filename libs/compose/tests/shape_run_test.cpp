@@ -239,6 +239,28 @@ TEST(ShapeFaceRun, WordCacheEvictsGraduallyAtItsLimit) {
   }
 }
 
+// A run whose first words are cached and whose later words are new (or
+// only in the older generation) comes out as a run shaped with nothing
+// cached: every glyph in its place.
+TEST(ShapeFaceRun, CachedAndNewWordsKeepTheirPlaces) {
+  const std::string text = "alpha beta gamma alpha delta beta ";
+  clear_word_cache();
+  Shaper shape;
+  const auto fresh = shape(story_of(text), serif()).glyphs;
+  for (const char* cached : {"alpha beta ", "gamma ", "beta gamma delta "}) {
+    SCOPED_TRACE(cached);
+    clear_word_cache();
+    shape(story_of(cached), serif());
+    const auto mixed = shape(story_of(text), serif()).glyphs;
+    ASSERT_EQ(mixed.size(), fresh.size());
+    for (std::size_t i = 0; i < mixed.size(); ++i) {
+      EXPECT_EQ(mixed[i].glyph_id, fresh[i].glyph_id) << i;
+      EXPECT_EQ(mixed[i].text_offset, fresh[i].text_offset) << i;
+      EXPECT_DOUBLE_EQ(mixed[i].advance, fresh[i].advance) << i;
+    }
+  }
+}
+
 TEST(ShapeFaceRun, CachedWordsEqualShapingWithContext) {
   Shaper shape;
   auto cached = shape(story_of("office fin AV "), serif()).glyphs;
