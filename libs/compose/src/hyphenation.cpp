@@ -12,13 +12,13 @@
 #include <mutex>
 #include <shared_mutex>
 #include <span>
-#include <unordered_map>
 
 #include "qw/base/fault.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/doc/numbering.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/hyphen/hyphenate.hpp"
+#include "word_positions.hpp"
 
 namespace qw::compose {
 
@@ -158,27 +158,12 @@ WordHyphenator default_word_hyphenator() {
 
 namespace {
 
-struct WordKey {
-  std::uint8_t code;
-  std::string word;
-  bool operator==(const WordKey&) const = default;
-};
-
-struct WordKeyHash {
-  std::size_t seed;
-  std::size_t operator()(const WordKey& k) const {
-    return std::hash<std::string>{}(k.word) ^ (seed + k.code * 0x9E3779B97F4A7C15ull);
-  }
-};
-
-using WordPositions = std::unordered_map<WordKey, std::vector<std::uint32_t>, WordKeyHash>;
-
 // One settings entry. Paragraphs read its words under the shared lock, all
 // of a paragraph's words at once, so that threads composing at the same
 // time find known words side by side; new words are added under the
 // exclusive lock.
 struct CacheEntry {
-  CacheEntry(const HyphenationSettings& s, std::size_t seed) : settings(s), words(16, WordKeyHash{seed}) {}
+  CacheEntry(const HyphenationSettings& s, std::size_t seed) : settings(s), words(seed) {}
   const HyphenationSettings settings;
   std::shared_mutex lock;
   WordPositions words;
@@ -237,12 +222,13 @@ std::shared_ptr<CacheEntry> cache_entry(HyphenatorCache& cache, const Hyphenatio
 
 void find_known_words(CacheEntry& entry, std::vector<ParagraphWord>& words, std::vector<std::uint32_t>& positions) {
   std::shared_lock read(entry.lock);
-  WordKey key;
   for (ParagraphWord& w : words) {
     if (w.known) continue;
-    key.code = w.code;
-    key.word.assign(w.text);
-    if (auto it = entry.words.find(key); it != entry.words.end()) set_positions(w, it->second, positions);
+    const std::size_t start = positions.size();
+    if (!entry.words.append_positions(w.code, w.text, positions)) continue;
+    w.positions_start = start;
+    w.positions_end = positions.size();
+    w.known = true;
   }
 }
 
@@ -257,17 +243,18 @@ void add_unknown_words(HyphenatorCache& cache, CacheEntry& entry, const Hyphenat
   std::lock_guard calling(cache.hyphenating);
   for (ParagraphWord& w : words) {
     if (w.known) continue;
-    WordKey key{w.code, std::string(w.text)};
-    if (auto it = entry.words.find(key); it != entry.words.end()) {
-      set_positions(w, it->second, positions);
+    const std::size_t start = positions.size();
+    if (entry.words.append_positions(w.code, w.text, positions)) {
+      w.positions_start = start;
+      w.positions_end = positions.size();
+      w.known = true;
       continue;
     }
-    std::vector<std::uint32_t> found = hyphenate(w.text, w.code, settings);
-    found.shrink_to_fit();
+    const std::vector<std::uint32_t> found = hyphenate(w.text, w.code, settings);
     set_positions(w, found, positions);
     std::unique_lock write(entry.lock);
     if (entry.words.size() > kHyphenatorCacheWords) entry.words.clear();
-    entry.words.emplace(std::move(key), std::move(found));
+    entry.words.add(w.code, w.text, found);
   }
 }
 
