@@ -979,14 +979,14 @@ std::optional<std::size_t> Composer::close_split_after(const ParagraphRun& run) 
 void Composer::set_up() {
   frames_ = new_composed_frames(slots_, frame_columns_in_order(slots_, story_));
   for (const ComposedFrame& frame : frames_) columns_per_frame_.push_back(frame.columns.size());
-  named_numbers_ = named_list_numbers(d_, story_);
-  ranges_ = doc::story_paragraph_ranges(story_);
-  if (story_.paras.empty() && story_.text.empty()) ranges_.clear();  // a story without paragraphs
   // A resumed composition was handed the comparison of neighbours.
   if (resume_ && resume_->same_format.size() == story_.paras.size())
     same_format_ = resume_->same_format;
   else
     same_format_ = same_formats_as_previous(story_.paras);
+  ranges_ = doc::story_paragraph_ranges(story_);
+  named_numbers_ = named_list_numbers(d_, story_, ranges_, same_format_);
+  if (story_.paras.empty() && story_.text.empty()) ranges_.clear();  // a story without paragraphs
   for (std::size_t p = 0; p < ranges_.size(); ++p) {
     // Neighbouring paragraphs mostly share one format: resolved once.
     if (p > 0 && p < story_.paras.size() && same_format_[p]) {

@@ -3,6 +3,7 @@
 #include "composition_trail.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "composer_core.hpp"
@@ -39,6 +40,7 @@ std::uint64_t run_total(const std::vector<doc::CharRun>& runs) {
 
 bool bit(const std::vector<bool>& bits, std::size_t i) { return i < bits.size() && bits[i]; }
 
+
 std::size_t line_feeds(std::string_view text, std::size_t from, std::size_t to) {
   return doc::count_line_feeds(text.substr(from, to - from));
 }
@@ -49,6 +51,17 @@ std::size_t line_feeds(std::string_view text, std::size_t from, std::size_t to) 
 constexpr std::size_t kTailGuard = 5;
 
 }  // namespace
+
+std::size_t same_bytes(std::string_view a, std::string_view b, std::size_t limit, bool from_end) {
+  constexpr std::size_t kBlock = 256;
+  auto at = [&](std::string_view t, std::size_t i, std::size_t n) {
+    return t.data() + (from_end ? t.size() - i - n : i);
+  };
+  std::size_t i = 0;
+  while (i + kBlock <= limit && std::memcmp(at(a, i, kBlock), at(b, i, kBlock), kBlock) == 0) i += kBlock;
+  while (i < limit && *at(a, i, 1) == *at(b, i, 1)) ++i;
+  return i;
+}
 
 std::vector<bool> same_formats_as_previous(const std::vector<doc::ParaFormat>& paras) {
   std::vector<bool> same(paras.size(), false);
@@ -68,12 +81,8 @@ std::optional<ResumePoint> find_resume_point(const ComposedStory& before, const 
   // The bytes both texts share at the start and at the end, with the same
   // character attributes.
   const std::size_t common = std::min(a.size(), b.size());
-  const std::size_t same_text_start =
-      static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(common), b.begin()).first -
-                               a.begin());
-  const std::size_t same_text_end = static_cast<std::size_t>(
-      std::mismatch(a.rbegin(), a.rbegin() + static_cast<std::ptrdiff_t>(common - same_text_start), b.rbegin()).first -
-      a.rbegin());
+  const std::size_t same_text_start = same_bytes(a, b, common, false);
+  const std::size_t same_text_end = same_bytes(a, b, common - same_text_start, true);
   const auto& ra = was.chars;
   const auto& rb = now.chars;
   const std::uint64_t attrs_start = same_attributes(

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "composer_state.hpp"
@@ -57,6 +58,10 @@ struct ResumePoint {
   // Per paragraph of the story now: its format is that of the paragraph before.
   std::vector<bool> same_format;
 };
+
+// How many bytes (at most `limit`, which neither text may be shorter than)
+// two texts share from their start, or from their end.
+std::size_t same_bytes(std::string_view a, std::string_view b, std::size_t limit, bool from_end);
 
 // Per paragraph: its format is that of the paragraph before (never the
 // first). Books repeat few formats over many paragraphs, so comparing

@@ -36,32 +36,40 @@ std::vector<std::vector<Box>> frame_columns_in_order(std::span<const FrameSlot> 
   return out;
 }
 
-std::vector<std::optional<std::uint32_t>> paragraph_list_numbers(const doc::Document& document,
-                                                                 const doc::Story& story, std::size_t first,
-                                                                 std::size_t count, ListCounters& counters) {
-  const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(story);
+namespace {
+
+std::vector<std::optional<std::uint32_t>> list_numbers(const doc::Document& document, const doc::Story& story,
+                                                       const std::vector<doc::ByteRange>& ranges,
+                                                       const std::vector<bool>* same_format, std::size_t first,
+                                                       std::size_t count, ListCounters& counters) {
   std::vector<std::optional<std::uint32_t>> out;
   out.reserve(count);
   const doc::Styles& styles = *document.styles;
+  // The resolved format of the paragraph at `resolved`, kept for the
+  // paragraphs after it that repeat its format.
+  std::optional<doc::ParaProps> para;
+  std::size_t resolved = 0;
   for (std::size_t i = first; i < first + count; ++i) {
     if (i >= ranges.size() || i >= story.paras.size() || ranges[i].first >= ranges[i].second) {
       out.push_back(std::nullopt);
       continue;
     }
-    const doc::ParaProps para = doc::resolve_paragraph_attrs(styles, story.paras[i]).para;
-    if (para.list_type != doc::ListType::kNumbers || para.list_name.empty()) {
+    const bool repeated = para && resolved + 1 == i && same_format && i < same_format->size() && (*same_format)[i];
+    if (!repeated) para = doc::resolve_paragraph_attrs(styles, story.paras[i]).para;
+    resolved = i;
+    if (para->list_type != doc::ListType::kNumbers || para->list_name.empty()) {
       out.push_back(std::nullopt);
       continue;
     }
-    auto counter = counters.find(para.list_name);
+    auto counter = counters.find(para->list_name);
     if (counter == counters.end())
       counter = counters
-                    .emplace(para.list_name,
-                             doc::list_number_before_story(document, StoryId(story.id), para.list_name))
+                    .emplace(para->list_name,
+                             doc::list_number_before_story(document, StoryId(story.id), para->list_name))
                     .first;
     std::uint32_t number;
-    if (para.start_at)
-      number = std::max<std::uint32_t>(*para.start_at, 1);
+    if (para->start_at)
+      number = std::max<std::uint32_t>(*para->start_at, 1);
     else if (counter->second == std::numeric_limits<std::uint32_t>::max())
       number = counter->second;
     else
@@ -72,9 +80,25 @@ std::vector<std::optional<std::uint32_t>> paragraph_list_numbers(const doc::Docu
   return out;
 }
 
+}  // namespace
+
+std::vector<std::optional<std::uint32_t>> paragraph_list_numbers(const doc::Document& document,
+                                                                 const doc::Story& story, std::size_t first,
+                                                                 std::size_t count, ListCounters& counters) {
+  return list_numbers(document, story, doc::story_paragraph_ranges(story), nullptr, first, count, counters);
+}
+
 std::vector<std::optional<std::uint32_t>> named_list_numbers(const doc::Document& document, const doc::Story& story) {
   ListCounters counters;
-  return paragraph_list_numbers(document, story, 0, doc::story_paragraph_ranges(story).size(), counters);
+  const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(story);
+  return list_numbers(document, story, ranges, nullptr, 0, ranges.size(), counters);
+}
+
+std::vector<std::optional<std::uint32_t>> named_list_numbers(const doc::Document& document, const doc::Story& story,
+                                                             const std::vector<doc::ByteRange>& ranges,
+                                                             const std::vector<bool>& same_format) {
+  ListCounters counters;
+  return list_numbers(document, story, ranges, &same_format, 0, ranges.size(), counters);
 }
 
 std::vector<LanguageSpan> non_english_runs(const doc::Document& document, const doc::Story& story,

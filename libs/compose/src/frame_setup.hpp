@@ -36,6 +36,12 @@ std::vector<std::optional<std::uint32_t>> paragraph_list_numbers(const doc::Docu
 
 // The named-list numbers of every paragraph of the story.
 std::vector<std::optional<std::uint32_t>> named_list_numbers(const doc::Document& document, const doc::Story& story);
+// The same from the story's paragraph ranges and, per paragraph, whether
+// its format is that of the paragraph before (a repeated format is
+// resolved once).
+std::vector<std::optional<std::uint32_t>> named_list_numbers(const doc::Document& document, const doc::Story& story,
+                                                             const std::vector<doc::ByteRange>& ranges,
+                                                             const std::vector<bool>& same_format);
 
 struct LanguageSpan {
   std::uint64_t start = 0;

@@ -75,6 +75,15 @@ TEST(ListNumbers, NamedListsCountedOverTheDocument) {
 
   d.settings.lists = {{"Steps", true}};
   EXPECT_EQ(named_list_numbers(d, story), (Numbers{5, 5, std::nullopt, 6, std::nullopt, 7}));
+  // Repeated formats resolved once give the same numbers, also across an
+  // empty paragraph and around one outside the list.
+  const doc::Story runs = numbered_story(4, "p\nq\nr\n\ns\nt\nu", {}, {true, true, true, true, true, false, false});
+  for (const doc::Story* s : {&story, &runs}) {
+    std::vector<bool> same(s->paras.size(), false);
+    for (std::size_t i = 1; i < s->paras.size(); ++i) same[i] = s->paras[i] == s->paras[i - 1];
+    EXPECT_EQ(named_list_numbers(d, *s, doc::story_paragraph_ranges(*s), same), named_list_numbers(d, *s)) << s->id;
+  }
+  EXPECT_EQ(named_list_numbers(d, runs), (Numbers{1, 2, 3, std::nullopt, 4, std::nullopt, std::nullopt}));  // not in the document
 
   // Counters carry over between calls of one composition.
   ListCounters counters;

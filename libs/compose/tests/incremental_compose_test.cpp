@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "composition_fixtures.hpp"
+#include "composition_trail.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/compose/composition_compare.hpp"
 #include "qw/compose/composition_cache.hpp"
@@ -179,6 +180,28 @@ TEST(IncrementalCompose, RandomEditsMatchColdComposition) {
       EXPECT_EQ(o.resumed, 0u);
     }
   }
+}
+
+// Texts are compared a block of bytes at a time: the first difference is
+// found wherever it lies against the blocks, from either end.
+TEST(IncrementalCompose, SharedBytesFromEitherEnd) {
+  const std::string base(700, 'a');
+  struct Case {
+    std::size_t at;  // the byte that differs, from the compared end
+    std::size_t limit;
+    std::size_t want;
+  } cases[] = {{0, 700, 0}, {1, 700, 1}, {255, 700, 255}, {256, 700, 256}, {257, 700, 257},
+               {511, 700, 511}, {512, 700, 512}, {699, 700, 699}, {600, 300, 300}, {5, 3, 3}};
+  for (const Case& c : cases) {
+    for (bool from_end : {false, true}) {
+      std::string other = base;
+      other[from_end ? other.size() - 1 - c.at : c.at] = 'b';
+      EXPECT_EQ(same_bytes(base, other, c.limit, from_end), c.want) << c.at << (from_end ? " from the end" : "");
+    }
+  }
+  // Texts of different lengths compare from their own ends.
+  EXPECT_EQ(same_bytes("xx" + base, "y" + base, 701, true), 700u);
+  EXPECT_EQ(same_bytes(base, base, 700, false), 700u);
 }
 
 // A typed character recomposes its own paragraph; the lines before and after
