@@ -1205,6 +1205,7 @@ void Composer::take_tail(std::size_t p) {
   }
   if (before.overset) overset_ = *before.overset + static_cast<std::uint64_t>(r.text_shift);
   starts_.resize(p);
+  starts_.reserve(p + r.trail->starts.size() - std::min(old, r.trail->starts.size()));
   for (std::size_t i = old; i < r.trail->starts.size(); ++i) {
     ParagraphStart s = r.trail->starts[i];
     if (s.state.row_start.paragraph >= old)

@@ -140,7 +140,11 @@ std::size_t normalize_offset(std::string_view text, std::size_t offset) {
 }
 
 std::size_t count_line_feeds(std::string_view text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  // Line feeds are found by memchr, which skips the bytes between them
+  // many at a time: a book's text is counted on every keystroke.
+  std::size_t n = 0;
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) ++n;
+  return n;
 }
 
 std::vector<ByteRange> story_paragraph_ranges(const Story& story) {
