@@ -8,6 +8,9 @@
 #                     build in build-asan with AddressSanitizer and
 #                     UndefinedBehaviorSanitizer and run the tests there
 #                     (e.g. ./setup.sh sanitize -L doc); CI keeps the normal build
+#   ./setup.sh tsan [ctest args]
+#                     the same under ThreadSanitizer, in build-tsan
+#                     (e.g. ./setup.sh tsan -L compose)
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -42,12 +45,18 @@ configure_and_build() {
 }
 
 cmd=${1:-build}
-if [ "$cmd" = sanitize ]; then
+if [ "$cmd" = sanitize ] || [ "$cmd" = tsan ]; then
   # Its own folder: instrumented objects never mix with the normal build.
-  build_dir=${QW_SANITIZE_BUILD_DIR:-$root/build-asan}
+  if [ "$cmd" = sanitize ]; then
+    build_dir=${QW_SANITIZE_BUILD_DIR:-$root/build-asan}
+    option=-DQW_SANITIZE=ON
+  else
+    build_dir=${QW_TSAN_BUILD_DIR:-$root/build-tsan}
+    option=-DQW_TSAN=ON
+  fi
   install_packages
   if [ ! -f "$build_dir/build.ninja" ]; then
-    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQW_SANITIZE=ON
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$option"
   fi
   cmake --build "$build_dir" -j "$jobs"
   shift
