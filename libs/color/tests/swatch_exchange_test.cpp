@@ -132,7 +132,7 @@ TEST(SwatchExchange, Errors) {
   AseBuilder short_values;
   short_values.block(0x0001, {0, 1, 0, 0, 'R', 'G', 'B', ' ', 0, 0});
   auto cut = one.bytes();
-  cut.resize(cut.size() - 3);
+  cut.erase(cut.end() - 3, cut.end());  // the last entry cut short
 
   struct Row {
     const char* what;
