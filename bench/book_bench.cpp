@@ -14,13 +14,12 @@
 #include "qw/cli/perf.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/compose/composition_cache.hpp"
+#include "repetitions.hpp"
 #include "story_document.hpp"
 
 namespace {
 
 using namespace qw;
-
-double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 // Longest story first, for the keystroke.
 StoryId longest_story(const doc::Document& d) {
@@ -63,7 +62,7 @@ BENCHMARK(BM_BookComposeCold)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)
-    ->ComputeStatistics("min", minimum);
+    ->ComputeStatistics("min", bench::min_of_repetitions);
 
 // One typed character (five letters, then a space) in the middle of the
 // book's longest story, recomposed through the warm cache as the engine
@@ -77,10 +76,7 @@ void BM_BookKeystrokeLongestStory(benchmark::State& state) {
   std::size_t at = d.stories.at(target)->text.size() / 2;
   for (auto _ : state) {
     const doc::Document before = d;  // the undo snapshot shares the story
-    doc::Story& s = d.stories[target].mut();
-    doc::insert_text_at(s, at, at % 6 == 5 ? " " : "x");
-    ++at;
-    ++s.rev;
+    bench::type_into_story(d, target, at);
     benchmark::DoNotOptimize(compose::compose_story_cached(*cache, d, target));
   }
   state.counters["story_chars"] = static_cast<double>(d.stories.at(target)->text.size());
@@ -92,7 +88,7 @@ BENCHMARK(BM_BookKeystrokeLongestStory)
     ->ArgNames({"pages", "one_flow"})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
-    ->ComputeStatistics("min", minimum);
+    ->ComputeStatistics("min", bench::min_of_repetitions);
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/geom/shapes.hpp"
+#include "repetitions.hpp"
 #include "story_document.hpp"
 
 namespace {
@@ -103,13 +104,6 @@ void BM_ComposeAfterKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeAfterKeystroke)->Unit(benchmark::kMillisecond);
 
-// Typing at `at` as a writer does: five letters, then a space, so that the
-// words stay words however long the benchmark runs.
-void type_word_letter(doc::Story& s, std::size_t& at) {
-  doc::insert_text_at(s, at, at % 6 == 5 ? " " : "x");
-  ++at;
-}
-
 // One typed character in the middle of a story of 1 M characters over
 // 1,000 pages, recomposed through the cache as the engine does after a
 // keystroke (the composition before the edit is the cache's): only the
@@ -122,9 +116,7 @@ void BM_CachedKeystrokeMillionCharacterStory(benchmark::State& state) {
   std::size_t at = d.stories[StoryId(1)]->text.size() / 2;
   for (auto _ : state) {
     const doc::Document before = d;  // the undo snapshot shares the story
-    doc::Story& s = d.stories[StoryId(1)].mut();
-    type_word_letter(s, at);
-    ++s.rev;
+    bench::type_into_story(d, StoryId(1), at);
     benchmark::DoNotOptimize(compose::compose_story_cached(*cache, d, StoryId(1)));
   }
   state.counters["resumed"] = static_cast<double>(cache->resumed.load());
@@ -132,7 +124,7 @@ void BM_CachedKeystrokeMillionCharacterStory(benchmark::State& state) {
 BENCHMARK(BM_CachedKeystrokeMillionCharacterStory)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    ->ComputeStatistics("min", bench::min_of_repetitions);
 
 // A story shaped as one of the perf document's: 25,000 characters of the
 // sample text threaded through 50 frames of 260 × 108 points, ten a page in
@@ -164,9 +156,7 @@ void BM_CachedKeystrokePerfShapedStory(benchmark::State& state) {
   std::size_t at = kStoryChars / 2;
   for (auto _ : state) {
     const doc::Document before = d;
-    doc::Story& s = d.stories[StoryId(1)].mut();
-    type_word_letter(s, at);
-    ++s.rev;
+    bench::type_into_story(d, StoryId(1), at);
     benchmark::DoNotOptimize(compose::compose_story_cached(*cache, d, StoryId(1)));
   }
   state.counters["resumed"] = static_cast<double>(cache->resumed.load());
@@ -174,7 +164,7 @@ void BM_CachedKeystrokePerfShapedStory(benchmark::State& state) {
 BENCHMARK(BM_CachedKeystrokePerfShapedStory)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    ->ComputeStatistics("min", bench::min_of_repetitions);
 
 // The budget: every story of about 1 M characters on 7 threads in 833 ms.
 void BM_ComposeFortyStoriesOnSevenThreads(benchmark::State& state) {

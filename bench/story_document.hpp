@@ -19,6 +19,22 @@
 
 namespace qw::bench {
 
+// Typing at `at` as a writer does: five letters, then a space, so that the
+// words stay words however long the benchmark runs.
+inline void type_word_letter(doc::Story& s, std::size_t& at) {
+  doc::insert_text_at(s, at, at % 6 == 5 ? " " : "x");
+  ++at;
+}
+
+// One keystroke's edit as the engine makes it: the story made private to
+// `d` (the caller's undo snapshot keeps sharing the old one), a letter typed
+// at `at`, the story's revision raised so the composition cache sees it.
+inline void type_into_story(doc::Document& d, StoryId story, std::size_t& at) {
+  doc::Story& s = d.stories[story].mut();
+  type_word_letter(s, at);
+  ++s.rev;
+}
+
 // A frame of the story on each page from `first_page` on, one a page.
 inline void thread_story_through_pages(doc::Document& d, doc::Story& story, std::size_t first_page, std::size_t pages,
                                        std::uint64_t& next_item) {

@@ -13,6 +13,7 @@
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "keystroke.hpp"
+#include "repetitions.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/render/changed_regions.hpp"
 #include "qw/render/page_renderer.hpp"
@@ -81,8 +82,6 @@ std::optional<TypingScene> typing_scene(benchmark::State& state) {
   return std::nullopt;
 }
 
-double min_of(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
 // The keystroke of the perf scenarios without the drawing: a snapshot, one
 // letter typed into the middle spread's first story, and the changed
 // regions found through a warm composition cache (which composes the story
@@ -106,7 +105,7 @@ void BM_KeystrokeChangedRegionsPerfDocument(benchmark::State& state) {
 BENCHMARK(BM_KeystrokeChangedRegionsPerfDocument)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
-    ->ComputeStatistics("min", min_of);
+    ->ComputeStatistics("min", bench::min_of_repetitions);
 
 // The keystroke of the perf scenarios with its damage repaint at 100 %:
 // the same keystroke and changed regions as above, then only the damaged
@@ -139,7 +138,7 @@ void BM_KeystrokeDamageRepaintPerfDocument(benchmark::State& state) {
 BENCHMARK(BM_KeystrokeDamageRepaintPerfDocument)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
-    ->ComputeStatistics("min", min_of);
+    ->ComputeStatistics("min", bench::min_of_repetitions);
 
 void BM_FindOverPerfDocument(benchmark::State& state) {
   std::optional<engine::Engine> perf = perf_engine(state);
