@@ -83,12 +83,11 @@ std::optional<Box> fast_path_bounds(const CurvePath& path) {
   const double reach = std::max({std::abs(ends->x0), std::abs(ends->y0), std::abs(ends->x1), std::abs(ends->y1)});
   const double margin = 1e-9 * (1 + reach);
   const Box inner{ends->x0 + margin, ends->y0 + margin, ends->x1 - margin, ends->y1 - margin};
-  auto inside = [&](Point p) { return p.x >= inner.x0 && p.x <= inner.x1 && p.y >= inner.y0 && p.y <= inner.y1; };
   Box box = *ends;
   for_each_segment(path, false, [&](const Segment& s) {
     if (s.kind == Segment::Kind::kLine) return;
     const CubicBez c = s.to_cubic();
-    if (inside(c.p0) && inside(c.p1) && inside(c.p2) && inside(c.p3)) return;
+    if (inner.contains(c.p0) && inner.contains(c.p1) && inner.contains(c.p2) && inner.contains(c.p3)) return;
     const Box b = c.bounds();
     box = Box{std::min(box.x0, b.x0), std::min(box.y0, b.y0), std::max(box.x1, b.x1), std::max(box.y1, b.y1)};
   });
