@@ -220,16 +220,20 @@ std::shared_ptr<CacheEntry> cache_entry(HyphenatorCache& cache, const Hyphenatio
   return cache.entries.back();
 }
 
+// Takes the word's positions from the entry's words when it holds them.
+bool take_known_positions(const WordPositions& known, ParagraphWord& w, std::vector<std::uint32_t>& positions) {
+  const std::size_t start = positions.size();
+  if (!known.append_positions(w.code, w.text, positions)) return false;
+  w.positions_start = start;
+  w.positions_end = positions.size();
+  w.known = true;
+  return true;
+}
+
 void find_known_words(CacheEntry& entry, std::vector<ParagraphWord>& words, std::vector<std::uint32_t>& positions) {
   std::shared_lock read(entry.lock);
-  for (ParagraphWord& w : words) {
-    if (w.known) continue;
-    const std::size_t start = positions.size();
-    if (!entry.words.append_positions(w.code, w.text, positions)) continue;
-    w.positions_start = start;
-    w.positions_end = positions.size();
-    w.known = true;
-  }
+  for (ParagraphWord& w : words)
+    if (!w.known) take_known_positions(entry.words, w, positions);
 }
 
 // The words still unknown, hyphenated and added. Only this step changes an
@@ -242,14 +246,7 @@ void add_unknown_words(HyphenatorCache& cache, CacheEntry& entry, const Hyphenat
   if (std::all_of(words.begin(), words.end(), [](const ParagraphWord& w) { return w.known; })) return;
   std::lock_guard calling(cache.hyphenating);
   for (ParagraphWord& w : words) {
-    if (w.known) continue;
-    const std::size_t start = positions.size();
-    if (entry.words.append_positions(w.code, w.text, positions)) {
-      w.positions_start = start;
-      w.positions_end = positions.size();
-      w.known = true;
-      continue;
-    }
+    if (w.known || take_known_positions(entry.words, w, positions)) continue;
     const std::vector<std::uint32_t> found = hyphenate(w.text, w.code, settings);
     set_positions(w, found, positions);
     std::unique_lock write(entry.lock);
