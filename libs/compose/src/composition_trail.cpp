@@ -108,22 +108,27 @@ std::optional<ResumePoint> find_resume_point(const ComposedStory& before, const 
   // Paragraph formats equal from the start and from the end. Where both
   // stories repeat the format of the paragraph before, which matched, the
   // two match as well.
-  point.same_format = same_formats_as_previous(now.paras);
+  // An edit that left the formats alone shares them with the story before:
+  // nothing to compare.
   static const std::vector<bool> kNone;
   const std::vector<bool>& same_was = trail.same_format.size() == was.paras.size() ? trail.same_format : kNone;
-  const std::vector<bool>& same_now = point.same_format;
   const std::size_t paras = std::min(was.paras.size(), now.paras.size());
-  std::size_t same_paras_start = 0;
-  for (; same_paras_start < paras; ++same_paras_start) {
-    const std::size_t p = same_paras_start;
-    if (p > 0 && bit(same_was, p) && bit(same_now, p)) continue;
-    if (!(was.paras[p] == now.paras[p])) break;
-  }
-  std::size_t same_paras_end = 0;
-  for (; same_paras_end < paras; ++same_paras_end) {
-    const std::size_t p = was.paras.size() - 1 - same_paras_end, q = now.paras.size() - 1 - same_paras_end;
-    if (same_paras_end > 0 && bit(same_was, p + 1) && bit(same_now, q + 1)) continue;
-    if (!(was.paras[p] == now.paras[q])) break;
+  std::size_t same_paras_start = paras, same_paras_end = paras;
+  if (was.paras.shares(now.paras) && !same_was.empty()) {
+    point.same_format = same_was;
+  } else {
+    point.same_format = same_formats_as_previous(now.paras);
+    const std::vector<bool>& same_now = point.same_format;
+    for (same_paras_start = 0; same_paras_start < paras; ++same_paras_start) {
+      const std::size_t p = same_paras_start;
+      if (p > 0 && bit(same_was, p) && bit(same_now, p)) continue;
+      if (!(was.paras[p] == now.paras[p])) break;
+    }
+    for (same_paras_end = 0; same_paras_end < paras; ++same_paras_end) {
+      const std::size_t p = was.paras.size() - 1 - same_paras_end, q = now.paras.size() - 1 - same_paras_end;
+      if (same_paras_end > 0 && bit(same_was, p + 1) && bit(same_now, q + 1)) continue;
+      if (!(was.paras[p] == now.paras[q])) break;
+    }
   }
 
   const std::size_t before_start = line_feeds(b, 0, start);

@@ -411,7 +411,7 @@ void delete_story_range(Story& story, std::size_t start, std::size_t end) {
     std::uint64_t lo = std::max<std::uint64_t>(a, s), hi = std::min<std::uint64_t>(b, e);
     if (hi > lo) run.len -= hi - lo;
   }
-  std::erase_if(story.chars, [](const CharRun& r) { return r.len == 0; });
+  erase_if(story.chars, [](const CharRun& r) { return r.len == 0; });
   if (story.chars.empty()) story.chars.push_back(CharRun{0, kept.style, kept.over});
 
   normalize_char_runs(story);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "qw/base/fault.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -62,7 +63,7 @@ Table* story_table_mut(Story& story, std::uint64_t table_id) {
 std::vector<std::size_t> reconcile_story_tables(Story& story,
                                                 const std::vector<TableReattach>& reattach) {
   if (story.tables.empty() &&
-      std::none_of(story.paras.begin(), story.paras.end(), [](const ParaFormat& f) {
+      std::none_of(story.paras.cbegin(), story.paras.cend(), [](const ParaFormat& f) {
         return f.table.has_value();
       }))
     return {};
@@ -82,7 +83,7 @@ std::vector<std::size_t> reconcile_story_tables(Story& story,
   auto ranges = story_paragraph_ranges(story);
   const std::size_t count = std::min(ranges.size(), story.paras.size());
   for (std::size_t i = 0; i < count; ++i) {
-    const auto& table = story.paras[i].table;
+    const auto& table = std::as_const(story.paras)[i].table;
     if (!table || !story.tables.contains(*table) || claimed.contains(*table)) continue;
     for (std::size_t at_offset :
          marker_offsets_in(text, kTableMarker, ranges[i].first, ranges[i].second)) {
@@ -118,8 +119,11 @@ std::vector<std::size_t> reconcile_story_tables(Story& story,
   const std::size_t after = std::min(ranges.size(), story.paras.size());
   for (std::size_t i = 0; i < after; ++i) {
     auto it = assignment.lower_bound(ranges[i].first);
-    if (it != assignment.end() && it->first < ranges[i].second) story.paras[i].table = it->second;
-    else story.paras[i].table.reset();
+    std::optional<std::uint64_t> table;
+    if (it != assignment.end() && it->first < ranges[i].second) table = it->second;
+    // Written only where it changes: the formats stay shared with the
+    // story's earlier snapshot otherwise.
+    if (std::as_const(story.paras)[i].table != table) story.paras[i].table = table;
   }
   std::erase_if(story.tables, [&](const auto& entry) { return !claimed.contains(entry.first); });
   return splits;

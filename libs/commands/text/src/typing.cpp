@@ -2,6 +2,7 @@
 #include <unicode/uchar.h>
 
 #include <limits>
+#include <utility>
 
 #include "qw/base/utf8.hpp"
 #include "qw/commands/text/text_commands.hpp"
@@ -151,7 +152,7 @@ CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
   if (std::holds_alternative<doc::StoryTextTarget>(sub) && !text.empty() && !target->paras.empty()) {
     const std::size_t para = std::min(doc::paragraph_index_at(*target, start), target->paras.size() - 1);
     const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(*target);
-    if (para < ranges.size() && target->paras[para].table) {
+    if (para < ranges.size() && std::as_const(target->paras)[para].table) {
       const auto [p_start, p_end] = ranges[para];
       const std::size_t anchor =
           doc::find_marker_in(target->text, 0xE009, p_start, p_end).value_or(p_start);

@@ -355,6 +355,41 @@ TEST_F(TextFixture, DeleteByCharacterAndWord) {
   }
 }
 
+// A keystroke inside a paragraph leaves every paragraph format as it was:
+// the edited story shares them with the undo snapshot instead of copying
+// them (a book's story has thousands), while a line feed gives the story
+// formats of its own and the snapshot keeps the old ones.
+TEST_F(TextFixture, TypingInsideAParagraphSharesTheParagraphFormatsWithTheUndoSnapshot) {
+  struct Case {
+    std::string name, command;
+    json::Value params;
+    bool shared;
+  };
+  const Case cases[] = {
+      {"a letter", "text.insert", json::Value::object({{"text", "x"}}), true},
+      {"a space", "text.insert", json::Value::object({{"text", " "}}), true},
+      {"backspace", "text.delete", json::Value::object({{"forward", false}, {"word", false}}), true},
+      {"a line feed", "text.insert", json::Value::object({{"text", "\n"}}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_ = make_engine();
+    doc::ParaFormat indented;
+    indented.para.first_line_indent = 12;
+    open("first paragraph\nsecond paragraph\nthird", indented);
+    select(20, 20);
+    const engine::DocumentRef before = slot().document;
+    auto r = run(c.command, c.params);
+    ASSERT_TRUE(r) << r.error().display();
+    const doc::Story& was = *doc::story_by_id(*before, StoryId{1});
+    EXPECT_NE(story().text, was.text);
+    EXPECT_EQ(story().paras.shares(was.paras), c.shared);
+    EXPECT_EQ(was.paras.size(), 3u);
+    EXPECT_EQ(story().paras.size(), c.shared ? 3u : 4u);
+    for (const doc::ParaFormat& f : story().paras) EXPECT_EQ(f.para.first_line_indent, 12);
+  }
+}
+
 TEST_F(TextFixture, BoundariesOfWordsAndCharacters) {
   const std::string text = "don't stop \u00E9t\u00E9";
   EXPECT_EQ(next_word_end(text, 0), 5u);

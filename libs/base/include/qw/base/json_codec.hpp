@@ -64,7 +64,7 @@
 // to none, value = set; written as omitted, null, value), std::vector<T>,
 // std::array<T, N> ("an array of length N"), std::pair<A, B> ("a tuple of
 // size 2"), std::map<std::uint64_t, T> (keys are decimal ids in quotes),
-// std::map<std::string, T>, qw::Shared<T>, qw::TypedId (u64), qw::Point
+// std::map<std::string, T>, qw::Shared<T>, qw::SharedVector<T>, qw::TypedId (u64), qw::Point
 // ([x, y], "a tuple of size 2"), qw::Transform ("an array of length 6"),
 // plain enumerations and every type with a describe_json hook.
 //
@@ -138,6 +138,7 @@
 #include "qw/base/ids.hpp"
 #include "qw/base/json.hpp"
 #include "qw/base/shared.hpp"
+#include "qw/base/shared_vector.hpp"
 
 namespace qw::json {
 
@@ -451,6 +452,18 @@ struct Codec<std::vector<T>> {
     for (const T& e : x) a.push_back(Codec<T>::to_value(e));
     return Value(std::move(a));
   }
+};
+
+template <class T>
+struct Codec<SharedVector<T>> {
+  static Status read(Value& v, SharedVector<T>& out, const ReadContext& ctx) {
+    std::vector<T> list;
+    if (auto s = Codec<std::vector<T>>::read(v, list, ctx); !s) return s;
+    out = SharedVector<T>(std::move(list));
+    return detail::ok();
+  }
+  static void write(Writer& w, const SharedVector<T>& x) { Codec<std::vector<T>>::write(w, x.vec()); }
+  static Value to_value(const SharedVector<T>& x) { return Codec<std::vector<T>>::to_value(x.vec()); }
 };
 
 namespace detail {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "qw/base/shared.hpp"
+#include "qw/base/shared_vector.hpp"
 #include "qw/doc/char_attrs.hpp"
 #include "qw/doc/para_attrs.hpp"
 #include "qw/doc/text_enums.hpp"
@@ -93,8 +94,9 @@ struct Story {
   static constexpr std::string_view kRecordName = "struct Story";
   std::uint64_t id = 0;  // 0 for a slice and for the story of a note
   std::string text;      // paragraphs separated by line feeds
-  std::vector<ParaFormat> paras{ParaFormat{}};
-  std::vector<CharRun> chars{CharRun{}};
+  // Shared between snapshots until edited: a keystroke copies neither.
+  qw::SharedVector<ParaFormat> paras{ParaFormat{}};
+  qw::SharedVector<CharRun> chars{CharRun{}};
   std::vector<std::uint64_t> frames;  // text frame ids in thread order
   TextDirection direction = TextDirection::kLeftToRight;
   bool vertical = false;
