@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -67,18 +68,32 @@ BENCHMARK(BM_BookComposeCold)
 // One typed character (five letters, then a space) in the middle of the
 // book's longest story, recomposed through the warm cache as the engine
 // does after a keystroke: the composition before the edit is the cache's.
-// Arguments: pages, shape.
+// Most keystrokes leave the paragraph's line count alone and recompose it
+// alone; one that adds a line moves every later line of the story, so the
+// recomposition runs on until the story's lines settle where they were
+// (in one flow through every page: to the story's end). A run types a
+// fixed number of characters, so the mean holds the same share of such
+// keystrokes every time, and reports the single keystrokes' median, 90th
+// percentile and slowest beside it. Arguments: pages, shape.
 void BM_BookKeystrokeLongestStory(benchmark::State& state) {
   const auto [pages, shape, workers] = bench::book_args(state.range(0), state.range(1), 1);
   doc::Document d = bench::make_book_document(pages, shape);
   const StoryId target = longest_story(d);
   compose::CompositionCacheRef cache = cli::compose_all_stories_cold(d, 1);
   std::size_t at = d.stories.at(target)->text.size() / 2;
+  std::vector<double> each;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     const doc::Document before = d;  // the undo snapshot shares the story
     bench::type_into_story(d, target, at);
     benchmark::DoNotOptimize(compose::compose_story_cached(*cache, d, target));
+    each.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
+  std::sort(each.begin(), each.end());
+  auto percentile = [&](std::size_t pct) { return each.empty() ? 0.0 : each[(each.size() - 1) * pct / 100]; };
+  state.counters["p50_ms"] = percentile(50);
+  state.counters["p90_ms"] = percentile(90);
+  state.counters["max_ms"] = percentile(100);
   state.counters["story_chars"] = static_cast<double>(d.stories.at(target)->text.size());
   state.counters["resumed"] = static_cast<double>(cache->resumed.load());
 }
@@ -87,6 +102,7 @@ BENCHMARK(BM_BookKeystrokeLongestStory)
     ->Args({1000, 1})
     ->ArgNames({"pages", "one_flow"})
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(200)
     ->Repetitions(5)
     ->ComputeStatistics("min", bench::min_of_repetitions);
 
