@@ -1,12 +1,37 @@
 #include "word_positions.hpp"
 
 #include <algorithm>
-#include <functional>
+#include <cstring>
 
 namespace qw::compose {
 
+namespace {
+
+// splitmix64's finaliser: every input bit reaches every output bit.
+std::uint64_t avalanche(std::uint64_t x) {
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+}  // namespace
+
+// The seed is the hash's starting state, not a value mixed in at the end,
+// so two words that collide in one table need not collide in another.
 std::uint64_t WordPositions::hash(std::uint8_t code, std::string_view word) const {
-  return std::hash<std::string_view>{}(word) ^ (seed_ + code * 0x9E3779B97F4A7C15ull);
+  std::uint64_t h = avalanche(seed_ ^ (std::uint64_t{code} << 56) ^ word.size());
+  std::size_t i = 0;
+  for (; i + 8 <= word.size(); i += 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, word.data() + i, 8);
+    h = avalanche(h ^ chunk);
+  }
+  if (i < word.size()) {
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, word.data() + i, word.size() - i);
+    h = avalanche(h ^ tail);
+  }
+  return h;
 }
 
 std::size_t WordPositions::probe(std::uint64_t h, std::uint8_t code, std::string_view word) const {

@@ -16,8 +16,9 @@ std::vector<std::uint32_t> positions_of(const WordPositions& table, std::uint8_t
 }
 
 // Words with no, few and many positions, positions past 16 bits, a word
-// longer than a short string, and one word under two languages: each comes
-// back as added, through the table's growth from empty to thousands.
+// longer than a short string, words of whole 8-byte steps and one word
+// under two languages: each comes back as added, through the table's
+// growth from empty to thousands.
 TEST(WordPositions, WordsComeBackAsAdded) {
   struct Row {
     std::uint8_t code;
@@ -31,6 +32,8 @@ TEST(WordPositions, WordsComeBackAsAdded) {
       {255, "seven", {1, 2, 3, 4, 5, 6}},
       {255, "eightfold", {1, 2, 3, 4, 5, 6, 7}},
       {255, "faraway", {70000}},
+      {255, "eightchr", {4}},             // whole 8-byte steps of the hash, no rest
+      {255, "sixteencharacter", {3, 7}},
       {0, "antidisestablishmentarianism", {2, 4, 7, 9, 13, 17, 20, 22, 24}},
   };
   for (std::uint32_t n = 0; n < 5000; ++n) rows.push_back({255, "w" + std::to_string(n), {n % 7, n % 5 + 7}});
