@@ -139,12 +139,13 @@ void rollback_frames(const ParagraphSnapshot& snap, std::vector<ComposedFrame>& 
 
 void rollback_to_paragraph(std::optional<std::size_t> p, std::span<const ComposerSnapshot> snapshots,
                            std::vector<ComposedFrame>& frames, std::optional<std::uint64_t>& overset,
-                           ComposerState& state, std::uint32_t& counter, std::vector<ParagraphFlags>& flags) {
+                           ComposerState& state, std::uint32_t& counter, std::vector<ParagraphFlags>& flags,
+                           std::size_t first_snapshot) {
   const std::size_t first_cleared = p ? *p + 1 : 0;
   for (std::size_t i = first_cleared; i < flags.size(); ++i) flags[i] = ParagraphFlags{};
   const std::size_t at = p.value_or(0);
-  if (at < snapshots.size()) {
-    const ComposerSnapshot& snap = snapshots[at];
+  if (at >= first_snapshot && at - first_snapshot < snapshots.size()) {
+    const ComposerSnapshot& snap = snapshots[at - first_snapshot];
     PlacementCursor cursor;
     rollback_frames(snap.frames, frames, overset, cursor, counter);
     state = snap.state;

@@ -40,6 +40,11 @@ struct ParagraphShape {
   doc::SpanColumns span;
   SplitParams split;
   KeepSettings keeps;
+  // For placing the lines of an unchanged paragraph again.
+  BreakKind start_paragraph = BreakKind::kNone;
+  double space_before = 0;
+  double space_after = 0;
+  doc::GridAlign grid_align = doc::GridAlign::kNone;
 };
 
 // One text paragraph on its way through the columns: what its stages
@@ -63,6 +68,9 @@ struct ParagraphRun {
   bool done = false;
   bool forced_seen = false;
   std::size_t placed_here = 0;  // lines of the paragraph in this column since its last forced break
+  // What decides whether its lines may later be placed again as they are.
+  std::size_t rects_at_start = 0;
+  bool plain_leading = true;  // every line below the one before by its leading alone
 };
 
 // One pass of a paragraph through a column: the breaks made for the
@@ -137,6 +145,9 @@ class Composer {
   std::size_t resume_at(const ResumePoint& r);
   bool settles(std::size_t p) const;
   void take_tail(std::size_t p);
+  bool place_moved_paragraph(std::size_t p);
+  void note_movable(const ParagraphRun& run);
+  bool grid_applies(const FrameSlot& slot, doc::GridAlign align) const;
 
   // ---- paragraphs ----
   // Each returns the paragraph to go on with when composition must restart
@@ -183,7 +194,7 @@ class Composer {
   fonts::FontDatabase& fonts_;
   StoryPrep prep_;
   NoteContext notes_;
-  std::vector<NoteState> note_snapshots_;
+  std::vector<NoteState> note_snapshots_;  // from paragraph snapshot_base_ on
   std::vector<ParagraphPlacement> placements_;
   BalanceRun balance_;
   SpanBalanceLimits column_limits_;  // the live lists; every paragraph start takes them again
@@ -199,13 +210,15 @@ class Composer {
   std::vector<bool> same_format_;  // per paragraph: its format is that of the one before
   ComposerState st_;
   std::optional<std::uint64_t> overset_;
-  std::vector<ComposerSnapshot> snapshots_;
+  std::vector<ComposerSnapshot> snapshots_;  // from paragraph snapshot_base_ on
+  std::size_t snapshot_base_ = 0;
   std::vector<ParagraphFlags> flags_;
   std::uint32_t counter_ = 0;  // restarts made so far
 
   // Buffers kept from line to line.
   LineSetter setter_;
   std::vector<std::size_t> new_notes_;  // notes a line references that are not placed yet
+  std::vector<double> moved_baselines_;
 
   // The trail, and the resumed composition.
   std::vector<ParagraphStart> starts_;
@@ -399,9 +412,13 @@ void Composer::close_split_region() {
 
 void Composer::rollback(std::size_t p) {
   // A resumed composition knows nothing of the paragraphs before it.
-  if (resume_ && p < resumed_at_) abandoned_ = true;
-  rollback_to_paragraph(p, snapshots_, frames_, overset_, st_, counter_, flags_);
-  if (p < note_snapshots_.size()) restore_note_state(notes_, note_snapshots_[p]);
+  if (resume_ && p < resumed_at_) {
+    abandoned_ = true;
+    return;
+  }
+  rollback_to_paragraph(p, snapshots_, frames_, overset_, st_, counter_, flags_, snapshot_base_);
+  if (p >= snapshot_base_ && p - snapshot_base_ < note_snapshots_.size())
+    restore_note_state(notes_, note_snapshots_[p - snapshot_base_]);
   if (placements_.size() > p) placements_.resize(p);
 }
 
@@ -520,14 +537,16 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
     overset_ = st_.line_in_paragraph == 0 || run.pos >= chars.size() ? run.start : chars[run.pos].text_offset;
     return std::nullopt;
   }
-  return finish_paragraph(run);
+  std::optional<std::size_t> restart = finish_paragraph(run);
+  if (!restart) note_movable(run);
+  return restart;
 }
 
 // Snapshots of the position and of the notes before the paragraph.
 void Composer::take_snapshots(std::size_t p) {
   st_.column_limits = column_limits_;
   st_.split_limits = split_limits_;
-  snapshots_.resize(p);
+  snapshots_.resize(p - snapshot_base_);
   ParagraphSnapshot frame_counts;
   frame_counts.frame = st_.frame;
   if (st_.frame < frames_.size()) {
@@ -538,14 +557,14 @@ void Composer::take_snapshots(std::size_t p) {
   }
   frame_counts.counter = counter_;
   snapshots_.push_back({st_, frame_counts});
-  note_snapshots_.resize(p);
+  note_snapshots_.resize(p - snapshot_base_);
   note_snapshots_.push_back(note_state(notes_));
   placements_.resize(std::min(placements_.size(), p));
   starts_.resize(p);
   std::size_t shading = 0;
   if (st_.frame < frames_.size())
     for (const ColorRect& r : frames_[st_.frame].rects) shading += r.behind;
-  starts_.push_back(ParagraphStart{st_, frame_counts.lines, frame_counts.rects, shading});
+  starts_.push_back(paragraph_start(st_, frame_counts.lines, frame_counts.rects, shading));
 }
 
 // The break asked for by the character that ended the previous paragraph.
@@ -637,6 +656,7 @@ void Composer::begin_lines(ParagraphRun& run) {
   run.start_column = st_.column;
   run.started_at_top = !st_.has_content;
   run.first_line_frame = st_.frame;
+  run.rects_at_start = st_.frame < frames_.size() ? frames_[st_.frame].rects.size() : 0;
 
   const PreparedParagraph& prepared = run.prepared;
   run.empty_metrics = empty_line_metrics(prep_.fonts, prepared.attrs.chars, prepared.end_leading);
@@ -713,6 +733,7 @@ std::optional<std::size_t> Composer::place_lines(ParagraphRun& run, ColumnPass& 
       pass.refused_by_break_after = true;
       break;
     }
+    run.plain_leading = run.plain_leading && m.model_offset == 0.0;
     accept_line(run, pass, frame, std::move(line), lb, at.y, m);
     if (std::optional<std::size_t> q = place_line_notes(slot, frame, notes.width)) return q;
     if (forced_break_moves_on(run, pass, lb)) break;
@@ -987,6 +1008,9 @@ void Composer::set_up() {
   ranges_ = doc::story_paragraph_ranges(story_);
   named_numbers_ = named_list_numbers(d_, story_, ranges_, same_format_);
   if (story_.paras.empty() && story_.text.empty()) ranges_.clear();  // a story without paragraphs
+  shapes_.reserve(ranges_.size());
+  starts_.reserve(ranges_.size());
+  placements_.reserve(ranges_.size());
   for (std::size_t p = 0; p < ranges_.size(); ++p) {
     // Neighbouring paragraphs mostly share one format: resolved once.
     if (p > 0 && p < story_.paras.size() && same_format_[p]) {
@@ -1003,7 +1027,8 @@ void Composer::set_up() {
     shapes_.push_back({r.para.span_columns,
                        split_params(r.para.span_columns.columns, r.para.split_inside_gutter,
                                     r.para.split_outside_gutter),
-                       keeps});
+                       keeps, static_cast<BreakKind>(r.para.start_paragraph), r.para.space_before,
+                       r.para.space_after, r.para.grid_align});
   }
 
   flags_.assign(ranges_.size(), ParagraphFlags{});
@@ -1030,6 +1055,10 @@ ComposedStory Composer::run() {
     if (settles(p)) {
       take_tail(p);
       break;
+    }
+    if (place_moved_paragraph(p)) {
+      ++p;
+      continue;
     }
     if (st_.frame >= slots_.size()) {
       if (span_trial_active(balance_)) {
@@ -1125,7 +1154,7 @@ std::size_t Composer::resume_at(const ResumePoint& r) {
   }
   const std::size_t p = std::min({r.first, trail.starts.size() - 1, ranges_.size()});
   const ParagraphStart& start = trail.starts[p];
-  const std::size_t f = start.state.frame;
+  const std::size_t f = start.frame;
   if (f < frames_.size() && !finish_leaves_alone(before.frames[f], slots_[f])) {
     abandoned_ = true;
     return 0;
@@ -1145,10 +1174,13 @@ std::size_t Composer::resume_at(const ResumePoint& r) {
     frame.rects.insert(frame.rects.end(), made.others.begin(),
                        made.others.begin() + static_cast<std::ptrdiff_t>(start.rects - start.shading));
   }
-  st_ = start.state;
+  st_ = state_at(start);
   starts_.assign(trail.starts.begin(), trail.starts.begin() + static_cast<std::ptrdiff_t>(p));
-  snapshots_.resize(p);
-  note_snapshots_.resize(p);
+  // Snapshots are taken from the resumed paragraph on: a rollback before it
+  // abandons the resumed composition.
+  snapshot_base_ = p;
+  snapshots_.clear();
+  note_snapshots_.clear();
   placements_.resize(p);
   // Glyph styles and faces keep their numbers: the lines taken over use them.
   prep_.styles.styles = before.styles;
@@ -1166,7 +1198,7 @@ bool Composer::settles(std::size_t p) const {
   const std::vector<ParagraphStart>& starts = resume_->trail->starts;
   if (old >= starts.size()) return false;
   const ParagraphStart& then = starts[old];
-  if (st_.frame >= frames_.size() || !same_position(st_, then.state)) return false;
+  if (st_.frame >= frames_.size() || !same_position(st_, then)) return false;
   const ComposedFrame& frame = frames_[st_.frame];
   // The counts of the earlier trail hold on for the frame.
   auto shading_in = [](const ComposedFrame& f) {
@@ -1190,29 +1222,147 @@ void Composer::take_tail(std::size_t p) {
   const std::size_t f = st_.frame;
   ComposedFrame& frame = frames_[f];
   const ComposedFrame& was = before.frames[f];
+  std::vector<ComposedLine>& lines = frame.lines.mut();
   for (std::size_t i = then.lines; i < was.lines.size(); ++i) {
-    frame.lines.push_back(was.lines[i]);
-    move_line(frame.lines.back(), r.text_shift, r.paragraph_shift);
+    lines.push_back(was.lines[i]);
+    move_line(lines.back(), r.text_shift, r.paragraph_shift);
   }
   const MadeRects made = unfinished_rects(was.rects);
   frame.rects.insert(frame.rects.end(), made.shading.begin() + static_cast<std::ptrdiff_t>(then.shading),
                      made.shading.end());
   frame.rects.insert(frame.rects.end(), made.others.begin() + static_cast<std::ptrdiff_t>(then.rects - then.shading),
                      made.others.end());
+  // The later frames hold the earlier lines, moved when first read.
   for (std::size_t i = f + 1; i < frames_.size(); ++i) {
     frames_[i] = before.frames[i];
-    for (ComposedLine& line : frames_[i].lines) move_line(line, r.text_shift, r.paragraph_shift);
+    frames_[i].lines = FrameLines::moved(before.frames[i].lines, r.text_shift, r.paragraph_shift);
   }
   if (before.overset) overset_ = *before.overset + static_cast<std::uint64_t>(r.text_shift);
   starts_.resize(p);
   starts_.reserve(p + r.trail->starts.size() - std::min(old, r.trail->starts.size()));
   for (std::size_t i = old; i < r.trail->starts.size(); ++i) {
     ParagraphStart s = r.trail->starts[i];
-    if (s.state.row_start.paragraph >= old)
-      s.state.row_start.paragraph += static_cast<std::size_t>(r.paragraph_shift);
+    if (s.row_start.paragraph >= old) s.row_start.paragraph += static_cast<std::size_t>(r.paragraph_shift);
     starts_.push_back(std::move(s));
   }
   finish_end_ = f + 1;
+}
+
+bool Composer::grid_applies(const FrameSlot& slot, doc::GridAlign align) const {
+  return slot.baseline_grid && slot.baseline_grid->increment > 0 && align != doc::GridAlign::kNone;
+}
+
+// Whether the paragraph just composed may later be placed again as it is
+// (see ParagraphStart::movable).
+void Composer::note_movable(const ParagraphRun& run) {
+  if (run.p >= starts_.size() || st_.frame >= frames_.size()) return;
+  ParagraphStart& start = starts_[run.p];
+  const std::size_t lines = st_.line_in_paragraph;
+  start.line_count = static_cast<std::uint32_t>(std::min<std::size_t>(lines, UINT32_MAX));
+  start.list_counter_after = st_.list_counter;
+  const ComposedFrame& frame = frames_[st_.frame];
+  start.movable = lines > 0 && lines == start.line_count && run.start_frame == st_.frame &&
+                  run.start_column == st_.column && start.frame == st_.frame && start.column == st_.column &&
+                  start.lines + lines == frame.lines.size() && !run.forced_seen && !run.spans &&
+                  !st_.split_region && !run.prepared.drop_cap && run.drop_area == std::nullopt &&
+                  run.anchored.empty() && !notes_.active && run.plain_leading &&
+                  frame.rects.size() == run.rects_at_start && slots_[st_.frame].obstacles.empty() &&
+                  !grid_applies(slots_[st_.frame], run.prepared.attrs.para.grid_align);
+}
+
+// A paragraph of the tail that the earlier composition set in one column
+// pass (see ParagraphStart::movable), placed again below the position with
+// the lines it had, moved in the text, instead of being set again: after
+// an edit that added or removed a line, every later line of a long story
+// moves, but the lines themselves stay as they were. Only where it starts
+// below a line (a paragraph at a column's top takes its first baseline
+// from metrics the lines do not keep), in a column as wide as its earlier
+// one on a page of the same side, and fits there whole; otherwise nothing
+// is changed and the paragraph is composed.
+bool Composer::place_moved_paragraph(std::size_t p) {
+  if (!resume_ || p < resume_->tail || p <= resumed_at_ || p >= ranges_.size()) return false;
+  if (flags_[p].start_in_next_column || flags_[p].break_after_lines) return false;
+  const ResumePoint& r = *resume_;
+  const auto old = static_cast<std::size_t>(static_cast<std::int64_t>(p) - r.paragraph_shift);
+  const std::vector<ParagraphStart>& starts = r.trail->starts;
+  if (old >= starts.size() || !starts[old].movable || st_.list_counter != starts[old].list_counter) return false;
+  const ParagraphStart& then = starts[old];
+  const ComposedStory& before = *r.before;
+  if (then.frame >= before.frames.size() || then.frame >= slots_.size()) return false;
+  const FrameLines& was = before.frames[then.frame].lines;
+  if (then.lines + then.line_count > was.size()) return false;
+
+  take_snapshots(p);
+  const ComposerState saved = st_;
+  auto unchanged = [&] {
+    st_ = saved;
+    return false;
+  };
+  const ParagraphShape& shape = shapes_[p];
+  advance(break_before(p), p);
+  advance(shape.start_paragraph, p);
+  open_regions(p, shape);
+  if (!st_.has_content || st_.frame >= frames_.size() || st_.span_region || st_.split_region) return unchanged();
+  const FrameSlot& slot = slots_[st_.frame];
+  const FrameSlot& old_slot = slots_[then.frame];
+  const std::vector<Box>& columns = frames_[st_.frame].columns;
+  const std::vector<Box>& old_columns = before.frames[then.frame].columns;
+  if (!slot.obstacles.empty() || grid_applies(slot, shape.grid_align) || slot.left_page != old_slot.left_page ||
+      slot.vertical != old_slot.vertical || st_.column != then.column || st_.column >= columns.size() ||
+      then.column >= old_columns.size() || columns[st_.column].x0 != old_columns[then.column].x0 ||
+      columns[st_.column].x1 != old_columns[then.column].x1)
+    return unchanged();
+
+  // Each baseline as a line set here would get it, below the one before by
+  // its leading.
+  const double bottom = column_rect(shape).y1;
+  double last_baseline = st_.last_baseline, pending = st_.pending_space + shape.space_before;
+  double last_model_offset = st_.last_model_offset;
+  moved_baselines_.clear();
+  for (std::size_t i = 0; i < then.line_count; ++i) {
+    const double y = last_baseline + was[then.lines + i].leading + pending + (last_model_offset - 0.0);
+    if (!line_fits(y, bottom, 0)) return unchanged();
+    moved_baselines_.push_back(y);
+    last_baseline = y;
+    pending = 0;
+    last_model_offset = 0;
+  }
+
+  std::vector<ComposedLine>& lines = frames_[st_.frame].lines.mut();
+  for (std::size_t i = 0; i < then.line_count; ++i) {
+    ComposedLine line = was[then.lines + i];
+    move_line(line, r.text_shift, r.paragraph_shift);
+    line.baseline = moved_baselines_[i];
+    lines.push_back(std::move(line));
+  }
+  flags_[p].spans = false;
+  flags_[p].splits = false;
+  ParagraphPlacement placement;
+  placement.start_frame = placement.end_frame = st_.frame;
+  placement.start_column = placement.end_column = st_.column;
+  placement.line_count = then.line_count;
+  placement.last_piece_lines = then.line_count;
+  placement.keep_first = shape.keeps.keep_first;
+  placement.keep_last = shape.keeps.keep_last;
+  placement.keep_with_next = static_cast<std::int32_t>(std::min<std::uint32_t>(shape.keeps.keep_with_next, INT32_MAX));
+  placement.started_at_top = false;
+  placement.keep_lines_together = shape.keeps.keep_lines_together;
+  placement.keep_all_lines = shape.keeps.keep_all_lines;
+  placements_.push_back(placement);
+
+  st_.has_content = true;
+  st_.last_baseline = moved_baselines_.back();
+  st_.last_descent = was[then.lines + then.line_count - 1].descent;
+  st_.last_model_offset = 0;
+  st_.pending_space = shape.space_after;
+  st_.line_in_paragraph = then.line_count;
+  st_.forced_line_count = 0;
+  st_.list_counter = then.list_counter_after;
+  ParagraphStart& start = starts_[p];
+  start.movable = start.frame == st_.frame && start.column == st_.column;
+  start.line_count = then.line_count;
+  start.list_counter_after = then.list_counter_after;
+  return true;
 }
 
 }  // namespace

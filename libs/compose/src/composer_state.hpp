@@ -87,8 +87,10 @@ struct ComposerSnapshot {
 // Restores the state made just before paragraph `p` (none: before the
 // first): the flags of later paragraphs are cleared, the frames cut back
 // to the snapshot, the position restored and the overset offset cleared.
+// `snapshots[i]` was made before paragraph `first_snapshot + i`.
 void rollback_to_paragraph(std::optional<std::size_t> p, std::span<const ComposerSnapshot> snapshots,
                            std::vector<ComposedFrame>& frames, std::optional<std::uint64_t>& overset,
-                           ComposerState& state, std::uint32_t& counter, std::vector<ParagraphFlags>& flags);
+                           ComposerState& state, std::uint32_t& counter, std::vector<ParagraphFlags>& flags,
+                           std::size_t first_snapshot = 0);
 
 }  // namespace qw::compose

@@ -273,6 +273,9 @@ bool same_but_story(const std::vector<std::uint64_t>& a, const std::vector<std::
 bool near(double a, double b) { return std::abs(a - b) <= 1e-9; }
 
 bool same_lines(const ComposedFrame& a, const ComposedFrame& b) {
+  // Frames holding one list of lines, each moved or not, differ in nothing
+  // but where their text lies.
+  if (std::optional<std::int64_t> shift = b.lines.text_shift_from(a.lines)) return *shift == 0;
   if (a.lines.size() != b.lines.size()) return false;
   for (std::size_t i = 0; i < a.lines.size(); ++i) {
     const ComposedLine& p = a.lines[i];
@@ -473,22 +476,22 @@ std::optional<ComposedStoryRef> peek_composed_story(CompositionCache& cache, con
 std::vector<std::uint64_t> changed_frames(const ComposedStory& before, const ComposedStory& now) {
   std::vector<std::uint64_t> out;
   const bool same_styles = before.styles == now.styles;
+  // The first frame of `before` with each id.
+  std::unordered_map<std::uint64_t, const ComposedFrame*> old_frames;
+  old_frames.reserve(before.frames.size());
+  for (const ComposedFrame& o : before.frames) old_frames.try_emplace(o.frame_id, &o);
+  std::unordered_set<std::uint64_t> kept;
+  kept.reserve(now.frames.size());
   for (const ComposedFrame& f : now.frames) {
-    const ComposedFrame* old = nullptr;
-    for (const ComposedFrame& o : before.frames)
-      if (o.frame_id == f.frame_id) {
-        old = &o;
-        break;
-      }
+    kept.insert(f.frame_id);
+    auto found = old_frames.find(f.frame_id);
+    const ComposedFrame* old = found == old_frames.end() ? nullptr : found->second;
     const bool unchanged = old && same_styles && !has_objects(f) && !has_objects(*old) && same_lines(*old, f) &&
                            same_rects(*old, f);
     if (!unchanged) out.push_back(f.frame_id);
   }
-  for (const ComposedFrame& o : before.frames) {
-    bool kept = false;
-    for (const ComposedFrame& f : now.frames) kept = kept || f.frame_id == o.frame_id;
-    if (!kept) out.push_back(o.frame_id);
-  }
+  for (const ComposedFrame& o : before.frames)
+    if (!kept.contains(o.frame_id)) out.push_back(o.frame_id);
   return out;
 }
 

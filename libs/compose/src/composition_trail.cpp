@@ -52,6 +52,20 @@ constexpr std::size_t kTailGuard = 5;
 
 }  // namespace
 
+FrameChainInputs frame_chain_inputs(const doc::Document& d, const doc::Story& story) {
+  FrameChainInputs in;
+  in.frames = story.frames;
+  in.vertical = story.vertical;
+  in.spreads.reserve(d.spreads.size() + d.parents.size());
+  for (const doc::SpreadHandle& s : d.spreads) in.spreads.push_back(s.ptr());
+  for (const doc::SpreadHandle& s : d.parents) in.spreads.push_back(s.ptr());
+  in.document_spreads = d.spreads.size();
+  in.layers = d.layers;
+  in.sections = d.sections;
+  in.baseline_grid = d.settings.baseline_grid;
+  return in;
+}
+
 std::size_t same_bytes(std::string_view a, std::string_view b, std::size_t limit, bool from_end) {
   constexpr std::size_t kBlock = 256;
   auto at = [&](std::string_view t, std::size_t i, std::size_t n) {
@@ -71,7 +85,9 @@ std::vector<bool> same_formats_as_previous(const std::vector<doc::ParaFormat>& p
 
 std::optional<ResumePoint> find_resume_point(const ComposedStory& before, const CompositionTrail& trail,
                                              const doc::Story& now, const std::vector<FrameSlot>& slots) {
-  if (!trail.story || trail.slots != slots || before.frames.size() != slots.size()) return std::nullopt;
+  if (!trail.story || !trail.slots || (trail.slots.get() != &slots && *trail.slots != slots) ||
+      before.frames.size() != slots.size())
+    return std::nullopt;
   const doc::Story& was = *trail.story;
   if (was.frames != now.frames || was.direction != now.direction || was.vertical != now.vertical)
     return std::nullopt;
@@ -144,24 +160,45 @@ std::optional<ResumePoint> find_resume_point(const ComposedStory& before, const 
   return point;
 }
 
-bool same_position(const ComposerState& a, const ComposerState& b) {
+ParagraphStart paragraph_start(const ComposerState& s, std::size_t lines, std::size_t rects, std::size_t shading) {
+  ParagraphStart p;
+  p.frame = s.frame;
+  p.column = s.column;
+  p.last_baseline = s.last_baseline;
+  p.last_descent = s.last_descent;
+  p.last_model_offset = s.last_model_offset;
+  p.pending_space = s.pending_space;
+  p.row_start = s.row_start;
+  p.list_counter = s.list_counter;
+  p.has_content = s.has_content;
+  p.lines = lines;
+  p.rects = rects;
+  p.shading = shading;
+  return p;
+}
+
+ComposerState state_at(const ParagraphStart& p) {
+  ComposerState s;
+  s.frame = p.frame;
+  s.column = p.column;
+  s.has_content = p.has_content;
+  s.last_baseline = p.last_baseline;
+  s.last_descent = p.last_descent;
+  s.last_model_offset = p.last_model_offset;
+  s.pending_space = p.pending_space;
+  s.row_start = p.row_start;
+  s.list_counter = p.list_counter;
+  return s;
+}
+
+bool same_position(const ComposerState& a, const ParagraphStart& b) {
   if (a.frame != b.frame || a.column != b.column || a.has_content != b.has_content ||
-      a.list_counter != b.list_counter || a.span_region || b.span_region || a.split_region || b.split_region)
+      a.list_counter != b.list_counter || a.span_region || a.split_region)
     return false;
   // At the top of a column the last line and the pending space are not
   // read: the first line sits on the column's own first baseline.
   return !a.has_content || (a.last_baseline == b.last_baseline && a.last_descent == b.last_descent &&
                             a.last_model_offset == b.last_model_offset && a.pending_space == b.pending_space);
-}
-
-void move_line(ComposedLine& line, std::int64_t text_shift, std::int64_t paragraph_shift) {
-  // Unsigned arithmetic wraps, so adding the shift's pattern subtracts too.
-  const auto dt = static_cast<std::uint64_t>(text_shift);
-  line.start += dt;
-  line.end += dt;
-  line.paragraph += static_cast<std::uint64_t>(paragraph_shift);
-  if (line.drop_cap) line.drop_cap->end_offset += dt;
-  // Glyph offsets count from the line's start: the glyphs stay shared.
 }
 
 TracedComposition compose_story_traced(const doc::Document& d, StoryId id, const ComposeOptions& options,
@@ -173,7 +210,11 @@ TracedComposition compose_story_traced(const doc::Document& d, StoryId id, const
     return {empty, nullptr};
   }
   const doc::Story& story = *found->second;
-  std::vector<FrameSlot> slots = build_frame_chain(d, id);
+  FrameChainInputs inputs = frame_chain_inputs(d, story);
+  std::shared_ptr<const std::vector<FrameSlot>> chain;
+  if (before && before->trail && before->trail->chain_inputs == inputs) chain = before->trail->slots;
+  if (!chain) chain = std::make_shared<const std::vector<FrameSlot>>(build_frame_chain(d, id));
+  const std::vector<FrameSlot>& slots = *chain;
   fonts::FontDatabase& fonts = fonts::font_database();
   std::optional<ResumePoint> point;
   if (before && before->result && before->trail)
@@ -192,7 +233,9 @@ TracedComposition compose_story_traced(const doc::Document& d, StoryId id, const
   if (core.resumable) {
     auto trail = std::make_shared<CompositionTrail>();
     trail->story = found->second.ptr();
-    trail->slots = std::move(slots);
+    trail->slots = std::move(chain);
+    if (std::none_of(slots.begin(), slots.end(), [](const FrameSlot& s) { return s.on_path; }))
+      trail->chain_inputs = std::move(inputs);
     trail->starts = std::move(core.starts);
     trail->same_format = std::move(core.same_format);
     out.trail = std::move(trail);

@@ -28,18 +28,65 @@
 
 namespace qw::compose {
 
-// The composer's position just before a paragraph, with what the frame it
-// starts in held at that moment.
+// The composer's position just before a paragraph, as far as a story whose
+// paragraphs open no span or split region reads it (no region is open and
+// no balancing limit is set there), with what the frame it starts in held
+// at that moment. A book holds one per paragraph: it is kept small.
 struct ParagraphStart {
-  ComposerState state;
+  std::size_t frame = 0;
+  std::size_t column = 0;
+  double last_baseline = 0;
+  double last_descent = 0;
+  double last_model_offset = 0;
+  double pending_space = 0;
+  RowStart row_start;
+  std::uint32_t list_counter = 0;
+  bool has_content = false;
   std::size_t lines = 0;
   std::size_t rects = 0;
   std::size_t shading = 0;  // of the rects, those painted behind (paragraph shading)
+  // Set once the paragraph is composed: its lines, the first of them at
+  // `lines` in `frame`, stand in one column pass without anything of their
+  // own beside them (no drop cap, rule, shading, anchored object or wrap)
+  // and below one another by their leading alone (no grid, no leading
+  // model offset). Such lines read the same wherever in an equally wide
+  // column they stand.
+  bool movable = false;
+  std::uint32_t line_count = 0;
+  std::uint32_t list_counter_after = 0;
 };
+
+// The start of a paragraph at the position `state`.
+ParagraphStart paragraph_start(const ComposerState& state, std::size_t lines, std::size_t rects,
+                               std::size_t shading);
+// The composer's state at a paragraph start.
+ComposerState state_at(const ParagraphStart& start);
+
+// What a story's frame chain is built from: the story's frames and
+// direction and the records of the document the chain reads (the spreads
+// with their pages and items, the layers, the sections, the baseline grid).
+// A later composition whose inputs are equal takes the chain over instead
+// of building it again. Spreads compare by identity and are held, so that
+// no address among them is reused while the inputs live.
+struct FrameChainInputs {
+  std::vector<std::uint64_t> frames;
+  bool vertical = false;
+  std::vector<std::shared_ptr<const doc::Spread>> spreads;  // the document's, then the parents
+  std::size_t document_spreads = 0;
+  std::vector<doc::Layer> layers;
+  std::vector<doc::Section> sections;
+  doc::BaselineGrid baseline_grid;
+  bool operator==(const FrameChainInputs&) const = default;
+};
+
+FrameChainInputs frame_chain_inputs(const doc::Document& document, const doc::Story& story);
 
 struct CompositionTrail {
   std::shared_ptr<const doc::Story> story;  // the story record that was composed
-  std::vector<FrameSlot> slots;  // its frame chain
+  std::shared_ptr<const std::vector<FrameSlot>> slots;  // its frame chain
+  // What the chain was built from; none when it also reads the story's
+  // text (a frame whose text runs along its path).
+  std::optional<FrameChainInputs> chain_inputs;
   std::vector<ParagraphStart> starts;  // one per paragraph the composition reached
   // Per paragraph of the story: its format is that of the paragraph before.
   std::vector<bool> same_format;
@@ -76,11 +123,9 @@ std::optional<ResumePoint> find_resume_point(const ComposedStory& before, const 
 
 // The same position for the composer, as far as a paragraph without
 // spanning or split columns reads it: frame, column, list counter and, below
-// a line, that line's baseline and metrics and the pending space.
-bool same_position(const ComposerState& a, const ComposerState& b);
-
-// A line of an earlier composition moved to where its text now lies.
-void move_line(ComposedLine& line, std::int64_t text_shift, std::int64_t paragraph_shift);
+// a line, that line's baseline and metrics and the pending space; never
+// while a region is open.
+bool same_position(const ComposerState& now, const ParagraphStart& then);
 
 struct TracedComposition {
   ComposedStoryRef result;

@@ -224,6 +224,7 @@ std::vector<FrameSlot> build_frame_chain(const doc::Document& d, StoryId story_i
       slot.content_min = {0, 0};
       slot.content_max = {std::max(usable - along.start, 1.0), path_line_height(d, story)};
       slot.obstacles.clear();
+      slot.on_path = true;
     }
     chain.push_back(std::move(slot));
   }

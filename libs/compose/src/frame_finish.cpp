@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <variant>
 
 #include "paragraph_decor.hpp"
@@ -86,9 +87,8 @@ void record_line_anchors(ComposedFrame& frame, std::size_t line_index,
 void set_frame_text_ranges(std::vector<ComposedFrame>& frames, std::optional<std::uint64_t> overset) {
   std::uint64_t last_end = 0;
   for (ComposedFrame& f : frames) {
-    if (!f.lines.empty()) {
-      f.text_start = f.lines.front().start;
-      f.text_end = f.lines.back().end;
+    if (auto range = f.lines.text_range()) {
+      std::tie(f.text_start, f.text_end) = *range;
       last_end = f.text_end;
       continue;
     }
@@ -220,7 +220,7 @@ std::vector<double> vertical_justify(ComposedFrame& frame, const FrameSlot& slot
       }
       if (dy == 0) continue;
       shifts[members[k]] = dy;
-      shift_line(frame.lines[members[k]], dy);
+      shift_line(frame.lines.mut()[members[k]], dy);
       moved = true;
     }
   }

@@ -368,7 +368,7 @@ void mark_keep_violations(std::vector<ComposedFrame>& frames, std::span<const Ke
   }
 
   for (ComposedFrame& frame : frames)
-    for (ComposedLine& line : frame.lines)
+    for (ComposedLine& line : frame.lines.mut())
       if (line.paragraph < n && violating[line.paragraph]) line.keep_violation = true;
 }
 

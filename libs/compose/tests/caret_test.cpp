@@ -183,7 +183,7 @@ TEST(GlyphFilters, LinesRectsAndPolygons) {
 TEST(Caret, LineEndsYieldToTheFollowingLine) {
   ComposedStory s = faced_story();
   s.frames = {frame_of({line_of(0, 5, 10), line_of(5, 9, 24, 0, true)}, 1), frame_of({line_of(10, 14, 10)}, 2)};
-  s.frames[1].lines[0].last_line = true;
+  s.frames[1].lines.mut()[0].last_line = true;
   s.frames[0].lines.push_back(line_of(9, 10, 38));  // ends at 10, continued in the next frame
 
   auto c = locate_caret_in_layout(s, 5);

@@ -281,11 +281,11 @@ TEST(ChangedFrames, NamesFramesThatDifferAppearOrDisappear) {
   EXPECT_TRUE(changed_frames(a, a).empty());
 
   ComposedStory b = a;
-  b.frames[1].lines[0].glyphs = one_glyph(1e-10, 1e-10);  // within tolerance
+  b.frames[1].lines.mut()[0].glyphs = one_glyph(1e-10, 1e-10);  // within tolerance
   EXPECT_TRUE(changed_frames(a, b).empty());
-  b.frames[1].lines[0].glyphs = one_glyph(0.5);
+  b.frames[1].lines.mut()[0].glyphs = one_glyph(0.5);
   EXPECT_EQ(changed_frames(a, b), (std::vector<std::uint64_t>{2}));
-  b.frames[1].lines[0].glyphs = one_glyph(0, -3);  // raised off the baseline
+  b.frames[1].lines.mut()[0].glyphs = one_glyph(0, -3);  // raised off the baseline
   EXPECT_EQ(changed_frames(a, b), (std::vector<std::uint64_t>{2}));
 
   ComposedStory c = a;

@@ -77,12 +77,12 @@ TEST(ParagraphRules, AboveAndBelow) {
 TEST(FrameFinish, TextRanges) {
   std::vector<ComposedFrame> frames(4);
   frames[0].lines = {make_line(0, 10), make_line(0, 20)};
-  frames[0].lines[0].start = 0;
-  frames[0].lines[1].end = 40;
+  frames[0].lines.mut()[0].start = 0;
+  frames[0].lines.mut()[1].end = 40;
   // frame 1 empty (a frame break pushed the text on), frame 2 holds text.
   frames[2].lines = {make_line(1, 10)};
-  frames[2].lines[0].start = 41;
-  frames[2].lines[0].end = 60;
+  frames[2].lines.mut()[0].start = 41;
+  frames[2].lines.mut()[0].end = 60;
   set_frame_text_ranges(frames, 75);
   EXPECT_EQ(frames[0].text_start, 0u);
   EXPECT_EQ(frames[0].text_end, 40u);

@@ -49,7 +49,7 @@ struct PathCase {
     path.move_to({0, 100});
     path.line_to({200, 100});
   }
-  ComposedLine& line() { return frame.lines.front(); }
+  ComposedLine& line() { return frame.lines.mut().front(); }
 };
 
 // The first point of a glyph's outline where the placement should put it.

@@ -318,7 +318,7 @@ TEST(TextOutlineCache, ReusesAndEvictsOlderRenders) {
 // the outlines are those the frame's lines give afresh.
 // The first line of the story's first frame with its glyphs changed.
 void change_glyphs(compose::ComposedStory& s, void (*change)(std::vector<compose::StoryGlyph>&)) {
-  compose::ComposedLine& line = s.frames[0].lines[0];
+  compose::ComposedLine& line = s.frames[0].lines.mut()[0];
   std::vector<compose::StoryGlyph> glyphs = compose::story_glyphs(line);
   change(glyphs);
   line.glyphs = compose::line_glyphs(line.start, glyphs);
@@ -334,7 +334,7 @@ TEST(TextOutlineCache, TakesOverOutlinesOfAFrameAnEditLeftAlone) {
   const Case cases[] = {
       {"text offsets moved",
        [](compose::ComposedStory& s) {
-         s.frames[0].lines[0].start += 3;  // its glyphs' offsets count from it
+         s.frames[0].lines.mut()[0].start += 3;  // its glyphs' offsets count from it
          s.frames[0].text_start += 3;
        },
        true},
@@ -356,7 +356,7 @@ TEST(TextOutlineCache, TakesOverOutlinesOfAFrameAnEditLeftAlone) {
          change_glyphs(s, [](std::vector<compose::StoryGlyph>& g) { g[0].glyph.drawn = false; });
        },
        false},
-      {"the baseline moved", [](compose::ComposedStory& s) { s.frames[0].lines[0].baseline += 1; }, false},
+      {"the baseline moved", [](compose::ComposedStory& s) { s.frames[0].lines.mut()[0].baseline += 1; }, false},
       {"a line added",
        [](compose::ComposedStory& s) { s.frames[0].lines.push_back(line_at(60, set_text("I", 0, 20, 0))); }, false},
       {"the style's fill changed", [](compose::ComposedStory& s) { s.styles[0].fill = "Blue"; }, false},

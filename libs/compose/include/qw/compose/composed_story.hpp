@@ -8,10 +8,12 @@
 // text offsets are byte offsets into the story's UTF-8 text.
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qw/base/geom.hpp"
@@ -164,6 +166,85 @@ struct ComposedLine {
   bool operator==(const ComposedLine&) const = default;
 };
 
+// A line of an earlier composition moved to where its text now lies: its
+// text offsets and paragraph number moved by what an edit before it added
+// or removed. Its glyphs count from the line's start and stay shared.
+void move_line(ComposedLine& line, std::int64_t text_shift, std::int64_t paragraph_shift);
+
+// The lines of a composed frame. Copies share one list until one of them
+// is edited (`mut` and the editing calls copy it first), so a composition
+// made after an edit holds the frames the edit left alone without copying
+// their lines. A frame after the edit, whose text moved by what the edit
+// added or removed, holds the earlier frame's lines with the move
+// (`moved`): the moved lines are made when the frame's lines are first
+// read (from any thread, once), so the frames after an edit that nobody
+// reads cost nothing however long the story.
+//
+// Reading calls are const and never copy. Elements are edited only through
+// `mut`, so that reading the lines of a frame one may edit copies nothing.
+class FrameLines {
+ public:
+  using value_type = ComposedLine;
+  using const_iterator = std::vector<ComposedLine>::const_iterator;
+  using const_reverse_iterator = std::vector<ComposedLine>::const_reverse_iterator;
+
+  FrameLines() = default;
+  FrameLines(std::vector<ComposedLine> lines);
+  FrameLines(std::initializer_list<ComposedLine> lines) : FrameLines(std::vector<ComposedLine>(lines)) {}
+
+  // The lines of `from` moved by the shifts (see move_line).
+  static FrameLines moved(const FrameLines& from, std::int64_t text_shift, std::int64_t paragraph_shift);
+
+  // ---- reading ----
+  const std::vector<ComposedLine>& vec() const { return moved_ ? moved_lines() : own(); }
+  operator const std::vector<ComposedLine>&() const { return vec(); }
+  operator std::span<const ComposedLine>() const { return vec(); }
+  // The count, without making moved lines.
+  std::size_t size() const;
+  bool empty() const { return size() == 0; }
+  const ComposedLine& operator[](std::size_t i) const { return vec()[i]; }
+  const ComposedLine& at(std::size_t i) const { return vec().at(i); }
+  const ComposedLine& front() const { return vec().front(); }
+  const ComposedLine& back() const { return vec().back(); }
+  const ComposedLine* data() const { return vec().data(); }
+  const_iterator begin() const { return vec().begin(); }
+  const_iterator end() const { return vec().end(); }
+  const_reverse_iterator rbegin() const { return vec().rbegin(); }
+  const_reverse_iterator rend() const { return vec().rend(); }
+  // The text range from the first line's start to the last line's end,
+  // without making moved lines; none without lines.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> text_range() const;
+  // When both hold one list of lines, each with a move of its own: how far
+  // this one's text offsets lie after `o`'s (0 for the same lines).
+  std::optional<std::int64_t> text_shift_from(const FrameLines& o) const;
+
+  // ---- editing ----
+  std::vector<ComposedLine>& mut();
+  void push_back(ComposedLine line) { mut().push_back(std::move(line)); }
+  void clear() {
+    p_.reset();
+    moved_.reset();
+  }
+  void resize(std::size_t n) { mut().resize(n); }
+  void reserve(std::size_t n) { mut().reserve(n); }
+  template <class It>
+  void assign(It first, It last) {
+    *this = FrameLines(std::vector<ComposedLine>(first, last));
+  }
+  // A list of its own with no spare capacity; shared lists are exact already.
+  void shrink_to_fit();
+
+  bool operator==(const FrameLines& o) const;
+
+ private:
+  struct Moved;
+  const std::vector<ComposedLine>& own() const;
+  const std::vector<ComposedLine>& moved_lines() const;
+
+  std::shared_ptr<std::vector<ComposedLine>> p_;  // the lines, unless moved
+  std::shared_ptr<const Moved> moved_;
+};
+
 // The drawing style of glyphs; one entry per distinct style of a story.
 struct GlyphStyle {
   std::string fill;
@@ -224,7 +305,7 @@ struct AnchorPlacement {
 };
 
 struct ComposedFrame {
-  std::vector<ComposedLine> lines;
+  FrameLines lines;
   std::vector<ColorRect> rects;
   std::vector<ColorRect> note_rules;  // separator rules above footnotes
   std::vector<Box> columns;
@@ -328,6 +409,7 @@ struct FrameSlot {
   Point content_min, content_max;
   bool vertical = false;
   bool left_page = false;
+  bool on_path = false;  // the frame's text runs along its path
   bool operator==(const FrameSlot&) const = default;
 };
 
