@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -156,6 +157,24 @@ void build_threaded(StoryPages& p) {
   }
 }
 
+// A story through short frames at one place on each of four pages, with
+// paragraphs of other spacing, indents and leading: an edit that adds or
+// removes a line pushes every later paragraph on, and those that stay
+// whole in one frame are placed again with their lines.
+void build_pages(StoryPages& p) {
+  std::string text;
+  for (int i = 0; i < 3; ++i) text += kSample + (i < 2 ? "\n" : "");
+  std::vector<std::uint64_t> frames;
+  for (std::size_t page = 0; page < 4; ++page) frames.push_back(p.frame(page, {36, 36, 576, 300}));
+  p.story(1, text, frames);
+  doc::Story& s = p.d.stories[StoryId(1)].mut();
+  for (std::size_t i = 0; i < s.paras.size(); ++i) {
+    if (i % 3 == 1) s.paras[i].para.space_before = 6.0;
+    if (i % 4 == 2) s.paras[i].para.first_line_indent = 12.0;
+    if (i % 5 == 3) s.paras[i].chars.size = 14.0;
+  }
+}
+
 TEST(IncrementalCompose, RandomEditsMatchColdComposition) {
   struct Case {
     std::string name;
@@ -169,9 +188,10 @@ TEST(IncrementalCompose, RandomEditsMatchColdComposition) {
     cases.push_back({f.name, f.build, !whole});
   }
   cases.push_back({"threaded", build_threaded, true});
+  cases.push_back({"pages", build_pages, true});
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
-    StoryPages pages(2);
+    StoryPages pages(4);
     cases[i].build(pages);
     const Outcome o = check_edit_sequence(pages, 0x51ED0000 + i, 60);
     if (cases[i].resumes) {
@@ -248,6 +268,46 @@ TEST(IncrementalCompose, LinesTakenOverShareTheirGlyphs) {
   }
   EXPECT_GT(lines, 100u);
   EXPECT_EQ(shared, lines);
+}
+
+// Words typed into the first paragraph add a line to it: every later line
+// of the story moves down, and the paragraphs that still stand whole in
+// one frame keep their lines, the same glyphs placed lower, where a cold
+// composition sets them.
+TEST(IncrementalCompose, ParagraphsPushedOnKeepTheirLines) {
+  StoryPages pages(4);
+  build_pages(pages);
+  CompositionCacheRef cache = make_composition_cache();
+  const StoryId id(1);
+  const ComposedStoryRef before = compose_story_cached(*cache, pages.d, id);
+
+  doc::Story& story = pages.d.stories[id].mut();
+  const std::string words = " quire quire quire quire quire quire quire quire quire quire quire quire quire";
+  doc::insert_text_at(story, story.text.find('\n'), words);
+  doc::bump_rev(story);
+  const ComposedStoryRef now = compose_story_cached(*cache, pages.d, id);
+  ASSERT_EQ(cache->resumed.load(), 1u);
+  EXPECT_EQ(composition_difference(*now, compose_story(pages.d, id, {})), "");
+  ASSERT_EQ(before->frames.size(), now->frames.size());
+  // Text of the first frame moved on to the second.
+  EXPECT_LT(now->frames[0].text_end, before->frames[0].text_end + words.size());
+
+  // The earlier lines by their text start, moved by the typed words.
+  std::map<std::uint64_t, const ComposedLine*> was;
+  for (const ComposedFrame& f : before->frames)
+    for (const ComposedLine& line : f.lines) was[line.start + words.size()] = &line;
+  std::size_t later = 0, kept = 0;
+  for (std::size_t f = 1; f < now->frames.size(); ++f) {
+    for (const ComposedLine& line : now->frames[f].lines) {
+      ++later;
+      auto it = was.find(line.start);
+      if (it == was.end() || !line.glyphs.shares(it->second->glyphs)) continue;
+      ++kept;
+      EXPECT_NE(line.baseline, it->second->baseline) << "line at " << line.start << " did not move";
+    }
+  }
+  EXPECT_GT(later, 40u);
+  EXPECT_GT(kept, later / 2);
 }
 
 }  // namespace
