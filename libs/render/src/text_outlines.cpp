@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 #include <unordered_map>
 
@@ -48,22 +49,56 @@ void include(std::optional<Box>& into, const Box& b) {
 
 // The glyph outlines one frame asks for, fetched from the font database once
 // each: its cache sits behind one lock that every worker outlining text
-// would otherwise take for every glyph. The ink bounds come with them.
+// would otherwise take for every glyph. The ink bounds come with them, and
+// the exact bounds of their segments (none for an outline of no segment).
 class OutlineMemo {
  public:
   struct Glyph {
     fonts::GlyphOutline outline;
     UprightGlyph ink;  // only the ink bounds are set
+    std::optional<Box> bounds;
   };
   explicit OutlineMemo(fonts::FontDatabase& db) : db_(db) {}
   const Glyph& get(const fonts::FontFace& face, std::uint32_t glyph) {
     const std::uint64_t key = (std::uint64_t{face.id} << 32) | glyph;
     auto [it, added] = glyphs_.try_emplace(key);
     if (added) {
-      it->second.outline = fonts::get_cached_glyph_outline(db_, face, glyph);
-      if (it->second.outline) outline_ink(*it->second.outline, it->second.ink);
+      Glyph& g = it->second;
+      g.outline = fonts::get_cached_glyph_outline(db_, face, glyph);
+      if (g.outline) {
+        outline_ink(*g.outline, g.ink);
+        geom::CurvePath path;
+        append_outline(path, *g.outline, [](Point p) { return p; });
+        bool segments = false;
+        for (const geom::PathCommand& c : path.commands)
+          segments = segments || (c.verb != geom::PathCommand::Verb::kMoveTo);
+        if (segments) g.bounds = geom::fast_path_bounds(path);
+      }
     }
     return it->second;
+  }
+
+  template <class Map>
+  static void append_outline(geom::CurvePath& path, const std::vector<fonts::PathElement>& outline, const Map& map) {
+    for (const fonts::PathElement& e : outline) {
+      switch (e.verb) {
+        case fonts::PathVerb::move_to:
+          path.move_to(map(e.points[0]));
+          break;
+        case fonts::PathVerb::line_to:
+          path.line_to(map(e.points[0]));
+          break;
+        case fonts::PathVerb::quad_to:
+          path.quad_to(map(e.points[0]), map(e.points[1]));
+          break;
+        case fonts::PathVerb::cubic_to:
+          path.curve_to(map(e.points[0]), map(e.points[1]), map(e.points[2]));
+          break;
+        case fonts::PathVerb::close:
+          path.close_path();
+          break;
+      }
+    }
   }
 
  private:
@@ -71,10 +106,23 @@ class OutlineMemo {
   std::unordered_map<std::uint64_t, Glyph> glyphs_;
 };
 
+// Where an upright glyph's outline point lands in line coordinates: scaled
+// and moved (the map of a slanted glyph with no slant).
+Point place_upright(const UprightGlyph& u, Point p) {
+  constexpr double k = 0.0;
+  return Point{u.scale_x * p.x + k * u.scale_y * p.y + u.x, u.scale_y * p.y + u.y};
+}
+
+// A box in font units scaled and moved as an upright glyph's points are.
+Box place_upright(const UprightGlyph& u, const Box& b) {
+  const Point a = place_upright(u, Point{b.x0, b.y0}), c = place_upright(u, Point{b.x1, b.y1});
+  return Box{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
+}
+
 std::size_t path_cost(const std::vector<LineOutlines>& lines) {
   std::size_t n = 0;
   for (const auto& l : lines)
-    for (const auto& g : l.groups) n += g.path.commands.size();
+    for (const auto& g : l.groups) n += g.commands;
   return n;
 }
 
@@ -100,6 +148,15 @@ LineOutlines outline_line(OutlineMemo& memo, std::span<const compose::GlyphStyle
     size->commands += outline->size();
     size->glyphs += 1;
   }
+  // Per group: the path made at once (glyphs that turn or slant), and the
+  // bounds of the upright glyphs' segments.
+  struct Made {
+    geom::CurvePath path;
+    bool eager = false;
+    std::optional<Box> bounds;
+    bool points_only = false;  // a glyph of points but no segment
+  };
+  std::vector<Made> made;
   for (std::size_t index = 0; index < line.glyphs.size(); ++index) {
     const compose::PlacedGlyph& g = line.glyphs[index];
     if (!g.drawn || g.style >= styles.size()) continue;
@@ -130,64 +187,65 @@ LineOutlines outline_line(OutlineMemo& memo, std::span<const compose::GlyphStyle
     const std::optional<Transform> turn =
         vertical ? compose::compute_vertical_glyph_transform(face, g, y, compose::glyph_group(line, index), line.baseline)
                  : std::nullopt;
-    const Transform turn_xf = turn.value_or(Transform{});
-    auto map = [&](Point p) {
-      const Point placed{sx * p.x + k * sy * p.y + x0, sy * p.y + y0};
-      return turn ? turn_xf.apply(placed) : placed;
-    };
     auto group = std::find_if(out.groups.begin(), out.groups.end(),
                               [&](const GlyphGroup& gg) { return gg.style == g.style; });
     if (group == out.groups.end()) {
-      out.groups.push_back({static_cast<std::uint32_t>(g.style), {}});
+      out.groups.emplace_back().style = static_cast<std::uint32_t>(g.style);
+      made.emplace_back().eager = vertical || k != 0;
       group = out.groups.end() - 1;
       for (const GroupSize& size : sizes)
         if (size.style == g.style) {
-          group->path.commands.reserve(size.commands);
-          group->upright.reserve(size.glyphs);
+          group->commands = size.commands;
+          if (made.back().eager)
+            made.back().path.commands.reserve(size.commands);
+          else
+            group->upright.reserve(size.glyphs);
         }
     }
+    Made& m = made[static_cast<std::size_t>(group - out.groups.begin())];
     if (group->all_upright && (turn || k != 0)) {
       group->all_upright = false;
       group->upright = {};
     }
-    if (group->all_upright) {
-      UprightGlyph& u = group->upright.emplace_back();
-      u.outline = outline;
-      u.face = face.face->id;
-      u.glyph = g.glyph_id;
-      u.scale_x = sx;
-      u.scale_y = sy;
-      u.x = x0;
-      u.y = y0;
-      u.ink_x0 = fetched.ink.ink_x0;
-      u.ink_y0 = fetched.ink.ink_y0;
-      u.ink_x1 = fetched.ink.ink_x1;
-      u.ink_y1 = fetched.ink.ink_y1;
+    UprightGlyph u;
+    u.outline = outline;
+    u.face = face.face->id;
+    u.glyph = g.glyph_id;
+    u.scale_x = sx;
+    u.scale_y = sy;
+    u.x = x0;
+    u.y = y0;
+    u.ink_x0 = fetched.ink.ink_x0;
+    u.ink_y0 = fetched.ink.ink_y0;
+    u.ink_x1 = fetched.ink.ink_x1;
+    u.ink_y1 = fetched.ink.ink_y1;
+    if (m.eager) {
+      const Transform turn_xf = turn.value_or(Transform{});
+      OutlineMemo::append_outline(m.path, *outline, [&](Point p) {
+        const Point placed{sx * p.x + k * sy * p.y + x0, sy * p.y + y0};
+        return turn ? turn_xf.apply(placed) : placed;
+      });
+    } else if (fetched.bounds) {
+      const Box b = place_upright(u, *fetched.bounds);
+      m.bounds = m.bounds ? Box{std::min(m.bounds->x0, b.x0), std::min(m.bounds->y0, b.y0),
+                                std::max(m.bounds->x1, b.x1), std::max(m.bounds->y1, b.y1)}
+                          : b;
+    } else {
+      m.points_only = true;
     }
-    geom::CurvePath& path = group->path;
-    for (const fonts::PathElement& e : *outline) {
-      switch (e.verb) {
-        case fonts::PathVerb::move_to:
-          path.move_to(map(e.points[0]));
-          break;
-        case fonts::PathVerb::line_to:
-          path.line_to(map(e.points[0]));
-          break;
-        case fonts::PathVerb::quad_to:
-          path.quad_to(map(e.points[0]), map(e.points[1]));
-          break;
-        case fonts::PathVerb::cubic_to:
-          path.curve_to(map(e.points[0]), map(e.points[1]), map(e.points[2]));
-          break;
-        case fonts::PathVerb::close:
-          path.close_path();
-          break;
-      }
-    }
+    if (group->all_upright) group->upright.push_back(std::move(u));
     ++out.glyph_count;
   }
-  for (const GlyphGroup& group : out.groups) {
-    auto b = geom::fast_path_bounds(group.path);
+  for (std::size_t i = 0; i < out.groups.size(); ++i) {
+    GlyphGroup& group = out.groups[i];
+    Made& m = made[i];
+    std::optional<Box> b = m.bounds;
+    if (m.eager) {
+      b = geom::fast_path_bounds(m.path);
+      group.set_path(std::move(m.path));
+    } else if (!b && m.points_only) {
+      b = geom::fast_path_bounds(group.path());  // the box of the points alone
+    }
     if (!b) continue;
     const compose::GlyphStyle& style = styles[group.style];
     const double grow = style.stroke != doc::kSwatchNone ? style.stroke_weight : 0.0;
@@ -199,6 +257,21 @@ LineOutlines outline_line(OutlineMemo& memo, std::span<const compose::GlyphStyle
 }
 
 }  // namespace
+
+const geom::CurvePath& GlyphGroup::path() const {
+  std::call_once(path_->once, [this] {
+    geom::CurvePath& path = path_->path;
+    path.commands.reserve(commands);
+    for (const UprightGlyph& u : upright)
+      if (u.outline) OutlineMemo::append_outline(path, *u.outline, [&](Point p) { return place_upright(u, p); });
+  });
+  return path_->path;
+}
+
+void GlyphGroup::set_path(geom::CurvePath path) {
+  path_ = std::make_shared<Path>();
+  std::call_once(path_->once, [&] { path_->path = std::move(path); });
+}
 
 LineOutlines line_outlines(fonts::FontDatabase& db, std::span<const compose::GlyphStyle> styles,
                            std::span<const compose::GlyphFace> faces, const compose::ComposedLine& line,
@@ -438,19 +511,24 @@ bool set_text_paint(cairo_t* cr, const PaintParams& params, const Box& box,
 }
 
 // Fills the glyphs: from their masks when `upright` is given and masks
-// apply, else as the one path.
-void fill_glyphs(cairo_t* cr, const PaintParams& params, const Box& box,
-                 const geom::CurvePath& path, const SwatchPaint& fill,
-                 std::span<const UprightGlyph> upright = {}, GlyphMaskCache* masks = nullptr) {
+// apply, else as the one path, asked of `path` only then.
+template <class PathOf>
+void fill_glyphs_of(cairo_t* cr, const PaintParams& params, const Box& box, const PathOf& path,
+                    const SwatchPaint& fill, std::span<const UprightGlyph> upright, GlyphMaskCache* masks) {
   if (fill.overprint) push_layer(cr);
   if (set_text_paint(cr, params, box, fill) &&
       !(masks && !upright.empty() && fill_glyph_masks(cr, *masks, upright))) {
     cairo_new_path(cr);
-    append_curve_path(cr, path);
+    append_curve_path(cr, path());
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr);
   }
   if (fill.overprint) pop_layer(cr, doc::BlendMode::kMultiply, 1);
+}
+
+void fill_glyphs(cairo_t* cr, const PaintParams& params, const Box& box, const geom::CurvePath& path,
+                 const SwatchPaint& fill) {
+  fill_glyphs_of(cr, params, box, [&]() -> const geom::CurvePath& { return path; }, fill, {}, nullptr);
 }
 
 void stroke_glyphs(cairo_t* cr, const PaintParams& params, const Box& box,
@@ -508,12 +586,13 @@ void draw_glyph_group(cairo_t* cr, const PaintParams& params, const Box& gradien
                       const GlyphGroup& group, const SwatchPaint& fill, const SwatchPaint& stroke,
                       double stroke_weight, bool stroke_behind_fill, GlyphMaskCache* masks) {
   if (stroke || !fill || !masks || !group.all_upright || group.upright.empty()) {
-    draw_glyph_run(cr, params, gradient_box, group.path, fill, stroke, stroke_weight,
+    draw_glyph_run(cr, params, gradient_box, group.path(), fill, stroke, stroke_weight,
                    stroke_behind_fill);
     return;
   }
   cairo_save(cr);
-  fill_glyphs(cr, params, gradient_box, group.path, fill, group.upright, masks);
+  fill_glyphs_of(cr, params, gradient_box, [&]() -> const geom::CurvePath& { return group.path(); }, fill,
+                 group.upright, masks);
   cairo_restore(cr);
 }
 

@@ -197,7 +197,7 @@ TEST(TextDraw, StrokeBehindWithoutFillKeepsTheOuterBand) {
   const auto glyph = story->frames[0].lines[0].glyphs[0];
   const LineOutlines lo =
       line_outlines(fonts::font_database(), story->styles, test_faces(), story->frames[0].lines[0], false);
-  const Box ink = geom::path_bounds(lo.groups[0].path).value();
+  const Box ink = geom::path_bounds(lo.groups[0].path()).value();
   const int mid_y = int((ink.y0 + ink.y1) / 2);
   EXPECT_EQ(f.c.alpha(int((ink.x0 + ink.x1) / 2), mid_y), 0);  // inside the stem
   const int left = int(std::floor(ink.x0));
@@ -386,7 +386,7 @@ TEST(TextOutlineCache, TakesOverOutlinesOfAFrameAnEditLeftAlone) {
       EXPECT_EQ((*got)[i].glyph_count, fresh.glyph_count) << c.name;
       ASSERT_EQ((*got)[i].groups.size(), fresh.groups.size()) << c.name;
       for (std::size_t k = 0; k < fresh.groups.size(); ++k)
-        EXPECT_EQ((*got)[i].groups[k].path, fresh.groups[k].path) << c.name;
+        EXPECT_EQ((*got)[i].groups[k].path(), fresh.groups[k].path()) << c.name;
     }
   }
 }
@@ -603,7 +603,7 @@ TEST(TextDraw, FullBlackOverprintsUnderOverprintPreview) {
     f.draw(story);
     const LineOutlines lo =
         line_outlines(fonts::font_database(), story->styles, test_faces(), story->frames[0].lines[0], false);
-    const Box ink = geom::path_bounds(lo.groups[0].path).value();
+    const Box ink = geom::path_bounds(lo.groups[0].path()).value();
     const Rgba inside = f.c.at(int((ink.x0 + ink.x1) / 2), int((ink.y0 + ink.y1) / 2));
     // Multiplied over red, the black ink keeps no green; laid over it, its own.
     EXPECT_EQ(inside[1] == 0, k.multiplied) << k.tint << " " << k.preview << " " << inside[1];

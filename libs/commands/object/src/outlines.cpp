@@ -42,7 +42,7 @@ std::vector<OutlineSet> frame_outline_sets(fonts::FontDatabase& db, const compos
   for (std::size_t i = 0; i < frame.lines.size(); ++i) {
     const render::LineOutlines outlines = render::line_outlines(db, story.styles, story.faces, frame.lines[i], frame.vertical);
     for (const render::GlyphGroup& group : outlines.groups) {
-      if (group.path.empty() || group.style >= story.styles.size()) continue;
+      if (group.path().empty() || group.style >= story.styles.size()) continue;
       const compose::GlyphStyle& style = story.styles[group.style];
       const OutlineKey key{i, style.fill, style.fill_tint, style.stroke, style.stroke_tint, style.stroke_weight,
                            style.stroke_behind_fill};
@@ -51,7 +51,7 @@ std::vector<OutlineSet> frame_outline_sets(fonts::FontDatabase& db, const compos
         sets.push_back({key, {}});
         at = sets.end() - 1;
       }
-      at->path.append(group.path);
+      at->path.append(group.path());
     }
   }
   return sets;

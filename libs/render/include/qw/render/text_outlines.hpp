@@ -40,11 +40,25 @@ struct DecorationSegment {
 // The outlines of the glyphs of one style in one line.
 struct GlyphGroup {
   std::uint32_t style = 0;  // index into the composition's glyph styles
-  geom::CurvePath path;
   // The same glyphs one by one, when all of them stand upright and
   // unskewed, so that they can be drawn from coverage masks.
   std::vector<UprightGlyph> upright;
   bool all_upright = true;
+  std::size_t commands = 0;  // of the path
+
+  // The glyphs as one path in line coordinates. Upright glyphs are mostly
+  // drawn from their masks, so their path is made from them when first
+  // asked for (from any thread, once); glyphs that turn or slant are
+  // given theirs when outlined.
+  const geom::CurvePath& path() const;
+  void set_path(geom::CurvePath path);
+
+ private:
+  struct Path {
+    std::once_flag once;
+    geom::CurvePath path;
+  };
+  std::shared_ptr<Path> path_ = std::make_shared<Path>();
 };
 
 struct LineOutlines {
