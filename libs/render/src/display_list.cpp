@@ -149,6 +149,7 @@ struct DisplayList::Impl {
   std::vector<std::size_t> open;  // indices of pushed layers not yet popped
   std::vector<std::shared_ptr<const void>> retained;
   std::vector<MaskCollector> collectors;
+  std::vector<Preparation> preparations;
 };
 
 DisplayList::DisplayList() : impl_(std::make_unique<Impl>()) {}
@@ -204,6 +205,12 @@ void DisplayList::collect_masks(MaskCollector collector) {
 
 std::span<const MaskCollector> DisplayList::mask_collectors() const { return impl_->collectors; }
 
+void DisplayList::prepare(Preparation preparation) {
+  if (preparation.jobs > 0 && preparation.job) impl_->preparations.push_back(std::move(preparation));
+}
+
+std::span<const Preparation> DisplayList::preparations() const { return impl_->preparations; }
+
 void DisplayList::retain(std::shared_ptr<const void> record) { impl_->retained.push_back(std::move(record)); }
 
 void DisplayList::pop_layer() {
@@ -222,6 +229,7 @@ void DisplayList::clear() {
   impl_->open.clear();
   impl_->retained.clear();
   impl_->collectors.clear();
+  impl_->preparations.clear();
 }
 
 void DisplayList::replay(cairo_t* cr, const Transform& device_to_surface, const Box& area) const {

@@ -141,6 +141,12 @@ void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDraw
   }
   const Transform line_xf = item_xf * line_to_item;
   TextOutlineCache* outlines = renderer.text_lines.get();
+  // A frame not outlined yet is outlined by the workers, a few lines a job,
+  // before its masks are listed and its tiles drawn.
+  if (params.threaded)
+    if (std::shared_ptr<TextOutlineCache::Outlining> job = outlines->start_outlining(story, *frame))
+      list.prepare({job->jobs(), [job](std::size_t i) { TextOutlineCache::outline_lines(*job, i); },
+                    [outlines, job] { outlines->finish_outlining(*job); }});
   const Transform to_device = params.paint.page_to_device * line_xf;
   list.draw(to_device, bounds, [paint, outlines, story, frame, line_xf](cairo_t* cr, const DrawEnv& env) {
     draw_text_frame(cr, tile_params(paint, env), *outlines, story, *frame, line_xf);

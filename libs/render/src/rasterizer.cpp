@@ -227,7 +227,23 @@ void warm_glyph_masks(const DisplayList& list, RasterWorkers& workers) {
   });
 }
 
+// Runs the jobs of every preparation of the list on the workers, then
+// their finishing steps in order.
+void run_preparations(const DisplayList& list, RasterWorkers& workers) {
+  const std::span<const Preparation> preparations = list.preparations();
+  if (preparations.empty()) return;
+  std::vector<std::size_t> first(preparations.size() + 1, 0);  // the first job of each
+  for (std::size_t i = 0; i < preparations.size(); ++i) first[i + 1] = first[i] + preparations[i].jobs;
+  workers.run(first.back(), [&](std::size_t k) {
+    const std::size_t i = static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), k) - first.begin()) - 1;
+    preparations[i].job(k - first[i]);
+  });
+  for (const Preparation& p : preparations)
+    if (p.finish) p.finish();
+}
+
 void rasterize_tiles(const DisplayList& list, images::Pixmap& pixels, RasterWorkers& workers, bool fresh) {
+  run_preparations(list, workers);
   warm_glyph_masks(list, workers);
   pixels.pixels.resize(std::size_t{pixels.width} * pixels.height * 4, 0);
   const std::uint32_t across = (pixels.width + kTileWidth - 1) / kTileWidth;

@@ -365,6 +365,47 @@ FrameOutlines TextOutlineCache::keep(const Key& key, Entry made) {
   return lines;
 }
 
+namespace {
+constexpr std::size_t kLinesPerJob = 6;
+}  // namespace
+
+std::size_t TextOutlineCache::Outlining::jobs() const { return (lines.size() + kLinesPerJob - 1) / kLinesPerJob; }
+
+std::shared_ptr<TextOutlineCache::Outlining> TextOutlineCache::start_outlining(const compose::ComposedStoryRef& story,
+                                                                               const compose::ComposedFrame& frame) {
+  if (!story || frame.lines.empty()) return nullptr;
+  const Key key{story.get(), frame.frame_id};
+  {
+    std::lock_guard lock(mutex_);
+    if (entries_.contains(key)) return nullptr;
+  }
+  if (std::optional<Entry> made = taken_over(story, frame)) {
+    keep(key, std::move(*made));
+    return nullptr;
+  }
+  auto outlining = std::make_shared<Outlining>();
+  outlining->story = story;
+  outlining->frame = &frame;
+  outlining->lines.resize(frame.lines.size());
+  return outlining;
+}
+
+void TextOutlineCache::outline_lines(Outlining& o, std::size_t job) {
+  OutlineMemo memo(fonts::font_database());
+  const compose::ComposedStory& story = *o.story;
+  const std::size_t end = std::min(o.lines.size(), (job + 1) * kLinesPerJob);
+  for (std::size_t i = job * kLinesPerJob; i < end; ++i)
+    o.lines[i] = outline_line(memo, story.styles, story.faces, o.frame->lines[i], o.frame->vertical);
+}
+
+void TextOutlineCache::finish_outlining(Outlining& o) {
+  Entry made{o.story};
+  auto lines = std::make_shared<std::vector<LineOutlines>>(std::move(o.lines));
+  made.cost = path_cost(*lines);
+  made.lines = std::move(lines);
+  keep(Key{o.story.get(), o.frame->frame_id}, std::move(made));
+}
+
 FrameOutlines TextOutlineCache::frame_outlines(const compose::ComposedStoryRef& story,
                                                const compose::ComposedFrame& frame) {
   const Key key{story.get(), frame.frame_id};

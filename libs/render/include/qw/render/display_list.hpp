@@ -117,6 +117,17 @@ using DrawFn = std::function<void(cairo_t* cr, const DrawEnv& env)>;
 // same masks side by side. Collectors read only what they captured.
 using MaskCollector = std::function<void(std::vector<GlyphMaskRequest>& out)>;
 
+// Work a picture needs done before its collectors and tiles run, split
+// into jobs the rasteriser's workers share (the outlines of a frame of
+// text, a few lines a job): one frame's work would otherwise keep one
+// worker busy while the others wait. `finish` runs on the calling thread
+// once every job of every preparation is done.
+struct Preparation {
+  std::size_t jobs = 0;
+  std::function<void(std::size_t job)> job;
+  std::function<void()> finish;
+};
+
 class DisplayList {
  public:
   DisplayList();
@@ -139,6 +150,8 @@ class DisplayList {
   void draw(const Transform& transform, std::optional<Box> bounds, DrawFn fn);
   void collect_masks(MaskCollector collector);
   std::span<const MaskCollector> mask_collectors() const;
+  void prepare(Preparation preparation);
+  std::span<const Preparation> preparations() const;
   // Keeps `record` alive as long as the list's content.
   void retain(std::shared_ptr<const void> record);
 

@@ -103,6 +103,23 @@ class TextOutlineCache {
   // here already, with what was listed for it.
   bool masks_listed(const compose::ComposedStoryRef& story, const compose::ComposedFrame& frame,
                     const Transform& to_device);
+  // The outlines of a frame the cache lacks, made a few lines a job (on
+  // several threads at once) and then kept: a frame of a page of text
+  // holds thousands of glyphs.
+  struct Outlining {
+    compose::ComposedStoryRef story;
+    const compose::ComposedFrame* frame = nullptr;  // of `story`
+    std::vector<LineOutlines> lines;
+    std::size_t jobs() const;
+  };
+  // None when the cache holds the frame's outlines or takes them over from
+  // the frame's earlier composition.
+  std::shared_ptr<Outlining> start_outlining(const compose::ComposedStoryRef& story,
+                                             const compose::ComposedFrame& frame);
+  // Outlines the lines of one job; jobs of one outlining may run at once.
+  static void outline_lines(Outlining& outlining, std::size_t job);
+  // Keeps the outlines once every job is done.
+  void finish_outlining(Outlining& outlining);
   // Notes that they were listed under the mask cache's `generation`.
   void set_masks_listed(const compose::ComposedStoryRef& story, const compose::ComposedFrame& frame,
                         const Transform& to_device, std::uint64_t generation);
