@@ -39,7 +39,7 @@ doc::Document make_document() {
   doc::Story story = doc::new_story_with_text(1, text, {});
   std::vector<doc::AssetId> assets;
   for (int i = 0; i < 10; ++i) {
-    images::Pixmap p{240, 160, std::vector<std::uint8_t>(240 * 160 * 4)};
+    images::Pixmap p{240, 160, images::PixelBytes(240 * 160 * 4, 0)};
     for (std::size_t k = 0; k < 240 * 160; ++k) {
       p.pixels[k * 4] = static_cast<std::uint8_t>(k * (i + 3));
       p.pixels[k * 4 + 1] = static_cast<std::uint8_t>(k / 240 * 2);

@@ -50,7 +50,7 @@ std::optional<Pixmap> render_placed_preview(Bytes bytes, std::uint32_t page) {
   if (looks_like_svg(bytes)) {
     auto raster = rasterize_svg(bytes, kPreviewSide);
     if (!raster || raster->width > kMaxPixmapSide || raster->height > kMaxPixmapSide) return std::nullopt;
-    return Pixmap{raster->width, raster->height, std::move(raster->pixels)};
+    return Pixmap{raster->width, raster->height, PixelBytes(raster->pixels.begin(), raster->pixels.end())};
   }
   auto image = decode_image_to_rgba(bytes);
   if (!image || image->width == 0 || image->height == 0 || image->width > kMaxPixmapSide ||
@@ -62,7 +62,7 @@ std::optional<Pixmap> render_placed_preview(Bytes bytes, std::uint32_t page) {
     for (int c = 0; c < 3; ++c)
       image->pixels[i + c] = static_cast<std::uint8_t>((image->pixels[i + c] * a + 127) / 255);
   }
-  return Pixmap{image->width, image->height, std::move(image->pixels)};
+  return Pixmap{image->width, image->height, PixelBytes(image->pixels.begin(), image->pixels.end())};
 }
 
 Pixmap halve_pixmap(const Pixmap& src) {

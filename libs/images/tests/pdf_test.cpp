@@ -129,7 +129,7 @@ TEST(PdfPages, RenderingAgreesWithPdftoppm) {
   ByteVec ref_rgb;
   for (std::size_t i = 0; i < reference->pixels.size(); i += 4)
     ref_rgb.insert(ref_rgb.end(), reference->pixels.begin() + i, reference->pixels.begin() + i + 3);
-  EXPECT_LT(share_differing(over_white(page->pixels), ref_rgb, 16), 0.01);
+  EXPECT_LT(share_differing(over_white(ByteVec(page->pixels.begin(), page->pixels.end())), ref_rgb, 16), 0.01);
   // Red fills the left half, the corner is transparent.
   EXPECT_EQ(ByteVec(page->pixels.begin() + (100 * 400 + 50) * 4, page->pixels.begin() + (100 * 400 + 51) * 4),
             (ByteVec{255, 0, 0, 255}));

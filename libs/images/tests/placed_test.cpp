@@ -22,7 +22,7 @@ TEST(HalvePixmap, Sizes) {
     std::uint32_t w, h, out_w, out_h;
   };
   for (const Case c : {Case{3, 1, 1, 1}, Case{4, 4, 2, 2}, Case{5, 3, 2, 1}, Case{1, 1, 1, 1}, Case{1, 7, 1, 3}}) {
-    Pixmap p{c.w, c.h, ByteVec(std::size_t(c.w) * c.h * 4, 9)};
+    Pixmap p{c.w, c.h, PixelBytes(std::size_t(c.w) * c.h * 4, 9)};
     const Pixmap half = halve_pixmap(p);
     EXPECT_EQ(half.width, c.out_w) << c.w << "x" << c.h;
     EXPECT_EQ(half.height, c.out_h) << c.w << "x" << c.h;

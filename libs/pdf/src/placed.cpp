@@ -135,7 +135,7 @@ PdfImageRef make_image(PdfExporter& ex, const doc::Asset& asset, std::string& no
   bool opaque = true;
   for (std::size_t i = 0; i < px && opaque; ++i) opaque = decoded->pixels[i * 4 + 3] == 255;
   if (ex.options.compress_images && opaque && !skip_recompress) {
-    images::Pixmap pm{decoded->width, decoded->height, decoded->pixels};
+    images::Pixmap pm{decoded->width, decoded->height, images::PixelBytes(decoded->pixels.begin(), decoded->pixels.end())};
     const std::vector<std::uint8_t> jpeg = render::encode_pixmap_jpeg(pm, 90);
     const std::string icc = x4 ? x4_jpeg_profile(as_view(bytes)) : std::string();
     if (PdfImageRef img = ex.writer.add_jpeg(as_view(jpeg), interpolate, icc)) return img;

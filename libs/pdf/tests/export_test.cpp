@@ -30,7 +30,7 @@ PdfExportResult export_ok(const doc::Document& d, const PdfOptions& o = {}) {
 }
 
 std::vector<std::uint8_t> png_bytes(std::uint32_t w, std::uint32_t h, std::uint8_t alpha) {
-  images::Pixmap p{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 0)};
+  images::Pixmap p{w, h, images::PixelBytes(std::size_t{w} * h * 4, 0)};
   for (std::size_t i = 0; i < std::size_t{w} * h; ++i) {
     p.pixels[i * 4] = static_cast<std::uint8_t>(i * 7 * alpha / 255);
     p.pixels[i * 4 + 1] = static_cast<std::uint8_t>(100 * alpha / 255);
@@ -183,7 +183,7 @@ TEST(PdfExport, PagesLookLikeTheRenderersPictures) {
   framed.stroke = doc::default_black_stroke();
   framed.stroke.weight = 6;
   // Four flat quadrants: scaling filters differ only along their edges.
-  images::Pixmap quads{24, 16, std::vector<std::uint8_t>(24 * 16 * 4, 255)};
+  images::Pixmap quads{24, 16, images::PixelBytes(24 * 16 * 4, 255)};
   for (std::uint32_t y = 0; y < 16; ++y)
     for (std::uint32_t x = 0; x < 24; ++x) {
       std::uint8_t* px = &quads.pixels[(y * 24 + x) * 4];

@@ -113,7 +113,7 @@ TEST(PlacedPdf, ADamagedFileIsAWarningOnceAndNeverACrash) {
 }
 
 images::Pixmap flat_pixmap(std::uint8_t alpha_of_first) {
-  images::Pixmap p{32, 16, std::vector<std::uint8_t>(32 * 16 * 4, 200)};
+  images::Pixmap p{32, 16, images::PixelBytes(32 * 16 * 4, 200)};
   for (std::size_t i = 0; i < 32 * 16; ++i) p.pixels[i * 4 + 3] = 255;
   p.pixels[3] = alpha_of_first;
   p.pixels[0] = p.pixels[1] = p.pixels[2] = alpha_of_first;  // premultiplied

@@ -17,7 +17,7 @@ using testing::text_of;
 using testing::write_temp;
 
 std::vector<std::uint8_t> tiny_png() {
-  images::Pixmap p{4, 4, std::vector<std::uint8_t>(64, 200)};
+  images::Pixmap p{4, 4, images::PixelBytes(64, 200)};
   return images::encode_pixmap_png(p).value_or(std::vector<std::uint8_t>{});
 }
 

@@ -63,7 +63,7 @@ void trace(cairo_t* cr, const Figure& figure) {
 
 // Fills the figure in `color` on a transparent width × height picture.
 PreviewImage rasterise(const Figure& figure, std::uint32_t width, std::uint32_t height, std::uint32_t color) {
-  PreviewImage image{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4, 0)};
+  PreviewImage image{width, height, images::PixelBytes(std::size_t(width) * height * 4, 0)};
   if (figure.empty()) return image;
   const double r = (color & 0xFF) / 255.0, g = ((color >> 8) & 0xFF) / 255.0, b = ((color >> 16) & 0xFF) / 255.0,
                a = ((color >> 24) & 0xFF) / 255.0;

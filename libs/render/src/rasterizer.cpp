@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -171,11 +172,14 @@ void swap_red_blue(std::uint8_t* row, std::uint32_t pixels) {
 
 // Draws one tile of `list` onto its slice of `pixels`, which hold RGBA
 // bytes before and after; cairo works on the slice in its own byte order.
+// A fresh picture's bytes are not set yet: each tile clears its own slice.
 void draw_tile(const DisplayList& list, images::Pixmap& pixels, std::uint32_t x0, std::uint32_t y0,
                std::uint32_t w, std::uint32_t h, bool fresh) {
   const std::size_t stride = std::size_t{pixels.width} * 4;
   std::uint8_t* origin = pixels.pixels.data() + y0 * stride + std::size_t{x0} * 4;
-  bool blank = fresh;  // a zeroed picture needs no conversion before drawing
+  if (fresh)
+    for (std::uint32_t y = 0; y < h; ++y) std::memset(origin + y * stride, 0, std::size_t{w} * 4);
+  bool blank = fresh;  // a clear picture needs no conversion before drawing
   for (std::uint32_t y = 0; y < h && !fresh; ++y) {
     std::uint8_t* row = origin + y * stride;
     blank = std::all_of(row, row + std::size_t{w} * 4, [](std::uint8_t b) { return b == 0; });
@@ -269,7 +273,7 @@ images::Pixmap rasterize_display_list(const DisplayList& list, std::uint32_t wid
   images::Pixmap out;
   out.width = std::max<std::uint32_t>(width, 1);
   out.height = std::max<std::uint32_t>(height, 1);
-  out.pixels.assign(std::size_t{out.width} * out.height * 4, 0);
+  out.pixels.resize(std::size_t{out.width} * out.height * 4);  // cleared by the tiles
   rasterize_tiles(list, out, workers, true);
   return out;
 }

@@ -17,7 +17,7 @@ doc::Item feathered_box(double w, double h) {
 }
 
 images::Pixmap opaque_white(std::uint32_t w, std::uint32_t h) {
-  return images::Pixmap{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 255)};
+  return images::Pixmap{w, h, images::PixelBytes(std::size_t{w} * h * 4, 255)};
 }
 
 std::uint8_t alpha_at(const images::Pixmap& p, std::uint32_t x, std::uint32_t y) {

@@ -10,7 +10,7 @@ namespace {
 doc::AssetBytes asset_bytes(std::uint8_t tag) { return doc::AssetBytes(std::vector<std::uint8_t>{tag}); }
 
 images::Pixmap blank(std::uint32_t w, std::uint32_t h) {
-  return images::Pixmap{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 200)};
+  return images::Pixmap{w, h, images::PixelBytes(std::size_t{w} * h * 4, 200)};
 }
 
 // A decoder that makes a picture of the given size (or fails) and counts

@@ -20,7 +20,7 @@ doc::Document snapshot() {
 }
 
 images::Pixmap picture(std::uint32_t w, std::uint32_t h) {
-  images::Pixmap p{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 4)};
+  images::Pixmap p{w, h, images::PixelBytes(std::size_t(w) * h * 4, 0)};
   for (std::size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = static_cast<std::uint8_t>(i * 7);
   return p;
 }

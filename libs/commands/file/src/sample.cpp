@@ -534,7 +534,8 @@ std::vector<std::uint8_t> draw_sample_image(std::uint32_t width, std::uint32_t h
 Res<doc::AssetId> make_sample_image(doc::Document& doc, const std::string& name, std::uint32_t width,
                                     std::uint32_t height, float variant) {
   const doc::AssetId id = next_id(doc);
-  images::Pixmap pixmap{width, height, draw_sample_image(width, height, variant)};
+  const std::vector<std::uint8_t> drawn = draw_sample_image(width, height, variant);
+  images::Pixmap pixmap{width, height, images::PixelBytes(drawn.begin(), drawn.end())};
   auto png = images::encode_pixmap_png(pixmap);
   if (!png) return error(fmt::format("cannot encode the picture {}", name));
   doc::Asset asset;

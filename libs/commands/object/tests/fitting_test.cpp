@@ -16,7 +16,7 @@ using testing::Fixture;
 
 // A PNG of w × h pixels, transparent but for an opaque dark block.
 std::vector<std::uint8_t> png_with_block(std::uint32_t w, std::uint32_t h, Box block) {
-  images::Pixmap pixmap{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 4, 0)};
+  images::Pixmap pixmap{w, h, images::PixelBytes(std::size_t(w) * h * 4, 0)};
   for (std::uint32_t y = 0; y < h; ++y)
     for (std::uint32_t x = 0; x < w; ++x)
       if (x >= block.x0 && x < block.x1 && y >= block.y0 && y < block.y1) {

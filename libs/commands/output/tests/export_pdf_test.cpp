@@ -134,7 +134,7 @@ TEST(ObjectRasterisation, FlattenedItemsStretchTheRasterOrRefuseAnEmptyOne) {
   doc::Document d = doc::new_document({});
   d.next_id = 10;
   const std::size_t assets_before = d.assets.size();
-  const images::Pixmap raster{400, 200, std::vector<std::uint8_t>(400 * 200 * 4, 255)};
+  const images::Pixmap raster{400, 200, images::PixelBytes(400 * 200 * 4, 255)};
   auto first = make_flattened_item(d, {50, 60, 250, 160}, raster, LayerId{3});
   ASSERT_TRUE(first) << first.error();
   EXPECT_EQ(first->id, ItemId(12));

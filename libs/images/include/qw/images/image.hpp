@@ -1,9 +1,13 @@
 #pragma once
 // The pixel records of placed-content decoding. All are plain values owned by
 // the caller; rows run top to bottom with no padding between them.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace qw::images {
@@ -28,12 +32,42 @@ struct SvgRaster {
   bool operator==(const SvgRaster&) const = default;
 };
 
+// Leaves the elements a vector makes without a value uninitialised (a
+// resize without a value, a vector made of a count alone): a picture's
+// bytes are drawn over as soon as they exist, so clearing them first is a
+// wasted pass over megabytes on one thread. A value given is still
+// written: resize(n, 0) and assign(n, 0) clear.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <class U>
+  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+  }
+};
+
+using PixelBytes = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
+
+inline bool operator==(const PixelBytes& a, const std::vector<std::uint8_t>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
 // Premultiplied 8-bit RGBA with its size in pixels: what the page renderer
 // draws and what placed previews are turned into.
 struct Pixmap {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  std::vector<std::uint8_t> pixels;
+  PixelBytes pixels;
   bool operator==(const Pixmap&) const = default;
 };
 
