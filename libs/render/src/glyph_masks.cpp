@@ -174,7 +174,12 @@ std::size_t GlyphMaskKeyHash::operator()(const GlyphMaskKey& k) const {
   return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
-GlyphMaskCache::GlyphMaskCache(Limits limits) : shard_limit_(limits.bytes / kShards) {}
+namespace {
+std::atomic<std::uint64_t> next_cache_serial{1};
+}  // namespace
+
+GlyphMaskCache::GlyphMaskCache(Limits limits)
+    : shard_limit_(limits.bytes / kShards), serial_(next_cache_serial.fetch_add(1, std::memory_order_relaxed)) {}
 
 GlyphMaskRef GlyphMaskCache::mask(const GlyphMaskKey& key,
                                   const std::vector<fonts::PathElement>& outline) {
@@ -321,6 +326,37 @@ void missing_glyph_masks(GlyphMaskCache& cache, std::span<const GlyphMaskPlaceme
       out.push_back({&cache, p.key, p.glyph->outline});
 }
 
+namespace {
+
+// The masks one thread looked up lately, held by reference: a page of text
+// asks for the same few hundred masks thousands of times on every worker,
+// and each lookup in the shared cache takes a lock and counts a reference
+// on a mask the other workers count too. Emptied when the cache dropped
+// masks (its generation moved on), when another cache is asked, and when
+// it grows past its size, always between drawings, so that the masks one
+// drawing holds stay held while it draws.
+struct MaskMemo {
+  std::uint64_t cache = 0;  // its serial
+  std::uint64_t generation = 0;
+  std::unordered_map<GlyphMaskKey, GlyphMaskRef, GlyphMaskKeyHash> masks;
+  static constexpr std::size_t kMost = 8192;
+
+  void start(const GlyphMaskCache& c) {
+    if (cache != c.serial() || generation != c.generation() || masks.size() > kMost) {
+      masks.clear();
+      cache = c.serial();
+      generation = c.generation();
+    }
+  }
+  const GlyphMask* find(GlyphMaskCache& c, const GlyphMaskKey& key, const std::vector<fonts::PathElement>& outline) {
+    auto [it, added] = masks.try_emplace(key);
+    if (added) it->second = c.mask(key, outline);
+    return it->second.get();
+  }
+};
+
+}  // namespace
+
 bool fill_glyph_masks(cairo_t* cr, GlyphMaskCache& cache, std::span<const UprightGlyph> glyphs) {
   if (cairo_get_antialias(cr) != CAIRO_ANTIALIAS_DEFAULT || cairo_get_tolerance(cr) != 0.1)
     return false;
@@ -345,20 +381,22 @@ bool fill_glyph_masks(cairo_t* cr, GlyphMaskCache& cache, std::span<const Uprigh
   if (!place_glyph_masks(m, clip, glyphs, placed)) return false;
   if (placed.empty()) return true;
 
-  thread_local std::vector<std::pair<GlyphMaskRef, std::pair<long, long>>> masks;
+  thread_local MaskMemo memo;
+  memo.start(cache);
+  thread_local std::vector<std::pair<const GlyphMask*, std::pair<long, long>>> masks;
   masks.clear();
   long ax0 = std::numeric_limits<long>::max(), ay0 = ax0, ax1 = std::numeric_limits<long>::min(),
        ay1 = ax1;
   for (const GlyphMaskPlacement& p : placed) {
     if (!p.glyph->outline) continue;
-    GlyphMaskRef mask = cache.mask(p.key, *p.glyph->outline);
+    const GlyphMask* mask = memo.find(cache, p.key, *p.glyph->outline);
     if (!mask || mask->coverage.empty()) continue;
     const long x = p.x + mask->left, y = p.y + mask->top;
     ax0 = std::min(ax0, x);
     ay0 = std::min(ay0, y);
     ax1 = std::max(ax1, x + mask->width);
     ay1 = std::max(ay1, y + mask->height);
-    masks.push_back({std::move(mask), {x, y}});
+    masks.push_back({mask, {x, y}});
   }
   ax0 = std::max(ax0, clip.x0);
   ay0 = std::max(ay0, clip.y0);

@@ -87,6 +87,9 @@ class GlyphMaskCache {
   // Grows whenever masks are dropped (cleared or evicted): what was kept
   // under one value is still kept while the value stays.
   std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
+  // Told apart from every other cache the process made, also one made
+  // later at the same address.
+  std::uint64_t serial() const { return serial_; }
   void clear();
 
  private:
@@ -107,6 +110,7 @@ class GlyphMaskCache {
   Shard shards_[kShards];
   std::atomic<std::size_t> drawn_{0};
   std::atomic<std::uint64_t> generation_{0};
+  std::uint64_t serial_;
 };
 
 // The cache shared by every renderer of the process.
