@@ -130,6 +130,19 @@ TEST(GlyphMasks, DrawWhatTheOutlinesDraw) {
   }
 }
 
+// A drawing thread keeps the masks it looked up; a cache that dropped its
+// masks, or a new cache at the same place, is asked (and filled) again.
+TEST(GlyphMasks, DrawingAsksACacheThatDroppedItsMasks) {
+  const auto story = one_line("Quirewright fits type, kerned.", 10, 40, 24, black(), true);
+  GlyphMaskCache masks;
+  const auto first = draw(story, Transform{}, &masks);
+  const std::size_t kept = masks.size();
+  ASSERT_GT(kept, 10u);
+  masks.clear();
+  EXPECT_EQ(draw(story, Transform{}, &masks), first);
+  EXPECT_EQ(masks.size(), kept);
+}
+
 TEST(GlyphMasks, OutlinesWhereMasksDoNotApply) {
   compose::GlyphStyle stroked = black();
   stroked.stroke = "Red";
