@@ -1,67 +1,146 @@
+// The zip writer: entries compressed in pieces on several threads, then
+// laid out as local headers and data, the central directory and its end
+// record (with their Zip64 forms where 32 bits no longer hold).
 #include "qw/package/zip_writer.hpp"
 
-#include <zip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <unordered_set>
 
 #include <fmt/format.h>
+
+#include "qw/base/utf8.hpp"
 
 namespace qw::package {
 
 namespace {
 
 // DOS date and time of every entry: 1980-01-01 00:00:00.
-constexpr zip_uint16_t kDosDate = 0x0021;
-constexpr zip_uint16_t kDosTime = 0;
-// A regular file with permissions 0644.
-constexpr zip_uint32_t kUnixMode = 0100644;
+constexpr std::uint16_t kDosDate = 0x0021;
+constexpr std::uint16_t kDosTime = 0;
+// A regular file with permissions 0644, made on Unix by zip 6.3.
+constexpr std::uint32_t kUnixMode = 0100644;
+constexpr std::uint16_t kMadeBy = (3 << 8) | 63;
 constexpr int kDeflateLevel = 6;
+constexpr std::size_t kWindow = 32768;  // what a deflate stream looks back on
+constexpr std::uint64_t kMax16 = 0xFFFF;
+constexpr std::uint64_t kMax32 = 0xFFFFFFFF;
+// Less than this many bytes to compress is not worth starting threads for.
+constexpr std::size_t kThreadedBytes = 2 * kDeflatePiece;
+
+// One piece of an entry, compressed (or, stored, only summed) on its own.
+struct Piece {
+  std::size_t entry = 0;
+  std::size_t from = 0, to = 0;
+  bool last = false;  // of its entry
+  std::vector<std::uint8_t> out;
+  std::uint32_t crc = 0;
+  bool failed = false;
+};
+
+// Deflates bytes [from, to) of `data` as a piece of one raw deflate stream:
+// primed with the window before it, ended by a sync flush (a byte-aligned
+// empty block) or, the last piece, by the final block.
+bool deflate_piece(std::span<const std::uint8_t> data, Piece& p) {
+  z_stream z{};
+  if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  bool ok = true;
+  if (p.from > 0) {
+    const std::size_t before = std::min(p.from, kWindow);
+    ok = deflateSetDictionary(&z, data.data() + p.from - before, static_cast<uInt>(before)) == Z_OK;
+  }
+  z.next_in = const_cast<Bytef*>(data.data() + p.from);
+  z.avail_in = static_cast<uInt>(p.to - p.from);
+  p.out.resize(deflateBound(&z, z.avail_in) + 64);
+  const int flush = p.last ? Z_FINISH : Z_SYNC_FLUSH;
+  while (ok) {
+    z.next_out = p.out.data() + z.total_out;
+    z.avail_out = static_cast<uInt>(p.out.size() - z.total_out);
+    const int r = deflate(&z, flush);
+    if (r == Z_STREAM_ERROR) ok = false;
+    if (!ok || (p.last ? r == Z_STREAM_END : (z.avail_in == 0 && z.avail_out > 0))) break;
+    p.out.resize(p.out.size() * 2);
+  }
+  p.out.resize(z.total_out);
+  deflateEnd(&z);
+  return ok;
+}
+
+void run_piece(const std::vector<std::span<const std::uint8_t>>& data, const std::vector<bool>& stored, Piece& p) {
+  const std::span<const std::uint8_t> bytes = data[p.entry];
+  p.crc = static_cast<std::uint32_t>(crc32_z(0, bytes.data() + p.from, p.to - p.from));
+  if (!stored[p.entry]) p.failed = !deflate_piece(bytes, p);
+}
+
+// Runs every piece, on threads when there is enough to compress.
+void run_pieces(const std::vector<std::span<const std::uint8_t>>& data, const std::vector<bool>& stored,
+                std::vector<Piece>& pieces) {
+  std::size_t bytes = 0;
+  for (const Piece& p : pieces)
+    if (!stored[p.entry]) bytes += p.to - p.from;
+  const std::size_t threads =
+      bytes < kThreadedBytes ? 1 : std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()),
+                                                           pieces.size(), 16});
+  if (threads <= 1) {
+    for (Piece& p : pieces) run_piece(data, stored, p);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next.fetch_add(1); i < pieces.size(); i = next.fetch_add(1)) run_piece(data, stored, pieces[i]);
+  };
+  std::vector<std::thread> pool;
+  pool.reserve(threads - 1);
+  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+}
+
+void put16(std::vector<std::uint8_t>& out, std::uint64_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put32(std::vector<std::uint8_t>& out, std::uint64_t v) {
+  put16(out, v & 0xFFFF);
+  put16(out, (v >> 16) & 0xFFFF);
+}
+void put64(std::vector<std::uint8_t>& out, std::uint64_t v) {
+  put32(out, v & kMax32);
+  put32(out, v >> 32);
+}
+void put_bytes(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes) {
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+void put_text(std::vector<std::uint8_t>& out, std::string_view text) {
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+// A name of other than ASCII characters is marked UTF-8 when it is.
+std::uint16_t name_flags(std::string_view name) {
+  const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return !ascii && utf8::is_valid(name) ? 0x0800 : 0;
+}
+
+// What the central directory says of an entry.
+struct Written {
+  std::uint32_t crc = 0;
+  std::uint64_t size = 0, compressed = 0, offset = 0;
+  bool zip64_sizes = false;  // its sizes need the Zip64 field
+};
 
 }  // namespace
 
-ZipWriter::ZipWriter() {
-  error_ = new zip_error_t;
-  zip_error_init(error_);
-  out_ = zip_source_buffer_create(nullptr, 0, 0, error_);
-  if (!out_) return;
-  zip_source_keep(out_);
-  za_ = zip_open_from_source(out_, ZIP_TRUNCATE, error_);
-}
-
-ZipWriter::~ZipWriter() {
-  if (za_) zip_discard(za_);
-  if (out_) zip_source_free(out_);
-  zip_error_fini(error_);
-  delete error_;
-}
-
-Status ZipWriter::open_status() const {
-  if (za_) return {};
-  return error(fmt::format("zip writer: {}", zip_error_strerror(error_)));
-}
-
 Status ZipWriter::add(std::string_view name, std::span<const std::uint8_t> data, bool stored) {
   if (!failed_.empty()) return error(failed_);
-  if (!za_) {
-    failed_ = fmt::format("zip writer: {}", zip_error_strerror(error_));
+  if (name.empty() || name.size() > kMax16) {
+    failed_ = fmt::format("zip writer: entry {}: the name is empty or too long", name);
     return error(failed_);
   }
-  auto fail_entry = [&] {
-    failed_ = fmt::format("zip writer: entry {}: {}", name, zip_strerror(za_));
-    return error(failed_);
-  };
-  zip_source_t* s = zip_source_buffer(za_, data.data(), data.size(), 0);
-  if (!s) return fail_entry();
-  const std::string entry(name);
-  zip_int64_t idx = zip_file_add(za_, entry.c_str(), s, ZIP_FL_ENC_GUESS);
-  if (idx < 0) {
-    zip_source_free(s);
-    return fail_entry();
-  }
-  auto i = static_cast<zip_uint64_t>(idx);
-  if (zip_set_file_compression(za_, i, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                               stored ? 0 : kDeflateLevel) != 0 ||
-      zip_file_set_dostime(za_, i, kDosTime, kDosDate, 0) != 0 ||
-      zip_file_set_external_attributes(za_, i, 0, ZIP_OPSYS_UNIX, kUnixMode << 16) != 0)
-    return fail_entry();
+  entries_.push_back({std::string(name), data, stored});
   return {};
 }
 
@@ -71,30 +150,158 @@ Status ZipWriter::add_text(std::string_view name, std::string_view text, bool st
 
 Res<std::vector<std::uint8_t>> ZipWriter::finish() {
   if (!failed_.empty()) return error(failed_);
-  if (!za_) return error(fmt::format("zip writer: {}", zip_error_strerror(error_)));
-  if (zip_close(za_) != 0) {
-    failed_ = fmt::format("zip writer: {}", zip_strerror(za_));
-    return error(failed_);
+  {
+    std::unordered_set<std::string_view> names;
+    for (const Entry& e : entries_)
+      if (!names.insert(e.name).second) {
+        failed_ = fmt::format("zip writer: entry {}: the archive holds an entry of that name already", e.name);
+        return error(failed_);
+      }
   }
-  za_ = nullptr;
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_source_stat(out_, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-    return error(fmt::format("zip writer: {}", zip_error_strerror(zip_source_error(out_))));
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.size));
-  if (zip_source_open(out_) != 0)
-    return error(fmt::format("zip writer: {}", zip_error_strerror(zip_source_error(out_))));
-  zip_int64_t n = zip_source_read(out_, bytes.data(), bytes.size());
-  zip_source_close(out_);
-  // A short read would hand out a truncated package as if it were whole.
-  if (n < 0 || static_cast<zip_uint64_t>(n) != st.size)
-    return error("zip writer: the archive could not be read back whole");
-  return bytes;
+
+  std::vector<std::span<const std::uint8_t>> data;
+  std::vector<bool> stored;
+  std::vector<Piece> pieces;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    data.push_back(entries_[i].data);
+    stored.push_back(entries_[i].stored);
+    const std::size_t n = entries_[i].data.size();
+    std::size_t from = 0;
+    do {
+      Piece p;
+      p.entry = i;
+      p.from = from;
+      p.to = std::min(n, from + kDeflatePiece);
+      p.last = p.to == n;
+      pieces.push_back(std::move(p));
+      from += kDeflatePiece;
+    } while (from < n);
+  }
+  run_pieces(data, stored, pieces);
+
+  std::vector<Written> written(entries_.size());
+  std::size_t first_piece = 0;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Written& w = written[i];
+    w.size = data[i].size();
+    for (; first_piece < pieces.size() && pieces[first_piece].entry == i; ++first_piece) {
+      const Piece& p = pieces[first_piece];
+      if (p.failed) {
+        failed_ = fmt::format("zip writer: entry {}: deflate failed", entries_[i].name);
+        return error(failed_);
+      }
+      w.crc = p.from == 0 ? p.crc : static_cast<std::uint32_t>(crc32_combine(w.crc, p.crc, static_cast<z_off_t>(p.to - p.from)));
+      w.compressed += stored[i] ? p.to - p.from : p.out.size();
+    }
+    w.zip64_sizes = w.size >= kMax32 || w.compressed >= kMax32;
+  }
+
+  // Local headers, each followed by its entry's data.
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    total += 30 + entries_[i].name.size() + (written[i].zip64_sizes ? 20 : 0) + written[i].compressed;
+  std::vector<std::uint8_t> out;
+  out.reserve(total + entries_.size() * 80 + 256);
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    Written& w = written[i];
+    w.offset = out.size();
+    put32(out, 0x04034b50);
+    put16(out, w.zip64_sizes ? 45 : (e.stored ? 10 : 20));
+    put16(out, name_flags(e.name));
+    put16(out, e.stored ? 0 : 8);
+    put16(out, kDosTime);
+    put16(out, kDosDate);
+    put32(out, w.crc);
+    put32(out, w.zip64_sizes ? kMax32 : w.compressed);
+    put32(out, w.zip64_sizes ? kMax32 : w.size);
+    put16(out, e.name.size());
+    put16(out, w.zip64_sizes ? 20 : 0);
+    put_text(out, e.name);
+    if (w.zip64_sizes) {
+      put16(out, 0x0001);
+      put16(out, 16);
+      put64(out, w.size);
+      put64(out, w.compressed);
+    }
+    for (; k < pieces.size() && pieces[k].entry == i; ++k) {
+      Piece& p = pieces[k];
+      if (e.stored)
+        put_bytes(out, e.data.subspan(p.from, p.to - p.from));
+      else
+        put_bytes(out, p.out);
+      std::vector<std::uint8_t>().swap(p.out);
+    }
+  }
+
+  // The central directory.
+  const std::uint64_t directory = out.size();
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    const Written& w = written[i];
+    const bool far = w.offset >= kMax32;
+    const std::uint16_t extra = (w.zip64_sizes ? 16 : 0) + (far ? 8 : 0);
+    put32(out, 0x02014b50);
+    put16(out, kMadeBy);
+    put16(out, w.zip64_sizes || far ? 45 : (e.stored ? 10 : 20));
+    put16(out, name_flags(e.name));
+    put16(out, e.stored ? 0 : 8);
+    put16(out, kDosTime);
+    put16(out, kDosDate);
+    put32(out, w.crc);
+    put32(out, w.zip64_sizes ? kMax32 : w.compressed);
+    put32(out, w.zip64_sizes ? kMax32 : w.size);
+    put16(out, e.name.size());
+    put16(out, extra ? extra + 4 : 0);
+    put16(out, 0);  // comment
+    put16(out, 0);  // disk
+    put16(out, 0);  // internal attributes
+    put32(out, kUnixMode << 16);
+    put32(out, far ? kMax32 : w.offset);
+    put_text(out, e.name);
+    if (extra) {
+      put16(out, 0x0001);
+      put16(out, extra);
+      if (w.zip64_sizes) {
+        put64(out, w.size);
+        put64(out, w.compressed);
+      }
+      if (far) put64(out, w.offset);
+    }
+  }
+  const std::uint64_t directory_size = out.size() - directory;
+  const std::uint64_t count = entries_.size();
+  if (count >= kMax16 || directory >= kMax32 || directory_size >= kMax32) {
+    const std::uint64_t record = out.size();
+    put32(out, 0x06064b50);
+    put64(out, 44);
+    put16(out, kMadeBy);
+    put16(out, 45);
+    put32(out, 0);
+    put32(out, 0);
+    put64(out, count);
+    put64(out, count);
+    put64(out, directory_size);
+    put64(out, directory);
+    put32(out, 0x07064b50);
+    put32(out, 0);
+    put64(out, record);
+    put32(out, 1);
+  }
+  put32(out, 0x06054b50);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, std::min(count, kMax16));
+  put16(out, std::min(count, kMax16));
+  put32(out, std::min(directory_size, kMax32));
+  put32(out, std::min(directory, kMax32));
+  put16(out, 0);  // comment
+  return out;
 }
 
 Res<std::vector<std::uint8_t>> write_zip(std::span<const ZipEntry> entries) {
   ZipWriter zip;
-  if (auto s = zip.open_status(); !s) return std::unexpected(s.error());
   for (const ZipEntry& e : entries)
     if (auto s = zip.add(e.name, e.data, e.stored); !s) return std::unexpected(s.error());
   return zip.finish();

@@ -1,8 +1,13 @@
 #pragma once
 // A zip archive built in memory, entry by entry, for the packages this
-// system writes (its own documents, EPUB, PPTX). Every entry is dated
-// 1980-01-01 00:00:00 and carries no extra field, so the same entries give
-// the same bytes on every run.
+// system writes (its own documents, EPUB, PPTX, IDML). Every entry is dated
+// 1980-01-01 00:00:00, marked a regular file of mode 0644 made on Unix and
+// carries no extra field (but the Zip64 sizes an archive past 4 GiB or
+// 65,535 entries needs), so the same entries give the same bytes on every
+// run. Deflated entries are compressed at level 6, a large one in pieces
+// of a fixed size on several threads, each piece primed with the 32 KiB
+// before it: one stream, as a reader sees it, and the same bytes whatever
+// the number of threads.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -12,35 +17,33 @@
 
 #include "qw/base/result.hpp"
 
-struct zip;
-struct zip_source;
-struct zip_error;
-
 namespace qw::package {
 
 class ZipWriter {
  public:
-  ZipWriter();
-  ~ZipWriter();
+  ZipWriter() = default;
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
 
-  // The error of opening the in-memory archive, if any.
-  Status open_status() const;
+  // Always fine: the archive is made in memory.
+  Status open_status() const { return {}; }
 
   // Adds an entry, stored or deflated. The bytes must stay alive until
   // finish(). After a failure every later call fails too.
   Status add(std::string_view name, std::span<const std::uint8_t> data, bool stored);
   Status add_text(std::string_view name, std::string_view text, bool stored);
 
-  // Writes the central directory and gives the whole archive; nothing when
-  // any step failed, never a shortened archive.
+  // Compresses the entries, writes the central directory and gives the
+  // whole archive; nothing when any step failed, never a shortened archive.
   Res<std::vector<std::uint8_t>> finish();
 
  private:
-  zip_error* error_ = nullptr;
-  zip_source* out_ = nullptr;
-  zip* za_ = nullptr;
+  struct Entry {
+    std::string name;
+    std::span<const std::uint8_t> data;
+    bool stored = false;
+  };
+  std::vector<Entry> entries_;
   std::string failed_;  // the first failure, repeated by later calls
 };
 
@@ -53,5 +56,8 @@ struct ZipEntry {
 
 // The entries in order; the first failure gives its error and no bytes.
 Res<std::vector<std::uint8_t>> write_zip(std::span<const ZipEntry> entries);
+
+// The size of the pieces a deflated entry is compressed in.
+inline constexpr std::size_t kDeflatePiece = std::size_t{1} << 17;
 
 }  // namespace qw::package

@@ -1,0 +1,172 @@
+// The zip writer read back by a reader of its own: entries deflated in
+// pieces inflate to their bytes as one stream, and archives past the
+// 65,535 entries of the classic end record carry the Zip64 one.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "qw/package/zip_writer.hpp"
+
+namespace qw::package {
+namespace {
+
+std::uint64_t get(const std::vector<std::uint8_t>& b, std::size_t at, int bytes) {
+  std::uint64_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | b.at(at + static_cast<std::size_t>(i));
+  return v;
+}
+
+struct ReadEntry {
+  std::string name;
+  std::uint16_t method = 0;
+  std::uint32_t crc = 0;
+  std::string data;
+};
+
+// The entries the central directory names, each inflated (raw deflate)
+// from behind its local header; the count from the Zip64 end record when
+// the classic one points there.
+std::vector<ReadEntry> read_zip(const std::vector<std::uint8_t>& zip) {
+  std::size_t end = zip.size() - 22;
+  EXPECT_EQ(get(zip, end, 4), 0x06054b50u);
+  std::uint64_t count = get(zip, end + 10, 2), directory = get(zip, end + 16, 4);
+  if (count == 0xFFFF) {
+    const std::size_t locator = end - 20;
+    EXPECT_EQ(get(zip, locator, 4), 0x07064b50u);
+    const std::size_t record = get(zip, locator + 8, 8);
+    EXPECT_EQ(get(zip, record, 4), 0x06064b50u);
+    count = get(zip, record + 32, 8);
+    directory = get(zip, record + 48, 8);
+  }
+  std::vector<ReadEntry> out;
+  std::size_t at = directory;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    EXPECT_EQ(get(zip, at, 4), 0x02014b50u);
+    ReadEntry e;
+    e.method = static_cast<std::uint16_t>(get(zip, at + 10, 2));
+    e.crc = static_cast<std::uint32_t>(get(zip, at + 16, 4));
+    const std::size_t compressed = get(zip, at + 20, 4), size = get(zip, at + 24, 4);
+    const std::size_t name = get(zip, at + 28, 2), extra = get(zip, at + 30, 2), comment = get(zip, at + 32, 2);
+    const std::size_t local = get(zip, at + 42, 4);
+    e.name.assign(zip.begin() + static_cast<std::ptrdiff_t>(at + 46),
+                  zip.begin() + static_cast<std::ptrdiff_t>(at + 46 + name));
+    at += 46 + name + extra + comment;
+    const std::size_t body = local + 30 + get(zip, local + 26, 2) + get(zip, local + 28, 2);
+    if (e.method == 0) {
+      e.data.assign(zip.begin() + static_cast<std::ptrdiff_t>(body),
+                    zip.begin() + static_cast<std::ptrdiff_t>(body + compressed));
+    } else {
+      z_stream z{};
+      inflateInit2(&z, -MAX_WBITS);
+      e.data.assign(size, '\0');
+      z.next_in = const_cast<Bytef*>(zip.data() + body);
+      z.avail_in = static_cast<uInt>(compressed);
+      z.next_out = reinterpret_cast<Bytef*>(e.data.data());
+      z.avail_out = static_cast<uInt>(size);
+      EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END) << e.name;
+      EXPECT_EQ(z.total_out, size) << e.name;
+      inflateEnd(&z);
+    }
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::uint32_t crc_of(const std::string& s) {
+  return static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(s.data()), s.size()));
+}
+
+// Text that repeats within and across pieces (so matches reach back over
+// a piece's start) and runs of bytes that do not repeat.
+std::string mixed_text(std::size_t size) {
+  std::string text;
+  std::uint32_t x = 12345;
+  while (text.size() < size) {
+    text += "the quick brown fox jumps over the lazy dog; ";
+    for (int i = 0; i < 40; ++i) {
+      x = x * 1103515245 + 12345;
+      text += static_cast<char>('a' + (x >> 16) % 26);
+    }
+  }
+  text.resize(size);
+  return text;
+}
+
+TEST(ZipWriter, EntriesDeflatedInPiecesInflateAsOneStream) {
+  const std::string large = mixed_text(3 * kDeflatePiece + 12345), exact = mixed_text(2 * kDeflatePiece);
+  const std::string small = "{\"a\":1}", stored = mixed_text(kDeflatePiece + 7);
+  ZipWriter zip;
+  ASSERT_TRUE(zip.add_text("mimetype", "application/x", true));
+  ASSERT_TRUE(zip.add_text("large.txt", large, false));
+  ASSERT_TRUE(zip.add_text("small.json", small, false));
+  ASSERT_TRUE(zip.add_text("exact.txt", exact, false));
+  ASSERT_TRUE(zip.add_text("stored.bin", stored, true));
+  ASSERT_TRUE(zip.add_text("empty", "", false));
+  auto bytes = zip.finish();
+  ASSERT_TRUE(bytes);
+  const std::vector<ReadEntry> read = read_zip(*bytes);
+  ASSERT_EQ(read.size(), 6u);
+  const std::string want[] = {"application/x", large, small, exact, stored, ""};
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    EXPECT_EQ(read[i].data, want[i]) << read[i].name;
+    EXPECT_EQ(read[i].crc, crc_of(want[i])) << read[i].name;
+    EXPECT_EQ(read[i].method, i == 0 || i == 4 ? 0 : 8) << read[i].name;
+  }
+  // Primed with the bytes before them, the pieces compress about as well as
+  // one stream of the whole entry.
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string whole(deflateBound(&z, large.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(large.data()));
+  z.avail_in = static_cast<uInt>(large.size());
+  z.next_out = reinterpret_cast<Bytef*>(whole.data());
+  z.avail_out = static_cast<uInt>(whole.size());
+  ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  const double one_stream = static_cast<double>(z.total_out);
+  deflateEnd(&z);
+  ZipWriter alone;
+  ASSERT_TRUE(alone.add_text("large.txt", large, false));
+  const double pieces = static_cast<double>(alone.finish().value().size() - 2 * (30 + 9) - 22 - 16);
+  EXPECT_LT(pieces, one_stream * 1.01);
+
+  // The same entries give the same bytes.
+  const std::vector<std::tuple<std::string, std::string, bool>> entries = {
+      {"mimetype", "application/x", true}, {"large.txt", large, false}, {"small.json", small, false},
+      {"exact.txt", exact, false},         {"stored.bin", stored, true}, {"empty", "", false}};
+  ZipWriter again;
+  for (const auto& [name, text, keep] : entries) ASSERT_TRUE(again.add_text(name, text, keep));
+  EXPECT_EQ(again.finish().value(), *bytes);
+}
+
+TEST(ZipWriter, ManyEntriesCarryTheZip64EndRecord) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 70000; ++i) names.push_back("e" + std::to_string(i));
+  const std::string one = "x";
+  ZipWriter zip;
+  for (const std::string& n : names) ASSERT_TRUE(zip.add_text(n, one, true));
+  auto bytes = zip.finish();
+  ASSERT_TRUE(bytes);
+  const std::vector<ReadEntry> read = read_zip(*bytes);
+  ASSERT_EQ(read.size(), names.size());
+  EXPECT_EQ(read.back().name, names.back());
+  EXPECT_EQ(read.back().data, one);
+}
+
+TEST(ZipWriter, NamesTwiceOrEmptyFail) {
+  ZipWriter twice;
+  ASSERT_TRUE(twice.add_text("a", "1", false));
+  ASSERT_TRUE(twice.add_text("a", "2", false));
+  auto failed = twice.finish();
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message, "zip writer: entry a: the archive holds an entry of that name already");
+  ZipWriter empty;
+  EXPECT_FALSE(empty.add_text("", "1", false));
+  EXPECT_FALSE(empty.add_text("b", "1", false));  // every call after a failure fails
+}
+
+}  // namespace
+}  // namespace qw::package
