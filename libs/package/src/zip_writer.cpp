@@ -132,6 +132,21 @@ struct Written {
   bool zip64_sizes = false;  // its sizes need the Zip64 field
 };
 
+// The fields a local header and the central directory both give of an
+// entry, from the version needed to extract it to its name's length.
+void put_entry_fields(std::vector<std::uint8_t>& out, std::string_view name, bool stored, const Written& w,
+                      bool zip64) {
+  put16(out, zip64 ? 45 : (stored ? 10 : 20));
+  put16(out, name_flags(name));
+  put16(out, stored ? 0 : 8);
+  put16(out, kDosTime);
+  put16(out, kDosDate);
+  put32(out, w.crc);
+  put32(out, w.zip64_sizes ? kMax32 : w.compressed);
+  put32(out, w.zip64_sizes ? kMax32 : w.size);
+  put16(out, name.size());
+}
+
 }  // namespace
 
 Status ZipWriter::add(std::string_view name, std::span<const std::uint8_t> data, bool stored) {
@@ -208,15 +223,7 @@ Res<std::vector<std::uint8_t>> ZipWriter::finish() {
     Written& w = written[i];
     w.offset = out.size();
     put32(out, 0x04034b50);
-    put16(out, w.zip64_sizes ? 45 : (e.stored ? 10 : 20));
-    put16(out, name_flags(e.name));
-    put16(out, e.stored ? 0 : 8);
-    put16(out, kDosTime);
-    put16(out, kDosDate);
-    put32(out, w.crc);
-    put32(out, w.zip64_sizes ? kMax32 : w.compressed);
-    put32(out, w.zip64_sizes ? kMax32 : w.size);
-    put16(out, e.name.size());
+    put_entry_fields(out, e.name, e.stored, w, w.zip64_sizes);
     put16(out, w.zip64_sizes ? 20 : 0);
     put_text(out, e.name);
     if (w.zip64_sizes) {
@@ -244,15 +251,7 @@ Res<std::vector<std::uint8_t>> ZipWriter::finish() {
     const std::uint16_t extra = (w.zip64_sizes ? 16 : 0) + (far ? 8 : 0);
     put32(out, 0x02014b50);
     put16(out, kMadeBy);
-    put16(out, w.zip64_sizes || far ? 45 : (e.stored ? 10 : 20));
-    put16(out, name_flags(e.name));
-    put16(out, e.stored ? 0 : 8);
-    put16(out, kDosTime);
-    put16(out, kDosDate);
-    put32(out, w.crc);
-    put32(out, w.zip64_sizes ? kMax32 : w.compressed);
-    put32(out, w.zip64_sizes ? kMax32 : w.size);
-    put16(out, e.name.size());
+    put_entry_fields(out, e.name, e.stored, w, w.zip64_sizes || far);
     put16(out, extra ? extra + 4 : 0);
     put16(out, 0);  // comment
     put16(out, 0);  // disk
