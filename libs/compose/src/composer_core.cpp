@@ -1248,12 +1248,24 @@ void Composer::take_tail(std::size_t p) {
   finish_end_ = f + 1;
 }
 
+// The page number markers (this page, the next, the one before) show the
+// number of the page the paragraph is set on.
+bool shows_page_number(std::string_view text) {
+  for (std::size_t i = text.find('\xEE'); i != std::string_view::npos && i + 2 < text.size();
+       i = text.find('\xEE', i + 1))
+    if (text[i + 1] == '\x80' && (text[i + 2] == '\x80' || text[i + 2] == '\x87' || text[i + 2] == '\x88'))
+      return true;
+  return false;
+}
+
 bool Composer::grid_applies(const FrameSlot& slot, doc::GridAlign align) const {
   return slot.baseline_grid && slot.baseline_grid->increment > 0 && align != doc::GridAlign::kNone;
 }
 
 // Whether the paragraph just composed may later be placed again as it is
-// (see ParagraphStart::movable).
+// (see ParagraphStart::movable): also not when its text depends on where
+// it is set, through the number of its page or the column its nested line
+// styles are measured in.
 void Composer::note_movable(const ParagraphRun& run) {
   if (run.p >= starts_.size() || st_.frame >= frames_.size()) return;
   ParagraphStart& start = starts_[run.p];
@@ -1267,7 +1279,9 @@ void Composer::note_movable(const ParagraphRun& run) {
                   !st_.split_region && !run.prepared.drop_cap && run.drop_area == std::nullopt &&
                   run.anchored.empty() && !notes_.active && run.plain_leading &&
                   frame.rects.size() == run.rects_at_start && slots_[st_.frame].obstacles.empty() &&
-                  !grid_applies(slots_[st_.frame], run.prepared.attrs.para.grid_align);
+                  !grid_applies(slots_[st_.frame], run.prepared.attrs.para.grid_align) &&
+                  run.prepared.attrs.para.nested_line_styles.empty() &&
+                  !shows_page_number(std::string_view(story_.text).substr(run.start, run.end - run.start));
 }
 
 // A paragraph of the tail that the earlier composition set in one column

@@ -173,6 +173,10 @@ void build_pages(StoryPages& p) {
     if (i % 4 == 2) s.paras[i].para.first_line_indent = 12.0;
     if (i % 5 == 3) s.paras[i].chars.size = 14.0;
   }
+  // Paragraphs that show the number of the page they are set on.
+  const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(s);
+  for (std::size_t i = ranges.size(); i-- > 0;)
+    if (i % 4 == 1) doc::insert_text_at(s, ranges[i].first, "Page " + doc::marker_text(0xE000) + ": ");
 }
 
 TEST(IncrementalCompose, RandomEditsMatchColdComposition) {
