@@ -71,7 +71,9 @@ BENCHMARK(BM_BookComposeCold)
 // Most keystrokes leave the paragraph's line count alone and recompose it
 // alone; one that adds a line moves every later line of the story, so the
 // recomposition runs on until the story's lines settle where they were
-// (in one flow through every page: to the story's end). A run types a
+// (in one flow through every page: to the story's end, where the
+// paragraphs that stay whole in a frame keep their lines and only those
+// pushed across a frame's foot are set again). A run types a
 // fixed number of characters, so the mean holds the same share of such
 // keystrokes every time, and reports the single keystrokes' median, 90th
 // percentile and slowest beside it. Arguments: pages, shape.
