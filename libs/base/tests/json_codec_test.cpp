@@ -3,6 +3,7 @@
 // the writers and command-result values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -428,6 +429,43 @@ TEST(JsonCodecRecord, IdKeyedMapsAndShared) {
   // A failing element ends the list with its own message.
   EXPECT_EQ(read_error<std::vector<Shared<Corner>>>(R"([["butt", 1], ["round"]])"),
             "invalid length 1, expected struct Corner with 2 elements");
+}
+
+// A record whose lists are read on several threads.
+struct Mark {
+  static constexpr bool kReadElementsOnThreads = true;
+  std::uint64_t id = 0;
+  std::string name;
+};
+const Record<Mark>& describe_json(Of<Mark>) {
+  static const auto r = Record<Mark>("Mark").field("id", &Mark::id).field("name", &Mark::name);
+  return r;
+}
+
+TEST(JsonCodecRecord, ListsReadOnThreadsKeepTheirOrderAndTheFirstError) {
+  auto text = [](std::size_t n, std::initializer_list<std::size_t> bad) {
+    std::string t = "[";
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i) t += ", ";
+      const bool wrong = std::find(bad.begin(), bad.end(), i) != bad.end();
+      t += wrong ? fmt::format(R"({{"id": {}, "name": {}}})", i, i) : fmt::format(R"({{"id": {}, "name": "m{}"}})", i, i);
+    }
+    return t + "]";
+  };
+  for (std::size_t n : {3u, 200u}) {
+    auto list = decode_text<std::vector<Shared<Mark>>>(text(n, {}));
+    ASSERT_TRUE(list.has_value()) << n;
+    ASSERT_EQ(list->size(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+      EXPECT_EQ((*list)[i]->id, i);
+      EXPECT_EQ((*list)[i]->name, fmt::format("m{}", i));
+    }
+  }
+  // Two bad elements far apart: the earlier one is reported, however the
+  // threads met them.
+  for (int round = 0; round < 20; ++round)
+    EXPECT_EQ(read_error<std::vector<Mark>>(text(200, {150, 37})),
+              "invalid type: integer `37`, expected a string");
 }
 
 TEST(JsonCodecRecord, Points) {

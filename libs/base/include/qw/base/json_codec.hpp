@@ -232,6 +232,10 @@ struct IsVariant<std::variant<A...>> : std::true_type {};
 
 inline Status ok() { return Status(std::expected<void, Error>()); }
 
+// Runs fn(0) … fn(n - 1), some at once on other threads; an exception of
+// any run is thrown again here once all have ended.
+void run_on_threads(std::size_t n, const std::function<void(std::size_t)>& fn);
+
 template <class I>
 constexpr std::string_view int_word() {
   if constexpr (std::is_same_v<I, std::uint8_t>) return "u8";
@@ -426,11 +430,38 @@ struct Codec<std::optional<std::optional<T>>> {
   }
 };
 
+// Long arrays of T are read several elements at a time on other threads:
+// set for records whose reading depends on nothing but their own value
+// (a document's spreads). The first element that fails gives the error, as
+// when they are read in turn.
+// A record asks for it with a member `static constexpr bool
+// kReadElementsOnThreads = true`; it holds for shared records of it too.
+template <class T>
+inline constexpr bool kReadElementsOnThreads = requires { requires T::kReadElementsOnThreads; };
+template <class T>
+inline constexpr bool kReadElementsOnThreads<Shared<T>> = kReadElementsOnThreads<T>;
+inline constexpr std::size_t kElementsOnThreads = 16;
+
 template <class T>
 struct Codec<std::vector<T>> {
   static Status read(Value& v, std::vector<T>& out, const ReadContext& ctx) {
     auto* a = v.as_array();
     if (!a) return fail(invalid_type(v, "a sequence", ctx));
+    if constexpr (kReadElementsOnThreads<T>) {
+      if (a->size() >= kElementsOnThreads) {
+        std::vector<T> list(a->size());
+        std::vector<std::optional<Error>> failed(a->size());
+        // The values are let go of on this thread, later: the memory the
+        // parser took is handed back most cheaply by the thread that took it.
+        detail::run_on_threads(a->size(), [&](std::size_t i) {
+          if (auto s = Codec<T>::read((*a)[i], list[i], ctx); !s) failed[i] = s.error();
+        });
+        for (std::optional<Error>& e : failed)
+          if (e) return std::unexpected(std::move(*e));
+        out = std::move(list);
+        return detail::ok();
+      }
+    }
     std::vector<T> list;
     detail::reserve_list(list, a->size());
     for (Value& e : *a) {

@@ -96,6 +96,9 @@ struct ParentInfo {
 
 struct Spread {
   static constexpr std::string_view kRecordName = "struct Spread";
+  // A document's spreads are read from its file side by side: each from its
+  // own value alone.
+  static constexpr bool kReadElementsOnThreads = true;
   std::uint64_t id = 0;
   std::vector<Page> pages;     // reading order; their x places them
   std::vector<ItemRef> items;  // stacking order, the last one on top
