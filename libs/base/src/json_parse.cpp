@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <unordered_set>
+#include <vector>
 
 #include "qw/base/json.hpp"
 
@@ -42,6 +43,38 @@ constexpr std::size_t kInlineStringBytes = 15;
 // Thrown inside the parser only; caught by parse_text.
 struct Failure {
   ParseError error;
+};
+
+// The objects read ahead start a line indented by four spaces: in the
+// writer's layout, the elements of the lists and maps of the top-level
+// object. A line feed never stands inside a string, so such a '{' always
+// starts a value; whether it is read at the depth it was read ahead at is
+// known only when the reading in turn meets it.
+constexpr std::string_view kAheadMark = "\n    {";
+constexpr std::size_t kAheadDepth = 2;
+// Fewer objects than this are not worth the threads.
+constexpr std::size_t kFewestAhead = 8;
+// An object is read ahead only this far past the last one (the rest are
+// read in turn), so the list of them stays small beside the text.
+constexpr std::size_t kAheadSpacing = 1024;
+// Each object read ahead keeps within the budget of its own bytes, plus
+// this floor: the objects side by side then take no more memory than the
+// budget of the whole text allows, whatever the text (the reading in turn
+// reads one that needs more).
+constexpr std::size_t kAheadFloor = 4096;
+constexpr long long kNoCharge = std::numeric_limits<long long>::min();
+
+// An object read ahead, on another thread.
+struct ReadAhead {
+  std::size_t start = 0;  // its '{'
+  std::size_t end = 0;    // the byte after its '}'
+  bool read = false;
+  Value value;
+  std::size_t tree_bytes = 0;
+  // The most the tree read ahead went past the budget's share of the text
+  // at any charge: the reading in turn, with `before` bytes in its tree,
+  // goes past the budget inside this object when before + peak > floor.
+  long long peak = kNoCharge;
 };
 
 int hex_value(unsigned char c) {
@@ -117,6 +150,32 @@ class Parser {
     return v;
   }
 
+  // Reading in turn, taking the objects in `ahead` that were read.
+  Value parse_document_with(std::vector<ReadAhead>& ahead) {
+    ahead_ = &ahead;
+    return parse_document();
+  }
+
+  // Reads the object at a.start as the reading in turn would at depth
+  // kAheadDepth; gives up at `stop` (the next object read ahead), which an
+  // object that ends there never reaches, so no two objects read ahead share
+  // a byte and their trees together stay within the text's budget.
+  void read_ahead(ReadAhead& a, std::size_t stop) {
+    reading_ahead_ = true;
+    start_ = pos_ = a.start;
+    depth_ = kAheadDepth;
+    stop_ = stop;
+    try {
+      a.value = parse_value();
+    } catch (Failure&) {
+      return;
+    }
+    a.end = pos_;
+    a.tree_bytes = tree_bytes_;
+    a.peak = peak_;
+    a.read = true;
+  }
+
   Value parse_leading_number(std::size_t& end) {
     Value v;
     if (!at_end() && peek_byte() == '-') {
@@ -133,6 +192,8 @@ class Parser {
   // ---- positions ----
 
   ParseError at_index(std::string_view reason, std::size_t i) const {
+    // An object read ahead that fails is read again in turn, for the error.
+    if (reading_ahead_) return ParseError{};
     std::size_t start_of_line = 0;
     std::size_t line = 1;
     for (std::size_t k = 0; k < i; ++k) {
@@ -171,6 +232,11 @@ class Parser {
 
   Value parse_value() {
     if (!skip_ws()) throw peek_error(kEofValue);
+    if (pos_ >= stop_) throw Failure{};
+    if (ahead_ && depth_ == kAheadDepth && peek_byte() == '{') {
+      Value v;
+      if (take_ahead(v)) return v;
+    }
     switch (peek_byte()) {
       case 'n':
         ++pos_;
@@ -213,6 +279,23 @@ class Parser {
     }
   }
 
+  // The object read ahead at this byte, when there is one that was read and
+  // the budget holds for it with the tree read so far.
+  bool take_ahead(Value& out) {
+    std::vector<ReadAhead>& list = *ahead_;
+    while (next_ahead_ < list.size() && list[next_ahead_].start < pos_) ++next_ahead_;
+    if (next_ahead_ == list.size() || list[next_ahead_].start != pos_) return false;
+    ReadAhead& a = list[next_ahead_++];
+    if (!a.read) return false;
+    if (a.peak != kNoCharge &&
+        static_cast<long long>(tree_bytes_) + a.peak > static_cast<long long>(options_.tree_bytes_floor))
+      return false;
+    tree_bytes_ += a.tree_bytes;
+    pos_ = a.end;
+    out = std::move(a.value);
+    return true;
+  }
+
   void parse_ident(std::string_view rest) {
     for (char expected : rest) {
       if (at_end()) throw error(kEofValue);
@@ -231,6 +314,10 @@ class Parser {
     tree_bytes_ += bytes;
     std::size_t k = options_.tree_bytes_per_text_byte;
     std::size_t allowed = options_.tree_bytes_floor + pos_ * k;
+    if (reading_ahead_) {
+      peak_ = std::max(peak_, static_cast<long long>(tree_bytes_) - static_cast<long long>(pos_ * k));
+      if (tree_bytes_ > kAheadFloor + (pos_ - start_) * k) throw Failure{};
+    }
     if (tree_bytes_ > allowed)
       throw error("value tree larger than " + std::to_string(k) + " bytes for each byte of text");
   }
@@ -530,7 +617,38 @@ class Parser {
   std::size_t pos_ = 0;
   std::size_t depth_ = 0;
   std::size_t tree_bytes_ = 0;
+  // Reading ahead: where to give up, and the budget's peak.
+  bool reading_ahead_ = false;
+  std::size_t start_ = 0;
+  std::size_t stop_ = std::numeric_limits<std::size_t>::max();
+  long long peak_ = kNoCharge;
+  // Reading in turn: the objects read ahead, and the next one to meet.
+  std::vector<ReadAhead>* ahead_ = nullptr;
+  std::size_t next_ahead_ = 0;
 };
+
+// The objects worth reading ahead, in text order; none in a short text.
+std::vector<ReadAhead> objects_to_read_ahead(std::string_view text, const ParseOptions& options) {
+  std::vector<ReadAhead> list;
+  if (text.size() < options.threads_from_bytes) return list;
+  for (std::size_t at = text.find(kAheadMark); at != std::string_view::npos;
+       at = text.find(kAheadMark, at + kAheadMark.size())) {
+    std::size_t start = at + kAheadMark.size() - 1;
+    if (list.empty() || start - list.back().start >= kAheadSpacing) list.push_back(ReadAhead{.start = start});
+  }
+  if (list.size() < kFewestAhead) list.clear();
+  return list;
+}
+
+Value parse_whole(std::string_view text, const ParseOptions& options) {
+  std::vector<ReadAhead> ahead = objects_to_read_ahead(text, options);
+  if (ahead.empty()) return Parser(text, options).parse_document();
+  detail::run_on_threads(ahead.size(), [&](std::size_t i) {
+    std::size_t stop = i + 1 < ahead.size() ? ahead[i + 1].start : std::numeric_limits<std::size_t>::max();
+    Parser(text, options).read_ahead(ahead[i], stop);
+  });
+  return Parser(text, options).parse_document_with(ahead);
+}
 
 }  // namespace
 
@@ -540,7 +658,7 @@ std::string ParseError::message() const {
 
 Result<Value, ParseError> parse_text(std::string_view text) {
   try {
-    return Parser(text).parse_document();
+    return parse_whole(text, ParseOptions{});
   } catch (Failure& f) {
     return fail(std::move(f.error));
   }
@@ -548,7 +666,7 @@ Result<Value, ParseError> parse_text(std::string_view text) {
 
 Result<Value, ParseError> parse_text(std::string_view text, const ParseOptions& options) {
   try {
-    return Parser(text, options).parse_document();
+    return parse_whole(text, options);
   } catch (Failure& f) {
     return fail(std::move(f.error));
   }

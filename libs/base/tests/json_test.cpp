@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <cmath>
@@ -175,6 +176,72 @@ TEST(JsonParse, TreeMemoryIsBoundedByTheTextRead) {
   auto through_parse = parse(run("0", 1'000'000));
   ASSERT_FALSE(through_parse);
   EXPECT_EQ(through_parse.error().message.rfind(message + " at line 1 column ", 0), 0u);
+}
+
+// Long texts are read partly on other threads; the value, the error and its
+// position must be those of the reading in turn, whatever the text holds.
+TEST(JsonParse, ReadingOnThreadsGivesTheResultOfTheReadingInTurn) {
+  // A top-level list of objects as the writer lays them out, each long
+  // enough to be read ahead; `element(i)` may put a fault into one.
+  auto document = [](int count, const std::function<std::string(int)>& element) {
+    std::string t = "{\n  \"title\": \"t\",\n  \"spreads\": [";
+    for (int i = 0; i < count; ++i) t += std::string(i ? "," : "") + "\n    {\n" + element(i) + "\n    }";
+    return t + "\n  ],\n  \"end\": {\n    \"n\": 1\n  }\n}\n";
+  };
+  const std::string filler(1200, 'x');
+  auto plain = [&](int i) {
+    return "      \"id\": " + std::to_string(i) + ",\n      \"text\": \"" + filler + "\",\n      \"list\": [1, 2.5, true, null]";
+  };
+  auto with = [&](int at, std::string fault) {
+    return [=](int i) { return i == at ? plain(i) + fault : plain(i); };
+  };
+  std::string deep;
+  for (int i = 0; i < 130; ++i) deep += "[";
+  const struct Case {
+    std::string text;
+    const char* what;
+  } cases[] = {
+      {document(40, plain), "written layout"},
+      {document(40, with(7, ",\n      \"k\": tru")), "a bad word in one object"},
+      {document(40, [&](int i) { return i == 3 || i == 30 ? plain(i) + ",\n      \"k\": -" : plain(i); }), "two faults"},
+      {document(40, with(12, ",\n      \"k\": \"a\nb\"")), "a line feed inside a string"},
+      {document(40, with(20, ",\n      \"id\": 2")), "a key given twice"},
+      {document(40, with(5, ",\n      \"d\": " + deep)), "nesting past the limit"},
+      {document(40, with(9, ",\n      \"inner\": [\n    {\n    \"a\": 1\n    }\n      ]")), "objects indented as if read ahead, one level deeper"},
+      {document(40, plain).substr(0, 30'000), "a text that ends inside an object"},
+      {"[" + document(20, plain) + "]", "the list one level deeper"},
+      {"[" + document(20, with(4, ",\n      \"d\": " + std::string(124, '[') + std::string(124, ']'))) + "]",
+       "the list one level deeper, with nesting that only fits one level up"},
+      {[&] {
+         std::string t = "[";
+         for (int i = 0; i < 40; ++i) t += std::string(i ? "," : "") + "\n    {\"n\": [" + filler + "0]}";
+         return t + "]";
+       }(),
+       "objects at the first level, one with a bad number"},
+  };
+  for (const Case& c : cases) {
+    for (bool strict : {false, true}) {
+      for (std::size_t per_byte : {std::size_t{16}, std::size_t{4}, std::size_t{2}, std::size_t{1}}) {
+        ParseOptions turn;
+        turn.duplicate_keys_are_errors = strict;
+        turn.tree_bytes_per_text_byte = per_byte;
+        turn.tree_bytes_floor = per_byte == 16 ? kTreeBytesFloor : 2000;
+        turn.threads_from_bytes = std::numeric_limits<std::size_t>::max();
+        ParseOptions threads = turn;
+        threads.threads_from_bytes = 0;
+        auto a = parse_text(c.text, turn);
+        auto b = parse_text(c.text, threads);
+        ASSERT_EQ(a.has_value(), b.has_value()) << c.what << " " << strict << " " << per_byte;
+        if (a)
+          EXPECT_TRUE(*a == *b) << c.what;
+        else
+          EXPECT_EQ(a.error(), b.error()) << c.what << " " << strict << " " << per_byte;
+      }
+    }
+  }
+  // The written layout is read, and a fault reported where it is.
+  ASSERT_TRUE(parse_text(document(40, plain)));
+  EXPECT_EQ(parse_text(cases[1].text).error().reason, "expected ident");
 }
 
 // tests/data/json: y_*.json must be read, n_*.json refused with a position.

@@ -11,10 +11,20 @@ namespace qw::doc {
 
 namespace {
 
+constexpr std::size_t kListsOnThreads = 16;
+
 // Ids of the objects that are text frames set vertically.
 void collect_vertical_frames(const json::Value& v, std::size_t depth, std::set<std::uint64_t>& ids) {
   if (depth > kVerticalMigrationDepth) return;
   if (const auto* a = v.as_array()) {
+    // The long lists of the top of the tree (a document's spreads) are
+    // looked through side by side.
+    if (depth <= 1 && a->size() >= kListsOnThreads) {
+      std::vector<std::set<std::uint64_t>> found(a->size());
+      json::detail::run_on_threads(a->size(), [&](std::size_t i) { collect_vertical_frames((*a)[i], depth + 1, found[i]); });
+      for (auto& f : found) ids.merge(f);
+      return;
+    }
     for (const auto& e : *a) collect_vertical_frames(e, depth + 1, ids);
     return;
   }

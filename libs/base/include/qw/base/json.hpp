@@ -23,6 +23,7 @@
 // cannot be read back.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -223,6 +224,15 @@ Result<Value, ParseError> parse_text(std::string_view text);
 inline constexpr std::size_t kTreeBytesPerTextByte = 16;
 inline constexpr std::size_t kTreeBytesFloor = std::size_t{1} << 20;
 
+// Texts this long or longer are read on several threads where their layout
+// allows it: the objects that start a line indented by four spaces (the
+// elements of a top-level list, as the writer indents them) are read ahead,
+// side by side, and taken where the reading in turn meets them at that
+// depth. The value, the error and its position are those of the reading in
+// turn: an object read ahead that failed, or that would have gone past the
+// memory budget, is read again in turn.
+inline constexpr std::size_t kThreadsFromBytes = std::size_t{1} << 20;
+
 struct ParseOptions {
   // A key given twice in one object is the error "duplicate field `key`" at
   // the closing quote of its second occurrence, instead of the later value
@@ -231,6 +241,8 @@ struct ParseOptions {
   // The tree's memory budget (see kTreeBytesPerTextByte).
   std::size_t tree_bytes_per_text_byte = kTreeBytesPerTextByte;
   std::size_t tree_bytes_floor = kTreeBytesFloor;
+  // See kThreadsFromBytes.
+  std::size_t threads_from_bytes = kThreadsFromBytes;
 };
 Result<Value, ParseError> parse_text(std::string_view text, const ParseOptions& options);
 // The same, with the error as one line of text.
@@ -238,6 +250,12 @@ Res<Value> parse(std::string_view text);
 // Parses one number at the start of the text (which begins with '-' or a
 // digit) and sets `end` to the bytes it took; the rest is not looked at.
 Result<Value, ParseError> parse_number_prefix(std::string_view text, std::size_t& end);
+
+namespace detail {
+// Runs fn(0) … fn(n - 1), some at once on other threads; an exception of
+// any run is thrown again here once all have ended.
+void run_on_threads(std::size_t n, const std::function<void(std::size_t)>& fn);
+}  // namespace detail
 
 // ---- writing ----
 

@@ -232,10 +232,6 @@ struct IsVariant<std::variant<A...>> : std::true_type {};
 
 inline Status ok() { return Status(std::expected<void, Error>()); }
 
-// Runs fn(0) … fn(n - 1), some at once on other threads; an exception of
-// any run is thrown again here once all have ended.
-void run_on_threads(std::size_t n, const std::function<void(std::size_t)>& fn);
-
 template <class I>
 constexpr std::string_view int_word() {
   if constexpr (std::is_same_v<I, std::uint8_t>) return "u8";
