@@ -1,10 +1,15 @@
-// The zip writer read back by a reader of its own: entries deflated in
-// pieces inflate to their bytes as one stream, and archives past the
-// 65,535 entries of the classic end record carry the Zip64 one.
+// The zip writer read back by a reader of its own and by unzip: entries
+// deflated in pieces inflate to their bytes as one stream, and archives past
+// the 65,535 entries of the classic end record carry the Zip64 one.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -96,6 +101,25 @@ std::string mixed_text(std::size_t size) {
   return text;
 }
 
+// unzip tests every entry's data and checksum; zipinfo lists the entries.
+void check_with_unzip(const std::vector<std::uint8_t>& zip, std::size_t entries) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("qw_zip_writer_" + std::to_string(getpid()) + ".zip");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(zip.data()), static_cast<std::streamsize>(zip.size()));
+  }
+  EXPECT_EQ(std::system(("unzip -tq '" + path.string() + "' > /dev/null").c_str()), 0);
+  const std::string listed = path.string() + ".list";
+  EXPECT_EQ(std::system(("zipinfo -1 '" + path.string() + "' > '" + listed + "'").c_str()), 0);
+  std::ifstream in(listed);
+  std::size_t lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  EXPECT_EQ(lines, entries);
+  std::filesystem::remove(listed);
+  std::filesystem::remove(path);
+}
+
 TEST(ZipWriter, EntriesDeflatedInPiecesInflateAsOneStream) {
   const std::string large = mixed_text(3 * kDeflatePiece + 12345), exact = mixed_text(2 * kDeflatePiece);
   const std::string small = "{\"a\":1}", stored = mixed_text(kDeflatePiece + 7);
@@ -116,6 +140,7 @@ TEST(ZipWriter, EntriesDeflatedInPiecesInflateAsOneStream) {
     EXPECT_EQ(read[i].crc, crc_of(want[i])) << read[i].name;
     EXPECT_EQ(read[i].method, i == 0 || i == 4 ? 0 : 8) << read[i].name;
   }
+  check_with_unzip(*bytes, 6);
   // Primed with the bytes before them, the pieces compress about as well as
   // one stream of the whole entry.
   z_stream z{};
@@ -154,6 +179,7 @@ TEST(ZipWriter, ManyEntriesCarryTheZip64EndRecord) {
   ASSERT_EQ(read.size(), names.size());
   EXPECT_EQ(read.back().name, names.back());
   EXPECT_EQ(read.back().data, one);
+  check_with_unzip(*bytes, names.size());
 }
 
 TEST(ZipWriter, NamesTwiceOrEmptyFail) {
