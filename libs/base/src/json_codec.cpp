@@ -1,12 +1,10 @@
 // The shared steps of the record readers: error texts, enumeration names,
 // variant tags, map keys, numbers and points.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
-#include <mutex>
 #include <thread>
 
+#include "qw/base/jobs.hpp"
 #include "qw/base/json_codec.hpp"
 
 namespace qw::json {
@@ -333,25 +331,13 @@ void record_fields_to_value(const RecordState& s, Object& o, const void* t) {
 
 void run_on_threads(std::size_t n, const std::function<void(std::size_t)>& fn) {
   const std::size_t threads = std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), n, 8});
-  std::atomic<std::size_t> next{0};
-  std::mutex failure_lock;
-  std::exception_ptr failure;
-  auto work = [&] {
-    for (std::size_t i = next.fetch_add(1); i < n; i = next.fetch_add(1)) {
-      try {
-        fn(i);
-      } catch (...) {
-        std::lock_guard lock(failure_lock);
-        if (!failure) failure = std::current_exception();
-      }
-    }
-  };
+  JobNumbers jobs;
   std::vector<std::thread> pool;
   if (threads > 1) pool.reserve(threads - 1);
-  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
+  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back([&] { jobs.take(fn, n); });
+  jobs.take(fn, n);
   for (std::thread& t : pool) t.join();
-  if (failure) std::rethrow_exception(failure);
+  jobs.rethrow_failure();
 }
 
 }  // namespace detail

@@ -3,10 +3,8 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cstring>
-#include <exception>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -17,6 +15,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "qw/base/jobs.hpp"
+
 namespace qw::render {
 
 struct RasterWorkers::Impl {
@@ -26,10 +26,9 @@ struct RasterWorkers::Impl {
   std::vector<std::thread> threads;
   const std::function<void(std::size_t)>* job = nullptr;
   std::size_t jobs = 0;
-  std::atomic<std::size_t> next{0};
+  JobNumbers numbers;
   std::size_t busy = 0;  // workers inside the current job
   std::uint64_t generation = 0;
-  std::exception_ptr failure;
   bool stop = false;
 
   explicit Impl(std::uint16_t workers) {
@@ -45,18 +44,6 @@ struct RasterWorkers::Impl {
     for (std::thread& t : threads) t.join();
   }
 
-  // Takes job indices until none is left.
-  void drain(const std::function<void(std::size_t)>& fn, std::size_t count) {
-    for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-      try {
-        fn(i);
-      } catch (...) {
-        std::lock_guard lock(mutex);
-        if (!failure) failure = std::current_exception();
-      }
-    }
-  }
-
   void work() {
     std::uint64_t seen = 0;
     std::unique_lock lock(mutex);
@@ -69,7 +56,7 @@ struct RasterWorkers::Impl {
       const std::size_t count = jobs;
       ++busy;
       lock.unlock();
-      drain(*fn, count);
+      numbers.take(*fn, count);
       lock.lock();
       if (--busy == 0) done.notify_all();
     }
@@ -135,21 +122,18 @@ void RasterWorkers::run(std::size_t jobs, const std::function<void(std::size_t)>
     std::lock_guard lock(impl_->mutex);
     impl_->job = &job;
     impl_->jobs = jobs;
-    impl_->next.store(0);
-    impl_->failure = nullptr;
+    impl_->numbers.reset();
     ++impl_->generation;
   }
   impl_->wake.notify_all();
-  impl_->drain(job, jobs);
-  std::exception_ptr failure;
+  impl_->numbers.take(job, jobs);
   {
     std::unique_lock lock(impl_->mutex);
     // Every index is taken; wait for the workers still drawing theirs.
     impl_->done.wait(lock, [&] { return impl_->busy == 0; });
     impl_->job = nullptr;
-    failure = std::exchange(impl_->failure, nullptr);
   }
-  if (failure) std::rethrow_exception(failure);
+  impl_->numbers.rethrow_failure();
 }
 
 namespace {

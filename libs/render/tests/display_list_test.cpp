@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "qw/base/fault.hpp"
@@ -97,6 +98,25 @@ TEST(DisplayList, RoutinesAreCalledOnlyInTilesTheyReach) {
   EXPECT_EQ(calls.load(), 1);
 }
 
+
+// A job that throws does not stop the others; the run throws it once all
+// have ended, and the next run starts clean.
+TEST(RasterWorkers, AFailingJobIsThrownOnceEveryJobHasRun) {
+  RasterWorkers workers(3);
+  for (int round = 0; round < 3; ++round) {
+    std::atomic<int> ran{0};
+    EXPECT_THROW(workers.run(64,
+                             [&](std::size_t i) {
+                               ++ran;
+                               if (i % 16 == 5) throw std::runtime_error("job failed");
+                             }),
+                 std::runtime_error);
+    EXPECT_EQ(ran.load(), 64);
+    std::atomic<int> clean{0};
+    EXPECT_NO_THROW(workers.run(64, [&](std::size_t) { ++clean; }));
+    EXPECT_EQ(clean.load(), 64);
+  }
+}
 
 // The threads other than the caller's that take part in a run: as many
 // jobs as threads, each held until all have started, so every thread takes

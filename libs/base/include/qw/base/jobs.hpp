@@ -1,0 +1,50 @@
+#pragma once
+// Numbered jobs shared out among threads: each thread that takes jobs gets
+// the next number not yet taken until none is left. The first exception a
+// job throws is kept for the thread that waits for them all.
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <utility>
+
+namespace qw {
+
+class JobNumbers {
+ public:
+  // Numbers from 0 again, no failure kept.
+  void reset() {
+    next_.store(0);
+    std::lock_guard lock(failure_lock_);
+    failure_ = nullptr;
+  }
+  // Runs fn(i) for the numbers below `count` this thread takes.
+  void take(const std::function<void(std::size_t)>& fn, std::size_t count) {
+    for (std::size_t i = next_.fetch_add(1); i < count; i = next_.fetch_add(1)) {
+      try {
+        fn(i);
+      } catch (...) {
+        std::lock_guard lock(failure_lock_);
+        if (!failure_) failure_ = std::current_exception();
+      }
+    }
+  }
+  // Once every job has ended: throws the first failure again, if any, and
+  // forgets it.
+  void rethrow_failure() {
+    std::exception_ptr failure;
+    {
+      std::lock_guard lock(failure_lock_);
+      failure = std::exchange(failure_, nullptr);
+    }
+    if (failure) std::rethrow_exception(failure);
+  }
+
+ private:
+  std::atomic<std::size_t> next_{0};
+  std::mutex failure_lock_;
+  std::exception_ptr failure_;
+};
+
+}  // namespace qw
