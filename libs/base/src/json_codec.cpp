@@ -2,9 +2,7 @@
 // variant tags, map keys, numbers and points.
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
-#include "qw/base/jobs.hpp"
 #include "qw/base/json_codec.hpp"
 
 namespace qw::json {
@@ -327,17 +325,6 @@ void record_fields_to_value(const RecordState& s, Object& o, const void* t) {
     if (f.should_write && !f.should_write(f, t)) continue;
     o.set(f.key, f.to_value(f, t));
   }
-}
-
-void run_on_threads(std::size_t n, const std::function<void(std::size_t)>& fn) {
-  const std::size_t threads = std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), n, 8});
-  JobNumbers jobs;
-  std::vector<std::thread> pool;
-  if (threads > 1) pool.reserve(threads - 1);
-  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back([&] { jobs.take(fn, n); });
-  jobs.take(fn, n);
-  for (std::thread& t : pool) t.join();
-  jobs.rethrow_failure();
 }
 
 }  // namespace detail

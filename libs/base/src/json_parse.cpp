@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "qw/base/jobs.hpp"
 #include "qw/base/json.hpp"
 
 namespace qw::json {
@@ -643,7 +644,7 @@ std::vector<ReadAhead> objects_to_read_ahead(std::string_view text, const ParseO
 Value parse_whole(std::string_view text, const ParseOptions& options) {
   std::vector<ReadAhead> ahead = objects_to_read_ahead(text, options);
   if (ahead.empty()) return Parser(text, options).parse_document();
-  detail::run_on_threads(ahead.size(), [&](std::size_t i) {
+  run_on_threads(ahead.size(), [&](std::size_t i) {
     std::size_t stop = i + 1 < ahead.size() ? ahead[i + 1].start : std::numeric_limits<std::size_t>::max();
     Parser(text, options).read_ahead(ahead[i], stop);
   });

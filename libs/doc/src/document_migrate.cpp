@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "qw/base/jobs.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/doc/table.hpp"
 
@@ -21,7 +22,7 @@ void collect_vertical_frames(const json::Value& v, std::size_t depth, std::set<s
     // looked through side by side.
     if (depth <= 1 && a->size() >= kListsOnThreads) {
       std::vector<std::set<std::uint64_t>> found(a->size());
-      json::detail::run_on_threads(a->size(), [&](std::size_t i) { collect_vertical_frames((*a)[i], depth + 1, found[i]); });
+      run_on_threads(a->size(), [&](std::size_t i) { collect_vertical_frames((*a)[i], depth + 1, found[i]); });
       for (auto& f : found) ids.merge(f);
       return;
     }

@@ -6,13 +6,12 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <thread>
 #include <unordered_set>
 
 #include <fmt/format.h>
 
+#include "qw/base/jobs.hpp"
 #include "qw/base/utf8.hpp"
 
 namespace qw::package {
@@ -82,22 +81,11 @@ void run_pieces(const std::vector<std::span<const std::uint8_t>>& data, const st
   std::size_t bytes = 0;
   for (const Piece& p : pieces)
     if (!stored[p.entry]) bytes += p.to - p.from;
-  const std::size_t threads =
-      bytes < kThreadedBytes ? 1 : std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()),
-                                                           pieces.size(), 16});
-  if (threads <= 1) {
+  if (bytes < kThreadedBytes) {
     for (Piece& p : pieces) run_piece(data, stored, p);
     return;
   }
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i = next.fetch_add(1); i < pieces.size(); i = next.fetch_add(1)) run_piece(data, stored, pieces[i]);
-  };
-  std::vector<std::thread> pool;
-  pool.reserve(threads - 1);
-  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
+  run_on_threads(pieces.size(), [&](std::size_t i) { run_piece(data, stored, pieces[i]); }, 16);
 }
 
 void put16(std::vector<std::uint8_t>& out, std::uint64_t v) {

@@ -47,4 +47,10 @@ class JobNumbers {
   std::exception_ptr failure_;
 };
 
+// Runs fn(0) … fn(n - 1), some at once on threads started for the call:
+// at most `most_threads` in all, the calling one included, and no more than
+// the machine has. An exception of any run is thrown again here once all
+// have ended.
+void run_on_threads(std::size_t n, const std::function<void(std::size_t)>& fn, std::size_t most_threads = 8);
+
 }  // namespace qw

@@ -23,7 +23,6 @@
 // cannot be read back.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -250,12 +249,6 @@ Res<Value> parse(std::string_view text);
 // Parses one number at the start of the text (which begins with '-' or a
 // digit) and sets `end` to the bytes it took; the rest is not looked at.
 Result<Value, ParseError> parse_number_prefix(std::string_view text, std::size_t& end);
-
-namespace detail {
-// Runs fn(0) … fn(n - 1), some at once on other threads; an exception of
-// any run is thrown again here once all have ended.
-void run_on_threads(std::size_t n, const std::function<void(std::size_t)>& fn);
-}  // namespace detail
 
 // ---- writing ----
 

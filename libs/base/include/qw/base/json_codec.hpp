@@ -136,6 +136,7 @@
 #include "qw/base/fault.hpp"
 #include "qw/base/geom.hpp"
 #include "qw/base/ids.hpp"
+#include "qw/base/jobs.hpp"
 #include "qw/base/json.hpp"
 #include "qw/base/shared.hpp"
 #include "qw/base/shared_vector.hpp"
@@ -449,7 +450,7 @@ struct Codec<std::vector<T>> {
         std::vector<std::optional<Error>> failed(a->size());
         // The values are let go of on this thread, later: the memory the
         // parser took is handed back most cheaply by the thread that took it.
-        detail::run_on_threads(a->size(), [&](std::size_t i) {
+        run_on_threads(a->size(), [&](std::size_t i) {
           if (auto s = Codec<T>::read((*a)[i], list[i], ctx); !s) failed[i] = s.error();
         });
         for (std::optional<Error>& e : failed)
