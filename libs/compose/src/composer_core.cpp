@@ -147,7 +147,6 @@ class Composer {
   void take_tail(std::size_t p);
   bool place_moved_paragraph(std::size_t p);
   void note_movable(const ParagraphRun& run);
-  bool grid_applies(const FrameSlot& slot, doc::GridAlign align) const;
 
   // ---- paragraphs ----
   // Each returns the paragraph to go on with when composition must restart
@@ -1258,7 +1257,9 @@ bool shows_page_number(std::string_view text) {
   return false;
 }
 
-bool Composer::grid_applies(const FrameSlot& slot, doc::GridAlign align) const {
+// Whether the frame's baseline grid places some line of a paragraph with
+// this alignment.
+bool grid_applies(const FrameSlot& slot, doc::GridAlign align) {
   return slot.baseline_grid && slot.baseline_grid->increment > 0 && align != doc::GridAlign::kNone;
 }
 

@@ -367,9 +367,14 @@ void mark_keep_violations(std::vector<ComposedFrame>& frames, std::span<const Ke
     }
   }
 
-  for (ComposedFrame& frame : frames)
+  // Only frames with a violating line are edited: the others keep sharing
+  // their lines (and an empty frame gets no list of its own).
+  auto violates = [&](const ComposedLine& line) { return line.paragraph < n && violating[line.paragraph]; };
+  for (ComposedFrame& frame : frames) {
+    if (std::none_of(frame.lines.begin(), frame.lines.end(), violates)) continue;
     for (ComposedLine& line : frame.lines.mut())
-      if (line.paragraph < n && violating[line.paragraph]) line.keep_violation = true;
+      if (violates(line)) line.keep_violation = true;
+  }
 }
 
 }  // namespace qw::compose
