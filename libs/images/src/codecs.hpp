@@ -41,8 +41,23 @@ std::optional<DecodedImage> decode_bmp(Bytes bytes);
 std::optional<PixelSize> bmp_size(Bytes bytes);
 
 // Cairo's premultiplied ARGB32 surface data (one native word a pixel) as
-// premultiplied RGBA bytes.
-std::vector<std::uint8_t> argb32_to_rgba(const unsigned char* data, int stride, int width, int height);
+// premultiplied RGBA bytes, in a byte vector of the caller's kind.
+template <class Out = std::vector<std::uint8_t>>
+Out argb32_to_rgba(const unsigned char* data, int stride, int width, int height) {
+  Out out(std::size_t(width) * height * 4);
+  for (int y = 0; y < height; ++y) {
+    const auto* in = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+    std::uint8_t* o = out.data() + std::size_t(y) * width * 4;
+    for (int x = 0; x < width; ++x, o += 4) {
+      const std::uint32_t p = in[x];  // premultiplied ARGB in a native word
+      o[0] = static_cast<std::uint8_t>(p >> 16);
+      o[1] = static_cast<std::uint8_t>(p >> 8);
+      o[2] = static_cast<std::uint8_t>(p);
+      o[3] = static_cast<std::uint8_t>(p >> 24);
+    }
+  }
+  return out;
+}
 
 // Pictures are filled as their rows arrive: the canvas grows with the rows
 // read, so a file whose pixels run out early or prove bad fails with memory

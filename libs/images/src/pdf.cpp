@@ -190,9 +190,9 @@ std::optional<Pixmap> render_pdf_page(Bytes bytes, std::uint32_t index, std::uin
           poppler_page_render(page, cr);
           cairo_destroy(cr);
           cairo_surface_flush(surface);
-          const std::vector<std::uint8_t> rgba = detail::argb32_to_rgba(
-              cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface), int(W), int(H));
-          result = Pixmap{std::uint32_t(W), std::uint32_t(H), PixelBytes(rgba.begin(), rgba.end())};
+          result = Pixmap{std::uint32_t(W), std::uint32_t(H),
+                          detail::argb32_to_rgba<PixelBytes>(cairo_image_surface_get_data(surface),
+                                                             cairo_image_surface_get_stride(surface), int(W), int(H))};
         }
         cairo_surface_destroy(surface);
       }

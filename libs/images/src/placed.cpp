@@ -56,13 +56,18 @@ std::optional<Pixmap> render_placed_preview(Bytes bytes, std::uint32_t page) {
   if (!image || image->width == 0 || image->height == 0 || image->width > kMaxPixmapSide ||
       image->height > kMaxPixmapSide)
     return std::nullopt;
-  for (std::size_t i = 0; i + 3 < image->pixels.size(); i += 4) {
-    const unsigned a = image->pixels[i + 3];
-    if (a == 255) continue;
+  // Premultiplied on the way into the pixmap's bytes.
+  const std::vector<std::uint8_t>& straight = image->pixels;
+  PixelBytes pixels(straight.size());
+  std::size_t i = 0;
+  for (; i + 3 < straight.size(); i += 4) {
+    const unsigned a = straight[i + 3];
     for (int c = 0; c < 3; ++c)
-      image->pixels[i + c] = static_cast<std::uint8_t>((image->pixels[i + c] * a + 127) / 255);
+      pixels[i + c] = a == 255 ? straight[i + c] : static_cast<std::uint8_t>((straight[i + c] * a + 127) / 255);
+    pixels[i + 3] = straight[i + 3];
   }
-  return Pixmap{image->width, image->height, PixelBytes(image->pixels.begin(), image->pixels.end())};
+  std::copy(straight.begin() + static_cast<std::ptrdiff_t>(i), straight.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i));
+  return Pixmap{image->width, image->height, std::move(pixels)};
 }
 
 Pixmap halve_pixmap(const Pixmap& src) {

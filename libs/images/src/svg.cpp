@@ -113,23 +113,4 @@ std::optional<SvgRaster> rasterize_svg(Bytes bytes, std::uint32_t max_side_px) {
   return result;
 }
 
-namespace detail {
-
-std::vector<std::uint8_t> argb32_to_rgba(const unsigned char* data, int stride, int width, int height) {
-  std::vector<std::uint8_t> out(std::size_t(width) * height * 4);
-  for (int y = 0; y < height; ++y) {
-    const auto* in = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
-    std::uint8_t* o = out.data() + std::size_t(y) * width * 4;
-    for (int x = 0; x < width; ++x, o += 4) {
-      const std::uint32_t p = in[x];  // premultiplied ARGB in a native word
-      o[0] = static_cast<std::uint8_t>(p >> 16);
-      o[1] = static_cast<std::uint8_t>(p >> 8);
-      o[2] = static_cast<std::uint8_t>(p);
-      o[3] = static_cast<std::uint8_t>(p >> 24);
-    }
-  }
-  return out;
-}
-
-}  // namespace detail
 }  // namespace qw::images
