@@ -128,4 +128,26 @@ std::string from_u32(std::u32string_view s) {
   return out;
 }
 
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::string_view trim_white_space(std::string_view s) {
+  std::size_t start = 0;
+  while (start < s.size()) {
+    std::size_t next = start;
+    if (!is_white_space(decode(s, next))) break;
+    start = next;
+  }
+  std::size_t end = s.size();
+  while (end > start) {
+    std::size_t back = clamp_back(s, end - 1);
+    std::size_t probe = back;
+    if (!is_white_space(decode(s, probe))) break;
+    end = back;
+  }
+  return s.substr(start, end - start);
+}
+
 }  // namespace qw::utf8

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "qw/base/fault.hpp"
 #include "qw/base/geom.hpp"
 #include "qw/base/ids.hpp"
@@ -156,6 +158,68 @@ TEST(Log, FilterDirectives) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "quirewright::profile: took 12 ms");
   log::set_filter(log::kDefaultFilter);
+}
+
+// The filter's parse and match rules, case by case.
+TEST(Log, FilterParseAndMatch) {
+  using log::Level;
+  struct Case {
+    const char* filter;
+    Level level;
+    const char* target;
+    bool passes;
+  } cases[] = {
+      {"warn,quirewright*=info", Level::info, "quirewright", true},
+      {"warn,quirewright*=info", Level::info, "quirewright::profile", true},
+      {"warn,quirewright*=info", Level::info, "quirewright_render", true},
+      {"warn,quirewright*=info", Level::info, "quirewrightx", true},
+      {"warn,quirewright*=info", Level::info, "wgpu_core::device", false},
+      {"warn,quirewright*=info", Level::warn, "wgpu_core::device", true},
+      {"warn,quirewright*=info", Level::debug, "quirewright", false},
+      {"debug", Level::debug, "anything", true},
+      {"debug", Level::trace, "anything", false},
+      // A bare name: its target and sub-modules at trace, nothing else.
+      {"quirewright::gpu", Level::trace, "quirewright::gpu::adapter", true},
+      {"quirewright::gpu", Level::error, "quirewright", false},
+      // The longer name wins: 16 characters against 12.
+      {"warn,quirewright*=info,quirewright::gpu=trace", Level::trace, "quirewright::gpu", true},
+      {"warn,quirewright*=info,quirewright::gpu=trace", Level::trace, "quirewright::profile", false},
+      // Equal names: the later one.
+      {"a=info,a=debug", Level::debug, "a", true},
+      {"a=debug,a=info", Level::debug, "a", false},
+      // A plain name matches only before "::".
+      {"quirewright=info", Level::info, "quirewright:x", false},
+      {"quirewright=info", Level::info, "quirewrightx", false},
+      {"quirewright=info", Level::info, "quirewright::x", true},
+      // Skipped pieces; levels in any case; white space around pieces.
+      {"=info,x=loud,warn", Level::warn, "x", true},
+      {"=info,x=loud,warn", Level::info, "x", false},
+      {" \u00a0 a = INFO ,", Level::info, "a", true},
+      {", , ,", Level::error, "quirewright", false},
+  };
+  for (const Case& c : cases) {
+    log::LogFilter f = log::parse_log_filter(c.filter);
+    EXPECT_EQ(f.enabled(c.level, c.target), c.passes) << c.filter << " / " << c.target;
+  }
+  EXPECT_EQ(log::parse_log_filter("debug"), (log::LogFilter{Level::debug, {}}));
+  EXPECT_EQ(log::parse_log_filter("debug").max_level(), Level::debug);
+  EXPECT_EQ(log::parse_log_filter("quirewright::gpu"),
+            (log::LogFilter{Level::off, {{"quirewright::gpu", Level::trace}}}));
+  EXPECT_EQ(log::parse_log_filter(", , ,").max_level(), Level::off);
+  EXPECT_EQ(log::parse_log_filter("=info,x=loud"), log::LogFilter{});
+  EXPECT_EQ(log::parse_log_filter("error,a=debug,b=info").max_level(), Level::debug);
+}
+
+TEST(Log, ThreadLabels) {
+  EXPECT_EQ(log::thread_label(), "main");
+  std::string unnamed, named;
+  std::thread([&] { unnamed = log::thread_label(); }).join();
+  std::thread([&] {
+    log::set_thread_name("quirewright-render");
+    named = log::thread_label();
+  }).join();
+  EXPECT_EQ(unnamed, "?");
+  EXPECT_EQ(named, "quirewright-render");
 }
 
 TEST(Result, CarriesValueOrError) {

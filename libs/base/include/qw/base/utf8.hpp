@@ -35,4 +35,9 @@ std::size_t offset_of_char(std::string_view s, std::size_t char_index);
 std::u32string to_u32(std::string_view s);
 std::string from_u32(std::u32string_view s);
 
+// The Unicode White_Space property (a fixed set of 25 characters).
+bool is_white_space(char32_t c);
+// The text without the White_Space characters at either end.
+std::string_view trim_white_space(std::string_view s);
+
 }  // namespace qw::utf8
