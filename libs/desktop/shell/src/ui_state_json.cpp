@@ -1,0 +1,292 @@
+#include "qw/desktop/shell/ui_state_json.hpp"
+
+#include <array>
+
+#include "qw/base/json_codec.hpp"
+#include "qw/desktop/shell/docking_json.hpp"
+#include "qw/doc/enum_json.hpp"
+#include "qw/doc/geom_color.hpp"
+
+namespace qw::desktop {
+namespace {
+
+using json::ReadContext;
+using json::Value;
+
+constexpr std::array<std::string_view, 5> kBrightness = {"Dark", "MediumDark", "MediumLight", "Light",
+                                                         "HighContrast"};
+constexpr std::array<std::string_view, 5> kScreenModes = {"normal", "preview", "bleed", "slug", "presentation"};
+constexpr std::array<std::string_view, 3> kDisplayQualities = {"fast", "typical", "high"};
+constexpr std::array<std::string_view, 4> kIntents = {"perceptual", "relativeColorimetric", "saturation",
+                                                      "absoluteColorimetric"};
+
+constexpr std::array<std::string_view, 58> kUiKeys = {
+    "brightness",     "screenMode",      "frameEdges",         "rulers",
+    "guides",         "baselineGrid",    "documentGrid",       "textThreads",
+    "hiddenCharacters", "taggedFrames",  "hiddenMenuItems",    "showFullMenus",
+    "scripts",        "tagMarkers",      "hiddenPanels",       "colorSettings",
+    "proofColors",    "proofSetup",      "dynamicSpelling",    "storyEditorSize",
+    "language",       "flattener",       "pdfExport",          "displayQuality",
+    "uiScale",        "richBlack",       "overprintPreview",   "shortcuts",
+    "controlBar",     "toolsDoubleColumn", "dockTab",          "openPanel",
+    "floating",       "docking",         "dockingHidden",      "dockExpanded",
+    "iconGroups",     "units",           "workspace",          "customWorkspaces",
+    "refPoint",       "alignTo",         "textStyleTab",       "guidesLocked",
+    "smartGuides",    "snapToGuides",    "snapToDocumentGrid", "alignEdges",
+    "alignCenters",   "smartDimensions", "smartSpacing",       "snapZone",
+    "formattingAffectsText", "taskBar",  "taskBarPin",         "about",
+    "omvexReduceMotion", "pendingUrls",
+};
+
+// ---- the colour records the interface keeps ----
+
+struct IntentJson {
+  static Status read(Value& v, color::RenderingIntent& out, const ReadContext& ctx) {
+    auto i = json::read_enum_index(v, kIntents, ctx);
+    if (!i) return fail(std::move(i.error()));
+    out = static_cast<color::RenderingIntent>(*i);
+    return {};
+  }
+  static void write(json::Writer& w, color::RenderingIntent x) { w.string(kIntents[static_cast<std::size_t>(x)]); }
+  static Value to_value(color::RenderingIntent x) { return Value(kIntents[static_cast<std::size_t>(x)]); }
+};
+
+const json::Record<color::ColorSettings>& color_settings_record() {
+  static const auto r = json::Record<color::ColorSettings>("ColorSettings")
+                            .field("rgb", &color::ColorSettings::rgb)
+                            .field("cmyk", &color::ColorSettings::cmyk)
+                            .field("intent", &color::ColorSettings::intent, json::as<IntentJson>)
+                            .field("bpc", &color::ColorSettings::bpc);
+  return r;
+}
+
+// Null or a colour settings record.
+struct OptionalColorSettingsJson {
+  using T = std::optional<color::ColorSettings>;
+  static Status read(Value& v, T& out, const ReadContext& ctx) {
+    if (v.is_null()) {
+      out.reset();
+      return {};
+    }
+    color::ColorSettings s;
+    if (auto r = color_settings_record().read(v, s, ctx); !r) return r;
+    out = std::move(s);
+    return {};
+  }
+  static void write(json::Writer& w, const T& x) {
+    if (x)
+      color_settings_record().write(w, *x);
+    else
+      w.null();
+  }
+  static Value to_value(const T& x) { return x ? color_settings_record().to_value(*x) : Value(); }
+};
+
+const json::Tagged<color::ProofTarget>& proof_target_tagged() {
+  static const auto t = json::Tagged<color::ProofTarget>("ProofTarget", "kind")
+                            .unit("workingCmyk")
+                            .variant("cmyk", json::Record<color::ProofTarget::Cmyk>().field(
+                                                 "profile", &color::ProofTarget::Cmyk::profile))
+                            .unit("legacyMacRgb")
+                            .unit("srgb")
+                            .unit("monitorRgb")
+                            .unit("protanopia")
+                            .unit("deuteranopia");
+  return t;
+}
+
+struct ProofTargetJson {
+  static Status read(Value& v, color::ProofTarget& out, const ReadContext& ctx) {
+    return proof_target_tagged().read(v, out, ctx);
+  }
+  static void write(json::Writer& w, const color::ProofTarget& x) { proof_target_tagged().write(w, x); }
+  static Value to_value(const color::ProofTarget& x) { return proof_target_tagged().to_value(x); }
+};
+
+const json::Record<color::ProofSetup>& proof_setup_record() {
+  static const auto r = json::Record<color::ProofSetup>("ProofSetup")
+                            .field("target", &color::ProofSetup::target, json::as<ProofTargetJson>, json::defaulted)
+                            .field("intent", &color::ProofSetup::intent, json::as<IntentJson>, json::defaulted)
+                            .field("simulatePaper", &color::ProofSetup::simulatePaper, json::defaulted)
+                            .field("separations", &color::ProofSetup::separations, json::defaulted);
+  return r;
+}
+
+struct ProofSetupJson {
+  static Status read(Value& v, color::ProofSetup& out, const ReadContext& ctx) {
+    return proof_setup_record().read(v, out, ctx);
+  }
+  static void write(json::Writer& w, const color::ProofSetup& x) { proof_setup_record().write(w, x); }
+  static Value to_value(const color::ProofSetup& x) { return proof_setup_record().to_value(x); }
+};
+
+// ---- the docking values, kept as read ----
+
+struct DockingJson {
+  using T = std::optional<Value>;
+  static Status read(Value& v, T& out, const ReadContext&) {
+    if (auto r = check_docking_layout(v); !r) return r;
+    out = std::move(v);
+    return {};
+  }
+  static void write(json::Writer& w, const T& x) {
+    if (x)
+      write_docking_value(w, *x);
+    else
+      w.null();
+  }
+  static Value to_value(const T& x) { return x ? *x : Value(); }
+};
+
+struct DockingHiddenJson {
+  static Status read(Value& v, json::Object& out, const ReadContext&) {
+    json::Object* places = v.as_object();
+    if (!places) return fail(json::invalid_type(v, "a map"));
+    for (const json::Member& m : *places)
+      if (auto r = check_hidden_panel_place(m.value); !r) return r;
+    out = std::move(*places);
+    return {};
+  }
+  static void write(json::Writer& w, const json::Object& x) { write_docking_value(w, Value(x)); }
+  static Value to_value(const json::Object& x) { return Value(x); }
+};
+
+}  // namespace
+
+std::span<const std::string_view> describe_json(json::Of<Brightness>) { return kBrightness; }
+std::span<const std::string_view> describe_json(json::Of<ScreenMode>) { return kScreenModes; }
+std::span<const std::string_view> describe_json(json::Of<DisplayQuality>) { return kDisplayQualities; }
+
+std::span<const std::string_view> ui_state_keys() { return kUiKeys; }
+
+const json::Record<PdfExportSettings>& describe_json(json::Of<PdfExportSettings>) {
+  using P = PdfExportSettings;
+  static const auto r = json::Record<P>("PdfExportSettings")
+                            .field("preset", &P::preset, json::defaulted)
+                            .field("standard", &P::standard, json::defaulted)
+                            .field("compressImages", &P::compress_images, json::defaulted)
+                            .field("flatten", &P::flatten, json::defaulted)
+                            .field("spreads", &P::spreads, json::defaulted)
+                            .field("bleed", &P::bleed, json::defaulted)
+                            .field("marksCrop", &P::marks_crop, json::defaulted)
+                            .field("marksBleed", &P::marks_bleed, json::defaulted)
+                            .field("marksPageInfo", &P::marks_page_info, json::defaulted)
+                            .field("marksWeight", &P::marks_weight, json::defaulted)
+                            .field("marksOffset", &P::marks_offset, json::defaulted)
+                            .field("tagged", &P::tagged, json::defaulted);
+  return r;
+}
+
+const json::Record<SavedWorkspace>& describe_json(json::Of<SavedWorkspace>) {
+  using W = SavedWorkspace;
+  static const auto r = json::Record<W>("SavedWorkspace")
+                            .field("name", &W::name, json::defaulted)
+                            .field("controlBar", &W::control_bar, json::defaulted)
+                            .field("taskBar", &W::task_bar, json::defaulted)
+                            .field("taskBarPin", &W::task_bar_pin, json::defaulted, json::always)
+                            .field("toolsDoubleColumn", &W::tools_double_column, json::defaulted)
+                            .field("dockTab", &W::dock_tab, json::defaulted)
+                            .field("dockExpanded", &W::dock_expanded, json::defaulted)
+                            .field("openPanel", &W::open_panel, json::defaulted, json::always)
+                            .field("floating", &W::floating, json::defaulted)
+                            .field("docking", &W::docking, json::as<DockingJson>, json::defaulted, json::omit_if_none)
+                            .field("dockingHidden", &W::docking_hidden, json::as<DockingHiddenJson>, json::defaulted,
+                                   json::omit_if_empty)
+                            .field("iconGroups", &W::icon_groups, json::defaulted, json::omit_if_none);
+  return r;
+}
+
+const json::Record<UiState>& describe_json(json::Of<UiState>) {
+  using U = UiState;
+  static const auto r =
+      json::Record<U>("UiState")
+          .field("brightness", &U::brightness, json::defaulted)
+          .field("screenMode", &U::screen_mode, json::defaulted)
+          .field("frameEdges", &U::frame_edges, json::defaulted)
+          .field("rulers", &U::rulers, json::defaulted)
+          .field("guides", &U::guides, json::defaulted)
+          .field("baselineGrid", &U::baseline_grid, json::defaulted)
+          .field("documentGrid", &U::document_grid, json::defaulted)
+          .field("textThreads", &U::text_threads, json::defaulted)
+          .field("hiddenCharacters", &U::hidden_characters, json::defaulted)
+          .field("taggedFrames", &U::tagged_frames, json::defaulted)
+          .field("hiddenMenuItems", &U::hidden_menu_items, json::defaulted)
+          .field("showFullMenus", &U::show_full_menus, json::defaulted)
+          .field("scripts", &U::scripts, json::defaulted)
+          .field("tagMarkers", &U::tag_markers, json::defaulted)
+          .field("hiddenPanels", &U::hidden_panels, json::defaulted)
+          .field("colorSettings", &U::color_settings, json::as<OptionalColorSettingsJson>, json::defaulted,
+                 json::always)
+          .field("proofColors", &U::proof_colors, json::defaulted)
+          .field("proofSetup", &U::proof_setup, json::as<ProofSetupJson>, json::defaulted)
+          .field("dynamicSpelling", &U::dynamic_spelling, json::defaulted)
+          .field("storyEditorSize", &U::story_editor_size, json::defaulted)
+          .field("language", &U::language, json::defaulted)
+          .field("flattener", &U::flattener, json::defaulted)
+          .field("pdfExport", &U::pdf_export, json::defaulted)
+          .field("displayQuality", &U::display_quality, json::defaulted)
+          .field("uiScale", &U::ui_scale, json::defaulted)
+          .field("richBlack", &U::rich_black, json::defaulted)
+          .field("overprintPreview", &U::overprint_preview, json::defaulted)
+          .field("shortcuts", &U::shortcuts, json::defaulted)
+          .field("controlBar", &U::control_bar, json::defaulted)
+          .field("toolsDoubleColumn", &U::tools_double_column, json::defaulted)
+          .field("dockTab", &U::dock_tab, json::defaulted)
+          .field("openPanel", &U::open_panel, json::defaulted, json::always)
+          .field("floating", &U::floating, json::defaulted)
+          .field("docking", &U::docking, json::as<DockingJson>, json::defaulted, json::omit_if_none)
+          .field("dockingHidden", &U::docking_hidden, json::as<DockingHiddenJson>, json::defaulted,
+                 json::omit_if_empty)
+          .field("dockExpanded", &U::dock_expanded, json::defaulted)
+          .field("iconGroups", &U::icon_groups, json::defaulted, json::omit_if_none)
+          .field("units", &U::units, json::defaulted)
+          .field("workspace", &U::workspace, json::defaulted)
+          .field("customWorkspaces", &U::custom_workspaces, json::defaulted)
+          .field("refPoint", &U::ref_point, json::defaulted)
+          .field("alignTo", &U::align_to, json::defaulted)
+          .field("textStyleTab", &U::text_style_tab, json::defaulted)
+          .field("guidesLocked", &U::guides_locked, json::defaulted)
+          .field("smartGuides", &U::smart_guides, json::defaulted)
+          .field("snapToGuides", &U::snap_to_guides, json::defaulted)
+          .field("snapToDocumentGrid", &U::snap_to_document_grid, json::defaulted)
+          .field("alignEdges", &U::align_edges, json::defaulted)
+          .field("alignCenters", &U::align_centers, json::defaulted)
+          .field("smartDimensions", &U::smart_dimensions, json::defaulted)
+          .field("smartSpacing", &U::smart_spacing, json::defaulted)
+          .field("snapZone", &U::snap_zone, json::defaulted)
+          .field("formattingAffectsText", &U::formatting_affects_text, json::defaulted)
+          .field("taskBar", &U::task_bar, json::defaulted)
+          .field("taskBarPin", &U::task_bar_pin, json::defaulted, json::always)
+          .field("about", &U::about, json::defaulted)
+          .field("omvexReduceMotion", &U::omvex_reduce_motion, json::defaulted)
+          .field("pendingUrls", &U::pending_urls, json::defaulted);
+  return r;
+}
+
+Res<UiState> ui_state_from_json(Value value) {
+  if (json::Value* workspaces = value.as_object() ? value.as_object()->find("customWorkspaces") : nullptr)
+    if (json::Array* list = workspaces->as_array())
+      for (Value& w : *list) sanitize_docking_json(w);
+  sanitize_docking_json(value);
+  return json::decode<UiState>(std::move(value));
+}
+
+Res<UiState> read_ui_state(std::string_view bytes) {
+  auto value = json::parse(bytes);
+  if (!value) return fail(std::move(value.error()));
+  return ui_state_from_json(std::move(*value));
+}
+
+Res<std::string> serialize_ui_state(const UiState& state, std::string* text_with_nulls) {
+  json::Writer w(json::Style::pretty);
+  json::write(w, state);
+  if (text_with_nulls) *text_with_nulls = w.text();
+  return std::move(w).finish();
+}
+
+json::Value ui_state_to_json(const UiState& state) { return json::to_value(state); }
+json::Value saved_workspace_to_json(const SavedWorkspace& workspace) { return json::to_value(workspace); }
+json::Value pdf_export_settings_to_json(const PdfExportSettings& settings) { return json::to_value(settings); }
+json::Value screen_mode_to_json(ScreenMode mode) { return json::to_value(mode); }
+
+}  // namespace qw::desktop

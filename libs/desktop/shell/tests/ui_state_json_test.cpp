@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "qw/desktop/shell/docking_json.hpp"
+#include "qw/desktop/shell/ui_state_json.hpp"
+
+namespace qw::desktop {
+namespace {
+
+// The keys of the top-level object, in the order the text gives them.
+std::vector<std::string> top_keys(const std::string& text) {
+  std::vector<std::string> keys;
+  static const std::regex key(R"re(^  "([^"]+)": )re");
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    std::smatch m;
+    if (std::regex_search(line, m, key)) keys.push_back(m[1]);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return keys;
+}
+
+json::Value docking_layout() {
+  auto tabs = [](std::vector<std::string> ids, std::uint64_t active) {
+    json::Array panels(ids.begin(), ids.end());
+    return json::Value::object({{"Tabs", json::Value::object({{"panels", json::Value(panels)}, {"active", active}})}});
+  };
+  json::Value stack = json::Value::object(
+      {{"Stack", json::Value::object({{"entries", json::Value::array({json::Value::object(
+                                                      {{"panel", "swatches"}, {"open", true}, {"height", nullptr}})})}})}});
+  json::Value split = json::Value::object(
+      {{"Split", json::Value::object({{"axis", "Horizontal"},
+                                      {"size", json::Value::object({{"Ratio", 0.5}})},
+                                      {"first", tabs({"properties", "pages"}, 0)},
+                                      {"second", stack}})}});
+  json::Value group = json::Value::object({{"panels", json::Value::array({"links"})},
+                                           {"active", 0},
+                                           {"rect", json::Value::array({240.0, 100.0, 480.5, 400.0})}});
+  return json::Value::object({{"root", split}, {"floating", json::Value::array({group})}});
+}
+
+json::Value hidden_place(bool docked) {
+  return json::Value::object({{"floating", docked ? json::Value() : json::Value::array({0.0, 0.0, 10.0, 10.0})},
+                              {"anchor", docked ? json::Value("properties") : json::Value()},
+                              {"placement", docked ? json::Value::object({{"Split", "Left"}})
+                                                   : json::Value::object({{"Tab", json::Value::object({{"before", nullptr}})}})},
+                              {"size", json::Value::object({{"FixedFirst", 240.0}})},
+                              {"stack", json::Value::array({true, nullptr})},
+                              {"sibling", json::Value::empty_array()}});
+}
+
+TEST(UiStateFile, FreshStateWritesItsKeysInOrder) {
+  auto text = serialize_ui_state(default_ui_state());
+  ASSERT_TRUE(text) << text.error().message;
+  EXPECT_TRUE(text->starts_with("{\n  \"brightness\": \"MediumLight\",\n  \"screenMode\": \"preview\",\n"
+                                "  \"frameEdges\": true,\n"));
+  EXPECT_EQ(text->back(), '}');
+  std::vector<std::string> expected;
+  for (std::string_view k : ui_state_keys())
+    if (k != "docking" && k != "dockingHidden" && k != "iconGroups") expected.emplace_back(k);
+  EXPECT_EQ(expected.size(), 55u);
+  EXPECT_EQ(top_keys(*text), expected);
+  for (const char* part : {"\"shortcuts\": {},", "\"hiddenMenuItems\": [],", "\"floating\": [],",
+                           "\"customWorkspaces\": [],", "\"pendingUrls\": []\n}", "\"colorSettings\": null,",
+                           "\"openPanel\": null,", "\"taskBarPin\": null,", "\"storyEditorSize\": 14.0,",
+                           "\"snapZone\": 4.0,", "\"units\": \"picas\",",
+                           "\"proofSetup\": {\n    \"target\": {\n      \"kind\": \"workingCmyk\"\n    },\n"
+                           "    \"intent\": \"relativeColorimetric\",\n    \"simulatePaper\": false\n  },"})
+    EXPECT_NE(text->find(part), std::string::npos) << part;
+  // The sample scripts, escaped, and read back unchanged.
+  EXPECT_NE(text->find(R"(\"text\": \"\\ue000\", \"raw\": true})"), std::string::npos);
+  auto back = read_ui_state(*text);
+  ASSERT_TRUE(back) << back.error().message;
+  EXPECT_EQ(*back, default_ui_state());
+  EXPECT_EQ(back->scripts.size(), 2u);
+}
+
+TEST(UiStateFile, EveryFieldRoundTrips) {
+  UiState s;
+  s.brightness = Brightness::MediumDark;
+  s.screen_mode = ScreenMode::presentation;
+  s.rulers = false;
+  s.hidden_menu_items = {"File/Package…"};
+  s.scripts = {{"Quoted \"one\"", "line 1\n\tline \"2\"\\"}};
+  s.hidden_panels = 2;
+  s.color_settings = color::ColorSettings{"Display P3", "Coated", color::RenderingIntent::Saturation, false};
+  s.proof_setup.target.value = color::ProofTarget::Cmyk{"ISO Coated v2"};
+  s.proof_setup.intent = color::RenderingIntent::AbsoluteColorimetric;
+  s.proof_setup.separations = std::vector<std::string>{"Cyan"};
+  s.story_editor_size = 12.5f;
+  s.language = "ja";
+  s.pdf_export.preset = "Press Quality";
+  s.pdf_export.marks_crop = true;
+  s.display_quality = DisplayQuality::high;
+  s.ui_scale = 1.25f;
+  s.shortcuts = {{"view.zoomIn", "Ctrl+="}, {"app.about", ""}};
+  s.open_panel = "layers";
+  s.floating = {{"links", {10.5f, 20.0f}}};
+  s.docking = docking_layout();
+  s.docking_hidden.set("pages", hidden_place(true));
+  s.docking_hidden.set("layers", hidden_place(false));
+  s.icon_groups = std::vector<std::vector<std::string>>{{"pages", "layers"}, {}};
+  s.units = geom::Unit::kMillimeters;
+  SavedWorkspace plain;
+  plain.name = "Plain";
+  SavedWorkspace docked = plain;
+  docked.name = "Docked";
+  docked.docking = docking_layout();
+  docked.task_bar_pin = UiPoint{1.0f, 2.0f};
+  s.custom_workspaces = {plain, docked};
+  s.ref_point = 8;
+  s.snap_zone = 6.25;
+  s.task_bar_pin = UiPoint{120.5f, 40.0f};
+  s.pending_urls = {"https://example.com/a"};
+
+  auto text = serialize_ui_state(s);
+  ASSERT_TRUE(text) << text.error().message;
+  auto back = read_ui_state(*text);
+  ASSERT_TRUE(back) << back.error().message;
+  EXPECT_EQ(*back, s);
+
+  std::vector<std::string> keys = top_keys(*text);
+  EXPECT_EQ(keys.size(), 58u);
+  auto after = [&](const char* key) {
+    auto it = std::find(keys.begin(), keys.end(), key);
+    return it == keys.end() || it + 1 == keys.end() ? std::string() : *(it + 1);
+  };
+  EXPECT_EQ(after("floating"), "docking");
+  EXPECT_EQ(after("docking"), "dockingHidden");
+  EXPECT_EQ(after("dockingHidden"), "dockExpanded");
+  for (const char* part : {
+           "\"brightness\": \"MediumDark\",",
+           "\"target\": {\n      \"kind\": \"cmyk\",\n      \"profile\": \"ISO Coated v2\"\n    },",
+           "\"taskBarPin\": [\n    120.5,\n    40.0\n  ],",
+           // The records keep their declared orders inside the docking value.
+           "\"docking\": {\n    \"root\": {\n      \"Split\": {\n        \"axis\": \"Horizontal\",\n"
+           "        \"size\": {\n          \"Ratio\": 0.5\n        },\n        \"first\": {\n          \"Tabs\": {\n"
+           "            \"panels\": [",
+           "\"active\": 0\n",
+           "\"rect\": [\n          240.0,\n          100.0,\n          480.5,\n          400.0\n        ]",
+           "\"panel\": \"swatches\",\n                \"open\": true,\n                \"height\": null",
+           "\"dockingHidden\": {\n    \"layers\": {\n      \"floating\": [",
+           "\"placement\": {\n        \"Tab\": {\n          \"before\": null\n        }\n      },",
+           "\"placement\": {\n        \"Split\": \"Left\"\n      },",
+           "\"colorSettings\": {\n    \"rgb\": \"Display P3\",\n    \"cmyk\": \"Coated\",\n"
+           "    \"intent\": \"saturation\",\n    \"bpc\": false\n  },",
+       })
+    EXPECT_NE(text->find(part), std::string::npos) << part;
+  // The workspace without a layout of its own has no "docking" key.
+  std::size_t plain_at = text->find("\"name\": \"Plain\"");
+  std::size_t docked_at = text->find("\"name\": \"Docked\"");
+  ASSERT_LT(plain_at, docked_at);
+  EXPECT_EQ(text->substr(plain_at, docked_at - plain_at).find("\"docking\""), std::string::npos);
+  EXPECT_NE(text->substr(docked_at).find("\"dockExpanded\": true,\n      \"openPanel\": null"), std::string::npos);
+}
+
+TEST(UiStateFile, ReaderCases) {
+  UiState fresh = default_ui_state();
+  struct Case {
+    const char* name;
+    const char* text;
+    std::function<void(UiState&)> expect;  // applied to a fresh state; none: an error
+  };
+  std::vector<Case> cases = {
+      {"empty object", "{}", [](UiState&) {}},
+      {"no scripts", R"({"scripts": []})", [](UiState& s) { s.scripts.clear(); }},
+      {"one PDF setting", R"({"pdfExport": {"preset": "X"}})", [](UiState& s) { s.pdf_export.preset = "X"; }},
+      {"unknown keys", R"({"later": {"a": 1}, "Rulers": false, "rulers": false})",
+       [](UiState& s) { s.rulers = false; }},
+      {"docking not a layout", R"({"docking": 3, "guides": false})", [](UiState& s) { s.guides = false; }},
+      {"hidden panels not a map", R"({"dockingHidden": [], "about": true})", [](UiState& s) { s.about = true; }},
+      {"screen mode as a map", R"({"screenMode": {"preview": null}})", [](UiState&) {}},
+      {"array form", R"(["Dark", "slug"])",
+       [](UiState& s) {
+         s.brightness = Brightness::Dark;
+         s.screen_mode = ScreenMode::slug;
+       }},
+      {"screen mode capitalised", R"({"screenMode": "Preview"})", nullptr},
+      {"brightness in lower case", R"({"brightness": "mediumDark"})", nullptr},
+      {"byte out of range", R"({"refPoint": 256})", nullptr},
+      {"not JSON", "{", nullptr},
+      {"not an object", "7", nullptr},
+  };
+  for (const Case& c : cases) {
+    auto r = read_ui_state(c.text);
+    if (!c.expect) {
+      EXPECT_FALSE(r) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(r) << c.name << ": " << r.error().message;
+    UiState expected = fresh;
+    c.expect(expected);
+    EXPECT_EQ(*r, expected) << c.name;
+  }
+  auto written = serialize_ui_state(*read_ui_state(R"({"later": 1})"));
+  EXPECT_EQ(written->find("later"), std::string::npos);
+}
+
+TEST(UiStateFile, BrokenDockingLosesOnlyItsEntries) {
+  json::Value good = docking_layout();
+  json::Value broken = json::Value::object({{"root", json::Value::object({{"Tabs", json::Value::object({{"panels", 3}})}})},
+                                            {"floating", json::Value::empty_array()}});
+  json::Value hidden = json::Value::object({{"pages", hidden_place(true)}, {"layers", json::Value("left")}});
+  json::Value workspace = json::Value::object({{"name", "W"}, {"docking", broken}, {"dockingHidden", hidden}});
+  json::Value state = json::Value::object({{"docking", good},
+                                           {"dockingHidden", hidden},
+                                           {"customWorkspaces", json::Value::array({workspace})},
+                                           {"units", "points"}});
+  std::vector<std::string> dropped;
+  json::Value repaired = state;
+  sanitize_docking_json(repaired, &dropped);
+  ASSERT_EQ(dropped.size(), 1u);
+  EXPECT_EQ(dropped[0], "dockingHidden.layers: invalid type: string \"left\", expected struct Location");
+
+  auto text = json::to_compact(state);
+  auto r = read_ui_state(*text);
+  ASSERT_TRUE(r) << r.error().message;
+  EXPECT_EQ(r->units, geom::Unit::kPoints);
+  EXPECT_EQ(r->docking, good);
+  EXPECT_EQ(r->docking_hidden.size(), 1u);
+  EXPECT_TRUE(r->docking_hidden.contains("pages"));
+  ASSERT_EQ(r->custom_workspaces.size(), 1u);
+  EXPECT_EQ(r->custom_workspaces[0].name, "W");
+  EXPECT_FALSE(r->custom_workspaces[0].docking);
+  EXPECT_EQ(r->custom_workspaces[0].docking_hidden.size(), 1u);
+
+  struct Bad {
+    json::Value layout;
+    const char* why;
+  } bad[] = {
+      {json::Value::object({{"floating", json::Value::empty_array()}, {"root", json::Value::object({{"Grid", 1}})}}),
+       "unknown variant `Grid`, expected one of `Split`, `Tabs`, `Stack`"},
+      {json::Value::object({{"root", nullptr}}), "missing field `floating`"},
+      {json::Value::object({{"root", nullptr},
+                            {"floating", json::Value::array({json::Value::object(
+                                             {{"panels", json::Value::empty_array()}, {"active", 0},
+                                              {"rect", json::Value::array({1, 2, 3})}})})}}),
+       "invalid length 3, expected an array of length 4"},
+  };
+  for (const Bad& b : bad) {
+    auto check = check_docking_layout(b.layout);
+    ASSERT_FALSE(check) << b.why;
+    EXPECT_EQ(check.error().message, b.why);
+  }
+  EXPECT_TRUE(check_docking_layout(json::Value::object({{"root", nullptr}, {"floating", json::Value::empty_array()}})));
+}
+
+}  // namespace
+}  // namespace qw::desktop
