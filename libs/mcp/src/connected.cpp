@@ -127,48 +127,6 @@ std::string control_address(std::string_view argument) {
   return std::string(argument);
 }
 
-std::optional<std::filesystem::path> resolve_config_dir() {
-  if (const char* dir = std::getenv("QUIREWRIGHT_CONFIG_DIR")) {
-    if (*dir == '\0') return std::nullopt;
-    return std::filesystem::path(dir);
-  }
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "omlayout";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return std::filesystem::path(home) / ".config" / "omlayout";
-  return std::nullopt;
-}
-
-Result<std::string, std::string> read_control_token(const std::filesystem::path& folder) {
-  const std::string path = (folder / kControlTokenFile).string();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return fail(fmt::format("cannot read the control token {}: {}", path, os_error(errno)));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return fail(fmt::format("cannot read the control token {}: not a regular file", path));
-  }
-  if ((st.st_mode & 077) != 0) {
-    ::close(fd);
-    return fail(fmt::format("the control token {} is open to other users (mode {:04o}); it must be 0600", path,
-                            st.st_mode & 07777));
-  }
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < 65536) text.append(buffer, static_cast<std::size_t>(n));
-  ::close(fd);
-  std::size_t begin = text.find_first_not_of(" \t\r\n");
-  std::size_t end = text.find_last_not_of(" \t\r\n");
-  if (begin == std::string::npos) return fail(fmt::format("the control token {} is empty", path));
-  return text.substr(begin, end - begin + 1);
-}
-
-Result<std::string, std::string> read_control_token() {
-  std::optional<std::filesystem::path> folder = resolve_config_dir();
-  if (!folder) return fail(std::string("no configuration folder holds the control token (QUIREWRIGHT_CONFIG_DIR is empty)"));
-  return read_control_token(*folder);
-}
-
 ConnectedBackend::ConnectedBackend(std::string address, std::string token, ControlTimeouts timeouts, int fd)
     : address_(std::move(address)), token_(std::move(token)), timeouts_(timeouts), fd_(fd) {}
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "qw/engine/config_folder.hpp"
 #include "qw/mcp/backend.hpp"
 
 namespace qw::mcp {
@@ -28,17 +29,10 @@ namespace qw::mcp {
 // else the text unchanged (a host and port).
 std::string control_address(std::string_view argument);
 
-// QUIREWRIGHT_CONFIG_DIR (set but empty: none), else
-// $XDG_CONFIG_HOME/omlayout, else $HOME/.config/omlayout.
-std::optional<std::filesystem::path> resolve_config_dir();
-
-inline constexpr std::string_view kControlTokenFile = "control-token";
-
-// The token of `folder`/control-token, trimmed. Errors name the file: it
-// is missing or unreadable, readable by its group or by others, or empty.
-Result<std::string, std::string> read_control_token(const std::filesystem::path& folder);
-// The same for the configuration folder.
-Result<std::string, std::string> read_control_token();
+// The configuration folder and its control token (qw/engine/config_folder.hpp).
+using engine::kControlTokenFile;
+using engine::read_control_token;
+using engine::resolve_config_dir;
 
 struct ControlTimeouts {
   std::chrono::milliseconds connect{800};
