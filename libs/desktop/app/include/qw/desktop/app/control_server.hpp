@@ -1,0 +1,124 @@
+#pragma once
+// The control server: other processes on this machine drive the desktop
+// program over TCP on 127.0.0.1, one JSON object a line each way.
+//
+// A request is {"method": text, "params": any (default {}), "id": any
+// (default null), "token": text}; the reply is the interface's answer
+// ({"ok": true, "result": ...} or {"ok": false, "error": ...}) written
+// compactly with the request's "id" set in it. Requests of one connection
+// are answered one at a time, in order.
+//
+// Safety: the server listens on the loopback address only, and only while
+// the configuration folder can hold its token: at start it writes a fresh
+// random token to the folder's "control-token" (mode 0600, through a
+// temporary file renamed over the old one). Every request's "token" must
+// equal the file's content, read again for each request; otherwise the
+// reply is "bad or missing control token" and the connection closes.
+// Connections that send nothing for 120 s are closed; at most 16 are served
+// at once. Connection threads never touch the engine: they parse the line,
+// queue a ControlRequest for the interface thread, wake it through the
+// callback the program gives, and wait at most 60 s for the reply.
+//
+// Errors that close the connection (replies without an "id"):
+//   "too many control connections"
+//   "request line longer than 4194304 bytes; closing the connection"
+//   "not a control request (invalid UTF-8); closing the connection"
+//   "bad JSON (<reason> at line L column C); expected one JSON request object per line; closing the connection"
+//   "not a control request (expected a JSON object); closing the connection"
+//   "not a control request (missing string `method`); closing the connection"
+//   the system's text of a failed read
+// and with the request's "id": "bad or missing control token". An
+// interface that does not answer in time gives "timeout" and the
+// connection stays open.
+//
+//   ControlServer server = start_control_server({.port = 0, .config_folder = config,
+//                                                .wake = [w] { w->request_repaint(); }});
+//   app_state.control = std::move(server.requests);   // drained every frame
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "qw/base/json.hpp"
+#include "qw/base/result.hpp"
+#include "qw/desktop/shell/control_request.hpp"
+
+namespace qw::desktop {
+
+inline constexpr std::size_t kMaxControlConnections = 16;
+inline constexpr std::size_t kMaxRequestLineBytes = 4194304;
+inline constexpr std::chrono::milliseconds kControlReplyTimeout{60000};
+inline constexpr std::chrono::milliseconds kControlIdleTimeout{120000};
+inline constexpr std::string_view kBadTokenText = "bad or missing control token";
+
+// ---- one request line ----
+
+struct ControlLine {
+  enum class Kind { blank, request, fatal } kind = Kind::blank;
+  json::Value id;                      // request: the "id" (null when absent)
+  std::string method;                  // request
+  json::Value params;                  // request: the "params" ({} when absent)
+  std::optional<std::string> token;    // request: the "token" when it is a string
+  std::string error;                   // fatal: the reply's error text
+};
+
+// Reads one line as it came before its line feed (a carriage return at
+// its end is dropped here).
+ControlLine parse_control_line(std::string_view line);
+// The reply line: the value written compactly with "id" set when it is an
+// object (a value that cannot be written becomes an error reply), then a
+// line feed.
+std::string control_reply_line(json::Value reply, const std::optional<json::Value>& id);
+// {"error": text, "ok": false}, with "id" when given.
+json::Value control_error(std::string_view text);
+
+// Whether the token a request carries matches the secret; compared in
+// constant time.
+bool control_token_matches(const std::optional<std::string>& given, const std::string& secret);
+
+// A fresh random token written to `folder`/control-token (the folder is
+// made when missing); the token or the failure's text.
+Result<std::string, std::string> write_control_token(const std::filesystem::path& folder);
+
+// ---- the server ----
+
+struct ControlServerOptions {
+  std::uint16_t port = 0;  // 0: a free port, reported in ControlServer::port
+  // Holds the token; none: no server at all.
+  std::optional<std::filesystem::path> config_folder;
+  // Asks the interface for a frame soon; called from connection threads.
+  std::function<void()> wake;
+  std::chrono::milliseconds reply_timeout = kControlReplyTimeout;
+  std::chrono::milliseconds idle_timeout = kControlIdleTimeout;
+  std::size_t max_connections = kMaxControlConnections;
+  std::size_t max_line_bytes = kMaxRequestLineBytes;
+  // Where the start-up lines go ("quirewright: control server ..."); none:
+  // standard error.
+  std::function<void(std::string_view)> print;
+};
+
+class ControlServerState;
+
+struct ControlServer {
+  // The interface's end of the queue; it stays empty when the server is off.
+  ControlReceiver requests;
+  std::optional<std::uint16_t> port;  // the port listened on; none when off
+  std::shared_ptr<ControlServerState> state;
+
+  // Stops listening and closes the live connections (the program never
+  // does; tests do).
+  void stop();
+  std::size_t live_connections() const;
+};
+
+// Binds 127.0.0.1:port, writes the token, starts the listener thread and
+// prints "quirewright: control server listening on 127.0.0.1:PORT" (the
+// bound port); on a failure prints why and returns a server that is off.
+ControlServer start_control_server(ControlServerOptions options);
+
+}  // namespace qw::desktop

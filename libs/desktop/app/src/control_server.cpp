@@ -1,0 +1,301 @@
+#include "qw/desktop/app/control_server.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "qw/engine/config_folder.hpp"
+
+namespace qw::desktop {
+
+// Shared by the listener, every connection thread and the server handle;
+// it lives as long as any of them.
+class ControlServerState {
+ public:
+  std::filesystem::path folder;
+  ControlSender sender;
+  std::function<void()> wake;
+  std::chrono::milliseconds reply_timeout{};
+  std::chrono::milliseconds idle_timeout{};
+  std::size_t max_connections = 0;
+  std::size_t max_line_bytes = 0;
+  int listen_fd = -1;
+  std::atomic<std::size_t> live{0};
+
+  // The sockets of live connections, so that stop() can close them; a
+  // connection closes its socket under this lock, so a number is never
+  // shut down after it was reused.
+  std::mutex mutex;
+  std::set<int> sockets;
+  bool stopping = false;
+};
+
+namespace {
+
+std::string os_error(int e) { return std::strerror(e); }
+
+// Sends all of it without the broken-pipe signal.
+bool send_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+int milliseconds_left(std::chrono::steady_clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return 0;
+  return left.count() > 1 << 30 ? 1 << 30 : static_cast<int>(left.count());
+}
+
+std::chrono::steady_clock::time_point after(std::chrono::milliseconds wait) {
+  auto now = std::chrono::steady_clock::now();
+  // A wait too long to represent waits without limit.
+  if (wait > std::chrono::hours(24 * 365 * 100)) return std::chrono::steady_clock::time_point::max();
+  return now + wait;
+}
+
+class Connection {
+ public:
+  Connection(std::shared_ptr<ControlServerState> s, int fd) : s_(std::move(s)), fd_(fd) {}
+
+  void serve() {
+    timeval send_limit{};
+    send_limit.tv_sec = static_cast<time_t>(s_->idle_timeout.count() / 1000);
+    send_limit.tv_usec = static_cast<suseconds_t>((s_->idle_timeout.count() % 1000) * 1000);
+    // A client that stops reading cannot hold its place for ever.
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &send_limit, sizeof send_limit);
+    while (answer_next()) {
+    }
+    close();
+  }
+
+ private:
+  enum class Read { line, end, failed };
+
+  // The next line, or why there is none: the stream ended, or it was a
+  // failure that has been answered.
+  Read next_line(std::string& line, std::chrono::steady_clock::time_point idle_deadline) {
+    while (true) {
+      std::size_t lf = pending_.find('\n');
+      if (lf != std::string::npos) {
+        if (lf > s_->max_line_bytes) return too_long();
+        line.assign(pending_, 0, lf);
+        pending_.erase(0, lf + 1);
+        return Read::line;
+      }
+      if (pending_.size() > s_->max_line_bytes) return too_long();
+      if (ended_) {
+        if (pending_.empty()) return Read::end;
+        line = std::move(pending_);
+        pending_.clear();
+        return Read::line;
+      }
+      pollfd p{fd_, POLLIN, 0};
+      int ready = ::poll(&p, 1, milliseconds_left(idle_deadline));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) return Read::end;  // idle: closed without a word
+      char buffer[8192];
+      ssize_t n = ready < 0 ? -1 : ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        reply(control_error(os_error(errno)), std::nullopt);
+        return Read::failed;
+      }
+      if (n == 0)
+        ended_ = true;
+      else
+        pending_.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
+  Read too_long() {
+    reply(control_error(fmt::format("request line longer than {} bytes; closing the connection", s_->max_line_bytes)),
+          std::nullopt);
+    return Read::failed;
+  }
+
+  bool reply(json::Value value, const std::optional<json::Value>& id) {
+    return send_all(fd_, control_reply_line(std::move(value), id));
+  }
+
+  // Reads, checks, queues and answers one request; false when the
+  // connection is to close.
+  bool answer_next() {
+    std::string text;
+    if (next_line(text, after(s_->idle_timeout)) != Read::line) return false;
+    ControlLine line = parse_control_line(text);
+    switch (line.kind) {
+      case ControlLine::Kind::blank: return true;
+      case ControlLine::Kind::fatal: reply(control_error(line.error), std::nullopt); return false;
+      case ControlLine::Kind::request: break;
+    }
+    // The file is read for every request, so a new token (a restart, or a
+    // user who removed the file) takes effect at once.
+    auto secret = engine::read_control_token(s_->folder);
+    if (!secret || !control_token_matches(line.token, *secret)) {
+      reply(control_error(kBadTokenText), line.id);
+      return false;
+    }
+    auto [reply_end, answer] = make_reply_channel();
+    if (!s_->sender.send(ControlRequest{std::move(line.method), std::move(line.params), std::move(reply_end)}))
+      return false;  // the interface has gone
+    if (s_->wake) s_->wake();
+    std::optional<json::Value> value = answer.wait_until(after(s_->reply_timeout));
+    return reply(value ? std::move(*value) : control_error("timeout"), line.id);
+  }
+
+  void close() {
+    std::lock_guard lock(s_->mutex);
+    s_->sockets.erase(fd_);
+    ::close(fd_);
+  }
+
+  std::shared_ptr<ControlServerState> s_;
+  int fd_;
+  std::string pending_;  // bytes read past the last line
+  bool ended_ = false;
+};
+
+void run_listener(std::shared_ptr<ControlServerState> s) {
+  while (true) {
+    int fd = ::accept4(s->listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      {
+        std::lock_guard lock(s->mutex);
+        if (s->stopping) break;
+      }
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
+    // The count before this one decides, so two accepts at once cannot
+    // both pass at the last place.
+    if (s->live.fetch_add(1) >= s->max_connections) {
+      s->live.fetch_sub(1);
+      send_all(fd, control_reply_line(control_error("too many control connections"), std::nullopt));
+      ::close(fd);
+      continue;
+    }
+    {
+      std::lock_guard lock(s->mutex);
+      if (s->stopping) {
+        ::close(fd);
+        s->live.fetch_sub(1);
+        break;
+      }
+      s->sockets.insert(fd);
+    }
+    try {
+      std::thread([s, fd] {
+        Connection(s, fd).serve();
+        s->live.fetch_sub(1);
+      }).detach();
+    } catch (const std::system_error&) {
+      std::lock_guard lock(s->mutex);
+      s->sockets.erase(fd);
+      ::close(fd);
+      s->live.fetch_sub(1);
+    }
+  }
+  std::lock_guard lock(s->mutex);
+  ::close(s->listen_fd);
+  s->listen_fd = -1;
+}
+
+void print_line(const ControlServerOptions& o, const std::string& line) {
+  if (o.print)
+    o.print(line);
+  else
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+}  // namespace
+
+void ControlServer::stop() {
+  if (!state) return;
+  std::lock_guard lock(state->mutex);
+  state->stopping = true;
+  if (state->listen_fd >= 0) ::shutdown(state->listen_fd, SHUT_RDWR);
+  for (int fd : state->sockets) ::shutdown(fd, SHUT_RDWR);
+}
+
+std::size_t ControlServer::live_connections() const { return state ? state->live.load() : 0; }
+
+ControlServer start_control_server(ControlServerOptions options) {
+  auto [sender, receiver] = make_control_channel();
+  ControlServer server{std::move(receiver), std::nullopt, nullptr};
+  if (!options.config_folder) {
+    print_line(options,
+               "quirewright: control server off: there is no configuration folder to hold its token "
+               "(QUIREWRIGHT_CONFIG_DIR is set but empty)");
+    return server;
+  }
+  auto refuse_bind = [&](int e) {
+    print_line(options, fmt::format("quirewright: control server failed to bind 127.0.0.1:{}: {}", options.port,
+                                    os_error(e)));
+    return std::move(server);
+  };
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return refuse_bind(errno);
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(options.port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 128) != 0) {
+    int e = errno;
+    ::close(fd);
+    return refuse_bind(e);
+  }
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::uint16_t bound = ntohs(address.sin_port);
+
+  auto token = write_control_token(*options.config_folder);
+  if (!token) {
+    ::close(fd);
+    print_line(options, "quirewright: control server off: " + token.error());
+    return server;
+  }
+
+  auto state = std::make_shared<ControlServerState>();
+  state->folder = *options.config_folder;
+  state->sender = sender;
+  state->wake = std::move(options.wake);
+  state->reply_timeout = options.reply_timeout;
+  state->idle_timeout = options.idle_timeout;
+  state->max_connections = options.max_connections;
+  state->max_line_bytes = options.max_line_bytes;
+  state->listen_fd = fd;
+  try {
+    std::thread(run_listener, state).detach();
+  } catch (const std::system_error& e) {
+    ::close(fd);
+    print_line(options, fmt::format("quirewright: control server off: {}", e.what()));
+    return server;
+  }
+  server.port = bound;
+  server.state = std::move(state);
+  print_line(options, fmt::format("quirewright: control server listening on 127.0.0.1:{}", bound));
+  return server;
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "control_fixture.hpp"
+#include "qw/desktop/app/config_files.hpp"
+#include "qw/desktop/shell/ui_state_json.hpp"
+
+namespace qw::desktop {
+namespace {
+
+using test::make_temp_folder;
+using test::read_file;
+
+class ConfigFolder : public ::testing::Test {
+ protected:
+  void SetUp() override { folder = make_temp_folder("qw-config"); }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  void put(std::string_view name, std::string_view text) { std::ofstream(folder / name) << text; }
+  std::filesystem::path folder;
+};
+
+TEST_F(ConfigFolder, PrefsRoundTripInTheIndentedForm) {
+  auto fresh = load_prefs_file(folder);
+  EXPECT_FALSE(fresh.from_file);
+  EXPECT_TRUE(fresh.warnings.empty());
+  EXPECT_EQ(fresh.value, engine::make_default_prefs());
+
+  engine::Prefs p = engine::make_default_prefs();
+  p.favorite_fonts = {"Quote \" Tab \t \xc3\x89toile"};
+  p.star_inset = 5;
+  ASSERT_TRUE(save_prefs_file(folder / "new", p));
+  std::string text = read_file(folder / "new" / "prefs.json");
+  EXPECT_TRUE(text.starts_with("{\n  \"showHiddenCharacters\": false,\n  \"typographersQuotes\": true,\n"
+                               "  \"polygonSides\": 6,\n  \"starInset\": 5.0,\n"));
+  EXPECT_NE(text.find("  \"favoriteFonts\": [\n    \"Quote \\\" Tab \\t \xc3\x89toile\"\n  ],\n"), std::string::npos);
+  EXPECT_NE(text.find("  \"recentFonts\": [],\n"), std::string::npos);
+  EXPECT_NE(text.find("  \"autocorrectList\": [\n    [\n      \"teh\",\n      \"the\"\n    ],\n"), std::string::npos);
+  EXPECT_TRUE(text.ends_with("  \"linkTextFiles\": false\n}"));
+  auto back = load_prefs_file(folder / "new");
+  EXPECT_TRUE(back.from_file);
+  EXPECT_EQ(back.value, p);
+}
+
+TEST_F(ConfigFolder, StrictPrefsReader) {
+  engine::Prefs d = engine::make_default_prefs();
+  EXPECT_EQ(*load_prefs_json("{}"), d);
+  EXPECT_EQ(load_prefs_json(R"({"polygonSides": 8})")->polygon_sides, 8u);
+  EXPECT_EQ(*load_prefs_json(" {\"version\": 2}\r\n\t"), d);
+  EXPECT_EQ(load_prefs_json(R"({"starInset": 5})")->star_inset, 5.0);
+  for (const char* bad : {R"({"polygonSides": 6.0})", R"({"polygonSides": -1})", R"({"typographersQuotes": 1})",
+                          R"({"autocorrectList": [["teh"]]})", R"({"starInset": 0.5, "starInset": 0.5})",
+                          "{} {}", "{} x", "null"})
+    EXPECT_FALSE(load_prefs_json(bad)) << bad;
+}
+
+// A key that does not read is dropped alone; the file as it was is kept.
+TEST_F(ConfigFolder, BadPrefsKeysAreDroppedWithAWarning) {
+  const std::string original = R"({"polygonSides": 6.0, "autocorrect": true, "typographersQuotes": 1, "later": [1]})";
+  put("prefs.json", original);
+  auto load = load_prefs_file(folder);
+  EXPECT_TRUE(load.from_file);
+  engine::Prefs expected = engine::make_default_prefs();
+  expected.autocorrect = true;
+  EXPECT_EQ(load.value, expected);
+  ASSERT_EQ(load.warnings.size(), 2u);
+  EXPECT_EQ(load.warnings[0],
+            "prefs.json: dropped `polygonSides`: invalid type: floating point `6.0`, expected u32; the rest loads, "
+            "the file as it was is kept as prefs.json.bad");
+  EXPECT_TRUE(load.warnings[1].starts_with("prefs.json: dropped `typographersQuotes`: "));
+  EXPECT_EQ(read_file(folder / "prefs.json.bad"), original);
+  EXPECT_EQ(read_file(folder / "prefs.json"), original);
+}
+
+TEST_F(ConfigFolder, UnreadableFilesAreSetAside) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* why;
+  } cases[] = {
+      {"not JSON", "{\"polygonSides\": ", "EOF while parsing a value at line 1 column 17"},
+      {"key twice", R"({"autocorrect": true, "autocorrect": false})", "duplicate field `autocorrect`"},
+      {"trailing text", "{} x", "trailing characters at line 1 column 4"},
+      {"not a record", "\"prefs\"", "invalid type: string \"prefs\", expected struct Prefs"},
+      {"too many values", "[false, true, 6, 0.0, true, true, true, false, false, false, false, true, false, [], [],"
+                          " false, true, false, [], true, true, 0.5, false, 1]",
+       "invalid length 24, expected fewer elements in array"},
+  };
+  for (const Case& c : cases) {
+    put("prefs.json", c.text);
+    std::filesystem::remove(folder / "prefs.json.bad");
+    auto load = load_prefs_file(folder);
+    EXPECT_FALSE(load.from_file) << c.name;
+    EXPECT_EQ(load.value, engine::make_default_prefs()) << c.name;
+    ASSERT_EQ(load.warnings.size(), 1u) << c.name;
+    EXPECT_NE(load.warnings[0].find(c.why), std::string::npos) << c.name << ": " << load.warnings[0];
+    EXPECT_TRUE(load.warnings[0].ends_with("; it is kept as prefs.json.bad and the defaults are used")) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(folder / "prefs.json")) << c.name;
+    EXPECT_EQ(read_file(folder / "prefs.json.bad"), c.text) << c.name;
+  }
+}
+
+TEST_F(ConfigFolder, SavingOverADamagedFileKeepsItFirst) {
+  put("ui.json", "{\"units\": ");
+  ASSERT_TRUE(save_ui_state_file(folder, default_ui_state()));
+  EXPECT_EQ(read_file(folder / "ui.json.bad"), "{\"units\": ");
+  EXPECT_EQ(read_file(folder / "ui.json"), *serialize_ui_state(default_ui_state()));
+  // A file that reads is simply replaced.
+  UiState s;
+  s.about = true;
+  ASSERT_TRUE(save_ui_state_file(folder, s));
+  EXPECT_EQ(read_file(folder / "ui.json.bad"), "{\"units\": ");
+  EXPECT_TRUE(load_ui_state_file(folder).value.about);
+}
+
+TEST_F(ConfigFolder, UiStateFileRoundTripAndBadKeys) {
+  auto fresh = load_ui_state_file(folder);
+  EXPECT_EQ(fresh.value, default_ui_state());
+  ASSERT_TRUE(save_ui_state_file(folder, fresh.value));
+  std::string text = read_file(folder / "ui.json");
+  EXPECT_TRUE(text.starts_with("{\n  \"brightness\": \"MediumLight\",\n"));
+  EXPECT_TRUE(text.ends_with("  \"pendingUrls\": []\n}"));
+
+  const std::string original = R"({
+  "units": "furlongs",
+  "rulers": false,
+  "customWorkspaces": [
+    {"name": "Mine", "docking": {"root": 3, "floating": []}, "dockTab": "pages"},
+    {"name": "Other", "controlBar": "yes"}
+  ],
+  "dockingHidden": {"pages": 1}
+})";
+  put("ui.json", original);
+  auto load = load_ui_state_file(folder);
+  EXPECT_TRUE(load.from_file);
+  EXPECT_FALSE(load.value.rulers);
+  EXPECT_EQ(load.value.units, geom::Unit::kPicas);
+  // The workspace list as a whole does not read ("yes" is not a flag):
+  // it is dropped, and kept in ui.json.bad.
+  EXPECT_TRUE(load.value.custom_workspaces.empty());
+  std::vector<std::string> expected_starts = {
+      "ui.json: dropped `dockingHidden.pages`: invalid type: integer `1`, expected struct Location",
+      "ui.json: dropped `customWorkspaces[0].docking`: ",
+      "ui.json: dropped `customWorkspaces`: invalid type: string \"yes\", expected a boolean",
+      "ui.json: dropped `units`: unknown variant `furlongs`, expected one of ",
+  };
+  ASSERT_EQ(load.warnings.size(), expected_starts.size());
+  for (std::size_t i = 0; i < expected_starts.size(); ++i) {
+    EXPECT_TRUE(load.warnings[i].starts_with(expected_starts[i])) << load.warnings[i];
+    EXPECT_TRUE(load.warnings[i].ends_with("; the rest loads, the file as it was is kept as ui.json.bad"));
+  }
+  EXPECT_EQ(read_file(folder / "ui.json.bad"), original);
+}
+
+TEST_F(ConfigFolder, NumberThatIsNotFiniteIsWrittenAsNull) {
+  UiState s;
+  s.ui_scale = std::nanf("");
+  s.about = true;
+  ASSERT_TRUE(save_ui_state_file(folder, s));
+  std::string text = read_file(folder / "ui.json");
+  EXPECT_NE(text.find("\"uiScale\": null,"), std::string::npos);
+  auto back = load_ui_state_file(folder);
+  EXPECT_TRUE(back.value.about);
+  EXPECT_EQ(back.value.ui_scale, 1.0f);
+  ASSERT_EQ(back.warnings.size(), 1u);
+  EXPECT_TRUE(back.warnings[0].starts_with("ui.json: dropped `uiScale`: invalid type: null, expected f32"))
+      << back.warnings[0];
+}
+
+}  // namespace
+}  // namespace qw::desktop
