@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
+
+#include <imgui_internal.h>
 
 #include "qw/uikit/window.hpp"
 
@@ -22,7 +25,118 @@ void rounded_path(ImDrawList* dl, ImVec2 a, ImVec2 b, std::array<float, 4> r) {
   dl->PathArcTo(ImVec2(a.x + r[3], b.y - r[3]), r[3], 0.5f * pi, pi);
 }
 
+// Twice the signed area; positive when the points run clockwise on screen
+// (y down), the order in which (dy, -dx) is an edge's outward normal.
+float doubled_area(std::span<const ImVec2> p) {
+  float a = 0;
+  for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) a += p[j].x * p[i].y - p[i].x * p[j].y;
+  return a;
+}
+
+float cross(ImVec2 a, ImVec2 b, ImVec2 c) { return (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x); }
+
+bool is_convex(std::span<const ImVec2> p) {
+  bool pos = false, neg = false;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    float c = cross(p[i], p[(i + 1) % p.size()], p[(i + 2) % p.size()]);
+    pos |= c > 0;
+    neg |= c < 0;
+  }
+  return !(pos && neg);
+}
+
+bool inside_triangle(ImVec2 p, ImVec2 a, ImVec2 b, ImVec2 c) {
+  return cross(a, b, p) >= 0 && cross(b, c, p) >= 0 && cross(c, a, p) >= 0;
+}
+
+// Ear clipping of a clockwise polygon: index triples of its triangles.
+std::vector<std::uint16_t> triangulate(std::span<const ImVec2> p) {
+  std::vector<std::uint16_t> left(p.size()), out;
+  for (std::size_t i = 0; i < p.size(); ++i) left[i] = static_cast<std::uint16_t>(i);
+  std::size_t guard = 0;
+  while (left.size() > 3 && guard++ < p.size() * p.size()) {
+    bool clipped = false;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      std::uint16_t a = left[(i + left.size() - 1) % left.size()], b = left[i], c = left[(i + 1) % left.size()];
+      if (cross(p[a], p[b], p[c]) <= 0) continue;
+      bool ear = true;
+      for (std::uint16_t k : left)
+        if (k != a && k != b && k != c && inside_triangle(p[k], p[a], p[b], p[c])) {
+          ear = false;
+          break;
+        }
+      if (!ear) continue;
+      out.insert(out.end(), {a, b, c});
+      left.erase(left.begin() + static_cast<std::ptrdiff_t>(i));
+      clipped = true;
+      break;
+    }
+    // A polygon that crosses itself has no ear left: fan the rest.
+    if (!clipped) break;
+  }
+  for (std::size_t i = 1; i + 1 < left.size(); ++i) out.insert(out.end(), {left[0], left[i], left[i + 1]});
+  return out;
+}
+
 }  // namespace
+
+void fill_polygon(ImDrawList* dl, std::span<const ImVec2> points, ImU32 color) {
+  if (points.size() < 3 || (color & IM_COL32_A_MASK) == 0) return;
+  if (points.size() > 4096) return;
+  if (is_convex(points)) {
+    dl->AddConvexPolyFilled(points.data(), static_cast<int>(points.size()), color);
+    return;
+  }
+  std::vector<ImVec2> p(points.begin(), points.end());
+  if (doubled_area(p) < 0) std::reverse(p.begin(), p.end());
+  const auto tris = triangulate(p);
+  const std::size_t n = p.size();
+  const ImVec2 uv = dl->_Data->TexUvWhitePixel;
+  const bool aa = (dl->Flags & ImDrawListFlags_AntiAliasedFill) != 0;
+  if (!aa) {
+    dl->PrimReserve(static_cast<int>(tris.size()), static_cast<int>(n));
+    // Read after the reservation, which may start a new vertex range.
+    const auto base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+    for (const auto& v : p) dl->PrimWriteVtx(v, uv, color);
+    for (auto i : tris) dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+    return;
+  }
+  // As the toolkit's convex fill: the inside pulled half a pixel in along
+  // the vertex normals, a fringe fading to transparent half a pixel out.
+  const float half = dl->_FringeScale * 0.5f;
+  const ImU32 clear = color & ~IM_COL32_A_MASK;
+  std::vector<ImVec2> normal(n);
+  for (std::size_t i0 = n - 1, i1 = 0; i1 < n; i0 = i1++) {
+    float dx = p[i1].x - p[i0].x, dy = p[i1].y - p[i0].y;
+    float len = std::sqrt(dx * dx + dy * dy);
+    normal[i0] = len > 0 ? ImVec2(dy / len, -dx / len) : ImVec2(0, 0);
+  }
+  dl->PrimReserve(static_cast<int>(tris.size() + n * 6), static_cast<int>(n * 2));
+  const auto base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+  for (std::size_t i0 = n - 1, i1 = 0; i1 < n; i0 = i1++) {
+    ImVec2 dm((normal[i0].x + normal[i1].x) * 0.5f, (normal[i0].y + normal[i1].y) * 0.5f);
+    float d2 = dm.x * dm.x + dm.y * dm.y;
+    if (d2 > 0.000001f) {
+      float inv = std::min(1.0f / d2, 100.0f);
+      dm.x *= inv;
+      dm.y *= inv;
+    }
+    dm.x *= half;
+    dm.y *= half;
+    dl->PrimWriteVtx(ImVec2(p[i1].x - dm.x, p[i1].y - dm.y), uv, color);
+    dl->PrimWriteVtx(ImVec2(p[i1].x + dm.x, p[i1].y + dm.y), uv, clear);
+  }
+  for (auto i : tris) dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i * 2));
+  for (std::size_t i0 = n - 1, i1 = 0; i1 < n; i0 = i1++) {
+    auto in0 = static_cast<ImDrawIdx>(base + i0 * 2), in1 = static_cast<ImDrawIdx>(base + i1 * 2);
+    dl->PrimWriteIdx(in1);
+    dl->PrimWriteIdx(in0);
+    dl->PrimWriteIdx(static_cast<ImDrawIdx>(in0 + 1));
+    dl->PrimWriteIdx(static_cast<ImDrawIdx>(in0 + 1));
+    dl->PrimWriteIdx(static_cast<ImDrawIdx>(in1 + 1));
+    dl->PrimWriteIdx(in1);
+  }
+}
 
 void fill_rounded_rect(ImDrawList* dl, ImVec2 min, ImVec2 max, std::array<float, 4> radii, ImU32 color) {
   rounded_path(dl, min, max, radii);

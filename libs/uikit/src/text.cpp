@@ -32,8 +32,11 @@ struct SizedFace {
 };
 
 struct FaceFile {
-  std::string path;
+  std::string path;                       // empty for a face from memory
+  std::span<const std::uint8_t> memory;   // the bytes of a face from memory
+  std::shared_ptr<const void> keep;       // what holds those bytes
   int index = 0;
+  FaceTweak tweak;
   FT_Face probe = nullptr;  // for coverage questions only
 };
 
@@ -54,6 +57,7 @@ struct FontLibrary::Impl {
   std::map<std::pair<int, int>, SizedFace> sized;  // (face, size in 1/64 px)
   std::map<std::string, std::vector<int>> families;
   std::string default_family;
+  std::uint64_t generation = 0;
 
   ~Impl() {
     for (auto& [key, s] : sized) {
@@ -70,12 +74,21 @@ struct FontLibrary::Impl {
     if (it != sized.end()) return &it->second;
     SizedFace s;
     const auto& file = faces.at(static_cast<std::size_t>(face));
-    if (FT_New_Face(ft, file.path.c_str(), file.index, &s.ft) != 0)
-      return error(fmt::format("Cannot open the font \"{}\".", file.path));
+    if (open_face(file, &s.ft) != 0) return error(fmt::format("Cannot open the font \"{}\".", name_of(file)));
     FT_Set_Char_Size(s.ft, 0, key, 72, 72);
     // The HarfBuzz font takes its own reference to the face.
     s.hb = hb_ft_font_create_referenced(s.ft);
     return &sized.emplace(std::pair{face, key}, s).first->second;
+  }
+
+  FT_Error open_face(const FaceFile& file, FT_Face* out) const {
+    if (file.path.empty())
+      return FT_New_Memory_Face(ft, file.memory.data(), static_cast<FT_Long>(file.memory.size()), file.index, out);
+    return FT_New_Face(ft, file.path.c_str(), file.index, out);
+  }
+
+  static std::string name_of(const FaceFile& file) {
+    return file.path.empty() ? fmt::format("font data of {} bytes", file.memory.size()) : file.path;
   }
 
   bool has_char(int face, char32_t c) const {
@@ -240,11 +253,59 @@ Res<std::shared_ptr<FontLibrary>> FontLibrary::create() {
 }
 
 Res<int> FontLibrary::add_face(const std::string& path, int index) {
-  FaceFile file{path, index, nullptr};
+  FaceFile file;
+  file.path = path;
+  file.index = index;
   if (FT_New_Face(impl_->ft, path.c_str(), index, &file.probe) != 0)
     return error(fmt::format("Cannot open the font \"{}\".", path));
   impl_->faces.push_back(file);
   return static_cast<int>(impl_->faces.size() - 1);
+}
+
+Res<int> FontLibrary::add_face_data(std::span<const std::uint8_t> bytes, int index, std::shared_ptr<const void> keep,
+                                    FaceTweak tweak) {
+  for (std::size_t i = 0; i < impl_->faces.size(); ++i) {
+    const auto& f = impl_->faces[i];
+    if (f.path.empty() && f.memory.data() == bytes.data() && f.memory.size() == bytes.size() && f.index == index &&
+        f.tweak == tweak)
+      return static_cast<int>(i);
+  }
+  FaceFile file;
+  file.memory = bytes;
+  file.keep = std::move(keep);
+  file.index = index;
+  file.tweak = tweak;
+  if (bytes.empty() || impl_->open_face(file, &file.probe) != 0)
+    return error(fmt::format("Cannot open the {}.", Impl::name_of(file)));
+  impl_->faces.push_back(std::move(file));
+  return static_cast<int>(impl_->faces.size() - 1);
+}
+
+std::size_t FontLibrary::face_count() const { return impl_->faces.size(); }
+
+Status FontLibrary::replace_families(const std::vector<std::pair<std::string, std::vector<int>>>& families,
+                                     const std::string& default_family) {
+  std::map<std::string, std::vector<int>> next;
+  for (const auto& [name, chain] : families) {
+    if (chain.empty()) return error(fmt::format("The font family \"{}\" has no faces.", name));
+    for (int f : chain)
+      if (f < 0 || static_cast<std::size_t>(f) >= impl_->faces.size())
+        return error(fmt::format("The font family \"{}\" names a face that is not loaded.", name));
+    next[name] = chain;
+  }
+  if (!next.contains(default_family))
+    return error(fmt::format("There is no font family \"{}\".", default_family));
+  impl_->families = std::move(next);
+  impl_->default_family = default_family;
+  ++impl_->generation;
+  return {};
+}
+
+std::uint64_t FontLibrary::generation() const { return impl_->generation; }
+
+std::vector<int> FontLibrary::family_chain(const std::string& name) const {
+  auto it = impl_->families.find(name);
+  return it == impl_->families.end() ? std::vector<int>{} : it->second;
 }
 
 Status FontLibrary::add_family(const std::string& name, const std::vector<int>& chain) {
@@ -254,12 +315,14 @@ Status FontLibrary::add_family(const std::string& name, const std::vector<int>& 
       return error(fmt::format("The font family \"{}\" names a face that is not loaded.", name));
   impl_->families[name] = chain;
   if (impl_->default_family.empty()) impl_->default_family = name;
+  ++impl_->generation;
   return {};
 }
 
 Status FontLibrary::set_default_family(const std::string& name) {
   if (!impl_->families.contains(name)) return error(fmt::format("There is no font family \"{}\".", name));
   impl_->default_family = name;
+  ++impl_->generation;
   return {};
 }
 
@@ -339,7 +402,7 @@ Res<TextLayout> FontLibrary::layout(const LayoutJob& job) {
       for (std::size_t k = start; k <= i; ++k) width += adv[k];
       last_break = start;
     }
-    if (std::binary_search(breaks.begin(), breaks.end(), i + 1)) last_break = i + 1;
+    if (job.break_anywhere || std::binary_search(breaks.begin(), breaks.end(), i + 1)) last_break = i + 1;
   }
   ranges.emplace_back(start, text.size());
 
@@ -397,7 +460,10 @@ Res<TextLayout> FontLibrary::layout(const LayoutJob& job) {
     if (!shaped) return std::unexpected(shaped.error());
     TextLine line = std::move(*shaped);
     for (auto& v : line.visual_to_logical) v = logical[static_cast<std::size_t>(v)];
-    for (auto& g : line.glyphs) g.cluster = static_cast<std::uint32_t>(std::max(0, logical[g.cluster]));
+    for (auto& g : line.glyphs) {
+      g.cluster = static_cast<std::uint32_t>(std::max(0, logical[g.cluster]));
+      g.y += impl_->faces[static_cast<std::size_t>(g.face)].tweak.baseline_shift * job.size_px;
+    }
     line.top = static_cast<float>(li) * line_height;
     line.baseline = ascent;
     out.width = std::max(out.width, line.width);

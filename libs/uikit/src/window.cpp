@@ -5,10 +5,12 @@
 #include <GL/glext.h>
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <imgui_freetype.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fmt/format.h>
 
 namespace qw::uikit {
@@ -392,6 +394,7 @@ void Window::frame(const FrameFn& build) {
   last_frame_ = now;
 
   auto atlas_generation = atlas_.generation();
+  if (pending_widget_fonts_) build_widget_fonts();
   ImGui_ImplOpenGL3_NewFrame();
   ImGui::NewFrame();
   build(*this);
@@ -413,6 +416,71 @@ void Window::frame(const FrameFn& build) {
   bool atlas_reset = atlas_.generation() != atlas_generation;
   if (atlas_reset && !atlas_reset_last_frame_) repaint_ = true;
   atlas_reset_last_frame_ = atlas_reset;
+}
+
+void Window::set_widget_fonts(std::vector<WidgetFont> fonts) {
+  pending_widget_fonts_ = std::move(fonts);
+  request_repaint();
+}
+
+ImFont* Window::widget_font(std::string_view name) const {
+  for (const auto& [n, f] : widget_fonts_)
+    if (n == name) return f;
+  return nullptr;
+}
+
+void Window::build_widget_fonts() {
+  std::vector<WidgetFont> fonts = std::move(*pending_widget_fonts_);
+  pending_widget_fonts_.reset();
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  atlas->Clear();
+  atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  widget_fonts_.clear();
+  widget_font_ranges_.clear();
+  widget_font_ranges_.reserve(fonts.size());
+  const float density = pixels_per_point();
+  for (const auto& f : fonts) {
+    if (f.bytes.empty() || !(f.size_points > 0)) continue;
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(atlas->GetGlyphRangesCyrillic());
+    static const ImWchar greek[] = {0x0370, 0x03FF, 0x2000, 0x206F, 0x20A0, 0x20CF, 0x2100, 0x22FF, 0};
+    builder.AddRanges(greek);
+    for (char32_t c : f.characters)
+      if (c > 0 && c <= 0xFFFF) builder.AddChar(static_cast<ImWchar>(c));
+    auto& ranges = widget_font_ranges_.emplace_back();
+    builder.BuildRanges(&ranges);
+    ImFontConfig cfg;
+    cfg.FontDataOwnedByAtlas = false;
+    cfg.FontNo = f.index;
+    std::snprintf(cfg.Name, sizeof cfg.Name, "%s", f.name.c_str());
+    float px = f.size_points * density;
+    ImFont* font = atlas->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(f.bytes.data()), static_cast<int>(f.bytes.size()),
+                                               px, &cfg, ranges.Data);
+    if (!font) continue;
+    for (const auto& m : f.merged) {
+      if (m.bytes.empty()) continue;
+      ImFontConfig merge;
+      merge.FontDataOwnedByAtlas = false;
+      merge.MergeMode = true;
+      merge.FontNo = m.index;
+      (void)atlas->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(m.bytes.data()), static_cast<int>(m.bytes.size()), px,
+                                        &merge, ranges.Data);
+    }
+    font->Scale = 1.0f / density;
+    widget_fonts_.emplace_back(f.name, font);
+  }
+  // A set that builds nothing falls back to the toolkit's own font.
+  if (widget_fonts_.empty() || !atlas->Build()) {
+    atlas->Clear();
+    widget_fonts_.clear();
+    atlas->AddFontDefault();
+    atlas->Build();
+  }
+  ImGui::GetIO().FontDefault = widget_fonts_.empty() ? nullptr : widget_fonts_.front().second;
+  if (renderer_ready_) {
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+  }
 }
 
 void Window::render() {
@@ -530,7 +598,12 @@ Res<Image> Window::screenshot(float scale) {
 }
 
 Res<std::shared_ptr<const TextLayout>> Window::layout_cached(const LayoutJob& job) {
-  auto key = std::tuple{job.text, job.family, job.size_px, job.wrap_width, job.max_lines, job.elide};
+  auto key = std::tuple{job.text, job.family, job.size_px, job.wrap_width, job.max_lines, job.elide,
+                        job.break_anywhere};
+  if (fonts_->generation() != layouts_generation_) {
+    layouts_.clear();
+    layouts_generation_ = fonts_->generation();
+  }
   auto it = layouts_.find(key);
   if (it == layouts_.end()) {
     auto layout = fonts_->layout(job);

@@ -4,7 +4,12 @@
 
 #include <cstdio>
 #include <memory>
+#include <map>
+#include <set>
+#include <span>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "qw/uikit/text.hpp"
 
@@ -165,6 +170,87 @@ TEST(InterfaceText, HardBreaksAndBadInput) {
   EXPECT_EQ(decode_utf8("a\xff" "b\xe2\x82"), U"a\uFFFDb\uFFFD\uFFFD");
   EXPECT_FALSE(fonts->add_face("/nonexistent/font.ttf").has_value());
   EXPECT_FALSE(fonts->add_family("empty", {}).has_value());
+}
+
+// The bytes of a font file, kept for the life of the test program.
+std::span<const std::uint8_t> font_bytes(const char* path) {
+  static std::map<std::string, std::vector<std::uint8_t>> files;
+  auto& bytes = files[path];
+  if (bytes.empty()) {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path, "rb"), &std::fclose);
+    if (!f) return {};
+    char buf[65536];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, f.get())) bytes.insert(bytes.end(), buf, buf + n);
+  }
+  return bytes;
+}
+
+const char* kLatinFace = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+const char* kHebrewFace = "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf";
+
+TEST(InterfaceText, FacesFromMemoryAreLoadedOnce) {
+  auto fonts = FontLibrary::create().value();
+  auto latin = font_bytes(kLatinFace);
+  ASSERT_FALSE(latin.empty());
+  int a = fonts->add_face_data(latin).value();
+  EXPECT_EQ(fonts->add_face_data(latin).value(), a) << "the same bytes again";
+  EXPECT_NE(fonts->add_face_data(latin, 0, {}, FaceTweak{0.1f}).value(), a) << "another tweak is another face";
+  EXPECT_EQ(fonts->face_count(), 2u);
+  const std::uint8_t junk[16] = {1, 2, 3};
+  EXPECT_FALSE(fonts->add_face_data(junk).has_value());
+  EXPECT_FALSE(fonts->add_face_data({}).has_value());
+}
+
+TEST(InterfaceText, FamiliesAreReplacedWholeOrNotAtAll) {
+  auto fonts = FontLibrary::create().value();
+  int latin = fonts->add_face_data(font_bytes(kLatinFace)).value();
+  int hebrew = fonts->add_face_data(font_bytes(kHebrewFace)).value();
+  ASSERT_TRUE(fonts->add_family("old", {latin}));
+  const auto before = fonts->generation();
+  ASSERT_TRUE(fonts->replace_families({{"proportional", {latin, hebrew}}, {"hebrew", {hebrew}}}, "proportional"));
+  EXPECT_NE(fonts->generation(), before);
+  EXPECT_TRUE(fonts->family_chain("old").empty());
+  EXPECT_EQ(fonts->family_chain("proportional"), (std::vector<int>{latin, hebrew}));
+  // A family the layout does not know takes the default one.
+  auto layout = fonts->layout(LayoutJob{"a ש", "nothing such", 16}).value();
+  EXPECT_EQ(layout.lines[0].glyphs.back().face, hebrew);
+
+  const auto kept = fonts->generation();
+  EXPECT_FALSE(fonts->replace_families({{"bad", {}}}, "bad"));
+  EXPECT_FALSE(fonts->replace_families({{"far", {99}}}, "far"));
+  EXPECT_FALSE(fonts->replace_families({{"a", {latin}}}, "b"));
+  EXPECT_EQ(fonts->generation(), kept);
+  EXPECT_EQ(fonts->family_chain("hebrew"), std::vector<int>{hebrew});
+}
+
+TEST(InterfaceText, ATweakedFaceSitsBelowTheBaseline) {
+  auto fonts = FontLibrary::create().value();
+  int latin = fonts->add_face_data(font_bytes(kLatinFace)).value();
+  int plain = fonts->add_face_data(font_bytes(kHebrewFace)).value();
+  int moved = fonts->add_face_data(font_bytes(kHebrewFace), 0, {}, FaceTweak{0.25f}).value();
+  ASSERT_TRUE(fonts->add_family("plain", {latin, plain}));
+  ASSERT_TRUE(fonts->add_family("moved", {latin, moved}));
+  auto a = fonts->layout(LayoutJob{"a ש", "plain", 20}).value();
+  auto b = fonts->layout(LayoutJob{"a ש", "moved", 20}).value();
+  EXPECT_EQ(a.lines[0].glyphs.front().y, b.lines[0].glyphs.front().y) << "the first face keeps the baseline";
+  EXPECT_FLOAT_EQ(b.lines[0].glyphs.back().y - a.lines[0].glyphs.back().y, 5.0f);
+}
+
+TEST(InterfaceText, WrappingAnywhereFillsTheLine) {
+  auto fonts = ui_fonts();
+  const std::string text = "Paragraph Styles";
+  const float full = fonts->layout(LayoutJob{text, "ui", 16}).value().width;
+  LayoutJob job{text, "ui", 16, full * 0.85f};
+  job.max_lines = 1;
+  job.elide = true;
+  auto words = fonts->layout(job).value();
+  job.break_anywhere = true;
+  auto anywhere = fonts->layout(job).value();
+  // At word breaks only "Paragraph" fits before the cut; anywhere, part of
+  // the second word does too.
+  EXPECT_EQ(shown(words.lines[0], decode_utf8(text)), "Paragraph\u2026");
+  EXPECT_GT(anywhere.lines[0].visual_to_logical.size(), words.lines[0].visual_to_logical.size());
+  EXPECT_LE(anywhere.lines[0].width, full * 0.85f + 0.5f);
 }
 
 TEST(GlyphAtlas, AddsGlyphsOnceAndReportsOnlyTheChangedArea) {

@@ -25,6 +25,10 @@ struct MeshVertex {
   ImVec2 pos;
   ImU32 color;
 };
+// Fills a simple polygon, convex or not (Dear ImGui fills only convex
+// ones), with the same anti-aliased edge as the toolkit's own fills.
+void fill_polygon(ImDrawList* dl, std::span<const ImVec2> points, ImU32 color);
+
 // Triangles given by index triples into `vertices`.
 Status draw_mesh(ImDrawList* dl, std::span<const MeshVertex> vertices, std::span<const std::uint16_t> indices);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -44,6 +45,7 @@ struct LayoutJob {
   float wrap_width = 0;  // 0: no wrapping
   int max_lines = 0;     // 0: no limit
   bool elide = false;    // the last shown line ends in "…" when text is cut
+  bool break_anywhere = false;  // wrap between any two characters, not only where words end
 };
 
 struct TextLayout {
@@ -63,6 +65,14 @@ struct GlyphBitmap {
   std::vector<std::uint8_t> coverage;
 };
 
+// How a face sits on a line it shares with the family's other faces: its
+// glyphs are moved down by this fraction of the text size from the line's
+// baseline (the first face of the family sets the baseline).
+struct FaceTweak {
+  float baseline_shift = 0;
+  bool operator==(const FaceTweak&) const = default;
+};
+
 class FontLibrary {
  public:
   static Res<std::shared_ptr<FontLibrary>> create();
@@ -72,11 +82,27 @@ class FontLibrary {
 
   // Loads one face file (and face index within a collection).
   Res<int> add_face(const std::string& path, int index = 0);
+  // Loads a face from font bytes in memory, which must stay as they are
+  // while the library lives: `keep` holds them (nothing for bytes compiled
+  // into the program). The same bytes, index and tweak give the face loaded
+  // before, so a set-up that runs again loads nothing twice.
+  Res<int> add_face_data(std::span<const std::uint8_t> bytes, int index = 0, std::shared_ptr<const void> keep = {},
+                         FaceTweak tweak = {});
+  std::size_t face_count() const;
   // A family is an ordered chain of faces: each character is shown in the
   // first face that has it.
   Status add_family(const std::string& name, const std::vector<int>& chain);
   // The family a name without its own chain uses.
   Status set_default_family(const std::string& name);
+  // Replaces every family at once, in the order given; the default becomes
+  // `default_family`. Nothing changes when a chain is empty or names a face
+  // that is not loaded.
+  Status replace_families(const std::vector<std::pair<std::string, std::vector<int>>>& families,
+                          const std::string& default_family);
+  // The faces of a family's chain, in order; empty for an unknown name.
+  std::vector<int> family_chain(const std::string& name) const;
+  // Changes whenever a family changes, so laid-out text can be dropped.
+  std::uint64_t generation() const;
 
   Res<TextLayout> layout(const LayoutJob& job);
   Res<GlyphBitmap> rasterize(int face, float size_px, std::uint32_t glyph);

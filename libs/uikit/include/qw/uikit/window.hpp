@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -62,6 +63,24 @@ class Textures {
     int width = 0, height = 0;
   };
   std::map<std::string, Texture> textures_;
+};
+
+// A font of the toolkit's own widgets, made from font bytes in memory that
+// stay as they are while the window lives. The toolkit draws its widgets
+// from a fixed set of glyphs: Latin, Greek and Cyrillic, and the characters
+// named here (the texts a translation shows); characters the face lacks are
+// taken from the merged faces, each in turn.
+struct WidgetFont {
+  std::string name;
+  std::span<const std::uint8_t> bytes;
+  int index = 0;
+  float size_points = 13;
+  std::u32string characters;
+  struct Merged {
+    std::span<const std::uint8_t> bytes;
+    int index = 0;
+  };
+  std::vector<Merged> merged;
 };
 
 enum class Cursor : std::uint8_t { arrow, text, move, resize_ns, resize_ew, resize_nesw, resize_nwse, hand, busy, not_allowed };
@@ -115,6 +134,13 @@ class Window {
   // Screenshots asked for by screenshot events, by tag.
   std::map<std::string, Image>& tagged_screenshots() { return tagged_; }
 
+  // The widget fonts, the first being the widgets' default, made before
+  // the next frame (the toolkit's fonts cannot change inside one).
+  void set_widget_fonts(std::vector<WidgetFont> fonts);
+  // The widget font of that name, or nothing (before the first set-up, or
+  // for a name not among them).
+  ImFont* widget_font(std::string_view name) const;
+
   Textures& textures() { return textures_; }
   FontLibrary& fonts() { return *fonts_; }
   GlyphAtlas& atlas() { return atlas_; }
@@ -156,6 +182,7 @@ class Window {
   void feed_imgui(const std::vector<Event>& events);
   void render();
   void sync_atlas();
+  void build_widget_fonts();
   void apply_cursor();
   static const char* clipboard_get(void* self);
   static void clipboard_set(void* self, const char* text);
@@ -182,6 +209,9 @@ class Window {
   Textures textures_;
   std::shared_ptr<FontLibrary> fonts_;
   GlyphAtlas atlas_;
+  std::optional<std::vector<WidgetFont>> pending_widget_fonts_;
+  std::vector<std::pair<std::string, ImFont*>> widget_fonts_;
+  std::vector<ImVector<ImWchar>> widget_font_ranges_;  // the atlas reads them while it builds
   std::uint64_t atlas_generation_ = 0;
   bool atlas_reset_last_frame_ = false;
   ClipboardFilter clipboard_filter_;
@@ -196,8 +226,9 @@ class Window {
     std::shared_ptr<const TextLayout> layout;
     std::uint64_t used = 0;
   };
-  std::map<std::tuple<std::string, std::string, float, float, int, bool>, CachedLayout> layouts_;
+  std::map<std::tuple<std::string, std::string, float, float, int, bool, bool>, CachedLayout> layouts_;
   std::uint64_t layout_clock_ = 0;
+  std::uint64_t layouts_generation_ = 0;  // of the font families the layouts were made with
 };
 
 // Sleeps until one of the windows has something to do or the timeout ends;
