@@ -1,0 +1,29 @@
+#pragma once
+// Interface texts are written in English in the program and translated at
+// the moment they are drawn, through one lookup into tables compiled in.
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace qw::desktop {
+
+// The text to show for `english` in the interface language `language` (the
+// empty code is English): a view of static translated text, or `english`
+// itself when there is no translation. Codes are compared exactly ("DE" and
+// "pt-BR" are not languages). After a language's first use the lookup is one
+// or two hash probes and allocates nothing.
+std::string_view translate_ui_text(std::string_view language, std::string_view english);
+
+// Every character the translations of `language` show, each once, in
+// ascending order (the interface fonts make sure they have a glyph).
+std::u32string translation_characters(std::string_view language);
+
+struct InterfaceLanguage {
+  std::string_view code;
+  std::string_view name;  // in its own language
+};
+
+// The languages the interface offers, in the language menu's order.
+const std::array<InterfaceLanguage, 11>& interface_languages();
+
+}  // namespace qw::desktop

@@ -1,0 +1,161 @@
+#include "qw/desktop/shell/translate.hpp"
+
+#include <algorithm>
+
+#include "qw/base/utf8.hpp"
+#include "translation_tables.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+// Calls `line` with every line of `text`, a carriage return before the line
+// feed dropped.
+template <class F>
+void for_each_line(std::string_view text, F&& line) {
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view l = text.substr(0, end);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    line(l);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
+bool is_note(std::string_view line) { return line.empty() || line.front() == '#'; }
+
+}  // namespace
+
+TranslationMap build_translation_map(std::string_view table) {
+  TranslationMap map;
+  for_each_line(table, [&](std::string_view line) {
+    if (is_note(line)) return;
+    std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos || tab == 0) return;
+    map.insert_or_assign(line.substr(0, tab), line.substr(tab + 1));
+  });
+  return map;
+}
+
+MultiLanguageMap build_multi_language_map(std::string_view table) {
+  MultiLanguageMap map;
+  for_each_line(table, [&](std::string_view line) {
+    if (is_note(line)) return;
+    std::array<std::string_view, 6> cells;
+    std::size_t n = 0;
+    while (n < cells.size()) {
+      std::size_t tab = line.find('\t');
+      cells[n++] = line.substr(0, tab);
+      if (tab == std::string_view::npos) break;
+      line.remove_prefix(tab + 1);
+    }
+    if (n < cells.size() || cells[0].empty()) return;
+    map.insert_or_assign(cells[0], std::array{cells[1], cells[2], cells[3], cells[4], cells[5]});
+  });
+  return map;
+}
+
+void add_supplement(TranslationMap& map, std::string_view supplement) {
+  for_each_line(supplement, [&](std::string_view line) {
+    if (is_note(line) || line.front() != '\t') return;
+    line.remove_prefix(1);
+    std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) return;
+    map.try_emplace(line.substr(0, tab), line.substr(tab + 1));
+  });
+}
+
+namespace {
+
+// Each map is built the first time a lookup needs it; a function-local
+// static makes a second first caller wait until it is built.
+template <std::string_view TranslationTexts::*Table>
+const TranslationMap& pairs() {
+  static const TranslationMap m = build_translation_map(translation_texts().*Table);
+  return m;
+}
+const TranslationMap& arabic() {
+  static const TranslationMap m = [] {
+    TranslationMap map = build_translation_map(translation_texts().arabic);
+    add_supplement(map, translation_texts().arabic_supplement);
+    return map;
+  }();
+  return m;
+}
+const MultiLanguageMap& five_column() {
+  static const MultiLanguageMap m = build_multi_language_map(translation_texts().five_column);
+  return m;
+}
+
+enum Column : std::size_t { kDe = 0, kFr = 1, kEs = 2, kJa = 3, kZh = 4 };
+constexpr std::size_t kNoColumn = 5;
+
+// Where a language's texts are looked up: its own pair table, then its
+// column of the five-column table; either may be absent.
+struct LanguageTables {
+  const TranslationMap* own = nullptr;
+  std::size_t column = kNoColumn;
+};
+
+LanguageTables tables_of(std::string_view language) {
+  if (language.empty()) return {};
+  if (language == "pt-br") return {&pairs<&TranslationTexts::portuguese_brazil>()};
+  if (language == "ar") return {&arabic()};
+  if (language == "de") return {&pairs<&TranslationTexts::german>(), kDe};
+  if (language == "ja") return {&pairs<&TranslationTexts::japanese>(), kJa};
+  if (language == "it") return {&pairs<&TranslationTexts::italian>()};
+  if (language == "ka") return {&pairs<&TranslationTexts::georgian>()};
+  if (language == "uk") return {&pairs<&TranslationTexts::ukrainian>()};
+  if (language == "fr") return {nullptr, kFr};
+  if (language == "es") return {nullptr, kEs};
+  if (language == "zh") return {nullptr, kZh};
+  return {};
+}
+
+}  // namespace
+
+std::string_view translate_ui_text(std::string_view language, std::string_view english) {
+  const LanguageTables t = tables_of(language);
+  if (t.own) {
+    if (auto it = t.own->find(english); it != t.own->end()) return it->second;
+  }
+  // A lookup that misses in the language's own table builds the
+  // five-column one only now.
+  if (t.column != kNoColumn) {
+    const auto& map = five_column();
+    if (auto it = map.find(english); it != map.end()) return it->second[t.column];
+  }
+  return english;
+}
+
+std::u32string translation_characters(std::string_view language) {
+  std::u32string out;
+  const LanguageTables t = tables_of(language);
+  if (t.own)
+    for (const auto& [english, translated] : *t.own) out.append(utf8::to_u32(translated));
+  if (t.column != kNoColumn)
+    for (const auto& [english, row] : five_column()) out.append(utf8::to_u32(row[t.column]));
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+const std::array<InterfaceLanguage, 11>& interface_languages() {
+  static const std::array<InterfaceLanguage, 11> languages = {{
+      {"", "English"},
+      {"de", "Deutsch"},
+      {"fr", "Français"},
+      {"es", "Español"},
+      {"ja", "日本語"},
+      {"zh", "简体中文"},
+      {"ar", "العربية"},
+      {"pt-br", "Português (Brasil)"},
+      {"it", "Italiano"},
+      {"uk", "Українська"},
+      {"ka", "ქართული"},
+  }};
+  return languages;
+}
+
+}  // namespace qw::desktop

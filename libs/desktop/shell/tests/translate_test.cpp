@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qw/desktop/shell/translate.hpp"
+#include "translation_tables.hpp"
+
+namespace qw::desktop {
+namespace {
+
+TEST(TranslateUiText, FollowsEachLanguagesLookupOrder) {
+  struct Case {
+    const char* language;
+    const char* english;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"de", "File", "Datei"},
+      {"de", "Save As…", "Speichern unter …"},
+      // Only in the five-column table: its German cell.
+      {"de", "Welcome", "Willkommen"},
+      {"ja", "Open sample magazine", "サンプル雑誌を開く"},
+      {"ja", "Paragraph Styles", "段落スタイル"},
+      {"fr", "Paragraph Styles", "Styles de paragraphe"},
+      // The five-column cell of "Cancel" is the English text itself.
+      {"fr", "Cancel", "Cancel"},
+      {"es", "Save As…", "Guardar como…"},
+      {"zh", "File", "文件"},
+      {"pt-br", "Save As…", "Salvar como…"},
+      {"it", "Paragraph Styles", "Stili di paragrafo"},
+      {"ka", "File", "ფაილი"},
+      {"uk", "Paragraph Styles", "Стилі абзаців"},
+      {"ar", "File", "ملف"},
+      // Arabic texts the pair table lacks come from the supplement.
+      {"ar", "Welcome", "مرحبًا"},
+      // Not languages: no lookup at all.
+      {"", "File", "File"},
+      {"DE", "File", "File"},
+      {"pt-BR", "Save As…", "Save As…"},
+      {"en", "File", "File"},
+      {" de", "File", "File"},
+      // Three full stops are not the ellipsis character.
+      {"de", "Save As...", "Save As..."},
+      {"de", "A text nobody translated", "A text nobody translated"},
+      // Placeholders are part of the key; the caller fills them in later.
+      {"de", "{count} characters don't fit", "{count} Zeichen passen nicht"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(translate_ui_text(c.language, c.english), c.shown) << c.language << " " << c.english;
+}
+
+TEST(TranslateUiText, AnUntranslatedTextIsTheCallersOwn) {
+  const std::string english = "Nothing like this is in a table";
+  EXPECT_EQ(translate_ui_text("de", english).data(), english.data());
+  EXPECT_EQ(translate_ui_text("xx", english).data(), english.data());
+  // A translation is static text that outlives the caller's key.
+  std::string_view shown;
+  {
+    std::string key = "File";
+    shown = translate_ui_text("ka", key);
+  }
+  EXPECT_EQ(shown, "ფაილი");
+}
+
+TEST(TranslateUiText, FirstUseFromSeveralThreadsBuildsOneMap) {
+  std::vector<std::thread> threads;
+  std::vector<const char*> seen(8);
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    threads.emplace_back([&seen, i] { seen[i] = translate_ui_text("uk", "File").data(); });
+  for (auto& t : threads) t.join();
+  for (const char* p : seen) EXPECT_EQ(p, seen.front());
+}
+
+TEST(TranslationTables, APairTableKeepsTheLastOfARepeatedText) {
+  TranslationMap m = build_translation_map(
+      "# a note\n"
+      "Open\tÖffnen\r\n"
+      "\n"
+      "no tab here\n"
+      "\tan empty English text\n"
+      "Open\tAufmachen\n");
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m.at("Open"), "Aufmachen");
+}
+
+TEST(TranslationTables, TheSupplementOnlyFillsGaps) {
+  TranslationMap m = build_translation_map("File\tملف\n");
+  add_supplement(m,
+                 "# first line: a note\n"
+                 "\tFile\tالملف\n"          // already in the pairs: kept as it was
+                 "\tNew\tجديد\r\n"          // the carriage return is dropped
+                 "\tNew\tغير ذلك\n"        // the first of two wins
+                 "Edit\tتحرير\n"            // no leading tab: skipped
+                 "\tHalf a line\n"          // no second tab: skipped
+                 "\n"
+                 "\tWith\ttabs\tinside\n");  // the rest of the line after the second tab
+  EXPECT_EQ(m.at("File"), "ملف");
+  EXPECT_EQ(m.at("New"), "جديد");
+  EXPECT_FALSE(m.contains("Edit"));
+  EXPECT_FALSE(m.contains("Half a line"));
+  EXPECT_EQ(m.at("With"), "tabs\tinside");
+  EXPECT_EQ(m.size(), 3u);
+}
+
+TEST(TranslationTables, TheCompiledInArabicTextInBothPlacesKeepsThePairs) {
+  // "File" is in the Arabic pairs and, differently, in the supplement.
+  EXPECT_NE(translation_texts().arabic_supplement.find("\tFile\t"), std::string_view::npos);
+  EXPECT_EQ(translate_ui_text("ar", "File"), "ملف");
+}
+
+TEST(TranslationTables, FiveColumnRowsNeedAllSixCells) {
+  MultiLanguageMap m = build_multi_language_map(
+      "Save\tSpeichern\tEnregistrer\tGuardar\t保存\t保存\n"
+      "Short\tKurz\tCourt\n");
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m.at("Save")[1], "Enregistrer");
+  EXPECT_EQ(m.at("Save")[4], "保存");
+}
+
+TEST(InterfaceLanguages, AreOfferedInTheMenusOrder) {
+  std::vector<std::string> codes;
+  for (const auto& l : interface_languages()) codes.emplace_back(l.code);
+  EXPECT_EQ(codes, (std::vector<std::string>{"", "de", "fr", "es", "ja", "zh", "ar", "pt-br", "it", "uk", "ka"}));
+  EXPECT_EQ(interface_languages()[5].name, "简体中文");
+}
+
+TEST(TranslationCharacters, AreTheDistinctCharactersALanguageShows) {
+  std::u32string zh = translation_characters("zh");
+  EXPECT_NE(zh.find(U'文'), std::u32string::npos);
+  EXPECT_TRUE(std::is_sorted(zh.begin(), zh.end()));
+  EXPECT_EQ(std::adjacent_find(zh.begin(), zh.end()), zh.end());
+  EXPECT_TRUE(translation_characters("").empty());
+}
+
+}  // namespace
+}  // namespace qw::desktop
