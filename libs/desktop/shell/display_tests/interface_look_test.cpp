@@ -1,0 +1,168 @@
+// The interface fonts, the five palettes and the icons in a real window
+// (run under xvfb-run). With QW_DISPLAY_SHOT_DIR set, the screenshots are
+// written there as PNG files to be looked at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <imgui.h>
+
+#include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/interface_fonts.hpp"
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/uikit/widgets.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+namespace {
+
+std::unique_ptr<uikit::Window> open_window(int w, int h) {
+  auto win = uikit::Window::open(uikit::WindowOptions{"interface look", w, h, false});
+  EXPECT_TRUE(win.has_value()) << (win ? "" : win.error().message);
+  return win ? std::move(*win) : nullptr;
+}
+
+void keep(const uikit::Image& shot, const std::string& name) {
+  if (const char* dir = std::getenv("QW_DISPLAY_SHOT_DIR")) {
+    ASSERT_TRUE(uikit::write_png(shot, std::string(dir) + "/" + name + ".png"));
+  }
+}
+
+const std::uint8_t* pixel(const uikit::Image& img, int x, int y) {
+  return &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
+}
+
+// How many pixels of the box differ from the colour at its corner.
+int inked(const uikit::Image& img, int x0, int y0, int x1, int y1) {
+  const std::uint8_t* bg = pixel(img, x0, y0);
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (std::abs(pixel(img, x, y)[0] - bg[0]) + std::abs(pixel(img, x, y)[1] - bg[1]) > 60) ++n;
+  return n;
+}
+
+TEST(InterfaceFonts, StartWithTheEmbeddedFacesAndAddTheSystemsOnceScanned) {
+  auto w = open_window(700, 300);
+  ASSERT_TRUE(w);
+  auto db = fonts::build_font_database({"/usr/share/fonts/opentype/noto", "/usr/share/fonts/truetype/noto"});
+  EXPECT_FALSE(setup_interface_fonts(*w, "zh", *db)) << "the database has not scanned yet";
+  w->frame([](uikit::Window&) {});
+  ASSERT_TRUE(w->widget_font("body"));
+  EXPECT_FALSE(w->widget_font("body")->FindGlyphNoFallback(U'文')) << "no Han face before the scan";
+
+  fonts::ensure_font_catalogue(*db);
+  EXPECT_TRUE(setup_interface_fonts(*w, "zh", *db));
+  const std::string file = std::string(translate_ui_text("zh", "File"));
+  auto draw = [&](uikit::Window& win) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(700, 300));
+    ImGui::Begin("fonts", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::SetCursorPos(ImVec2(20, 20));
+    ImGui::TextUnformatted(file.c_str());
+    ImGui::SetCursorPos(ImVec2(20, 60));
+    ImGui::PushFont(win.widget_font("heading"));
+    ImGui::TextUnformatted("Paragraph Styles");
+    ImGui::PopFont();
+    ImGui::SetCursorPos(ImVec2(20, 100));
+    ImGui::PushFont(win.widget_font("monospace"));
+    ImGui::TextUnformatted("mono 0123456789");
+    ImGui::PopFont();
+    ImGui::SetCursorPos(ImVec2(20, 150));
+    (void)uikit::shaped_text(win, uikit::LayoutJob{"文件 حفظ Save", "proportional", 28}, IM_COL32(255, 255, 255, 255));
+    ImGui::End();
+  };
+  w->frame(draw);
+  w->frame(draw);
+  ImFont* body = w->widget_font("body");
+  ASSERT_TRUE(body);
+  EXPECT_TRUE(body->FindGlyphNoFallback(U'文')) << "the translation's characters are in the widgets' font";
+  for (const char* name : {"small", "heading", "semibold", "monospace"}) EXPECT_TRUE(w->widget_font(name)) << name;
+  auto shot = w->screenshot(1);
+  ASSERT_TRUE(shot);
+  keep(*shot, "interface-fonts-zh");
+  EXPECT_GT(inked(*shot, 15, 15, 80, 40), 20) << "the translated caption is drawn";
+  EXPECT_GT(inked(*shot, 15, 145, 400, 200), 100) << "the shaped line is drawn";
+}
+
+// One panel of widgets per palette, side by side: the toolkit reads its
+// style as each widget draws, so each panel is drawn under its own theme.
+TEST(Theme, FivePalettesSideBySide) {
+  auto w = open_window(1250, 330);
+  ASSERT_TRUE(w);
+  const char* names[] = {"Dark", "MediumDark", "MediumLight", "Light", "HighContrast"};
+  bool check = true;
+  char field[32] = "Text field";
+  float value = 0.4f;
+  auto draw = [&](uikit::Window& win) {
+    for (int k = 0; k < 5; ++k) {
+      apply_ui_theme(win, build_ui_palette(static_cast<Brightness>(k)));
+      ImGui::SetNextWindowPos(ImVec2(static_cast<float>(k) * 250, 0));
+      ImGui::SetNextWindowSize(ImVec2(250, 330));
+      ImGui::Begin(names[k], nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize);
+      ImGui::TextUnformatted(names[k]);
+      ImGui::Button("Button");
+      ImGui::SameLine();
+      ImGui::Button("Another");
+      ImGui::Checkbox("Check box", &check);
+      ImGui::InputText("##field", field, sizeof field);
+      ImGui::SliderFloat("##slider", &value, 0, 1);
+      ImGui::Separator();
+      for (const char* icon : {"tool-selection", "tool-type", "panel-layers", "trash"}) {
+        icon_button(win.widget_store(), icon, std::string_view(icon) == "tool-type", std::nullopt, 24);
+        ImGui::SameLine();
+      }
+      ImGui::NewLine();
+      ImGui::End();
+    }
+  };
+  setup_interface_fonts(*w, "");
+  w->frame(draw);
+  w->frame(draw);
+  auto shot = w->screenshot(1);
+  ASSERT_TRUE(shot);
+  keep(*shot, "palettes");
+  // Each panel is filled with its palette's panel colour.
+  for (int k = 0; k < 5; ++k) {
+    const ImU32 fill = build_ui_palette(static_cast<Brightness>(k))[kPalettePanel];
+    const std::uint8_t* p = pixel(*shot, k * 250 + 240, 320);
+    EXPECT_EQ(IM_COL32(p[0], p[1], p[2], 255), fill) << names[k];
+  }
+}
+
+// Every icon at 24 and at 48 points, in the interface fonts (two icons
+// draw letters), on the light palette's colours.
+TEST(Icons, EveryIconThroughTheGraphicsCard) {
+  auto w = open_window(1140, 600);
+  ASSERT_TRUE(w);
+  setup_interface_fonts(*w, "");
+  auto names = icon_names();
+  const UiPalette light = build_ui_palette(Brightness::Light);
+  for (float side : {24.0f, 48.0f}) {
+    const float cell = side + 9;
+    auto draw = [&](uikit::Window& win) {
+      apply_ui_theme(win, light);
+      ImDrawList* dl = ImGui::GetBackgroundDrawList();
+      dl->AddRectFilled(ImVec2(0, 0), ImVec2(1140, 600), light[3]);
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        float x = static_cast<float>(i % 20) * cell + 4, y = static_cast<float>(i / 20) * cell + 4;
+        paint_icon(dl, ImVec2(x, y), ImVec2(x + side, y + side), names[i], light[kPaletteIcon]);
+      }
+    };
+    w->frame(draw);
+    w->frame(draw);
+    auto shot = w->screenshot(1);
+    ASSERT_TRUE(shot);
+    keep(*shot, "icons-gl-" + std::to_string(static_cast<int>(side)));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      int x = static_cast<int>(static_cast<float>(i % 20) * cell) + 4, y = static_cast<int>(static_cast<float>(i / 20) * cell) + 4;
+      EXPECT_GT(inked(*shot, x, y, x + static_cast<int>(side), y + static_cast<int>(side)), static_cast<int>(side) / 2)
+          << names[i] << " at " << side;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qw::desktop

@@ -1,0 +1,105 @@
+#pragma once
+// The fonts the interface draws its own texts with: three compiled-in faces
+// ("ui", "ui-semibold", "mono") and, for the scripts they lack, fonts found
+// on the system, tried in an order that depends on the interface language
+// (which decides the regional form of Han characters).
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "qw/fonts/font_database.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+// "Hans", "Hant", "Kore" or "Jpan": the Han form an interface language
+// prefers, compared exactly ("zh-CN" is not "zh-cn").
+std::string_view cjk_script_for_language(std::string_view language);
+
+// One row of the script table: an ISO 15924 code, a character the font
+// must have, and the families to try, best first.
+struct ScriptCandidates {
+  std::string_view script;
+  char32_t probe = 0;
+  std::span<const std::string_view> families;
+};
+std::span<const ScriptCandidates> system_font_candidates();
+
+// A system font chosen for a script.
+struct SystemFallbackFont {
+  std::string family;  // as the candidate was written
+  std::string script;
+  fonts::FontFaceRef face;  // holds the file's bytes, read once
+  float y_offset_factor = 0;
+};
+
+// Walks the script table against the fonts the resolver knows: the first
+// candidate of each row that resolves to a face of that family with the
+// row's probe character; a family already taken for an earlier script is
+// not added again.
+std::vector<SystemFallbackFont> choose_system_fallback_fonts(const fonts::FontResolver& resolver,
+                                                             const fonts::FontFace& ui_face);
+
+// How far down (a fraction of the size) a fallback is moved so that its
+// line box is centred on the "ui" font's; 0 when either's metrics cannot
+// be read.
+float vertical_offset_factor(const fonts::FontFace& ui_face, const fonts::FontFace& fallback);
+
+// A font of the definitions: a name and its face.
+struct InterfaceFont {
+  std::string name;
+  fonts::FontFaceRef face;
+  float y_offset_factor = 0;
+};
+
+// The fonts by name and the families as lists of font names, tried in
+// order for every character.
+struct FontDefinitions {
+  std::vector<InterfaceFont> fonts;
+  std::vector<std::pair<std::string, std::vector<std::string>>> families;
+  const std::vector<std::string>* family(std::string_view name) const;
+  const InterfaceFont* font(std::string_view name) const;
+};
+
+// The compiled-in faces of the interface.
+struct EmbeddedInterfaceFaces {
+  fonts::FontFaceRef ui, ui_semibold, mono;
+};
+EmbeddedInterfaceFaces embedded_interface_faces();
+
+// The definitions for a language: the embedded fonts, the toolkit's own
+// defaults and, when the system fonts are known, those in the language's
+// order (its CJK script first, then the script table's order).
+FontDefinitions build_interface_font_definitions(std::string_view language, const EmbeddedInterfaceFaces& embedded,
+                                                 const std::vector<InterfaceFont>& toolkit_defaults,
+                                                 const std::vector<SystemFallbackFont>* system);
+
+// Installs the definitions into a font library: families "proportional",
+// "monospace", "semibold", "arabic" and "arabic-semibold", the first the
+// default.
+Status install_font_definitions(uikit::FontLibrary& library, const FontDefinitions& definitions);
+
+// The toolkit widgets' own fonts for the definitions: the text styles'
+// sizes with the glyphs of the language's translations.
+std::vector<uikit::WidgetFont> widget_fonts_for(const FontDefinitions& definitions, std::string_view language);
+
+// Installs the interface fonts for the language into the window, replacing
+// the ones before. Answers whether the set-up is complete: false while the
+// font database is still scanning, so that no system fallback could be
+// added (the caller tries again later).
+bool setup_interface_fonts(uikit::Window& window, std::string_view language, fonts::FontDatabase& database);
+bool setup_interface_fonts(uikit::Window& window, std::string_view language);
+
+// The font of a size in the family "semibold", for headings and emphasised
+// labels.
+struct FontId {
+  float size = 11;
+  std::string_view family = "proportional";
+  bool operator==(const FontId&) const = default;
+};
+FontId semibold_font_id(float size);
+
+}  // namespace qw::desktop
