@@ -1,5 +1,8 @@
 #include "qw/desktop/shell/dock_geometry.hpp"
 
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/translate.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -69,6 +72,29 @@ DockStyle dock_style_from_visuals(const ImGuiStyle& style) {
   s.text = color_of(style.Colors[ImGuiCol_Text]);
   auto radius = static_cast<std::uint32_t>(std::clamp(std::lround(style.TabRounding), 0l, 255l));
   s.corner_radii = radius | radius << 8 | radius << 16 | radius << 24;
+  return s;
+}
+
+DockStyle interface_dock_style(const ImGuiStyle& style, std::string_view language, const UiPalette* palette) {
+  DockStyle s = dock_style_from_visuals(style);
+  auto label = [&](std::string_view english) { return std::string(translate_ui_text(language, english)); };
+  s.float_label = label("Float Panel");
+  s.close_label = label("Close Panel");
+  s.move_to_group_label = label("Group with");
+  s.panels_menu_title = label("Panels");
+  s.resize_label = label("Resize panels");
+  s.resize_window_label = label("Resize panel window");
+  s.tab_height = 27.0f;
+  s.separator.width = 1.0f;
+  if (palette) {
+    const UiPalette& p = *palette;
+    s.separator.color = p[kPaletteBorder];
+    s.fill = p[kPalettePanel];
+    s.tab_fill = p[kPaletteFaint];
+    s.active_tab_fill = p[kPalettePanel];
+    s.hovered_tab_fill = p[kPaletteHover];
+    s.text = p[kPaletteText];
+  }
   return s;
 }
 

@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "qw/desktop/shell/dock_geometry.hpp"
+#include "qw/desktop/shell/theme.hpp"
 #include "qw/uikit/headless.hpp"
 
 namespace qw::desktop {
@@ -179,6 +180,29 @@ TEST(DockStyle, StartsFromTheDefaultsAndTheToolkitsColours) {
   EXPECT_EQ(s.panel_spacing, 12.0f);
   // Each channel scaled to 255 and rounded: 0.5 becomes 128.
   EXPECT_EQ(s.text, IM_COL32(255, 128, 0, 255));
+}
+
+TEST(DockStyle, TheInterfacesIsTranslatedAndInThePalettesColours) {
+  ImGuiStyle visuals;
+  ImGui::StyleColorsDark(&visuals);
+  const UiPalette palette = build_ui_palette(Brightness::Light);
+  DockStyle s = interface_dock_style(visuals, "de", &palette);
+  EXPECT_EQ(s.float_label, "Bedienfeld lösen");
+  EXPECT_EQ(s.close_label, "Bedienfeld schließen");
+  EXPECT_EQ(s.move_to_group_label, "Gruppieren mit");
+  EXPECT_EQ(s.panels_menu_title, "Bedienfelder");
+  EXPECT_EQ(s.resize_label, "Bedienfeldgröße ändern");
+  EXPECT_EQ(s.resize_window_label, "Größe des Bedienfeldfensters ändern");
+  EXPECT_EQ(s.tab_height, 27.0f);
+  EXPECT_EQ(s.tab_spacing, 4.0f);
+  EXPECT_EQ(s.separator.width, 1.0f);
+  EXPECT_EQ(s.text, palette[kPaletteText]);
+  EXPECT_EQ(s.fill, palette[kPalettePanel]);
+  // In English, before any palette: the English texts and the toolkit's colours.
+  DockStyle plain = interface_dock_style(visuals, "", nullptr);
+  EXPECT_EQ(plain.float_label, "Float Panel");
+  EXPECT_EQ(plain.move_to_group_label, "Group with");
+  EXPECT_EQ(plain.fill, dock_style_from_visuals(visuals).fill);
 }
 
 // ---- The divider handle, in frames without a window ----

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,13 @@ struct DockStyle {
 };
 
 DockStyle dock_style_from_visuals(const ImGuiStyle& style);
+
+struct UiPalette;
+// The style the interface's docked panels and panel menu use: the default
+// one with its labels translated for `language`, the palette's colours
+// (when a palette is stored), tabs 27 points high and a separator of one
+// point.
+DockStyle interface_dock_style(const ImGuiStyle& style, std::string_view language, const UiPalette* palette);
 
 // The stack renderer's minimum entry height and the height it sets aside
 // for the collapsed entries of a stack that cannot show them all.
