@@ -463,6 +463,7 @@ void Window::build_widget_fonts() {
       merge.FontDataOwnedByAtlas = false;
       merge.MergeMode = true;
       merge.FontNo = m.index;
+      merge.GlyphOffset = ImVec2(0, m.baseline_shift * px);
       (void)atlas->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(m.bytes.data()), static_cast<int>(m.bytes.size()), px,
                                         &merge, ranges.Data);
     }

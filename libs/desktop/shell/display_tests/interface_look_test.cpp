@@ -53,8 +53,14 @@ TEST(InterfaceFonts, StartWithTheEmbeddedFacesAndAddTheSystemsOnceScanned) {
   ASSERT_TRUE(w->widget_font("body"));
   EXPECT_FALSE(w->widget_font("body")->FindGlyphNoFallback(U'文')) << "no Han face before the scan";
 
+  InterfaceFontsState state;
+  EXPECT_TRUE(refresh_interface_fonts(*w, state, "zh", *db));
+  EXPECT_FALSE(state.complete);
+  EXPECT_FALSE(refresh_interface_fonts(*w, state, "zh", *db)) << "nothing new until the scan ends";
   fonts::ensure_font_catalogue(*db);
-  EXPECT_TRUE(setup_interface_fonts(*w, "zh", *db));
+  EXPECT_TRUE(refresh_interface_fonts(*w, state, "zh", *db));
+  EXPECT_TRUE(state.complete);
+  EXPECT_FALSE(refresh_interface_fonts(*w, state, "zh", *db));
   const std::string file = std::string(translate_ui_text("zh", "File"));
   auto draw = [&](uikit::Window& win) {
     ImGui::SetNextWindowPos(ImVec2(0, 0));

@@ -4,6 +4,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 
@@ -274,14 +275,21 @@ FontDefinitions build_interface_font_definitions(std::string_view language, cons
   return d;
 }
 
+namespace {
+
+// The offset factor says how far a fallback's line box is moved up to centre
+// it on the "ui" font's; the text layout and the widgets' fonts keep one
+// baseline per line and move the fallback's glyphs down from it by as much
+// the other way.
+float baseline_shift(const InterfaceFont& f) { return -f.y_offset_factor; }
+
+}  // namespace
+
 Status install_font_definitions(uikit::FontLibrary& library, const FontDefinitions& d) {
   std::vector<std::pair<std::string, int>> ids;
   for (const auto& f : d.fonts) {
     if (!f.face) continue;
-    // The offset factor says how far the fallback's line box is moved to
-    // centre it on the "ui" font's; the library keeps one baseline per line
-    // and moves the fallback's glyphs from it by the opposite amount.
-    const float shift = f.y_offset_factor == 0 ? 0.0f : -f.y_offset_factor;
+    const float shift = baseline_shift(f);
     auto bytes = f.face->data.bytes();
     auto id = library.add_face_data(bytes, static_cast<int>(f.face->face_index), f.face, uikit::FaceTweak{shift});
     if (!id) {
@@ -318,7 +326,7 @@ std::vector<uikit::WidgetFont> widget_fonts_for(const FontDefinitions& d, std::s
     w.characters = characters;
     for (std::size_t i = 1; i < names->size(); ++i)
       if (const InterfaceFont* f = d.font((*names)[i]); f && f->face)
-        w.merged.push_back({f->face->data.bytes(), static_cast<int>(f->face->face_index)});
+        w.merged.push_back({f->face->data.bytes(), static_cast<int>(f->face->face_index), baseline_shift(*f)});
     out.push_back(std::move(w));
   };
   // The body style first: the widgets' default font.
@@ -351,6 +359,20 @@ bool setup_interface_fonts(uikit::Window& window, std::string_view language, fon
 
 bool setup_interface_fonts(uikit::Window& window, std::string_view language) {
   return setup_interface_fonts(window, language, fonts::font_database());
+}
+
+bool interface_fonts_due(const InterfaceFontsState& state, std::string_view language, bool database_ready) {
+  if (!state.language || *state.language != language) return true;
+  return !state.complete && database_ready;
+}
+
+bool refresh_interface_fonts(uikit::Window& window, InterfaceFontsState& state, std::string_view language,
+                             fonts::FontDatabase& database) {
+  const bool ready = database.walk_state.load(std::memory_order_acquire) == 2;
+  const bool due = interface_fonts_due(state, language, ready);
+  if (due) state = {std::string(language), setup_interface_fonts(window, language, database)};
+  if (!state.complete) window.request_repaint_after(std::chrono::milliseconds(250));
+  return due;
 }
 
 FontId semibold_font_id(float size) { return FontId{size, "semibold"}; }

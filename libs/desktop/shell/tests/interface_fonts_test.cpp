@@ -160,6 +160,26 @@ TEST(FontDefinitions, WhileTheSystemFontsAreUnknownHoldTheEmbeddedOnes) {
   EXPECT_EQ(widget[4].size_points, 11.5f);
 }
 
+TEST(InterfaceFontsState, SetsUpOnTheFirstFrameOnALanguageChangeAndOnceTheScanHasEnded) {
+  struct Case {
+    const char* name;
+    InterfaceFontsState state;
+    const char* language;
+    bool ready;
+    bool due;
+  };
+  const Case cases[] = {
+      {"the first frame", {}, "", false, true},
+      {"the same language, complete", {"ja", true}, "ja", true, false},
+      {"the same language, still scanning", {"ja", false}, "ja", false, false},
+      {"the same language, the scan has ended", {"ja", false}, "ja", true, true},
+      {"another language", {"ja", true}, "zh", true, true},
+      {"another language while scanning", {"ja", false}, "zh", false, true},
+      {"English after none", {std::nullopt, false}, "", true, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(interface_fonts_due(c.state, c.language, c.ready), c.due) << c.name;
+}
+
 TEST(VerticalOffset, CentresTheFallbacksLineBoxWithinLimits) {
   const auto embedded = embedded_interface_faces();
   EXPECT_EQ(vertical_offset_factor(*embedded.ui, *embedded.ui), 0.0f);

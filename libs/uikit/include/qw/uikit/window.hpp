@@ -79,6 +79,7 @@ struct WidgetFont {
   struct Merged {
     std::span<const std::uint8_t> bytes;
     int index = 0;
+    float baseline_shift = 0;  // as FaceTweak's: a fraction of the size, down
   };
   std::vector<Merged> merged;
 };

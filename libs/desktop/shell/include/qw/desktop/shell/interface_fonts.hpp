@@ -93,6 +93,23 @@ std::vector<uikit::WidgetFont> widget_fonts_for(const FontDefinitions& definitio
 bool setup_interface_fonts(uikit::Window& window, std::string_view language, fonts::FontDatabase& database);
 bool setup_interface_fonts(uikit::Window& window, std::string_view language);
 
+// What the frame update remembers of the last font set-up.
+struct InterfaceFontsState {
+  std::optional<std::string> language;  // the fonts were made for it; none before the first set-up
+  bool complete = false;
+};
+
+// Whether the fonts are to be set up this frame: on the first frame, when
+// the interface language changed, and when the last set-up was incomplete
+// and the font database has become ready since.
+bool interface_fonts_due(const InterfaceFontsState& state, std::string_view language, bool database_ready);
+
+// Sets the fonts up when they are due; while the set-up stays incomplete,
+// asks for another frame 250 ms on so the scan's end is seen. Gives whether
+// the set-up ran (the theme is applied again after it).
+bool refresh_interface_fonts(uikit::Window& window, InterfaceFontsState& state, std::string_view language,
+                             fonts::FontDatabase& database);
+
 // The font of a size in the family "semibold", for headings and emphasised
 // labels.
 struct FontId {
