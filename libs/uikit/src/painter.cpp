@@ -82,11 +82,11 @@ std::vector<std::uint16_t> triangulate(std::span<const ImVec2> p) {
 
 void fill_polygon(ImDrawList* dl, std::span<const ImVec2> points, ImU32 color) {
   if (points.size() < 3 || (color & IM_COL32_A_MASK) == 0) return;
-  if (points.size() > 4096) return;
   if (is_convex(points)) {
     dl->AddConvexPolyFilled(points.data(), static_cast<int>(points.size()), color);
     return;
   }
+  if (points.size() > 4096) return;
   std::vector<ImVec2> p(points.begin(), points.end());
   if (doubled_area(p) < 0) std::reverse(p.begin(), p.end());
   const auto tris = triangulate(p);

@@ -26,7 +26,9 @@ struct MeshVertex {
   ImU32 color;
 };
 // Fills a simple polygon, convex or not (Dear ImGui fills only convex
-// ones), with the same anti-aliased edge as the toolkit's own fills.
+// ones), with the same anti-aliased edge as the toolkit's own fills. A
+// concave outline of more than 4096 points is not drawn: cutting it into
+// triangles takes time that grows with the square of its points.
 void fill_polygon(ImDrawList* dl, std::span<const ImVec2> points, ImU32 color);
 
 // Triangles given by index triples into `vertices`.
