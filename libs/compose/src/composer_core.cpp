@@ -68,6 +68,10 @@ struct ParagraphRun {
   bool done = false;
   bool forced_seen = false;
   std::size_t placed_here = 0;  // lines of the paragraph in this column since its last forced break
+  // Beside an obstacle: the width a line starting at this character found
+  // where it was set, once it differed from the width it was broken for;
+  // the rest is broken again with it.
+  std::optional<std::pair<std::size_t, LineSpan>> found_span;
   // What decides whether its lines may later be placed again as they are.
   std::size_t rects_at_start = 0;
   bool plain_leading = true;  // every line below the one before by its leading alone
@@ -78,6 +82,7 @@ struct ParagraphRun {
 struct ColumnPass {
   Box col;
   std::vector<LineBreak> breaks;
+  std::vector<LineSpan> spans;  // the widths among obstacles the lines were broken for
   bool rebreak = false;  // a break character moved the rest on
   bool refused_by_break_after = false;
   std::size_t placed_in_pass = 0;
@@ -199,6 +204,7 @@ class Composer {
   SpanBalanceLimits column_limits_;  // the live lists; every paragraph start takes them again
   SplitBalanceLimits split_limits_;
   std::vector<std::optional<std::uint32_t>> named_numbers_;
+  std::vector<std::optional<ListCounts>> named_levels_;
   FaceTable faces_;
   std::map<std::pair<bool, std::uint64_t>, std::vector<std::string>> variables_;  // values per page
 
@@ -478,7 +484,7 @@ std::optional<std::size_t> Composer::compose_table_paragraph(std::size_t p, cons
     return std::nullopt;
   }
   placements_.push_back(table_paragraph_placement(start_frame, start_column, st_.frame, st_.column, at_top));
-  st_.list_counter = 0;
+  st_.list_counter.fill(0);
   st_.pending_space += resolved.para.space_after;
   return std::nullopt;
 }
@@ -616,6 +622,7 @@ ParagraphPlace Composer::place_of(const ParagraphRun& run, const doc::ResolvedPa
   place.section_marker_text = options_.section_marker_text;
   if (run.p == 0) place.prefix_text = options_.prefix_text;
   if (run.p < named_numbers_.size()) place.named_number = named_numbers_[run.p];
+  if (run.p < named_levels_.size()) place.named_levels = named_levels_[run.p];
   if (prep_.has_variables) {
     std::pair<bool, std::uint64_t> page{options_.page_given, options_.page_index};
     if (!options_.page_given && place.slot) page = {place.slot->on_document_spread, place.slot->page_index};
@@ -691,6 +698,9 @@ ColumnPass Composer::break_column(const ParagraphRun& run) const {
     w.grid_increment = slot.baseline_grid ? slot.baseline_grid->increment : 0;
     w.font_size = run.font_size;
     spans_of_lines = wrap_slots(slot.obstacles, w);
+    if (run.found_span && run.found_span->first == run.pos && !spans_of_lines.empty())
+      spans_of_lines.front() = run.found_span->second;
+    pass.spans = spans_of_lines;
   }
 
   if (rest.empty()) {
@@ -722,6 +732,18 @@ std::optional<std::size_t> Composer::place_lines(ParagraphRun& run, ColumnPass& 
     const bool first_line = st_.line_in_paragraph == 0;
     const LineMetrics m = line_metrics(all.subspan(lb.start, lb.end - lb.start), run.empty_metrics);
     const LineBox at = line_box(run, slot, pass.col, m, first_line);
+    // Lines beside an obstacle are broken for widths estimated from the
+    // font size; where the line's own height finds another width, the rest
+    // of the paragraph is broken again from this line with that width, so
+    // that every line is set (and justified) to the width it was broken for.
+    if (i < pass.spans.size() &&
+        (std::abs(at.x0 - pass.spans[i].x0) > 0.01 || std::abs(at.x1 - pass.spans[i].x1) > 0.01) &&
+        !(run.found_span && run.found_span->first == lb.start)) {
+      run.found_span = std::pair{lb.start, LineSpan{at.x0, at.x1}};
+      pass.placed_to = lb.start;
+      pass.rebreak = true;
+      break;
+    }
     ComposedLine line = set_line_at(run, slot, lb, at, m, first_line);
     const LineNotes notes = notes_of_line(line, slot, frame);
     if (!line_fits(at.y, pass.col.y1, notes.room)) break;
@@ -1005,7 +1027,7 @@ void Composer::set_up() {
   else
     same_format_ = same_formats_as_previous(story_.paras);
   ranges_ = doc::story_paragraph_ranges(story_);
-  named_numbers_ = named_list_numbers(d_, story_, ranges_, same_format_);
+  named_numbers_ = named_list_numbers(d_, story_, ranges_, same_format_, &named_levels_);
   if (story_.paras.empty() && story_.text.empty()) ranges_.clear();  // a story without paragraphs
   shapes_.reserve(ranges_.size());
   starts_.reserve(ranges_.size());

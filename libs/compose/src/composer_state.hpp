@@ -3,6 +3,7 @@
 // paragraph: frame, column, the last placed line, pending space, the span
 // and split regions and the balancing limits. One live copy, and one
 // snapshot at the start of every paragraph.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,10 @@
 #include "line_place.hpp"
 
 namespace qw::compose {
+
+// The running numbers of unnamed numbered lists, one per list level (1 to
+// 9, at index level - 1); all 0 after a paragraph that is not numbered.
+using ListCounts = std::array<std::uint32_t, 9>;
 
 // A paragraph spanning the columns ended in this frame: the columns after
 // it start below its last line.
@@ -63,7 +68,7 @@ struct ComposerState {
   std::optional<SpanRegion> span_region;
   RowStart row_start;
   std::optional<SplitRegion> split_region;
-  std::uint32_t list_counter = 0;
+  ListCounts list_counter{};
   SpanBalanceLimits column_limits;
   SplitBalanceLimits split_limits;
 };

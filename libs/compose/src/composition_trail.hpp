@@ -40,7 +40,7 @@ struct ParagraphStart {
   double last_model_offset = 0;
   double pending_space = 0;
   RowStart row_start;
-  std::uint32_t list_counter = 0;
+  ListCounts list_counter{};
   bool has_content = false;
   std::size_t lines = 0;
   std::size_t rects = 0;
@@ -53,7 +53,7 @@ struct ParagraphStart {
   // column they stand.
   bool movable = false;
   std::uint32_t line_count = 0;
-  std::uint32_t list_counter_after = 0;
+  ListCounts list_counter_after{};
 };
 
 // The start of a paragraph at the position `state`.

@@ -6,6 +6,7 @@
 #include "columns.hpp"
 #include "hyphenation.hpp"
 #include "qw/doc/endnotes.hpp"
+#include "qw/doc/numbering.hpp"
 #include "qw/doc/style_resolve.hpp"
 
 namespace qw::compose {
@@ -38,12 +39,25 @@ std::vector<std::vector<Box>> frame_columns_in_order(std::span<const FrameSlot> 
 
 namespace {
 
+// The counter of a list's level: the list's name for the first level, the
+// name and the level after a unit separator for the deeper ones.
+std::string level_key(std::string_view name, std::size_t level) {
+  std::string key(name);
+  if (level > 1) {
+    key += '\x1F';
+    key += static_cast<char>('0' + level);
+  }
+  return key;
+}
+
 std::vector<std::optional<std::uint32_t>> list_numbers(const doc::Document& document, const doc::Story& story,
                                                        const std::vector<doc::ByteRange>& ranges,
                                                        const std::vector<bool>* same_format, std::size_t first,
-                                                       std::size_t count, ListCounters& counters) {
+                                                       std::size_t count, ListCounters& counters,
+                                                       std::vector<std::optional<ListCounts>>* levels = nullptr) {
   std::vector<std::optional<std::uint32_t>> out;
   out.reserve(count);
+  if (levels) levels->assign(count, std::nullopt);
   const doc::Styles& styles = *document.styles;
   // The resolved format of the paragraph at `resolved`, kept for the
   // paragraphs after it that repeat its format.
@@ -61,11 +75,16 @@ std::vector<std::optional<std::uint32_t>> list_numbers(const doc::Document& docu
       out.push_back(std::nullopt);
       continue;
     }
-    auto counter = counters.find(para->list_name);
+    // A paragraph of level L counts on its level and starts the deeper
+    // levels of its list again.
+    const std::size_t level = doc::list_level_of_expression(para->number_expression);
+    const std::string key = level_key(para->list_name, level);
+    auto counter = counters.find(key);
     if (counter == counters.end())
       counter = counters
-                    .emplace(para->list_name,
-                             doc::list_number_before_story(document, StoryId(story.id), para->list_name))
+                    .emplace(key, level == 1 ? doc::list_number_before_story(document, StoryId(story.id),
+                                                                             para->list_name)
+                                             : 0)
                     .first;
     std::uint32_t number;
     if (para->start_at)
@@ -75,6 +94,15 @@ std::vector<std::optional<std::uint32_t>> list_numbers(const doc::Document& docu
     else
       number = counter->second + 1;
     counter->second = number;
+    for (std::size_t deeper = level + 1; deeper <= 9; ++deeper)
+      if (auto d = counters.find(level_key(para->list_name, deeper)); d != counters.end()) d->second = 0;
+    if (levels) {
+      ListCounts& at = (*levels)[out.size()].emplace();
+      at.fill(0);
+      for (std::size_t k = 1; k < level; ++k)
+        if (auto c = counters.find(level_key(para->list_name, k)); c != counters.end()) at[k - 1] = c->second;
+      at[level - 1] = number;
+    }
     out.push_back(number);
   }
   return out;
@@ -96,9 +124,10 @@ std::vector<std::optional<std::uint32_t>> named_list_numbers(const doc::Document
 
 std::vector<std::optional<std::uint32_t>> named_list_numbers(const doc::Document& document, const doc::Story& story,
                                                              const std::vector<doc::ByteRange>& ranges,
-                                                             const std::vector<bool>& same_format) {
+                                                             const std::vector<bool>& same_format,
+                                                             std::vector<std::optional<ListCounts>>* levels) {
   ListCounters counters;
-  return list_numbers(document, story, ranges, &same_format, 0, ranges.size(), counters);
+  return list_numbers(document, story, ranges, &same_format, 0, ranges.size(), counters, levels);
 }
 
 std::vector<LanguageSpan> non_english_runs(const doc::Document& document, const doc::Story& story,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "composer_state.hpp"
 #include "qw/base/geom.hpp"
 #include "qw/compose/composed_story.hpp"
 #include "qw/doc/document.hpp"
@@ -24,7 +25,9 @@ std::vector<ComposedFrame> new_composed_frames(std::span<const FrameSlot> slots,
 // reversed for a right-to-left story except in vertical frames.
 std::vector<std::vector<Box>> frame_columns_in_order(std::span<const FrameSlot> slots, const doc::Story& story);
 
-// Last number given per list name in one composition.
+// Last number given per list name in one composition; the deeper levels of
+// a list (a paragraph's level is the deepest its number expression names)
+// count under the name followed by U+001F and the level's digit.
 using ListCounters = std::map<std::string, std::uint32_t, std::less<>>;
 
 // Per paragraph of [first, first + count): the paragraph's number in its
@@ -38,10 +41,12 @@ std::vector<std::optional<std::uint32_t>> paragraph_list_numbers(const doc::Docu
 std::vector<std::optional<std::uint32_t>> named_list_numbers(const doc::Document& document, const doc::Story& story);
 // The same from the story's paragraph ranges and, per paragraph, whether
 // its format is that of the paragraph before (a repeated format is
-// resolved once).
+// resolved once). With `levels`, also per numbered paragraph the numbers
+// of its list's levels down to its own (the deeper ones 0).
 std::vector<std::optional<std::uint32_t>> named_list_numbers(const doc::Document& document, const doc::Story& story,
                                                              const std::vector<doc::ByteRange>& ranges,
-                                                             const std::vector<bool>& same_format);
+                                                             const std::vector<bool>& same_format,
+                                                             std::vector<std::optional<ListCounts>>* levels = nullptr);
 
 struct LanguageSpan {
   std::uint64_t start = 0;

@@ -42,9 +42,11 @@ Box outset(const Piece& p, const doc::FourNumbers& off) {
 }  // namespace
 
 void move_shading_to_front(ComposedFrame& frame) {
+  // A frame without shading keeps its rectangles where they are (they
+  // must not be moved from before that is known).
+  if (std::none_of(frame.rects.begin(), frame.rects.end(), [](const ColorRect& r) { return r.behind; })) return;
   std::vector<ColorRect> shading, others;
   for (ColorRect& r : frame.rects) (r.behind ? shading : others).push_back(std::move(r));
-  if (shading.empty()) return;
   // The latest shading first, as if each had been put in front on arrival.
   std::reverse(shading.begin(), shading.end());
   shading.insert(shading.end(), std::make_move_iterator(others.begin()), std::make_move_iterator(others.end()));

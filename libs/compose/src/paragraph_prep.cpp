@@ -101,10 +101,11 @@ std::uint64_t drop_cap_length(std::string_view text, const doc::ParaProps& para,
 }
 
 std::optional<std::string> list_marker_text(const doc::ParaProps& para, bool paragraph_empty,
-                                            std::optional<std::uint32_t> named_number, std::uint32_t& counter) {
+                                            std::optional<std::uint32_t> named_number, ListCounts& counter,
+                                            const ListCounts* named_levels) {
   switch (para.list_type) {
     case doc::ListType::kNone:
-      counter = 0;
+      counter.fill(0);
       return std::nullopt;
     case doc::ListType::kBullets:
       if (paragraph_empty) return std::nullopt;
@@ -113,17 +114,28 @@ std::optional<std::string> list_marker_text(const doc::ParaProps& para, bool par
       break;
   }
   if (paragraph_empty) return std::nullopt;
+  const std::size_t level = doc::list_level_of_expression(para.number_expression) - 1;
   std::uint32_t number = 1;
+  ListCounts shown{};
   if (!para.list_name.empty()) {
+    // A named list counts its levels over the whole story.
     number = named_number.value_or(1);
+    if (named_levels) shown = *named_levels;
+    shown[level] = number;
   } else {
+    std::uint32_t& at = counter[level];
     if (para.start_at)
-      counter = *para.start_at == 0 ? 1 : *para.start_at;
-    else if (counter < UINT32_MAX)
-      counter += 1;
-    number = counter;
+      at = *para.start_at == 0 ? 1 : *para.start_at;
+    else if (at < UINT32_MAX)
+      at += 1;
+    number = at;
+    std::fill(counter.begin() + static_cast<std::ptrdiff_t>(level) + 1, counter.end(), 0);
+    shown = counter;
   }
-  return doc::expand_caret_codes(para.number_expression, doc::format_number_in_style(para.number_style, number));
+  std::array<std::string, 9> levels;
+  for (std::size_t k = 0; k <= level; ++k) levels[k] = doc::format_number_in_style(para.number_style, shown[k]);
+  return doc::expand_caret_codes(para.number_expression, doc::format_number_in_style(para.number_style, number),
+                                 std::span<const std::string>(levels.data(), level + 1));
 }
 
 std::vector<StyleRange> nested_line_style_ranges(std::span<const doc::NestedLineStyle> styles,
@@ -296,9 +308,10 @@ std::vector<ShapedChar> shape_paragraph(StoryPrep& prep, const ParagraphPlace& p
 // Generated text in front of the paragraph: the list marker, and the
 // prefix of the options in front of that.
 void insert_generated(StoryPrep& prep, const ParagraphPlace& place, const doc::ResolvedParagraph& r,
-                      std::vector<ShapedChar>& chars, std::uint32_t& list_counter) {
+                      std::vector<ShapedChar>& chars, ListCounts& list_counter) {
   const bool empty = place.end <= place.start;
-  std::optional<std::string> marker = list_marker_text(r.para, empty, place.named_number, list_counter);
+  std::optional<std::string> marker = list_marker_text(r.para, empty, place.named_number, list_counter,
+                                                       place.named_levels ? &*place.named_levels : nullptr);
   if (!marker && !place.prefix_text) return;
   ShapingContext ctx;
   ctx.auto_leading = r.para.auto_leading;
@@ -319,7 +332,7 @@ void insert_generated(StoryPrep& prep, const ParagraphPlace& place, const doc::R
 }  // namespace
 
 PreparedParagraph prepare_paragraph(StoryPrep& prep, const ParagraphPlace& place, doc::ResolvedParagraph resolved,
-                                    std::uint32_t& list_counter) {
+                                    ListCounts& list_counter) {
   const doc::Document& d = *prep.document;
   const doc::Story& story = *prep.story;
   const doc::Styles& styles = *d.styles;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "composer_state.hpp"
 #include "first_fit.hpp"
 #include "line_breaker.hpp"
 #include "line_measure.hpp"
@@ -48,11 +49,15 @@ std::uint64_t drop_cap_length(std::string_view paragraph_text, const doc::ParaPr
 
 inline constexpr std::uint32_t kMaxDropCapChars = 150;
 
-// The text of the paragraph's list marker, or nothing. `counter` is the
-// running number of unnamed numbered lists; `named_number` the paragraph's
-// number in its named list when it has one.
+// The text of the paragraph's list marker, or nothing. `counter` holds the
+// running numbers of unnamed numbered lists by level; `named_number` the
+// paragraph's number in its named list when it has one. A numbered
+// paragraph sets the number of its level (the deepest level its number
+// expression names) and clears the deeper levels, so "^1.^2" reads the
+// first level's number beside its own.
 std::optional<std::string> list_marker_text(const doc::ParaProps& para, bool paragraph_empty,
-                                            std::optional<std::uint32_t> named_number, std::uint32_t& counter);
+                                            std::optional<std::uint32_t> named_number, ListCounts& counter,
+                                            const ListCounts* named_levels = nullptr);
 
 // A character style applied to a range of story text.
 struct StyleRange {
@@ -105,6 +110,7 @@ struct ParagraphPlace {
   std::optional<std::string> section_marker_text;
   std::optional<std::string> prefix_text;  // only for the first paragraph
   std::optional<std::uint32_t> named_number;
+  std::optional<ListCounts> named_levels;  // the levels of its named list, down to its own
   std::vector<std::string> variables;  // values of the text variables for the page
   std::map<std::uint64_t, std::string> xref_texts;
   // Adds what other parts of composition know to the shaping environment
@@ -129,6 +135,6 @@ struct PreparedParagraph {
 // Resolves, shapes and readies one paragraph (the list counter of the run
 // advances); `resolved` is the paragraph's resolved attributes.
 PreparedParagraph prepare_paragraph(StoryPrep& prep, const ParagraphPlace& place, doc::ResolvedParagraph resolved,
-                                    std::uint32_t& list_counter);
+                                    ListCounts& list_counter);
 
 }  // namespace qw::compose

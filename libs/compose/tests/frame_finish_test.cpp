@@ -72,6 +72,15 @@ TEST(ParagraphRules, AboveAndBelow) {
   add_paragraph_rules(frames, 3, 0, 0, para, {"First", 0.2f}, {"Last", 0.7f});
   ASSERT_EQ(frames[0].rects.size(), 1u);
   EXPECT_EQ(frames[0].rects[0], (ColorRect{"Last", {0, 35, 100, 37}, 0.7f}));
+
+  // Finishing a frame without paragraph shading keeps its rules whole.
+  FrameFinishInput finish;
+  const std::vector<FrameSlot> slots = {slot_of(0, 0, 100, 100), slot_of(0, 0, 100, 100)};
+  finish.slots = slots;
+  finish.end_frame = frames.size();
+  finish_frames(frames, finish);
+  ASSERT_EQ(frames[0].rects.size(), 1u);
+  EXPECT_EQ(frames[0].rects[0], (ColorRect{"Last", {0, 35, 100, 37}, 0.7f}));
 }
 
 TEST(FrameFinish, TextRanges) {
@@ -311,6 +320,52 @@ TEST(AnchoredObjects, RecordedFromTheLineAndPlaced) {
   place_anchored_objects(frame, slot, story);
   EXPECT_EQ(frame.anchors[0].x, 1);
   EXPECT_EQ(frame.anchors[1].y, 2);
+}
+
+// A custom position against each reference, with reference points on both
+// sides: the object's point lands on the reference's point plus the
+// offsets. The line's baseline is a line, so the vertical alignment of the
+// reference point does not move an object placed against it.
+TEST(AnchoredObjects, CustomPositionsAgainstEachReference) {
+  ComposedFrame f;
+  f.columns = {{10, 10, 110, 210}, {130, 10, 230, 210}};
+  ComposedLine line = make_line(0, 80, 8, 2, 1, 130, 230);
+  f.lines = {line};
+  FrameSlot slot = slot_of(10, 10, 230, 210);
+  slot.page_rects = PageRects{{-50, -40, 562, 752}, {-14, -4, 526, 716}};
+  using R = doc::AnchorRelative;
+  struct Case {
+    std::string name;
+    R x_relative, y_relative;
+    std::uint8_t ref_point, object_point;
+    double x_offset, y_offset;
+    double x, y;  // the object's top-left corner; the object is 40 × 20
+  };
+  const std::vector<Case> cases = {
+      {"anchor and baseline, top left, above the baseline", R::kAnchor, R::kAnchor, 6, 0, 0, -12, 150, 68},
+      {"anchor and baseline: the alignment does not move it", R::kAnchor, R::kAnchor, 8, 0, 0, -12, 150, 68},
+      {"baseline, object's bottom on it", R::kAnchor, R::kAnchor, 0, 6, 5, 0, 155, 60},
+      {"text frame, centre on centre", R::kTextFrame, R::kTextFrame, 4, 4, 0, 0, 100, 100},
+      {"column edge, right of the object on the column's right", R::kColumnEdge, R::kColumnEdge, 2, 2, 0, 0, 190, 10},
+      {"page margins, bottom left", R::kPageMargin, R::kPageMargin, 6, 6, 3, -3, -11, 693},
+      {"page edge, top right with offsets", R::kPageEdge, R::kPageEdge, 2, 2, -10, 20, 512, -20},
+      {"frame across, baseline down", R::kTextFrame, R::kAnchor, 0, 0, 0, 0, 10, 80},
+  };
+  for (const Case& c : cases) {
+    doc::CustomPosition p;
+    p.x_relative = c.x_relative;
+    p.y_relative = c.y_relative;
+    p.ref_point = c.ref_point;
+    p.object_point = c.object_point;
+    p.x_offset = c.x_offset;
+    p.y_offset = c.y_offset;
+    const doc::Story story = story_with({p});
+    ComposedFrame frame = f;
+    frame.anchors = {{0, 0, 40, 20, 0, 0, 150, 9}};
+    place_anchored_objects(frame, slot, story);
+    EXPECT_DOUBLE_EQ(frame.anchors[0].x, c.x) << c.name;
+    EXPECT_DOUBLE_EQ(frame.anchors[0].y, c.y) << c.name;
+  }
 }
 
 TEST(ParagraphDecor, ShadingAndBordersPerPiece) {

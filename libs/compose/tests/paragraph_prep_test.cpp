@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "paragraph_prep.hpp"
+#include "qw/doc/numbering.hpp"
 #include "test_shaper.hpp"
 
 namespace qw::compose {
@@ -102,7 +103,7 @@ TEST(ParagraphPrep, ListNumbers) {
   doc::ParaProps first = numbered;
   first.start_at = 5;
   doc::ParaProps none;
-  std::uint32_t counter = 0;
+  ListCounts counter{};
   EXPECT_EQ(list_marker_text(first, false, std::nullopt, counter), "5.");
   EXPECT_EQ(list_marker_text(numbered, false, std::nullopt, counter), "6.");
   EXPECT_EQ(list_marker_text(numbered, true, std::nullopt, counter), std::nullopt) << "empty: no number";
@@ -125,9 +126,41 @@ TEST(ParagraphPrep, ListNumbers) {
 
   doc::ParaProps bullets;
   bullets.list_type = doc::ListType::kBullets;
-  counter = 4;
+  counter = {4};
   EXPECT_TRUE(list_marker_text(bullets, false, std::nullopt, counter));
-  EXPECT_EQ(counter, 4u) << "bullets keep the counter";
+  EXPECT_EQ(counter[0], 4u) << "bullets keep the counter";
+}
+
+// The level of a numbered paragraph is the deepest its expression names;
+// a paragraph counts on its level and starts the deeper ones again.
+TEST(ParagraphPrep, ListLevels) {
+  auto at_level = [](const char* expression) {
+    doc::ParaProps p;
+    p.list_type = doc::ListType::kNumbers;
+    p.number_expression = expression;
+    return p;
+  };
+  const doc::ParaProps h1 = at_level("^1 "), h2 = at_level("^1.^2 "), h3 = at_level("^1.^2.^3 ");
+  doc::ParaProps letters = at_level("^2) ");
+  letters.number_style = doc::NumberStyle::kLowerLetters;
+  struct Case {
+    const doc::ParaProps* para;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {{&h1, "1 "},   {&h2, "1.1 "},    {&h2, "1.2 "}, {&h3, "1.2.1 "},
+                                   {&h2, "1.3 "}, {&h1, "2 "},      {&h3, "2.0.1 "}, {&h2, "2.1 "},
+                                   {&letters, "b) "}};
+  ListCounts counter{};
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(list_marker_text(*cases[i].para, false, std::nullopt, counter), cases[i].expected) << "row " << i;
+
+  // A named list gives the numbers of its levels.
+  doc::ParaProps named = h2;
+  named.list_name = "Chapters";
+  const ListCounts levels{3, 4};
+  EXPECT_EQ(list_marker_text(named, false, 4, counter, &levels), "3.4 ");
+  EXPECT_EQ(doc::list_level_of_expression("^#.^t"), 1u);
+  EXPECT_EQ(doc::expression_at_level("^#.^t", 3), "^3.^t");
 }
 
 TEST(ParagraphPrep, NestedLineStyleRanges) {

@@ -1,5 +1,6 @@
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <mutex>
@@ -76,7 +77,34 @@ std::string format_number_in_style(NumberStyle style, std::uint32_t n) {
   }
 }
 
+std::uint32_t list_level_of_expression(std::string_view text) {
+  std::uint32_t level = 1;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '^') continue;
+    const char code = text[++i];
+    if (code >= '1' && code <= '9') level = std::max<std::uint32_t>(level, static_cast<std::uint32_t>(code - '0'));
+  }
+  return level;
+}
+
+std::string expression_at_level(std::string_view text, std::uint32_t level) {
+  if (level < 2 || level > 9) return std::string(text);
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text[i] != '^' || i + 1 >= text.size()) continue;
+    ++i;
+    out += text[i] == '#' ? static_cast<char>('0' + level) : text[i];
+  }
+  return out;
+}
+
 std::string expand_caret_codes(std::string_view text, std::string_view insertion) {
+  return expand_caret_codes(text, insertion, {});
+}
+
+std::string expand_caret_codes(std::string_view text, std::string_view insertion,
+                               std::span<const std::string> levels) {
   std::string out;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -116,7 +144,11 @@ std::string expand_caret_codes(std::string_view text, std::string_view insertion
       case U'}': utf8::append(out, 0x201D); break;
       case U'i': utf8::append(out, 0xE005); break;
       case U'y': utf8::append(out, 0xE006); break;
-      default: break;  // an unknown code vanishes with its caret
+      default:
+        if (code >= U'1' && code <= U'9') {
+          if (const std::size_t k = code - U'1'; k < levels.size()) out += levels[k];
+        }
+        break;  // an unknown code vanishes with its caret
     }
   }
   return out;

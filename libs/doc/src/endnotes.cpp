@@ -111,7 +111,8 @@ std::uint32_t list_number_before_story(const Document& doc, StoryId story,
     for (std::size_t i = 0; i < s->paras.size() && i < ranges.size(); ++i) {
       const ParaProps p = resolve_paragraph_attrs(*doc.styles, s->paras[i]).para;
       if (p.list_type != ListType::kNumbers || p.list_name != list_name) continue;
-      if (ranges[i].first == ranges[i].second) continue;
+      // The deeper levels of a list start again in each story.
+      if (ranges[i].first == ranges[i].second || list_level_of_expression(p.number_expression) != 1) continue;
       if (p.start_at) count = std::max<std::uint32_t>(1, *p.start_at);
       else if (count < UINT32_MAX) ++count;
     }

@@ -3,6 +3,7 @@
 // names read into language tags.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,18 @@ std::string roman_numeral(std::uint32_t n);
 
 // Expands "^x" codes ("^#" becomes `insertion`), drops line breaks.
 std::string expand_caret_codes(std::string_view text, std::string_view insertion);
+// As above, with ^1 to ^9 replaced by the numbers of the list's levels
+// (levels[k - 1] for ^k; a level past the list's end gives nothing).
+// ^# stands for the number of the paragraph's own level.
+std::string expand_caret_codes(std::string_view text, std::string_view insertion,
+                               std::span<const std::string> levels);
+
+// The list level of a paragraph numbered by this expression: the deepest
+// level it names with ^1 to ^9, 1 when it names none.
+std::uint32_t list_level_of_expression(std::string_view text);
+// The expression with ^# written as the level's own code (^2 for level 2),
+// so that the expression names its level; unchanged for level 1.
+std::string expression_at_level(std::string_view text, std::uint32_t level);
 
 // The bullet character without line breaks, then the expanded separator.
 std::string bullet_label_text(const ParaProps& props);
