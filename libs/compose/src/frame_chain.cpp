@@ -137,6 +137,72 @@ Box turn(const Box& b, Point cmin, Point cmax) {
   return map_box(t, b);
 }
 
+// The slot's content box and options from the frame: its path less the
+// insets and the stroke, turned for vertical text; or, for type on a
+// path, one line as long as the usable path.
+void fit_slot_to_frame(const doc::Document& d, const doc::Story& story, const doc::Item& item, const Box& path_box,
+                       FrameSlot& slot) {
+  const doc::TextFrameOptions& opts = item.content.text()->options;
+  if (!opts.path) {
+    const double s = stroke_allowance(item.stroke);
+    slot.options = opts;
+    slot.content_min = {path_box.x0 + opts.inset.left + s, path_box.y0 + opts.inset.top + s};
+    slot.content_max = {std::max(path_box.x1 - opts.inset.right - s, slot.content_min.x),
+                        std::max(path_box.y1 - opts.inset.bottom - s, slot.content_min.y)};
+    if (story.vertical) {
+      const Point cmin = slot.content_min, cmax = slot.content_max;
+      for (WrapObstacle& o : slot.obstacles) {
+        Box t = turn({o.x0, o.y0, o.x1, o.y1}, cmin, cmax);
+        o.x0 = t.x0;
+        o.y0 = t.y0;
+        o.x1 = t.x1;
+        o.y1 = t.y1;
+      }
+      if (slot.page_rects) {
+        slot.page_rects->page = turn(slot.page_rects->page, cmin, cmax);
+        slot.page_rects->margins = turn(slot.page_rects->margins, cmin, cmax);
+      }
+      slot.content_min = {0, 0};
+      slot.content_max = {cmax.y - cmin.y, cmax.x - cmin.x};
+      slot.vertical = true;
+      slot.baseline_grid.reset();
+    }
+  } else {
+    const doc::PathType& along = *opts.path;
+    const double total = path_length(item.path);
+    const double usable = along.end ? std::min(total, std::max(*along.end, 0.0)) : total;
+    slot.options = opts;
+    slot.options.path.reset();
+    slot.options.inset = doc::Insets{};
+    slot.options.columns = 1;
+    slot.options.first_baseline = doc::FirstBaseline::kAscent;
+    slot.content_min = {0, 0};
+    slot.content_max = {std::max(usable - along.start, 1.0), path_line_height(d, &story)};
+    slot.obstacles.clear();
+    slot.on_path = true;
+  }
+}
+
+bool holds_text_frame(const doc::Item& item, int depth) {
+  if (item.content.text()) return true;
+  if (const auto* group = item.content.group(); group && depth < doc::kMaxItemDepth)
+    for (const doc::ItemRef& child : group->items)
+      if (holds_text_frame(*child, depth + 1)) return true;
+  return false;
+}
+
+bool anchors_text_frames(const doc::Story& story) {
+  return std::any_of(story.objects.begin(), story.objects.end(),
+                     [](const auto& object) { return holds_text_frame(object->item, 0); });
+}
+
+FrameSlot anchored_frame_slot(const doc::Document& d, const doc::Story& story, const doc::Item& item) {
+  FrameSlot slot;
+  slot.frame_id = item.id.value;
+  fit_slot_to_frame(d, story, item, geom::compute_path_data_bounds(item.path).value_or(Box{}), slot);
+  return slot;
+}
+
 }  // namespace
 
 std::vector<FrameSlot> build_frame_chain(const doc::Document& d, StoryId story_id) {
@@ -150,7 +216,16 @@ std::vector<FrameSlot> build_frame_chain(const doc::Document& d, StoryId story_i
   for (std::size_t s = 0; s < d.spreads.size(); ++s) pages_before[s + 1] = pages_before[s] + d.spreads[s]->pages.size();
   for (std::uint64_t frame_id : story->frames) {
     std::optional<doc::ItemLocation> loc = index->locate(ItemId(frame_id));
-    if (!loc) continue;
+    if (!loc) {
+      // A frame of an anchored group (a caption beside its picture) stands
+      // where its anchor places it: no page, no wrap around it. A story
+      // that anchors text frames itself is not set in one, so that no
+      // story is drawn inside its own text.
+      if (const doc::Item* held = doc::find_anchored_item(d, ItemId(frame_id));
+          held && held->content.text() && !anchors_text_frames(*story))
+        chain.push_back(anchored_frame_slot(d, *story, *held));
+      continue;
+    }
     const doc::Item* item = doc::item_at(d, *loc);
     if (!item || !item->content.text()) continue;
     const doc::TextFrameOptions& opts = item->content.text()->options;
@@ -188,44 +263,7 @@ std::vector<FrameSlot> build_frame_chain(const doc::Document& d, StoryId story_i
     }
     if (grid_increment > 0) slot.baseline_grid = BaselineGrid{grid_start - full.apply({0, 0}).y, grid_increment};
 
-    if (!opts.path) {
-      const double s = stroke_allowance(item->stroke);
-      slot.options = opts;
-      slot.content_min = {path_box.x0 + opts.inset.left + s, path_box.y0 + opts.inset.top + s};
-      slot.content_max = {std::max(path_box.x1 - opts.inset.right - s, slot.content_min.x),
-                          std::max(path_box.y1 - opts.inset.bottom - s, slot.content_min.y)};
-      if (story->vertical) {
-        const Point cmin = slot.content_min, cmax = slot.content_max;
-        for (WrapObstacle& o : slot.obstacles) {
-          Box t = turn({o.x0, o.y0, o.x1, o.y1}, cmin, cmax);
-          o.x0 = t.x0;
-          o.y0 = t.y0;
-          o.x1 = t.x1;
-          o.y1 = t.y1;
-        }
-        if (slot.page_rects) {
-          slot.page_rects->page = turn(slot.page_rects->page, cmin, cmax);
-          slot.page_rects->margins = turn(slot.page_rects->margins, cmin, cmax);
-        }
-        slot.content_min = {0, 0};
-        slot.content_max = {cmax.y - cmin.y, cmax.x - cmin.x};
-        slot.vertical = true;
-        slot.baseline_grid.reset();
-      }
-    } else {
-      const doc::PathType& along = *opts.path;
-      const double total = path_length(item->path);
-      const double usable = along.end ? std::min(total, std::max(*along.end, 0.0)) : total;
-      slot.options = opts;
-      slot.options.path.reset();
-      slot.options.inset = doc::Insets{};
-      slot.options.columns = 1;
-      slot.options.first_baseline = doc::FirstBaseline::kAscent;
-      slot.content_min = {0, 0};
-      slot.content_max = {std::max(usable - along.start, 1.0), path_line_height(d, story)};
-      slot.obstacles.clear();
-      slot.on_path = true;
-    }
+    fit_slot_to_frame(d, *story, *item, path_box, slot);
     chain.push_back(std::move(slot));
   }
   return chain;

@@ -87,4 +87,21 @@ std::shared_ptr<const ItemIndex> item_index(const Document& doc) {
   return made;
 }
 
+namespace {
+const Item* find_in_tree(const Item& item, ItemId id, int depth) {
+  if (item.id == id) return &item;
+  if (const auto* group = item.content.group(); group && depth < kMaxItemDepth)
+    for (const ItemRef& child : group->items)
+      if (const Item* found = find_in_tree(*child, id, depth + 1)) return found;
+  return nullptr;
+}
+}  // namespace
+
+const Item* find_anchored_item(const Document& doc, ItemId id) {
+  for (const auto& [story_id, story] : doc.stories)
+    for (const auto& object : story->objects)
+      if (const Item* found = find_in_tree(object->item, id, 0)) return found;
+  return nullptr;
+}
+
 }  // namespace qw::doc

@@ -68,6 +68,18 @@ DocStatus validate_document(const Document& doc) {
         return std::nullopt;
       });
   if (fault) return doc_fail(*fault);
+  // Text frames of anchored groups thread their stories too; the anchored
+  // items themselves keep ids of their own outside the spreads' ids.
+  std::vector<std::pair<const Item*, int>> held;
+  for (const auto& [key, story] : doc.stories)
+    for (const auto& object : story->objects) held.emplace_back(&object->item, 0);
+  while (!held.empty()) {
+    const auto [item, depth] = held.back();
+    held.pop_back();
+    if (item->content.text()) index.emplace(item->id.value, item);
+    if (const auto* group = item->content.group(); group && depth < kMaxItemDepth)
+      for (const ItemRef& child : group->items) held.emplace_back(&*child, depth + 1);
+  }
 
   for (const auto& [key, story] : doc.stories) {
     if (auto bad = validate_story(*story); !bad)

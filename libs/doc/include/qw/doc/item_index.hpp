@@ -34,6 +34,12 @@ class ItemIndex {
   std::unordered_map<std::uint64_t, ItemLocation> locations_;
 };
 
+// An item that travels inside a story's text: the anchored object with
+// this id, or an item of an anchored group, searched in every story's
+// anchored objects; nullptr when none has it. Such items are not in the
+// index.
+const Item* find_anchored_item(const Document& doc, ItemId id);
+
 // The index of the document's spreads: made once and handed out again for
 // every document whose spread lists hold the same records. Thread-safe.
 std::shared_ptr<const ItemIndex> item_index(const Document& doc);
