@@ -6,37 +6,19 @@
 //   cmake -B build-bench -DQW_BENCH=ON && cmake --build build-bench --target qw_textimport_bench
 //   build-bench/bench/qw_textimport_bench
 #include <benchmark/benchmark.h>
-#include <zip.h>
 
 #include <string>
 
 #include "qw/doc/document.hpp"
 #include "qw/textimport/export.hpp"
 #include "qw/textimport/import.hpp"
+#include "zip_entries.hpp"
 
 namespace {
 
 using namespace qw;
 
-std::string zip_one(const std::string& name, const std::string& data) {
-  zip_error_t err;
-  zip_error_init(&err);
-  zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &err);
-  zip_source_keep(out);
-  zip_t* za = zip_open_from_source(out, ZIP_TRUNCATE, &err);
-  zip_file_add(za, name.c_str(), zip_source_buffer(za, data.data(), data.size(), 0), 0);
-  zip_close(za);
-  zip_stat_t st;
-  zip_stat_init(&st);
-  zip_source_stat(out, &st);
-  std::string bytes(st.size, '\0');
-  zip_source_open(out);
-  zip_source_read(out, bytes.data(), bytes.size());
-  zip_source_close(out);
-  zip_source_free(out);
-  zip_error_fini(&err);
-  return bytes;
-}
+std::string zip_one(const std::string& name, const std::string& data) { return bench::zip_entries({{name, data}}); }
 
 std::string word_file(std::int64_t paragraphs) {
   std::string body;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "qw/base/utf8.hpp"
+#include "qw/doc/numbering.hpp"
 #include "qw/doc/otf_features.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "writers.hpp"
@@ -151,7 +152,7 @@ void write_para_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, con
   }
   if (a.list_name)
     set_attr(e, "AppliedNumberingList",
-             a.list_name->empty() ? std::string("NumberingList/$ID/[Default]")
+             a.list_name->empty() || *a.list_name == "[Default]" ? std::string("NumberingList/$ID/[Default]")
                                   : "NumberingList/" + escape_idml_ref_name(*a.list_name));
   if (a.start_at) {
     if (!*a.start_at) {
@@ -271,7 +272,11 @@ void write_para_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, con
     set_attr(e, "BulletsAndNumberingListType",
              pick(*a.list_type, std::array{"NoList"sv, "BulletList"sv, "NumberedList"sv}));
   if (a.number_style) props.add_typed("NumberingFormat", "string", pick(*a.number_style, kNumberingFormat));
-  if (a.number_expression) set_attr(e, "NumberingExpression", tabs_as_carets(*a.number_expression));
+  if (a.number_expression) {
+    set_attr(e, "NumberingExpression", tabs_as_carets(*a.number_expression));
+    if (const std::uint32_t level = doc::list_level_of_expression(*a.number_expression); level > 1)
+      set_attr(e, "NumberingLevel", dec(level));
+  }
   if (a.list_separator) set_attr(e, "BulletsTextAfter", tabs_as_carets(*a.list_separator));
   if (a.bullet_char && !a.bullet_char->empty()) {
     XmlElement bullet = props.add("BulletChar");

@@ -114,9 +114,12 @@ Result<doc::Document, IdmlImportError> finish_document(
   for (auto& s : ctx.spreads) d.spreads.emplace_back(std::move(s));
   for (auto& s : ctx.parents) d.parents.emplace_back(std::move(s));
   d.layers = std::move(ctx.layers);
-  d.stories = std::move(ctx.stories);
   switch_off_inherited_drop_caps(ctx.styles);
-  for (auto& [id, story] : ctx.stories) clear_inherited_drop_caps(ctx.styles, story.mut(), 0);
+  for (auto& [id, story] : ctx.stories) {
+    clear_inherited_drop_caps(ctx.styles, story.mut(), 0);
+    number_in_default_list(ctx.styles, story.mut(), 0);
+  }
+  d.stories = std::move(ctx.stories);
   d.styles = Shared<doc::Styles>(std::move(ctx.styles));
   d.swatches = std::move(ctx.swatches);
   d.color_groups = std::move(ctx.color_groups);
@@ -195,6 +198,8 @@ Result<IdmlImportResult, IdmlImportError> import_idml(std::span<const std::uint8
   ctx.japanese_composer = japanese;
   import_designmap_contents(ctx, contents);
   warnings.insert(warnings.end(), ctx.warnings.begin(), ctx.warnings.end());
+  for (const auto& [text, count] : ctx.partial_notes)
+    warnings.push_back(fmt::format("{} ({} {})", text, count, count == 1 ? "object" : "objects"));
   auto document = finish_document(ctx, designmap->attributes);
   if (!document) return fail(document.error().with_warnings(warnings));
   if (auto valid = doc::validate_document(*document); !valid)

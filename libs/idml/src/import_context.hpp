@@ -3,6 +3,7 @@
 // maps from IDML self references to the ids and names given to them.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +75,8 @@ struct ImportContext {
   std::unordered_map<std::string, color::Swatch> pending_gradients;
   std::unordered_map<std::string, LayerId> layer_ids;
   std::unordered_map<std::string, std::uint64_t> story_ids;
+  // The Self of every story of the package.
+  std::set<std::string> package_stories;
   std::unordered_map<std::string, std::uint64_t> item_ids;
   std::unordered_map<std::string, std::uint64_t> parent_ids;
   std::unordered_map<std::string, std::uint64_t> page_indices;
@@ -96,6 +99,9 @@ struct ImportContext {
   // (link path, page) -> the asset made for it, so a linked file is read once.
   std::map<std::pair<std::string, std::uint32_t>, doc::AssetId> asset_cache;
   std::vector<std::string> warnings;
+  // What was brought over only in part, each text with the number of
+  // objects it concerns; one warning each when the import ends.
+  std::map<std::string, std::size_t> partial_notes;
   // The story being imported and the nested level inside it, so records of
   // notes and cells know their host.
   StoryPlace current_place;
@@ -109,6 +115,7 @@ struct ImportContext {
   LinkReader links;
 
   std::uint64_t take_id() { return ++next_id; }
+  void note_effect_fallback(std::string text) { ++partial_notes[std::move(text)]; }
 };
 
 ImportContext new_import_context(LinkReader links);
@@ -168,6 +175,17 @@ doc::AltStrokesAttrs read_alternating_strokes(ImportContext& ctx, const IdmlElem
 // The single stroke when all four sides are complete and equal.
 std::optional<doc::CellStroke> uniform_border(const doc::PerEdge<doc::CellStrokeAttrs>& sides);
 void import_styles(ImportContext& ctx, const std::vector<IdmlElement>& elements);
+// A list level above 1 (NumberingLevel) is carried by the number
+// expression, whose ^# becomes the level's own code; an expression the
+// element does not set is taken from `style` and its based-on chain.
+void apply_numbering_level(const ImportContext& ctx, const IdmlElement& e, doc::ParaAttrs& a,
+                           const std::optional<std::string>& style);
+// The list that numbered paragraphs belong to when they name none: it
+// numbers on across the paragraphs between them, within a story.
+inline constexpr std::string_view kDefaultList = "[Default]";
+// Numbered paragraphs of the story (and of its cells and notes) that name
+// no list are put in the default list.
+void number_in_default_list(const doc::Styles& styles, doc::Story& story, int depth);
 // Styles and paragraphs that set nested styles without a drop cap style of
 // their own while the style they are based on supplies one get "[None]".
 void switch_off_inherited_drop_caps(doc::Styles& styles);

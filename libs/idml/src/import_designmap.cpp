@@ -334,8 +334,15 @@ void import_designmap_contents(ImportContext& ctx, const std::vector<IdmlElement
   import_xref_formats(ctx, elements);
   import_index_topics(ctx, elements);
   for_each_named(elements, "Story", [&](const IdmlElement& e) {
-    const std::uint64_t id = ctx.take_id();
-    if (auto self = element_attr(e, "Self")) ctx.story_ids[std::string(*self)] = id;
+    if (auto self = element_attr(e, "Self")) ctx.package_stories.insert(std::string(*self));
+  });
+  for_each_named(elements, "Story", [&](const IdmlElement& e) {
+    // A story shown by a frame of an anchored group in an earlier story
+    // already has its id.
+    const auto self = element_attr(e, "Self");
+    const auto known = self ? ctx.story_ids.find(std::string(*self)) : ctx.story_ids.end();
+    const std::uint64_t id = known != ctx.story_ids.end() ? known->second : ctx.take_id();
+    if (self) ctx.story_ids[std::string(*self)] = id;
     ctx.stories.insert_or_assign(StoryId{id}, doc::StoryRef(import_story(ctx, id, e, doc::default_para_format())));
   });
   ctx.toc = import_toc(ctx, elements);

@@ -95,7 +95,132 @@ void read_paint(ImportContext& ctx, const IdmlElement& e, doc::Item& item) {
   if (auto corners = read_corner_options(ctx, e, item.path)) item.corners = *corners;
 }
 
+// An effect element that is switched on: "Applied" true.
+const IdmlElement* applied_effect(const IdmlElement& t, std::string_view name) {
+  const IdmlElement* e = find_child(t, name);
+  return e && raw_attr(*e, "Applied") == "true" ? e : nullptr;
+}
+
+float effect_opacity(const IdmlElement& e, std::string_view name, double fallback) {
+  const double v = attr_or_property_f64(e, name).value_or(fallback) / 100;
+  return static_cast<float>(std::isnan(v) ? fallback / 100 : std::clamp(v, 0.0, 1.0));
+}
+
+std::string effect_color(ImportContext& ctx, const IdmlElement& e, std::string_view name, std::string_view fallback) {
+  return element_attr(e, name).transform([&](std::string_view v) { return resolve_swatch_ref(ctx, v); })
+      .value_or(std::string(fallback));
+}
+
+// The glows, the inner shadow, satin, bevel and emboss and the gradient and
+// directional feathers of the object; the renderer draws each of them, and
+// the PDF export draws items with such effects as pictures.
+void read_soft_effects(ImportContext& ctx, const IdmlElement& t, doc::Item& item) {
+  doc::Effects& fx = item.effects;
+  auto number = [](const IdmlElement& e, std::string_view name, double fallback) {
+    const double v = attr_or_property_f64(e, name).value_or(fallback);
+    return std::isfinite(v) ? v : fallback;
+  };
+  // Colour, opacity and size, read alike by the glows, shadows and satin.
+  struct Common {
+    std::string color;
+    float opacity;
+    double size;
+  };
+  auto common = [&](const IdmlElement& e, std::string_view color, double opacity) {
+    return Common{effect_color(ctx, e, "EffectColor", color), effect_opacity(e, "Opacity", opacity),
+                  number(e, "Size", 7)};
+  };
+  if (const IdmlElement* e = applied_effect(t, "OuterGlowSetting")) {
+    auto [color, opacity, size] = common(*e, "[Black]", 75);
+    fx.outer_glow = doc::OuterGlow{true, color, opacity, size, number(*e, "Spread", 0)};
+  }
+  if (const IdmlElement* e = applied_effect(t, "InnerGlowSetting")) {
+    auto [color, opacity, size] = common(*e, "[Paper]", 75);
+    fx.inner_glow = doc::InnerGlow{true, color, opacity, size, number(*e, "Choke", 0),
+                                   raw_attr(*e, "Source") == "CenterSourced"};
+  }
+  if (const IdmlElement* e = applied_effect(t, "InnerShadowSetting")) {
+    auto [color, opacity, size] = common(*e, "[Black]", 75);
+    fx.inner_shadow = doc::InnerShadow{true, color, opacity, number(*e, "Angle", 120),
+                                       raw_attr(*e, "UseGlobalLight") == "true", number(*e, "Distance", 7), size,
+                                       number(*e, "ChokeAmount", 0)};
+  }
+  if (const IdmlElement* e = applied_effect(t, "SatinSetting")) {
+    auto [color, opacity, size] = common(*e, "[Black]", 50);
+    fx.satin = doc::Satin{true, color, opacity, number(*e, "Angle", 120), number(*e, "Distance", 7), size,
+                          raw_attr(*e, "InvertEffect") == "true"};
+  }
+  if (const IdmlElement* e = applied_effect(t, "BevelAndEmbossSetting")) {
+    doc::Bevel& b = fx.bevel;
+    b.on = true;
+    b.size = number(*e, "Size", 7);
+    b.depth = number(*e, "Depth", 100);
+    b.angle = number(*e, "Angle", 120);
+    b.global_light = raw_attr(*e, "UseGlobalLight") != "false";
+    b.highlight = effect_color(ctx, *e, "HighlightColor", "[Paper]");
+    b.highlight_opacity = effect_opacity(*e, "HighlightOpacity", 75);
+    b.shadow = effect_color(ctx, *e, "ShadowColor", "[Black]");
+    b.shadow_opacity = effect_opacity(*e, "ShadowOpacity", 75);
+    // A bevel pressed down is lit from the other side.
+    if (raw_attr(*e, "Direction") == "Down") {
+      std::swap(b.highlight, b.shadow);
+      std::swap(b.highlight_opacity, b.shadow_opacity);
+    }
+    const std::string_view style = raw_attr(*e, "Style");
+    if (!style.empty() && style != "InnerBevel")
+      ctx.note_effect_fallback(fmt::format("bevel and emboss style {} is drawn as an inner bevel", style));
+  }
+  if (const IdmlElement* e = applied_effect(t, "GradientFeatherSetting")) {
+    doc::GradientFeather& g = fx.gradient_feather;
+    g.on = true;
+    g.radial = raw_attr(*e, "Type") == "Radial";
+    g.angle = number(*e, "Angle", 0);
+    std::vector<std::pair<double, double>> stops;  // (location, opacity)
+    for (const IdmlElement* c : e->elements())
+      if (element_local_name(*c) == "OpacityGradientStop")
+        stops.emplace_back(number(*c, "Location", 0), number(*c, "Opacity", 100));
+    std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!stops.empty()) {
+      g.start = static_cast<float>(std::clamp(stops.front().second / 100, 0.0, 1.0));
+      g.end = static_cast<float>(std::clamp(stops.back().second / 100, 0.0, 1.0));
+      if (stops.size() > 2) ctx.note_effect_fallback("gradient feathers keep their first and last opacity stops only");
+    }
+    g.vector = gradient_vector(*e, "GradientStart", "Length", g.angle);
+  }
+  if (const IdmlElement* e = applied_effect(t, "DirectionalFeatherSetting")) {
+    fx.directional_feather.on = true;
+    fx.directional_feather.widths = doc::Insets{number(*e, "TopWidth", 0), number(*e, "LeftWidth", 0),
+                                                number(*e, "BottomWidth", 0), number(*e, "RightWidth", 0)};
+  }
+}
+
+// Effects set on the fill, stroke, content or text of an object apply to
+// that part only, which the document model cannot hold: they are left out
+// and counted for the import's warnings.
+void note_part_effects(ImportContext& ctx, const IdmlElement& e) {
+  static constexpr std::pair<std::string_view, std::string_view> kParts[] = {
+      {"FillTransparencySetting", "fill"}, {"StrokeTransparencySetting", "stroke"},
+      {"ContentTransparencySetting", "content"}};
+  static constexpr std::string_view kEffects[] = {
+      "DropShadowSetting", "FeatherSetting", "InnerShadowSetting", "OuterGlowSetting", "InnerGlowSetting",
+      "BevelAndEmbossSetting", "SatinSetting", "DirectionalFeatherSetting", "GradientFeatherSetting"};
+  for (const auto& [element, part] : kParts) {
+    const IdmlElement* t = find_child(e, element);
+    if (!t) continue;
+    for (const IdmlElement* c : t->elements()) {
+      const std::string_view name = element_local_name(*c);
+      if (std::find(std::begin(kEffects), std::end(kEffects), name) == std::end(kEffects)) continue;
+      const std::string_view applied = name == "DropShadowSetting" || name == "FeatherSetting" ? raw_attr(*c, "Mode")
+                                                                                               : raw_attr(*c, "Applied");
+      if (applied.empty() || applied == "false" || applied == "None") continue;
+      ctx.note_effect_fallback(fmt::format("effects on an object's {} are not drawn", part));
+      break;
+    }
+  }
+}
+
 void read_transparency(ImportContext& ctx, const IdmlElement& e, doc::Item& item) {
+  note_part_effects(ctx, e);
   const IdmlElement* t = find_child(e, "TransparencySetting");
   if (!t) return;
   if (const IdmlElement* b = find_child(*t, "BlendingSetting")) {
@@ -130,6 +255,7 @@ void read_transparency(ImportContext& ctx, const IdmlElement& e, doc::Item& item
   if (const IdmlElement* f = find_child(*t, "FeatherSetting"))
     if (auto mode = element_attr(*f, "Mode"); mode && *mode != "None")
       item.effects.feather = attr_or_property_f64(*f, "Width").value_or(9);
+  read_soft_effects(ctx, *t, item);
 }
 
 void read_wrap(const IdmlElement& e, doc::Item& item) {
@@ -187,6 +313,10 @@ void read_text_frame(ImportContext& ctx, const IdmlElement& e, doc::Item& item) 
   std::uint64_t story_id = 0;
   if (auto found = ctx.story_ids.find(story_key); found != ctx.story_ids.end()) {
     story_id = found->second;
+  } else if (ctx.package_stories.contains(story_key)) {
+    // A frame met inside a story, before its own story was read.
+    story_id = ctx.take_id();
+    ctx.story_ids[story_key] = story_id;
   } else {
     // Every frame shows a story of the document, an empty one when its own
     // is missing from the package.
@@ -218,7 +348,8 @@ void read_text_frame(ImportContext& ctx, const IdmlElement& e, doc::Item& item) 
 }
 
 bool is_page_item_name(std::string_view n) {
-  return n == "Oval" || n == "Group" || n == "Polygon" || n == "Rectangle" || n == "TextFrame" || n == "GraphicLine";
+  return n == "Oval" || n == "Group" || n == "Polygon" || n == "Rectangle" || n == "TextFrame" || n == "GraphicLine" ||
+         n == "Image" || n == "PDF" || n == "EPS" || n == "WMF" || n == "SVG" || n == "PICT";
 }
 
 std::vector<doc::ItemRef> import_nested_page_items(ImportContext& ctx, const IdmlElement& e) {
@@ -244,10 +375,44 @@ bool held_by_parent_spread(const ImportContext& ctx, std::uint64_t id) {
                      [&](const doc::Spread& s) { return is_parent_item(s.items, id); });
 }
 
+namespace {
+
+bool is_graphic_name(std::string_view n) {
+  return n == "PDF" || n == "EPS" || n == "WMF" || n == "SVG" || n == "PICT" || n == "Image" || n == "ImportedPage";
+}
+
+// A graphic placed with no frame of its own (an Image straight on a spread
+// or in a group) gets a rectangle frame the size of its bounds.
+std::optional<doc::Item> import_frameless_graphic(ImportContext& ctx, const IdmlElement& e, const Transform& parent) {
+  auto graphic = import_placed_graphic(ctx, e, e);
+  if (!graphic) return std::nullopt;
+  const std::uint64_t id = ctx.take_id();
+  if (auto self = element_attr(e, "Self")) ctx.item_ids[std::string(*self)] = id;
+  const Box box{0, 0, graphic->size.width, graphic->size.height};
+  const Box placed = box.transformed(graphic->xf);
+  geom::PathData path;
+  geom::SubPath sub;
+  sub.closed = true;
+  for (Point p : {Point{placed.x0, placed.y0}, Point{placed.x0, placed.y1}, Point{placed.x1, placed.y1},
+                  Point{placed.x1, placed.y0}})
+    sub.anchors.push_back(geom::build_anchor_from_handles(p, p, p));
+  path.subpaths.push_back(std::move(sub));
+  LayerId layer = ctx.layers.empty() ? LayerId{0} : ctx.layers.front().id;
+  if (auto ref = element_attr(e, "ItemLayer"))
+    if (auto found = ctx.layer_ids.find(std::string(*ref)); found != ctx.layer_ids.end()) layer = found->second;
+  doc::Item item = doc::new_item(ItemId{id}, layer, doc::Shape::kRectangle, std::move(path));
+  item.xf = parent;
+  item.hidden = raw_attr(e, "Visible") == "false";
+  item.content.value = std::move(*graphic);
+  return item;
+}
+
+}  // namespace
+
 std::optional<doc::Item> import_page_item(ImportContext& ctx, const IdmlElement& e, const Transform& parent) {
   const std::string_view name = element_local_name(e);
   const auto shape = shape_of(name);
-  if (!shape) return std::nullopt;
+  if (!shape) return is_graphic_name(name) ? import_frameless_graphic(ctx, e, parent) : std::nullopt;
   const std::uint64_t id = ctx.take_id();
   if (auto self = element_attr(e, "Self")) ctx.item_ids[std::string(*self)] = id;
   LayerId layer = ctx.layers.empty() ? LayerId{0} : ctx.layers.front().id;
@@ -476,15 +641,20 @@ std::optional<doc::Graphic> import_placed_graphic(ImportContext& ctx, const Idml
 
 namespace {
 
-std::optional<std::uint64_t> frame_story(const std::vector<doc::ItemRef>& items, std::uint64_t id) {
-  for (const auto& item : items) {
-    if (item->id.value == id) {
-      if (const auto* text = item->content.text()) return text->story.value;
-      return std::nullopt;
-    }
-    if (const auto* g = item->content.group())
-      if (auto found = frame_story(g->items, id)) return found;
+std::optional<std::uint64_t> frame_story(const std::vector<doc::ItemRef>& items, std::uint64_t id);
+
+std::optional<std::uint64_t> item_frame_story(const doc::Item& item, std::uint64_t id) {
+  if (item.id.value == id) {
+    if (const auto* text = item.content.text()) return text->story.value;
+    return std::nullopt;
   }
+  if (const auto* g = item.content.group()) return frame_story(g->items, id);
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> frame_story(const std::vector<doc::ItemRef>& items, std::uint64_t id) {
+  for (const auto& item : items)
+    if (auto found = item_frame_story(*item, id)) return found;
   return std::nullopt;
 }
 
@@ -492,6 +662,9 @@ std::optional<std::uint64_t> find_text_frame_story(const ImportContext& ctx, std
   for (const auto* list : {&ctx.spreads, &ctx.parents})
     for (const auto& spread : *list)
       if (auto found = frame_story(spread.items, id)) return found;
+  for (const auto& [story_id, story] : ctx.stories)
+    for (const auto& object : story->objects)
+      if (auto found = item_frame_story(object->item, id)) return found;
   return std::nullopt;
 }
 

@@ -194,9 +194,9 @@ doc::AnchorPosition read_anchor_position(const IdmlElement& item) {
   return p;
 }
 
+// A group may hold text frames (a caption beside its picture): they come
+// along as items of the group, and their stories flow into them.
 void insert_anchored_object(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
-  for (const IdmlElement* c : e.elements())
-    if (element_local_name(*c) == "TextFrame") return;
   auto item = import_page_item(ctx, e, Transform::identity());
   if (!item) return;
   const Box box = doc::item_bounds(*item);
@@ -213,6 +213,7 @@ void paragraph_range(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, 
                       .transform([&](std::string_view v) { return resolve_paragraph_style_ref(ctx, v); })
                       .value_or(outer.para.style);
   rc.para.para = read_para_attrs(ctx, e);
+  apply_numbering_level(ctx, e, rc.para.para, rc.para.style);
   rc.para_chars = read_char_attrs(ctx, e);
   if (b.at_paragraph_start) b.paras.back() = rc.para;
   rc.chars.over = rc.para_chars;

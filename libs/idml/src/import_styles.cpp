@@ -8,6 +8,8 @@
 
 #include "import_context.hpp"
 #include "import_readers.hpp"
+#include "qw/doc/numbering.hpp"
+#include "qw/doc/style_resolve.hpp"
 
 namespace qw::idml {
 namespace {
@@ -272,6 +274,16 @@ void import_styles(ImportContext& ctx, const std::vector<IdmlElement>& elements)
     ctx.object_style_elements.insert_or_assign(c.self, *c.element);
   }
   for (const auto& c : paragraphs) upsert(ctx.styles.paragraph, read_paragraph_style(ctx, *c.element));
+  // With every style read, a style that sets only its list level takes
+  // the number expression it inherits.
+  for (const auto& c : paragraphs) {
+    const std::string name = style_name_from_idml(kParagraphStyleNames, raw_attr(*c.element, "Name"));
+    for (auto& s : ctx.styles.paragraph)
+      if (s.name == name) {
+        apply_numbering_level(ctx, *c.element, s.para, s.based_on);
+        break;
+      }
+  }
   for (const auto& c : characters) upsert(ctx.styles.character, read_character_style(ctx, *c.element));
   for (const auto& c : cells) ctx.cell_styles[c.self] = style_name_from_idml(kCellStyleNames, raw_attr(*c.element, "Name"));
   for (const auto& c : tables)
@@ -279,6 +291,28 @@ void import_styles(ImportContext& ctx, const std::vector<IdmlElement>& elements)
   for (const auto& c : cells) upsert(ctx.styles.cell, read_cell_style(ctx, *c.element));
   for (const auto& c : tables) upsert(ctx.styles.table, read_table_style(ctx, *c.element));
   for (const auto& c : objects) upsert(ctx.styles.object, read_object_style(ctx, *c.element));
+}
+
+std::string inherited_number_expression(const ImportContext& ctx, std::optional<std::string> name) {
+  std::set<std::string> visited;
+  while (name && visited.insert(*name).second) {
+    auto it = std::find_if(ctx.styles.paragraph.begin(), ctx.styles.paragraph.end(),
+                           [&](const auto& s) { return s.name == *name; });
+    if (it == ctx.styles.paragraph.end()) break;
+    if (it->para.number_expression) return *it->para.number_expression;
+    name = it->based_on;
+  }
+  return doc::default_para_props().number_expression;
+}
+
+void apply_numbering_level(const ImportContext& ctx, const IdmlElement& e, doc::ParaAttrs& a,
+                           const std::optional<std::string>& style) {
+  auto level = attr_or_property_f64(e, "NumberingLevel");
+  if (!level || !(*level >= 2)) return;
+  const std::uint32_t l = clamp_u32(*level, 2, 9);
+  const std::string expression = a.number_expression ? *a.number_expression : inherited_number_expression(ctx, style);
+  std::string at_level = doc::expression_at_level(expression, l);
+  if (at_level != expression || a.number_expression) a.number_expression = std::move(at_level);
 }
 
 namespace {
@@ -307,6 +341,19 @@ void clear_inherited_drop_caps(const doc::Styles& styles, doc::Story& story, int
     for (auto& cell : table.mut().cells) clear_inherited_drop_caps(styles, cell.text, depth + 1);
   for (auto& note : story.notes) clear_inherited_drop_caps(styles, note.mut().text, depth + 1);
   for (auto& note : story.endnotes) clear_inherited_drop_caps(styles, note.mut().text, depth + 1);
+}
+
+void number_in_default_list(const doc::Styles& styles, doc::Story& story, int depth) {
+  for (auto& p : story.paras) {
+    if (p.para.list_name) continue;
+    const doc::ParaProps para = doc::resolve_paragraph_attrs(styles, p).para;
+    if (para.list_type == doc::ListType::kNumbers && para.list_name.empty()) p.para.list_name = std::string(kDefaultList);
+  }
+  if (depth >= 32) return;
+  for (auto& [id, table] : story.tables)
+    for (auto& cell : table.mut().cells) number_in_default_list(styles, cell.text, depth + 1);
+  for (auto& note : story.notes) number_in_default_list(styles, note.mut().text, depth + 1);
+  for (auto& note : story.endnotes) number_in_default_list(styles, note.mut().text, depth + 1);
 }
 
 void switch_off_inherited_drop_caps(doc::Styles& styles) {

@@ -2,6 +2,7 @@
 // geometry, paint, effects, text frame settings and wrap; placed graphics
 // with their links.
 #include <cmath>
+#include <initializer_list>
 
 #include <fmt/format.h>
 
@@ -29,6 +30,76 @@ std::string_view arrowhead_name(doc::Arrowhead a) {
       "TriangleWideArrowHead", "BarbedArrowHead", "CurvedArrowHead", "CircleArrowHead",
       "CircleSolidArrowHead",  "SquareArrowHead", "SquareSolidArrowHead", "BarArrowHead"};
   return pick(static_cast<std::size_t>(a), kNames);
+}
+
+// An effect element switched on, with its colour and opacity.
+XmlElement applied_effect(const ExportContext& ctx, XmlElement t, std::string_view name, std::string_view color,
+                          float opacity) {
+  XmlElement e = append_element(t, name);
+  set_attr(e, "Applied", "true");
+  set_attr(e, "EffectColor", swatch_ref(ctx, color));
+  set_attr(e, "Opacity", pct(opacity));
+  return e;
+}
+
+void set_numbers(XmlElement e, std::initializer_list<std::pair<std::string_view, double>> values) {
+  for (const auto& [name, value] : values) set_attr(e, name, num(value));
+}
+
+// The glows, inner shadow, satin, bevel and emboss and the gradient and
+// directional feathers, as the import reads them back.
+void write_soft_effects(const ExportContext& ctx, XmlElement t, const doc::Effects& fx) {
+  if (const doc::InnerShadow& s = fx.inner_shadow; s.on) {
+    XmlElement e = applied_effect(ctx, t, "InnerShadowSetting", s.color, s.opacity);
+    set_numbers(e, {{"Angle", s.angle}, {"Distance", s.distance}, {"Size", s.size}, {"ChokeAmount", s.choke}});
+    set_attr(e, "UseGlobalLight", flag(s.global_light));
+  }
+  if (const doc::OuterGlow& g = fx.outer_glow; g.on)
+    set_numbers(applied_effect(ctx, t, "OuterGlowSetting", g.color, g.opacity), {{"Size", g.size}, {"Spread", g.spread}});
+  if (const doc::InnerGlow& g = fx.inner_glow; g.on) {
+    XmlElement e = applied_effect(ctx, t, "InnerGlowSetting", g.color, g.opacity);
+    set_numbers(e, {{"Size", g.size}, {"Choke", g.choke}});
+    set_attr(e, "Source", g.center ? "CenterSourced" : "EdgeSourced");
+  }
+  if (const doc::Bevel& b = fx.bevel; b.on) {
+    XmlElement e = append_element(t, "BevelAndEmbossSetting");
+    set_attr(e, "Applied", "true");
+    set_attr(e, "Style", "InnerBevel");
+    set_attr(e, "Direction", "Up");
+    set_numbers(e, {{"Size", b.size}, {"Depth", b.depth}, {"Angle", b.angle}});
+    set_attr(e, "UseGlobalLight", flag(b.global_light));
+    set_attr(e, "HighlightColor", swatch_ref(ctx, b.highlight));
+    set_attr(e, "HighlightOpacity", pct(b.highlight_opacity));
+    set_attr(e, "ShadowColor", swatch_ref(ctx, b.shadow));
+    set_attr(e, "ShadowOpacity", pct(b.shadow_opacity));
+  }
+  if (const doc::Satin& s = fx.satin; s.on) {
+    XmlElement e = applied_effect(ctx, t, "SatinSetting", s.color, s.opacity);
+    set_numbers(e, {{"Angle", s.angle}, {"Distance", s.distance}, {"Size", s.size}});
+    set_attr(e, "InvertEffect", flag(s.invert));
+  }
+  if (const doc::DirectionalFeather& d = fx.directional_feather; d.on) {
+    XmlElement e = append_element(t, "DirectionalFeatherSetting");
+    set_attr(e, "Applied", "true");
+    set_numbers(e, {{"TopWidth", d.widths.top}, {"LeftWidth", d.widths.left}, {"BottomWidth", d.widths.bottom},
+                    {"RightWidth", d.widths.right}});
+  }
+  if (const doc::GradientFeather& g = fx.gradient_feather; g.on) {
+    XmlElement e = append_element(t, "GradientFeatherSetting");
+    set_attr(e, "Applied", "true");
+    set_attr(e, "Type", g.radial ? "Radial" : "Linear");
+    set_attr(e, "Angle", num(g.angle));
+    if (g.vector) {
+      const double dx = g.vector->end.x - g.vector->start.x, dy = g.vector->end.y - g.vector->start.y;
+      set_attr(e, "GradientStart", format_xml_point(g.vector->start.x, g.vector->start.y));
+      set_attr(e, "Length", num(std::sqrt(dx * dx + dy * dy)));
+    }
+    for (const auto& [location, opacity] : {std::pair{0.0, g.start}, std::pair{100.0, g.end}}) {
+      XmlElement stop = append_element(e, "OpacityGradientStop");
+      set_attr(stop, "Opacity", pct(opacity));
+      set_attr(stop, "Location", num(location));
+    }
+  }
 }
 
 void write_gradient(XmlElement e, std::string_view what, const std::optional<doc::PointPair>& vector,
@@ -240,7 +311,10 @@ XmlElement write_page_item(ExportContext& ctx, XmlElement parent, const doc::Ite
   }
   const auto& shadow = item.effects.drop_shadow;
   const double feather = item.effects.feather;
-  if (item.opacity < 1 || item.blend != doc::BlendMode::kNormal || shadow.on || feather > 0) {
+  const doc::Effects& fx = item.effects;
+  const bool soft = fx.inner_shadow.on || fx.outer_glow.on || fx.inner_glow.on || fx.bevel.on || fx.satin.on ||
+                    fx.gradient_feather.on || fx.directional_feather.on;
+  if (item.opacity < 1 || item.blend != doc::BlendMode::kNormal || shadow.on || feather > 0 || soft) {
     XmlElement t = append_element(e, "TransparencySetting");
     XmlElement blending = append_element(t, "BlendingSetting");
     set_attr(blending, "BlendMode", doc::enum_name(item.blend));
@@ -262,6 +336,7 @@ XmlElement write_page_item(ExportContext& ctx, XmlElement parent, const doc::Ite
       set_attr(f, "Mode", "Standard");
       set_attr(f, "Width", num(feather));
     }
+    if (soft) write_soft_effects(ctx, t, fx);
   }
   if (text) {
     write_text_frame_preference(e, text->options, swatch_ref(ctx, text->options.column_rule_color));

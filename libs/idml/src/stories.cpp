@@ -6,6 +6,7 @@
 
 #include "qw/base/utf8.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/doc/style_resolve.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/doc/text_values.hpp"
 #include "qw/doc/xref.hpp"
@@ -78,6 +79,10 @@ class StoryWriter {
     auto ranges = doc::story_paragraph_ranges(story_);
     if (ranges.empty()) ranges.emplace_back(0, 0);
     static const doc::ParaFormat kDefault{};
+    // Numbers of a list without a name start again after a paragraph that
+    // is not numbered; in IDML such a list numbers on, so the paragraph
+    // that starts again says so.
+    bool numbered_before = false, interrupted = false;
     for (std::size_t i = 0; i < ranges.size(); ++i) {
       auto [p0, p1] = ranges[i];
       const bool own_format = i < story_.paras.size();
@@ -88,6 +93,17 @@ class StoryWriter {
         PropertyList props(para);
         write_para_attrs(ctx_, para, props, format.para, std::string_view(format.style));
         write_char_attrs(ctx_, para, props, format.chars);
+      }
+      const doc::ParaProps resolved = doc::resolve_paragraph_attrs(*ctx_.document.styles, format).para;
+      if (resolved.list_type == doc::ListType::kNone) {
+        interrupted = true;
+      } else if (resolved.list_type == doc::ListType::kNumbers && resolved.list_name.empty() && p1 > p0) {
+        if (numbered_before && interrupted && !resolved.start_at) {
+          set_attr(para, "NumberingContinue", "false");
+          set_attr(para, "NumberingStartAt", "1");
+        }
+        numbered_before = true;
+        interrupted = false;
       }
       bool end_flag = i + 1 == ranges.size();
       if (p1 > p0) {

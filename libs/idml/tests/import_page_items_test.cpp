@@ -171,10 +171,12 @@ TEST(IdmlImportPageItems, AnchoredObjectsStartAtTheOriginOfTheirBox) {
       " HorizontalAlignment='CenterAlign' HorizontalReferencePoint='PageEdge' AnchorXoffset='5'"
       " PinPosition='True' AnchorPoint='TopRightAnchor'/></Rectangle>"
       "<Rectangle>" + box + "</Rectangle>"
-      "<Group><TextFrame ParentStory='s'/></Group></Story>");
+      "<Group ItemTransform='1 0 0 1 50 60'><Rectangle>" + box + "</Rectangle>"
+      "<TextFrame Self='cap' ParentStory='c' ItemTransform='1 0 0 1 0 12'>" + box + "</TextFrame></Group></Story>"
+      "<Story Self='c'><Content>Caption</Content></Story>");
   const auto& s = testing::story(ctx, "s");
-  EXPECT_EQ(s.text, "a" + testing::u8(0xE00E) + testing::u8(0xE00E));
-  ASSERT_EQ(s.objects.size(), 2u);
+  EXPECT_EQ(s.text, "a" + testing::u8(0xE00E) + testing::u8(0xE00E) + testing::u8(0xE00E));
+  ASSERT_EQ(s.objects.size(), 3u);
   const auto& anchored = *s.objects[0];
   EXPECT_EQ(anchored.item.xf, (Transform{1, 0, 0, 1, 0, 0}));
   const auto* custom = std::get_if<doc::CustomPosition>(&anchored.position);
@@ -185,6 +187,78 @@ TEST(IdmlImportPageItems, AnchoredObjectsStartAtTheOriginOfTheirBox) {
   EXPECT_EQ(custom->x_offset, 5);
   EXPECT_FALSE(custom->keep_within_column);
   EXPECT_EQ(std::get<doc::InlinePosition>(s.objects[1]->position).y_offset, 0);
+
+  // A group with a caption frame comes with both members; the caption's
+  // story, read after the story that anchors it, flows into the frame.
+  const doc::Item& group = s.objects[2]->item;
+  EXPECT_EQ(group.xf, (Transform{1, 0, 0, 1, 0, 0}));
+  ASSERT_TRUE(group.is_group());
+  ASSERT_EQ(group.content.group()->items.size(), 2u);
+  const doc::Item& caption = *group.content.group()->items[1];
+  ASSERT_TRUE(caption.content.text());
+  const auto& c = testing::story(ctx, "c");
+  EXPECT_EQ(caption.content.text()->story.value, c.id);
+  EXPECT_EQ(c.text, "Caption");
+  order_story_frames(ctx);
+  EXPECT_EQ(testing::story(ctx, "c").frames, (std::vector<std::uint64_t>{caption.id.value}));
+}
+
+// Each soft effect of an object's transparency settings, read into its
+// record; effects left off or set on a part of the object are not.
+TEST(IdmlImportPageItems, SoftEffects) {
+  auto ctx = imported(spread(
+      "<Rectangle><TransparencySetting>"
+      "<OuterGlowSetting Applied='true' EffectColor='Color/Black' Opacity='60' Size='9' Spread='10'/>"
+      "<InnerGlowSetting Applied='true' Opacity='40' Size='5' Choke='20' Source='CenterSourced'/>"
+      "<InnerShadowSetting Applied='true' Opacity='50' Angle='45' Distance='3' Size='4' ChokeAmount='5'"
+      " UseGlobalLight='true'/>"
+      "<SatinSetting Applied='true' Opacity='30' Angle='10' Distance='2' Size='6' InvertEffect='true'/>"
+      "<BevelAndEmbossSetting Applied='true' Style='Emboss' Direction='Down' Size='3' Depth='80' Angle='30'"
+      " UseGlobalLight='false' HighlightOpacity='90' ShadowOpacity='20'/>"
+      "<GradientFeatherSetting Applied='true' Type='Radial' Angle='90'>"
+      "<OpacityGradientStop Opacity='0' Location='100'/><OpacityGradientStop Opacity='80' Location='0'/>"
+      "</GradientFeatherSetting>"
+      "<DirectionalFeatherSetting Applied='true' TopWidth='1' LeftWidth='2' BottomWidth='3' RightWidth='4'/>"
+      "</TransparencySetting></Rectangle>"
+      "<Rectangle><TransparencySetting><OuterGlowSetting Applied='false' Size='9'/></TransparencySetting>"
+      "<FillTransparencySetting><InnerGlowSetting Applied='true'/></FillTransparencySetting></Rectangle>"));
+  const doc::Effects& fx = first_item(ctx).effects;
+  EXPECT_TRUE(fx.outer_glow.on);
+  EXPECT_EQ(fx.outer_glow.color, "[Black]");
+  EXPECT_FLOAT_EQ(fx.outer_glow.opacity, 0.6f);
+  EXPECT_EQ(fx.outer_glow.size, 9);
+  EXPECT_EQ(fx.outer_glow.spread, 10);
+  EXPECT_TRUE(fx.inner_glow.on);
+  EXPECT_EQ(fx.inner_glow.color, "[Paper]");
+  EXPECT_EQ(fx.inner_glow.choke, 20);
+  EXPECT_TRUE(fx.inner_glow.center);
+  EXPECT_TRUE(fx.inner_shadow.on);
+  EXPECT_EQ(fx.inner_shadow.angle, 45);
+  EXPECT_EQ(fx.inner_shadow.distance, 3);
+  EXPECT_EQ(fx.inner_shadow.choke, 5);
+  EXPECT_TRUE(fx.inner_shadow.global_light);
+  EXPECT_TRUE(fx.satin.on);
+  EXPECT_FLOAT_EQ(fx.satin.opacity, 0.3f);
+  EXPECT_TRUE(fx.satin.invert);
+  EXPECT_TRUE(fx.bevel.on);
+  EXPECT_FALSE(fx.bevel.global_light);
+  // Pressed down: the highlight and the shadow change places.
+  EXPECT_EQ(fx.bevel.highlight, "[Black]");
+  EXPECT_FLOAT_EQ(fx.bevel.highlight_opacity, 0.2f);
+  EXPECT_FLOAT_EQ(fx.bevel.shadow_opacity, 0.9f);
+  EXPECT_TRUE(fx.gradient_feather.on);
+  EXPECT_TRUE(fx.gradient_feather.radial);
+  EXPECT_FLOAT_EQ(fx.gradient_feather.start, 0.8f);  // the stops in order of location
+  EXPECT_FLOAT_EQ(fx.gradient_feather.end, 0.0f);
+  EXPECT_TRUE(fx.directional_feather.on);
+  EXPECT_EQ(fx.directional_feather.widths, (doc::Insets{1, 2, 3, 4}));
+
+  const doc::Effects& off = ctx.spreads.at(0).items.at(1)->effects;
+  EXPECT_FALSE(off.outer_glow.on);
+  EXPECT_FALSE(off.inner_glow.on);
+  EXPECT_EQ(ctx.partial_notes, (std::map<std::string, std::size_t>{
+                                   {"bevel and emboss style Emboss is drawn as an inner bevel", 1},
+                                   {"effects on an object's fill are not drawn", 1}}));
 }
 
 TEST(IdmlImportPageItems, TextOnAPathAndOverriddenParentItems) {

@@ -9,6 +9,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/commands/output/preflight.hpp"
 #include "qw/commands/output/print_commands.hpp"
 #include "qw/commands/output/rasterize.hpp"
 #include "qw/doc/strokes.hpp"
@@ -292,6 +293,10 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
   for (const std::string& w : result->warnings) warnings.emplace_back(w);
   for (const std::string& w : update_warnings) warnings.emplace_back(w);
   for (const std::string& w : prepared.warnings) warnings.emplace_back(w);
+  // Text in a family that is not installed is set in the built-in face
+  // that font resolution falls back to; the file looks different then.
+  for (const std::string& family : missing_font_families(source))
+    warnings.emplace_back(fmt::format("font `{}` is not installed; its text was set in Source Sans 3", family));
 
   json::Value out = json::Value::empty_object();
   out.set("pages", result->pages);

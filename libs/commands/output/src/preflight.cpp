@@ -267,6 +267,13 @@ void collect_missing_glyphs(const compose::ComposedStory& story, std::string_vie
   });
 }
 
+std::vector<std::string> missing_font_families(const doc::Document& document) {
+  fonts::FontDatabase& db = fonts::font_database();
+  Checker c{document, db, fonts::get_font_resolver(db, document.scratch), {}, {}, {}, {}, {}};
+  for (const auto& [id, ref] : document.stories) c.paragraphs(*ref);
+  return std::move(c.missing_families);
+}
+
 std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, double min_ppi) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return {};

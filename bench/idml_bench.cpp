@@ -1,0 +1,133 @@
+// IDML import speed: a 36-page manual (one story threaded through a frame
+// on every page, numbered headings with rules, body text, and a picture
+// with its caption anchored every few paragraphs) read from its package
+// and exported to PDF with a fresh composition cache, as opening a file
+// and exporting it does. The aim is well under a second.
+//
+//   cmake -B build-bench -DQW_BENCH=ON && cmake --build build-bench --target qw_idml_bench
+//   build-bench/bench/qw_idml_bench
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qw/compose/composition_cache.hpp"
+#include "qw/doc/sample_text.hpp"
+#include "qw/idml/import.hpp"
+#include "qw/pdf/export.hpp"
+#include "zip_entries.hpp"
+
+namespace {
+
+using namespace qw;
+
+constexpr int kPages = 36;
+const std::string kPkg = "xmlns:idPkg=\"http://ns.adobe.com/AdobeInDesign/idml/1.0/packaging\"";
+
+std::string rect_path(double x0, double y0, double x1, double y1) {
+  std::string points;
+  for (auto [x, y] : {std::pair{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}})
+    points += "<PathPointType Anchor=\"" + std::to_string(x) + " " + std::to_string(y) + "\"/>";
+  return "<Properties><PathGeometry><GeometryPathType PathOpen=\"false\"><PathPointArray>" + points +
+         "</PathPointArray></GeometryPathType></PathGeometry></Properties>";
+}
+
+// A 2 × 2 RGB PNG, base64.
+constexpr const char* kPng =
+    "iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEElEQVR4nGM4oaEBRAwQCgAhLgRhHuBtwgAAAABJRU5ErkJggg==";
+
+std::string manual() {
+  std::vector<std::pair<std::string, std::string>> entries;
+  entries.emplace_back("mimetype", "application/vnd.adobe.indesign-idml-package");
+  std::string listed = "<idPkg:Preferences src=\"Resources/Preferences.xml\"/><idPkg:Styles src=\"Resources/Styles.xml\"/>";
+  entries.emplace_back("Resources/Preferences.xml",
+                       "<idPkg:Preferences " + kPkg +
+                           "><DocumentPreference PageWidth=\"612\" PageHeight=\"792\" FacingPages=\"false\"/>"
+                           "</idPkg:Preferences>");
+  entries.emplace_back(
+      "Resources/Styles.xml",
+      "<idPkg:Styles " + kPkg +
+          "><RootParagraphStyleGroup Self=\"g\">"
+          "<ParagraphStyle Self=\"ParagraphStyle/H1\" Name=\"H1\" PointSize=\"18\" BulletsAndNumberingListType="
+          "\"NumberedList\" NumberingExpression=\"^1 \" RuleAbove=\"true\" RuleAboveLineWeight=\"2\"/>"
+          "<ParagraphStyle Self=\"ParagraphStyle/H2\" Name=\"H2\" PointSize=\"13\" NumberingLevel=\"2\" "
+          "NumberingExpression=\"^1.^2 \"><Properties><BasedOn type=\"object\">ParagraphStyle/H1</BasedOn>"
+          "</Properties></ParagraphStyle>"
+          "<ParagraphStyle Self=\"ParagraphStyle/Body\" Name=\"Body\" PointSize=\"10\" Justification="
+          "\"LeftJustified\"/></RootParagraphStyleGroup></idPkg:Styles>");
+  std::string body;
+  int figure = 0;
+  for (int i = 0; body.size() < kPages * 2600; ++i) {
+    const char* style = i % 12 == 0 ? "H1" : i % 4 == 0 ? "H2" : "Body";
+    body += std::string("<ParagraphStyleRange AppliedParagraphStyle=\"ParagraphStyle/") + style +
+            "\"><CharacterStyleRange><Content>";
+    body += style == std::string("Body") ? std::string(doc::kSampleBodyText) : "Section heading " + std::to_string(i);
+    body += "</Content>";
+    if (i % 9 == 5) {
+      const std::string cap = "cap" + std::to_string(++figure);
+      body += "<Group Self=\"grp" + std::to_string(figure) +
+              "\" ItemTransform=\"1 0 0 1 0 0\"><AnchoredObjectSetting AnchoredPosition=\"AboveLine\"/>"
+              "<Rectangle Self=\"pic" + std::to_string(figure) + "\">" + rect_path(0, 0, 200, 100) +
+              "<Image ItemTransform=\"100 0 0 50 0 0\"><Properties><Contents><![CDATA[" + kPng +
+              "]]></Contents><GraphicBounds Left=\"0\" Top=\"0\" Right=\"2\" Bottom=\"2\"/></Properties></Image>"
+              "</Rectangle><TextFrame Self=\"f" + cap + "\" ParentStory=\"" + cap + "\">" +
+              rect_path(0, 104, 200, 124) + "</TextFrame></Group>";
+      entries.emplace_back("Stories/Story_" + cap + ".xml",
+                           "<idPkg:Story " + kPkg + "><Story Self=\"" + cap +
+                               "\"><ParagraphStyleRange><CharacterStyleRange PointSize=\"8\"><Content>Figure " +
+                               std::to_string(figure) + "</Content></CharacterStyleRange></ParagraphStyleRange>"
+                               "</Story></idPkg:Story>");
+      listed += "<idPkg:Story src=\"Stories/Story_" + cap + ".xml\"/>";
+    }
+    body += "<Br/></CharacterStyleRange></ParagraphStyleRange>";
+  }
+  entries.emplace_back("Stories/Story_main.xml",
+                       "<idPkg:Story " + kPkg + "><Story Self=\"main\">" + body + "</Story></idPkg:Story>");
+  listed += "<idPkg:Story src=\"Stories/Story_main.xml\"/>";
+  for (int p = 0; p < kPages; ++p) {
+    const std::string id = std::to_string(p);
+    const std::string prev = p == 0 ? "n" : "fr" + std::to_string(p - 1);
+    const std::string next = p + 1 == kPages ? "n" : "fr" + std::to_string(p + 1);
+    entries.emplace_back("Spreads/Spread_" + id + ".xml",
+                         "<idPkg:Spread " + kPkg + "><Spread Self=\"sp" + id + "\"><Page Self=\"pg" + id +
+                             "\" GeometricBounds=\"0 0 792 612\" ItemTransform=\"1 0 0 1 0 -396\"/>"
+                             "<TextFrame Self=\"fr" + id + "\" ParentStory=\"main\" PreviousTextFrame=\"" + prev +
+                             "\" NextTextFrame=\"" + next + "\">" + rect_path(54, -342, 558, 342) +
+                             "</TextFrame></Spread></idPkg:Spread>");
+    listed += "<idPkg:Spread src=\"Spreads/Spread_" + id + ".xml\"/>";
+  }
+  entries.emplace(entries.begin() + 1, "designmap.xml",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Document " + kPkg +
+                      " DOMVersion=\"8.0\" Self=\"d\">" + listed + "</Document>");
+  return bench::zip_entries(entries);
+}
+
+void BM_ImportAndExportManual(benchmark::State& state) {
+  const std::string file = manual();
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+  std::size_t pages = 0;
+  for (auto _ : state) {
+    auto imported = idml::import_idml(bytes, {});
+    if (!imported) {
+      state.SkipWithError(imported.error().message.c_str());
+      break;
+    }
+    compose::CompositionCacheRef cache = compose::make_composition_cache();
+    auto pdf = pdf::export_pdf_guarded(imported->document, *cache, {});
+    if (!pdf) {
+      state.SkipWithError(pdf.error().display().c_str());
+      break;
+    }
+    pages = pdf->pages;
+    benchmark::DoNotOptimize(pdf);
+  }
+  state.counters["pages"] = static_cast<double>(pages);
+  state.counters["package_bytes"] = static_cast<double>(file.size());
+}
+BENCHMARK(BM_ImportAndExportManual)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# IDML files that show one layout fault each of real files, opened with
+# `run --in` and exported as PDF: an anchored picture with its caption,
+# numbering set by a based-on style, paragraph rules, fonts that are not
+# installed, effects, text beside a wrapped picture and a picture with no
+# frame. Each is exported as IDML and opened again, and must compose the
+# same (every word within 0.01 pt).
+#   shell_idml_layout_test.sh PATH-TO-quirewright-cli
+set -u
+source "$(dirname "$0")/shell_support.sh"
+data="$(cd "$(dirname "$0")/../../idml/tests/data" && pwd)"
+cd "$work"
+python3 "$data/idml_layout_fixtures.py" .
+qpdf_ok() { qpdf --check "$1" >/dev/null 2>&1; }
+text_of() { pdftotext -layout "$1" - 2>/dev/null; }
+
+# Words with their boxes: "word x0 y0 x1 y1" a line, in reading order.
+words() {
+  pdftotext -bbox "$1" - 2>/dev/null | python3 -c '
+import re, sys
+for m in re.finditer(r"<word xMin=\"([^\"]+)\" yMin=\"([^\"]+)\" xMax=\"([^\"]+)\" yMax=\"([^\"]+)\">([^<]*)</word>", sys.stdin.read()):
+    print(m.group(5), *m.group(1, 2, 3, 4))'
+}
+same_words() {
+  python3 - "$1" "$2" <<'PY'
+import sys
+a = [l.split() for l in open(sys.argv[1])]
+b = [l.split() for l in open(sys.argv[2])]
+if len(a) != len(b) or not a:
+    sys.exit(f"{len(a)} words against {len(b)}")
+for x, y in zip(a, b):
+    if x[0] != y[0] or any(abs(float(p) - float(q)) > 0.01 for p, q in zip(x[1:], y[1:])):
+        sys.exit(f"{x} against {y}")
+PY
+}
+
+for f in anchored_group anchored_custom numbering rules fonts effects text_path wrap_justified spread_image; do
+  "$cli" run --in "$f.idml" --export "$f.pdf" --export "$f.again.idml" >"$f.out" 2>"$f.err"
+  check "$f: exported" test $? -eq 0
+  check "$f: qpdf --check" qpdf_ok "$f.pdf"
+  "$cli" run --in "$f.again.idml" --export "$f.again.pdf" >/dev/null 2>&1
+  words "$f.pdf" >"$f.words"
+  words "$f.again.pdf" >"$f.again.words"
+  if [ -s "$f.words" ]; then
+    check "$f: our IDML opens to the same composition" same_words "$f.words" "$f.again.words"
+  fi
+done
+
+check "anchored group: the caption is printed" grep -q 'Figure 1 Coffee grinder' <(text_of anchored_group.pdf)
+check "anchored group: the picture is printed" \
+  test "$(pdfimages -list anchored_group.pdf 2>/dev/null | awk 'NR>2 && $4==4 && $5==4' | wc -l)" -ge 1
+check "anchored group: the caption stays through our IDML" grep -q 'Figure 1 Coffee grinder' <(text_of anchored_group.again.pdf)
+check "anchored group: the caption stands below the text before it" python3 - <<'PY'
+words = [l.split() for l in open("anchored_group.words")]
+before = next(w for w in words if w[0] == "Before")
+figure = next(w for w in words if w[0] == "Figure")
+after = next(w for w in words if w[0] == "After")
+assert float(before[4]) < float(figure[2]) < float(after[2]), (before, figure, after)
+PY
+
+check "numbering: first-level headings" grep -Eq '^ *1 Getting Started' <(text_of numbering.pdf)
+check "numbering: second-level numbers read the first level" grep -q '1\.2 Power On/Off' <(text_of numbering.pdf)
+check "numbering: a new first level starts the second again" grep -q '2\.1 Cleaning' <(text_of numbering.pdf)
+check "numbering: kept through our IDML" grep -q '1\.2 Power On/Off' <(text_of numbering.again.pdf)
+
+# The rule fixture drawn at 72 dpi: red pixels above the heading and blue
+# ones below it.
+pdftoppm -r 72 -f 1 -l 1 rules.pdf rules >/dev/null 2>&1
+for png in rules*.ppm; do mv "$png" rules.ppm; done
+check "rules: the rules are drawn" python3 - <<'PY'
+data = open("rules.ppm", "rb").read()
+parts = data.split(maxsplit=4)
+w, h = int(parts[1]), int(parts[2])
+pixels = parts[4]
+def rows(test):
+    return sorted({i // (3 * w) for i in range(0, len(pixels), 3) if test(*pixels[i:i + 3])})
+red = rows(lambda r, g, b: r > 200 and g < 80 and b < 80)
+blue = rows(lambda r, g, b: b > 150 and r < 80)
+assert red and blue and red[-1] < blue[0], (red[:3], blue[:3])
+assert 2 <= len(red) <= 6 and 2 <= len(blue) <= 5, (len(red), len(blue))
+PY
+
+"$cli" run --in fonts.idml --cmd preflight.run='{}' --export fonts2.pdf >preflight.json 2>fonts2.err
+for family in "Imaginary Serif Pro" "Absent Condensed" "Nowhere Slab"; do
+  check "fonts: preflight names $family" grep -q "Missing font: $family" preflight.json
+  check "fonts: the export warns of $family" grep -q "$family" fonts2.err
+done
+check "fonts: an installed family is not reported" bash -c '! grep -q "Source Serif 4" preflight.json'
+
+"$cli" run --in effects.idml --export effects.quirewright >/dev/null 2>&1
+"$cli" run --in effects.again.idml --export effects.again.quirewright >/dev/null 2>&1
+check "effects: kept through our IDML" python3 - <<'PY'
+import json, zipfile
+def effects(name):
+    d = json.loads(zipfile.ZipFile(name).read("document.json"))
+    return [item["effects"] for spread in d["spreads"] for item in spread["items"]]
+a, b = effects("effects.quirewright"), effects("effects.again.quirewright")
+assert len(a) == 6 and a == b, (a, b)
+on = sorted(k for e in a for k, v in e.items() if isinstance(v, dict) and v.get("on"))
+assert on == ["bevel", "gradientFeather", "innerGlow", "innerShadow", "outerGlow", "satin"], on
+PY
+check "effects: every effect is read, none reported as left out" bash -c '! grep -qi "not drawn\|not imported" effects.err'
+# The gradient feather is drawn as a soft mask; the others as pictures.
+check "effects: drawn as pictures, and said so" grep -q '5 object(s) with soft effects' effects.err
+
+# Justified text beside the wrapped picture ends at the frame's right edge.
+check "wrap: lines beside the picture are justified to the narrowed width" python3 - <<'PY'
+words = [l.split() for l in open("wrap_justified.words")]
+lines = {}
+for w in words:
+    lines.setdefault(round(float(w[4]), 1), []).append(w)
+beside = [ws for y, ws in sorted(lines.items()) if float(ws[0][1]) > 250 and y < 200]
+assert beside, "no lines beside the picture"
+for ws in beside:
+    right = max(float(w[3]) for w in ws)
+    assert abs(right - 540) < 1.5, (ws[0][0], right)
+PY
+
+# Text on a path is drawn as glyph outlines along the curve.
+pdftoppm -r 36 -gray -f 1 -l 1 text_path.pdf path >/dev/null 2>&1
+for pgm in path*.pgm; do mv "$pgm" path.pgm; done
+check "text on a path: drawn along the curve" python3 - <<'PY'
+data = open("path.pgm", "rb").read()
+parts = data.split(maxsplit=4)
+w = int(parts[1])
+dark = [i % w for i, v in enumerate(parts[4]) if v < 128]
+assert len(dark) > 50 and max(dark) - min(dark) > w / 5, (len(dark), max(dark) - min(dark))
+PY
+
+check "frameless image: printed" \
+  test "$(pdfimages -list spread_image.pdf 2>/dev/null | awk 'NR>2 && $4==4 && $5==4' | wc -l)" -ge 1
+finish

@@ -1,0 +1,234 @@
+#!/usr/bin/env python3
+"""Writes IDML packages that each show one layout fault of real files: an
+anchored group with a caption, custom anchored positions, numbering set by
+a based-on style, paragraph rules, fonts that are not installed, effects,
+text on a path, text wrapped around an image in justified text, and an
+image placed straight on a spread.
+
+Usage: idml_layout_fixtures.py OUTDIR [NAME...]  (all fixtures without names)
+"""
+import base64
+import os
+import sys
+
+from idml_fixtures import MIME, PKG, designmap, frame_path, tiny_png, write
+
+PAGE_W, PAGE_H = 612, 792
+
+
+def prefs():
+    return (f'<idPkg:Preferences {PKG}><DocumentPreference PageWidth="{PAGE_W}" PageHeight="{PAGE_H}" '
+            f'FacingPages="false"/></idPkg:Preferences>')
+
+
+def spread(items, self="s1"):
+    page = (f'<Page Self="p_{self}" GeometricBounds="0 0 {PAGE_H} {PAGE_W}" ItemTransform="1 0 0 1 0 -{PAGE_H // 2}">'
+            '<MarginPreference ColumnCount="1" Top="36" Bottom="36" Left="36" Right="36"/></Page>')
+    return f'<idPkg:Spread {PKG}><Spread Self="{self}">{page}{items}</Spread></idPkg:Spread>'
+
+
+def text_frame(self, story, x0, y0, x1, y1, extra=""):
+    """A text frame in spread coordinates (the page's top edge at y = -396)."""
+    return (f'<TextFrame Self="{self}" ParentStory="{story}" PreviousTextFrame="n" NextTextFrame="n" '
+            f'ItemTransform="1 0 0 1 0 0">{frame_path(x0, y0 - PAGE_H / 2, x1, y1 - PAGE_H / 2)}{extra}</TextFrame>')
+
+
+def story_xml(self, body):
+    return f'<idPkg:Story {PKG}><Story Self="{self}">{body}</Story></idPkg:Story>'
+
+
+def para(text, style=None, chars="", attrs=""):
+    applied = f' AppliedParagraphStyle="ParagraphStyle/{style}"' if style else ""
+    return (f'<ParagraphStyleRange{applied}{attrs}><CharacterStyleRange{chars}><Content>{text}</Content>'
+            '<Br/></CharacterStyleRange></ParagraphStyleRange>')
+
+
+def styles(paragraph_styles="", character_styles=""):
+    return (f'<idPkg:Styles {PKG}><RootCharacterStyleGroup Self="csg">'
+            '<CharacterStyle Self="CharacterStyle/$ID/[No character style]" Name="$ID/[No character style]"/>'
+            f'{character_styles}</RootCharacterStyleGroup><RootParagraphStyleGroup Self="psg">'
+            '<ParagraphStyle Self="ParagraphStyle/$ID/[No paragraph style]" Name="$ID/[No paragraph style]"/>'
+            f'{paragraph_styles}</RootParagraphStyleGroup></idPkg:Styles>')
+
+
+def graphic():
+    return (f'<idPkg:Graphic {PKG}><Color Self="Color/Red" Model="Process" Space="CMYK" ColorValue="0 100 100 0" '
+            'Name="Red"/><Color Self="Color/Blue" Model="Process" Space="CMYK" ColorValue="100 60 0 0" Name="Blue"/>'
+            '<Color Self="Color/Black" Model="Process" Space="CMYK" ColorValue="0 0 0 100" Name="Black"/>'
+            '<Swatch Self="Swatch/None" Name="None"/></idPkg:Graphic>')
+
+
+def package(spreads, stories, styles_xml=None):
+    listed = [("Graphic", "Resources/Graphic.xml"), ("Preferences", "Resources/Preferences.xml")]
+    entries = [("Resources/Graphic.xml", graphic()), ("Resources/Preferences.xml", prefs())]
+    if styles_xml is not None:
+        listed.append(("Styles", "Resources/Styles.xml"))
+        entries.append(("Resources/Styles.xml", styles_xml))
+    for i, s in enumerate(spreads):
+        listed.append(("Spread", f"Spreads/Spread_s{i + 1}.xml"))
+        entries.append((f"Spreads/Spread_s{i + 1}.xml", s))
+    for self, body in stories:
+        listed.append(("Story", f"Stories/Story_{self}.xml"))
+        entries.append((f"Stories/Story_{self}.xml", story_xml(self, body)))
+    return [("designmap.xml", designmap(*listed))] + entries
+
+
+def image_rect(self, x0, y0, x1, y1, extra="", rgb=(200, 40, 40)):
+    """A rectangle holding an embedded 4 × 4 picture scaled to fill it."""
+    sx, sy = (x1 - x0) / 4, (y1 - y0) / 4
+    return (f'<Rectangle Self="{self}" ItemTransform="1 0 0 1 0 0">{frame_path(x0, y0, x1, y1)}{extra}'
+            f'<Image Self="{self}_img" ItemTransform="{sx} 0 0 {sy} {x0} {y0}"><Properties><Contents><![CDATA['
+            + base64.b64encode(tiny_png(rgb=rgb)).decode()
+            + ']]></Contents><GraphicBounds Left="0" Top="0" Right="4" Bottom="4"/></Properties></Image></Rectangle>')
+
+
+LOREM = ("Body text that runs over several lines so that the placement of the object near it can be seen "
+         "against the lines before and after the anchor in the same frame. ")
+
+
+def anchored_group():
+    """A story whose second paragraph holds an anchored group: a picture and
+    a caption frame below it, the caption's story a story of its own."""
+    setting = ('<AnchoredObjectSetting AnchoredPosition="AboveLine" HorizontalAlignment="LeftAlign" '
+               'AnchorYoffset="4"/>')
+    group = ('<Group Self="g1" ItemTransform="1 0 0 1 300 400">' + setting
+             + image_rect("gpic", 0, 0, 200, 100)
+             + f'<TextFrame Self="gcap" ParentStory="cap" PreviousTextFrame="n" NextTextFrame="n" '
+               f'ItemTransform="1 0 0 1 0 0">{frame_path(0, 104, 200, 130)}</TextFrame></Group>')
+    body = ('<ParagraphStyleRange><CharacterStyleRange PointSize="11"><Content>Before the figure.</Content><Br/>'
+            f'</CharacterStyleRange><CharacterStyleRange PointSize="11">{group}<Content>After the figure.</Content>'
+            '</CharacterStyleRange></ParagraphStyleRange>')
+    caption = para("Figure 1 Coffee grinder", chars=' PointSize="9"')
+    return package([spread(text_frame("main", "body", 72, 72, 540, 720))], [("body", body), ("cap", caption)])
+
+
+def anchored_custom():
+    """A custom anchored rectangle: its top-left point on the line's
+    baseline, 12 pt above it, with the bottom alignment that the baseline
+    reference does not use."""
+    setting = ('<AnchoredObjectSetting AnchoredPosition="Anchored" AnchorPoint="TopLeftAnchor" '
+               'HorizontalReferencePoint="TextFrame" HorizontalAlignment="LeftAlign" '
+               'VerticalReferencePoint="LineBaseline" VerticalAlignment="BottomAlign" '
+               'AnchorXoffset="0" AnchorYoffset="-12"/>')
+    rect = (f'<Rectangle Self="box" FillColor="Color/Blue" ItemTransform="1 0 0 1 0 0">{frame_path(0, 0, 120, 40)}'
+            f'{setting}</Rectangle>')
+    body = ('<ParagraphStyleRange><CharacterStyleRange PointSize="12" Leading="14.4">'
+            f'<Content>{LOREM * 2}</Content><Br/><Content>Anchor line </Content>{rect}'
+            f'<Content>{LOREM}</Content></CharacterStyleRange></ParagraphStyleRange>')
+    return package([spread(text_frame("main", "body", 72, 72, 540, 720))], [("body", body)])
+
+
+def numbering():
+    """Numbered headings: the root style sets the list, its format and the
+    first level; the second-level style only names its level and its
+    expression, inheriting the rest through BasedOn."""
+    paragraph_styles = (
+        '<ParagraphStyle Self="ParagraphStyle/H1" Name="H1" BulletsAndNumberingListType="NumberedList" '
+        'NumberingLevel="1" NumberingExpression="^1 " PointSize="16"><Properties>'
+        '<BasedOn type="string">$ID/[No paragraph style]</BasedOn>'
+        '<NumberingFormat type="string">1, 2, 3, 4...</NumberingFormat></Properties></ParagraphStyle>'
+        '<ParagraphStyle Self="ParagraphStyle/H2" Name="H2" NumberingLevel="2" NumberingExpression="^1.^2 " '
+        'PointSize="13"><Properties><BasedOn type="object">ParagraphStyle/H1</BasedOn></Properties></ParagraphStyle>')
+    body = (para("Getting Started", "H1") + para("Unpacking", "H2") + para("Power On/Off", "H2")
+            + para("Maintenance", "H1") + para("Cleaning", "H2"))
+    return package([spread(text_frame("main", "body", 72, 72, 540, 720))], [("body", body)],
+                   styles(paragraph_styles))
+
+
+def rules():
+    """Paragraphs with a red rule above and a blue rule below."""
+    attrs = (' RuleAbove="true" RuleAboveLineWeight="4" RuleAboveColor="Color/Red" RuleAboveOffset="2" '
+             'RuleBelow="true" RuleBelowLineWeight="3" RuleBelowColor="Color/Blue" RuleBelowOffset="6"')
+    body = para("Ruled heading", chars=' PointSize="24"', attrs=attrs) + para("Plain text after the rules.")
+    return package([spread(text_frame("main", "body", 72, 72, 540, 720))], [("body", body)])
+
+
+def fonts():
+    """Text in two families that are not installed (a serif and a
+    condensed one), one installed family, and a paragraph style naming a
+    third missing family."""
+    paragraph_styles = ('<ParagraphStyle Self="ParagraphStyle/Quote" Name="Quote" AppliedFont="Nowhere Slab" '
+                        'FontStyle="Regular"/>')
+    body = (para("Serif text", chars=' AppliedFont="Imaginary Serif Pro" FontStyle="Regular"')
+            + para("Condensed text", chars=' AppliedFont="Absent Condensed" FontStyle="Bold Condensed"')
+            + para("Installed text", chars=' AppliedFont="Source Serif 4" FontStyle="Regular"')
+            + para("Quoted text", "Quote"))
+    return package([spread(text_frame("main", "body", 72, 72, 540, 720))], [("body", body)],
+                   styles(paragraph_styles))
+
+
+EFFECTS = {
+    "OuterGlowSetting": 'Applied="true" Mode="Screen" Opacity="75" Size="7" Noise="0" Spread="0" EffectColor="Color/Red"',
+    "InnerGlowSetting": 'Applied="true" Mode="Screen" Opacity="75" Size="7" Source="EdgeSourced" EffectColor="Color/Red"',
+    "InnerShadowSetting": 'Applied="true" Mode="Multiply" Opacity="75" Size="7" Distance="5" Angle="120" '
+                          'EffectColor="Color/Black"',
+    "SatinSetting": 'Applied="true" Mode="Multiply" Opacity="50" Size="7" Offset="7" Angle="120" '
+                    'EffectColor="Color/Black"',
+    "BevelAndEmbossSetting": 'Applied="true" Style="InnerBevel" Technique="Smooth" Depth="100" Direction="Up" '
+                             'Size="7" Soften="0" Angle="120" Altitude="30"',
+    "GradientFeatherSetting": 'Applied="true" Type="Linear" Angle="0" Length="100"',
+}
+
+
+def effects():
+    """One blue rectangle per effect, each with its effect applied."""
+    items = []
+    for i, (name, attrs) in enumerate(EFFECTS.items()):
+        x0, y0 = 72 + (i % 3) * 170, -300 + (i // 3) * 200
+        items.append(f'<Rectangle Self="fx{i}" FillColor="Color/Blue" ItemTransform="1 0 0 1 0 0">'
+                     f'{frame_path(x0, y0, x0 + 120, y0 + 120)}<TransparencySetting><{name} {attrs}/>'
+                     '</TransparencySetting></Rectangle>')
+    return package([spread("".join(items))], [])
+
+
+def text_path():
+    """Text set along an open curve."""
+    points = "".join(f'<PathPointType Anchor="{x} {y}" LeftDirection="{x} {y}" RightDirection="{x} {y}"/>'
+                     for x, y in ((72, -200), (300, -260), (540, -200)))
+    line = ('<GraphicLine Self="curve" StrokeWeight="0" ItemTransform="1 0 0 1 0 0"><Properties><PathGeometry>'
+            f'<GeometryPathType PathOpen="true"><PathPointArray>{points}</PathPointArray></GeometryPathType>'
+            '</PathGeometry></Properties><TextPath Self="tp" ParentStory="along" StartBracket="0"/></GraphicLine>')
+    body = ('<ParagraphStyleRange><CharacterStyleRange PointSize="18"><Content>Along the winding road</Content>'
+            '</CharacterStyleRange></ParagraphStyleRange>')
+    return package([spread(line)], [("along", body)])
+
+
+def wrap_justified():
+    """Justified text beside an image whose wrap narrows the lines next to it."""
+    wrap = ('<TextWrapPreference TextWrapMode="BoundingBoxTextWrap" TextWrapSide="BothSides"><Properties>'
+            '<TextWrapOffset Top="0" Left="0" Bottom="0" Right="12"/></Properties></TextWrapPreference>')
+    pic = image_rect("pic", 72, -324, 272, -224, extra=wrap)
+    body = ('<ParagraphStyleRange Justification="LeftJustified"><CharacterStyleRange PointSize="11">'
+            f'<Content>{LOREM * 6}</Content></CharacterStyleRange></ParagraphStyleRange>')
+    return package([spread(pic + text_frame("main", "body", 72, 72, 540, 720))], [("body", body)])
+
+
+def spread_image():
+    """An image element placed straight on a spread, with no frame."""
+    img = ('<Image Self="bare" ItemTransform="50 0 0 25 100 -300"><Properties><Contents><![CDATA['
+           + base64.b64encode(tiny_png()).decode()
+           + ']]></Contents><GraphicBounds Left="0" Top="0" Right="4" Bottom="4"/></Properties></Image>')
+    return package([spread(img)], [])
+
+
+FIXTURES = {
+    "anchored_group.idml": anchored_group,
+    "anchored_custom.idml": anchored_custom,
+    "numbering.idml": numbering,
+    "rules.idml": rules,
+    "fonts.idml": fonts,
+    "effects.idml": effects,
+    "text_path.idml": text_path,
+    "wrap_justified.idml": wrap_justified,
+    "spread_image.idml": spread_image,
+}
+
+
+def build(out, names):
+    for name, make in FIXTURES.items():
+        if not names or name in names:
+            write(os.path.join(out, name), make())
+
+
+if __name__ == "__main__":
+    build(sys.argv[1], set(sys.argv[2:]))
