@@ -15,12 +15,13 @@ decodes_to() {  # FILE PAYLOAD
 qpdf_ok() { qpdf --check "$1" >/dev/null 2>&1; }
 
 # The code is its dark modules alone: on the cover's dark sky zbarimg needs
-# the code's own square (cut out at 2× scale), quiet zone included.
-"$cli" run --sample --cmd object.qrCode='{"content":"https://example.org","rect":[72,72,216,216]}' \
+# the code's own square (cut out at 2× scale), quiet zone included. It sits
+# below the issue line, whose rule would cross the quiet zone higher up.
+"$cli" run --sample --cmd object.qrCode='{"content":"https://example.org","rect":[72,120,216,264]}' \
   --scale 2 --export page.png >out 2>err
 check "qr png: exit 0" test $? -eq 0
 check "qr png: result" grep -qF '"content":"https://example.org"' out
-convert page.png -crop 288x288+144+144 code.png 2>/dev/null
+convert page.png -crop 288x288+144+240 code.png 2>/dev/null
 check "qr png: zbarimg reads the address" decodes_to code.png "https://example.org"
 
 n=0
