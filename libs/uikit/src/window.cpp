@@ -50,6 +50,16 @@ SDL_SystemCursor sdl_cursor_of(Cursor c) {
     case Cursor::hand: return SDL_SYSTEM_CURSOR_HAND;
     case Cursor::busy: return SDL_SYSTEM_CURSOR_WAIT;
     case Cursor::not_allowed: return SDL_SYSTEM_CURSOR_NO;
+    case Cursor::crosshair: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    // The shapes SDL2 lacks, as the nearest it has.
+    case Cursor::alias: return SDL_SYSTEM_CURSOR_ARROW;
+    case Cursor::column_resize: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case Cursor::grab: return SDL_SYSTEM_CURSOR_HAND;
+    case Cursor::grabbing: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case Cursor::zoom_in: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case Cursor::zoom_out: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case Cursor::copy: return SDL_SYSTEM_CURSOR_ARROW;
+    case Cursor::no_drop: return SDL_SYSTEM_CURSOR_NO;
   }
   return SDL_SYSTEM_CURSOR_ARROW;
 }
@@ -138,7 +148,7 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   if (!ImGui_ImplOpenGL3_Init("#version 330 core")) return error("The interface renderer cannot start.");
   w->renderer_ready_ = true;
 
-  for (int c = 0; c <= static_cast<int>(Cursor::not_allowed); ++c)
+  for (int c = 0; c <= static_cast<int>(Cursor::no_drop); ++c)
     w->sdl_cursors_.push_back(SDL_CreateSystemCursor(sdl_cursor_of(static_cast<Cursor>(c))));
 
   auto fonts = FontLibrary::create();
@@ -163,6 +173,7 @@ Window::~Window() {
     ImGui::DestroyContext(imgui_);
   }
   for (void* c : sdl_cursors_) SDL_FreeCursor(static_cast<SDL_Cursor*>(c));
+  if (image_cursor_) SDL_FreeCursor(static_cast<SDL_Cursor*>(image_cursor_));
   if (gl_) SDL_GL_DeleteContext(gl_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
@@ -397,6 +408,7 @@ void Window::frame(const FrameFn& build) {
   if (pending_widget_fonts_) build_widget_fonts();
   ImGui_ImplOpenGL3_NewFrame();
   ImGui::NewFrame();
+  cursor_image_.reset();
   build(*this);
   ImGui::Render();
   // The input method's candidates follow the text cursor of the field
@@ -513,7 +525,25 @@ void Window::apply_cursor() {
     return;
   }
   cursor_ = cursor_override_ ? *cursor_override_ : cursor_of(want);
-  SDL_SetCursor(static_cast<SDL_Cursor*>(sdl_cursors_[static_cast<std::size_t>(cursor_)]));
+  SDL_Cursor* shown = static_cast<SDL_Cursor*>(sdl_cursors_[static_cast<std::size_t>(cursor_)]);
+  if (const auto& img = cursor_image_; img && img->rgba && img->width > 0 && img->height > 0 &&
+                                       img->rgba->size() >= std::size_t{img->width} * img->height * 4) {
+    if (img->rgba != image_cursor_pixels_) {
+      if (image_cursor_) SDL_FreeCursor(static_cast<SDL_Cursor*>(image_cursor_));
+      image_cursor_ = nullptr;
+      image_cursor_pixels_ = img->rgba;
+      // SDL copies the pixels into the cursor; the surface only borrows them.
+      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<std::uint8_t*>(img->rgba->data()), img->width, img->height, 32, img->width * 4,
+          SDL_PIXELFORMAT_RGBA32);
+      if (surface) {
+        image_cursor_ = SDL_CreateColorCursor(surface, img->hotspot_x, img->hotspot_y);
+        SDL_FreeSurface(surface);
+      }
+    }
+    if (image_cursor_) shown = static_cast<SDL_Cursor*>(image_cursor_);
+  }
+  SDL_SetCursor(shown);
   SDL_ShowCursor(SDL_ENABLE);
 }
 

@@ -84,7 +84,23 @@ struct WidgetFont {
   std::vector<Merged> merged;
 };
 
-enum class Cursor : std::uint8_t { arrow, text, move, resize_ns, resize_ew, resize_nesw, resize_nwse, hand, busy, not_allowed };
+// The system's pointer shapes. SDL2 has no alias, column-resize, grab,
+// zoom, copy or no-drop shape: those show the nearest one it has.
+enum class Cursor : std::uint8_t {
+  arrow, text, move, resize_ns, resize_ew, resize_nesw, resize_nwse, hand, busy, not_allowed,
+  crosshair, alias, column_resize, grab, grabbing, zoom_in, zoom_out, copy, no_drop,
+};
+
+// A colour cursor of the program's own: straight-alpha RGBA rows top to
+// bottom (shared, never changed once made) and the hotspot in pixels from
+// the top-left corner.
+struct CursorImage {
+  std::shared_ptr<const std::vector<std::uint8_t>> rgba;
+  std::uint16_t width = 0;
+  std::uint16_t height = 0;
+  std::uint16_t hotspot_x = 0;
+  std::uint16_t hotspot_y = 0;
+};
 
 // Sees every text put on the clipboard; gives back what to put there, or
 // nothing to refuse the copy.
@@ -156,6 +172,10 @@ class Window {
 
   // A cursor shown instead of the one the widgets ask for.
   void set_cursor_override(std::optional<Cursor> cursor) { cursor_override_ = cursor; }
+  // This frame's colour cursor, shown instead of the system cursor; each
+  // frame starts without one.
+  void set_cursor_image(std::optional<CursorImage> image) { cursor_image_ = std::move(image); }
+  const std::optional<CursorImage>& cursor_image() const { return cursor_image_; }
   Cursor current_cursor() const { return cursor_; }
   // Where the input method draws its candidates, in points.
   void set_ime_rect(float x, float y, float w, float h);
@@ -219,6 +239,11 @@ class Window {
   mutable std::string clipboard_buffer_;
   std::optional<Cursor> cursor_override_;
   Cursor cursor_ = Cursor::arrow;
+  std::optional<CursorImage> cursor_image_;
+  // The colour cursor made from the last image shown, and that image's
+  // pixels (so an image is turned into a cursor once).
+  void* image_cursor_ = nullptr;
+  std::shared_ptr<const std::vector<std::uint8_t>> image_cursor_pixels_;
   std::vector<void*> sdl_cursors_;
   std::optional<std::chrono::steady_clock::time_point> repaint_deadline_;
   bool mouse_down_[3] = {false, false, false};
