@@ -82,11 +82,11 @@ ImU32 role_color(uikit::Window& window, ColorRole role) {
   return ImGui::GetColorU32(ImGuiCol_Text);
 }
 
-TextLayouter window_layouter(uikit::Window& window) {
+}  // namespace
+
+TextLayouter window_text_layouter(uikit::Window& window) {
   return [&window](const uikit::LayoutJob& job) { return window.layout_cached(job); };
 }
-
-}  // namespace
 
 bool is_arabic_char(char32_t c) {
   return in(c, 0x0600, 0x06FF) || in(c, 0x0750, 0x077F) || in(c, 0x08A0, 0x08FF) || in(c, 0xFB50, 0xFDFF) ||
@@ -297,7 +297,7 @@ MixedResponse show_mixed_direction_label(uikit::Window& window, std::string_view
   MixedResponse r;
   const ImU32 color = role_color(window, role);
   const float width = std::max(ImGui::GetContentRegionAvail().x, 10.0f);
-  auto layout = layout_mixed_text(window_layouter(window), text, rtl, font, width);
+  auto layout = layout_mixed_text(window_text_layouter(window), text, rtl, font, width);
   const float w = align == LineAlign::Center ? width : std::min(layout ? layout->width : 0.0f, width);
   const float h = layout ? layout->height : font.size;
   r.min = ImGui::GetCursorScreenPos();
@@ -314,7 +314,7 @@ MixedResponse mixed_direction_button(uikit::Window& window, const char* id, std:
   MixedResponse r;
   const ImGuiStyle& style = ImGui::GetStyle();
   const MixedFont font = text_style_font(window, static_cast<int>(TextStyle::Button));
-  auto layout = layout_mixed_text(window_layouter(window), text, rtl, font, std::numeric_limits<float>::infinity());
+  auto layout = layout_mixed_text(window_text_layouter(window), text, rtl, font, std::numeric_limits<float>::infinity());
   const float lw = layout ? layout->width : 0, lh = layout ? layout->height : font.size;
   float w = lw + 2 * style.FramePadding.x;
   if (!std::isnan(min_width)) w = std::max(w, min_width);

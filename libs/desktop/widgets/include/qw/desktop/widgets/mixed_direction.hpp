@@ -78,6 +78,9 @@ struct MixedLayout {
 Res<MixedLayout> layout_mixed_text(const TextLayouter& layouter, std::string_view text, bool rtl,
                                    const MixedFont& font, float wrap_width);
 
+// The window's cached text layout.
+TextLayouter window_text_layouter(uikit::Window& window);
+
 enum class LineAlign : std::uint8_t { Left = 0, Center = 1, Right = 2 };
 void paint_mixed_lines(uikit::Window& window, ImDrawList* painter, const MixedLayout& layout, ImVec2 min, ImVec2 max,
                        LineAlign align, ImU32 color);

@@ -1,0 +1,131 @@
+#include "qw/desktop/widgets/licences.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "notice_data.hpp"
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/widgets/mixed_direction.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+constexpr std::string_view kMitLicence =
+    "MIT License\n\n"
+    "Copyright (c) the Omvex Rodove authors\n\n"
+    "Permission is hereby granted, free of charge, to any person obtaining a copy\n"
+    "of this software and associated documentation files (the \"Software\"), to deal\n"
+    "in the Software without restriction, including without limitation the rights\n"
+    "to use, copy, modify, merge, publish, distribute, sublicense, and/or sell\n"
+    "copies of the Software, and to permit persons to whom the Software is\n"
+    "furnished to do so, subject to the following conditions:\n\n"
+    "The above copyright notice and this permission notice shall be included in all\n"
+    "copies or substantial portions of the Software.\n\n"
+    "THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR\n"
+    "IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY,\n"
+    "FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE\n"
+    "AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER\n"
+    "LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM,\n"
+    "OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN THE\n"
+    "SOFTWARE.\n";
+
+std::vector<Notice> build_notices() {
+  std::vector<Notice> out;
+  out.push_back({"LICENSE-MIT", std::string(kMitLicence)});
+  out.push_back({"LICENSE-APACHE", std::string(apache_licence_text())});
+  std::string notice =
+      "Omvex Rodove is published under the MIT License or the Apache License, Version 2.0, at your choice.\n\n"
+      "It is built with these outside components, each under its own licence, given in full below:\n";
+  for (const PackageNotice& p : package_notices())
+    notice += fmt::format("- {} (Debian package {})\n", p.component, p.package);
+  out.push_back({"NOTICE", std::move(notice)});
+  for (const PackageNotice& p : package_notices())
+    out.push_back({fmt::format("{} ({})", p.component, p.package), std::string(p.copyright)});
+  return out;
+}
+
+}  // namespace
+
+const std::vector<Notice>& open_source_notices() {
+  static const std::vector<Notice> notices = build_notices();
+  return notices;
+}
+
+std::string notices_clipboard_text(std::span<const Notice> notices) {
+  std::string out;
+  for (std::size_t i = 0; i < notices.size(); ++i) {
+    if (i > 0) out += "\n\n";
+    out += notices[i].title;
+    out += "\n\n";
+    out += notices[i].text;
+  }
+  return out;
+}
+
+void show_licences_dialog(uikit::Window& window, std::span<const Notice> notices, bool left_to_right) {
+  const bool rtl = !left_to_right;
+  const char* heading = rtl ? "تراخيص البرمجيات مفتوحة المصدر" : "Open-source licences";
+  const char* hint = rtl ? "حدّد النص لنسخه." : "Select text to copy.";
+  const char* copy = rtl ? "نسخ الكل" : "Copy all";
+  const LineAlign align = rtl ? LineAlign::Right : LineAlign::Left;
+
+  show_mixed_direction_label(window, heading, rtl, MixedFont{"proportional", 18}, ColorRole::Strong, align);
+
+  // The hint row: the hint at the reading start, the button at the far end
+  // (the left end in Arabic), both centred on the row.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 row = ImGui::GetCursorScreenPos();
+  const float row_w = ImGui::GetContentRegionAvail().x;
+  const MixedFont small = text_style_font(window, static_cast<int>(TextStyle::Small));
+  const MixedFont button_font = text_style_font(window, static_cast<int>(TextStyle::Button));
+  auto button_text = layout_mixed_text(window_text_layouter(window), copy, rtl, button_font,
+                                       std::numeric_limits<float>::infinity());
+  const float button_w = std::max((button_text ? button_text->width : 0) + 2 * style.FramePadding.x, 84.0f);
+  const float button_h = std::max({28.0f, ImGui::GetFrameHeight(),
+                                   (button_text ? button_text->height : 0) + 2 * style.FramePadding.y});
+  auto hint_text =
+      layout_mixed_text(window_text_layouter(window), hint, rtl, small, std::max(row_w - button_w, 10.0f));
+  const float hint_w = hint_text ? std::min(hint_text->width, std::max(row_w - button_w, 10.0f)) : 0;
+  const float hint_h = hint_text ? hint_text->height : small.size;
+  const float row_h = std::max(ImGui::GetFrameHeight(), button_h);
+  const ImVec2 hint_at(rtl ? row.x + row_w - hint_w : row.x, row.y + (row_h - hint_h) / 2);
+  if (hint_text)
+    paint_mixed_lines(window, ImGui::GetWindowDrawList(), *hint_text, hint_at,
+                      ImVec2(hint_at.x + hint_w, hint_at.y + hint_h), align,
+                      ImGui::GetColorU32(ImGuiCol_TextDisabled));
+  ImGui::SetCursorScreenPos(ImVec2(rtl ? row.x : row.x + row_w - button_w, row.y + (row_h - button_h) / 2));
+  if (mixed_direction_button(window, "om_licences_copy_all", copy, rtl, ButtonLook::Standard, 84, 28).clicked)
+    ImGui::SetClipboardText(notices_clipboard_text(notices).c_str());
+  ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + row_h + style.ItemSpacing.y));
+
+  // The notices, left to right in every language.
+  const float list_h = std::clamp(ImGui::GetMainViewport()->WorkSize.y - 240, 120.0f, 480.0f);
+  if (ImGui::BeginChild("om_licences_documents", ImVec2(0, list_h), false)) {
+    const float line_h = ImGui::GetTextLineHeight();
+    for (std::size_t i = 0; i < notices.size(); ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      ImGui::Dummy(ImVec2(0, 8));
+      ImGui::TextUnformatted(notices[i].title.c_str());
+      // A read-only text field, so the reader can select a part and copy
+      // it; only the fields in view are built.
+      const std::string& text = notices[i].text;
+      const auto lines = static_cast<float>(1 + std::count(text.begin(), text.end(), '\n'));
+      const ImVec2 size(-1, lines * line_h + 2 * style.FramePadding.y);
+      if (ImGui::IsRectVisible(ImVec2(ImGui::GetContentRegionAvail().x, size.y)))
+        ImGui::InputTextMultiline("##text", const_cast<char*>(text.c_str()), text.size() + 1, size,
+                                  ImGuiInputTextFlags_ReadOnly);
+      else
+        ImGui::Dummy(ImVec2(0, size.y));
+      ImGui::Separator();
+      ImGui::PopID();
+    }
+  }
+  ImGui::EndChild();
+}
+
+}  // namespace qw::desktop
