@@ -1,0 +1,100 @@
+#pragma once
+// The About box's credits: the contributor rows and the models credited
+// with commits (data built into the program, empty until given), their
+// sorting, the Contributors tab's toolbar, list and table, and the Models
+// tab's table. None of these texts is translated.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop {
+
+struct CreditRow {
+  std::string username;
+  std::string first_commit;  // ISO 8601 UTC to the second ("2025-03-04T10:00:00Z"), or empty
+  std::string last_commit;
+  std::optional<std::string> display_name;
+  std::optional<std::string> full_name;
+  std::uint64_t merged_prs = 0;
+  std::uint64_t commits = 0;
+  std::uint64_t lines_added = 0;
+  std::uint64_t lines_deleted = 0;
+  std::uint64_t binary_assets_added = 0;
+  std::uint64_t binary_assets_removed = 0;
+};
+
+struct ModelCreditRow {
+  std::string company;
+  std::string model;
+  std::string version;
+  std::uint64_t commits = 0;
+  std::uint64_t lines_added = 0;
+  std::uint64_t lines_deleted = 0;
+};
+
+// The rows built into this copy, and the totals taken from them.
+std::span<const CreditRow> built_in_credit_rows();
+std::span<const ModelCreditRow> built_in_model_rows();
+std::uint64_t total_commits(std::span<const CreditRow> rows);
+std::uint64_t total_model_commits(std::span<const ModelCreditRow> rows);
+
+// 0 user names, 1 display names, 2 full names.
+enum class CreditsNameMode : std::uint8_t { Username = 0, DisplayName = 1, RealName = 2 };
+// The ten sort keys, 0 name to 9 last commit.
+inline constexpr int kCreditSortKeys = 10;
+std::string_view credit_sort_name(int key);    // "Name (A–Z)", "Merged PRs" …
+std::string_view credit_column_header(int key);  // "Name", "PRs" …
+
+// What the Contributors tab keeps while the program runs.
+struct CreditsViewState {
+  bool ascending = true;
+  bool table_view = false;
+  std::uint8_t name_mode = 0;
+  std::uint8_t sort_key = 8;
+};
+// Picking a key from the sort list: names and dates ascending, counts
+// descending.
+void pick_credit_sort_key(CreditsViewState& state, int key);
+// A click on a column header: the current key turns its direction, another
+// key is picked.
+void click_credit_column(CreditsViewState& state, int key);
+
+// The display name or full name when the mode asks for it and the row has
+// one, else "@" and the user name.
+std::string credit_shown_name(const CreditRow& row, std::uint8_t name_mode);
+// Less (−1), equal (0) or greater (1) by one column, ascending.
+int compare_contributors(const CreditRow& a, const CreditRow& b, std::uint8_t name_mode, int column);
+// The rows in display order: by the column in the direction asked, ties by
+// name and then by user name, both ascending. The rows are not changed.
+std::vector<const CreditRow*> sort_contributors(std::span<const CreditRow> rows, std::uint8_t name_mode, int column,
+                                                bool ascending);
+
+// 12345 → "12,345".
+std::string u64_to_string(std::uint64_t n);
+// "+" or "−" (U+2212) and the grouped absolute value; zero is "+0".
+std::string format_signed_delta(std::uint64_t magnitude, bool negative);
+std::string line_delta_text(const CreditRow& row);
+// The calendar date of a commit time, the whole text when it is shorter,
+// "—" when empty.
+std::string credit_date_text(std::string_view time);
+// One line with every figure of a contributor, always under the user name.
+std::string credit_row_summary(const CreditRow& row);
+// "10.0%": a model's share of the commits, against the models' total or
+// all commits, whichever is larger.
+std::string model_share_text(std::uint64_t commits, std::uint64_t model_total, std::uint64_t all_commits);
+
+// The Contributors tab (toolbar, summary, list or table) and the Models
+// tab's table.
+void show_credits_view(uikit::Window& window, std::span<const CreditRow> rows, std::uint64_t total);
+void show_credits_toolbar(uikit::Window& window, CreditsViewState& state);
+void show_credits_body(uikit::Window& window, std::span<const CreditRow* const> rows, CreditsViewState& state);
+void show_models_table(uikit::Window& window, std::span<const ModelCreditRow> rows, std::uint64_t all_commits);
+
+}  // namespace qw::desktop

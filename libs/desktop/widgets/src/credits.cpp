@@ -1,0 +1,328 @@
+#include "qw/desktop/widgets/credits.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include "qw/uikit/text.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+struct SortKey {
+  std::string_view name;
+  std::string_view header;
+  bool ascending_when_picked;
+};
+constexpr std::array<SortKey, kCreditSortKeys> kSortKeys = {{
+    {"Name (A–Z)", "Name", true},
+    {"Merged PRs", "PRs", false},
+    {"Commits", "Commits", false},
+    {"Lines added", "+LOC", false},
+    {"Lines deleted", "−LOC", false},
+    {"Line delta", "ΔLOC", false},
+    {"Binary assets added", "+Bin", false},
+    {"Binary assets removed", "−Bin", false},
+    {"First commit", "First", true},
+    {"Last commit", "Last", true},
+}};
+
+template <class T>
+int three_way(const T& a, const T& b) {
+  return a < b ? -1 : b < a ? 1 : 0;
+}
+
+// Full Unicode lower-casing of UTF-8, through UTF-16.
+std::string lower_case(std::string_view text) {
+  std::u32string cps = uikit::decode_utf8(text);
+  std::u16string u16;
+  for (char32_t c : cps) {
+    if (c >= 0x10000) {
+      u16.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      u16.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      u16.push_back(static_cast<char16_t>(c));
+    }
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t need = u_strToLower(nullptr, 0, reinterpret_cast<const UChar*>(u16.data()),
+                                    static_cast<int32_t>(u16.size()), "", &status);
+  std::u16string lower(static_cast<std::size_t>(std::max(need, 0)), u'\0');
+  status = U_ZERO_ERROR;
+  u_strToLower(reinterpret_cast<UChar*>(lower.data()), need, reinterpret_cast<const UChar*>(u16.data()),
+               static_cast<int32_t>(u16.size()), "", &status);
+  if (U_FAILURE(status)) return std::string(text);
+  std::u32string out;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    char32_t c = lower[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < lower.size()) c = 0x10000 + ((c - 0xD800) << 10) + (lower[++i] - 0xDC00);
+    out.push_back(c);
+  }
+  return uikit::encode_utf8(out);
+}
+
+std::string name_key(const CreditRow& row, std::uint8_t mode) {
+  std::string name = credit_shown_name(row, mode);
+  const std::size_t first = name.find_first_not_of('@');
+  return lower_case(first == std::string::npos ? std::string_view() : std::string_view(name).substr(first));
+}
+
+// The signed line delta as a comparable pair (sign first).
+std::pair<int, std::uint64_t> delta_key(const CreditRow& r) {
+  if (r.lines_added >= r.lines_deleted) return {1, r.lines_added - r.lines_deleted};
+  return {-1, r.lines_deleted - r.lines_added};
+}
+
+int compare_delta(const CreditRow& a, const CreditRow& b) {
+  const auto [sa, ma] = delta_key(a);
+  const auto [sb, mb] = delta_key(b);
+  if (sa != sb) return sa < sb ? -1 : 1;
+  return sa > 0 ? three_way(ma, mb) : three_way(mb, ma);
+}
+
+int compare_times(const std::string& a, const std::string& b) {
+  if (a.empty() != b.empty()) return a.empty() ? 1 : -1;
+  return three_way(a, b);
+}
+
+}  // namespace
+
+std::span<const CreditRow> built_in_credit_rows() {
+  // The contributors of this copy: none are built in yet.
+  static const std::vector<CreditRow> rows;
+  return rows;
+}
+
+std::span<const ModelCreditRow> built_in_model_rows() {
+  static const std::vector<ModelCreditRow> rows;
+  return rows;
+}
+
+std::uint64_t total_commits(std::span<const CreditRow> rows) {
+  std::uint64_t n = 0;
+  for (const CreditRow& r : rows) n += r.commits;
+  return n;
+}
+
+std::uint64_t total_model_commits(std::span<const ModelCreditRow> rows) {
+  std::uint64_t n = 0;
+  for (const ModelCreditRow& r : rows) n += r.commits;
+  return n;
+}
+
+std::string_view credit_sort_name(int key) {
+  return key >= 0 && key < kCreditSortKeys ? kSortKeys[static_cast<std::size_t>(key)].name : std::string_view();
+}
+
+std::string_view credit_column_header(int key) {
+  return key >= 0 && key < kCreditSortKeys ? kSortKeys[static_cast<std::size_t>(key)].header : std::string_view();
+}
+
+void pick_credit_sort_key(CreditsViewState& state, int key) {
+  if (key < 0 || key >= kCreditSortKeys) return;
+  state.sort_key = static_cast<std::uint8_t>(key);
+  state.ascending = kSortKeys[static_cast<std::size_t>(key)].ascending_when_picked;
+}
+
+void click_credit_column(CreditsViewState& state, int key) {
+  if (key == state.sort_key) state.ascending = !state.ascending;
+  else pick_credit_sort_key(state, key);
+}
+
+std::string credit_shown_name(const CreditRow& row, std::uint8_t name_mode) {
+  if (name_mode == 1 && row.display_name) return *row.display_name;
+  if (name_mode == 2 && row.full_name) return *row.full_name;
+  return "@" + row.username;
+}
+
+int compare_contributors(const CreditRow& a, const CreditRow& b, std::uint8_t name_mode, int column) {
+  switch (column) {
+    case 0: return three_way(name_key(a, name_mode), name_key(b, name_mode));
+    case 1: return three_way(a.merged_prs, b.merged_prs);
+    case 2: return three_way(a.commits, b.commits);
+    case 3: return three_way(a.lines_added, b.lines_added);
+    case 4: return three_way(a.lines_deleted, b.lines_deleted);
+    case 5: return compare_delta(a, b);
+    case 6: return three_way(a.binary_assets_added, b.binary_assets_added);
+    case 7: return three_way(a.binary_assets_removed, b.binary_assets_removed);
+    case 8: return compare_times(a.first_commit, b.first_commit);
+    case 9: return compare_times(a.last_commit, b.last_commit);
+    default: return 0;
+  }
+}
+
+std::vector<const CreditRow*> sort_contributors(std::span<const CreditRow> rows, std::uint8_t name_mode, int column,
+                                                bool ascending) {
+  std::vector<const CreditRow*> out;
+  out.reserve(rows.size());
+  for (const CreditRow& r : rows) out.push_back(&r);
+  std::stable_sort(out.begin(), out.end(), [&](const CreditRow* a, const CreditRow* b) {
+    const int c = compare_contributors(*a, *b, name_mode, column);
+    if (c != 0) return ascending ? c < 0 : c > 0;
+    const int by_name = compare_contributors(*a, *b, name_mode, 0);
+    if (by_name != 0) return by_name < 0;
+    return a->username < b->username;
+  });
+  return out;
+}
+
+std::string u64_to_string(std::uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string format_signed_delta(std::uint64_t magnitude, bool negative) {
+  return (negative && magnitude > 0 ? "−" : "+") + u64_to_string(magnitude);
+}
+
+std::string line_delta_text(const CreditRow& row) {
+  const auto [sign, magnitude] = delta_key(row);
+  return format_signed_delta(magnitude, sign < 0);
+}
+
+std::string credit_date_text(std::string_view time) {
+  if (time.empty()) return "—";
+  // The first ten bytes, unless the eleventh continues a character.
+  if (time.size() < 11 || (static_cast<unsigned char>(time[10]) & 0xC0) == 0x80) return std::string(time);
+  return std::string(time.substr(0, 10));
+}
+
+std::string credit_row_summary(const CreditRow& r) {
+  auto whole = [](const std::string& t) { return t.empty() ? std::string("—") : t; };
+  return fmt::format("@{}: {} PRs, {} commits, +{} / −{} lines (Δ {}), +{} / −{} binary assets, {} – {}", r.username,
+                     r.merged_prs, r.commits, u64_to_string(r.lines_added), u64_to_string(r.lines_deleted),
+                     line_delta_text(r), r.binary_assets_added, r.binary_assets_removed, whole(r.first_commit),
+                     whole(r.last_commit));
+}
+
+std::string model_share_text(std::uint64_t commits, std::uint64_t model_total, std::uint64_t all_commits) {
+  const std::uint64_t divisor = std::max(model_total, all_commits);
+  if (divisor == 0) return "0.0%";
+  return fmt::format("{:.1f}%", static_cast<double>(commits) * 100.0 / static_cast<double>(divisor));
+}
+
+void show_credits_toolbar(uikit::Window&, CreditsViewState& state) {
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted("Show");
+  static constexpr const char* kModes[] = {"Username", "Display name", "Real name"};
+  for (int m = 0; m < 3; ++m) {
+    ImGui::SameLine();
+    if (ImGui::Selectable(kModes[m], state.name_mode == m, 0, ImGui::CalcTextSize(kModes[m])))
+      state.name_mode = static_cast<std::uint8_t>(m);
+  }
+  ImGui::SameLine();
+  ImGui::TextDisabled("|");
+  ImGui::SameLine();
+  ImGui::TextUnformatted("Sort");
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(170);
+  if (ImGui::BeginCombo("##credits_sort", std::string(credit_sort_name(state.sort_key)).c_str())) {
+    for (int k = 0; k < kCreditSortKeys; ++k)
+      if (ImGui::Selectable(std::string(credit_sort_name(k)).c_str(), state.sort_key == k)) pick_credit_sort_key(state, k);
+    ImGui::EndCombo();
+  }
+  ImGui::SameLine();
+  if (ImGui::Button(state.ascending ? "▲##credits_direction" : "▼##credits_direction")) state.ascending = !state.ascending;
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Reverse the order");
+  ImGui::SameLine();
+  ImGui::TextDisabled("|");
+  ImGui::SameLine();
+  if (ImGui::Selectable("Grab bag", !state.table_view, 0, ImGui::CalcTextSize("Grab bag"))) state.table_view = false;
+  ImGui::SameLine();
+  if (ImGui::Selectable("Table", state.table_view, 0, ImGui::CalcTextSize("Table"))) state.table_view = true;
+}
+
+void show_credits_body(uikit::Window&, std::span<const CreditRow* const> rows, CreditsViewState& state) {
+  if (rows.empty()) {
+    ImGui::TextUnformatted("No contributor data was built into this copy.");
+    return;
+  }
+  if (!state.table_view) {
+    // The grab bag: the names one after another, wrapping, with a dot between.
+    const float right = ImGui::GetContentRegionAvail().x + ImGui::GetCursorPosX();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const std::string name = credit_shown_name(*rows[i], state.name_mode);
+      if (i > 0) {
+        ImGui::SameLine();
+        ImGui::TextDisabled("·");
+        const float w = ImGui::CalcTextSize(name.c_str()).x;
+        ImGui::SameLine();
+        if (ImGui::GetCursorPosX() + w > right) ImGui::NewLine();
+      }
+      ImGui::TextUnformatted(name.c_str());
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", credit_row_summary(*rows[i]).c_str());
+    }
+    return;
+  }
+  if (!ImGui::BeginTable("credits_table", kCreditSortKeys, ImGuiTableFlags_RowBg)) return;
+  ImGui::TableNextRow();
+  for (int k = 0; k < kCreditSortKeys; ++k) {
+    ImGui::TableSetColumnIndex(k);
+    std::string label(credit_column_header(k));
+    if (k == state.sort_key) label += state.ascending ? " ▲" : " ▼";
+    label += "##credits_header" + std::to_string(k);
+    if (ImGui::SmallButton(label.c_str())) click_credit_column(state, k);
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(credit_sort_name(k)).c_str());
+  }
+  for (const CreditRow* r : rows) {
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(0);
+    ImGui::TextUnformatted(credit_shown_name(*r, state.name_mode).c_str());
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", credit_row_summary(*r).c_str());
+    const std::string cells[] = {u64_to_string(r->merged_prs),   u64_to_string(r->commits),
+                                 u64_to_string(r->lines_added),  u64_to_string(r->lines_deleted),
+                                 line_delta_text(*r),            u64_to_string(r->binary_assets_added),
+                                 u64_to_string(r->binary_assets_removed), credit_date_text(r->first_commit),
+                                 credit_date_text(r->last_commit)};
+    for (int c = 0; c < 9; ++c) {
+      ImGui::TableSetColumnIndex(c + 1);
+      ImGui::TextUnformatted(cells[c].c_str());
+    }
+  }
+  ImGui::EndTable();
+}
+
+void show_credits_view(uikit::Window& window, std::span<const CreditRow> rows, std::uint64_t total) {
+  CreditsViewState& state = window.widget_store().get<CreditsViewState>(ImGui::GetID("credits_view"));
+  show_credits_toolbar(window, state);
+  const auto sorted = sort_contributors(rows, state.name_mode, state.sort_key, state.ascending);
+  ImGui::TextUnformatted(fmt::format("{} contributors · {} commits", sorted.size(), total).c_str());
+  ImGui::Separator();
+  if (ImGui::BeginChild("credits_scroll", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar))
+    show_credits_body(window, sorted, state);
+  ImGui::EndChild();
+}
+
+void show_models_table(uikit::Window&, std::span<const ModelCreditRow> rows, std::uint64_t all_commits) {
+  const std::uint64_t model_total = total_model_commits(rows);
+  if (!ImGui::BeginTable("credits_models", 6, ImGuiTableFlags_RowBg)) return;
+  ImGui::TableNextRow();
+  static constexpr const char* kHeaders[] = {"Company", "Model", "Version", "Commits", "% of all commits", "Lines +/−"};
+  for (int c = 0; c < 6; ++c) {
+    ImGui::TableSetColumnIndex(c);
+    ImGui::TextUnformatted(kHeaders[c]);
+  }
+  for (const ModelCreditRow& r : rows) {
+    ImGui::TableNextRow();
+    const std::string cells[] = {r.company, r.model, r.version, u64_to_string(r.commits),
+                                 model_share_text(r.commits, model_total, all_commits),
+                                 fmt::format("+{} / −{}", u64_to_string(r.lines_added), u64_to_string(r.lines_deleted))};
+    for (int c = 0; c < 6; ++c) {
+      ImGui::TableSetColumnIndex(c);
+      ImGui::TextUnformatted(cells[c].c_str());
+    }
+  }
+  ImGui::EndTable();
+}
+
+}  // namespace qw::desktop

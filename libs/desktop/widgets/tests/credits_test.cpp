@@ -1,0 +1,115 @@
+// The About box's credits: sorting by every column in both directions with
+// its tie-breaks, the sort list and header clicks, the shown names, and the
+// figures as they are written.
+#include <gtest/gtest.h>
+
+#include "qw/desktop/widgets/credits.hpp"
+
+namespace qw::desktop {
+namespace {
+
+CreditRow row(std::string user, std::string first, std::uint64_t prs, std::uint64_t added, std::uint64_t deleted,
+              std::optional<std::string> full = std::nullopt) {
+  CreditRow r;
+  r.username = std::move(user);
+  r.first_commit = std::move(first);
+  r.last_commit = r.first_commit;
+  r.merged_prs = prs;
+  r.commits = prs * 2;
+  r.lines_added = added;
+  r.lines_deleted = deleted;
+  r.full_name = std::move(full);
+  r.display_name = r.full_name;
+  return r;
+}
+
+// A small table: Zed with an upper-case handle, a handle with a leading
+// at sign, equal PR counts, an empty first commit, a negative delta.
+const std::vector<CreditRow> kRows = {
+    row("zoe", "2025-03-04T10:00:00Z", 3, 100, 10, "Zoë Ångström"),
+    row("Zed", "2024-01-01T00:00:00Z", 5, 50, 80),
+    row("alice", "", 3, 10, 10, "alice"),
+    row("@bob", "2025-01-01T00:00:00Z", 1, 1200000, 0),
+};
+
+std::string order(const std::vector<const CreditRow*>& rows) {
+  std::string out;
+  for (const CreditRow* r : rows) out += (out.empty() ? "" : " ") + r->username;
+  return out;
+}
+
+TEST(Credits, SortedByEachColumnBothWays) {
+  struct Case {
+    std::uint8_t mode;
+    int column;
+    bool ascending;
+    const char* order;
+  };
+  const Case cases[] = {
+      // Names ignore case and leading at signs: Zed after alice, before zoe.
+      {0, 0, true, "alice @bob Zed zoe"},
+      {0, 0, false, "zoe Zed @bob alice"},
+      // Equal PR counts break by name then handle, ascending both ways.
+      {0, 1, true, "@bob alice zoe Zed"},
+      {0, 1, false, "Zed alice zoe @bob"},
+      // An empty first commit sorts after every time ascending, first descending.
+      {0, 8, true, "Zed @bob zoe alice"},
+      {0, 8, false, "alice zoe @bob Zed"},
+      // More deleted than added comes before any positive delta ascending.
+      {0, 5, true, "Zed alice zoe @bob"},
+      {0, 3, false, "@bob zoe Zed alice"},
+      // Under real names a row without one is "@" and its handle.
+      {2, 0, true, "alice @bob Zed zoe"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(order(sort_contributors(kRows, c.mode, c.column, c.ascending)), c.order)
+        << "column " << c.column << (c.ascending ? " ascending" : " descending") << " mode " << int(c.mode);
+  EXPECT_TRUE(sort_contributors({}, 0, 8, true).empty());
+}
+
+TEST(Credits, SortListAndHeaderClicks) {
+  CreditsViewState s;
+  EXPECT_EQ(s.sort_key, 8);
+  EXPECT_TRUE(s.ascending);
+  EXPECT_EQ(credit_sort_name(s.sort_key), "First commit");
+  for (auto [key, ascending] : {std::pair{2, false}, {8, true}, {0, true}, {5, false}, {9, true}}) {
+    pick_credit_sort_key(s, key);
+    EXPECT_EQ(s.sort_key, key);
+    EXPECT_EQ(s.ascending, ascending) << credit_sort_name(key);
+  }
+  click_credit_column(s, 1);
+  EXPECT_EQ(s.sort_key, 1);
+  EXPECT_FALSE(s.ascending) << "PRs first descending";
+  click_credit_column(s, 1);
+  EXPECT_TRUE(s.ascending) << "then ascending";
+  EXPECT_EQ(credit_column_header(4), "−LOC");
+  EXPECT_EQ(credit_column_header(5), "ΔLOC");
+}
+
+TEST(Credits, NamesAndFigures) {
+  EXPECT_EQ(credit_shown_name(kRows[1], 2), "@Zed");
+  EXPECT_EQ(credit_shown_name(kRows[0], 1), "Zoë Ångström");
+  EXPECT_EQ(credit_shown_name(kRows[0], 0), "@zoe");
+  EXPECT_EQ(u64_to_string(1200000), "1,200,000");
+  EXPECT_EQ(u64_to_string(0), "0");
+  EXPECT_EQ(u64_to_string(999), "999");
+  EXPECT_EQ(u64_to_string(18446744073709551615ull), "18,446,744,073,709,551,615");
+  EXPECT_EQ(line_delta_text(kRows[1]), "−30");
+  EXPECT_EQ(line_delta_text(kRows[2]), "+0");
+  EXPECT_EQ(line_delta_text(row("x", "", 0, 18446744073709551615ull, 0)), "+18,446,744,073,709,551,615");
+  EXPECT_EQ(credit_date_text("2025-03-04T10:00:00Z"), "2025-03-04");
+  EXPECT_EQ(credit_date_text(""), "—");
+  EXPECT_EQ(credit_date_text("2025-03"), "2025-03");
+  EXPECT_EQ(credit_date_text("2025-03-0\xC3\xA9x"), "2025-03-0\xC3\xA9x") << "no cut inside a character";
+  EXPECT_EQ(credit_row_summary(kRows[1]),
+            "@Zed: 5 PRs, 10 commits, +50 / −80 lines (Δ −30), +0 / −0 binary assets, "
+            "2024-01-01T00:00:00Z – 2024-01-01T00:00:00Z");
+  EXPECT_EQ(credit_row_summary(kRows[2]), "@alice: 3 PRs, 6 commits, +10 / −10 lines (Δ +0), +0 / −0 binary assets, — – —")
+      << "the user name whatever the name mode";
+  EXPECT_EQ(model_share_text(35, 282, 350), "10.0%");
+  EXPECT_EQ(model_share_text(35, 0, 0), "0.0%");
+  EXPECT_EQ(total_commits(kRows), 24u);
+}
+
+}  // namespace
+}  // namespace qw::desktop
