@@ -304,6 +304,7 @@ MixedResponse show_mixed_direction_label(uikit::Window& window, std::string_view
   r.max = ImVec2(r.min.x + w, r.min.y + h);
   ImGui::Dummy(ImVec2(w, h));
   r.hovered = ImGui::IsItemHovered();
+  r.clicked = ImGui::IsItemClicked();
   if (layout && ImGui::IsItemVisible())
     paint_mixed_lines(window, ImGui::GetWindowDrawList(), *layout, r.min, r.max, align, color);
   return r;

@@ -1,0 +1,224 @@
+#include "qw/desktop/widgets/about_box.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <optional>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "qw/desktop/shell/brand_mark.hpp"
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/ui_state.hpp"
+#include "qw/desktop/widgets/credits.hpp"
+#include "qw/desktop/widgets/licences.hpp"
+#include "qw/desktop/widgets/mixed_direction.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+// What the About window keeps between frames.
+struct AboutMemory {
+  std::optional<double> animation_start;
+  bool licences = false;
+};
+
+MixedFont style_font(uikit::Window& window, TextStyle style) {
+  return text_style_font(window, static_cast<int>(style));
+}
+
+// A label centred in the available width, as wide as its text.
+MixedResponse centred_label(uikit::Window& window, std::string_view text, bool rtl, const MixedFont& font,
+                            ColorRole role) {
+  const float avail = ImGui::GetContentRegionAvail().x;
+  auto layout = layout_mixed_text(window_text_layouter(window), text, rtl, font, std::max(avail, 10.0f));
+  const float w = layout ? std::min(layout->width, std::max(avail, 10.0f)) : 0;
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (avail - w) / 2));
+  return show_mixed_direction_label(window, text, rtl, font, role, rtl ? LineAlign::Right : LineAlign::Left);
+}
+
+void centre_next(float width) {
+  const float avail = ImGui::GetContentRegionAvail().x;
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (avail - width) / 2));
+}
+
+std::string tr(std::string_view language, std::string_view english) {
+  return std::string(translate_ui_text(language, english));
+}
+
+}  // namespace
+
+AboutTexts& about_texts() {
+  static AboutTexts texts;
+  return texts;
+}
+
+std::string web_address_label(std::string_view address) {
+  constexpr std::string_view scheme = "https://";
+  if (address.substr(0, scheme.size()) == scheme) address.remove_prefix(scheme.size());
+  return std::string(address);
+}
+
+AboutRequest show_about_main_view(uikit::Window& window, const AboutTexts& texts, std::string_view language,
+                                  double elapsed, bool reduce_motion, bool rtl) {
+  AboutRequest request = AboutRequest::None;
+  const MarkStyle mark = mark_style(load_ui_palette(window.widget_store()));
+  const ImVec2 band = ImGui::GetCursorScreenPos();
+  const float band_w = ImGui::GetContentRegionAvail().x;
+  ImGui::Dummy(ImVec2(band_w, 150));
+  paint_brand_mark(ImGui::GetWindowDrawList(), build_brand_mark_shapes(), band, ImVec2(band.x + band_w, band.y + 150),
+                   reduce_motion, elapsed, mark);
+  ImGui::Dummy(ImVec2(0, 6));
+  centred_label(window, texts.name, false, MixedFont{"proportional", 24}, ColorRole::Strong);
+  centred_label(window, texts.version + " · " + texts.channel, false, style_font(window, TextStyle::Body),
+                ColorRole::Text);
+  ImGui::Dummy(ImVec2(0, 10));
+  centred_label(window, tr(language, texts.description), rtl, style_font(window, TextStyle::Body), ColorRole::Text);
+  if (!texts.web_address.empty()) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetColorU32(ImGuiCol_ButtonActive));
+    const MixedResponse link =
+        centred_label(window, web_address_label(texts.web_address), false, style_font(window, TextStyle::Body),
+                      ColorRole::Text);
+    ImGui::PopStyleColor();
+    if (link.hovered) {
+      ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+      ImGui::SetTooltip("%s", texts.web_address.c_str());
+    }
+    if (link.clicked) request = AboutRequest::OpenWebAddress;
+  }
+  ImGui::Dummy(ImVec2(0, 8));
+  if (!texts.trademark_notice.empty())
+    centred_label(window, texts.trademark_notice, false, style_font(window, TextStyle::Small), ColorRole::Weak);
+  ImGui::Dummy(ImVec2(0, 10));
+  centre_next(220);
+  // This label is not looked up in the translations: it is English or Arabic.
+  const char* licences = rtl ? "تراخيص البرمجيات مفتوحة المصدر" : "Open-source licences";
+  if (mixed_direction_button(window, "about_licences", licences, rtl, ButtonLook::Standard, 220, 30).clicked)
+    request = AboutRequest::ShowLicences;
+  return request;
+}
+
+void show_about_credit_lines(uikit::Window& window, const AboutTexts& texts, bool rtl) {
+  if (!texts.rights_notice.empty())
+    centred_label(window, texts.rights_notice, false, style_font(window, TextStyle::Body), ColorRole::Text);
+  const std::string& founder = rtl && !texts.founder_credit_ar.empty() ? texts.founder_credit_ar : texts.founder_credit;
+  if (!founder.empty()) centred_label(window, founder, rtl, MixedFont{"proportional", 13}, ColorRole::Text);
+  const std::string& assistants =
+      rtl && !texts.assistants_line_ar.empty() ? texts.assistants_line_ar : texts.assistants_line;
+  if (!assistants.empty()) centred_label(window, assistants, rtl, MixedFont{"proportional", 12}, ColorRole::Weak);
+}
+
+void show_about_body(uikit::Window& window, AboutBoxState& s) {
+  const float width = s.credits_page ? kCreditsPageWidth : kAboutPageWidth;
+  ImGui::Dummy(ImVec2(width, 0));
+  ImGui::PushItemWidth(width);
+  ImGui::BeginGroup();
+  if (s.credits_page) {
+    if (mixed_direction_button(window, "about_back", tr(s.language, "Back to About"), !s.latin, ButtonLook::Standard, 0,
+                               0)
+            .clicked) {
+      s.credits_page = false;
+      s.credits_tab = 0;
+    }
+    static constexpr const char* kTabs[] = {"Open-source licences", "Contributors", "Models"};
+    for (int t = 0; t < 3; ++t) {
+      if (t > 0) ImGui::SameLine();
+      const std::string id = "about_tab_" + std::to_string(t);
+      const bool on = s.credits_tab == t || (t == 0 && s.credits_tab > 2);
+      if (mixed_direction_button(window, id.c_str(), tr(s.language, kTabs[t]), !s.latin,
+                                 on ? ButtonLook::Selected : ButtonLook::Frameless, 0, 0)
+              .clicked)
+        s.credits_tab = static_cast<std::uint8_t>(t);
+    }
+    const auto rows = built_in_credit_rows();
+    const std::uint64_t total = total_commits(rows);
+    // The tab fills the body's width and the height it is given.
+    if (ImGui::BeginChild("about_credits", ImVec2(width, 520), false)) {
+      if (s.credits_tab == 1) {
+        show_credits_view(window, rows, total);
+      } else if (s.credits_tab == 2) {
+        if (ImGui::BeginChild("about_models", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar))
+          show_models_table(window, built_in_model_rows(), total);
+        ImGui::EndChild();
+      } else {
+        show_licences_dialog(window, open_source_notices(), s.latin);
+      }
+    }
+    ImGui::EndChild();
+  } else {
+    ImGui::BeginGroup();
+    const AboutRequest request =
+        show_about_main_view(window, about_texts(), s.language, s.elapsed, s.reduce_motion, !s.latin);
+    ImGui::EndGroup();
+    if (request == AboutRequest::OpenWebAddress) s.urls_to_open.push_back(about_texts().web_address);
+    if (request == AboutRequest::ShowLicences) s.credits_page = true;
+    ImGui::BeginGroup();
+    show_about_credit_lines(window, about_texts(), !s.latin);
+    ImGui::EndGroup();
+    ImGui::Checkbox(tr(s.language, "Reduce motion").c_str(), &s.reduce_motion);
+    if (!s.reduce_motion) window.request_repaint_after(std::chrono::milliseconds(33));
+  }
+  ImGui::Separator();
+  if (ImGui::Button((tr(s.language, "  Close  ") + "##about_close").c_str())) s.open = false;
+  ImGui::EndGroup();
+  ImGui::PopItemWidth();
+}
+
+void show_about_window(uikit::Window& window, UiState& ui, AboutWindowState& about, double now) {
+  constexpr const char* kPopup = "About##about";
+  const ImGuiID id = ImGui::GetID("about");
+  AboutMemory& memory = window.widget_store().get<AboutMemory>(id);
+  if (!ui.about) {
+    memory.animation_start.reset();
+    if (ImGui::IsPopupOpen(kPopup)) {
+      if (ImGui::BeginPopupModal(kPopup, nullptr, ImGuiWindowFlags_NoTitleBar)) {
+        ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+      }
+    }
+    return;
+  }
+  if (!memory.animation_start) memory.animation_start = now;
+  bool credits_page = about.open_licences_directly || memory.licences;
+  if (about.credits_tab == 1 || about.credits_tab == 2) credits_page = true;
+
+  if (!ImGui::IsPopupOpen(kPopup)) {
+    ImGui::OpenPopup(kPopup);
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x / 2, vp->WorkPos.y + vp->WorkSize.y / 2),
+                            ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
+  }
+  bool open = true;
+  if (ImGui::BeginPopupModal(kPopup, nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize)) {
+    AboutBoxState body{credits_page,   open,  ui.omvex_reduce_motion, about.credits_tab, ui.pending_urls,
+                       ui.language != "ar", now - *memory.animation_start, ui.language};
+    show_about_body(window, body);
+    // Closing: Escape or a click beside the box, while no drop-down of it
+    // is open.
+    ImGuiContext& g = *GImGui;
+    const bool topmost = g.OpenPopupStack.Size <= g.BeginPopupStack.Size;
+    if (topmost) {
+      const ImGuiWindow* box = ImGui::GetCurrentWindow();
+      if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) open = false;
+      if (ImGui::IsMouseClicked(0) && !ImGui::IsMouseHoveringRect(box->Pos, ImVec2(box->Pos.x + box->Size.x,
+                                                                                 box->Pos.y + box->Size.y),
+                                                                  false))
+        open = false;
+    }
+    if (!open) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+  }
+  if (about.open_licences_directly) {
+    memory.licences = true;
+    about.open_licences_directly = false;
+  } else {
+    memory.licences = credits_page;
+  }
+  if (!open) ui.about = false;
+}
+
+}  // namespace qw::desktop
