@@ -12,6 +12,7 @@
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/ui_state.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/credits.hpp"
 #include "qw/desktop/widgets/licences.hpp"
 #include "qw/desktop/widgets/mixed_direction.hpp"
@@ -25,6 +26,9 @@ namespace {
 struct AboutMemory {
   std::optional<double> animation_start;
   bool licences = false;
+  std::optional<bool> shown_page;  // the page of the last frame, to centre the box when it changes
+  float height = 0;                // the box's height as the last frame laid it out
+  int centre_frames = 0;           // frames left in which the box is centred
 };
 
 MixedFont style_font(uikit::Window& window, TextStyle style) {
@@ -38,7 +42,7 @@ MixedResponse centred_label(uikit::Window& window, std::string_view text, bool r
   auto layout = layout_mixed_text(window_text_layouter(window), text, rtl, font, std::max(avail, 10.0f));
   const float w = layout ? std::min(layout->width, std::max(avail, 10.0f)) : 0;
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (avail - w) / 2));
-  return show_mixed_direction_label(window, text, rtl, font, role, rtl ? LineAlign::Right : LineAlign::Left);
+  return show_mixed_direction_label(window, text, rtl, font, role, LineAlign::Left);
 }
 
 void centre_next(float width) {
@@ -137,7 +141,8 @@ void show_about_body(uikit::Window& window, AboutBoxState& s) {
     const auto rows = built_in_credit_rows();
     const std::uint64_t total = total_commits(rows);
     // The tab fills the body's width and the height it is given.
-    if (ImGui::BeginChild("about_credits", ImVec2(width, 520), false)) {
+    const float tab_height = std::clamp(ImGui::GetMainViewport()->WorkSize.y - 200, 240.0f, 520.0f);
+    if (ImGui::BeginChild("about_credits", ImVec2(width, tab_height), false)) {
       if (s.credits_tab == 1) {
         show_credits_view(window, rows, total);
       } else if (s.credits_tab == 2) {
@@ -160,10 +165,12 @@ void show_about_body(uikit::Window& window, AboutBoxState& s) {
     show_about_credit_lines(window, about_texts(), !s.latin);
     ImGui::EndGroup();
     ImGui::Checkbox(tr(s.language, "Reduce motion").c_str(), &s.reduce_motion);
+    record_widget_rect(window.widget_store(), "about_reduce_motion", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (!s.reduce_motion) window.request_repaint_after(std::chrono::milliseconds(33));
   }
   ImGui::Separator();
   if (ImGui::Button((tr(s.language, "  Close  ") + "##about_close").c_str())) s.open = false;
+  record_widget_rect(window.widget_store(), "about_close", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ImGui::EndGroup();
   ImGui::PopItemWidth();
 }
@@ -186,17 +193,29 @@ void show_about_window(uikit::Window& window, UiState& ui, AboutWindowState& abo
   bool credits_page = about.open_licences_directly || memory.licences;
   if (about.credits_tab == 1 || about.credits_tab == 2) credits_page = true;
 
-  if (!ImGui::IsPopupOpen(kPopup)) {
-    ImGui::OpenPopup(kPopup);
-    const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  if (!ImGui::IsPopupOpen(kPopup)) ImGui::OpenPopup(kPopup);
+  // Placed in the middle at first and whenever the page, and so its size,
+  // changes; kept where the user left it otherwise.
+  // (also the frame after, when the new page's height is known).
+  if (memory.shown_page != credits_page) memory.centre_frames = 2;
+  memory.shown_page = credits_page;
+  if (memory.centre_frames > 0) {
+    --memory.centre_frames;
     ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x / 2, vp->WorkPos.y + vp->WorkSize.y / 2),
-                            ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
+                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   }
   bool open = true;
-  if (ImGui::BeginPopupModal(kPopup, nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize)) {
+  // The body's width is fixed by the page; the height follows the content.
+  const float width = credits_page ? kCreditsPageWidth : kAboutPageWidth;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  ImGui::SetNextWindowSize(ImVec2(width + 2 * style.WindowPadding.x, memory.height));
+  if (ImGui::BeginPopupModal(kPopup, nullptr,
+                             ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar)) {
     AboutBoxState body{credits_page,   open,  ui.omvex_reduce_motion, about.credits_tab, ui.pending_urls,
                        ui.language != "ar", now - *memory.animation_start, ui.language};
     show_about_body(window, body);
+    memory.height = ImGui::GetCursorPosY() - style.ItemSpacing.y + style.WindowPadding.y;
     // Closing: Escape or a click beside the box, while no drop-down of it
     // is open.
     ImGuiContext& g = *GImGui;

@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include "qw/desktop/widgets/mixed_direction.hpp"
 #include "qw/uikit/text.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -89,6 +90,13 @@ int compare_delta(const CreditRow& a, const CreditRow& b) {
 int compare_times(const std::string& a, const std::string& b) {
   if (a.empty() != b.empty()) return a.empty() ? 1 : -1;
   return three_way(a, b);
+}
+
+// A tooltip in the shaped text, which has every character of the figures.
+void shaped_tooltip(uikit::Window& window, const std::string& text) {
+  ImGui::BeginTooltip();
+  show_mixed_direction_label(window, text, false, text_style_font(window, 1), ColorRole::Text, LineAlign::Left);
+  ImGui::EndTooltip();
 }
 
 }  // namespace
@@ -232,7 +240,8 @@ void show_credits_toolbar(uikit::Window&, CreditsViewState& state) {
     ImGui::EndCombo();
   }
   ImGui::SameLine();
-  if (ImGui::Button(state.ascending ? "▲##credits_direction" : "▼##credits_direction")) state.ascending = !state.ascending;
+  if (ImGui::ArrowButton("##credits_direction", state.ascending ? ImGuiDir_Up : ImGuiDir_Down))
+    state.ascending = !state.ascending;
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("Reverse the order");
   ImGui::SameLine();
   ImGui::TextDisabled("|");
@@ -242,7 +251,13 @@ void show_credits_toolbar(uikit::Window&, CreditsViewState& state) {
   if (ImGui::Selectable("Table", state.table_view, 0, ImGui::CalcTextSize("Table"))) state.table_view = true;
 }
 
-void show_credits_body(uikit::Window&, std::span<const CreditRow* const> rows, CreditsViewState& state) {
+void show_credits_body(uikit::Window& window, std::span<const CreditRow* const> rows, CreditsViewState& state) {
+  // Cells go through the shaped text: the widgets' own font lacks the minus
+  // sign, the dashes and the arrows.
+  const MixedFont cell_font = text_style_font(window, 1);
+  auto cell = [&](const std::string& text) {
+    return show_mixed_direction_label(window, text, false, cell_font, ColorRole::Text, LineAlign::Left);
+  };
   if (rows.empty()) {
     ImGui::TextUnformatted("No contributor data was built into this copy.");
     return;
@@ -259,8 +274,9 @@ void show_credits_body(uikit::Window&, std::span<const CreditRow* const> rows, C
         ImGui::SameLine();
         if (ImGui::GetCursorPosX() + w > right) ImGui::NewLine();
       }
-      ImGui::TextUnformatted(name.c_str());
-      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", credit_row_summary(*rows[i]).c_str());
+      if (show_mixed_direction_label(window, name, false, text_style_font(window, 1), ColorRole::Text, LineAlign::Left)
+              .hovered)
+        shaped_tooltip(window, credit_row_summary(*rows[i]));
     }
     return;
   }
@@ -270,15 +286,16 @@ void show_credits_body(uikit::Window&, std::span<const CreditRow* const> rows, C
     ImGui::TableSetColumnIndex(k);
     std::string label(credit_column_header(k));
     if (k == state.sort_key) label += state.ascending ? " ▲" : " ▼";
-    label += "##credits_header" + std::to_string(k);
-    if (ImGui::SmallButton(label.c_str())) click_credit_column(state, k);
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(credit_sort_name(k)).c_str());
+    const std::string id = "credits_header_" + std::to_string(k);
+    const MixedResponse header =
+        mixed_direction_button(window, id.c_str(), label, false, ButtonLook::Frameless, 0, 0);
+    if (header.clicked) click_credit_column(state, k);
+    if (header.hovered) ImGui::SetTooltip("%s", std::string(credit_sort_name(k)).c_str());
   }
   for (const CreditRow* r : rows) {
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
-    ImGui::TextUnformatted(credit_shown_name(*r, state.name_mode).c_str());
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", credit_row_summary(*r).c_str());
+    if (cell(credit_shown_name(*r, state.name_mode)).hovered) shaped_tooltip(window, credit_row_summary(*r));
     const std::string cells[] = {u64_to_string(r->merged_prs),   u64_to_string(r->commits),
                                  u64_to_string(r->lines_added),  u64_to_string(r->lines_deleted),
                                  line_delta_text(*r),            u64_to_string(r->binary_assets_added),
@@ -286,7 +303,7 @@ void show_credits_body(uikit::Window&, std::span<const CreditRow* const> rows, C
                                  credit_date_text(r->last_commit)};
     for (int c = 0; c < 9; ++c) {
       ImGui::TableSetColumnIndex(c + 1);
-      ImGui::TextUnformatted(cells[c].c_str());
+      cell(cells[c]);
     }
   }
   ImGui::EndTable();
@@ -303,14 +320,15 @@ void show_credits_view(uikit::Window& window, std::span<const CreditRow> rows, s
   ImGui::EndChild();
 }
 
-void show_models_table(uikit::Window&, std::span<const ModelCreditRow> rows, std::uint64_t all_commits) {
+void show_models_table(uikit::Window& window, std::span<const ModelCreditRow> rows, std::uint64_t all_commits) {
+  const MixedFont cell_font = text_style_font(window, 1);
   const std::uint64_t model_total = total_model_commits(rows);
   if (!ImGui::BeginTable("credits_models", 6, ImGuiTableFlags_RowBg)) return;
   ImGui::TableNextRow();
   static constexpr const char* kHeaders[] = {"Company", "Model", "Version", "Commits", "% of all commits", "Lines +/−"};
   for (int c = 0; c < 6; ++c) {
     ImGui::TableSetColumnIndex(c);
-    ImGui::TextUnformatted(kHeaders[c]);
+    show_mixed_direction_label(window, kHeaders[c], false, cell_font, ColorRole::Strong, LineAlign::Left);
   }
   for (const ModelCreditRow& r : rows) {
     ImGui::TableNextRow();
@@ -319,7 +337,7 @@ void show_models_table(uikit::Window&, std::span<const ModelCreditRow> rows, std
                                  fmt::format("+{} / −{}", u64_to_string(r.lines_added), u64_to_string(r.lines_deleted))};
     for (int c = 0; c < 6; ++c) {
       ImGui::TableSetColumnIndex(c);
-      ImGui::TextUnformatted(cells[c].c_str());
+      show_mixed_direction_label(window, cells[c], false, cell_font, ColorRole::Text, LineAlign::Left);
     }
   }
   ImGui::EndTable();

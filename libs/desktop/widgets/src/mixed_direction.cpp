@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 
 #include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/painter.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -300,6 +301,8 @@ MixedResponse show_mixed_direction_label(uikit::Window& window, std::string_view
   auto layout = layout_mixed_text(window_text_layouter(window), text, rtl, font, width);
   const float w = align == LineAlign::Center ? width : std::min(layout ? layout->width : 0.0f, width);
   const float h = layout ? layout->height : font.size;
+  // A label read from the right starts at the right end of the space.
+  if (align == LineAlign::Right) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, width - w));
   r.min = ImGui::GetCursorScreenPos();
   r.max = ImVec2(r.min.x + w, r.min.y + h);
   ImGui::Dummy(ImVec2(w, h));
@@ -326,6 +329,7 @@ MixedResponse mixed_direction_button(uikit::Window& window, const char* id, std:
   r.max = ImVec2(r.min.x + w, r.min.y + h);
   r.clicked = ImGui::InvisibleButton(id, ImVec2(w, h));
   r.hovered = ImGui::IsItemHovered();
+  record_widget_rect(window.widget_store(), id, r.min, r.max);
   if (!ImGui::IsItemVisible()) return r;
 
   const bool active = ImGui::IsItemActive() || ImGui::IsItemFocused() || r.clicked;

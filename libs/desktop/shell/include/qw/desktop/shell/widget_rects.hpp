@@ -1,0 +1,29 @@
+#pragma once
+// Where the named widgets of the interface were drawn in the last frames,
+// in window points: what tests and control clients aim real input at.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <imgui.h>
+
+namespace qw::uikit {
+class WidgetStore;
+}
+
+namespace qw::desktop {
+
+struct WidgetRect {
+  ImVec2 min{0, 0};
+  ImVec2 max{0, 0};
+  int frame = 0;  // the toolkit's frame count when it was drawn
+};
+
+// Records that the widget named `name` was drawn at the rectangle.
+void record_widget_rect(uikit::WidgetStore& store, std::string_view name, ImVec2 min, ImVec2 max);
+// The widgets drawn in the last two frames, by name.
+std::map<std::string, WidgetRect> recent_widget_rects(uikit::WidgetStore& store);
+std::optional<WidgetRect> find_widget_rect(uikit::WidgetStore& store, std::string_view name);
+
+}  // namespace qw::desktop

@@ -1,0 +1,44 @@
+#include "qw/desktop/shell/widget_rects.hpp"
+
+#include <imgui_internal.h>
+
+#include "qw/uikit/widget_store.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+struct WidgetRects {
+  std::map<std::string, WidgetRect, std::less<>> rects;
+};
+
+WidgetRects& rects_of(uikit::WidgetStore& store) { return store.get<WidgetRects>(ImHashStr("qw.widget_rects")); }
+
+bool recent(const WidgetRect& r) { return r.frame >= ImGui::GetFrameCount() - 1; }
+
+}  // namespace
+
+void record_widget_rect(uikit::WidgetStore& store, std::string_view name, ImVec2 min, ImVec2 max) {
+  WidgetRects& all = rects_of(store);
+  // Forget what was not drawn lately, so the map holds what is on screen.
+  if (all.rects.size() > 256) std::erase_if(all.rects, [](const auto& e) { return !recent(e.second); });
+  auto it = all.rects.find(name);
+  if (it == all.rects.end()) it = all.rects.emplace(std::string(name), WidgetRect{}).first;
+  it->second = WidgetRect{min, max, ImGui::GetFrameCount()};
+}
+
+std::map<std::string, WidgetRect> recent_widget_rects(uikit::WidgetStore& store) {
+  std::map<std::string, WidgetRect> out;
+  for (const auto& [name, r] : rects_of(store).rects)
+    if (recent(r)) out.emplace(name, r);
+  return out;
+}
+
+std::optional<WidgetRect> find_widget_rect(uikit::WidgetStore& store, std::string_view name) {
+  const WidgetRects& all = rects_of(store);
+  auto it = all.rects.find(name);
+  if (it == all.rects.end() || !recent(it->second)) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,185 @@
+// The About window and its licences page in a real window (run under
+// xvfb-run): its widths, what its buttons and keys do, the clipboard after
+// "Copy all", and screenshots in English and Arabic. With
+// QW_DISPLAY_SHOT_DIR set, the screenshots are written there as PNG files.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <string>
+
+#include <SDL2/SDL_scancode.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "qw/desktop/shell/interface_fonts.hpp"
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/ui_state.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/about_box.hpp"
+#include "qw/desktop/widgets/licences.hpp"
+#include "qw/fonts/font_database.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+namespace {
+
+void keep(const uikit::Image& shot, const std::string& name) {
+  if (const char* dir = std::getenv("QW_DISPLAY_SHOT_DIR")) {
+    ASSERT_TRUE(uikit::write_png(shot, std::string(dir) + "/" + name + ".png"));
+  }
+}
+
+std::string system_clipboard() {
+  FILE* p = popen("xclip -o -selection clipboard 2>/dev/null", "r");
+  if (!p) return {};
+  std::string out;
+  std::array<char, 4096> buf{};
+  for (std::size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+  pclose(p);
+  return out;
+}
+
+struct AboutWindow : ::testing::Test {
+  std::unique_ptr<uikit::Window> window;
+  UiState ui = default_ui_state();
+  AboutWindowState about;
+  double now = 10;
+
+  void SetUp() override {
+    auto w = uikit::Window::open(uikit::WindowOptions{"about", 1100, 800, false});
+    ASSERT_TRUE(w.has_value()) << (w ? "" : w.error().message);
+    window = std::move(*w);
+  }
+  void fonts_for(std::string_view language) {
+    static auto db = [] {
+      auto d = fonts::build_font_database({"/usr/share/fonts/opentype/noto", "/usr/share/fonts/truetype/noto"});
+      fonts::ensure_font_catalogue(*d);
+      return d;
+    }();
+    setup_interface_fonts(*window, language, *db);
+    apply_ui_theme(*window, build_ui_palette(Brightness::MediumDark));
+  }
+  void frame(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      window->frame([&](uikit::Window& w) { show_about_window(w, ui, about, now); });
+      now += 1.0 / 60;
+    }
+  }
+  ImGuiWindow* box() { return ImGui::FindWindowByName("About##about"); }
+  // The body's width: the box less its padding.
+  float body_width() { return box()->Size.x - 2 * ImGui::GetStyle().WindowPadding.x; }
+  void click(std::string_view name) {
+    auto r = find_widget_rect(window->widget_store(), name);
+    ASSERT_TRUE(r) << name;
+    const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
+    window->inject({uikit::mouse_move(x, y)});
+    frame();
+    window->inject({uikit::mouse_press(x, y)});
+    frame();
+    window->inject({uikit::mouse_release(x, y)});
+    frame(3);  // a page's new height shows in the frame after it is laid out
+  }
+  void shot(const std::string& name) {
+    auto s = window->screenshot(1);
+    ASSERT_TRUE(s);
+    keep(*s, name);
+  }
+};
+
+TEST_F(AboutWindow, OpensOnTheAboutPageAndTurnsToTheLicences) {
+  fonts_for("");
+  ui.about = true;
+  frame(3);
+  ASSERT_TRUE(box());
+  EXPECT_NEAR(body_width(), kAboutPageWidth, 1) << "the About page is 520 wide";
+  now += 1.8;  // the mark has revealed itself
+  frame(2);
+  shot("about");
+
+  click("about_licences");
+  ASSERT_TRUE(box());
+  EXPECT_NEAR(body_width(), kCreditsPageWidth, 1) << "the credits page is 660 wide";
+  EXPECT_EQ(about.credits_tab, 0) << "at the licences tab";
+  shot("about-licences");
+
+  click("om_licences_copy_all");
+  // The window owns the selection: it answers xclip while frames go on.
+  auto reading = std::async(std::launch::async, system_clipboard);
+  while (reading.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) frame();
+  const std::string copied = reading.get(), expected = notices_clipboard_text(open_source_notices());
+  EXPECT_TRUE(copied == expected) << "the clipboard holds " << copied.size() << " bytes, not the " << expected.size()
+                                  << " of the notices";
+
+  click("about_tab_2");
+  EXPECT_EQ(about.credits_tab, 2);
+  click("about_back");
+  EXPECT_EQ(about.credits_tab, 0) << "back to About resets the tab";
+  EXPECT_NEAR(body_width(), kAboutPageWidth, 1);
+  click("about_licences");
+  EXPECT_EQ(about.credits_tab, 0) << "the credits page opens at the licences again";
+
+  click("about_close");
+  EXPECT_FALSE(ui.about);
+}
+
+TEST_F(AboutWindow, EscapeClosesAndOpeningAtATabShowsTheCredits) {
+  fonts_for("");
+  ui.about = true;
+  about.credits_tab = 1;
+  frame(3);
+  ASSERT_TRUE(box());
+  EXPECT_NEAR(body_width(), kCreditsPageWidth, 1) << "the contributors tab opens the credits page";
+  shot("about-contributors");
+  window->inject({uikit::key_press(SDL_SCANCODE_ESCAPE)});
+  frame();
+  window->inject({uikit::key_release(SDL_SCANCODE_ESCAPE)});
+  frame(2);
+  EXPECT_FALSE(ui.about);
+
+  // Reopened, the box keeps to the credits page it showed; back on the
+  // About page with reduce motion on, it asks for no timed frames.
+  ui.about = true;
+  ui.omvex_reduce_motion = true;
+  about.credits_tab = 0;
+  frame(3);
+  EXPECT_NEAR(body_width(), kCreditsPageWidth, 1);
+  click("about_back");
+  EXPECT_NEAR(body_width(), kAboutPageWidth, 1);
+  auto build = [&](uikit::Window& w) { show_about_window(w, ui, about, now); };
+  // Whether the window draws a frame of its own within the time (a wake
+  // for another event counts as none).
+  auto draws_within = [&](std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until)
+      if (window->wait_and_frame(build, std::chrono::milliseconds(10))) return true;
+    return false;
+  };
+  while (window->wait_and_frame(build, std::chrono::milliseconds(0))) {
+  }
+  EXPECT_FALSE(draws_within(std::chrono::milliseconds(150))) << "no timed frames with reduce motion";
+  ui.omvex_reduce_motion = false;
+  frame();
+  EXPECT_TRUE(draws_within(std::chrono::milliseconds(150))) << "the mark moves again";
+}
+
+TEST_F(AboutWindow, InArabic) {
+  fonts_for("ar");
+  ui.language = "ar";
+  ui.about = true;
+  frame(3);
+  now += 2;
+  frame(2);
+  shot("about-ar");
+  click("about_licences");
+  shot("about-licences-ar");
+  // The copy button sits at the row's left end in Arabic.
+  auto copy = find_widget_rect(window->widget_store(), "om_licences_copy_all");
+  ASSERT_TRUE(copy && box());
+  EXPECT_LT(copy->min.x, box()->Pos.x + box()->Size.x / 2);
+}
+
+}  // namespace
+}  // namespace qw::desktop
