@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -59,6 +60,25 @@ std::string tr(std::string_view language, std::string_view english) {
 AboutTexts& about_texts() {
   static AboutTexts texts;
   return texts;
+}
+
+Result<json::Value, std::string> help_about_action(UiState& ui, AboutWindowState& about, const json::Value& params) {
+  std::optional<std::uint8_t> tab;
+  if (params.is_object()) {
+    if (std::optional<std::string_view> name = params["tab"].get_string()) {
+      std::string lower(*name);
+      for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      static constexpr std::string_view kTabs[] = {"about", "contributors", "models"};
+      for (std::uint8_t i = 0; i < 3; ++i)
+        if (lower == kTabs[i]) tab = i;
+      if (!tab) return std::unexpected(fmt::format("help.about: unknown tab `{}` (about, contributors, models)", *name));
+    }
+  }
+  const bool open = params.is_object() ? params["open"].get_bool().value_or(true) : true;
+  if (tab) about.credits_tab = *tab;
+  ui.about = open;
+  return json::Value(open);
 }
 
 std::string web_address_label(std::string_view address) {

@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "qw/base/json.hpp"
+#include "qw/base/result.hpp"
+
 namespace qw::uikit {
 class Window;
 }
@@ -72,6 +75,12 @@ struct AboutWindowState {
 // on the backdrop or Escape (no drop-down open) closes it. The opening time
 // is forgotten every frame it is closed.
 void show_about_window(uikit::Window& window, UiState& ui, AboutWindowState& about, double now);
+
+// "help.about" {tab?, open?}: the tab by name ("About", "Contributors",
+// "Models", in any case of letters) and whether the window is shown (on
+// without "open"); gives whether it is open, or an error that changes
+// nothing.
+Result<json::Value, std::string> help_about_action(UiState& ui, AboutWindowState& about, const json::Value& params);
 
 // The link label's text: the address without its leading "https://".
 std::string web_address_label(std::string_view address);
