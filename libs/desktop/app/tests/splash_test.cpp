@@ -1,6 +1,9 @@
 // The start-up splash, driven by a clock of the test's own: the switch
 // that turns it off, its phases and fade, a click or key ending the first
 // phase, and what a frame draws (colours, the pill, the monogram).
+#include <cstdlib>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "qw/desktop/app/splash.hpp"
@@ -153,6 +156,18 @@ TEST_F(SplashFrames, TheArtworkDrawsTheMarkAndTitle) {
   EXPECT_GT(tile[0], 200);
   EXPECT_LT(tile[2], 60);
   EXPECT_LT(pixel(start, 400 - 70, 300 - 64 - 60)[0], 40) << "nothing of the mark at the first frame";
+
+  // Three frames to look at, with QW_DISPLAY_SHOT_DIR set: the reveal under
+  // way, the whole splash, and the fade half done.
+  if (const char* dir = std::getenv("QW_DISPLAY_SHOT_DIR")) {
+    splash = new_splash(program_settings(), nullptr);
+    attach_splash_artwork(splash, false);
+    frame(0s);
+    for (auto [name, at] : {std::pair{"splash-0.6s", 600ms}, {"splash-1.4s", 1400ms}, {"splash-1.575s", 1575ms}}) {
+      frame(at);
+      ASSERT_TRUE(uikit::write_png(ui.render(1, IM_COL32(200, 200, 200, 255)), std::string(dir) + "/" + name + ".png"));
+    }
+  }
 }
 
 }  // namespace
