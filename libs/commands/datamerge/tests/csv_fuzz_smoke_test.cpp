@@ -2,10 +2,10 @@
 // truncations and byte flips, with a fixed seed printed on failure.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 #include "csv_fuzz_body.hpp"
+#include "qw/base/testing/fuzz_smoke.hpp"
 
 namespace qw::commands::datamerge::test {
 namespace {
@@ -16,19 +16,9 @@ TEST(CsvFuzzSmoke, MutatedInputsNeverCrash) {
       "\x05\xEF\xBB\xBF\xEF\xBB\xBF" "a;b\tc\r\r1;2;3;4\n\"open",
       "\x0A'@x,'y, '#z\n1,2,3,4,5\n,,\n  \n",
   };
-  constexpr std::uint32_t kSeed = 20261218;
-  std::mt19937 rng(kSeed);
-  SCOPED_TRACE("seed " + std::to_string(kSeed));
-  for (const std::string& seed : seeds) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(seed.data());
-    for (std::size_t cut = 1; cut <= seed.size(); cut += 3) fuzz_csv_one(data, cut);
-    for (int round = 0; round < 500; ++round) {
-      std::string input = seed;
-      const int flips = 1 + static_cast<int>(rng() % 6);
-      for (int f = 0; f < flips; ++f) input[rng() % input.size()] = ",;\t\"\n\r @#'a\xEF\xBB\xBF\xFF"[rng() % 16];
-      fuzz_csv_one(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
-    }
-  }
+  qw::testing::run_mutations({std::begin(seeds), std::end(seeds)},
+                             std::string_view(",;\t\"\n\r @#'a\xEF\xBB\xBF\xFF", 16), fuzz_csv_one,
+                             {.rounds = 500, .first_cut = 1, .cut_step = 3, .most_flips = 6});
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ Result<json::Value, std::string> parse_config_text(std::string_view bytes) {
 }
 
 // Reads the record; when that fails, reads it without each member that
-// does not read on its own. A text that is not a record at all, or an
-// array of values that does not read, is set aside whole.
+// does not read on its own (of a list, without the elements that do not).
+// A text that is not a record at all, or an array of values that does not
+// read, is set aside whole.
 template <class T>
 ConfigRead<T> read_tolerantly(std::string_view bytes, const std::function<Res<T>(json::Value)>& decode,
                               const std::function<void(json::Value&, std::vector<std::string>&)>& repair) {
@@ -54,12 +55,29 @@ ConfigRead<T> read_tolerantly(std::string_view bytes, const std::function<Res<T>
     return out;
   }
   std::vector<std::string> bad;
-  for (const json::Member& m : *members) {
+  for (json::Member& m : members->members_for_move()) {
     auto alone = decode(json::Value::object({{m.key, m.value}}));
-    if (!alone) {
-      out.dropped.push_back(fmt::format("`{}`: {}", m.key, alone.error().message));
-      bad.push_back(m.key);
+    if (alone) continue;
+    // A list keeps the elements that read.
+    if (json::Array* list = m.value.as_array()) {
+      json::Array kept;
+      std::vector<std::string> why;
+      for (std::size_t i = 0; i < list->size(); ++i) {
+        auto one = decode(json::Value::object({{m.key, json::Value::array({(*list)[i]})}}));
+        if (one)
+          kept.push_back(std::move((*list)[i]));
+        else
+          why.push_back(fmt::format("`{}[{}]`: {}", m.key, i, one.error().message));
+      }
+      json::Value filtered(std::move(kept));
+      if (decode(json::Value::object({{m.key, filtered}}))) {
+        m.value = std::move(filtered);
+        out.dropped.insert(out.dropped.end(), why.begin(), why.end());
+        continue;
+      }
     }
+    out.dropped.push_back(fmt::format("`{}`: {}", m.key, alone.error().message));
+    bad.push_back(m.key);
   }
   for (const std::string& key : bad) members->erase(key);
   auto rest = decode(std::move(value));

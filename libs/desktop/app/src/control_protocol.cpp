@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "fd_io.hpp"
+
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/app/control_server.hpp"
 #include "qw/engine/config_folder.hpp"
@@ -25,16 +27,6 @@ ControlLine fatal(std::string text) {
 }
 
 std::string os_error(int e) { return std::strerror(e); }
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // The bytes go to a temporary file that only its owner may read, made in
 // the folder, which then replaces the target.

@@ -10,22 +10,12 @@
 
 #include <fmt/format.h>
 
+#include "fd_io.hpp"
+
 #include "qw/base/utc.hpp"
 
 namespace qw::desktop {
 namespace {
-
-// Writes all of it; false on a failure other than an interruption, or a
-// write that takes nothing.
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // Renames `from` to `to`; a missing `from` is fine.
 std::error_code shift_log(const std::filesystem::path& from, const std::filesystem::path& to) {

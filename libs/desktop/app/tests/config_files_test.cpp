@@ -70,6 +70,16 @@ TEST_F(ConfigFolder, BadPrefsKeysAreDroppedWithAWarning) {
   EXPECT_TRUE(load.warnings[1].starts_with("prefs.json: dropped `typographersQuotes`: "));
   EXPECT_EQ(read_file(folder / "prefs.json.bad"), original);
   EXPECT_EQ(read_file(folder / "prefs.json"), original);
+
+  // Of a list, only the elements that do not read.
+  put("prefs.json", R"({"favoriteFonts": ["Inter", 7, "Noto Serif"], "autocorrectList": [["a", "b"], ["c"]]})");
+  load = load_prefs_file(folder);
+  EXPECT_EQ(load.value.favorite_fonts, (std::vector<std::string>{"Inter", "Noto Serif"}));
+  EXPECT_EQ(load.value.autocorrect_list, (std::vector<std::pair<std::string, std::string>>{{"a", "b"}}));
+  ASSERT_EQ(load.warnings.size(), 2u);
+  EXPECT_TRUE(load.warnings[0].starts_with("prefs.json: dropped `autocorrectList[1]`: invalid length 1")) << load.warnings[0];
+  EXPECT_TRUE(load.warnings[1].starts_with("prefs.json: dropped `favoriteFonts[1]`: invalid type: integer `7`"))
+      << load.warnings[1];
 }
 
 TEST_F(ConfigFolder, UnreadableFilesAreSetAside) {
@@ -135,13 +145,16 @@ TEST_F(ConfigFolder, UiStateFileRoundTripAndBadKeys) {
   EXPECT_TRUE(load.from_file);
   EXPECT_FALSE(load.value.rulers);
   EXPECT_EQ(load.value.units, geom::Unit::kPicas);
-  // The workspace list as a whole does not read ("yes" is not a flag):
-  // it is dropped, and kept in ui.json.bad.
-  EXPECT_TRUE(load.value.custom_workspaces.empty());
+  // The workspace that does not read ("yes" is not a flag) is dropped
+  // alone; the other keeps all but its damaged layout.
+  ASSERT_EQ(load.value.custom_workspaces.size(), 1u);
+  EXPECT_EQ(load.value.custom_workspaces[0].name, "Mine");
+  EXPECT_EQ(load.value.custom_workspaces[0].dock_tab, "pages");
+  EXPECT_FALSE(load.value.custom_workspaces[0].docking);
   std::vector<std::string> expected_starts = {
       "ui.json: dropped `dockingHidden.pages`: invalid type: integer `1`, expected struct Location",
-      "ui.json: dropped `customWorkspaces[0].docking`: ",
-      "ui.json: dropped `customWorkspaces`: invalid type: string \"yes\", expected a boolean",
+      "ui.json: dropped `customWorkspaces[0].docking`: invalid type: integer `3`, expected enum LayoutNode",
+      "ui.json: dropped `customWorkspaces[1]`: invalid type: string \"yes\", expected a boolean",
       "ui.json: dropped `units`: unknown variant `furlongs`, expected one of ",
   };
   ASSERT_EQ(load.warnings.size(), expected_starts.size());

@@ -93,22 +93,22 @@ ReplyReceiver& ReplyReceiver::operator=(ReplyReceiver&& other) noexcept {
 ReplyReceiver::~ReplyReceiver() { drop(); }
 
 std::optional<json::Value> ReplyReceiver::wait_until(std::chrono::steady_clock::time_point deadline) {
+  return take_reply(&deadline);
+}
+
+std::optional<json::Value> ReplyReceiver::wait() { return take_reply(nullptr); }
+
+std::optional<json::Value> ReplyReceiver::take_reply(const std::chrono::steady_clock::time_point* deadline) {
   if (!slot_) return std::nullopt;
   std::unique_lock lock(slot_->mutex);
-  slot_->changed.wait_until(lock, deadline, [&] { return slot_->sent || slot_->sender_gone; });
+  auto ready = [&] { return slot_->sent || slot_->sender_gone; };
+  if (deadline)
+    slot_->changed.wait_until(lock, *deadline, ready);
+  else
+    slot_->changed.wait(lock, ready);
   std::optional<json::Value> value = std::move(slot_->value);
   slot_->value.reset();
   // Taken or given up: a later send fails.
-  slot_->receiver_gone = true;
-  return value;
-}
-
-std::optional<json::Value> ReplyReceiver::wait() {
-  if (!slot_) return std::nullopt;
-  std::unique_lock lock(slot_->mutex);
-  slot_->changed.wait(lock, [&] { return slot_->sent || slot_->sender_gone; });
-  std::optional<json::Value> value = std::move(slot_->value);
-  slot_->value.reset();
   slot_->receiver_gone = true;
   return value;
 }

@@ -7,14 +7,8 @@
 #include <vector>
 
 #include "qw/base/json.hpp"
+#include "qw/base/json_fwd.hpp"
 #include "qw/base/result.hpp"
-
-namespace qw::json {
-template <class T>
-struct Of;
-template <class T>
-class Record;
-}  // namespace qw::json
 
 namespace qw::engine {
 

@@ -37,14 +37,8 @@
 #include <string_view>
 #include <vector>
 
+#include "qw/base/json_fwd.hpp"
 #include "qw/base/result.hpp"
-
-namespace qw::json {
-template <class T>
-struct Of;
-template <class T>
-class Record;
-}  // namespace qw::json
 
 namespace qw::desktop {
 

@@ -74,6 +74,7 @@ class ReplyReceiver {
   friend std::pair<ReplySender, ReplyReceiver> make_reply_channel();
   ReplyReceiver() = default;
   void drop();
+  std::optional<json::Value> take_reply(const std::chrono::steady_clock::time_point* deadline);
   std::shared_ptr<detail::ReplySlot> slot_;
 };
 

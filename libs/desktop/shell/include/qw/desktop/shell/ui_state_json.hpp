@@ -21,15 +21,9 @@
 #include <vector>
 
 #include "qw/base/json.hpp"
+#include "qw/base/json_fwd.hpp"
 #include "qw/base/result.hpp"
 #include "qw/desktop/shell/ui_state.hpp"
-
-namespace qw::json {
-template <class T>
-struct Of;
-template <class T>
-class Record;
-}  // namespace qw::json
 
 namespace qw::desktop {
 
