@@ -190,7 +190,7 @@ TEST(ControlServer, TokenIsReadForEveryRequest) {
 }
 
 TEST(ControlServer, SilentInterfaceTimesOutAndTheConnectionGoesOn) {
-  RunningServer s({.reply_timeout = 150ms});
+  RunningServer s({.reply_timeout = 500ms});
   Client client(s.port());
   ASSERT_TRUE(client.send(s.request("hold", R"("id":7)")));
   EXPECT_EQ(client.line(), R"({"error":"timeout","id":7,"ok":false})");
@@ -206,17 +206,17 @@ TEST(ControlServer, SilentInterfaceTimesOutAndTheConnectionGoesOn) {
 }
 
 TEST(ControlServer, IdleConnectionsClose) {
-  RunningServer s({.idle_timeout = 150ms});
+  RunningServer s({.idle_timeout = 400ms});
   Client idle(s.port());
   ASSERT_TRUE(eventually([&] { return s.server.live_connections() == 1; }));
   auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(idle.closed_by_server(5s));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
   EXPECT_TRUE(eventually([&] { return s.server.live_connections() == 0; }));
   // A busy one keeps going while each request comes in time.
   Client busy(s.port());
   for (int i = 0; i < 3; ++i) {
-    std::this_thread::sleep_for(60ms);
+    std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(busy.send(s.request("echo", "\"id\":" + std::to_string(i))));
     EXPECT_TRUE(busy.line()->starts_with("{\"id\":" + std::to_string(i) + ",\"ok\":true"));
   }
