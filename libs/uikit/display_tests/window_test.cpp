@@ -537,5 +537,41 @@ TEST(Window, CursorFollowsTheWidgetsUnlessOverridden) {
   EXPECT_EQ(w->current_cursor(), Cursor::busy);
 }
 
+TEST(Window, OptionsSetTheSmallestSizeAndAClosedWindowCanBeKeptOpen) {
+  WindowOptions options{"options", 640, 480, false};
+  options.min_width = 300;
+  options.min_height = 200;
+  options.icon = Image{2, 2, std::vector<std::uint8_t>(16, 200)};
+  auto opened = Window::open(options);
+  ASSERT_TRUE(opened) << opened.error().message;
+  Window& w = **opened;
+  int min_w = 0, min_h = 0;
+  SDL_GetWindowMinimumSize(w.native(), &min_w, &min_h);
+  EXPECT_EQ(min_w, 300);
+  EXPECT_EQ(min_h, 200);
+  EXPECT_EQ(w.graphics_adapter().backend, "gl");
+  EXPECT_FALSE(w.graphics_adapter().name.empty());
+
+  // A close asked for is seen on the next frame; the program may keep the
+  // window open.
+  auto nothing = [](Window&) {};
+  w.request_close();
+  EXPECT_FALSE(w.close_requested());
+  w.frame(nothing);
+  EXPECT_TRUE(w.close_requested());
+  w.cancel_close();
+  EXPECT_FALSE(w.close_requested());
+
+  // A screenshot asked for inside a frame is taken once that frame is drawn.
+  w.frame([](Window& win) {
+    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(10, 10), IM_COL32(0, 0, 255, 255));
+    win.request_screenshot("shot");
+  });
+  ASSERT_TRUE(w.tagged_screenshots().contains("shot"));
+  const Image& shot = w.tagged_screenshots()["shot"];
+  EXPECT_EQ(shot.width, 640);
+  EXPECT_EQ(shot.rgba[2], 255);  // blue in the corner
+}
+
 }  // namespace
 }  // namespace qw::uikit

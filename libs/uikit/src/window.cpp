@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fmt/format.h>
 
 namespace qw::uikit {
@@ -104,6 +105,12 @@ Uint32 window_id_of(const SDL_Event& e) {
 }  // namespace
 
 Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
+  if (options.force_x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (!options.app_id.empty()) {
+    // SDL reads the class from these variables when the display opens.
+    ::setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 1);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 1);
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
     return error(fmt::format("The display cannot be opened: {}", SDL_GetError()));
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -116,6 +123,21 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 options.width, options.height, flags);
   if (!w->window_) return error(fmt::format("The window cannot be opened: {}", SDL_GetError()));
+  if (options.min_width > 0 || options.min_height > 0)
+    SDL_SetWindowMinimumSize(w->window_, std::max(options.min_width, 1), std::max(options.min_height, 1));
+  if (options.icon) {
+    const Image& icon = *options.icon;
+    if (icon.width > 0 && icon.height > 0 &&
+        icon.rgba.size() == static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4) {
+      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<std::uint8_t*>(icon.rgba.data()), icon.width, icon.height, 32, icon.width * 4,
+          SDL_PIXELFORMAT_RGBA32);
+      if (surface) {
+        SDL_SetWindowIcon(w->window_, surface);
+        SDL_FreeSurface(surface);
+      }
+    }
+  }
   w->gl_ = SDL_GL_CreateContext(w->window_);
   if (!w->gl_) return error(fmt::format("OpenGL 3.3 is not available: {}", SDL_GetError()));
   SDL_GL_MakeCurrent(w->window_, w->gl_);
@@ -585,6 +607,41 @@ int Window::height_points() const {
   return h;
 }
 
+void Window::request_close() { inject({Event{EventKind::close}}); }
+
+void Window::raise() { SDL_RaiseWindow(window_); }
+
+void Window::restore() { SDL_RestoreWindow(window_); }
+
+void Window::show() { SDL_ShowWindow(window_); }
+
+void Window::focus() {
+  SDL_RaiseWindow(window_);
+  SDL_SetWindowInputFocus(window_);
+}
+
+GraphicsAdapter Window::graphics_adapter() const {
+  SDL_GL_MakeCurrent(window_, gl_);
+  auto text = [](GLenum what) {
+    const auto* s = reinterpret_cast<const char*>(glGetString(what));
+    return std::string(s ? s : "");
+  };
+  GraphicsAdapter a;
+  a.name = text(GL_RENDERER);
+  a.backend = "gl";
+  a.driver = text(GL_VENDOR);
+  a.driver_info = text(GL_VERSION);
+  bool software = a.name.find("llvmpipe") != std::string::npos || a.name.find("softpipe") != std::string::npos ||
+                  a.name.find("SWR") != std::string::npos;
+  a.device_type = software ? "Cpu" : "Other";
+  return a;
+}
+
+void Window::request_screenshot(std::string tag) {
+  screenshot_tags_.push_back(std::move(tag));
+  repaint_ = true;
+}
+
 Res<Image> Window::screenshot(float scale) {
   if (!(scale > 0) || scale > 8) return error("The screenshot scale must be above 0 and at most 8.");
   ImDrawData* data = ImGui::GetDrawData();
@@ -659,6 +716,15 @@ Status Window::copy_text(const std::string& text) {
 std::string Window::paste_text() const {
   char* t = SDL_GetClipboardText();
   std::string out = t ? t : "";
+  SDL_free(t);
+  return out;
+}
+
+std::optional<std::string> read_clipboard_text() {
+  if (!SDL_HasClipboardText()) return std::nullopt;
+  char* t = SDL_GetClipboardText();
+  if (!t) return std::nullopt;
+  std::string out = t;
   SDL_free(t);
   return out;
 }

@@ -29,13 +29,6 @@ union SDL_Event;
 
 namespace qw::uikit {
 
-struct WindowOptions {
-  std::string title = "Quirewright";
-  int width = 1024;  // points
-  int height = 768;
-  bool hidden = false;
-};
-
 // RGBA pixels, rows top to bottom.
 struct Image {
   int width = 0;
@@ -43,7 +36,38 @@ struct Image {
   std::vector<std::uint8_t> rgba;
 };
 
+struct WindowOptions {
+  std::string title = "Quirewright";
+  int width = 1024;  // points
+  int height = 768;
+  bool hidden = false;
+  // The smallest size the user can resize the window to; 0 leaves it free.
+  int min_width = 0;
+  int min_height = 0;
+  // The window's icon, straight (not premultiplied) RGBA; none keeps the
+  // platform's.
+  std::optional<Image> icon;
+  // The class desktops group the program's windows by (X11's WM_CLASS,
+  // Wayland's app id); empty keeps the platform's default.
+  std::string app_id;
+  // Use the X11 display even where a Wayland one is offered.
+  bool force_x11 = false;
+};
+
+// What draws the window: the OpenGL driver's own description.
+struct GraphicsAdapter {
+  std::string name;         // the renderer, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"
+  std::string backend;      // always "gl" here
+  std::string device_type;  // "Cpu" for a software renderer, else "Other"
+  std::string driver;       // the vendor
+  std::string driver_info;  // the version text
+};
+
 Status write_png(const Image& image, const std::string& path);
+
+// The system clipboard's text (not the primary selection); none when it
+// holds no text or cannot be read. Needs an open window.
+std::optional<std::string> read_clipboard_text();
 
 // Named GPU textures; a texture may be replaced whole or in part.
 class Textures {
@@ -119,7 +143,19 @@ class Window {
   bool wait_and_frame(const FrameFn& build, std::chrono::milliseconds timeout);
   // Builds and draws a frame now.
   void frame(const FrameFn& build);
+  // The platform (or `request_close`) asked the window to close and no
+  // `cancel_close` came after; the program's loop ends on it.
   bool close_requested() const { return close_requested_; }
+  // Window commands: ask the window to close (as its close button does,
+  // seen on the next frame); keep it open after such a request; bring it
+  // to the front; un-minimise it; show it; give it the keyboard focus.
+  void request_close();
+  void cancel_close() { close_requested_ = false; }
+  void raise();
+  void restore();
+  void show();
+  void focus();
+  GraphicsAdapter graphics_adapter() const;
   // Whether input or a repaint request waits for this window.
   bool needs_frame() const;
   std::uint64_t frame_count() const { return frames_.load(); }
@@ -150,6 +186,9 @@ class Window {
   Res<Image> screenshot(float scale);
   // Screenshots asked for by screenshot events, by tag.
   std::map<std::string, Image>& tagged_screenshots() { return tagged_; }
+  // A screenshot of the frame being built, taken once it is drawn and kept
+  // under `tag` (safe only on the window's thread, from inside a frame).
+  void request_screenshot(std::string tag);
 
   // The widget fonts, the first being the widgets' default, made before
   // the next frame (the toolkit's fonts cannot change inside one).
