@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "flatten.hpp"
+#include "qw/geom/flatten.hpp"
 #include "qw/base/log.hpp"
 #include "qw/geom/stroke_effects.hpp"
 
@@ -89,55 +90,6 @@ IntPoint quantise(Point p) {
   return IntPoint(cInt(std::llround(p.x * kStrokeScale)), cInt(std::llround(p.y * kStrokeScale)));
 }
 
-struct Polyline {
-  std::vector<Point> points;
-  bool closed = false;
-};
-
-// The sub-paths as polylines. A sub-path of a MoveTo alone draws nothing.
-std::vector<Polyline> flatten(const CurvePath& path, double tolerance) {
-  std::vector<Polyline> out;
-  Point cur{}, start{};
-  bool drawing = false;
-  auto ensure = [&]() -> Polyline& {
-    if (!drawing) {
-      out.push_back({{cur}, false});
-      drawing = true;
-    }
-    return out.back();
-  };
-  for (const PathCommand& c : path.commands) {
-    switch (c.verb) {
-      case PathCommand::Verb::kMoveTo:
-        out.push_back({{c.p}, false});
-        drawing = true;
-        cur = start = c.p;
-        break;
-      case PathCommand::Verb::kLineTo:
-        ensure().points.push_back(c.p);
-        cur = c.p;
-        break;
-      case PathCommand::Verb::kQuadTo:
-      case PathCommand::Verb::kCurveTo: {
-        CubicBez cubic = c.verb == PathCommand::Verb::kQuadTo ? QuadBez{cur, c.c1, c.p}.raise()
-                                                              : CubicBez{cur, c.c1, c.c2, c.p};
-        Polyline& pl = ensure();
-        int steps = detail::flatten_steps(cubic, tolerance);
-        for (int j = 1; j <= steps; ++j) pl.points.push_back(j == steps ? cubic.p3 : cubic.eval(double(j) / steps));
-        cur = c.p;
-        break;
-      }
-      case PathCommand::Verb::kClosePath:
-        if (drawing) out.back().closed = true;
-        drawing = false;
-        cur = start;
-        break;
-    }
-  }
-  std::erase_if(out, [](const Polyline& pl) { return pl.points.size() < 2; });
-  return out;
-}
-
 ClipperLib::EndType end_type(LineCap cap) {
   switch (cap) {
     case LineCap::kRound: return ClipperLib::etOpenRound;
@@ -183,7 +135,7 @@ CurvePath stroke_bez_path(const CurvePath& path, const StrokeStyle& style, doubl
                                 : style.join == LineJoin::kMiter ? ClipperLib::jtMiter
                                                                  : ClipperLib::jtSquare;
     ClipperLib::Paths caps;
-    for (const Polyline& pl : flatten(path, tol / 2)) {
+    for (const Polyline& pl : flatten_path(path, tol / 2)) {
       ClipperLib::Path ring;
       bool ok = true;
       for (Point p : pl.points) {
