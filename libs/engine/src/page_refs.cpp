@@ -58,4 +58,19 @@ std::string page_display_label(const Engine& engine, std::size_t page_index) {
   return std::to_string(page_index + 1);
 }
 
+Result<std::uint64_t, std::string> resolve_page_param(const json::Value& params, std::uint64_t fallback,
+                                                      std::size_t count) {
+  const json::Value* page = params.find("page");
+  std::uint64_t index = fallback;
+  if (page) {
+    std::optional<std::uint64_t> given = page->is_integer() ? page->get_u64() : std::nullopt;
+    if (!given) return fail(std::string("`page` must be a nonnegative integer representable as a page index"));
+    index = *given;
+  }
+  if (index >= count)
+    return fail(std::string("no page ") + std::to_string(index) + " (the document has " + std::to_string(count) +
+                " pages, indices are 0-based)");
+  return index;
+}
+
 }  // namespace qw::engine

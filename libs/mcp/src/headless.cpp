@@ -6,6 +6,7 @@
 #include "qw/base/log.hpp"
 #include "qw/commands/registry.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/page_refs.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/mcp/records.hpp"
@@ -32,12 +33,7 @@ std::string no_page_text(std::uint64_t index, std::size_t count) {
 
 // `page`: absent → 0; otherwise a non-negative integer below the count.
 Result<std::uint64_t, std::string> page_index_param(const json::Value& params, std::size_t count) {
-  const json::Value* page = params.find("page");
-  if (!page) return std::uint64_t{0};
-  std::optional<std::uint64_t> index = page->is_integer() ? page->get_u64() : std::nullopt;
-  if (!index) return fail(std::string("`page` must be a nonnegative integer representable as a page index"));
-  if (*index >= count) return fail(no_page_text(*index, count));
-  return *index;
+  return engine::resolve_page_param(params, 0, count);
 }
 
 double scale_param(const json::Value& params, double fallback) {
