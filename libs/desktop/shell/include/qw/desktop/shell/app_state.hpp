@@ -1,0 +1,187 @@
+#pragma once
+// The one record of the desktop interface: the engine with the open
+// documents, the interface settings, and what the interface keeps between
+// frames (the open dialog, the status text, the canvas views, the queues
+// that link it to other threads, its flags). Every part of the interface is
+// handed it by exclusive reference, on the interface thread only.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/base/result.hpp"
+#include "qw/desktop/shell/canvas_view.hpp"
+#include "qw/desktop/shell/control_request.hpp"
+#include "qw/desktop/shell/dialog_state.hpp"
+#include "qw/desktop/shell/ui_state.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/engine/file_access.hpp"
+#include "qw/uikit/events.hpp"
+
+namespace qw::render {
+class PageRenderer;
+}
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop {
+
+struct AppState;
+
+// A file another thread delivered for the interface to open or place.
+struct FileRequest {
+  std::optional<std::uint64_t> origin;  // the uid of the document it came from
+  std::string action;                   // "place", "drop", "open", "swatches" …
+  std::string name;
+  std::vector<std::uint8_t> bytes;
+};
+
+struct FileInbox {
+  std::mutex mutex;
+  std::vector<FileRequest> requests;
+};
+
+// What the interface asks of the platform. Each may be absent; the step
+// that needs it then does without.
+struct PlatformHooks {
+  // The open-file dialog for a purpose ("place", "icc", … or anything else
+  // for documents): the chosen path, none when cancelled.
+  std::function<std::optional<std::string>(std::string_view purpose)> pick_file_to_open;
+  // The save-file dialog with a suggested name.
+  std::function<std::optional<std::string>(std::string_view suggested)> pick_file_to_save;
+  std::function<Result<std::vector<std::uint8_t>, std::string>(std::string_view path)> read_file;
+  std::function<Result<void, std::string>(std::string_view path, std::span<const std::uint8_t> bytes)> write_file;
+  // The system clipboard's text.
+  std::function<std::optional<std::string>()> read_clipboard_text;
+  // The file inbox that asynchronous choosers fill.
+  std::shared_ptr<FileInbox> file_inbox;
+};
+
+// A screenshot of the window asked for by a control request, waiting for
+// its frames and its due time before the capture is asked for.
+struct PendingScreenshot {
+  std::uint64_t key = 0;  // the screenshot sequence number
+  double due_ms = 0;      // wall-clock milliseconds
+  std::uint32_t frames_seen = 0;
+};
+
+// A control request's reply channel held until its screenshot arrives.
+struct ScreenshotWaiter {
+  ReplySender reply;
+  std::optional<std::string> path;
+  std::uint64_t key = 0;
+  double deadline_ms = 0;
+};
+
+// What the control handling answers: a finished reply, or a screenshot that
+// a later frame answers (with the path to write it to, if any).
+struct PendingScreenshotOutcome {
+  std::optional<std::string> path;
+};
+using ControlOutcome = std::variant<json::Value, PendingScreenshotOutcome>;
+
+// One command the interface ran (kept when recording is on, for tests).
+struct CommandCallRecord {
+  std::string id;
+  json::Value params;  // as the engine got them
+  bool ok = false;
+  std::string error;
+  bool operator==(const CommandCallRecord&) const = default;
+};
+
+// The interface's own answer to a command id: not one of its own (none),
+// or the result or error of its own command.
+using InterfaceCommandAnswer = std::optional<Result<json::Value, std::string>>;
+
+// Where the higher layers of the interface join the shell; filled at
+// start-up, each may stay empty.
+struct ShellServices {
+  // The interface's own commands ("app." actions, dialogs, view settings).
+  std::function<InterfaceCommandAnswer(AppState&, std::string_view id, const json::Value& params)>
+      interface_command;
+  // Carries out what the last engine command asked of the interface.
+  std::function<void(AppState&)> after_command;
+  // The control request handling.
+  std::function<ControlOutcome(AppState&, uikit::Window&, ControlRequest&)> control_request;
+};
+
+struct AppState {
+  AppState();
+  ~AppState();
+  AppState(AppState&&) noexcept;
+  AppState& operator=(AppState&&) noexcept;
+
+  engine::Engine engine;
+  UiState ui;
+  std::string status;
+  std::optional<DialogState> dialog;
+
+  // Canvas views by document, window and spread kind; the canvas
+  // rectangle of the window being drawn (none until it was laid out).
+  std::unordered_map<ViewKey, CanvasView, ViewKeyHash> views;
+  std::optional<ScreenRect> canvas_rect;
+  std::uint8_t window_in_use = 0;
+
+  // Control requests: the queue's receiving end (when the control server
+  // runs), the confinement they run under, the screenshots they wait for.
+  std::optional<ControlReceiver> control_requests;
+  engine::AutomationPolicyRef automation_policy;
+  std::uint64_t screenshot_sequence = 0;
+  std::vector<PendingScreenshot> pending_screenshots;
+  std::vector<ScreenshotWaiter> screenshot_waiters;
+  std::vector<uikit::Event> control_input;
+  std::shared_ptr<std::atomic<bool>> control_clipboard = std::make_shared<std::atomic<bool>>(false);
+
+  // The plain text the interface last put on the system clipboard for a
+  // copy of objects.
+  std::optional<std::string> clipboard_marker;
+  PlatformHooks hooks;
+  ShellServices services;
+  // The window, kept by the first frame update.
+  uikit::Window* window = nullptr;
+  // The page renderer of page renders and the canvas.
+  std::unique_ptr<render::PageRenderer> renderer;
+
+  // Every command run through the interface's command path, when set.
+  std::optional<std::vector<CommandCallRecord>> command_record;
+
+  // Frame timing: the smoothed frame rate, the input time of the last
+  // frame (seconds), the time the last frame's update and drawing took and
+  // the last canvas page render (milliseconds).
+  double fps = 0;
+  double last_frame_time = 0;
+  double frame_ms = 0;
+  double render_ms = 0;
+
+  bool first_frame_done = false;
+  bool in_control_request = false;
+  bool close_window_requested = false;
+  // A close then proceeds without asking (set by app.quit).
+  bool allow_close = false;
+  bool documents_closed_at_exit = false;
+};
+
+// The state around an engine, with the platform's hooks and the interface's
+// defaults for everything else.
+AppState new_app_state(engine::Engine engine, PlatformHooks hooks);
+
+// The platform's file dialogs, never for a control client (whose requests
+// must not wait for a person): none then, as when the dialog is absent or
+// cancelled.
+std::optional<std::string> choose_file_to_open(AppState& state, std::string_view purpose);
+std::optional<std::string> choose_file_to_save(AppState& state, std::string_view suggested);
+
+// Whether any open document has unsaved changes.
+bool any_unsaved_document(const engine::Engine& engine);
+
+}  // namespace qw::desktop

@@ -1,0 +1,31 @@
+#pragma once
+// The one road by which the interface runs a command: the interface's own
+// commands first, then the engine on the active document, with the paste
+// and copy steps that link the engine's clipboard to the system's, the
+// interface's reaction to what the command asked for, and the status text.
+#include <string_view>
+
+#include "qw/base/json.hpp"
+#include "qw/base/result.hpp"
+#include "qw/desktop/shell/app_state.hpp"
+
+namespace qw::desktop {
+
+using CommandOutcome = Result<json::Value, std::string>;
+
+CommandOutcome run_command_from_gui(AppState& state, std::string_view id, json::Value params);
+
+// The same for commands that open or place a file: a failure opens the
+// "Can't Open the File" (or "Can't Place the File") alert, warnings of a
+// successful import the "Import Warnings" one.
+CommandOutcome run_file_command(AppState& state, std::string_view id, json::Value params);
+
+// Whether a call runs for the user (not for a control client): only such
+// calls read and write the system clipboard.
+bool is_interactive_call(const AppState& state);
+
+// The text a file's messages name it by: the last component of a "path",
+// else the "name", else empty.
+std::string file_label(const json::Value& params);
+
+}  // namespace qw::desktop

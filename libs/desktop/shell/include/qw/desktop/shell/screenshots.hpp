@@ -1,0 +1,63 @@
+#pragma once
+// Screenshots of the window asked for over the control connection. The
+// capture is asked for once the request has waited three frames and
+// 120 ms, so that what the requests before it changed is drawn; its waiter
+// holds the reply until the image comes or 8 s have passed (a hidden window
+// or a locked screen presents no frame).
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/desktop/shell/app_state.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+inline constexpr double kScreenshotDelayMs = 120;
+inline constexpr double kScreenshotWaitMs = 8000;
+inline constexpr std::uint32_t kScreenshotFrames = 3;
+inline constexpr const char* kNoFramePresented =
+    "no frame was presented (screen locked or window hidden); use ui.render";
+
+// Wall-clock milliseconds since the Unix epoch; 0 when the clock reads
+// earlier or cannot be read.
+double now_ms();
+
+// The tag a capture carries: "control-screenshot-" and its key.
+std::string screenshot_tag(std::uint64_t key);
+
+// Registers a deferred screenshot request under the next sequence number.
+void schedule_screenshot(AppState& state, ReplySender reply, std::optional<std::string> path, double now);
+
+// Answers with the error and removes every waiter whose deadline is not
+// after `now`; the others keep their order.
+void expire_screenshot_waiters(std::vector<ScreenshotWaiter>& waiters, double now);
+
+// Counts a frame for every pending request; those seen in 3 frames or more
+// whose due time has come are removed and their capture asked for through
+// `request`.
+template <class RequestCapture>
+void request_due_screenshots(std::vector<PendingScreenshot>& pending, double now, RequestCapture&& request) {
+  std::vector<PendingScreenshot> kept;
+  for (PendingScreenshot& p : pending) {
+    ++p.frames_seen;
+    if (p.frames_seen >= kScreenshotFrames && now >= p.due_ms)
+      request(p.key);
+    else
+      kept.push_back(p);
+  }
+  pending = std::move(kept);
+}
+
+// The reply to a screenshot: its size, or with a path the PNG written
+// through the interface's file writer and {"path", "width", "height"}.
+json::Value build_screenshot_reply(const AppState& state, const uikit::Image& image,
+                                   const std::optional<std::string>& path);
+
+// Answers the waiters whose capture is among `captures` (taken from it).
+void answer_screenshot_waiters(AppState& state, std::map<std::string, uikit::Image>& captures);
+
+}  // namespace qw::desktop

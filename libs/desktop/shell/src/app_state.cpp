@@ -1,0 +1,41 @@
+#include "qw/desktop/shell/app_state.hpp"
+
+#include "qw/fonts/font_database.hpp"
+#include "qw/render/page_renderer.hpp"
+
+namespace qw::desktop {
+
+AppState::AppState() = default;
+AppState::~AppState() = default;
+AppState::AppState(AppState&&) noexcept = default;
+AppState& AppState::operator=(AppState&&) noexcept = default;
+
+AppState new_app_state(engine::Engine engine, PlatformHooks hooks) {
+  // The system fonts are catalogued on their own thread, so that the first
+  // frame never waits for them.
+  fonts::start_font_scan(fonts::font_database());
+  AppState state;
+  state.engine = std::move(engine);
+  state.ui = default_ui_state();
+  state.hooks = std::move(hooks);
+  state.renderer = render::create_page_renderer();
+  return state;
+}
+
+bool any_unsaved_document(const engine::Engine& engine) {
+  for (const engine::DocumentSlot& slot : engine.slots)
+    if (slot.modified()) return true;
+  return false;
+}
+
+std::optional<std::string> choose_file_to_open(AppState& state, std::string_view purpose) {
+  if (state.in_control_request || !state.hooks.pick_file_to_open) return std::nullopt;
+  return state.hooks.pick_file_to_open(purpose);
+}
+
+std::optional<std::string> choose_file_to_save(AppState& state, std::string_view suggested) {
+  if (state.in_control_request || !state.hooks.pick_file_to_save) return std::nullopt;
+  return state.hooks.pick_file_to_save(suggested);
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,44 @@
+#include "qw/desktop/shell/clipboard_text.hpp"
+
+#include <set>
+
+#include "qw/doc/lookup.hpp"
+#include "qw/engine/queries_records.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+void collect_stories(const std::vector<doc::ItemRef>& items, std::vector<StoryId>& out, std::set<StoryId>& seen) {
+  for (const doc::ItemRef& item : items) {
+    if (const doc::TextFrame* frame = item->content.text()) {
+      if (seen.insert(frame->story).second) out.push_back(frame->story);
+    } else if (const doc::Content::Group* group = item->content.group()) {
+      collect_stories(group->items, out, seen);
+    }
+  }
+}
+
+}  // namespace
+
+std::string engine_clipboard_text(const engine::Engine& engine) {
+  std::string text;
+  const doc::Document* clip = engine.clipboard_document.get();
+  if (clip && !clip->spreads.empty()) {
+    std::vector<StoryId> stories;
+    std::set<StoryId> seen;
+    collect_stories(clip->spreads.front()->items, stories, seen);
+    for (StoryId id : stories) {
+      const doc::Story* story = doc::story_by_id(*clip, id);
+      if (!story) continue;
+      std::string plain;
+      engine::append_plain_text(story->text, plain);
+      if (plain.empty()) continue;
+      if (!text.empty()) text += '\n';
+      text += plain;
+    }
+  }
+  return text.empty() ? std::string("\xEF\xBF\xBC") : text;
+}
+
+}  // namespace qw::desktop

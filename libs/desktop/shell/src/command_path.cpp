@@ -1,0 +1,144 @@
+#include "qw/desktop/shell/command_path.hpp"
+
+#include <cmath>
+
+#include "qw/desktop/shell/clipboard_text.hpp"
+#include "qw/desktop/shell/views.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+std::string without_carriage_returns(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+bool has_text_selection(const AppState& state) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  return slot && slot->selection.text.has_value();
+}
+
+json::Value coordinate(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
+
+// Pastes of the user's own: the system clipboard's text goes along, unless
+// it is the text the interface itself put there for copied objects (then
+// the engine pastes those objects); plain text outside a text selection
+// lands at the centre of the view.
+void prepare_paste(AppState& state, json::Value& params) {
+  const json::Value* given = params.find("text");
+  if (!params.is_object() || !given) {
+    if (state.hooks.read_clipboard_text)
+      if (std::optional<std::string> text = state.hooks.read_clipboard_text(); text && params.is_object())
+        params.set("text", *text);
+  }
+  const json::Value* text = params.find("text");
+  if (state.clipboard_marker && text && text->is_string() &&
+      without_carriage_returns(*text->as_string()) == without_carriage_returns(*state.clipboard_marker)) {
+    params.as_object()->erase("text");
+    text = nullptr;
+  }
+  text = params.find("text");
+  if (!has_text_selection(state) && text && text->is_string() && !text->as_string()->empty()) {
+    if (auto center = view_center_in_spread(state)) {
+      const char* kind = center->first.kind == doc::SpreadRef::Kind::kParent ? "parent" : "doc";
+      params.set("spread", json::Value::object({{"index", center->first.index}, {"kind", kind}}));
+      params.set("at", json::Value::array({coordinate(center->second.x), coordinate(center->second.y)}));
+    }
+  }
+}
+
+void copy_to_system_clipboard(AppState& state, const json::Value& result) {
+  std::string text;
+  if (const json::Value* copied = result.find("text"); result.is_object() && copied && copied->is_string()) {
+    state.clipboard_marker.reset();
+    text = *copied->as_string();
+  } else {
+    state.clipboard_marker = engine_clipboard_text(state.engine);
+    text = *state.clipboard_marker;
+  }
+  if (state.window) (void)state.window->copy_text(text);
+}
+
+void record_call(AppState& state, std::string_view id, const json::Value& params, const CommandOutcome& outcome) {
+  if (!state.command_record) return;
+  state.command_record->push_back(
+      CommandCallRecord{std::string(id), params, outcome.has_value(), outcome ? std::string() : outcome.error()});
+}
+
+}  // namespace
+
+bool is_interactive_call(const AppState& state) { return !state.in_control_request && !state.control_clipboard->load(); }
+
+CommandOutcome run_command_from_gui(AppState& state, std::string_view id, json::Value params) {
+  if (state.services.interface_command) {
+    InterfaceCommandAnswer answer = state.services.interface_command(state, id, params);
+    if (answer) {
+      CommandOutcome outcome = answer->has_value() ? CommandOutcome(**answer) : fail(answer->error());
+      record_call(state, id, params, outcome);
+      return outcome;
+    }
+  }
+  bool interactive = is_interactive_call(state);
+  if (interactive && (id == "edit.paste" || (id == "edit.pasteWithoutFormatting" && has_text_selection(state))))
+    prepare_paste(state, params);
+
+  engine::CommandResult result = engine::execute_command(state.engine, id, params);
+  CommandOutcome outcome = result ? CommandOutcome(std::move(*result))
+                                  : CommandOutcome(fail(engine::format_command_error(result.error())));
+  if (state.services.after_command) state.services.after_command(state);
+  record_call(state, id, params, outcome);
+  if (!outcome) {
+    state.status = outcome.error();
+    return outcome;
+  }
+  if (interactive && (id == "edit.cut" || id == "edit.copy")) copy_to_system_clipboard(state, *outcome);
+  return outcome;
+}
+
+std::string file_label(const json::Value& params) {
+  if (std::optional<std::string_view> path = params["path"].get_string()) {
+    std::string_view p = *path;
+    std::size_t slash = p.rfind('/');
+    std::string_view last = slash == std::string_view::npos ? p : p.substr(slash + 1);
+    if (last.empty() || last == "." || last == "..") return std::string(p);
+    return std::string(last);
+  }
+  if (std::optional<std::string_view> name = params["name"].get_string()) return std::string(*name);
+  return {};
+}
+
+CommandOutcome run_file_command(AppState& state, std::string_view id, json::Value params) {
+  std::string label = file_label(params);
+  CommandOutcome outcome = run_command_from_gui(state, id, std::move(params));
+  if (!outcome) {
+    const char* title = id == "file.place" ? "Can't Place the File" : "Can't Open the File";
+    if (state.dialog && state.dialog->id == "findChange") state.engine.search_cursor.reset();
+    state.dialog = new_dialog("alert", json::Value::object({{"title", title}, {"file", label}, {"message", outcome.error()}}));
+    return outcome;
+  }
+  std::vector<std::string> warnings;
+  if (const json::Value* list = outcome->find("warnings"); outcome->is_object() && list && list->is_array())
+    for (const json::Value& w : *list->as_array())
+      if (w.is_string()) warnings.push_back(*w.as_string());
+  if (!warnings.empty()) {
+    std::string joined, lines;
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+      joined += (i ? "; " : "") + warnings[i];
+      lines += (i ? "\n" : "") + warnings[i];
+    }
+    state.status = label + ": " + joined;
+    state.dialog = new_dialog("alert",
+                              json::Value::object({{"title", "Import Warnings"}, {"file", label}, {"message", lines}}));
+  }
+  return outcome;
+}
+
+}  // namespace qw::desktop

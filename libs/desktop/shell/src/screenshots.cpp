@@ -1,0 +1,62 @@
+#include "qw/desktop/shell/screenshots.hpp"
+
+#include <chrono>
+
+#include "qw/desktop/shell/control_replies.hpp"
+#include "qw/images/placed.hpp"
+
+namespace qw::desktop {
+
+double now_ms() {
+  auto since = std::chrono::system_clock::now().time_since_epoch();
+  double ms = std::chrono::duration<double, std::milli>(since).count();
+  return ms > 0 ? ms : 0;
+}
+
+std::string screenshot_tag(std::uint64_t key) { return "control-screenshot-" + std::to_string(key); }
+
+void schedule_screenshot(AppState& state, ReplySender reply, std::optional<std::string> path, double now) {
+  std::uint64_t key = ++state.screenshot_sequence;
+  state.pending_screenshots.push_back(PendingScreenshot{key, now + kScreenshotDelayMs, 0});
+  state.screenshot_waiters.push_back(ScreenshotWaiter{std::move(reply), std::move(path), key, now + kScreenshotWaitMs});
+}
+
+void expire_screenshot_waiters(std::vector<ScreenshotWaiter>& waiters, double now) {
+  std::vector<ScreenshotWaiter> kept;
+  for (ScreenshotWaiter& w : waiters) {
+    if (now < w.deadline_ms) {
+      kept.push_back(std::move(w));
+      continue;
+    }
+    (void)w.reply.send(control_error_reply(kNoFramePresented));
+  }
+  waiters = std::move(kept);
+}
+
+json::Value build_screenshot_reply(const AppState& state, const uikit::Image& image,
+                                   const std::optional<std::string>& path) {
+  auto width = static_cast<std::uint64_t>(image.width), height = static_cast<std::uint64_t>(image.height);
+  if (!path) return control_ok_reply(json::Value::object({{"height", height}, {"width", width}}));
+  std::optional<std::vector<std::uint8_t>> png =
+      images::encode_rgba_png(image.rgba, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+  if (!png) return control_error_reply("the screenshot could not be encoded as PNG");
+  if (!state.hooks.write_file) return control_error_reply("no writer configured");
+  if (auto written = state.hooks.write_file(*path, *png); !written) return control_error_reply(written.error());
+  return control_ok_reply(json::Value::object({{"height", height}, {"path", *path}, {"width", width}}));
+}
+
+void answer_screenshot_waiters(AppState& state, std::map<std::string, uikit::Image>& captures) {
+  for (auto it = state.screenshot_waiters.begin(); it != state.screenshot_waiters.end();) {
+    auto shot = captures.find(screenshot_tag(it->key));
+    if (shot == captures.end()) {
+      ++it;
+      continue;
+    }
+    json::Value reply = build_screenshot_reply(state, shot->second, it->path);
+    captures.erase(shot);
+    (void)it->reply.send(std::move(reply));
+    it = state.screenshot_waiters.erase(it);
+  }
+}
+
+}  // namespace qw::desktop

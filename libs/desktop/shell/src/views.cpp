@@ -1,0 +1,148 @@
+#include "qw/desktop/shell/views.hpp"
+
+#include <cmath>
+
+#include "qw/doc/pages.hpp"
+#include "qw/tools/tools.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+const engine::DocumentSlot* active_document(const AppState& state) {
+  const engine::Engine& e = state.engine;
+  if (!e.active || *e.active >= e.slots.size()) return nullptr;
+  const engine::DocumentSlot& slot = e.slots[*e.active];
+  return slot.document ? &slot : nullptr;
+}
+
+// The canvas point at the centre of the view (the rotation turns about it).
+Point view_center(const CanvasView& view, const ScreenRect& rect) {
+  return {rect.width() / 2.0 / view.zoom + view.origin.x, rect.height() / 2.0 / view.zoom + view.origin.y};
+}
+
+// The placement whose vertical centre is nearest to `y`; the earlier on a tie.
+std::optional<std::size_t> nearest_placement(std::span<const engine::SpreadPlacement> layout, double y) {
+  std::optional<std::size_t> best;
+  double best_distance = 0;
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    double distance = std::abs((layout[i].bounds.y0 + layout[i].bounds.y1) / 2 - y);
+    if (!best || distance < best_distance) {
+      best = i;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+Point to_spread(const engine::SpreadPlacement& placement, Point canvas) {
+  std::optional<Transform> inverse = placement.transform.invert();
+  return inverse ? inverse->apply(canvas) : canvas;
+}
+
+}  // namespace
+
+std::optional<ViewKey> active_view_key(const AppState& state) {
+  const engine::DocumentSlot* slot = active_document(state);
+  if (!slot) return std::nullopt;
+  return ViewKey{slot->uid, state.window_in_use, slot->show_parents};
+}
+
+const CanvasView* active_view(const AppState& state) {
+  std::optional<ViewKey> key = active_view_key(state);
+  if (!key) return nullptr;
+  auto it = state.views.find(*key);
+  return it == state.views.end() ? nullptr : &it->second;
+}
+
+CanvasView* active_view_mut(AppState& state) {
+  std::optional<ViewKey> key = active_view_key(state);
+  if (!key) return nullptr;
+  return &state.views[*key];
+}
+
+CanvasViewSettings canvas_view_settings(const AppState& state) {
+  CanvasViewSettings s;
+  const CanvasView* view = active_view(state);
+  s.zoom = view ? view->zoom : 1.0;
+  s.snap_zone = state.ui.snap_zone;
+  s.snap_to_guides = state.ui.snap_to_guides;
+  s.snap_to_document_grid = state.ui.snap_to_document_grid;
+  s.guides_shown = state.ui.guides;
+  s.smart_guides = state.ui.smart_guides;
+  s.align_edges = state.ui.align_edges;
+  s.align_centres = state.ui.align_centers;
+  s.smart_dimensions = state.ui.smart_dimensions;
+  s.smart_spacing = state.ui.smart_spacing;
+  s.units = state.ui.units;
+  return s;
+}
+
+std::vector<engine::SpreadPlacement> active_spread_layout(const AppState& state) {
+  const engine::DocumentSlot* slot = active_document(state);
+  if (!slot) return {};
+  return tools::compute_spread_layout(*slot->document, slot->show_parents).placements;
+}
+
+std::optional<std::uint64_t> page_at_view_center(const AppState& state) {
+  const engine::DocumentSlot* slot = active_document(state);
+  const CanvasView* view = active_view(state);
+  if (!slot || !view || !state.canvas_rect) return std::nullopt;
+  std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
+  Point center = view_center(*view, *state.canvas_rect);
+  std::optional<std::size_t> nearest = nearest_placement(layout, center.y);
+  if (!nearest) return std::nullopt;
+  const engine::SpreadPlacement& placement = layout[*nearest];
+  if (placement.spread.kind == doc::SpreadRef::Kind::kParent) return 0;
+  const doc::Document& d = *slot->document;
+  std::uint64_t before = 0;
+  for (std::size_t i = 0; i < placement.spread.index && i < d.spreads.size(); ++i) before += d.spreads[i]->pages.size();
+  if (placement.spread.index >= d.spreads.size()) return before;
+  Point p = to_spread(placement, {center.x, (placement.bounds.y0 + placement.bounds.y1) / 2});
+  std::optional<std::size_t> page = doc::spread_page_at_x(*d.spreads[placement.spread.index], p.x);
+  return before + (page ? *page : 0);
+}
+
+std::optional<std::size_t> spread_at_view_center(const AppState& state,
+                                                 std::span<const engine::SpreadPlacement> layout) {
+  const CanvasView* view = active_view(state);
+  if (!active_document(state) || !view || !state.canvas_rect) return std::nullopt;
+  return nearest_placement(layout, view_center(*view, *state.canvas_rect).y);
+}
+
+std::optional<std::pair<doc::SpreadRef, Point>> view_center_in_spread(const AppState& state) {
+  const CanvasView* view = active_view(state);
+  if (!active_document(state) || !view || !state.canvas_rect) return std::nullopt;
+  std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
+  Point center = view_center(*view, *state.canvas_rect);
+  std::optional<std::size_t> nearest = nearest_placement(layout, center.y);
+  if (!nearest) return std::nullopt;
+  return std::pair{layout[*nearest].spread, to_spread(layout[*nearest], center)};
+}
+
+std::optional<std::pair<doc::SpreadRef, Point>> spread_point_at_pointer(const AppState& state,
+                                                                       std::optional<ScreenPoint> pointer) {
+  const CanvasView* view = active_view(state);
+  if (!view) return std::nullopt;
+  if (state.canvas_rect && pointer && state.canvas_rect->contains(pointer->x, pointer->y)) {
+    Point canvas = screen_to_canvas_point(make_view_transform(*view, *state.canvas_rect), *pointer);
+    std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
+    return tools::canvas_point_to_spread(layout, canvas);
+  }
+  return view_center_in_spread(state);
+}
+
+void center_view_on_page(AppState& state, std::uint64_t page) {
+  const engine::DocumentSlot* slot = active_document(state);
+  if (!slot || !state.canvas_rect) return;
+  std::vector<engine::SpreadPlacement> layout = tools::compute_spread_layout(*slot->document, false).placements;
+  std::optional<Box> rect = tools::page_rect_in_layout(layout, *slot->document, static_cast<std::size_t>(page));
+  if (!rect) return;
+  CanvasView* view = active_view_mut(state);
+  if (!view) return;
+  Point middle = rect->center();
+  view->origin = {middle.x - state.canvas_rect->width() / 2.0 / view->zoom,
+                  middle.y - state.canvas_rect->height() / 2.0 / view->zoom};
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,152 @@
+// The interface's one command path: its own commands first, then the
+// engine, with the status text, the file alerts and the clipboard steps.
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/views.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/table.hpp"
+#include "shell_test_support.hpp"
+
+namespace qw::desktop::testing {
+namespace {
+
+std::optional<std::string> always(const engine::Engine&) { return std::nullopt; }
+engine::CommandResult echo(engine::Engine&, const json::Value& params) { return params; }
+engine::CommandResult broken(engine::Engine&, const json::Value&) {
+  return fail(engine::CommandError::message("the file is damaged"));
+}
+engine::CommandResult warned(engine::Engine&, const json::Value&) {
+  return parse(R"({"warnings": ["a font is missing", 5, "an image is missing"]})");
+}
+
+AppState test_state() {
+  static const engine::CommandDescriptor rows[] = {
+      {std::nullopt, "test.echo", "Echo", {}, "", always, echo},
+      {std::nullopt, "file.open", "Open", {}, "", always, broken},
+      {std::nullopt, "file.place", "Place", {}, "", always, broken},
+      {std::nullopt, "file.openBytes", "Open Bytes", {}, "", always, warned},
+  };
+  AppState state = new_app_state(engine::create_engine(engine::CommandTable({std::begin(rows), std::end(rows)})), {});
+  state.command_record.emplace();
+  return state;
+}
+
+TEST(CommandPath, TheInterfacesOwnCommandsNeverReachTheEngineNorTheStatus) {
+  AppState state = test_state();
+  int after = 0;
+  state.services.after_command = [&](AppState&) { ++after; };
+  state.services.interface_command = [](AppState&, std::string_view id, const json::Value&) -> InterfaceCommandAnswer {
+    if (id == "app.openDialog") return Result<json::Value, std::string>(json::Value("opened"));
+    if (id == "app.broken") return Result<json::Value, std::string>(fail(std::string("no dialog")));
+    return std::nullopt;
+  };
+  EXPECT_EQ(run_command_from_gui(state, "app.openDialog", {}), json::Value("opened"));
+  EXPECT_EQ(run_command_from_gui(state, "app.broken", {}).error(), "no dialog");
+  EXPECT_EQ(state.status, "");
+  EXPECT_EQ(after, 0);
+
+  EXPECT_EQ(run_command_from_gui(state, "test.echo", parse(R"({"a": 1})")), parse(R"({"a": 1})"));
+  auto unknown = run_command_from_gui(state, "test.nothing", {});
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(state.status, unknown.error());
+  EXPECT_EQ(after, 2);  // after successes and failures alike
+  ASSERT_EQ(state.command_record->size(), 4u);
+  EXPECT_EQ((*state.command_record)[2], (CommandCallRecord{"test.echo", parse(R"({"a": 1})"), true, ""}));
+  EXPECT_FALSE((*state.command_record)[3].ok);
+}
+
+TEST(CommandPath, FileCommandsOpenAnAlertOnFailureAndOnImportWarnings) {
+  AppState state = test_state();
+  state.dialog = new_dialog("findChange", {});
+  state.engine.search_cursor.emplace();
+  ASSERT_FALSE(run_file_command(state, "file.place", parse(R"({"path": "/tmp/pictures/cat.png"})")));
+  ASSERT_TRUE(state.dialog);
+  EXPECT_EQ(*state.dialog,
+            new_dialog("alert", parse(R"({"title": "Can't Place the File", "file": "cat.png", "message": "the file is damaged"})")));
+  EXPECT_FALSE(state.engine.search_cursor);  // the alert replaced the Find/Change dialog
+  ASSERT_FALSE(run_file_command(state, "file.open", parse(R"({"name": "report"})")));
+  EXPECT_EQ(state.dialog->fields["title"], json::Value("Can't Open the File"));
+  EXPECT_EQ(state.dialog->fields["file"], json::Value("report"));
+
+  state.dialog.reset();
+  ASSERT_TRUE(run_file_command(state, "file.openBytes", parse(R"({"name": "report", "base64": ""})")));
+  EXPECT_EQ(state.status, "report: a font is missing; an image is missing");
+  ASSERT_TRUE(state.dialog);
+  EXPECT_EQ(state.dialog->fields["title"], json::Value("Import Warnings"));
+  EXPECT_EQ(state.dialog->fields["message"], json::Value("a font is missing\nan image is missing"));
+
+  struct Label {
+    const char* params;
+    const char* label;
+  };
+  for (const Label& l : {Label{R"({"path": "a/b/c.idml"})", "c.idml"}, Label{R"({"path": "dir/.."})", "dir/.."},
+                         Label{R"({"path": 3, "name": "n"})", "n"}, Label{R"({})", ""}})
+    EXPECT_EQ(file_label(parse(l.params)), l.label) << l.params;
+}
+
+// The real engine's clipboard, with a system clipboard the test holds.
+struct ClipboardCase {
+  AppState state = state_with(document(1));
+  std::optional<std::string> system;
+  ClipboardCase() {
+    state.command_record.emplace();
+    state.hooks.read_clipboard_text = [this] { return system; };
+    state.canvas_rect = ScreenRect{0, 0, 600, 400};
+    *active_view_mut(state) = CanvasView{{-306, 0}, 1.0, 0, true};
+  }
+  json::Value last_params() const { return state.command_record->back().params; }
+  std::size_t items() const { return state.engine.slots[0].document->spreads[0]->items.size(); }
+};
+
+TEST(CommandPath, PastesTakeTheSystemClipboardUnlessItHoldsWhatTheInterfacePutThere) {
+  ClipboardCase c;
+  for (const char* rect : {"[10, 10, 100, 60]", "[10, 100, 100, 160]"})
+    ASSERT_TRUE(run_command_from_gui(c.state, "frame.create", parse(std::string(R"({"content": "text", "rect": )") + rect + "}")));
+  std::vector<std::uint64_t> ids;
+  for (const auto& item : c.state.engine.slots[0].document->spreads[0]->items) ids.push_back(item->id.value);
+  ASSERT_TRUE(run_command_from_gui(c.state, "selection.set", json::Value::object({{"ids", json::Value::array({ids[0], ids[1]})}})));
+  ASSERT_TRUE(run_command_from_gui(c.state, "edit.copy", json::Value::empty_object()));
+  ASSERT_TRUE(c.state.clipboard_marker);
+  EXPECT_EQ(*c.state.clipboard_marker, "\xEF\xBF\xBC");  // two empty frames: no text
+
+  // The system clipboard still holds the marker (with Windows line
+  // endings as another program may give them back): the frames are pasted.
+  c.system = *c.state.clipboard_marker;
+  ASSERT_TRUE(run_command_from_gui(c.state, "edit.paste", json::Value::empty_object()));
+  EXPECT_FALSE(c.last_params().find("text"));
+  EXPECT_EQ(c.items(), 4u);
+
+  // Another program's text: pasted as text at the centre of the view.
+  c.system = "from elsewhere";
+  ASSERT_TRUE(run_command_from_gui(c.state, "edit.paste", json::Value::empty_object()));
+  EXPECT_EQ(c.last_params()["text"], json::Value("from elsewhere"));
+  EXPECT_EQ(c.last_params()["spread"], parse(R"({"index": 0, "kind": "doc"})"));
+  EXPECT_EQ(c.last_params()["at"][0].get_f64(), 300.0);
+  EXPECT_EQ(c.last_params()["at"][1].get_f64(), 200.0);
+
+  // Without a text selection, pasting without formatting keeps its parameters.
+  ASSERT_FALSE(c.state.engine.slots[0].selection.text);
+  (void)run_command_from_gui(c.state, "edit.pasteWithoutFormatting", json::Value::empty_object());
+  EXPECT_EQ(c.last_params(), json::Value::empty_object());
+
+  // A copy and a paste for a control client leave both clipboards alone.
+  std::optional<std::string> marker = c.state.clipboard_marker;
+  c.state.in_control_request = true;
+  ASSERT_TRUE(run_command_from_gui(c.state, "edit.copy", json::Value::empty_object()));
+  (void)run_command_from_gui(c.state, "edit.paste", json::Value::empty_object());
+  EXPECT_FALSE(c.last_params().find("text"));
+  EXPECT_EQ(c.state.clipboard_marker, marker);
+}
+
+TEST(CommandPath, LineEndingsAloneDoNotMakeTheClipboardForeign) {
+  ClipboardCase c;
+  c.state.clipboard_marker = "one\ntwo";
+  c.system = "one\r\ntwo";
+  (void)run_command_from_gui(c.state, "edit.paste", json::Value::empty_object());
+  EXPECT_FALSE(c.last_params().find("text"));
+  c.system = "one\rtwo";
+  (void)run_command_from_gui(c.state, "edit.paste", json::Value::empty_object());
+  EXPECT_EQ(c.last_params()["text"], json::Value("one\rtwo"));
+}
+
+}  // namespace
+}  // namespace qw::desktop::testing
