@@ -1,0 +1,221 @@
+#include "qw/desktop/actions/control_requests.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/control_replies.hpp"
+#include "qw/desktop/shell/page_render.hpp"
+#include "qw/desktop/shell/ui_state_json.hpp"
+#include "qw/desktop/shell/views.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/engine/describe.hpp"
+#include "qw/engine/file_access.hpp"
+#include "qw/engine/tool.hpp"
+#include "qw/engine/page_refs.hpp"
+#include "qw/engine/table.hpp"
+#include "qw/images/placed.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+using Outcome = Result<json::Value, std::string>;
+
+// The methods the control connection knows; those not handled here yet
+// are refused by name.
+constexpr std::array<std::string_view, 28> kControlMethods = {
+    "engine.execute", "command",       "engine.commands", "document.inspect", "app.open",        "app.save",
+    "app.export",     "app.quit",      "ui.tool.select",  "ui.menu.invoke",   "ui.set",          "ui.inspect",
+    "ui.menu.list",   "ui.tool.list",  "ui.focus",        "ui.resize",        "ui.key",          "ui.text",
+    "ui.move",        "ui.click",      "ui.drag",         "ui.pointer",       "ui.screenshot",   "ui.render",
+    "ui.dialog.open", "ui.dialog.set", "ui.dialog.cancel", "ui.dialog.confirm",
+};
+
+const json::Value& as_params(const json::Value& params) {
+  static const json::Value empty = json::Value::empty_object();
+  return params.is_object() ? params : empty;
+}
+
+// "command", else "id".
+std::optional<std::string> command_id(const json::Value& params) {
+  if (auto id = string_param(params, "command")) return id;
+  return string_param(params, "id");
+}
+
+Outcome execute_request(AppState& state, const json::Value& params) {
+  if (!params.is_object()) return fail(std::string("missing `command`"));
+  std::optional<std::string> id = command_id(params);
+  if (!id) return fail(std::string("missing `command`"));
+  const json::Value* inner = params.find("params");
+  json::Value args = inner && !inner->is_null() ? *inner : json::Value::empty_object();
+  return run_command_from_gui(state, *id, std::move(args));
+}
+
+json::Value optional_path(const json::Value& params) {
+  std::optional<std::string> path = string_param(params, "path");
+  return path ? json::Value(*path) : json::Value();
+}
+
+Outcome menu_invoke_request(AppState& state, const json::Value& params) {
+  if (const json::Value* inner = params.find("params"); params.is_object() && inner && !inner->is_null())
+    return execute_request(state, params);
+  std::optional<std::string> id = command_id(params);
+  if (!id) return fail(std::string("missing `command`"));
+  (void)run_command_from_gui(state, *id, json::Value());
+  return json::Value::object({{"dialog", state.dialog ? json::Value(state.dialog->id) : json::Value()}});
+}
+
+}  // namespace
+
+Outcome run_control_method(AppState& state, uikit::Window* window, std::string_view method,
+                           const json::Value& params) {
+  if (method == "engine.execute" || method == "command") return execute_request(state, params);
+  if (method == "engine.commands") return describe_control_commands(state.engine);
+  if (method == "document.inspect") return run_command_from_gui(state, "document.inspect", json::Value::empty_object());
+  if (method == "app.open")
+    return run_command_from_gui(state, "file.open", json::Value::object({{"path", optional_path(params)}}));
+  if (method == "app.save")
+    return run_command_from_gui(state, "file.save", json::Value::object({{"path", optional_path(params)}}));
+  if (method == "app.export") return run_command_from_gui(state, "app.exportPng", params);
+  if (method == "app.quit") return quit_request(state, window, params);
+  if (method == "ui.tool.select")
+    return run_command_from_gui(state, "tool.select",
+                                json::Value::object({{"tool", string_param(params, "tool").value_or("")}}));
+  if (method == "ui.menu.invoke") return menu_invoke_request(state, params);
+  if (method == "ui.focus") {
+    if (window) window->focus();
+    return json::Value();
+  }
+  if (method == "ui.render") return render_page_request(state, params);
+  if (method == "ui.inspect") return inspect_interface(state, window);
+  if (std::find(kControlMethods.begin(), kControlMethods.end(), method) != kControlMethods.end())
+    return fail(fmt::format("`{}` is not handled by this version of the desktop program", method));
+  return fail(fmt::format("unknown method `{}`", method));
+}
+
+std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
+  if (!params.is_object()) return std::nullopt;
+  if (std::optional<std::string_view> text = params[key].get_string()) return std::string(*text);
+  return std::nullopt;
+}
+
+double number_param(const json::Value& params, std::string_view key) {
+  if (!params.is_object()) return 0;
+  return params[key].get_f64().value_or(0);
+}
+
+bool true_param(const json::Value& params, std::string_view key) {
+  return params.is_object() && params[key].get_bool() == std::optional<bool>(true);
+}
+
+json::Value describe_control_commands(const engine::Engine& engine) {
+  json::Array out;
+  for (const engine::CommandDescription& d : engine::describe_all_commands(engine, engine.table().rows()))
+    out.push_back(engine::command_description_to_json(d));
+  return json::Value(std::move(out));
+}
+
+namespace {
+
+json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
+
+json::Value view_json(const CanvasView& view) {
+  return json::Value::object({{"fitted", view.fitted},
+                              {"origin", json::Value::object({{"x", finite_or_null(view.origin.x)},
+                                                              {"y", finite_or_null(view.origin.y)}})},
+                              {"rotation", view.rotation & 3},
+                              {"zoom", finite_or_null(view.zoom)}});
+}
+
+}  // namespace
+
+json::Value inspect_interface(const AppState& state, const uikit::Window* window) {
+  json::Value out = json::Value::empty_object();
+  const engine::Engine& e = state.engine;
+  out.set("tool", e.tool ? json::Value(std::string(e.tool->id())) : json::Value());
+  out.set("ui", ui_state_to_json(state.ui));
+  const CanvasView* view = active_view(state);
+  out.set("view", view ? view_json(*view) : json::Value());
+  if (state.canvas_rect) {
+    const ScreenRect& r = *state.canvas_rect;
+    out.set("canvasRect", json::Value::array({finite_or_null(r.x0), finite_or_null(r.y0), finite_or_null(r.width()),
+                                              finite_or_null(r.height())}));
+  } else {
+    out.set("canvasRect", json::Value());
+  }
+  int width = window ? window->width_points() : 0, height = window ? window->height_points() : 0;
+  out.set("window", json::Value::array({width, height}));
+  json::Array documents;
+  for (const engine::DocumentSlot& slot : e.slots)
+    documents.push_back(
+        json::Value::object({{"dirty", slot.modified()}, {"title", engine::get_document_display_name(slot)}}));
+  out.set("documents", json::Value(std::move(documents)));
+  std::optional<std::uint64_t> page = page_at_view_center(state);
+  out.set("currentPage", page ? json::Value(*page) : json::Value());
+  out.set("dialog", state.dialog ? json::Value::object({{"fields", state.dialog->fields}, {"id", state.dialog->id}})
+                                 : json::Value());
+  bool active = e.active && *e.active < e.slots.size();
+  out.set("activeDocument", active ? json::Value(*e.active) : json::Value());
+  out.set("perf", json::Value::object({{"fps", finite_or_null(state.fps)},
+                                       {"frameMs", finite_or_null(state.frame_ms)},
+                                       {"patches", 0},
+                                       {"renderMs", finite_or_null(state.render_ms)}}));
+  return out;
+}
+
+Outcome render_page_request(AppState& state, const json::Value& raw) {
+  const json::Value& params = as_params(raw);
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (!slot || !slot->document) return fail(std::string("no document"));
+  std::shared_ptr<const doc::Document> document = slot->document;
+  std::size_t count = doc::total_pages(*document);
+  auto index = engine::resolve_page_param(params, page_at_view_center(state).value_or(0), count);
+  if (!index) return fail(index.error());
+  double scale = 1.0;
+  if (const json::Value* given = params.find("scale"); given && given->is_number()) scale = *given->get_f64();
+  if (!std::isfinite(scale) || scale <= 0) return fail(std::string("`scale` must be a positive number"));
+  bool bleed = true_param(params, "bleed");
+  std::optional<images::Pixmap> picture =
+      render_document_page(state, *document, static_cast<std::size_t>(*index), bleed, scale);
+  if (!picture) return fail(std::string("no such page"));
+  std::optional<std::vector<std::uint8_t>> png = images::encode_pixmap_png(*picture);
+  if (!png) return fail(std::string("no such page"));
+  if (std::optional<std::string> path = string_param(params, "path")) {
+    if (!state.hooks.write_file) return fail(std::string("no writer"));
+    if (auto written = state.hooks.write_file(*path, *png); !written) return fail(written.error());
+    return json::Value::object({{"height", picture->height}, {"path", *path}, {"width", picture->width}});
+  }
+  return json::Value::object(
+      {{"height", picture->height}, {"pngBase64", engine::encode_base64(*png)}, {"width", picture->width}});
+}
+
+Outcome quit_request(AppState& state, uikit::Window* window, const json::Value& params) {
+  if (!true_param(params, "discard") && any_unsaved_document(state.engine)) {
+    if (!state.engine.recovery_dir)
+      return fail(std::string(
+          "recovery is off, so the unsaved documents cannot be preserved; send {\"discard\": true} to quit without them"));
+    Outcome saved = run_command_from_gui(state, "file.recovery.save", json::Value::empty_object());
+    if (!saved) return fail("couldn't preserve the unsaved documents, the window stays open: " + saved.error());
+  }
+  state.allow_close = true;
+  if (window) window->request_close();
+  return json::Value();
+}
+
+ControlOutcome handle_control_request(AppState& state, uikit::Window& window, ControlRequest& request) {
+  if (request.method == "ui.screenshot") {
+    if (!(request.params.is_object() && request.params["focus"].get_bool() == std::optional<bool>(false)))
+      window.focus();
+    window.request_repaint();
+    return PendingScreenshotOutcome{string_param(request.params, "path")};
+  }
+  return control_result_reply(run_control_method(state, &window, request.method, request.params));
+}
+
+void install_control_handling(AppState& state) { state.services.control_request = handle_control_request; }
+
+}  // namespace qw::desktop

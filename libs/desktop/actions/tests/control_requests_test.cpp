@@ -1,0 +1,182 @@
+// Control requests by method: commands through the interface's command
+// path, the catalogue, page renders and quitting.
+#include <gtest/gtest.h>
+
+#include "qw/desktop/actions/control_requests.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/engine/file_access.hpp"
+#include "qw/engine/table.hpp"
+#include "qw/images/decode.hpp"
+#include "qw/tools/tools.hpp"
+
+namespace qw::desktop {
+namespace {
+
+json::Value parse(std::string_view text) { return json::parse(text).value(); }
+
+AppState state_with_pages(std::uint64_t pages) {
+  AppState state = new_app_state(tools::make_engine(), {});
+  state.command_record.emplace();
+  if (pages) {
+    doc::NewDocumentOptions o;
+    o.pages = pages;
+    std::size_t i = engine::add_document_slot(state.engine, engine::make_document_slot(doc::new_document(o), std::nullopt));
+    engine::activate_document_slot(state.engine, i);
+  }
+  return state;
+}
+
+Result<json::Value, std::string> run(AppState& state, std::string_view method, std::string_view params = "{}") {
+  return run_control_method(state, nullptr, method, parse(params));
+}
+
+std::string error_of(const Result<json::Value, std::string>& r) { return r ? "(ok)" : r.error(); }
+
+TEST(ControlRequests, CommandsRunByIdThroughTheInterfacesCommandPath) {
+  struct Case {
+    const char* params;
+    const char* ran;   // the command id the command path saw, or "" for none
+    const char* with;  // its parameters
+  };
+  const Case cases[] = {
+      {R"({"command": "view.fitPage"})", "view.fitPage", "{}"},
+      {R"({"id": "document.inspect"})", "document.inspect", "{}"},
+      {R"({"command": 5, "id": "edit.undo"})", "edit.undo", "{}"},
+      {R"({"command": "edit.redo", "id": "edit.undo"})", "edit.redo", "{}"},
+      {R"({"command": "test.x", "params": null})", "test.x", "{}"},
+      {R"({"command": "test.x", "params": [1, 2]})", "test.x", "[1, 2]"},
+      {R"({"command": "test.x", "params": {"a": true}})", "test.x", R"({"a": true})"},
+      {R"({"command": ""})", "", "{}"},
+  };
+  for (const Case& c : cases) {
+    AppState state = state_with_pages(1);
+    (void)run(state, "engine.execute", c.params);
+    ASSERT_EQ(state.command_record->size(), 1u) << c.params;
+    EXPECT_EQ(state.command_record->front().id, c.ran) << c.params;
+    EXPECT_EQ(state.command_record->front().params, parse(c.with)) << c.params;
+  }
+  // Parameters that are not an object, or name no command.
+  for (const char* params : {"null", "\"engine.execute\"", "[1]", "{}", R"({"command": 1, "id": null})"}) {
+    AppState state = state_with_pages(1);
+    EXPECT_EQ(error_of(run(state, "command", params)), "missing `command`") << params;
+    EXPECT_TRUE(state.command_record->empty());
+  }
+  // A command's own error comes back as its display text, its result as is.
+  AppState state = state_with_pages(1);
+  EXPECT_EQ(error_of(run(state, "engine.execute", R"({"command": "no.such"})")), "unknown command `no.such`");
+  auto made = run(state, "engine.execute", R"({"command": "frame.create", "params": {"rect": [10, 10, 50, 50]}})");
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_TRUE(made->find("id"));
+}
+
+TEST(ControlRequests, MethodNamesAreExactAndTheShortcutsBuildTheirParameters) {
+  AppState state = state_with_pages(1);
+  EXPECT_EQ(error_of(run(state, "UI.INSPECT")), "unknown method `UI.INSPECT`");
+  EXPECT_EQ(error_of(run(state, "ui.inspect ")), "unknown method `ui.inspect `");
+  EXPECT_EQ(error_of(run(state, "")), "unknown method ``");
+
+  state.command_record->clear();
+  (void)run(state, "app.save");
+  (void)run(state, "app.open", R"({"path": 7})");
+  (void)run(state, "ui.tool.select", R"({"tool": "rectangleFrame"})");
+  (void)run(state, "ui.tool.select", R"({"tool": false})");
+  (void)run(state, "document.inspect", R"({"ignored": 1})");
+  const std::pair<const char*, const char*> expected[] = {
+      {"file.save", R"({"path": null})"},  {"file.open", R"({"path": null})"}, {"tool.select", R"({"tool": "rectangleFrame"})"},
+      {"tool.select", R"({"tool": ""})"}, {"document.inspect", "{}"},
+  };
+  ASSERT_EQ(state.command_record->size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ((*state.command_record)[i].id, expected[i].first);
+    EXPECT_EQ((*state.command_record)[i].params, parse(expected[i].second)) << expected[i].first;
+  }
+
+  // A menu invocation without parameters reports the dialog left open; an
+  // id that names nothing still succeeds.
+  state.command_record->clear();
+  EXPECT_EQ(run(state, "ui.menu.invoke", R"({"id": "nothing.at.all"})"), parse(R"({"dialog": null})"));
+  EXPECT_EQ(state.command_record->front().params, json::Value());
+  state.dialog = new_dialog("alert", {});
+  EXPECT_EQ(run(state, "ui.menu.invoke", R"({"command": "nothing.at.all", "params": null})"), parse(R"({"dialog": "alert"})"));
+  EXPECT_EQ(error_of(run(state, "ui.menu.invoke", R"({"params": {}})")), "missing `command`");
+  // With parameters it is engine.execute.
+  EXPECT_EQ(error_of(run(state, "ui.menu.invoke", R"({"command": "no.such", "params": {}})")), "unknown command `no.such`");
+}
+
+TEST(ControlRequests, TheCatalogueListsEveryEngineCommandWithItsAvailability) {
+  AppState state = state_with_pages(0);
+  auto list = run(state, "engine.commands");
+  ASSERT_TRUE(list && list->is_array());
+  EXPECT_EQ(list->size(), state.engine.table().size());
+  bool saw_disabled = false;
+  for (const json::Value& entry : *list->as_array()) {
+    ASSERT_TRUE(entry["id"].is_string());
+    if (entry["enabled"] == json::Value(false)) {
+      saw_disabled = true;
+      EXPECT_TRUE(entry["disabled_reason"].is_string()) << *entry["id"].as_string();
+    } else {
+      EXPECT_FALSE(entry.find("disabled_reason"));
+    }
+  }
+  EXPECT_TRUE(saw_disabled);  // with no document open, the document commands
+}
+
+TEST(ControlRequests, PageRendersCheckThePageAndTheScale) {
+  struct Case {
+    const char* params;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"page": 3})", "no page 3 (the document has 3 pages, indices are 0-based)"},
+      {R"({"page": 2.0})", "`page` must be a nonnegative integer representable as a page index"},
+      {R"({"page": -1})", "`page` must be a nonnegative integer representable as a page index"},
+      {R"({"page": "1"})", "`page` must be a nonnegative integer representable as a page index"},
+      {R"({"scale": 0})", "`scale` must be a positive number"},
+      {R"({"scale": -2})", "`scale` must be a positive number"},
+      {R"({"scale": 1000})", "no such page"},
+      {R"({"path": "/tmp/never.png"})", "no writer"},
+  };
+  AppState state = state_with_pages(3);
+  for (const Case& c : cases) EXPECT_EQ(error_of(run(state, "ui.render", c.params)), c.error) << c.params;
+  AppState empty = state_with_pages(0);
+  EXPECT_EQ(error_of(run(empty, "ui.render")), "no document");
+
+  auto one = run(state, "ui.render", R"({"page": 1, "scale": 0.5})");
+  ASSERT_TRUE(one) << one.error();
+  EXPECT_EQ((*one)["width"], json::Value(306));
+  EXPECT_EQ((*one)["height"], json::Value(396));
+  auto png = engine::decode_base64(*(*one)["pngBase64"].as_string());
+  auto decoded = images::decode_image_to_rgba(png);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->width, 306u);
+  auto twice = run(state, "ui.render", R"({"page": 1, "scale": 1, "bleed": "yes"})");
+  ASSERT_TRUE(twice);
+  EXPECT_EQ((*twice)["width"], json::Value(612));
+}
+
+TEST(ControlRequests, QuittingKeepsUnsavedWorkOrRefuses) {
+  AppState state = state_with_pages(1);
+  auto made = run(state, "engine.execute", R"({"command": "frame.create", "params": {"rect": [10, 10, 50, 50]}})");
+  ASSERT_TRUE(made);
+  ASSERT_TRUE(state.engine.slots[0].modified());
+
+  // Recovery off: the quit is refused and the window may not close.
+  EXPECT_NE(error_of(run(state, "app.quit")).find("recovery is off"), std::string::npos);
+  EXPECT_FALSE(state.allow_close);
+
+  // A recovery folder that cannot be written: refused with the reason.
+  state.engine.recovery_dir = "/proc/no-such-folder";
+  EXPECT_NE(error_of(run(state, "app.quit")).find("couldn't preserve the unsaved documents"), std::string::npos);
+  EXPECT_FALSE(state.allow_close);
+
+  EXPECT_EQ(run(state, "app.quit", R"({"discard": true})"), json::Value());
+  EXPECT_TRUE(state.allow_close);
+
+  AppState saved = state_with_pages(0);
+  EXPECT_EQ(run(saved, "app.quit"), json::Value());  // nothing unsaved
+  EXPECT_TRUE(saved.allow_close);
+}
+
+}  // namespace
+}  // namespace qw::desktop
