@@ -156,4 +156,14 @@ std::string strip_private_use_characters(std::string_view text) {
   return filter_chars(text, [](char32_t c) { return c < 0xE000 || c > 0xF8FF; });
 }
 
+std::string replace_crlf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
 }  // namespace qw::engine

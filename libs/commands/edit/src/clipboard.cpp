@@ -23,12 +23,14 @@
 #include "qw/engine/queries_pages.hpp"
 #include "qw/engine/queries_records.hpp"
 #include "qw/engine/text_attrs.hpp"
+#include "qw/engine/text_utils.hpp"
 
 namespace qw::commands {
 namespace {
 
 using engine::DocumentSlot;
 using engine::Engine;
+using engine::replace_crlf;
 using engine::SelectionState;
 
 constexpr double kPasteOffset = 12.0;
@@ -37,16 +39,6 @@ std::pair<std::size_t, std::size_t> caret_range(const engine::TextCaret& caret, 
   std::size_t lo = std::min({caret.anchor, caret.focus, length});
   std::size_t hi = std::min(std::max(caret.anchor, caret.focus), length);
   return {lo, hi};
-}
-
-std::string replace_crlf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i];
-  }
-  return out;
 }
 
 // Selection of freshly pasted items: the items only, nothing else.

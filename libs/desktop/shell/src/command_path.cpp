@@ -5,21 +5,12 @@
 #include "qw/desktop/shell/clipboard_text.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/text_utils.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
 
 namespace {
-
-std::string without_carriage_returns(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i];
-  }
-  return out;
-}
 
 bool has_text_selection(const AppState& state) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
@@ -41,7 +32,7 @@ void prepare_paste(AppState& state, json::Value& params) {
   }
   const json::Value* text = params.find("text");
   if (state.clipboard_marker && text && text->is_string() &&
-      without_carriage_returns(*text->as_string()) == without_carriage_returns(*state.clipboard_marker)) {
+      engine::replace_crlf(*text->as_string()) == engine::replace_crlf(*state.clipboard_marker)) {
     params.as_object()->erase("text");
     text = nullptr;
   }

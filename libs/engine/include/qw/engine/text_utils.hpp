@@ -29,6 +29,8 @@ std::string first_word(std::string_view text);
 // spaces.
 std::string one_line_preview(std::string_view text, std::size_t n);
 std::string first_chars(std::string_view text, std::size_t n);
+// Every carriage return and line feed pair as a single line feed.
+std::string replace_crlf(std::string_view text);
 // Without U+E000..U+E1FF.
 std::string strip_marker_characters(std::string_view text);
 // Without U+E000..U+F8FF.
