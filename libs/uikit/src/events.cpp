@@ -21,14 +21,20 @@ std::vector<Event> EventPipeline::take_frame(std::vector<Event>& events) {
   bool changed[3] = {false, false, false};
   std::vector<int> keys_changed;
   bool pressed = false;
+  bool button_changed = false;
   std::size_t n = 0;
   for (; n < events.size(); ++n) {
     const Event& e = events[n];
     auto b = static_cast<std::size_t>(e.button);
+    // Widgets see one pointer position a frame: a move after a button
+    // change waits, so the change is seen where it happened (the start and
+    // end of a drag).
+    if (e.kind == EventKind::mouse_move && button_changed) break;
     if ((e.kind == EventKind::mouse_down || e.kind == EventKind::mouse_up) && b < 3) {
       // One change of a button per frame: a second one would hide the first.
       if (changed[b]) break;
       changed[b] = true;
+      button_changed = true;
       pressed |= e.kind == EventKind::mouse_down;
     }
     if (e.kind == EventKind::key_down || e.kind == EventKind::key_up) {
