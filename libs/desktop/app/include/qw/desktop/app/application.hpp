@@ -1,0 +1,58 @@
+#pragma once
+// The running application: made once the window is open, driven every
+// frame, and closed down once when the window has closed. Creation builds
+// the engine with this run's recovery folder, reopens what a crash left,
+// loads ui.json and prefs.json, starts the control server and opens the
+// sample and the files of the command line; the exit keeps unsaved work in
+// the recovery folder and writes ui.json and then prefs.json.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "qw/desktop/app/control_server.hpp"
+#include "qw/desktop/app/gpu.hpp"
+#include "qw/desktop/app/startup.hpp"
+#include "qw/desktop/shell/app_state.hpp"
+#include "qw/uikit/runner.hpp"
+
+namespace qw::desktop {
+
+// The window the control server's threads wake, until the exit.
+struct WakeTarget {
+  std::mutex mutex;
+  uikit::Window* window = nullptr;
+};
+
+class DesktopApp final : public uikit::RunnerApp {
+ public:
+  AppState state;
+  std::optional<GpuStartup> gpu;  // dropped once the back end is confirmed
+  std::uint32_t frames_shown = 0;
+  std::optional<ControlServer> control_server;
+  std::shared_ptr<WakeTarget> wake_target;
+
+  void update(uikit::Window& window) override;
+  void draw(uikit::Window& window) override;
+  void exit(uikit::Window& window) override;
+
+ private:
+  std::chrono::steady_clock::time_point frame_started_;
+};
+
+// The hooks the interface asks of the platform: zenity's file dialogs
+// (none under QUIREWRIGHT_NO_FILE_CHOOSER=1), file reads and atomic writes
+// under the confinement in force on the thread, the system clipboard.
+PlatformHooks desktop_platform_hooks();
+
+std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOptions options);
+void update_application_frame(DesktopApp& app, uikit::Window& window);
+void save_state_on_exit(DesktopApp& app);
+
+// "Recovered 2 unsaved documents from the last session." when the result
+// of reopening them names any, else none.
+std::optional<std::string> recovery_notice(const json::Value& reopened);
+
+}  // namespace qw::desktop

@@ -1,0 +1,182 @@
+#include "qw/desktop/app/application.hpp"
+
+#include <chrono>
+#include <cstdio>
+
+#include "qw/base/log.hpp"
+#include "qw/desktop/actions/control_requests.hpp"
+#include "qw/desktop/app/config_files.hpp"
+#include "qw/desktop/app/file_choosers.hpp"
+#include "qw/desktop/app/folders.hpp"
+#include "qw/desktop/canvas/canvas.hpp"
+#include "qw/desktop/shell/closing.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/frame_update.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/file_access.hpp"
+#include "qw/tools/tools.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+constexpr std::string_view kLog = "quirewright";
+
+void report_adapter(const uikit::Window& window, std::optional<GpuStartup>& gpu) {
+  uikit::GraphicsAdapter a = window.graphics_adapter();
+  log::info(kLog, "graphics: {} on Gl ({}; driver {} {})", a.name, a.device_type, a.driver, a.driver_info);
+  if (gpu) (void)adopt_adapter_backend(*gpu, GpuBackend::gl);
+}
+
+// Until the interface carries out what commands ask of it (dialogs, view
+// changes, file choices), those requests are dropped after each command.
+void drop_interface_requests(AppState& state) { state.engine.interface_requests.clear(); }
+
+void load_config_files(AppState& state) {
+  if (preference_files_disabled()) return;
+  std::optional<std::filesystem::path> folder = resolve_config_dir();
+  if (!folder) return;
+  state.ui = load_ui_state_file(*folder).value;
+  state.engine.prefs = load_prefs_file(*folder).value;
+}
+
+void start_control(DesktopApp& app, uikit::Window& window, const StartupOptions& options) {
+  if (!options.control_port) return;
+  // Control requests read and write files only inside their roots.
+  auto policy = engine::build_file_access_policy(options.read_root, options.write_root);
+  if (!policy || !*policy) {
+    std::fprintf(stderr, "quirewright: %s; the control channel is off\n",
+                 policy ? "no automation roots" : policy.error().c_str());
+    return;
+  }
+  app.state.automation_policy = *policy;
+  ControlServerOptions server;
+  server.port = *options.control_port;
+  server.config_folder = resolve_config_dir();
+  // Connection threads may outlive the window: they wake it only while
+  // the exit has not let it go.
+  app.wake_target = std::make_shared<WakeTarget>();
+  app.wake_target->window = &window;
+  server.wake = [target = app.wake_target] {
+    std::lock_guard lock(target->mutex);
+    if (target->window) target->window->request_repaint();
+  };
+  app.control_server.emplace(start_control_server(std::move(server)));
+  app.state.control_requests = std::move(app.control_server->requests);
+}
+
+void open_command_line_files(AppState& state, const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    CommandOutcome opened = run_file_command(state, "file.open", json::Value::object({{"path", file}}));
+    if (!opened) std::fprintf(stderr, "quirewright: %s: %s\n", file.c_str(), opened.error().c_str());
+  }
+}
+
+}  // namespace
+
+PlatformHooks desktop_platform_hooks() {
+  PlatformHooks hooks;
+  if (!file_choosers_disabled()) {
+    hooks.pick_file_to_open = [](std::string_view purpose) { return pick_file_to_open(purpose); };
+    hooks.pick_file_to_save = [](std::string_view name) { return pick_file_to_save(name); };
+  }
+  hooks.read_file = [](std::string_view path) { return engine::read_file_checked(path); };
+  hooks.write_file = [](std::string_view path, std::span<const std::uint8_t> bytes) {
+    return engine::write_file_checked(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  };
+  hooks.read_clipboard_text = [] { return uikit::read_clipboard_text(); };
+  return hooks;
+}
+
+std::optional<std::string> recovery_notice(const json::Value& reopened) {
+  const json::Value* opened = reopened.is_object() ? reopened.find("opened") : nullptr;
+  if (!opened || !opened->is_array() || opened->size() == 0) return std::nullopt;
+  std::size_t n = opened->size();
+  return "Recovered " + std::to_string(n) + " unsaved document" + (n == 1 ? "" : "s") + " from the last session.";
+}
+
+std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOptions options) {
+  auto app = std::make_unique<DesktopApp>();
+  app->gpu = std::move(options.gpu);
+  report_adapter(window, app->gpu);
+
+  engine::Engine engine = tools::make_engine();
+  engine.recovery_dir = choose_recovery_dir();
+  engine::CommandResult reopened = engine::execute_command(engine, "file.recovery.open", json::Value::empty_object());
+  engine.interface_requests.clear();
+
+  app->state = new_app_state(std::move(engine), desktop_platform_hooks());
+  AppState& state = app->state;
+  install_control_handling(state);
+  state.services.after_command = drop_interface_requests;
+
+  if (app->gpu)
+    if (std::optional<std::string> notice = gpu_fallback_notice(*app->gpu)) state.status = *notice;
+  if (reopened)
+    if (std::optional<std::string> notice = recovery_notice(*reopened)) state.status = *notice;
+
+  load_config_files(state);
+  start_control(*app, window, options);
+  if (options.open_sample) (void)run_command_from_gui(state, "file.newSample", json::Value::empty_object());
+  open_command_line_files(state, options.files);
+  return app;
+}
+
+void update_application_frame(DesktopApp& app, uikit::Window& window) {
+  if (app.frames_shown >= 2 && app.gpu) {
+    confirm_gpu_start(*app.gpu);
+    app.gpu.reset();
+  }
+  if (app.frames_shown < UINT32_MAX) ++app.frames_shown;
+  frame_update(app.state, window);
+}
+
+void save_state_on_exit(DesktopApp& app) {
+  // An exit before two frames were shown still counts as a start that
+  // worked.
+  if (app.gpu) {
+    confirm_gpu_start(*app.gpu);
+    app.gpu.reset();
+  }
+  AppState& state = app.state;
+  std::optional<std::string> message = close_documents_at_exit(state);
+  if (!message && !state.engine.slots.empty()) {
+    if (state.engine.recovery_dir) {
+      CommandOutcome saved = run_command_from_gui(state, "file.recovery.save", json::Value::empty_object());
+      if (!saved) message = saved.error();
+    } else if (any_unsaved_document(state.engine)) {
+      message = "Recovery is unavailable; unsaved documents could not be preserved on exit";
+    }
+  }
+  if (message) {
+    log::error(kLog, "Couldn't preserve documents on exit: {}", *message);
+    std::fprintf(stderr, "quirewright: couldn't preserve documents on exit: %s\n", message->c_str());
+  }
+  if (preference_files_disabled()) return;
+  std::optional<std::filesystem::path> folder = resolve_config_dir();
+  if (!folder) return;
+  (void)save_ui_state_file(*folder, state.ui);
+  (void)save_prefs_file(*folder, state.engine.prefs);
+}
+
+void DesktopApp::update(uikit::Window& window) {
+  frame_started_ = std::chrono::steady_clock::now();
+  update_application_frame(*this, window);
+}
+
+void DesktopApp::draw(uikit::Window& window) {
+  show_canvas(state, window);
+  state.frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frame_started_).count();
+}
+
+void DesktopApp::exit(uikit::Window&) {
+  save_state_on_exit(*this);
+  // Its threads would otherwise wake a window that is gone.
+  if (control_server) control_server->stop();
+  if (wake_target) {
+    std::lock_guard lock(wake_target->mutex);
+    wake_target->window = nullptr;
+  }
+}
+
+}  // namespace qw::desktop
