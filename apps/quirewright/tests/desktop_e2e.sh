@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# The desktop program end to end, as a person (or an agent) would drive it:
+# started under the test X server with a private configuration folder, then
+# driven over its control port by the command-line client, by the MCP SDK
+# client through `quirewright-cli mcp --connect`, by raw requests and by
+# real X input; its pictures checked with ImageMagick, its files with jq.
+#   desktop_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI SDK-FOLDER OUT-FOLDER
+# Runs inside xvfb-run; the window manager is openbox.
+set -euo pipefail
+qw=$1 cli=$2 sdk=$3 out=$4
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$out" && mkdir -p "$out"
+t=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$t"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+ok() { echo "ok   $*"; }
+
+export HOME=$t/home XDG_DATA_HOME=$t/home/.local/share QUIREWRIGHT_CONFIG_DIR=$t/config
+export QUIREWRIGHT_NO_FILE_CHOOSER=1
+mkdir -p "$HOME" "$t/work"
+cd "$t/work"
+
+openbox >/dev/null 2>&1 &
+pids+=($!)
+
+# --- the version: two lines, status 0, no files ------------------------------
+version=$("$qw" --version)
+[ "$(printf '%s\n' "$version" | wc -l)" = 2 ] || fail "--version printed: $version"
+[ "$(printf '%s\n' "$version" | head -1)" = "Omvex Rodove 0.8.1" ] || fail "--version: $version"
+[ ! -e "$QUIREWRIGHT_CONFIG_DIR" ] || fail "--version made the configuration folder"
+ok "--version"
+
+# --- start and wait for the port ---------------------------------------------
+# start NAME [ARGS...]: starts the program, sets $port and $pid.
+start() {
+  local name=$1
+  shift
+  "$qw" --control 0 "$@" 2>"$t/$name.err" &
+  pid=$!
+  pids+=($pid)
+  for _ in $(seq 1 600); do
+    port=$(sed -n 's/^quirewright: control server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$t/$name.err")
+    [ -n "$port" ] && return 0
+    kill -0 "$pid" 2>/dev/null || { cat "$t/$name.err" >&2; fail "$name: the program ended"; }
+    sleep 0.05
+  done
+  cat "$t/$name.err" >&2
+  fail "$name: no control port printed"
+}
+app() { "$cli" app --port "$port" "$@"; }
+# quit: app.quit, then the exit status of the program.
+quit() {
+  app --method app.quit "${1:-{\}}" >/dev/null
+  local status=0
+  wait "$pid" || status=$?
+  [ "$status" = 0 ] || fail "exit status $status"
+}
+
+start first --sample
+ok "--control 0 --sample prints port $port"
+
+wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
+props=$(xprop -id "$wid" WM_NAME WM_NORMAL_HINTS WM_CLASS)
+grep -q 'WM_NAME(STRING) = "Omvex Rodove"\|WM_NAME(UTF8_STRING) = "Omvex Rodove"' <<<"$props" || fail "title: $props"
+grep -q 'program specified minimum size: 900 by 560' <<<"$props" || fail "minimum size: $props"
+grep -q 'WM_CLASS(STRING) = "com.omvex.omlayout"' <<<"$props" || fail "class: $props"
+ok "xprop: title, minimum 900x560, class"
+[ "$(stat -c %a "$QUIREWRIGHT_CONFIG_DIR/control-token")" = 600 ] || fail "control-token mode"
+ok "control-token is 0600"
+
+# --- commands through the command-line client --------------------------------
+app frame.create '{"rect": [100, 100, 300, 200], "content": "text", "text": "Made over the port"}' >"$t/frame.json"
+jq -e '.id' "$t/frame.json" >/dev/null || fail "frame.create: $(cat "$t/frame.json")"
+app document.inspect >"$t/inspect.json"
+jq -e '.pages >= 1' "$t/inspect.json" >/dev/null 2>&1 || jq -e '.' "$t/inspect.json" >/dev/null || fail "document.inspect"
+ok "quirewright-cli app: frame.create and document.inspect"
+
+# A request without the token, and one with a wrong token, are refused.
+raw() { python3 -c '
+import json, socket, sys
+s = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
+s.sendall((sys.argv[2] + "\n").encode())
+print(s.makefile().readline().strip())' "$port" "$1"; }
+reply=$(raw '{"id": 1, "method": "document.inspect"}')
+[ "$(jq -r .error <<<"$reply")" = "bad or missing control token" ] || fail "no token: $reply"
+reply=$(raw '{"id": 2, "method": "document.inspect", "token": "guess"}')
+[ "$(jq -r .error <<<"$reply")" = "bad or missing control token" ] || fail "wrong token: $reply"
+empty=$t/elsewhere && mkdir -p "$empty"
+if QUIREWRIGHT_CONFIG_DIR=$empty "$cli" app --port "$port" document.inspect >/dev/null 2>&1; then fail "a client without the token got in"; fi
+ok "no token: refused"
+
+# --- the MCP SDK client through the connected back end -----------------------
+if [ -d "$sdk/node_modules/@modelcontextprotocol/sdk" ]; then
+  node "$here/mcp_connect.mjs" "$sdk" "$cli" "$port" || fail "MCP SDK client"
+  ok "MCP SDK client on mcp --connect lists 25 tools"
+else
+  echo "skip MCP SDK client: no node_modules in $sdk (run ./setup.sh test)"
+fi
+
+# --- pictures ----------------------------------------------------------------
+app --method ui.render "{\"page\": 0, \"path\": \"$t/work/render.png\"}" >"$t/render.json"
+[ "$(identify -format %wx%h "$t/work/render.png")" = 612x792 ] || fail "ui.render size $(cat "$t/render.json")"
+# The command-line program's page with the same frame on it.
+"$cli" run --sample --cmd 'frame.create={"rect": [100, 100, 300, 200], "content": "text", "text": "Made over the port"}' \
+  --export "$t/work/cli.png" >/dev/null
+# The command line exports the page with its bleed (9 points a side in the
+# sample): the same picture as ui.render with "bleed"; cut to the page, it
+# is the plain page render but for the edge pixels that items running into
+# the bleed share with it.
+app --method ui.render "{\"page\": 0, \"bleed\": true, \"path\": \"$t/work/render-bleed.png\"}" >/dev/null
+ae=$(compare -metric AE "$t/work/render-bleed.png" "$t/work/cli.png" null: 2>&1 || true)
+[ "$ae" = 0 ] || fail "ui.render with bleed against the command line's PNG: AE $ae"
+bleed=$(( ($(identify -format %w "$t/work/cli.png") - 612) / 2 ))
+convert "$t/work/cli.png" -crop 612x792+$bleed+$bleed +repage "$t/work/cli-page.png"
+edge=$(compare -metric AE "$t/work/render.png" "$t/work/cli-page.png" null: 2>&1 || true)
+[ "$edge" -lt 200 ] || fail "ui.render against the command line's page: AE $edge"
+ok "ui.render page 0 is 612x792; with bleed it equals the command line's PNG (AE 0; the page alone differs in $edge edge pixels)"
+
+app --method ui.screenshot "{\"path\": \"$t/work/shot.png\"}" >"$t/shot.json"
+[ "$(identify -format %wx%h "$t/work/shot.png")" = 1440x900 ] || fail "screenshot size $(cat "$t/shot.json")"
+convert "$t/work/shot.png" -crop 612x792+40+40 +repage "$t/work/crop.png"
+ae=$(compare -metric AE -fuzz 2% "$t/work/crop.png" "$t/work/render.png" null: 2>&1 || true)
+[ "$ae" -lt 100 ] || fail "the screenshot's page differs from ui.render in $ae pixels"
+cp "$t/work/shot.png" "$t/work/render.png" "$out/"
+app --method ui.inspect | jq .perf >"$out/perf.json"
+ok "ui.screenshot 1440x900, its page crop matches (AE $ae with fuzz 2%)"
+
+for path in /tmp/qw-outside-$$.png "$t/outside.png" "../escape.png"; do
+  if app --method ui.render "{\"path\": \"$path\"}" >"$t/refused.txt" 2>&1; then fail "wrote $path outside the root"; fi
+  grep -q "automation" "$t/refused.txt" || fail "refusal of $path: $(cat "$t/refused.txt")"
+  [ ! -e "$path" ] || fail "$path exists"
+done
+ok "paths outside the root refused"
+
+# --- idle: no processor time while nothing happens ---------------------------
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+# Two windows of 3 s: a start-up thread still finishing (the font scan) may
+# spend the first.
+ticks_per_second=$(getconf CLK_TCK)
+idle_ms=1000000
+for _ in 1 2; do
+  before=$(cpu_ticks)
+  sleep 3
+  after=$(cpu_ticks)
+  ms=$(((after - before) * 1000 / ticks_per_second))
+  [ "$ms" -lt "$idle_ms" ] && idle_ms=$ms
+done
+[ "$idle_ms" -lt 50 ] || fail "idle for 3 s the program used $idle_ms ms of processor time"
+echo "$idle_ms" >"$out/idle-ms.txt"
+ok "idle: $idle_ms ms of processor time in 3 s"
+
+# --- real X input at the coordinates the program reports ---------------------
+app file.new '{}' >/dev/null
+app --method ui.tool.select '{"tool": "rectangleFrame"}' >/dev/null
+app --method ui.inspect >"$t/ui.json"
+# The window's inner top left on the screen (the window manager's frame
+# around it is not part of it).
+read -r wx wy < <(xwininfo -id "$wid" | sed -n 's/^ *Absolute upper-left [XY]: *//p' | paste -sd ' ')
+# Page point (x, y) on screen. A new document has facing pages, so its first
+# spread is one right page starting at the spine: its page points are canvas
+# points. Screen = window + canvas rectangle + (canvas − view origin) × zoom.
+screen() {
+  jq -r --argjson px "$1" --argjson py "$2" --argjson wx "$wx" --argjson wy "$wy" '
+    ((.canvasRect[0] + ($px - .view.origin.x) * .view.zoom + $wx) | round | tostring) + " " +
+    ((.canvasRect[1] + ($py - .view.origin.y) * .view.zoom + $wy) | round | tostring)' "$t/ui.json"
+}
+read -r x0 y0 < <(screen 100 126)
+read -r x1 y1 < <(screen 250 282)
+xdotool mousemove --sync "$x0" "$y0" mousedown 1
+for s in 1 2 3 4 5; do
+  xdotool mousemove --sync $((x0 + (x1 - x0) * s / 5)) $((y0 + (y1 - y0) * s / 5))
+  sleep 0.05
+done
+xdotool mouseup 1
+# The X events reach the program on their own road: wait for the frame.
+for _ in $(seq 1 100); do
+  app document.inspect >"$t/by-hand.json"
+  [ "$(jq '.spreads[0].items | length' "$t/by-hand.json")" -gt 0 ] && break
+  sleep 0.05
+done
+app file.new '{}' >/dev/null
+app frame.create '{"rect": [100, 126, 250, 282]}' >/dev/null
+app document.inspect >"$t/by-request.json"
+shape='[.spreads[0].items[] | del(.id)]'
+jq -S "$shape" "$t/by-hand.json" >"$t/a.json"
+jq -S "$shape" "$t/by-request.json" >"$t/b.json"
+if ! diff "$t/a.json" "$t/b.json" >/dev/null || [ "$(jq length "$t/a.json")" = 0 ]; then
+  diff "$t/a.json" "$t/b.json" >&2 || true
+  fail "the frame drawn with xdotool differs from frame.create's"
+fi
+ok "xdotool drag at reported coordinates ends in the same document as frame.create"
+
+# --- quitting keeps unsaved work; the files it writes -------------------------
+quit
+[ "$(jq 'keys_unsorted | length' "$QUIREWRIGHT_CONFIG_DIR/ui.json")" = 55 ] || fail "ui.json keys"
+jq -r 'keys_unsorted | join(",")' "$QUIREWRIGHT_CONFIG_DIR/ui.json" >"$out/ui-keys.txt"
+[ "$(jq 'keys_unsorted | length' "$QUIREWRIGHT_CONFIG_DIR/prefs.json")" = 23 ] || fail "prefs.json keys"
+[ "$(jq -c .trying "$QUIREWRIGHT_CONFIG_DIR/gpu.json")" = null ] || fail "gpu.json: $(cat "$QUIREWRIGHT_CONFIG_DIR/gpu.json")"
+ok "app.quit exits 0: ui.json 55 keys, prefs.json 23, gpu.json trying null"
+
+# The next start reopens the unsaved documents, the frame made over the
+# port among them; a start mark left by a failed Vulkan start falls back.
+jq '.trying = "vulkan"' "$QUIREWRIGHT_CONFIG_DIR/gpu.json" >"$t/gpu.json" && cp "$t/gpu.json" "$QUIREWRIGHT_CONFIG_DIR/gpu.json"
+start second
+grep -q "graphics: the last start with Vulkan never showed a frame; trying OpenGL (failed so far: \[Vulkan\])" "$t/second.err" ||
+  fail "no fall-back line: $(cat "$t/second.err")"
+ok "a pre-written \"trying\": \"vulkan\" logs the fall-back"
+app --method ui.inspect >"$t/ui2.json"
+[ "$(jq '.documents | length' "$t/ui2.json")" -ge 3 ] || fail "reopened: $(jq -c .documents "$t/ui2.json")"
+found=0
+for i in $(seq 0 $(($(jq '.documents | length' "$t/ui2.json") - 1))); do
+  app file.activate "{\"index\": $i}" >/dev/null
+  if app document.inspect | grep -q "Made over the port"; then found=1; fi
+done
+[ "$found" = 1 ] || fail "the unsaved frame did not reopen"
+ok "the unsaved frame reopens after quit"
+quit '{"discard": true}'
+
+# --- recovery off: app.quit refuses and the window stays ---------------------
+rm -rf "$QUIREWRIGHT_CONFIG_DIR/Recovery" && touch "$QUIREWRIGHT_CONFIG_DIR/Recovery"
+start third --sample
+app frame.create '{"rect": [10, 10, 60, 60]}' >/dev/null
+if app --method app.quit >"$t/refused.txt" 2>&1; then fail "app.quit quit without recovery"; fi
+grep -q "recovery is off" "$t/refused.txt" || fail "refusal: $(cat "$t/refused.txt")"
+sleep 0.3
+kill -0 "$pid" || fail "the window closed"
+app document.inspect >/dev/null || fail "no longer answering"
+ok "recovery off: app.quit refuses, the window stays open"
+quit '{"discard": true}'
+echo "desktop end to end: all checks passed (pictures in $out)"
