@@ -1,36 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "control_fixture.hpp"
 #include "qw/desktop/app/folders.hpp"
 
 namespace qw::desktop {
 namespace {
 
-// Sets the variables for one case and puts them back afterwards.
-class Environment {
- public:
-  Environment(std::initializer_list<std::pair<const char*, const char*>> values) {
-    for (const char* name : {"QUIREWRIGHT_CONFIG_DIR", "XDG_CONFIG_HOME", "HOME", "XDG_DATA_HOME"}) {
-      const char* old = std::getenv(name);
-      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      ::unsetenv(name);
-    }
-    for (auto [name, value] : values) ::setenv(name, value, 1);
-  }
-  ~Environment() {
-    for (auto& [name, value] : saved_) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using test::Environment;
 
 TEST(Folders, ConfigurationAndRecoveryRoots) {
   using P = std::optional<std::filesystem::path>;
