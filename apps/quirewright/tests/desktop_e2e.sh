@@ -33,6 +33,11 @@ version=$("$qw" --version)
 [ "$(printf '%s\n' "$version" | wc -l)" = 2 ] || fail "--version printed: $version"
 [ "$(printf '%s\n' "$version" | head -1)" = "Omvex Rodove 0.8.1" ] || fail "--version: $version"
 [ ! -e "$QUIREWRIGHT_CONFIG_DIR" ] || fail "--version made the configuration folder"
+# A bad port in the environment is reported before the version is printed.
+warned=$(QUIREWRIGHT_CONTROL_PORT=abc "$qw" --version 2>&1 >/dev/null)
+grep -q "WARN  \[main\] quirewright: QUIREWRIGHT_CONTROL_PORT: abc is not a port number; the control channel is off" <<<"$warned" ||
+  fail "bad port warning: $warned"
+[ ! -e "$QUIREWRIGHT_CONFIG_DIR" ] || fail "--version made the configuration folder"
 ok "--version"
 
 # --- start and wait for the port ---------------------------------------------
@@ -206,12 +211,25 @@ ok "app.quit exits 0: ui.json 55 keys, prefs.json 23, gpu.json trying null"
 # The next start reopens the unsaved documents, the frame made over the
 # port among them; a start mark left by a failed Vulkan start falls back.
 jq '.trying = "vulkan"' "$QUIREWRIGHT_CONFIG_DIR/gpu.json" >"$t/gpu.json" && cp "$t/gpu.json" "$QUIREWRIGHT_CONFIG_DIR/gpu.json"
-start second
+# A saved file to open from the command line, and one that is not there.
+printf '' | "$cli" script - --sample --save "$t/work/two.quirewright" >/dev/null
+start second --sample two.quirewright missing.quirewright
 grep -q "graphics: the last start with Vulkan never showed a frame; trying OpenGL (failed so far: \[Vulkan\])" "$t/second.err" ||
   fail "no fall-back line: $(cat "$t/second.err")"
 ok "a pre-written \"trying\": \"vulkan\" logs the fall-back"
 app --method ui.inspect >"$t/ui2.json"
-[ "$(jq '.documents | length' "$t/ui2.json")" -ge 3 ] || fail "reopened: $(jq -c .documents "$t/ui2.json")"
+[ "$(jq '.documents | length' "$t/ui2.json")" = 5 ] || fail "reopened: $(jq -c .documents "$t/ui2.json")"
+# What a crash or quit left comes first, then the sample, then the files in
+# argument order; the missing file is one line on standard error.
+order=$(jq -c '[.documents[] | [.title, .dirty]] | .[-2:]' "$t/ui2.json")
+[ "$order" = '[["Quarterly — Spring Issue",false],["two.quirewright",false]]' ] ||
+  fail "start order: $(jq -c .documents "$t/ui2.json")"
+[ "$(jq '[.documents[] | select(.dirty)] | length' "$t/ui2.json")" = 3 ] ||
+  fail "reopened first: $(jq -c .documents "$t/ui2.json")"
+[ "$(grep -c '^quirewright: missing.quirewright: ' "$t/second.err")" = 1 ] ||
+  fail "missing file argument: $(cat "$t/second.err")"
+kill -0 "$pid" || fail "the program ended after a missing file argument"
+ok "reopened work, then the sample, then the file arguments in order; a missing one is reported and passed over"
 found=0
 for i in $(seq 0 $(($(jq '.documents | length' "$t/ui2.json") - 1))); do
   app file.activate "{\"index\": $i}" >/dev/null
