@@ -25,9 +25,35 @@
 #include <thread>
 #include <vector>
 
+#include "qw/base/log.hpp"
 #include "qw/desktop/app/control_server.hpp"
 
 namespace qw::desktop::test {
+
+// The lines logged under one target while it lives, each the level's name,
+// a space and the message.
+class LoggedLines {
+ public:
+  explicit LoggedLines(std::string target) : target_(std::move(target)) {
+    log::add_sink([this](log::Level level, std::string_view target, std::string_view message) {
+      if (target != target_) return;
+      std::lock_guard lock(mutex_);
+      lines_.push_back(std::string(log::level_name(level)) + " " + std::string(message));
+    });
+  }
+  LoggedLines(const LoggedLines&) = delete;
+  LoggedLines& operator=(const LoggedLines&) = delete;
+  ~LoggedLines() { log::clear_sinks(); }
+  std::vector<std::string> lines() {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  std::string target_;
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
 
 // Clears the variables the program's folders and files follow, sets those
 // of one case, and puts them all back afterwards.

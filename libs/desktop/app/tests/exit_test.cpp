@@ -3,10 +3,7 @@
 // written unless the preference files are switched off.
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 #include "control_fixture.hpp"
-#include "qw/base/log.hpp"
 #include "qw/desktop/app/application.hpp"
 #include "qw/desktop/app/folders.hpp"
 #include "qw/desktop/shell/command_path.hpp"
@@ -19,28 +16,13 @@ using test::Environment;
 using test::make_temp_folder;
 using test::read_file;
 
-// The error lines logged under "quirewright" while it lives.
-class ErrorLog {
- public:
-  ErrorLog() {
-    log::add_sink([this](log::Level level, std::string_view target, std::string_view message) {
-      if (target != "quirewright" || level != log::Level::error) return;
-      std::lock_guard lock(mutex_);
-      lines_.emplace_back(message);
-    });
-  }
-  ErrorLog(const ErrorLog&) = delete;
-  ErrorLog& operator=(const ErrorLog&) = delete;
-  ~ErrorLog() { log::clear_sinks(); }
-  std::vector<std::string> lines() {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
+// The error lines logged under "quirewright" so far.
+std::vector<std::string> errors_in(test::LoggedLines& log) {
+  std::vector<std::string> errors;
+  for (std::string& line : log.lines())
+    if (line.starts_with("ERROR ")) errors.push_back(line.substr(6));
+  return errors;
+}
 
 enum class Work { none, saved, unsaved };
 
@@ -94,17 +76,17 @@ TEST(ExitHook, UnsavedWorkIsKeptOrReported) {
     std::optional<std::string> recovery = c.recovery ? choose_recovery_dir() : std::nullopt;
     ASSERT_EQ(recovery.has_value(), c.recovery);
     auto app = app_with(c.work, recovery, config);
-    ErrorLog errors;
+    test::LoggedLines log("quirewright");
     testing::internal::CaptureStderr();
     save_state_on_exit(*app);
     std::string printed = testing::internal::GetCapturedStderr();
 
     if (c.reported.empty()) {
       EXPECT_EQ(printed, "");
-      EXPECT_TRUE(errors.lines().empty());
+      EXPECT_TRUE(errors_in(log).empty());
     } else {
       EXPECT_EQ(printed, "quirewright: couldn't preserve documents on exit: " + c.reported + "\n");
-      EXPECT_EQ(errors.lines(), std::vector<std::string>{"Couldn't preserve documents on exit: " + c.reported});
+      EXPECT_EQ(errors_in(log), std::vector<std::string>{"Couldn't preserve documents on exit: " + c.reported});
     }
     EXPECT_EQ(files_in(config / "Recovery") > 0, c.kept);
     // Whatever became of the documents, the interface state and the

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 #include "control_fixture.hpp"
-#include "qw/base/log.hpp"
 #include "qw/desktop/app/gpu.hpp"
 
 namespace qw::desktop {
@@ -13,24 +10,8 @@ using test::make_temp_folder;
 using test::read_file;
 
 // The lines logged under "quirewright::gpu" while it lives.
-class GpuLog {
- public:
-  GpuLog() {
-    log::add_sink([this](log::Level level, std::string_view target, std::string_view message) {
-      if (target != "quirewright::gpu") return;
-      std::lock_guard lock(mutex_);
-      lines_.push_back(std::string(log::level_name(level)) + " " + std::string(message));
-    });
-  }
-  ~GpuLog() { log::clear_sinks(); }
-  std::vector<std::string> lines() {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
+struct GpuLog : test::LoggedLines {
+  GpuLog() : LoggedLines("quirewright::gpu") {}
 };
 
 std::string record(std::string_view trying, std::vector<std::string_view> failed, std::string_view version = "0.8.0") {
