@@ -84,6 +84,15 @@ jq -e '.id' "$t/frame.json" >/dev/null || fail "frame.create: $(cat "$t/frame.js
 app document.inspect >"$t/inspect.json"
 jq -e '.pages >= 1' "$t/inspect.json" >/dev/null 2>&1 || jq -e '.' "$t/inspect.json" >/dev/null || fail "document.inspect"
 ok "quirewright-cli app: frame.create and document.inspect"
+# Once its first frames are shown the graphics start is confirmed while the
+# program runs on, idle: a crash from then on is not blamed on OpenGL.
+for _ in $(seq 1 100); do
+  [ "$(jq -c .trying "$QUIREWRIGHT_CONFIG_DIR/gpu.json" 2>/dev/null)" = null ] && break
+  sleep 0.05
+done
+[ "$(jq -c .trying "$QUIREWRIGHT_CONFIG_DIR/gpu.json")" = null ] ||
+  fail "gpu.json while running: $(cat "$QUIREWRIGHT_CONFIG_DIR/gpu.json")"
+ok "gpu.json \"trying\" is cleared once frames were shown"
 
 # A request without the token, and one with a wrong token, are refused.
 raw() { python3 -c '

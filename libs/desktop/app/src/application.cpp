@@ -128,6 +128,11 @@ void update_application_frame(DesktopApp& app, uikit::Window& window) {
     app.gpu.reset();
   }
   if (app.frames_shown < UINT32_MAX) ++app.frames_shown;
+  // Frames come only when something asks for them, so a start that has
+  // shown its first frames asks for the one that confirms it: else the mark
+  // stays until the first input, and a crash in between would count the
+  // back end that drew them as one that never did.
+  if (app.gpu) window.request_repaint();
   frame_update(app.state, window);
 }
 
