@@ -14,6 +14,11 @@ t=$(mktemp -d)
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  # A program told to end still writes its files on the way out: wait a
+  # little for it before the folder goes.
+  for p in "${pids[@]}"; do
+    for _ in $(seq 1 100); do kill -0 "$p" 2>/dev/null || break; sleep 0.05; done
+  done
   rm -rf "$t"
 }
 trap cleanup EXIT
