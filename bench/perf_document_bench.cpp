@@ -1,0 +1,196 @@
+// The perf command's synthetic document on the paths users take with it:
+// a PDF export as "quirewright-cli run --in perf.quirewright --export
+// perf.pdf" runs it (the package opened, every story composed, soft
+// effects drawn as pictures, placed images, the file written), the export
+// alone through a warm composition, and saving and opening the package at
+// 200 and 1,000 pages.
+//
+//   build/bench/qw_perf_document_bench --write-perf-document=perf.quirewright [--pages=N]
+// writes the document for timing the command itself instead.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "qw/cli/perf.hpp"
+#include "qw/commands/registry.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/package/package.hpp"
+#include "qw/render/page_renderer.hpp"
+#include "qw/tools/tools.hpp"
+#include "repetitions.hpp"
+
+namespace {
+
+using namespace qw;
+
+const doc::Document& perf_document(std::uint64_t pages) {
+  static std::map<std::uint64_t, doc::Document> made;
+  auto it = made.find(pages);
+  if (it == made.end()) {
+    cli::PerfOptions options;
+    options.pages = pages;
+    it = made.emplace(pages, cli::build_synthetic_document(options).value()).first;
+  }
+  return it->second;
+}
+
+const package::Bytes& perf_package(std::uint64_t pages) {
+  static std::map<std::uint64_t, package::Bytes> made;
+  auto it = made.find(pages);
+  if (it == made.end()) it = made.emplace(pages, package::save_document_package(perf_document(pages)).value()).first;
+  return it->second;
+}
+
+std::filesystem::path scratch(std::string_view name) {
+  return std::filesystem::temp_directory_path() / fmt::format("qw-perf-bench-{}-{}", ::getpid(), name);
+}
+
+// The time of a run over its pages: a rate of pages / 1000 a second,
+// inverted, reads as milliseconds a page (Google Benchmark prints it with
+// the unit "s").
+void count_ms_per_page(benchmark::State& state, double pages) {
+  state.counters["ms_per_page"] =
+      benchmark::Counter(pages / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Five runs in milliseconds of real time, the least of them reported
+// beside the mean.
+void five_times(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ComputeStatistics("min", bench::min_of_repetitions);
+}
+void once_five_times(benchmark::internal::Benchmark* b) { five_times(b->Iterations(1)); }
+
+// The command-line export: a fresh engine opens the package file and exports
+// every page (or the first `pages`) to a file. Argument: the document's pages.
+void BM_OpenAndExportPdf(benchmark::State& state) {
+  const std::uint64_t pages = static_cast<std::uint64_t>(state.range(0));
+  const std::filesystem::path in = scratch("in.quirewright"), out = scratch("out.pdf");
+  {
+    const package::Bytes& bytes = perf_package(pages);
+    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  }
+  for (auto _ : state) {
+    engine::Engine engine = tools::make_engine();
+    auto opened = engine::execute_command(engine, "file.open", json::Value::object({{"path", in.string()}}));
+    if (!opened) state.SkipWithError(opened.error().display().c_str());
+    auto exported = engine::execute_command(engine, "file.exportPdf", json::Value::object({{"path", out.string()}}));
+    if (!exported) state.SkipWithError(exported.error().display().c_str());
+  }
+  count_ms_per_page(state, static_cast<double>(pages));
+  std::filesystem::remove(in);
+  std::filesystem::remove(out);
+}
+BENCHMARK(BM_OpenAndExportPdf)->Arg(200)->Apply(once_five_times);
+
+// What perf's PDF row times: "file.exportPdf" of the first 100 pages to a
+// file through the warm composition of every story.
+void BM_ExportPdfWarm(benchmark::State& state) {
+  const doc::Document& d = perf_document(200);
+  const std::filesystem::path out = scratch("warm.pdf");
+  engine::Engine engine = tools::make_engine();
+  engine.composition_cache = cli::compose_all_stories_cold(d, std::max(1u, std::thread::hardware_concurrency()));
+  engine::activate_document_slot(engine,
+                                 engine::add_document_slot(engine, engine::make_document_slot(d, std::nullopt)));
+  const json::Value params = json::Value::object({{"pages", "1-100"}, {"path", out.string()}});
+  for (auto _ : state) {
+    auto exported = engine::execute_command(engine, "file.exportPdf", params);
+    if (!exported) state.SkipWithError(exported.error().display().c_str());
+  }
+  count_ms_per_page(state, 100);
+  std::filesystem::remove(out);
+}
+BENCHMARK(BM_ExportPdfWarm)->Apply(once_five_times);
+
+// perf's save and open rows on its document. Argument: pages.
+void BM_SavePackage(benchmark::State& state) {
+  const doc::Document& d = perf_document(static_cast<std::uint64_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(package::save_document_package(d));
+  state.counters["bytes"] = static_cast<double>(perf_package(static_cast<std::uint64_t>(state.range(0))).size());
+}
+BENCHMARK(BM_SavePackage)->Arg(200)->Arg(1000)->Apply(five_times);
+
+void BM_OpenPackage(benchmark::State& state) {
+  const package::Bytes& bytes = perf_package(static_cast<std::uint64_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(package::load_document_package(bytes));
+}
+BENCHMARK(BM_OpenPackage)->Arg(200)->Arg(1000)->Apply(five_times);
+
+// perf's drawing rows on its document at 200 and 1,000 pages: the middle
+// spread fitted to the 2880 × 1800 view, at 100 %, at 100 % while panning,
+// and at 100 % with a fresh renderer, drawn on the renderer's workers or on
+// the calling thread alone. Arguments: pages, view (0 fit, 1 100 %, 2 pan,
+// 3 fresh renderer), workers (0 none, 1 as many as the renderer takes).
+void BM_DrawPerfView(benchmark::State& state) {
+  const std::uint64_t pages = static_cast<std::uint64_t>(state.range(0));
+  const int view = static_cast<int>(state.range(1));
+  const bool workers = state.range(2) != 0;
+  const doc::Document& d = perf_document(pages);
+  static std::map<std::uint64_t, compose::CompositionCacheRef> warm;
+  if (!warm.contains(pages))
+    warm[pages] = cli::compose_all_stories_cold(d, std::max(1u, std::thread::hardware_concurrency()));
+  const render::StoryComposer composer = render::cached_story_composer(*warm[pages]);
+  const std::vector<cli::SpreadPlacement> layout = cli::perf_spread_layout(d);
+  std::vector<render::RenderTarget> targets;
+  for (const cli::SpreadPlacement& p : layout) targets.push_back({p.spread, p.placement});
+  const Box& b = layout[layout.size() / 2].bounds;
+  const double cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2, w = b.x1 - b.x0, h = b.y1 - b.y0;
+  if (workers) ::unsetenv("QUIREWRIGHT_RENDER_THREADS");
+  else ::setenv("QUIREWRIGHT_RENDER_THREADS", "0", 1);
+  const render::RenderOptions options = cli::perf_screen_options();
+  std::unique_ptr<render::PageRenderer> renderer = render::create_page_renderer();
+  const double fit = std::min(2800 / w, 1720 / h);
+  const double s = view == 0 ? fit : 2;
+  const double x = view == 0 ? cx : cx - w / 4, y = view == 0 ? cy : cy - 100;
+  auto draw = [&](render::PageRenderer& with, double dy) {
+    return render::rasterize_page(with, d, composer, targets, 2880, 1800, cli::perf_view_transform(s, x, y + dy),
+                                  options);
+  };
+  benchmark::DoNotOptimize(draw(*renderer, 0));
+  double pan = 0;
+  for (auto _ : state) {
+    if (view == 3) {
+      std::unique_ptr<render::PageRenderer> fresh = render::create_page_renderer();
+      benchmark::DoNotOptimize(draw(*fresh, 0));
+    } else {
+      if (view == 2) pan += 37;
+      benchmark::DoNotOptimize(draw(*renderer, pan));
+    }
+  }
+  ::unsetenv("QUIREWRIGHT_RENDER_THREADS");
+  state.counters["workers"] = renderer->worker_count;
+}
+BENCHMARK(BM_DrawPerfView)
+    ->ArgsProduct({{200, 1000}, {0, 1, 2, 3}, {0, 1}})
+    ->ArgNames({"pages", "view", "workers"})
+    ->Apply(five_times);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::uint64_t pages = 200;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--pages=", 8) == 0) pages = std::stoull(argv[i] + 8);
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--write-perf-document=", 22) == 0) {
+      const package::Bytes& bytes = perf_package(pages);
+      std::ofstream(argv[i] + 22, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      return 0;
+    }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
