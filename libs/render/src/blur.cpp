@@ -22,16 +22,30 @@ std::array<int, 3> box_sizes(double sigma) {
   return sizes;
 }
 
+// The rounded mean (sum + box / 2) / box of every window sum a box of that
+// width can give: a blur takes a mean for each byte of every pass, and a
+// look-up is several times cheaper than a division.
+class BoxMeans {
+ public:
+  explicit BoxMeans(int box) : means_(static_cast<std::size_t>(255 * box + 1)) {
+    const int half = box / 2;
+    for (std::size_t sum = 0; sum < means_.size(); ++sum)
+      means_[sum] = static_cast<std::uint8_t>((static_cast<int>(sum) + half) / box);
+  }
+  std::uint8_t operator()(int sum) const { return means_[static_cast<std::size_t>(sum)]; }
+
+ private:
+  std::vector<std::uint8_t> means_;
+};
+
 // One box pass over `count` samples `step` bytes apart, reading `src` and
 // writing `dst` (scratch of the same layout).
-void box_line(const std::uint8_t* src, std::uint8_t* dst, int count, int step, int radius) {
-  const int width = 2 * radius + 1;
-  const int half = width / 2;
+void box_line(const std::uint8_t* src, std::uint8_t* dst, int count, int step, int radius, const BoxMeans& mean) {
   int sum = 0;
   // Window [i − radius, i + radius], outside samples 0.
   for (int j = 0; j <= std::min(radius, count - 1); ++j) sum += src[j * step];
   for (int i = 0; i < count; ++i) {
-    dst[i * step] = static_cast<std::uint8_t>((sum + half) / width);
+    dst[i * step] = mean(sum);
     const int add = i + radius + 1, drop = i - radius;
     if (add < count) sum += src[add * step];
     if (drop >= 0) sum -= src[drop * step];
@@ -51,21 +65,21 @@ void gaussian_blur(std::uint8_t* data, int width, int height, int stride, int ch
   for (int pass = 0; pass < 3; ++pass) {
     const int radius = (sizes[pass] - 1) / 2;
     if (radius <= 0) continue;
+    const int box = 2 * radius + 1;
+    const BoxMeans mean(box);
     for (int y = 0; y < height; ++y) {
       std::uint8_t* row = data + static_cast<std::size_t>(y) * stride;
-      for (int c = 0; c < channels; ++c) box_line(row + c, out.data() + c, width, channels, radius);
+      for (int c = 0; c < channels; ++c) box_line(row + c, out.data() + c, width, channels, radius, mean);
       std::copy_n(out.data(), row_bytes, row);
     }
     // Vertically, whole rows at a time: one running sum per byte column.
-    const int box = 2 * radius + 1, half = box / 2;
     auto src = [&](int y) { return data + static_cast<std::size_t>(y) * stride; };
     std::fill(sums.begin(), sums.end(), 0);
     for (int y = 0; y <= std::min(radius, height - 1); ++y)
       for (std::size_t i = 0; i < row_bytes; ++i) sums[i] += src(y)[i];
     for (int y = 0; y < height; ++y) {
       std::uint8_t* dst = column.data() + static_cast<std::size_t>(y) * row_bytes;
-      for (std::size_t i = 0; i < row_bytes; ++i)
-        dst[i] = static_cast<std::uint8_t>((sums[i] + half) / box);
+      for (std::size_t i = 0; i < row_bytes; ++i) dst[i] = mean(sums[i]);
       const int add = y + radius + 1, drop = y - radius;
       if (add < height)
         for (std::size_t i = 0; i < row_bytes; ++i) sums[i] += src(add)[i];

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "opaque_picture.hpp"
 #include "qw/base/log.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/doc/lookup.hpp"
@@ -183,7 +184,11 @@ images::Pixmap rasterize_page(PageRenderer& renderer, const doc::Document& docum
   }
   while (list.open_layers() > 0) list.pop_layer();  // every layer is closed before rasterising
 
-  images::Pixmap pixels = rasterize_display_list(list, width, height, renderer.workers());
+  // An opaque background is the first fill: it sets every byte (of a
+  // picture that has any: an empty one is made a pixel large).
+  const bool covered = options.background && (*options.background)[3] == 255 && width > 0 && height > 0;
+  images::Pixmap pixels = covered ? rasterize_over_opaque_fill(list, width, height, renderer.workers())
+                                  : rasterize_display_list(list, width, height, renderer.workers());
 
   if (!targets.empty() && options.cmyk_blend && document.settings.blend_space == doc::BlendSpace::kCmyk &&
       !options.plate_mode)

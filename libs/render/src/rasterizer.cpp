@@ -15,6 +15,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "opaque_picture.hpp"
 #include "qw/base/jobs.hpp"
 
 namespace qw::render {
@@ -154,14 +155,21 @@ void swap_red_blue(std::uint8_t* row, std::uint32_t pixels) {
   for (; x < pixels; ++x, row += 4) std::swap(row[0], row[2]);
 }
 
+// What a picture's bytes hold before its tiles are drawn.
+enum class Start : std::uint8_t {
+  kDrawn,       // pixels drawn before, in RGBA
+  kUnset,       // not set yet: each tile clears its own slice
+  kCoveredAll,  // not set, and the first drawing covers them all opaquely
+};
+
 // Draws one tile of `list` onto its slice of `pixels`, which hold RGBA
 // bytes before and after; cairo works on the slice in its own byte order.
-// A fresh picture's bytes are not set yet: each tile clears its own slice.
 void draw_tile(const DisplayList& list, images::Pixmap& pixels, std::uint32_t x0, std::uint32_t y0,
-               std::uint32_t w, std::uint32_t h, bool fresh) {
+               std::uint32_t w, std::uint32_t h, Start start) {
   const std::size_t stride = std::size_t{pixels.width} * 4;
   std::uint8_t* origin = pixels.pixels.data() + y0 * stride + std::size_t{x0} * 4;
-  if (fresh)
+  const bool fresh = start != Start::kDrawn;
+  if (start == Start::kUnset)
     for (std::uint32_t y = 0; y < h; ++y) std::memset(origin + y * stride, 0, std::size_t{w} * 4);
   bool blank = fresh;  // a clear picture needs no conversion before drawing
   for (std::uint32_t y = 0; y < h && !fresh; ++y) {
@@ -230,7 +238,7 @@ void run_preparations(const DisplayList& list, RasterWorkers& workers) {
     if (p.finish) p.finish();
 }
 
-void rasterize_tiles(const DisplayList& list, images::Pixmap& pixels, RasterWorkers& workers, bool fresh) {
+void rasterize_tiles(const DisplayList& list, images::Pixmap& pixels, RasterWorkers& workers, Start start) {
   run_preparations(list, workers);
   warm_glyph_masks(list, workers);
   pixels.pixels.resize(std::size_t{pixels.width} * pixels.height * 4, 0);
@@ -241,25 +249,35 @@ void rasterize_tiles(const DisplayList& list, images::Pixmap& pixels, RasterWork
     const std::uint32_t ty = static_cast<std::uint32_t>(i / across);
     const std::uint32_t x0 = tx * kTileWidth, y0 = ty * kTileHeight;
     draw_tile(list, pixels, x0, y0, std::min(kTileWidth, pixels.width - x0),
-              std::min(kTileHeight, pixels.height - y0), fresh);
+              std::min(kTileHeight, pixels.height - y0), start);
   });
+}
+
+images::Pixmap fresh_picture(const DisplayList& list, std::uint32_t width, std::uint32_t height,
+                             RasterWorkers& workers, Start start) {
+  images::Pixmap out;
+  out.width = std::max<std::uint32_t>(width, 1);
+  out.height = std::max<std::uint32_t>(height, 1);
+  out.pixels.resize(std::size_t{out.width} * out.height * 4);  // cleared by the tiles
+  rasterize_tiles(list, out, workers, start);
+  return out;
 }
 
 }  // namespace
 
 void rasterize_display_list_into(const DisplayList& list, images::Pixmap& pixels, RasterWorkers& workers) {
   if (pixels.width == 0 || pixels.height == 0) return;
-  rasterize_tiles(list, pixels, workers, false);
+  rasterize_tiles(list, pixels, workers, Start::kDrawn);
 }
 
 images::Pixmap rasterize_display_list(const DisplayList& list, std::uint32_t width, std::uint32_t height,
                                       RasterWorkers& workers) {
-  images::Pixmap out;
-  out.width = std::max<std::uint32_t>(width, 1);
-  out.height = std::max<std::uint32_t>(height, 1);
-  out.pixels.resize(std::size_t{out.width} * out.height * 4);  // cleared by the tiles
-  rasterize_tiles(list, out, workers, true);
-  return out;
+  return fresh_picture(list, width, height, workers, Start::kUnset);
+}
+
+images::Pixmap rasterize_over_opaque_fill(const DisplayList& list, std::uint32_t width, std::uint32_t height,
+                                          RasterWorkers& workers) {
+  return fresh_picture(list, width, height, workers, Start::kCoveredAll);
 }
 
 }  // namespace qw::render

@@ -1,0 +1,16 @@
+#pragma once
+// A picture whose first drawing covers every pixel with an opaque colour
+// (a view's background): its bytes need not be cleared before the tiles
+// draw, as the first fill sets each of them whatever it held.
+#include <cstdint>
+
+#include "qw/images/image.hpp"
+#include "qw/render/display_list.hpp"
+#include "qw/render/rasterizer.hpp"
+
+namespace qw::render {
+
+images::Pixmap rasterize_over_opaque_fill(const DisplayList& list, std::uint32_t width, std::uint32_t height,
+                                          RasterWorkers& workers);
+
+}  // namespace qw::render
