@@ -92,14 +92,8 @@ Pixmap halve_pixmap(const Pixmap& src) {
   return out;
 }
 
-std::optional<std::vector<std::uint8_t>> encode_pixmap_png(const Pixmap& pixmap) {
-  const std::uint64_t w = pixmap.width, h = pixmap.height;
-  const std::uint64_t row = w * 4;
-  if (h != 0 && row > UINT64_MAX / h) {
-    log::error(kLogTarget, "PNG encode: {}×{} image is too large", pixmap.width, pixmap.height);
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> straight(row * h, 0);
+std::vector<std::uint8_t> unpremultiplied_rgba(const Pixmap& pixmap) {
+  std::vector<std::uint8_t> straight(std::uint64_t{pixmap.width} * 4 * pixmap.height, 0);
   std::copy_n(pixmap.pixels.begin(), std::min<std::size_t>(pixmap.pixels.size(), straight.size()), straight.begin());
   for (std::size_t i = 0; i < straight.size(); i += 4) {
     const unsigned a = straight[i + 3];
@@ -107,6 +101,17 @@ std::optional<std::vector<std::uint8_t>> encode_pixmap_png(const Pixmap& pixmap)
     for (int c = 0; c < 3; ++c)
       straight[i + c] = static_cast<std::uint8_t>(std::min(255u, (straight[i + c] * 255u + a / 2) / a));
   }
+  return straight;
+}
+
+std::optional<std::vector<std::uint8_t>> encode_pixmap_png(const Pixmap& pixmap) {
+  const std::uint64_t w = pixmap.width, h = pixmap.height;
+  const std::uint64_t row = w * 4;
+  if (h != 0 && row > UINT64_MAX / h) {
+    log::error(kLogTarget, "PNG encode: {}×{} image is too large", pixmap.width, pixmap.height);
+    return std::nullopt;
+  }
+  const std::vector<std::uint8_t> straight = unpremultiplied_rgba(pixmap);
   auto png = detail::encode_png_rgba(pixmap.width, pixmap.height, straight.data());
   if (!png) {
     log::error(kLogTarget, "PNG encode: {}", png.error().message);

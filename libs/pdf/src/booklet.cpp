@@ -44,6 +44,7 @@ Result<BookletResult, PdfExportError> export_booklet_pdf(const doc::Document& do
   const double gap = std::max(options.space_between, 0.0);
 
   PdfOptions pdf_options;
+  pdf_options.pictures = options.pictures;
   PdfWriter writer(PdfVersion{1, 7}, pdf_options.compress_content);
   PdfMetadata meta;
   meta.title = options.title.value_or(document.title);

@@ -256,6 +256,7 @@ Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document
 
   if (std::optional<std::vector<OutlineItem>> outline = build_outline(document, *plan))
     writer.set_outline(std::move(*outline));
+  prepare_ahead(ex, *plan);
 
   for (const PlannedPage& page : *plan) {
     ex.page_index = static_cast<std::uint32_t>(writer.page_count());

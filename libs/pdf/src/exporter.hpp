@@ -18,6 +18,21 @@
 
 namespace qw::pdf {
 
+// What a raster asset becomes in the file, made without the writer, so
+// that the assets of an export are prepared side by side on threads and
+// written in drawing order: JPEG bytes (the asset's own or made again), or
+// samples filtered and deflated.
+struct PreparedImage {
+  enum class Kind : std::uint8_t { kNone, kJpeg, kEncoded };
+  Kind kind = Kind::kNone;
+  bool original_jpeg = false;  // the asset's own bytes are the JPEG
+  std::vector<std::uint8_t> jpeg;
+  std::string icc;
+  bool interpolate = false;
+  EncodedImage encoded;
+  std::string note;  // said once in the warnings
+};
+
 struct PdfExporter {
   const doc::Document& doc;
   compose::CompositionCache& cache;
@@ -38,6 +53,10 @@ struct PdfExporter {
     std::string note;
   };
   std::multimap<std::uint64_t, ByBytes> images_by_bytes;  // by content hash
+  // Raster assets of the planned pages prepared ahead, taken when first drawn.
+  std::map<doc::AssetId, PreparedImage> prepared_images;
+  // The pictures of the options written so far, by a hash of their data.
+  std::multimap<std::uint64_t, std::pair<const EncodedImage*, PdfImageRef>> pictures_by_content;
   std::vector<std::string> newer_pdfs;
 
   std::optional<Box> text_bounds;
@@ -129,6 +148,11 @@ void draw_marks(PdfExporter& ex, Surface& surface, const PlannedPage& page, std:
 
 // ---- placed graphics ----
 void draw_placed_graphic(PdfExporter& ex, Surface& surface, const doc::Graphic& graphic);
+// A raster asset as it goes into the file (touches nothing shared).
+PreparedImage prepare_raster_image(const doc::Asset& asset, const PdfOptions& options, bool convert_cmyk);
+// Before the pages are drawn: the stories shown on the planned pages
+// composed and their raster assets prepared, side by side on threads.
+void prepare_ahead(PdfExporter& ex, const std::vector<PlannedPage>& plan);
 std::optional<std::string> newer_placed_pdf_message(const PdfExporter& ex);
 
 // ---- shared geometry ----

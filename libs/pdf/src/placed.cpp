@@ -10,11 +10,15 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
+#include <thread>
 
 #include <fmt/format.h>
 
 #include "exporter.hpp"
 #include "placed_pdf.hpp"
+#include "qw/base/jobs.hpp"
+#include "qw/doc/bounds.hpp"
 #include "srgb.hpp"
 #include "qw/images/decode.hpp"
 #include "qw/images/sniff.hpp"
@@ -23,15 +27,6 @@
 
 namespace qw::pdf {
 namespace {
-
-std::uint64_t content_hash(const std::vector<std::uint8_t>& b) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (std::uint8_t c : b) {
-    h ^= c;
-    h *= 0x100000001b3ull;
-  }
-  return h ^ b.size();
-}
 
 std::string_view as_view(const std::vector<std::uint8_t>& b) {
   return {reinterpret_cast<const char*>(b.data()), b.size()};
@@ -106,55 +101,127 @@ std::string x4_jpeg_profile(std::string_view jpeg) {
   return srgb_profile();
 }
 
-PdfImageRef make_image(PdfExporter& ex, const doc::Asset& asset, std::string& note) {
+std::string_view as_view(const doc::AssetBytes& b) { return as_view(*b); }
+
+// A raster asset decoded and encoded again: as JPEG when images are
+// compressed and it is opaque, else its RGB samples and alpha plane.
+PreparedImage decoded_image(const doc::Asset& asset, const PdfOptions& options, bool may_recompress) {
+  PreparedImage out;
+  const std::vector<std::uint8_t>& bytes = *asset.data;
+  std::optional<images::DecodedImage> decoded = images::decode_image_to_rgba(images::Bytes(bytes.data(), bytes.size()));
+  if (!decoded || decoded->width == 0 || decoded->height == 0) return out;
+  const std::size_t px = std::size_t{decoded->width} * decoded->height;
+  if (decoded->pixels.size() < px * 4) return out;
+  bool opaque = true;
+  for (std::size_t i = 0; i < px && opaque; ++i) opaque = decoded->pixels[i * 4 + 3] == 255;
+  const bool x4 = options.standard == PdfStandard::kX4;
+  if (options.compress_images && opaque && may_recompress) {
+    images::Pixmap pm{decoded->width, decoded->height, images::PixelBytes(decoded->pixels.begin(), decoded->pixels.end())};
+    out.kind = PreparedImage::Kind::kJpeg;
+    out.jpeg = render::encode_pixmap_jpeg(pm, 90);
+    out.icc = x4 ? x4_jpeg_profile(as_view(bytes)) : std::string();
+    out.interpolate = options.standard == PdfStandard::kNone;
+    return out;
+  }
+  out.kind = PreparedImage::Kind::kEncoded;
+  out.encoded = encode_rgba(decoded->pixels, decoded->width, decoded->height);
+  return out;
+}
+
+}  // namespace
+
+PreparedImage prepare_raster_image(const doc::Asset& asset, const PdfOptions& options, bool convert_cmyk) {
   const std::vector<std::uint8_t>& bytes = *asset.data;
   const images::Bytes view(bytes.data(), bytes.size());
-  const bool interpolate = ex.options.standard == PdfStandard::kNone;
+  const bool interpolate = options.standard == PdfStandard::kNone;
   const images::RasterFormat format = images::guess_raster_format(view);
-  const bool x4 = ex.options.standard == PdfStandard::kX4;
+  const bool x4 = options.standard == PdfStandard::kX4;
   if (format == images::RasterFormat::jpeg) {
-    const std::string icc = x4 ? x4_jpeg_profile(as_view(bytes)) : std::string();
-    if (PdfImageRef img = ex.writer.add_jpeg(as_view(bytes), interpolate, icc)) return img;
+    PreparedImage out;
+    out.kind = PreparedImage::Kind::kJpeg;
+    out.original_jpeg = true;
+    out.icc = x4 ? x4_jpeg_profile(as_view(bytes)) : std::string();
+    out.interpolate = interpolate;
+    return out;
   }
-  bool skip_recompress = false;
-  if (format == images::RasterFormat::tiff && !ex.convert_cmyk && images::is_cmyk_tiff(view)) {
+  bool may_recompress = true;
+  std::string note;
+  if (format == images::RasterFormat::tiff && !convert_cmyk && images::is_cmyk_tiff(view)) {
     std::optional<images::CmykTiffImage> cmyk = images::read_cmyk_tiff(view);
     const std::uint64_t px = cmyk ? std::uint64_t{cmyk->width} * cmyk->height : 0;
     if (cmyk && px > 0 && cmyk->cmyk.size() == px * 4 && (!cmyk->alpha || cmyk->alpha->size() == px)) {
-      return ex.writer.add_image(cmyk->width, cmyk->height, 4, as_view(cmyk->cmyk),
-                                 cmyk->alpha ? as_view(*cmyk->alpha) : std::string_view{}, interpolate);
+      PreparedImage out;
+      out.kind = PreparedImage::Kind::kEncoded;
+      out.encoded = encode_samples(cmyk->cmyk, cmyk->alpha ? std::span<const std::uint8_t>(*cmyk->alpha)
+                                                           : std::span<const std::uint8_t>{},
+                                   cmyk->width, cmyk->height, 4);
+      out.interpolate = interpolate;
+      return out;
     }
     note = "converted to RGB (a CMYK TIFF that is planar, has premultiplied alpha, uses other inks or is over 256 MiB)";
-    ex.add_warning_once(fmt::format("{}: {}", asset.name, note));
-    skip_recompress = true;
+    may_recompress = false;
   }
-  std::optional<images::DecodedImage> decoded = images::decode_image_to_rgba(view);
-  if (!decoded || decoded->width == 0 || decoded->height == 0) return nullptr;
-  const std::size_t px = std::size_t{decoded->width} * decoded->height;
-  if (decoded->pixels.size() < px * 4) return nullptr;
-  bool opaque = true;
-  for (std::size_t i = 0; i < px && opaque; ++i) opaque = decoded->pixels[i * 4 + 3] == 255;
-  if (ex.options.compress_images && opaque && !skip_recompress) {
-    images::Pixmap pm{decoded->width, decoded->height, images::PixelBytes(decoded->pixels.begin(), decoded->pixels.end())};
-    const std::vector<std::uint8_t> jpeg = render::encode_pixmap_jpeg(pm, 90);
-    const std::string icc = x4 ? x4_jpeg_profile(as_view(bytes)) : std::string();
-    if (PdfImageRef img = ex.writer.add_jpeg(as_view(jpeg), interpolate, icc)) return img;
+  // A PNG whose rows the file can take as they are: no decoding, no
+  // compressing again. Grey stays grey only where nothing maps device RGB.
+  if (format == images::RasterFormat::png && !options.compress_images)
+    if (std::optional<EncodedImage> rows = png_image_data(view, options.standard == PdfStandard::kNone)) {
+      PreparedImage out;
+      out.kind = PreparedImage::Kind::kEncoded;
+      out.encoded = std::move(*rows);
+      return out;
+    }
+  PreparedImage out = decoded_image(asset, options, may_recompress);
+  out.note = std::move(note);
+  return out;
+}
+
+namespace {
+
+// The prepared image written: none when it holds no picture.
+PdfImageRef write_prepared(PdfExporter& ex, const doc::Asset& asset, PreparedImage& prepared) {
+  if (prepared.kind == PreparedImage::Kind::kJpeg) {
+    const std::string_view jpeg = prepared.original_jpeg ? as_view(asset.data) : as_view(prepared.jpeg);
+    if (PdfImageRef img = ex.writer.add_jpeg(jpeg, prepared.interpolate, prepared.icc)) return img;
+    // A JPEG whose header can't be read is decoded like other files.
+    prepared = decoded_image(asset, ex.options, prepared.original_jpeg);
+    if (prepared.kind == PreparedImage::Kind::kJpeg) return write_prepared(ex, asset, prepared);
   }
-  std::string rgb(px * 3, '\0'), alpha;
-  if (!opaque) alpha.resize(px);
-  for (std::size_t i = 0; i < px; ++i) {
-    rgb[i * 3] = static_cast<char>(decoded->pixels[i * 4]);
-    rgb[i * 3 + 1] = static_cast<char>(decoded->pixels[i * 4 + 1]);
-    rgb[i * 3 + 2] = static_cast<char>(decoded->pixels[i * 4 + 2]);
-    if (!opaque) alpha[i] = static_cast<char>(decoded->pixels[i * 4 + 3]);
+  if (prepared.kind != PreparedImage::Kind::kEncoded) return nullptr;
+  return ex.writer.add_encoded_image(prepared.encoded, prepared.interpolate);
+}
+
+PdfImageRef make_image(PdfExporter& ex, const doc::Asset& asset, std::string& note) {
+  PreparedImage prepared;
+  if (auto ahead = ex.prepared_images.find(asset.id); ahead != ex.prepared_images.end()) {
+    prepared = std::move(ahead->second);
+    ex.prepared_images.erase(ahead);
+  } else {
+    prepared = prepare_raster_image(asset, ex.options, ex.convert_cmyk);
   }
-  return ex.writer.add_image(decoded->width, decoded->height, 3, rgb, alpha, false);
+  note = prepared.note;
+  if (!note.empty()) ex.add_warning_once(fmt::format("{}: {}", asset.name, note));
+  return write_prepared(ex, asset, prepared);
+}
+
+std::uint64_t content_hash(const std::vector<std::uint8_t>& b) {
+  return std::hash<std::string_view>{}(as_view(b)) ^ b.size();
 }
 
 void draw_raster(PdfExporter& ex, Surface& surface, const doc::Asset& asset, double w, double h) {
   PdfImageRef image;
   if (auto it = ex.images_by_asset.find(asset.id); it != ex.images_by_asset.end()) {
     image = it->second;
+  } else if (const EncodedImage* picture = ex.options.pictures ? find_picture(*ex.options.pictures, asset.id) : nullptr) {
+    // A picture drawn for this export: its pixels, encoded already, written
+    // once however many items drew the same.
+    const std::uint64_t key = std::hash<std::string_view>{}(picture->data) ^ picture->width ^ picture->height;
+    for (auto [a, b] = ex.pictures_by_content.equal_range(key); a != b && !image; ++a)
+      if (*a->second.first == *picture) image = a->second.second;
+    if (!image) {
+      image = ex.writer.add_encoded_image(*picture, false);
+      ex.pictures_by_content.emplace(key, std::pair{picture, image});
+    }
+    ex.images_by_asset.emplace(asset.id, image);
   } else {
     const std::vector<std::uint8_t>& bytes = *asset.data;
     const std::uint64_t key = content_hash(bytes);
@@ -210,6 +277,82 @@ std::optional<PdfFormRef> embed_pdf(PdfExporter& ex, const doc::Asset& asset) {
 }
 
 }  // namespace
+
+const EncodedImage* find_picture(const ExportPictures& pictures, doc::AssetId id) {
+  auto it = pictures.find(id);
+  return it == pictures.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+bool is_raster_asset(const doc::Asset& asset) {
+  const std::vector<std::uint8_t>& bytes = *asset.data;
+  if (bytes.empty() || asset.mime.starts_with("video/") || asset.mime.starts_with("audio/")) return false;
+  if (bytes.size() > 3 && std::memcmp(bytes.data(), "%PDF", 4) == 0) return false;
+  return !images::looks_like_svg(images::Bytes(bytes.data(), bytes.size()));
+}
+
+// The stories and raster assets that the items show, groups included.
+struct AheadWork {
+  std::vector<StoryId> stories;
+  std::vector<const doc::Asset*> assets;
+  std::set<std::uint64_t> seen_stories;
+  std::set<const void*> seen_bytes;
+
+  void add_items(const PdfExporter& ex, const std::vector<doc::ItemRef>& items, int depth) {
+    if (depth >= doc::kMaxItemDepth) return;
+    for (const doc::ItemRef& item : items) {
+      if (item->hidden || item->nonprinting) continue;
+      if (const auto* group = item->content.group()) add_items(ex, group->items, depth + 1);
+      if (const doc::TextFrame* text = item->content.text())
+        if (seen_stories.insert(text->story.value).second) stories.push_back(text->story);
+      if (item->content.graphic())
+        if (std::optional<doc::Graphic> graphic = doc::graphic_asset(*item, ex.doc.assets)) add_asset(ex, graphic->asset);
+    }
+  }
+
+  void add_asset(const PdfExporter& ex, doc::AssetId id) {
+    auto it = ex.doc.assets.find(id);
+    if (it == ex.doc.assets.end() || (ex.options.pictures && find_picture(*ex.options.pictures, id))) return;
+    const doc::Asset& asset = *it->second;
+    if (is_raster_asset(asset) && seen_bytes.insert(asset.data.ptr().get()).second) assets.push_back(&asset);
+  }
+};
+
+}  // namespace
+
+void prepare_ahead(PdfExporter& ex, const std::vector<PlannedPage>& plan) {
+  AheadWork work;
+  std::set<std::uint64_t> spreads;
+  for (const PlannedPage& page : plan)
+    if (page.spread < ex.doc.spreads.size() && spreads.insert(page.spread).second)
+      work.add_items(ex, ex.doc.spreads[page.spread]->items, 0);
+  // Parent-page items: their pictures only (their stories are composed for
+  // each page that shows them).
+  std::vector<StoryId> document_stories = std::move(work.stories);
+  for (std::uint64_t si : spreads)
+    for (const doc::Page& page : ex.doc.spreads[si]->pages) {
+      if (!page.show_parent_items || !page.parent) continue;
+      for (const doc::SpreadHandle& parent : ex.doc.parents)
+        if (parent->id == *page.parent) work.add_items(ex, parent->items, 0);
+    }
+  const std::size_t stories = document_stories.size();
+  std::vector<PreparedImage> prepared(work.assets.size());
+  const std::size_t jobs = stories + work.assets.size();
+  if (jobs == 0) return;
+  run_on_threads(
+      jobs,
+      [&](std::size_t i) {
+        if (i < stories) {
+          (void)compose::compose_story_cached(ex.cache, ex.doc, document_stories[i]);
+          return;
+        }
+        prepared[i - stories] = prepare_raster_image(*work.assets[i - stories], ex.options, ex.convert_cmyk);
+      },
+      std::max(1u, std::thread::hardware_concurrency()));
+  for (std::size_t k = 0; k < work.assets.size(); ++k)
+    ex.prepared_images.emplace(work.assets[k]->id, std::move(prepared[k]));
+}
 
 std::optional<std::string> newer_placed_pdf_message(const PdfExporter& ex) {
   if (ex.newer_pdfs.empty()) return std::nullopt;

@@ -652,12 +652,35 @@ PdfFormRef PdfWriter::add_form(std::string_view content, std::string_view resour
 
 PdfImageRef PdfWriter::add_image(std::uint32_t width, std::uint32_t height, int components, std::string_view samples,
                                  std::string_view alpha, bool interpolate, std::string_view icc) {
+  auto bytes = [](std::string_view v) { return std::span(reinterpret_cast<const std::uint8_t*>(v.data()), v.size()); };
+  return add_encoded_image(encode_samples(bytes(samples), bytes(alpha), width, height, components), interpolate, icc);
+}
+
+namespace {
+
+// The decoding of predictor-filtered rows of `colors` samples of `bits`.
+std::string png_rows_filter(int colors, int bits, std::uint32_t columns) {
+  return fmt::format("/Filter/FlateDecode/DecodeParms<</Predictor 15/Colors {}/BitsPerComponent {}/Columns {}>>", colors,
+                     bits, columns);
+}
+
+}  // namespace
+
+PdfImageRef PdfWriter::add_encoded_image(const EncodedImage& encoded, bool interpolate, std::string_view icc) {
+  if (encoded.width == 0 || encoded.height == 0 || encoded.data.empty()) return nullptr;
+  const int components = encoded.components;
   auto image = std::make_shared<PdfImage>();
   image->object = reserve();
-  image->width = width;
-  image->height = height;
-  std::string dict = fmt::format("/Type/XObject/Subtype/Image/Width {}/Height {}/BitsPerComponent 8", width, height);
-  if (!icc.empty()) {
+  image->width = encoded.width;
+  image->height = encoded.height;
+  std::string dict = fmt::format("/Type/XObject/Subtype/Image/Width {}/Height {}/BitsPerComponent {}", encoded.width,
+                                 encoded.height, encoded.bits);
+  if (!encoded.palette.empty()) {
+    std::string hex;
+    hex.reserve(encoded.palette.size() * 2);
+    for (unsigned char c : encoded.palette) hex += fmt::format("{:02X}", c);
+    dict += fmt::format("/ColorSpace[/Indexed/DeviceRGB {}<{}>]", encoded.palette.size() / 3 - 1, hex);
+  } else if (!icc.empty()) {
     const std::uint32_t profile = reserve();
     put_stream(profile, fmt::format("/N {}", components), icc, true);
     dict += fmt::format("/ColorSpace[/ICCBased {} 0 R]", profile);
@@ -665,15 +688,22 @@ PdfImageRef PdfWriter::add_image(std::uint32_t width, std::uint32_t height, int 
     dict += components == 4 ? "/ColorSpace/DeviceCMYK" : components == 1 ? "/ColorSpace/DeviceGray" : "/ColorSpace/DeviceRGB";
   }
   if (interpolate) dict += "/Interpolate true";
-  if (!alpha.empty()) {
+  if (!encoded.color_key.empty()) {
+    dict += "/Mask[";
+    for (std::size_t i = 0; i < encoded.color_key.size(); ++i)
+      dict += fmt::format("{}{}", i ? " " : "", encoded.color_key[i]);
+    dict += "]";
+  }
+  if (!encoded.alpha.empty()) {
     const std::uint32_t mask = reserve();
-    put_stream(mask,
-               fmt::format("/Type/XObject/Subtype/Image/Width {}/Height {}/BitsPerComponent 8/ColorSpace/DeviceGray",
-                           width, height),
-               alpha, true);
+    put_raw_stream(mask,
+                   fmt::format("/Type/XObject/Subtype/Image/Width {}/Height {}/BitsPerComponent 8/ColorSpace/DeviceGray{}",
+                               encoded.width, encoded.height, png_rows_filter(1, 8, encoded.width)),
+                   encoded.alpha);
     dict += fmt::format("/SMask {} 0 R", mask);
   }
-  put_stream(image->object, dict, samples, true);
+  const int colors = encoded.palette.empty() ? components : 1;
+  put_raw_stream(image->object, dict + png_rows_filter(colors, encoded.bits, encoded.width), encoded.data);
   return image;
 }
 

@@ -69,13 +69,17 @@ void soft_proof_spreads(const doc::Document& document, std::span<const RenderTar
 
 }  // namespace
 
-PageRenderer::PageRenderer()
+PageRenderer::PageRenderer() : PageRenderer(read_render_thread_count()) {}
+PageRenderer::PageRenderer(std::uint16_t workers)
     : text_lines(std::make_shared<TextOutlineCache>()),
-      worker_count(read_render_thread_count()),
+      worker_count(workers),
       workers_(std::make_unique<RasterWorkers>(worker_count)) {}
 PageRenderer::~PageRenderer() = default;
 
 std::unique_ptr<PageRenderer> create_page_renderer() { return std::make_unique<PageRenderer>(); }
+std::unique_ptr<PageRenderer> create_page_renderer(std::uint16_t workers) {
+  return std::make_unique<PageRenderer>(workers);
+}
 
 std::uint16_t parse_render_thread_count(std::optional<std::string_view> value,
                                         unsigned available_parallelism) {

@@ -227,7 +227,9 @@ std::vector<std::string> finish_interactive_pdf(const doc::Document& exported, c
 Result<std::vector<std::uint8_t>, std::string> export_document_pdf(const doc::Document& document,
                                                                    compose::CompositionCache& cache) {
   const PreparedExport prepared = prepare_pdf_export(document, cache, std::nullopt);
-  auto result = pdf::export_pdf_guarded(prepared.document ? *prepared.document : document, cache, pdf::PdfOptions{});
+  pdf::PdfOptions options;
+  options.pictures = prepared.pictures;
+  auto result = pdf::export_pdf_guarded(prepared.document ? *prepared.document : document, cache, options);
   if (!result) return fail(result.error().display());
   return std::move(result->bytes);
 }
@@ -283,6 +285,7 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
   // drawn as a picture first; the open document is never changed.
   const PreparedExport prepared = prepare_pdf_export(source, *cache, flatten);
   const doc::Document& exported = prepared.document ? *prepared.document : source;
+  options->pictures = prepared.pictures;
 
   auto result = pdf::export_pdf_guarded(exported, *cache, *options);
   if (!result) return fail(engine::CommandError::message(result.error().display()));

@@ -65,6 +65,7 @@ engine::CommandResult cmd_file_print(engine::Engine& engine, const json::Value& 
   // soft effects are printed as pictures; the open document is not changed.
   const PreparedExport prepared = prepare_pdf_export(source, *cache, std::nullopt);
   const doc::Document& exported = prepared.document ? *prepared.document : source;
+  options->pictures = prepared.pictures;
   auto pdf = pdf::export_pdf_guarded(exported, *cache, *options);
   if (!pdf) return fail(engine::CommandError::message(pdf.error().display()));
 
@@ -104,6 +105,7 @@ engine::CommandResult cmd_file_print_booklet(engine::Engine& engine, const json:
   compose::CompositionCache* cache = export_cache.cache;
   const PreparedExport prepared = prepare_pdf_export(source, *cache, std::nullopt);
   const doc::Document& exported = prepared.document ? *prepared.document : source;
+  options.pictures = prepared.pictures;
   auto booklet = pdf::export_booklet_pdf_guarded(exported, *cache, options);
   if (!booklet) return fail(engine::CommandError::message(booklet.error().display()));
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -13,6 +16,8 @@
 #include "qw/images/pdf.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/images/sniff.hpp"
+#include "qw/base/jobs.hpp"
+#include "qw/pdf/image_streams.hpp"
 #include "qw/render/page_renderer.hpp"
 
 namespace qw::commands {
@@ -23,48 +28,55 @@ constexpr std::uint64_t kMaxFlattenPixels = 80000000;
 
 std::uint64_t take_id(doc::Document& d) { return ++d.next_id; }
 
-// Adds the picture as a new asset and returns the rectangle frame showing
-// it over `region` (not yet placed in a spread). An empty picture or one
-// that cannot be encoded is refused before the document changes.
-// An effects picture is named after the item it replaces ("effects-42.png"),
-// a flattened one after its own asset id ("flattened-7.png").
-Result<doc::Item, std::string> picture_item(doc::Document& d, const Box& region, const images::Pixmap& pixels,
-                                            LayerId layer, std::optional<std::uint64_t> effects_of, double k) {
-  if (pixels.width == 0 || pixels.height == 0 || pixels.pixels.empty())
-    return fail(std::string("the rendered area is empty"));
-  auto png = images::encode_pixmap_png(pixels);
-  if (!png || png->empty()) return fail(std::string("the rendered area could not be encoded as PNG"));
+// Adds an asset of `bytes` (none: the picture is handed to the writer
+// apart) and returns the rectangle frame showing it over `region` (not yet
+// placed in a spread). An effects picture is named after the item it
+// replaces ("effects-42.png"), a flattened one after its own asset id
+// ("flattened-7.png").
+doc::Item picture_frame(doc::Document& d, const Box& region, std::vector<std::uint8_t> bytes,
+                        std::pair<std::uint32_t, std::uint32_t> size, LayerId layer,
+                        std::optional<std::uint64_t> effects_of, double k) {
   doc::Asset asset;
   asset.id = take_id(d);
   asset.name = effects_of ? fmt::format("effects-{}.png", *effects_of) : fmt::format("flattened-{}.png", asset.id);
   asset.mime = "image/png";
-  asset.data = doc::AssetBytes(std::move(*png));
-  asset.pixels = std::make_pair(pixels.width, pixels.height);
+  asset.data = doc::AssetBytes(std::move(bytes));
+  asset.pixels = size;
   d.assets[asset.id] = doc::AssetRef(asset);
   doc::Item item = doc::new_item(ItemId(take_id(d)), layer, doc::Shape::kRectangle,
                                  geom::make_rect_path({region.x0, region.y0}, {region.x1, region.y1}));
   item.stroke.weight = 0;
   doc::Graphic g;
   g.asset = asset.id;
-  g.size = {static_cast<double>(pixels.width), static_cast<double>(pixels.height)};
+  g.size = {static_cast<double>(size.first), static_cast<double>(size.second)};
   if (k > 0) {
     g.xf = Transform{1 / k, 0, 0, 1 / k, region.x0, region.y0};
   } else {
-    g.xf = Transform{region.width() / pixels.width, 0, 0, region.height() / pixels.height, region.x0, region.y0};
+    g.xf = Transform{region.width() / size.first, 0, 0, region.height() / size.second, region.x0, region.y0};
   }
   g.fit_align = 4;
   item.content.value = g;
   return item;
 }
 
-images::Pixmap draw_region(const doc::Document& d, compose::CompositionCache& cache, std::size_t spread,
-                           const Box& region, std::uint32_t w, std::uint32_t h, double k) {
-  auto renderer = render::create_page_renderer();
+// The picture as a PNG asset and its frame. An empty picture or one that
+// could not be encoded is refused before the document changes.
+Result<doc::Item, std::string> picture_item(doc::Document& d, const Box& region,
+                                            std::optional<std::vector<std::uint8_t>> png,
+                                            std::pair<std::uint32_t, std::uint32_t> size, LayerId layer,
+                                            std::optional<std::uint64_t> effects_of, double k) {
+  if (size.first == 0 || size.second == 0) return fail(std::string("the rendered area is empty"));
+  if (!png || png->empty()) return fail(std::string("the rendered area could not be encoded as PNG"));
+  return picture_frame(d, region, std::move(*png), size, layer, effects_of, k);
+}
+
+images::Pixmap draw_region(render::PageRenderer& renderer, const doc::Document& d, compose::CompositionCache& cache,
+                           std::size_t spread, const Box& region, std::uint32_t w, std::uint32_t h, double k) {
   const render::StoryComposer composer = render::cached_story_composer(cache);
   const render::RenderTarget target{doc::SpreadRef::doc(spread), Transform{}};
   render::RenderOptions options;
   options.output = true;
-  return render::rasterize_page(*renderer, d, composer, std::span(&target, 1), w, h,
+  return render::rasterize_page(renderer, d, composer, std::span(&target, 1), w, h,
                                 Transform{k, 0, 0, k, -k * region.x0, -k * region.y0}, options);
 }
 
@@ -114,16 +126,27 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> export_picture_size(const
 
 Result<doc::Item, std::string> make_flattened_item(doc::Document& document, const Box& area,
                                                   const images::Pixmap& raster, LayerId layer) {
-  return picture_item(document, area, raster, layer, std::nullopt, 0);
+  if (raster.width == 0 || raster.height == 0 || raster.pixels.empty())
+    return fail(std::string("the rendered area is empty"));
+  return picture_item(document, area, images::encode_pixmap_png(raster), {raster.width, raster.height}, layer,
+                      std::nullopt, 0);
 }
 
-std::pair<std::optional<doc::Document>, std::size_t> rasterize_export_objects(
-    const doc::Document& document, compose::CompositionCache& cache, const std::vector<RasterCandidate>& candidates,
-    double k) {
-  if (candidates.empty()) return {std::nullopt, 0};
-  // Copies are snapshots: records are shared until a copy changes them.
-  doc::Document out = document;
-  std::size_t replaced = 0;
+namespace {
+
+// A candidate found on its spread and the area its picture covers.
+struct ObjectPicture {
+  const RasterCandidate* candidate = nullptr;
+  const doc::Item* item = nullptr;
+  Box box;
+  std::pair<std::uint32_t, std::uint32_t> size;
+};
+
+// The candidates that can be drawn (found, and not over the size limit),
+// in order.
+std::vector<ObjectPicture> object_pictures(const doc::Document& document,
+                                           const std::vector<RasterCandidate>& candidates, double k) {
+  std::vector<ObjectPicture> out;
   for (const RasterCandidate& c : candidates) {
     if (c.spread >= document.spreads.size()) continue;
     const doc::Spread& spread = *document.spreads[c.spread];
@@ -136,21 +159,90 @@ std::pair<std::optional<doc::Document>, std::size_t> rasterize_export_objects(
     const Box box{b.x0 - m, b.y0 - m, b.x1 + m, b.y1 + m};
     const auto size = export_picture_size(box, k);
     if (!size) continue;
-    // The picture's own copy holds only the item on that spread.
-    doc::Document picture = document;
-    doc::Spread& alone = picture.spreads[c.spread].mut();
-    std::erase_if(alone.items, [&](const doc::ItemRef& r) { return r->id != c.item; });
-    for (doc::Page& p : alone.pages) p.show_parent_items = false;
-    const images::Pixmap pixels = draw_region(picture, cache, c.spread, box, size->first, size->second, k);
-    auto made = picture_item(out, box, pixels, item.layer, item.id.value, k);
+    out.push_back({&c, &item, box, *size});
+  }
+  return out;
+}
+
+// Each picture drawn with its item alone on the spread, side by side on
+// threads (one renderer each, drawing on its own thread), and handed to
+// `take` on the thread that drew it.
+void draw_object_pictures(const doc::Document& document, compose::CompositionCache& cache,
+                          const std::vector<ObjectPicture>& pictures, double k,
+                          const std::function<void(std::size_t, const images::Pixmap&)>& take) {
+  const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+  run_on_threads(
+      pictures.size(),
+      [&](std::size_t i) {
+        const ObjectPicture& p = pictures[i];
+        // The picture's own copy holds only the item on that spread.
+        doc::Document alone = document;
+        doc::Spread& spread = alone.spreads[p.candidate->spread].mut();
+        std::erase_if(spread.items, [&](const doc::ItemRef& r) { return r->id != p.candidate->item; });
+        for (doc::Page& page : spread.pages) page.show_parent_items = false;
+        const std::unique_ptr<render::PageRenderer> renderer = render::create_page_renderer(0);
+        take(i, draw_region(*renderer, alone, cache, p.candidate->spread, p.box, p.size.first, p.size.second, k));
+      },
+      threads);
+}
+
+// The item that shows a picture in place of the one it was drawn from.
+doc::Item replacement_of(doc::Item picture, const doc::Item& item) {
+  picture.alt_text = item.alt_text;
+  picture.export_options = item.export_options;
+  return picture;
+}
+
+}  // namespace
+
+std::pair<std::optional<doc::Document>, std::size_t> rasterize_export_objects(
+    const doc::Document& document, compose::CompositionCache& cache, const std::vector<RasterCandidate>& candidates,
+    double k) {
+  if (candidates.empty()) return {std::nullopt, 0};
+  const std::vector<ObjectPicture> pictures = object_pictures(document, candidates, k);
+  // Encoded where drawn; an empty picture leaves no PNG.
+  std::vector<std::optional<std::vector<std::uint8_t>>> pngs(pictures.size());
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes(pictures.size());
+  draw_object_pictures(document, cache, pictures, k, [&](std::size_t i, const images::Pixmap& pixels) {
+    sizes[i] = {pixels.width, pixels.height};
+    if (pixels.width != 0 && pixels.height != 0 && !pixels.pixels.empty()) pngs[i] = images::encode_pixmap_png(pixels);
+  });
+  // Copies are snapshots: records are shared until a copy changes them.
+  doc::Document out = document;
+  std::size_t replaced = 0;
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const ObjectPicture& p = pictures[i];
+    auto made = picture_item(out, p.box, std::move(pngs[i]), sizes[i], p.item->layer, p.item->id.value, k);
     if (!made) continue;  // the object stays as it is
-    doc::Item replacement = std::move(*made);
-    replacement.alt_text = item.alt_text;
-    replacement.export_options = item.export_options;
-    replace_item(out, c.spread, c.item, std::move(replacement));
+    replace_item(out, p.candidate->spread, p.candidate->item, replacement_of(std::move(*made), *p.item));
     ++replaced;
   }
   return {std::move(out), replaced};
+}
+
+ExportObjectPictures draw_export_object_pictures(const doc::Document& document, compose::CompositionCache& cache,
+                                                 const std::vector<RasterCandidate>& candidates, double k) {
+  ExportObjectPictures result;
+  if (candidates.empty()) return result;
+  const std::vector<ObjectPicture> pictures = object_pictures(document, candidates, k);
+  std::vector<std::optional<pdf::EncodedImage>> encoded(pictures.size());
+  draw_object_pictures(document, cache, pictures, k, [&](std::size_t i, const images::Pixmap& pixels) {
+    if (pixels.width != 0 && pixels.height != 0 && !pixels.pixels.empty()) encoded[i] = pdf::encode_picture(pixels);
+  });
+  doc::Document out = document;
+  auto shown = std::make_shared<pdf::ExportPictures>();
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const ObjectPicture& p = pictures[i];
+    if (!encoded[i] || encoded[i]->data.empty()) continue;  // the object stays as it is
+    doc::Item picture = picture_frame(out, p.box, {}, {encoded[i]->width, encoded[i]->height}, p.item->layer,
+                                      p.item->id.value, k);
+    shown->emplace(picture.content.graphic()->asset, std::move(*encoded[i]));
+    replace_item(out, p.candidate->spread, p.candidate->item, replacement_of(std::move(picture), *p.item));
+    ++result.replaced;
+  }
+  result.document = std::move(out);
+  result.pictures = std::move(shown);
+  return result;
 }
 
 bool has_soft_effect(const doc::Item& item) {
@@ -216,7 +308,7 @@ PreparedExport prepare_pdf_export(const doc::Document& source, compose::Composit
           doc::Document below = source;
           doc::Spread& cut = below.spreads[si].mut();
           cut.items.resize(ii + 1);
-          const images::Pixmap pixels = draw_region(below, cache, si, region, static_cast<std::uint32_t>(w),
+          const images::Pixmap pixels = draw_region(*renderer, below, cache, si, region, static_cast<std::uint32_t>(w),
                                                     static_cast<std::uint32_t>(h), s);
           auto made = make_flattened_item(copy, region, pixels, item.layer);
           if (!made) {
@@ -282,9 +374,10 @@ PreparedExport prepare_pdf_export(const doc::Document& source, compose::Composit
       if (!it->hidden && has_soft_effect(*it) && !item_in_multi_frame_story(*base, *it))
         candidates.push_back({si, it->id});
   if (!candidates.empty()) {
-    auto [copy, count] = rasterize_export_objects(*base, cache, candidates, kPptxRasterScale);
-    if (copy) out.document = std::move(*copy);
-    effects = count;
+    ExportObjectPictures drawn = draw_export_object_pictures(*base, cache, candidates, kPptxRasterScale);
+    if (drawn.document) out.document = std::move(*drawn.document);
+    out.pictures = std::move(drawn.pictures);
+    effects = drawn.replaced;
   }
 
   if (effects > 0)

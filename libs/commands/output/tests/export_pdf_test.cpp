@@ -11,7 +11,9 @@
 #include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/table.hpp"
+#include "qw/base/testing/tools.hpp"
 #include "qw/geom/shapes.hpp"
+#include "qw/pdf/export.hpp"
 
 namespace qw::commands {
 namespace {
@@ -270,6 +272,58 @@ TEST_F(ExportPdfCommand, TheOpenDocumentIsLeftAsItWas) {
   EXPECT_EQ(*slot.document, before);
 }
 
+// Soft effects drawn side by side on threads and handed to the PDF writer
+// as pixels show as they do drawn one by one and placed as PNG files.
+TEST(ExportPdfEffects, PicturesOfEffectsShowAsTheirPngsWould) {
+  doc::NewDocumentOptions o;
+  o.pages = 2;
+  o.facing_pages = false;
+  doc::Document d = doc::new_document(o);
+  std::vector<RasterCandidate> candidates;
+  std::uint64_t id = 900;
+  for (std::size_t spread = 0; spread < 2; ++spread)
+    for (int k = 0; k < 3; ++k) {
+      doc::Item box = doc::new_item(ItemId(++id), d.layers.front().id, doc::Shape::kRectangle,
+                                    geom::make_rect_path({60.0 + 150 * k, 80}, {180.0 + 150 * k, 200}));
+      box.fill.swatch = k == 1 ? "[Black]" : "C=100 M=0 Y=0 K=0";
+      box.effects.drop_shadow.on = true;
+      box.effects.drop_shadow.size = 4.0 + k;
+      box.effects.drop_shadow.distance = 6;
+      box.effects.feather = k == 2 ? 5.0 : 0.0;
+      d.spreads[spread].mut().items.push_back(doc::ItemRef(box));
+      candidates.push_back({spread, ItemId(id)});
+    }
+  qw::testing::ProcessTempDir dir("qw_export_effects");
+  auto cache = compose::make_composition_cache();
+
+  // The export as the command runs it.
+  const PreparedExport prepared = prepare_pdf_export(d, *cache, std::nullopt);
+  ASSERT_TRUE(prepared.document);
+  ASSERT_TRUE(prepared.pictures);
+  EXPECT_EQ(prepared.pictures->size(), 6u);
+  pdf::PdfOptions with_pictures;
+  with_pictures.pictures = prepared.pictures;
+  auto drawn = pdf::export_pdf_guarded(*prepared.document, *cache, with_pictures);
+  ASSERT_TRUE(drawn) << drawn.error().display();
+  EXPECT_TRUE(drawn->warnings.empty()) << drawn->warnings.front();
+  const std::string a = qw::testing::write_file(dir.path, "pixels.pdf", drawn->bytes);
+  EXPECT_NE(qw::testing::run_tool("qpdf --check " + a).find("No syntax or stream encoding errors"), std::string::npos);
+
+  // The same objects as PNG assets.
+  auto [copy, replaced] = rasterize_export_objects(d, *cache, candidates, kPptxRasterScale);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(replaced, 6u);
+  auto placed = pdf::export_pdf_guarded(*copy, *cache, pdf::PdfOptions{});
+  ASSERT_TRUE(placed);
+  const std::string b = qw::testing::write_file(dir.path, "pngs.pdf", placed->bytes);
+
+  for (const std::string& f : {a, b}) qw::testing::run_tool("pdftoppm -r 100 " + f + " " + f);
+  for (const char* page : {"-1.ppm", "-2.ppm"}) {
+    const std::vector<std::uint8_t> pa = qw::testing::file_bytes(a + page), pb = qw::testing::file_bytes(b + page);
+    EXPECT_GT(pa.size(), 1000u) << page;
+    EXPECT_TRUE(pa == pb) << "page" << page;
+  }
+}
 
 TEST_F(ExportPdfCommand, InteractiveUpdatesViewTimingsTransitionsAndBlendSpace) {
   auto& slot = *engine::active_slot(*engine_);

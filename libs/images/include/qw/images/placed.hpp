@@ -25,6 +25,11 @@ std::optional<NaturalSize> measure_placed_page(Bytes bytes, std::uint32_t page);
 std::optional<Pixmap> render_placed_preview(Bytes bytes, std::uint32_t page);
 
 Pixmap halve_pixmap(const Pixmap& pixmap);
+// The picture's straight RGBA (width × height × 4 bytes, missing bytes 0):
+// each colour of a pixel whose alpha a lies strictly between 0 and 255
+// becomes min(255, (c × 255 + a / 2) / a); other pixels keep theirs. PNG
+// files of pictures are made of these.
+std::vector<std::uint8_t> unpremultiplied_rgba(const Pixmap& pixmap);
 std::optional<std::vector<std::uint8_t>> encode_pixmap_png(const Pixmap& pixmap);
 // An 8-bit RGBA PNG of straight pixels; nothing when width × height × 4
 // overflows or exceeds the bytes given, or when encoding fails.

@@ -3,6 +3,8 @@
 // paints of swatches, and the guarded driver that draws every planned page
 // with our PDF writer and returns the file's bytes with the warnings.
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,11 @@
 namespace qw::pdf {
 
 enum class PdfStandard : std::uint8_t { kNone, kX4, kA2b };
+
+// Pictures drawn for one export (effects drawn as pixels), by the asset id
+// that shows them: the assets carry no bytes of their own.
+using ExportPictures = std::map<doc::AssetId, EncodedImage>;
+const EncodedImage* find_picture(const ExportPictures& pictures, doc::AssetId id);
 
 struct PdfOptions {
   std::optional<std::int64_t> fixed_creation_time;  // seconds since 1970 UTC
@@ -37,6 +44,7 @@ struct PdfOptions {
   bool tagged = false;
   bool media = false;
   PdfStandard standard = PdfStandard::kNone;
+  std::shared_ptr<const ExportPictures> pictures;
 };
 
 // The PDF version a standard writes: 1.6 for PDF/X-4, else 1.7.
@@ -109,6 +117,7 @@ struct BookletOptions {
   std::optional<std::string> title;  // absent: the document's title
   double space_between = 0;          // points; below 0 counts as 0
   bool two_up_consecutive = false;   // false: saddle stitch
+  std::shared_ptr<const ExportPictures> pictures;
 };
 
 struct BookletResult {

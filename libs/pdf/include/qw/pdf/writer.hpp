@@ -19,6 +19,7 @@
 #include "qw/base/geom.hpp"
 #include "qw/base/result.hpp"
 #include "qw/geom/curve_path.hpp"
+#include "qw/pdf/image_streams.hpp"
 
 namespace qw::fonts {
 class FontFace;
@@ -289,6 +290,9 @@ class PdfWriter {
   PdfImageRef add_image(std::uint32_t width, std::uint32_t height, int components,
                         std::string_view samples, std::string_view alpha, bool interpolate,
                         std::string_view icc = {});
+  // Samples already filtered and deflated (image_streams.hpp); none
+  // without rows.
+  PdfImageRef add_encoded_image(const EncodedImage& image, bool interpolate, std::string_view icc = {});
   // JPEG bytes passed through; none when the header cannot be read.
   PdfImageRef add_jpeg(std::string_view bytes, bool interpolate, std::string_view icc = {});
   // A form XObject of a content stream with its resources.

@@ -91,6 +91,8 @@ class PageRenderer {
   };
 
   PageRenderer();
+  // With that many worker threads (0: drawing on the calling thread alone).
+  explicit PageRenderer(std::uint16_t workers);
   ~PageRenderer();
   PageRenderer(const PageRenderer&) = delete;
   PageRenderer& operator=(const PageRenderer&) = delete;
@@ -127,6 +129,9 @@ class PageRenderer {
 // A renderer with nothing kept and the worker count of
 // `read_render_thread_count`.
 std::unique_ptr<PageRenderer> create_page_renderer();
+// A renderer with `workers` worker threads: several pictures drawn side by
+// side each take a renderer drawing on its own thread.
+std::unique_ptr<PageRenderer> create_page_renderer(std::uint16_t workers);
 
 // QUIREWRIGHT_RENDER_THREADS when it holds an unsigned 16-bit decimal number
 // (one leading "+" allowed), else min(processors − 1, 8), else 0.

@@ -4,6 +4,7 @@
 // frame showing a PNG of the item drawn by the page renderer.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/images/image.hpp"
+#include "qw/pdf/export.hpp"
 
 namespace qw::commands {
 
@@ -45,9 +47,21 @@ Result<doc::Item, std::string> make_flattened_item(doc::Document& document, cons
 
 // The copy with the candidates replaced (none when there is no candidate)
 // and how many were replaced. Missing and oversized candidates are skipped.
+// The candidates are drawn side by side on threads.
 std::pair<std::optional<doc::Document>, std::size_t> rasterize_export_objects(
     const doc::Document& document, compose::CompositionCache& cache, const std::vector<RasterCandidate>& candidates,
     double k);
+
+// As rasterize_export_objects, for a PDF export: the pictures are not
+// encoded as PNG but handed to the PDF writer as their pixels, encoded
+// where they were drawn; their assets carry no bytes.
+struct ExportObjectPictures {
+  std::optional<doc::Document> document;
+  std::shared_ptr<const pdf::ExportPictures> pictures;
+  std::size_t replaced = 0;
+};
+ExportObjectPictures draw_export_object_pictures(const doc::Document& document, compose::CompositionCache& cache,
+                                                 const std::vector<RasterCandidate>& candidates, double k);
 
 // Whether an item carries an effect the PDF drawing leaves out (shadows,
 // glows, feathers, bevel, satin) or is a knockout group.
@@ -59,6 +73,8 @@ bool has_soft_effect(const doc::Item& item);
 struct PreparedExport {
   std::optional<doc::Document> document;
   std::vector<std::string> warnings;
+  // The pictures of soft effects, for the export's options.
+  std::shared_ptr<const pdf::ExportPictures> pictures;
 };
 PreparedExport prepare_pdf_export(const doc::Document& source, compose::CompositionCache& cache,
                                   std::optional<double> flatten);

@@ -1,0 +1,296 @@
+// Image samples filtered with PNG's predictors and deflated, and the rows
+// of PNG files taken over as they are.
+#include "qw/pdf/image_streams.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "qw/images/decode.hpp"
+#include "qw/images/placed.hpp"
+
+namespace qw::pdf {
+namespace {
+
+// zlib's default: pictures are encoded side by side on threads, and
+// filtered rows at this level take a third of the bytes bare samples took.
+constexpr int kDeflateLevel = 6;
+
+std::uint8_t paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+  const int p = int{a} + b - c;
+  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return a;
+  return pb <= pc ? b : c;
+}
+
+// The sum of the filtered bytes taken as signed values: the smaller, the
+// better the row compresses (the choice a PNG encoder makes).
+std::uint64_t signed_sum(const std::uint8_t* row, std::size_t n) {
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += row[i] < 128 ? row[i] : 256 - row[i];
+  return sum;
+}
+
+class Deflater {
+ public:
+  Deflater() { ok_ = deflateInit(&z_, kDeflateLevel) == Z_OK; }
+  ~Deflater() {
+    if (ok_) deflateEnd(&z_);
+  }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  void feed(const std::uint8_t* data, std::size_t n, bool last) {
+    if (!ok_) return;
+    z_.next_in = const_cast<Bytef*>(data);
+    z_.avail_in = static_cast<uInt>(n);
+    const int flush = last ? Z_FINISH : Z_NO_FLUSH;
+    for (;;) {
+      if (out_.size() - used_ < 65536) out_.resize(std::max<std::size_t>(out_.size() * 2, used_ + 65536));
+      z_.next_out = reinterpret_cast<Bytef*>(out_.data() + used_);
+      z_.avail_out = static_cast<uInt>(out_.size() - used_);
+      const int r = deflate(&z_, flush);
+      used_ = out_.size() - z_.avail_out;
+      if (r == Z_STREAM_END) return;
+      if (r != Z_OK && r != Z_BUF_ERROR) {
+        ok_ = false;
+        return;
+      }
+      if (z_.avail_in == 0 && z_.avail_out != 0) return;
+    }
+  }
+
+  std::string take() {
+    if (!ok_) return {};
+    out_.resize(used_);
+    return std::move(out_);
+  }
+
+ private:
+  z_stream z_{};
+  bool ok_ = false;
+  std::string out_;
+  std::size_t used_ = 0;
+};
+
+bool whole(std::span<const std::uint8_t> samples, std::uint32_t width, std::uint32_t height, int components) {
+  return samples.size() >= std::uint64_t{width} * height * static_cast<std::uint64_t>(components);
+}
+
+}  // namespace
+
+std::string encode_sample_rows(std::span<const std::uint8_t> samples, std::uint32_t width, std::uint32_t height,
+                               int components) {
+  const std::size_t bpp = static_cast<std::size_t>(components);
+  const std::size_t row_bytes = std::size_t{width} * bpp;
+  if (!whole(samples, width, height, components)) return {};
+  // One buffer per filter: none, sub, up, paeth (average is seldom the best
+  // and the dearest after paeth).
+  std::array<std::vector<std::uint8_t>, 4> rows;
+  for (std::vector<std::uint8_t>& r : rows) r.resize(row_bytes + 1);
+  rows[0][0] = 0;
+  rows[1][0] = 1;
+  rows[2][0] = 2;
+  rows[3][0] = 4;
+  const std::vector<std::uint8_t> zeros(row_bytes, 0);
+  Deflater z;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint8_t* cur = samples.data() + y * row_bytes;
+    const std::uint8_t* up = y == 0 ? zeros.data() : cur - row_bytes;
+    std::uint8_t* none = rows[0].data() + 1;
+    std::uint8_t* sub = rows[1].data() + 1;
+    std::uint8_t* vert = rows[2].data() + 1;
+    std::uint8_t* pae = rows[3].data() + 1;
+    std::memcpy(none, cur, row_bytes);
+    for (std::size_t i = 0; i < row_bytes; ++i) {
+      const std::uint8_t left = i >= bpp ? cur[i - bpp] : 0;
+      const std::uint8_t corner = i >= bpp ? up[i - bpp] : 0;
+      sub[i] = static_cast<std::uint8_t>(cur[i] - left);
+      vert[i] = static_cast<std::uint8_t>(cur[i] - up[i]);
+      pae[i] = static_cast<std::uint8_t>(cur[i] - paeth(left, up[i], corner));
+    }
+    std::size_t best = 0;
+    std::uint64_t best_sum = signed_sum(none, row_bytes);
+    for (std::size_t f = 1; f < rows.size(); ++f)
+      if (const std::uint64_t s = signed_sum(rows[f].data() + 1, row_bytes); s < best_sum) {
+        best = f;
+        best_sum = s;
+      }
+    z.feed(rows[best].data(), row_bytes + 1, y + 1 == height);
+  }
+  if (height == 0) z.feed(nullptr, 0, true);
+  return z.take();
+}
+
+EncodedImage encode_samples(std::span<const std::uint8_t> samples, std::span<const std::uint8_t> alpha,
+                            std::uint32_t width, std::uint32_t height, int components) {
+  EncodedImage image;
+  image.width = width;
+  image.height = height;
+  image.components = components;
+  image.data = encode_sample_rows(samples, width, height, components);
+  if (!alpha.empty()) image.alpha = encode_sample_rows(alpha, width, height, 1);
+  return image;
+}
+
+EncodedImage encode_rgba(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height) {
+  const std::size_t px = std::size_t{width} * height;
+  if (rgba.size() < px * 4) return encode_samples({}, {}, width, height, 3);
+  bool opaque = true;
+  for (std::size_t i = 0; i < px && opaque; ++i) opaque = rgba[i * 4 + 3] == 255;
+  std::vector<std::uint8_t> rgb(px * 3), alpha(opaque ? 0 : px);
+  for (std::size_t i = 0; i < px; ++i) {
+    rgb[i * 3] = rgba[i * 4];
+    rgb[i * 3 + 1] = rgba[i * 4 + 1];
+    rgb[i * 3 + 2] = rgba[i * 4 + 2];
+    if (!opaque) alpha[i] = rgba[i * 4 + 3];
+  }
+  return encode_samples(rgb, alpha, width, height, 3);
+}
+
+EncodedImage encode_picture(const images::Pixmap& picture) {
+  const std::vector<std::uint8_t> straight = images::unpremultiplied_rgba(picture);
+  return encode_rgba(straight, picture.width, picture.height);
+}
+
+namespace {
+
+std::uint32_t be32(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// Inflates a zlib stream to check it: exactly `rows` rows of `row_bytes`,
+// each led by a filter byte of 0 to 4, and nothing after them.
+bool rows_are_whole(std::string_view stream, std::uint64_t rows, std::uint64_t row_bytes) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+  z.avail_in = static_cast<uInt>(stream.size());
+  std::array<std::uint8_t, 65536> chunk;
+  const std::uint64_t expected = rows * (row_bytes + 1);
+  std::uint64_t at = 0;  // bytes inflated so far
+  bool ok = true;
+  int r = Z_OK;
+  while (ok && r != Z_STREAM_END) {
+    z.next_out = chunk.data();
+    z.avail_out = static_cast<uInt>(chunk.size());
+    r = inflate(&z, Z_NO_FLUSH);
+    if (r != Z_OK && r != Z_STREAM_END) ok = false;
+    const std::size_t got = chunk.size() - z.avail_out;
+    if (at + got > expected) ok = false;
+    // The filter bytes of the rows that start in this chunk.
+    for (std::uint64_t row = (at + row_bytes) / (row_bytes + 1); ok && row < rows; ++row) {
+      const std::uint64_t start = row * (row_bytes + 1);
+      if (start < at) continue;
+      if (start >= at + got) break;
+      if (chunk[start - at] > 4) ok = false;
+    }
+    at += got;
+    if (ok && r == Z_OK && got == 0 && z.avail_in == 0) ok = false;  // cut short
+  }
+  const bool complete = ok && r == Z_STREAM_END && at == expected && z.avail_in == 0;
+  inflateEnd(&z);
+  return complete;
+}
+
+}  // namespace
+
+std::optional<EncodedImage> png_image_data(std::span<const std::uint8_t> png, bool grey_allowed) {
+  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (png.size() < 8 + 25 || std::memcmp(png.data(), kSignature, 8) != 0) return std::nullopt;
+  std::size_t at = 8;
+  bool header = false;
+  std::uint32_t width = 0, height = 0;
+  int depth = 0, type = 0;
+  std::string palette, idat;
+  std::optional<std::array<std::uint16_t, 3>> key;
+  bool rows_ended = false;  // a chunk came after the image data
+  while (at + 12 <= png.size()) {
+    const std::uint32_t length = be32(png.data() + at);
+    if (length > png.size() - at - 12) return std::nullopt;
+    const std::uint8_t* tag = png.data() + at + 4;
+    const std::uint8_t* body = tag + 4;
+    const std::string_view name(reinterpret_cast<const char*>(tag), 4);
+    const bool critical = (tag[0] & 0x20) == 0;
+    // The decoder refuses a critical chunk whose checksum is wrong and
+    // drops an ancillary one; the only ancillary chunk read here must be
+    // whole.
+    if ((critical || name == "tRNS") && crc32(crc32(0, tag, 4), body, length) != be32(body + length))
+      return std::nullopt;
+    if (!idat.empty() && name != "IDAT") rows_ended = true;
+    if (!header && name != "IHDR") return std::nullopt;
+    if (name == "IHDR") {
+      if (header || length != 13) return std::nullopt;
+      header = true;
+      width = be32(body);
+      height = be32(body + 4);
+      depth = body[8];
+      type = body[9];
+      if (depth != 1 && depth != 2 && depth != 4 && depth != 8) return std::nullopt;
+      // Compression 0, filter method 0, not interlaced.
+      if (body[10] != 0 || body[11] != 0 || body[12] != 0) return std::nullopt;
+    } else if (name == "PLTE") {
+      // An RGB image's palette is a suggestion the decoder does not use.
+      if (type != 2) {
+        if (type != 3 || length % 3 != 0 || length == 0 || length / 3 > (1u << depth) || !idat.empty())
+          return std::nullopt;
+        palette.assign(reinterpret_cast<const char*>(body), length);
+      }
+    } else if (name == "tRNS") {
+      // Per-entry palette alpha needs a soft mask: the decoder makes it.
+      if (type == 3 || !idat.empty()) return std::nullopt;
+      const std::uint32_t samples = type == 0 ? 1 : 3;
+      if (length != samples * 2) return std::nullopt;
+      std::array<std::uint16_t, 3> k{};
+      for (std::uint32_t c = 0; c < samples; ++c) {
+        k[c] = static_cast<std::uint16_t>((body[c * 2] << 8) | body[c * 2 + 1]);
+        if (k[c] >> depth) return std::nullopt;  // out of range: the decoder drops it
+      }
+      key = k;
+    } else if (name == "IDAT") {
+      if (rows_ended) return std::nullopt;  // the decoder refuses split image data
+      idat.append(reinterpret_cast<const char*>(body), length);
+    } else if (name == "IEND") {
+      break;
+    } else if (critical) {
+      return std::nullopt;  // a critical chunk the decoder does not know
+    }
+    at += 12 + std::size_t{length};
+  }
+  if (!header || idat.empty()) return std::nullopt;
+  if (width == 0 || height == 0 || std::uint64_t{width} * height > images::kMaxDecodeBytes / 4) return std::nullopt;
+  EncodedImage image;
+  image.width = width;
+  image.height = height;
+  image.bits = depth;
+  switch (type) {
+    case 0:  // grey
+      if (!grey_allowed || (depth != 1 && depth != 2 && depth != 4 && depth != 8)) return std::nullopt;
+      image.components = 1;
+      break;
+    case 2:  // RGB
+      if (depth != 8) return std::nullopt;
+      image.components = 3;
+      break;
+    case 3: {  // palette
+      if ((depth != 1 && depth != 2 && depth != 4 && depth != 8) || palette.empty()) return std::nullopt;
+      image.components = 1;
+      // Indices past the palette show black, as the decoder shows them.
+      palette.resize(std::size_t{3} << depth, '\0');
+      image.palette = std::move(palette);
+      break;
+    }
+    default: return std::nullopt;  // alpha channels need a soft mask
+  }
+  if (key)
+    for (int c = 0; c < image.components; ++c) image.color_key.insert(image.color_key.end(), {(*key)[c], (*key)[c]});
+  const std::uint64_t row_bytes = (std::uint64_t{width} * static_cast<std::uint64_t>(image.components) * depth + 7) / 8;
+  if (!rows_are_whole(idat, height, row_bytes)) return std::nullopt;
+  image.data = std::move(idat);
+  return image;
+}
+
+}  // namespace qw::pdf
