@@ -372,7 +372,7 @@ Result<std::vector<ScenarioResult>, std::string> run_perf_scenarios(Console& con
   auto record = [&](std::string name, bool has_budget, double measured, double budget) {
     run.record(std::move(name), has_budget, measured, budget);
   };
-  if (auto done = run_pdf_scenario(document, *warm, record); !done) run.error = done.error();
+  if (auto done = run_pdf_scenario(document, warm, record); !done) run.error = done.error();
   if (run.error) return fail(*run.error);
   return std::move(run.results);
 }

@@ -16,7 +16,7 @@ namespace qw::cli {
 using RecordScenario = std::function<void(std::string, bool, double, double)>;
 
 // The PDF export of the first pages (at most 100), timed once.
-Outcome run_pdf_scenario(const doc::Document& document, compose::CompositionCache& cache,
+Outcome run_pdf_scenario(const doc::Document& document, const compose::CompositionCacheRef& cache,
                          const RecordScenario& record);
 
 }  // namespace qw::cli
