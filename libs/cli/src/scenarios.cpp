@@ -265,6 +265,17 @@ compose::CompositionCacheRef compose_scenarios(ScenarioRun& run) {
              true, mt, std::max(static_cast<double>(chars) / 300000.0, 1.0) * 250.0);
   double one = time_runs(1, [&] { compose_all_stories_cold(run.document, 1); });
   run.record("compose all stories cold, 1 thread", false, one, 0);
+  // Text that does not fit its frames is not set, so the figures above
+  // cover only what is.
+  std::uint64_t set = 0;
+  for (const auto& [id, story] : run.document.stories) {
+    const compose::ComposedStoryRef composed = compose::compose_story_cached(*warm, run.document, id);
+    set += composed->overset ? std::min<std::uint64_t>(*composed->overset, story->text.size()) : story->text.size();
+  }
+  if (set < chars)
+    write_out(run.console,
+              fmt::format("text set: {}k of {}k characters ({:.0f} %); the rest does not fit its frames\n", set / 1000,
+                          chars / 1000, 100.0 * static_cast<double>(set) / static_cast<double>(chars)));
   return warm;
 }
 
