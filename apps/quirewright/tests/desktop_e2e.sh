@@ -27,6 +27,8 @@ ok() { echo "ok   $*"; }
 
 export HOME=$t/home XDG_DATA_HOME=$t/home/.local/share QUIREWRIGHT_CONFIG_DIR=$t/config
 export QUIREWRIGHT_NO_FILE_CHOOSER=1
+# The start-up splash would cover the window for its first 1.75 s.
+export OM_NO_SPLASH=1
 mkdir -p "$HOME" "$t/work"
 cd "$t/work"
 

@@ -431,6 +431,7 @@ void Window::frame(const FrameFn& build) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui::NewFrame();
   cursor_image_.reset();
+  frame_cursor_.reset();
   build(*this);
   ImGui::Render();
   // The input method's candidates follow the text cursor of the field
@@ -542,13 +543,13 @@ void Window::sync_atlas() {
 
 void Window::apply_cursor() {
   ImGuiMouseCursor want = ImGui::GetMouseCursor();
-  if (!cursor_override_ && want == ImGuiMouseCursor_None) {
+  if (!cursor_override_ && !frame_cursor_ && want == ImGuiMouseCursor_None) {
     SDL_ShowCursor(SDL_DISABLE);
     return;
   }
-  cursor_ = cursor_override_ ? *cursor_override_ : cursor_of(want);
+  cursor_ = cursor_override_ ? *cursor_override_ : frame_cursor_ ? *frame_cursor_ : cursor_of(want);
   SDL_Cursor* shown = static_cast<SDL_Cursor*>(sdl_cursors_[static_cast<std::size_t>(cursor_)]);
-  if (const auto& img = cursor_image_; img && img->rgba && img->width > 0 && img->height > 0 &&
+  if (const auto& img = cursor_image_; !cursor_override_ && img && img->rgba && img->width > 0 && img->height > 0 &&
                                        img->rgba->size() >= std::size_t{img->width} * img->height * 4) {
     if (img->rgba != image_cursor_pixels_) {
       if (image_cursor_) SDL_FreeCursor(static_cast<SDL_Cursor*>(image_cursor_));

@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/page_render.hpp"
 #include "qw/desktop/shell/ui_state_json.hpp"
 #include "qw/desktop/shell/views.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/describe.hpp"
 #include "qw/engine/file_access.hpp"
@@ -149,6 +150,14 @@ json::Value inspect_interface(const AppState& state, const uikit::Window* window
   }
   int width = window ? window->width_points() : 0, height = window ? window->height_points() : 0;
   out.set("window", json::Value::array({width, height}));
+  // The named widgets drawn lately, as [x, y, width, height] in window
+  // points: where real input is aimed.
+  json::Value widgets = json::Value::empty_object();
+  if (window)
+    for (const auto& [name, r] : recent_widget_rects(window->widget_store()))
+      widgets.set(name, json::Value::array({finite_or_null(r.min.x), finite_or_null(r.min.y),
+                                            finite_or_null(r.max.x - r.min.x), finite_or_null(r.max.y - r.min.y)}));
+  out.set("widgets", std::move(widgets));
   json::Array documents;
   for (const engine::DocumentSlot& slot : e.slots)
     documents.push_back(

@@ -2,6 +2,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include "qw/base/log.hpp"
 #include "qw/desktop/actions/control_requests.hpp"
@@ -12,6 +17,8 @@
 #include "qw/desktop/shell/closing.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/frame_update.hpp"
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/widgets/about_box.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/tools/tools.hpp"
@@ -108,6 +115,7 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
   app->state = new_app_state(std::move(engine), desktop_platform_hooks());
   AppState& state = app->state;
   install_control_handling(state);
+  install_front_matter(state);
   state.services.after_command = drop_interface_requests;
 
   if (app->gpu)
@@ -116,6 +124,7 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
     if (std::optional<std::string> notice = recovery_notice(*reopened)) state.status = *notice;
 
   load_config_files(state);
+  app->splash = program_splash(reduce_motion(state.ui, std::getenv("OM_REDUCE_MOTION")));
   start_control(*app, window, options);
   if (options.open_sample) (void)run_command_from_gui(state, "file.newSample", json::Value::empty_object());
   open_command_line_files(state, options.files);
@@ -164,6 +173,43 @@ void save_state_on_exit(DesktopApp& app) {
   (void)save_prefs_file(*folder, state.engine.prefs);
 }
 
+bool reduce_motion(const UiState& ui, const char* variable) {
+  return ui.omvex_reduce_motion || (variable && std::string_view(variable) == "1");
+}
+
+Splash program_splash(bool still) {
+  SplashSettings settings;
+  settings.product_name = std::string(kProductName);
+  settings.version = std::string(kDisplayVersion);
+  settings.release_stage = std::string(kReleaseStage);
+  settings.tagline = "Page layout for print and screen";
+  Splash splash = new_splash(std::move(settings));
+  attach_splash_artwork(splash, still);
+  return splash;
+}
+
+void install_front_matter(AppState& state) {
+  AboutTexts& about = about_texts();
+  about.version = std::string(kDisplayVersion);
+  about.channel = std::string(kReleaseStage);
+  about.web_address = std::string(kProductPage);
+  // The interface's own commands this program answers; any others go on
+  // to what was installed before.
+  auto before = std::move(state.services.interface_command);
+  state.services.interface_command = [before](AppState& s, std::string_view id,
+                                              const json::Value& params) -> InterfaceCommandAnswer {
+    if (id == "help.about" && s.window) {
+      AboutWindowState& about_state =
+          s.window->widget_store().get<AboutWindowState>(ImHashStr(kAboutWindowStateId));
+      auto r = help_about_action(s.ui, about_state, params);
+      if (!r) return Result<json::Value, std::string>(std::unexpected(r.error()));
+      return Result<json::Value, std::string>(*r);
+    }
+    if (before) return before(s, id, params);
+    return std::nullopt;
+  };
+}
+
 void DesktopApp::update(uikit::Window& window) {
   frame_started_ = std::chrono::steady_clock::now();
   update_application_frame(*this, window);
@@ -171,6 +217,13 @@ void DesktopApp::update(uikit::Window& window) {
 
 void DesktopApp::draw(uikit::Window& window) {
   show_canvas(state, window);
+  AboutWindowState& about = window.widget_store().get<AboutWindowState>(ImHashStr(kAboutWindowStateId));
+  show_about_window(window, state.ui, about, ImGui::GetTime());
+  if (!splash.finished) {
+    const std::optional<UiPalette> palette = load_ui_palette(window.widget_store());
+    show_splash(splash, std::chrono::steady_clock::now(), !palette || palette->dark_base,
+                [&window] { window.request_repaint(); });
+  }
   state.frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frame_started_).count();
 }
 

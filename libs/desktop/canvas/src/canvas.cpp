@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "qw/desktop/canvas/cursor_images.hpp"
 #include "qw/desktop/shell/page_render.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/doc/pages.hpp"
@@ -86,6 +87,19 @@ void send_pointer(AppState& state, engine::PointerPhase phase, ImVec2 at) {
   if (state.services.after_command) state.services.after_command(state);
 }
 
+// The pointer over the canvas takes the shape the active tool asks for.
+void show_tool_cursor(AppState& state, uikit::Window& window) {
+  const CanvasView* view = active_view(state);
+  if (!view || !state.canvas_rect || !state.engine.tool) return;
+  const ImVec2 at = ImGui::GetIO().MousePos;
+  Point p = screen_to_canvas_point(make_view_transform(*view, *state.canvas_rect), {at.x, at.y});
+  const ImGuiIO& io = ImGui::GetIO();
+  const engine::CursorKind kind =
+      engine::query_tool_cursor(state.engine, p, {io.KeyShift, io.KeyAlt, io.KeyCtrl, false, false}, tool_view(state));
+  CursorCache& cache = window.widget_store().get<CursorCache>(ImGui::GetID("canvas-cursors"));
+  set_canvas_cursor(window, cache, static_cast<CursorKind>(kind));
+}
+
 // Presses, drags and releases of the primary button over the canvas go to
 // the active tool.
 void handle_pointer(AppState& state) {
@@ -153,7 +167,10 @@ void show_canvas(AppState& state, uikit::Window& window) {
   }
   ImGui::SetCursorScreenPos(ImVec2(rect.x0, rect.y0));
   ImGui::InvisibleButton("canvas-area", ImVec2(std::max(rect.width(), 1.0f), std::max(rect.height(), 1.0f)));
-  if (slot) handle_pointer(state);
+  if (slot) {
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) show_tool_cursor(state, window);
+    handle_pointer(state);
+  }
   ImGui::End();
   ImGui::PopStyleVar(2);
 }

@@ -346,9 +346,11 @@ float cursor_scale(float pixels_per_point, float zoom_factor) {
 }
 
 uikit::Cursor set_canvas_cursor(uikit::Window& window, CursorCache& cache, CursorKind kind) {
-  const float s = cursor_scale(window.pixels_per_point(), 1.0f);
+  const float s = cursor_scale(window.pixels_per_point(), window.zoom_factor());
   window.set_cursor_image(render_cursor_image(cache, kind, s));
-  return system_cursor_for_kind(kind);
+  const uikit::Cursor system = system_cursor_for_kind(kind);
+  window.set_frame_cursor(system);
+  return system;
 }
 
 }  // namespace qw::desktop

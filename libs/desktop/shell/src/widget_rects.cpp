@@ -12,7 +12,9 @@ struct WidgetRects {
   std::map<std::string, WidgetRect, std::less<>> rects;
 };
 
-WidgetRects& rects_of(uikit::WidgetStore& store) { return store.get<WidgetRects>(ImHashStr("qw.widget_rects")); }
+const ImGuiID kRectsId = ImHashStr("qw.widget_rects");
+
+WidgetRects& rects_of(uikit::WidgetStore& store) { return store.get<WidgetRects>(kRectsId); }
 
 bool recent(const WidgetRect& r) { return r.frame >= ImGui::GetFrameCount() - 1; }
 
@@ -27,17 +29,19 @@ void record_widget_rect(uikit::WidgetStore& store, std::string_view name, ImVec2
   it->second = WidgetRect{min, max, ImGui::GetFrameCount()};
 }
 
-std::map<std::string, WidgetRect> recent_widget_rects(uikit::WidgetStore& store) {
+std::map<std::string, WidgetRect> recent_widget_rects(const uikit::WidgetStore& store) {
   std::map<std::string, WidgetRect> out;
-  for (const auto& [name, r] : rects_of(store).rects)
-    if (recent(r)) out.emplace(name, r);
+  if (const WidgetRects* all = store.find<WidgetRects>(kRectsId))
+    for (const auto& [name, r] : all->rects)
+      if (recent(r)) out.emplace(name, r);
   return out;
 }
 
-std::optional<WidgetRect> find_widget_rect(uikit::WidgetStore& store, std::string_view name) {
-  const WidgetRects& all = rects_of(store);
-  auto it = all.rects.find(name);
-  if (it == all.rects.end() || !recent(it->second)) return std::nullopt;
+std::optional<WidgetRect> find_widget_rect(const uikit::WidgetStore& store, std::string_view name) {
+  const WidgetRects* all = store.find<WidgetRects>(kRectsId);
+  if (!all) return std::nullopt;
+  auto it = all->rects.find(name);
+  if (it == all->rects.end() || !recent(it->second)) return std::nullopt;
   return it->second;
 }
 

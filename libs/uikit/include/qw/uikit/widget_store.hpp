@@ -25,6 +25,11 @@ class WidgetStore {
     auto it = slots_.find({id, std::type_index(typeid(T))});
     return it == slots_.end() ? nullptr : std::any_cast<T>(&it->second);
   }
+  template <class T>
+  const T* find(ImGuiID id) const {
+    auto it = slots_.find({id, std::type_index(typeid(T))});
+    return it == slots_.end() ? nullptr : std::any_cast<T>(&it->second);
+  }
   // Forgets every state of `id`.
   void erase(ImGuiID id) {
     std::erase_if(slots_, [id](const auto& s) { return s.first.first == id; });

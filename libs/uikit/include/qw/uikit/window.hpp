@@ -214,6 +214,9 @@ class Window {
   // This frame's colour cursor, shown instead of the system cursor; each
   // frame starts without one.
   void set_cursor_image(std::optional<CursorImage> image) { cursor_image_ = std::move(image); }
+  // This frame's system cursor, instead of the one the widgets ask for
+  // (an override still wins); each frame starts without one.
+  void set_frame_cursor(Cursor cursor) { frame_cursor_ = cursor; }
   const std::optional<CursorImage>& cursor_image() const { return cursor_image_; }
   Cursor current_cursor() const { return cursor_; }
   // Where the input method draws its candidates, in points.
@@ -224,6 +227,7 @@ class Window {
 
   SDL_Window* native() const { return window_; }
   WidgetStore& widget_store() { return widget_store_; }
+  const WidgetStore& widget_store() const { return widget_store_; }
   // While locked, Tab and Escape do not move focus away from the focused
   // widget (a text editor takes them); they stay in the frame's events.
   void set_focus_lock(bool locked) { focus_locked_ = locked; }
@@ -279,6 +283,7 @@ class Window {
   std::optional<Cursor> cursor_override_;
   Cursor cursor_ = Cursor::arrow;
   std::optional<CursorImage> cursor_image_;
+  std::optional<Cursor> frame_cursor_;
   // The colour cursor made from the last image shown, and that image's
   // pixels (so an image is turned into a cursor once).
   void* image_cursor_ = nullptr;

@@ -14,6 +14,7 @@
 
 #include "qw/desktop/app/control_server.hpp"
 #include "qw/desktop/app/gpu.hpp"
+#include "qw/desktop/app/splash.hpp"
 #include "qw/desktop/app/startup.hpp"
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/uikit/runner.hpp"
@@ -33,6 +34,7 @@ class DesktopApp final : public uikit::RunnerApp {
   std::uint32_t frames_shown = 0;
   std::optional<ControlServer> control_server;
   std::shared_ptr<WakeTarget> wake_target;
+  Splash splash = new_splash({}, "1");  // replaced at creation
 
   void update(uikit::Window& window) override;
   void draw(uikit::Window& window) override;
@@ -50,6 +52,18 @@ PlatformHooks desktop_platform_hooks();
 std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOptions options);
 void update_application_frame(DesktopApp& app, uikit::Window& window);
 void save_state_on_exit(DesktopApp& app);
+
+// The About box's state in the window's widget store.
+inline constexpr const char* kAboutWindowStateId = "about-window-state";
+// The About box's texts from the build, and "help.about" among the
+// interface's own commands.
+void install_front_matter(AppState& state);
+
+// Whether the splash and the About box's mark hold still: the interface's
+// setting, or OM_REDUCE_MOTION set to exactly "1".
+bool reduce_motion(const UiState& ui, const char* variable);
+// The splash of this program, switched off by OM_NO_SPLASH.
+Splash program_splash(bool still);
 
 // "Recovered 2 unsaved documents from the last session." when the result
 // of reopening them names any, else none.

@@ -23,7 +23,7 @@ struct WidgetRect {
 // Records that the widget named `name` was drawn at the rectangle.
 void record_widget_rect(uikit::WidgetStore& store, std::string_view name, ImVec2 min, ImVec2 max);
 // The widgets drawn in the last two frames, by name.
-std::map<std::string, WidgetRect> recent_widget_rects(uikit::WidgetStore& store);
-std::optional<WidgetRect> find_widget_rect(uikit::WidgetStore& store, std::string_view name);
+std::map<std::string, WidgetRect> recent_widget_rects(const uikit::WidgetStore& store);
+std::optional<WidgetRect> find_widget_rect(const uikit::WidgetStore& store, std::string_view name);
 
 }  // namespace qw::desktop

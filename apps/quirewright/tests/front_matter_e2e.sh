@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The desktop program's front matter end to end, under the test X server:
+# help.about opening the About box, its licences page reached and "Copy
+# all" pressed by real X clicks at the places ui.inspect gives, the
+# clipboard read back with xclip, the same in Arabic, and three frames of
+# the start-up splash. Screenshots are left in OUT-FOLDER to be looked at.
+#   front_matter_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
+set -euo pipefail
+qw=$1 cli=$2 out=$3
+rm -rf "$out" && mkdir -p "$out"
+t=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$t"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+ok() { echo "ok   $*"; }
+
+export HOME=$t/home XDG_DATA_HOME=$t/home/.local/share QUIREWRIGHT_CONFIG_DIR=$t/config
+export QUIREWRIGHT_NO_FILE_CHOOSER=1
+mkdir -p "$HOME" "$t/work" "$QUIREWRIGHT_CONFIG_DIR"
+cd "$t/work"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+
+# start NAME [ARGS...]: starts the program, sets $port and $pid.
+start() {
+  local name=$1
+  shift
+  "$qw" --control 0 "$@" 2>"$t/$name.err" &
+  pid=$!
+  pids+=($pid)
+  for _ in $(seq 1 600); do
+    port=$(sed -n 's/^quirewright: control server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$t/$name.err")
+    [ -n "$port" ] && return 0
+    kill -0 "$pid" 2>/dev/null || { cat "$t/$name.err" >&2; fail "$name: the program ended"; }
+    sleep 0.05
+  done
+  fail "$name: no control port printed"
+}
+app() { "$cli" app --port "$port" "$@"; }
+quit() {
+  app --method app.quit '{"discard": true}' >/dev/null || true
+  wait "$pid" || true
+}
+shot() { app --method ui.screenshot "{\"path\": \"$out/$1.png\"}" >/dev/null; [ -s "$out/$1.png" ] || fail "no screenshot $1"; }
+# widget NAME: the centre of a named widget in window points, from ui.inspect.
+widget() {
+  app --method ui.inspect >"$t/inspect.json"
+  jq -r --arg n "$1" '.widgets[$n] | select(. != null) | "\((.[0] + .[2] / 2) | floor) \((.[1] + .[3] / 2) | floor)"' \
+    "$t/inspect.json"
+}
+# click NAME: a real X click at the named widget.
+click() {
+  local at
+  at=$(widget "$1")
+  [ -n "$at" ] || fail "no widget $1 in ui.inspect: $(jq -c '.widgets' "$t/inspect.json")"
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $at sleep 0.2 click 1
+  sleep 0.5
+}
+
+# --- help.about, the licences and Copy all -----------------------------------
+OM_NO_SPLASH=1 start english
+wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
+[ "$(app help.about '{}')" = true ] || fail "help.about"
+sleep 2.2  # the mark's reveal
+[ "$(app --method ui.inspect | jq '.ui.about')" = true ] || fail "ui.inspect does not show the About box"
+shot about
+ok "help.about opens the About box"
+click about_licences
+shot licences
+click om_licences_copy_all
+copied=$(xclip -o -selection clipboard | head -1)
+[ "$copied" = LICENSE-MIT ] || fail "the clipboard after Copy all starts with: $copied"
+xclip -o -selection clipboard | grep -q '^SDL2 (libsdl2-dev)$' || fail "the copied notices lack SDL2"
+ok "the licences page's Copy all fills the clipboard"
+click about_close
+[ "$(app --method ui.inspect | jq '.ui.about')" = false ] || fail "Close left the About box open"
+quit
+
+# --- the same in Arabic --------------------------------------------------------
+printf '{\n  "language": "ar"\n}' >"$QUIREWRIGHT_CONFIG_DIR/ui.json"
+OM_NO_SPLASH=1 start arabic
+wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
+app help.about '{}' >/dev/null
+sleep 2.2
+shot about-ar
+click about_licences
+shot licences-ar
+ok "About and the licences in Arabic"
+quit
+
+# --- three frames of the splash --------------------------------------------------
+rm -f "$QUIREWRIGHT_CONFIG_DIR/ui.json"
+start splash
+for at in 1 2 3; do
+  shot "splash-$at"
+  sleep 0.45
+done
+sleep 1.5
+shot after-splash
+quit
+ok "splash frames taken"
