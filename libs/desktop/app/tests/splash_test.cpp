@@ -1,11 +1,13 @@
 // The start-up splash, driven by a clock of the test's own: the switch
 // that turns it off, its phases and fade, a click or key ending the first
-// phase, and what a frame draws (colours, the pill, the monogram).
+// phase, what a frame draws (colours, the pill, the monogram), and the
+// program's own splash with the switch that holds it still.
 #include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "qw/desktop/app/application.hpp"
 #include "qw/desktop/app/splash.hpp"
 #include "qw/uikit/headless.hpp"
 
@@ -168,6 +170,34 @@ TEST_F(SplashFrames, TheArtworkDrawsTheMarkAndTitle) {
       ASSERT_TRUE(uikit::write_png(ui.render(1, IM_COL32(200, 200, 200, 255)), std::string(dir) + "/" + name + ".png"));
     }
   }
+}
+
+}  // namespace
+}  // namespace qw::desktop
+
+namespace qw::desktop {
+namespace {
+
+TEST(Splash, ReduceMotionFromTheSettingOrExactlyOne) {
+  UiState ui = default_ui_state();
+  struct Case {
+    const char* variable;
+    bool setting;
+    bool still;
+  };
+  const Case cases[] = {{nullptr, false, false}, {"1", false, true},  {"true", false, false},
+                        {"yes", false, false},   {"", false, false},  {"01", false, false},
+                        {nullptr, true, true},   {"0", true, true}};
+  for (const Case& c : cases) {
+    ui.omvex_reduce_motion = c.setting;
+    EXPECT_EQ(reduce_motion(ui, c.variable), c.still) << (c.variable ? c.variable : "(unset)") << " " << c.setting;
+  }
+  const Splash s = program_splash(true);
+  EXPECT_TRUE(s.settings.still);
+  EXPECT_TRUE(s.settings.artwork);
+  EXPECT_EQ(s.settings.product_name, "Omvex Rodove");
+  EXPECT_EQ(s.settings.release_stage, "Alpha");
+  EXPECT_EQ(s.settings.tagline, "Page layout for print and screen");
 }
 
 }  // namespace
