@@ -45,7 +45,13 @@ quit() {
   app --method app.quit '{"discard": true}' >/dev/null || true
   wait "$pid" || true
 }
-shot() { app --method ui.screenshot "{\"path\": \"$out/$1.png\"}" >/dev/null; [ -s "$out/$1.png" ] || fail "no screenshot $1"; }
+# shot NAME: a screenshot, written in the start folder (requests may write
+# nowhere else) and kept in the out folder.
+shot() {
+  app --method ui.screenshot "{\"path\": \"$t/work/$1.png\"}" >/dev/null
+  [ -s "$t/work/$1.png" ] || fail "no screenshot $1"
+  cp "$t/work/$1.png" "$out/$1.png"
+}
 # widget NAME: the centre of a named widget in window points, from ui.inspect.
 widget() {
   app --method ui.inspect >"$t/inspect.json"
@@ -65,6 +71,10 @@ click() {
 # --- help.about, the licences and Copy all -----------------------------------
 OM_NO_SPLASH=1 start english
 wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
+for _ in $(seq 1 50); do
+  [ -n "$(app --method ui.inspect | jq -r '.window[0] // empty')" ] && break
+  sleep 0.1
+done
 [ "$(app help.about '{}')" = true ] || fail "help.about"
 sleep 2.2  # the mark's reveal
 [ "$(app --method ui.inspect | jq '.ui.about')" = true ] || fail "ui.inspect does not show the About box"
@@ -73,9 +83,9 @@ ok "help.about opens the About box"
 click about_licences
 shot licences
 click om_licences_copy_all
-copied=$(xclip -o -selection clipboard | head -1)
-[ "$copied" = LICENSE-MIT ] || fail "the clipboard after Copy all starts with: $copied"
-xclip -o -selection clipboard | grep -q '^SDL2 (libsdl2-dev)$' || fail "the copied notices lack SDL2"
+xclip -o -selection clipboard >"$t/copied.txt" || fail "xclip could not read the clipboard"
+[ "$(sed -n 1p "$t/copied.txt")" = LICENSE-MIT ] || fail "the clipboard after Copy all starts with: $(sed -n 1p "$t/copied.txt")"
+grep -qx 'SDL2 (libsdl2-dev)' "$t/copied.txt" || fail "the copied notices lack SDL2"
 ok "the licences page's Copy all fills the clipboard"
 click about_close
 [ "$(app --method ui.inspect | jq '.ui.about')" = false ] || fail "Close left the About box open"

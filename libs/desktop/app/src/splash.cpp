@@ -56,7 +56,12 @@ void attach_splash_artwork(Splash& splash, bool still) {
   auto shapes = std::make_shared<const std::vector<MarkShape>>(build_brand_mark_shapes());
   splash.settings.artwork = std::make_shared<const SplashArtwork>(
       [shapes](ImDrawList* painter, const MarkTitleParams& params) {
-        return paint_mark_with_title(painter, *shapes, params, MarkStyle{});
+        // The title takes the interface's text colour, dark or light.
+        MarkStyle style;
+        style.text = ImGui::GetColorU32(ImGuiCol_Text);
+        const ImVec4 bg = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+        style.dark = 0.2126f * bg.x + 0.7152f * bg.y + 0.0722f * bg.z < 0.5f;
+        return paint_mark_with_title(painter, *shapes, params, style);
       });
   splash.settings.still = still;
 }
