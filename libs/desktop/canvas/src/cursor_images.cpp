@@ -346,7 +346,9 @@ float cursor_scale(float pixels_per_point, float zoom_factor) {
 }
 
 uikit::Cursor set_canvas_cursor(uikit::Window& window, CursorCache& cache, CursorKind kind) {
-  const float s = cursor_scale(window.pixels_per_point(), window.zoom_factor());
+  // The window has no interface zoom of its own: its pixels per point are
+  // the screen's.
+  const float s = cursor_scale(window.pixels_per_point(), 1.0f);
   window.set_cursor_image(render_cursor_image(cache, kind, s));
   const uikit::Cursor system = system_cursor_for_kind(kind);
   window.set_frame_cursor(system);
