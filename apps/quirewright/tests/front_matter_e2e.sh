@@ -7,6 +7,7 @@
 #   front_matter_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 set -euo pipefail
 qw=$1 cli=$2 out=$3
+here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$out" && mkdir -p "$out"
 t=$(mktemp -d)
 pids=()
@@ -26,20 +27,7 @@ openbox >/dev/null 2>&1 &
 pids+=($!)
 
 # start NAME [ARGS...]: starts the program, sets $port and $pid.
-start() {
-  local name=$1
-  shift
-  "$qw" --control 0 "$@" 2>"$t/$name.err" &
-  pid=$!
-  pids+=($pid)
-  for _ in $(seq 1 600); do
-    port=$(sed -n 's/^quirewright: control server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$t/$name.err")
-    [ -n "$port" ] && return 0
-    kill -0 "$pid" 2>/dev/null || { cat "$t/$name.err" >&2; fail "$name: the program ended"; }
-    sleep 0.05
-  done
-  fail "$name: no control port printed"
-}
+. "$here/start_program.sh"
 app() { "$cli" app --port "$port" "$@"; }
 quit() {
   app --method app.quit '{"discard": true}' >/dev/null || true
