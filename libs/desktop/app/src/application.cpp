@@ -14,6 +14,7 @@
 #include "qw/desktop/app/file_choosers.hpp"
 #include "qw/desktop/app/folders.hpp"
 #include "qw/desktop/canvas/canvas.hpp"
+#include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/desktop/shell/closing.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/frame_update.hpp"
@@ -37,7 +38,12 @@ void report_adapter(const uikit::Window& window, std::optional<GpuStartup>& gpu)
 
 // Until the interface carries out what commands ask of it (dialogs, view
 // changes, file choices), those requests are dropped after each command.
-void drop_interface_requests(AppState& state) { state.engine.interface_requests.clear(); }
+// The canvas follows the view requests of tools; the rest is not taken up
+// yet and is dropped.
+void follow_interface_requests(AppState& state) {
+  apply_pending_view_requests(state);
+  state.engine.interface_requests.clear();
+}
 
 void load_config_files(AppState& state) {
   if (preference_files_disabled()) return;
@@ -116,7 +122,7 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
   AppState& state = app->state;
   install_control_handling(state);
   install_front_matter(state);
-  state.services.after_command = drop_interface_requests;
+  state.services.after_command = follow_interface_requests;
 
   if (app->gpu)
     if (std::optional<std::string> notice = gpu_fallback_notice(*app->gpu)) state.status = *notice;

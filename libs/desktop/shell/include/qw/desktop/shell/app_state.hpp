@@ -131,6 +131,7 @@ struct AppState {
   std::unordered_map<ViewKey, CanvasView, ViewKeyHash> views;
   std::optional<ScreenRect> canvas_rect;
   std::uint8_t window_in_use = 0;
+  PowerZoom power_zoom;
 
   // Control requests: the queue's receiving end (when the control server
   // runs), the confinement they run under, the screenshots they wait for.

@@ -25,6 +25,15 @@ struct CanvasView {
   bool operator==(const CanvasView&) const = default;
 };
 
+// A power zoom under way: the zoom the view returns to and the canvas point
+// it returns centred on.
+struct PowerZoom {
+  bool active = false;
+  double zoom = 1.0;
+  Point at;
+  bool operator==(const PowerZoom&) const = default;
+};
+
 // Which view: a document's views in the two windows, and its views of the
 // document spreads and of the parent spreads, are all kept apart.
 struct ViewKey {
