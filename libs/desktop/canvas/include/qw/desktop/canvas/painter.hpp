@@ -1,0 +1,78 @@
+#pragma once
+// What the canvas draws with: a small painter of screen-point shapes in
+// premultiplied RGBA colours. The window's painter draws into a Dear ImGui
+// draw list; tests record the calls. Shapes with a coordinate that is not
+// finite are dropped by the painter, so a document's damaged geometry never
+// reaches the toolkit.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qw/desktop/shell/canvas_view.hpp"
+
+struct ImDrawList;
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop {
+
+// Premultiplied alpha, as the canvas's colour tables give them.
+struct Rgba {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+  bool operator==(const Rgba&) const = default;
+};
+
+// Each channel × f, rounded and kept within 0 … 255.
+Rgba scale_rgba(Rgba c, double f);
+
+class CanvasPainter {
+ public:
+  virtual ~CanvasPainter() = default;
+  virtual void fill_rect(ScreenPoint min, ScreenPoint max, Rgba color, float radius = 0) = 0;
+  virtual void stroke_rect(ScreenPoint min, ScreenPoint max, Rgba color, float width, float radius = 0) = 0;
+  virtual void line(ScreenPoint a, ScreenPoint b, Rgba color, float width) = 0;
+  virtual void dashed_line(ScreenPoint a, ScreenPoint b, Rgba color, float width, float dash, float gap) = 0;
+  virtual void polyline(std::span<const ScreenPoint> points, bool closed, Rgba color, float width) = 0;
+  virtual void fill_polygon(std::span<const ScreenPoint> points, Rgba color) = 0;
+  virtual void circle(ScreenPoint center, float radius, Rgba color, float width) = 0;
+  virtual void fill_circle(ScreenPoint center, float radius, Rgba color) = 0;
+  // Text with its top left at `at`.
+  virtual void text(ScreenPoint at, std::string_view text, float size, Rgba color) = 0;
+  virtual ScreenPoint text_size(std::string_view text, float size) = 0;
+  virtual float pixels_per_point() const = 0;
+  virtual ScreenRect clip() const = 0;
+  virtual void push_clip(const ScreenRect& rect) = 0;
+  virtual void pop_clip() = 0;
+};
+
+// The painter of a window's draw list.
+class DrawListPainter : public CanvasPainter {
+ public:
+  DrawListPainter(uikit::Window& window, ImDrawList* list, ScreenRect clip);
+  void fill_rect(ScreenPoint min, ScreenPoint max, Rgba color, float radius = 0) override;
+  void stroke_rect(ScreenPoint min, ScreenPoint max, Rgba color, float width, float radius = 0) override;
+  void line(ScreenPoint a, ScreenPoint b, Rgba color, float width) override;
+  void dashed_line(ScreenPoint a, ScreenPoint b, Rgba color, float width, float dash, float gap) override;
+  void polyline(std::span<const ScreenPoint> points, bool closed, Rgba color, float width) override;
+  void fill_polygon(std::span<const ScreenPoint> points, Rgba color) override;
+  void circle(ScreenPoint center, float radius, Rgba color, float width) override;
+  void fill_circle(ScreenPoint center, float radius, Rgba color) override;
+  void text(ScreenPoint at, std::string_view text, float size, Rgba color) override;
+  ScreenPoint text_size(std::string_view text, float size) override;
+  float pixels_per_point() const override;
+  ScreenRect clip() const override;
+  void push_clip(const ScreenRect& rect) override;
+  void pop_clip() override;
+  ImDrawList* draw_list() const { return list_; }
+
+ private:
+  uikit::Window& window_;
+  ImDrawList* list_;
+  std::vector<ScreenRect> clips_;
+};
+
+}  // namespace qw::desktop

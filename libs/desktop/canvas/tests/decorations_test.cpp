@@ -1,0 +1,123 @@
+// The pasteboard, spreads, pages' margins, columns, bleed, baseline grid
+// and guides as the canvas draws them.
+#include "qw/desktop/canvas/decorations.hpp"
+
+#include "canvas_test_support.hpp"
+#include "qw/doc/lookup.hpp"
+#include "recording_painter.hpp"
+
+namespace qw::desktop::testing {
+namespace {
+
+constexpr ScreenRect kCanvas{0, 0, 1000, 800};
+constexpr Rgba kMargin{255, 56, 255, 255};
+constexpr Rgba kBleed{255, 72, 103, 255};
+
+struct Scene {
+  doc::Document d = document(1);
+  UiState ui;
+  double zoom = 1;
+  RecordingPainter p;
+
+  Scene() { ui.screen_mode = ScreenMode::normal; }
+  void paint() {
+    std::vector<engine::SpreadPlacement> layout = tools::compute_spread_layout(d, false).placements;
+    ViewTransform t = make_view_transform(CanvasView{{layout[0].bounds.x0 - 10, layout[0].bounds.y0 - 10}, zoom, 0, true}, kCanvas);
+    p.drawn.clear();
+    paint_page_decorations(p, t, d, layout, ui, kCanvas, false);
+  }
+  std::size_t guide_lines() const { return p.count("line", kGuideColor) + p.count("dashed", kGuideColor); }
+};
+
+TEST(Decorations, PreviewModesShowOnlyTheSpreadOutlines) {
+  for (ScreenMode mode : {ScreenMode::preview, ScreenMode::presentation}) {
+    Scene s;
+    s.d.settings.bleed.top = 9;
+    doc::spread_mut(s.d, doc::SpreadRef::doc(0))->pages[0].guides.push_back({doc::Orientation::kVertical, 100});
+    s.ui.screen_mode = mode;
+    s.paint();
+    ASSERT_EQ(s.p.drawn.size(), 1u);
+    EXPECT_EQ(s.p.drawn[0].op, "stroke_rect");
+    EXPECT_EQ(s.p.drawn[0].color, kSpreadOutline);
+  }
+  // The pasteboard is black in the presentation mode.
+  RecordingPainter p;
+  paint_pasteboard(p, kCanvas, ScreenMode::presentation, CanvasColors{});
+  paint_pasteboard(p, kCanvas, ScreenMode::normal, CanvasColors{});
+  ASSERT_EQ(p.drawn.size(), 2u);
+  EXPECT_EQ(p.drawn[0].color, (Rgba{0, 0, 0, 255}));
+  EXPECT_EQ(p.drawn[1].color, CanvasColors{}.pasteboard);
+}
+
+TEST(Decorations, MarginsBleedAndGuidesFollowTheGuidesSwitch) {
+  Scene s;
+  s.paint();
+  EXPECT_EQ(s.p.count("polyline", kMargin), 1u);
+  EXPECT_EQ(s.p.count("polyline", kBleed), 0u);  // no bleed, no bleed box
+  s.d.settings.bleed.outside = 9;
+  s.paint();
+  EXPECT_EQ(s.p.count("polyline", kBleed), 1u);
+  s.ui.guides = false;
+  s.paint();
+  EXPECT_EQ(s.p.count("polyline", kBleed), 0u);
+  EXPECT_EQ(s.p.count("polyline", kMargin), 0u);
+}
+
+TEST(Decorations, GuidesOnHiddenLayersStayHiddenAndSpreadGuidesRunPastTheSpread) {
+  Scene s;
+  s.d.layers.push_back(doc::Layer{LayerId{2}, "Hidden", {}, false});
+  auto& guides = doc::spread_mut(s.d, doc::SpreadRef::doc(0))->pages[0].guides;
+  guides.push_back({doc::Orientation::kVertical, 100, false, false, LayerId{2}});
+  guides.push_back({doc::Orientation::kHorizontal, 50, true});
+  guides.push_back({doc::Orientation::kVertical, 200, false, false, std::nullopt, true});  // liquid
+  s.paint();
+  ASSERT_EQ(s.guide_lines(), 2u);
+  EXPECT_EQ(s.p.count("dashed", kGuideColor), 1u);
+  const Drawn* spread_guide = nullptr;
+  for (const Drawn& d : s.p.drawn)
+    if (d.op == "line" && d.color == kGuideColor) spread_guide = &d;
+  ASSERT_NE(spread_guide, nullptr);
+  const doc::Page& page = s.d.spreads[0]->pages[0];
+  // 36 points past each end at zoom 1.
+  EXPECT_NEAR(spread_guide->points[1].x - spread_guide->points[0].x, page.width + 72, 1e-3);
+}
+
+TEST(Decorations, TheBaselineGridStartsAtItsOffsetAndHidesBelowItsThreshold) {
+  Scene s;
+  s.ui.baseline_grid = true;
+  s.d.settings.baseline_grid.start = -5;
+  s.d.settings.baseline_grid.increment = 100;
+  Rgba grid{112, 164, 184, 204};  // (140, 205, 230) × 0.8
+  s.paint();
+  // −5 modulo 100 is 95: lines at 95, 195 … below 792.
+  EXPECT_EQ(s.p.count("line", grid), 7u);  // 95 … 695
+  const Drawn* first = nullptr;
+  for (const Drawn& d : s.p.drawn)
+    if (d.op == "line" && d.color == grid && !first) first = &d;
+  EXPECT_NEAR(first->points[0].y, 10 + 95, 1e-3);
+  s.d.settings.baseline_grid.increment = 0.25;  // taken as 1
+  s.paint();
+  EXPECT_EQ(s.p.count("line", grid), 792u);
+  s.zoom = 0.5;  // below the threshold of 0.75
+  s.paint();
+  EXPECT_EQ(s.p.count("line", grid), 0u);
+}
+
+TEST(Decorations, TheDraggedGuideCrossesTheCanvasDashedForALiquidOne) {
+  RecordingPainter p;
+  GuideDrag drag{GuideDrag::kNewGuide, 0, 0, 0, ScreenPoint{300, 200}, true};
+  paint_dragged_guide(p, kCanvas, drag, false);
+  paint_dragged_guide(p, kCanvas, drag, true);
+  drag.vertical = false;
+  drag.target = GuideDrag::kDocGuide;
+  paint_dragged_guide(p, kCanvas, drag, true);  // an existing guide stays as it is
+  ASSERT_EQ(p.drawn.size(), 3u);
+  EXPECT_EQ(p.drawn[0].op, "line");
+  EXPECT_EQ(p.drawn[0].points, (std::vector<ScreenPoint>{{300, 0}, {300, 800}}));
+  EXPECT_EQ(p.drawn[1].op, "dashed");
+  EXPECT_EQ(p.drawn[2].op, "line");
+  EXPECT_EQ(p.drawn[2].points, (std::vector<ScreenPoint>{{0, 200}, {1000, 200}}));
+}
+
+}  // namespace
+}  // namespace qw::desktop::testing
