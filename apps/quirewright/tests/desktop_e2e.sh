@@ -46,6 +46,10 @@ grep -q "WARN  \[main\] quirewright: QUIREWRIGHT_CONTROL_PORT: abc is not a port
   fail "bad port warning: $warned"
 [ ! -e "$QUIREWRIGHT_CONFIG_DIR" ] || fail "--version made the configuration folder"
 ok "--version"
+# Guides and frame edges off: the page pictures below are compared with
+# page renders, which have none.
+mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
+echo '{"guides": false, "frameEdges": false}' >"$QUIREWRIGHT_CONFIG_DIR/ui.json"
 
 # --- start and wait for the port ---------------------------------------------
 # start NAME [ARGS...]: starts the program, sets $port and $pid.
@@ -128,14 +132,26 @@ edge=$(compare -metric AE "$t/work/render.png" "$t/work/cli-page.png" null: 2>&1
 [ "$edge" -lt 200 ] || fail "ui.render against the command line's page: AE $edge"
 ok "ui.render page 0 is 612x792; with bleed it equals the command line's PNG (AE 0; the page alone differs in $edge edge pixels)"
 
+# At zoom 1 the canvas shows the page as ui.render draws it. The page's
+# corner (canvas point 0, 0: the first spread's right page starts at the
+# spine) may fall between pixels, so the page is cut out at the pixels on
+# both sides of it, the two averaged, and compared at a quarter of the size,
+# where the remaining edge differences of the shift fade.
+app --method ui.set '{"zoom": 1}' >/dev/null
+app --method ui.inspect >"$t/ui.json"
+[ "$(jq .view.zoom "$t/ui.json")" = 1 ] || fail "ui.set zoom 1: $(jq -c .view "$t/ui.json")"
+corner() { jq -r ".canvasRect[$1] - .view.origin.$2 * .view.zoom | $3" "$t/ui.json"; }
 app --method ui.screenshot "{\"path\": \"$t/work/shot.png\"}" >"$t/shot.json"
 [ "$(identify -format %wx%h "$t/work/shot.png")" = 1440x900 ] || fail "screenshot size $(cat "$t/shot.json")"
-convert "$t/work/shot.png" -crop 612x792+40+40 +repage "$t/work/crop.png"
-ae=$(compare -metric AE -fuzz 2% "$t/work/crop.png" "$t/work/render.png" null: 2>&1 || true)
-[ "$ae" -lt 100 ] || fail "the screenshot's page differs from ui.render in $ae pixels"
+convert "$t/work/shot.png" -crop "612x792+$(corner 0 x floor)+$(corner 1 y floor)" +repage "$t/work/crop-a.png"
+convert "$t/work/shot.png" -crop "612x792+$(corner 0 x ceil)+$(corner 1 y ceil)" +repage "$t/work/crop-b.png"
+convert "$t/work/crop-a.png" "$t/work/crop-b.png" -average -shave 2x2 -scale 25% "$t/work/crop.png"
+convert "$t/work/render.png" -shave 2x2 -scale 25% "$t/work/render-small.png"
+ae=$(compare -metric AE -fuzz 4% "$t/work/crop.png" "$t/work/render-small.png" null: 2>&1 || true)
+[ "$ae" -lt 300 ] || fail "the screenshot's page differs from ui.render in $ae pixels"
 cp "$t/work/shot.png" "$t/work/render.png" "$out/"
 app --method ui.inspect | jq .perf >"$out/perf.json"
-ok "ui.screenshot 1440x900, its page crop matches (AE $ae with fuzz 2%)"
+ok "ui.screenshot 1440x900, its page at zoom 1 matches ui.render (AE $ae of 29 944 at a quarter size, fuzz 4%)"
 
 for path in /tmp/qw-outside-$$.png "$t/outside.png" "../escape.png"; do
   if app --method ui.render "{\"path\": \"$path\"}" >"$t/refused.txt" 2>&1; then fail "wrote $path outside the root"; fi
@@ -176,6 +192,12 @@ screen() {
     ((.canvasRect[0] + ($px - .view.origin.x) * .view.zoom + $wx) | round | tostring) + " " +
     ((.canvasRect[1] + ($py - .view.origin.y) * .view.zoom + $wy) | round | tostring)' "$t/ui.json"
 }
+# And back: the page point under screen point (x, y).
+page_point() {
+  jq -r --argjson sx "$1" --argjson sy "$2" --argjson wx "$wx" --argjson wy "$wy" '
+    ((.view.origin.x + ($sx - $wx - .canvasRect[0]) / .view.zoom) | tostring) + ", " +
+    ((.view.origin.y + ($sy - $wy - .canvasRect[1]) / .view.zoom) | tostring)' "$t/ui.json"
+}
 read -r x0 y0 < <(screen 100 126)
 read -r x1 y1 < <(screen 250 282)
 xdotool mousemove --sync "$x0" "$y0" mousedown 1
@@ -191,7 +213,7 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 app file.new '{}' >/dev/null
-app frame.create '{"rect": [100, 126, 250, 282]}' >/dev/null
+app frame.create "{\"rect\": [$(page_point "$x0" "$y0"), $(page_point "$x1" "$y1")]}" >/dev/null
 app document.inspect >"$t/by-request.json"
 shape='[.spreads[0].items[] | del(.id)]'
 jq -S "$shape" "$t/by-hand.json" >"$t/a.json"

@@ -12,6 +12,7 @@
 #include "qw/desktop/shell/frame_update.hpp"
 #include "qw/desktop/shell/page_render.hpp"
 #include "qw/desktop/shell/screenshots.hpp"
+#include "qw/desktop/shell/views.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/geom/path_data.hpp"
@@ -52,6 +53,18 @@ struct Harness {
     });
   }
 };
+
+// Shows the first spread at zoom 1 with its top left `inset` points into a
+// canvas without rulers, guides or frame edges over the pages.
+void show_first_spread_at(Harness& h, float inset) {
+  h.state.ui.rulers = false;
+  h.state.ui.guides = false;
+  h.state.ui.frame_edges = false;
+  h.frame();
+  std::vector<engine::SpreadPlacement> layout = active_spread_layout(h.state);
+  ASSERT_FALSE(layout.empty());
+  *active_view_mut(h.state) = CanvasView{{layout[0].bounds.x0 - inset, layout[0].bounds.y0 - inset}, 1.0, 0, true};
+}
 
 std::optional<json::Value> now(ReplyReceiver& wait) { return wait.wait_until(std::chrono::steady_clock::now()); }
 
@@ -97,6 +110,7 @@ TEST(Frames, TheCanvasShowsThePagesAsThePageRenderDrawsThem) {
   Harness h;
   ASSERT_TRUE(h.window);
   ASSERT_TRUE(engine::execute_command(h.state.engine, "file.newSample", json::Value::empty_object()));
+  show_first_spread_at(h, 40);
   for (int i = 0; i < 3; ++i) h.frame();
   auto shot = h.window->screenshot(1);
   ASSERT_TRUE(shot);
@@ -105,8 +119,9 @@ TEST(Frames, TheCanvasShowsThePagesAsThePageRenderDrawsThem) {
   // The page's corner 40 points in; compare the part of the page inside
   // the window.
   int differing = 0, compared = 0;
-  for (int y = 0; y + 40 < shot->height && y < static_cast<int>(page->height); y += 3)
-    for (int x = 0; x + 40 < shot->width && x < static_cast<int>(page->width); x += 3) {
+  // (The spread's one-pixel outline covers the page's first row and column.)
+  for (int y = 1; y + 40 < shot->height - 10 && y < static_cast<int>(page->height); y += 3)
+    for (int x = 1; x + 40 < shot->width - 10 && x < static_cast<int>(page->width); x += 3) {
       const std::uint8_t* s = &shot->rgba[static_cast<std::size_t>(((y + 40) * shot->width + x + 40) * 4)];
       const std::uint8_t* p = &page->pixels[static_cast<std::size_t>((y * static_cast<int>(page->width) + x) * 4)];
       ++compared;
@@ -120,13 +135,14 @@ TEST(Frames, TheCanvasShowsThePagesAsThePageRenderDrawsThem) {
   EXPECT_EQ(differing, 0);
   // Outside the page: the pasteboard.
   const std::uint8_t* corner = &shot->rgba[(10 * shot->width + 10) * 4];
-  EXPECT_EQ(corner[0], 214);
+  EXPECT_EQ(corner[0], 35);
 }
 
 TEST(Frames, ADragOnTheCanvasDrawsAFrameWithTheActiveTool) {
   Harness h;
   ASSERT_TRUE(engine::execute_command(h.state.engine, "file.new", json::Value::empty_object()));
   ASSERT_TRUE(engine::execute_command(h.state.engine, "tool.select", parse(R"({"tool": "rectangleFrame"})")));
+  show_first_spread_at(h, 40);
   h.frame();
   // Page point (100, 126) to (250, 282), clear of the baseline grid's
   // snapping: the page's corner is at (40, 40).

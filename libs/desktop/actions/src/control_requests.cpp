@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/control_replies.hpp"
 #include "qw/desktop/shell/page_render.hpp"
@@ -70,6 +71,20 @@ Outcome menu_invoke_request(AppState& state, const json::Value& params) {
   return json::Value::object({{"dialog", state.dialog ? json::Value(state.dialog->id) : json::Value()}});
 }
 
+// The view settings of "ui.set": the status text, the zoom about the canvas
+// centre, the page scrolled into the middle and the fit, in that order.
+Outcome set_interface_request(AppState& state, const json::Value& params) {
+  if (!params.is_object()) return json::Value();
+  if (std::optional<std::string> status = string_param(params, "status")) state.status = *status;
+  if (const json::Value* zoom = params.find("zoom"); zoom && zoom->is_number())
+    set_view_zoom(state, zoom->get_f64().value_or(1.0));
+  if (std::optional<std::uint64_t> page = params["page"].get_u64())
+    center_view_on_page(state, *page == 0 ? 0 : *page - 1);
+  if (std::optional<std::string> fit = string_param(params, "fit"))
+    if (state.canvas_rect) fit_view(state, *state.canvas_rect, *fit == "page" ? "page" : "spread");
+  return json::Value();
+}
+
 }  // namespace
 
 Outcome run_control_method(AppState& state, uikit::Window* window, std::string_view method,
@@ -93,6 +108,7 @@ Outcome run_control_method(AppState& state, uikit::Window* window, std::string_v
   }
   if (method == "ui.render") return render_page_request(state, params);
   if (method == "ui.inspect") return inspect_interface(state, window);
+  if (method == "ui.set") return set_interface_request(state, params);
   if (std::find(kControlMethods.begin(), kControlMethods.end(), method) != kControlMethods.end())
     return fail(fmt::format("`{}` is not handled by this version of the desktop program", method));
   return fail(fmt::format("unknown method `{}`", method));
@@ -171,7 +187,7 @@ json::Value inspect_interface(const AppState& state, const uikit::Window* window
   out.set("activeDocument", active ? json::Value(*e.active) : json::Value());
   out.set("perf", json::Value::object({{"fps", finite_or_null(state.fps)},
                                        {"frameMs", finite_or_null(state.frame_ms)},
-                                       {"patches", 0},
+                                       {"patches", state.canvas_patches},
                                        {"renderMs", finite_or_null(state.render_ms)}}));
   return out;
 }

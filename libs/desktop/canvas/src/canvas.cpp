@@ -3,30 +3,25 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
 
-#include "qw/desktop/canvas/cursor_images.hpp"
-#include "qw/desktop/shell/page_render.hpp"
+#include "qw/desktop/canvas/canvas_image.hpp"
+#include "qw/desktop/canvas/canvas_input.hpp"
+#include "qw/desktop/canvas/decorations.hpp"
+#include "qw/desktop/canvas/overlays.hpp"
+#include "qw/desktop/canvas/painter.hpp"
+#include "qw/desktop/canvas/rulers.hpp"
+#include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/interaction.hpp"
+#include "qw/tools/tools.hpp"
+#include "qw/uikit/painter.hpp"
 
 namespace qw::desktop {
 
 namespace {
-
-constexpr ImU32 kPasteboard = IM_COL32(214, 214, 214, 255);
-
-// The page pictures on the canvas's textures and what they show.
-struct StandInPictures {
-  const doc::Document* document = nullptr;  // identity only, never dereferenced
-  std::uint64_t generation = 0;
-  std::size_t spread = 0;
-  float pixels_per_point = 0;
-  std::size_t pages = 0;
-};
 
 const engine::DocumentSlot* active_document(const AppState& state) {
   const engine::Engine& e = state.engine;
@@ -34,84 +29,188 @@ const engine::DocumentSlot* active_document(const AppState& state) {
   return &e.slots[*e.active];
 }
 
-std::string texture_name(std::size_t page) { return "canvas-page-" + std::to_string(page); }
+float round32(float v) { return std::round(v * 32) / 32; }
 
-// The pages of the spread drawn again when the document or the screen's
-// pixels changed.
-void update_pictures(AppState& state, uikit::Window& window, const engine::DocumentSlot& slot, std::size_t spread) {
-  auto& kept = window.widget_store().get<StandInPictures>(ImGui::GetID("canvas-stand-in"));
-  float ppp = window.pixels_per_point();
-  if (kept.document == slot.document.get() && kept.generation == slot.generation && kept.spread == spread &&
-      kept.pixels_per_point == ppp)
+ImVec2 im(ScreenPoint p) { return {p.x, p.y}; }
+
+// The page image at its true place under the current view, stretched while
+// a newer one is on its way; clipped to the spreads in the preview modes.
+void paint_image(AppState& state, uikit::Window& window, DrawListPainter& painter, const CanvasImage& image,
+                 const ViewTransform& t, std::span<const engine::SpreadPlacement> placements) {
+  ImTextureID texture = window.textures().id(kCanvasTexture);
+  if (!texture || !image.displayed) return;
+  const RenderStamp& s = *image.displayed;
+  Point far{s.origin.x + s.size.x / s.zoom, s.origin.y + s.size.y / s.zoom};
+  ScreenPoint c[4] = {canvas_to_screen_point(t, s.origin), canvas_to_screen_point(t, {far.x, s.origin.y}),
+                      canvas_to_screen_point(t, far), canvas_to_screen_point(t, {s.origin.x, far.y})};
+  auto quad = [&] {
+    painter.draw_list()->AddImageQuad(texture, im(c[0]), im(c[1]), im(c[2]), im(c[3]), ImVec2(0, 0), ImVec2(1, 0),
+                                      ImVec2(1, 1), ImVec2(0, 1));
+  };
+  bool preview = state.ui.screen_mode == ScreenMode::preview || state.ui.screen_mode == ScreenMode::presentation;
+  if (!preview) {
+    quad();
     return;
-  const doc::Document& d = *slot.document;
-  std::size_t first = 0;
-  for (std::size_t i = 0; i < spread; ++i) first += d.spreads[i]->pages.size();
-  for (std::size_t i = 0; i < kept.pages; ++i) window.textures().remove(texture_name(i));
-  std::size_t count = d.spreads[spread]->pages.size();
-  auto started = std::chrono::steady_clock::now();
-  for (std::size_t i = 0; i < count; ++i) {
-    std::optional<images::Pixmap> picture = render_document_page(state, d, first + i, false, ppp);
-    if (!picture) continue;
-    // Pages are opaque on white, so their premultiplied pixels are also
-    // the straight ones the painter takes.
-    (void)window.textures().set(texture_name(i), static_cast<int>(picture->width), static_cast<int>(picture->height),
-                                picture->pixels.data());
   }
-  state.render_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  kept = StandInPictures{slot.document.get(), slot.generation, spread, ppp, count};
+  for (const engine::SpreadPlacement& p : placements) {
+    ScreenRect box = spread_screen_box(t, p);
+    painter.push_clip(box);
+    quad();
+    painter.pop_clip();
+  }
 }
 
-engine::ToolView tool_view(const AppState& state) {
-  CanvasViewSettings s = canvas_view_settings(state);
-  engine::ToolView v;
-  v.zoom = std::max(s.zoom, 1e-6);
-  v.snap_distance = s.snap_zone;
-  v.snap = {s.snap_to_guides, s.snap_to_document_grid, s.guides_shown, s.smart_guides,
-            s.align_edges,    s.align_centres,         s.smart_dimensions, s.smart_spacing};
-  v.unit = static_cast<std::uint8_t>(s.units);
-  v.stroke_front = s.stroke_in_front;
-  const engine::DocumentSlot* slot = active_document(state);
-  v.parents = slot && slot->show_parents;
-  return v;
+// The rulers over the top and left strips, with their ticks, labels and the
+// pointer's place, and their units menus.
+void paint_rulers(AppState& state, DrawListPainter& p, const CanvasLayout& l, const CanvasView& view,
+                  std::span<const engine::SpreadPlacement> placements, const doc::Document& d,
+                  const CanvasColors& colors) {
+  const ScreenRect& c = l.canvas;
+  float k = kRulerThickness;
+  p.fill_rect({c.x0, c.y0 - k}, {c.x1, c.y0}, colors.ruler_background);
+  p.fill_rect({c.x0 - k, c.y0}, {c.x0, c.y1}, colors.ruler_background);
+  p.fill_rect({c.x0 - k, c.y0 - k}, {c.x0, c.y0}, colors.ruler_background);
+  p.line({c.x0, c.y0}, {c.x1, c.y0}, colors.ruler_ticks, 0.5f);
+  p.line({c.x0, c.y0}, {c.x0, c.y1}, colors.ruler_ticks, 0.5f);
+  ScreenPoint corner{c.x0 - k / 2, c.y0 - k / 2};
+  p.line({corner.x - 4, corner.y}, {corner.x + 4, corner.y}, colors.ruler_ticks, 1);
+  p.line({corner.x, corner.y - 4}, {corner.x, corner.y + 4}, colors.ruler_ticks, 1);
+
+  std::optional<Point> zero = ruler_zero(placements, view, c);
+  if (zero) {
+    p.push_clip({c.x0, c.y0 - k, c.x1, c.y0});
+    for (const RulerTick& tick :
+         ruler_ticks(d.settings.horizontal_units, view.zoom, zero->x, view.origin.x, c.width())) {
+      float x = c.x0 + static_cast<float>(tick.offset);
+      p.line({x, c.y0 - tick.length}, {x, c.y0}, colors.ruler_ticks, 1);
+      if (!tick.label.empty()) p.text({x + 2, c.y0 - k}, tick.label, 9, colors.ruler_numbers);
+    }
+    p.pop_clip();
+    p.push_clip({c.x0 - k, c.y0, c.x0, c.y1});
+    for (const RulerTick& tick : ruler_ticks(d.settings.vertical_units, view.zoom, zero->y, view.origin.y, c.height())) {
+      float y = c.y0 + static_cast<float>(tick.offset);
+      p.line({c.x0 - tick.length, y}, {c.x0, y}, colors.ruler_ticks, 1);
+      for (std::size_t i = 0; i < tick.label.size(); ++i)
+        p.text({c.x0 - k + 4, y + 1 + 8.5f * static_cast<float>(i)}, tick.label.substr(i, 1), 9, colors.ruler_numbers);
+    }
+    p.pop_clip();
+  }
+  ImVec2 mouse = ImGui::GetIO().MousePos;
+  if (ImGui::IsMousePosValid() && c.contains(mouse.x, mouse.y)) {
+    p.dashed_line({mouse.x, c.y0 - k}, {mouse.x, c.y0}, colors.ruler_markers, 1, 1.5f, 1.5f);
+    p.dashed_line({c.x0 - k, mouse.y}, {c.x0, mouse.y}, colors.ruler_markers, 1, 1.5f, 1.5f);
+  }
+
+  // A secondary click on a ruler opens its units menu.
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Right) && ImGui::IsMousePosValid() &&
+      ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
+    if (mouse.y < c.y0 && mouse.y >= c.y0 - k && mouse.x >= c.x0 && mouse.x <= c.x1)
+      ImGui::OpenPopup("ruler_units_horizontalUnits");
+    else if (mouse.x < c.x0 && mouse.x >= c.x0 - k && mouse.y >= c.y0 && mouse.y <= c.y1)
+      ImGui::OpenPopup("ruler_units_verticalUnits");
+  }
+  if (ImGui::BeginPopup("ruler_units_horizontalUnits")) {
+    show_ruler_units_menu(state, "horizontalUnits", d.settings.horizontal_units);
+    ImGui::EndPopup();
+  }
+  if (ImGui::BeginPopup("ruler_units_verticalUnits")) {
+    show_ruler_units_menu(state, "verticalUnits", d.settings.vertical_units);
+    ImGui::EndPopup();
+  }
 }
 
-void send_pointer(AppState& state, engine::PointerPhase phase, ImVec2 at) {
+// The two scroll bars: dragging a thumb scrolls, a click on the track
+// pages by one view.
+void scroll_bars(AppState& state, uikit::Window& window, DrawListPainter& p, const CanvasLayout& l, const CanvasColors& colors,
+                 const Box& pasteboard) {
   const CanvasView* view = active_view(state);
-  if (!view || !state.canvas_rect) return;
-  Point p = screen_to_canvas_point(make_view_transform(*view, *state.canvas_rect), {at.x, at.y});
-  const ImGuiIO& io = ImGui::GetIO();
-  engine::PointerEvent event{p.x, p.y, 1, phase, {io.KeyShift, io.KeyAlt, io.KeyCtrl, false, false}};
-  if (auto applied = engine::handle_tool_pointer_event(state.engine, event, tool_view(state)); !applied)
-    state.status = engine::format_command_error(applied.error());
-  if (state.services.after_command) state.services.after_command(state);
+  if (!view) return;
+  ViewTransform t = make_view_transform(*view, l.view_frame);
+  ScreenPoint a = canvas_to_screen_point(t, {pasteboard.x0, pasteboard.y0});
+  ScreenPoint b = canvas_to_screen_point(t, {pasteboard.x1, pasteboard.y1});
+  const ScreenRect& c = l.canvas;
+  ScreenRect extent{std::min({a.x, b.x, c.x0}), std::min({a.y, b.y, c.y0}), std::max({a.x, b.x, c.x1}),
+                    std::max({a.y, b.y, c.y1})};
+  if (!std::isfinite(extent.x0) || !std::isfinite(extent.y0) || !std::isfinite(extent.x1) || !std::isfinite(extent.y1))
+    return;
+  struct Bar {
+    const char* id;
+    bool vertical;
+    ScreenRect strip;
+  };
+  const Bar bars[2] = {{"canvas_scroll_v", true, {c.x1, c.y0, c.x1 + kScrollBarThickness, c.y1}},
+                       {"canvas_scroll_h", false, {c.x0, c.y1, c.x1, c.y1 + kScrollBarThickness}}};
+  bool active[2] = {false, false};
+  ScrollThumb thumbs[2];
+  for (int i = 0; i < 2; ++i) {
+    const Bar& bar = bars[i];
+    float track = std::max(bar.vertical ? c.height() : c.width(), 0.0f);
+    thumbs[i] = bar.vertical ? scroll_thumb(track, c.height(), extent.y0, extent.y1 - extent.y0, c.y0)
+                             : scroll_thumb(track, c.width(), extent.x0, extent.x1 - extent.x0, c.x0);
+    ImGui::SetCursorScreenPos(ImVec2(bar.strip.x0, bar.strip.y0));
+    ImGui::InvisibleButton(bar.id, ImVec2(std::max(bar.strip.width(), 1.0f), std::max(bar.strip.height(), 1.0f)));
+    float start = bar.vertical ? bar.strip.y0 : bar.strip.x0;
+    ImVec2 mouse = ImGui::GetIO().MousePos;
+    float along = bar.vertical ? mouse.y - start : mouse.x - start;
+    bool on_thumb = along >= thumbs[i].offset && along <= thumbs[i].offset + thumbs[i].length;
+    bool& from_thumb = window.widget_store().get<bool>(ImGui::GetID(bar.id));
+    if (ImGui::IsItemActivated()) from_thumb = on_thumb;
+    double delta = 0;
+    if (ImGui::IsItemActive() && from_thumb) {
+      delta = -(bar.vertical ? ImGui::GetIO().MouseDelta.y : ImGui::GetIO().MouseDelta.x) * thumbs[i].drag_ratio;
+    } else if (ImGui::IsItemClicked(ImGuiMouseButton_Left)) {
+      if (along < thumbs[i].offset) delta = track;
+      if (along > thumbs[i].offset + thumbs[i].length) delta = -track;
+    }
+    if (!ImGui::IsItemActive()) from_thumb = false;
+    if (delta != 0 && std::isfinite(delta)) {
+      ScreenPoint d = bar.vertical ? ScreenPoint{0, static_cast<float>(delta)} : ScreenPoint{static_cast<float>(delta), 0};
+      pan_view_by(state, d);
+    }
+    active[i] = (ImGui::IsItemActive() && from_thumb) || ImGui::IsItemHovered();
+  }
+  for (int i = 0; i < 2; ++i) {
+    const Bar& bar = bars[i];
+    p.fill_rect({bar.strip.x0, bar.strip.y0}, {bar.strip.x1, bar.strip.y1}, colors.scroll_track);
+  }
+  for (int i = 0; i < 2; ++i) {
+    const Bar& bar = bars[i];
+    Rgba thumb = scale_rgba(colors.scroll_thumb, active[i] ? 0.6 : 0.35);
+    ScreenPoint lo = bar.vertical ? ScreenPoint{bar.strip.x0 + 2, bar.strip.y0 + thumbs[i].offset + 2}
+                                  : ScreenPoint{bar.strip.x0 + thumbs[i].offset + 2, bar.strip.y0 + 2};
+    ScreenPoint hi = bar.vertical ? ScreenPoint{bar.strip.x1 - 2, bar.strip.y0 + thumbs[i].offset + thumbs[i].length - 2}
+                                  : ScreenPoint{bar.strip.x0 + thumbs[i].offset + thumbs[i].length - 2, bar.strip.y1 - 2};
+    p.fill_rect(lo, hi, thumb, 3);
+  }
 }
 
-// The pointer over the canvas takes the shape the active tool asks for.
-void show_tool_cursor(AppState& state, uikit::Window& window) {
-  const CanvasView* view = active_view(state);
-  if (!view || !state.canvas_rect || !state.engine.tool) return;
-  const ImVec2 at = ImGui::GetIO().MousePos;
-  Point p = screen_to_canvas_point(make_view_transform(*view, *state.canvas_rect), {at.x, at.y});
+// The pointer's shape over the canvas: the hands while panning, else the
+// shape the active tool asks for.
+void set_cursor(AppState& state, const ScreenRect& canvas, const ViewTransform& t, bool panning) {
+  ImVec2 mouse = ImGui::GetIO().MousePos;
+  if (!ImGui::IsMousePosValid() || !canvas.contains(mouse.x, mouse.y) ||
+      !ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem))
+    return;
+  if (panning) {
+    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    return;
+  }
   const ImGuiIO& io = ImGui::GetIO();
-  const engine::CursorKind kind =
-      engine::query_tool_cursor(state.engine, p, {io.KeyShift, io.KeyAlt, io.KeyCtrl, false, false}, tool_view(state));
-  CursorCache& cache = window.widget_store().get<CursorCache>(ImGui::GetID("canvas-cursors"));
-  set_canvas_cursor(window, cache, static_cast<CursorKind>(kind));
-}
-
-// Presses, drags and releases of the primary button over the canvas go to
-// the active tool.
-void handle_pointer(AppState& state) {
-  bool pressed = ImGui::IsItemActivated();
-  bool held = ImGui::IsItemActive();
-  bool released = ImGui::IsItemDeactivated();
-  ImVec2 at = ImGui::GetIO().MousePos;
-  if (pressed) send_pointer(state, engine::PointerPhase::Down, at);
-  if (held && !pressed && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f) &&
-      (ImGui::GetIO().MouseDelta.x != 0 || ImGui::GetIO().MouseDelta.y != 0))
-    send_pointer(state, engine::PointerPhase::Drag, at);
-  if (released) send_pointer(state, engine::PointerPhase::Up, at);
+  Point at = screen_to_canvas_point(t, {mouse.x, mouse.y});
+  engine::CursorKind kind = engine::query_tool_cursor(state.engine, at, {io.KeyShift, io.KeyAlt, io.KeyCtrl, io.KeyCtrl, false},
+                                                      canvas_tool_view(state));
+  switch (kind) {
+    case engine::CursorKind::Text: ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput); break;
+    case engine::CursorKind::Move: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll); break;
+    case engine::CursorKind::ResizeHorizontal: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW); break;
+    case engine::CursorKind::ResizeVertical: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS); break;
+    case engine::CursorKind::ResizeNwSe: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE); break;
+    case engine::CursorKind::ResizeNeSw: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNESW); break;
+    case engine::CursorKind::Grab:
+    case engine::CursorKind::Grabbing: ImGui::SetMouseCursor(ImGuiMouseCursor_Hand); break;
+    case engine::CursorKind::NotAllowed: ImGui::SetMouseCursor(ImGuiMouseCursor_NotAllowed); break;
+    default: ImGui::SetMouseCursor(ImGuiMouseCursor_Arrow); break;
+  }
 }
 
 }  // namespace
@@ -124,52 +223,110 @@ std::optional<std::size_t> active_spread_index(const AppState& state) {
   return 0;
 }
 
-void show_canvas(AppState& state, uikit::Window& window) {
-  ScreenRect rect{0, 0, static_cast<float>(window.width_points()), static_cast<float>(window.height_points())};
-  state.canvas_rect = rect;
-  ImGui::SetNextWindowPos(ImVec2(rect.x0, rect.y0));
-  ImGui::SetNextWindowSize(ImVec2(rect.width(), rect.height()));
+CanvasLayout layout_canvas(const ScreenRect& region, bool document, std::uint8_t rotation, bool rulers_on,
+                           bool presentation) {
+  CanvasLayout l;
+  l.widget = region;
+  l.canvas = region;
+  if (!presentation && document) {
+    l.scroll_bars = true;
+    l.canvas.x1 -= kScrollBarThickness;
+    l.canvas.y1 -= kScrollBarThickness;
+  }
+  if ((rotation & 3) == 0 && rulers_on && !presentation) {
+    l.rulers = true;
+    l.canvas.x0 += kRulerThickness;
+    l.canvas.y0 += kRulerThickness;
+  }
+  l.canvas.x1 = std::max(l.canvas.x1, l.canvas.x0);
+  l.canvas.y1 = std::max(l.canvas.y1, l.canvas.y0);
+  l.widget.x1 = l.canvas.x1;
+  l.widget.y1 = l.canvas.y1;
+  l.view_frame = l.canvas;
+  if (rotation & 1) {
+    float cx = (l.canvas.x0 + l.canvas.x1) / 2, cy = (l.canvas.y0 + l.canvas.y1) / 2;
+    float hw = l.canvas.height() / 2, hh = l.canvas.width() / 2;
+    l.view_frame = {cx - hw, cy - hh, cx + hw, cy + hh};
+  }
+  return l;
+}
+
+ScrollThumb scroll_thumb(float track, float view, double range_start, double range_length, double canvas_start) {
+  track = std::max(track, 0.0f);
+  ScrollThumb s;
+  double thumb = range_length > 0 ? view * track / range_length : track;
+  s.length = static_cast<float>(std::max(thumb, static_cast<double>(std::min(track, 18.0f))));
+  s.length = std::min(s.length, track);
+  if (range_length > view && track > s.length) {
+    s.offset = static_cast<float>((track - s.length) * (canvas_start - range_start) / (range_length - view));
+    s.offset = std::clamp(s.offset, 0.0f, track - s.length);
+    s.drag_ratio = (range_length - view) / (track - s.length);
+  } else {
+    s.offset = 0;
+    s.length = track;
+  }
+  return s;
+}
+
+void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRect> given) {
+  CanvasColors colors;
+  ScreenRect region = given ? *given
+                            : ScreenRect{0, 0, static_cast<float>(window.width_points()),
+                                         static_cast<float>(window.height_points())};
+  region = {round32(region.x0), round32(region.y0), round32(region.x1), round32(region.y1)};
+  const engine::DocumentSlot* slot = active_document(state);
+  const CanvasView* stored = active_view(state);
+  std::uint8_t rotation = stored ? stored->rotation & 3 : 0;
+  bool presentation = state.ui.screen_mode == ScreenMode::presentation;
+  CanvasLayout l = layout_canvas(region, slot != nullptr, rotation, state.ui.rulers, presentation);
+  state.canvas_rect = l.view_frame;
+
+  ImGui::SetNextWindowPos(ImVec2(region.x0, region.y0));
+  ImGui::SetNextWindowSize(ImVec2(region.width(), region.height()));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::Begin("canvas", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground);
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled(ImVec2(rect.x0, rect.y0), ImVec2(rect.x1, rect.y1), kPasteboard);
+                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground |
+                   ImGuiWindowFlags_NoScrollWithMouse);
+  DrawListPainter painter(window, ImGui::GetWindowDrawList(), region);
 
-  const engine::DocumentSlot* slot = active_document(state);
-  std::optional<std::size_t> spread = active_spread_index(state);
-  if (slot && spread) {
-    std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
-    auto placement = std::find_if(layout.begin(), layout.end(), [&](const engine::SpreadPlacement& p) {
-      return p.spread == doc::SpreadRef::doc(*spread);
-    });
-    if (placement != layout.end()) {
-      // The stand-in's fixed view: zoom 1, the spread's corner at the inset.
-      CanvasView* view = active_view_mut(state);
-      *view = CanvasView{{placement->bounds.x0 - kCanvasInset, placement->bounds.y0 - kCanvasInset}, 1.0, 0, true};
-      update_pictures(state, window, *slot, *spread);
-      ViewTransform t = make_view_transform(*view, rect);
-      const doc::Spread& s = *slot->document->spreads[*spread];
-      for (std::size_t i = 0; i < s.pages.size(); ++i) {
-        const doc::Page& page = s.pages[i];
-        Box on_canvas = Box{page.x, 0, page.x + page.width, page.height}.transformed(placement->transform);
-        ScreenPoint a = canvas_to_screen_point(t, {on_canvas.x0, on_canvas.y0});
-        ScreenPoint b = canvas_to_screen_point(t, {on_canvas.x1, on_canvas.y1});
-        ImVec2 lo(std::round(std::min(a.x, b.x)), std::round(std::min(a.y, b.y)));
-        ImVec2 hi(lo.x + static_cast<float>(page.width), lo.y + static_cast<float>(page.height));
-        if (ImTextureID tex = window.textures().id(texture_name(i)))
-          dl->AddImage(tex, lo, hi);
-        else
-          dl->AddRectFilled(lo, hi, IM_COL32_WHITE);
-      }
-    }
-  }
-  ImGui::SetCursorScreenPos(ImVec2(rect.x0, rect.y0));
-  ImGui::InvisibleButton("canvas-area", ImVec2(std::max(rect.width(), 1.0f), std::max(rect.height(), 1.0f)));
-  if (slot) {
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) show_tool_cursor(state, window);
-    handle_pointer(state);
+  ImGui::SetCursorScreenPos(ImVec2(l.widget.x0, l.widget.y0));
+  ImGui::InvisibleButton("canvas-area", ImVec2(std::max(l.widget.width(), 1.0f), std::max(l.widget.height(), 1.0f)),
+                         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonMiddle |
+                             ImGuiButtonFlags_MouseButtonRight);
+  if (slot && (!stored || !stored->fitted)) fit_view(state, l.view_frame, "spread");
+  if (slot) handle_canvas_input(state, window, l.widget, l.view_frame);
+  bool panning = ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Middle);
+
+  slot = active_document(state);
+  const CanvasView* view = active_view(state);
+  paint_pasteboard(painter, l.canvas, state.ui.screen_mode, colors);
+  if (slot && view) {
+    const doc::Document& d = *slot->document;
+    tools::SpreadLayout layout = tools::compute_spread_layout(d, slot->show_parents);
+    ViewTransform t = make_view_transform(*view, l.view_frame);
+    painter.push_clip(l.canvas);
+    paint_spread_boxes(painter, t, layout.placements);
+    CanvasImage& image = window.widget_store().get<CanvasImage>(ImGui::GetID("canvas-image"));
+    update_canvas_image(state, window, image, layout.placements, l.view_frame);
+    paint_image(state, window, painter, image, t, layout.placements);
+    paint_page_decorations(painter, t, d, layout.placements, state.ui, l.canvas, slot->show_parents);
+    if (std::optional<GuideDrag> dragged = canvas_guide_drag(state, window))
+      paint_dragged_guide(painter, l.canvas, *dragged, state.engine.tool && state.engine.tool->id() == "page");
+    bool preview = state.ui.screen_mode == ScreenMode::preview || presentation;
+    if (state.ui.frame_edges && !preview) paint_all_frame_edges(painter, t, d, layout.placements, l.canvas);
+    std::string tool = state.engine.tool ? std::string(state.engine.tool->id()) : std::string();
+    (void)paint_selection_overlays(painter, t, d, layout.placements, slot->selection, tool);
+    if (state.power_zoom.active)
+      paint_power_zoom_frame(painter, t, l.view_frame, state.power_zoom.zoom, state.power_zoom.at);
+    std::vector<engine::OverlayShape> shapes = engine::query_tool_overlay(state.engine, canvas_tool_view(state));
+    paint_tool_overlay(painter, t, shapes, state.ui.language, colors);
+    painter.pop_clip();
+    if (l.scroll_bars) scroll_bars(state, window, painter, l, colors, layout.bounds);
+    view = active_view(state);
+    if (l.rulers && view) paint_rulers(state, painter, l, *view, layout.placements, d, colors);
+    set_cursor(state, l.canvas, t, panning);
   }
   ImGui::End();
   ImGui::PopStyleVar(2);

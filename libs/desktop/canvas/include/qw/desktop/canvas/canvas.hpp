@@ -1,8 +1,10 @@
 #pragma once
-// The canvas of the main window, for now a stand-in: the active spread of
-// the active document at zoom 1, its top left 40 points in from the canvas
-// corner, the pages drawn by the page renderer. Pointer input over it goes
-// to the active canvas tool.
+// The document canvas of the main window: the active document's spreads
+// at the active view's scroll, zoom and rotation, from a page image with
+// the pasteboard, page decorations, frame and selection overlays, the
+// tool's feedback, rulers and scroll bars around and over it; its input
+// pass turns the frame's pointer, wheel and keys into view changes, guide
+// commands and events of the active tool.
 #include <cstddef>
 #include <optional>
 
@@ -11,14 +13,38 @@
 
 namespace qw::desktop {
 
-inline constexpr float kCanvasInset = 40;
+inline constexpr float kScrollBarThickness = 10;
 
-// The spread the canvas shows: the one holding the selection's page, else
-// the first.
+// The spread the canvas shows first: the one holding the selection's page,
+// else the first.
 std::optional<std::size_t> active_spread_index(const AppState& state);
 
-// Lays the canvas out over the whole window, keeps its rectangle in the
-// state, sets the view the stand-in shows and draws it.
-void show_canvas(AppState& state, uikit::Window& window);
+// The canvas's rectangles for a region: the widget (with its ruler
+// strips), the drawing area, and the view-frame rectangle (the drawing
+// area with width and height exchanged about its centre for an odd
+// rotation).
+struct CanvasLayout {
+  ScreenRect widget;
+  ScreenRect canvas;
+  ScreenRect view_frame;
+  bool rulers = false;
+  bool scroll_bars = false;
+};
+CanvasLayout layout_canvas(const ScreenRect& region, bool document, std::uint8_t rotation, bool rulers_on,
+                           bool presentation);
+
+// One scroll bar's thumb along its track: track length t, view length v,
+// the scrollable range's start and length, and the canvas's start.
+struct ScrollThumb {
+  float offset = 0;  // from the track's start
+  float length = 0;
+  double drag_ratio = 0;  // range points per track point
+  bool operator==(const ScrollThumb&) const = default;
+};
+ScrollThumb scroll_thumb(float track, float view, double range_start, double range_length, double canvas_start);
+
+// Lays the canvas out over the window (or `region` when given), keeps the
+// view-frame rectangle in the state, handles the frame's input and draws.
+void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRect> region = std::nullopt);
 
 }  // namespace qw::desktop

@@ -163,6 +163,8 @@ struct AppState {
   double last_frame_time = 0;
   double frame_ms = 0;
   double render_ms = 0;
+  // Partial redraws of the canvas's page image.
+  std::uint64_t canvas_patches = 0;
 
   bool first_frame_done = false;
   bool in_control_request = false;

@@ -1,0 +1,284 @@
+#include "qw/desktop/canvas/canvas_input.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "qw/desktop/canvas/guide_drag.hpp"
+#include "qw/desktop/canvas/view_ops.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/views.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/interaction.hpp"
+#include "qw/uikit/events.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+// Keyboard scancodes (the USB usage numbers SDL reports).
+constexpr int kScanSpace = 44, kScanC = 6, kScanV = 25, kScanX = 27, kScanReturn = 40, kScanEscape = 41, kScanBackspace = 42,
+              kScanTab = 43, kScanHome = 74, kScanDelete = 76, kScanEnd = 77, kScanRight = 79, kScanLeft = 80,
+              kScanDown = 81, kScanUp = 82, kScanKeypadEnter = 88;
+
+// What the pass keeps between frames, per window.
+struct CanvasGestures {
+  bool pointer_down = false;
+  bool alt_hand = false;
+  bool ime_composing = false;
+  std::optional<ClickRecord> clicks;
+  std::optional<double> hold_start;
+  bool hold_fired = false;
+  std::optional<GuideDrag> guide_drag;
+  bool space = false;  // the Space key is held
+};
+
+ImGuiID gestures_id(const AppState& state) {
+  return ImGui::GetID(state.window_in_use == 0 ? "canvas_gestures" : "canvas_gestures_second");
+}
+
+bool finite(ScreenPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+engine::Mods frame_mods(bool space) {
+  const ImGuiIO& io = ImGui::GetIO();
+  return {io.KeyShift, io.KeyAlt, io.KeyCtrl, io.KeyCtrl, space};
+}
+
+void run_quietly(AppState& state, std::string_view id, json::Value params) {
+  std::string status = state.status;
+  if (!run_command_from_gui(state, id, std::move(params))) state.status = status;
+}
+
+}  // namespace
+
+double command_wheel_factor(double dy) { return std::clamp(1 + 0.003 * dy, 0.5, 2.0); }
+
+void pan_view_by(AppState& state, ScreenPoint d) {
+  if (!finite(d) || !state.canvas_rect) return;
+  CanvasView* view = active_view_mut(state);
+  if (!view) return;
+  ScreenPoint v = screen_vector_to_canvas(make_view_transform(*view, *state.canvas_rect), d);
+  Point origin{view->origin.x - v.x / view->zoom, view->origin.y - v.y / view->zoom};
+  if (std::isfinite(origin.x) && std::isfinite(origin.y)) view->origin = origin;
+}
+
+void apply_wheel(AppState& state, ScreenPoint pointer, double dx, double dy, bool command, bool alt) {
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+  if (dy != 0 && command) {
+    zoom_view_at(state, pointer, command_wheel_factor(dy));
+  } else if ((dx != 0 || dy != 0) && alt) {
+    zoom_view_at(state, pointer, std::exp(kScrollZoomSpeed * (dx + dy)));
+  } else if (dx != 0 || dy != 0) {
+    pan_view_by(state, {static_cast<float>(dx), static_cast<float>(dy)});
+  }
+}
+
+std::uint8_t count_click(const std::optional<ClickRecord>& record, double now, ScreenPoint at, double delay,
+                         double distance) {
+  if (!record || !(now - record->time <= delay)) return 1;
+  if (std::hypot(at.x - record->at.x, at.y - record->at.y) > distance) return 1;
+  return static_cast<std::uint8_t>(std::min(255, record->count + 1));
+}
+
+std::optional<engine::ToolKey> tool_key_for_scancode(int scancode) {
+  using K = engine::ToolKey;
+  switch (scancode) {
+    case kScanReturn:
+    case kScanKeypadEnter: return K::Enter;
+    case kScanEscape: return K::Escape;
+    case kScanBackspace: return K::Backspace;
+    case kScanDelete: return K::Delete;
+    case kScanUp: return K::ArrowUp;
+    case kScanDown: return K::ArrowDown;
+    case kScanLeft: return K::ArrowLeft;
+    case kScanRight: return K::ArrowRight;
+    case kScanHome: return K::Home;
+    case kScanEnd: return K::End;
+    case kScanTab: return K::Tab;
+    default: return std::nullopt;
+  }
+}
+
+engine::ToolView canvas_tool_view(const AppState& state) {
+  CanvasViewSettings s = canvas_view_settings(state);
+  engine::ToolView v;
+  v.zoom = std::max(s.zoom, 1e-6);
+  v.snap_distance = s.snap_zone;
+  v.snap = {s.snap_to_guides, s.snap_to_document_grid, s.guides_shown, s.smart_guides,
+            s.align_edges,    s.align_centres,         s.smart_dimensions, s.smart_spacing};
+  v.unit = static_cast<std::uint8_t>(s.units);
+  v.stroke_front = s.stroke_in_front;
+  const engine::Engine& e = state.engine;
+  v.parents = e.active && *e.active < e.slots.size() && e.slots[*e.active].show_parents;
+  return v;
+}
+
+std::optional<GuideDrag> canvas_guide_drag(const AppState& state, uikit::Window& window) {
+  const CanvasGestures* g = window.widget_store().find<CanvasGestures>(gestures_id(state));
+  return g ? g->guide_drag : std::nullopt;
+}
+
+bool canvas_typing(AppState& state) { return engine::check_tool_captures_keyboard(state.engine, canvas_tool_view(state)); }
+
+void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRect& widget, const ScreenRect& canvas) {
+  const CanvasView* view = active_view(state);
+  if (!view) return;
+  CanvasGestures& g = window.widget_store().get<CanvasGestures>(gestures_id(state));
+  ImGuiIO& io = ImGui::GetIO();
+  ViewTransform t = make_view_transform(*view, canvas);
+  bool typing = canvas_typing(state);
+  bool text_field = io.WantTextInput;
+  for (const uikit::Event& e : window.frame_events()) {
+    if (e.kind == uikit::EventKind::key_down && e.key == kScanSpace) g.space = true;
+    if ((e.kind == uikit::EventKind::key_up && e.key == kScanSpace) || e.kind == uikit::EventKind::focus_lost)
+      g.space = false;
+  }
+  bool space_hand = g.space && !typing && !text_field;
+  bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  std::optional<ScreenPoint> pointer;
+  if (ImGui::IsMousePosValid()) pointer = ScreenPoint{io.MousePos.x, io.MousePos.y};
+
+  // Wheel: each event of the frame is one step of a move phase.
+  if (hovered && pointer)
+    for (const uikit::Event& e : window.frame_events())
+      if (e.kind == uikit::EventKind::wheel)
+        apply_wheel(state, *pointer, e.x * kWheelStepPoints, e.y * kWheelStepPoints,
+                    (e.mods & uikit::kModCtrl) != 0, (e.mods & uikit::kModAlt) != 0);
+
+  // Hand pans by the middle button or Space, when no tool gesture runs.
+  if (!g.pointer_down && ImGui::IsItemActive()) {
+    bool middle = ImGui::IsMouseDown(ImGuiMouseButton_Middle);
+    if (middle || (space_hand && ImGui::IsMouseDown(ImGuiMouseButton_Left))) {
+      pan_view_by(state, {io.MouseDelta.x, io.MouseDelta.y});
+      return;
+    }
+  }
+  if (space_hand && ImGui::IsMouseDown(ImGuiMouseButton_Left) && !g.pointer_down) return;
+
+  // The hand while typing: Alt and a press.
+  bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+  bool released = ImGui::IsMouseReleased(ImGuiMouseButton_Left);
+  if (g.alt_hand || (typing && pressed && io.KeyAlt && !g.pointer_down && hovered)) {
+    if (ImGui::IsMouseDown(ImGuiMouseButton_Left)) pan_view_by(state, {io.MouseDelta.x, io.MouseDelta.y});
+    g.alt_hand = ImGui::IsMouseDown(ImGuiMouseButton_Left);
+    return;
+  }
+
+  std::optional<ScreenPoint> press_origin;
+  if (pressed || ImGui::IsMouseDown(ImGuiMouseButton_Left))
+    press_origin = ScreenPoint{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
+
+  // Guides out of the rulers, in an unrotated view.
+  if (!space_hand && (view->rotation & 3) == 0) {
+    GuideDragInput in{pressed && !g.pointer_down, released, hovered, press_origin, pointer, widget, canvas};
+    GuideDragStep step = step_guide_drag(state, t, g.guide_drag, in);
+    g.guide_drag = step.drag;
+    if (step.cursor == GuideCursor::kResizeHorizontal) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+    if (step.cursor == GuideCursor::kResizeVertical) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
+    if (step.command) (void)run_command_from_gui(state, step.command->id, step.command->params);
+    if (step.ends_pass) return;
+  }
+
+  // Pointer events of the active tool.
+  std::vector<engine::PointerEvent> events;
+  engine::Mods mods = frame_mods(space_hand);
+  auto at = [&](ScreenPoint p, engine::PointerPhase phase, std::uint8_t clicks, engine::Mods m) {
+    Point c = screen_to_canvas_point(t, p);
+    events.push_back({c.x, c.y, clicks, phase, m});
+  };
+  const ScreenRect& press_area = (view->rotation & 3) == 0 ? canvas : widget;
+  bool gesture = g.pointer_down;
+  double now = ImGui::GetTime();
+  if (!space_hand && pressed && press_origin && hovered && press_area.contains(press_origin->x, press_origin->y)) {
+    std::uint8_t count = count_click(g.clicks, now, *press_origin, io.MouseDoubleClickTime, io.MouseDoubleClickMaxDist);
+    g.clicks = ClickRecord{-std::numeric_limits<double>::infinity(), *press_origin, count};
+    at(*press_origin, engine::PointerPhase::Down, count, mods);
+    gesture = true;
+    g.hold_start.reset();
+    g.hold_fired = false;
+  }
+  if (gesture && !pressed && pointer && (io.MouseDelta.x != 0 || io.MouseDelta.y != 0) &&
+      ImGui::IsMouseDown(ImGuiMouseButton_Left))
+    at(*pointer, engine::PointerPhase::Drag, 1, mods);
+  std::string tool = state.engine.tool ? std::string(state.engine.tool->id()) : std::string();
+  if (gesture && !released && tool == "hand" && !io.KeyAlt) {
+    if (!g.hold_start) g.hold_start = now;
+    if (press_origin && pointer && !g.hold_fired &&
+        std::hypot(pointer->x - press_origin->x, pointer->y - press_origin->y) < 3 && now - *g.hold_start >= 0.5) {
+      engine::Mods up = mods, down = mods;
+      up.alt = false;
+      down.alt = true;
+      at(*pointer, engine::PointerPhase::Up, 1, up);
+      at(*pointer, engine::PointerPhase::Down, 1, down);
+      g.hold_fired = true;
+    } else if (!g.hold_fired) {
+      window.request_repaint_after(std::chrono::milliseconds(100));
+    }
+  } else if (!gesture) {
+    g.hold_start.reset();
+  }
+  if (released && gesture) {
+    ScreenPoint where = pointer ? *pointer : ScreenPoint{(canvas.x0 + canvas.x1) / 2, (canvas.y0 + canvas.y1) / 2};
+    if (g.clicks) {
+      bool near = std::hypot(where.x - g.clicks->at.x, where.y - g.clicks->at.y) <= io.MouseDoubleClickMaxDist;
+      g.clicks = ClickRecord{now, where, static_cast<std::uint8_t>(near ? g.clicks->count : 0)};
+    }
+    at(where, engine::PointerPhase::Up, 1, mods);
+    gesture = false;
+  }
+  if (!g.pointer_down && !pressed && events.empty() && hovered && pointer) at(*pointer, engine::PointerPhase::Move, 1, mods);
+  g.pointer_down = gesture;
+  if (!events.empty()) {
+    engine::ToolView tv = canvas_tool_view(state);
+    for (const engine::PointerEvent& e : events)
+      if (auto applied = engine::handle_tool_pointer_event(state.engine, e, tv); !applied)
+        state.status = engine::format_command_error(applied.error());
+    if (state.services.after_command) state.services.after_command(state);
+  }
+
+  // Keys, clipboard keys, text and the input method, unless a text field
+  // of the interface holds the keyboard.
+  if (text_field) return;
+  typing = canvas_typing(state);
+  for (const uikit::Event& e : window.frame_events()) {
+    bool command = (e.mods & uikit::kModCtrl) != 0;
+    if (e.kind == uikit::EventKind::key_down && command && (e.key == kScanC || e.key == kScanX || e.key == kScanV)) {
+      std::string_view id = e.key == kScanC ? "edit.copy" : e.key == kScanX ? "edit.cut"
+                            : (e.mods & uikit::kModShift) && typing ? "edit.pasteWithoutFormatting"
+                                                                    : "edit.paste";
+      if (typing) {
+        (void)run_command_from_gui(state, id, json::Value::empty_object());
+      } else if (!state.in_control_request) {
+        // Without text to act on, an unavailable copy or paste is no error.
+        run_quietly(state, id, json::Value::empty_object());
+      }
+    } else if (e.kind == uikit::EventKind::key_down && !command) {
+      std::optional<engine::ToolKey> key = tool_key_for_scancode(e.key);
+      if (!key) continue;
+      engine::Mods m{(e.mods & uikit::kModShift) != 0, (e.mods & uikit::kModAlt) != 0, false, false, false};
+      auto handled = engine::handle_tool_key_event(state.engine, *key, m, canvas_tool_view(state));
+      if (*key == engine::ToolKey::Escape && (!handled || !*handled))
+        run_quietly(state, "edit.deselectAll", json::Value::empty_object());
+      else if (!handled)
+        state.status = engine::format_command_error(handled.error());
+      if (state.services.after_command) state.services.after_command(state);
+      typing = canvas_typing(state);
+    } else if (e.kind == uikit::EventKind::ime_preedit && typing) {
+      (void)run_command_from_gui(state, "text.compose", json::Value::object({{"text", e.text}}));
+      g.ime_composing = !e.text.empty();
+    } else if (e.kind == uikit::EventKind::text && typing) {
+      if (g.ime_composing) {
+        g.ime_composing = false;
+        (void)run_command_from_gui(state, "text.compose", json::Value::object({{"text", ""}}));
+      }
+      if (!e.text.empty()) (void)run_command_from_gui(state, "text.insert", json::Value::object({{"text", e.text}}));
+    }
+  }
+  if (!typing) g.ime_composing = false;
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,158 @@
+// The canvas frame's layout, its scroll bars, the page image's area and
+// redraw decisions, and the input pass's wheel, pan and click counting.
+#include <cmath>
+
+#include "canvas_test_support.hpp"
+#include "qw/desktop/canvas/canvas.hpp"
+#include "qw/desktop/canvas/canvas_image.hpp"
+#include "qw/desktop/canvas/canvas_input.hpp"
+
+namespace qw::desktop::testing {
+namespace {
+
+TEST(CanvasFrame, RulersAndScrollBarsTakeTheirStripsAndAQuarterTurnExchangesTheFrame) {
+  ScreenRect region{0, 0, 1000, 600};
+  CanvasLayout l = layout_canvas(region, true, 0, true, false);
+  EXPECT_EQ(l.canvas, (ScreenRect{15, 15, 990, 590}));
+  EXPECT_EQ(l.widget, (ScreenRect{0, 0, 990, 590}));
+  EXPECT_EQ(l.view_frame, l.canvas);
+  // A turned view shows no rulers; its frame has width and height
+  // exchanged about the same centre.
+  l = layout_canvas(region, true, 1, true, false);
+  EXPECT_FALSE(l.rulers);
+  EXPECT_EQ(l.canvas, (ScreenRect{0, 0, 990, 590}));
+  EXPECT_EQ(l.view_frame, (ScreenRect{200, -200, 790, 790}));
+  // The presentation mode and no document: no strips.
+  EXPECT_EQ(layout_canvas(region, true, 0, true, true).canvas, region);
+  l = layout_canvas(region, false, 0, false, false);
+  EXPECT_EQ(l.canvas, region);
+  EXPECT_FALSE(l.scroll_bars);
+}
+
+TEST(CanvasFrame, ScrollThumbsNeverShorterThan18Points) {
+  struct Case {
+    float track, view;
+    double start, length, canvas;
+    ScrollThumb thumb;
+  };
+  const Case cases[] = {
+      {400, 400, 0, 400, 0, {0, 400, 0}},            // everything in view: the thumb fills the track
+      {400, 400, 0, 800, 200, {100, 200, 2}},         // half in view, in the middle
+      {400, 400, 0, 1e6, 0, {0, 18, (1e6 - 400) / 382}},  // a huge pasteboard
+      {10, 10, 0, 1e6, 0, {0, 10, 0}},                // a track shorter than 18
+  };
+  for (const Case& c : cases) {
+    ScrollThumb t = scroll_thumb(c.track, c.view, c.start, c.length, c.canvas);
+    EXPECT_FLOAT_EQ(t.offset, c.thumb.offset) << c.length;
+    EXPECT_FLOAT_EQ(t.length, c.thumb.length) << c.length;
+    EXPECT_NEAR(t.drag_ratio, c.thumb.drag_ratio, 1e-9) << c.length;
+  }
+}
+
+TEST(CanvasImage, TheAreaHasAQuarterViewMarginOnWholePixelsWithinTheTexture) {
+  // 800 × 400 view at zoom 2: 200 and 100 points of margin.
+  RenderArea a = render_area({0, 0}, 2, {0, 0}, {800, 400}, 1, 8192);
+  EXPECT_EQ(a, (RenderArea{{-100, -50}, {1200, 600}}));
+  // A view larger than the largest texture gets no margin.
+  a = render_area({0, 0}, 1, {0, 0}, {9000, 400}, 1, 8192);
+  EXPECT_FLOAT_EQ(a.size.x, 9000);
+  // The edges fall on whole pixels of a screen of 2 pixels a point.
+  a = render_area({0, 0}, 1, {15.25f, 0}, {101, 100}, 2, 8192);
+  double left_pixel = (15.25 - (0 - a.origin.x)) * 2;
+  EXPECT_DOUBLE_EQ(left_pixel, std::round(left_pixel));
+  EXPECT_DOUBLE_EQ(a.size.x * 2, std::round(a.size.x * 2));
+}
+
+TEST(CanvasImage, RedrawsPartiallyAtTheSameZoomAndFullyOtherwise) {
+  RenderStamp shown{{-100, -50}, 2, {1200, 600}, 7, reinterpret_cast<const void*>(0x10), 3, false, false};
+  auto with = [&](auto change) {
+    RenderStamp s = shown;
+    change(s);
+    return s;
+  };
+  Point scroll{0, 0};
+  ScreenPoint view{800, 400};
+  struct Case {
+    const char* what;
+    std::optional<RenderStamp> displayed;
+    RenderStamp current;
+    Point scroll;
+    bool texture;
+    ImageAction action;
+  };
+  const Case cases[] = {
+      {"the same", shown, shown, scroll, true, ImageAction::kUpToDate},
+      {"an edit", shown, with([](RenderStamp& s) { s.generation = 4; }), scroll, true, ImageAction::kPartial},
+      {"a small scroll", shown, shown, {40, 20}, true, ImageAction::kUpToDate},
+      {"scrolled out of the image", shown, shown, {200, 0}, true, ImageAction::kFull},
+      {"another zoom", shown, with([](RenderStamp& s) { s.zoom = 3; }), scroll, true, ImageAction::kFull},
+      {"parent spreads", shown, with([](RenderStamp& s) { s.parents = true; }), scroll, true, ImageAction::kFull},
+      {"another document", shown, with([](RenderStamp& s) { s.document = 8; }), scroll, true, ImageAction::kFull},
+      {"nothing shown yet", std::nullopt, shown, scroll, true, ImageAction::kFull},
+      {"no texture", shown, shown, scroll, false, ImageAction::kFull},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(decide_image_action(c.displayed, c.current, c.scroll, view, c.texture), c.action) << c.what;
+
+  // The changed pixels of a region, widened by a pixel and clamped.
+  std::vector<engine::SpreadPlacement> placements{{doc::SpreadRef::doc(0), Transform::translate(10, 0), {}}};
+  std::vector<render::ChangedRegion> regions{{doc::SpreadRef::Kind::kDoc, 0, 0, 0, 5, 5}};
+  EXPECT_EQ(changed_pixel_box(regions, placements, shown, 1, 1200, 600), (PixelBox{219, 99, 12, 12}));
+  regions = {{doc::SpreadRef::Kind::kDoc, 0, -1e4, -1e4, -9e3, -9e3}};  // off the image
+  EXPECT_FALSE(changed_pixel_box(regions, placements, shown, 1, 1200, 600));
+  EXPECT_FALSE(changed_pixel_box({}, placements, shown, 1, 1200, 600));
+}
+
+TEST(CanvasInput, CommandWheelZoomsWithinItsClampAndAPlainWheelPans) {
+  EXPECT_DOUBLE_EQ(command_wheel_factor(400), 2.0);
+  EXPECT_DOUBLE_EQ(command_wheel_factor(-200), 0.5);
+  EXPECT_DOUBLE_EQ(command_wheel_factor(50), 1.15);
+
+  AppState state = state_with(document(1));
+  CanvasView& view = show(state, ScreenRect{0, 0, 800, 600}, CanvasView{{0, 0}, 2, 0, true});
+  apply_wheel(state, {400, 300}, 0, 400, true, false);
+  EXPECT_DOUBLE_EQ(view.zoom, 4);
+  apply_wheel(state, {400, 300}, 0, 200, false, true);  // Alt: e^(200 / 200)
+  EXPECT_NEAR(view.zoom, 4 * std::exp(1.0), 1e-9);
+  view = CanvasView{{0, 0}, 2, 0, true};
+  apply_wheel(state, {400, 300}, 10, -20, false, false);
+  EXPECT_EQ(view.origin, (Point{-5, 10}));
+  // A quarter turn: a vertical scroll pans along the canvas's x.
+  view = CanvasView{{0, 0}, 1, 1, true};
+  apply_wheel(state, {400, 300}, 0, 10, false, false);
+  EXPECT_EQ(view.origin, (Point{-10, 0}));
+  // A delta that is not a number does nothing.
+  apply_wheel(state, {400, 300}, std::nan(""), 10, false, false);
+  EXPECT_EQ(view.origin, (Point{-10, 0}));
+}
+
+TEST(CanvasInput, PressesChainIntoClicksUpTo255) {
+  ScreenPoint at{100, 100};
+  std::optional<ClickRecord> record;
+  EXPECT_EQ(count_click(record, 1.0, at, 0.3, 6), 1);
+  record = ClickRecord{1.0, at, 1};
+  EXPECT_EQ(count_click(record, 1.2, at, 0.3, 6), 2);
+  EXPECT_EQ(count_click(record, 1.4, at, 0.3, 6), 1);             // too late
+  EXPECT_EQ(count_click(record, 1.2, {110, 100}, 0.3, 6), 1);     // too far
+  record->count = 0;                                              // a drag's release stamped 0
+  EXPECT_EQ(count_click(record, 1.2, at, 0.3, 6), 1);
+  record->count = 255;
+  EXPECT_EQ(count_click(record, 1.2, at, 0.3, 6), 255);
+  // While the button is held the record's time is −∞: no chain.
+  record->time = -std::numeric_limits<double>::infinity();
+  EXPECT_EQ(count_click(record, 1.2, at, 0.3, 6), 1);
+}
+
+TEST(CanvasInput, KeysTheToolTakes) {
+  using engine::ToolKey;
+  EXPECT_EQ(tool_key_for_scancode(40), ToolKey::Enter);
+  EXPECT_EQ(tool_key_for_scancode(41), ToolKey::Escape);
+  EXPECT_EQ(tool_key_for_scancode(43), ToolKey::Tab);
+  EXPECT_EQ(tool_key_for_scancode(82), ToolKey::ArrowUp);
+  EXPECT_FALSE(tool_key_for_scancode(44));  // Space
+  EXPECT_FALSE(tool_key_for_scancode(73));  // Insert
+  EXPECT_FALSE(tool_key_for_scancode(75));  // Page Up
+}
+
+}  // namespace
+}  // namespace qw::desktop::testing
