@@ -46,10 +46,6 @@ grep -q "WARN  \[main\] quirewright: QUIREWRIGHT_CONTROL_PORT: abc is not a port
   fail "bad port warning: $warned"
 [ ! -e "$QUIREWRIGHT_CONFIG_DIR" ] || fail "--version made the configuration folder"
 ok "--version"
-# Guides and frame edges off: the page pictures below are compared with
-# page renders, which have none.
-mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
-echo '{"guides": false, "frameEdges": false}' >"$QUIREWRIGHT_CONFIG_DIR/ui.json"
 
 # --- start and wait for the port ---------------------------------------------
 # start NAME [ARGS...]: starts the program, sets $port and $pid.
@@ -223,6 +219,65 @@ if ! diff "$t/a.json" "$t/b.json" >/dev/null || [ "$(jq length "$t/a.json")" = 0
   fail "the frame drawn with xdotool differs from frame.create's"
 fi
 ok "xdotool drag at reported coordinates ends in the same document as frame.create"
+
+# --- the wheel, ruler guides and typing with real X input -------------------
+# Polls ui.inspect (or a command's answer) until the jq test holds.
+until_ui() {
+  for _ in $(seq 1 100); do
+    app --method ui.inspect >"$t/now.json"
+    jq -e "$1" "$t/now.json" >/dev/null && return 0
+    sleep 0.05
+  done
+  return 1
+}
+until_cmd() {
+  local id=$1 params=$2 test=$3
+  for _ in $(seq 1 100); do
+    app "$id" "$params" >"$t/now.json"
+    jq -e "$test" "$t/now.json" >/dev/null && return 0
+    sleep 0.05
+  done
+  return 1
+}
+app --method ui.tool.select '{"tool": "selection"}' >/dev/null
+app --method ui.inspect >"$t/ui.json"
+read -r mx my < <(screen 400 500)
+zoom=$(jq .view.zoom "$t/ui.json")
+oy=$(jq .view.origin.y "$t/ui.json")
+xdotool mousemove --sync "$mx" "$my" click 5
+until_ui ".view.origin.y > $oy and .view.zoom == $zoom" || fail "a plain wheel step did not pan: $(jq -c .view "$t/now.json")"
+ok "a plain wheel step pans"
+cp "$t/now.json" "$t/ui.json"
+read -r ax ay < <(page_point "$mx" "$my")
+xdotool keydown ctrl click 4 keyup ctrl
+until_ui ".view.zoom > $zoom * 1.1" || fail "Ctrl and the wheel did not zoom: $(jq -c .view "$t/now.json")"
+cp "$t/now.json" "$t/ui.json"
+read -r bx by < <(page_point "$mx" "$my")
+awk -v a="$ax$ay" -v b="$bx$by" 'BEGIN { split(a, p, ", "); split(b, q, ", ");
+  d = (p[1] - q[1]) ^ 2 + (p[2] - q[2]) ^ 2; exit !(d < 1) }' || fail "the zoom moved the point under the pointer: $ax $ay → $bx $by"
+ok "Ctrl and the wheel zoom by $(jq .view.zoom "$t/ui.json") about the pointer"
+
+# A guide out of the top ruler onto the page, and back onto the ruler.
+ruler_y=$(jq -r --argjson wy "$wy" '.canvasRect[1] - 7 + $wy | round' "$t/ui.json")
+read -r gx gy < <(screen 400 420)
+xdotool mousemove --sync "$gx" "$ruler_y" mousedown 1
+for s in 1 2 3 4; do xdotool mousemove --sync "$gx" $((ruler_y + (gy - ruler_y) * s / 4)); sleep 0.05; done
+xdotool mouseup 1
+until_cmd guide.list '{}' 'length == 1 and .[0].orientation == "horizontal"' || fail "no guide from the ruler: $(cat "$t/now.json")"
+ok "a guide dragged out of the top ruler is added"
+xdotool mousemove --sync "$gx" "$gy" mousedown 1
+for s in 1 2 3 4; do xdotool mousemove --sync "$gx" $((gy + (ruler_y - gy) * s / 4)); sleep 0.05; done
+xdotool mouseup 1
+until_cmd guide.list '{}' 'length == 0' || fail "the guide dragged back is still there: $(cat "$t/now.json")"
+ok "the guide dragged back onto the ruler is deleted"
+
+# Typing with the type tool at a caret.
+app frame.create '{"rect": [300, 500, 500, 600], "content": "text", "text": "Hi"}' >/dev/null
+app --method ui.tool.select '{"tool": "type"}' >/dev/null
+xdotool mousemove --sync "$mx" "$my" type --delay 50 abc
+until_cmd document.inspect '{}' '[.stories[].preview] | index("Hiabc") != null' ||
+  fail "typing did not reach the story: $(jq -c '[.stories[].preview]' "$t/now.json")"
+ok "xdotool type abc inserts abc at the caret"
 
 # --- quitting keeps unsaved work; the files it writes -------------------------
 quit

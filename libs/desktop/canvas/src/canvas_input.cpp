@@ -147,7 +147,7 @@ void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRec
     for (const uikit::Event& e : window.frame_events())
       if (e.kind == uikit::EventKind::wheel)
         apply_wheel(state, *pointer, e.x * kWheelStepPoints, e.y * kWheelStepPoints,
-                    (e.mods & uikit::kModCtrl) != 0, (e.mods & uikit::kModAlt) != 0);
+                    (e.mods & uikit::kModCtrl) != 0 || io.KeyCtrl, (e.mods & uikit::kModAlt) != 0 || io.KeyAlt);
 
   // Hand pans by the middle button or Space, when no tool gesture runs.
   if (!g.pointer_down && ImGui::IsItemActive()) {
