@@ -3,11 +3,13 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
 #include "qw/desktop/canvas/canvas_image.hpp"
 #include "qw/desktop/canvas/canvas_input.hpp"
+#include "qw/desktop/canvas/cursor_images.hpp"
 #include "qw/desktop/canvas/decorations.hpp"
 #include "qw/desktop/canvas/overlays.hpp"
 #include "qw/desktop/canvas/painter.hpp"
@@ -22,12 +24,6 @@
 namespace qw::desktop {
 
 namespace {
-
-const engine::DocumentSlot* active_document(const AppState& state) {
-  const engine::Engine& e = state.engine;
-  if (!e.active || *e.active >= e.slots.size() || !e.slots[*e.active].document) return nullptr;
-  return &e.slots[*e.active];
-}
 
 float round32(float v) { return std::round(v * 32) / 32; }
 
@@ -184,39 +180,43 @@ void scroll_bars(AppState& state, uikit::Window& window, DrawListPainter& p, con
   }
 }
 
-// The pointer's shape over the canvas: the hands while panning, else the
-// shape the active tool asks for.
-void set_cursor(AppState& state, const ScreenRect& canvas, const ViewTransform& t, bool panning) {
+// The pointer's shape over the canvas: the closed hand while panning, the
+// open one with Alt while typing, else the shape the active tool asks for
+// (the program's own drawing where the kind has one). Off the canvas, and
+// while a guide is dragged, the widgets choose.
+void set_cursor(AppState& state, uikit::Window& window, const ScreenRect& canvas, const ViewTransform& t,
+                bool panning) {
+  bool& overriding = window.widget_store().get<bool>(ImGui::GetID("canvas_cursor_override"));
   ImVec2 mouse = ImGui::GetIO().MousePos;
-  if (!ImGui::IsMousePosValid() || !canvas.contains(mouse.x, mouse.y) ||
-      !ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem))
-    return;
-  if (panning) {
-    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  bool over = ImGui::IsMousePosValid() && canvas.contains(mouse.x, mouse.y) &&
+              ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
+              !canvas_guide_drag(state, window);
+  if (!over) {
+    if (overriding) window.set_cursor_override(std::nullopt);
+    overriding = false;
     return;
   }
   const ImGuiIO& io = ImGui::GetIO();
-  Point at = screen_to_canvas_point(t, {mouse.x, mouse.y});
-  engine::CursorKind kind = engine::query_tool_cursor(state.engine, at, {io.KeyShift, io.KeyAlt, io.KeyCtrl, io.KeyCtrl, false},
-                                                      canvas_tool_view(state));
-  switch (kind) {
-    case engine::CursorKind::Text: ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput); break;
-    case engine::CursorKind::Move: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll); break;
-    case engine::CursorKind::ResizeHorizontal: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW); break;
-    case engine::CursorKind::ResizeVertical: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS); break;
-    case engine::CursorKind::ResizeNwSe: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE); break;
-    case engine::CursorKind::ResizeNeSw: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNESW); break;
-    case engine::CursorKind::Grab:
-    case engine::CursorKind::Grabbing: ImGui::SetMouseCursor(ImGuiMouseCursor_Hand); break;
-    case engine::CursorKind::NotAllowed: ImGui::SetMouseCursor(ImGuiMouseCursor_NotAllowed); break;
-    default: ImGui::SetMouseCursor(ImGuiMouseCursor_Arrow); break;
+  constexpr CursorKind kOpenHand = 17, kClosedHand = 18;
+  CursorKind kind;
+  if (panning) {
+    kind = kClosedHand;
+  } else if (io.KeyAlt && canvas_typing(state)) {
+    kind = kOpenHand;
+  } else {
+    Point at = screen_to_canvas_point(t, {mouse.x, mouse.y});
+    kind = static_cast<CursorKind>(engine::query_tool_cursor(
+        state.engine, at, {io.KeyShift, io.KeyAlt, io.KeyCtrl, io.KeyCtrl, false}, canvas_tool_view(state)));
   }
+  CursorCache& cache = window.widget_store().get<CursorCache>(ImGui::GetID("canvas_cursors"));
+  window.set_cursor_override(set_canvas_cursor(window, cache, kind));
+  overriding = true;
 }
 
 }  // namespace
 
 std::optional<std::size_t> active_spread_index(const AppState& state) {
-  const engine::DocumentSlot* slot = active_document(state);
+  const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot || slot->document->spreads.empty()) return std::nullopt;
   if (slot->selection.page)
     if (auto position = doc::page_position(*slot->document, *slot->selection.page)) return position->first;
@@ -274,7 +274,7 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
                             : ScreenRect{0, 0, static_cast<float>(window.width_points()),
                                          static_cast<float>(window.height_points())};
   region = {round32(region.x0), round32(region.y0), round32(region.x1), round32(region.y1)};
-  const engine::DocumentSlot* slot = active_document(state);
+  const engine::DocumentSlot* slot = active_document_slot(state);
   const CanvasView* stored = active_view(state);
   std::uint8_t rotation = stored ? stored->rotation & 3 : 0;
   bool presentation = state.ui.screen_mode == ScreenMode::presentation;
@@ -299,7 +299,7 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
   if (slot) handle_canvas_input(state, window, l.widget, l.view_frame);
   bool panning = ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Middle);
 
-  slot = active_document(state);
+  slot = active_document_slot(state);
   const CanvasView* view = active_view(state);
   paint_pasteboard(painter, l.canvas, state.ui.screen_mode, colors);
   if (slot && view) {
@@ -316,6 +316,15 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
       paint_dragged_guide(painter, l.canvas, *dragged, state.engine.tool && state.engine.tool->id() == "page");
     bool preview = state.ui.screen_mode == ScreenMode::preview || presentation;
     if (state.ui.frame_edges && !preview) paint_all_frame_edges(painter, t, d, layout.placements, l.canvas);
+    if (slot->selection.text) {
+      std::optional<CaretLine> caret =
+          paint_text_caret(painter, t, d, layout.placements, engine::composition_cache_of(state.engine),
+                           *slot->selection.text, ImGui::GetTime());
+      if (caret) {
+        window.set_ime_rect(caret->top.x, caret->top.y, 1, caret->bottom.y - caret->top.y);
+        window.request_repaint_after(std::chrono::milliseconds(330));
+      }
+    }
     std::string tool = state.engine.tool ? std::string(state.engine.tool->id()) : std::string();
     (void)paint_selection_overlays(painter, t, d, layout.placements, slot->selection, tool);
     if (state.power_zoom.active)
@@ -326,7 +335,11 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
     if (l.scroll_bars) scroll_bars(state, window, painter, l, colors, layout.bounds);
     view = active_view(state);
     if (l.rulers && view) paint_rulers(state, painter, l, *view, layout.placements, d, colors);
-    set_cursor(state, l.canvas, t, panning);
+    set_cursor(state, window, l.canvas, t, panning);
+  } else if (bool* overriding = window.widget_store().find<bool>(ImGui::GetID("canvas_cursor_override"));
+             overriding && *overriding) {
+    window.set_cursor_override(std::nullopt);
+    *overriding = false;
   }
   ImGui::End();
   ImGui::PopStyleVar(2);

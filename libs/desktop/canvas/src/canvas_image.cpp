@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/render/page_renderer.hpp"
 #include "qw/uikit/window.hpp"
@@ -104,9 +105,9 @@ ImageAction decide_image_action(const std::optional<RenderStamp>& displayed, con
 
 void update_canvas_image(AppState& state, uikit::Window& window, CanvasImage& image,
                          std::span<const engine::SpreadPlacement> placements, const ScreenRect& view_frame) {
-  const engine::Engine& e = state.engine;
-  if (!e.active || *e.active >= e.slots.size() || !e.slots[*e.active].document) return;
-  const engine::DocumentSlot& slot = e.slots[*e.active];
+  const engine::DocumentSlot* shown = active_document_slot(state);
+  if (!shown) return;
+  const engine::DocumentSlot& slot = *shown;
   const CanvasView* view = active_view(state);
   if (!view) return;
   float s = std::max(window.pixels_per_point(), 0.01f);

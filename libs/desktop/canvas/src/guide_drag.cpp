@@ -12,12 +12,6 @@ namespace qw::desktop {
 
 namespace {
 
-const engine::DocumentSlot* active_slot(const AppState& state) {
-  const engine::Engine& e = state.engine;
-  if (!e.active || *e.active >= e.slots.size() || !e.slots[*e.active].document) return nullptr;
-  return &e.slots[*e.active];
-}
-
 std::string active_tool_id(const AppState& state) {
   return state.engine.tool ? std::string(state.engine.tool->id()) : std::string();
 }
@@ -48,7 +42,7 @@ std::optional<GuideDrag> start_drag(const AppState& state, const ViewTransform& 
 
 std::optional<GuideCommand> release(const AppState& state, const ViewTransform& t, const GuideDrag& drag,
                                     const GuideDragInput& in, ScreenPoint at) {
-  const engine::DocumentSlot* slot = active_slot(state);
+  const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot) return std::nullopt;
   const doc::Document& d = *slot->document;
   bool inside = in.canvas.contains(at.x, at.y);
@@ -99,7 +93,7 @@ std::optional<GuideCommand> release(const AppState& state, const ViewTransform& 
 }  // namespace
 
 std::optional<std::uint64_t> item_under_screen_point(const AppState& state, const ViewTransform& t, ScreenPoint p) {
-  const engine::DocumentSlot* slot = active_slot(state);
+  const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot) return std::nullopt;
   const doc::Document& d = *slot->document;
   std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);

@@ -18,12 +18,6 @@ bool finite(double v) { return std::isfinite(v); }
 bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 bool finite(const Box& b) { return finite(b.x0) && finite(b.y0) && finite(b.x1) && finite(b.y1); }
 
-const engine::DocumentSlot* active_slot(const AppState& state) {
-  const engine::Engine& e = state.engine;
-  if (!e.active || *e.active >= e.slots.size() || !e.slots[*e.active].document) return nullptr;
-  return &e.slots[*e.active];
-}
-
 double clamp_zoom(double z) { return std::min(std::max(z, kMinZoom), kMaxZoom); }
 
 ScreenPoint rect_center(const ScreenRect& r) { return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; }
@@ -79,6 +73,12 @@ std::optional<SpreadPage> page_at_center_of(const AppState& state, const doc::Do
 
 }  // namespace
 
+const engine::DocumentSlot* active_document_slot(const AppState& state) {
+  const engine::Engine& e = state.engine;
+  if (!e.active || *e.active >= e.slots.size() || !e.slots[*e.active].document) return nullptr;
+  return &e.slots[*e.active];
+}
+
 ScreenPoint unrotate_screen_point(const ViewTransform& t, ScreenPoint p) {
   float dx = p.x - t.center.x, dy = p.y - t.center.y;
   switch (t.rotation & 3) {
@@ -130,7 +130,7 @@ std::optional<Box> item_canvas_bounds(const doc::Document& d, std::span<const en
 }
 
 void fit_view(AppState& state, const ScreenRect& canvas, std::string_view target) {
-  const engine::DocumentSlot* slot = active_slot(state);
+  const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot) return;
   const doc::Document& d = *slot->document;
   std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
@@ -192,7 +192,7 @@ void apply_view_request(AppState& state, const json::Value& request) {
     std::string_view phase = *power->as_string();
     if (phase == "start") {
       const CanvasView* view = active_view(state);
-      if (active_slot(state) && view && state.canvas_rect) {
+      if (active_document_slot(state) && view && state.canvas_rect) {
         Point point = at ? *at
                          : screen_to_canvas_point(make_view_transform(*view, *state.canvas_rect),
                                                   rect_center(*state.canvas_rect));
@@ -226,7 +226,7 @@ void apply_view_request(AppState& state, const json::Value& request) {
 
   if (std::optional<Point> point = read_point(request.find("zoomAt"))) {
     const CanvasView* view = active_view(state);
-    if (active_slot(state) && view && state.canvas_rect) {
+    if (active_document_slot(state) && view && state.canvas_rect) {
       const json::Value* f = request.find("factor");
       double factor = f && f->is_number() ? f->get_f64().value_or(2.0) : 2.0;
       ScreenPoint on_screen = canvas_to_screen_point(make_view_transform(*view, *state.canvas_rect), *point);
@@ -250,7 +250,7 @@ void apply_pending_view_requests(AppState& state) {
 }
 
 std::optional<GuideHit> guide_at_point(const AppState& state, const ViewTransform& t, ScreenPoint p) {
-  const engine::DocumentSlot* slot = active_slot(state);
+  const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot) return std::nullopt;
   const doc::Document& d = *slot->document;
   tools::SpreadLayout layout = tools::compute_spread_layout(d, slot->show_parents);
@@ -293,13 +293,13 @@ std::optional<GuideHit> guide_at_point(const AppState& state, const ViewTransfor
 }
 
 std::optional<SpreadPage> spread_page_at_view_center(const AppState& state) {
-  const engine::DocumentSlot* slot = active_slot(state);
+  const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot) return std::nullopt;
   return page_at_center_of(state, *slot->document, active_spread_layout(state));
 }
 
 std::optional<SpreadPage> parent_page_at_view_center(const AppState& state) {
-  const engine::DocumentSlot* slot = active_slot(state);
+  const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot) return std::nullopt;
   std::vector<engine::SpreadPlacement> parents = tools::compute_spread_layout(*slot->document, true).placements;
   return page_at_center_of(state, *slot->document, parents);

@@ -1,6 +1,6 @@
 #pragma once
-// An interface state around an engine with the canvas tools, documents to
-// open in it and items to put on their spreads.
+// Items to put on the spreads of the shell tests' documents, and a view to
+// show them in.
 #include <gtest/gtest.h>
 
 #include <string_view>
@@ -11,25 +11,10 @@
 #include "qw/doc/new_document.hpp"
 #include "qw/geom/shapes.hpp"
 #include "qw/tools/tools.hpp"
+// The shell's documents and states around an engine.
+#include "../../shell/tests/shell_test_support.hpp"
 
 namespace qw::desktop::testing {
-
-inline json::Value parse(std::string_view text) { return json::parse(text).value(); }
-
-inline doc::Document document(std::uint64_t pages, bool facing = false) {
-  doc::NewDocumentOptions o;
-  o.pages = pages;
-  o.facing_pages = facing;
-  return doc::new_document(o);
-}
-
-inline AppState state_with(doc::Document d) {
-  AppState state = new_app_state(tools::make_engine(), {});
-  std::size_t index =
-      engine::add_document_slot(state.engine, engine::make_document_slot(std::move(d), std::nullopt));
-  engine::activate_document_slot(state.engine, index);
-  return state;
-}
 
 inline doc::Item rect_item(std::uint64_t id, Box box, LayerId layer = LayerId{1}) {
   return doc::new_item(ItemId(id), layer, doc::Shape::kRectangle,

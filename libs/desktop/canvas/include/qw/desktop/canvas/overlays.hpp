@@ -13,6 +13,10 @@
 #include "qw/engine/engine.hpp"
 #include "qw/engine/tool.hpp"
 
+namespace qw::compose {
+struct CompositionCache;
+}
+
 namespace qw::desktop {
 
 // Where an item's geometry lives on the canvas: its spread's placement
@@ -42,6 +46,19 @@ std::optional<ScreenRect> paint_selection_overlays(CanvasPainter& p, const ViewT
                                                    std::span<const engine::SpreadPlacement> placements,
                                                    const engine::SelectionState& selection,
                                                    std::string_view tool_id);
+
+// The frames of the story being edited outlined in their layer colour at
+// 60 %, and the caret, which blinks (shown while the integer part of
+// time × 1.6 is even); gives the caret's two screen points, also while it
+// is not shown.
+struct CaretLine {
+  ScreenPoint top, bottom;
+  bool operator==(const CaretLine&) const = default;
+};
+std::optional<CaretLine> paint_text_caret(CanvasPainter& p, const ViewTransform& t, const doc::Document& d,
+                                          std::span<const engine::SpreadPlacement> placements,
+                                          compose::CompositionCache* cache, const engine::TextCaret& caret,
+                                          double time_seconds);
 
 // While a power zoom runs: the box of the canvas at the zoom it returns to,
 // centred on its point.
