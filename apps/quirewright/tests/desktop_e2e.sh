@@ -86,6 +86,9 @@ done
 [ "$(jq -c .trying "$QUIREWRIGHT_CONFIG_DIR/gpu.json")" = null ] ||
   fail "gpu.json while running: $(cat "$QUIREWRIGHT_CONFIG_DIR/gpu.json")"
 ok "gpu.json \"trying\" is cleared once frames were shown"
+# The new frame's caret would blink (a frame every 330 ms) and show over
+# the page in the pictures below.
+app edit.deselectAll '{}' >/dev/null
 
 # A request without the token, and one with a wrong token, are refused.
 raw() { python3 -c '
