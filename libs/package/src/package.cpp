@@ -136,7 +136,25 @@ enum class EntryState : std::uint8_t { kRead, kAbsent, kDamaged };
 struct Entry {
   EntryState state = EntryState::kAbsent;
   Bytes bytes;
+  // How a damaged entry is damaged, as the reader found it.
+  std::string damage;
 };
+
+// A damaged entry, described from the archive reader's error code.
+Entry damaged_entry(int zip_code, std::string_view reader_text) {
+  std::string how;
+  switch (zip_code) {
+    case ZIP_ER_CRC: how = "its checksum does not match its contents (the file was changed or cut short)"; break;
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA: how = "its compressed data can't be read (the file was changed or cut short)"; break;
+    case ZIP_ER_COMPNOTSUPP: how = "it is compressed with a method this program doesn't read"; break;
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD: how = "it is encrypted"; break;
+    default: how = reader_text.empty() ? std::string("it can't be read") : std::string(reader_text); break;
+  }
+  return Entry{EntryState::kDamaged, {}, std::move(how)};
+}
 
 // The budget of one load: what may still be inflated.
 struct Budget {
@@ -157,31 +175,35 @@ Result<Entry, PackageError> read_entry_at(zip_t* za, zip_uint64_t idx, std::stri
                                           std::uint64_t limit, Budget& budget) {
   zip_stat_t st;
   zip_stat_init(&st);
-  if (zip_stat_index(za, idx, 0, &st) != 0) return Entry{EntryState::kAbsent, {}};
+  if (zip_stat_index(za, idx, 0, &st) != 0) return Entry{EntryState::kAbsent, {}, {}};
   std::uint64_t allowance = std::min(limit, budget.remaining);
   if ((st.valid & ZIP_STAT_SIZE) && st.size > allowance) return over_limit(name, limit, budget.total);
   zip_file_t* f = zip_fopen_index(za, idx, 0);
-  if (!f) return Entry{EntryState::kDamaged, {}};
+  if (!f) return damaged_entry(zip_error_code_zip(zip_get_error(za)), zip_strerror(za));
   Bytes out;
   if (st.valid & ZIP_STAT_SIZE) out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(st.size, allowance)));
   std::array<std::uint8_t, 65536> chunk;
-  bool damaged = false;
+  std::optional<Entry> damage;
   while (out.size() <= allowance) {
     std::uint64_t want = std::min<std::uint64_t>(chunk.size(), allowance + 1 - out.size());
     zip_int64_t n = zip_fread(f, chunk.data(), want);
     if (n < 0) {
-      damaged = true;
+      damage = damaged_entry(zip_error_code_zip(zip_file_get_error(f)), zip_file_strerror(f));
       break;
     }
     if (n == 0) break;
     out.insert(out.end(), chunk.begin(), chunk.begin() + n);
   }
-  if (zip_fclose(f) != 0 && out.size() <= allowance) damaged = true;
+  if (int code = zip_fclose(f); code != 0 && out.size() <= allowance && !damage) damage = damaged_entry(code, {});
   if (out.size() > allowance) return over_limit(name, limit, budget.total);
+  if (damage) return std::move(*damage);
   // An entry that inflates to another size than it declares is damaged.
-  if (damaged || ((st.valid & ZIP_STAT_SIZE) && out.size() != st.size)) return Entry{EntryState::kDamaged, {}};
+  if ((st.valid & ZIP_STAT_SIZE) && out.size() != st.size)
+    return Entry{EntryState::kDamaged, {},
+                 fmt::format("it holds {} bytes where the archive declares {} (the file was changed or cut short)",
+                             out.size(), st.size)};
   budget.remaining -= out.size();
-  return Entry{EntryState::kRead, std::move(out)};
+  return Entry{EntryState::kRead, std::move(out), {}};
 }
 
 // read_package_entry: an entry by its exact name; absent when the archive
@@ -189,7 +211,7 @@ Result<Entry, PackageError> read_entry_at(zip_t* za, zip_uint64_t idx, std::stri
 Result<Entry, PackageError> read_package_entry(zip_t* za, const char* name, std::uint64_t limit,
                                                Budget& budget) {
   zip_int64_t idx = zip_name_locate(za, name, ZIP_FL_ENC_RAW);
-  if (idx < 0) return Entry{EntryState::kAbsent, {}};
+  if (idx < 0) return Entry{EntryState::kAbsent, {}, {}};
   return read_entry_at(za, static_cast<zip_uint64_t>(idx), name, limit, budget);
 }
 
@@ -295,6 +317,7 @@ Result<LoadedPackage, PackageError> load_package(std::span<const std::uint8_t> b
 
   auto text = read_package_entry(za, "document.json", limits.document_bytes, budget);
   if (!text) return std::unexpected(std::move(text.error()));
+  if (text->state == EntryState::kDamaged) return not_a_document("document.json is damaged: " + text->damage);
   if (text->state != EntryState::kRead) return not_a_document("missing document.json");
   auto tree = json::parse(as_text(text->bytes));
   if (!tree) return not_a_document(tree.error().message);

@@ -54,10 +54,14 @@ TEST(PackageLimits, DeclaredAndActualSizes) {
   // Declared small but inflating to more: the read stops at the allowance.
   auto lying = raw_zip({{"document.json", text, true, 10}});
   std::string e = load_error(lying, small);
-  EXPECT_TRUE(e == over || e == "not a Quirewright document: missing document.json") << e;
-  // Declared larger than it is: a damaged entry, so absent.
+  EXPECT_TRUE(e == over || e.starts_with("not a Quirewright document: document.json is damaged: ")) << e;
+  // Declared larger than it is: a damaged entry, named as such with how.
   EXPECT_EQ(load_error(raw_zip({{"document.json", text, true, static_cast<std::uint32_t>(text.size() + 5)}})),
-            "not a Quirewright document: missing document.json");
+            fmt::format("not a Quirewright document: document.json is damaged: it holds {} bytes where the archive "
+                        "declares {} (the file was changed or cut short)",
+                        text.size(), text.size() + 5));
+  // An entry that is not there at all is still missing.
+  EXPECT_EQ(load_error(raw_zip({{"meta.json", R"({"version":2})"}})), "not a Quirewright document: missing document.json");
 
   // meta.json has its own limit.
   LoadLimits meta_limit;
