@@ -29,6 +29,8 @@ printf 'Plain text line from a file\n' >t.txt
 status=$?
 check "place run: exit 0" test $status -eq 0
 check "place run: result with story and warnings" grep -q '^{"overset":false,"pagesAdded":0,"story":[0-9]*,"warnings":\[' out
+check "place run: the heading's colour named as not imported" \
+  grep -qF '"warnings":["Text colours in the Word file were not imported."]' out
 check "place run: qpdf --check" qpdf_ok t.pdf
 page2=$(pdftotext -f 2 -l 2 t.pdf - 2>/dev/null)
 check "place run: heading on page 2" grep -q 'Quarterly Findings' <<<"$page2"

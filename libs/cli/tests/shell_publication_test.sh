@@ -16,6 +16,11 @@ check "run: the EPUB is reported" grep -q "wrote s.epub" err
 check "run: the slides are reported" grep -q "wrote s.pptx (4 slides" err
 
 check "run: the page is reported" grep -q "wrote page.html" err
+# The swatch table's header fill and alternating rows are not in the
+# stylesheet: both exports say so.
+fills='warning: cell fills of 1 table(s) are not exported: text coloured to stand on a fill (such as white header text) may not show'
+check "run: the EPUB names the table fills it leaves out" grep -qxF "$fills" <(sed -n '/wrote s.epub/,/wrote s.pptx/p' err)
+check "run: so does the page" grep -qxF "$fills" <(sed -n '/wrote page.html/,$p' err)
 
 "$cli" run --sample --cmd 'file.exportFixedEpub={"path":"fixed.epub"}' >ran2 2>err2
 check "fixed: exit 0" test $? -eq 0

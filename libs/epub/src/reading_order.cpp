@@ -157,4 +157,36 @@ std::vector<std::string> images_without_alt_text(const doc::Document& doc) {
   return out;
 }
 
+namespace {
+
+bool is_fill(const std::string& swatch) { return !swatch.empty() && swatch != "[None]"; }
+
+bool cell_is_filled(const doc::Document& doc, const doc::Cell& cell) {
+  if (is_fill(cell.fill)) return true;
+  if (cell.style.empty()) return false;
+  for (const doc::CellStyle& style : doc.styles->cell)
+    if (style.name == cell.style && style.fill && is_fill(*style.fill)) return true;
+  return false;
+}
+
+bool table_is_filled(const doc::Document& doc, const doc::Table& table) {
+  for (const auto* alternating : {&table.options.alt_rows, &table.options.alt_cols})
+    if (*alternating && (is_fill((*alternating)->first_color) || is_fill((*alternating)->next_color))) return true;
+  return std::any_of(table.cells.begin(), table.cells.end(),
+                     [&](const doc::Cell& cell) { return cell_is_filled(doc, cell); });
+}
+
+}  // namespace
+
+std::size_t tables_with_cell_fills(const doc::Document& doc) {
+  std::size_t count = 0;
+  for (const ReadingOrderEntry& entry : reading_order(doc)) {
+    if (entry.kind != ReadingOrderEntry::Kind::kStory) continue;
+    const auto story = doc.stories.find(StoryId{entry.id});
+    if (story == doc.stories.end()) continue;
+    for (const auto& [id, table] : story->second->tables) count += table_is_filled(doc, *table);
+  }
+  return count;
+}
+
 }  // namespace qw::epub

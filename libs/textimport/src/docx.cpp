@@ -24,6 +24,7 @@ constexpr std::size_t kMainLimit = 67108864;
 constexpr std::size_t kNumberingLimit = 16777216;
 constexpr std::string_view kImagesWarning =
     "Images and drawings in the Word file were not imported (place them separately).";
+constexpr std::string_view kColoursWarning = "Text colours in the Word file were not imported.";
 constexpr std::string_view kListsWarning =
     "The Word file's list definitions could not be read: lists were imported as plain "
     "paragraphs.";
@@ -151,6 +152,7 @@ void BodyReader::read_run(const XmlElement& run, doc::Story& story, bool notes) 
       if (auto it = ctx_.character_style_names.find(*id); it != ctx_.character_style_names.end())
         format.style = it->second;
   format.over = read_run_properties(rpr);
+  if (has_text_colour(rpr)) ctx_.warn_once(std::string(kColoursWarning), "");
 
   for (const XmlNode& node : run.children) {
     const auto* e = std::get_if<XmlElement>(&node);
@@ -319,6 +321,14 @@ doc::ParaAttrs read_paragraph_properties(const XmlElement* ppr) {
   return a;
 }
 
+bool has_text_colour(const XmlElement* rpr) {
+  if (!rpr) return false;
+  const XmlElement* color = child_element(*rpr, "color");
+  if (!color) return false;
+  const std::string* value = attribute(*color, "val");
+  return value && !value->empty() && *value != "auto" && *value != "000000";
+}
+
 doc::CharAttrs read_run_properties(const XmlElement* rpr) {
   doc::CharAttrs a;
   if (!rpr) return a;
@@ -442,6 +452,9 @@ ImportResult import_docx(Bytes bytes) {
   collect_used(out.story, used_paras, used_chars);
   out.paragraph_styles = keep_used_styles(styles.paragraph, used_paras);
   out.character_styles = keep_used_styles(styles.character, used_chars);
+  for (const auto* kept : {&out.paragraph_styles, &out.character_styles})
+    for (const ImportedStyle& style : *kept)
+      if (styles.coloured.contains(style.name)) ctx.warn_once(std::string(kColoursWarning), "");
   out.warnings = std::move(ctx.warnings);
   return out;
 }

@@ -69,7 +69,17 @@ struct DocxContext {
 struct DocxStyles {
   std::vector<ImportedStyle> paragraph;
   std::vector<ImportedStyle> character;
+  // The names of the styles that colour their text (their own run
+  // properties, or the document defaults under a root paragraph style):
+  // colours are not imported, which the import's warnings say when the
+  // text uses one of them.
+  std::set<std::string> coloured;
 };
+
+// A run-properties element that gives its text a colour: a `color` whose
+// value is neither "auto" nor plain black (Word writes the value of a theme
+// colour beside its name).
+bool has_text_colour(const XmlElement* rpr);
 
 doc::ParaAttrs read_paragraph_properties(const XmlElement* ppr);
 doc::CharAttrs read_run_properties(const XmlElement* rpr);

@@ -46,11 +46,14 @@ DocxStyles read_styles(DocxContext& ctx, const XmlElement& root) {
 
   doc::ParaAttrs para_defaults;
   doc::CharAttrs char_defaults;
+  bool coloured_defaults = false;
   if (const XmlElement* defaults = child_element(root, "docDefaults")) {
     if (const XmlElement* p = child_element(*defaults, "pPrDefault"))
       para_defaults = read_paragraph_properties(child_element(*p, "pPr"));
-    if (const XmlElement* r = child_element(*defaults, "rPrDefault"))
+    if (const XmlElement* r = child_element(*defaults, "rPrDefault")) {
       char_defaults = read_run_properties(child_element(*r, "rPr"));
+      coloured_defaults = has_text_colour(child_element(*r, "rPr"));
+    }
   }
 
   const XmlElement* chosen = nullptr;
@@ -80,6 +83,9 @@ DocxStyles read_styles(DocxContext& ctx, const XmlElement& root) {
       if (auto it = names.find(*parent); it != names.end()) record.based_on = it->second;
     record.para = read_paragraph_properties(child_element(style, "pPr"));
     record.chars = read_run_properties(child_element(style, "rPr"));
+    if (has_text_colour(child_element(style, "rPr")) ||
+        (coloured_defaults && type == "paragraph" && !record.based_on))
+      out.coloured.insert(record.name);
     if (type == "paragraph") {
       ctx.paragraph_style_names[*id] = record.name;
       if (!record.based_on) {

@@ -194,6 +194,43 @@ TEST(Docx, StylesKeptAreThoseInUseAndTheirAncestors) {
   EXPECT_EQ(t.character_styles[0].name, "Strong");
 }
 
+// Colours are not imported; the warning says so once, when the text shows
+// one: through a run, a style in use or the defaults under a root style.
+TEST(Docx, TextColoursAreNamedInTheWarnings) {
+  const std::string coloured = "Text colours in the Word file were not imported.";
+  auto styles = [](std::string_view defaults, std::string_view heading) {
+    return word_part("styles", "<w:docDefaults><w:rPrDefault><w:rPr>" + std::string(defaults) +
+                                   "</w:rPr></w:rPrDefault></w:docDefaults>"
+                                   "<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+                                   "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+                                   "<w:basedOn w:val=\"Normal\"/><w:rPr>" +
+                                   std::string(heading) + "</w:rPr></w:style>");
+  };
+  const std::string blue = "<w:color w:val=\"2F5496\" w:themeColor=\"accent1\" w:themeShade=\"BF\"/>";
+  const std::string heading = "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>H</w:t></w:r></w:p>";
+  const std::string plain = "<w:p><w:r><w:t>p</w:t></w:r></w:p>";
+  struct Case {
+    const char* name;
+    std::string body, styles;
+    bool warned;
+  } cases[] = {
+      {"a heading style in use", heading, styles("", blue), true},
+      {"the coloured style unused", plain, styles("", blue), false},
+      {"coloured defaults under the root style", plain, styles(blue, ""), true},
+      {"a red run, twice", run("<w:color w:val=\"FF0000\"/>", "a") + run("<w:color w:val=\"FF0000\"/>", "b"), "",
+       true},
+      {"automatic and black runs", run("<w:color w:val=\"auto\"/>", "a") + run("<w:color w:val=\"000000\"/>", "b"),
+       "", false},
+  };
+  for (const Case& c : cases) {
+    Entries more;
+    if (!c.styles.empty()) more.push_back({"word/styles.xml", c.styles});
+    const std::string body = c.body.starts_with("<w:p>") ? c.body : "<w:p>" + c.body + "</w:p>";
+    auto t = read_docx(body, std::move(more));
+    EXPECT_EQ(t.warnings, c.warned ? std::vector<std::string>{coloured} : std::vector<std::string>{}) << c.name;
+  }
+}
+
 std::string level(int ilvl, std::string_view fmt, std::string_view text, std::string_view more = "") {
   return "<w:lvl w:ilvl=\"" + std::to_string(ilvl) + "\"><w:numFmt w:val=\"" + std::string(fmt) +
          "\"/><w:lvlText w:val=\"" + std::string(text) + "\"/>" + std::string(more) + "</w:lvl>";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "qw/base/utf8.hpp"
+#include "qw/doc/story_notes.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/table_model.hpp"
 #include "qw/textimport/export.hpp"
@@ -178,6 +179,36 @@ TEST(TaggedExport, ReadsBackWithItsFields) {
   ASSERT_EQ(back->paragraph_styles.size(), 2u);
   EXPECT_EQ(back->paragraph_styles[1].name, "[Basic Paragraph]");
   EXPECT_TRUE(back->warnings.empty());
+}
+
+// What the text formats leave out is named, once per kind, with how many.
+TEST(TextExportWarnings, WhatEachFormatLeavesOut) {
+  doc::Story notes = doc::new_story(1);
+  add(notes, "Text with notes.");
+  doc::insert_footnote(notes, 4, "One.", doc::default_para_format());
+  doc::insert_footnote(notes, 9, "Two.", doc::default_para_format());
+  doc::insert_endnote(notes, 2, "End.", doc::default_para_format());
+  doc::insert_table_into_story(notes, notes.text.size(),
+                               doc::table_from_text(1, {{"a", "b"}}, doc::default_para_format(),
+                                                    doc::default_char_format(), 100));
+  const std::string footnotes = "Footnotes were not exported (2 in the story).";
+  const std::string endnotes = "Endnotes were not exported (1 in the story).";
+  const std::string one_footnote = "Footnotes were not exported (1 in the story).";
+  const std::string tables = "Tables were not exported (1 in the story): tagged text holds the story's text only.";
+  struct Case {
+    const char* name;
+    doc::Story story;
+    TextExportFormat format;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"notes, plain", notes, TextExportFormat::kPlain, {footnotes, endnotes}},
+      {"notes, rtf", notes, TextExportFormat::kRtf, {footnotes, endnotes}},
+      {"notes, tagged", notes, TextExportFormat::kTagged, {footnotes, endnotes, tables}},
+      {"every marker, plain", marker_story(), TextExportFormat::kPlain, {one_footnote}},
+      {"every marker, tagged", marker_story(), TextExportFormat::kTagged, {one_footnote, tables}},
+      {"no text", doc::new_story(2), TextExportFormat::kTagged, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(text_export_warnings(c.story, c.format), c.warnings) << c.name;
 }
 
 }  // namespace

@@ -347,7 +347,7 @@ std::vector<engine::CommandDescriptor> export_commands() {
        "by default), cover?: bool (the first page as the cover image), embedFonts?: bool (package the stylesheet's fonts "
        "whose licence allows it, whole files), fixedLayout?: bool (pre-paginated: each page as an image with its text)} "
        "\u2192 {path, bytes, warnings} (no path: {base64, bytes, warnings}); warnings name images without alt text, "
-       "exported as decorative, and fonts that could not be embedded",
+       "exported as decorative, fonts that could not be embedded and table cell fills left out",
        engine::require_document, cmd_file_export_epub, true, false},
       {std::nullopt, "file.exportFixedEpub", "Export EPUB (Fixed Rodove)\u2026", kFileMenu,
        "{path?, title?, author?, language?} \u2014 pre-paginated EPUB \u2192 {path, bytes} (no path: {base64, bytes})",
@@ -358,7 +358,8 @@ std::vector<engine::CommandDescriptor> export_commands() {
        engine::require_document, cmd_file_print_booklet, true, false},
       {std::nullopt, "file.exportHtml", "Export HTML\u2026", kFileMenu,
        "{path?, title?, language?} \u2014 one self-contained page (styles inline, images embedded), stories and "
-       "graphics in reading order \u2192 {path, bytes} (no path: {text, bytes})",
+       "graphics in reading order \u2192 {path, bytes, warnings} (no path: {text, bytes, warnings}); warnings name "
+       "table cell fills left out",
        engine::require_document, cmd_file_export_html, true, false},
       {std::nullopt, "file.exportPptx", "Export PowerPoint\u2026", kFileMenu,
        "{path?, pages?: \"1-3,5\" | [1,3] (1-based positions; default all), lineBreaks?: keep|reflow (keep: Omvex "
@@ -370,8 +371,9 @@ std::vector<engine::CommandDescriptor> export_commands() {
        engine::require_document, cmd_file_export_pptx, true, false},
       {std::nullopt, "file.exportText", "Export Text\u2026", kFileMenu,
        "{path?, format?: \"txt\"|\"rtf\"|\"tagged\" (Tagged Text; default from the path, else txt), story?, "
-       "frame?} \u2014 the story being edited or of the selected frame \u2192 {path, bytes} (no path: {text, "
-       "bytes})",
+       "frame?} \u2014 the story being edited or of the selected frame \u2192 {path, bytes, warnings} (no path: "
+       "{text, bytes, warnings}); warnings name what the format leaves out (footnotes, endnotes, anchored objects; "
+       "tables in tagged text)",
        check_text_export, cmd_file_export_text, true, false},
   };
 }

@@ -134,6 +134,17 @@ std::map<std::string, std::string> css_generic_families(const doc::Document& doc
   return out;
 }
 
+// The reflowable exports style text, not table cells: coloured cells lose
+// their colour, and text set to stand on it (white header text) may no
+// longer show.
+void warn_of_cell_fills(const doc::Document& doc, json::Array& warnings) {
+  if (const std::size_t tables = epub::tables_with_cell_fills(doc))
+    warnings.emplace_back(fmt::format(
+        "cell fills of {} table(s) are not exported: text coloured to stand on a fill (such as white header text) "
+        "may not show",
+        tables));
+}
+
 engine::CommandResult cmd_file_export_epub(engine::Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -217,6 +228,7 @@ engine::CommandResult cmd_file_export_epub(engine::Engine& engine, const json::V
   if (!bytes) return fail(engine::CommandError::message(bytes.error().message));
   for (const std::string& name : epub::images_without_alt_text(exported))
     warnings.emplace_back(fmt::format("{}: no alt text (Object Export Options); exported as decorative (alt=\"\")", name));
+  warn_of_cell_fills(exported, warnings);
   json::Value out = json::Value::empty_object();
   out.set("warnings", json::Value(std::move(warnings)));
   return deliver_export(params, *bytes, std::move(out));
@@ -236,7 +248,11 @@ engine::CommandResult cmd_file_export_html(engine::Engine& engine, const json::V
   options.language = string_param(params, "language");
   options.generic_families = css_generic_families(*(*slot)->document);
   const std::string page = epub::write_html_page(*(*slot)->document, options);
-  return deliver_export(params, std::vector<std::uint8_t>(page.begin(), page.end()), json::Value::empty_object(), true);
+  json::Array warnings;
+  warn_of_cell_fills(*(*slot)->document, warnings);
+  json::Value out = json::Value::empty_object();
+  out.set("warnings", json::Value(std::move(warnings)));
+  return deliver_export(params, std::vector<std::uint8_t>(page.begin(), page.end()), std::move(out), true);
 }
 
 engine::CommandResult cmd_file_export_pptx(engine::Engine& engine, const json::Value& params) {

@@ -29,7 +29,7 @@ std::optional<StoryId> story_of_frame(const doc::Document& doc, std::uint64_t id
   return item->content.text()->story;
 }
 
-enum class TextFormat { kPlain, kRtf, kTagged };
+using textimport::TextExportFormat;
 
 }  // namespace
 
@@ -59,29 +59,32 @@ engine::CommandResult cmd_file_export_text(engine::Engine& engine, const json::V
 
   const json::Value* path = member(params, "path");
   const std::string* path_text = path ? path->as_string() : nullptr;
-  TextFormat format = TextFormat::kPlain;
+  TextExportFormat format = TextExportFormat::kPlain;
   if (const json::Value* f = member(params, "format"); f && f->as_string()) {
     const std::string& name = *f->as_string();
-    if (name == "rtf") format = TextFormat::kRtf;
-    else if (name == "txt" || name == "text") format = TextFormat::kPlain;
-    else if (name == "tagged") format = TextFormat::kTagged;
+    if (name == "rtf") format = TextExportFormat::kRtf;
+    else if (name == "txt" || name == "text") format = TextExportFormat::kPlain;
+    else if (name == "tagged") format = TextExportFormat::kTagged;
     else return fail(invalid(fmt::format("unknown format `{}` (txt, rtf, tagged)", name)));
   } else if (path_text && path_text->size() >= 4) {
     std::string end = path_text->substr(path_text->size() - 4);
     for (char& c : end)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (end == ".rtf") format = TextFormat::kRtf;
+    if (end == ".rtf") format = TextExportFormat::kRtf;
   }
 
   const doc::Story& story = *it->second;
   std::string text;
   switch (format) {
-    case TextFormat::kPlain: text = textimport::export_story_plain_text(story); break;
-    case TextFormat::kRtf: text = textimport::export_story_rtf(document, story); break;
-    case TextFormat::kTagged: text = textimport::export_tagged_text(document, story); break;
+    case TextExportFormat::kPlain: text = textimport::export_story_plain_text(story); break;
+    case TextExportFormat::kRtf: text = textimport::export_story_rtf(document, story); break;
+    case TextExportFormat::kTagged: text = textimport::export_tagged_text(document, story); break;
   }
 
+  json::Array warnings;
+  for (std::string& warning : textimport::text_export_warnings(story, format)) warnings.emplace_back(std::move(warning));
   json::Value out = json::Value::empty_object();
+  out.set("warnings", json::Value(std::move(warnings)));
   if (path_text) {
     auto written = engine::write_file_checked(*path_text, std::string_view(text));
     if (!written) return fail(engine::CommandError::message(written.error()));

@@ -61,6 +61,11 @@ std::string write_html_page(const doc::Document& doc, const HtmlOptions& options
 // alternative text (audio and video need none).
 std::vector<std::string> images_without_alt_text(const doc::Document& doc);
 
+// The tables of the stories in reading order whose cells are coloured (by
+// their own fill, their cell style's or alternating fills): the stylesheet
+// has no cell colours, so the exports' warnings name what is lost.
+std::size_t tables_with_cell_fills(const doc::Document& doc);
+
 // The (family, style) pairs the paragraph styles resolve to, each once, in
 // style order.
 std::vector<std::pair<std::string, std::string>> collect_paragraph_style_fonts(const doc::Document& doc);

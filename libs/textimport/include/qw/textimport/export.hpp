@@ -2,7 +2,9 @@
 // One story written as plain text, RTF or tagged text. Marker characters
 // never reach the output as characters: page-number markers give "#", a
 // table anchor gives its table's text, every other marker is left out.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "qw/doc/document.hpp"
 #include "qw/doc/story.hpp"
@@ -16,5 +18,12 @@ std::string export_story_plain_text(const doc::Story& story);
 std::string export_story_rtf(const doc::Document& doc, const doc::Story& story);
 // Tagged text that the tagged-text reader reads back.
 std::string export_tagged_text(const doc::Document& doc, const doc::Story& story);
+
+enum class TextExportFormat : std::uint8_t { kPlain, kRtf, kTagged };
+
+// One sentence for each kind of the story's content that the format leaves
+// out, in a fixed order: footnotes, endnotes, anchored objects, and for
+// tagged text also tables. Nothing when the export keeps everything.
+std::vector<std::string> text_export_warnings(const doc::Story& story, TextExportFormat format);
 
 }  // namespace qw::textimport
