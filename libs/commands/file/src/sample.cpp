@@ -73,6 +73,24 @@ ParagraphStyle para_style(std::string name, std::string based_on) {
   return s;
 }
 
+// A style for display type, cells and folios, based on Body but starting
+// flush with its frame: Body's first-line indent belongs to running text,
+// and inherited it pushed every heading, caption and cell 12 pt in.
+ParagraphStyle display_style(std::string name) {
+  ParagraphStyle s = para_style(std::move(name), "Body");
+  s.para.first_line_indent = 0;
+  return s;
+}
+
+// As `display_style`, set ragged: Body's justification spread a narrow
+// table cell's one word across its column ("B a c k g r o u n d s ,") and
+// gave decks uneven spacing.
+ParagraphStyle ragged_style(std::string name) {
+  ParagraphStyle s = display_style(std::move(name));
+  s.para.align = doc::Align::kLeft;
+  return s;
+}
+
 void set_font(CharAttrs& c, std::string family, std::string style) {
   c.font_family = std::move(family);
   c.font_style = std::move(style);
@@ -106,7 +124,7 @@ void add_paragraph_styles(doc::Document& doc) {
   body_first.para.first_line_indent = 0;
   styles.push_back(std::move(body_first));
 
-  ParagraphStyle headline = para_style("Headline", "Body");
+  ParagraphStyle headline = display_style("Headline");
   set_font(headline.chars, std::string(kSerif), "Bold");
   headline.chars.size = 46;
   headline.chars.leading = points(46);
@@ -117,7 +135,7 @@ void add_paragraph_styles(doc::Document& doc) {
   headline.para.hyphenate = false;
   styles.push_back(std::move(headline));
 
-  ParagraphStyle deck = para_style("Deck", "Body");
+  ParagraphStyle deck = ragged_style("Deck");
   set_font(deck.chars, std::string(kSerif), "Italic");
   deck.chars.size = 14;
   deck.chars.leading = points(19);
@@ -127,7 +145,7 @@ void add_paragraph_styles(doc::Document& doc) {
   deck.para.hyphenate = false;
   styles.push_back(std::move(deck));
 
-  ParagraphStyle kicker = para_style("Kicker", "Body");
+  ParagraphStyle kicker = display_style("Kicker");
   set_font(kicker.chars, std::string(kSans), "Semibold");
   kicker.chars.size = 9;
   kicker.chars.tracking = 160;
@@ -146,7 +164,7 @@ void add_paragraph_styles(doc::Document& doc) {
   kicker.para.rule_below = rule;
   styles.push_back(std::move(kicker));
 
-  ParagraphStyle pull = para_style("Pull Quote", "Body");
+  ParagraphStyle pull = display_style("Pull Quote");
   set_font(pull.chars, std::string(kSerif), "Italic");
   pull.chars.size = 19;
   pull.chars.leading = points(24);
@@ -155,14 +173,14 @@ void add_paragraph_styles(doc::Document& doc) {
   pull.para.hyphenate = false;
   styles.push_back(std::move(pull));
 
-  ParagraphStyle caption = para_style("Caption", "Body");
+  ParagraphStyle caption = display_style("Caption");
   set_font(caption.chars, std::string(kSans), "Regular");
   caption.chars.size = 7.5;
   caption.chars.leading = points(10.5);
   caption.chars.fill_tint = 0.7f;
   styles.push_back(std::move(caption));
 
-  ParagraphStyle table_head = para_style("Table Head", "Body");
+  ParagraphStyle table_head = ragged_style("Table Head");
   set_font(table_head.chars, std::string(kSans), "Semibold");
   table_head.chars.size = 7.5;
   table_head.chars.leading = points(10);
@@ -171,20 +189,20 @@ void add_paragraph_styles(doc::Document& doc) {
   table_head.para.hyphenate = false;
   styles.push_back(std::move(table_head));
 
-  ParagraphStyle table_body = para_style("Table Body", "Body");
+  ParagraphStyle table_body = ragged_style("Table Body");
   set_font(table_body.chars, std::string(kSans), "Regular");
   table_body.chars.size = 8.5;
   table_body.chars.leading = points(11);
   table_body.para.hyphenate = false;
   styles.push_back(std::move(table_body));
 
-  ParagraphStyle folio = para_style("Folio", "Body");
+  ParagraphStyle folio = display_style("Folio");
   set_font(folio.chars, std::string(kSans), "Semibold");
   folio.chars.size = 7.5;
   folio.chars.tracking = 60;
   styles.push_back(std::move(folio));
 
-  ParagraphStyle cover_title = para_style("Cover Title", "Body");
+  ParagraphStyle cover_title = display_style("Cover Title");
   set_font(cover_title.chars, std::string(kSerif), "Bold");
   cover_title.chars.size = 84;
   cover_title.chars.leading = points(82);
@@ -194,7 +212,7 @@ void add_paragraph_styles(doc::Document& doc) {
   cover_title.para.hyphenate = false;
   styles.push_back(std::move(cover_title));
 
-  ParagraphStyle cover_deck = para_style("Cover Deck", "Body");
+  ParagraphStyle cover_deck = ragged_style("Cover Deck");
   set_font(cover_deck.chars, std::string(kSerif), "Italic");
   cover_deck.chars.size = 17;
   cover_deck.chars.leading = points(22);

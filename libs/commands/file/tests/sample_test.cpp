@@ -10,6 +10,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/doc/sample_text.hpp"
+#include "qw/doc/style_resolve.hpp"
 #include "qw/engine/describe.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/table.hpp"
@@ -54,6 +55,30 @@ TEST(SampleDocument, PagesParentsAndStyles) {
                                       "Caption", "Table Head", "Table Body", "Folio", "Cover Title", "Cover Deck"}));
   ASSERT_GE(d.styles->character.size(), 2u);
   EXPECT_EQ(d.styles->character.back().name, "Accent");
+}
+
+// Only running text takes Body's first-line indent and justification:
+// headings, captions, folios and cells start flush with their frame, and
+// cells and decks are set ragged.
+TEST(SampleDocument, DisplayStylesStartFlushAndCellsAndDecksAreRagged) {
+  const doc::Document& d = sample();
+  struct Case {
+    const char* style;
+    double first_line_indent;
+    doc::Align align;
+  } cases[] = {
+      {"Body", 12, doc::Align::kLeftJustified},    {"Body First", 0, doc::Align::kLeftJustified},
+      {"Table Head", 0, doc::Align::kLeft},        {"Table Body", 0, doc::Align::kLeft},
+      {"Deck", 0, doc::Align::kLeft},              {"Cover Deck", 0, doc::Align::kLeft},
+      {"Headline", 0, doc::Align::kLeft},          {"Cover Title", 0, doc::Align::kLeft},
+      {"Pull Quote", 0, doc::Align::kLeft},        {"Kicker", 0, doc::Align::kLeftJustified},
+      {"Caption", 0, doc::Align::kLeftJustified},  {"Folio", 0, doc::Align::kLeftJustified},
+  };
+  for (const Case& c : cases) {
+    const doc::ResolvedParagraph r = doc::resolve_paragraph_style(*d.styles, c.style);
+    EXPECT_EQ(r.para.first_line_indent, c.first_line_indent) << c.style;
+    EXPECT_EQ(r.para.align, c.align) << c.style;
+  }
 }
 
 TEST(SampleDocument, ArticleFlowsThroughTwoFramesWithItsFootnoteLast) {
