@@ -4,6 +4,7 @@
 
 #include "qw/base/fault.hpp"
 #include "qw/base/json.hpp"
+#include "qw/base/json_lookups.hpp"
 
 namespace qw::json {
 
@@ -18,7 +19,37 @@ struct KeyLess {
   bool operator()(const Member& m, std::string_view key) const { return m.key < key; }
 };
 
+// The innermost watch of this thread; none nearly always, so a lookup pays
+// one test.
+thread_local LookupWatch* t_lookup_watch = nullptr;
+
+void note_lookup(std::string_view key) {
+  if (t_lookup_watch) [[unlikely]]
+    t_lookup_watch->note(key);
+}
+
 }  // namespace
+
+// ---- LookupWatch ----
+
+LookupWatch::LookupWatch(std::vector<std::string> names)
+    : names_(std::move(names)), seen_(names_.size(), false), outer_(t_lookup_watch) {
+  t_lookup_watch = this;
+}
+
+LookupWatch::~LookupWatch() { t_lookup_watch = outer_; }
+
+bool LookupWatch::looked_up(std::string_view name) const {
+  for (std::size_t i = 0; i < names_.size(); ++i)
+    if (names_[i] == name) return seen_[i];
+  return false;
+}
+
+void LookupWatch::note(std::string_view key) {
+  for (std::size_t i = 0; i < names_.size(); ++i)
+    if (names_[i] == key) seen_[i] = true;
+  if (outer_) outer_->note(key);
+}
 
 // ---- Object ----
 
@@ -42,6 +73,7 @@ Object Object::from_members(std::vector<Member> members) {
 }
 
 const Value* Object::find(std::string_view key) const {
+  note_lookup(key);
   auto it = std::lower_bound(members_.begin(), members_.end(), key, KeyLess{});
   if (it == members_.end() || it->key != key) return nullptr;
   return &it->value;
@@ -62,6 +94,7 @@ Value& Object::set(std::string key, Value value) {
 }
 
 std::optional<Value> Object::take(std::string_view key) {
+  note_lookup(key);
   auto it = std::lower_bound(members_.begin(), members_.end(), key, KeyLess{});
   if (it == members_.end() || it->key != key) return std::nullopt;
   Value v = std::move(it->value);

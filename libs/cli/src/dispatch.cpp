@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include "help.hpp"
+#include "qw/base/web_links.hpp"
 #include "qw/cli/cli.hpp"
 #include "qw/cli/validate_pdf.hpp"
 #include "qw/pdf/pdfx.hpp"
@@ -10,10 +12,9 @@
 namespace qw::cli {
 namespace {
 
-// The maker's addresses, settings of the build.
-constexpr std::string_view kDesktopSite = "https://desktop.omvex.com/";
-constexpr std::string_view kMakerSite = "https://omvex.com/";
-constexpr std::string_view kProductPage = "https://desktop.omvex.com/rodove";
+using links::kDesktopSite;
+using links::kMakerSite;
+using links::kProductPage;
 
 constexpr std::string_view kUsage =
     "usage: omlayout-cli run [--in FILE | --sample] [--cmd ID[=JSON]]... [--page N] [--scale S] [--pdf-options JSON] [--export OUT] [--all-pages DIR]\n"
@@ -30,7 +31,8 @@ constexpr std::string_view kUsage =
     "       omlayout-cli bench FILE [--runs N]\n"
     "       omlayout-cli validate-pdf FILE.pdf\n"
     "       omlayout-cli links\n"
-    "       omlayout-cli --version";
+    "       omlayout-cli --version\n"
+    "       omlayout-cli SUB-COMMAND --help   (the usage of one sub-command)";
 
 std::string help_text() {
   return fmt::format("{}\n\nCommunity: {}  \u00b7  {}  \u00b7  {}\n", kUsage, kDesktopSite, kProductPage,
@@ -101,8 +103,14 @@ int run_cli(Console& console, Args args) {
                                    kDesktopSite, kMakerSite, kProductPage, kProductPage, kProductPage));
     return 0;
   }
-  for (const Row& row : kSubcommands)
-    if (first == row.name) return report_error(console, row.run(console, rest)) ? 1 : 0;
+  for (const Row& row : kSubcommands) {
+    if (first != row.name) continue;
+    if (auto usage = subcommand_usage(row.name); usage && asks_for_help(rest, value_options_of(row.name))) {
+      write_out(console, fmt::format("{}\n", *usage));
+      return 0;
+    }
+    return report_error(console, row.run(console, rest)) ? 1 : 0;
+  }
   write_err(console, help_text());
   return 1;
 }

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <fmt/format.h>
+
 #include "qw/engine/file_access.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/render/jpeg_encode.hpp"
@@ -20,19 +22,40 @@ bool ends_with_lower(std::string_view name, std::string_view ending) {
   return true;
 }
 
-ExportKind export_kind_of(std::string_view name) {
-  struct Ending {
-    std::string_view text;
-    ExportKind kind;
-  };
-  static constexpr Ending kEndings[] = {
-      {".pdf", ExportKind::kPdf},   {".epub", ExportKind::kEpub},         {".pptx", ExportKind::kPptx},
-      {".idml", ExportKind::kIdml}, {".quirewright", ExportKind::kNative}, {".jpg", ExportKind::kJpeg},
-      {".jpeg", ExportKind::kJpeg}, {".html", ExportKind::kHtml},
-  };
+namespace {
+
+struct Ending {
+  std::string_view text;
+  ExportKind kind;
+};
+constexpr Ending kEndings[] = {
+    {".pdf", ExportKind::kPdf},   {".epub", ExportKind::kEpub}, {".pptx", ExportKind::kPptx},
+    {".html", ExportKind::kHtml}, {".idml", ExportKind::kIdml}, {".quirewright", ExportKind::kNative},
+    {".png", ExportKind::kPng},   {".jpg", ExportKind::kJpeg},  {".jpeg", ExportKind::kJpeg},
+};
+
+// The ending of the name's last path component from its last full stop; a
+// leading full stop (".hidden") is no ending.
+std::string_view ending_of(std::string_view name) {
+  std::string_view base = name.substr(name.find_last_of('/') + 1);
+  std::size_t dot = base.find_last_of('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  return base.substr(dot);
+}
+
+}  // namespace
+
+Result<ExportKind, std::string> export_kind_of(std::string_view name) {
+  std::string_view ending = ending_of(name);
+  if (ending.empty()) return ExportKind::kPng;
   for (const Ending& e : kEndings)
-    if (ends_with_lower(name, e.text)) return e.kind;
-  return ExportKind::kPng;
+    if (ending.size() == e.text.size() && ends_with_lower(ending, e.text)) return e.kind;
+  std::string known;
+  for (const Ending& e : kEndings) {
+    if (!known.empty()) known += ", ";
+    known += e.text;
+  }
+  return fail(fmt::format("{}: can't export files ending in `{}` (the endings known: {})", name, ending, known));
 }
 
 std::string_view export_command_of(ExportKind kind) {

@@ -12,6 +12,7 @@
 #include "qw/cli/export.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/param_keys.hpp"
 #include "qw/engine/script.hpp"
 
 namespace qw::cli {
@@ -43,11 +44,13 @@ void print_warnings(Console& console, const json::Value& result) {
     for (const json::Value& w : *warnings) write_err(console, fmt::format("warning: {}\n", w.get_string().value_or("")));
 }
 
-// An export whose report line names the bytes written: EPUB and IDML.
+// An export whose report line names the bytes written, followed by its
+// warnings (what the format could not carry): EPUB, HTML and IDML.
 Outcome export_reporting_bytes(Console& console, RunState& state, std::string_view command, const std::string& name) {
   auto r = execute(state, command, json::Value::object({{"path", name}}));
   if (!r) return fail(r.error());
   write_err(console, fmt::format("wrote {} ({} bytes)\n", name, compact_or_null(r->find("bytes"))));
+  print_warnings(console, *r);
   return {};
 }
 
@@ -75,7 +78,10 @@ Outcome run_cmd(Console& console, RunState& state, const std::string& value) {
   if (!parsed) return fail(fmt::format("--cmd {}: {}", id, parsed.error().message));
   auto params = engine::resolve_script_references(*parsed, state.results);
   if (!params) return fail(fmt::format("--cmd {}: {}", id, params.error()));
+  engine::ParameterCheck check(command_rows(), id, *params);
   auto result = execute(state, id, *params);
+  for (const std::string& warning : check.warnings(result.has_value()))
+    write_err(console, fmt::format("warning: {}\n", warning));
   if (!result) return fail(result.error());
   if (!result->is_null()) {
     auto line = json::to_compact(*result);
@@ -110,12 +116,18 @@ Outcome export_by_extension(Console& console, RunState& state, const std::string
 }
 
 Outcome run_export(Console& console, RunState& state, const std::string& name) {
-  ExportKind kind = export_kind_of(name);
+  auto checked = export_kind_of(name);
+  if (!checked) return fail(checked.error());
+  ExportKind kind = *checked;
   if (kind == ExportKind::kEpub) return export_reporting_bytes(console, state, "file.exportEpub", name);
   if (kind == ExportKind::kPdf) {
     json::Value params = state.pdf_options;
     params.set("path", name);
-    return export_reporting_count(console, state, "file.exportPdf", params, name, "pages");
+    engine::ParameterCheck check(command_rows(), "file.exportPdf", params);
+    auto done = export_reporting_count(console, state, "file.exportPdf", params, name, "pages");
+    for (const std::string& warning : check.warnings(done.has_value()))
+      write_err(console, fmt::format("warning: --pdf-options: {}\n", warning));
+    return done;
   }
   return export_by_extension(console, state, name, kind, state.page, state.scale);
 }
@@ -150,6 +162,16 @@ std::optional<std::string> pending_export_option(Args args) {
   return pending;
 }
 
+Outcome check_export_names(Args args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (!takes_value(args[i])) continue;
+    if (args[i] == "--export" && i + 1 < args.size())
+      if (auto kind = export_kind_of(args[i + 1]); !kind) return fail(kind.error());
+    ++i;
+  }
+  return {};
+}
+
 std::optional<double> parse_scale(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty() || text.front() == '+') return std::nullopt;
@@ -167,6 +189,7 @@ Outcome subcommand_run(Console& console, Args args) {
         "{} has no --export or --all-pages after it; options apply to the exports that follow them, so put it "
         "before its --export",
         *pending));
+  if (auto names = check_export_names(args); !names) return names;
   RunState state;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& option = args[i];

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "help.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/cli/cli.hpp"
 #include "qw/cli/export.hpp"
@@ -19,39 +20,6 @@
 
 namespace qw::cli {
 namespace {
-
-constexpr std::string_view kScriptUsage =
-    "usage: omlayout-cli script [FILE|-] [--in FILE | --sample] [--connect PORT] [--save OUT] [--export OUT] [--keep-going]\n"
-    "\n"
-    "Runs a command script from FILE (stdin when FILE is `-` or missing), headless or, with\n"
-    "--connect PORT, in the running app (quirewright --control PORT).\n"
-    "\n"
-    "Script text, one step per line:\n"
-    "  command.id {\"param\": 1}     also `command.id={json}`, or `command.id` alone\n"
-    "  {\"command\": \"command.id\", \"params\": {...}}   JSON lines, or a JSON array of them\n"
-    "  # comment, // comment       skipped, like blank lines\n"
-    "  UTF-8 with or without a byte order mark; LF or CRLF line endings.\n"
-    "\n"
-    "References to earlier results (in string parameters):\n"
-    "  \"$N.path\"     the value at `path` in the result of step N. N is the 0-based step index:\n"
-    "                comments and blank lines are not steps. `$last` is the previous step.\n"
-    "                Paths go through result fields and array indices: \"$1.story\", \"$3.ids.0\".\n"
-    "  \"${N.path}\"   inside a longer string, replaced by the value's text: \"Frame ${0.id}\".\n"
-    "  Any other string starting with `$` stays as written (\"$1-$2\", \"$5 off\").\n"
-    "  \"$$\"          a literal `$` anywhere: \"$$1\" passes `$1` (a GREP group), \"$${0.id}\" passes `${0.id}`.\n"
-    "\n"
-    "Text parameters: \"\\n\" starts a new paragraph, \"\\u2028\" is a forced line break, \"\\t\" a tab.\n"
-    "Most commands ignore parameters they do not know instead of rejecting them: check names\n"
-    "with `omlayout-cli describe COMMAND`.\n"
-    "\n"
-    "Options:\n"
-    "  --in FILE / --sample   open a document (.quirewright or .idml) or the sample first\n"
-    "  --save OUT             save as .quirewright after the script succeeds\n"
-    "  --export OUT           export after the script succeeds (.pdf, .idml, .epub, .pptx, .html, .png, .jpg); repeatable\n"
-    "  --keep-going           run every step, recording failures as {\"error\": ...} results\n"
-    "\n"
-    "Prints {\"completed\": n, \"results\": [...]}, plus failedIndex / failedCommand / error and a\n"
-    "non-zero exit when a step fails.";
 
 struct ScriptOptions {
   std::optional<std::string> file;
@@ -123,15 +91,23 @@ mcp::Answer call_engine_execute(EngineBackend& backend, std::string_view id, con
 }
 
 // Without --keep-going the MCP server's batch runner; with it, a failed
-// step leaves {"command", "error"} in its place and the run goes on.
-engine::ScriptReport run_steps(EngineBackend& backend, const engine::Script& steps, bool keep_going) {
-  if (!keep_going) return mcp::run_batch_steps(backend, steps);
+// step leaves {"command", "error"} in its place and the run goes on. Each
+// step's ignored parameters are warned about on standard error.
+engine::ScriptReport run_steps(Console& console, EngineBackend& backend, const engine::Script& steps,
+                               bool keep_going) {
+  const mcp::StepWarnings warn = [&](std::size_t step, const std::string& warning) {
+    write_err(console, fmt::format("warning: step {}: {}\n", step, warning));
+  };
+  if (!keep_going) return mcp::run_batch_steps(backend, steps, warn);
   engine::ScriptReport report;
-  for (const engine::ScriptStep& step : steps) {
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const engine::ScriptStep& step = steps[i];
     mcp::Answer result = [&]() -> mcp::Answer {
       auto params = engine::resolve_script_references(step.params, report.results);
       if (!params) return fail(params.error());
-      return call_engine_execute(backend, step.command, *params);
+      mcp::CheckedAnswer checked = mcp::run_engine_command_checked(backend, step.command, std::move(*params));
+      for (const std::string& warning : checked.warnings) warn(i, warning);
+      return std::move(checked.answer);
     }();
     if (result)
       report.results.push_back(std::move(*result));
@@ -147,7 +123,9 @@ Outcome save_and_export(EngineBackend& backend, const ScriptOptions& options) {
       return fail(r.error());
   for (const std::string& target : options.exports) {
     json::Value params = json::Value::object({{"path", target}});
-    std::string_view command = export_command_of(export_kind_of(target));
+    auto kind = export_kind_of(target);
+    if (!kind) return fail(kind.error());
+    std::string_view command = export_command_of(*kind);
     mcp::Answer r = command.empty() ? backend.request("app.export", params) : call_engine_execute(backend, command, params);
     if (!r) return fail(r.error());
   }
@@ -160,9 +138,12 @@ Outcome subcommand_script(Console& console, Args args) {
   auto options = parse_script_options(args);
   if (!options) return fail(options.error());
   if (options->help) {
-    write_out(console, fmt::format("{}\n", kScriptUsage));
+    write_out(console, fmt::format("{}\n", script_usage_text()));
     return {};
   }
+  // An export name the program can't write fails before any step runs.
+  for (const std::string& target : options->exports)
+    if (auto kind = export_kind_of(target); !kind) return fail(kind.error());
   auto text = read_script_text(console, options->file);
   if (!text) return fail(text.error());
   auto steps = engine::parse_script_steps(*text);
@@ -179,7 +160,7 @@ Outcome subcommand_script(Console& console, Args args) {
   }
   for (const engine::ScriptStep& step : options->opening)
     if (auto r = call_engine_execute(*backend, step.command, step.params); !r) return fail(r.error());
-  engine::ScriptReport report = run_steps(*backend, *steps, options->keep_going);
+  engine::ScriptReport report = run_steps(console, *backend, *steps, options->keep_going);
   if (!report.failure)
     if (auto done = save_and_export(*backend, *options); !done) return done;
   auto pretty = json::to_pretty(engine::serialize_script_report(report));

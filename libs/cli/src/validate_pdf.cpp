@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -35,6 +37,23 @@ Result<std::vector<std::uint8_t>, std::string> read_whole_file(const std::string
   return bytes;
 }
 
+// Readers take a file as PDF when "%PDF-" stands within its first 1024
+// bytes.
+bool looks_like_pdf(const std::vector<std::uint8_t>& bytes) {
+  constexpr std::string_view kHeader = "%PDF-";
+  const std::string_view head(reinterpret_cast<const char*>(bytes.data()), std::min<std::size_t>(bytes.size(), 1024));
+  return head.find(kHeader) != std::string_view::npos;
+}
+
+void write_verdict(Console& console, const std::string& path, const std::vector<std::string>& issues) {
+  json::Array list;
+  for (const std::string& issue : issues) list.emplace_back(issue);
+  json::Value verdict = json::Value::object(
+      {{"issues", json::Value(std::move(list))}, {"path", path}, {"standard", "PDF/X-4"}, {"valid", issues.empty()}});
+  auto text = json::to_pretty(verdict);
+  write_out(console, (text ? *text : std::string()) + "\n");
+}
+
 }  // namespace
 
 Outcome validate_pdf(Console& console, Args args, const Pdfx4Checker& check) {
@@ -43,15 +62,15 @@ Outcome validate_pdf(Console& console, Args args, const Pdfx4Checker& check) {
   auto bytes = read_whole_file(path);
   if (!bytes) return fail(fmt::format("{}: {}", path, bytes.error()));
 
+  // A file that is no PDF at all gets that one finding, not the list of
+  // PDF/X rules it can't meet.
+  if (!looks_like_pdf(*bytes)) {
+    write_verdict(console, path, {"not a PDF file (no %PDF- header in its first 1024 bytes)"});
+    return fail(fmt::format("{} is not a PDF file", path));
+  }
   std::vector<std::string> issues = check(*bytes);
-  json::Array list;
-  for (const std::string& issue : issues) list.emplace_back(issue);
-  const bool valid = issues.empty();
-  json::Value verdict = json::Value::object(
-      {{"issues", json::Value(std::move(list))}, {"path", path}, {"standard", "PDF/X-4"}, {"valid", valid}});
-  auto text = json::to_pretty(verdict);
-  write_out(console, (text ? *text : std::string()) + "\n");
-  if (!valid) return fail(fmt::format("{} failed PDF/X-4 validation", path));
+  write_verdict(console, path, issues);
+  if (!issues.empty()) return fail(fmt::format("{} failed PDF/X-4 validation", path));
   return {};
 }
 

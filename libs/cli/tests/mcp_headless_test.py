@@ -42,7 +42,7 @@ usage = ("(usage: omlayout-cli mcp [--connect PORT] [--sample] [--automation-rea
 os.mkdir(os.path.join(work, "A"))
 os.mkdir(os.path.join(work, "-data"))
 for args, message in [
-    (["--help"], "unknown mcp option `--help` " + usage),
+    (["--bogus"], "unknown mcp option `--bogus` " + usage),
     (["--connect=7979"], "unknown mcp option `--connect=7979` " + usage),
     (["--connect"], "--connect needs a port or host:port"),
     (["--automation-read-root", "-data"],

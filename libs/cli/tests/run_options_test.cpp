@@ -1,4 +1,5 @@
 #include <cmath>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,29 @@ using testing::run_program;
 TEST(ExportKind, OneTableOnTheLowerCasedEnding) {
   struct Case {
     const char* name;
-    ExportKind kind;
+    std::optional<ExportKind> kind;  // none: refused
   };
   const Case cases[] = {
       {"a.pdf", ExportKind::kPdf},        {"a.PDF", ExportKind::kPdf},        {"a.Pdf", ExportKind::kPdf},
       {"a.epub", ExportKind::kEpub},      {"a.EPUB", ExportKind::kEpub},      {"a.pptx", ExportKind::kPptx},
       {"a.PPTX", ExportKind::kPptx},      {"a.html", ExportKind::kHtml},      {"a.HTML", ExportKind::kHtml},
-           {"a.idml", ExportKind::kIdml},      {"a.IDML", ExportKind::kIdml},
+      {"a.idml", ExportKind::kIdml},      {"a.IDML", ExportKind::kIdml},
       {"a.quirewright", ExportKind::kNative}, {"a.QuireWright", ExportKind::kNative},
       {"a.jpg", ExportKind::kJpeg},       {"a.JPG", ExportKind::kJpeg},       {"a.jpeg", ExportKind::kJpeg},
       {"a.JPEG", ExportKind::kJpeg},      {"a.png", ExportKind::kPng},        {"a", ExportKind::kPng},
-      {"pdf", ExportKind::kPng},          {"a.pdf.png", ExportKind::kPng},    {"a.tiff", ExportKind::kPng},
+      {"pdf", ExportKind::kPng},          {"a.pdf.png", ExportKind::kPng},    {"dir.v2/page", ExportKind::kPng},
+      {".hidden", ExportKind::kPng},      {"dir/.hidden", ExportKind::kPng},
+      // Endings nothing exports: typing slips and formats of other programs.
+      {"a.pfd", std::nullopt},            {"a.tiff", std::nullopt},           {"a.png.", std::nullopt},
+      {"a.pdfx", std::nullopt},           {"a.htm", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(export_kind_of(c.name), c.kind) << c.name;
+  for (const Case& c : cases) {
+    auto kind = export_kind_of(c.name);
+    EXPECT_EQ(kind ? std::optional(*kind) : std::nullopt, c.kind) << c.name;
+  }
+  EXPECT_EQ(export_kind_of("out.pfd").error(),
+            "out.pfd: can't export files ending in `.pfd` (the endings known: .pdf, .epub, .pptx, .html, .idml, "
+            ".quirewright, .png, .jpg, .jpeg)");
 }
 
 TEST(RunOptions, PendingOptionIsTheFirstAfterTheLastExport) {

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 // A stand-in checker: a file is conforming when it says so.
 std::vector<std::string> fake_check(std::span<const std::uint8_t> pdf) {
   std::string text(pdf.begin(), pdf.end());
-  if (text == "conforming") return {};
+  if (text == "%PDF-1.7 conforming") return {};
   return {"no PDF/X output intent", "every page needs a trim box"};
 }
 
@@ -38,7 +38,7 @@ TEST(ValidatePdf, VerdictStatusAndErrors) {
   fs::path dir = fs::temp_directory_path() / fmt::format("qw-cli-validate-{}", ::getpid());
   fs::create_directories(dir);
   std::string good = (dir / "good.pdf").string(), bad = (dir / "plain").string(), empty = (dir / "empty.pdf").string();
-  std::ofstream(good) << "conforming";
+  std::ofstream(good) << "%PDF-1.7 conforming";
   std::ofstream(bad) << "%PDF-1.7 whatever";
   std::ofstream{empty};
 
@@ -54,7 +54,20 @@ TEST(ValidatePdf, VerdictStatusAndErrors) {
                     "  \"path\": \"" + bad + "\",\n  \"standard\": \"PDF/X-4\",\n  \"valid\": false\n}\n");
   EXPECT_EQ(no.err, "omlayout-cli: " + bad + " failed PDF/X-4 validation\n");
 
-  EXPECT_EQ(validate({empty}).status, 1);  // read, then judged
+  // A file that is not a PDF (an empty one too) says so instead of listing
+  // the rules it breaks; the header may follow up to 1024 bytes of junk.
+  std::string text = (dir / "notes.pdf").string(), late = (dir / "late.pdf").string();
+  std::ofstream(text) << "hello, not a PDF";
+  std::ofstream(late) << std::string(1000, ' ') << "%PDF-1.7 conforming";
+  for (const std::string& path : {text, empty}) {
+    auto not_pdf = validate({path});
+    EXPECT_EQ(not_pdf.status, 1) << path;
+    EXPECT_EQ(not_pdf.out, "{\n  \"issues\": [\n    \"not a PDF file (no %PDF- header in its first 1024 bytes)\"\n  ],\n"
+                           "  \"path\": \"" + path + "\",\n  \"standard\": \"PDF/X-4\",\n  \"valid\": false\n}\n");
+    EXPECT_EQ(not_pdf.err, "omlayout-cli: " + path + " is not a PDF file\n");
+  }
+  auto judged = validate({late});  // passes the header test, so the checker judges it
+  EXPECT_NE(judged.out.find("no PDF/X output intent"), std::string::npos) << judged.out;
 
   struct Case {
     std::vector<std::string> args;

@@ -15,7 +15,9 @@
 #include <unicode/unistr.h>
 
 #include "json_text.hpp"
+#include "qw/commands/registry.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/engine/param_keys.hpp"
 #include "qw/engine/script.hpp"
 #include "qw/mcp/tools.hpp"
 
@@ -73,6 +75,25 @@ Outcome answer_as_text(Answer answer) {
 }
 
 // ---- tools with their own logic ----
+
+// One engine command, its answer followed by one text item per parameter
+// the command ignored, so that a mistyped name does not pass without a
+// word (also when the command fails, as the name may be why).
+Outcome execute_tool(EngineBackend& backend, const std::string& command, json::Value params) {
+  auto [answer, warnings] = run_engine_command_checked(backend, command, std::move(params));
+  if (!answer && warnings.empty()) return fail(answer.error());
+  ToolResult result;
+  if (answer) {
+    result = text_result(*answer);
+  } else {
+    result.content.push_back(
+        json::Value::object({{"type", "text"}, {"text", fmt::format("execute: {}", answer.error())}}));
+    result.is_error = true;
+  }
+  for (const std::string& warning : warnings)
+    result.content.push_back(json::Value::object({{"type", "text"}, {"text", "warning: " + warning}}));
+  return result;
+}
 
 Outcome batch_tool(EngineBackend& backend, const json::Object& args) {
   const json::Value* commands = args.find("commands");
@@ -261,7 +282,21 @@ Answer run_engine_command(EngineBackend& backend, std::string_view id, json::Val
   return backend.request("engine.execute", json::Value::object({{"command", id}, {"params", std::move(params)}}));
 }
 
-engine::ScriptReport run_batch_steps(EngineBackend& backend, const engine::Script& steps) {
+CheckedAnswer run_engine_command_checked(EngineBackend& backend, std::string_view id, json::Value params) {
+  const engine::CommandTable& table = commands::process_command_table();
+  CheckedAnswer out;
+  if (backend.is_connected()) {
+    out.warnings = engine::unknown_parameter_warnings(table, id, params);
+    out.answer = run_engine_command(backend, id, std::move(params));
+    return out;
+  }
+  engine::ParameterCheck check(table, id, params);
+  out.answer = run_engine_command(backend, id, std::move(params));
+  out.warnings = check.warnings(out.answer.has_value());
+  return out;
+}
+
+engine::ScriptReport run_batch_steps(EngineBackend& backend, const engine::Script& steps, const StepWarnings& warn) {
   engine::ScriptReport report;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const engine::ScriptStep& step = steps[i];
@@ -270,7 +305,14 @@ engine::ScriptReport run_batch_steps(EngineBackend& backend, const engine::Scrip
       report.failure = engine::ScriptFailure{i, step.command, params.error()};
       break;
     }
-    auto result = run_engine_command(backend, step.command, std::move(*params));
+    Answer result;
+    if (warn) {
+      CheckedAnswer checked = run_engine_command_checked(backend, step.command, std::move(*params));
+      for (const std::string& warning : checked.warnings) warn(i, warning);
+      result = std::move(checked.answer);
+    } else {
+      result = run_engine_command(backend, step.command, std::move(*params));
+    }
     if (!result) {
       report.failure = engine::ScriptFailure{i, step.command, result.error()};
       break;
@@ -318,7 +360,7 @@ Result<ToolResult, std::string> dispatch_tool(EngineBackend& backend, std::strin
     if (!command) return fail(command.error());
     auto params = command_params(args.find("params"));
     if (!params) return fail(params.error());
-    return answer_as_text(run_engine_command(backend, *command, std::move(*params)));
+    return execute_tool(backend, *command, std::move(*params));
   }
   if (name == "batch") return batch_tool(backend, args);
   if (name == "inspect_document") return answer_as_text(backend.request("document.inspect", empty));

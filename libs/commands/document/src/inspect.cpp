@@ -4,6 +4,7 @@
 
 #include "qw/commands/document/inspect_commands.hpp"
 #include "qw/base/json_codec.hpp"
+#include "qw/base/web_links.hpp"
 #include "qw/doc/enum_json.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/doc/record_values.hpp"
@@ -13,13 +14,6 @@
 
 namespace qw::commands {
 namespace {
-
-// The web addresses "app.links" answers: the maker's desktop-software site,
-// its main site, and the product's page there (also its repository and
-// issue tracker).
-constexpr std::string_view kDesktopSite = "https://apps.omvex.com/";
-constexpr std::string_view kMainSite = "https://omvex.com/";
-constexpr std::string_view kProductPage = "https://apps.omvex.com/rodove";
 
 json::Value number_or_null(double x) { return std::isfinite(x) ? json::Value(x) : json::Value(); }
 
@@ -103,11 +97,11 @@ engine::CommandResult cmd_document_inspect(engine::Engine& engine, const json::V
 }
 
 engine::CommandResult cmd_app_links(engine::Engine&, const json::Value&) {
-  return json::Value::object({{"discord", std::string(kDesktopSite)},
-                              {"website", std::string(kMainSite)},
-                              {"appPage", std::string(kProductPage)},
-                              {"github", std::string(kProductPage)},
-                              {"issues", std::string(kProductPage)}});
+  return json::Value::object({{"discord", std::string(links::kDesktopSite)},
+                              {"website", std::string(links::kMakerSite)},
+                              {"appPage", std::string(links::kProductPage)},
+                              {"github", std::string(links::kProductPage)},
+                              {"issues", std::string(links::kProductPage)}});
 }
 
 engine::CommandResult cmd_document_list(engine::Engine& engine, const json::Value&) {

@@ -18,9 +18,13 @@ enum class ExportKind : std::uint8_t { kPdf, kEpub, kPptx, kHtml, kIdml, kNative
 // lower case).
 bool ends_with_lower(std::string_view name, std::string_view ending);
 
-// .pdf, .epub, .pptx, .idml, .quirewright (a save), .jpg and .jpeg, every
-// other name a PNG page image; the ending is compared in lower case.
-ExportKind export_kind_of(std::string_view name);
+// .pdf, .epub, .pptx, .html, .idml, .quirewright (a save), .png, .jpg and
+// .jpeg by the ending of the name's last component, compared in lower case;
+// a name without an ending is a PNG page image. Any other ending (a typing
+// slip such as ".pfd") is the error "{name}: can't export files ending in
+// `{ending}` (the endings known: …)", so that nothing is written under a
+// name the user did not mean.
+Result<ExportKind, std::string> export_kind_of(std::string_view name);
 
 // The engine command of a document export, or nothing for page images.
 std::string_view export_command_of(ExportKind kind);

@@ -15,6 +15,11 @@ namespace qw::cli {
 // nothing, so the run refuses it before anything runs.
 std::optional<std::string> pending_export_option(Args args);
 
+// The first --export name whose ending the program does not export, as
+// its error; checked before anything runs, so a typing slip in the last
+// export name leaves no earlier file written either.
+Outcome check_export_names(Args args);
+
 // A decimal number that is finite and above 0.
 std::optional<double> parse_scale(std::string_view text);
 

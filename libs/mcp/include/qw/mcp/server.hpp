@@ -15,6 +15,7 @@
 
 #include "qw/base/json.hpp"
 #include "qw/base/result.hpp"
+#include "qw/base/web_links.hpp"
 #include "qw/mcp/backend.hpp"
 
 namespace qw::mcp {
@@ -23,11 +24,10 @@ inline constexpr std::string_view kProtocolVersion = "2025-06-18";
 inline constexpr std::string_view kServerName = "quirewright";
 inline constexpr std::string_view kServerTitle = "Omvex Rodove";
 inline constexpr std::string_view kServerVersion = "0.8.0";
-// The maker's web links, settings of the build (the "app.links" command
-// reports the same ones).
-inline constexpr std::string_view kCommunityLink = "https://desktop.omvex.com/";
-inline constexpr std::string_view kProductPageLink = "https://desktop.omvex.com/rodove";
-inline constexpr std::string_view kSourceLink = "https://desktop.omvex.com/rodove";
+// The maker's web links, the ones the "app.links" command reports.
+inline constexpr std::string_view kCommunityLink = links::kDesktopSite;
+inline constexpr std::string_view kProductPageLink = links::kProductPage;
+inline constexpr std::string_view kSourceLink = links::kProductPage;
 
 // An input line longer than this ends the serving loop with an error.
 inline constexpr std::size_t kMaxLineBytes = std::size_t{64} << 20;

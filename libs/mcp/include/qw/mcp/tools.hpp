@@ -58,9 +58,24 @@ ToolResult image_result(std::string base64_png, const json::Value& info);
 // "engine.execute" with {command, params}.
 Answer run_engine_command(EngineBackend& backend, std::string_view id, json::Value params);
 
+// An engine command's answer and the warnings for the parameters it
+// ignored: in this process those that nothing read (and its description
+// does not list), through a connection those its description does not
+// list.
+struct CheckedAnswer {
+  Answer answer;
+  std::vector<std::string> warnings;
+};
+CheckedAnswer run_engine_command_checked(EngineBackend& backend, std::string_view id, json::Value params);
+
+// Told each warning of a step: its index and the text.
+using StepWarnings = std::function<void(std::size_t step, const std::string& warning)>;
+
 // The steps run in order, each with its `$` references resolved against
 // the results so far; stops at the first failure, earlier steps stay done.
-engine::ScriptReport run_batch_steps(EngineBackend& backend, const engine::Script& steps);
+// With `warn`, each step's parameters are checked as above.
+engine::ScriptReport run_batch_steps(EngineBackend& backend, const engine::Script& steps,
+                                     const StepWarnings& warn = {});
 
 // The entries of an "engine.commands" list that pass the availability test
 // (with `enabled_only`, an entry whose "enabled" is false is dropped) and

@@ -1,0 +1,53 @@
+#pragma once
+// The parameter names a command's description lists, and the warnings for
+// the names a caller gives that it does not: most commands ignore a
+// parameter they do not know, so a typing slip ("standart" for "standard")
+// would otherwise pass without a word.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/base/json_lookups.hpp"
+#include "qw/engine/table.hpp"
+
+namespace qw::engine {
+
+// The names at the top level of the brace groups a parameter description
+// holds before its "→" (what the command answers): "{path?, pages?: …,
+// standard?: "none"|"x4"} → {path, bytes}" lists path, pages and standard;
+// "{story? | frame?}" both names; "{latex, size?} …; or {id, latex}" all
+// three. Nothing when the description does not start with a brace group,
+// leaves its list open ("…same as …") or holds a name that can't be read,
+// so that no command is warned about on a guess.
+std::optional<std::vector<std::string>> described_parameter_keys(std::string_view description);
+
+// "{id}: unknown parameter `{key}` (ignored)" for each key of `params`, in
+// order, that the command's description does not list; nothing for an id
+// that names no command, parameters that are not an object, or a
+// description whose names can't all be read. What decides when the command
+// runs elsewhere (in a desktop program over its control connection).
+std::vector<std::string> unknown_parameter_warnings(const CommandTable& table, std::string_view id,
+                                                    const json::Value& params);
+
+// The same warnings for a command run on this thread, made before it runs
+// and asked after: a key its description does not list (or any key, when
+// the description's names can't be read) is warned about only when nothing
+// looked it up while the command ran, so a parameter the handler reads but
+// the description leaves out is never called ignored. A command that
+// failed may have stopped before reading its parameters: then only keys
+// the description does not list are named.
+class ParameterCheck {
+ public:
+  ParameterCheck(const CommandTable& table, std::string_view id, const json::Value& params);
+  std::vector<std::string> warnings(bool command_succeeded) const;
+
+ private:
+  std::string id_;
+  std::vector<std::string> unlisted_;  // by the description, when its names can be read
+  std::vector<std::string> watched_;
+  std::optional<json::LookupWatch> watch_;
+};
+
+}  // namespace qw::engine

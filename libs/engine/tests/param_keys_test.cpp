@@ -1,0 +1,107 @@
+// The parameter names read from command descriptions, and the warnings for
+// names a description does not list.
+#include <gtest/gtest.h>
+
+#include "qw/engine/engine.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/param_keys.hpp"
+
+namespace qw::engine {
+namespace {
+
+using Keys = std::vector<std::string>;
+
+TEST(DescribedParameterKeys, NamesAtTheTopOfTheBraceGroups) {
+  struct Case {
+    const char* description;
+    std::optional<Keys> keys;
+  };
+  const Case cases[] = {
+      {"{}", Keys{}},
+      {"{} \u2014 a multi-page magazine sample", Keys{}},
+      {"{path?}", Keys{"path"}},
+      // Values, alternatives and notes after a colon are not names; quoted
+      // and bracketed commas do not split.
+      {"{path?, pages?: \"1-3,5\" | [1,3] (1-based positions; default all), standard?: \"none\"|\"x4\"} "
+       "\u2192 {path, bytes, pages, warnings} (no path: {base64, \u2026})",
+       Keys{"path", "pages", "standard"}},
+      {"{story? | frame?} \u2192 text, frames", Keys{"story", "frame"}},
+      {"{asset | story, path}", Keys{"asset", "story", "path"}},
+      {"{at: [x, y] (spread), delta | dx/dy, spread?}", Keys{"at", "delta", "dx", "dy", "spread"}},
+      {"{path | base64+name, fit?: proportional|fill (default proportional)}", Keys{"path", "base64", "name", "fit"}},
+      {"{id (an object in a container), to?: index | by?: \u00b1n}", Keys{"id", "to", "by"}},
+      {"{pages?: [1-based] | spread? | all?: bool, kind: blinds|box}", Keys{"pages", "spread", "all", "kind"}},
+      {"{anchor? | paragraph?: text to find | story? + para? (0-based), format?: name}",
+       Keys{"anchor", "paragraph", "story", "para", "format"}},
+      {"{ids? (default: the selection)} \u2014 each object onto the conveyor", Keys{"ids"}},
+      {"{attrs: {fontFamily?, size?, \u2026}}", Keys{"attrs"}},
+      {"{align: left|center|right|leftJustified|\u2026}", Keys{"align"}},
+      // A second group before the answer describes another way to call it.
+      {"{latex, size?: points (12), x?} \u2014 as a frame; or {id, latex} to edit one",
+       Keys{"latex", "size", "x", "id", "latex"}},
+      {"{text} \u2014 script lines (`command.id {json}`, JSON lines) \u2192 {results, steps}", Keys{"text"}},
+      // Open or unreadable lists: nothing is claimed.
+      {"{name, \u2026same as style.cell.create} \u2014 cells using the style follow", std::nullopt},
+      {"{name, ...}", std::nullopt},
+      {"{\"quoted\": 1}", std::nullopt},
+      {"{unclosed, path", std::nullopt},
+      {"no braces at all", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(described_parameter_keys(c.description), c.keys) << c.description;
+}
+
+TEST(UnknownParameterWarnings, OnePerKeyTheDescriptionDoesNotList) {
+  auto run = [](Engine&, const json::Value&) -> CommandResult { return json::Value(); };
+  auto always = [](const Engine&) -> std::optional<std::string> { return std::nullopt; };
+  CommandTable table({
+      {std::nullopt, "file.exportPdf", "Export PDF", {}, "{path?, standard?: \"x4\"} \u2192 {path}", always, run},
+      {std::nullopt, "style.cell.edit", "Edit", {}, "{name, \u2026same as style.cell.create}", always, run},
+  });
+  auto warnings = [&](std::string_view id, std::string_view params) {
+    return unknown_parameter_warnings(table, id, json::parse(params).value());
+  };
+  EXPECT_EQ(warnings("file.exportPdf", R"({"path": "a.pdf", "standart": "x4", "zoom": 2})"),
+            (Keys{"file.exportPdf: unknown parameter `standart` (ignored)",
+                  "file.exportPdf: unknown parameter `zoom` (ignored)"}));
+  EXPECT_EQ(warnings("file.exportPdf", R"({"path": "a.pdf", "standard": "x4"})"), Keys{});
+  EXPECT_EQ(warnings("file.exportPdf", "[1]"), Keys{});           // not an object: the engine's to judge
+  EXPECT_EQ(warnings("no.such", R"({"x": 1})"), Keys{});          // the engine names the command
+  EXPECT_EQ(warnings("style.cell.edit", R"({"anything": 1})"), Keys{});  // an open list claims nothing
+}
+
+// Run here, a key the description leaves out but the handler looks up is
+// not called ignored; one nothing looks up is. A command that fails may
+// not have read its parameters: then the description alone decides.
+TEST(ParameterCheck, WhatTheHandlerReadsIsNotIgnored) {
+  auto reads_zoom = [](Engine&, const json::Value& params) -> CommandResult {
+    if (params.find("fail")) return fail(CommandError::message("failed"));
+    (void)params["zoom"];
+    return json::Value();
+  };
+  auto always = [](const Engine&) -> std::optional<std::string> { return std::nullopt; };
+  CommandTable table({
+      {std::nullopt, "view.set", "View", {}, "{path?, fail?}", always, reads_zoom},
+      {std::nullopt, "view.open", "View", {}, "{path, \u2026}", always, reads_zoom},
+  });
+  Engine engine = create_engine(table);
+  auto warnings = [&](std::string_view id, std::string_view text) {
+    const json::Value params = json::parse(text).value();
+    ParameterCheck check(table, id, params);
+    const bool ok = execute_command(engine, id, params).has_value();
+    return check.warnings(ok);
+  };
+  const Keys zoom_ignored{"view.set: unknown parameter `zoom` (ignored)"};
+  const Keys zom_ignored{"view.set: unknown parameter `zom` (ignored)"};
+  EXPECT_EQ(warnings("view.set", R"({"path": "a", "zoom": 2})"), Keys{});
+  EXPECT_EQ(warnings("view.set", R"({"path": "a", "zom": 2})"), zom_ignored);
+  EXPECT_EQ(warnings("view.set", R"({"fail": true, "zoom": 2})"), zoom_ignored);
+  // An open description: every key is watched, and only those nothing read
+  // are named; when the command fails, none.
+  EXPECT_EQ(warnings("view.open", R"({"path": "a", "zoom": 2, "zom": 1})"),
+            (Keys{"view.open: unknown parameter `path` (ignored)", "view.open: unknown parameter `zom` (ignored)"}));
+  EXPECT_EQ(warnings("view.open", R"({"fail": true, "zom": 1})"), Keys{});
+}
+
+}  // namespace
+}  // namespace qw::engine
