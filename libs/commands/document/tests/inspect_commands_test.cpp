@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "qw/base/web_links.hpp"
 #include "qw/commands/document/inspect_commands.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/engine/command_modules.hpp"
@@ -204,6 +205,10 @@ TEST(AppLinks, FiveAddresses) {
   EXPECT_EQ(v["appPage"], v["github"]);
   EXPECT_EQ(v["appPage"], v["issues"]);
   EXPECT_NE(v["discord"], v["website"]);
+  // The build's one set, which the command line and the MCP server show too.
+  EXPECT_EQ(*v["discord"].as_string(), links::kDesktopSite);
+  EXPECT_EQ(*v["website"].as_string(), links::kMakerSite);
+  EXPECT_EQ(*v["appPage"].as_string(), links::kProductPage);
 }
 
 TEST(InspectGroup, RowsInTableOrder) {
