@@ -62,4 +62,10 @@ check "txt: the footnote's text is not in the file" bash -c '! grep -q "no stock
 "$cli" run --sample --cmd 'file.exportText={}' >out 2>err
 check "no target: exit status 1" test $? -eq 1
 check "no target: the refusal" grep -q "edit text or select a text frame" err
+# A story id alone is no target either: the command runs only while text is
+# edited or a text frame is selected, and then exports the story it names.
+"$cli" run --sample --cmd "file.exportText={\"story\":$article}" >out 2>err
+check "story alone: exit status 1" test $? -eq 1
+check "story alone: the refusal" grep -q "edit text or select a text frame" err
+check "story alone: no result" test ! -s out
 finish
