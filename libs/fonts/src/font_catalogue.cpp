@@ -334,6 +334,7 @@ void catalogue_font_folders(FontDatabase& db) {
     if (ec) continue;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
       if (ec) break;
+      if (db.walk_cancelled.load(std::memory_order_relaxed)) return;
       std::string name = it->path().filename().string();
       std::string path = folder;
       if (!path.empty() && path.back() != '/') path += '/';
@@ -364,12 +365,13 @@ void ensure_font_catalogue(FontDatabase& db) {
 
 void start_font_scan(FontDatabase& db) {
   if (db.walk_state.load() == 2) return;
+  std::lock_guard lock(db.scan_lock);
+  if (db.scan_thread.joinable()) return;
   try {
-    std::thread t([&db] {
+    db.scan_thread = std::thread([&db] {
       pthread_setname_np(pthread_self(), "font-scan");
       ensure_font_catalogue(db);
     });
-    t.detach();
   } catch (const std::system_error&) {
     // The walk then runs on first need.
   }

@@ -22,6 +22,12 @@ FontDatabase::FontDatabase(std::vector<std::string> folders)
       entries(std::make_shared<const std::vector<CatalogEntry>>()),
       folders_(std::move(folders)) {}
 
+FontDatabase::~FontDatabase() {
+  walk_cancelled.store(true);
+  std::lock_guard lock(scan_lock);
+  if (scan_thread.joinable()) scan_thread.join();
+}
+
 std::shared_ptr<const std::vector<FontFaceRef>> FontDatabase::loaded_faces() const {
   std::shared_lock lock(faces_lock);
   return faces;

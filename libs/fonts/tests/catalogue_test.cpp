@@ -117,6 +117,46 @@ TEST(Catalogue, StyleListWaitsForTheWalkAndMergesCatalogue) {
   EXPECT_FALSE(load_font_family_on_demand(*db, "Fixture Family"));
 }
 
+// The threads of this process named "font-scan".
+int font_scan_threads() {
+  int n = 0;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::FILE* f = std::fopen((task.path() / "comm").c_str(), "r");
+    if (!f) continue;
+    char name[32] = {};
+    if (std::fgets(name, sizeof name, f) && std::string_view(name).starts_with("font-scan")) ++n;
+    std::fclose(f);
+  }
+  return n;
+}
+
+// The scan thread reads the database: it ends before the database does,
+// whether the walk had finished, was still running or had not begun, and a
+// second start adds no thread.
+TEST(Catalogue, DatabaseWaitsForItsScanThread) {
+  TempDir dir;
+  TestFont font;
+  font.names = {{1, "Scanned Family"}};
+  const Bytes bytes = font.build();
+  for (int i = 0; i < 200; ++i) {
+    fs::create_directories(dir.path() / std::to_string(i % 10));
+    testing::write_file(dir.path() / std::to_string(i % 10) / (std::to_string(i) + ".ttf"), bytes);
+  }
+  for (int round = 0; round < 20; ++round) {
+    auto db = build_font_database({dir.path().string()});
+    start_font_scan(*db);
+    start_font_scan(*db);
+    if (round % 2) ensure_font_catalogue(*db);
+    db.reset();
+    EXPECT_EQ(font_scan_threads(), 0) << "round " << round;
+  }
+  // A walk left to finish sees every file.
+  auto db = build_font_database({dir.path().string()});
+  start_font_scan(*db);
+  ensure_font_catalogue(*db);
+  EXPECT_EQ(db->catalogue()->size(), 200u);
+}
+
 TEST(Catalogue, EntryNames) {
   struct Case {
     const char* what;

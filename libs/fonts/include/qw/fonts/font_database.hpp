@@ -18,6 +18,7 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -82,6 +83,8 @@ using GlyphOutline = std::shared_ptr<const GlyphPath>;
 class FontDatabase {
  public:
   explicit FontDatabase(std::vector<std::string> folders);
+  // Stops the font-scan thread at its next file and waits for it.
+  ~FontDatabase();
   FontDatabase(const FontDatabase&) = delete;
   FontDatabase& operator=(const FontDatabase&) = delete;
 
@@ -116,6 +119,13 @@ class FontDatabase {
   // The catalogue walk: not run (0), running (1), done (2).
   std::atomic<int> walk_state{0};
   std::once_flag walk_once;
+  // Set when the database goes: a walk still running stops at its next
+  // folder entry.
+  std::atomic<bool> walk_cancelled{false};
+  // The font-scan thread, started once and joined by the destructor, so it
+  // never reads a database that is gone.
+  std::mutex scan_lock;
+  std::thread scan_thread;
 
  private:
   std::vector<std::string> folders_;
@@ -135,7 +145,8 @@ std::vector<std::string> list_font_folders();
 std::unique_ptr<FontDatabase> build_font_database(std::vector<std::string> folders);
 
 void ensure_font_catalogue(FontDatabase& db);
-// Starts the walk on a detached "font-scan" thread.
+// Starts the walk on the database's "font-scan" thread (once; the
+// database joins it when it goes).
 void start_font_scan(FontDatabase& db);
 void catalogue_font_folders(FontDatabase& db);
 // The catalogue entries of one file (all faces of a collection).
