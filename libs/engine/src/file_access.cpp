@@ -1,10 +1,13 @@
 #include "qw/engine/file_access.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -154,6 +157,102 @@ int open_confined(const AutomationRoot& root, const fs::path& resolved, int flag
 // Fills the new temporary file; a failure's text is the writer's error.
 using FillTemp = std::function<Result<void, fd_detail::FillFailure>(int fd)>;
 
+// A save temporary names the file it will replace in this attribute of its
+// own (where the file system keeps such attributes), so that a later write
+// of that file knows the temporaries a killed write of it left behind.
+constexpr const char* kTempTargetAttribute = "user.quirewright.save-target";
+
+// Exactly the temporaries' pattern: the prefix, six ASCII letters or
+// digits, the suffix.
+bool is_save_temp_name(std::string_view name) {
+  if (name.size() != kTempPrefix.size() + 6 + kTempSuffix.size() || !name.starts_with(kTempPrefix) ||
+      !name.ends_with(kTempSuffix))
+    return false;
+  return std::ranges::all_of(name.substr(kTempPrefix.size(), 6), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
+}
+
+// The target a temporary names: nothing when it names none (a file system
+// without the attribute, or a temporary of an earlier version), else the name.
+std::optional<std::string> temp_target(int fd, bool& unreadable) {
+  char value[4096];
+  const ssize_t n = ::fgetxattr(fd, kTempTargetAttribute, value, sizeof value);
+  if (n >= 0) return std::string(value, static_cast<std::size_t>(n));
+  unreadable = errno != ENODATA && errno != ENOTSUP;
+  return std::nullopt;
+}
+
+// Removes the temporaries that killed writes of `target` left in the folder:
+// regular files of this user whose names are exactly the temporaries'
+// pattern, that name `target` (or no file at all) and whose writer is gone.
+// A write holds a lock on its temporary from its creation to its rename,
+// so a temporary whose lock can be taken belongs to no running write. The
+// lock is kept while the name is checked and removed.
+void remove_stale_temps(int dir_fd, const std::string& target) {
+  int list_fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (list_fd < 0) return;  // a folder that may be written but not listed
+  DIR* dir = ::fdopendir(list_fd);
+  if (!dir) {
+    ::close(list_fd);
+    return;
+  }
+  std::vector<std::string> stale;
+  std::vector<Fd> held;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (!is_save_temp_name(name)) continue;
+    Fd fd(::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) continue;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    bool unreadable = false;
+    const std::optional<std::string> named = temp_target(fd.get(), unreadable);
+    if (unreadable || (named && *named != target)) continue;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a write in progress
+    struct stat now {};
+    if (::fstatat(dir_fd, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != st.st_dev ||
+        now.st_ino != st.st_ino)
+      continue;
+    stale.emplace_back(name);
+    held.push_back(std::move(fd));
+  }
+  ::closedir(dir);
+  for (const std::string& name : stale) ::unlinkat(dir_fd, name.c_str(), 0);
+}
+
+// Creates the temporary for a write of `target` and locks it for the life
+// of the write; the lock goes with the returned descriptor and its copies.
+// A name that a cleaner removed before the lock was taken is given up for
+// another.
+Result<std::pair<std::string, Fd>, std::string> create_locked_temp(int dir_fd, const std::string& target,
+                                                                   mode_t mode) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temp = std::string(kTempPrefix) + random_name_part() + std::string(kTempSuffix);
+    Fd fd(::openat(dir_fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!fd.valid()) {
+      if (errno != EEXIST) return fail(os_error_text(errno));
+      continue;
+    }
+    if (retry_eintr([&] { return ::flock(fd.get(), LOCK_EX); }) != 0) {
+      // A file system without locks: the write goes on unguarded.
+      if (errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL) {
+        const int err = errno;
+        ::unlinkat(dir_fd, temp.c_str(), 0);
+        return fail(os_error_text(err));
+      }
+    }
+    struct stat mine {}, named {};
+    if (::fstat(fd.get(), &mine) != 0 ||
+        ::fstatat(dir_fd, temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || mine.st_ino != named.st_ino ||
+        mine.st_dev != named.st_dev)
+      continue;
+    (void)::fsetxattr(fd.get(), kTempTargetAttribute, target.data(), target.size(), 0);
+    return std::pair{std::move(temp), std::move(fd)};
+  }
+  return fail(os_error_text(EEXIST));
+}
+
 Result<void, std::string> write_in_folder(int dir_fd, const std::string& name, const FillTemp& fill,
                                           bool no_follow) {
   struct stat target {};
@@ -170,14 +269,13 @@ Result<void, std::string> write_in_folder(int dir_fd, const std::string& name, c
   }
   const mode_t mode = exists ? (target.st_mode & 07777) : 0666;
 
-  std::string temp;
-  Fd fd;
-  for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
-    temp = std::string(kTempPrefix) + random_name_part() + std::string(kTempSuffix);
-    fd = Fd(::openat(dir_fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (!fd.valid() && errno != EEXIST) return fail(os_error_text(errno));
-  }
-  if (!fd.valid()) return fail(os_error_text(EEXIST));
+  remove_stale_temps(dir_fd, name);
+  auto created = create_locked_temp(dir_fd, name, mode);
+  if (!created) return fail(std::move(created.error()));
+  std::string temp = std::move(created->first);
+  Fd fd = std::move(created->second);
+  // Holds the lock from the close that reports the write's errors to the rename.
+  Fd lock(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
   auto give_up = [&](std::string text) -> Result<void, std::string> {
     fd.reset();
     ::unlinkat(dir_fd, temp.c_str(), 0);

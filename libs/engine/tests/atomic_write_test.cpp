@@ -10,6 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
+#include <set>
+
+#include <sys/xattr.h>
 
 #include "qw/doc/new_document.hpp"
 #include "qw/engine/file_access.hpp"
@@ -139,6 +143,113 @@ TEST_F(AtomicWrite, BareNameWritesInTheCurrentFolder) {
   fs::current_path(cwd);
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(read(dir_ / "bare.txt"), "here");
+}
+
+// The names in `dir` of exactly the temporaries' pattern.
+std::set<std::string> save_temps(const fs::path& dir) {
+  static const std::regex pattern(R"(\.quirewright-save-[A-Za-z0-9]{6}\.tmp)");
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (std::regex_match(e.path().filename().string(), pattern)) out.insert(e.path().filename().string());
+  return out;
+}
+
+// A child process writing `target` that waits mid-write: it copies from a
+// pipe that got a few bytes and is never closed, so its temporary stays
+// open, part written.
+struct StalledWrite {
+  pid_t pid = -1;
+  int feed = -1;
+  std::string temp;
+
+  void kill() {
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(feed);
+  }
+};
+
+StalledWrite start_stalled_write(const fs::path& target) {
+  const std::set<std::string> before = save_temps(target.parent_path());
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[1]);
+    (void)copy_file_atomically(target, fds[0]);
+    ::_exit(0);
+  }
+  ::close(fds[0]);
+  StalledWrite write{pid, fds[1], {}};
+  if (::write(fds[1], "partial", 7) != 7) return write;
+  for (int wait = 0; wait < 500 && write.temp.empty(); ++wait) {
+    for (const std::string& name : save_temps(target.parent_path())) {
+      std::error_code ec;
+      if (!before.contains(name) && fs::file_size(target.parent_path() / name, ec) == 7) write.temp = name;
+    }
+    ::usleep(10000);
+  }
+  return write;
+}
+
+bool keeps_user_attributes(const fs::path& dir) {
+  const fs::path probe = dir / "attribute-probe";
+  std::ofstream(probe) << "x";
+  const bool kept = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+  fs::remove(probe);
+  return kept;
+}
+
+// A write killed mid-way leaves its temporary; the next write of the same
+// file removes it, and nothing else: not the temporary of a write still
+// running, not another file's, not a name outside the exact pattern, nor a
+// folder or a link of that name.
+TEST_F(AtomicWrite, NextWriteRemovesTheStaleTemporariesOfItsTarget) {
+  const fs::path doc = dir_ / "doc.quirewright";
+  const fs::path other = dir_ / "other.quirewright";
+  ASSERT_TRUE(write_file_atomically(doc, "v1"));
+  ASSERT_TRUE(write_file_atomically(other, "v1"));
+  StalledWrite killed = start_stalled_write(doc);
+  ASSERT_FALSE(killed.temp.empty());
+  killed.kill();
+  StalledWrite killed_other = start_stalled_write(other);
+  ASSERT_FALSE(killed_other.temp.empty());
+  killed_other.kill();
+  StalledWrite running = start_stalled_write(doc);
+  ASSERT_FALSE(running.temp.empty());
+  // Left by a version that named no target.
+  std::ofstream(dir_ / ".quirewright-save-Old123.tmp") << "old";
+  const std::vector<std::string> alike = {
+      ".quirewright-save-Ab12C.tmp",   ".quirewright-save-Ab12Cde.tmp", ".quirewright-save-Ab-2Cd.tmp",
+      ".quirewright-save-Ab12Cd.tmp~", ".quirewright-save-Ab12Cd.TMP",  "quirewright-save-Ab12Cd.tmp",
+      ".quirewright-recovery-Ab12Cd",  ".quirewright-package-Ab12Cd.tmp"};
+  for (const std::string& name : alike) std::ofstream(dir_ / name) << "kept";
+  fs::create_directory(dir_ / ".quirewright-save-Dir123.tmp");
+  fs::create_symlink(other, dir_ / ".quirewright-save-Link12.tmp");
+
+  ASSERT_TRUE(write_file_atomically(doc, "v2"));
+  std::set<std::string> left = save_temps(dir_);
+  EXPECT_FALSE(left.contains(killed.temp));
+  EXPECT_FALSE(left.contains(".quirewright-save-Old123.tmp"));
+  EXPECT_TRUE(left.contains(running.temp)) << "a write still running keeps its temporary";
+  if (keeps_user_attributes(dir_)) {
+    EXPECT_TRUE(left.contains(killed_other.temp)) << "another file's temporary";
+  }
+  for (const std::string& name : alike) EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+  EXPECT_TRUE(fs::is_directory(dir_ / ".quirewright-save-Dir123.tmp"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / ".quirewright-save-Link12.tmp"));
+  EXPECT_EQ(read(other), "v1");
+
+  // Once its writer is gone, the write's temporary goes with the next
+  // write, the checked one too; the other file's goes with its own.
+  running.kill();
+  ASSERT_TRUE(write_file_checked(doc.string(), std::string_view("v3")));
+  EXPECT_FALSE(save_temps(dir_).contains(running.temp));
+  ASSERT_TRUE(write_file_atomically(other, "v2"));
+  EXPECT_EQ(save_temps(dir_), (std::set<std::string>{".quirewright-save-Dir123.tmp", ".quirewright-save-Link12.tmp"}));
+  EXPECT_EQ(read(doc), "v3");
+  EXPECT_EQ(read(other), "v2");
 }
 
 // A child saving in a loop is killed at random moments; the file left is

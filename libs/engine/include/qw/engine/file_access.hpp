@@ -22,6 +22,9 @@
 // flushed, renamed over the target within the folder's descriptor, then the
 // folder flushed; an existing target keeps its permission bits, and a
 // target that is not a regular file (a FIFO, a device) is refused at once.
+// The temporary is locked while its write runs and names its target, so a
+// write first removes the temporaries that killed writes of the same target
+// left beside it (only names of exactly that pattern, only unlocked ones).
 //
 // Also the Base64 codec with which file contents travel inside JSON.
 #include <cstdint>
