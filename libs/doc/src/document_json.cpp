@@ -648,7 +648,7 @@ class TextOrderReader {
   }
 
   // The message with the line and column after the first `consumed` bytes.
-  std::string positioned(std::string message, std::size_t consumed) const {
+  Error positioned(std::string message, std::size_t consumed) const {
     consumed = std::min(consumed, text_.size());
     std::size_t line = 1, line_start = 0;
     for (std::size_t i = 0; i < consumed; ++i)
@@ -656,7 +656,7 @@ class TextOrderReader {
         ++line;
         line_start = i + 1;
       }
-    return fmt::format("{} at line {} column {}", message, line, consumed - line_start);
+    return Error{fmt::format("{} at line {} column {}", message, line, consumed - line_start)};
   }
 
   std::string_view text_;

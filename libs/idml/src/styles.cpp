@@ -13,8 +13,11 @@ namespace {
 // elements are made in a scratch element of the part's document and moved
 // into their groups at the end.
 struct StyleGroupNode {
+  std::string name;  // the group's own name; empty at the root
   std::vector<XmlElement> styles;
-  std::vector<std::pair<std::string, StyleGroupNode>> groups;
+  // A vector of the node itself, not of pairs holding it: the standard
+  // allows the one with the type still incomplete, and clang takes only it.
+  std::vector<StyleGroupNode> groups;
 };
 
 void place_style_in_group(StyleGroupNode& root, std::string_view name, XmlElement element) {
@@ -26,12 +29,12 @@ void place_style_in_group(StyleGroupNode& root, std::string_view name, XmlElemen
       parts.push_back(name.substr(start, slash - start));
     for (std::string_view part : parts) {
       StyleGroupNode* next = nullptr;
-      for (auto& [group_name, child] : node->groups)
-        if (group_name == part) {
+      for (StyleGroupNode& child : node->groups)
+        if (child.name == part) {
           next = &child;
           break;
         }
-      if (!next) next = &node->groups.emplace_back(std::string(part), StyleGroupNode{}).second;
+      if (!next) next = &node->groups.emplace_back(StyleGroupNode{std::string(part), {}, {}});
       node = next;
     }
   }
@@ -41,11 +44,11 @@ void place_style_in_group(StyleGroupNode& root, std::string_view name, XmlElemen
 void write_style_group_tree(const StyleGroupNode& node, XmlElement parent, std::string_view group_element,
                             const std::string& parent_path) {
   for (XmlElement style : node.styles) parent.append_move(style);
-  for (const auto& [name, child] : node.groups) {
-    const std::string path = parent_path.empty() ? name : parent_path + ":" + name;
+  for (const StyleGroupNode& child : node.groups) {
+    const std::string path = parent_path.empty() ? child.name : parent_path + ":" + child.name;
     XmlElement g = append_element(parent, group_element);
     set_attr(g, "Self", fmt::format("{}/{}", group_element, escape_idml_ref_name(path)));
-    set_attr(g, "Name", name);
+    set_attr(g, "Name", child.name);
     write_style_group_tree(child, g, group_element, path);
   }
 }
