@@ -11,6 +11,11 @@
 #   ./setup.sh tsan [ctest args]
 #                     the same under ThreadSanitizer, in build-tsan
 #                     (e.g. ./setup.sh tsan -L compose)
+#   ./setup.sh fuzz [ctest args]
+#                     build every fuzz target in build-fuzz with clang
+#                     (libFuzzer's edge coverage, AddressSanitizer) and run
+#                     each over its smoke corpus; `test` ends with this
+#                     (QW_FUZZ_SMOKE=0 leaves it out)
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -44,7 +49,24 @@ configure_and_build() {
   cmake --build "$build_dir" -j "$jobs"
 }
 
+# The fuzz build: clang's own tree, only the fuzz programs and what they link.
+fuzz_smoke() {
+  local dir=${QW_FUZZ_BUILD_DIR:-$root/build-fuzz}
+  if [ ! -f "$dir/build.ninja" ]; then
+    CC=clang-19 CXX=clang++-19 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DQW_FUZZ=ON -DQW_TESTS=OFF
+  fi
+  cmake --build "$dir" -j "$jobs" --target fuzz_targets
+  ctest --test-dir "$dir" -L fuzz -j "$jobs" --output-on-failure --timeout 300 "$@"
+}
+
 cmd=${1:-build}
+if [ "$cmd" = fuzz ]; then
+  install_packages
+  shift
+  fuzz_smoke "$@"
+  exit
+fi
 if [ "$cmd" = sanitize ] || [ "$cmd" = tsan ]; then
   # Its own folder: instrumented objects never mix with the normal build.
   if [ "$cmd" = sanitize ]; then
@@ -88,6 +110,7 @@ case "$cmd" in
       (cd "$ase" && npm ci --no-audit --no-fund --loglevel=error)
     fi
     ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 300
+    if [ "${QW_FUZZ_SMOKE:-1}" != 0 ]; then fuzz_smoke; fi
     ;;
-  *) echo "usage: ./setup.sh [build|run|test|sanitize [ctest args]]" >&2; exit 2 ;;
+  *) echo "usage: ./setup.sh [build|run|test|sanitize [ctest args]|tsan [ctest args]|fuzz [ctest args]]" >&2; exit 2 ;;
 esac

@@ -24,7 +24,7 @@ function(qw_library name)
     target_include_directories(qw_${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
                                ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(qw_${name}_tests PRIVATE qw_${name} ${ARG_PRIVATE_DEPS} ${ARG_TEST_DEPS}
-                          GTest::gtest GTest::gmock GTest::gtest_main)
+                          qw::base_testing GTest::gtest GTest::gmock GTest::gtest_main)
     # Test data is found relative to the working folder the tests run in, so
     # the test objects do not depend on where the checkout lies.
     target_compile_definitions(qw_${name}_tests PRIVATE QW_TEST_DATA_DIR="data")
@@ -56,4 +56,38 @@ function(qw_sanitize_folder_tests)
   if(tests)
     set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT ${QW_SANITIZE_ENV})
   endif()
+endfunction()
+
+# qw_fuzz_target(<name> BODY <header> CALL <function> [DEPS <targets>...]
+#                [SOURCES <files>...] [CORPUS <folder>])
+# With QW_FUZZ on: the libFuzzer program qw_<name>_fuzz, whose every input
+# goes to CALL(data, size) from BODY (a header in the folder's tests/, which
+# the tests run over the same inputs), and the test fuzz_<name> (label
+# fuzz) that runs the program once over every input of its smoke corpus
+# (fuzz/corpus/<name>, or the folder given). A longer run, new inputs kept
+# in a scratch folder before the seeds:
+#   mkdir -p /tmp/corpus
+#   build-fuzz/libs/<lib>/qw_<name>_fuzz -max_total_time=300 /tmp/corpus libs/<lib>/fuzz/corpus/<name>
+function(qw_fuzz_target name)
+  if(NOT QW_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "BODY;CALL;CORPUS" "SOURCES;DEPS" ${ARGN})
+  set(program qw_${name}_fuzz)
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name})
+  if(ARG_CORPUS)
+    set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
+  endif()
+  if(NOT IS_DIRECTORY ${corpus})
+    message(FATAL_ERROR "the fuzz target ${name} has no smoke corpus: ${corpus}")
+  endif()
+  add_executable(${program} ${CMAKE_SOURCE_DIR}/cmake/fuzz_entry.cpp ${ARG_SOURCES})
+  target_compile_definitions(${program} PRIVATE "QW_FUZZ_BODY=\"${ARG_BODY}\"" "QW_FUZZ_ONE=${ARG_CALL}")
+  target_include_directories(${program} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_link_libraries(${program} PRIVATE ${ARG_DEPS})
+  target_link_options(${program} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(fuzz_targets ${program})
+  # -runs=0: the corpus is run, nothing new is tried or written.
+  add_test(NAME fuzz_${name} COMMAND ${program} -runs=0 -rss_limit_mb=4096 ${corpus})
+  set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz ENVIRONMENT "${QW_FUZZ_ENV}")
 endfunction()
