@@ -198,11 +198,9 @@ images::Pixmap rasterize_page(PageRenderer& renderer, const doc::Document& docum
       !options.plate_mode)
     soft_proof_spreads(document, targets, transform, options, pixels);
 
-  renderer.kept_context.emplace();
-  renderer.kept_context->list = std::move(list);
-  renderer.kept_context->width = width;
-  renderer.kept_context->height = height;
-  renderer.kept_context->workers = renderer.worker_count;
+  // Made whole and moved in: clang takes the record as not default-made
+  // while its enclosing class is being read, so emplace() does not build.
+  renderer.kept_context = PageRenderer::KeptContext{std::move(list), width, height, renderer.worker_count};
   renderer.stories.clear();
   renderer.last_time_us = now_us() - start;
   if (render_memo_worth_keeping(width, height, renderer.keep_frame))
