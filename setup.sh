@@ -14,8 +14,7 @@
 #   ./setup.sh fuzz [ctest args]
 #                     build every fuzz target in build-fuzz with clang
 #                     (libFuzzer's edge coverage, AddressSanitizer) and run
-#                     each over its smoke corpus; `test` ends with this
-#                     (QW_FUZZ_SMOKE=0 leaves it out)
+#                     each over its smoke corpus
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -110,7 +109,6 @@ case "$cmd" in
       (cd "$ase" && npm ci --no-audit --no-fund --loglevel=error)
     fi
     ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 300
-    if [ "${QW_FUZZ_SMOKE:-1}" != 0 ]; then fuzz_smoke; fi
     ;;
   *) echo "usage: ./setup.sh [build|run|test|sanitize [ctest args]|tsan [ctest args]|fuzz [ctest args]]" >&2; exit 2 ;;
 esac
