@@ -25,9 +25,10 @@ jobs=${QW_JOBS:-$(nproc)}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
+# The packages of tools/packages.txt and of any further lists given.
 install_packages() {
   local wanted missing=()
-  mapfile -t wanted < <(grep -v -e '^#' -e '^$' tools/packages.txt)
+  mapfile -t wanted < <(cat tools/packages.txt "$@" | grep -v -e '^#' -e '^$')
   for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
@@ -61,7 +62,7 @@ fuzz_smoke() {
 
 cmd=${1:-build}
 if [ "$cmd" = fuzz ]; then
-  install_packages
+  install_packages tools/packages-fuzz.txt
   shift
   fuzz_smoke "$@"
   exit

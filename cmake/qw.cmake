@@ -24,7 +24,7 @@ function(qw_library name)
     target_include_directories(qw_${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
                                ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(qw_${name}_tests PRIVATE qw_${name} ${ARG_PRIVATE_DEPS} ${ARG_TEST_DEPS}
-                          qw::base_testing GTest::gtest GTest::gmock GTest::gtest_main)
+                          GTest::gtest GTest::gmock GTest::gtest_main)
     # Test data is found relative to the working folder the tests run in, so
     # the test objects do not depend on where the checkout lies.
     target_compile_definitions(qw_${name}_tests PRIVATE QW_TEST_DATA_DIR="data")

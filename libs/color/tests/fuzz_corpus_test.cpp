@@ -3,7 +3,7 @@
 
 #include "ase_fuzz_body.hpp"
 #include "icc_fuzz_body.hpp"
-#include "qw/base/testing/fuzz_corpus.hpp"
+#include "qw/base/testing/fuzz_smoke.hpp"
 
 namespace qw::color::test {
 namespace {

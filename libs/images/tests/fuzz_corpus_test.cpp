@@ -1,7 +1,7 @@
 // The raster and SVG fuzz targets' bodies over their smoke corpora.
 #include <gtest/gtest.h>
 
-#include "qw/base/testing/fuzz_corpus.hpp"
+#include "qw/base/testing/fuzz_smoke.hpp"
 #include "raster_fuzz_body.hpp"
 #include "svg_fuzz_body.hpp"
 

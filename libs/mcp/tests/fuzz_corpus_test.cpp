@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "mcp_fuzz_body.hpp"
-#include "qw/base/testing/fuzz_corpus.hpp"
+#include "qw/base/testing/fuzz_smoke.hpp"
 
 namespace qw::mcp::test {
 namespace {

@@ -1,7 +1,7 @@
 // The XML import's fuzz target body over its smoke corpus.
 #include <gtest/gtest.h>
 
-#include "qw/base/testing/fuzz_corpus.hpp"
+#include "qw/base/testing/fuzz_smoke.hpp"
 #include "xml_import_fuzz_body.hpp"
 
 namespace qw::commands::test {

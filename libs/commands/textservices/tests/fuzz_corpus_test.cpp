@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "grep_fuzz_body.hpp"
-#include "qw/base/testing/fuzz_corpus.hpp"
+#include "qw/base/testing/fuzz_smoke.hpp"
 
 namespace qw::commands::test {
 namespace {
