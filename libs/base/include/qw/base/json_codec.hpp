@@ -64,7 +64,9 @@
 // to none, value = set; written as omitted, null, value), std::vector<T>,
 // std::array<T, N> ("an array of length N"), std::pair<A, B> ("a tuple of
 // size 2"), std::map<std::uint64_t, T> (keys are decimal ids in quotes),
-// std::map<std::string, T>, qw::Shared<T>, qw::SharedVector<T>, qw::TypedId (u64), qw::Point
+// std::map<std::string, T>, qw::Shared<T>, qw::SharedVector<T>, qw::SharedList<T> (equal
+// elements read as one record, through the context's pools when it has
+// them), qw::TypedId (u64), qw::Point
 // ([x, y], "a tuple of size 2"), qw::Transform ("an array of length 6"),
 // plain enumerations and every type with a describe_json hook.
 //
@@ -138,7 +140,10 @@
 #include "qw/base/ids.hpp"
 #include "qw/base/jobs.hpp"
 #include "qw/base/json.hpp"
+#include "qw/base/memory_budget.hpp"
+#include "qw/base/record_pool.hpp"
 #include "qw/base/shared.hpp"
+#include "qw/base/shared_list.hpp"
 #include "qw/base/shared_vector.hpp"
 
 namespace qw::json {
@@ -151,6 +156,12 @@ struct ReadContext {
   bool buffered = false;
   // The engine's enumeration readers describe null as "unit value".
   bool null_as_unit_value = false;
+  // The memory the records read may take: texts, lists and shared records
+  // charge what they keep, and the reading fails with the budget's refusal
+  // once it is spent (the caller tells that failure by the budget).
+  MemoryBudget* budget = nullptr;
+  // Pools that give equal shared records of one reading one holder.
+  RecordPools* pools = nullptr;
 
   ReadContext as_buffered() const {
     ReadContext c = *this;
@@ -270,6 +281,18 @@ Status read_int(const Value& v, I& out, std::string_view word, const ReadContext
 Status read_f64(const Value& v, double& out, const ReadContext& ctx);
 Status read_f32(const Value& v, float& out, const ReadContext& ctx);
 
+// Charges what a record read keeps to the context's budget; the failure
+// carries the budget's refusal.
+inline Status charge(const ReadContext& ctx, std::uint64_t bytes) {
+  if (!ctx.budget || ctx.budget->charge(bytes)) return ok();
+  return fail(Error{ctx.budget->refusal()});
+}
+
+// The heap a shared record takes beside its own bytes (its reference counts).
+inline constexpr std::uint64_t kSharedRecordOverhead = 16;
+// The heap a node of a map takes beside its element.
+inline constexpr std::uint64_t kMapNodeOverhead = 32;
+
 // Reserve room for a list, but for no more than 1 MiB of elements.
 template <class T>
 void reserve_list(std::vector<T>& out, std::size_t n) {
@@ -367,6 +390,7 @@ struct Codec<std::string> {
   static Status read(Value& v, std::string& out, const ReadContext& ctx) {
     auto* s = v.as_string();
     if (!s) return fail(invalid_type(v, "a string", ctx));
+    if (auto c = detail::charge(ctx, text_heap_bytes(s->size())); !c) return c;
     out = std::move(*s);
     return detail::ok();
   }
@@ -444,6 +468,7 @@ struct Codec<std::vector<T>> {
   static Status read(Value& v, std::vector<T>& out, const ReadContext& ctx) {
     auto* a = v.as_array();
     if (!a) return fail(invalid_type(v, "a sequence", ctx));
+    if (auto c = detail::charge(ctx, a->size() * sizeof(T)); !c) return c;
     if constexpr (kReadElementsOnThreads<T>) {
       if (a->size() >= kElementsOnThreads) {
         std::vector<T> list(a->size());
@@ -492,6 +517,48 @@ struct Codec<SharedVector<T>> {
   }
   static void write(Writer& w, const SharedVector<T>& x) { Codec<std::vector<T>>::write(w, x.vec()); }
   static Value to_value(const SharedVector<T>& x) { return Codec<std::vector<T>>::to_value(x.vec()); }
+};
+
+// Each element is read and handed to the pool of its type (the context's,
+// or one of this list's own), so equal elements share one record; only the
+// records made are charged in full, the others a reference.
+template <class T>
+struct Codec<SharedList<T>> {
+  static Status read(Value& v, SharedList<T>& out, const ReadContext& ctx) {
+    auto* a = v.as_array();
+    if (!a) return fail(invalid_type(v, "a sequence", ctx));
+    if (auto c = detail::charge(ctx, a->size() * sizeof(Shared<T>)); !c) return c;
+    RecordPool<T> own;
+    RecordPool<T>& pool = ctx.pools ? ctx.pools->template of<T>() : own;
+    std::vector<Shared<T>> refs;
+    detail::reserve_list(refs, a->size());
+    for (Value& e : *a) {
+      const std::uint64_t before = ctx.budget ? ctx.budget->used() : 0;
+      T item{};
+      if (auto s = Codec<T>::read(e, item, ctx); !s) return s;
+      bool made = false;
+      refs.push_back(pool.share(std::move(item), &made));
+      if (made) {
+        if (auto c = detail::charge(ctx, sizeof(T) + detail::kSharedRecordOverhead); !c) return c;
+      } else if (ctx.budget && ctx.budget->used() > before) {
+        // What the element's own texts and lists charged went with it.
+        ctx.budget->refund(ctx.budget->used() - before);
+      }
+    }
+    out = SharedList<T>(std::move(refs));
+    return detail::ok();
+  }
+  static void write(Writer& w, const SharedList<T>& x) {
+    w.begin_array();
+    for (const T& e : x) Codec<T>::write(w, e);
+    w.end_array();
+  }
+  static Value to_value(const SharedList<T>& x) {
+    Array a;
+    a.reserve(x.size());
+    for (const T& e : x) a.push_back(Codec<T>::to_value(e));
+    return Value(std::move(a));
+  }
 };
 
 namespace detail {
@@ -593,6 +660,9 @@ struct Codec<std::map<std::uint64_t, T>> {
   static Status read(Value& v, std::map<std::uint64_t, T>& out, const ReadContext& ctx) {
     auto* o = v.as_object();
     if (!o) return fail(invalid_type(v, "a map", ctx));
+    if (auto c = detail::charge(ctx, o->size() * (sizeof(std::pair<const std::uint64_t, T>) + detail::kMapNodeOverhead));
+        !c)
+      return c;
     std::map<std::uint64_t, T> m;
     for (Member& mem : o->members_for_move()) {
       auto id = parse_integer_map_key(mem.key);
@@ -625,6 +695,9 @@ struct Codec<std::map<std::string, T>> {
   static Status read(Value& v, std::map<std::string, T>& out, const ReadContext& ctx) {
     auto* o = v.as_object();
     if (!o) return fail(invalid_type(v, "a map", ctx));
+    if (auto c = detail::charge(ctx, o->size() * (sizeof(std::pair<const std::string, T>) + detail::kMapNodeOverhead));
+        !c)
+      return c;
     std::map<std::string, T> m;
     for (Member& mem : o->members_for_move()) {
       T item{};
@@ -654,6 +727,7 @@ struct Codec<std::map<std::string, T>> {
 template <class T>
 struct Codec<Shared<T>> {
   static Status read(Value& v, Shared<T>& out, const ReadContext& ctx) {
+    if (auto c = detail::charge(ctx, sizeof(T) + detail::kSharedRecordOverhead); !c) return c;
     T item{};
     if (auto s = Codec<T>::read(v, item, ctx); !s) return s;
     out = Shared<T>(std::move(item));
