@@ -27,7 +27,7 @@ std::uint64_t same_attributes(std::size_t na, RunA a, std::size_t nb, RunB b) {
     if (i >= na || j >= nb) return pos;
     const doc::CharRun& x = a(i);
     const doc::CharRun& y = b(j);
-    if (x.style != y.style || !(x.over == y.over)) return pos;
+    if (!(x.format == y.format)) return pos;
     pos = std::min(start_a + x.len, start_b + y.len);
   }
 }
@@ -77,9 +77,10 @@ std::size_t same_bytes(std::string_view a, std::string_view b, std::size_t limit
   return i;
 }
 
-std::vector<bool> same_formats_as_previous(const std::vector<doc::ParaFormat>& paras) {
+std::vector<bool> same_formats_as_previous(const SharedList<doc::ParaFormat>& paras) {
   std::vector<bool> same(paras.size(), false);
-  for (std::size_t p = 1; p < paras.size(); ++p) same[p] = paras[p] == paras[p - 1];
+  // One record is equal to itself: most neighbours need no comparison.
+  for (std::size_t p = 1; p < paras.size(); ++p) same[p] = paras.ref(p) == paras.ref(p - 1);
   return same;
 }
 
@@ -138,12 +139,12 @@ std::optional<ResumePoint> find_resume_point(const ComposedStory& before, const 
     for (same_paras_start = 0; same_paras_start < paras; ++same_paras_start) {
       const std::size_t p = same_paras_start;
       if (p > 0 && bit(same_was, p) && bit(same_now, p)) continue;
-      if (!(was.paras[p] == now.paras[p])) break;
+      if (!(was.paras.ref(p) == now.paras.ref(p))) break;
     }
     for (same_paras_end = 0; same_paras_end < paras; ++same_paras_end) {
       const std::size_t p = was.paras.size() - 1 - same_paras_end, q = now.paras.size() - 1 - same_paras_end;
       if (same_paras_end > 0 && bit(same_was, p + 1) && bit(same_now, q + 1)) continue;
-      if (!(was.paras[p] == now.paras[q])) break;
+      if (!(was.paras.ref(p) == now.paras.ref(q))) break;
     }
   }
 

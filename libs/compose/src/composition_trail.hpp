@@ -113,7 +113,7 @@ std::size_t same_bytes(std::string_view a, std::string_view b, std::size_t limit
 // Per paragraph: its format is that of the paragraph before (never the
 // first). Books repeat few formats over many paragraphs, so comparing
 // neighbours once spares comparing every paragraph with its counterpart.
-std::vector<bool> same_formats_as_previous(const std::vector<doc::ParaFormat>& paras);
+std::vector<bool> same_formats_as_previous(const SharedList<doc::ParaFormat>& paras);
 
 // The resume point of `now` composed into `slots` after `before` with its
 // trail, or none when the two stories differ in more than text, paragraph

@@ -111,8 +111,8 @@ std::vector<LanguageRun> hyphenation_language_runs(const doc::Styles& styles,
       offset += run.len;
       if (run_start >= end) break;
       if (offset <= start) continue;
-      const bool english = !run.over.language || !is_non_english_language(*run.over.language);
-      if (!english || run.style != doc::kNoCharacterStyle) {
+      const bool english = !run.format->over.language || !is_non_english_language(*run.format->over.language);
+      if (!english || run.format->style != doc::kNoCharacterStyle) {
         all_english = false;
         break;
       }

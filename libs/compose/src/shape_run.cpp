@@ -145,13 +145,13 @@ void shape_one_segment(const fonts::FontResolver& resolver, const doc::Styles& s
   }
   // Reference markers take their own attributes, resolved from the
   // segment's base with a changed copy of its run.
-  doc::CharRun foot_run = seg.run ? *seg.run : doc::CharRun{};
+  doc::CharFormat foot_run = seg.run ? *seg.run->format : doc::CharFormat{};
   if (env.footnote_reference_style) foot_run.style = *env.footnote_reference_style;
   if (env.footnote_reference_position)
     foot_run.over.position = *env.footnote_reference_position;
   else
     foot_run.over.position.reset();
-  doc::CharRun end_run = seg.run ? *seg.run : doc::CharRun{};
+  doc::CharFormat end_run = seg.run ? *seg.run->format : doc::CharFormat{};
   end_run.over.position = doc::Position::kSuperscript;
   std::optional<StyledSet> foot, endnote;
   std::uint64_t stretch = seg.start;
@@ -267,7 +267,7 @@ ShapedRun shape_text_run(const fonts::FontResolver& resolver, const doc::Styles&
         if (r.start <= ps && ps < r.end) over = &r;
       doc::CharProps base = paragraph;
       if (over) {
-        doc::CharRun named;
+        doc::CharFormat named;
         named.style = over->style;
         base = doc::resolve_char_attrs(styles, paragraph, named);
       }

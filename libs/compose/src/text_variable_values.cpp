@@ -60,7 +60,7 @@ RunningHeaderIndex build_running_header_index(const doc::Document& d, const Comp
     const bool paragraph_match = std::any_of(story->paras.begin(), story->paras.end(),
                                              [&](const doc::ParaFormat& p) { return has_key(p.style, false); });
     const bool run_match = std::any_of(story->chars.begin(), story->chars.end(),
-                                       [&](const doc::CharRun& r) { return has_key(r.style, true); });
+                                       [&](const doc::CharRun& r) { return has_key(r.format->style, true); });
     if (!paragraph_match && !run_match) continue;
     if (!compose) continue;
     const ComposedStoryRef composed = compose(StoryId(story->id));
@@ -84,7 +84,7 @@ RunningHeaderIndex build_running_header_index(const doc::Document& d, const Comp
       for (const doc::CharRun& run : story->chars) {
         const std::size_t start = offset;
         offset = std::min<std::size_t>(offset + run.len, story->text.size());
-        if (has_key(run.style, true)) add(run.style, true, start, offset);
+        if (has_key(run.format->style, true)) add(run.format->style, true, start, offset);
       }
     }
   }

@@ -227,8 +227,8 @@ TEST(ComposerCore, NumberedListsCountAndRestart) {
     doc.story(1, text, {f});
     doc::Story& s = doc.d.stories[StoryId(1)].mut();
     for (std::size_t i = 0; i < s.paras.size(); ++i) {
-      if (numbered[i]) s.paras[i].para.list_type = doc::ListType::kNumbers;
-      if (start_at[i]) s.paras[i].para.start_at = start_at[i];
+      if (numbered[i]) s.paras.edit(i).para.list_type = doc::ListType::kNumbers;
+      if (start_at[i]) s.paras.edit(i).para.start_at = start_at[i];
     }
     return doc.compose(1);
   };
@@ -315,7 +315,7 @@ TEST(ComposerCore, StartParagraphMovesOnlyFromAColumnWithContent) {
     const std::uint64_t a = doc.frame(0, {36, 36, 576, 300});
     const std::uint64_t b = doc.frame(0, {36, 400, 576, 700});
     doc.story(1, "One\nTwo", {a, b});
-    doc.d.stories[StoryId(1)].mut().paras[1] = next_frame;
+    doc.d.stories[StoryId(1)].mut().paras.edit(1) = next_frame;
     ComposedStory c = doc.compose(1);
     EXPECT_EQ(c.frames[0].lines.size(), 1u);
     EXPECT_EQ(c.frames[1].lines.size(), 1u);
@@ -392,7 +392,7 @@ TEST(ComposerCore, KeepAllLinesMovesAParagraphToTheNextFrame) {
     const std::uint64_t b = doc.frame(0, {36, 200, 236, 600});
     doc.story(1, "One\nTwo\nThree\nFour\nFive\n" + std::string(doc::kSampleBodyText.substr(0, 300)), {a, b});
     if (keep) {
-      doc::ParaAttrs& p = doc.d.stories[StoryId(1)].mut().paras[5].para;
+      doc::ParaAttrs& p = doc.d.stories[StoryId(1)].mut().paras.edit(5).para;
       p.keep_lines_together = true;
       p.keep_all_lines = true;
     }
@@ -547,7 +547,7 @@ TEST(ComposerCore, SpanningParagraphCoversTheColumns) {
   const std::string body(doc::kSampleBodyText);
   doc.story(1, "Heading\n" + body + "\n" + body + "\n" + body, {f});
   doc::Story& s = doc.d.stories[StoryId(1)].mut();
-  s.paras[0].para.span_columns = doc::SpanColumns::span(0);
+  s.paras.edit(0).para.span_columns = doc::SpanColumns::span(0);
   ComposedStory c = doc.compose(1);
   const std::vector<ComposedLine>& lines = c.frames[0].lines;
   ASSERT_GT(lines.size(), 3u);
@@ -575,7 +575,7 @@ TEST(ComposerCore, ColumnsAboveASpanningParagraphAreBalanced) {
   const std::uint64_t f = doc.frame(0, {36, 36, 576, 756}, 2);
   doc.story(1, std::string(doc::kSampleBodyText) + "\nClosing words across both columns", {f});
   doc::Story& s = doc.d.stories[StoryId(1)].mut();
-  s.paras.back().para.span_columns = doc::SpanColumns::span(0);
+  s.paras.edit(s.paras.size() - 1).para.span_columns = doc::SpanColumns::span(0);
   ComposedStory c = doc.compose(1);
   EXPECT_FALSE(c.overset);
   double bottom[2] = {0, 0};
@@ -742,9 +742,9 @@ TEST(ComposerCore, RollbackTakesBackTheShadingOfRecomposedParagraphs) {
   const std::uint64_t b = doc.frame(0, {36, 200, 336, 600});
   doc.story(1, "Zero\nOne\n" + std::string(doc::kSampleBodyText.substr(0, 300)), {a, b});
   doc::Story& s = doc.d.stories[StoryId(1)].mut();
-  s.paras[0].para.shading_on = true;
-  s.paras[1].para.shading_on = true;
-  s.paras[1].para.keep_with_next = 2u;
+  s.paras.edit(0).para.shading_on = true;
+  s.paras.edit(1).para.shading_on = true;
+  s.paras.edit(1).para.keep_with_next = 2u;
   ComposedStory c = doc.compose(1);
   ASSERT_EQ(c.frames[0].lines.size(), 1u) << "the heading went on with the text it keeps with";
   EXPECT_EQ(c.frames[1].lines.front().paragraph, 1u);
@@ -767,7 +767,7 @@ TEST(ComposerCore, SplitParagraphsShareTheirSubColumnsEvenly) {
   const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
   doc.story(1, std::string(doc::kSampleBodyText.substr(0, 900)) + "\nAfter the split", {f});
   doc::Story& s = doc.d.stories[StoryId(1)].mut();
-  for (std::size_t p = 0; p + 1 < s.paras.size(); ++p) s.paras[p].para.span_columns = doc::SpanColumns::split(2);
+  for (std::size_t p = 0; p + 1 < s.paras.size(); ++p) s.paras.edit(p).para.span_columns = doc::SpanColumns::split(2);
   ComposedStory c = doc.compose(1);
   EXPECT_FALSE(c.overset);
   const std::size_t last = s.paras.size() - 1;
@@ -938,7 +938,7 @@ TEST(ComposerCore, ColumnBreakInsideSpanningAndSplitParagraphs) {
     const std::uint64_t a = doc.frame(0, {36, 36, 576, 300}, 2);
     const std::uint64_t b = doc.frame(0, {36, 400, 576, 700}, 2);
     doc.story(1, text, {a, b});
-    doc.d.stories[StoryId(1)].mut().paras[0].para.span_columns = doc::SpanColumns::span(0);
+    doc.d.stories[StoryId(1)].mut().paras.edit(0).para.span_columns = doc::SpanColumns::span(0);
     ComposedStory c = doc.compose(1);
     EXPECT_FALSE(c.overset);
     ASSERT_EQ(c.frames[0].lines.size(), 1u);
@@ -951,7 +951,7 @@ TEST(ComposerCore, ColumnBreakInsideSpanningAndSplitParagraphs) {
     Doc doc;
     const std::uint64_t a = doc.frame(0, {36, 36, 576, 300});
     doc.story(1, text + "\nAfter", {a});
-    doc.d.stories[StoryId(1)].mut().paras[0].para.span_columns = doc::SpanColumns::split(2);
+    doc.d.stories[StoryId(1)].mut().paras.edit(0).para.span_columns = doc::SpanColumns::split(2);
     ComposedStory c = doc.compose(1);
     EXPECT_FALSE(c.overset);
     const std::vector<ComposedLine>& lines = c.frames[0].lines;
@@ -977,8 +977,8 @@ TEST(ComposerCore, SubColumnsStartLevelBelowSpaceBefore) {
   const std::uint64_t a = doc.frame(0, {36, 36, 576, 300});
   doc.story(1, "Intro\nLeft part" + doc::marker_text(0xE002) + "Right part\nAfter", {a});
   doc::Story& s = doc.d.stories[StoryId(1)].mut();
-  s.paras[1].para.span_columns = doc::SpanColumns::split(2);
-  s.paras[1].para.space_before = 20;
+  s.paras.edit(1).para.span_columns = doc::SpanColumns::split(2);
+  s.paras.edit(1).para.space_before = 20;
   ComposedStory c = doc.compose(1);
   EXPECT_FALSE(c.overset);
   const std::vector<ComposedLine>& lines = c.frames[0].lines;

@@ -42,12 +42,12 @@ inline std::vector<Fixture> fixtures() {
                    p.story(1, kSample, {p.frame(0, {36, 36, 196, 756}), p.frame(0, {216, 36, 376, 756})},
                            with([](doc::ParaFormat& f) { f.para.align = doc::Align::kLeftJustified; }));
                    doc::Story& s = p.d.stories[StoryId(1)].mut();
-                   s.paras.at(1).para.align = doc::Align::kFullyJustified;
-                   s.paras.at(2).para.align = doc::Align::kCenter;
-                   s.paras.at(3).para.align = doc::Align::kRight;
-                   s.paras.at(3).para.optical_margin = true;
-                   s.paras.at(4).para.first_line_indent = 18.0;
-                   s.paras.at(4).para.space_before = 9.0;
+                   s.paras.edit(1).para.align = doc::Align::kFullyJustified;
+                   s.paras.edit(2).para.align = doc::Align::kCenter;
+                   s.paras.edit(3).para.align = doc::Align::kRight;
+                   s.paras.edit(3).para.optical_margin = true;
+                   s.paras.edit(4).para.first_line_indent = 18.0;
+                   s.paras.edit(4).para.space_before = 9.0;
                  },
                  ""});
 
@@ -61,15 +61,15 @@ inline std::vector<Fixture> fixtures() {
                        "end\n";
                    p.story(1, tabs + kSample.substr(0, 700), {p.frame(0, {36, 36, 576, 756})});
                    doc::Story& s = p.d.stories[StoryId(1)].mut();
-                   s.paras.at(0).para.tabs = std::vector<doc::TabStop>{{300, doc::TabAlign::kRight, ".", ""}};
-                   s.paras.at(1).para.tabs = std::vector<doc::TabStop>{{300, doc::TabAlign::kRight, "- ", ""}};
-                   s.paras.at(2).para.tabs = std::vector<doc::TabStop>{{150, doc::TabAlign::kCenter, "", ""},
+                   s.paras.edit(0).para.tabs = std::vector<doc::TabStop>{{300, doc::TabAlign::kRight, ".", ""}};
+                   s.paras.edit(1).para.tabs = std::vector<doc::TabStop>{{300, doc::TabAlign::kRight, "- ", ""}};
+                   s.paras.edit(2).para.tabs = std::vector<doc::TabStop>{{150, doc::TabAlign::kCenter, "", ""},
                                                                        {300, doc::TabAlign::kRight, "", ""},
                                                                        {420, doc::TabAlign::kChar, "", "."}};
-                   s.paras.at(3).para.tabs = std::vector<doc::TabStop>{{480, doc::TabAlign::kLeft, "_", ""}};
-                   s.paras.at(4).para.drop_cap_lines = 3u;
-                   s.paras.at(4).para.drop_cap_chars = 2u;
-                   s.paras.at(4).para.align = doc::Align::kLeftJustified;
+                   s.paras.edit(3).para.tabs = std::vector<doc::TabStop>{{480, doc::TabAlign::kLeft, "_", ""}};
+                   s.paras.edit(4).para.drop_cap_lines = 3u;
+                   s.paras.edit(4).para.drop_cap_chars = 2u;
+                   s.paras.edit(4).para.align = doc::Align::kLeftJustified;
                  },
                  ""});
 
@@ -87,7 +87,7 @@ inline std::vector<Fixture> fixtures() {
                              f.chars.font_family = std::string("Noto Sans Hebrew");
                              f.chars.font_style = std::string("Regular");
                            }));
-                   p.d.stories[StoryId(1)].mut().paras.at(1).para.align = doc::Align::kRight;
+                   p.d.stories[StoryId(1)].mut().paras.edit(1).para.align = doc::Align::kRight;
                  },
                  "Noto Sans Hebrew"});
 
@@ -119,10 +119,10 @@ inline std::vector<Fixture> fixtures() {
                                             kSample;
                    p.story(1, text, {p.frame(0, {36, 36, 576, 300}, 3), p.frame(1, {36, 36, 576, 200}, 3)});
                    doc::Story& s = p.d.stories[StoryId(1)].mut();
-                   s.paras.at(0).para.span_columns = doc::SpanColumns::span(0);
+                   s.paras.edit(0).para.span_columns = doc::SpanColumns::span(0);
                    const std::size_t split = static_cast<std::size_t>(
                        std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.find("Split:")), '\n'));
-                   s.paras.at(split).para.span_columns = doc::SpanColumns::split(2);
+                   s.paras.edit(split).para.span_columns = doc::SpanColumns::split(2);
                  },
                  ""});
 

@@ -210,7 +210,7 @@ TEST(FrameChain, TypeOnAPath) {
   const double base = doc::resolve_paragraph_attrs(*f.d.styles, s.paras.front()).chars.size;
   EXPECT_NEAR(chain[0].content_max.y, 1.6 * base, 1e-9);
 
-  s.chars.front().over.size = 30;
+  s.chars.front().format.mut().over.size = 30;
   EXPECT_NEAR(build_frame_chain(f.d, StoryId(3))[0].content_max.y, 48, 1e-9);
   s.paras.clear();
   EXPECT_EQ(build_frame_chain(f.d, StoryId(3))[0].content_max.y, 12 * 1.6);

@@ -51,10 +51,10 @@ doc::Story numbered_story(std::uint64_t id, std::string_view text, std::vector<s
   doc::Story s = doc::new_story_with_text(id, text, {});
   for (std::size_t i = 0; i < s.paras.size(); ++i) {
     if (i < numbered.size() && numbered[i]) {
-      s.paras[i].para.list_type = doc::ListType::kNumbers;
-      s.paras[i].para.list_name = std::string("Steps");
+      s.paras.edit(i).para.list_type = doc::ListType::kNumbers;
+      s.paras.edit(i).para.list_name = std::string("Steps");
     }
-    if (i < start_at.size() && start_at[i]) s.paras[i].para.start_at = start_at[i];
+    if (i < start_at.size() && start_at[i]) s.paras.edit(i).para.start_at = start_at[i];
   }
   return s;
 }
@@ -105,7 +105,7 @@ TEST(LanguageRuns, OnlyRunsThatAreNotEnglish) {
   auto run = [](std::uint64_t len, std::optional<std::string> language) {
     doc::CharRun r;
     r.len = len;
-    r.over.language = std::move(language);
+    r.format.mut().over.language = std::move(language);
     return r;
   };
   s.chars = {run(6, "en-US"), run(4, "pt-BR"), run(3, "not a language!"), run(2, std::nullopt), run(5, "nb")};

@@ -63,7 +63,7 @@ std::string random_edit(doc::Story& s, std::mt19937_64& rng) {
     case 8: {
       const std::size_t p = doc::paragraph_index_at(s, at);
       if (p >= s.paras.size()) return "no paragraph";
-      s.paras[p].para.space_before = static_cast<double>(rng() % 3) * 7;
+      s.paras.edit(p).para.space_before = static_cast<double>(rng() % 3) * 7;
       return fmt::format("space before paragraph {}", p);
     }
     case 9: {
@@ -73,7 +73,7 @@ std::string random_edit(doc::Story& s, std::mt19937_64& rng) {
       doc::split_char_run_at(s, end);
       std::size_t run_start = 0;
       for (doc::CharRun& r : s.chars) {
-        if (run_start >= at && run_start + r.len <= end) r.over.size = 15.0;
+        if (run_start >= at && run_start + r.len <= end) r.format.mut().over.size = 15.0;
         run_start += r.len;
       }
       doc::normalize_char_runs(s);
@@ -148,11 +148,11 @@ void build_threaded(StoryPages& p) {
   second.back().mut().content.text()->options.column_rule = true;
   doc::Story& s = p.d.stories[StoryId(1)].mut();
   for (std::size_t i = 0; i < s.paras.size(); ++i) {
-    if (i % 4 == 1) s.paras[i].para.space_after = 8.0;
-    if (i % 5 == 2) s.paras[i].para.rule_above = doc::Rule{true, 2, "Text Color", 1, true, 4, 0, 0};
+    if (i % 4 == 1) s.paras.edit(i).para.space_after = 8.0;
+    if (i % 5 == 2) s.paras.edit(i).para.rule_above = doc::Rule{true, 2, "Text Color", 1, true, 4, 0, 0};
     if (i % 7 == 3) {
-      s.paras[i].para.shading_on = true;
-      s.paras[i].para.shading_color = std::string("[Black]");
+      s.paras.edit(i).para.shading_on = true;
+      s.paras.edit(i).para.shading_color = std::string("[Black]");
     }
   }
 }
@@ -169,9 +169,9 @@ void build_pages(StoryPages& p) {
   p.story(1, text, frames);
   doc::Story& s = p.d.stories[StoryId(1)].mut();
   for (std::size_t i = 0; i < s.paras.size(); ++i) {
-    if (i % 3 == 1) s.paras[i].para.space_before = 6.0;
-    if (i % 4 == 2) s.paras[i].para.first_line_indent = 12.0;
-    if (i % 5 == 3) s.paras[i].chars.size = 14.0;
+    if (i % 3 == 1) s.paras.edit(i).para.space_before = 6.0;
+    if (i % 4 == 2) s.paras.edit(i).para.first_line_indent = 12.0;
+    if (i % 5 == 3) s.paras.edit(i).chars.size = 14.0;
   }
   // Paragraphs that show the number of the page they are set on.
   const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(s);

@@ -99,7 +99,7 @@ TEST(KeepsInComposition, KeepLinesTogether) {
   };
   for (const Case& c : cases) {
     doc::Story s = story_of(cap - c.room, {c.lines});
-    doc::ParaAttrs& a = s.paras.back().para;
+    doc::ParaAttrs& a = s.paras.edit(s.paras.size() - 1).para;
     a.keep_lines_together = true;
     a.keep_first = 2u;
     a.keep_last = 2u;
@@ -117,9 +117,9 @@ TEST(KeepsInComposition, EarlierBreakContinuesInTheNextColumn) {
   // of the paragraph breaks it one line earlier, and the rest follows in
   // the next column instead of being refused there as well.
   doc::Story last = story_of(cap - 4, {5});
-  last.paras.back().para.keep_lines_together = true;
-  last.paras.back().para.keep_first = 2u;
-  last.paras.back().para.keep_last = 2u;
+  last.paras.edit(last.paras.size() - 1).para.keep_lines_together = true;
+  last.paras.edit(last.paras.size() - 1).para.keep_first = 2u;
+  last.paras.edit(last.paras.size() - 1).para.keep_last = 2u;
   const ComposedStory out = ks.compose(last);
   EXPECT_EQ(columns_of(out, cap - 4), (std::vector<std::uint32_t>{0, 0, 0, 1, 1}));
   EXPECT_FALSE(out.overset);
@@ -127,9 +127,9 @@ TEST(KeepsInComposition, EarlierBreakContinuesInTheNextColumn) {
 
   // A paragraph that gives up its last line to keep with the next one.
   doc::Story with_next = story_of(cap - 3, {3, 2});
-  with_next.paras[cap - 3].para.keep_with_next = 1u;
-  with_next.paras[cap - 2].para.keep_lines_together = true;
-  with_next.paras[cap - 2].para.keep_all_lines = true;
+  with_next.paras.edit(cap - 3).para.keep_with_next = 1u;
+  with_next.paras.edit(cap - 2).para.keep_lines_together = true;
+  with_next.paras.edit(cap - 2).para.keep_all_lines = true;
   const ComposedStory out2 = ks.compose(with_next);
   EXPECT_FALSE(out2.overset);
   EXPECT_EQ(columns_of(out2, cap - 2), (std::vector<std::uint32_t>{1, 1}));
@@ -140,7 +140,7 @@ TEST(KeepsInComposition, HeadingKeepsWithTheNextParagraph) {
   const std::size_t cap = column_capacity(ks);
   // Heading on the column's second-last line, one line of the body under it.
   doc::Story s = story_of(cap - 2, {1, 4});
-  s.paras[cap - 2].para.keep_with_next = 2u;
+  s.paras.edit(cap - 2).para.keep_with_next = 2u;
   const ComposedStory out = ks.compose(s);
   EXPECT_EQ(columns_of(out, cap - 2), (std::vector<std::uint32_t>{1}));
   EXPECT_EQ(columns_of(out, cap - 1), (std::vector<std::uint32_t>{1, 1, 1, 1}));
@@ -149,9 +149,9 @@ TEST(KeepsInComposition, HeadingKeepsWithTheNextParagraph) {
   // A heading that already starts a column is not moved again; the keep
   // that cannot be met is reported on its lines.
   doc::Story top = story_of(0, {1, 4 * cap});
-  top.paras[0].para.keep_with_next = 2u;
-  top.paras[1].para.keep_lines_together = true;
-  top.paras[1].para.keep_all_lines = true;
+  top.paras.edit(0).para.keep_with_next = 2u;
+  top.paras.edit(1).para.keep_lines_together = true;
+  top.paras.edit(1).para.keep_all_lines = true;
   const ComposedStory crowded = ks.compose(top);
   EXPECT_EQ(columns_of(crowded, 0), (std::vector<std::uint32_t>{0}));
   EXPECT_TRUE(any_violation(crowded));
@@ -161,9 +161,9 @@ TEST(KeepsInComposition, ShadedHeadingMovedByItsKeepLeavesNoShadingBehind) {
   KeepStory ks;
   const std::size_t cap = column_capacity(ks);
   doc::Story s = story_of(cap - 2, {1, 4});
-  s.paras[cap - 3].para.rule_below = doc::Rule{true};
-  s.paras[cap - 2].para.keep_with_next = 2u;
-  s.paras[cap - 2].para.shading_on = true;
+  s.paras.edit(cap - 3).para.rule_below = doc::Rule{true};
+  s.paras.edit(cap - 2).para.keep_with_next = 2u;
+  s.paras.edit(cap - 2).para.shading_on = true;
   const ComposedStory out = ks.compose(s);
   ASSERT_EQ(columns_of(out, cap - 2), (std::vector<std::uint32_t>{1}));
   const std::vector<ColorRect>& rects = out.frames.at(0).rects;
@@ -183,11 +183,11 @@ TEST(KeepsInComposition, ContradictoryKeepsStillFinish) {
   // Every paragraph keeps all its lines and keeps with the next, and each
   // is longer than a column.
   doc::Story s = story_of(0, {cap + 2, cap + 2, cap + 2});
-  for (doc::ParaFormat& f : s.paras) {
+  s.paras.edit_each([](doc::ParaFormat& f) {
     f.para.keep_lines_together = true;
     f.para.keep_all_lines = true;
     f.para.keep_with_next = 3u;
-  }
+  });
   const ComposedStory out = ks.compose(s);
   EXPECT_TRUE(any_violation(out));
   std::size_t lines = 0;

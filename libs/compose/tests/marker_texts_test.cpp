@@ -46,9 +46,9 @@ TEST(MarkerTexts, LeadingOfTheParagraphEnd) {
   s.text = "ab\ncd";
   s.chars = {doc::CharRun{}, doc::CharRun{}};
   s.chars[0].len = 3;
-  s.chars[0].over.size = 20;
+  s.chars[0].format.mut().over.size = 20;
   s.chars[1].len = 2;
-  s.chars[1].over.leading = doc::Leading::points(30);
+  s.chars[1].format.mut().over.leading = doc::Leading::points(30);
   doc::CharProps base;
   base.size = 10;
   EXPECT_DOUBLE_EQ(paragraph_end_leading(styles, s, 2, base, 1.2), 24);

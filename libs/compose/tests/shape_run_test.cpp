@@ -37,8 +37,8 @@ doc::Story story_of(std::string text, std::vector<doc::CharRun> runs = {}) {
 doc::CharRun run_of(std::uint64_t len, doc::CharAttrs over = {}, std::string style = "[None]") {
   doc::CharRun r;
   r.len = len;
-  r.over = std::move(over);
-  r.style = std::move(style);
+  r.format.mut().over = std::move(over);
+  r.format.mut().style = std::move(style);
   return r;
 }
 

@@ -18,7 +18,7 @@ doc::TextVariable variable(std::string name, doc::VarKind kind, std::string befo
 
 doc::Story story_of(std::uint64_t id, std::string_view text, std::vector<std::string> styles) {
   doc::Story s = doc::new_story_with_text(id, text, {});
-  for (std::size_t i = 0; i < styles.size() && i < s.paras.size(); ++i) s.paras[i].style = styles[i];
+  for (std::size_t i = 0; i < styles.size() && i < s.paras.size(); ++i) s.paras.edit(i).style = styles[i];
   return s;
 }
 
@@ -53,7 +53,7 @@ struct Fixture {
     places[{2, 0}] = {0, 0, 0};
     // Story 3 holds a run in the character style Term, set on page 3.
     doc::Story terms = story_of(3, "See term here", {"Body"});
-    terms.chars = {{4, "[None]", {}}, {4, "Term", {}}, {5, "[None]", {}}};
+    terms.chars = {doc::CharRun{4}, doc::CharRun{4, doc::CharFormat{"Term", {}}}, doc::CharRun{5}};
     places[{3, 4}] = {3, 0, 0};
     // Story 4 matches nothing and is not composed.
     doc::Story other = story_of(4, "Plain", {"Body"});

@@ -116,7 +116,16 @@ Res<std::string> document_to_json_pretty(const Document& doc) {
   return std::move(w).finish();
 }
 
-Res<Document> deserialize_document(j::Value value) { return j::decode<Document>(std::move(value)); }
+Res<Document> deserialize_document(j::Value value, MemoryBudget* budget) {
+  // Equal formats of all stories, notes and cells are one record.
+  RecordPools pools;
+  j::ReadContext ctx;
+  ctx.pools = &pools;
+  ctx.budget = budget;
+  auto d = j::decode<Document>(std::move(value), ctx);
+  if (!d && budget && budget->exceeded()) return error(budget->refusal());
+  return d;
+}
 
 }  // namespace qw::doc
 

@@ -49,8 +49,9 @@ void collect_vertical_frames(const json::Value& v, std::size_t depth, std::set<s
 // they leave the attribute unset; tables and footnotes are visited too.
 void fill_orphan_paragraphs(Story& story, const std::set<std::string, std::less<>>& style_names,
                             std::optional<bool> ParaAttrs::*attr, bool value) {
-  for (auto& p : story.paras)
+  story.paras.edit_each([&](ParaFormat& p) {
     if (!style_names.contains(p.style) && !(p.para.*attr).has_value()) p.para.*attr = value;
+  });
   for (auto& [id, table] : story.tables)
     for (auto& cell : table.mut().cells) fill_orphan_paragraphs(cell.text, style_names, attr, value);
   for (auto& note : story.notes) fill_orphan_paragraphs(note.mut().text, style_names, attr, value);

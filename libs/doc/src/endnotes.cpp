@@ -139,7 +139,7 @@ Story build_endnote_story(const Document& doc, StoryId id) {
   for (const Story* source : endnote_stories_in_page_order(doc)) {
     for (const auto& note : source->endnotes) {
       if (!story.text.empty()) insert_text_at(story, story.text.size(), "\n");
-      story.paras.back() = para;
+      story.paras.set(story.paras.size() - 1, para);
       insert_text_with_format_reconciled(
           story, story.text.size(),
           o.prefix + format_number_in_style(o.style, n) + o.suffix + o.separator,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "qw/base/fault.hpp"
 #include "qw/base/utf8.hpp"
@@ -90,12 +91,7 @@ void erase_range(std::vector<Shared<T>>& list, std::size_t i, std::size_t count)
              list.begin() + static_cast<std::ptrdiff_t>(j));
 }
 
-bool same_format(const CharRun& run, const CharFormat& f) {
-  return run.style == f.style && run.over == f.over;
-}
-bool same_format(const CharRun& a, const CharRun& b) {
-  return a.style == b.style && a.over == b.over;
-}
+bool same_format(const CharRun& a, const CharRun& b) { return a.format == b.format; }
 
 }  // namespace
 
@@ -109,7 +105,7 @@ Story new_story(std::uint64_t id) {
 
 Story new_story_with_text(std::uint64_t id, std::string_view text, ParaFormat format) {
   Story s = new_story(id);
-  s.paras.front() = std::move(format);
+  s.paras.set(0, std::move(format));
   insert_text_at(s, 0, text);
   return s;
 }
@@ -117,12 +113,26 @@ Story new_story_with_text(std::uint64_t id, std::string_view text, ParaFormat fo
 ParaFormat default_para_format() { return ParaFormat{}; }
 CharFormat default_char_format() { return CharFormat{}; }
 
-const CharFormat& shared_default_char_format() {
-  static const CharFormat format{};
-  return format;
+const Shared<ParaFormat>& basic_para_format_record() {
+  static const Shared<ParaFormat> record{ParaFormat{}};
+  return record;
 }
 
-CharFormat char_format_of(const CharRun& run) { return CharFormat{run.style, run.over}; }
+const Shared<CharFormat>& plain_char_format_record() {
+  static const Shared<CharFormat> record{CharFormat{}};
+  return record;
+}
+
+const CharFormat& shared_default_char_format() { return *plain_char_format_record(); }
+
+CharFormat char_format_of(const CharRun& run) { return *run.format; }
+
+Shared<ParaFormat> without_table(const Shared<ParaFormat>& format) {
+  if (!format->table) return format;
+  ParaFormat copy = *format;
+  copy.table.reset();
+  return Shared<ParaFormat>(std::move(copy));
+}
 
 std::string marker_text(char32_t marker) {
   MarkerBytes m = marker_bytes(marker);
@@ -200,17 +210,19 @@ std::size_t count_markers_before(const Story& story, char32_t marker, std::size_
   return count_marker_in(story.text, marker, 0, normalize_offset(story.text, offset));
 }
 
-CharFormat run_format_at(const Story& story, std::size_t offset) {
-  if (story.chars.empty()) return shared_default_char_format();
+const Shared<CharFormat>& run_format_record_at(const Story& story, std::size_t offset) {
+  if (story.chars.empty()) return plain_char_format_record();
   std::size_t p = normalize_offset(story.text, offset);
   std::uint64_t start = 0;
   for (const CharRun& run : story.chars) {
     std::uint64_t end = start + run.len;
-    if (p < end || (p == end && start < p)) return char_format_of(run);
+    if (p < end || (p == end && start < p)) return run.format;
     start = end;
   }
-  return char_format_of(story.chars.back());
+  return story.chars.back().format;
 }
+
+CharFormat run_format_at(const Story& story, std::size_t offset) { return *run_format_record_at(story, offset); }
 
 bool is_break_char(char32_t c) {
   return c == kColumnBreak || c == kFrameBreak || c == kPageBreak || c == kOddPageBreak ||
@@ -218,7 +230,7 @@ bool is_break_char(char32_t c) {
 }
 
 std::optional<std::pair<std::size_t, std::uint64_t>> table_anchor_in_range(
-    std::string_view text, const std::vector<ParaFormat>& paras, std::size_t paragraph,
+    std::string_view text, const SharedList<ParaFormat>& paras, std::size_t paragraph,
     std::size_t start, std::size_t end) {
   if (paragraph >= paras.size() || !paras[paragraph].table) return std::nullopt;
   auto at = find_marker_in(text, kTableMarker, start, end);
@@ -267,6 +279,16 @@ void normalize_char_runs(Story& story) {
 void insert_text_with_format(Story& story, std::size_t offset, std::string_view text,
                              const CharFormat& format) {
   if (text.empty()) return;
+  // A format equal to a neighbouring run's joins that run.
+  insert_text_with_format(story, offset, text, Shared<CharFormat>(format));
+}
+
+void insert_text_with_format(Story& story, std::size_t offset, std::string_view text,
+                             const Shared<CharFormat>& record) {
+  if (text.empty()) return;
+  // Held by value: the record may be a run's of this story, which the
+  // splitting below moves.
+  const Shared<CharFormat> format = record;
   const std::size_t p = normalize_offset(story.text, offset);
 
   // Records for the markers the text carries; indexes on the old text.
@@ -295,29 +317,29 @@ void insert_text_with_format(Story& story, std::size_t offset, std::string_view 
   // Paragraphs: the paragraph at p is split; the new ones copy its format.
   if (std::size_t n = count_line_feeds(text)) {
     std::size_t q = paragraph_index_at(story, p);
-    ParaFormat copy = at(story.paras, q);
-    story.paras.insert(story.paras.begin() + static_cast<std::ptrdiff_t>(q + 1), n, copy);
+    if (q >= story.paras.size()) internal_fault("story paragraph formats out of step");
+    Shared<ParaFormat> copy = story.paras.ref(q);
+    story.paras.insert(story.paras.begin() + static_cast<std::ptrdiff_t>(q + 1), n, std::move(copy));
   }
 
   story.text.insert(p, text);
 
-  if (story.chars.size() == 1 && story.chars.front().len == 0) {
+  if (story.chars.size() == 1 && std::as_const(story.chars).front().len == 0) {
     CharRun& run = story.chars.front();
-    run.style = format.style;
-    run.over = format.over;
+    run.format = format;
     run.len = text.size();
   } else {
     split_char_run_at(story, p);
+    const auto& runs = std::as_const(story.chars);
     std::size_t w = 0;
     std::uint64_t pos = 0;
-    while (w < story.chars.size() && pos < p) pos += story.chars[w++].len;
-    if (w > 0 && same_format(story.chars[w - 1], format)) {
+    while (w < runs.size() && pos < p) pos += runs[w++].len;
+    if (w > 0 && runs[w - 1].format == format) {
       story.chars[w - 1].len += text.size();
-    } else if (w < story.chars.size() && same_format(story.chars[w], format)) {
+    } else if (w < runs.size() && runs[w].format == format) {
       story.chars[w].len += text.size();
     } else {
-      story.chars.insert(story.chars.begin() + static_cast<std::ptrdiff_t>(w),
-                         CharRun{text.size(), format.style, format.over});
+      story.chars.insert(story.chars.begin() + static_cast<std::ptrdiff_t>(w), CharRun{text.size(), format});
     }
   }
   normalize_char_runs(story);
@@ -331,7 +353,7 @@ void insert_text_with_format_reconciled(Story& story, std::size_t offset, std::s
 }
 
 void insert_text_at_run_format(Story& story, std::size_t offset, std::string_view text) {
-  CharFormat format = run_format_at(story, offset);
+  Shared<CharFormat> format = run_format_record_at(story, offset);
   insert_text_with_format(story, offset, text, format);
 }
 
@@ -344,21 +366,21 @@ void replace_range_with_text(Story& story, std::size_t start, std::size_t end,
                              std::string_view text) {
   std::size_t s = normalize_offset(story.text, start);
   std::size_t e = normalize_offset(story.text, end);
-  CharFormat format;
+  Shared<CharFormat> format = plain_char_format_record();
   if (s < e) {
     std::uint64_t pos = 0;
     const CharRun* holder = nullptr;
-    for (const CharRun& run : story.chars) {
+    for (const CharRun& run : std::as_const(story.chars)) {
       pos += run.len;
       if (pos > s) {
         holder = &run;
         break;
       }
     }
-    if (!holder && !story.chars.empty()) holder = &story.chars.back();
-    format = holder ? char_format_of(*holder) : shared_default_char_format();
+    if (!holder && !story.chars.empty()) holder = &std::as_const(story.chars).back();
+    if (holder) format = holder->format;
   } else {
-    format = run_format_at(story, s);
+    format = run_format_record_at(story, s);
   }
   delete_story_range(story, s, e);
   insert_text_with_format(story, s, text, format);
@@ -390,9 +412,10 @@ void delete_story_range(Story& story, std::size_t start, std::size_t end) {
     auto ranges = story_paragraph_ranges(story);
     auto head = table_anchor_in_range(text, story.paras, P, at(ranges, P).first, s);
     auto tail = table_anchor_in_range(text, story.paras, P + n, e, at(ranges, P + n).second);
-    if (head) story.paras[P].table = head->second;
-    else if (tail) story.paras[P].table = tail->second;
-    else story.paras[P].table.reset();
+    const std::optional<std::uint64_t> table = head ? std::optional(head->second)
+                                               : tail ? std::optional(tail->second)
+                                                      : std::nullopt;
+    if (story.paras[P].table != table) story.paras.edit(P).table = table;
     if (head) reattach.push_back(*head);
     if (tail) reattach.emplace_back(tail->first - (e - s), tail->second);
   }
@@ -402,7 +425,7 @@ void delete_story_range(Story& story, std::size_t start, std::size_t end) {
                       story.paras.begin() + static_cast<std::ptrdiff_t>(P + n + 1));
   }
 
-  CharFormat kept = run_format_at(story, s);
+  Shared<CharFormat> kept = run_format_record_at(story, s);
   story.text.erase(s, e - s);
   std::uint64_t pos = 0;
   for (CharRun& run : story.chars) {
@@ -412,7 +435,7 @@ void delete_story_range(Story& story, std::size_t start, std::size_t end) {
     if (hi > lo) run.len -= hi - lo;
   }
   erase_if(story.chars, [](const CharRun& r) { return r.len == 0; });
-  if (story.chars.empty()) story.chars.push_back(CharRun{0, kept.style, kept.over});
+  if (story.chars.empty()) story.chars.push_back(CharRun{0, kept});
 
   normalize_char_runs(story);
   (void)reconcile_story_tables(story, reattach);
@@ -428,7 +451,7 @@ void end_paragraphs_after_breaks(Story& story) {
     if (is_break_char(c) && (i >= t.size() || t[i] != '\n')) ends.push_back(i);
   }
   for (auto it = ends.rbegin(); it != ends.rend(); ++it)
-    insert_text_with_format(story, *it, "\n", run_format_at(story, *it));
+    insert_text_with_format(story, *it, "\n", run_format_record_at(story, *it));
   if (!ends.empty()) (void)reconcile_story_tables(story, {});
 }
 

@@ -38,15 +38,6 @@ namespace {
 bool sets_no_char_attr(const CharAttrs& a) { return char_attrs_is_empty(a); }
 bool sets_no_para_attr(const ParaAttrs& a) { return para_attrs_is_empty(a); }
 
-const json::Record<CharRun>& char_run_writer() {
-  static const auto r = json::Record<CharRun>("CharRun")
-                            .field("len", &CharRun::len, json::as<json::Usize>)
-                            .field("style", &CharRun::style)
-                            .field("over", &CharRun::over, json::defaulted,
-                                   json::omit_if(sets_no_char_attr));
-  return r;
-}
-
 }  // namespace
 
 const json::Record<CharFormat>& describe_json(json::Of<CharFormat>) {
@@ -73,21 +64,56 @@ Status CharRunDescription::read(json::Value& v, CharRun& out, const json::ReadCo
   }
   if (!has_len) return fail(json::missing_field("len"));
   json::Value format_value(json::Object::from_members(std::move(format_members)));
+  const std::uint64_t before = ctx.budget ? ctx.budget->used() : 0;
   CharFormat format;
   if (auto s = json::Codec<CharFormat>::read(format_value, format, ctx.as_buffered()); !s)
     return s;
-  run.style = std::move(format.style);
-  run.over = std::move(format.over);
+  bool made = true;
+  if (ctx.pools) {
+    run.format = ctx.pools->of<CharFormat>().share(std::move(format), &made);
+  } else {
+    run.format = Shared<CharFormat>(std::move(format));
+  }
+  if (made) {
+    if (ctx.budget && !ctx.budget->charge(sizeof(CharFormat) + json::detail::kSharedRecordOverhead))
+      return fail(Error{ctx.budget->refusal()});
+  } else if (ctx.budget && ctx.budget->used() > before) {
+    ctx.budget->refund(ctx.budget->used() - before);
+  }
   out = std::move(run);
   return {};
 }
 
 void CharRunDescription::write(json::Writer& w, const CharRun& run) const {
-  char_run_writer().write(w, run);
+  w.begin_object();
+  w.key("len");
+  w.u64(run.len);
+  describe_json(json::Of<CharFormat>{}).write_fields(w, *run.format);
+  w.end_object();
 }
 
 json::Value CharRunDescription::to_value(const CharRun& run) const {
-  return char_run_writer().to_value(run);
+  json::Value v = describe_json(json::Of<CharFormat>{}).to_value(*run.format);
+  v.set("len", json::Value(run.len));
+  return v;
+}
+
+Status CharRunList::read(json::Value& v, qw::SharedVector<CharRun>& out, const json::ReadContext& ctx) {
+  if (ctx.pools) return json::Codec<qw::SharedVector<CharRun>>::read(v, out, ctx);
+  // The runs of one list share their equal formats even when the reading
+  // as a whole keeps no pools.
+  RecordPools pools;
+  json::ReadContext own = ctx;
+  own.pools = &pools;
+  return json::Codec<qw::SharedVector<CharRun>>::read(v, out, own);
+}
+
+void CharRunList::write(json::Writer& w, const qw::SharedVector<CharRun>& runs) {
+  json::Codec<qw::SharedVector<CharRun>>::write(w, runs);
+}
+
+json::Value CharRunList::to_value(const qw::SharedVector<CharRun>& runs) {
+  return json::Codec<qw::SharedVector<CharRun>>::to_value(runs);
 }
 
 const CharRunDescription& describe_json(json::Of<CharRun>) {
@@ -127,7 +153,7 @@ const json::Record<Story>& describe_json(json::Of<Story>) {
           .field("id", &Story::id)
           .field("text", &Story::text)
           .field("paras", &Story::paras)
-          .field("chars", &Story::chars)
+          .field("chars", &Story::chars, json::as<CharRunList>)
           .field("frames", &Story::frames)
           .field("direction", &Story::direction, json::defaulted)
           .field("vertical", &Story::vertical, json::defaulted, json::omit_if_false)

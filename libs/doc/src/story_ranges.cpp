@@ -4,33 +4,38 @@
 
 #include <algorithm>
 #include <string>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "qw/base/fault.hpp"
+#include "qw/base/record_pool.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/table.hpp"
 
 namespace qw::doc {
 
-void edit_char_runs_in_range(Story& story, std::size_t start, std::size_t end, const CharFormatAction& action) {
+std::size_t edit_char_runs_in_range(Story& story, std::size_t start, std::size_t end,
+                                    const CharFormatAction& action) {
   start = normalize_offset(story.text, start);
   end = normalize_offset(story.text, end);
-  if (start >= end) return;
+  if (start >= end) return 0;
   split_char_run_at(story, start);
   split_char_run_at(story, end);
+  std::vector<bool> inside;
   std::size_t at = 0;
-  for (CharRun& run : story.chars) {
+  for (const CharRun& run : std::as_const(story.chars)) {
     const std::size_t run_end = at + run.len;
-    if (run.len > 0 && at >= start && run_end <= end) {
-      CharFormat format{std::move(run.style), std::move(run.over)};
-      action(format);
-      run.style = std::move(format.style);
-      run.over = std::move(format.over);
-    }
+    inside.push_back(run.len > 0 && at >= start && run_end <= end);
     at = run_end;
-    if (at >= end) break;
   }
+  const std::size_t changed =
+      edit_run_formats(story, [&](std::size_t i, const CharRun&) { return inside[i]; }, action);
   normalize_char_runs(story);
   bump_rev(story);
+  return changed;
 }
 
 void edit_paragraphs_in_range(Story& story, std::size_t start, std::size_t end, const ParaFormatAction& action) {
@@ -43,13 +48,45 @@ void edit_paragraphs_in_range(Story& story, std::size_t start, std::size_t end, 
   if (last >= story.paras.size())
     internal_fault("story " + std::to_string(story.id) + " has " + std::to_string(story.paras.size()) +
                    " paragraph formats for paragraph " + std::to_string(last));
-  for (std::size_t i = first; i <= last; ++i) {
-    ParaFormat& para = story.paras[i];
+  story.paras.edit_each(first, last + 1, [&](ParaFormat& para) {
     const std::optional<std::uint64_t> table = para.table;
     action(para);
     para.table = table;
-  }
+  });
   bump_rev(story);
+}
+
+std::size_t edit_run_formats(Story& story, const RunPick& pick, const CharFormatAction& action) {
+  std::unordered_map<const CharFormat*, Shared<CharFormat>> done;
+  std::size_t changed = 0;
+  const auto& runs = std::as_const(story.chars);
+  // A changed format equal to one another run holds takes that run's
+  // record: emphasis set twice in a story is one record. The story's
+  // records are pooled once, on the first change.
+  std::optional<RecordPool<CharFormat>> held;
+  auto record_of = [&](CharFormat&& format) {
+    if (!held) {
+      held.emplace();
+      std::unordered_set<const CharFormat*> seen;
+      for (const CharRun& run : runs)
+        if (seen.insert(run.format.operator->()).second) (void)held->share(run.format);
+    }
+    return held->share(std::move(format));
+  };
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (!pick(i, runs[i])) continue;
+    const Shared<CharFormat> was = runs[i].format;
+    auto it = done.find(was.operator->());
+    if (it == done.end()) {
+      CharFormat copy = *was;
+      action(copy);
+      it = done.emplace(was.operator->(), copy == *was ? was : record_of(std::move(copy))).first;
+    }
+    if (it->second.same_as(was)) continue;
+    story.chars[i].format = it->second;
+    ++changed;
+  }
+  return changed;
 }
 
 void rename_char_style_references(ParaAttrs& attrs, std::string_view old_name, std::string_view new_name) {
@@ -66,12 +103,13 @@ void rename_char_style_references(ParaAttrs& attrs, std::string_view old_name, s
 
 void rename_style_in_story(Story& story, StyleKind kind, std::string_view old_name, std::string_view new_name) {
   if (kind == StyleKind::kParagraph) {
-    for (ParaFormat& para : story.paras)
+    story.paras.edit_each([&](ParaFormat& para) {
       if (para.style == old_name) para.style = new_name;
+    });
   } else {
-    for (CharRun& run : story.chars)
-      if (run.style == old_name) run.style = new_name;
-    for (ParaFormat& para : story.paras) rename_char_style_references(para.para, old_name, new_name);
+    edit_run_formats(story, [&](std::size_t, const CharRun& run) { return run.format->style == old_name; },
+                     [&](CharFormat& f) { f.style = new_name; });
+    story.paras.edit_each([&](ParaFormat& para) { rename_char_style_references(para.para, old_name, new_name); });
   }
   bump_rev(story);
   for (auto& [id, table] : story.tables)

@@ -53,12 +53,9 @@ StorySlice extract_story_slice(const Story& story, std::size_t start, std::size_
     std::uint64_t a = pos, b = pos + run.len;
     pos = b;
     std::uint64_t lo = std::max<std::uint64_t>(a, s), hi = std::min<std::uint64_t>(b, e);
-    if (hi > lo) slice.chars.push_back(CharRun{hi - lo, run.style, run.over});
+    if (hi > lo) slice.chars.push_back(CharRun{hi - lo, run.format});
   }
-  if (slice.chars.empty()) {
-    CharFormat f = run_format_at(story, s);
-    slice.chars.push_back(CharRun{0, f.style, f.over});
-  }
+  if (slice.chars.empty()) slice.chars.push_back(CharRun{0, run_format_record_at(story, s)});
 
   auto share = [&](char32_t marker, const auto& from, auto& to) {
     std::size_t i = count_marker_in(text, marker, 0, s);
@@ -109,18 +106,15 @@ std::size_t insert_story_slice(Story& story, std::size_t offset, const StorySlic
   for (const CharRun& run : slice.chars) {
     if (run.len == 0) continue;
     if (taken + run.len > slice.text.size()) internal_fault("slice runs beyond its text");
-    insert_text_with_format(story, pos, std::string_view(slice.text).substr(taken, run.len),
-                            char_format_of(run));
+    insert_text_with_format(story, pos, std::string_view(slice.text).substr(taken, run.len), run.format);
     pos += run.len;
     taken += run.len;
   }
   const std::size_t inserted = taken;
   if (held) reattach.emplace_back(held->first < p ? held->first : held->first + inserted, held->second);
 
-  for (std::size_t k = 1; k < slice.paras.size() && v + k < story.paras.size(); ++k) {
-    story.paras[v + k] = slice.paras[k];
-    story.paras[v + k].table.reset();
-  }
+  for (std::size_t k = 1; k < slice.paras.size() && v + k < story.paras.size(); ++k)
+    story.paras.set(v + k, without_table(slice.paras.ref(k)));
 
   auto place_shared = [](const auto& from, auto& to, std::size_t c) {
     for (std::size_t k = 0; k < from.size(); ++k)
@@ -205,12 +199,12 @@ void append_story(Story& story, Story second) {
     renamed[old_id] = next;
     next = next == kMaxId ? 1 : next + 1;
   }
-  for (ParaFormat& f : second.paras) {
-    if (!f.table) continue;
+  second.paras.edit_each([&](ParaFormat& f) {
+    if (!f.table) return;
     auto it = renamed.find(*f.table);
     if (it == renamed.end()) f.table.reset();
     else f.table = it->second;
-  }
+  });
 
   story.text.push_back('\n');
   story.text += second.text;

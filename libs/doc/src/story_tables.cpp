@@ -27,7 +27,8 @@ std::size_t insert_table_into_story(Story& story, std::size_t offset, Table tabl
   story.tables.insert_or_assign(id, Shared<Table>(std::move(table)));
   insert_text_at_run_format(story, p, insert);
   const std::size_t j = paragraph_index_at(story, p + lead);
-  at(story.paras, j).table = id;
+  if (j >= story.paras.size()) internal_fault("story paragraph formats out of step");
+  story.paras.edit(j).table = id;
   (void)reconcile_story_tables(story, {});
   bump_rev(story);
   return p + lead;
@@ -123,7 +124,7 @@ std::vector<std::size_t> reconcile_story_tables(Story& story,
     if (it != assignment.end() && it->first < ranges[i].second) table = it->second;
     // Written only where it changes: the formats stay shared with the
     // story's earlier snapshot otherwise.
-    if (std::as_const(story.paras)[i].table != table) story.paras[i].table = table;
+    if (story.paras[i].table != table) story.paras.edit(i).table = table;
   }
   std::erase_if(story.tables, [&](const auto& entry) { return !claimed.contains(entry.first); });
   return splits;

@@ -1,5 +1,8 @@
 #include "qw/doc/story_text.hpp"
 
+#include <utility>
+#include <vector>
+
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 
@@ -8,13 +11,14 @@ namespace qw::doc {
 DocStatus set_story_text(Document& doc, StoryId id, std::string_view text) {
   Story* story = story_by_id_mut(doc, id);
   if (!story) return doc_fail(DocError::no_such_story(id));
-  ParaFormat para = story->paras.empty() ? default_para_format() : story->paras.front();
-  para.table.reset();
-  CharFormat run = story->chars.empty() ? default_char_format() : char_format_of(story->chars.front());
+  const Shared<ParaFormat> para =
+      story->paras.empty() ? basic_para_format_record() : without_table(story->paras.ref(0));
+  const Shared<CharFormat> run =
+      story->chars.empty() ? plain_char_format_record() : std::as_const(story->chars).front().format;
   const std::size_t paragraphs = count_line_feeds(text) + 1;
   story->text.assign(text);
-  story->paras.assign(paragraphs, para);
-  story->chars.assign(1, CharRun{text.size(), run.style, run.over});
+  story->paras = SharedList<ParaFormat>(std::vector<Shared<ParaFormat>>(paragraphs, para));
+  story->chars.assign(1, CharRun{text.size(), run});
   story->tables.clear();
   story->notes.clear();
   story->endnotes.clear();

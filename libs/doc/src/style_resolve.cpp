@@ -71,7 +71,7 @@ CharProps resolve_run(const Styles& styles, const CharProps& base, std::string_v
 }  // namespace
 
 CharProps resolve_char_attrs(const Styles& styles, const CharProps& base, const CharRun& run) {
-  return resolve_run(styles, base, run.style, run.over);
+  return resolve_run(styles, base, run.format->style, run.format->over);
 }
 
 CharProps resolve_char_attrs(const Styles& styles, const CharProps& base,

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "qw/base/fault.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_tables.hpp"
 
 namespace qw::doc {
 namespace {
@@ -71,22 +73,16 @@ Cell blank_cell_copy(const Cell& cell) {
   out.style = cell.style;
   out.graphic = cell.graphic;
   out.text = new_story(0);
-  if (!cell.text.paras.empty()) {
-    out.text.paras.front() = cell.text.paras.front();
-    // The empty text holds no table anchor.
-    out.text.paras.front().table.reset();
-  }
-  if (!cell.text.chars.empty()) {
-    out.text.chars.front().style = cell.text.chars.front().style;
-    out.text.chars.front().over = cell.text.chars.front().over;
-  }
+  // The empty text holds no table anchor.
+  if (!cell.text.paras.empty()) out.text.paras.set(0, without_table(cell.text.paras.ref(0)));
+  if (!cell.text.chars.empty()) out.text.chars.front().format = std::as_const(cell.text.chars).front().format;
   return out;
 }
 
 Cell cell_with_text(std::string_view text, const ParaFormat& format) {
   Cell cell = default_cell();
   cell.text = new_story(0);
-  cell.text.paras.front() = format;
+  cell.text.paras.set(0, format);
   insert_text_at(cell.text, 0, text);
   return cell;
 }
@@ -459,18 +455,14 @@ Status merge_table_cells(Table& table, const CellRange& range) {
     std::size_t taken = 0;
     for (const CharRun& run : q.chars) {
       if (run.len == 0 || taken + run.len > q.text.size()) continue;
-      insert_text_with_format_reconciled(top, top.text.size(),
-                                         std::string_view(q.text).substr(taken, run.len),
-                                         char_format_of(run));
+      insert_text_with_format(top, top.text.size(), std::string_view(q.text).substr(taken, run.len), run.format);
+      (void)reconcile_story_tables(top, {});
       taken += run.len;
     }
     const std::size_t n = std::min(q.paras.size(), top.paras.size());
-    for (std::size_t k = 0; k < n; ++k) {
-      ParaFormat& target = top.paras[top.paras.size() - n + k];
-      target = q.paras[q.paras.size() - n + k];
-      // Only the text, runs and paragraph formats come over: no tables.
-      target.table.reset();
-    }
+    // Only the text, runs and paragraph formats come over: no tables.
+    for (std::size_t k = 0; k < n; ++k)
+      top.paras.set(top.paras.size() - n + k, without_table(q.paras.ref(q.paras.size() - n + k)));
   }
 
   kept.push_back(TableSpan{m.r0, m.c0, static_cast<std::uint32_t>(m.r1 - m.r0 + 1),
@@ -638,12 +630,14 @@ Table table_from_text(std::uint64_t id, const std::vector<std::vector<std::strin
   for (const auto& row : rows) columns = std::max(columns, row.size());
   if (rows.empty()) return new_table(id, 1, 1, 0, 0, total_width);
   Table table = new_table(id, rows.size(), columns, 0, 0, total_width);
+  // Every cell's paragraphs and runs hold the same two records.
+  const Shared<ParaFormat> para_record(para);
+  const Shared<CharFormat> run_record(chars);
   for (std::size_t r = 0; r < rows.size(); ++r)
     for (std::size_t c = 0; c < rows[r].size(); ++c) {
       Story story = new_story(0);
-      story.paras.front() = para;
-      story.chars.front().style = chars.style;
-      story.chars.front().over = chars.over;
+      story.paras.set(0, para_record);
+      story.chars.front().format = run_record;
       insert_text_at(story, 0, rows[r][c]);
       table.cells[r * columns + c].text = std::move(story);
     }

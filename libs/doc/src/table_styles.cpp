@@ -182,7 +182,7 @@ void apply_cell_attrs(const CellStyle& s, Cell& cell) {
     }
   }
   if (s.paragraph_style) {
-    for (ParaFormat& p : cell.text.paras) p.style = *s.paragraph_style;
+    cell.text.paras.edit_each([&](ParaFormat& p) { p.style = *s.paragraph_style; });
     bump_rev(cell.text);
   }
   cell.style = s.name == kNoCharacterStyle ? std::string() : s.name;

@@ -196,10 +196,10 @@ TEST(FormatDocumentMigration, FormerParagraphDefaults) {
   d.stories.emplace(StoryId{50}, StoryRef(Story{}));
   Story& story = d.stories.begin()->second.mut();
   story.paras.assign(3, ParaFormat{});
-  story.paras[0].style = "Child";
-  story.paras[1].style = "Missing";
-  story.paras[2].style = "Missing";
-  story.paras[2].para.keep_all_lines = false;
+  story.paras.edit(0).style = "Child";
+  story.paras.edit(1).style = "Missing";
+  story.paras.edit(2).style = "Missing";
+  story.paras.edit(2).para.keep_all_lines = false;
 
   const Document before = d;
   migrate_format_1(d, 2);

@@ -120,9 +120,9 @@ Story fixture_story() {
   ParaFormat anchor{"[Basic Paragraph]", ParaAttrs{}, CharAttrs{}, 7};
   s.paras = {heading, body, anchor};
   const std::uint64_t first = std::string_view("Heading\xEE\x80\x8B\n").size();
-  CharRun emphasis{s.text.size() - first, "Emphasis", CharAttrs{}};
-  emphasis.over.kerning = Kerning::optical();
-  s.chars = {CharRun{first, "[None]", every_char_attr()}, emphasis};
+  CharRun emphasis{s.text.size() - first, CharFormat{"Emphasis", CharAttrs{}}};
+  emphasis.format.mut().over.kerning = Kerning::optical();
+  s.chars = {CharRun{first, CharFormat{"[None]", every_char_attr()}}, emphasis};
   s.frames = {3, 4};
   s.direction = TextDirection::kRightToLeft;
   s.vertical = true;
@@ -152,7 +152,7 @@ std::string read_file(const std::string& path) {
 TEST(FormatTextStory, FixtureMatchesGoldenTextAndRoundTrips) {
   const std::string path = std::string(QW_TEST_DATA_DIR) + "/format_text_story.json";
   Story story = fixture_story();
-  EXPECT_EQ(count_char_attrs(story.chars[0].over) + count_para_attrs(story.paras[0].para), 142u);
+  EXPECT_EQ(count_char_attrs(story.chars[0].format->over) + count_para_attrs(story.paras[0].para), 142u);
   std::string written = json::encode_pretty(story).value();
   if (std::getenv("QW_WRITE_GOLDEN")) std::ofstream(path, std::ios::binary) << written;
   EXPECT_EQ(written, read_file(path));
@@ -483,9 +483,9 @@ TEST(FormatTextStory, ContentTextAndFingerprint) {
   Story s;
   s.text = "a\n\t\"\x01\xC3\xA9";
   s.paras = {ParaFormat{}, ParaFormat{}};
-  s.chars = {CharRun{s.text.size(), "[None]", CharAttrs{}}};
-  s.chars[0].over.size = 12;
-  s.chars[0].over.fill_tint = 0.1f;
+  s.chars = {CharRun{s.text.size(), CharFormat{"[None]", CharAttrs{}}}};
+  s.chars[0].format.mut().over.size = 12;
+  s.chars[0].format.mut().over.fill_tint = 0.1f;
   const std::string expected =
       "[\"a\\n\\t\\\"\\u0001\xC3\xA9\",[{\"style\":\"[Basic Paragraph]\"},{\"style\":\"[Basic Paragraph]\"}],"
       "[{\"len\":7,\"style\":\"[None]\",\"over\":{\"size\":12.0,\"fillTint\":0.1}}]]";
@@ -505,9 +505,9 @@ TEST(FormatTextStory, ContentTextAndFingerprint) {
   // Whatever the content, a change shows; a story that cannot be written
   // has the hash of no bytes.
   Story changed = s;
-  changed.chars[0].style = "Emphasis";
+  changed.chars[0].format.mut().style = "Emphasis";
   EXPECT_NE(story_fingerprint(changed), story_fingerprint(s));
-  changed.chars[0].over.size = std::numeric_limits<double>::infinity();
+  changed.chars[0].format.mut().over.size = std::numeric_limits<double>::infinity();
   EXPECT_EQ(story_fingerprint(changed), "cbf29ce484222325");
 }
 

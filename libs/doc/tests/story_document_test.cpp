@@ -79,11 +79,11 @@ TEST(StorySlice, ExtractAndInsert) {
   // A two-paragraph slice in the middle of a paragraph.
   Story two = new_story(1);
   insert_text_at(two, 0, "p\nq");
-  two.paras[0].style = "S1";
-  two.paras[1].style = "S2";
+  two.paras.edit(0).style = "S1";
+  two.paras.edit(1).style = "S2";
   Story target = new_story(2);
   insert_text_at(target, 0, "abcd");
-  target.paras[0].style = "V";
+  target.paras.edit(0).style = "V";
   std::size_t end = insert_story_slice(target, 2, extract_story_slice(two, 0, 3));
   EXPECT_EQ(end, 5u);
   EXPECT_EQ(target.text, "abp\nqcd");
@@ -138,7 +138,7 @@ TEST(StoryText, SetTextAndSummary) {
   insert_table_into_story(*s, 0, new_table(1, 1, 1, 0, 0, 10));
   insert_footnote(*s, 0, "n", ParaFormat{});
   insert_endnote(*s, 0, "e", ParaFormat{});
-  s->paras[0].style = "Lead";
+  s->paras.edit(0).style = "Lead";
   std::uint64_t rev = s->rev;
   ASSERT_EQ(message(set_story_text(f.doc, id, "one\ntwo\n" + kAnchor)), "");
   const Story* after = story_by_id(f.doc, id);
@@ -408,7 +408,7 @@ TEST(StoryOrder, PagesOrderEndnotesAndContinuedLists) {
   numbered.para.list_type = ListType::kNumbers;
   numbered.para.list_name = std::string("L");
   f.doc.styles.mut().paragraph.push_back(numbered);
-  for (ParaFormat& p : story_by_id_mut(f.doc, early_id)->paras) p.style = "Num";
+  story_by_id_mut(f.doc, early_id)->paras.edit_each([](ParaFormat& p) { p.style = "Num"; });
   f.doc.settings.lists.push_back(NumberedList{.name = "L", .continue_across_stories = true});
   // Two non-empty numbered paragraphs come before the later story.
   EXPECT_EQ(list_number_before_story(f.doc, late_id, "L"), 2u);

@@ -34,7 +34,7 @@ Story story_with_runs(std::string text, std::vector<std::pair<std::uint64_t, std
   s.text = std::move(text);
   s.paras.assign(count_line_feeds(s.text) + 1, ParaFormat{});
   s.chars.clear();
-  for (auto& [len, style] : runs) s.chars.push_back(CharRun{len, style, {}});
+  for (auto& [len, style] : runs) s.chars.push_back(CharRun{len, CharFormat{style, {}}});
   return s;
 }
 
@@ -50,7 +50,7 @@ TEST(StoryRecord, NewStoryAndQueries) {
   EXPECT_EQ(s.paras[0].style, "[Basic Paragraph]");
   ASSERT_EQ(s.chars.size(), 1u);
   EXPECT_EQ(s.chars[0].len, 0u);
-  EXPECT_EQ(s.chars[0].style, "[None]");
+  EXPECT_EQ(s.chars[0].format->style, "[None]");
   EXPECT_EQ(s.rev, 0u);
   EXPECT_EQ(check(s), "");
   EXPECT_EQ(default_para_format(), s.paras[0]);
@@ -95,7 +95,7 @@ TEST(StoryRecord, ValidateReportsFirstFault) {
   no_runs.chars.clear();
   Story short_runs = story_with_runs("abc", {{2, "A"}});
   Story missing_table = story_with_runs(kTable, {{3, "A"}});
-  missing_table.paras[0].table = 9;
+  missing_table.paras.edit(0).table = 9;
   Story notes = story_with_runs(kNote, {{3, "A"}});
   Case cases[] = {
       {"paragraphs", paras, "story 7: 2 paragraph formats for 3 paragraphs"},
@@ -115,7 +115,7 @@ TEST(StoryEdit, InsertTakesFormatsAndSplitsParagraphs) {
   insert_text_with_format(s, 0, "ab", bold());
   ASSERT_EQ(s.chars.size(), 1u);
   EXPECT_EQ(s.chars[0].len, 2u);
-  EXPECT_EQ(s.chars[0].style, "Bold");
+  EXPECT_EQ(s.chars[0].format->style, "Bold");
   EXPECT_EQ(s.rev, 1u);
 
   // At a boundary between A and B: A's format extends A, B's extends B,
@@ -136,7 +136,7 @@ TEST(StoryEdit, InsertTakesFormatsAndSplitsParagraphs) {
   EXPECT_EQ(t.chars[0].len, 5u);
 
   Story p = new_story(1);
-  p.paras[0].style = "F";
+  p.paras.edit(0).style = "F";
   insert_text_at(p, 0, "abcd");
   insert_text_at(p, 2, "x\ny");
   ASSERT_EQ(p.paras.size(), 2u);
@@ -183,8 +183,8 @@ TEST(StoryEdit, MarkersCreateAndDeleteRecords) {
 TEST(StoryEdit, DeleteMergesParagraphsAndRuns) {
   Story s = new_story(1);
   insert_text_at(s, 0, "ab\ncd");
-  s.paras[0].style = "S";
-  s.paras[1].style = "T";
+  s.paras.edit(0).style = "S";
+  s.paras.edit(1).style = "T";
   delete_story_range(s, 2, 3);
   ASSERT_EQ(s.paras.size(), 1u);
   EXPECT_EQ(s.paras[0].style, "S");
@@ -194,7 +194,7 @@ TEST(StoryEdit, DeleteMergesParagraphsAndRuns) {
   delete_story_range(all, 0, 3);
   ASSERT_EQ(all.chars.size(), 1u);
   EXPECT_EQ(all.chars[0].len, 0u);
-  EXPECT_EQ(all.chars[0].style, "A");
+  EXPECT_EQ(all.chars[0].format->style, "A");
   EXPECT_EQ(all.rev, 5u);
 
   delete_story_range(all, 5, 3);
@@ -204,7 +204,7 @@ TEST(StoryEdit, DeleteMergesParagraphsAndRuns) {
   normalize_char_runs(n);
   ASSERT_EQ(n.chars.size(), 1u);
   EXPECT_EQ(n.chars[0].len, 5u);
-  EXPECT_EQ(n.chars[0].style, "A");
+  EXPECT_EQ(n.chars[0].format->style, "A");
 }
 
 TEST(StoryEdit, BreakCharactersEndTheirParagraph) {
@@ -270,7 +270,7 @@ TEST(StoryNotes, InsertFootnotes) {
   Story b = story_with_runs("abcd", {{2, "Bold"}, {2, "[None]"}});
   insert_footnote(b, 2, "n", ParaFormat{});
   EXPECT_EQ(b.chars[0].len, 5u);
-  EXPECT_EQ(b.chars[0].style, "Bold");
+  EXPECT_EQ(b.chars[0].format->style, "Bold");
 
   Story far = new_story(1);
   insert_text_at(far, 0, "ab");
@@ -436,7 +436,7 @@ TEST(StoryEdit, RandomEditsKeepTheStoryValid) {
     }
     ASSERT_EQ(check(s), "") << "seed " << seed << " step " << step;
     for (std::size_t i = 1; i < s.chars.size(); ++i)
-      ASSERT_FALSE(s.chars[i].style == s.chars[i - 1].style && s.chars[i].over == s.chars[i - 1].over)
+      ASSERT_FALSE(s.chars[i].format->style == s.chars[i - 1].format->style && s.chars[i].format->over == s.chars[i - 1].format->over)
           << "seed " << seed << " step " << step;
   }
 }

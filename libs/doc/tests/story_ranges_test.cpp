@@ -17,13 +17,13 @@ Story story_with_runs(std::string text, const Runs& runs) {
   s.text = std::move(text);
   s.paras.assign(count_line_feeds(s.text) + 1, ParaFormat{});
   s.chars.clear();
-  for (const auto& [len, style] : runs) s.chars.push_back(CharRun{len, style, {}});
+  for (const auto& [len, style] : runs) s.chars.push_back(CharRun{len, CharFormat{style, {}}});
   return s;
 }
 
 Runs runs_of(const Story& s) {
   Runs out;
-  for (const CharRun& r : s.chars) out.emplace_back(r.len, r.style);
+  for (const CharRun& r : s.chars) out.emplace_back(r.len, r.format->style);
   return out;
 }
 
@@ -96,7 +96,7 @@ TEST(EditParagraphsInRange, EmptyStoryTableKeptAndBrokenInvariant) {
   EXPECT_EQ(empty.paras.at(0).style, "Head");
 
   Story anchored = new_story_with_text(1, "a\nb", ParaFormat{});
-  anchored.paras[1].table = 7;
+  anchored.paras.edit(1).table = 7;
   edit_paragraphs_in_range(anchored, 0, 3, [](ParaFormat& p) { p = default_para_format(); });
   EXPECT_EQ(anchored.paras[1].table, std::optional<std::uint64_t>(7));
 
@@ -109,8 +109,8 @@ TEST(EditParagraphsInRange, EmptyStoryTableKeptAndBrokenInvariant) {
 
 TEST(RenameStyleInStory, ExactNamesRunsReferencesCellsAndNotes) {
   Story s = story_with_runs("abcdef", {{2, "Emphasis"}, {2, "emphasis"}, {2, "Emphasis"}});
-  s.paras[0].para.drop_cap_style = "Emphasis";
-  s.paras[0].para.nested_styles = std::vector<NestedStyle>{NestedStyle{.style = "Emphasis"}};
+  s.paras.edit(0).para.drop_cap_style = "Emphasis";
+  s.paras.edit(0).para.nested_styles = std::vector<NestedStyle>{NestedStyle{.style = "Emphasis"}};
   Table table;
   table.cells.resize(1);
   table.cells[0].text = story_with_runs("x", {{1, "Emphasis"}});
@@ -124,8 +124,8 @@ TEST(RenameStyleInStory, ExactNamesRunsReferencesCellsAndNotes) {
   EXPECT_EQ(runs_of(s), (Runs{{2, "Stress"}, {2, "emphasis"}, {2, "Stress"}}));
   EXPECT_EQ(s.paras[0].para.drop_cap_style, std::optional<std::string>("Stress"));
   EXPECT_EQ(s.paras[0].para.nested_styles->at(0).style, "Stress");
-  EXPECT_EQ(s.tables.at(5)->cells[0].text.chars[0].style, "Stress");
-  EXPECT_EQ(s.notes[0]->text.chars[0].style, "Stress");
+  EXPECT_EQ(s.tables.at(5)->cells[0].text.chars[0].format->style, "Stress");
+  EXPECT_EQ(s.notes[0]->text.chars[0].format->style, "Stress");
   EXPECT_EQ(s.rev, rev + 1);
 
   rename_style_in_story(s, StyleKind::kParagraph, "Nothing", "Else");

@@ -104,15 +104,15 @@ TEST(StyleResolution, LayersInOrder) {
   EXPECT_EQ(p.chars.font_style, "Bold");
 
   CharRun run;
-  run.style = "Accent";
-  run.over.fill = "Green";
+  run.format.mut().style = "Accent";
+  run.format.mut().over.fill = "Green";
   const CharProps c = resolve_char_attrs(styles, p.chars, run);
   EXPECT_EQ(c.fill, "Green");         // run override beats its style
   EXPECT_EQ(c.font_style, "Black");   // character style beats the paragraph's
   EXPECT_EQ(c.size, 20);
-  run.over = {};
+  run.format.mut().over = {};
   EXPECT_EQ(resolve_char_attrs(styles, p.chars, run).fill, "Blue");
-  run.style = "No such style";
+  run.format.mut().style = "No such style";
   EXPECT_EQ(resolve_char_attrs(styles, p.chars, run), p.chars);
 
   const CharAttrs union_of_chain = resolve_character_style(styles, "Accent");

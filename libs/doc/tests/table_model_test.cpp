@@ -42,7 +42,7 @@ TEST(TableModel, NewTableAndDefaults) {
 
   Cell c = default_cell();
   insert_text_at(c.text, 0, "a\nb\nc");
-  c.text.paras[0].para.align = Align::kCenter;
+  c.text.paras.edit(0).para.align = Align::kCenter;
   c.fill = "Red";
   c.row_span = 2;
   Cell blank = blank_cell_copy(c);
@@ -129,7 +129,7 @@ TEST(TableModel, ValidateRefusesEveryMalformedTable) {
   Story s = new_story(2);
   s.text = "\xEE\x80\x89";
   s.chars[0].len = 3;
-  s.paras[0].table = 3;
+  s.paras.edit(0).table = 3;
   s.tables.emplace(3, Shared<Table>(few_cells));
   auto r = validate_story(s);
   ASSERT_FALSE(r);
@@ -321,7 +321,7 @@ TEST(TableText, Conversions) {
   EXPECT_EQ(t.columns[0].width, 100);
   EXPECT_EQ(text_of(t, 1, 0), "d");
   EXPECT_EQ(text_of(t, 1, 2), "");
-  EXPECT_EQ(table_cell(t, 0, 0)->text.chars[0].style, "Bold");
+  EXPECT_EQ(table_cell(t, 0, 0)->text.chars[0].format->style, "Bold");
   EXPECT_EQ(table_from_text(1, {}, ParaFormat{}, CharFormat{}, 6).cells.size(), 1u);
   EXPECT_EQ(table_from_text(1, {{"a", "b", "c"}}, ParaFormat{}, CharFormat{}, 6).columns[0].width, 3);
 

@@ -203,7 +203,7 @@ TEST(StoryRecords, NewRecordsHoldTheirDefaults) {
   EXPECT_EQ(s.paras[0].style, "[Basic Paragraph]");
   ASSERT_EQ(s.chars.size(), 1u);
   EXPECT_EQ(s.chars[0].len, 0u);
-  EXPECT_EQ(s.chars[0].style, "[None]");
+  EXPECT_EQ(s.chars[0].format->style, "[None]");
   EXPECT_EQ(s.rev, 0u);
   EXPECT_EQ(s.direction, TextDirection::kLeftToRight);
   EXPECT_EQ(Story::kRecordName, "struct Story");

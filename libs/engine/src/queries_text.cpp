@@ -20,9 +20,9 @@ void walk_runs(const std::vector<doc::CharRun>& runs, F&& f) {
   }
 }
 
-doc::ChangeMark mark_of(const doc::CharRun& run) { return run.over.change.value_or(doc::ChangeMark::kNone); }
+doc::ChangeMark mark_of(const doc::CharRun& run) { return run.format->over.change.value_or(doc::ChangeMark::kNone); }
 
-doc::CharFormat format_of(const doc::CharRun& run) { return doc::CharFormat{run.style, run.over}; }
+doc::CharFormat format_of(const doc::CharRun& run) { return doc::CharFormat{run.format->style, run.format->over}; }
 
 // Splits at every occurrence of the character; n separators give n + 1 pieces.
 std::vector<std::string_view> split_at(std::string_view text, std::string_view separator) {

@@ -222,7 +222,7 @@ std::string paragraph_xml_content(const doc::Story& story, std::size_t start, st
     pos = run_end;
     if (lo >= hi) continue;
     std::optional<std::string> tag;
-    if (run.over.xml_tag && !run.over.xml_tag->empty()) tag = *run.over.xml_tag;
+    if (run.format->over.xml_tag && !run.format->over.xml_tag->empty()) tag = *run.format->over.xml_tag;
     if (tag != open) {
       if (open) out += fmt::format("</{}>", *open);
       if (tag) out += fmt::format("<{}>", *tag);

@@ -57,7 +57,7 @@ Result<doc::CharFormat, CommandError> char_format_at_selection(const Engine& eng
     start = end;
   }
   if (!chosen && !text->chars.empty()) chosen = &text->chars.back();
-  doc::CharFormat format = chosen ? doc::CharFormat{chosen->style, chosen->over} : doc::default_char_format();
+  doc::CharFormat format = chosen ? *chosen->format : doc::default_char_format();
 
   if (std::optional<TypingFormat> pending = current_typing_format(engine)) {
     const TextCaret& at = pending->selection;

@@ -3,6 +3,8 @@
 #include "qw/engine/text_attrs.hpp"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -121,11 +123,14 @@ std::size_t delete_story_range_tracked(doc::Story& story, std::size_t start, std
   if (start < end) {
     doc::split_char_run_at(story, start);
     doc::split_char_run_at(story, end);
+    std::vector<bool> inside;
     std::size_t at = 0;
-    for (doc::CharRun& run : story.chars) {
-      if (at >= start && at + run.len <= end && run.len > 0) run.over.change = doc::ChangeMark::kDeleted;
+    for (const doc::CharRun& run : std::as_const(story.chars)) {
+      inside.push_back(at >= start && at + run.len <= end && run.len > 0);
       at += run.len;
     }
+    doc::edit_run_formats(story, [&](std::size_t i, const doc::CharRun&) { return inside[i]; },
+                          [](doc::CharFormat& f) { f.over.change = doc::ChangeMark::kDeleted; });
     doc::normalize_char_runs(story);
   }
   doc::bump_rev(story);
@@ -181,7 +186,7 @@ void apply_char_attrs_to_ranges(doc::Document& document, const std::vector<TextR
       if (caret_in_empty_paragraph(text->text, range.start))
         doc::edit_char_runs_in_range(*text, range.start, range.start + 1, action);
     } else if (!text->chars.empty()) {
-      doc::merge_char_attrs(text->chars.front().over, attrs);
+      doc::merge_char_attrs(text->chars.front().format.mut().over, attrs);
       doc::bump_rev(*text);
     }
   }

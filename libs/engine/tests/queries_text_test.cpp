@@ -14,8 +14,8 @@ std::vector<doc::CharRun> runs(std::initializer_list<std::uint64_t> lengths, std
   for (auto len : lengths) {
     doc::CharRun r;
     r.len = len;
-    if (i == inserted) r.over.change = doc::ChangeMark::kInserted;
-    if (i == deleted) r.over.change = doc::ChangeMark::kDeleted;
+    if (i == inserted) r.format.mut().over.change = doc::ChangeMark::kInserted;
+    if (i == deleted) r.format.mut().over.change = doc::ChangeMark::kDeleted;
     out.push_back(r);
     ++i;
   }

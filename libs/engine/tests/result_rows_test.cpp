@@ -216,14 +216,14 @@ TEST(ResultRows, XmlParagraphElementsGroupRunsByTheirTags) {
   auto run = [](std::uint64_t len, std::optional<std::string> tag) {
     doc::CharRun r;
     r.len = len;
-    r.over.xml_tag = std::move(tag);
+    r.format.mut().over.xml_tag = std::move(tag);
     return r;
   };
   // "A & \"B\"" untagged, the marker and "em" tagged em (two runs), " b" tagged b,
   // then an empty tag across the paragraph break.
   s.chars = {run(7, std::nullopt), run(4, "em"), run(1, "em"), run(2, "b"), run(2, ""), };
   s.paras = {doc::ParaFormat{}, doc::ParaFormat{}};
-  s.paras[1].style = "Head";
+  s.paras.edit(1).style = "Head";
   auto elements = xml_paragraph_elements(s, {{0, 14}, {15, 16}}, {{"Body", "p"}, {"Head", "h"}, {"Head", "x"}});
   ASSERT_EQ(elements.size(), 2u);
   EXPECT_EQ(elements[0], (XmlParagraphElement{std::nullopt, "A &amp; &quot;B&quot;<em>em</em><b> b</b>"}));

@@ -123,8 +123,8 @@ std::string text_segment_to_xhtml(const doc::Document& doc, std::string_view tex
 }
 
 bool hidden_by_conditions(const doc::Document& doc, const doc::CharRun& run) {
-  if (!run.over.conditions || run.over.conditions->empty() || doc.conditions.empty()) return false;
-  for (const std::string& name : *run.over.conditions) {
+  if (!run.format->over.conditions || run.format->over.conditions->empty() || doc.conditions.empty()) return false;
+  for (const std::string& name : *run.format->over.conditions) {
     const auto it = std::ranges::find_if(doc.conditions, [&](const doc::Condition& c) { return c.name == name; });
     if (it == doc.conditions.end() || it->visible) return false;
   }
@@ -262,7 +262,7 @@ void StoryWriter::write_runs(const doc::Story& story, std::size_t start, std::si
     const std::size_t from = std::max(run_start, start), to = std::min(run_end, end);
     run_start = run_end;
     if (from >= to || to > story.text.size()) continue;
-    if (run.over.change == doc::ChangeMark::kDeleted || hidden_by_conditions(ctx_.doc, run)) continue;
+    if (run.format->over.change == doc::ChangeMark::kDeleted || hidden_by_conditions(ctx_.doc, run)) continue;
     const std::size_t a = utf8::clamp_forward(story.text, from), b = utf8::clamp_back(story.text, to);
     if (a >= b) continue;
     std::string content;
@@ -277,10 +277,10 @@ void StoryWriter::write_runs(const doc::Story& story, std::size_t start, std::si
     }
     content += text_segment_to_xhtml(ctx_.doc, std::string_view(story.text).substr(piece, b - piece));
 
-    const std::string style = run_inline_style(ctx_.doc, run.over);
+    const std::string style = run_inline_style(ctx_.doc, run.format->over);
     std::string element = "span", class_attribute;
-    if (run.style != doc::kNoCharacterStyle) {
-      const auto ec = style_element_and_class(*ctx_.doc.styles, run.style, true, ctx_.character_classes);
+    if (run.format->style != doc::kNoCharacterStyle) {
+      const auto ec = style_element_and_class(*ctx_.doc.styles, run.format->style, true, ctx_.character_classes);
       element = ec.element;
       class_attribute = fmt::format(R"( class="{}")", escape_xml_text(ec.class_name, true, false));
     }

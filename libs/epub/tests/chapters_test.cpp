@@ -26,7 +26,7 @@ struct ChaptersTest : ::testing::Test {
     std::string text;
     for (std::size_t i = 0; i < paras.size(); ++i) text += (i ? "\n" : "") + paras[i].second;
     doc::Story& s = t.text_frame(0, b, text);
-    for (std::size_t i = 0; i < paras.size() && i < s.paras.size(); ++i) s.paras[i].style = paras[i].first;
+    for (std::size_t i = 0; i < paras.size() && i < s.paras.size(); ++i) s.paras.edit(i).style = paras[i].first;
     return s;
   }
   EpubChapters epub() { return build_epub_chapters(t.d, package_path_reference(), true); }
@@ -86,11 +86,11 @@ TEST_F(ChaptersTest, WithoutHeadingsEachStoryIsANavigationEntry) {
 
 TEST_F(ChaptersTest, RunsDeletedOrHiddenByConditionsAreLeftOut) {
   doc::Story& s = story({0, 0, 100, 100}, {{"[Basic Paragraph]", "keepgoneundefhidden"}});
-  doc::CharRun keep{4, "[None]", {}}, gone{4, "[None]", {}}, undef{5, "[None]", {}}, hidden{6, "[None]", {}};
-  gone.over.change = doc::ChangeMark::kDeleted;
-  undef.over.conditions = doc::TextList{"Nowhere"};
-  hidden.over.conditions = doc::TextList{"Draft"};
-  keep.over.font_style = "Bold";
+  doc::CharRun keep{4}, gone{4}, undef{5}, hidden{6};
+  gone.format.mut().over.change = doc::ChangeMark::kDeleted;
+  undef.format.mut().over.conditions = doc::TextList{"Nowhere"};
+  hidden.format.mut().over.conditions = doc::TextList{"Draft"};
+  keep.format.mut().over.font_style = "Bold";
   s.chars = {keep, gone, undef, hidden};
   doc::Condition draft;
   draft.name = "Draft";
@@ -140,7 +140,7 @@ TEST_F(ChaptersTest, TableSpansAndInconsistentTables) {
   table.cells[0].col_span = 2;
   table.cells[0].text = doc::new_story_with_text(0, "big", {});
   s.tables[77] = qw::Shared<doc::Table>(table);
-  s.paras[0].table = 77;
+  s.paras.edit(0).table = 77;
   const std::string body = epub().body;
   EXPECT_NE(body.find("<table>\n<tbody>\n<tr><td rowspan=\"2\" colspan=\"2\"><p class=\"basic-paragraph\">big</p>\n</td>\n<td>"),
             std::string::npos)

@@ -91,14 +91,14 @@ TestDoc rich_book() {
     styles.export_tags[std::string("p:") + name] = {tag, ""};
   }
   doc::Story& one = t.text_frame(0, {36, 36, 300, 300}, "Chapter One\nSome text & more\nPoint\nPoint two\nSub");
-  one.paras[0].style = "Chapter";
-  one.paras[2].style = "Bullet";
-  one.paras[3].style = "Bullet";
-  one.paras[4].style = "Section";
+  one.paras.edit(0).style = "Chapter";
+  one.paras.edit(2).style = "Bullet";
+  one.paras.edit(3).style = "Bullet";
+  one.paras.edit(4).style = "Section";
   doc::insert_footnote(one, 15, "A footnote", {});
   doc::insert_endnote(one, 4, "An endnote", {});
   doc::Story& two = t.text_frame(1, {36, 36, 300, 300}, "Chapter Two\n\U0000E009");
-  two.paras[0].style = "Chapter";
+  two.paras.edit(0).style = "Chapter";
   doc::Table table;
   table.id = 9;
   table.rows.resize(2);
@@ -108,7 +108,7 @@ TestDoc rich_book() {
   table.cells[0].text = doc::new_story_with_text(0, "Head", {});
   table.cells[3].text = doc::new_story_with_text(0, "Cell", {});
   two.tables[9] = qw::Shared<doc::Table>(table);
-  two.paras[1].table = 9;
+  two.paras.edit(1).table = 9;
   const auto tiff = t.asset("Scan.tif", "image/tiff", testing::file_bytes(QW_TEST_DATA_DIR "/green.tif"));
   t.graphic(1, {36, 400, 100, 450}, tiff).alt_text = "A green scan";
   const auto png = t.asset("Red.png", "image/png", testing::file_bytes(QW_TEST_DATA_DIR "/red.png"));

@@ -168,6 +168,7 @@ Result<IdmlImportResult, IdmlImportError> import_idml(std::span<const std::uint8
   std::vector<IdmlElement> contents;
   std::vector<std::string> warnings;
   bool japanese = uses_japanese_composer(**designmap_bytes);
+  std::uint64_t text_bytes = (**designmap_bytes).size();
   designmap_bytes->reset();
 
   for (IdmlNode& node : designmap->children) {
@@ -185,6 +186,7 @@ Result<IdmlImportResult, IdmlImportError> import_idml(std::span<const std::uint8
         continue;
       }
       japanese = japanese || uses_japanese_composer(**part);
+      text_bytes += (**part).size();
       auto root = read_idml_xml(std::string_view(**part));
       if (!root) return fail(IdmlImportError::part_error(*src, std::move(root.error().message)));
       for (IdmlNode& n : root->children)
@@ -196,7 +198,9 @@ Result<IdmlImportResult, IdmlImportError> import_idml(std::span<const std::uint8
 
   ImportContext ctx = new_import_context(links);
   ctx.japanese_composer = japanese;
+  ctx.budget = std::make_shared<MemoryBudget>("the IDML package", text_bytes);
   import_designmap_contents(ctx, contents);
+  if (ctx.budget->exceeded()) return fail(IdmlImportError::package(ctx.budget->refusal()));
   warnings.insert(warnings.end(), ctx.warnings.begin(), ctx.warnings.end());
   for (const auto& [text, count] : ctx.partial_notes)
     warnings.push_back(fmt::format("{} ({} {})", text, count, count == 1 ? "object" : "objects"));

@@ -2,7 +2,9 @@
 // The state of one IDML import: the document under construction and the
 // maps from IDML self references to the ids and names given to them.
 #include <cstdint>
+#include <limits>
 #include <map>
+#include <memory>
 #include <set>
 #include <optional>
 #include <string>
@@ -11,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "qw/base/memory_budget.hpp"
+#include "qw/base/record_pool.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/idml/import.hpp"
 #include "qw/idml/names.hpp"
@@ -105,6 +109,13 @@ struct ImportContext {
   // The story being imported and the nested level inside it, so records of
   // notes and cells know their host.
   StoryPlace current_place;
+
+  // Equal paragraph and run formats of all stories as one record, and the
+  // memory the stories may take: the import entry sets it in proportion to
+  // the text of the package's parts.
+  std::shared_ptr<RecordPools> pools = std::make_shared<RecordPools>();
+  std::shared_ptr<MemoryBudget> budget =
+      std::make_shared<MemoryBudget>("the IDML package", 0, std::numeric_limits<std::uint64_t>::max());
 
   // The last id handed out; take_id() increments it first.
   std::uint64_t next_id = 0;

@@ -16,13 +16,19 @@
 namespace qw::idml {
 namespace {
 
+// The paragraph and run formats are records of the import's pools: a story
+// of a thousand paragraphs in two formats holds two. What the builder keeps
+// is charged to the import's budget; once that is spent nothing more is
+// appended and the import ends with the budget's refusal.
 struct StoryBuilder {
+  explicit StoryBuilder(ImportContext& c) : ctx(c) {}
+  ImportContext& ctx;
   std::string text;
-  std::vector<doc::ParaFormat> paras;
+  std::vector<Shared<doc::ParaFormat>> paras;
   std::vector<doc::CharRun> runs;
-  std::optional<doc::ParaFormat> pending_paragraph;
+  std::optional<Shared<doc::ParaFormat>> pending_paragraph;
   bool at_paragraph_start = true;
-  doc::CharFormat last_range_format = doc::default_char_format();
+  Shared<doc::CharFormat> last_range_format = doc::plain_char_format_record();
   std::vector<std::pair<std::size_t, doc::Table>> tables;
   std::vector<doc::Story> notes;
   std::vector<std::pair<std::string, std::string>> text_anchors;
@@ -32,32 +38,54 @@ struct StoryBuilder {
 };
 
 struct RangeContext {
-  doc::ParaFormat para;
+  Shared<doc::ParaFormat> para = doc::basic_para_format_record();
   doc::CharAttrs para_chars;
-  doc::CharFormat chars = doc::default_char_format();
+  Shared<doc::CharFormat> chars = doc::plain_char_format_record();
   std::optional<std::string> break_type;
 };
 
-void append_story_text(StoryBuilder& b, std::string_view text, const doc::CharFormat& format) {
-  if (text.empty()) return;
+// A shared record's own bytes and its reference counts.
+constexpr std::uint64_t kRecordOverhead = 16;
+
+Shared<doc::ParaFormat> pooled(ImportContext& ctx, doc::ParaFormat f) {
+  bool made = false;
+  Shared<doc::ParaFormat> r = ctx.pools->of<doc::ParaFormat>().share(std::move(f), &made);
+  if (made) (void)ctx.budget->charge(sizeof(doc::ParaFormat) + kRecordOverhead);
+  return r;
+}
+
+Shared<doc::CharFormat> pooled(ImportContext& ctx, doc::CharFormat f) {
+  bool made = false;
+  Shared<doc::CharFormat> r = ctx.pools->of<doc::CharFormat>().share(std::move(f), &made);
+  if (made) (void)ctx.budget->charge(sizeof(doc::CharFormat) + kRecordOverhead);
+  return r;
+}
+
+void push_paragraph(StoryBuilder& b, Shared<doc::ParaFormat> para) {
+  if (b.ctx.budget->charge(sizeof(Shared<doc::ParaFormat>))) b.paras.push_back(std::move(para));
+}
+
+void append_story_text(StoryBuilder& b, std::string_view text, const Shared<doc::CharFormat>& format) {
+  if (text.empty() || b.ctx.budget->exceeded()) return;
   if (b.pending_paragraph) {
-    doc::ParaFormat taken = std::move(*b.pending_paragraph);
+    Shared<doc::ParaFormat> taken = std::move(*b.pending_paragraph);
     b.pending_paragraph.reset();
     if (!text.starts_with('\n')) {
       append_story_text(b, "\n", format);
-      b.paras.push_back(std::move(taken));
+      push_paragraph(b, std::move(taken));
     }
   }
+  if (!b.ctx.budget->charge(text.size() + sizeof(doc::CharRun))) return;
   b.text.append(text);
   if (text != "\n") b.at_paragraph_start = false;
-  if (!b.runs.empty() && b.runs.back().style == format.style && b.runs.back().over == format.over) {
+  if (!b.runs.empty() && b.runs.back().format == format) {
     b.runs.back().len += text.size();
   } else {
-    b.runs.push_back(doc::CharRun{text.size(), format.style, format.over});
+    b.runs.push_back(doc::CharRun{text.size(), format});
   }
 }
 
-void append_marker(StoryBuilder& b, char32_t marker, const doc::CharFormat& format) {
+void append_marker(StoryBuilder& b, char32_t marker, const Shared<doc::CharFormat>& format) {
   append_story_text(b, utf8::encode(marker), format);
 }
 
@@ -86,7 +114,7 @@ std::string normalize_content_text(std::string_view text) {
   return out;
 }
 
-void append_ace(StoryBuilder& b, const IdmlProcessingInstruction& pi, const doc::CharFormat& format) {
+void append_ace(StoryBuilder& b, const IdmlProcessingInstruction& pi, const Shared<doc::CharFormat>& format) {
   if (pi.target != "ACE") return;
   const std::string data = trim_ascii_space(pi.data);
   if (data == "7") append_marker(b, 0xE005, format);
@@ -95,14 +123,15 @@ void append_ace(StoryBuilder& b, const IdmlProcessingInstruction& pi, const doc:
   else if (data == "19") append_marker(b, 0xE001, format);
 }
 
-doc::CharFormat read_char_range_format(ImportContext& ctx, const IdmlElement& e, const doc::CharAttrs& para_chars) {
+Shared<doc::CharFormat> read_char_range_format(ImportContext& ctx, const IdmlElement& e,
+                                               const doc::CharAttrs& para_chars) {
   doc::CharFormat f;
   f.style = element_attr(e, "AppliedCharacterStyle")
                 .transform([&](std::string_view v) { return resolve_character_style_ref(ctx, v); })
                 .value_or(std::string(doc::kNoCharacterStyle));
   f.over = para_chars;
   doc::merge_char_attrs(f.over, read_char_attrs(ctx, e));
-  return f;
+  return pooled(ctx, std::move(f));
 }
 
 void walk_story_ranges(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc);
@@ -116,7 +145,7 @@ void insert_table_paragraph(ImportContext& ctx, const IdmlElement& e, StoryBuild
   if (!paragraph_empty) {
     b.pending_paragraph.reset();
     append_story_text(b, "\n", rc.chars);
-    b.paras.push_back(rc.para);
+    push_paragraph(b, rc.para);
   }
   b.pending_paragraph.reset();
   append_marker(b, doc::kTableMarker, rc.chars);
@@ -132,9 +161,9 @@ void insert_footnote(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, 
   const std::string& separator = ctx.footnote_options.separator;
   if (!separator.empty() && note.text.starts_with(separator)) doc::delete_story_range(note, 0, separator.size());
   b.notes.push_back(std::move(note));
-  doc::CharFormat format = rc.chars;
+  doc::CharFormat format = *rc.chars;
   format.over.position.reset();
-  append_marker(b, doc::kFootnoteMarker, format);
+  append_marker(b, doc::kFootnoteMarker, pooled(ctx, std::move(format)));
 }
 
 void insert_xref_source(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
@@ -209,14 +238,18 @@ void insert_anchored_object(ImportContext& ctx, const IdmlElement& e, StoryBuild
 
 void paragraph_range(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& outer) {
   RangeContext rc;
-  rc.para.style = element_attr(e, "AppliedParagraphStyle")
-                      .transform([&](std::string_view v) { return resolve_paragraph_style_ref(ctx, v); })
-                      .value_or(outer.para.style);
-  rc.para.para = read_para_attrs(ctx, e);
-  apply_numbering_level(ctx, e, rc.para.para, rc.para.style);
+  doc::ParaFormat para;
+  para.style = element_attr(e, "AppliedParagraphStyle")
+                   .transform([&](std::string_view v) { return resolve_paragraph_style_ref(ctx, v); })
+                   .value_or(outer.para->style);
+  para.para = read_para_attrs(ctx, e);
+  apply_numbering_level(ctx, e, para.para, para.style);
+  rc.para = pooled(ctx, std::move(para));
   rc.para_chars = read_char_attrs(ctx, e);
-  if (b.at_paragraph_start) b.paras.back() = rc.para;
-  rc.chars.over = rc.para_chars;
+  if (b.at_paragraph_start && !b.paras.empty()) b.paras.back() = rc.para;
+  doc::CharFormat chars;
+  chars.over = rc.para_chars;
+  rc.chars = pooled(ctx, std::move(chars));
   walk_story_ranges(ctx, e, b, rc);
 }
 
@@ -249,7 +282,7 @@ void paragraph_break(StoryBuilder& b, const RangeContext& rc) {
                   rc.chars);
   }
   append_story_text(b, "\n", rc.chars);
-  b.paras.push_back(rc.para);
+  push_paragraph(b, rc.para);
   b.at_paragraph_start = true;
 }
 
@@ -293,7 +326,11 @@ void walk_story_ranges(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b
 
 void assemble_records(ImportContext& ctx, std::uint64_t id, StoryBuilder& b, doc::Story& story) {
   for (auto& [para, table] : b.tables) {
-    if (para < story.paras.size()) story.paras[para].table = table.id;
+    if (para < story.paras.size()) {
+      doc::ParaFormat anchoring = story.paras[para];
+      anchoring.table = table.id;
+      story.paras.set(para, std::move(anchoring));
+    }
     const std::uint64_t table_id = table.id;
     story.tables.insert_or_assign(table_id, Shared<doc::Table>(std::move(table)));
   }
@@ -321,19 +358,22 @@ void assemble_records(ImportContext& ctx, std::uint64_t id, StoryBuilder& b, doc
 }
 
 doc::Story build_story(ImportContext& ctx, std::uint64_t id, const IdmlElement& e, const doc::ParaFormat& initial) {
-  StoryBuilder b;
-  b.paras.push_back(initial);
+  StoryBuilder b(ctx);
   RangeContext rc;
-  rc.para = initial;
+  rc.para = pooled(ctx, initial);
+  b.paras.push_back(rc.para);
   walk_story_ranges(ctx, e, b, rc);
+  // A story cut short by the budget keeps its invariants until the import
+  // refuses it.
+  if (ctx.budget->exceeded()) return doc::new_story(id);
 
   std::erase_if(b.runs, [](const doc::CharRun& r) { return r.len == 0; });
-  if (b.runs.empty()) b.runs.push_back(doc::CharRun{0, b.last_range_format.style, b.last_range_format.over});
+  if (b.runs.empty()) b.runs.push_back(doc::CharRun{0, b.last_range_format});
 
   doc::Story story;
   story.id = id;
   story.text = std::move(b.text);
-  story.paras = std::move(b.paras);
+  story.paras = SharedList<doc::ParaFormat>(std::move(b.paras));
   story.chars = std::move(b.runs);
   story.rev = 0;
   if (const IdmlElement* pref = find_child(e, "StoryPreference")) {
@@ -353,7 +393,7 @@ doc::Story build_story(ImportContext& ctx, std::uint64_t id, const IdmlElement& 
                                          raw_attr(e, "Self").empty() ? std::string_view("(nested)") : raw_attr(e, "Self"),
                                          valid.error().message));
     story.tables.clear();
-    for (auto& p : story.paras) p.table.reset();
+    story.paras.edit_each([](doc::ParaFormat& p) { p.table.reset(); });
   }
   return story;
 }

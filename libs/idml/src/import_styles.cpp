@@ -333,9 +333,10 @@ bool style_supplies_drop_cap(const doc::Styles& styles, std::optional<std::strin
 }  // namespace
 
 void clear_inherited_drop_caps(const doc::Styles& styles, doc::Story& story, int depth) {
-  for (auto& p : story.paras)
+  story.paras.edit_each([&](doc::ParaFormat& p) {
     if (!p.para.drop_cap_style && p.para.nested_styles && style_supplies_drop_cap(styles, p.style))
       p.para.drop_cap_style = "[None]";
+  });
   if (depth >= 32) return;
   for (auto& [id, table] : story.tables)
     for (auto& cell : table.mut().cells) clear_inherited_drop_caps(styles, cell.text, depth + 1);
@@ -344,11 +345,11 @@ void clear_inherited_drop_caps(const doc::Styles& styles, doc::Story& story, int
 }
 
 void number_in_default_list(const doc::Styles& styles, doc::Story& story, int depth) {
-  for (auto& p : story.paras) {
-    if (p.para.list_name) continue;
+  story.paras.edit_each([&](doc::ParaFormat& p) {
+    if (p.para.list_name) return;
     const doc::ParaProps para = doc::resolve_paragraph_attrs(styles, p).para;
     if (para.list_type == doc::ListType::kNumbers && para.list_name.empty()) p.para.list_name = std::string(kDefaultList);
-  }
+  });
   if (depth >= 32) return;
   for (auto& [id, table] : story.tables)
     for (auto& cell : table.mut().cells) number_in_default_list(styles, cell.text, depth + 1);

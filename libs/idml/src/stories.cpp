@@ -124,7 +124,7 @@ class StoryWriter {
     Format format;
   };
 
-  static Format format_of(const doc::CharRun& run) { return Format{run.style, &run.over}; }
+  static Format format_of(const doc::CharRun& run) { return Format{run.format->style, &run.format->over}; }
 
   std::vector<Cut> cut(std::size_t p0, std::size_t p1) const {
     std::vector<Cut> out;

@@ -193,9 +193,9 @@ TEST(IdmlPackage, EveryPartReadsBackToTheTreeWritten) {
   doc::Story s;
   s.id = 90;
   s.text = "Tab\there & \"quotes\" <a>\nsecond \xee\x80\x80 page";
-  s.chars = {doc::CharRun{s.text.size(), "Emphasis: 50%", {}}};
+  s.chars = {doc::CharRun{s.text.size(), doc::CharFormat{"Emphasis: 50%", {}}}};
   s.paras = {doc::ParaFormat{}, doc::ParaFormat{"Heads/Level 1", {}, {}, std::nullopt}};
-  s.paras[1].para.number_expression = "^#.\t";
+  s.paras.edit(1).para.number_expression = "^#.\t";
   d.stories.emplace(StoryId(90), doc::StoryRef(std::move(s)));
   auto parts = assemble_package_parts(d, true);
   ASSERT_TRUE(parts);

@@ -278,7 +278,7 @@ TEST(IdmlStories, RangesBreaksAndSpecialCharacters) {
   doc::Story s;
   s.id = 1;
   s.text = "Ab\xee\x80\x84" "cd\nx\xee\x80\x81y\xee\x80\x8fz";
-  s.chars = {doc::CharRun{s.text.size(), "[None]", {}}};
+  s.chars = {doc::CharRun{s.text.size(), doc::CharFormat{"[None]", {}}}};
   s.paras = {doc::ParaFormat{}};
   std::string text = element_text([&](XmlElement h) { write_story_content(ctx, h, s); });
   const std::string_view csr = "<CharacterStyleRange AppliedCharacterStyle=\"CharacterStyle/$ID/[No character style]\"";
@@ -301,10 +301,10 @@ TEST(IdmlStories, FootnoteReferenceMark) {
   doc::Story s;
   s.id = 1;
   s.text = "a\xee\x80\x8a";
-  s.chars = {doc::CharRun{s.text.size(), "[None]", {}}};
+  s.chars = {doc::CharRun{s.text.size(), doc::CharFormat{"[None]", {}}}};
   doc::Footnote note;
   note.text.text = "Note";
-  note.text.chars = {doc::CharRun{4, "[None]", {}}};
+  note.text.chars = {doc::CharRun{4, doc::CharFormat{"[None]", {}}}};
   s.notes.emplace_back(note);
   std::string text = element_text([&](XmlElement h) { write_story_content(ctx, h, s); });
   EXPECT_NE(text.find("Position=\"Superscript\">\n\t\t<Footnote>"), std::string::npos) << text;
@@ -327,7 +327,7 @@ TEST(IdmlStories, MarkersInTheText) {
   // Two text anchors for one record, a cross-reference to a missing
   // anchor, a see-also index entry and an anchored object.
   s.text = "a\xee\x80\x8b" "b\xee\x80\x8b" "c\xee\x80\x8c" "d\xee\x80\x8d" "e\xee\x80\x8e";
-  s.chars = {doc::CharRun{s.text.size(), "[None]", {}}};
+  s.chars = {doc::CharRun{s.text.size(), doc::CharFormat{"[None]", {}}}};
   s.anchors.emplace_back(doc::TextAnchor{4294967297, "Top"});
   s.xrefs.emplace_back(doc::CrossRef{77, "Missing"});
   doc::IndexRef ref;

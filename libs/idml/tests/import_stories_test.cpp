@@ -97,17 +97,17 @@ TEST(IdmlImportStories, RangeFormatsAndPreferences) {
   EXPECT_EQ(s.paras[0].para.align, doc::Align::kCenter);
   EXPECT_FALSE(s.paras[0].chars.size);
   ASSERT_EQ(s.chars.size(), 2u);
-  EXPECT_EQ(s.chars[0].style, "Em");
-  EXPECT_EQ(s.chars[0].over.size, 12);
-  EXPECT_EQ(s.chars[0].over.font_style, "Bold");
+  EXPECT_EQ(s.chars[0].format->style, "Em");
+  EXPECT_EQ(s.chars[0].format->over.size, 12);
+  EXPECT_EQ(s.chars[0].format->over.font_style, "Bold");
   // A nested range starts again from the paragraph's attributes.
-  EXPECT_EQ(s.chars[1].style, "[None]");
-  EXPECT_FALSE(s.chars[1].over.font_style);
-  EXPECT_EQ(s.chars[1].over.size, 12);
+  EXPECT_EQ(s.chars[1].format->style, "[None]");
+  EXPECT_FALSE(s.chars[1].format->over.font_style);
+  EXPECT_EQ(s.chars[1].format->over.size, 12);
 
   auto empty = imported(story_xml("e", "<CharacterStyleRange PointSize='7'/>"));
   ASSERT_EQ(story(empty, "e").chars.size(), 1u);
-  EXPECT_EQ(story(empty, "e").chars[0].over.size, 7);
+  EXPECT_EQ(story(empty, "e").chars[0].format->over.size, 7);
 }
 
 // Text of a package cannot make records of its own: record markers in
@@ -192,8 +192,8 @@ TEST(IdmlImportStories, FootnotesAnchorsCrossReferencesAndIndexMarkers) {
   EXPECT_EQ(s.notes[0]->id, 1u);
   EXPECT_EQ(s.notes[2]->id, 3u);
   EXPECT_EQ(s.notes[0]->text.text, "one");
-  EXPECT_FALSE(s.chars[0].over.position);
-  EXPECT_EQ(s.chars[0].over.size, 8);
+  EXPECT_FALSE(s.chars[0].format->over.position);
+  EXPECT_EQ(s.chars[0].format->over.size, 8);
   ASSERT_EQ(s.anchors.size(), 2u);
   EXPECT_EQ(s.anchors[1]->id, 83886082u);
   EXPECT_EQ(s.anchors[1]->name, "Anchor");

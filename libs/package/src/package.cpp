@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "qw/base/json.hpp"
+#include "qw/base/memory_budget.hpp"
 #include "qw/doc/asset_ops.hpp"
 #include "qw/doc/document_json.hpp"
 #include "qw/doc/document_migrate.hpp"
@@ -268,9 +269,13 @@ class BufferPool {
   std::unordered_map<std::size_t, std::vector<AssetBytes>> by_hash_;
 };
 
-Result<Document, PackageError> read_document_tree(json::Value tree) {
+// The records are read within a budget in proportion to the text they are
+// read from: a small text cannot make a large document.
+Result<Document, PackageError> read_document_tree(json::Value tree, std::uint64_t text_bytes) {
   doc::mark_vertical_stories(tree);
-  auto d = doc::deserialize_document(std::move(tree));
+  MemoryBudget budget("document.json", text_bytes);
+  auto d = doc::deserialize_document(std::move(tree), &budget);
+  if (!d && budget.exceeded()) return other(budget.refusal());
   if (!d) return not_a_document(d.error().message);
   return std::move(*d);
 }
@@ -321,8 +326,9 @@ Result<LoadedPackage, PackageError> load_package(std::span<const std::uint8_t> b
   if (text->state != EntryState::kRead) return not_a_document("missing document.json");
   auto tree = json::parse(as_text(text->bytes));
   if (!tree) return not_a_document(tree.error().message);
+  const std::uint64_t text_bytes = text->bytes.size();
   text->bytes = Bytes();
-  auto document = read_document_tree(std::move(*tree));
+  auto document = read_document_tree(std::move(*tree), text_bytes);
   if (!document) return std::unexpected(std::move(document.error()));
   Document& d = *document;
 
@@ -356,7 +362,7 @@ Result<LoadedPackage, PackageError> load_bare_json(std::span<const std::uint8_t>
   // The record reader skips "assetData"; it is read here, after the record.
   std::optional<json::Value> asset_data;
   if (auto* root = tree->as_object()) asset_data = root->take("assetData");
-  auto document = read_document_tree(std::move(*tree));
+  auto document = read_document_tree(std::move(*tree), bytes.size());
   if (!document) return std::unexpected(std::move(document.error()));
   Document& d = *document;
 

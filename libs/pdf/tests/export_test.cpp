@@ -215,8 +215,8 @@ TEST(PdfExport, CffFontsUnderlinesNotesAndTablesReachTheFile) {
   TestDoc t(1);
   const std::uint64_t id = t.text_frame(0, {72, 72, 540, 700}, "Body set in Inter with a note.");
   doc::Story& story = t.d.stories[StoryId(id)].mut();
-  story.paras.front().chars.font_family = "Inter";
-  story.paras.front().chars.underline = true;
+  story.paras.edit(0).chars.font_family = "Inter";
+  story.paras.edit(0).chars.underline = true;
   doc::insert_footnote(story, 4, "The note text.", {});
   doc::CharFormat cells;
   const doc::Table table = doc::table_from_text(++t.next, {{"Cell one", "Cell two"}, {"Cell three", "Cell four"}}, {},

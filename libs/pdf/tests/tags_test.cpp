@@ -28,7 +28,7 @@ TEST(TaggedPdf, HeadingsParagraphsAndFigures) {
   doc::Story& s = t.d.stories[StoryId(story)].mut();
   const std::vector<std::string> styles = {"Head2", "Body", "Head9", "Head0", "HeadX", "Quote", "Pre"};
   s.paras.resize(styles.size());
-  for (std::size_t i = 0; i < styles.size(); ++i) s.paras[i].style = styles[i];
+  for (std::size_t i = 0; i < styles.size(); ++i) s.paras.edit(i).style = styles[i];
   doc::Styles& st = t.d.styles.mut();
   st.export_tags["p:Head2"] = {"h2", ""};
   st.export_tags["p:Head9"] = {"h9", ""};

@@ -276,7 +276,7 @@ namespace {
 TEST(PptxText, TrackingBecomesRunSpacing) {
   WriterFixture f;
   doc::Story& story = f.t.text_frame(0, {72, 72, 400, 300}, "lllll");
-  story.paras[0].chars.tracking = 100;
+  story.paras.edit(0).chars.tracking = 100;
   const compose::ComposedStoryRef composed = compose::compose_story_cached(*f.cache, f.t.d, StoryId(story.id));
   ASSERT_FALSE(composed->frames.empty());
   ASSERT_FALSE(composed->frames[0].lines.empty());

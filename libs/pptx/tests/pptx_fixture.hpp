@@ -34,7 +34,7 @@ struct TestDoc : doc::testing::TestDoc {
     table.cells[2].text = doc::new_story_with_text(0, "Left cell", {});
     table.cells[3].text = doc::new_story_with_text(0, "Right cell", {});
     story.tables[11] = qw::Shared<doc::Table>(table);
-    story.paras[1].table = 11;
+    story.paras.edit(1).table = 11;
   }
 };
 

@@ -41,7 +41,7 @@ bool on_off(const XmlElement& element) {
 
 class BodyReader {
  public:
-  explicit BodyReader(DocxContext& ctx) : ctx_(ctx) {}
+  BodyReader(DocxContext& ctx, StoryBuild& build) : ctx_(ctx), build_(build) {}
   void read_block_content(const XmlElement& container, doc::Story& story, bool notes);
   void read_inline_content(const XmlElement& element, doc::Story& story, bool notes);
 
@@ -52,11 +52,32 @@ class BodyReader {
   bool read_table(const XmlElement& tbl, doc::Story& story);
   std::vector<std::string> read_table_cell_texts(const XmlElement& cell);
 
+  void append(doc::Story& story, std::string_view text, const Shared<doc::CharFormat>& format) {
+    append_text(build_, story, text, format);
+  }
+  // The paragraph at the end takes the style and attributes (its character
+  // overrides cleared, its table kept), or the list start number.
+  void format_last_paragraph(doc::Story& story, const std::string& style, const doc::ParaAttrs& attrs);
+  void start_last_paragraph_at(doc::Story& story, std::uint32_t number);
+
   DocxContext& ctx_;
+  StoryBuild& build_;
 };
 
-void append(doc::Story& story, std::string_view text, const doc::CharFormat& format) {
-  append_text(story, text, format);
+void BodyReader::format_last_paragraph(doc::Story& story, const std::string& style, const doc::ParaAttrs& attrs) {
+  doc::ParaFormat f = story.paras.back();
+  f.style = style;
+  f.para = attrs;
+  f.chars = {};
+  set_last_paragraph_format(build_, story, std::move(f));
+  doc::bump_rev(story);
+}
+
+void BodyReader::start_last_paragraph_at(doc::Story& story, std::uint32_t number) {
+  doc::ParaFormat f = story.paras.back();
+  f.para.start_at = number;
+  set_last_paragraph_format(build_, story, std::move(f));
+  doc::bump_rev(story);
 }
 
 void BodyReader::read_block_content(const XmlElement& container, doc::Story& story, bool notes) {
@@ -78,7 +99,7 @@ void BodyReader::read_block_content(const XmlElement& container, doc::Story& sto
 }
 
 void BodyReader::read_paragraph(const XmlElement& p, doc::Story& story, bool first, bool notes) {
-  if (!first) append_line_feed(story);
+  if (!first) append_line_feed(build_, story);
   const XmlElement* ppr = child_element(p, "pPr");
   std::string style = ctx_.default_paragraph_style;
   std::optional<std::string> style_id;
@@ -117,7 +138,7 @@ void BodyReader::read_paragraph(const XmlElement& p, doc::Story& story, bool fir
     attrs = std::move(merged);
   }
   const std::size_t start = story.text.size();
-  set_paragraph_format_range(story, start, start, style, attrs);
+  format_last_paragraph(story, style, attrs);
   read_inline_content(p, story, notes);
 
   if (!list) {
@@ -126,7 +147,7 @@ void BodyReader::read_paragraph(const XmlElement& p, doc::Story& story, bool fir
     const std::uint32_t n = list->second == 0 ? 1 : list->second;
     const std::uint32_t expected =
         ctx_.last_list_number == 0xFFFFFFFFu ? 0xFFFFFFFFu : ctx_.last_list_number + 1;
-    if (n != expected) set_paragraph_start_at_range(story, start, start, n);
+    if (n != expected) start_last_paragraph_at(story, n);
     ctx_.last_list_number = n;
   }
 }
@@ -146,13 +167,14 @@ void BodyReader::read_inline_content(const XmlElement& element, doc::Story& stor
 
 void BodyReader::read_run(const XmlElement& run, doc::Story& story, bool notes) {
   const XmlElement* rpr = child_element(run, "rPr");
-  doc::CharFormat format;
+  doc::CharFormat read;
   if (rpr)
     if (auto id = child_val(*rpr, "rStyle"))
       if (auto it = ctx_.character_style_names.find(*id); it != ctx_.character_style_names.end())
-        format.style = it->second;
-  format.over = read_run_properties(rpr);
+        read.style = it->second;
+  read.over = read_run_properties(rpr);
   if (has_text_colour(rpr)) ctx_.warn_once(std::string(kColoursWarning), "");
+  const Shared<doc::CharFormat> format = build_.run_format(std::move(read));
 
   for (const XmlNode& node : run.children) {
     const auto* e = std::get_if<XmlElement>(&node);
@@ -262,6 +284,12 @@ bool BodyReader::read_table(const XmlElement& tbl, doc::Story& story) {
     rows.resize(row_limit);
   }
   ++ctx_.table_count;
+  std::uint64_t cells = 0, text = 0;
+  for (const auto& row : rows) {
+    cells += columns;
+    for (const std::string& t : row) text += t.size();
+  }
+  if (!build_.charge(sizeof(doc::Table) + cells * sizeof(doc::Cell) + text)) return false;
   doc::Table table = doc::table_from_text(ctx_.table_count, rows, doc::default_para_format(),
                                           doc::default_char_format(), 300);
   doc::insert_table_into_story(story, story.text.size(), std::move(table));
@@ -270,8 +298,8 @@ bool BodyReader::read_table(const XmlElement& tbl, doc::Story& story) {
 
 void collect_used(const doc::Story& story, std::set<std::string>& paras,
                   std::set<std::string>& chars) {
-  for (const auto& p : story.paras) paras.insert(p.style);
-  for (const auto& r : story.chars) chars.insert(r.style);
+  for (const auto& p : story.paras.refs()) paras.insert(p->style);
+  for (const auto& r : story.chars) chars.insert(r.format->style);
   for (const auto& note : story.notes) collect_used(note->text, paras, chars);
 }
 
@@ -359,34 +387,6 @@ doc::CharAttrs read_run_properties(const XmlElement* rpr) {
   return a;
 }
 
-namespace {
-// The reader always formats the paragraph at the end, which needs no count.
-std::size_t paragraph_at(const doc::Story& story, std::size_t offset) {
-  if (offset >= story.text.size()) return story.paras.size() - 1;
-  return doc::paragraph_index_at(story, offset);
-}
-}  // namespace
-
-void set_paragraph_format_range(doc::Story& story, std::size_t start, std::size_t end,
-                                const std::string& style, const doc::ParaAttrs& attrs) {
-  const std::size_t first = paragraph_at(story, start);
-  const std::size_t last = paragraph_at(story, std::max(start, end));
-  for (std::size_t i = first; i <= last && i < story.paras.size(); ++i) {
-    story.paras[i].style = style;
-    story.paras[i].para = attrs;
-    story.paras[i].chars = {};
-  }
-  doc::bump_rev(story);
-}
-
-void set_paragraph_start_at_range(doc::Story& story, std::size_t start, std::size_t end,
-                                  std::uint32_t number) {
-  const std::size_t first = paragraph_at(story, start);
-  const std::size_t last = paragraph_at(story, std::max(start, end));
-  for (std::size_t i = first; i <= last && i < story.paras.size(); ++i)
-    story.paras[i].para.start_at = number;
-  doc::bump_rev(story);
-}
 
 ImportResult import_docx(Bytes bytes) {
   auto zip = ZipArchive::open(bytes);
@@ -397,8 +397,12 @@ ImportResult import_docx(Bytes bytes) {
   if (!*document_bytes) return fail(unreadable("no word/document.xml (not a Word document)"));
   auto document = parse_xml(**document_bytes);
   if (!document) return fail(unreadable(document.error().message));
+  const std::uint64_t main_bytes = (**document_bytes).size();
+  *document_bytes = std::nullopt;  // the tree holds what is needed
 
   DocxContext ctx;
+  // The document is in proportion to the text of its parts.
+  std::uint64_t input = main_bytes;
   {
     auto numbering = read_package_entry(*zip, "word/numbering.xml", kNumberingLimit);
     if (!numbering) {
@@ -425,6 +429,7 @@ ImportResult import_docx(Bytes bytes) {
     auto part = read_package_entry(*zip, "word/footnotes.xml", kMainLimit);
     if (!part) return fail(unreadable(part.error().message));
     if (*part) {
+      input += (**part).size();
       auto root = parse_xml(**part);
       if (!root) return fail(unreadable(root.error().message));
       for (XmlNode& node : root->children) {
@@ -444,8 +449,10 @@ ImportResult import_docx(Bytes bytes) {
 
   ImportedText out;
   out.story = doc::new_story(0);
-  BodyReader reader(ctx);
+  StoryBuild build("the Word document", input);
+  BodyReader reader(ctx, build);
   reader.read_block_content(*body, out.story, true);
+  if (auto c = build.check(out.story); !c) return fail(std::move(c.error()));
   split_paragraphs_after_breaks(out.story);
 
   std::set<std::string> used_paras, used_chars;

@@ -98,13 +98,6 @@ std::optional<std::pair<doc::ParaAttrs, std::uint32_t>> list_attrs_for(Numbering
 std::string map_bullet_text(std::u32string_view text, const std::optional<std::string>& font);
 std::optional<std::uint32_t> parse_list_number(const std::optional<std::string>& text);
 
-// Paragraph range updates: the paragraphs from the one holding `start` to
-// the one holding max(start, end) get the style and attributes (character
-// overrides cleared, table kept), or the list start number.
-void set_paragraph_format_range(doc::Story& story, std::size_t start, std::size_t end,
-                                const std::string& style, const doc::ParaAttrs& attrs);
-void set_paragraph_start_at_range(doc::Story& story, std::size_t start, std::size_t end,
-                                  std::uint32_t number);
 
 // Spreadsheet limits, which Word tables share.
 inline constexpr std::size_t kMaxTableColumns = 1000;

@@ -90,7 +90,7 @@ std::string export_story_plain_text(const doc::Story& story) {
   std::vector<doc::ByteRange> deleted;
   std::size_t at = 0;
   for (const auto& run : story.chars) {
-    if (run.over.change == doc::ChangeMark::kDeleted) deleted.emplace_back(at, at + run.len);
+    if (run.format->over.change == doc::ChangeMark::kDeleted) deleted.emplace_back(at, at + run.len);
     at += run.len;
   }
   // Offsets are visited in order, so one cursor walks the deleted ranges.

@@ -52,7 +52,8 @@ std::string decode_plain_text(Bytes bytes) {
   return utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-ImportedText import_plain_text(std::string_view text) {
+ImportResult import_plain_text(std::string_view text) {
+  StoryBuild build("the text file", text.size());
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
   while (text.starts_with(kBom)) text.remove_prefix(kBom.size());
   std::string lines;
@@ -69,6 +70,7 @@ ImportedText import_plain_text(std::string_view text) {
   out.story = doc::new_story_with_text(0, clean_file_text(lines), doc::default_para_format());
   // A break character from the file ends its paragraph, as in the story.
   split_paragraphs_after_breaks(out.story);
+  if (auto c = build.check(out.story); !c) return fail(std::move(c.error()));
   return out;
 }
 

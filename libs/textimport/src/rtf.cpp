@@ -58,10 +58,10 @@ struct ConverterCloser {
 
 class RtfReader {
  public:
-  explicit RtfReader(std::string_view bytes) : source_(bytes) { decode(); }
+  explicit RtfReader(std::string_view bytes) : source_(bytes), build_("the RTF file", bytes.size()) { decode(); }
   // Leading white space, then "{\rtf".
   bool looks_like_rtf() const;
-  ImportedText run();
+  ImportResult run();
 
  private:
   void decode();
@@ -82,6 +82,7 @@ class RtfReader {
   void set_code_page(std::int64_t cp);
 
   std::string_view source_;
+  StoryBuild build_;
   std::u32string chars_;
   std::vector<std::size_t> offsets_;  // byte offset of each character, and the end
   std::vector<RtfGroupState> stack_{RtfGroupState{}};
@@ -156,7 +157,7 @@ void RtfReader::flush_hex() {
 void RtfReader::flush() {
   flush_hex();
   if (pending_.empty()) return;
-  append_text(story_, pending_, current_format());
+  append_text(build_, story_, pending_, current_format());
   pending_.clear();
 }
 
@@ -203,7 +204,7 @@ void RtfReader::close_group() {
 
 void RtfReader::paragraph_break() {
   flush();
-  append_text(story_, "\n", current_format());
+  append_text(build_, story_, "\n", current_format());
   after_cell_ = false;
 }
 
@@ -371,7 +372,7 @@ bool RtfReader::looks_like_rtf() const {
   return std::u32string_view(chars_).substr(i).starts_with(U"{\\rtf");
 }
 
-ImportedText RtfReader::run() {
+ImportResult RtfReader::run() {
   std::size_t i = 0;
   while (i < chars_.size()) {
     const char32_t c = chars_[i];
@@ -403,7 +404,7 @@ ImportedText RtfReader::run() {
         if (ignored()) continue;
         if (n == U'\r' || n == U'\n') {
           flush();
-          append_line_feed(story_);
+          append_line_feed(build_, story_);
           after_cell_ = false;
         } else if (n == U'-') add_char(U'\u00AD');
         else if (n == U'_') add_char(U'\u2011');
@@ -423,6 +424,7 @@ ImportedText RtfReader::run() {
     }
   }
   flush();
+  if (auto c = build_.check(story_); !c) return fail(std::move(c.error()));
   drop_last_char(story_, '\n');
   split_paragraphs_after_breaks(story_);
   ImportedText out;

@@ -15,35 +15,36 @@ namespace qw::textimport {
 
 namespace {
 
-struct TaggedRun {
-  std::string text;
-  doc::CharFormat format;
-};
-
-struct TaggedParagraph {
-  std::string style;
-  std::vector<TaggedRun> runs;
-};
-
 void add_name(std::vector<std::string>& list, std::string_view name) {
   for (const auto& n : list)
     if (n == name) return;
   list.emplace_back(name);
 }
 
+// Reads the text in one pass, appending to the story as it goes: the
+// characters of a run wait in `pending_` until the format changes or the
+// paragraph ends, and a paragraph takes its style when it ends.
 class TaggedReader {
  public:
-  explicit TaggedReader(std::u32string text) : text_(std::move(text)) {}
-  ImportedText run();
+  TaggedReader(std::u32string text, std::uint64_t input_bytes)
+      : text_(std::move(text)), build_("the tagged text", input_bytes) {}
+  ImportResult run();
 
  private:
   void append_char(char32_t c);
+  void flush();
+  void finish_paragraph();
   void line_break();
   void tag(std::u32string_view body);
   void char_code(std::string_view hex);
 
   std::u32string text_;
-  std::vector<TaggedParagraph> paragraphs_{TaggedParagraph{}};
+  StoryBuild build_;
+  doc::Story story_ = doc::new_story(0);
+  std::size_t paragraphs_ = 1;
+  std::string paragraph_style_;  // of the paragraph being read; the next one inherits it
+  std::string pending_;          // characters in `pending_format_` not yet appended
+  doc::CharFormat pending_format_;
   doc::CharFormat current_;
   std::vector<std::string> paragraph_styles_, character_styles_;
   std::int32_t unknown_tags_ = 0;
@@ -53,15 +54,30 @@ class TaggedReader {
 
 void TaggedReader::append_char(char32_t c) {
   pending_high_.reset();
-  auto& runs = paragraphs_.back().runs;
-  if (runs.empty() || !(runs.back().format == current_)) runs.push_back({{}, current_});
-  append_utf8(runs.back().text, clean_file_char(c));
+  if (!pending_.empty() && !(pending_format_ == current_)) flush();
+  if (pending_.empty()) pending_format_ = current_;
+  append_utf8(pending_, clean_file_char(c));
+}
+
+void TaggedReader::flush() {
+  if (pending_.empty()) return;
+  append_text(build_, story_, pending_, pending_format_);
+  pending_.clear();
+}
+
+void TaggedReader::finish_paragraph() {
+  flush();
+  if (paragraph_style_.empty()) return;
+  doc::ParaFormat f = story_.paras.back();
+  f.style = paragraph_style_;
+  set_last_paragraph_format(build_, story_, std::move(f));
 }
 
 void TaggedReader::line_break() {
-  if (!paragraph_style_seen_ && paragraphs_.size() == 1 && paragraphs_.front().runs.empty())
-    return;
-  paragraphs_.push_back({paragraphs_.back().style, {}});
+  if (!paragraph_style_seen_ && paragraphs_ == 1 && story_.text.empty() && pending_.empty()) return;
+  finish_paragraph();
+  append_line_feed(build_, story_);
+  ++paragraphs_;
 }
 
 void TaggedReader::char_code(std::string_view hex) {
@@ -100,7 +116,7 @@ void TaggedReader::tag(std::u32string_view body) {
 
   if (name == "ParaStyle") {
     if (!trimmed.empty()) add_name(paragraph_styles_, trimmed);
-    paragraphs_.back().style = trimmed;
+    paragraph_style_ = trimmed;
     paragraph_style_seen_ = true;
   } else if (name == "CharStyle") {
     if (trimmed.empty()) {
@@ -140,7 +156,7 @@ void TaggedReader::tag(std::u32string_view body) {
   }
 }
 
-ImportedText TaggedReader::run() {
+ImportResult TaggedReader::run() {
   const std::size_t n = text_.size();
   std::size_t i = 0;
   while (i < n) {
@@ -175,16 +191,12 @@ ImportedText TaggedReader::run() {
     }
   }
 
+  finish_paragraph();
+  if (auto c = build_.check(story_); !c) return fail(std::move(c.error()));
   ImportedText out;
   if (unknown_tags_ > 0)
     out.warnings.push_back(fmt::format("{} formatting tag(s) not kept", unknown_tags_));
-  out.story = doc::new_story(0);
-  for (std::size_t p = 0; p < paragraphs_.size(); ++p) {
-    if (p > 0) append_line_feed(out.story);
-    for (const auto& run : paragraphs_[p].runs) append_text(out.story, run.text, run.format);
-    if (!paragraphs_[p].style.empty() && !out.story.paras.empty())
-      out.story.paras.back().style = paragraphs_[p].style;
-  }
+  out.story = std::move(story_);
   split_paragraphs_after_breaks(out.story);
   for (const auto& name : paragraph_styles_) out.paragraph_styles.push_back({name, {}, {}, {}});
   for (const auto& name : character_styles_) out.character_styles.push_back({name, {}, {}, {}});
@@ -214,8 +226,8 @@ bool is_tagged_text(Bytes bytes) {
   return rest.starts_with("<ASCII-") || rest.starts_with("<UNICODE-") || rest.starts_with("<ANSI-");
 }
 
-ImportedText import_tagged_text(Bytes bytes) {
-  TaggedReader reader(decode_utf8_lossy(decode_tagged_text(bytes)));
+ImportResult import_tagged_text(Bytes bytes) {
+  TaggedReader reader(decode_utf8_lossy(decode_tagged_text(bytes)), bytes.size());
   return reader.run();
 }
 

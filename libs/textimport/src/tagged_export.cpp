@@ -52,25 +52,25 @@ std::string export_tagged_text(const doc::Document& document, const doc::Story& 
     const doc::Table* table = paragraph_table(story, p);
     for_each_run_piece(story, cursor, ranges[p].first, ranges[p].second,
                        [&](const doc::CharRun& run, std::size_t start, std::size_t end) {
-      if (run.over.change == doc::ChangeMark::kDeleted) return;
-      if (run.over.conditions && hidden_by_conditions(document, *run.over.conditions)) return;
+      if (run.format->over.change == doc::ChangeMark::kDeleted) return;
+      if (run.format->over.conditions && hidden_by_conditions(document, *run.format->over.conditions)) return;
       std::vector<std::string_view> opened;
-      if (run.style != doc::kNoCharacterStyle) {
-        out += "<CharStyle:" + clean_tag_name(run.style, true) + ">";
+      if (run.format->style != doc::kNoCharacterStyle) {
+        out += "<CharStyle:" + clean_tag_name(run.format->style, true) + ">";
         opened.push_back("CharStyle");
       }
       // Font names lose "<" and ">" as style names do, so that a name
       // cannot end its tag early.
-      if (run.over.font_family) {
-        out += "<cFont:" + clean_tag_name(*run.over.font_family, false) + ">";
+      if (run.format->over.font_family) {
+        out += "<cFont:" + clean_tag_name(*run.format->over.font_family, false) + ">";
         opened.push_back("cFont");
       }
-      if (run.over.font_style) {
-        out += "<cTypeface:" + clean_tag_name(*run.over.font_style, false) + ">";
+      if (run.format->over.font_style) {
+        out += "<cTypeface:" + clean_tag_name(*run.format->over.font_style, false) + ">";
         opened.push_back("cTypeface");
       }
-      if (run.over.size) {
-        out += fmt::format("<cSize:{:.6f}>", *run.over.size);
+      if (run.format->over.size) {
+        out += fmt::format("<cSize:{:.6f}>", *run.format->over.size);
         opened.push_back("cSize");
       }
       std::size_t i = start;

@@ -49,19 +49,19 @@ TEST(Docx, RunAndParagraphProperties) {
       run("<w:sz w:val=\"nan\"/><w:b w:val=\"0\"/>", "c") + run("<w:sz w:val=\"-4\"/>", "d") +
       "</w:p><w:p><w:pPr><w:ind w:firstLine=\"100\" w:hanging=\"360\" w:right=\"inf\"/></w:pPr></w:p>");
   ASSERT_EQ(t.story.chars.size(), 4u);
-  const auto& a = t.story.chars[0].over;
+  const auto& a = t.story.chars[0].format->over;
   EXPECT_EQ(a.size, 10.5);
   EXPECT_EQ(a.font_style, "Bold");
   EXPECT_EQ(a.underline, true);
-  const auto& b = t.story.chars[1].over;
+  const auto& b = t.story.chars[1].format->over;
   EXPECT_EQ(b.underline, false);
   EXPECT_EQ(b.font_style, "Bold Italic");
   EXPECT_EQ(b.font_family, "Arial");
   EXPECT_EQ(b.position, doc::Position::kSuperscript);
   EXPECT_EQ(b.capitalization, doc::Capitalization::kAllCaps);
-  EXPECT_EQ(t.story.chars[2].over.size, std::nullopt);
-  EXPECT_EQ(t.story.chars[2].over.font_style, "Regular");
-  EXPECT_EQ(t.story.chars[3].over.size, std::nullopt);
+  EXPECT_EQ(t.story.chars[2].format->over.size, std::nullopt);
+  EXPECT_EQ(t.story.chars[2].format->over.font_style, "Regular");
+  EXPECT_EQ(t.story.chars[3].format->over.size, std::nullopt);
   const auto& p = t.story.paras[0].para;
   EXPECT_EQ(p.first_line_indent, -18);
   EXPECT_EQ(p.left_indent, 36);
@@ -89,12 +89,21 @@ TEST(Docx, TablesTakeTheSpreadsheetLimits) {
   EXPECT_EQ(table.cells[5].text.text, "");
   EXPECT_TRUE(t.story.notes.empty());
 
-  std::string wide = "<w:tbl><w:tr>";
-  for (int i = 0; i < 1500; ++i) wide += "<w:tc><w:p><w:r><w:t>c</w:t></w:r></w:p></w:tc>";
-  wide += "</w:tr>";
-  for (int i = 0; i < 150; ++i) wide += "<w:tr><w:tc/></w:tr>";
-  wide += "</w:tbl>";
-  auto w = read_docx(wide);
+  // Rows of one cell beside a row of 1500 would each be filled out to the
+  // width: a hundred thousand cells from a few kilobytes is refused.
+  auto table_of = [](int columns, int rows, bool full) {
+    std::string cells;
+    for (int i = 0; i < columns; ++i) cells += "<w:tc><w:p><w:r><w:t>c</w:t></w:r></w:p></w:tc>";
+    std::string t = "<w:tbl><w:tr>" + cells + "</w:tr>";
+    for (int i = 1; i < rows; ++i) t += full ? "<w:tr>" + cells + "</w:tr>" : "<w:tr><w:tc/></w:tr>";
+    return t + "</w:tbl>";
+  };
+  auto ragged = import_text_file("t.docx", as_bytes(docx(table_of(1500, 150, false))));
+  ASSERT_FALSE(ragged);
+  EXPECT_NE(ragged.error().display().find("would take more than"), std::string::npos) << ragged.error().display();
+
+  auto w = read_docx(table_of(1001, 101, true));
+  ASSERT_EQ(w.story.tables.size(), 1u);
   const doc::Table& limited = *w.story.tables.begin()->second;
   EXPECT_EQ(limited.columns.size(), 1000u);
   EXPECT_EQ(limited.rows.size(), 100u);
@@ -181,7 +190,7 @@ TEST(Docx, StylesKeptAreThoseInUseAndTheirAncestors) {
       {{"word/styles.xml", kStyles}});
   EXPECT_EQ(t.story.paras[0].style, "heading 1");
   EXPECT_EQ(t.story.paras[1].style, "Normal");
-  EXPECT_EQ(t.story.chars[0].style, "[None]");
+  EXPECT_EQ(t.story.chars[0].format->style, "[None]");
   ASSERT_EQ(t.paragraph_styles.size(), 2u);
   EXPECT_EQ(t.paragraph_styles[0].name, "Normal");
   EXPECT_EQ(t.paragraph_styles[0].chars.size, 11);

@@ -69,8 +69,8 @@ TEST(RtfExport, WordsAndEscapes) {
         a.position = doc::Position::kOtSubscript;
       }));
   add(s, "\nB", with([](doc::CharAttrs& a) { a.font_style = "Black"; }));
-  s.paras[1].para.first_line_indent = -18;
-  s.paras[1].para.align = doc::Align::kTowardsSpine;
+  s.paras.edit(1).para.first_line_indent = -18;
+  s.paras.edit(1).para.align = doc::Align::kTowardsSpine;
   const std::string rtf = export_story_rtf(doc::Document{}, s);
   EXPECT_EQ(rtf,
             "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0\n{\\fonttbl{\\f0\\fnil F\\{x\\}\\u233?;}"
@@ -141,7 +141,7 @@ TEST(TaggedExport, TagsAndCharacters) {
   f.style = "Emphasis";
   add(t, "x", f);
   add(t, "a<b>\\c\u2014\u00A0\u2028\x7F\t\xF0\x9F\x98\x80");
-  t.paras[0].style = "A:B<1>";
+  t.paras.edit(0).style = "A:B<1>";
   EXPECT_EQ(export_tagged_text(doc::Document{}, t),
             "<ASCII-WIN>\r\n<Version:7>\r\n<ParaStyle:AB1><CharStyle:Emphasis><cFont:Times>"
             "<cTypeface:Bold><cSize:9.500000>x<cSize:><cTypeface:><cFont:><CharStyle:>"
@@ -162,7 +162,7 @@ TEST(TaggedExport, ReadsBackWithItsFields) {
   doc::CharFormat em = with([](doc::CharAttrs& a) { a.font_style = "Italic"; });
   em.style = "Em";
   add(s, "word", em);
-  s.paras[0].style = "Title";
+  s.paras.edit(0).style = "Title";
   const std::string tagged = export_tagged_text(doc::Document{}, s);
   auto back = import_text_file("s.txt", as_bytes(tagged));
   ASSERT_TRUE(back.has_value());
@@ -171,10 +171,10 @@ TEST(TaggedExport, ReadsBackWithItsFields) {
   EXPECT_EQ(back->story.paras[1].style, "[Basic Paragraph]");
   ASSERT_EQ(back->story.chars.size(), s.chars.size());
   for (std::size_t i = 0; i < s.chars.size(); ++i) {
-    EXPECT_EQ(back->story.chars[i].style, s.chars[i].style);
-    EXPECT_EQ(back->story.chars[i].over.size, s.chars[i].over.size);
-    EXPECT_EQ(back->story.chars[i].over.font_family, s.chars[i].over.font_family);
-    EXPECT_EQ(back->story.chars[i].over.font_style, s.chars[i].over.font_style);
+    EXPECT_EQ(back->story.chars[i].format->style, s.chars[i].format->style);
+    EXPECT_EQ(back->story.chars[i].format->over.size, s.chars[i].format->over.size);
+    EXPECT_EQ(back->story.chars[i].format->over.font_family, s.chars[i].format->over.font_family);
+    EXPECT_EQ(back->story.chars[i].format->over.font_style, s.chars[i].format->over.font_style);
   }
   ASSERT_EQ(back->paragraph_styles.size(), 2u);
   EXPECT_EQ(back->paragraph_styles[1].name, "[Basic Paragraph]");

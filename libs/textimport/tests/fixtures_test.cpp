@@ -68,8 +68,8 @@ TEST_F(Fixtures, PythonDocxStylesListsAndTables) {
   EXPECT_EQ(t.story.paras[4].para.number_expression, "^#.^t");
   bool bold = false, italic = false;
   for (const auto& r : t.story.chars) {
-    bold = bold || r.over.font_style == "Bold";
-    italic = italic || r.over.font_style == "Italic";
+    bold = bold || r.format->over.font_style == "Bold";
+    italic = italic || r.format->over.font_style == "Italic";
   }
   EXPECT_TRUE(bold && italic);
   ASSERT_EQ(t.story.tables.size(), 1u);

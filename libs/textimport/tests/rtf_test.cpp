@@ -51,7 +51,7 @@ TEST(Rtf, GroupFormatting) {
   std::vector<std::pair<std::string, doc::CharAttrs>> runs;
   std::size_t at = 0;
   for (const auto& r : t.story.chars) {
-    runs.push_back({t.story.text.substr(at, r.len), r.over});
+    runs.push_back({t.story.text.substr(at, r.len), r.format->over});
     at += r.len;
   }
   ASSERT_GE(runs.size(), 8u);
@@ -68,7 +68,7 @@ TEST(Rtf, GroupFormatting) {
   EXPECT_EQ(runs[5].second.underline, true);
   EXPECT_EQ(runs[6].second.underline, std::nullopt);
   // Sizes that are not positive stay unset.
-  EXPECT_EQ(t.story.chars.back().over.size, std::nullopt);
+  EXPECT_EQ(t.story.chars.back().format->over.size, std::nullopt);
   EXPECT_EQ(t.story.text, "bold notbothbigxunspqr");
 }
 
@@ -119,7 +119,7 @@ TEST(Rtf, DeepGroupsAreCountedNotCopied) {
   deep += "}";
   auto t = read_rtf(deep);
   EXPECT_EQ(t.story.text, "ainout");
-  EXPECT_EQ(t.story.chars.back().over.font_style, "Bold");
+  EXPECT_EQ(t.story.chars.back().format->over.font_style, "Bold");
   // Unbalanced braces are tolerated.
   EXPECT_EQ(read_rtf("{\\rtf1 a}}}b").story.text, "ab");
 }

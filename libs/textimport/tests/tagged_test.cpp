@@ -75,7 +75,8 @@ TEST(TaggedText, CharacterTags) {
                                        "<DefineParaStyle:Body=<Nextstyle:Body><cFont:Times>>"
                                        "<DefineCharStyle:Em>"
                                        "<ParaStyle:[Basic Paragraph]><pstyle:Body><ct:Bold>"));
-  auto r = runs(t.story);
+  ASSERT_TRUE(t.has_value());
+  auto r = runs(t->story);
   ASSERT_EQ(r.size(), 5u);
   EXPECT_EQ(r[0].text, "x");
   EXPECT_EQ(r[0].format.over.size, std::nullopt);
@@ -89,9 +90,9 @@ TEST(TaggedText, CharacterTags) {
   EXPECT_EQ(r[3].format.style, "Emphasis");
   EXPECT_EQ(r[4].format.style, "[None]");
   EXPECT_EQ(r[4].format.over.font_style, "Bold");
-  EXPECT_EQ(names(t.paragraph_styles), (std::vector<std::string>{"Body", "[Basic Paragraph]"}));
-  EXPECT_EQ(names(t.character_styles), (std::vector<std::string>{"Emphasis", "Em"}));
-  EXPECT_EQ(t.warnings, std::vector<std::string>{"2 formatting tag(s) not kept"});
+  EXPECT_EQ(names(t->paragraph_styles), (std::vector<std::string>{"Body", "[Basic Paragraph]"}));
+  EXPECT_EQ(names(t->character_styles), (std::vector<std::string>{"Emphasis", "Em"}));
+  EXPECT_EQ(t->warnings, std::vector<std::string>{"2 formatting tag(s) not kept"});
 }
 
 }  // namespace

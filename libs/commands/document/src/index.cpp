@@ -232,7 +232,13 @@ CommandResult run_index_generation(Engine& engine, doc::IndexSpec spec, const Pl
     frames = {frame.value};
   }
   doc::Story story = doc::new_story_with_text(story_id.value, text, doc::default_para_format());
-  for (std::size_t i = 0; i < paragraphs.size() && i < story.paras.size(); ++i) story.paras[i].style = paragraphs[i].style;
+  // Paragraphs of one style after another share the record.
+  for (std::size_t i = 0; i < paragraphs.size() && i < story.paras.size(); ++i) {
+    if (story.paras[i].style == paragraphs[i].style) continue;
+    doc::ParaFormat format = story.paras[i];
+    format.style = paragraphs[i].style;
+    story.paras.set(i, std::move(format));
+  }
   story.frames = std::move(frames);
   story.rev = rev;
   edited.stories.insert_or_assign(story_id, doc::StoryRef(std::move(story)));

@@ -389,7 +389,7 @@ TEST(EditClipboard, ClearAndCutOfTrackedTextRecordDeletions) {
       doc::Story& story = doc::story_make_mut(d.stories.at(f.story));
       // "Hello" typed under tracking: a tracked insertion.
       doc::split_char_run_at(story, 5);
-      story.chars.front().over.change = doc::ChangeMark::kInserted;
+      story.chars.front().format.mut().over.change = doc::ChangeMark::kInserted;
       f.e.slots[0].document = std::make_shared<const doc::Document>(std::move(d));
     }
     select_text(f.e, f.story, 3, 11);
@@ -400,7 +400,7 @@ TEST(EditClipboard, ClearAndCutOfTrackedTextRecordDeletions) {
     EXPECT_EQ(story.text, "Hel world");
     std::size_t at = 0;
     for (const doc::CharRun& run : story.chars) {
-      doc::ChangeMark mark = run.over.change.value_or(doc::ChangeMark::kNone);
+      doc::ChangeMark mark = run.format->over.change.value_or(doc::ChangeMark::kNone);
       EXPECT_EQ(mark, at < 3 ? doc::ChangeMark::kInserted : doc::ChangeMark::kDeleted) << at;
       at += run.len;
     }

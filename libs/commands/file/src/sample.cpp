@@ -298,7 +298,7 @@ Status add_parent_items(doc::Document& doc, LayerId layer) {
   if (!right) return fail(right.error());
   auto story = frame_story(doc, *right);
   if (!story) return fail(story.error());
-  (*story)->paras.front().para.align = doc::Align::kRight;
+  (*story)->paras.edit(0).para.align = doc::Align::kRight;
   return {};
 }
 
@@ -311,7 +311,7 @@ Status add_cover(doc::Document& doc) {
   if (!kicker) return fail(kicker.error());
   auto story = frame_story(doc, *kicker);
   if (!story) return fail(story.error());
-  change_char_runs(**story, 0, (*story)->text.size(), [](doc::CharRun& run) { run.over.fill = "[Paper]"; });
+  change_char_runs(**story, 0, (*story)->text.size(), [](doc::CharRun& run) { run.format.mut().over.fill = "[Paper]"; });
   if (auto r = add_sample_text_frame(doc, SpreadRef::doc(0), {42, 420, 570, 698}, "The Quiet\nArt of Rodove",
                                      "Cover Title");
       !r)
@@ -327,10 +327,10 @@ Status add_cover(doc::Document& doc) {
 // The article's text changes: the opening paragraph's style, the accent on
 // its first words and the footnote after the last full stop.
 void dress_article(doc::Story& story) {
-  story.paras.front().style = "Body First";
+  story.paras.edit(0).style = "Body First";
   change_char_runs(story, 0, 20, [](doc::CharRun& run) {
-    run.style = "Accent";
-    run.over = CharAttrs{};
+    run.format.mut().style = "Accent";
+    run.format.mut().over = CharAttrs{};
   });
   std::string_view text = story.text;
   std::size_t trimmed = text.find_last_not_of(" \t\r\n");
@@ -451,8 +451,8 @@ Status add_back_page(doc::Document& doc) {
   auto title_story = frame_story(doc, *title);
   if (!title_story) return fail(title_story.error());
   change_char_runs(**title_story, 0, (*title_story)->text.size(), [](doc::CharRun& run) {
-    run.over.size = 64;
-    run.over.leading = doc::Leading::points(64);
+    run.format.mut().over.size = 64;
+    run.format.mut().over.leading = doc::Leading::points(64);
   });
 
   static constexpr std::string_view kChips[4] = {"Ink Plum", "Sunset", "C=100 M=0 Y=0 K=0", "Paper Warm"};

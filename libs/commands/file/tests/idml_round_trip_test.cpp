@@ -29,7 +29,7 @@ std::ostream& operator<<(std::ostream& os, const StoryShape& s) { return os << "
 StoryShape shape_of(const doc::Story& s) {
   StoryShape out;
   out.text = s.text;
-  for (const auto& r : s.chars) out.runs.emplace_back(r.len, r.style);
+  for (const auto& r : s.chars) out.runs.emplace_back(r.len, r.format->style);
   for (const auto& p : s.paras) out.paras.push_back(p.style);
   for (const auto& n : s.notes) out.notes.push_back(n->text.text);
   for (const auto& [id, t] : s.tables) {

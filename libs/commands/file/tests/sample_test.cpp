@@ -94,7 +94,7 @@ TEST(SampleDocument, ArticleFlowsThroughTwoFramesWithItsFootnoteLast) {
   EXPECT_EQ(article->notes[0]->text.paras.front().style, "Footnote");
   EXPECT_EQ(article->frames.size(), 2u);
   EXPECT_EQ(article->paras.front().style, "Body First");
-  EXPECT_EQ(article->chars.front().style, "Accent");
+  EXPECT_EQ(article->chars.front().format->style, "Accent");
   EXPECT_EQ(article->chars.front().len, 20u);
   // The page-4 frame holds the first paragraph and the swatch table.
   const doc::Story* last = nullptr;

@@ -172,7 +172,7 @@ void tag_story_range(doc::Story& story, std::size_t start, std::size_t end, cons
   doc::split_char_run_at(story, end);
   std::size_t at = 0;
   for (doc::CharRun& run : story.chars) {
-    if (at >= start && at + run.len <= end && run.len > 0) run.over.xml_tag = tag;
+    if (at >= start && at + run.len <= end && run.len > 0) run.format.mut().over.xml_tag = tag;
     at += run.len;
   }
   doc::normalize_char_runs(story);
@@ -319,10 +319,10 @@ struct XmlWriter {
     for (const doc::CharRun& run : story.chars) {
       const std::size_t from = pos, to = std::min<std::size_t>(pos + run.len, story.text.size());
       pos += run.len;
-      if (!run.over.xml_tag || run.over.xml_tag->empty()) continue;
+      if (!run.format->over.xml_tag || run.format->over.xml_tag->empty()) continue;
       for (const auto& [start, end] : ranges)
         if (std::max(from, start) < std::min(to, end)) {
-          name(*run.over.xml_tag);
+          name(*run.format->over.xml_tag);
           break;
         }
     }

@@ -108,14 +108,14 @@ TEST(XmlTagText, OneEditThatTagsTheRange) {
   const auto& runs = f.doc().stories.at(StoryId{20})->chars;
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].len, 9u);
-  EXPECT_FALSE(runs[0].over.xml_tag);
+  EXPECT_FALSE(runs[0].format->over.xml_tag);
   EXPECT_EQ(runs[1].len, 4u);
-  EXPECT_EQ(runs[1].over.xml_tag, std::optional<std::string>("Pet"));
+  EXPECT_EQ(runs[1].format->over.xml_tag, std::optional<std::string>("Pet"));
   // Untagging "and" leaves the tag list alone.
   f.slot().selection.text = engine::TextCaret{StoryId{20}, 5, 8, std::nullopt, std::nullopt};
   EXPECT_EQ(f.run("xml.tagText", "{}"), "null");
   EXPECT_EQ(f.doc().stories.at(StoryId{20})->chars.size(), 4u);
-  EXPECT_EQ(f.doc().stories.at(StoryId{20})->chars[1].over.xml_tag, std::optional<std::string>(""));
+  EXPECT_EQ(f.doc().stories.at(StoryId{20})->chars[1].format->over.xml_tag, std::optional<std::string>(""));
   // A story that is gone: the edit fails and leaves no tag behind.
   f.slot().selection.text = engine::TextCaret{StoryId{99}, 0, 2, std::nullopt, std::nullopt};
   auto before = f.slot().document;

@@ -75,7 +75,7 @@ TEST(XmlExport, LinesOfTheExport) {
   // The second paragraph's style mapped to head: the structured form.
   doc::Document d = *f.slot().document;
   doc::Story& s = d.stories.at(story).mut();
-  s.paras.at(1).style = "Heading";
+  s.paras.edit(1).style = "Heading";
   d.xml.style_map.emplace_back("Heading", "head");
   f.slot().document = std::make_shared<doc::Document>(d);
   EXPECT_EQ(f.exported(), head +
@@ -95,7 +95,7 @@ TEST(XmlExport, InlineTagsMarkersAndForbiddenCharacters) {
                                                                           {2, "i"}, {2, "i"}}) {
     doc::CharRun run;
     run.len = len;
-    if (*tag) run.over.xml_tag = std::string(tag);
+    if (*tag) run.format.mut().over.xml_tag = std::string(tag);
     s.chars.push_back(run);
   }
   Fixture f(std::move(frames.d));

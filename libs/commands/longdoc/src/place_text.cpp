@@ -15,6 +15,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_json.hpp"
+#include "qw/doc/story_ranges.hpp"
 #include "qw/doc/story_slice.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
@@ -59,15 +60,12 @@ void rename_through(std::string& name, const StyleMap& renames) {
 }
 
 void strip_styles(textimport::ImportedText& imported) {
-  for (doc::ParaFormat& p : imported.story.paras) {
+  imported.story.paras.edit_each([](doc::ParaFormat& p) {
     std::optional<std::uint64_t> table = p.table;
     p = doc::default_para_format();
     p.table = table;  // a paragraph anchoring a table keeps it
-  }
-  for (doc::CharRun& r : imported.story.chars) {
-    r.style = std::string(doc::kNoCharacterStyle);
-    r.over = {};
-  }
+  });
+  for (doc::CharRun& r : imported.story.chars) r.format = doc::plain_char_format_record();
   imported.paragraph_styles.clear();
   imported.character_styles.clear();
 }
@@ -350,8 +348,9 @@ StyleMap build_style_rename_map(const doc::Styles& styles, textimport::ImportedT
   };
   rename_list(imported.paragraph_styles);
   rename_list(imported.character_styles);
-  for (doc::ParaFormat& p : imported.story.paras) rename_through(p.style, renames);
-  for (doc::CharRun& r : imported.story.chars) rename_through(r.style, renames);
+  imported.story.paras.edit_each([&](doc::ParaFormat& p) { rename_through(p.style, renames); });
+  doc::edit_run_formats(imported.story, [](std::size_t, const doc::CharRun&) { return true; },
+                        [&](doc::CharFormat& f) { rename_through(f.style, renames); });
   return renames;
 }
 
@@ -359,9 +358,9 @@ void fill_story_with_import(doc::Story& story, const doc::Story& imported) {
   doc::delete_story_range(story, 0, story.text.size());
   doc::insert_story_slice(story, 0, imported);
   if (!story.paras.empty() && !imported.paras.empty()) {
-    const std::optional<std::uint64_t> table = story.paras.front().table;
-    story.paras.front() = imported.paras.front();
-    story.paras.front().table = table;
+    doc::ParaFormat first = imported.paras.front();
+    first.table = story.paras.front().table;
+    story.paras.set(0, std::move(first));
   }
   ++story.rev;
 }

@@ -453,10 +453,10 @@ Result<std::size_t, CommandError> write_toc_story(compose::CompositionCache& cac
   doc::Story& story = doc::story_make_mut(*ref);
   doc::replace_range_with_text(story, 0, story.text.size(), text);
   for (std::size_t i = 0; i < story.paras.size() && i < styles.size(); ++i) {
-    std::optional<std::uint64_t> table = story.paras[i].table;
-    story.paras[i] = doc::ParaFormat{};
-    story.paras[i].style = styles[i];
-    story.paras[i].table = table;
+    doc::ParaFormat format;
+    format.style = styles[i];
+    format.table = story.paras[i].table;
+    story.paras.set(i, std::move(format));
   }
   ++story.rev;
   return rows.size();

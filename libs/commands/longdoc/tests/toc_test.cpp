@@ -37,7 +37,7 @@ struct Fixture {
     auto made = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(spread), {r.x0, r.y0}, {r.x1, r.y1},
                                                   d.layers[0].id, std::string(text), doc::default_para_format());
     doc::Story& s = *doc::story_by_id_mut(d, made->second);
-    for (std::size_t i = 0; i < styles.size() && i < s.paras.size(); ++i) s.paras[i].style = styles[i];
+    for (std::size_t i = 0; i < styles.size() && i < s.paras.size(); ++i) s.paras.edit(i).style = styles[i];
     return made->second;
   }
 

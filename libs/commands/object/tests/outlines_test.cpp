@@ -103,12 +103,12 @@ TEST(CreateOutlines, OneCompoundPathPerPaintInALine) {
     doc::CharRun black, paper, stroked;
     black.len = 4;
     paper.len = 4;
-    paper.over.fill = "[Paper]";
+    paper.format.mut().over.fill = "[Paper]";
     stroked.len = 3;
-    stroked.over.stroke = "[Black]";
-    stroked.over.stroke_weight = 2;
-    stroked.over.stroke_tint = 0.5f;
-    stroked.over.stroke_behind_fill = true;
+    stroked.format.mut().over.stroke = "[Black]";
+    stroked.format.mut().over.stroke_weight = 2;
+    stroked.format.mut().over.stroke_tint = 0.5f;
+    stroked.format.mut().over.stroke_behind_fill = true;
     s.chars = {black, paper, stroked};
     ++s.rev;
   });

@@ -137,26 +137,26 @@ TEST(Preflight, TextChecks) {
   // Unsupported typography: one note for two paragraphs, none for "Nothing".
   doc::Story& cjk = doc.text(0, {36, 300, 500, 500}, "a\nb\nc");
   cjk.paras.resize(3);
-  cjk.paras[0].para.mojikumi = "W";
-  cjk.paras[1].para.mojikumi = "W";
-  cjk.paras[2].para.mojikumi = "Nothing";
-  cjk.paras[2].para.kinsoku_type = "PushInFirst";
+  cjk.paras.edit(0).para.mojikumi = "W";
+  cjk.paras.edit(1).para.mojikumi = "W";
+  cjk.paras.edit(2).para.mojikumi = "Nothing";
+  cjk.paras.edit(2).para.kinsoku_type = "PushInFirst";
   // A family nobody has installed, named twice.
   doc::Story& fonts = doc.text(0, {36, 520, 500, 700}, "x\ny");
   fonts.paras.resize(2);
-  fonts.paras[0].chars.font_family = "Qw Nowhere Sans";
-  fonts.paras[1].chars.font_family = "Qw Nowhere Sans";
+  fonts.paras.edit(0).chars.font_family = "Qw Nowhere Sans";
+  fonts.paras.edit(1).chars.font_family = "Qw Nowhere Sans";
   // Arabic justification is noted once for right-to-left paragraphs only.
   doc::Story& arabic = doc.text(1, {700, 36, 1100, 300}, "\u0633\u0644\u0627\u0645\n\u0643\u062A\u0627\u0628\nLatin");
   arabic.paras.resize(3);
-  for (doc::ParaFormat& p : arabic.paras) p.para.arabic_justification = "Naskh";
+  arabic.paras.edit_each([](doc::ParaFormat& p) { p.para.arabic_justification = "Naskh"; });
   // A composite font is checked through its components.
   doc::CompositeFont mix;
   mix.name = "Qw Mix";
   mix.entries = {{"Base", "", "Source Serif 4"}, {"Kana", "\u3042", "Qw Nowhere Mincho"}};
   doc.d.styles.mut().composite_fonts.push_back(mix);
   doc::Story& mixed = doc.text(0, {36, 720, 500, 760}, "z");
-  mixed.paras[0].chars.font_family = "CompositeFont/Qw Mix";
+  mixed.paras.edit(0).chars.font_family = "CompositeFont/Qw Mix";
   const std::string out = preflight(doc);
   EXPECT_NE(out.find(R"("item":5001,"kind":"overset","message":"Overset text: )"), std::string::npos) << out;
   EXPECT_NE(out.find(R"("message":"Missing font: Qw Nowhere Sans")"), std::string::npos) << out;

@@ -62,9 +62,9 @@ struct Fixture {
       auto made = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(0), {50, 50}, {300, 400}, d.layers[0].id,
                                                     "Hello", doc::default_para_format());
       doc::Story& s = doc::story_make_mut(d.stories.at(made->second));
-      s.chars = {doc::CharRun{5, "[None]", {}}};
-      s.chars.front().over.font_family = family;
-      s.chars.front().over.font_style = "Book";
+      s.chars = {doc::CharRun{5, doc::CharFormat{"[None]", {}}}};
+      s.chars.front().format.mut().over.font_family = family;
+      s.chars.front().format.mut().over.font_style = "Book";
       fs::create_directories(dir / "photos");
       std::ofstream(dir / "photos/beach.png", std::ios::binary) << kPng;
       doc::Asset a;

@@ -10,6 +10,7 @@
 #include "qw/commands/style/text_renames.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_ranges.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/fonts/font_face.hpp"
@@ -144,8 +145,9 @@ struct FontReplace {
   // changed set counts.
   std::uint64_t apply(doc::Story& story) const {
     std::uint64_t changed = 0;
-    for (doc::CharRun& run : story.chars) changed += apply(run.over);
-    for (doc::ParaFormat& para : story.paras) changed += apply(para.chars);
+    changed += doc::edit_run_formats(story, [](std::size_t, const doc::CharRun&) { return true; },
+                                     [&](doc::CharFormat& f) { apply(f.over); });
+    changed += story.paras.edit_each([&](doc::ParaFormat& para) { apply(para.chars); });
     if (changed > 0) doc::bump_rev(story);
     return changed;
   }
@@ -155,7 +157,7 @@ struct FontReplace {
       probe = a;
       return apply(probe);
     };
-    return std::ranges::any_of(story.chars, [&](const doc::CharRun& r) { return hit(r.over); }) ||
+    return std::ranges::any_of(story.chars, [&](const doc::CharRun& r) { return hit(r.format->over); }) ||
            std::ranges::any_of(story.paras, [&](const doc::ParaFormat& p) { return hit(p.chars); });
   }
 };

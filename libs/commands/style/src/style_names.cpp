@@ -53,7 +53,7 @@ bool para_attrs_use_char_style(const doc::ParaAttrs& attrs, std::string_view nam
 bool text_uses_style(const doc::Story& story, TextStyleKind kind, std::string_view name) {
   if (kind == TextStyleKind::kParagraph)
     return std::ranges::any_of(story.paras, [&](const doc::ParaFormat& p) { return p.style == name; });
-  return std::ranges::any_of(story.chars, [&](const doc::CharRun& r) { return r.style == name; }) ||
+  return std::ranges::any_of(story.chars, [&](const doc::CharRun& r) { return r.format->style == name; }) ||
          std::ranges::any_of(story.paras,
                              [&](const doc::ParaFormat& p) { return para_attrs_use_char_style(p.para, name); });
 }

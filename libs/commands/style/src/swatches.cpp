@@ -10,6 +10,7 @@
 #include "qw/commands/style/text_renames.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_ranges.hpp"
 #include "style_common.hpp"
 
 namespace qw::commands {
@@ -79,8 +80,11 @@ Result<bool, CommandError> rename_swatch_in_story(doc::Story& story, SwatchRenam
     return fail(invalid("swatch.addToSwatches", "story nesting exceeds 32 levels"));
   const std::size_t before = rename.count;
   bool nested = false;
-  for (doc::CharRun& run : story.chars) rename.char_attrs(run.over);
-  for (doc::ParaFormat& para : story.paras) rename.para_attrs(para.para);
+  // Each distinct format is renamed once; runs and paragraphs that shared
+  // one share its renamed copy.
+  doc::edit_run_formats(story, [](std::size_t, const doc::CharRun&) { return true; },
+                        [&](doc::CharFormat& f) { rename.char_attrs(f.over); });
+  story.paras.edit_each([&](doc::ParaFormat& para) { rename.para_attrs(para.para); });
   for (auto& [id, shared] : story.tables) {
     doc::Table& table = shared.mut();
     rename.table(table);

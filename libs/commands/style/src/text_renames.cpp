@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_ranges.hpp"
 
 namespace qw::commands {
 
@@ -15,7 +16,8 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }
 
 bool names_condition(const doc::CharRun& run, std::string_view name) {
-  return run.over.conditions && std::ranges::find(*run.over.conditions, name) != run.over.conditions->end();
+  const auto& conditions = run.format->over.conditions;
+  return conditions && std::ranges::find(*conditions, name) != conditions->end();
 }
 
 }  // namespace
@@ -24,16 +26,17 @@ Status rename_condition_in_story(doc::Story& story, std::string_view old, std::o
                                  std::size_t depth) {
   if (depth > kMaxStoryNesting) return error("story nesting exceeds 32 levels");
   if (std::ranges::any_of(story.chars, [&](const doc::CharRun& run) { return names_condition(run, old); })) {
-    for (doc::CharRun& run : story.chars) {
-      if (!names_condition(run, old)) continue;
-      auto& list = *run.over.conditions;
-      if (renamed) {
-        std::ranges::replace(list, std::string(old), std::string(*renamed));
-      } else {
-        std::erase(list, std::string(old));
-        if (list.empty()) run.over.conditions.reset();
-      }
-    }
+    doc::edit_run_formats(
+        story, [&](std::size_t, const doc::CharRun& run) { return names_condition(run, old); },
+        [&](doc::CharFormat& f) {
+          auto& list = *f.over.conditions;
+          if (renamed) {
+            std::ranges::replace(list, std::string(old), std::string(*renamed));
+          } else {
+            std::erase(list, std::string(old));
+            if (list.empty()) f.over.conditions.reset();
+          }
+        });
     doc::normalize_char_runs(story);
     doc::bump_rev(story);
   }

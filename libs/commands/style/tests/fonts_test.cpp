@@ -23,14 +23,14 @@ class FontFixture : public StyleFixture {
     styles.character.back().chars.font_family = "Nowhere Sans";
     doc::Story& s = doc::story_make_mut(d.stories.at(StoryId{1}));
     auto run = [](std::uint64_t len, std::string family, std::string style) {
-      doc::CharRun r{len, "[None]", {}};
-      r.over.font_family = std::move(family);
-      r.over.font_style = std::move(style);
+      doc::CharRun r{len};
+      r.format.mut().over.font_family = std::move(family);
+      r.format.mut().over.font_style = std::move(style);
       return r;
     };
     s.chars = {run(3, "DejaVu Sans", "Book"), run(2, "Nowhere Sans", "Regular"),
                run(2, "DejaVu Sans", "Nothing Such"), run(4, "CompositeFont/Mixed", "Regular")};
-    s.paras[2].chars.font_family = "Nowhere Sans";  // the paragraph's own set
+    s.paras.edit(2).chars.font_family = "Nowhere Sans";  // the paragraph's own set
   }
 };
 
@@ -51,9 +51,9 @@ TEST_F(FontFixture, ListCountsCharactersAndMarksWhatIsMissing) {
 
 TEST_F(StyleFixture, StyleNamesCompareByLettersAndDigits) {
   open("Hi");
-  doc::story_make_mut(edit().stories.at(StoryId{1})).chars.front().over.font_family = "DejaVu Sans";
+  doc::story_make_mut(edit().stories.at(StoryId{1})).chars.front().format.mut().over.font_family = "DejaVu Sans";
   for (std::string style : {"Bold Oblique", "bold-OBLIQUE", "BoldOblique"}) {
-    doc::story_make_mut(edit().stories.at(StoryId{1})).chars.front().over.font_style = style;
+    doc::story_make_mut(edit().stories.at(StoryId{1})).chars.front().format.mut().over.font_style = style;
     EXPECT_EQ(ok("font.list").at_index(0)["styleMissing"], Value(false)) << style;
   }
 }
@@ -62,15 +62,15 @@ TEST_F(FontFixture, ReplaceReachesRunsParagraphSetsStylesAndCompositeFonts) {
   EXPECT_EQ(ok("font.replace", Value::object({{"family", "nowhere sans"}, {"toFamily", "DejaVu Serif"}, {"redefineStyles", false}})),
             Value::object({{"changed", 2}}));  // one run and the paragraph's own set
   const doc::Story& s = story();
-  EXPECT_EQ(s.chars[1].over.font_family, "DejaVu Serif");
+  EXPECT_EQ(s.chars[1].format->over.font_family, "DejaVu Serif");
   EXPECT_EQ(s.paras[2].chars.font_family, "DejaVu Serif");
   EXPECT_EQ(document().styles->character.back().chars.font_family, "Nowhere Sans");
 
   EXPECT_EQ(ok("font.replace", Value::object({{"family", "DejaVu Sans"}, {"style", "book"}, {"toFamily", "Inter"}, {"toStyle", "Regular"}})),
             Value::object({{"changed", 2}}));  // the run and the composite font's base entry
-  EXPECT_EQ(story().chars[0].over.font_family, "Inter");
-  EXPECT_EQ(story().chars[0].over.font_style, "Regular");
-  EXPECT_EQ(story().chars[2].over.font_family, "DejaVu Sans");  // another style
+  EXPECT_EQ(story().chars[0].format->over.font_family, "Inter");
+  EXPECT_EQ(story().chars[0].format->over.font_style, "Regular");
+  EXPECT_EQ(story().chars[2].format->over.font_family, "DejaVu Sans");  // another style
   EXPECT_EQ(document().styles->composite_fonts[0].entries[0].family, "Inter");
 
   const auto before = document().stories.at(StoryId{1});

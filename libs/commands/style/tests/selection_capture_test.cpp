@@ -13,10 +13,10 @@ class CaptureFixture : public StyleFixture {
     StyleFixture::SetUp();
     open("Hello world\nSecond");
     doc::Story& s = doc::story_make_mut(edit().stories.at(StoryId{1}));
-    s.chars = {doc::CharRun{5, "[None]", {}}, doc::CharRun{s.text.size() - 5, "[None]", {}}};
-    s.chars[0].over.size = 20.0;
-    s.chars[0].over.tracking = 50.0;
-    s.paras[0].para.space_before = 7.0;
+    s.chars = {doc::CharRun{5, doc::CharFormat{"[None]", {}}}, doc::CharRun{s.text.size() - 5, doc::CharFormat{"[None]", {}}}};
+    s.chars[0].format.mut().over.size = 20.0;
+    s.chars[0].format.mut().over.tracking = 50.0;
+    s.paras.edit(0).para.space_before = 7.0;
   }
 };
 

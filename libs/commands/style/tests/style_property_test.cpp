@@ -47,7 +47,7 @@ TEST_F(StyleFixture, RandomStyleEditsKeepEveryReferenceValid) {
     const doc::Document& d = document();
     const doc::Story& s = story();
     for (const doc::CharRun& run : s.chars)
-      ASSERT_TRUE(has_character_style(d, run.style)) << "seed " << kSeed << " step " << step << ": " << run.style;
+      ASSERT_TRUE(has_character_style(d, run.format->style)) << "seed " << kSeed << " step " << step << ": " << run.format->style;
     for (const doc::ParaFormat& para : s.paras)
       ASSERT_TRUE(has_paragraph_style(d, para.style)) << "seed " << kSeed << " step " << step << ": " << para.style;
     for (const doc::CharacterStyle& style : d.styles->character) {

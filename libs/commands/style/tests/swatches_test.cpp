@@ -89,13 +89,13 @@ TEST_F(StyleFixture, ObjectColourOnSelectedTextColoursOnlyTheRange) {
   ok("object.color", Value::object({{"color", "#ff0000"}}));
   const auto& runs = story().chars;
   ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[0].over.fill, "R=255 G=0 B=0");
-  EXPECT_EQ(runs[0].over.fill_tint, 1.0f);
-  EXPECT_FALSE(runs[1].over.fill.has_value());
+  EXPECT_EQ(runs[0].format->over.fill, "R=255 G=0 B=0");
+  EXPECT_EQ(runs[0].format->over.fill_tint, 1.0f);
+  EXPECT_FALSE(runs[1].format->over.fill.has_value());
   // With `ids` the objects are coloured even while text is selected.
   ok("object.color", Value::object({{"color", "#00ff00"}, {"ids", Value::array({10})}}));
   EXPECT_EQ((*doc::item_by_id(document(), ItemId{10}))->fill.swatch, "R=0 G=255 B=0");
-  EXPECT_FALSE(story().chars[1].over.fill.has_value());
+  EXPECT_FALSE(story().chars[1].format->over.fill.has_value());
 }
 
 TEST_F(StyleFixture, SwatchAndInkCommandsRefuseBadInput) {
@@ -165,15 +165,15 @@ TEST_F(StyleFixture, AddToSwatchesRenamesEveryUse) {
     d.spreads.front().mut().items.push_back(doc::ItemRef(std::move(outer)));
 
     doc::Story& s = doc::story_make_mut(d.stories.at(StoryId{1}));
-    s.chars.front().over.fill = "R=1 G=2 B=3";
-    s.paras[1].para.border_color = "R=1 G=2 B=3";
+    s.chars.front().format.mut().over.fill = "R=1 G=2 B=3";
+    s.paras.edit(1).para.border_color = "R=1 G=2 B=3";
     doc::Table table = doc::new_table(5, 1, 1, 0, 0, 100);
     table.cells[0].fill = "R=1 G=2 B=3";
     table.cells[0].text = doc::new_story_with_text(0, "c", doc::ParaFormat{});
-    table.cells[0].text.chars.front().over.underline_color = "R=1 G=2 B=3";
+    table.cells[0].text.chars.front().format.mut().over.underline_color = "R=1 G=2 B=3";
     s.tables.emplace(5, qw::Shared<doc::Table>(std::move(table)));
     doc::Footnote note{7, doc::new_story_with_text(0, "n", doc::ParaFormat{})};
-    note.text.chars.front().over.stroke = "R=1 G=2 B=3";
+    note.text.chars.front().format.mut().over.stroke = "R=1 G=2 B=3";
     s.notes.push_back(qw::Shared<doc::Footnote>(std::move(note)));
     d.stories[StoryId{2}] = doc::new_story_with_text(2, "plain", doc::ParaFormat{});
     doc::styles_make_mut(d).character.push_back({"Hot", std::nullopt, {}, ""});
@@ -195,11 +195,11 @@ TEST_F(StyleFixture, AddToSwatchesRenamesEveryUse) {
   EXPECT_EQ(item(21)->fill.swatch, "Ink");
   const doc::Story& s = story();
   EXPECT_EQ(s.rev, rev + 1);
-  EXPECT_EQ(s.chars.front().over.fill, "Ink");
+  EXPECT_EQ(s.chars.front().format->over.fill, "Ink");
   EXPECT_EQ(s.paras[1].para.border_color, "Ink");
   EXPECT_EQ(s.tables.at(5)->cells[0].fill, "Ink");
-  EXPECT_EQ(s.tables.at(5)->cells[0].text.chars.front().over.underline_color, "Ink");
-  EXPECT_EQ(s.notes.front()->text.chars.front().over.stroke, "Ink");
+  EXPECT_EQ(s.tables.at(5)->cells[0].text.chars.front().format->over.underline_color, "Ink");
+  EXPECT_EQ(s.notes.front()->text.chars.front().format->over.stroke, "Ink");
   EXPECT_TRUE(d.stories.at(StoryId{2}).same_as(untouched));
   // Tints and styles built on the swatch keep their colour.
   EXPECT_EQ(std::get<color::SwatchTint>(swatch(d, "Light")->value.value).base, "Ink");

@@ -9,8 +9,8 @@ namespace qw::commands {
 namespace {
 
 doc::CharRun run_with(std::uint64_t len, std::vector<std::string> conditions) {
-  doc::CharRun run{len, "[None]", {}};
-  if (!conditions.empty()) run.over.conditions = std::move(conditions);
+  doc::CharRun run{len};
+  if (!conditions.empty()) run.format.mut().over.conditions = std::move(conditions);
   return run;
 }
 
@@ -27,15 +27,15 @@ TEST(ConditionRename, RenamesAndDropsInStoriesCellsAndFootnotes) {
   const std::uint64_t rev = story.rev;
 
   ASSERT_TRUE(rename_condition_in_story(story, "Print", "Web").has_value());
-  EXPECT_EQ(*story.chars[0].over.conditions, (std::vector<std::string>{"Web", "Proof"}));
-  EXPECT_EQ(*story.notes.front()->text.chars[0].over.conditions, std::vector<std::string>{"Web"});
+  EXPECT_EQ(*story.chars[0].format->over.conditions, (std::vector<std::string>{"Web", "Proof"}));
+  EXPECT_EQ(*story.notes.front()->text.chars[0].format->over.conditions, std::vector<std::string>{"Web"});
   EXPECT_EQ(story.rev, rev + 1);
 
   // Used only inside the cell: the cell follows, the story's rev stays.
   ASSERT_TRUE(rename_condition_in_story(story, "Web", std::nullopt).has_value());
-  EXPECT_FALSE(story.tables.at(5)->cells[0].text.chars[0].over.conditions.has_value());
+  EXPECT_FALSE(story.tables.at(5)->cells[0].text.chars[0].format->over.conditions.has_value());
   ASSERT_TRUE(rename_condition_in_story(story, "Proof", std::nullopt).has_value());
-  EXPECT_FALSE(story.chars.front().over.conditions.has_value());
+  EXPECT_FALSE(story.chars.front().format->over.conditions.has_value());
   EXPECT_EQ(story.chars.size(), 1u);  // equal neighbours merged
   const std::uint64_t settled = story.rev;
   ASSERT_TRUE(rename_condition_in_story(story, "Absent", "X").has_value());

@@ -191,28 +191,28 @@ class RenameFixture : public StyleFixture {
     d.footnote_options.ref_char_style = "Old";
 
     doc::Story& s = doc::story_make_mut(d.stories.at(StoryId{1}));
-    s.chars = {doc::CharRun{3, "Old", {}}, doc::CharRun{s.text.size() - 3, "[None]", {}}};
-    s.paras[0].style = "Head";
-    s.paras[1].para.grep_styles = std::vector<doc::GrepStyle>{{"Old", "a"}};
+    s.chars = {doc::CharRun{3, doc::CharFormat{"Old", {}}}, doc::CharRun{s.text.size() - 3, doc::CharFormat{"[None]", {}}}};
+    s.paras.edit(0).style = "Head";
+    s.paras.edit(1).para.grep_styles = std::vector<doc::GrepStyle>{{"Old", "a"}};
     doc::Footnote note;
     note.id = 7;
     note.text = doc::new_story_with_text(0, "note", doc::ParaFormat{});
-    note.text.chars.front().style = "Old";
+    note.text.chars.front().format.mut().style = "Old";
     s.notes.push_back(qw::Shared<doc::Footnote>(std::move(note)));
     doc::Table table = doc::new_table(5, 1, 2, 0, 0, 100);
     table.cells[1].text = doc::new_story_with_text(0, "cell", doc::ParaFormat{});
-    table.cells[1].text.chars.front().style = "Old";
-    table.cells[1].text.paras.front().style = "Head";
+    table.cells[1].text.chars.front().format.mut().style = "Old";
+    table.cells[1].text.paras.edit(0).style = "Head";
     s.tables.emplace(5, qw::Shared<doc::Table>(std::move(table)));
     d.stories[StoryId{2}] = doc::new_story_with_text(2, "untouched", doc::ParaFormat{});
   }
   void expect_char_references(std::string_view name) {
     const doc::Document& d = document();
     const doc::Story& s = story();
-    EXPECT_EQ(s.chars.front().style, name);
+    EXPECT_EQ(s.chars.front().format->style, name);
     EXPECT_EQ(s.paras[1].para.grep_styles->front().style, name);
-    EXPECT_EQ(s.notes.front()->text.chars.front().style, name);
-    EXPECT_EQ(s.tables.at(5)->cells[1].text.chars.front().style, name);
+    EXPECT_EQ(s.notes.front()->text.chars.front().format->style, name);
+    EXPECT_EQ(s.tables.at(5)->cells[1].text.chars.front().format->style, name);
     EXPECT_EQ(d.footnote_options.ref_char_style, name);
     const doc::ParagraphStyle* head = para_style(d, "Head");
     EXPECT_EQ(head->para.drop_cap_style, name);
@@ -276,7 +276,7 @@ TEST_F(StyleFixture, ApplyCharacterStyleSplitsRunsKeepingOverrides) {
   open("Hello world");
   {
     doc::Story& s = doc::story_make_mut(edit().stories.at(StoryId{1}));
-    s.chars.front().over.size = 20.0;
+    s.chars.front().format.mut().over.size = 20.0;
   }
   ok("style.character.create", Value::object({{"name", "Em"}}));
   select_text(8, 2);
@@ -285,9 +285,9 @@ TEST_F(StyleFixture, ApplyCharacterStyleSplitsRunsKeepingOverrides) {
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[0].len, 2u);
   EXPECT_EQ(runs[1].len, 6u);
-  EXPECT_EQ(runs[1].style, "Em");
-  EXPECT_EQ(runs[1].over.size, 20.0);
-  EXPECT_EQ(runs[2].style, "[None]");
+  EXPECT_EQ(runs[1].format->style, "Em");
+  EXPECT_EQ(runs[1].format->over.size, 20.0);
+  EXPECT_EQ(runs[2].format->style, "[None]");
 
   // An insertion point changes no run but still commits.
   const std::uint64_t generation = slot().generation;
@@ -301,8 +301,8 @@ TEST_F(StyleFixture, ApplyParagraphStyleWithAndWithoutClearingOverrides) {
   open("One\nTwo\nThree");
   {
     doc::Story& s = doc::story_make_mut(edit().stories.at(StoryId{1}));
-    for (doc::ParaFormat& p : s.paras) p.para.space_after = 3.0;
-    s.chars.front().over.size = 20.0;
+    s.paras.edit_each([](doc::ParaFormat& p) { p.para.space_after = 3.0; });
+    s.chars.front().format.mut().over.size = 20.0;
   }
   ok("style.paragraph.create", Value::object({{"name", "Body"}}));
   select_text(1, 4);  // ends just after the first line feed: two paragraphs
@@ -318,8 +318,8 @@ TEST_F(StyleFixture, ApplyParagraphStyleWithAndWithoutClearingOverrides) {
   EXPECT_FALSE(story().paras[2].para.space_after.has_value());
   EXPECT_EQ(story().paras[1].para.space_after, 3.0);
   // Runs of the third paragraph lost their size; the first paragraph's kept it.
-  EXPECT_EQ(story().chars.front().over.size, 20.0);
-  EXPECT_FALSE(story().chars.back().over.size.has_value());
+  EXPECT_EQ(story().chars.front().format->over.size, 20.0);
+  EXPECT_FALSE(story().chars.back().format->over.size.has_value());
 }
 
 TEST_F(StyleFixture, ApplyToTableCellsStylesEachWholeCell) {
@@ -335,7 +335,7 @@ TEST_F(StyleFixture, ApplyToTableCellsStylesEachWholeCell) {
   select_text(0, 0);
   slot().selection.cells = engine::CellSelection{StoryId{1}, 5, 0, 0, 0, 1};
   ok("style.character.apply", Value::object({{"name", "Em"}}));
-  for (const doc::Cell& cell : story().tables.at(5)->cells) EXPECT_EQ(cell.text.chars.front().style, "Em");
+  for (const doc::Cell& cell : story().tables.at(5)->cells) EXPECT_EQ(cell.text.chars.front().format->style, "Em");
 }
 
 TEST_F(StyleFixture, ListAndExportTags) {
@@ -362,7 +362,7 @@ TEST_F(StyleFixture, ObjectStylesCaptureAndApply) {
     doc::Item* frame = doc::item_by_id_mut(d, ItemId{10});
     frame->fill.swatch = "[Paper]";
     frame->stroke.weight = 3;
-    doc::story_make_mut(d.stories.at(StoryId{1})).paras[1].para.space_after = 2.0;
+    doc::story_make_mut(d.stories.at(StoryId{1})).paras.edit(1).para.space_after = 2.0;
   }
   slot().selection.items = {10};
   EXPECT_EQ(ok("style.object.create", Value::object({{"name", "Boxed"}, {"fill", "[Black]"}, {"paragraphStyle", "[Basic Paragraph]"}}))["name"],

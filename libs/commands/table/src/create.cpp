@@ -88,12 +88,12 @@ CommandResult cmd_table_insert(Engine& engine, const json::Value& params) {
   const std::uint64_t id = ++edit->doc.next_id;
   doc::Table table = doc::new_table(id, rows, cols, header, footer, w);
   table.options.direction = paragraph_direction_at(edit->doc, story, lo);
-  const doc::ParaFormat para = para_format_at(story, lo);
-  const doc::CharFormat chars = doc::run_format_at(story, lo);
+  // Every cell's text holds the same two formats.
+  const Shared<doc::ParaFormat> para(para_format_at(story, lo));
+  const Shared<doc::CharFormat> chars = doc::run_format_record_at(story, lo);
   for (doc::Cell& cell : table.cells) {
-    cell.text.paras.front() = para;
-    cell.text.chars.front().style = chars.style;
-    cell.text.chars.front().over = chars.over;
+    cell.text.paras.set(0, para);
+    cell.text.chars.front().format = chars;
   }
   if (hi > lo) doc::delete_story_range(story, lo, hi);
   doc::insert_table_into_story(story, lo, std::move(table));

@@ -64,14 +64,12 @@ CommandResult set_bold_or_italic(Engine& engine, const json::Value& params, bool
     for_each_paragraph_piece(*text, range.start, range.end, [&](std::size_t i, std::size_t from, std::size_t to) {
       if (i >= text->paras.size()) return;
       const doc::CharProps base = doc::resolve_paragraph_attrs(styles, text->paras[i]).chars;
-      doc::edit_char_runs_in_range(*text, from, to, [&](doc::CharFormat& format) {
+      changed += doc::edit_char_runs_in_range(*text, from, to, [&](doc::CharFormat& format) {
         const doc::CharProps now = doc::resolve_char_attrs(styles, base, format);
         load(now.font_family);
         const std::optional<std::string> variant =
             fonts::find_bold_italic_variant(resolver, now.font_family, now.font_style, request);
-        if (!variant || *variant == now.font_style) return;
-        format.over.font_style = *variant;
-        ++changed;
+        if (variant && *variant != now.font_style) format.over.font_style = *variant;
       });
     });
   }
@@ -111,7 +109,7 @@ bool warichu_toggle(const Engine& engine) {
     s = e;
   }
   if (!format && !text->chars.empty()) format = &text->chars.back();
-  return !(format && format->over.warichu == true);
+  return !(format && format->format->over.warichu == true);
 }
 
 // A non-negative integer member, else nothing.

@@ -27,7 +27,7 @@ class OpenTypeFixture : public TextFixture {
   }
   std::vector<Features> run_features() {
     std::vector<Features> out;
-    for (const doc::CharRun& r : story().chars) out.push_back(r.over.otf_features.value_or(Features{}));
+    for (const doc::CharRun& r : story().chars) out.push_back(r.format->over.otf_features.value_or(Features{}));
     return out;
   }
 };

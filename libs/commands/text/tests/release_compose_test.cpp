@@ -120,13 +120,13 @@ TEST_F(TextFixture, ComposedAndCommittedTextTakeThePendingFormat) {
   ASSERT_TRUE(run("type.char", json::Value::object({{"attrs", json::Value::object({{"size", 30}})}})));
   ASSERT_TRUE(run("text.compose", json::Value::object({{"text", "\""}})));
   EXPECT_EQ(story().text, "a\"b");  // shown straight
-  EXPECT_EQ(story().chars.at(1).over.size, std::optional<double>(30));
+  EXPECT_EQ(story().chars.at(1).format->over.size, std::optional<double>(30));
   ASSERT_TRUE(engine_.typing_format);
   ASSERT_TRUE(run("text.insert", json::Value::object({{"text", "\""}})));
   EXPECT_EQ(story().text, "a\u201Db");  // converted when committed
   ASSERT_EQ(story().chars.size(), 3u);
   EXPECT_EQ(story().chars[1].len, 3u);
-  EXPECT_EQ(story().chars[1].over.size, std::optional<double>(30));
+  EXPECT_EQ(story().chars[1].format->over.size, std::optional<double>(30));
 }
 
 TEST_F(TextFixture, ComposeRefusals) {

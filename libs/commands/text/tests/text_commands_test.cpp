@@ -302,7 +302,7 @@ TEST_F(TextFixture, TrackedTypingKeepsTheSelectedTextMarkedDeleted) {
   EXPECT_EQ(story().text, "one two2");
   EXPECT_EQ(*r, json::Value::object({{"pos", 8}}));
   std::vector<std::pair<std::uint64_t, doc::ChangeMark>> runs;
-  for (const auto& run : story().chars) runs.emplace_back(run.len, run.over.change.value_or(doc::ChangeMark::kNone));
+  for (const auto& run : story().chars) runs.emplace_back(run.len, run.format->over.change.value_or(doc::ChangeMark::kNone));
   EXPECT_EQ(runs, (std::vector<std::pair<std::uint64_t, doc::ChangeMark>>{
                       {4, doc::ChangeMark::kNone}, {3, doc::ChangeMark::kDeleted}, {1, doc::ChangeMark::kInserted}}));
   // Backspace over the tracked insertion removes it for good.
@@ -313,7 +313,7 @@ TEST_F(TextFixture, TrackedTypingKeepsTheSelectedTextMarkedDeleted) {
   ASSERT_TRUE(run("text.delete"));
   EXPECT_EQ(story().text, "one two");
   EXPECT_EQ(range(), (Range{2, 2}));
-  EXPECT_EQ(story().chars[1].over.change, doc::ChangeMark::kDeleted);
+  EXPECT_EQ(story().chars[1].format->over.change, doc::ChangeMark::kDeleted);
 }
 
 TEST_F(TextFixture, DeleteByCharacterAndWord) {
@@ -452,8 +452,8 @@ TEST_F(TextFixture, ReplaceRangeClampsOffsetsAndKeepsTheFormatFoundThere) {
     engine_ = make_engine();
     open(base);
     doc::Story& s = story_mut();
-    s.chars = {doc::CharRun{4, std::string(doc::kNoCharacterStyle), {}}, doc::CharRun{6, std::string(doc::kNoCharacterStyle), {}}};
-    s.chars[0].over.font_style = "Bold";
+  s.chars = {doc::CharRun{4}, doc::CharRun{6}};
+    s.chars[0].format.mut().over.font_style = "Bold";
     auto r = run("story.replaceRange",
                  json::Value::object({{"story", 1}, {"start", c.start}, {"end", c.end}, {"text", c.text}}));
     ASSERT_TRUE(r) << r.error().display();

@@ -16,7 +16,7 @@ class TypeFixture : public TextFixture {
   // (length, size override) of every run of story 1.
   std::vector<std::pair<std::uint64_t, std::optional<double>>> sizes() {
     std::vector<std::pair<std::uint64_t, std::optional<double>>> out;
-    for (const doc::CharRun& r : story().chars) out.emplace_back(r.len, r.over.size);
+    for (const doc::CharRun& r : story().chars) out.emplace_back(r.len, r.format->over.size);
     return out;
   }
   void ok(std::string_view id, json::Value params) {
@@ -81,7 +81,7 @@ TEST_F(TypeFixture, CaretRecordsAPendingFormatThatTypingTakes) {
   ok("text.insert", json::Value::object({{"text", "XY"}}));
   EXPECT_FALSE(engine_.typing_format);
   EXPECT_EQ(sizes(), (Sizes{{3, std::nullopt}, {2, 18.0}, {8, std::nullopt}}));
-  EXPECT_EQ(story().chars[1].over.fill, std::optional<std::string>("[Black]"));
+  EXPECT_EQ(story().chars[1].format->over.fill, std::optional<std::string>("[Black]"));
 }
 
 TEST_F(TypeFixture, ClearedSizeAtACaretLeavesTypedTextWithoutOverride) {
@@ -158,14 +158,14 @@ TEST_F(TypeFixture, ShortcutRowsBuildTheirAttributes) {
   ok("type.ruby", json::Value::object({{"text", "h"}}));
   ok("type.kenten", json::Value::empty_object());  // toggles on
   ok("type.tateChuYoko", json::Value::object({{"on", true}}));
-  const doc::CharAttrs& over = story().chars.front().over;
+  const doc::CharAttrs& over = story().chars.front().format->over;
   EXPECT_EQ(over.underline, std::optional<bool>(true));
   EXPECT_EQ(over.capitalization, std::optional<doc::Capitalization>(doc::Capitalization::kAllCaps));
   EXPECT_EQ(over.ruby, std::optional<std::string>("h"));
   EXPECT_EQ(over.kenten, std::optional<bool>(true));
   EXPECT_EQ(over.tate_chu_yoko, std::optional<bool>(true));
   ok("type.kenten", json::Value::empty_object());  // and off again
-  EXPECT_EQ(story().chars.front().over.kenten, std::optional<bool>(false));
+  EXPECT_EQ(story().chars.front().format->over.kenten, std::optional<bool>(false));
 
   struct Align {
     std::string_view id;
@@ -231,7 +231,7 @@ TEST_F(TypeFixture, PartialRuleAboveKeepsEachParagraphsOwnRuleFields) {
     style.para.rule_above = rule;
     d.styles.mut().paragraph.push_back(style);
   }
-  story_mut().paras[1].style = "Blue Rule";
+  story_mut().paras.edit(1).style = "Blue Rule";
   select(0, 5);
   ok("type.para", char_attrs(json::Value::object({{"ruleAbove", json::Value::object({{"weight", 2}})}})));
   for (auto [index, color] : {std::pair{0, "Red"}, std::pair{1, "Blue"}}) {

@@ -29,7 +29,7 @@ class TransformFixture : public TextFixture {
   // (length, fontStyle override) of every run.
   std::vector<std::pair<std::uint64_t, std::string>> styles() {
     std::vector<std::pair<std::uint64_t, std::string>> out;
-    for (const doc::CharRun& r : story().chars) out.emplace_back(r.len, r.over.font_style.value_or(""));
+    for (const doc::CharRun& r : story().chars) out.emplace_back(r.len, r.format->over.font_style.value_or(""));
     return out;
   }
 };
@@ -121,7 +121,7 @@ TEST_F(TransformFixture, SizeStepsFromTheFirstCharacterWithinLimits) {
     select(0, 4);
     ok(c.id);
     ASSERT_EQ(story().chars.size(), 1u);
-    EXPECT_EQ(story().chars.front().over.size, c.want);
+    EXPECT_EQ(story().chars.front().format->over.size, c.want);
   }
 }
 
@@ -234,7 +234,7 @@ TEST_F(TransformFixture, BreakLinkKeepsTheLookAsLocalFormatting) {
     strong.chars.font_style = "Bold";
     styles.character.push_back(strong);
   }
-  for (doc::ParaFormat& p : story_mut().paras) p.style = "Red";
+  story_mut().paras.edit_each([](doc::ParaFormat& p) { p.style = "Red"; });
   doc::edit_char_runs_in_range(story_mut(), 0, 5, [](doc::CharFormat& f) {
     f.style = "Strong";
     f.over.fill = "C=0 M=100 Y=100 K=0";  // the same as the paragraph gives
@@ -244,13 +244,13 @@ TEST_F(TransformFixture, BreakLinkKeepsTheLookAsLocalFormatting) {
   ok("style.breakLink", json::Value::object({{"kind", "character"}}));
   const auto& runs = story().chars;
   ASSERT_EQ(runs.size(), 4u);
-  EXPECT_EQ(runs[0].style, "Strong");
-  EXPECT_EQ(runs[1].style, "[None]");
-  EXPECT_EQ(runs[1].over.font_style, "Bold");
-  EXPECT_FALSE(runs[1].over.fill);  // what the paragraph gives is no override
-  EXPECT_EQ(runs[2].style, "Strong");
+  EXPECT_EQ(runs[0].format->style, "Strong");
+  EXPECT_EQ(runs[1].format->style, "[None]");
+  EXPECT_EQ(runs[1].format->over.font_style, "Bold");
+  EXPECT_FALSE(runs[1].format->over.fill);  // what the paragraph gives is no override
+  EXPECT_EQ(runs[2].format->style, "Strong");
   EXPECT_EQ(runs[2].len, 1u);
-  EXPECT_EQ(runs[3].style, "[None]");
+  EXPECT_EQ(runs[3].format->style, "[None]");
   // Paragraph (the default kind) at a caret: that paragraph only.
   select(4, 4);
   ok("style.breakLink");
@@ -286,7 +286,7 @@ TEST_F(TransformFixture, WarichuSettingsAreLimited) {
     open("abc");
     select(0, 3);
     ok("type.warichu", c.params);
-    const doc::CharAttrs& over = story().chars.front().over;
+    const doc::CharAttrs& over = story().chars.front().format->over;
     json::Object got;
     if (over.warichu) got.set("warichu", *over.warichu);
     if (over.warichu_lines) got.set("warichuLines", *over.warichu_lines);
@@ -301,9 +301,9 @@ TEST_F(TransformFixture, WarichuTogglesOnTheRunsOwnSetting) {
   open("abc");
   select(0, 3);
   ok("type.warichu");
-  EXPECT_EQ(story().chars.front().over.warichu, true);
+  EXPECT_EQ(story().chars.front().format->over.warichu, true);
   ok("type.warichu");
-  EXPECT_EQ(story().chars.front().over.warichu, false);
+  EXPECT_EQ(story().chars.front().format->over.warichu, false);
 }
 
 // ---- story direction ----
@@ -339,16 +339,16 @@ TEST_F(TransformFixture, SwapFillStrokeExchangesEachRunsOwnColours) {
   ok("type.swapFillStroke");
   const auto& runs = story().chars;
   ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[0].over.fill, "[Paper]");
-  EXPECT_EQ(runs[0].over.fill_tint, 0.5f);
-  EXPECT_EQ(runs[0].over.stroke, "[Black]");
-  EXPECT_EQ(runs[0].over.stroke_tint, 1.0f);
-  EXPECT_EQ(runs[1].over.fill, "[None]");
-  EXPECT_EQ(runs[1].over.stroke, "C=100 M=0 Y=0 K=0");
+  EXPECT_EQ(runs[0].format->over.fill, "[Paper]");
+  EXPECT_EQ(runs[0].format->over.fill_tint, 0.5f);
+  EXPECT_EQ(runs[0].format->over.stroke, "[Black]");
+  EXPECT_EQ(runs[0].format->over.stroke_tint, 1.0f);
+  EXPECT_EQ(runs[1].format->over.fill, "[None]");
+  EXPECT_EQ(runs[1].format->over.stroke, "C=100 M=0 Y=0 K=0");
   ok("type.swapFillStroke");
-  EXPECT_EQ(story().chars[0].over.fill, "[Black]");
-  EXPECT_EQ(story().chars[0].over.stroke, "[Paper]");
-  EXPECT_EQ(story().chars[0].over.stroke_tint, 0.5f);
+  EXPECT_EQ(story().chars[0].format->over.fill, "[Black]");
+  EXPECT_EQ(story().chars[0].format->over.stroke, "[Paper]");
+  EXPECT_EQ(story().chars[0].format->over.stroke_tint, 0.5f);
 }
 
 TEST_F(TransformFixture, SwapFillStrokeAtACaretSwapsTheNextTyping) {
@@ -413,7 +413,7 @@ TEST_F(TransformFixture, ChangeCaseNeverTouchesMarkers) {
       doc::split_char_run_at(s, at);
     }
     for (std::size_t i = 0; i < s.chars.size(); ++i)
-      if (random() % 2) s.chars[i].over.font_style = "Bold";
+      if (random() % 2) s.chars[i].format.mut().over.font_style = "Bold";
     // Records that a marker born again would not have: names and texts.
     for (std::size_t i = 0; i < s.anchors.size(); ++i) s.anchors[i].mut().name = "anchor " + std::to_string(i);
     for (std::size_t i = 0; i < s.notes.size(); ++i)

@@ -17,7 +17,7 @@ constexpr std::string_view kTrackMenu[] = {"Type", "Track Changes"};
 using engine::CommandResult;
 
 bool is_change(const doc::CharRun& run) {
-  return run.over.change == doc::ChangeMark::kInserted || run.over.change == doc::ChangeMark::kDeleted;
+  return run.format->over.change == doc::ChangeMark::kInserted || run.format->over.change == doc::ChangeMark::kDeleted;
 }
 
 // Anchor and focus of a text selection in `story` lowered to its length.
@@ -48,7 +48,7 @@ CommandResult accept_or_reject(engine::Engine& engine, const json::Value& params
   std::optional<std::pair<std::size_t, doc::ChangeMark>> change;
   for (const doc::CharRun& run : ref->second->chars) {
     if (is_change(run) && run_start <= *start && *start < run_start + run.len) {
-      change = {run.len, *run.over.change};
+      change = {run.len, *run.format->over.change};
       break;
     }
     run_start += run.len;
@@ -88,7 +88,7 @@ std::vector<std::pair<std::size_t, std::size_t>> marked_run_ranges(const std::ve
   std::vector<std::pair<std::size_t, std::size_t>> out;
   std::size_t start = 0;
   for (const doc::CharRun& run : runs) {
-    if (run.over.change == mark) out.emplace_back(start, start + run.len);
+    if (run.format->over.change == mark) out.emplace_back(start, start + run.len);
     start += run.len;
   }
   std::ranges::reverse(out);
@@ -103,7 +103,7 @@ std::uint64_t resolve_story_changes(doc::Story& story, bool accept) {
   const doc::ChangeMark remove = accept ? doc::ChangeMark::kDeleted : doc::ChangeMark::kInserted;
   const doc::ChangeMark keep = accept ? doc::ChangeMark::kInserted : doc::ChangeMark::kDeleted;
   const auto ranges = marked_run_ranges(story.chars, remove);
-  const auto kept = std::ranges::count_if(story.chars, [&](const doc::CharRun& r) { return r.over.change == keep; });
+  const auto kept = std::ranges::count_if(story.chars, [&](const doc::CharRun& r) { return r.format->over.change == keep; });
   for (const auto& [start, end] : ranges) doc::delete_story_range(story, start, end);
   clear_change_marks(story, 0, story.text.size());
   return ranges.size() + static_cast<std::uint64_t>(kept);
@@ -131,7 +131,7 @@ CommandResult cmd_changes_list(engine::Engine& engine, const json::Value&) {
       if (is_change(run)) {
         const std::size_t end = std::min(start + run.len, story->text.size());
         out.push_back(json::Value::object({{"end", start + run.len},
-                                           {"kind", doc::enum_name(*run.over.change)},
+                                           {"kind", doc::enum_name(*run.format->over.change)},
                                            {"start", start},
                                            {"story", id.value},
                                            {"text", story->text.substr(std::min(start, end), end - std::min(start, end))}}));

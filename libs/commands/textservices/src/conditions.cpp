@@ -67,8 +67,8 @@ bool list_has(const doc::CharFormat& f, std::string_view name) {
 
 bool runs_use(const doc::Story& s, std::string_view name) {
   return std::any_of(s.chars.begin(), s.chars.end(), [&](const doc::CharRun& r) {
-    return r.over.conditions &&
-           std::find(r.over.conditions->begin(), r.over.conditions->end(), name) != r.over.conditions->end();
+    return r.format->over.conditions &&
+           std::find(r.format->over.conditions->begin(), r.format->over.conditions->end(), name) != r.format->over.conditions->end();
   });
 }
 

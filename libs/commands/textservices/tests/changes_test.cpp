@@ -24,8 +24,8 @@ class ChangesFixture : public StoriesFixture<change_commands> {
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       doc::CharRun run;
       run.len = pieces[i].first.size();
-      run.over.change = pieces[i].second;
-      if (std::ranges::find(bold, i) != bold.end()) run.over.font_style = "Bold";
+      run.format.mut().over.change = pieces[i].second;
+      if (std::ranges::find(bold, i) != bold.end()) run.format.mut().over.font_style = "Bold";
       story.chars.push_back(run);
     }
     std::vector<doc::Story> stories;
@@ -34,7 +34,7 @@ class ChangesFixture : public StoriesFixture<change_commands> {
     open_stories(std::move(stories));
   }
   bool any_marks() {
-    return std::ranges::any_of(story().chars, [](const doc::CharRun& r) { return r.over.change.has_value(); });
+    return std::ranges::any_of(story().chars, [](const doc::CharRun& r) { return r.format->over.change.has_value(); });
   }
 };
 
@@ -85,8 +85,8 @@ TEST_F(ChangesFixture, OneInsertionInTwoFormatsIsTwoChanges) {
   open({{"ab", ChangeMark::kInserted}, {"cd", ChangeMark::kInserted}}, {0});
   ok("changes.accept", q({{"story", 1}, {"start", 2}}));  // a run's end is the next run's start
   ASSERT_EQ(story().chars.size(), 2u);
-  EXPECT_EQ(story().chars[0].over.change, ChangeMark::kInserted);
-  EXPECT_FALSE(story().chars[1].over.change);
+  EXPECT_EQ(story().chars[0].format->over.change, ChangeMark::kInserted);
+  EXPECT_FALSE(story().chars[1].format->over.change);
 }
 
 TEST_F(ChangesFixture, RejectAllRemovesInsertionsAndRestoresDeletions) {

@@ -17,7 +17,7 @@ using Lists = std::vector<std::optional<std::vector<std::string>>>;
 // The condition lists of the runs of a text, in run order.
 Lists lists(const doc::Story& s) {
   Lists out;
-  for (const doc::CharRun& r : s.chars) out.push_back(r.over.conditions);
+  for (const doc::CharRun& r : s.chars) out.push_back(r.format->over.conditions);
   return out;
 }
 std::vector<std::string> names(std::initializer_list<const char*> n) { return {n.begin(), n.end()}; }

@@ -140,14 +140,14 @@ TEST_F(ChangeFixture, ChangeKeepsTheReplacedFormatAndLaysAttributesOver) {
   s.chars = {doc::CharRun{}, doc::CharRun{}, doc::CharRun{}};
   s.chars[0].len = 2;
   s.chars[1].len = 3;
-  s.chars[1].over.size = 20;
+  s.chars[1].format.mut().over.size = 20;
   s.chars[2].len = 4;
   EXPECT_EQ(change(q({{"find", "cat"}, {"change", "lion"}, {"attrs", q({{"underline", true}})}})), 1u);
   EXPECT_EQ(story().text, "a lion sat");
   ASSERT_EQ(story().chars.size(), 3u);
   EXPECT_EQ(story().chars[1].len, 4u);
-  EXPECT_EQ(story().chars[1].over.size, 20.0);
-  EXPECT_EQ(story().chars[1].over.underline, true);
+  EXPECT_EQ(story().chars[1].format->over.size, 20.0);
+  EXPECT_EQ(story().chars[1].format->over.underline, true);
 }
 
 TEST_F(ChangeFixture, ChangeClampsTheSelectionWithoutShiftingIt) {

@@ -16,7 +16,9 @@ const json::Record<Document>& describe_json(json::Of<Document>);
 Res<std::string> document_to_json_pretty(const Document& doc);
 
 // Reads a Document from its value tree: an object or an array, otherwise
-// "invalid type: ..., expected struct Document".
-Res<Document> deserialize_document(json::Value value);
+// "invalid type: ..., expected struct Document". Equal paragraph and run
+// formats become one shared record. With a budget, the records read are
+// charged to it and a reading past it fails with the budget's refusal.
+Res<Document> deserialize_document(json::Value value, MemoryBudget* budget = nullptr);
 
 }  // namespace qw::doc

@@ -6,6 +6,7 @@
 //
 // Records carry no offsets: the k-th marker of a kind in the text belongs to
 // the k-th record of that kind's list.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "qw/base/shared.hpp"
+#include "qw/base/shared_list.hpp"
 #include "qw/base/shared_vector.hpp"
 #include "qw/doc/char_attrs.hpp"
 #include "qw/doc/para_attrs.hpp"
@@ -67,12 +69,24 @@ struct CharFormat {
   bool operator==(const CharFormat&) const = default;
 };
 
-// One run of equally formatted characters.
+// Hashes of what a format sets, by which readers pool equal formats into
+// one record (see qw/base/record_pool.hpp): equal formats hash equal; lists
+// and compound values count by their presence only, so formats that differ
+// only there collide and are told apart by comparison.
+std::size_t record_hash(const ParaFormat& format);
+std::size_t record_hash(const CharFormat& format);
+
+// The records new stories and runs start from, made once for the process:
+// "[Basic Paragraph]" and "[None]" without overrides.
+const qw::Shared<ParaFormat>& basic_para_format_record();
+const qw::Shared<CharFormat>& plain_char_format_record();
+
+// One run of equally formatted characters. Its format is a shared record:
+// runs of one format, in one story or many, hold one record.
 struct CharRun {
   static constexpr std::string_view kRecordName = "struct CharRun";
   std::uint64_t len = 0;  // bytes of the story's text
-  std::string style{kNoCharacterStyle};
-  CharAttrs over;
+  qw::Shared<CharFormat> format = plain_char_format_record();
   bool operator==(const CharRun&) const = default;
 };
 
@@ -95,7 +109,8 @@ struct Story {
   std::uint64_t id = 0;  // 0 for a slice and for the story of a note
   std::string text;      // paragraphs separated by line feeds
   // Shared between snapshots until edited: a keystroke copies neither.
-  qw::SharedVector<ParaFormat> paras{ParaFormat{}};
+  // Paragraphs of one format hold one record.
+  qw::SharedList<ParaFormat> paras = qw::SharedList<ParaFormat>(std::vector{basic_para_format_record()});
   qw::SharedVector<CharRun> chars{CharRun{}};
   std::vector<std::uint64_t> frames;  // text frame ids in thread order
   TextDirection direction = TextDirection::kLeftToRight;

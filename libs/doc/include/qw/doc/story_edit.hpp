@@ -37,6 +37,8 @@ CharFormat default_char_format();
 // The one shared instance, used when a story has no runs at all.
 const CharFormat& shared_default_char_format();
 CharFormat char_format_of(const CharRun& run);
+// The format without its table: the record itself when it anchors none.
+Shared<ParaFormat> without_table(const Shared<ParaFormat>& format);
 
 // ---- queries ----
 
@@ -61,6 +63,8 @@ std::string marker_text(char32_t marker);
 // The format text inserted at the offset takes: the run holding it, the
 // run before a run boundary, the first non-empty run at 0.
 CharFormat run_format_at(const Story& story, std::size_t offset);
+// The same as the run's shared record.
+const Shared<CharFormat>& run_format_record_at(const Story& story, std::size_t offset);
 bool is_break_char(char32_t c);
 
 // The first broken invariant of the story (and of its footnotes' stories
@@ -71,6 +75,9 @@ Status validate_story(const Story& story);
 
 void insert_text_with_format(Story& story, std::size_t offset, std::string_view text,
                              const CharFormat& format);
+// The same with a run's record: the text's run shares it.
+void insert_text_with_format(Story& story, std::size_t offset, std::string_view text,
+                             const Shared<CharFormat>& format);
 void insert_text_with_format_reconciled(Story& story, std::size_t offset, std::string_view text,
                                         const CharFormat& format);
 void insert_text_at_run_format(Story& story, std::size_t offset, std::string_view text);
@@ -88,7 +95,7 @@ void end_paragraphs_after_breaks(Story& story);
 // (offset of the first U+E009 in [start, end), table id) when paragraph
 // `paragraph` anchors a table.
 std::optional<std::pair<std::size_t, std::uint64_t>> table_anchor_in_range(
-    std::string_view text, const std::vector<ParaFormat>& paras, std::size_t paragraph,
+    std::string_view text, const SharedList<ParaFormat>& paras, std::size_t paragraph,
     std::size_t start, std::size_t end);
 
 // ---- after the whole text was replaced ----

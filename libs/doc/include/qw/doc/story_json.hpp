@@ -29,6 +29,12 @@ class CharRunDescription {
   json::Value to_value(const CharRun& run) const;
 };
 const CharRunDescription& describe_json(json::Of<CharRun>);
+// A story's runs: equal formats read as one record.
+struct CharRunList {
+  static Status read(json::Value& v, qw::SharedVector<CharRun>& out, const json::ReadContext& ctx);
+  static void write(json::Writer& w, const qw::SharedVector<CharRun>& runs);
+  static json::Value to_value(const qw::SharedVector<CharRun>& runs);
+};
 
 // `style` required; `para` and `chars` left out when they set nothing,
 // `table` when unset.

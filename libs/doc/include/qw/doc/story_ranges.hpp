@@ -21,13 +21,26 @@ using ParaFormatAction = std::function<void(ParaFormat&)>;
 
 // Splits the runs at both ends, applies the action to every run inside
 // [start, end), normalizes the run list and raises rev. An empty or
-// inverted range changes nothing, rev included.
-void edit_char_runs_in_range(Story& story, std::size_t start, std::size_t end, const CharFormatAction& action);
+// inverted range changes nothing, rev included. Returns the number of runs
+// (before the normalizing) whose format the action changed; a format held
+// by several runs is passed to the action once.
+std::size_t edit_char_runs_in_range(Story& story, std::size_t start, std::size_t end,
+                                    const CharFormatAction& action);
 
 // Applies the action to the paragraphs from the one holding `start` to the
 // one holding max(start, end) and raises rev. A story with fewer paragraph
 // formats than paragraphs is an internal fault, raised before any change.
 void edit_paragraphs_in_range(Story& story, std::size_t start, std::size_t end, const ParaFormatAction& action);
+
+// Which runs an edit takes, by index and run.
+using RunPick = std::function<bool(std::size_t, const CharRun&)>;
+
+// Applies the action to the formats of the runs `pick` takes, each distinct
+// record copied and changed once, so runs that shared a format share its
+// changed copy; a format the action leaves equal keeps its record. The
+// runs are not normalized and rev does not change. Returns the number of
+// runs whose format changed.
+std::size_t edit_run_formats(Story& story, const RunPick& pick, const CharFormatAction& action);
 
 enum class StyleKind { kParagraph, kCharacter };
 

@@ -54,7 +54,9 @@ bool is_text_file_name(std::string_view name);
 // UTF-8 with ill-formed sequences as U+FFFD; a UTF-16 byte-order mark makes
 // the rest UTF-16 of that byte order.
 std::string decode_plain_text(Bytes bytes);
-ImportedText import_plain_text(std::string_view text);
+// A paragraph for every line; refused only when the document would be out
+// of proportion to the text (never for text a person wrote).
+ImportResult import_plain_text(std::string_view text);
 
 ImportResult import_rtf(Bytes bytes);
 ImportResult import_docx(Bytes bytes);
@@ -62,7 +64,7 @@ ImportResult import_xlsx(Bytes bytes);
 
 bool is_tagged_text(Bytes bytes);
 std::string decode_tagged_text(Bytes bytes);
-ImportedText import_tagged_text(Bytes bytes);
+ImportResult import_tagged_text(Bytes bytes);
 
 // Header row first, then the data rows, for data merge; `sheet` picks a
 // worksheet by its exact name, the first one otherwise.

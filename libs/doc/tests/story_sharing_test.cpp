@@ -1,0 +1,130 @@
+// Equal paragraph formats and run formats as one record: what the story
+// operations share, what they copy, and what a document read from its text
+// holds, within the budget of that text.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "qw/base/json.hpp"
+#include "qw/base/memory_budget.hpp"
+#include "qw/doc/document_json.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_memory.hpp"
+#include "qw/doc/story_ranges.hpp"
+#include "qw/doc/story_slice.hpp"
+
+namespace qw::doc {
+namespace {
+
+ParaFormat styled(std::string style) {
+  ParaFormat f;
+  f.style = std::move(style);
+  return f;
+}
+
+std::string lines(std::size_t n) {
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) text += i ? "\nline" : "line";
+  return text;
+}
+
+std::size_t distinct_run_formats(const Story& s) {
+  std::set<const CharFormat*> seen;
+  for (const CharRun& r : s.chars) seen.insert(r.format.operator->());
+  return seen.size();
+}
+
+// Typing line feeds, new stories and slices share the formats they copy;
+// an edit copies each distinct format once, and only where it changes it.
+TEST(StorySharing, EditsShareWhatTheyCopy) {
+  Story s = new_story_with_text(1, lines(1000), styled("Body"));
+  EXPECT_EQ(s.paras.size(), 1000u);
+  EXPECT_EQ(s.paras.distinct_records(), 1u);
+  // The story holds a reference per paragraph, not a format.
+  EXPECT_LT(story_heap_bytes(s), s.text.size() + 1000 * sizeof(Shared<ParaFormat>) + 2 * sizeof(ParaFormat) + 256);
+
+  insert_text_at(s, 10, "\n\n\n");
+  EXPECT_EQ(s.paras.size(), 1003u);
+  EXPECT_EQ(s.paras.distinct_records(), 1u);
+
+  // Half the paragraphs take another style: two records, whatever the count.
+  edit_paragraphs_in_range(s, 0, s.text.size() / 2, [](ParaFormat& p) { p.style = "Head"; });
+  EXPECT_EQ(s.paras.front().style, "Head");
+  EXPECT_EQ(s.paras.back().style, "Body");
+  EXPECT_EQ(s.paras.distinct_records(), 2u);
+  rename_style_in_story(s, StyleKind::kParagraph, "Body", "Text");
+  EXPECT_EQ(s.paras.back().style, "Text");
+  EXPECT_EQ(s.paras.distinct_records(), 2u);
+
+  // A slice holds the story's records; pasted, they stay the same records.
+  const StorySlice slice = extract_story_slice(s, s.text.size() - 200, s.text.size());
+  EXPECT_TRUE(slice.paras.same_record(0, s.paras, s.paras.size() - 1));
+  Story target = new_story_with_text(2, "a\nb", styled("Text"));
+  insert_story_slice(target, 1, slice);
+  EXPECT_TRUE(target.paras.same_record(1, s.paras, s.paras.size() - 1));
+
+  // Runs: every run of one format holds one record, split or not.
+  edit_char_runs_in_range(s, 0, 5, [](CharFormat& f) { f.style = "Emphasis"; });
+  edit_char_runs_in_range(s, 20, 25, [](CharFormat& f) { f.style = "Emphasis"; });
+  ASSERT_EQ(s.chars.size(), 4u);
+  EXPECT_TRUE(std::as_const(s.chars)[0].format.same_as(std::as_const(s.chars)[2].format));
+  EXPECT_EQ(distinct_run_formats(s), 2u);
+}
+
+// Read from document.json, equal formats of all stories are one record.
+TEST(StorySharing, DocumentTextReadsEqualFormatsAsOneRecord) {
+  Document d = new_document({});
+  for (std::uint64_t id : {1u, 2u}) {
+    Story s = new_story_with_text(id, lines(500), styled("Body"));
+    edit_paragraphs_in_range(s, 0, 40, [](ParaFormat& p) { p.para.left_indent = 12.0; });
+    edit_char_runs_in_range(s, 0, 4, [](CharFormat& f) { f.over.underline = true; });
+    d.stories[StoryId(id)] = StoryRef(std::move(s));
+  }
+  auto text = document_to_json_pretty(d);
+  ASSERT_TRUE(text);
+  MemoryBudget budget("document.json", text->size());
+  auto back = deserialize_document(json::parse(*text).value(), &budget);
+  ASSERT_TRUE(back) << back.error().message;
+  const Story& a = *back->stories.at(StoryId(1));
+  const Story& b = *back->stories.at(StoryId(2));
+  EXPECT_EQ(a.paras.size(), 500u);
+  EXPECT_EQ(a.paras.distinct_records(), 2u);
+  EXPECT_TRUE(a.paras.same_record(0, b.paras, 0));
+  EXPECT_TRUE(a.paras.same_record(499, b.paras, 499));
+  EXPECT_TRUE(std::as_const(a.chars)[0].format.same_as(std::as_const(b.chars)[0].format));
+  EXPECT_EQ(a, *d.stories.at(StoryId(1)));
+  EXPECT_LT(budget.used(), text->size());
+}
+
+// A short text that spells many distinct formats would build a document
+// out of proportion to it: refused with the budget's message, and refused
+// the same way within a smaller budget; the same formats repeated read.
+TEST(StorySharing, DocumentTextOutOfProportionIsRefused) {
+  auto document_with = [](std::size_t paragraphs, bool distinct) {
+    Document d = new_document({});
+    Story s = new_story_with_text(1, lines(paragraphs), styled("Body"));
+    if (distinct)
+      for (std::size_t i = 0; i < paragraphs; ++i) {
+        ParaFormat f = s.paras[i];
+        f.para.left_indent = static_cast<double>(i);
+        s.paras.set(i, std::move(f));
+      }
+    d.stories[StoryId(1)] = StoryRef(std::move(s));
+    return *document_to_json_pretty(d);
+  };
+  const std::string distinct = document_with(20000, true);
+  MemoryBudget budget("document.json", distinct.size(), distinct.size() * 8);
+  auto refused = deserialize_document(json::parse(distinct).value(), &budget);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, budget.refusal());
+
+  const std::string repeated = document_with(20000, false);
+  MemoryBudget enough("document.json", repeated.size(), repeated.size() * 8);
+  EXPECT_TRUE(deserialize_document(json::parse(repeated).value(), &enough));
+}
+
+}  // namespace
+}  // namespace qw::doc
