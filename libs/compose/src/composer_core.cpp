@@ -1030,8 +1030,11 @@ void Composer::set_up() {
   named_numbers_ = named_list_numbers(d_, story_, ranges_, same_format_, &named_levels_);
   if (story_.paras.empty() && story_.text.empty()) ranges_.clear();  // a story without paragraphs
   shapes_.reserve(ranges_.size());
-  starts_.reserve(ranges_.size());
-  placements_.reserve(ranges_.size());
+  // Only the paragraphs set get a start and a placement: a story of many
+  // paragraphs overset after a few must not reserve them all.
+  const std::size_t expected = std::min<std::size_t>(ranges_.size(), 4096);
+  starts_.reserve(expected);
+  placements_.reserve(expected);
   for (std::size_t p = 0; p < ranges_.size(); ++p) {
     // Neighbouring paragraphs mostly share one format: resolved once.
     if (p > 0 && p < story_.paras.size() && same_format_[p]) {
