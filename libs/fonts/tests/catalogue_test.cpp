@@ -1,6 +1,8 @@
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,19 @@ int font_scan_threads() {
   return n;
 }
 
+// A joined thread can still be listed for a moment: the kernel wakes the
+// joiner as the thread releases its memory, before the task itself is gone.
+// The count is read again until it is 0 or a quarter of a second has passed.
+int font_scan_threads_after_join() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+  int n = font_scan_threads();
+  while (n != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    n = font_scan_threads();
+  }
+  return n;
+}
+
 // The scan thread reads the database: it ends before the database does,
 // whether the walk had finished, was still running or had not begun, and a
 // second start adds no thread.
@@ -148,7 +163,7 @@ TEST(Catalogue, DatabaseWaitsForItsScanThread) {
     start_font_scan(*db);
     if (round % 2) ensure_font_catalogue(*db);
     db.reset();
-    EXPECT_EQ(font_scan_threads(), 0) << "round " << round;
+    EXPECT_EQ(font_scan_threads_after_join(), 0) << "round " << round;
   }
   // A walk left to finish sees every file.
   auto db = build_font_database({dir.path().string()});
