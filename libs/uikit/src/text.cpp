@@ -495,6 +495,15 @@ Res<GlyphBitmap> FontLibrary::rasterize(int face, float size_px, std::uint32_t g
   return out;
 }
 
+bool holds_right_to_left(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto c = static_cast<UChar32>(utf8::decode(text, at));
+    const UCharDirection d = u_charDirection(c);
+    if (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC) return true;
+  }
+  return false;
+}
+
 Status add_default_ui_family(FontLibrary& fonts) {
   // Latin first, then a face for each script it lacks (a broad face such
   // as DejaVu comes last: its Arabic and Hebrew are poorer than Noto's);

@@ -1,5 +1,7 @@
 #include "qw/uikit/window.hpp"
 
+#include "qw/uikit/headless.hpp"
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -104,7 +106,56 @@ Uint32 window_id_of(const SDL_Event& e) {
 
 }  // namespace
 
+namespace {
+
+// The toolkit context with the settings every window shares.
+ImGuiContext* make_toolkit_context(Window* owner, const char* (*get)(void*), void (*set)(void*, const char*)) {
+  ImGuiContext* context = ImGui::CreateContext();
+  ImGui::SetCurrentContext(context);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.BackendPlatformName = "qw_uikit";
+  io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
+  io.ClipboardUserData = owner;
+  io.SetClipboardTextFn = set;
+  io.GetClipboardTextFn = get;
+  const std::pair<ImGuiKey, SDL_Scancode> keys[] = {
+      {ImGuiKey_Tab, SDL_SCANCODE_TAB},         {ImGuiKey_LeftArrow, SDL_SCANCODE_LEFT},
+      {ImGuiKey_RightArrow, SDL_SCANCODE_RIGHT}, {ImGuiKey_UpArrow, SDL_SCANCODE_UP},
+      {ImGuiKey_DownArrow, SDL_SCANCODE_DOWN},   {ImGuiKey_PageUp, SDL_SCANCODE_PAGEUP},
+      {ImGuiKey_PageDown, SDL_SCANCODE_PAGEDOWN}, {ImGuiKey_Home, SDL_SCANCODE_HOME},
+      {ImGuiKey_End, SDL_SCANCODE_END},          {ImGuiKey_Insert, SDL_SCANCODE_INSERT},
+      {ImGuiKey_Delete, SDL_SCANCODE_DELETE},    {ImGuiKey_Backspace, SDL_SCANCODE_BACKSPACE},
+      {ImGuiKey_Space, SDL_SCANCODE_SPACE},      {ImGuiKey_Enter, SDL_SCANCODE_RETURN},
+      {ImGuiKey_Escape, SDL_SCANCODE_ESCAPE},    {ImGuiKey_KeyPadEnter, SDL_SCANCODE_KP_ENTER},
+      {ImGuiKey_A, SDL_SCANCODE_A},              {ImGuiKey_C, SDL_SCANCODE_C},
+      {ImGuiKey_V, SDL_SCANCODE_V},              {ImGuiKey_X, SDL_SCANCODE_X},
+      {ImGuiKey_Y, SDL_SCANCODE_Y},              {ImGuiKey_Z, SDL_SCANCODE_Z},
+  };
+  for (auto [k, sc] : keys) io.KeyMap[k] = sc;
+  return context;
+}
+
+}  // namespace
+
 Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
+  if (options.offscreen) {
+    std::unique_ptr<Window> w(new Window());
+    w->offscreen_ = true;
+    w->offscreen_width_ = std::max(options.width, 1);
+    w->offscreen_height_ = std::max(options.height, 1);
+    w->textures_.keep_in_memory();
+    w->imgui_ = make_toolkit_context(w.get(), &Window::clipboard_get, &Window::clipboard_set);
+    w->build_memory_font_texture();
+    auto fonts = FontLibrary::create();
+    if (!fonts) return std::unexpected(fonts.error());
+    w->fonts_ = std::move(*fonts);
+    if (auto s = add_default_ui_family(*w->fonts_); !s) return std::unexpected(s.error());
+    w->atlas_ = GlyphAtlas(kAtlasSize, kAtlasSize);
+    w->sync_atlas();
+    w->last_frame_ = std::chrono::steady_clock::now();
+    return w;
+  }
   if (options.force_x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (!options.app_id.empty()) {
     // SDL reads the class from these variables when the display opens.
@@ -144,29 +195,7 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   SDL_GL_SetSwapInterval(0);
   w->wake_event_ = wake_event_type();
 
-  w->imgui_ = ImGui::CreateContext();
-  ImGui::SetCurrentContext(w->imgui_);
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.BackendPlatformName = "qw_uikit";
-  io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
-  io.ClipboardUserData = w.get();
-  io.SetClipboardTextFn = &Window::clipboard_set;
-  io.GetClipboardTextFn = &Window::clipboard_get;
-  const std::pair<ImGuiKey, SDL_Scancode> keys[] = {
-      {ImGuiKey_Tab, SDL_SCANCODE_TAB},         {ImGuiKey_LeftArrow, SDL_SCANCODE_LEFT},
-      {ImGuiKey_RightArrow, SDL_SCANCODE_RIGHT}, {ImGuiKey_UpArrow, SDL_SCANCODE_UP},
-      {ImGuiKey_DownArrow, SDL_SCANCODE_DOWN},   {ImGuiKey_PageUp, SDL_SCANCODE_PAGEUP},
-      {ImGuiKey_PageDown, SDL_SCANCODE_PAGEDOWN}, {ImGuiKey_Home, SDL_SCANCODE_HOME},
-      {ImGuiKey_End, SDL_SCANCODE_END},          {ImGuiKey_Insert, SDL_SCANCODE_INSERT},
-      {ImGuiKey_Delete, SDL_SCANCODE_DELETE},    {ImGuiKey_Backspace, SDL_SCANCODE_BACKSPACE},
-      {ImGuiKey_Space, SDL_SCANCODE_SPACE},      {ImGuiKey_Enter, SDL_SCANCODE_RETURN},
-      {ImGuiKey_Escape, SDL_SCANCODE_ESCAPE},    {ImGuiKey_KeyPadEnter, SDL_SCANCODE_KP_ENTER},
-      {ImGuiKey_A, SDL_SCANCODE_A},              {ImGuiKey_C, SDL_SCANCODE_C},
-      {ImGuiKey_V, SDL_SCANCODE_V},              {ImGuiKey_X, SDL_SCANCODE_X},
-      {ImGuiKey_Y, SDL_SCANCODE_Y},              {ImGuiKey_Z, SDL_SCANCODE_Z},
-  };
-  for (auto [k, s] : keys) io.KeyMap[k] = s;
+  w->imgui_ = make_toolkit_context(w.get(), &Window::clipboard_get, &Window::clipboard_set);
   if (!ImGui_ImplOpenGL3_Init("#version 330 core")) return error("The interface renderer cannot start.");
   w->renderer_ready_ = true;
 
@@ -186,6 +215,11 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
 }
 
 Window::~Window() {
+  if (offscreen_) {
+    textures_.clear();
+    if (imgui_) ImGui::DestroyContext(imgui_);
+    return;
+  }
   if (window_) open_windows().erase(SDL_GetWindowID(window_));
   if (gl_) SDL_GL_MakeCurrent(window_, gl_);
   textures_.clear();
@@ -203,6 +237,7 @@ Window::~Window() {
 
 void Window::request_repaint() {
   repaint_ = true;
+  if (offscreen_) return;
   SDL_Event e{};
   e.type = wake_event_;
   SDL_PushEvent(&e);
@@ -215,6 +250,7 @@ void Window::request_repaint_after(std::chrono::milliseconds delay) {
     auto when = std::chrono::steady_clock::now() + delay;
     if (!repaint_deadline_ || when < *repaint_deadline_) repaint_deadline_ = when;
   }
+  if (offscreen_) return;
   SDL_Event e{};
   e.type = wake_event_;
   SDL_PushEvent(&e);
@@ -248,12 +284,14 @@ void Window::translate(const SDL_Event& e, std::vector<Event>& out) {
       ev.x = static_cast<float>(e.button.x);
       ev.y = static_cast<float>(e.button.y);
       ev.button = button_of(e.button.button);
+      ev.mods = mods_of(static_cast<std::uint16_t>(SDL_GetModState()));
       out.push_back(ev);
       break;
     case SDL_MOUSEWHEEL:
       ev.kind = EventKind::wheel;
       ev.x = e.wheel.preciseX;
       ev.y = e.wheel.preciseY;
+      ev.mods = mods_of(static_cast<std::uint16_t>(SDL_GetModState()));
       out.push_back(ev);
       break;
     case SDL_KEYDOWN:
@@ -261,6 +299,7 @@ void Window::translate(const SDL_Event& e, std::vector<Event>& out) {
       ev.kind = e.type == SDL_KEYDOWN ? EventKind::key_down : EventKind::key_up;
       ev.key = e.key.keysym.scancode;
       ev.mods = mods_of(e.key.keysym.mod);
+      ev.repeat = e.key.repeat != 0;
       out.push_back(ev);
       break;
     case SDL_TEXTINPUT:
@@ -288,6 +327,7 @@ void Window::translate(const SDL_Event& e, std::vector<Event>& out) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) out.push_back(Event{EventKind::close});
       else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) out.push_back(Event{EventKind::focus_lost});
+      else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) out.push_back(Event{EventKind::focus_gained});
       else repaint_ = true;  // exposed, resized, moved
       break;
     default:
@@ -338,11 +378,13 @@ void Window::feed_imgui(const std::vector<Event>& events) {
   ImGuiIO& io = ImGui::GetIO();
   for (const auto& e : events) {
     auto b = static_cast<std::size_t>(e.button);
+    // Events come in the window's points; the toolkit works in zoomed ones.
+    const ImVec2 at(e.x / zoom_, e.y / zoom_);
     switch (e.kind) {
-      case EventKind::mouse_move: io.MousePos = ImVec2(e.x, e.y); break;
+      case EventKind::mouse_move: io.MousePos = at; break;
       case EventKind::mouse_down:
       case EventKind::mouse_up:
-        io.MousePos = ImVec2(e.x, e.y);
+        io.MousePos = at;
         if (b < 3) io.MouseDown[b] = mouse_down_[b] = e.kind == EventKind::mouse_down;
         break;
       case EventKind::wheel:
@@ -362,7 +404,9 @@ void Window::feed_imgui(const std::vector<Event>& events) {
       case EventKind::text: io.AddInputCharactersUTF8(e.text.c_str()); break;
       case EventKind::close: close_requested_ = true; break;
       case EventKind::screenshot: screenshot_tags_.push_back(e.text); break;
+      case EventKind::focus_gained: focused_ = true; break;
       case EventKind::focus_lost:
+        focused_ = false;
         std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
         io.KeyShift = io.KeyCtrl = io.KeyAlt = io.KeySuper = false;
         break;
@@ -373,6 +417,11 @@ void Window::feed_imgui(const std::vector<Event>& events) {
 }
 
 bool Window::wait_and_frame(const FrameFn& build, std::chrono::milliseconds timeout) {
+  if (offscreen_) {
+    if (!needs_frame()) return false;
+    frame(build);
+    return true;
+  }
   if (!needs_frame()) {
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, static_cast<int>(time_to_deadline(timeout).count())) == 0) {
@@ -389,7 +438,7 @@ bool Window::wait_and_frame(const FrameFn& build, std::chrono::milliseconds time
 }
 
 void Window::frame(const FrameFn& build) {
-  SDL_GL_MakeCurrent(window_, gl_);
+  if (!offscreen_) SDL_GL_MakeCurrent(window_, gl_);
   ImGui::SetCurrentContext(imgui_);
   repaint_ = false;
   {
@@ -398,8 +447,10 @@ void Window::frame(const FrameFn& build) {
   }
   std::vector<Event> incoming = std::move(routed_);
   routed_.clear();
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) dispatch(e, incoming);
+  if (!offscreen_) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) dispatch(e, incoming);
+  }
   {
     std::lock_guard lock(inject_mutex_);
     incoming.insert(incoming.end(), std::make_move_iterator(injected_.begin()),
@@ -415,20 +466,22 @@ void Window::frame(const FrameFn& build) {
   feed_imgui(frame_events_);
 
   ImGuiIO& io = ImGui::GetIO();
-  int w = 0, h = 0, dw = 0, dh = 0;
-  SDL_GetWindowSize(window_, &w, &h);
-  SDL_GL_GetDrawableSize(window_, &dw, &dh);
-  io.DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
+  int w = offscreen_width_, h = offscreen_height_, dw = w, dh = h;
+  if (!offscreen_) {
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  }
+  io.DisplaySize = ImVec2(static_cast<float>(w) / zoom_, static_cast<float>(h) / zoom_);
   if (w > 0 && h > 0)
-    io.DisplayFramebufferScale = ImVec2(static_cast<float>(dw) / static_cast<float>(w),
-                                        static_cast<float>(dh) / static_cast<float>(h));
+    io.DisplayFramebufferScale = ImVec2(static_cast<float>(dw) / static_cast<float>(w) * zoom_,
+                                        static_cast<float>(dh) / static_cast<float>(h) * zoom_);
   auto now = std::chrono::steady_clock::now();
   io.DeltaTime = std::max(1e-4f, std::chrono::duration<float>(now - last_frame_).count());
   last_frame_ = now;
 
   auto atlas_generation = atlas_.generation();
   if (pending_widget_fonts_) build_widget_fonts();
-  ImGui_ImplOpenGL3_NewFrame();
+  if (!offscreen_) ImGui_ImplOpenGL3_NewFrame();
   ImGui::NewFrame();
   cursor_image_.reset();
   frame_cursor_.reset();
@@ -437,13 +490,13 @@ void Window::frame(const FrameFn& build) {
   // The input method's candidates follow the text cursor of the field
   // being edited.
   if (io.WantTextInput && GImGui->PlatformImePos.x < FLT_MAX)
-    set_ime_rect(GImGui->PlatformImePos.x, GImGui->PlatformImePos.y, 1, ImGui::GetFontSize());
+    set_ime_rect(GImGui->PlatformImePos.x * zoom_, GImGui->PlatformImePos.y * zoom_, 1, ImGui::GetFontSize() * zoom_);
   sync_atlas();
-  render();
+  if (!offscreen_) render();
   for (const auto& tag : screenshot_tags_)
     if (auto shot = screenshot(pixels_per_point())) tagged_[tag] = std::move(*shot);
   screenshot_tags_.clear();
-  SDL_GL_SwapWindow(window_);
+  if (!offscreen_) SDL_GL_SwapWindow(window_);
   apply_cursor();
   ++frames_;
   // Glyphs placed before the atlas started over point at cleared space:
@@ -454,6 +507,7 @@ void Window::frame(const FrameFn& build) {
 }
 
 void Window::set_widget_fonts(std::vector<WidgetFont> fonts) {
+  widget_fonts_spec_ = fonts;
   pending_widget_fonts_ = std::move(fonts);
   request_repaint();
 }
@@ -517,6 +571,32 @@ void Window::build_widget_fonts() {
     ImGui_ImplOpenGL3_DestroyFontsTexture();
     ImGui_ImplOpenGL3_CreateFontsTexture();
   }
+  if (offscreen_) build_memory_font_texture();
+}
+
+void Window::build_memory_font_texture() {
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  atlas->GetTexDataAsRGBA32(&pixels, &w, &h);
+  if (pixels && w > 0 && h > 0) (void)textures_.set("toolkit-fonts", w, h, pixels);
+  atlas->SetTexID(textures_.id("toolkit-fonts"));
+}
+
+void Window::set_zoom_factor(float zoom) {
+  if (!std::isfinite(zoom) || zoom <= 0 || zoom == zoom_) return;
+  zoom_ = zoom;
+  // The widgets' fonts are made for the pixels they cover.
+  if (widget_fonts_spec_ && !pending_widget_fonts_) pending_widget_fonts_ = widget_fonts_spec_;
+  request_repaint();
+}
+
+int Window::max_texture_side() const {
+  if (offscreen_) return 16384;
+  SDL_GL_MakeCurrent(window_, gl_);
+  GLint side = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+  return side;
 }
 
 void Window::render() {
@@ -543,6 +623,10 @@ void Window::sync_atlas() {
 
 void Window::apply_cursor() {
   ImGuiMouseCursor want = ImGui::GetMouseCursor();
+  if (offscreen_) {
+    cursor_ = cursor_override_ ? *cursor_override_ : frame_cursor_ ? *frame_cursor_ : cursor_of(want);
+    return;
+  }
   if (!cursor_override_ && !frame_cursor_ && want == ImGuiMouseCursor_None) {
     SDL_ShowCursor(SDL_DISABLE);
     return;
@@ -590,38 +674,47 @@ void Window::replay(const EventRecording& recording, const FrameFn& build) {
 }
 
 float Window::pixels_per_point() const {
+  if (offscreen_) return zoom_;
   int w = 0, h = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(window_, &w, &h);
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
-  return w > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1.f;
+  return (w > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1.f) * zoom_;
 }
 
 int Window::width_points() const {
-  int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
-  return w;
+  int w = offscreen_width_, h = offscreen_height_;
+  if (!offscreen_) SDL_GetWindowSize(window_, &w, &h);
+  return static_cast<int>(std::lround(static_cast<float>(w) / zoom_));
 }
 
 int Window::height_points() const {
-  int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
-  return h;
+  int w = offscreen_width_, h = offscreen_height_;
+  if (!offscreen_) SDL_GetWindowSize(window_, &w, &h);
+  return static_cast<int>(std::lround(static_cast<float>(h) / zoom_));
 }
 
 void Window::request_close() { inject({Event{EventKind::close}}); }
 
-void Window::raise() { SDL_RaiseWindow(window_); }
+void Window::raise() {
+  if (window_) SDL_RaiseWindow(window_);
+}
 
-void Window::restore() { SDL_RestoreWindow(window_); }
+void Window::restore() {
+  if (window_) SDL_RestoreWindow(window_);
+}
 
-void Window::show() { SDL_ShowWindow(window_); }
+void Window::show() {
+  if (window_) SDL_ShowWindow(window_);
+}
 
 void Window::focus() {
+  if (!window_) return;
   SDL_RaiseWindow(window_);
   SDL_SetWindowInputFocus(window_);
 }
 
 GraphicsAdapter Window::graphics_adapter() const {
+  if (offscreen_) return GraphicsAdapter{"offscreen", "none", "Cpu", "", ""};
   SDL_GL_MakeCurrent(window_, gl_);
   auto text = [](GLenum what) {
     const auto* s = reinterpret_cast<const char*>(glGetString(what));
@@ -647,6 +740,12 @@ Res<Image> Window::screenshot(float scale) {
   if (!(scale > 0) || scale > 8) return error("The screenshot scale must be above 0 and at most 8.");
   ImDrawData* data = ImGui::GetDrawData();
   if (!data || !data->Valid) return error("There is no frame to take a screenshot of.");
+  if (offscreen_) {
+    Image img = render_draw_data(*data, scale, IM_COL32(0xF0, 0xF0, 0xF0, 0xFF),
+                                 [this](ImTextureID id) { return textures_.pixels(id); });
+    if (img.width <= 0 || img.height <= 0) return error("The window has no area to take a screenshot of.");
+    return img;
+  }
   SDL_GL_MakeCurrent(window_, gl_);
   Image img;
   img.width = static_cast<int>(std::lround(data->DisplaySize.x * scale));
@@ -710,11 +809,16 @@ Res<std::shared_ptr<const TextLayout>> Window::layout_cached(const LayoutJob& jo
 Status Window::copy_text(const std::string& text) {
   std::optional<std::string> out = clipboard_filter_ ? clipboard_filter_(text) : std::optional<std::string>(text);
   if (!out) return error("The copy was refused.");
+  if (offscreen_) {
+    offscreen_clipboard_ = *out;
+    return {};
+  }
   if (SDL_SetClipboardText(out->c_str()) != 0) return error(fmt::format("The clipboard cannot be set: {}", SDL_GetError()));
   return {};
 }
 
 std::string Window::paste_text() const {
+  if (offscreen_) return offscreen_clipboard_;
   char* t = SDL_GetClipboardText();
   std::string out = t ? t : "";
   SDL_free(t);
@@ -741,6 +845,7 @@ void Window::clipboard_set(void* self, const char* text) {
 }
 
 void Window::set_ime_rect(float x, float y, float w, float h) {
+  if (offscreen_) return;
   SDL_Rect r{static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
   SDL_SetTextInputRect(&r);
 }
@@ -751,6 +856,10 @@ Status Window::open_url(const std::string& url) {
   bool scheme_ok = lower.starts_with("https://") || lower.starts_with("http://") || lower.starts_with("mailto:");
   bool clean = std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7F; });
   if (!scheme_ok || !clean) return error(fmt::format("\"{}\" is not a web or mail address.", url));
+  if (offscreen_) {
+    opened_urls_.push_back(url);
+    return {};
+  }
   if (SDL_OpenURL(url.c_str()) != 0) return error(fmt::format("The address cannot be opened: {}", SDL_GetError()));
   return {};
 }
@@ -758,13 +867,23 @@ Status Window::open_url(const std::string& url) {
 Textures::~Textures() { clear(); }
 
 void Textures::clear() {
-  for (auto& [name, t] : textures_) glDeleteTextures(1, &t.gl);
+  if (!in_memory_)
+    for (auto& [name, t] : textures_) glDeleteTextures(1, &t.gl);
   textures_.clear();
 }
 
 Status Textures::set(const std::string& name, int width, int height, const std::uint8_t* rgba) {
   if (width <= 0 || height <= 0) return error(fmt::format("The texture \"{}\" has no pixels.", name));
   auto& t = textures_[name];
+  if (in_memory_) {
+    if (!t.gl) t.gl = next_memory_id_++;
+    t.width = width;
+    t.height = height;
+    t.memory.width = width;
+    t.memory.height = height;
+    t.memory.rgba.assign(rgba, rgba + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    return {};
+  }
   if (!t.gl) glGenTextures(1, &t.gl);
   glBindTexture(GL_TEXTURE_2D, t.gl);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -784,6 +903,14 @@ Status Textures::update(const std::string& name, int x, int y, int width, int he
   const auto& t = it->second;
   if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > t.width || y + height > t.height)
     return error(fmt::format("The update lies outside the texture \"{}\".", name));
+  if (in_memory_) {
+    Image& m = it->second.memory;
+    const int stride = row_pixels > 0 ? row_pixels : width;
+    for (int row = 0; row < height; ++row)
+      std::copy_n(rgba + static_cast<std::ptrdiff_t>(row) * stride * 4, static_cast<std::size_t>(width) * 4,
+                  m.rgba.begin() + (static_cast<std::ptrdiff_t>(y + row) * m.width + x) * 4);
+    return {};
+  }
   glBindTexture(GL_TEXTURE_2D, t.gl);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, row_pixels);
@@ -797,10 +924,17 @@ ImTextureID Textures::id(const std::string& name) const {
   return it == textures_.end() ? ImTextureID{} : reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(it->second.gl));
 }
 
+const Image* Textures::pixels(ImTextureID id) const {
+  if (!in_memory_) return nullptr;
+  for (const auto& [name, t] : textures_)
+    if (reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(t.gl)) == id) return &t.memory;
+  return nullptr;
+}
+
 void Textures::remove(const std::string& name) {
   auto it = textures_.find(name);
   if (it == textures_.end()) return;
-  glDeleteTextures(1, &it->second.gl);
+  if (!in_memory_) glDeleteTextures(1, &it->second.gl);
   textures_.erase(it);
 }
 

@@ -23,5 +23,21 @@ TEST(WidgetStore, StateIsKeyedByIdAndType) {
   EXPECT_EQ(*store.find<int>(8), 5);
 }
 
+TEST(WidgetStore, InsertTakeAndRemoveActOnOneTypeOfAnId) {
+  WidgetStore store;
+  const WidgetStore::Id id = 0x1234'5678'9abc'def0u;  // wider than the toolkit's own ids
+  store.insert(id, std::string("edit"));
+  store.insert(id, 2.5);
+  store.insert(id, std::string("typed"));  // replaces
+  EXPECT_EQ(store.copy<std::string>(id), "typed");
+  EXPECT_EQ(store.take<double>(id), 2.5);
+  EXPECT_EQ(store.take<double>(id), std::nullopt);
+  store.remove<int>(id);  // nothing of that type: nothing happens
+  EXPECT_EQ(store.copy<std::string>(id), "typed");
+  store.remove<std::string>(id);
+  EXPECT_EQ(store.size(), 0u);
+  EXPECT_EQ(store.find<std::string>(id & 0xFFFF'FFFFu), nullptr);
+}
+
 }  // namespace
 }  // namespace qw::uikit

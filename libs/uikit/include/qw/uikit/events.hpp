@@ -23,9 +23,14 @@ enum class EventKind : std::uint8_t {
   close,        // the window was asked to close
   screenshot,   // take a screenshot of this frame (text holds the tag)
   focus_lost,
+  focus_gained,
 };
 
 enum class MouseButton : std::uint8_t { left = 0, right = 1, middle = 2 };
+
+// Where a wheel event stands in a touchpad's scroll gesture; `none` for a
+// wheel's steps (and wherever the platform does not tell).
+enum class WheelPhase : std::uint8_t { none, start, move, end, cancel };
 
 // Modifier bits.
 inline constexpr std::uint16_t kModShift = 1, kModCtrl = 2, kModAlt = 4, kModSuper = 8;
@@ -35,8 +40,10 @@ struct Event {
   float x = 0, y = 0;  // points, for mouse events; wheel steps for wheel
   MouseButton button = MouseButton::left;
   int key = 0;  // SDL scancode
-  std::uint16_t mods = 0;
+  std::uint16_t mods = 0;  // held at the event (keys, buttons, wheel)
   std::string text;
+  bool repeat = false;  // a key press the keyboard repeats
+  WheelPhase phase = WheelPhase::none;
   bool operator==(const Event&) const = default;
 };
 

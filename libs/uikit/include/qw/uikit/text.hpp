@@ -120,6 +120,11 @@ class FontLibrary {
 // Greek, Cyrillic, Arabic, Hebrew and CJK, registered as "ui".
 Status add_default_ui_family(FontLibrary& fonts);
 
+// Whether the text holds a character of a right-to-left script (its
+// bidirectional class is R or AL), so that it needs shaping and ordering for
+// display rather than the toolkit's own left-to-right drawing.
+bool holds_right_to_left(std::string_view text);
+
 // Where a glyph lies in the atlas, as texture coordinates and a pixel box
 // relative to the pen origin.
 struct AtlasEntry {

@@ -52,6 +52,11 @@ struct WindowOptions {
   std::string app_id;
   // Use the X11 display even where a Wayland one is offered.
   bool force_x11 = false;
+  // No display and no graphics card: frames are built as in a window (fonts,
+  // laid-out text, widgets) and drawn in software only when a screenshot
+  // asks, for tests and benchmarks. The clipboard and opened addresses stay
+  // inside the window.
+  bool offscreen = false;
 };
 
 // What draws the window: the OpenGL driver's own description.
@@ -80,13 +85,20 @@ class Textures {
   bool contains(const std::string& name) const { return textures_.contains(name); }
   void remove(const std::string& name);
   void clear();
+  // Kept in memory instead of on a graphics card (an offscreen window's).
+  void keep_in_memory() { in_memory_ = true; }
+  // The pixels of a texture kept in memory, by id.
+  const Image* pixels(ImTextureID id) const;
 
  private:
   struct Texture {
     unsigned gl = 0;
     int width = 0, height = 0;
+    Image memory;  // in memory: the pixels; `gl` is then the id
   };
   std::map<std::string, Texture> textures_;
+  bool in_memory_ = false;
+  unsigned next_memory_id_ = 1;
 };
 
 // A font of the toolkit's own widgets, made from font bytes in memory that
@@ -156,6 +168,9 @@ class Window {
   void show();
   void focus();
   GraphicsAdapter graphics_adapter() const;
+  bool offscreen() const { return offscreen_; }
+  // Whether the window has the keyboard focus (an offscreen one always).
+  bool has_focus() const { return focused_; }
   // Whether input or a repaint request waits for this window.
   bool needs_frame() const;
   std::uint64_t frame_count() const { return frames_.load(); }
@@ -169,15 +184,23 @@ class Window {
   void inject(std::vector<Event> events);
 
   EventPipeline& hooks() { return pipeline_; }
-  // The list the current frame took (after the hooks).
+  // The list the current frame took (after the hooks); a widget may take
+  // events out of it (consumed key presses).
   const std::vector<Event>& frame_events() const { return frame_events_; }
+  std::vector<Event>& frame_events() { return frame_events_; }
   void start_recording();
   EventRecording stop_recording();
   // Feeds a recording back frame by frame, building each with `build`.
   void replay(const EventRecording& recording, const FrameFn& build);
 
   // Points are what layout and input use; pixels what the screen has.
+  // The zoom factor scales the whole interface: points grow by it on the
+  // screen (the interface scale of the settings).
   float pixels_per_point() const;
+  float zoom_factor() const { return zoom_; }
+  void set_zoom_factor(float zoom);
+  // The largest texture side the graphics card takes.
+  int max_texture_side() const;
   int width_points() const;
   int height_points() const;
 
@@ -224,6 +247,8 @@ class Window {
   // Opens a web or mail address in the user's browser; other schemes are
   // refused so outside text cannot start arbitrary programs.
   Status open_url(const std::string& url);
+  // The addresses an offscreen window was asked to open.
+  const std::vector<std::string>& opened_urls() const { return opened_urls_; }
 
   SDL_Window* native() const { return window_; }
   WidgetStore& widget_store() { return widget_store_; }
@@ -248,6 +273,7 @@ class Window {
   void sync_atlas();
   void build_widget_fonts();
   void apply_cursor();
+  void build_memory_font_texture();
   static const char* clipboard_get(void* self);
   static void clipboard_set(void* self, const char* text);
 
@@ -255,6 +281,13 @@ class Window {
   void* gl_ = nullptr;
   ImGuiContext* imgui_ = nullptr;
   bool renderer_ready_ = false;
+  bool offscreen_ = false;
+  int offscreen_width_ = 0, offscreen_height_ = 0;
+  float zoom_ = 1;
+  bool focused_ = true;
+  std::string offscreen_clipboard_;
+  std::vector<std::string> opened_urls_;
+  std::optional<std::vector<WidgetFont>> widget_fonts_spec_;  // built again when the zoom changes
   bool focus_locked_ = false;
   std::uint32_t wake_event_ = 0;
   std::atomic<std::uint64_t> frames_{0};

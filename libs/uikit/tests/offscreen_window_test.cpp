@@ -1,0 +1,93 @@
+// A window without a display: frames are built and taken input as in a
+// real one, screenshots are drawn in software, and the zoom factor scales
+// the interface.
+#include <gtest/gtest.h>
+
+#include "qw/uikit/painter.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::uikit {
+namespace {
+
+std::unique_ptr<Window> offscreen(int w, int h) {
+  WindowOptions o;
+  o.width = w;
+  o.height = h;
+  o.offscreen = true;
+  auto win = Window::open(o);
+  EXPECT_TRUE(win) << (win ? "" : win.error().message);
+  return win ? std::move(*win) : nullptr;
+}
+
+TEST(OffscreenWindow, BuildsFramesTakesInputAndDrawsScreenshotsInSoftware) {
+  auto w = offscreen(300, 200);
+  ASSERT_TRUE(w);
+  int clicks = 0;
+  auto build = [&](Window& win) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(300, 200));
+    ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::SetCursorScreenPos(ImVec2(20, 20));
+    if (ImGui::Button("Press", ImVec2(100, 40))) ++clicks;
+    (void)draw_text(win, ImGui::GetWindowDrawList(), LayoutJob{"Shaped", "ui", 20}, ImVec2(20, 120),
+                    IM_COL32(200, 0, 0, 255));
+    ImGui::End();
+  };
+  w->frame(build);
+  w->inject({mouse_move(60, 40), mouse_press(60, 40), mouse_release(60, 40)});
+  for (int i = 0; i < 4; ++i) w->frame(build);
+  EXPECT_EQ(clicks, 1);
+
+  auto shot = w->screenshot(2);
+  ASSERT_TRUE(shot) << shot.error().message;
+  EXPECT_EQ(shot->width, 600);
+  EXPECT_EQ(shot->height, 400);
+  int red = 0;
+  for (int y = 230; y < 290; ++y)
+    for (int x = 30; x < 300; ++x) {
+      const std::uint8_t* p = &shot->rgba[(static_cast<std::size_t>(y) * 600 + x) * 4];
+      red += p[0] > 120 && p[1] < 80;
+    }
+  EXPECT_GT(red, 100) << "the shaped text is drawn from the glyph atlas kept in memory";
+}
+
+TEST(OffscreenWindow, TheZoomFactorScalesPointsAndInput) {
+  auto w = offscreen(800, 600);
+  ASSERT_TRUE(w);
+  w->set_zoom_factor(2);
+  EXPECT_EQ(w->width_points(), 400);
+  EXPECT_EQ(w->pixels_per_point(), 2);
+  ImVec2 display, mouse;
+  w->inject({mouse_move(200, 100)});
+  w->frame([&](Window&) {
+    display = ImGui::GetIO().DisplaySize;
+    mouse = ImGui::GetIO().MousePos;
+  });
+  EXPECT_EQ(display.x, 400);
+  EXPECT_EQ(display.y, 300);
+  EXPECT_EQ(mouse.x, 100) << "window points become interface points";
+  w->set_zoom_factor(0);  // refused
+  EXPECT_EQ(w->zoom_factor(), 2);
+}
+
+TEST(OffscreenWindow, ClipboardAddressesAndCloseStayInside) {
+  auto w = offscreen(100, 100);
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->copy_text("copied"));
+  EXPECT_EQ(w->paste_text(), "copied");
+  w->set_clipboard_filter([](const std::string&) { return std::nullopt; });
+  EXPECT_FALSE(w->copy_text("refused"));
+  EXPECT_EQ(w->paste_text(), "copied");
+  EXPECT_TRUE(w->open_url("https://example.org/"));
+  EXPECT_FALSE(w->open_url("file:///etc/passwd"));
+  EXPECT_EQ(w->opened_urls(), std::vector<std::string>{"https://example.org/"});
+  EXPECT_GT(w->max_texture_side(), 1024);
+  EXPECT_TRUE(w->has_focus());
+  w->inject({Event{EventKind::focus_lost}, Event{EventKind::close}});
+  w->frame([](Window&) {});
+  EXPECT_TRUE(w->close_requested());
+  EXPECT_FALSE(w->has_focus());
+}
+
+}  // namespace
+}  // namespace qw::uikit
