@@ -1,0 +1,98 @@
+#pragma once
+// The canvas's render worker: one background thread per window that shows
+// a canvas, which draws only the newest picture of the view it was asked
+// for, sends the pixels back and asks the interface for a frame. The two
+// channels are the only link between the canvas and the worker; the worker
+// ends when either end of them is gone.
+//
+//   auto channels = start_render_worker(window.repaint_handle());
+//   send_render_request(channels->requests, std::move(request));
+//   while (auto result = channels->results.try_receive()) show(*result);
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "qw/base/channel.hpp"
+#include "qw/base/geom.hpp"
+#include "qw/doc/document.hpp"
+#include "qw/images/image.hpp"
+#include "qw/render/page_renderer.hpp"
+#include "qw/render/render_options.hpp"
+
+namespace qw::desktop {
+
+// What every rasterisation of the interface shares: the story composer
+// over the process's composition cache.
+using RenderResources = render::StoryComposer;
+
+// A picture of the view asked of the worker. The worker owns it from the
+// send on and drops it (with its references) once it is drawn or skipped.
+struct RenderRequest {
+  std::vector<render::RenderTarget> spreads;  // in the canvas's placement order
+  render::RenderOptions options;
+  std::shared_ptr<const doc::Document> document;
+  std::shared_ptr<const RenderResources> resources;
+  std::uint64_t tag = 0;  // the canvas's request number, copied into the result
+  Transform view;         // canvas points to image pixels
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+struct RenderResult {
+  images::Pixmap image;  // its size is the one the renderer used
+  std::uint64_t tag = 0;
+  double render_ms = 0;
+};
+
+// Asks the interface for a frame; safe from any thread, and harmless once
+// the interface is gone.
+using RepaintRequest = std::function<void()>;
+
+struct RenderWorkerChannels {
+  ChannelSender<RenderRequest> requests;
+  ChannelReceiver<RenderResult> results;
+};
+
+// Starts the thread "quirewright-render" and detaches it; nothing when the
+// thread cannot be made (the canvas then draws on the interface thread).
+std::optional<RenderWorkerChannels> start_render_worker(RepaintRequest repaint);
+
+// Posts a request; one posted to a worker that has ended is dropped.
+void send_render_request(const ChannelSender<RenderRequest>& sender, RenderRequest request);
+
+// Draws a request with the renderer, as the worker does: the request's
+// fields go to the renderer unchanged.
+images::Pixmap rasterize_request(render::PageRenderer& renderer, const RenderRequest& request);
+
+// The canvas state of one window: its own renderers for drawing on the
+// interface thread, its worker's channels once started, the source of
+// request tags, and what the canvas keeps about the picture on screen.
+struct CanvasRenderState {
+  std::unique_ptr<render::PageRenderer> main_renderer;
+  std::unique_ptr<render::PageRenderer> second_renderer;
+  std::optional<RenderWorkerChannels> worker;
+  std::uint64_t request_counter = 0;
+  bool worker_start_tried = false;  // a failed start is not tried again
+  // The canvas's own record of the image on screen and the last request
+  // posted; the shell only carries it.
+  std::shared_ptr<void> canvas_bookkeeping;
+};
+
+// Fresh renderers (their worker counts read again), no worker, nothing kept.
+CanvasRenderState default_canvas_state();
+
+// Wall-clock milliseconds since the Unix epoch, (seconds + nanoseconds /
+// 1e9) × 1000; 0 for a clock set before the epoch.
+double now_ms();
+
+namespace detail {
+// The worker's loop over its two channel ends, with the render call given
+// (the thread's body with `rasterize_request` on a renderer of its own).
+void run_render_worker(ChannelReceiver<RenderRequest>& requests, const ChannelSender<RenderResult>& results,
+                       const RepaintRequest& repaint,
+                       const std::function<images::Pixmap(const RenderRequest&)>& rasterize);
+}  // namespace detail
+
+}  // namespace qw::desktop

@@ -1,0 +1,172 @@
+// The render worker: only the newest waiting picture is drawn, the sizes
+// the renderer used come back, and the thread ends when either channel end
+// goes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <dirent.h>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "qw/desktop/shell/render_worker.hpp"
+
+namespace qw::desktop {
+namespace {
+
+using namespace std::chrono_literals;
+
+RenderRequest request(std::uint64_t tag, std::uint32_t w = 4, std::uint32_t h = 4) {
+  RenderRequest r;
+  r.document = std::make_shared<const doc::Document>();
+  r.resources = std::make_shared<const RenderResources>(render::uncached_story_composer());
+  r.tag = tag;
+  r.width = w;
+  r.height = h;
+  return r;
+}
+
+// A repaint callback that holds the worker inside its first call until the
+// test lets it go, so requests pile up while it is busy.
+struct Gate {
+  std::mutex m;
+  std::condition_variable cv;
+  bool entered = false, open = false;
+  std::atomic<int> calls{0};
+  RepaintRequest callback() {
+    return [this] {
+      std::unique_lock lock(m);
+      if (++calls == 1) {
+        entered = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return open; });
+      }
+    };
+  }
+  void wait_entered() {
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, 30s, [&] { return entered; }));
+  }
+  void release() {
+    std::lock_guard lock(m);
+    open = true;
+    cv.notify_all();
+  }
+};
+
+bool thread_named(const std::string& name) {
+  DIR* dir = opendir("/proc/self/task");
+  if (!dir) return false;
+  bool found = false;
+  while (dirent* e = readdir(dir)) {
+    std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name) found = true;
+  }
+  closedir(dir);
+  return found;
+}
+
+TEST(RenderWorker, RequestsWaitingBehindARenderLeaveOnlyTheNewestToDraw) {
+  Gate gate;
+  auto worker = start_render_worker(gate.callback());
+  ASSERT_TRUE(worker);
+  send_render_request(worker->requests, request(1));
+  gate.wait_entered();
+  // The system's name of the thread is its log name cut to 15 bytes.
+  EXPECT_TRUE(thread_named("quirewright-ren"));
+  for (std::uint64_t tag = 2; tag <= 6; ++tag) send_render_request(worker->requests, request(tag));
+  gate.release();
+
+  std::optional<RenderResult> first = worker->results.receive();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->tag, 1u);
+  EXPECT_GE(first->render_ms, 0);
+  std::optional<RenderResult> second = worker->results.receive();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->tag, 6u) << "four requests are dropped unrendered";
+  // With the request end dropped the worker ends, and nothing else was drawn.
+  worker->requests = {};
+  EXPECT_FALSE(worker->results.receive());
+  EXPECT_EQ(gate.calls, 2);
+}
+
+TEST(RenderWorker, TheResultCarriesTheSizeTheRendererUsed) {
+  struct Case {
+    std::uint32_t w, h, want_w, want_h;
+  } cases[] = {{0, 3, 1, 3}, {5, 0, 5, 1}, {70000, 1, 65024, 1}, {7, 9, 7, 9}};
+  auto worker = start_render_worker(nullptr);
+  ASSERT_TRUE(worker);
+  std::uint64_t tag = 0;
+  for (const Case& c : cases) {
+    send_render_request(worker->requests, request(++tag, c.w, c.h));
+    std::optional<RenderResult> r = worker->results.receive();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->tag, tag);
+    EXPECT_EQ(r->image.width, c.want_w) << c.w << "x" << c.h;
+    EXPECT_EQ(r->image.height, c.want_h) << c.w << "x" << c.h;
+    EXPECT_EQ(r->image.pixels.size(), std::size_t{c.want_w} * c.want_h * 4);
+  }
+}
+
+TEST(RenderWorker, NoSpreadsDrawOnlyWhatTheOptionsAsk) {
+  auto renderer = render::create_page_renderer();
+  RenderRequest r = request(1, 3, 2);
+  EXPECT_EQ(rasterize_request(*renderer, r).pixels, images::PixelBytes(3 * 2 * 4, 0)) << "transparent";
+  r.options.background = std::array<std::uint8_t, 4>{255, 0, 0, 255};
+  const images::Pixmap red = rasterize_request(*renderer, r);
+  for (std::size_t i = 0; i < red.pixels.size(); i += 4) {
+    EXPECT_EQ(red.pixels[i], 255);
+    EXPECT_EQ(red.pixels[i + 1], 0);
+    EXPECT_EQ(red.pixels[i + 3], 255);
+  }
+}
+
+TEST(RenderWorker, DroppingTheRequestEndMidRenderStillDeliversThatRender) {
+  Gate gate;
+  auto worker = start_render_worker(gate.callback());
+  ASSERT_TRUE(worker);
+  send_render_request(worker->requests, request(9));
+  worker->requests = {};
+  gate.release();
+  std::optional<RenderResult> r = worker->results.receive();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->tag, 9u);
+  EXPECT_FALSE(worker->results.receive()) << "the worker has ended";
+}
+
+TEST(RenderWorker, DroppingTheResultEndEndsTheWorkerAfterItsNextRender) {
+  auto worker = start_render_worker(nullptr);
+  ASSERT_TRUE(worker);
+  ChannelSender<RenderRequest> requests = worker->requests;
+  worker.reset();  // both of the canvas's ends go; a copy of the sender stays
+  EXPECT_TRUE(requests.connected()) << "the worker waits for its next request";
+  send_render_request(requests, request(1));
+  auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (requests.connected() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  EXPECT_FALSE(requests.connected()) << "its result had nowhere to go, so it ended";
+  send_render_request(requests, request(2));  // dropped without a word
+}
+
+TEST(RenderWorker, WallClockMilliseconds) {
+  using namespace std::chrono;
+  const double before = static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+  const double now = now_ms();
+  EXPECT_GE(now, before);
+  EXPECT_LT(now - before, 1000);
+}
+
+TEST(RenderWorker, ACanvasStateStartsWithTwoRenderersAndNoWorker) {
+  CanvasRenderState s = default_canvas_state();
+  ASSERT_TRUE(s.main_renderer && s.second_renderer);
+  EXPECT_NE(s.main_renderer.get(), s.second_renderer.get());
+  EXPECT_EQ(s.main_renderer->worker_count, render::read_render_thread_count());
+  EXPECT_FALSE(s.worker);
+  EXPECT_FALSE(s.worker_start_tried);
+  EXPECT_EQ(s.request_counter, 0u);
+}
+
+}  // namespace
+}  // namespace qw::desktop
