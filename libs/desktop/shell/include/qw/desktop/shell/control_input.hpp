@@ -1,0 +1,36 @@
+#pragma once
+// Input that control requests queue (clicks, drags, keys, text) reaches the
+// interface at the start of a frame as if the window system had sent it,
+// one batch a frame, and copies it triggers are kept off the system
+// clipboard.
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "qw/uikit/events.hpp"
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop {
+
+// How many queued events the next frame takes: a pointer event alone;
+// otherwise up to and including the first key release (the whole queue
+// when there is none).
+std::size_t control_input_batch(const std::vector<uikit::Event>& queue);
+
+// The raw-input step of a frame: sets the control clipboard flag to whether
+// control input waits, then moves one batch from the queue to the end of
+// the frame's events, a pointer event preceded by a move to its position.
+void feed_control_input(std::vector<uikit::Event>& queue, std::atomic<bool>& control_clipboard,
+                        std::vector<uikit::Event>& frame);
+
+// Once per program run (`installed` remembers it): while the control
+// clipboard flag is set, nothing the interface copies reaches the system
+// clipboard.
+void install_control_clipboard_hook(uikit::Window& window, std::shared_ptr<const std::atomic<bool>> control_clipboard,
+                                    bool& installed);
+
+}  // namespace qw::desktop

@@ -1,0 +1,108 @@
+#pragma once
+// The questions panels, bars and the canvas ask about the current frame's
+// input, and the few records of the interface state that several of them
+// keep. A query that consumes key presses removes them from the frame, so
+// no widget after it sees them.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+
+#include "qw/desktop/shell/interface_state.hpp"
+#include "qw/uikit/events.hpp"
+#include "qw/uikit/frame_input.hpp"
+
+namespace qw::desktop {
+
+// ---- Records ----
+
+// The input time at which the About box was first drawn since it was last
+// closed: stored on its first open frame, so each opening restarts the
+// animation. The box removes it in every frame it is closed.
+double animation_start(uikit::WidgetStore& store, StateId about, double now);
+void clear_animation_start(uikit::WidgetStore& store, StateId about);
+
+// The canvas's wheel gesture: whether one is in progress and whether Alt
+// belongs to it (held when it began, or pressed on the way).
+struct WheelGesture {
+  bool alt = false;
+  bool in_gesture = false;
+  bool operator==(const WheelGesture&) const = default;
+};
+// The gesture after the frame's wheel events, in order.
+WheelGesture advance_wheel_gesture(WheelGesture gesture, const std::vector<uikit::Event>& events);
+// The same on the record "canvas_wheel_alt" (rewritten every frame).
+WheelGesture update_wheel_gesture(uikit::WidgetStore& store, const std::vector<uikit::Event>& events);
+
+// ---- Queries ----
+
+struct DroppedFiles {
+  std::vector<std::string> paths;
+  std::optional<ImVec2> pointer;
+};
+DroppedFiles dropped_files(const std::vector<uikit::Event>& events, const ImGuiIO& io);
+
+// The font picker's list: presses without Ctrl or command, consumed.
+struct ListNavigation {
+  bool down = false, up = false, enter = false, escape = false;
+};
+ListNavigation list_navigation_keys(std::vector<uikit::Event>& events, ImGuiIO& io);
+
+// The spin field's keys: Up with Shift, then Up without Ctrl or command,
+// then the same for Down, each consumed; and whether Shift is held now.
+struct SpinKeys {
+  bool up = false, down = false, shift = false;
+};
+SpinKeys spin_keys(std::vector<uikit::Event>& events, ImGuiIO& io);
+
+// Consumes the presses of `key` whose modifiers match `pattern` (see
+// uikit::modifiers_match); whether there was one.
+bool consume_shortcut(std::vector<uikit::Event>& events, ImGuiIO& io, int key, const uikit::Modifiers& pattern);
+
+// Consumes the presses of Escape made without Ctrl or command.
+bool consume_escape(std::vector<uikit::Event>& events, ImGuiIO& io);
+
+// A press of Enter in this frame that is no key repeat and is made without
+// Ctrl (the command search's confirmation).
+bool enter_pressed(const std::vector<uikit::Event>& events);
+
+// A button held for more than 0.35 s.
+inline constexpr double kLongPressSeconds = 0.35;
+bool is_long_press(bool down, double press_time, double now);
+bool long_press(const ImGuiIO& io, double now);
+
+bool any_press(const ImGuiIO& io);
+
+struct ButtonsDown {
+  bool any = false, secondary = false, middle = false, extra = false;
+};
+ButtonsDown buttons_down(const ImGuiIO& io);
+
+bool space_held(const ImGuiIO& io);
+
+struct CanvasWheel {
+  ImVec2 scroll{0, 0};
+  float zoom = 1;  // this frame's zoom factor; 1 for none
+  uikit::Modifiers mods;
+  std::optional<ImVec2> pointer;
+};
+CanvasWheel canvas_wheel(const std::vector<uikit::Event>& events, const ImGuiIO& io);
+
+// The pointer now (`latest`) and where the primary button went down
+// (`origin`), told apart for the guide drag and click counting.
+struct CanvasPress {
+  std::optional<ImVec2> latest, origin;
+  bool pressed = false, released = false;
+  double time = 0;  // the input time, for the click query
+};
+CanvasPress canvas_press(const ImGuiIO& io);
+CanvasPress canvas_click(const ImGuiIO& io, double now);
+
+struct CanvasHold {
+  bool pressed = false, alt = false, primary_down = false;
+};
+CanvasHold canvas_hold(const ImGuiIO& io);
+
+}  // namespace qw::desktop

@@ -1,0 +1,173 @@
+#include "qw/desktop/shell/input_queries.hpp"
+
+#include "qw/uikit/keys.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+bool without_command(const uikit::Modifiers& m) { return !m.ctrl && !m.command && !m.mac_cmd; }
+
+std::optional<ImVec2> position(ImVec2 p) {
+  if (!ImGui::IsMousePosValid(&p)) return std::nullopt;
+  return p;
+}
+
+uikit::Modifiers held_modifiers(const ImGuiIO& io) {
+  uikit::Modifiers m;
+  m.alt = io.KeyAlt;
+  m.ctrl = io.KeyCtrl;
+  m.shift = io.KeyShift;
+  m.command = io.KeyCtrl;
+  return m;
+}
+
+}  // namespace
+
+// ---- Records ----
+
+double animation_start(uikit::WidgetStore& store, StateId about, double now) {
+  const StateId id = state_id(about, "animation-start");
+  if (const double* t = store.find<double>(id)) return *t;
+  store.insert(id, now);
+  return now;
+}
+
+void clear_animation_start(uikit::WidgetStore& store, StateId about) {
+  store.remove<double>(state_id(about, "animation-start"));
+}
+
+WheelGesture advance_wheel_gesture(WheelGesture g, const std::vector<uikit::Event>& events) {
+  for (const uikit::Event& e : events) {
+    if (e.kind != uikit::EventKind::wheel) continue;
+    const bool alt = e.mods & uikit::kModAlt;
+    switch (e.phase) {
+      case uikit::WheelPhase::start:
+        g.alt = alt;
+        g.in_gesture = true;
+        break;
+      case uikit::WheelPhase::move:
+      case uikit::WheelPhase::none:
+        // Outside a gesture a wheel step counts with its own Alt.
+        g.alt = alt || (g.in_gesture && g.alt);
+        break;
+      case uikit::WheelPhase::end:
+      case uikit::WheelPhase::cancel:
+        g = WheelGesture{};
+        break;
+    }
+  }
+  return g;
+}
+
+WheelGesture update_wheel_gesture(uikit::WidgetStore& store, const std::vector<uikit::Event>& events) {
+  const StateId id = state_id("canvas_wheel_alt");
+  WheelGesture g = advance_wheel_gesture(store.copy<WheelGesture>(id).value_or(WheelGesture{}), events);
+  store.insert(id, g);
+  return g;
+}
+
+// ---- Queries ----
+
+DroppedFiles dropped_files(const std::vector<uikit::Event>& events, const ImGuiIO& io) {
+  DroppedFiles out;
+  for (const uikit::Event& e : events)
+    if (e.kind == uikit::EventKind::drop_file) out.paths.push_back(e.text);
+  out.pointer = position(io.MousePos);
+  return out;
+}
+
+ListNavigation list_navigation_keys(std::vector<uikit::Event>& events, ImGuiIO& io) {
+  ListNavigation n;
+  n.down = uikit::consume_key_presses(events, io, uikit::kKeyDown, without_command) > 0;
+  n.up = uikit::consume_key_presses(events, io, uikit::kKeyUp, without_command) > 0;
+  n.enter = uikit::consume_key_presses(events, io, uikit::kKeyReturn, without_command) > 0;
+  n.escape = uikit::consume_key_presses(events, io, uikit::kKeyEscape, without_command) > 0;
+  return n;
+}
+
+SpinKeys spin_keys(std::vector<uikit::Event>& events, ImGuiIO& io) {
+  auto with_shift = [](const uikit::Modifiers& m) { return m.shift; };
+  auto step = [&](int key) {
+    const int shifted = uikit::consume_key_presses(events, io, key, with_shift);
+    const int plain = uikit::consume_key_presses(events, io, key, without_command);
+    return shifted + plain > 0;
+  };
+  SpinKeys k;
+  k.up = step(uikit::kKeyUp);
+  k.down = step(uikit::kKeyDown);
+  k.shift = io.KeyShift;
+  return k;
+}
+
+bool consume_shortcut(std::vector<uikit::Event>& events, ImGuiIO& io, int key, const uikit::Modifiers& pattern) {
+  return uikit::consume_key_presses(events, io, key,
+                                    [&](const uikit::Modifiers& held) { return uikit::modifiers_match(pattern, held); }) > 0;
+}
+
+bool consume_escape(std::vector<uikit::Event>& events, ImGuiIO& io) {
+  return uikit::consume_key_presses(events, io, uikit::kKeyEscape, without_command) > 0;
+}
+
+bool enter_pressed(const std::vector<uikit::Event>& events) {
+  return uikit::has_key_press(events, uikit::kKeyReturn, [](const uikit::Modifiers& m) { return !m.ctrl; }, false);
+}
+
+bool is_long_press(bool down, double press_time, double now) { return down && now - press_time > kLongPressSeconds; }
+
+bool long_press(const ImGuiIO& io, double now) {
+  for (int b = 0; b < IM_ARRAYSIZE(io.MouseDown); ++b)
+    if (is_long_press(io.MouseDown[b], io.MouseClickedTime[b], now)) return true;
+  return false;
+}
+
+bool any_press(const ImGuiIO& io) {
+  for (bool clicked : io.MouseClicked)
+    if (clicked) return true;
+  return false;
+}
+
+ButtonsDown buttons_down(const ImGuiIO& io) {
+  ButtonsDown d;
+  for (bool down : io.MouseDown) d.any |= down;
+  d.secondary = io.MouseDown[ImGuiMouseButton_Right];
+  d.middle = io.MouseDown[ImGuiMouseButton_Middle];
+  d.extra = io.MouseDown[3];
+  return d;
+}
+
+bool space_held(const ImGuiIO& io) { return io.KeysDown[uikit::kKeySpace]; }
+
+CanvasWheel canvas_wheel(const std::vector<uikit::Event>& events, const ImGuiIO& io) {
+  CanvasWheel w;
+  w.mods = held_modifiers(io);
+  for (const uikit::Event& e : events) {
+    if (e.kind != uikit::EventKind::wheel) continue;
+    w.scroll.x += e.x;
+    w.scroll.y += e.y;
+    w.mods = uikit::modifiers_of(e.mods);
+  }
+  w.pointer = position(io.MousePos);
+  return w;
+}
+
+CanvasPress canvas_press(const ImGuiIO& io) {
+  CanvasPress p;
+  p.latest = position(io.MousePos);
+  p.origin = position(io.MouseClickedPos[ImGuiMouseButton_Left]);
+  p.pressed = io.MouseClicked[ImGuiMouseButton_Left];
+  p.released = io.MouseReleased[ImGuiMouseButton_Left];
+  return p;
+}
+
+CanvasPress canvas_click(const ImGuiIO& io, double now) {
+  CanvasPress p = canvas_press(io);
+  p.time = now;
+  return p;
+}
+
+CanvasHold canvas_hold(const ImGuiIO& io) {
+  return CanvasHold{io.MouseClicked[ImGuiMouseButton_Left], io.KeyAlt, io.MouseDown[ImGuiMouseButton_Left]};
+}
+
+}  // namespace qw::desktop

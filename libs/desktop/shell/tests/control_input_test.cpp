@@ -1,0 +1,66 @@
+// Control input fed to the interface one batch a frame, and the control
+// clipboard flag that keeps its copies off the system clipboard.
+#include <gtest/gtest.h>
+
+#include "qw/desktop/shell/control_input.hpp"
+#include "qw/uikit/keys.hpp"
+
+namespace qw::desktop {
+namespace {
+
+using namespace uikit;
+
+// What each frame's raw input receives until the queue is empty.
+std::vector<std::vector<Event>> frames_of(std::vector<Event> queue, std::vector<bool>* flags = nullptr) {
+  std::atomic<bool> flag{false};
+  std::vector<std::vector<Event>> frames;
+  for (int guard = 0; guard < 100; ++guard) {
+    std::vector<Event> frame;
+    feed_control_input(queue, flag, frame);
+    if (flags) flags->push_back(flag.load());
+    if (frame.empty()) break;
+    frames.push_back(std::move(frame));
+  }
+  return frames;
+}
+
+TEST(ControlInput, ADoubleClickTakesFiveFramesEachButtonEventAfterAMoveToIt) {
+  const std::vector<Event> click{mouse_move(10, 20), mouse_press(10, 20), mouse_release(10, 20),
+                                 mouse_press(10, 20), mouse_release(10, 20)};
+  std::vector<bool> flags;
+  auto frames = frames_of(click, &flags);
+  ASSERT_EQ(frames.size(), 5u);
+  EXPECT_EQ(frames[0], (std::vector<Event>{mouse_move(10, 20), mouse_move(10, 20)}));
+  for (std::size_t i = 1; i < 5; ++i) {
+    ASSERT_EQ(frames[i].size(), 2u);
+    EXPECT_EQ(frames[i][0], mouse_move(10, 20));
+    EXPECT_EQ(frames[i][1], click[i]);
+  }
+  // The flag is set in every frame that finds input waiting, and clear in
+  // the first that finds none.
+  EXPECT_EQ(flags, (std::vector<bool>{true, true, true, true, true, false}));
+}
+
+TEST(ControlInput, KeysArriveTogetherUpToTheFirstRelease) {
+  auto frames = frames_of({key_press(kKeyA), key_release(kKeyA), typed_text("a")});
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0], (std::vector<Event>{key_press(kKeyA), key_release(kKeyA)}));
+  EXPECT_EQ(frames[1], (std::vector<Event>{typed_text("a")}));
+
+  frames = frames_of({key_press(kKeyLeft, kModShift), key_press(kKeyA), key_release(kKeyA), mouse_move(1, 1)});
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].size(), 3u) << "two presses and the first release";
+  EXPECT_EQ(frames[1].size(), 2u) << "the pointer event on its own";
+
+  frames = frames_of({typed_text("x"), typed_text("y")});
+  ASSERT_EQ(frames.size(), 1u) << "no release: all of it";
+}
+
+TEST(ControlInput, TheBatchRule) {
+  EXPECT_EQ(control_input_batch({}), 0u);
+  EXPECT_EQ(control_input_batch({mouse_press(0, 0), mouse_release(0, 0)}), 1u);
+  EXPECT_EQ(control_input_batch({typed_text("t"), key_press(kKeyA), key_release(kKeyA), key_release(kKeyA + 1)}), 3u);
+}
+
+}  // namespace
+}  // namespace qw::desktop
