@@ -1,0 +1,104 @@
+#pragma once
+// Small widgets that end in engine commands: the font family combo box, the
+// swatch pickers that colour the selection's fill, stroke or text, and the
+// button with a translated caption; with the helpers that read stroke type
+// names. The widgets give back what was picked, or the command to run; the
+// caller runs it through the interface's command path.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/doc/document.hpp"
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop {
+
+// ---- The font family combo box ----
+
+// A family for menus: its name and, when known, its name in its own script.
+struct FontFamilyEntry {
+  std::string family;
+  std::optional<std::string> own_name;
+  bool operator==(const FontFamilyEntry&) const = default;
+};
+
+// What the closed box shows: "—" for no family; the matching entry's own
+// name unless names are to be shown in English, else its family name; the
+// current text itself when no entry matches (a family no longer installed).
+std::string font_combo_text(std::span<const FontFamilyEntry> families, std::string_view current,
+                            bool names_in_english);
+
+// Draws the list inside the open popup; gives the family picked.
+using FontListDrawer = std::function<std::optional<std::string>(std::span<const FontFamilyEntry> families,
+                                                                std::string_view current)>;
+// A plain list of the families' names, the current one marked.
+std::optional<std::string> plain_font_list(std::span<const FontFamilyEntry> families, std::string_view current);
+
+inline constexpr float kFontComboPopupHeight = 440;
+// The combo box (its identity from `id`, `width` points wide, its popup at
+// most 440 points high); the family picked this frame, if any.
+std::optional<std::string> font_family_combo(std::string_view id, std::string_view current, float width,
+                                             std::span<const FontFamilyEntry> families, bool names_in_english,
+                                             const FontListDrawer& list = plain_font_list);
+
+// ---- Swatch pickers ----
+
+enum class SwatchTarget : std::uint8_t {
+  text_attribute,  // the colour of a named character attribute ("underline" → "underlineColor")
+  object_fill,
+  object_stroke,
+  stroke_gap,
+  text_fill,
+};
+
+// A command for the interface's command path.
+struct PickedCommand {
+  std::string id;
+  json::Value params;
+  bool operator==(const PickedCommand&) const = default;
+};
+
+// The command that applies the swatch to its target; `attribute` names the
+// character attribute of `text_attribute`.
+PickedCommand swatch_command(SwatchTarget target, std::string_view swatch, std::string_view attribute = {});
+
+// The colours a swatch is shown with, 8-bit display RGB: a gradient's first
+// and last stops, any other swatch its colour with the tint; none for a
+// name the document lacks or "[None]".
+using Rgb8 = std::array<std::uint8_t, 3>;
+std::vector<Rgb8> swatch_preview_colors(const doc::Document& document, std::string_view swatch, float tint = 1);
+
+// The document's shown swatches as a list of chips and names; the name
+// picked this frame, if any. `current` is marked.
+std::optional<std::string> swatch_list(std::string_view id, const doc::Document& document, std::string_view current);
+
+// The picker: nothing at all without an active document; else the list,
+// and the command of the pick.
+std::optional<PickedCommand> swatch_picker(std::string_view id, const doc::Document* active, SwatchTarget target,
+                                           std::string_view current, std::string_view attribute = {});
+
+// ---- Small helpers ----
+
+// A button with the caption translated into `language`; right-to-left
+// captions are shaped and ordered for display. True when clicked.
+bool translated_button(uikit::Window& window, std::string_view language, std::string_view caption);
+
+// A stroke type's name from JSON: a string itself, an object's string
+// "kind"; nothing otherwise.
+std::optional<std::string> stroke_type_name(const json::Value& value);
+std::string default_stroke_type_name();
+
+// A panel row with its overset count: the row, then 6 points and the badge.
+void overset_row(const std::function<void()>& row, std::optional<std::uint64_t> overset,
+                 const std::function<void(std::uint64_t count)>& badge);
+
+}  // namespace qw::desktop

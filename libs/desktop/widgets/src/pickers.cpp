@@ -1,0 +1,162 @@
+#include "qw/desktop/widgets/pickers.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "qw/color/convert.hpp"
+#include "qw/color/swatches.hpp"
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/uikit/widgets.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+std::string text_of(std::string_view v) { return std::string(v); }
+
+std::uint8_t channel(float v) {
+  const float c = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+  return static_cast<std::uint8_t>(std::lround(c * 255.0f));
+}
+
+Rgb8 display_rgb8(const color::Color& c) {
+  const color::Rgb rgb = color::convert_color_to_display_rgb(c);
+  return {channel(rgb.r), channel(rgb.g), channel(rgb.b)};
+}
+
+}  // namespace
+
+// ---- The font family combo box ----
+
+std::string font_combo_text(std::span<const FontFamilyEntry> families, std::string_view current,
+                            bool names_in_english) {
+  if (current.empty()) return "\u2014";
+  for (const FontFamilyEntry& f : families)
+    if (f.family == current) return f.own_name && !names_in_english ? *f.own_name : f.family;
+  return text_of(current);
+}
+
+std::optional<std::string> plain_font_list(std::span<const FontFamilyEntry> families, std::string_view current) {
+  std::optional<std::string> picked;
+  for (const FontFamilyEntry& f : families) {
+    ImGui::PushID(f.family.data(), f.family.data() + f.family.size());
+    if (ImGui::Selectable(f.family.c_str(), f.family == current)) picked = f.family;
+    ImGui::PopID();
+  }
+  return picked;
+}
+
+std::optional<std::string> font_family_combo(std::string_view id, std::string_view current, float width,
+                                             std::span<const FontFamilyEntry> families, bool names_in_english,
+                                             const FontListDrawer& list) {
+  const std::string shown = font_combo_text(families, current, names_in_english);
+  const std::string label = "##" + text_of(id);
+  ImGui::SetNextItemWidth(width);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, kFontComboPopupHeight));
+  std::optional<std::string> picked;
+  if (ImGui::BeginCombo(label.c_str(), shown.c_str(), ImGuiComboFlags_HeightLargest)) {
+    picked = list ? list(families, current) : plain_font_list(families, current);
+    if (picked) ImGui::CloseCurrentPopup();
+    ImGui::EndCombo();
+  }
+  return picked;
+}
+
+// ---- Swatch pickers ----
+
+PickedCommand swatch_command(SwatchTarget target, std::string_view swatch, std::string_view attribute) {
+  const json::Value name(text_of(swatch));
+  switch (target) {
+    case SwatchTarget::text_attribute:
+      return {"type.char", json::Value::object({{"attrs", json::Value::object({{text_of(attribute) + "Color", name}})}})};
+    case SwatchTarget::object_fill: return {"object.fill", json::Value::object({{"swatch", name}})};
+    case SwatchTarget::object_stroke: return {"object.stroke", json::Value::object({{"swatch", name}})};
+    case SwatchTarget::stroke_gap: return {"object.stroke", json::Value::object({{"gapSwatch", name}})};
+    case SwatchTarget::text_fill:
+      return {"type.char", json::Value::object({{"attrs", json::Value::object({{"fill", name}})}})};
+  }
+  return {};
+}
+
+std::vector<Rgb8> swatch_preview_colors(const doc::Document& document, std::string_view swatch, float tint) {
+  const auto& list = document.swatches;
+  auto it = std::find_if(list.begin(), list.end(), [&](const color::Swatch& s) { return s.name == swatch; });
+  if (it == list.end()) return {};
+  if (const auto* g = std::get_if<color::SwatchGradient>(&it->value.value)) {
+    if (g->gradient.stops.empty()) return {};
+    return {display_rgb8(g->gradient.stops.front().color), display_rgb8(g->gradient.stops.back().color)};
+  }
+  std::optional<color::Color> c = color::resolve_swatch_color(list, swatch, tint);
+  if (!c) return {};
+  return {display_rgb8(*c)};
+}
+
+std::optional<std::string> swatch_list(std::string_view id, const doc::Document& document, std::string_view current) {
+  std::optional<std::string> picked;
+  ImGui::PushID(id.data(), id.data() + id.size());
+  const float chip = ImGui::GetTextLineHeight();
+  for (const color::Swatch& s : document.swatches) {
+    if (s.hidden) continue;
+    ImGui::PushID(s.name.data(), s.name.data() + s.name.size());
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    if (ImGui::Selectable("##swatch", s.name == current, 0, ImVec2(0, chip))) picked = s.name;
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const std::vector<Rgb8> colors = swatch_preview_colors(document, s.name);
+    const ImVec2 lo(at.x + 2, at.y + 1), hi(at.x + chip - 2, at.y + chip - 1);
+    if (colors.size() == 2) {
+      auto col = [](const Rgb8& c) { return IM_COL32(c[0], c[1], c[2], 255); };
+      dl->AddRectFilledMultiColor(lo, hi, col(colors[0]), col(colors[1]), col(colors[1]), col(colors[0]));
+    } else if (colors.size() == 1) {
+      dl->AddRectFilled(lo, hi, IM_COL32(colors[0][0], colors[0][1], colors[0][2], 255));
+    } else {  // [None]: a struck-through chip
+      dl->AddLine(ImVec2(lo.x, hi.y), ImVec2(hi.x, lo.y), IM_COL32(0xE0, 0x20, 0x20, 0xFF), 1.5f);
+    }
+    dl->AddRect(lo, hi, ImGui::GetColorU32(ImGuiCol_Border));
+    dl->AddText(ImVec2(at.x + chip + 4, at.y), ImGui::GetColorU32(ImGuiCol_Text), s.name.c_str());
+    ImGui::PopID();
+  }
+  ImGui::PopID();
+  return picked;
+}
+
+std::optional<PickedCommand> swatch_picker(std::string_view id, const doc::Document* active, SwatchTarget target,
+                                           std::string_view current, std::string_view attribute) {
+  if (!active) return std::nullopt;
+  std::optional<std::string> picked = swatch_list(id, *active, current);
+  if (!picked) return std::nullopt;
+  return swatch_command(target, *picked, attribute);
+}
+
+// ---- Small helpers ----
+
+bool translated_button(uikit::Window& window, std::string_view language, std::string_view caption) {
+  const std::string shown(translate_ui_text(language, caption));
+  if (!uikit::holds_right_to_left(shown)) return ImGui::Button(shown.c_str());
+  const std::string id = "##" + text_of(caption);
+  const TextStyleFont body = load_text_styles(window.widget_store())[static_cast<std::size_t>(TextStyle::Button)];
+  return uikit::shaped_button(window, id.c_str(), uikit::LayoutJob{shown, std::string(body.family), body.size});
+}
+
+std::optional<std::string> stroke_type_name(const json::Value& value) {
+  if (std::optional<std::string_view> s = value.get_string()) return text_of(*s);
+  if (value.is_object())
+    if (std::optional<std::string_view> kind = value["kind"].get_string()) return text_of(*kind);
+  return std::nullopt;
+}
+
+std::string default_stroke_type_name() { return "solid"; }
+
+void overset_row(const std::function<void()>& row, std::optional<std::uint64_t> overset,
+                 const std::function<void(std::uint64_t count)>& badge) {
+  if (row) row();
+  if (!overset) return;
+  ImGui::Dummy(ImVec2(0, 6));
+  if (badge) badge(*overset);
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,96 @@
+// The font family combo's shown text, the commands the swatch pickers run,
+// their preview colours and the stroke type names.
+#include <gtest/gtest.h>
+
+#include "qw/color/swatches.hpp"
+#include "qw/desktop/widgets/pickers.hpp"
+#include "qw/uikit/headless.hpp"
+
+namespace qw::desktop {
+namespace {
+
+json::Value parse(std::string_view text) { return json::parse(text).value(); }
+
+TEST(FontFamilyCombo, TheClosedBoxShowsTheFamilysNameInItsOwnScriptUnlessAskedForEnglish) {
+  const std::vector<FontFamilyEntry> families{{"Noto Sans CJK JP", "Noto Sans CJK JP"},
+                                              {"Source Han Sans", "源ノ角ゴシック"},
+                                              {"Inter", std::nullopt}};
+  struct Case {
+    const char* name;
+    std::string_view current;
+    bool english;
+    std::string shown;
+  } cases[] = {
+      {"no family", "", false, "\u2014"},
+      {"a family no longer installed", "Gone Sans", false, "Gone Sans"},
+      {"its own script's name", "Source Han Sans", false, "源ノ角ゴシック"},
+      {"names in English", "Source Han Sans", true, "Source Han Sans"},
+      {"no own name", "Inter", false, "Inter"},
+      {"matched exactly", "inter", false, "inter"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(font_combo_text(families, c.current, c.english), c.shown) << c.name;
+}
+
+TEST(SwatchPickers, EachTargetRunsItsCommand) {
+  struct Case {
+    SwatchTarget target;
+    std::string_view attribute;
+    PickedCommand want;
+  } cases[] = {
+      {SwatchTarget::text_attribute, "underline", {"type.char", parse(R"({"attrs": {"underlineColor": "Red"}})")}},
+      {SwatchTarget::text_attribute, "strikethrough", {"type.char", parse(R"({"attrs": {"strikethroughColor": "Red"}})")}},
+      {SwatchTarget::object_fill, {}, {"object.fill", parse(R"({"swatch": "Red"})")}},
+      {SwatchTarget::object_stroke, {}, {"object.stroke", parse(R"({"swatch": "Red"})")}},
+      {SwatchTarget::stroke_gap, {}, {"object.stroke", parse(R"({"gapSwatch": "Red"})")}},
+      {SwatchTarget::text_fill, {}, {"type.char", parse(R"({"attrs": {"fill": "Red"}})")}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(swatch_command(c.target, "Red", c.attribute), c.want) << c.want.id;
+}
+
+doc::Document with_swatches() {
+  doc::Document d;
+  d.swatches = color::build_default_swatches();
+  color::Swatch g;
+  g.name = "Sunset";
+  color::Gradient grad;
+  grad.stops.push_back({0, color::Color::rgb(1, 0, 0)});
+  grad.stops.push_back({1, color::Color::rgb(0, 0, 1)});
+  g.value.value = color::SwatchGradient{grad};
+  d.swatches.push_back(g);
+  return d;
+}
+
+TEST(SwatchPickers, PreviewColours) {
+  const doc::Document d = with_swatches();
+  EXPECT_EQ(swatch_preview_colors(d, "Sunset"), (std::vector<Rgb8>{{255, 0, 0}, {0, 0, 255}}));
+  ASSERT_EQ(swatch_preview_colors(d, "[Paper]").size(), 1u);
+  EXPECT_EQ(swatch_preview_colors(d, "[Paper]")[0], (Rgb8{255, 255, 255}));
+  EXPECT_TRUE(swatch_preview_colors(d, "[None]").empty());
+  EXPECT_TRUE(swatch_preview_colors(d, "Missing").empty());
+}
+
+TEST(SwatchPickers, WithoutADocumentNothingIsShownOrRun) {
+  uikit::HeadlessContext ui;
+  ui.begin_frame();
+  ImGui::Begin("panel");
+  const int before = ImGui::GetWindowDrawList()->VtxBuffer.Size;
+  EXPECT_FALSE(swatch_picker("fill", nullptr, SwatchTarget::object_fill, "[Black]"));
+  EXPECT_EQ(ImGui::GetWindowDrawList()->VtxBuffer.Size, before);
+  const doc::Document d = with_swatches();
+  EXPECT_FALSE(swatch_picker("fill", &d, SwatchTarget::object_fill, "[Black]")) << "shown, nothing picked";
+  EXPECT_GT(ImGui::GetWindowDrawList()->VtxBuffer.Size, before);
+  ImGui::End();
+  ui.end_frame();
+}
+
+TEST(StrokeTypeNames, AStringOrAnObjectsStringKind) {
+  EXPECT_EQ(stroke_type_name(json::Value("dashed")), "dashed");
+  EXPECT_EQ(stroke_type_name(parse(R"({"kind": "dotted", "gap": 2})")), "dotted");
+  EXPECT_EQ(stroke_type_name(parse(R"({"kind": 3})")), std::nullopt);
+  EXPECT_EQ(stroke_type_name(parse("[\"solid\"]")), std::nullopt);
+  EXPECT_EQ(stroke_type_name(json::Value()), std::nullopt);
+  EXPECT_EQ(default_stroke_type_name(), "solid");
+}
+
+}  // namespace
+}  // namespace qw::desktop
