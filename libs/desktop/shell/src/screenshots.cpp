@@ -7,12 +7,6 @@
 
 namespace qw::desktop {
 
-double now_ms() {
-  auto since = std::chrono::system_clock::now().time_since_epoch();
-  double ms = std::chrono::duration<double, std::milli>(since).count();
-  return ms > 0 ? ms : 0;
-}
-
 std::string screenshot_tag(std::uint64_t key) { return "control-screenshot-" + std::to_string(key); }
 
 void schedule_screenshot(AppState& state, ReplySender reply, std::optional<std::string> path, double now) {

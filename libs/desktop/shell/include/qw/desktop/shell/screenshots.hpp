@@ -12,6 +12,7 @@
 
 #include "qw/base/json.hpp"
 #include "qw/desktop/shell/app_state.hpp"
+#include "qw/desktop/shell/render_worker.hpp"  // now_ms
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -21,10 +22,6 @@ inline constexpr double kScreenshotWaitMs = 8000;
 inline constexpr std::uint32_t kScreenshotFrames = 3;
 inline constexpr const char* kNoFramePresented =
     "no frame was presented (screen locked or window hidden); use ui.render";
-
-// Wall-clock milliseconds since the Unix epoch; 0 when the clock reads
-// earlier or cannot be read.
-double now_ms();
 
 // The tag a capture carries: "control-screenshot-" and its key.
 std::string screenshot_tag(std::uint64_t key);
