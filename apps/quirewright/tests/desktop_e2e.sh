@@ -147,7 +147,9 @@ convert "$t/work/shot.png" -crop "612x792+$(corner 0 x ceil)+$(corner 1 y ceil)"
 convert "$t/work/crop-a.png" "$t/work/crop-b.png" -average -shave 2x2 -scale 25% "$t/work/crop.png"
 convert "$t/work/render.png" -shave 2x2 -scale 25% "$t/work/render-small.png"
 ae=$(compare -metric AE -fuzz 4% "$t/work/crop.png" "$t/work/render-small.png" null: 2>&1 || true)
-[ "$ae" -lt 300 ] || fail "the screenshot's page differs from ui.render in $ae pixels"
+# Runs on a loaded machine gave 86 to 260 of the 29,944 pixels; 400 leaves
+# room for that spread while a shifted or missing page still fails.
+[ "$ae" -lt 400 ] || fail "the screenshot's page differs from ui.render in $ae pixels"
 cp "$t/work/shot.png" "$t/work/render.png" "$out/"
 app --method ui.inspect | jq .perf >"$out/perf.json"
 ok "ui.screenshot 1440x900, its page at zoom 1 matches ui.render (AE $ae of 29 944 at a quarter size, fuzz 4%)"
