@@ -322,22 +322,38 @@ class Parser {
     if (tree_bytes_ > allowed)
       throw error("value tree larger than " + std::to_string(k) + " bytes for each byte of text");
   }
-  // Before appending to a full vector: the capacity it grows by (libstdc++
-  // doubles it).
-  template <class V>
-  void charge_growth(const V& v) {
-    if (v.size() < v.capacity()) return;
-    std::size_t grown = std::max<std::size_t>(v.capacity(), 1);
-    charge(grown * sizeof(typename V::value_type));
-  }
   void charge_string(const std::string& s) {
     if (s.size() > kInlineStringBytes) charge(s.capacity() + 1);
   }
 
+  // The elements and members of the lists and objects being read are kept
+  // on two stacks of the parser's own and moved into a list of their exact
+  // size when the list ends: no list grows element by element, and an
+  // object's members are not sorted through a buffer of their own. The
+  // budget is charged as a list growing by doubling would take it, so it
+  // refuses a text at the same byte.
+  template <class V>
+  struct GrowthCharge {
+    std::size_t capacity = 0;
+    void before_push(Parser& p, std::size_t size) {
+      if (size < capacity) return;
+      p.charge(std::max<std::size_t>(capacity, 1) * sizeof(V));
+      capacity = std::max<std::size_t>(1, capacity * 2);
+    }
+  };
+  // Cuts a stack back to where a list began, also when reading it failed.
+  template <class V>
+  struct StackMark {
+    std::vector<V>& stack;
+    std::size_t base;
+    ~StackMark() { stack.resize(base); }
+  };
+
   Value parse_array() {
     enter();
     ++pos_;  // '['
-    Array elements;
+    const StackMark<Value> mark{element_stack_, element_stack_.size()};
+    GrowthCharge<Value> growth;
     bool first = true;
     for (;;) {
       if (!skip_ws()) throw peek_error(kEofList);
@@ -351,18 +367,21 @@ class Parser {
       }
       first = false;
       Value v = parse_value();
-      charge_growth(elements);
-      elements.push_back(std::move(v));
+      growth.before_push(*this, element_stack_.size() - mark.base);
+      element_stack_.push_back(std::move(v));
     }
     ++pos_;  // ']'
     --depth_;
+    Array elements(std::make_move_iterator(element_stack_.begin() + static_cast<std::ptrdiff_t>(mark.base)),
+                   std::make_move_iterator(element_stack_.end()));
     return Value(std::move(elements));
   }
 
   Value parse_object() {
     enter();
     ++pos_;  // '{'
-    std::vector<Member> members;
+    const StackMark<Member> mark{member_stack_, member_stack_.size()};
+    GrowthCharge<Member> growth;
     std::unordered_set<std::string> seen;  // keys so far, in strict mode only
     bool first = true;
     for (;;) {
@@ -387,11 +406,13 @@ class Parser {
       if (peek_byte() != ':') throw peek_error(kExpectedColon);
       ++pos_;
       Value v = parse_value();
-      charge_growth(members);
-      members.push_back(Member{std::move(key), std::move(v)});
+      growth.before_push(*this, member_stack_.size() - mark.base);
+      member_stack_.push_back(Member{std::move(key), std::move(v)});
     }
     ++pos_;  // '}'
     --depth_;
+    std::vector<Member> members(std::make_move_iterator(member_stack_.begin() + static_cast<std::ptrdiff_t>(mark.base)),
+                                std::make_move_iterator(member_stack_.end()));
     return Value(Object::from_members(std::move(members)));
   }
 
@@ -626,6 +647,9 @@ class Parser {
   // Reading in turn: the objects read ahead, and the next one to meet.
   std::vector<ReadAhead>* ahead_ = nullptr;
   std::size_t next_ahead_ = 0;
+  // The elements and members read so far of the open lists and objects.
+  std::vector<Value> element_stack_;
+  std::vector<Member> member_stack_;
 };
 
 // The objects worth reading ahead, in text order; none in a short text.

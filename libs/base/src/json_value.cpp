@@ -57,8 +57,20 @@ Object::Object(std::initializer_list<Member> members)
     : Object(from_members(std::vector<Member>(members))) {}
 
 Object Object::from_members(std::vector<Member> members) {
-  std::stable_sort(members.begin(), members.end(),
-                   [](const Member& a, const Member& b) { return a.key < b.key; });
+  auto less = [](const Member& a, const Member& b) { return a.key < b.key; };
+  // Records have a few dozen members at most: sorted in place, stably,
+  // without the buffer a merge sort takes.
+  if (members.size() <= 48) {
+    for (std::size_t i = 1; i < members.size(); ++i) {
+      if (!less(members[i], members[i - 1])) continue;
+      Member m = std::move(members[i]);
+      std::size_t j = i;
+      for (; j > 0 && less(m, members[j - 1]); --j) members[j] = std::move(members[j - 1]);
+      members[j] = std::move(m);
+    }
+  } else {
+    std::stable_sort(members.begin(), members.end(), less);
+  }
   // Of equal keys the last one written stays.
   std::size_t out = 0;
   for (std::size_t i = 0; i < members.size(); ++i) {

@@ -140,6 +140,7 @@ std::string format_f32(float value) {
 // ---- Writer ----
 
 Writer::Writer(Style style) : style_(style) { out_.reserve(128); }
+Writer::Writer(Style style, std::size_t depth) : style_(style), base_(depth) { out_.reserve(128); }
 
 void Writer::newline_indent(std::size_t depth) {
   out_.push_back('\n');
@@ -150,7 +151,7 @@ void Writer::newline_indent(std::size_t depth) {
 void Writer::separate() {
   Open& top = open_.back();
   if (!top.first) out_.push_back(',');
-  if (style_ == Style::pretty) newline_indent(open_.size());
+  if (style_ == Style::pretty) newline_indent(depth());
   top.first = false;
 }
 
@@ -161,7 +162,7 @@ void Writer::before_value() {
 // A text nested deeper than the reader accepts could never be read back:
 // refuse to write it rather than hand out an unreadable file.
 void Writer::check_depth() {
-  if (open_.size() == kMaxDepth)
+  if (depth() == kMaxDepth)
     fail("the value is nested deeper than " + std::to_string(kMaxDepth) + " levels and could not be read back");
 }
 
@@ -185,7 +186,7 @@ void Writer::close(bool array) {
   if (open_.empty() || open_.back().array != array) internal_fault("json writer: unbalanced close");
   bool had = !open_.back().first;
   open_.pop_back();
-  if (had && style_ == Style::pretty) newline_indent(open_.size());
+  if (had && style_ == Style::pretty) newline_indent(depth());
   out_.push_back(array ? ']' : '}');
 }
 
@@ -282,6 +283,11 @@ void Writer::value(const Value& v) {
       end_object();
       return;
   }
+}
+
+void Writer::raw(std::string_view text) {
+  before_value();
+  out_.append(text);
 }
 
 void Writer::fail(std::string message) {

@@ -468,6 +468,54 @@ TEST(JsonCodecRecord, ListsReadOnThreadsKeepTheirOrderAndTheFirstError) {
               "invalid type: integer `37`, expected a string");
 }
 
+// The same record, written on several threads in lists and in turn.
+template <bool Threads>
+struct Spot {
+  static constexpr bool kReadElementsOnThreads = Threads;
+  std::uint64_t id = 0;
+  std::vector<double> at;
+};
+template <bool Threads>
+const Record<Spot<Threads>>& describe_json(Of<Spot<Threads>>) {
+  using R = Spot<Threads>;
+  static const auto r = Record<R>("Spot").field("id", &R::id).field("at", &R::at);
+  return r;
+}
+template <bool Threads>
+struct Spots {
+  std::vector<Spot<Threads>> spots;
+  std::vector<Spot<Threads>> more;
+};
+template <bool Threads>
+const Record<Spots<Threads>>& describe_json(Of<Spots<Threads>>) {
+  using R = Spots<Threads>;
+  static const auto r = Record<R>("Spots").field("spots", &R::spots).field("more", &R::more);
+  return r;
+}
+template <bool Threads>
+Spots<Threads> spots(std::size_t bad_first, std::size_t bad_second) {
+  Spots<Threads> s;
+  for (std::uint64_t i = 0; i < 200; ++i) s.spots.push_back({i, {i * 0.5, -1.0 * i}});
+  for (std::uint64_t i = 0; i < 3; ++i) s.more.push_back({i, {}});
+  if (bad_first < 200) s.spots[bad_first].at[0] = std::numeric_limits<double>::infinity();
+  if (bad_second < 200) s.spots[bad_second].at[1] = std::nan("");
+  return s;
+}
+
+// Lists written an element a thread give the text written in turn, at every
+// depth and in both styles, and the first element that cannot be written
+// gives the error.
+TEST(JsonCodecRecord, ListsWrittenOnThreadsGiveTheTextWrittenInTurn) {
+  EXPECT_EQ(encode_pretty(spots<true>(999, 999)).value(), encode_pretty(spots<false>(999, 999)).value());
+  EXPECT_EQ(encode_compact(spots<true>(999, 999)).value(), encode_compact(spots<false>(999, 999)).value());
+  EXPECT_EQ(decode_text<Spots<true>>(encode_pretty(spots<true>(999, 999)).value()).value().spots.size(), 200u);
+  for (int round = 0; round < 10; ++round) {
+    auto written = encode_pretty(spots<true>(150, 37));
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().message, encode_pretty(spots<false>(150, 37)).error().message);
+  }
+}
+
 TEST(JsonCodecRecord, Points) {
   EXPECT_EQ(read_ok<Anchor>(R"({"p": {"y": 2, "x": 1, "z": 3}})").p, (Point{1, 2}));
   EXPECT_EQ(read_ok<Anchor>(R"({"p": [1, 2], "in": [3, 4]})").in, (Point{3, 4}));

@@ -2,6 +2,7 @@
 #include "qw/package/zip_writer.hpp"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -16,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/jobs.hpp"
 #include "qw/base/json.hpp"
 #include "qw/base/memory_budget.hpp"
 #include "qw/doc/asset_ops.hpp"
@@ -169,6 +171,79 @@ std::unexpected<PackageError> over_limit(std::string_view name, std::uint64_t li
                            name, limit, total));
 }
 
+// An indexed entry's pieces inflated side by side, when its piece index is
+// whole and agrees with the entry: none otherwise (and on any failure of
+// the pieces), when the entry is read in one stream instead, which finds
+// every fault a damaged entry has. The index is outside input: the size is
+// checked against the allowance before anything is made for it, and the
+// pieces must cover the compressed data exactly, inflate to exactly their
+// size each (the last one ending the stream) and sum to the entry's CRC.
+std::optional<Bytes> read_indexed_entry(zip_t* za, zip_uint64_t idx, const zip_stat_t& st, std::uint64_t allowance) {
+  zip_uint16_t length = 0;
+  const zip_uint8_t* field = zip_file_extra_field_get_by_id(za, idx, kPieceIndexField, 0, &length, ZIP_FL_CENTRAL);
+  constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+  if (!field || length < 12 || length % 4 != 0 || (st.valid & kNeeded) != kNeeded || st.comp_method != ZIP_CM_DEFLATE ||
+      st.size > allowance)
+    return std::nullopt;
+  auto u32 = [&](std::size_t at) {
+    return std::uint64_t{field[at]} | std::uint64_t{field[at + 1]} << 8 | std::uint64_t{field[at + 2]} << 16 |
+           std::uint64_t{field[at + 3]} << 24;
+  };
+  const std::uint64_t piece = u32(0);
+  const std::size_t count = (length - 4) / 4;
+  if (piece < 4096 || piece > (std::uint64_t{1} << 26) || (st.size + piece - 1) / piece != count) return std::nullopt;
+  std::vector<std::uint64_t> starts(count + 1, 0);  // in the compressed data
+  for (std::size_t i = 0; i < count; ++i) starts[i + 1] = starts[i] + u32(4 + 4 * i);
+  // Deflate grows no text by more than a few bytes a block: a larger
+  // compressed size is a damaged index, refused before it is allocated.
+  if (starts[count] != st.comp_size || st.comp_size > st.size + st.size / 64 + 64 * count + 1024) return std::nullopt;
+
+  zip_file_t* f = zip_fopen_index(za, idx, ZIP_FL_COMPRESSED);
+  if (!f) return std::nullopt;
+  Bytes packed(static_cast<std::size_t>(st.comp_size));
+  const zip_int64_t got = zip_fread(f, packed.data(), packed.size());
+  zip_fclose(f);
+  if (got < 0 || static_cast<std::uint64_t>(got) != st.comp_size) return std::nullopt;
+
+  Bytes out(static_cast<std::size_t>(st.size));
+  std::vector<std::uint32_t> crcs(count, 0);
+  std::vector<char> ok(count, 0);
+  run_on_threads(count, [&](std::size_t i) {
+    const std::uint64_t from = i * piece, size = std::min<std::uint64_t>(piece, st.size - from);
+    const bool last = i + 1 == count;
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return;
+    z.next_in = packed.data() + starts[i];
+    z.avail_in = static_cast<uInt>(starts[i + 1] - starts[i]);
+    z.next_out = out.data() + from;
+    z.avail_out = static_cast<uInt>(size);
+    int r = inflate(&z, Z_NO_FLUSH);
+    bool fine = z.avail_out == 0 && (r == Z_OK || r == Z_STREAM_END);
+    if (fine && r != Z_STREAM_END) {
+      // The rest of the piece gives no more bytes: the end of its last
+      // block and the empty block that closes it (or the final block).
+      std::uint8_t spare = 0;
+      z.next_out = &spare;
+      z.avail_out = 1;
+      r = inflate(&z, Z_NO_FLUSH);
+      fine = z.avail_out == 1 && (r == Z_OK || r == Z_BUF_ERROR || r == Z_STREAM_END);
+    }
+    fine = fine && z.avail_in == 0 && (r == Z_STREAM_END) == last;
+    inflateEnd(&z);
+    if (!fine) return;
+    crcs[i] = static_cast<std::uint32_t>(crc32_z(0, out.data() + from, size));
+    ok[i] = 1;
+  });
+  std::uint32_t crc = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!ok[i]) return std::nullopt;
+    const std::uint64_t size = std::min<std::uint64_t>(piece, st.size - i * piece);
+    crc = i == 0 ? crcs[0] : static_cast<std::uint32_t>(crc32_combine(crc, crcs[i], static_cast<z_off_t>(size)));
+  }
+  if (crc != st.crc) return std::nullopt;
+  return out;
+}
+
 // Reads one entry by index: the declared size is checked against the
 // allowance before anything is inflated, and no more than allowance + 1
 // bytes are ever inflated.
@@ -179,6 +254,10 @@ Result<Entry, PackageError> read_entry_at(zip_t* za, zip_uint64_t idx, std::stri
   if (zip_stat_index(za, idx, 0, &st) != 0) return Entry{EntryState::kAbsent, {}, {}};
   std::uint64_t allowance = std::min(limit, budget.remaining);
   if ((st.valid & ZIP_STAT_SIZE) && st.size > allowance) return over_limit(name, limit, budget.total);
+  if (std::optional<Bytes> pieces = read_indexed_entry(za, idx, st, allowance)) {
+    budget.remaining -= pieces->size();
+    return Entry{EntryState::kRead, std::move(*pieces)};
+  }
   zip_file_t* f = zip_fopen_index(za, idx, 0);
   if (!f) return damaged_entry(zip_error_code_zip(zip_get_error(za)), zip_strerror(za));
   Bytes out;
@@ -444,7 +523,9 @@ Result<Bytes, PackageError> save_document_package(const doc::Document& doc) {
   };
   if (auto s = add("mimetype", kMimeType.data(), kMimeType.size(), true); !s) return other(s.error().message);
   if (auto s = add("meta.json", meta.data(), meta.size(), false); !s) return other(s.error().message);
-  if (auto s = add("document.json", text->data(), text->size(), false); !s)
+  // The document is read in pieces side by side when opened again.
+  if (auto s = zip.add("document.json", {reinterpret_cast<const std::uint8_t*>(text->data()), text->size()}, false, true);
+      !s)
     return other(s.error().message);
   for (const auto& [id, asset] : copy.assets) {
     const auto& data = *asset->data;

@@ -35,20 +35,22 @@ constexpr std::size_t kThreadedBytes = 2 * kDeflatePiece;
 struct Piece {
   std::size_t entry = 0;
   std::size_t from = 0, to = 0;
-  bool last = false;  // of its entry
+  bool last = false;    // of its entry
+  bool primed = true;   // it looks back on the piece before
   std::vector<std::uint8_t> out;
   std::uint32_t crc = 0;
   bool failed = false;
 };
 
 // Deflates bytes [from, to) of `data` as a piece of one raw deflate stream:
-// primed with the window before it, ended by a sync flush (a byte-aligned
-// empty block) or, the last piece, by the final block.
+// primed with the window before it (unless it starts afresh), ended by a
+// sync flush (a byte-aligned empty block) or, the last piece, by the final
+// block.
 bool deflate_piece(std::span<const std::uint8_t> data, Piece& p) {
   z_stream z{};
   if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
   bool ok = true;
-  if (p.from > 0) {
+  if (p.from > 0 && p.primed) {
     const std::size_t before = std::min(p.from, kWindow);
     ok = deflateSetDictionary(&z, data.data() + p.from - before, static_cast<uInt>(before)) == Z_OK;
   }
@@ -137,13 +139,13 @@ void put_entry_fields(std::vector<std::uint8_t>& out, std::string_view name, boo
 
 }  // namespace
 
-Status ZipWriter::add(std::string_view name, std::span<const std::uint8_t> data, bool stored) {
+Status ZipWriter::add(std::string_view name, std::span<const std::uint8_t> data, bool stored, bool indexed) {
   if (!failed_.empty()) return error(failed_);
   if (name.empty() || name.size() > kMax16) {
     failed_ = fmt::format("zip writer: entry {}: the name is empty or too long", name);
     return error(failed_);
   }
-  entries_.push_back({std::string(name), data, stored});
+  entries_.push_back({std::string(name), data, stored, indexed && !stored});
   return {};
 }
 
@@ -176,6 +178,7 @@ Res<std::vector<std::uint8_t>> ZipWriter::finish() {
       p.from = from;
       p.to = std::min(n, from + kDeflatePiece);
       p.last = p.to == n;
+      p.primed = !entries_[i].indexed;
       pieces.push_back(std::move(p));
       from += kDeflatePiece;
     } while (from < n);
@@ -197,6 +200,21 @@ Res<std::vector<std::uint8_t>> ZipWriter::finish() {
       w.compressed += stored[i] ? p.to - p.from : p.out.size();
     }
     w.zip64_sizes = w.size >= kMax32 || w.compressed >= kMax32;
+  }
+
+  // The piece index of each indexed entry of more than one piece, where
+  // it fits an extra field.
+  std::vector<std::vector<std::uint8_t>> index(entries_.size());
+  for (std::size_t i = 0, k = 0; i < entries_.size(); ++i) {
+    const std::size_t first = k;
+    while (k < pieces.size() && pieces[k].entry == i) ++k;
+    const std::size_t count = k - first;
+    if (!entries_[i].indexed || count < 2 || 4 + 4 * count + 4 + 28 > kMax16) continue;
+    std::vector<std::uint8_t>& field = index[i];
+    put16(field, kPieceIndexField);
+    put16(field, 4 + 4 * count);
+    put32(field, kDeflatePiece);
+    for (std::size_t j = first; j < k; ++j) put32(field, pieces[j].out.size());
   }
 
   // Local headers, each followed by its entry's data.
@@ -240,7 +258,7 @@ Res<std::vector<std::uint8_t>> ZipWriter::finish() {
     put32(out, 0x02014b50);
     put16(out, kMadeBy);
     put_entry_fields(out, e.name, e.stored, w, w.zip64_sizes || far);
-    put16(out, extra ? extra + 4 : 0);
+    put16(out, (extra ? extra + 4 : 0) + index[i].size());
     put16(out, 0);  // comment
     put16(out, 0);  // disk
     put16(out, 0);  // internal attributes
@@ -256,6 +274,7 @@ Res<std::vector<std::uint8_t>> ZipWriter::finish() {
       }
       if (far) put64(out, w.offset);
     }
+    put_bytes(out, index[i]);
   }
   const std::uint64_t directory_size = out.size() - directory;
   const std::uint64_t count = entries_.size();

@@ -6,10 +6,13 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 #include "package_support.hpp"
 #include "qw/base/json.hpp"
 #include "qw/doc/document_json.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/package/zip_writer.hpp"
 #include "raw_zip.hpp"
 
 namespace qw::package::test {
@@ -123,6 +126,98 @@ TEST(PackageSave, FixtureSavesByteIdentical) {
   auto saved = save_document_package(*loaded);
   ASSERT_TRUE(saved);
   EXPECT_TRUE(*saved == fixture) << "re-saved fixture differs";
+}
+
+// A document that needs many pieces: a long story of text that does not
+// repeat much.
+doc::Document long_document() {
+  doc::Document d = doc::new_document({});
+  std::string text;
+  std::uint32_t x = 99;
+  while (text.size() < 6 * kDeflatePiece) {
+    for (int i = 0; i < 9; ++i) {
+      x = x * 1103515245 + 12345;
+      text += static_cast<char>('a' + (x >> 16) % 26);
+    }
+    text += x % 97 == 0 ? "\n" : " ";
+  }
+  doc::Story story = doc::new_story_with_text(77, text, {});
+  d.stories[StoryId(77)] = doc::StoryRef(std::move(story));
+  return d;
+}
+
+// Where document.json's piece index lies in the central directory (the
+// offset of its sizes), and where its compressed data starts.
+struct IndexPlace {
+  std::size_t sizes = 0, data = 0, count = 0;
+};
+std::optional<IndexPlace> piece_index(const Bytes& b) {
+  auto u16 = [&](std::size_t at) { return std::size_t{b[at]} | std::size_t{b[at + 1]} << 8; };
+  auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+  const std::string all(b.begin(), b.end());
+  for (std::size_t at = all.find("PK\x01\x02"); at != std::string::npos; at = all.find("PK\x01\x02", at + 1)) {
+    const std::size_t name = u16(at + 28), extra = u16(at + 30);
+    if (all.compare(at + 46, name, "document.json") != 0) continue;
+    for (std::size_t e = at + 46 + name; e + 4 <= at + 46 + name + extra; e += 4 + u16(e + 2))
+      if (u16(e) == kPieceIndexField) {
+        const std::size_t local = u32(at + 42);
+        return IndexPlace{e + 8, local + 30 + u16(local + 26) + u16(local + 28), (u16(e + 2) - 4) / 4};
+      }
+  }
+  return std::nullopt;
+}
+
+// The document is inflated piece by piece side by side, and a piece index
+// that does not agree with the data, or data that is damaged, is read as
+// one stream: the same document, or the same error, as without an index.
+TEST(PackageLoad, TheDocumentIsInflatedInPiecesAsOneStreamWouldBe) {
+  const doc::Document d = long_document();
+  const Bytes saved = save_document_package(d).value();
+  const std::optional<IndexPlace> index = piece_index(saved);
+  ASSERT_TRUE(index) << "document.json carries its piece index";
+  EXPECT_GE(index->count, 6u);
+  EXPECT_EQ(entries_of(saved)[2].data, document_text(d)) << "libzip reads it as one stream";
+  const std::string text = document_text(load_document_package(span_of(saved)).value());
+  EXPECT_EQ(text, document_text(d));
+
+  auto with = [&](auto change) {
+    Bytes b = saved;
+    change(b);
+    return b;
+  };
+  auto put32 = [](Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
+  };
+  auto get32 = [](const Bytes& b, std::size_t at) {
+    return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
+           std::uint32_t{b[at + 3]} << 24;
+  };
+  // Two pieces' sizes moved between them (the total still right), a piece
+  // size that makes another count, and a field of another id.
+  const std::vector<Bytes> misleading = {
+      with([&](Bytes& b) {
+        put32(b, index->sizes, get32(b, index->sizes) - 100);
+        put32(b, index->sizes + 4, get32(b, index->sizes + 4) + 100);
+      }),
+      with([&](Bytes& b) { put32(b, index->sizes - 4, 8192); }),
+      with([&](Bytes& b) { b[index->sizes - 8] ^= 1; }),
+  };
+  for (std::size_t i = 0; i < misleading.size(); ++i) {
+    auto loaded = load_document_package(span_of(misleading[i]));
+    ASSERT_TRUE(loaded) << i << ": " << error_text(loaded.error());
+    EXPECT_EQ(document_text(*loaded), text) << i;
+  }
+  // Damaged data in a later piece: whatever one stream gives.
+  const std::size_t damaged_at = index->data + get32(saved, index->sizes) + get32(saved, index->sizes + 4) + 50;
+  const Bytes damaged = with([&](Bytes& b) { b[damaged_at] ^= 0x55; });
+  const Bytes damaged_plain = with([&](Bytes& b) {
+    b[damaged_at] ^= 0x55;
+    b[index->sizes - 8] ^= 1;  // no index: one stream
+  });
+  auto a = load_document_package(span_of(damaged)), b = load_document_package(span_of(damaged_plain));
+  ASSERT_FALSE(a);
+  ASSERT_FALSE(b);
+  EXPECT_EQ(error_text(a.error()), error_text(b.error()));
 }
 
 TEST(PackageLoad, AssetEntryNames) {

@@ -282,6 +282,10 @@ enum class Style : std::uint8_t { pretty, compact };
 class Writer {
  public:
   explicit Writer(Style style = Style::pretty);
+  // A writer of one value that stands `depth` levels deep in a larger text
+  // (its lines indented from there), to be put into it with `raw`: long
+  // lists are written an element a thread.
+  Writer(Style style, std::size_t depth);
 
   void begin_object();
   void key(std::string_view key);
@@ -297,6 +301,12 @@ class Writer {
   void f32(float f);
   void string(std::string_view s);
   void value(const Value& v);
+  // A value written apart by a writer of this style at this depth.
+  void raw(std::string_view text);
+  // Room for that many more bytes of text (values about to be put in).
+  void reserve_more(std::size_t bytes) { out_.reserve(out_.size() + bytes); }
+  // How deep the next member or element stands.
+  std::size_t depth() const { return base_ + open_.size(); }
 
   // Records a failure; the first one is what finish() reports.
   void fail(std::string message);
@@ -320,6 +330,7 @@ class Writer {
     bool first = true;
   };
   Style style_;
+  std::size_t base_ = 0;
   std::string out_;
   std::vector<Open> open_;
   std::string last_key_;

@@ -451,10 +451,11 @@ struct Codec<std::optional<std::optional<T>>> {
   }
 };
 
-// Long arrays of T are read several elements at a time on other threads:
-// set for records whose reading depends on nothing but their own value
-// (a document's spreads). The first element that fails gives the error, as
-// when they are read in turn.
+// Long arrays of T are read and written several elements at a time on
+// other threads: set for records whose reading and writing depend on
+// nothing but their own value (a document's spreads). The first element
+// that fails gives the error, as when they are read or written in turn, and
+// the text written is the same.
 // A record asks for it with a member `static constexpr bool
 // kReadElementsOnThreads = true`; it holds for shared records of it too.
 template <class T>
@@ -496,6 +497,33 @@ struct Codec<std::vector<T>> {
   }
   static void write(Writer& w, const std::vector<T>& x) {
     w.begin_array();
+    if constexpr (kReadElementsOnThreads<T>) {
+      if (x.size() >= kElementsOnThreads) {
+        // Each element written apart at the depth it stands, then put in
+        // in order; a failure is the first in order.
+        std::vector<Res<std::string>> parts(x.size(), std::string());
+        const std::size_t depth = w.depth();
+        run_on_threads(x.size(), [&](std::size_t i) {
+          Writer part(w.style(), depth);
+          Codec<T>::write(part, x[i]);
+          parts[i] = std::move(part).finish();
+        });
+        std::size_t bytes = 0;
+        for (const Res<std::string>& part : parts) bytes += part ? part->size() + 2 * depth + 2 : 8;
+        w.reserve_more(bytes);
+        for (Res<std::string>& part : parts) {
+          if (!part) {
+            w.fail(part.error().message);
+            w.null();
+            continue;
+          }
+          w.raw(*part);
+          std::string().swap(*part);
+        }
+        w.end_array();
+        return;
+      }
+    }
     for (const T& e : x) Codec<T>::write(w, e);
     w.end_array();
   }

@@ -3,11 +3,17 @@
 // system writes (its own documents, EPUB, PPTX, IDML). Every entry is dated
 // 1980-01-01 00:00:00, marked a regular file of mode 0644 made on Unix and
 // carries no extra field (but the Zip64 sizes an archive past 4 GiB or
-// 65,535 entries needs), so the same entries give the same bytes on every
-// run. Deflated entries are compressed at level 6, a large one in pieces
-// of a fixed size on several threads, each piece primed with the 32 KiB
-// before it: one stream, as a reader sees it, and the same bytes whatever
-// the number of threads.
+// 65,535 entries needs, and the piece index below), so the same entries
+// give the same bytes on every run. Deflated entries are compressed at
+// level 6, a large one in pieces of a fixed size on several threads, each
+// piece primed with the 32 KiB before it: one stream, as a reader sees it,
+// and the same bytes whatever the number of threads.
+//
+// An entry added as indexed is compressed in pieces that each start
+// afresh (no priming) and its central directory entry carries their
+// compressed sizes (extra field kPieceIndexField), so that a reader of
+// ours can inflate the pieces side by side; for any other reader it is one
+// ordinary deflate stream.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -30,7 +36,7 @@ class ZipWriter {
 
   // Adds an entry, stored or deflated. The bytes must stay alive until
   // finish(). After a failure every later call fails too.
-  Status add(std::string_view name, std::span<const std::uint8_t> data, bool stored);
+  Status add(std::string_view name, std::span<const std::uint8_t> data, bool stored, bool indexed = false);
   Status add_text(std::string_view name, std::string_view text, bool stored);
 
   // Compresses the entries, writes the central directory and gives the
@@ -42,6 +48,7 @@ class ZipWriter {
     std::string name;
     std::span<const std::uint8_t> data;
     bool stored = false;
+    bool indexed = false;
   };
   std::vector<Entry> entries_;
   std::string failed_;  // the first failure, repeated by later calls
@@ -59,5 +66,10 @@ Res<std::vector<std::uint8_t>> write_zip(std::span<const ZipEntry> entries);
 
 // The size of the pieces a deflated entry is compressed in.
 inline constexpr std::size_t kDeflatePiece = std::size_t{1} << 17;
+
+// The extra field of an indexed entry in the central directory: the bytes
+// of one piece before compressing (u32; the last piece holds the rest),
+// then each piece's compressed size (u32), all little-endian.
+inline constexpr std::uint16_t kPieceIndexField = 0x5157;
 
 }  // namespace qw::package
