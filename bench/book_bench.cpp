@@ -65,31 +65,48 @@ BENCHMARK(BM_BookComposeCold)
     ->Repetitions(5)
     ->ComputeStatistics("min", bench::min_of_repetitions);
 
+// The frame of a composition that holds a text offset, and the one after
+// it: a spread's worth of the book, what a view of the edit shows.
+std::uint64_t frame_after_offset(const compose::ComposedStory& composed, std::uint64_t offset) {
+  for (std::size_t i = 0; i < composed.frames.size(); ++i)
+    if (composed.frames[i].text_end > offset)
+      return composed.frames[std::min(i + 1, composed.frames.size() - 1)].frame_id;
+  return composed.frames.back().frame_id;
+}
+
 // One typed character (five letters, then a space) in the middle of the
 // book's longest story, recomposed through the warm cache as the engine
 // does after a keystroke: the composition before the edit is the cache's.
 // Most keystrokes leave the paragraph's line count alone and recompose it
-// alone; one that adds a line moves every later line of the story, so the
-// recomposition runs on until the story's lines settle where they were
-// (in one flow through every page: to the story's end, where the
+// alone; one that adds a line moves every later line of the story. Read in
+// view (as the drawing of the edited spread reads it), the recomposition
+// stops once that spread's frames are set and the rest waits for whoever
+// reads it; read whole, it runs on until the story's lines settle where
+// they were (in one flow through every page: to the story's end, where the
 // paragraphs that stay whole in a frame keep their lines and only those
-// pushed across a frame's foot are set again). A run types a
-// fixed number of characters, so the mean holds the same share of such
-// keystrokes every time, and reports the single keystrokes' median, 90th
-// percentile and slowest beside it. Arguments: pages, shape.
+// pushed across a frame's foot are set again). A run types a fixed number
+// of characters, so the mean holds the same share of such keystrokes every
+// time, and reports the single keystrokes' median, 90th percentile and
+// slowest beside it. Arguments: pages, shape, read in view (1) or whole (0).
 void BM_BookKeystrokeLongestStory(benchmark::State& state) {
   const auto [pages, shape, workers] = bench::book_args(state.range(0), state.range(1), 1);
+  const bool in_view = state.range(2) != 0;
   doc::Document d = bench::make_book_document(pages, shape);
   const StoryId target = longest_story(d);
   compose::CompositionCacheRef cache = cli::compose_all_stories_cold(d, 1);
   std::size_t at = d.stories.at(target)->text.size() / 2;
+  const std::uint64_t view = frame_after_offset(*compose::compose_story_cached(*cache, d, target), at);
   std::vector<double> each;
+  std::uint64_t partial = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const doc::Document before = d;  // the undo snapshot shares the story
     bench::type_into_story(d, target, at);
-    benchmark::DoNotOptimize(compose::compose_story_cached(*cache, d, target));
+    const compose::ComposedStoryRef now = in_view ? compose::compose_story_through(*cache, d, target, view)
+                                                  : compose::compose_story_cached(*cache, d, target);
+    benchmark::DoNotOptimize(now);
     each.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    partial += now->partial;
   }
   std::sort(each.begin(), each.end());
   auto percentile = [&](std::size_t pct) { return each.empty() ? 0.0 : each[(each.size() - 1) * pct / 100]; };
@@ -98,13 +115,46 @@ void BM_BookKeystrokeLongestStory(benchmark::State& state) {
   state.counters["max_ms"] = percentile(100);
   state.counters["story_chars"] = static_cast<double>(d.stories.at(target)->text.size());
   state.counters["resumed"] = static_cast<double>(cache->resumed.load());
+  state.counters["stopped_in_view"] = static_cast<double>(partial);
 }
 BENCHMARK(BM_BookKeystrokeLongestStory)
-    ->Args({1000, 0})
-    ->Args({1000, 1})
-    ->ArgNames({"pages", "one_flow"})
+    ->Args({1000, 0, 0})
+    ->Args({1000, 1, 0})
+    ->Args({1000, 1, 1})
+    ->ArgNames({"pages", "one_flow", "in_view"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", bench::min_of_repetitions);
+
+// The rest of the story, composed when it is read after keystrokes that
+// stopped in view: each run types the letters of a word in view (the last
+// of which adds a line often enough), then reads the whole story once, as
+// an export or a query after typing does. Reports the whole read alone.
+void BM_BookWholeReadAfterTyping(benchmark::State& state) {
+  doc::Document d = bench::make_book_document(1000, bench::BookShape::kOneFlow);
+  const StoryId target = longest_story(d);
+  compose::CompositionCacheRef cache = cli::compose_all_stories_cold(d, 1);
+  std::size_t at = d.stories.at(target)->text.size() / 2;
+  const std::uint64_t view = frame_after_offset(*compose::compose_story_cached(*cache, d, target), at);
+  std::uint64_t partial = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bool stopped = false;
+    // Letters until one keystroke's recomposition stopped in view.
+    for (int letters = 0; letters < 400 && !stopped; ++letters) {
+      bench::type_into_story(d, target, at);
+      stopped = compose::compose_story_through(*cache, d, target, view)->partial;
+    }
+    partial += stopped;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(compose::compose_story_cached(*cache, d, target));
+  }
+  state.counters["stopped_in_view"] = static_cast<double>(partial);
+}
+BENCHMARK(BM_BookWholeReadAfterTyping)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
     ->Repetitions(5)
     ->ComputeStatistics("min", bench::min_of_repetitions);
 

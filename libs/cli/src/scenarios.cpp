@@ -165,7 +165,11 @@ std::optional<images::Pixmap> repaint_damage(render::PageRenderer& renderer, con
                                              const render::StoryComposer& composer,
                                              const std::vector<SpreadPlacement>& layout, const Transform& view,
                                              const render::RenderOptions& options) {
-  auto regions = render::compute_changed_regions(before, now, &warm);
+  // Only what is in view is drawn, so only the regions in view are asked for.
+  const render::ShownRegion shown = [&](const render::ChangedRegion& region) {
+    return damage_box({region}, layout, view).has_value();
+  };
+  auto regions = render::compute_changed_regions(before, now, &warm, &shown);
   std::optional<Box> box = damage_box(regions.value_or(std::vector<render::ChangedRegion>{}), layout, view);
   if (!box) return std::nullopt;
   double px = std::floor(box->x0), py = std::floor(box->y0);

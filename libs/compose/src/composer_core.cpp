@@ -104,8 +104,12 @@ struct LineNotes {
 
 class Composer {
  public:
+  // `resume` gives the frames and the position before the first changed
+  // paragraph, `tail` (the same when not given) the earlier composition
+  // that later paragraphs settle into and take their lines from.
   Composer(const doc::Document& d, const doc::Story& story, std::span<const FrameSlot> slots,
-           const ComposeOptions& options, fonts::FontDatabase& fonts, const ResumePoint* resume = nullptr)
+           const ComposeOptions& options, fonts::FontDatabase& fonts, const ResumePoint* resume = nullptr,
+           const ResumePoint* tail = nullptr)
       : d_(d),
         story_(story),
         slots_(slots),
@@ -113,9 +117,23 @@ class Composer {
         fonts_(fonts),
         prep_(make_story_prep(d, story, fonts)),
         notes_(make_note_context(d, story)),
-        resume_(resume) {}
+        resume_(resume),
+        tail_(tail ? tail : resume) {}
 
   ComposedStory run();
+  // In stages: set up and find where to start, compose on (with a reach,
+  // stopping where a paragraph would start past frame `reach`; true when it
+  // stopped there), and the result: the whole composition, or after a
+  // stop the frames before the position.
+  void begin();
+  bool advance(std::optional<std::size_t> reach);
+  ComposedStory finish();
+  ComposedStory head() const;
+  // The trail up to the position (a composition stopped at the reach).
+  std::vector<ParagraphStart> starts_so_far() const {
+    return {starts_.begin(), starts_.begin() + static_cast<std::ptrdiff_t>(std::min(p_, starts_.size()))};
+  }
+  const std::vector<bool>& same_format() const { return same_format_; }
   // The position before each paragraph reached, and whether a later
   // composition may resume from it.
   std::vector<ParagraphStart> take_starts() { return std::move(starts_); }
@@ -146,6 +164,7 @@ class Composer {
 
   // ---- set-up and resuming ----
   void set_up();
+  bool may_stop() const;
   bool paragraphs_are_plain() const;
   std::size_t resume_at(const ResumePoint& r);
   bool settles(std::size_t p) const;
@@ -229,7 +248,9 @@ class Composer {
   std::vector<ParagraphStart> starts_;
   bool plain_ = false;  // every paragraph depends only on where it starts
   const ResumePoint* resume_ = nullptr;
+  const ResumePoint* tail_ = nullptr;
   std::size_t resumed_at_ = 0;
+  std::size_t p_ = 0;  // the paragraph the loop goes on with
   bool abandoned_ = false;
   // Frames outside [finish_first_, finish_end_) were finished by the
   // earlier composition.
@@ -1066,37 +1087,84 @@ void Composer::set_up() {
 }
 
 ComposedStory Composer::run() {
+  begin();
+  advance(std::nullopt);
+  return finish();
+}
+
+void Composer::begin() {
   set_up();
-  std::size_t p = 0;
+  p_ = 0;
   if (resume_) {
     if (!plain_) {
       abandoned_ = true;
-      return {};
+      return;
     }
-    p = resume_at(*resume_);
+    p_ = resume_at(*resume_);
   }
-  while (p < ranges_.size() && !overset_ && !abandoned_) {
-    if (settles(p)) {
-      take_tail(p);
+}
+
+// A resumed composition of paragraphs that depend on nothing but where they
+// start may stop before any paragraph: the frames before the position are
+// done. Not when one of them holds no line, as its text range would come
+// from the overset offset, which is known only at the end.
+bool Composer::may_stop() const {
+  if (!resume_ || !plain_ || counter_ != 0 || st_.frame > frames_.size() || st_.span_region || st_.split_region)
+    return false;
+  for (std::size_t i = 0; i < st_.frame; ++i)
+    if (frames_[i].lines.empty()) return false;
+  return true;
+}
+
+bool Composer::advance(std::optional<std::size_t> reach) {
+  while (p_ < ranges_.size() && !overset_ && !abandoned_) {
+    if (reach && st_.frame > *reach && may_stop()) return true;
+    if (settles(p_)) {
+      take_tail(p_);
+      p_ = ranges_.size();
       break;
     }
-    if (place_moved_paragraph(p)) {
-      ++p;
+    if (place_moved_paragraph(p_)) {
+      ++p_;
       continue;
     }
     if (st_.frame >= slots_.size()) {
       if (span_trial_active(balance_)) {
         if (std::optional<std::size_t> q = balance_failed()) {
-          p = *q;
+          p_ = *q;
           continue;
         }
       }
-      overset_ = ranges_[p].first;
+      overset_ = ranges_[p_].first;
       break;
     }
-    const std::optional<std::size_t> restart = compose_paragraph(p);
-    p = restart ? *restart : p + 1;
+    const std::optional<std::size_t> restart = compose_paragraph(p_);
+    p_ = restart ? *restart : p_ + 1;
   }
+  return false;
+}
+
+ComposedStory Composer::head() const {
+  ComposedStory out;
+  out.partial = true;
+  const std::size_t done = std::min(st_.frame, frames_.size());
+  out.frames.assign(frames_.begin(), frames_.begin() + static_cast<std::ptrdiff_t>(done));
+  FrameFinishInput finishing;
+  finishing.slots = slots_;
+  finishing.flags = flags_;
+  finishing.story = &story_;
+  finishing.first_frame = finish_first_;
+  finishing.end_frame = std::min(done, finish_end_);
+  finish_frames(out.frames, finishing);
+  out.styles = prep_.styles.styles;
+  out.faces.assign(faces_.entries().begin(), faces_.entries().end());
+  out.story = story_.id;
+  out.rev = story_.rev;
+  out.text_length = story_.text.size();
+  return out;
+}
+
+ComposedStory Composer::finish() {
   if (abandoned_) return {};
   place_notes_in_frames(notes_, d_, story_, frames_);
   FrameFinishInput finishing;
@@ -1172,13 +1240,20 @@ MadeRects unfinished_rects(const std::vector<ColorRect>& rects) {
 std::size_t Composer::resume_at(const ResumePoint& r) {
   const CompositionTrail& trail = *r.trail;
   const ComposedStory& before = *r.before;
-  if (trail.starts.empty() || before.frames.size() != frames_.size()) {
+  // An earlier composition that stopped at a reach holds the frames before
+  // where it stopped.
+  if (trail.starts.empty() || before.frames.size() > frames_.size() ||
+      (!before.partial && before.frames.size() != frames_.size())) {
     abandoned_ = true;
     return 0;
   }
   const std::size_t p = std::min({r.first, trail.starts.size() - 1, ranges_.size()});
   const ParagraphStart& start = trail.starts[p];
   const std::size_t f = start.frame;
+  if (before.partial && f >= before.frames.size()) {
+    abandoned_ = true;
+    return 0;
+  }
   if (f < frames_.size() && !finish_leaves_alone(before.frames[f], slots_[f])) {
     abandoned_ = true;
     return 0;
@@ -1217,9 +1292,9 @@ std::size_t Composer::resume_at(const ResumePoint& r) {
 // Paragraph p of the tail starts where it started before: from here on the
 // composition is the earlier one.
 bool Composer::settles(std::size_t p) const {
-  if (!resume_ || p < resume_->tail || p <= resumed_at_) return false;
-  const auto old = static_cast<std::size_t>(static_cast<std::int64_t>(p) - resume_->paragraph_shift);
-  const std::vector<ParagraphStart>& starts = resume_->trail->starts;
+  if (!tail_ || p < tail_->tail || p <= resumed_at_) return false;
+  const auto old = static_cast<std::size_t>(static_cast<std::int64_t>(p) - tail_->paragraph_shift);
+  const std::vector<ParagraphStart>& starts = tail_->trail->starts;
   if (old >= starts.size()) return false;
   const ParagraphStart& then = starts[old];
   if (st_.frame >= frames_.size() || !same_position(st_, then)) return false;
@@ -1232,14 +1307,15 @@ bool Composer::settles(std::size_t p) const {
   };
   if (frame.lines.size() != then.lines || frame.rects.size() != then.rects || shading_in(frame) != then.shading)
     return false;
-  const ComposedFrame& was = resume_->before->frames[st_.frame];
+  if (st_.frame >= tail_->before->frames.size()) return false;
+  const ComposedFrame& was = tail_->before->frames[st_.frame];
   const std::size_t shading = shading_in(was);
   return finish_leaves_alone(was, slots_[st_.frame]) && then.shading <= shading &&
          then.rects - then.shading <= was.rects.size() - shading;
 }
 
 void Composer::take_tail(std::size_t p) {
-  const ResumePoint& r = *resume_;
+  const ResumePoint& r = *tail_;
   const ComposedStory& before = *r.before;
   const auto old = static_cast<std::size_t>(static_cast<std::int64_t>(p) - r.paragraph_shift);
   const ParagraphStart& then = r.trail->starts[old];
@@ -1320,9 +1396,9 @@ void Composer::note_movable(const ParagraphRun& run) {
 // one on a page of the same side, and fits there whole; otherwise nothing
 // is changed and the paragraph is composed.
 bool Composer::place_moved_paragraph(std::size_t p) {
-  if (!resume_ || p < resume_->tail || p <= resumed_at_ || p >= ranges_.size()) return false;
+  if (!tail_ || p < tail_->tail || p <= resumed_at_ || p >= ranges_.size()) return false;
   if (flags_[p].start_in_next_column || flags_[p].break_after_lines) return false;
-  const ResumePoint& r = *resume_;
+  const ResumePoint& r = *tail_;
   const auto old = static_cast<std::size_t>(static_cast<std::int64_t>(p) - r.paragraph_shift);
   const std::vector<ParagraphStart>& starts = r.trail->starts;
   if (old >= starts.size() || !starts[old].movable || st_.list_counter != starts[old].list_counter) return false;
@@ -1412,6 +1488,92 @@ ComposedStory compose_into_slots(const doc::Document& document, const doc::Story
                                  fonts::FontDatabase& fonts) {
   Composer composer(document, story, slots, options, fonts);
   return composer.run();
+}
+
+namespace {
+
+// The composer of a resumed composition with everything it reads, kept
+// while the composition is stopped at a reach.
+class ComposerRun final : public StoppedComposition {
+ public:
+  // A run that may stop keeps a copy of the document (its records are
+  // shared), as the caller's may be gone when it goes on.
+  ComposerRun(const doc::Document& document, StoryId id, TrailInputs inputs, const ComposeOptions& options,
+              fonts::FontDatabase& fonts, std::shared_ptr<const ResumeSources> sources, bool may_stop)
+      : copy_(may_stop ? std::optional<doc::Document>(document) : std::nullopt),
+        document_(copy_ ? *copy_ : document),
+        inputs_(std::move(inputs)),
+        options_(options),
+        sources_(std::move(sources)),
+        composer_(document_, *document_.stories.at(id), *inputs_.slots, options_, fonts, &sources_->head_point,
+                  &sources_->tail_point) {}
+
+  // The first stage: none when the sources cannot be resumed from.
+  std::optional<TracedComposition> start(std::optional<std::size_t> reach) {
+    composer_.begin();
+    if (composer_.abandoned()) return std::nullopt;
+    return stage(reach);
+  }
+
+  TracedComposition go_on(std::optional<std::uint64_t> reach_frame) override {
+    const std::optional<std::size_t> reach = slot_index(*inputs_.slots, reach_frame);
+    if (last_ && (done_ || (reach && last_->result->frames.size() > *reach))) {
+      TracedComposition out = *last_;
+      if (!done_) out.rest = shared_from_this();
+      return out;
+    }
+    return stage(reach);
+  }
+
+ private:
+  TracedComposition stage(std::optional<std::size_t> reach) {
+    const bool stopped = composer_.advance(reach);
+    TracedCore core;
+    if (stopped) {
+      core.story = composer_.head();
+      core.starts = composer_.starts_so_far();
+      core.same_format = composer_.same_format();
+      core.resumable = true;
+    } else {
+      core.story = composer_.finish();
+      if (composer_.abandoned()) {
+        done_ = true;
+        last_ = TracedComposition{};
+        return {};  // the caller composes whole
+      }
+      core.abandoned = composer_.abandoned();
+      core.resumable = composer_.resumable();
+      core.starts = composer_.take_starts();
+      core.same_format = composer_.take_same_format();
+    }
+    TracedComposition out = traced_result(std::move(core), inputs_, true);
+    last_ = out;  // without itself: no cycle
+    done_ = !stopped;
+    if (stopped) out.rest = shared_from_this();
+    return out;
+  }
+
+  std::optional<TracedComposition> last_;
+  bool done_ = false;
+
+  const std::optional<doc::Document> copy_;
+  const doc::Document& document_;
+  const TrailInputs inputs_;
+  const ComposeOptions options_;
+  const std::shared_ptr<const ResumeSources> sources_;
+  Composer composer_;
+};
+
+}  // namespace
+
+TracedComposition compose_resumed(const doc::Document& document, StoryId story, const TrailInputs& inputs,
+                                  const ComposeOptions& options, fonts::FontDatabase& fonts,
+                                  std::shared_ptr<const ResumeSources> sources, std::optional<std::size_t> reach) {
+  auto run =
+      std::make_shared<ComposerRun>(document, story, inputs, options, fonts, std::move(sources), reach.has_value());
+  std::optional<TracedComposition> first = run->start(reach);
+  if (!first || !first->result) return {};
+  return std::move(*first);
 }
 
 TracedCore compose_into_slots_traced(const doc::Document& document, const doc::Story& story,

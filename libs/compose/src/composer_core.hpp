@@ -30,6 +30,34 @@ TracedCore compose_into_slots_traced(const doc::Document& document, const doc::S
                                      std::span<const FrameSlot> slots, const ComposeOptions& options,
                                      fonts::FontDatabase& fonts, const ResumePoint* resume);
 
+// What a resumed composition reads of earlier ones of its story: `head`
+// gives the frames and the position before the first changed paragraph,
+// `tail` (the latest whole composition) what the paragraphs after the
+// edits settle into and take over. Both points are found against the story
+// now; they are one composition when the latest is whole.
+struct ResumeSources {
+  TracedComposition head, tail;
+  ResumePoint head_point, tail_point;
+};
+
+// What a composition's trail is made of besides its starts.
+struct TrailInputs {
+  std::shared_ptr<const doc::Story> story;
+  std::shared_ptr<const std::vector<FrameSlot>> slots;
+  std::optional<FrameChainInputs> chain_inputs;
+};
+
+// The composition of a core with its trail (none when it cannot be resumed
+// from).
+TracedComposition traced_result(TracedCore core, const TrailInputs& inputs, bool resumed);
+
+// A resumed composition that stops, with a reach, where a paragraph would
+// start past frame `reach`, and is kept to go on (`rest`). The result is
+// none when the sources cannot be resumed from.
+TracedComposition compose_resumed(const doc::Document& document, StoryId story, const TrailInputs& inputs,
+                                  const ComposeOptions& options, fonts::FontDatabase& fonts,
+                                  std::shared_ptr<const ResumeSources> sources, std::optional<std::size_t> reach);
+
 // The one slot of a text set inside a host frame (a note, a table cell):
 // default frame options, the host's page and frame, and a content box of
 // the given width and height at the origin.

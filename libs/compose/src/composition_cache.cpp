@@ -3,6 +3,7 @@
 // two compositions frame by frame.
 #include "qw/compose/composition_cache.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -377,8 +378,47 @@ StoryKey story_base_key(const doc::Document& d, StoryId id) {
   return key;
 }
 
-ComposedStoryRef compose_story_cached(CompositionCache& cache, const doc::Document& d, StoryId id,
-                                      std::optional<std::uint64_t> page) {
+namespace {
+
+bool holds_frame(const ComposedStory& story, std::uint64_t frame) {
+  return std::any_of(story.frames.begin(), story.frames.end(),
+                     [&](const ComposedFrame& f) { return f.frame_id == frame; });
+}
+
+// Puts a composition into the entry; the latest whole one goes with it
+// while it is partial.
+void store(CachedStory& entry, TracedComposition composed, ComposedStoryRef whole,
+           std::shared_ptr<const CompositionTrail> whole_trail) {
+  entry.result = composed.result;
+  entry.trail = std::move(composed.trail);
+  entry.rest = std::move(composed.rest);
+  if (entry.rest) {
+    entry.whole = std::move(whole);
+    entry.whole_trail = std::move(whole_trail);
+  } else {
+    entry.whole = entry.result;
+    entry.whole_trail = entry.trail;
+  }
+}
+
+// The stopped composition of an entry composed on until it holds `frame`
+// (to its end without one), stored in the entry it came from while that
+// entry still holds it; none when it had to be abandoned.
+ComposedStoryRef go_on_with(CompositionCache& cache, const StoryMapKey& map_key,
+                            const std::shared_ptr<StoppedComposition>& rest, std::optional<std::uint64_t> frame) {
+  std::lock_guard own(rest->lock);
+  TracedComposition next = rest->go_on(frame);
+  if (!next.result) return nullptr;
+  ComposedStoryRef result = next.result;
+  std::lock_guard guard(cache.stories_lock);
+  auto hit = cache.stories.find(map_key);
+  if (hit != cache.stories.end() && hit->second.rest == rest)
+    store(hit->second, std::move(next), hit->second.whole, hit->second.whole_trail);
+  return result;
+}
+
+ComposedStoryRef compose_cached(CompositionCache& cache, const doc::Document& d, StoryId id,
+                                std::optional<std::uint64_t> page, std::optional<std::uint64_t> frame) {
   auto found = d.stories.find(id);
   if (found == d.stories.end()) {
     auto empty = std::make_shared<ComposedStory>();
@@ -388,18 +428,24 @@ ComposedStoryRef compose_story_cached(CompositionCache& cache, const doc::Docume
   MarkerScan scan;
   StoryKey key = full_key(d, *found->second, page, scan);
   const StoryMapKey map_key{id.value, page};
-  TracedComposition earlier;
+  TracedComposition earlier, whole;
+  std::shared_ptr<StoppedComposition> rest;
   {
     std::lock_guard guard(cache.stories_lock);
     ++cache.clock;
     auto hit = cache.stories.find(map_key);
     if (hit != cache.stories.end() && hit->second.key.values == key.values) {
       hit->second.last_use = cache.clock;
-      return hit->second.result;
+      if (!hit->second.rest || (frame && holds_frame(*hit->second.result, *frame))) return hit->second.result;
+      rest = hit->second.rest;
+    } else if (hit != cache.stories.end() && hit->second.trail && same_but_story(hit->second.key.values, key.values)) {
+      earlier = TracedComposition{hit->second.result, hit->second.trail, false, nullptr};
+      whole = TracedComposition{hit->second.whole, hit->second.whole_trail, false, nullptr};
     }
-    if (hit != cache.stories.end() && hit->second.trail && same_but_story(hit->second.key.values, key.values))
-      earlier = TracedComposition{hit->second.result, hit->second.trail};
   }
+  // The same document state, composed only part of the way: on from there.
+  if (rest)
+    if (ComposedStoryRef result = go_on_with(cache, map_key, rest, frame)) return result;
 
   const bool has_xrefs = !found->second->xrefs.empty();
   const bool provisional =
@@ -418,7 +464,9 @@ ComposedStoryRef compose_story_cached(CompositionCache& cache, const doc::Docume
   // Only a page-less composition that reads nothing of other stories or
   // pages resumes from the earlier one.
   const bool may_resume = !page && !scan.section && !scan.variables && !has_xrefs && earlier.trail;
-  TracedComposition composed = compose_story_traced(d, id, options, may_resume ? &earlier : nullptr);
+  TracedComposition composed =
+      compose_story_traced(d, id, options, may_resume ? &earlier : nullptr, may_resume ? &whole : nullptr,
+                           may_resume && !provisional ? frame : std::nullopt);
   earlier = {};
   if (composed.resumed) cache.resumed.fetch_add(1, std::memory_order_relaxed);
   ComposedStoryRef result = composed.result;
@@ -434,13 +482,27 @@ ComposedStoryRef compose_story_cached(CompositionCache& cache, const doc::Docume
     }
     auto [slot, inserted] = cache.stories.try_emplace(map_key);
     if (!inserted) replaced = std::move(slot->second);
-    slot->second = CachedStory{std::move(key), result, cache.clock, std::move(composed.trail)};
+    slot->second.key = std::move(key);
+    slot->second.last_use = cache.clock;
+    store(slot->second, std::move(composed), whole.result, whole.trail);
   }
   if (!page && replaced) {
     std::lock_guard guard(cache.previous_lock);
     cache.previous[id.value] = PreviousComposition{std::move(replaced->key.values), std::move(replaced->result)};
   }
   return result;
+}
+
+}  // namespace
+
+ComposedStoryRef compose_story_cached(CompositionCache& cache, const doc::Document& d, StoryId id,
+                                      std::optional<std::uint64_t> page) {
+  return compose_cached(cache, d, id, page, std::nullopt);
+}
+
+ComposedStoryRef compose_story_through(CompositionCache& cache, const doc::Document& d, StoryId id,
+                                       std::uint64_t frame) {
+  return compose_cached(cache, d, id, std::nullopt, frame);
 }
 
 Rc<AnchorPageMap> get_anchor_page_map(CompositionCache& cache, const doc::Document& d) {

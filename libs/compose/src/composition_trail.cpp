@@ -86,8 +86,9 @@ std::vector<bool> same_formats_as_previous(const SharedList<doc::ParaFormat>& pa
 
 std::optional<ResumePoint> find_resume_point(const ComposedStory& before, const CompositionTrail& trail,
                                              const doc::Story& now, const std::vector<FrameSlot>& slots) {
+  // A composition stopped at a reach holds fewer frames than the chain.
   if (!trail.story || !trail.slots || (trail.slots.get() != &slots && *trail.slots != slots) ||
-      before.frames.size() != slots.size())
+      before.frames.size() > slots.size() || (!before.partial && before.frames.size() != slots.size()))
     return std::nullopt;
   const doc::Story& was = *trail.story;
   if (was.frames != now.frames || was.direction != now.direction || was.vertical != now.vertical)
@@ -202,8 +203,32 @@ bool same_position(const ComposerState& a, const ParagraphStart& b) {
                             a.last_model_offset == b.last_model_offset && a.pending_space == b.pending_space);
 }
 
+std::optional<std::size_t> slot_index(const std::vector<FrameSlot>& slots, std::optional<std::uint64_t> frame) {
+  if (!frame) return std::nullopt;
+  for (std::size_t i = 0; i < slots.size(); ++i)
+    if (slots[i].frame_id == *frame) return i;
+  return std::nullopt;
+}
+
+TracedComposition traced_result(TracedCore core, const TrailInputs& inputs, bool resumed) {
+  TracedComposition out;
+  out.result = std::make_shared<const ComposedStory>(std::move(core.story));
+  out.resumed = resumed;
+  if (core.resumable) {
+    auto trail = std::make_shared<CompositionTrail>();
+    trail->story = inputs.story;
+    trail->slots = inputs.slots;
+    trail->chain_inputs = inputs.chain_inputs;
+    trail->starts = std::move(core.starts);
+    trail->same_format = std::move(core.same_format);
+    out.trail = std::move(trail);
+  }
+  return out;
+}
+
 TracedComposition compose_story_traced(const doc::Document& d, StoryId id, const ComposeOptions& options,
-                                       const TracedComposition* before) {
+                                       const TracedComposition* before, const TracedComposition* base,
+                                       std::optional<std::uint64_t> reach_frame) {
   auto found = d.stories.find(id);
   if (found == d.stories.end()) {
     auto empty = std::make_shared<ComposedStory>();
@@ -216,32 +241,37 @@ TracedComposition compose_story_traced(const doc::Document& d, StoryId id, const
   if (before && before->trail && before->trail->chain_inputs == inputs) chain = before->trail->slots;
   if (!chain) chain = std::make_shared<const std::vector<FrameSlot>>(build_frame_chain(d, id));
   const std::vector<FrameSlot>& slots = *chain;
+  TrailInputs trail_inputs{found->second.ptr(), chain, std::nullopt};
+  if (std::none_of(slots.begin(), slots.end(), [](const FrameSlot& s) { return s.on_path; }))
+    trail_inputs.chain_inputs = std::move(inputs);
   fonts::FontDatabase& fonts = fonts::font_database();
-  std::optional<ResumePoint> point;
-  if (before && before->result && before->trail)
-    point = find_resume_point(*before->result, *before->trail, story, slots);
-  TracedCore core;
-  bool resumed = false;
-  if (point) {
-    core = compose_into_slots_traced(d, story, slots, options, fonts, &*point);
-    resumed = !core.abandoned;
-  }
-  if (!resumed) core = compose_into_slots_traced(d, story, slots, options, fonts, nullptr);
+  const std::optional<std::size_t> reach = slot_index(slots, reach_frame);
 
-  TracedComposition out;
-  out.result = std::make_shared<const ComposedStory>(std::move(core.story));
-  out.resumed = resumed;
-  if (core.resumable) {
-    auto trail = std::make_shared<CompositionTrail>();
-    trail->story = found->second.ptr();
-    trail->slots = std::move(chain);
-    if (std::none_of(slots.begin(), slots.end(), [](const FrameSlot& s) { return s.on_path; }))
-      trail->chain_inputs = std::move(inputs);
-    trail->starts = std::move(core.starts);
-    trail->same_format = std::move(core.same_format);
-    out.trail = std::move(trail);
+  // The whole composition paragraphs after the edits settle into: `before`
+  // itself unless it stopped at a reach.
+  const TracedComposition* whole = before && before->result && before->result->partial ? base : before;
+  auto point_of = [&](const TracedComposition* c) -> std::optional<ResumePoint> {
+    if (!c || !c->result || !c->trail) return std::nullopt;
+    return find_resume_point(*c->result, *c->trail, story, slots);
+  };
+  const std::optional<ResumePoint> tail_point =
+      whole && whole->result && !whole->result->partial ? point_of(whole) : std::nullopt;
+  if (tail_point) {
+    // First from the latest composition; should it not serve (the edit lies
+    // past where it stopped), from the whole one.
+    for (const TracedComposition* head : {before, whole}) {
+      const std::optional<ResumePoint> head_point = head == whole ? tail_point : point_of(head);
+      if (!head_point) continue;
+      auto sources = std::make_shared<ResumeSources>(ResumeSources{*head, *whole, *head_point, *tail_point});
+      sources->head.rest.reset();
+      sources->tail.rest.reset();
+      TracedComposition out = compose_resumed(d, id, trail_inputs, options, fonts, std::move(sources), reach);
+      if (out.result) return out;
+      if (head == whole) break;
+    }
   }
-  return out;
+  TracedCore core = compose_into_slots_traced(d, story, slots, options, fonts, nullptr);
+  return traced_result(std::move(core), trail_inputs, false);
 }
 
 }  // namespace qw::compose

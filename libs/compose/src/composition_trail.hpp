@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -127,16 +128,44 @@ std::optional<ResumePoint> find_resume_point(const ComposedStory& before, const 
 // while a region is open.
 bool same_position(const ComposerState& now, const ParagraphStart& then);
 
+struct TracedComposition;
+
+// A resumed composition stopped once it had set the frames up to a reach:
+// the composer with everything it reads (its own copy of the document's
+// records, the frame chain, the earlier compositions), to go on from where
+// it stopped. One thread at a time goes on with it, holding `lock`.
+class StoppedComposition : public std::enable_shared_from_this<StoppedComposition> {
+ public:
+  virtual ~StoppedComposition() = default;
+  // Composes on until the frames up to the frame item `reach` are set, or
+  // to the end without a reach: a composition stopped again, or the whole
+  // one. Its result is none when the composition had to be abandoned (the
+  // caller composes whole).
+  virtual TracedComposition go_on(std::optional<std::uint64_t> reach) = 0;
+  std::mutex lock;
+};
+
 struct TracedComposition {
+  // Partial when `rest` is set: the frames before where it stopped.
   ComposedStoryRef result;
   CompositionTrailRef trail;  // none when a later composition cannot resume from this one
   bool resumed = false;       // it resumed from the earlier composition
+  std::shared_ptr<StoppedComposition> rest;
 };
 
 // The story composed through its frame chain; resumed from `before` (an
 // earlier composition of the same story in an otherwise equal document)
-// where that gives the same result, else composed whole.
+// where that gives the same result, else composed whole. When `before`
+// stopped at a reach, `base` is the latest whole composition: the frames
+// and the position before the edit come from `before`, what follows the
+// edits settles into `base` and takes its lines. With a `reach` (a frame
+// item of the story) a resumed composition may stop once the frames up to
+// that one are set.
 TracedComposition compose_story_traced(const doc::Document& document, StoryId story, const ComposeOptions& options,
-                                       const TracedComposition* before);
+                                       const TracedComposition* before, const TracedComposition* base = nullptr,
+                                       std::optional<std::uint64_t> reach = std::nullopt);
+
+// The index of frame item `frame` in the chain; none when it is not there.
+std::optional<std::size_t> slot_index(const std::vector<FrameSlot>& slots, std::optional<std::uint64_t> frame);
 
 }  // namespace qw::compose

@@ -6,6 +6,7 @@
 // changed since the composition before the edit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -123,6 +124,59 @@ Outcome check_edit_sequence(StoryPages& pages, std::uint64_t seed, std::size_t e
   return outcome;
 }
 
+// The first frames of a composition, as one stopped after them holds them.
+ComposedStory first_frames(const ComposedStory& whole, std::size_t n) {
+  ComposedStory part = whole;
+  part.frames.resize(std::min(n, part.frames.size()));
+  part.overset.reset();
+  part.partial = true;
+  return part;
+}
+
+// As check_edit_sequence, with the story read part of the way after most
+// edits, as a drawing of one frame reads it: what is answered is the whole
+// cold composition or its first frames, and reading on (a later frame, or
+// everything) gives the rest of it. Counts the partial answers.
+std::size_t check_partial_reads(StoryPages& pages, std::uint64_t seed, std::size_t edits) {
+  std::mt19937_64 rng(seed);
+  CompositionCacheRef cache = make_composition_cache();
+  const StoryId id(1);
+  std::size_t partial = 0;
+  (void)compose_story_cached(*cache, pages.d, id);
+  for (std::size_t n = 0; n < edits; ++n) {
+    doc::Story& story = pages.d.stories[id].mut();
+    const std::string edit = random_edit(story, rng);
+    doc::bump_rev(story);
+    SCOPED_TRACE(fmt::format("seed {} edit {}: {}", seed, n, edit));
+    const ComposedStory cold = compose_story(pages.d, id, {});
+    const std::vector<std::uint64_t>& frames = pages.d.stories.at(id)->frames;
+    // Up to three reads, each further on or whole.
+    std::size_t from = 0;
+    for (int read = 0; read < 3; ++read) {
+      const bool whole = rng() % 4 == 0;
+      const std::size_t at = from + rng() % (frames.size() - from);
+      const ComposedStoryRef now =
+          whole ? compose_story_cached(*cache, pages.d, id) : compose_story_through(*cache, pages.d, id, frames[at]);
+      const std::string d = composition_difference(*now, now->partial ? first_frames(cold, now->frames.size()) : cold);
+      EXPECT_TRUE(d.empty()) << (whole ? "whole read: " : "read through frame ") << at << ": " << d;
+      if (!d.empty()) return partial;
+      if (now->partial) {
+        ++partial;
+        EXPECT_FALSE(whole) << "a whole read is answered in whole";
+        EXPECT_TRUE(std::any_of(now->frames.begin(), now->frames.end(),
+                                [&](const ComposedFrame& f) { return f.frame_id == frames[at]; }))
+            << "the frame read is there";
+      }
+      if (whole || !now->partial) break;
+      from = at;
+    }
+  }
+  // The last state read whole.
+  const std::string d = composition_difference(*compose_story_cached(*cache, pages.d, id), compose_story(pages.d, id, {}));
+  EXPECT_TRUE(d.empty()) << d;
+  return partial;
+}
+
 // A long story threaded through five frames over two pages: two columns, a
 // text wrap, paragraphs with rules, shading and space around them, a frame
 // justified to its centre and one with column rules.
@@ -204,6 +258,18 @@ TEST(IncrementalCompose, RandomEditsMatchColdComposition) {
       EXPECT_EQ(o.resumed, 0u);
     }
   }
+}
+
+TEST(IncrementalCompose, CompositionsReadPartWayAreThoseOfTheWholeStory) {
+  std::size_t partial = 0;
+  for (const auto& [name, build] : std::vector<std::pair<std::string, std::function<void(StoryPages&)>>>{
+           {"threaded", build_threaded}, {"pages", build_pages}}) {
+    SCOPED_TRACE(name);
+    StoryPages pages(4);
+    build(pages);
+    partial += check_partial_reads(pages, 0x9A27, 80);
+  }
+  EXPECT_GT(partial, 10u) << "edits that move later lines stop at the frame read";
 }
 
 // Texts are compared a block of bytes at a time: the first difference is

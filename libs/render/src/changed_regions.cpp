@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "qw/doc/bounds.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
 
 namespace qw::render {
@@ -166,9 +167,28 @@ const doc::Story* find_story(const doc::Document& doc, StoryId id) {
 
 }  // namespace
 
+namespace {
+
+// Which of a document's frames have their redraw box in view.
+class ShownFrames {
+ public:
+  ShownFrames(const doc::Document& d, const ShownRegion& shown) : d_(d), shown_(shown) {}
+  bool operator()(std::uint64_t frame) const {
+    const std::optional<ChangedRegion> box = frame_redraw_box(d_, ItemId{frame});
+    return box && box->kind == doc::SpreadRef::Kind::kDoc && shown_(*box);
+  }
+
+ private:
+  const doc::Document& d_;
+  const ShownRegion& shown_;
+};
+
+}  // namespace
+
 std::optional<std::vector<ChangedRegion>> compute_changed_regions(const doc::Document& before,
                                                                   const doc::Document& now,
-                                                                  compose::CompositionCache* cache) {
+                                                                  compose::CompositionCache* cache,
+                                                                  const ShownRegion* shown) {
   if (&before == &now) return std::vector<ChangedRegion>{};
   if (!document_wide_unchanged(before, now)) return std::nullopt;
 
@@ -194,12 +214,30 @@ std::optional<std::vector<ChangedRegion>> compute_changed_regions(const doc::Doc
     const doc::Story* new_story = find_story(now, id);
     if ((old_story ? old_story->notes.size() : 0) != (new_story ? new_story->notes.size() : 0)) return std::nullopt;
 
+    // In a view: the story's last frame there (in either snapshot), or
+    // nothing to ask when none is there.
+    std::optional<ShownFrames> shown_before, shown_now;
+    std::optional<std::uint64_t> reach;
+    if (shown) {
+      shown_before.emplace(before, *shown);
+      shown_now.emplace(now, *shown);
+      bool any = false;
+      if (old_story)
+        for (std::uint64_t frame : old_story->frames) any = any || (*shown_before)(frame);
+      if (new_story)
+        for (std::uint64_t frame : new_story->frames)
+          if ((*shown_now)(frame)) reach = frame;
+      if (!any && !reach) continue;
+    }
     compose::ComposedStoryRef old_composition, new_composition;
     if (cache && both) old_composition = compose::peek_composed_story(*cache, before, id).value_or(nullptr);
-    if (old_composition) new_composition = compose::compose_story_cached(*cache, now, id);
+    if (old_composition)
+      new_composition = reach ? compose::compose_story_through(*cache, now, id, *reach)
+                              : compose::compose_story_cached(*cache, now, id);
     if (new_composition) {
       const std::vector<std::uint64_t> frames = compose::changed_frames(*old_composition, *new_composition);
       for (std::uint64_t frame : frames) {
+        if (shown && !(*shown_before)(frame) && !(*shown_now)(frame)) continue;
         if (doc::locate_item_by_id(before, ItemId{frame})) out.add_frame(before, frame);
         if (!out.failed && doc::locate_item_by_id(now, ItemId{frame})) out.add_frame(now, frame);
         if (out.failed) return std::nullopt;
@@ -211,7 +249,9 @@ std::optional<std::vector<ChangedRegion>> compute_changed_regions(const doc::Doc
     const std::pair<const doc::Story*, const doc::Document*> sides[] = {{old_story, &before}, {new_story, &now}};
     for (const auto& [story, doc] : sides) {
       if (!story) continue;
+      const std::optional<ShownFrames>& in_view = doc == &before ? shown_before : shown_now;
       for (std::uint64_t frame : story->frames) {
+        if (in_view && !(*in_view)(frame)) continue;
         out.add_frame(*doc, frame);
         if (out.failed) return std::nullopt;
       }
@@ -236,26 +276,15 @@ std::optional<Box> item_redraw_box(const doc::Item& item) {
 Box item_repaint_bounds(const doc::Item& item) { return repaint_bounds(item, 0); }
 
 std::optional<ChangedRegion> frame_redraw_box(const doc::Document& doc, ItemId id) {
-  using Kind = doc::SpreadRef::Kind;
-  for (Kind kind : {Kind::kDoc, Kind::kParent}) {
-    const auto& list = doc::spread_list(doc, kind);
-    for (std::size_t s = 0; s < list.size(); ++s) {
-      std::vector<std::size_t> path;
-      if (!doc::find_item_index_path(list[s]->items, id, path)) continue;
-      if (path.empty() || path[0] >= list[s]->items.size()) return std::nullopt;
-      const doc::Item* item = &*list[s]->items[path[0]];
-      for (std::size_t k = 1; k < path.size(); ++k) {
-        const auto* group = item->content.group();
-        if (!group || path[k] >= group->items.size()) return std::nullopt;
-        item = &*group->items[path[k]];
-      }
-      const doc::ItemLocation location{doc::SpreadRef{kind, s}, path};
-      const Box box = carry(item_repaint_bounds(*item), doc::item_parent_transform(doc, location));
-      const double h = std::fmax(box.width(), box.height()) * 0.1 + 24;
-      return ChangedRegion{kind, s, box.x0 - h, box.y0 - 24, box.x1 + h, box.y1 + 24};
-    }
-  }
-  return std::nullopt;
+  // Found through the document's item index: a keystroke in a long story
+  // asks for the box of every later frame.
+  const std::optional<doc::ItemLocation> location = doc::item_index(doc)->locate(id);
+  if (!location || location->path.empty()) return std::nullopt;
+  const doc::Item* item = doc::item_at(doc, *location);
+  if (item == nullptr) return std::nullopt;
+  const Box box = carry(item_repaint_bounds(*item), doc::item_parent_transform(doc, *location));
+  const double h = std::fmax(box.width(), box.height()) * 0.1 + 24;
+  return ChangedRegion{location->spread.kind, location->spread.index, box.x0 - h, box.y0 - 24, box.x1 + h, box.y1 + 24};
 }
 
 std::vector<StoryId> collect_text_frame_story_ids(const doc::Item& item) {

@@ -81,13 +81,20 @@ PaintParams tile_params(const PaintParams& paint, const DrawEnv& env) {
   return p;
 }
 
+// The composition of a frame's story, asked once per story and drawing
+// unless it stopped before that frame.
 compose::ComposedStoryRef story_for(PageRenderer& renderer, const PageDrawParams& params, StoryId story,
-                                    const ParentInstance& instance) {
+                                    const ParentInstance& instance, std::uint64_t frame) {
   const PageRenderer::StoryKey key{story, instance.parent, instance.parent ? instance.page_index : 0};
-  if (auto it = renderer.stories.find(key); it != renderer.stories.end()) return it->second;
+  auto it = renderer.stories.find(key);
+  if (it != renderer.stories.end() &&
+      (!it->second || !it->second->partial ||
+       std::any_of(it->second->frames.begin(), it->second->frames.end(),
+                   [&](const compose::ComposedFrame& f) { return f.frame_id == frame; })))
+    return it->second;
   compose::ComposedStoryRef composed;
-  if (params.composer && *params.composer) composed = (*params.composer)(params.document(), story, instance);
-  renderer.stories.emplace(key, composed);
+  if (params.composer && *params.composer) composed = (*params.composer)(params.document(), story, instance, frame);
+  renderer.stories.insert_or_assign(key, composed);
   return composed;
 }
 
@@ -95,7 +102,7 @@ void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDraw
                        const doc::Item& item, const doc::TextFrame& text, const Transform& item_xf,
                        const ParentInstance& instance, const std::optional<Box>& bounds,
                        const PathRef& item_path) {
-  const compose::ComposedStoryRef story = story_for(renderer, params, text.story, instance);
+  const compose::ComposedStoryRef story = story_for(renderer, params, text.story, instance, item.id.value);
   if (!story) return;
   const compose::ComposedFrame* frame = nullptr;
   for (const compose::ComposedFrame& f : story->frames)

@@ -108,14 +108,14 @@ std::uint16_t read_render_thread_count() {
 }
 
 StoryComposer cached_story_composer(compose::CompositionCache& cache) {
-  return [&cache](const doc::Document& document, StoryId story, const ParentInstance& instance) {
-    return compose::compose_story_cached(cache, document, story,
-                                         instance.parent ? std::optional(instance.page_index) : std::nullopt);
+  return [&cache](const doc::Document& document, StoryId story, const ParentInstance& instance, std::uint64_t frame) {
+    if (instance.parent) return compose::compose_story_cached(cache, document, story, instance.page_index);
+    return compose::compose_story_through(cache, document, story, frame);
   };
 }
 
 StoryComposer uncached_story_composer() {
-  return [](const doc::Document& document, StoryId story, const ParentInstance& instance) {
+  return [](const doc::Document& document, StoryId story, const ParentInstance& instance, std::uint64_t) {
     compose::ComposeOptions options;
     options.page_given = instance.parent;
     options.page_index = instance.page_index;

@@ -275,9 +275,10 @@ TEST(SpreadDraw, StoriesAreComposedOncePerRasterisationAndParentPage) {
 
   std::vector<std::pair<std::uint64_t, ParentInstance>> calls;
   const StoryComposer base = uncached_story_composer();
-  const StoryComposer counting = [&](const doc::Document& doc, StoryId id, const ParentInstance& instance) {
+  const StoryComposer counting = [&](const doc::Document& doc, StoryId id, const ParentInstance& instance,
+                                     std::uint64_t frame) {
     calls.emplace_back(id.value, instance);
-    return base(doc, id, instance);
+    return base(doc, id, instance, frame);
   };
   auto r = single_threaded();
   const RenderTarget target{doc::SpreadRef::doc(1), Transform{}};

@@ -328,6 +328,11 @@ struct ComposedStory {
   std::uint64_t story = 0;
   std::uint64_t rev = 0;
   std::uint64_t text_length = 0;
+  // Only the frames before where a composition stopped at a reach (the
+  // frames a drawing asked for) are here, and the overset offset is not
+  // known. Only a reader that asked for such a composition gets one
+  // (compose_story_through); everyone else gets whole compositions.
+  bool partial = false;
   bool operator==(const ComposedStory&) const = default;
 };
 

@@ -14,8 +14,10 @@
 // reused while the entry lives.
 //
 // Thread safety: every part has its own lock and no code path holds two of
-// them; composition runs with no lock held. The interface thread, the render
-// worker and export threads use one cache at the same time.
+// them but a stopped composition going on, which holds its own lock and
+// then takes the story map's; composition runs with no map lock held. The
+// interface thread, the render worker and export threads use one cache at
+// the same time.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -41,12 +43,20 @@ struct StoryKey {
 // Where the composer stood before each paragraph of a composition: a later
 // composition of the same story after an edit resumes from it.
 struct CompositionTrail;
+// A composition after an edit that stopped once it had set the frames a
+// drawing asked for, kept to go on when someone asks for more.
+class StoppedComposition;
 
 struct CachedStory {
   StoryKey key;
-  ComposedStoryRef result;
+  ComposedStoryRef result;  // partial while `rest` is set
   std::uint64_t last_use = 0;
   std::shared_ptr<const CompositionTrail> trail;  // none when the composition cannot be resumed from
+  std::shared_ptr<StoppedComposition> rest;
+  // The latest whole composition of the story with its trail: the result
+  // itself, or while it is partial the one its later paragraphs settle into.
+  ComposedStoryRef whole;
+  std::shared_ptr<const CompositionTrail> whole_trail;
 };
 
 struct PreviousComposition {
@@ -111,6 +121,17 @@ CompositionCacheRef make_composition_cache();
 // Never fails: a missing story gives an empty composition, not stored.
 ComposedStoryRef compose_story_cached(CompositionCache& cache, const doc::Document& document, StoryId story,
                                       std::optional<std::uint64_t> page = std::nullopt);
+
+// As compose_story_cached, for a reader of one frame of the story (a drawing
+// of that frame): a composition after an edit may stop once the frames up
+// to frame item `frame` are set, and that partial composition is answered
+// (ComposedStory::partial: the frames before where it stopped, which are
+// those of the whole composition). The rest is composed when anyone asks
+// for more, so that a keystroke in a long story composes only what is in
+// view. A stopped composition goes on under a lock of its own, taken before
+// the story map's.
+ComposedStoryRef compose_story_through(CompositionCache& cache, const doc::Document& document, StoryId story,
+                                       std::uint64_t frame);
 
 Rc<AnchorPageMap> get_anchor_page_map(CompositionCache& cache, const doc::Document& document);
 Rc<VariableContext> get_running_headers(CompositionCache& cache, const doc::Document& document);

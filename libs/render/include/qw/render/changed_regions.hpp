@@ -9,6 +9,7 @@
 // wrap, text that depends on other parts of the document) the answer is
 // that everything may have changed.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -31,10 +32,15 @@ struct ChangedRegion {
 // a changed story's text is boxed frame by frame where the cache still
 // holds its composition in `before` (`before` is never composed; `now` is
 // composed through the cache, where the next render finds it); without
-// one, every frame of the story is.
+// one, every frame of the story is. With `shown` only the regions it
+// answers true for (those in a view) are asked for: a changed story is
+// composed only through its last frame whose redraw box is shown, and the
+// boxes of frames that are not may be left out.
+using ShownRegion = std::function<bool(const ChangedRegion&)>;
 std::optional<std::vector<ChangedRegion>> compute_changed_regions(const doc::Document& before,
                                                                   const doc::Document& now,
-                                                                  compose::CompositionCache* cache);
+                                                                  compose::CompositionCache* cache,
+                                                                  const ShownRegion* shown = nullptr);
 
 // The area, in the coordinates of the item's parent, that the item can
 // paint; none when effects or text wrap reach beyond its geometry.

@@ -55,9 +55,11 @@ struct ParentInstance {
 };
 
 // Composes a story for drawing, as the composition cache does; the
-// parent-page instance gives the page whose numbers the text shows.
+// parent-page instance gives the page whose numbers the text shows, and
+// `frame` the frame item to be drawn: a composition that stops after that
+// frame (ComposedStory::partial) serves the drawing.
 using StoryComposer = std::function<compose::ComposedStoryRef(
-    const doc::Document& document, StoryId story, const ParentInstance& instance)>;
+    const doc::Document& document, StoryId story, const ParentInstance& instance, std::uint64_t frame)>;
 
 // Composition afresh, without a cache.
 StoryComposer uncached_story_composer();
