@@ -10,30 +10,10 @@ set -euo pipefail
 qw=$1 cli=$2 sdk=$3 out=$4
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$out" && mkdir -p "$out"
-t=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  # A program told to end still writes its files on the way out: wait a
-  # little for it before the folder goes.
-  for p in "${pids[@]}"; do
-    for _ in $(seq 1 100); do kill -0 "$p" 2>/dev/null || break; sleep 0.05; done
-  done
-  rm -rf "$t"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-ok() { echo "ok   $*"; }
-
-export HOME=$t/home XDG_DATA_HOME=$t/home/.local/share QUIREWRIGHT_CONFIG_DIR=$t/config
-export QUIREWRIGHT_NO_FILE_CHOOSER=1
+. "$here/start_program.sh"
+begin_run
 # The start-up splash would cover the window for its first 1.75 s.
 export OM_NO_SPLASH=1
-mkdir -p "$HOME" "$t/work"
-cd "$t/work"
-
-openbox >/dev/null 2>&1 &
-pids+=($!)
 
 # --- the version: two lines, status 0, no files ------------------------------
 version=$("$qw" --version)
@@ -48,8 +28,6 @@ grep -q "WARN  \[main\] quirewright: QUIREWRIGHT_CONTROL_PORT: abc is not a port
 ok "--version"
 
 # --- start and wait for the port ---------------------------------------------
-# start NAME [ARGS...]: starts the program, sets $port and $pid.
-. "$here/start_program.sh"
 app() { "$cli" app --port "$port" "$@"; }
 # quit: app.quit, then the exit status of the program.
 quit() {

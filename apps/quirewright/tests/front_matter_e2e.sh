@@ -9,25 +9,10 @@ set -euo pipefail
 qw=$1 cli=$2 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$out" && mkdir -p "$out"
-t=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$t"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-ok() { echo "ok   $*"; }
-
-export HOME=$t/home XDG_DATA_HOME=$t/home/.local/share QUIREWRIGHT_CONFIG_DIR=$t/config
-export QUIREWRIGHT_NO_FILE_CHOOSER=1
-mkdir -p "$HOME" "$t/work" "$QUIREWRIGHT_CONFIG_DIR"
-cd "$t/work"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-
-# start NAME [ARGS...]: starts the program, sets $port and $pid.
 . "$here/start_program.sh"
+begin_run
+mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
+
 app() { "$cli" app --port "$port" "$@"; }
 quit() {
   app --method app.quit '{"discard": true}' >/dev/null || true

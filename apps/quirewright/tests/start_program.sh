@@ -1,6 +1,34 @@
-# Sourced by the end-to-end tests: start NAME [ARGS...] starts the program
-# ($qw) with a control port of the system's choice, its standard error in
-# $t/NAME.err, and sets $port and $pid once the port is printed.
+# Sourced by the end-to-end tests.
+
+# begin_run: a private temporary folder $t (removed at exit, after the
+# programs in $pids are ended), fail and ok, a private home and
+# configuration folder, the start folder $t/work, and the window manager.
+begin_run() {
+  t=$(mktemp -d)
+  pids=()
+  trap end_run EXIT
+  export HOME=$t/home XDG_DATA_HOME=$t/home/.local/share QUIREWRIGHT_CONFIG_DIR=$t/config
+  export QUIREWRIGHT_NO_FILE_CHOOSER=1
+  mkdir -p "$HOME" "$t/work"
+  cd "$t/work"
+  openbox >/dev/null 2>&1 &
+  pids+=($!)
+}
+end_run() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  # A program told to end still writes its files on the way out: wait a
+  # little for it before the folder goes.
+  for p in "${pids[@]}"; do
+    for _ in $(seq 1 100); do kill -0 "$p" 2>/dev/null || break; sleep 0.05; done
+  done
+  rm -rf "$t"
+}
+fail() { echo "FAIL: $*" >&2; exit 1; }
+ok() { echo "ok   $*"; }
+
+# start NAME [ARGS...] starts the program ($qw) with a control port of the
+# system's choice, its standard error in $t/NAME.err, and sets $port and
+# $pid once the port is printed.
 start() {
   local name=$1
   shift
