@@ -4,16 +4,27 @@
 #include <string>
 
 #include "qw/base/json.hpp"
+#include "qw/geom/units.hpp"
 
 namespace qw::desktop {
 
 struct DialogState {
   std::string id;      // the dialog's kind: "alert", "closeDocument", "cmd:layout.pages.insert" ...
-  json::Value fields;  // always an object
+  json::Value fields;  // always an object, its keys in byte order
+  // The unit of a length typed without one, and the unit measure fields
+  // rewrite what was typed into.
+  geom::Unit unit = geom::Unit::kPicas;
   bool operator==(const DialogState&) const = default;
 };
 
-// A dialog of `id` with the given field values.
+// A dialog of `id` with the given field values (only an object gives any),
+// completed by the defaults of its kind once the dialogs library installed
+// its builder.
 DialogState new_dialog(std::string id, json::Value fields);
+
+// How the dialogs library completes a new dialog of each kind (its
+// defaults and the forms its fields are kept in); installed at start-up.
+using DialogBuilder = void (*)(DialogState&);
+void set_dialog_builder(DialogBuilder builder);
 
 }  // namespace qw::desktop

@@ -1,0 +1,120 @@
+#pragma once
+// The dialogs of the interface: the registry of dialog kinds (each with its
+// defaults, title, pre-fill, body and commit), opening, setting, confirming
+// and cancelling the open dialog, and the window that draws it each frame.
+//
+// A dialog is a `DialogState` (shell/dialog_state.hpp): a kind and a JSON
+// map of fields. Menus, panels, tools, the follow-up of a command and
+// control requests all open one the same way, and OK runs the kind's commit
+// through the interface's command path, so a control client fills and
+// confirms a dialog exactly as a person does.
+//
+// Kinds are matched exactly first; a kind registered as a prefix ("cmd:")
+// takes every other kind that begins with it.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/base/result.hpp"
+#include "qw/desktop/shell/app_state.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/dialog_state.hpp"
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop {
+
+// What the button row asked for in a frame.
+enum class DialogAction : std::uint8_t { none, ok, cancel };
+
+// One frame of the open dialog: the body edits `dialog`, a copy that the
+// window stores back after drawing.
+struct DialogFrame {
+  AppState& state;
+  uikit::Window& window;
+  DialogState& dialog;
+  float width = 640;  // the content width in points
+};
+
+using DialogBody = std::function<void(DialogFrame&)>;
+// OK of a dialog already taken out of the application state; the result of
+// its main command (null when it runs none) or the error text.
+using DialogCommit = std::function<CommandOutcome(AppState&, DialogState)>;
+// Fills, from the document, the fields an opener reads that the dialog does
+// not hold yet; fields already there are never replaced.
+using DialogPrefill = std::function<void(AppState&, DialogState&)>;
+using DialogTitle = std::function<std::string(const AppState&, const DialogState&)>;
+
+struct DialogKind {
+  std::string kind;     // "newDocument", or a prefix such as "cmd:"
+  bool prefix = false;  // matched after every exact kind
+  // Each member is added when the dialog does not hold its key.
+  json::Value defaults = json::Value::empty_object();
+  // Kept forms of the fields, after the defaults ("frameSize" writes its
+  // numbers as picas …).
+  std::function<void(DialogState&)> normalise;
+  std::string title = "Dialog";  // English; translated when drawn
+  DialogTitle title_of;          // when the title depends on the dialog
+  DialogPrefill prefill;
+  DialogBody body;
+  DialogCommit commit;
+  // The OK button's label and the extra buttons of the row.
+  std::string ok_label = "  OK  ";
+  bool cancel_button = true;
+  bool dont_save_button = false;
+  float width = 640;  // the target content width
+};
+
+// Adds a kind, replacing one registered under the same text (and form).
+// Interface thread only, before or between frames.
+void register_dialog_kind(DialogKind kind);
+// The kind's entry: an exact kind first, then the longest prefix; none for
+// a kind nobody registered.
+const DialogKind* find_dialog_kind(std::string_view kind);
+// Every registered kind's text, exact ones in byte order, then prefixes.
+std::vector<std::string> dialog_kind_names();
+
+// Puts the built-in kinds in the registry and makes `new_dialog` give each
+// its defaults; the frame's dialog slot then draws the open dialog. Called
+// once at start-up (again is harmless).
+void install_dialogs(AppState& state);
+
+// Opens a dialog of `kind` with the given fields (replacing any open one),
+// its defaults and, for kinds with a pre-fill, what the document says for
+// the fields not given. A find/change dialog replaced discards the search
+// progress; a preview of the dialog replaced is withdrawn.
+void open_dialog(AppState& state, std::string kind, json::Value given);
+
+// Stores a field of a dialog; true when the change invalidates a find and
+// change search in progress (the scope or object mode of a "findChange"
+// dialog changed), which the caller then discards.
+bool set_dialog_field(DialogState& dialog, std::string key, json::Value value);
+// The same on the open dialog, discarding the search progress when asked:
+// "no dialog open" without one.
+Result<void, std::string> set_open_dialog_field(AppState& state, std::string key, json::Value value);
+
+// {"id": kind, "fields": the map}.
+Result<json::Value, std::string> serialize_dialog_state(const DialogState& dialog);
+
+// OK: takes the open dialog and runs its kind's commit ("no dialog open",
+// "unknown dialog <kind>").
+CommandOutcome commit_dialog(AppState& state);
+// Cancel: drops the open dialog, withdraws its live preview and any pending
+// PDF import.
+void cancel_dialog(AppState& state);
+// After a failed OK: the committed dialog is open again with "status" set,
+// in place of any dialog opened meanwhile.
+void reopen_dialog_with_status(AppState& state, DialogState dialog, std::string status);
+
+// The dialog's window title, translated into the interface language.
+std::string dialog_title(const AppState& state, const DialogState& dialog);
+
+// The open dialog drawn as a modal window, once a frame; OK and Cancel act
+// after the window is drawn.
+void show_dialog_window(AppState& state, uikit::Window& window);
+
+}  // namespace qw::desktop

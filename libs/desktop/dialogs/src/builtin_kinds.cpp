@@ -1,0 +1,134 @@
+#include "builtin_kinds.hpp"
+
+#include <algorithm>
+#include <map>
+
+#include "qw/desktop/dialogs/command_form.hpp"
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/geom/units.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+// The kinds only drawn (or still to come): their titles, so every window
+// is named, and their defaults.
+struct TitleRow {
+  std::string_view kind, title;
+};
+constexpr TitleRow kTitles[] = {
+    {"characterStyleOptions", "Character Style Options"},
+    {"colorPicker", "Color Picker"},
+    {"colorSettings", "Color Settings"},
+    {"createGuides", "Create Guides"},
+    {"deleteCharacterStyle", "Delete Character Style"},
+    {"deleteParagraphStyle", "Delete Paragraph Style"},
+    {"documentSetup", "Document Setup"},
+    {"findChange", "Find/Change"},
+    {"findFont", "Find/Replace Font"},
+    {"fittingOptions", "Frame Fitting Options"},
+    {"footnoteOptions", "Footnote Options"},
+    {"frameSize", "Rectangle"},
+    {"importOptions", "Import Options"},
+    {"insertTable", "Create Table"},
+    {"insertXref", "New Cross-Reference"},
+    {"keyboardShortcuts", "Keyboard Shortcuts"},
+    {"marginsAndColumns", "Margins and Columns"},
+    {"menus", "Menu Customization"},
+    {"newDocument", "New Document"},
+    {"paragraphRules", "Paragraph Rules"},
+    {"paragraphStyleOptions", "Paragraph Style Options"},
+    {"pdfExport", "Export PDF"},
+    {"pdfImport", "Place PDF"},
+    {"polygonSettings", "Polygon Settings"},
+    {"preferences", "Preferences"},
+    {"print", "Print"},
+    {"qrCode", "Generate QR Code"},
+    {"textFrameOptions", "Text Frame Options"},
+    {"userDictionary", "User Dictionary"},
+};
+
+json::Value parse_defaults(std::string_view text) { return json::parse(text).value_or(json::Value::empty_object()); }
+
+const std::map<std::string_view, std::string_view>& default_texts() {
+  static const std::map<std::string_view, std::string_view> defaults = {
+      {"qrCode", R"({"type": "url", "content": "https://", "color": "[Black]"})"},
+      {"pdfExport",
+       R"({"preset": "Desktop Printing", "standard": "none", "compressImages": false, "flatten": "", "spreads": false,
+           "bleed": true, "marksCrop": false, "marksBleed": false, "marksPageInfo": false, "marksWeight": "0.25",
+           "marksOffset": "6", "tagged": true})"},
+      {"insertXref", R"({"linkTo": "paragraph", "style": "", "target": "", "format": ""})"},
+      {"findChange",
+       R"({"find": "", "change": "", "grep": false, "caseSensitive": false, "wholeWord": false, "scope": "document"})"},
+      {"newDocument",
+       R"({"preset": "Letter", "width": "51p0", "height": "66p0", "pages": 1, "facingPages": true, "columns": 1,
+           "gutter": "1p0", "marginTop": "3p0", "marginBottom": "3p0", "marginInside": "3p0", "marginOutside": "3p0",
+           "bleed": "0p0", "primaryTextFrame": false})"},
+      {"insertTable", R"({"bodyRows": 4, "columns": 4, "headerRows": 0, "footerRows": 0})"},
+      {"paragraphStyleOptions", R"({"section": "general"})"},
+      {"characterStyleOptions", R"({"section": "general"})"},
+  };
+  return defaults;
+}
+
+// A number of points kept as the pica text a person reads.
+void picas_if_number(json::Value& fields, std::string_view key) {
+  const json::Value* v = fields.find(key);
+  if (!v || !v->is_number()) return;
+  fields.set(std::string(key), geom::format_length(geom::Unit::kPicas, 3, v->get_f64().value_or(0)));
+}
+
+void normalise_frame_size(DialogState& dialog) {
+  picas_if_number(dialog.fields, "width");
+  picas_if_number(dialog.fields, "height");
+}
+
+// The rule's members are fields of their own, and the separator is kept
+// with its tab and spaces as caret codes so they can be seen and typed.
+void normalise_footnote_options(DialogState& dialog) {
+  json::Object& fields = *dialog.fields.as_object();
+  if (std::optional<json::Value> rule = fields.take("rule"); rule && rule->is_object())
+    for (const json::Member& m : *rule->as_object()) fields.set("rule." + m.key, m.value);
+  const json::Value* separator = fields.find("separator");
+  const std::string text = separator && separator->is_string() ? *separator->as_string() : std::string();
+  fields.set("separator", escape_caret_codes(text));
+  if (!fields.contains("tab")) fields.set("tab", "numbering");
+}
+
+// OK that changes nothing: what the dialog did is done already.
+CommandOutcome close_only(AppState&, DialogState) { return json::Value(); }
+
+}  // namespace
+
+std::vector<DialogKind> builtin_dialog_kinds() {
+  std::map<std::string, DialogKind> kinds;
+  for (const TitleRow& row : kTitles) {
+    DialogKind kind;
+    kind.kind = std::string(row.kind);
+    kind.title = std::string(row.title);
+    kinds.emplace(kind.kind, std::move(kind));
+  }
+  for (const auto& [name, text] : default_texts()) kinds[std::string(name)].defaults = parse_defaults(text);
+  kinds["frameSize"].normalise = normalise_frame_size;
+  kinds["footnoteOptions"].normalise = normalise_footnote_options;
+  // Applied as they change: OK only closes them.
+  for (std::string_view name : {"userDictionary", "keyboardShortcuts", "menus"}) kinds[std::string(name)].commit = close_only;
+
+  for (DialogKind& kind : small_dialog_kinds()) {
+    DialogKind& slot = kinds[kind.kind];
+    // A family's entry keeps the defaults above unless it brings its own.
+    if (kind.defaults.as_object() && kind.defaults.as_object()->empty()) kind.defaults = slot.defaults;
+    if (!kind.normalise) kind.normalise = slot.normalise;
+    slot = std::move(kind);
+  }
+
+  std::vector<DialogKind> out;
+  out.push_back(command_form_kind());
+  for (auto& [name, kind] : kinds) {
+    kind.kind = name;
+    out.push_back(std::move(kind));
+  }
+  return out;
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,160 @@
+#include "qw/desktop/dialogs/command_form.hpp"
+
+#include <algorithm>
+
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/dialogs/display_texts.hpp"
+#include "qw/engine/table.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+int depth_change(char c) {
+  if (c == '(' || c == '[' || c == '{') return 1;
+  if (c == ')' || c == ']' || c == '}') return -1;
+  return 0;
+}
+
+// The text inside the first brace group, which may hold nested brackets.
+std::optional<std::string_view> brace_group(std::string_view doc) {
+  const std::size_t open = doc.find('{');
+  if (open == std::string_view::npos) return std::nullopt;
+  int depth = 0;
+  for (std::size_t i = open; i < doc.size(); ++i) {
+    if (depth_change(doc[i]) < 0 && depth == 1) return doc.substr(open + 1, i - open - 1);
+    depth += depth_change(doc[i]);
+  }
+  return doc.substr(open + 1);
+}
+
+std::vector<std::string_view> split_top_level(std::string_view inner) {
+  std::vector<std::string_view> pieces;
+  int depth = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < inner.size(); ++i) {
+    depth += depth_change(inner[i]);
+    if (inner[i] == ',' && depth == 0) {
+      pieces.push_back(inner.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  pieces.push_back(inner.substr(start));
+  return pieces;
+}
+
+std::vector<std::string> choices_of(std::string_view type_text) {
+  std::string_view word = type_text.substr(0, std::min(type_text.size(), type_text.find_first_of(" \t\n\r\f\v")));
+  if (word.find('|') == std::string_view::npos) return {};
+  std::vector<std::string> choices;
+  for (std::size_t start = 0;;) {
+    const std::size_t bar = word.find('|', start);
+    std::string_view part = word.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
+    if (!is_param_identifier(part)) return {};
+    choices.emplace_back(part);
+    if (bar == std::string_view::npos) return choices;
+    start = bar + 1;
+  }
+}
+
+bool is_bool_type(std::string_view t) {
+  return t.starts_with("bool") || t.starts_with("true|false") || (t.starts_with("true") && t.size() <= 5);
+}
+
+std::string_view command_id_of(std::string_view kind) { return kind.size() >= 4 ? kind.substr(4) : std::string_view(); }
+
+std::vector<CommandFormField> form_fields(const AppState& state, std::string_view command_id) {
+  const engine::CommandDescriptor* row = state.engine.table().find(command_id);
+  return parse_command_params_doc(row ? row->params : std::string_view());
+}
+
+std::string form_title(const AppState& state, const DialogState& dialog) {
+  const engine::CommandDescriptor* row = state.engine.table().find(command_id_of(dialog.id));
+  if (!row) return "Dialog";
+  std::string label(row->label);
+  while (label.ends_with("\u2026")) label.resize(label.size() - 3);
+  return label;
+}
+
+}  // namespace
+
+bool is_param_identifier(std::string_view text) {
+  if (text.empty() || (text.front() >= '0' && text.front() <= '9')) return false;
+  return std::ranges::all_of(text, [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+std::vector<CommandFormField> parse_command_params_doc(std::string_view doc) {
+  std::vector<CommandFormField> fields;
+  const std::optional<std::string_view> inner = brace_group(doc);
+  if (!inner) return fields;
+  for (std::string_view piece : split_top_level(*inner)) {
+    piece = trim(piece);
+    const std::size_t key_end = std::min(piece.size(), piece.find_first_of(" \t\n\r\f\v(:"));
+    std::string_view key = piece.substr(0, key_end);
+    CommandFormField field;
+    field.optional = key.ends_with('?');
+    while (key.ends_with('?')) key.remove_suffix(1);
+    if (!is_param_identifier(key) ||
+        std::ranges::any_of(fields, [&](const CommandFormField& f) { return f.key == key; }))
+      continue;
+    field.key = std::string(key);
+    std::string_view rest = trim(piece.substr(key_end));
+    if (rest.starts_with(':')) rest.remove_prefix(1);
+    else if (rest.size() > 1 && rest.starts_with('(') && rest.ends_with(')')) rest = rest.substr(1, rest.size() - 2);
+    field.type_text = std::string(trim(rest));
+    field.is_bool = is_bool_type(field.type_text);
+    if (!field.is_bool) field.choices = choices_of(field.type_text);
+    fields.push_back(std::move(field));
+  }
+  return fields;
+}
+
+json::Value build_command_form_params(const std::vector<CommandFormField>& fields, const json::Value& values) {
+  json::Value params = json::Value::empty_object();
+  for (const CommandFormField& field : fields) {
+    const json::Value* v = values.find(field.key);
+    if (!v) continue;
+    const std::string* text = v->as_string();
+    if (!text) {
+      params.set(field.key, *v);
+      continue;
+    }
+    const std::string_view trimmed = trim(*text);
+    if (trimmed.empty()) continue;
+    Result<json::Value, json::ParseError> read = json::parse_text(trimmed);
+    if (read && !read->is_string()) params.set(field.key, std::move(*read));
+    else params.set(field.key, std::string(trimmed));
+  }
+  return params;
+}
+
+CommandOutcome commit_command_form(AppState& state, DialogState dialog, std::string_view command_id) {
+  const json::Value params = build_command_form_params(form_fields(state, command_id), dialog.fields);
+  CommandOutcome outcome = run_command_from_gui(state, command_id, params);
+  if (!outcome) reopen_dialog_with_status(state, std::move(dialog), outcome.error());
+  return outcome;
+}
+
+DialogKind command_form_kind() {
+  DialogKind kind;
+  kind.kind = "cmd:";
+  kind.prefix = true;
+  kind.title_of = form_title;
+  kind.commit = [](AppState& state, DialogState dialog) {
+    const std::string id(command_id_of(dialog.id));
+    return commit_command_form(state, std::move(dialog), id);
+  };
+  return kind;
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,115 @@
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+
+#include <charconv>
+#include <cmath>
+
+namespace qw::desktop {
+
+namespace {
+
+// Unicode white space at either end, as UTF-8.
+std::string_view trim_unicode_space(std::string_view s) {
+  static constexpr std::string_view kSpaces[] = {
+      " ",  "\t", "\n", "\v", "\f", "\r", "\u0085", "\u00a0", "\u1680", "\u2000", "\u2001", "\u2002",
+      "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200a", "\u2028", "\u2029",
+      "\u202f", "\u205f", "\u3000"};
+  bool changed = true;
+  while (changed && !s.empty()) {
+    changed = false;
+    for (std::string_view sp : kSpaces) {
+      if (s.starts_with(sp)) s.remove_prefix(sp.size()), changed = true;
+      if (s.ends_with(sp)) s.remove_suffix(sp.size()), changed = true;
+    }
+  }
+  return s;
+}
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::optional<double> measure(const json::Value& fields, std::string_view key, geom::Unit unit) {
+  const json::Value* v = fields.find(key);
+  if (!v) return std::nullopt;
+  if (v->is_number()) return v->get_f64();
+  if (const std::string* s = v->as_string()) {
+    Result<double, geom::UnparsedLength> points = geom::parse_length_text(*s, unit);
+    if (points && std::isfinite(*points)) return *points;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string json_field_text(const json::Value& fields, std::string_view key) {
+  const json::Value* v = fields.find(key);
+  if (!v) return {};
+  if (const std::string* s = v->as_string()) return *s;
+  return json::to_compact(*v).value_or("");
+}
+
+std::string get_json_field_as_string(const DialogState& dialog, std::string_view key) {
+  return json_field_text(dialog.fields, key);
+}
+
+std::optional<double> json_field_number(const json::Value& fields, std::string_view key) {
+  const json::Value* v = fields.find(key);
+  if (!v) return std::nullopt;
+  if (v->is_number()) return v->get_f64();
+  const std::string* s = v->as_string();
+  if (!s) return std::nullopt;
+  std::string_view t = trim_unicode_space(*s);
+  if (t.starts_with('+')) t.remove_prefix(1);
+  double out = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+  if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+  return out;
+}
+
+std::optional<double> get_json_field_as_number(const DialogState& dialog, std::string_view key) {
+  return json_field_number(dialog.fields, key);
+}
+
+std::optional<double> get_json_field_as_measure(const DialogState& dialog, std::string_view key) {
+  return measure(dialog.fields, key, dialog.unit);
+}
+
+std::optional<double> get_json_map_field_as_points(const json::Value& fields, std::string_view key) {
+  return measure(fields, key, geom::Unit::kPoints);
+}
+
+json::Value get_dialog_char_attr(const json::Value& base, const DialogState& dialog, std::string_view name) {
+  if (const json::Value* v = dialog.fields.find("c." + std::string(name))) return *v;
+  if (const json::Value* v = base.is_object() ? base.find(name) : nullptr) return *v;
+  return json::Value();
+}
+
+void set_dialog_char_attr(DialogState& dialog, std::string_view name, json::Value value) {
+  dialog.fields.set("c." + std::string(name), std::move(value));
+}
+
+std::optional<std::string> optional_name_unless_none(std::optional<std::string> name) {
+  if (name && *name == "[None]") return std::nullopt;
+  return name;
+}
+
+std::string escape_caret_codes(std::string_view text) {
+  std::string out = replace_all(std::string(text), "\t", "^t");
+  out = replace_all(std::move(out), "\u2003", "^m");
+  return replace_all(std::move(out), "\u2002", "^>");
+}
+
+std::string unescape_caret_codes(std::string_view text) {
+  std::string out = replace_all(std::string(text), "^t", "\t");
+  out = replace_all(std::move(out), "^m", "\u2003");
+  return replace_all(std::move(out), "^>", "\u2002");
+}
+
+bool field_is_true(const json::Value& fields, std::string_view key) {
+  const json::Value* v = fields.find(key);
+  return v && *v == json::Value(true);
+}
+
+}  // namespace qw::desktop

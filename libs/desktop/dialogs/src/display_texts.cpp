@@ -1,0 +1,96 @@
+#include "qw/desktop/dialogs/display_texts.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <charconv>
+#include <cmath>
+
+#include "qw/compose/grep_matcher.hpp"
+#include "qw/desktop/shell/translate.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+std::string to_utf8(const icu::UnicodeString& s) {
+  std::string out;
+  s.toUTF8String(out);
+  return out;
+}
+
+std::string strip_trailing_colons(std::string text) {
+  for (;;) {
+    if (text.ends_with(':')) text.pop_back();
+    else if (text.ends_with("\uFF1A")) text.resize(text.size() - 3);
+    else return text;
+  }
+}
+
+std::string shortest(double value) {
+  char buffer[32];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return ec == std::errc() ? std::string(buffer, end) : std::string();
+}
+
+}  // namespace
+
+std::string humanize_attribute_key(std::string_view key) {
+  std::string out;
+  std::int32_t i = 0;
+  const auto length = static_cast<std::int32_t>(key.size());
+  bool first = true;
+  while (i < length) {
+    const std::int32_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(key.data(), i, length, c);
+    if (c < 0) {
+      out.append(key.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+    } else if (first) {
+      out += to_utf8(icu::UnicodeString(c).toUpper(icu::Locale::getRoot()));
+    } else if (u_isUUppercase(c)) {
+      out += ' ';
+      out += to_utf8(icu::UnicodeString(c).toLower(icu::Locale::getRoot()));
+    } else {
+      out.append(key.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+    }
+    first = false;
+  }
+  return out;
+}
+
+std::string attribute_display_name(std::string_view language, std::string_view key) {
+  if (key == "capitalization") return strip_trailing_colons(std::string(translate_ui_text(language, "Case:")));
+  if (key == "otfFeatures") return std::string(translate_ui_text(language, "OpenType Features"));
+  if (key == "hScale") return strip_trailing_colons(std::string(translate_ui_text(language, "Horizontal Scale:")));
+  if (key == "vScale") return strip_trailing_colons(std::string(translate_ui_text(language, "Vertical Scale:")));
+  const std::string human = humanize_attribute_key(key);
+  return std::string(translate_ui_text(language, human));
+}
+
+std::string attribute_value_text(const json::Value& value) {
+  if (value.is_null()) return {};
+  if (const std::optional<bool> b = value.get_bool()) return *b ? "on" : "off";
+  if (value.is_number()) {
+    const double rounded = std::round(value.get_f64().value_or(0) * 1000.0) / 1000.0;
+    return shortest(rounded == 0 ? 0.0 : rounded);
+  }
+  if (const std::string* s = value.as_string()) return *s;
+  if (const json::Array* a = value.as_array()) {
+    std::string out;
+    for (std::size_t i = 0; i < a->size(); ++i) out += (i ? ", " : "") + attribute_value_text((*a)[i]);
+    return out;
+  }
+  if (const json::Value* v = value.find("value")) return attribute_value_text(*v);
+  if (const json::Value* k = value.find("kind")) return attribute_value_text(*k);
+  return {};
+}
+
+bool is_invalid_grep_pattern(std::string_view pattern) {
+  if (pattern.empty()) return false;
+  return !compose::GrepMatcher::compile(pattern, {}).has_value();
+}
+
+}  // namespace qw::desktop

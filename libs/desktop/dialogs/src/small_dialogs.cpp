@@ -1,0 +1,107 @@
+// The small dialogs whose whole behaviour is their OK: alert, ruby, go to
+// page, PDF layers, new workspace, update link, and the
+// find/change and find font dialogs' OK.
+#include <string>
+
+#include "builtin_kinds.hpp"
+#include "find_change_scope.hpp"
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/shell/views.hpp"
+#include "qw/engine/page_refs.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+CommandOutcome commit_alert(AppState&, DialogState) { return json::Value(); }
+
+CommandOutcome commit_ruby(AppState& state, DialogState dialog) {
+  return run_command_from_gui(state, "type.ruby", json::Value::object({{"text", json_field_text(dialog.fields, "text")}}));
+}
+
+CommandOutcome commit_go_to_page(AppState& state, DialogState dialog) {
+  const std::string page = dialog.fields.find("page") ? json_field_text(dialog.fields, "page") : std::string("1");
+  std::optional<std::size_t> index = engine::parse_page_reference(state.engine, page);
+  if (!index) return fail("no page \"" + page + "\"");
+  center_view_on_page(state, *index);
+  return json::Value();
+}
+
+CommandOutcome commit_layer_options(AppState& state, DialogState dialog) {
+  json::Value hidden = json::Value::empty_array();
+  if (const json::Array* layers = dialog.fields["layers"].as_array())
+    for (const json::Value& layer : *layers)
+      if (layer.is_object() && layer["visible"] == json::Value(false)) {
+        const json::Value* name = layer.find("name");
+        hidden.push(name ? *name : json::Value());
+      }
+  return run_command_from_gui(state, "object.layerOptions", json::Value::object({{"hidden", std::move(hidden)}}));
+}
+
+CommandOutcome commit_new_workspace(AppState& state, DialogState dialog) {
+  return run_command_from_gui(state, "window.newWorkspace",
+                              json::Value::object({{"name", json_field_text(dialog.fields, "name")}}));
+}
+
+CommandOutcome commit_update_link(AppState& state, DialogState dialog) {
+  const json::Value* target = dialog.fields.find("target");
+  CommandOutcome outcome = run_command_from_gui(state, "links.update", target ? *target : json::Value::empty_object());
+  if (outcome && outcome->is_object())
+    if (const json::Array* warnings = (*outcome)["warnings"].as_array(); warnings && !warnings->empty())
+      if (const std::string* first = warnings->front().as_string()) state.status = *first;
+  return outcome;
+}
+
+CommandOutcome commit_find_change(AppState& state, DialogState dialog) {
+  CommandOutcome outcome = json::Value();
+  if (!field_is_true(dialog.fields, "objectMode"))
+    outcome = run_command_from_gui(state, "find.change", build_find_change_query(dialog));
+  state.engine.search_cursor.reset();
+  return outcome;
+}
+
+CommandOutcome commit_find_font(AppState& state, DialogState dialog) {
+  const std::string family = json_field_text(dialog.fields, "family");
+  const std::string to_family = json_field_text(dialog.fields, "toFamily");
+  if (family.empty() || to_family.empty()) return json::Value();
+  return run_command_from_gui(state, "font.replace",
+                              json::Value::object({{"family", family},
+                                                   {"style", json_field_text(dialog.fields, "style")},
+                                                   {"toFamily", to_family},
+                                                   {"toStyle", json_field_text(dialog.fields, "toStyle")}}));
+}
+
+DialogKind kind(std::string name, std::string title, DialogCommit commit) {
+  DialogKind k;
+  k.kind = std::move(name);
+  k.title = std::move(title);
+  k.commit = std::move(commit);
+  return k;
+}
+
+}  // namespace
+
+std::vector<DialogKind> small_dialog_kinds() {
+  std::vector<DialogKind> kinds;
+  DialogKind alert = kind("alert", "", commit_alert);
+  alert.title_of = [](const AppState&, const DialogState& d) { return json_field_text(d.fields, "title"); };
+  alert.cancel_button = false;
+  alert.width = 440;
+  kinds.push_back(std::move(alert));
+  kinds.push_back(kind("ruby", "Ruby", commit_ruby));
+  DialogKind go = kind("goToPage", "Go to Page", commit_go_to_page);
+  go.defaults = json::Value::object({{"page", "1"}});
+  kinds.push_back(std::move(go));
+  kinds.push_back(kind("layerOptions", "Object Layer Options", commit_layer_options));
+  kinds.push_back(kind("newWorkspace", "New Workspace", commit_new_workspace));
+  DialogKind update = kind("updateLink", "Update Link", commit_update_link);
+  update.ok_label = "  Update  ";
+  update.width = 380;
+  kinds.push_back(std::move(update));
+  DialogKind find = kind("findChange", "Find/Change", commit_find_change);
+  kinds.push_back(std::move(find));
+  kinds.push_back(kind("findFont", "Find/Replace Font", commit_find_font));
+  return kinds;
+}
+
+}  // namespace qw::desktop
