@@ -410,6 +410,7 @@ Res<TextLayout> FontLibrary::layout(const LayoutJob& job) {
   if (cut) ranges.resize(static_cast<std::size_t>(job.max_lines));
 
   auto trimmed_end = [&](std::size_t b, std::size_t e) {
+    if (job.keep_trailing_space) return e;
     while (e > b && (is_space(text[e - 1]) || text[e - 1] == U'\n')) --e;
     return e;
   };

@@ -786,8 +786,8 @@ Res<Image> Window::screenshot(float scale) {
 }
 
 Res<std::shared_ptr<const TextLayout>> Window::layout_cached(const LayoutJob& job) {
-  auto key = std::tuple{job.text, job.family, job.size_px, job.wrap_width, job.max_lines, job.elide,
-                        job.break_anywhere};
+  auto key = std::tuple{job.text,          job.family, job.size_px, job.wrap_width, job.max_lines, job.elide,
+                        job.break_anywhere, job.keep_trailing_space};
   if (fonts_->generation() != layouts_generation_) {
     layouts_.clear();
     layouts_generation_ = fonts_->generation();

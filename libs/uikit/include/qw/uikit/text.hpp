@@ -46,6 +46,8 @@ struct LayoutJob {
   int max_lines = 0;     // 0: no limit
   bool elide = false;    // the last shown line ends in "…" when text is cut
   bool break_anywhere = false;  // wrap between any two characters, not only where words end
+  // Keep the spaces that end a line in its width (a piece of a longer line).
+  bool keep_trailing_space = false;
 };
 
 struct TextLayout {

@@ -329,7 +329,7 @@ class Window {
     std::shared_ptr<const TextLayout> layout;
     std::uint64_t used = 0;
   };
-  std::map<std::tuple<std::string, std::string, float, float, int, bool, bool>, CachedLayout> layouts_;
+  std::map<std::tuple<std::string, std::string, float, float, int, bool, bool, bool>, CachedLayout> layouts_;
   std::uint64_t layout_clock_ = 0;
   std::uint64_t layouts_generation_ = 0;  // of the font families the layouts were made with
 };

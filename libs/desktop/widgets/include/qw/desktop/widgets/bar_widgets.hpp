@@ -1,0 +1,111 @@
+#pragma once
+// The small widgets the bars, panels and dialogs share: dropdown faces and
+// lists, flat and icon buttons, a check box, labels laid out right to left
+// where they must be, headings and separators, fill and stroke chips, and
+// the thumbnail fit of an image. Each is called once a frame, reserves its
+// space in the current layout, paints with the interface palette and gives
+// back what the user did; none keeps state of its own.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <imgui.h>
+
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/uikit/bidi_layout.hpp"
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop {
+
+// The palette by the numbers the bars use (1 to 31 in field order), the
+// dark scheme's colours before a theme was stored.
+struct BarColors {
+  UiPalette palette;
+  ImU32 at(std::size_t number) const { return palette.colors[number - 1]; }
+};
+BarColors bar_colors(uikit::Window& window);
+
+// Interface text formats: the proportional font or the semibold one.
+uikit::TextFormat text_format(float size, ImU32 color);
+uikit::TextFormat semibold_format(float size, ImU32 color);
+
+// Where a widget was drawn and what the user did with it.
+struct WidgetResponse {
+  ImVec2 min{0, 0};
+  ImVec2 max{0, 0};
+  bool hovered = false;
+  bool clicked = false;        // primary click
+  bool secondary = false;      // secondary click
+  bool double_clicked = false;
+  bool held = false;           // the primary button is down on it
+  bool changed = false;
+};
+
+// Allocates w × h in the current layout (with click sense when `id` is
+// given) and gives the rectangle.
+WidgetResponse allocate(std::string_view id, float width, float height);
+
+// A text through the right-to-left layout, painted with its top-left at
+// `at`; gives the layout.
+uikit::BidiTextRef paint_bidi_text(uikit::Window& window, ImDrawList* painter, std::string_view text,
+                                   const uikit::TextFormat& format, ImVec2 at);
+// A label of the text at the cursor; cut with "…" at the available width
+// (its full text shown on hover) when `elide`.
+WidgetResponse bidi_label(uikit::Window& window, std::string_view text, const uikit::TextFormat& format,
+                          bool elide = false);
+// A button of exactly width × height with the text centred.
+bool sized_bidi_button(uikit::Window& window, std::string_view id, std::string_view text, float width, float height);
+
+WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std::string_view text, float width,
+                                 float height);
+// The face, and its popup list of options below it; the index chosen.
+std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
+                                           std::span<const std::string> options, std::optional<std::size_t> current,
+                                           float width);
+WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, std::string_view text, float width);
+WidgetResponse icon_toggle_button(uikit::Window& window, std::string_view id, std::string_view icon, bool selected,
+                                  std::string_view hover_text, float width, float height);
+WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticked, std::string_view text);
+void right_aligned_label(uikit::Window& window, std::string_view text, float width);
+void section_heading(uikit::Window& window, std::string_view text);
+void separator_line(uikit::Window& window);
+// A vertical divider between the groups of a bar, 9 × 46.
+void bar_separator(uikit::Window& window);
+
+// What a fill chip shows: a solid colour, a gradient's two end colours, or
+// nothing (the no-fill look).
+struct FillPreview {
+  std::optional<ImU32> solid;
+  std::optional<std::pair<ImU32, ImU32>> gradient;
+  bool operator==(const FillPreview&) const = default;
+};
+// The preview of a swatch from its display colours (none: no fill).
+FillPreview fill_preview_of(std::span<const std::array<std::uint8_t, 3>> colors, bool gradient);
+
+void paint_fill_chip(ImDrawList* painter, ImVec2 min, ImVec2 max, const FillPreview& fill);
+void paint_stroke_chip(ImDrawList* painter, ImVec2 min, ImVec2 max, std::optional<ImU32> stroke, ImU32 hole);
+WidgetResponse fill_chip_button(uikit::Window& window, std::string_view id, const FillPreview& fill, float side);
+
+// The colour of gradient strip i of 12 between two colours.
+ImU32 gradient_strip_color(ImU32 first, ImU32 last, int strip);
+
+// RGBA pixels with their size, for textures and thumbnails.
+struct ColorImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::array<float, 2> source_size{0, 0};
+};
+// Nearest-neighbour reduction so that neither side passes `max_side`; an
+// image within it comes back untouched.
+ColorImage fit_image_to_size(ColorImage image, std::uint32_t max_side);
+
+}  // namespace qw::desktop

@@ -1,0 +1,87 @@
+#pragma once
+// The numeric spin field every bar, panel and dialog uses: a value shown in
+// a display unit or as a number with a suffix, typed (with units, pica
+// notation and arithmetic) or stepped with its arrows and the arrow keys,
+// and committed when the field loses focus. The rules that turn text into a
+// value are plain functions, so they are tested without a window.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "qw/geom/units.hpp"
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop {
+
+// A length in points, shown and typed in a unit.
+struct LengthFormat {
+  geom::Unit unit = geom::Unit::kPoints;
+  bool operator==(const LengthFormat&) const = default;
+};
+// A plain number with a fixed count of decimals and a suffix (" pt", "%").
+struct NumberFormat {
+  std::string suffix;
+  std::uint16_t decimals = 0;
+  bool operator==(const NumberFormat&) const = default;
+};
+using FieldFormat = std::variant<LengthFormat, NumberFormat>;
+
+struct SpinFieldSpec {
+  std::optional<double> value;  // none shows an empty field; a length in points
+  std::optional<double> step;   // none: 1, or the unit's own step for a length
+  std::string id_source;        // stable from frame to frame
+  std::vector<double> presets;
+  FieldFormat format = NumberFormat{};
+  double min = -1e9;
+  double max = 1e9;
+  float width = 60;
+  bool spin_buttons = true;
+  bool enabled = true;
+  bool derived = false;  // an automatic value, shown in parentheses
+};
+
+struct SpinCleared {
+  bool operator==(const SpinCleared&) const = default;
+};
+struct SpinSet {
+  double value = 0;
+  bool operator==(const SpinSet&) const = default;
+};
+struct SpinUnchanged {
+  bool operator==(const SpinUnchanged&) const = default;
+};
+using SpinResult = std::variant<SpinUnchanged, SpinSet, SpinCleared>;
+
+// The step of a length field without one of its own, in points.
+double default_unit_step(geom::Unit unit);
+double spin_step(const SpinFieldSpec& spec);
+
+// The text typed into a field, as a value: a length in the format's unit
+// (unit words, pica notation, arithmetic); a number with its suffix, "%" or
+// "°" dropped. Any other character refuses the text: "1,5" is not 15.
+std::optional<double> parse_field_text(const FieldFormat& format, std::string_view text);
+std::string format_field_value(const FieldFormat& format, double value);
+
+// What a field shows without a typing buffer.
+std::string spin_display_text(const SpinFieldSpec& spec);
+// What committing the typed text gives: the value clamped (nothing when it
+// equals the field's within 1e-9), Cleared for an emptied field that had a
+// value, nothing for text that does not parse.
+SpinResult spin_commit(const SpinFieldSpec& spec, std::string_view typed);
+// An arrow key on the typed text (or the value): the new value, clamped,
+// `direction` +1 or −1, ten steps with Shift.
+double spin_arrow(const SpinFieldSpec& spec, std::string_view typed, int direction, bool shift);
+// A click on a spin half.
+double spin_click(const SpinFieldSpec& spec, int direction, bool shift);
+
+// The field, `width` × 21 points; its rectangle and shown text are recorded
+// under `id_source` for tests and control clients.
+SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec);
+
+}  // namespace qw::desktop

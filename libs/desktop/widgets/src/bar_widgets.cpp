@@ -1,0 +1,325 @@
+#include "qw/desktop/widgets/bar_widgets.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+float snap(float v) { return std::round(v * 32.0f) / 32.0f; }
+
+ImU32 rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return IM_COL32(r, g, b, 0xff); }
+
+void record(uikit::Window& window, std::string_view id, const WidgetResponse& r) {
+  if (!id.empty()) record_widget_rect(window.widget_store(), id, r.min, r.max);
+}
+
+std::string id_text(std::string_view id) { return std::string(id.empty() ? std::string_view("##w") : id); }
+
+}  // namespace
+
+BarColors bar_colors(uikit::Window& window) {
+  return BarColors{load_ui_palette(window.widget_store()).value_or(build_ui_palette(Brightness::Dark))};
+}
+
+uikit::TextFormat text_format(float size, ImU32 color) {
+  uikit::TextFormat f;
+  f.family = "proportional";
+  f.size = size;
+  f.color = color;
+  return f;
+}
+
+uikit::TextFormat semibold_format(float size, ImU32 color) {
+  uikit::TextFormat f = text_format(size, color);
+  f.family = "semibold";
+  return f;
+}
+
+WidgetResponse allocate(std::string_view id, float width, float height) {
+  WidgetResponse r;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  r.min = ImVec2(snap(at.x), snap(at.y));
+  r.max = ImVec2(snap(at.x + std::max(width, 0.0f)), snap(at.y + std::max(height, 0.0f)));
+  const ImVec2 size(std::max(width, 1.0f), std::max(height, 1.0f));
+  if (id.empty()) {
+    ImGui::Dummy(size);
+    r.hovered = ImGui::IsItemHovered();
+    return r;
+  }
+  ImGui::PushID(id.data(), id.data() + id.size());
+  r.clicked = ImGui::InvisibleButton("##b", size, ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+  r.clicked = r.clicked && ImGui::IsMouseReleased(ImGuiMouseButton_Left);
+  r.secondary = ImGui::IsItemHovered() && ImGui::IsMouseReleased(ImGuiMouseButton_Right);
+  r.hovered = ImGui::IsItemHovered();
+  r.held = ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left);
+  r.double_clicked = r.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  ImGui::PopID();
+  return r;
+}
+
+uikit::BidiTextRef paint_bidi_text(uikit::Window& window, ImDrawList* painter, std::string_view text,
+                                   const uikit::TextFormat& format, ImVec2 at) {
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, format);
+  uikit::draw_bidi_text(window, painter, *laid, at);
+  return laid;
+}
+
+WidgetResponse bidi_label(uikit::Window& window, std::string_view text, const uikit::TextFormat& format, bool elide) {
+  uikit::BidiTextRef laid = elide ? uikit::layout_bidi_text_elided(window, text, format, ImGui::GetContentRegionAvail().x)
+                                  : uikit::layout_bidi_text(window, text, format);
+  WidgetResponse r = allocate({}, laid->width, std::max(laid->height, format.size));
+  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid, r.min);
+  if (laid->elided && r.hovered) ImGui::SetTooltip("%.*s", static_cast<int>(text.size()), text.data());
+  return r;
+}
+
+bool sized_bidi_button(uikit::Window& window, std::string_view id, std::string_view text, float width, float height) {
+  const BarColors c = bar_colors(window);
+  WidgetResponse r = allocate(id_text(id), width, height);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImU32 fill = r.held ? c.at(24) : r.hovered ? c.at(12) : c.at(4);
+  dl->AddRectFilled(r.min, r.max, fill, 2.0f);
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
+  uikit::draw_bidi_text(window, dl, *laid,
+                        ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2),
+                               std::round((r.min.y + r.max.y - laid->height) / 2)));
+  record(window, id, r);
+  return r.clicked;
+}
+
+WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std::string_view text, float width,
+                                 float height) {
+  const BarColors c = bar_colors(window);
+  WidgetResponse r = allocate(id_text(id), width, height);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(r.min, r.max, r.hovered ? c.at(12) : c.at(4));
+  dl->AddRect(r.min, r.max, c.at(23));
+  dl->AddLine(ImVec2(r.max.x - 18, r.min.y), ImVec2(r.max.x - 18, r.max.y), c.at(23));
+  const float cx = r.max.x - 9, cy = (r.min.y + r.max.y) / 2;
+  const ImVec2 chevron[3] = {{cx - 4, cy - 2}, {cx, cy + 2}, {cx + 4, cy - 2}};
+  dl->AddPolyline(chevron, 3, c.at(11), ImDrawFlags_None, 1.0f);
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
+  dl->PushClipRect(r.min, ImVec2(r.max.x - 20, r.max.y), true);
+  uikit::draw_bidi_text(window, dl, *laid, ImVec2(r.min.x + 7, std::round((r.min.y + r.max.y - laid->height) / 2)));
+  dl->PopClipRect();
+  record(window, id, r);
+  return r;
+}
+
+std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
+                                           std::span<const std::string> options, std::optional<std::size_t> current,
+                                           float width) {
+  const std::string popup = std::string(id) + "_popup";
+  WidgetResponse r = combo_button_face(window, id, face, width, 21);
+  if (r.clicked) {
+    if (ImGui::IsPopupOpen(popup.c_str()))
+      ImGui::CloseCurrentPopup();
+    else
+      ImGui::OpenPopup(popup.c_str());
+  }
+  std::optional<std::size_t> chosen;
+  ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(FLT_MAX, 320));
+  if (ImGui::BeginPopup(popup.c_str())) {
+    for (std::size_t i = 0; i < options.size(); ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      if (ImGui::Selectable(options[i].c_str(), current == i)) {
+        chosen = i;
+        ImGui::CloseCurrentPopup();
+      }
+      ImGui::PopID();
+    }
+    ImGui::EndPopup();
+  }
+  return chosen;
+}
+
+WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, std::string_view text, float width) {
+  const BarColors c = bar_colors(window);
+  WidgetResponse r = allocate(id_text(id), width, 20);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (r.held)
+    dl->AddRectFilled(r.min, r.max, c.at(24), 2.0f);
+  else if (r.hovered)
+    dl->AddRectFilled(r.min, r.max, c.at(12), 2.0f);
+  dl->AddRect(r.min, r.max, c.at(23), 2.0f);
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
+  uikit::draw_bidi_text(window, dl, *laid,
+                        ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2),
+                               std::round((r.min.y + r.max.y - laid->height) / 2)));
+  record(window, id, r);
+  return r;
+}
+
+WidgetResponse icon_toggle_button(uikit::Window& window, std::string_view id, std::string_view icon, bool selected,
+                                  std::string_view hover_text, float width, float height) {
+  const BarColors c = bar_colors(window);
+  WidgetResponse r = allocate(id_text(id), width, height);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  ImU32 icon_color = c.at(11);
+  if (selected) {
+    dl->AddRectFilled(r.min, r.max, c.at(24), 2.0f);
+    dl->AddRect(r.min, r.max, c.at(25), 2.0f);
+    icon_color = c.at(8);
+  } else if (r.hovered) {
+    dl->AddRectFilled(r.min, r.max, c.at(12), 2.0f);
+  }
+  const float side = std::min(height - 4, 17.0f);
+  const ImVec2 centre((r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2);
+  paint_icon(dl, ImVec2(centre.x - side / 2, centre.y - side / 2), ImVec2(centre.x + side / 2, centre.y + side / 2),
+             icon, icon_color);
+  if (r.hovered && !hover_text.empty())
+    ImGui::SetTooltip("%.*s", static_cast<int>(hover_text.size()), hover_text.data());
+  record(window, id, r);
+  return r;
+}
+
+WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticked, std::string_view text) {
+  const BarColors c = bar_colors(window);
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
+  WidgetResponse r = allocate(id_text(id), laid->width + 18, 21);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const float cy = (r.min.y + r.max.y) / 2;
+  const ImVec2 b0(r.min.x + 0.5f, cy - 6), b1(r.min.x + 12.5f, cy + 6);
+  if (ticked) {
+    dl->AddRectFilled(b0, b1, c.at(11), 2.0f);
+    const ImVec2 mark[3] = {{b0.x + 2.5f, b0.y + 6}, {b0.x + 5, b0.y + 8.5f}, {b0.x + 9.5f, b0.y + 3.5f}};
+    dl->AddPolyline(mark, 3, c.at(2), ImDrawFlags_None, 1.5f);
+  } else {
+    dl->AddRect(b0, b1, c.at(23), 2.0f);
+  }
+  uikit::draw_bidi_text(window, dl, *laid, ImVec2(r.min.x + 18, std::round(cy - laid->height / 2)));
+  if (r.clicked) {
+    ticked = !ticked;
+    r.changed = true;
+  }
+  record(window, id, r);
+  return r;
+}
+
+void right_aligned_label(uikit::Window& window, std::string_view text, float width) {
+  const BarColors c = bar_colors(window);
+  WidgetResponse r = allocate({}, width, 21);
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11.5f, c.at(7)));
+  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
+                        ImVec2(r.max.x - 2 - laid->width, std::round((r.min.y + r.max.y - laid->height) / 2)));
+}
+
+void section_heading(uikit::Window& window, std::string_view text) {
+  const BarColors c = bar_colors(window);
+  ImGui::Dummy(ImVec2(0, 7 - ImGui::GetStyle().ItemSpacing.y));
+  WidgetResponse r = allocate({}, ImGui::GetContentRegionAvail().x, 16);
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11.5f, c.at(8)));
+  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
+                        ImVec2(r.min.x, std::round((r.min.y + r.max.y - laid->height) / 2)));
+  ImGui::Dummy(ImVec2(0, std::max(0.0f, 3 - ImGui::GetStyle().ItemSpacing.y)));
+}
+
+void separator_line(uikit::Window& window) {
+  const BarColors c = bar_colors(window);
+  WidgetResponse r = allocate({}, ImGui::GetContentRegionAvail().x, 1.5f);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImVec4 clip = dl->GetClipRectMax().x > 0 ? ImVec4(dl->GetClipRectMin().x - 12, dl->GetClipRectMin().y,
+                                                          dl->GetClipRectMax().x + 12, dl->GetClipRectMax().y)
+                                                 : ImVec4(0, 0, 0, 0);
+  dl->PushClipRect(ImVec2(clip.x, clip.y), ImVec2(clip.z, clip.w), false);
+  dl->AddRectFilled(ImVec2(r.min.x - 12, r.min.y), ImVec2(r.max.x + 12, r.max.y), c.at(27));
+  dl->PopClipRect();
+}
+
+void bar_separator(uikit::Window& window) {
+  const BarColors c = bar_colors(window);
+  WidgetResponse r = allocate({}, 9, 46);
+  const float x = std::round((r.min.x + r.max.x) / 2) + 0.5f;
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(x, r.min.y + 4), ImVec2(x, r.max.y - 4), c.at(6));
+}
+
+FillPreview fill_preview_of(std::span<const std::array<std::uint8_t, 3>> colors, bool gradient) {
+  FillPreview f;
+  if (colors.empty()) return f;
+  auto to = [](const std::array<std::uint8_t, 3>& c) { return rgb(c[0], c[1], c[2]); };
+  if (gradient)
+    f.gradient = std::pair{to(colors.front()), to(colors.back())};
+  else
+    f.solid = to(colors.front());
+  return f;
+}
+
+ImU32 gradient_strip_color(ImU32 first, ImU32 last, int strip) {
+  const float t = static_cast<float>(strip) / 11.0f;
+  auto channel = [&](int shift) {
+    const float a = static_cast<float>((first >> shift) & 0xff), b = static_cast<float>((last >> shift) & 0xff);
+    return static_cast<ImU32>(std::clamp((1 - t) * a + t * b, 0.0f, 255.0f));
+  };
+  return IM_COL32(channel(IM_COL32_R_SHIFT), channel(IM_COL32_G_SHIFT), channel(IM_COL32_B_SHIFT), 0xff);
+}
+
+void paint_fill_chip(ImDrawList* painter, ImVec2 min, ImVec2 max, const FillPreview& fill) {
+  if (fill.gradient) {
+    const float w = (max.x - min.x) / 12;
+    for (int i = 0; i < 12; ++i)
+      painter->AddRectFilled(ImVec2(min.x + i * w, min.y), ImVec2(std::min(min.x + i * w + w + 0.5f, max.x), max.y),
+                             gradient_strip_color(fill.gradient->first, fill.gradient->second, i));
+  } else if (fill.solid) {
+    painter->AddRectFilled(min, max, *fill.solid);
+  } else {
+    painter->AddRectFilled(min, max, IM_COL32(0xff, 0xff, 0xff, 0xff));
+    painter->AddLine(ImVec2(min.x, max.y), ImVec2(max.x, min.y), IM_COL32(0xe6, 0x1e, 0x1e, 0xff), 1.5f);
+  }
+}
+
+void paint_stroke_chip(ImDrawList* painter, ImVec2 min, ImVec2 max, std::optional<ImU32> stroke, ImU32 hole) {
+  const float m = 0.3f * (max.x - min.x);
+  const ImVec2 i0(min.x + m, min.y + m), i1(max.x - m, max.y - m);
+  if (stroke) {
+    painter->AddRectFilled(min, max, *stroke);
+    painter->AddRectFilled(i0, i1, hole);
+  } else {
+    paint_fill_chip(painter, min, max, FillPreview{});
+    painter->AddRect(ImVec2(i0.x - 0.5f, i0.y - 0.5f), ImVec2(i1.x + 0.5f, i1.y + 0.5f),
+                     IM_COL32(0x28, 0x28, 0x28, 0xff));
+  }
+}
+
+WidgetResponse fill_chip_button(uikit::Window& window, std::string_view id, const FillPreview& fill, float side) {
+  const BarColors c = bar_colors(window);
+  WidgetResponse r = allocate(id_text(id), side, side);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  paint_fill_chip(dl, r.min, r.max, fill);
+  dl->AddRect(r.min, r.max, c.at(5));
+  record(window, id, r);
+  return r;
+}
+
+ColorImage fit_image_to_size(ColorImage image, std::uint32_t max_side) {
+  if (max_side == 0) max_side = 1;
+  if (image.width <= max_side && image.height <= max_side) return image;
+  const double f = std::min(static_cast<double>(max_side) / std::max(image.width, image.height), 1.0);
+  auto side = [&](std::uint32_t v) {
+    return std::clamp<std::uint32_t>(static_cast<std::uint32_t>(std::floor(v * f)), 1u, max_side);
+  };
+  ColorImage out;
+  out.width = side(image.width);
+  out.height = side(image.height);
+  out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0u);
+  for (std::uint32_t j = 0; j < out.height; ++j) {
+    const std::uint64_t sy = std::min<std::uint64_t>(std::uint64_t{j} * image.height / out.height, image.height - 1);
+    for (std::uint32_t i = 0; i < out.width; ++i) {
+      const std::uint64_t sx = std::min<std::uint64_t>(std::uint64_t{i} * image.width / out.width, image.width - 1);
+      const std::uint64_t at = sy * image.width + sx;
+      out.pixels[static_cast<std::size_t>(j) * out.width + i] = at < image.pixels.size() ? image.pixels[at] : 0u;
+    }
+  }
+  out.source_size = {static_cast<float>(out.width), static_cast<float>(out.height)};
+  return out;
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,283 @@
+#include "qw/desktop/widgets/spin_field.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "qw/base/utf8.hpp"
+#include "qw/desktop/shell/input_queries.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+constexpr double kMillimetre = 2.834645669291339;
+constexpr float kHeight = 21;
+constexpr float kSpinWidth = 18;
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// The typed text without white space round it and the parentheses of a
+// derived value.
+std::string_view unwrap(std::string_view s) {
+  s = trim(s);
+  if (!s.empty() && s.front() == '(') s.remove_prefix(1);
+  if (!s.empty() && s.back() == ')') s.remove_suffix(1);
+  return trim(s);
+}
+
+double clamp(const SpinFieldSpec& spec, double v) { return std::clamp(v, spec.min, spec.max); }
+
+std::optional<double> plain_decimal(std::string_view s) {
+  double v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::string wrapped(const SpinFieldSpec& spec, std::string text) {
+  return spec.derived ? "(" + text + ")" : text;
+}
+
+}  // namespace
+
+double default_unit_step(geom::Unit unit) {
+  using geom::Unit;
+  switch (unit) {
+    case Unit::kInches:
+    case Unit::kInchesDecimal:
+      return 4.5;
+    case Unit::kMillimeters:
+    case Unit::kCentimeters:
+    case Unit::kQ:
+    case Unit::kHa:
+      return kMillimetre;
+    default:
+      return 1.0;
+  }
+}
+
+double spin_step(const SpinFieldSpec& spec) {
+  if (spec.step) return *spec.step;
+  if (const auto* length = std::get_if<LengthFormat>(&spec.format)) return default_unit_step(length->unit);
+  return 1.0;
+}
+
+std::optional<double> parse_field_text(const FieldFormat& format, std::string_view text) {
+  if (const auto* length = std::get_if<LengthFormat>(&format)) {
+    auto v = geom::parse_length_text(trim(text), length->unit);
+    if (!v || !std::isfinite(*v)) return std::nullopt;
+    return *v;
+  }
+  const auto& number = std::get<NumberFormat>(format);
+  std::string_view s = trim(text);
+  const std::string_view suffix = trim(number.suffix);
+  if (!suffix.empty() && s.ends_with(suffix)) s = trim(s.substr(0, s.size() - suffix.size()));
+  std::string kept;
+  for (std::size_t at = 0; at < s.size();) {
+    const char32_t c = utf8::decode(s, at);
+    if (c == U'%' || c == U'°') continue;
+    // A character that is neither a digit nor arithmetic refuses the text:
+    // dropping it would read "1,5" as 15.
+    if (!((c >= U'0' && c <= U'9') || c == U' ' || c == U'(' || c == U')' || c == U'*' || c == U'+' || c == U'-' ||
+          c == U'.' || c == U'/'))
+      return std::nullopt;
+    kept.push_back(static_cast<char>(c));
+  }
+  const std::string_view t = trim(kept);
+  if (t.empty()) return std::nullopt;
+  if (auto v = geom::parse_length_text(t, geom::Unit::kPoints); v && std::isfinite(*v)) return *v;
+  return plain_decimal(t);
+}
+
+std::string format_field_value(const FieldFormat& format, double value) {
+  if (const auto* length = std::get_if<LengthFormat>(&format)) return geom::format_length(length->unit, 3, value);
+  const auto& number = std::get<NumberFormat>(format);
+  return geom::format_number_trimmed(number.decimals, value) + number.suffix;
+}
+
+std::string spin_display_text(const SpinFieldSpec& spec) {
+  if (!spec.value) return {};
+  return wrapped(spec, format_field_value(spec.format, *spec.value));
+}
+
+SpinResult spin_commit(const SpinFieldSpec& spec, std::string_view typed) {
+  const std::string_view text = unwrap(typed);
+  if (auto v = parse_field_text(spec.format, text)) {
+    const double c = clamp(spec, *v);
+    if (spec.value && std::abs(*spec.value - c) <= 1e-9) return SpinUnchanged{};
+    return SpinSet{c};
+  }
+  if (text.empty() && spec.value) return SpinCleared{};
+  return SpinUnchanged{};
+}
+
+double spin_arrow(const SpinFieldSpec& spec, std::string_view typed, int direction, bool shift) {
+  const double base = parse_field_text(spec.format, unwrap(typed)).value_or(spec.value.value_or(0.0));
+  return clamp(spec, base + direction * (shift ? 10 : 1) * spin_step(spec));
+}
+
+double spin_click(const SpinFieldSpec& spec, int direction, bool shift) {
+  return clamp(spec, spec.value.value_or(0.0) + direction * (shift ? 10 : 1) * spin_step(spec));
+}
+
+namespace {
+
+// The typing buffer of a focused field, kept while it has focus.
+struct SpinBuffer {
+  std::string text;
+};
+
+void chevron(ImDrawList* dl, ImVec2 c, bool up, ImU32 color, float half_height) {
+  const float d = up ? -half_height : half_height;
+  const ImVec2 pts[3] = {{c.x - 4, c.y - d}, {c.x, c.y + d}, {c.x + 4, c.y - d}};
+  dl->AddPolyline(pts, 3, color, ImDrawFlags_None, 1.0f);
+}
+
+}  // namespace
+
+SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
+  const BarColors colors = bar_colors(window);
+  ImGui::PushID(spec.id_source.c_str());
+  const ImVec2 r0 = ImGui::GetCursorScreenPos();
+  const ImVec2 r1(r0.x + spec.width, r0.y + kHeight);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImGuiID text_id = ImGui::GetID("##te");
+  const bool focused = ImGui::GetActiveID() == text_id;
+  std::optional<double> set;
+  bool cleared = false;
+  const bool shift = ImGui::GetIO().KeyShift;
+
+  float text_x0 = r0.x, text_x1 = r1.x;
+  if (spec.spin_buttons) {
+    text_x0 += kSpinWidth;
+    dl->AddRectFilled(r0, ImVec2(r0.x + kSpinWidth, r1.y), colors.at(4));
+    const float mid = r0.y + kHeight / 2;
+    for (int dir : {1, -1}) {
+      const ImVec2 a(r0.x, dir > 0 ? r0.y : mid), b(r0.x + kSpinWidth, dir > 0 ? mid : r1.y);
+      ImGui::SetCursorScreenPos(a);
+      ImGui::PushID(dir);
+      bool clicked = false, hovered = false;
+      if (spec.enabled) {
+        clicked = ImGui::InvisibleButton("spin", ImVec2(b.x - a.x, b.y - a.y));
+        hovered = ImGui::IsItemHovered();
+      } else {
+        ImGui::Dummy(ImVec2(b.x - a.x, b.y - a.y));
+      }
+      ImGui::PopID();
+      if (hovered) dl->AddRectFilled(ImVec2(a.x + 1, a.y + 1), ImVec2(b.x - 1, b.y - 1), colors.at(12));
+      chevron(dl, ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2), dir > 0, spec.enabled ? colors.at(11) : colors.at(10),
+              1.5f);
+      if (clicked) set = spin_click(spec, dir, shift);
+    }
+  }
+  std::optional<double> preset_pick;
+  if (!spec.presets.empty()) {
+    text_x1 -= kSpinWidth;
+    const ImVec2 a(r1.x - kSpinWidth, r0.y);
+    ImGui::SetCursorScreenPos(a);
+    const bool open_click = ImGui::InvisibleButton("presets", ImVec2(kSpinWidth, kHeight));
+    const bool hovered = ImGui::IsItemHovered();
+    dl->AddRectFilled(a, r1, hovered ? colors.at(12) : colors.at(4));
+    chevron(dl, ImVec2(a.x + kSpinWidth / 2, r0.y + kHeight / 2), false, colors.at(11), 2.0f);
+    if (open_click) ImGui::OpenPopup("presets_popup");
+    ImGui::SetNextWindowPos(ImVec2(r0.x, r1.y));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(spec.width, 0), ImVec2(FLT_MAX, FLT_MAX));
+    if (ImGui::BeginPopup("presets_popup")) {
+      for (std::size_t i = 0; i < spec.presets.size(); ++i) {
+        const double p = spec.presets[i];
+        const bool selected = spec.value && std::abs(*spec.value - p) < 1e-9;
+        ImGui::PushID(static_cast<int>(i));
+        if (ImGui::Selectable(format_field_value(spec.format, p).c_str(), selected)) {
+          preset_pick = p;
+          ImGui::CloseCurrentPopup();
+        }
+        ImGui::PopID();
+      }
+      ImGui::EndPopup();
+    }
+  }
+
+  // The text area, white while it is being typed into.
+  const ImU32 background = focused ? IM_COL32(0xff, 0xff, 0xff, 0xff) : colors.at(4);
+  const ImU32 text_color =
+      focused ? IM_COL32(0x14, 0x14, 0x14, 0xff) : (spec.enabled ? colors.at(7) : colors.at(10));
+  const ImU32 border = focused ? IM_COL32(0x45, 0xa0, 0xf5, 0xff) : colors.at(23);
+  dl->AddRectFilled(ImVec2(text_x0, r0.y), ImVec2(text_x1, r1.y), background);
+
+  uikit::WidgetStore& store = window.widget_store();
+  SpinBuffer* buffer = store.find<SpinBuffer>(text_id);
+  std::string shown = buffer ? buffer->text : spin_display_text(spec);
+  if (focused) {
+    SpinKeys keys = spin_keys(window.frame_events(), ImGui::GetIO());
+    if (keys.up || keys.down) {
+      const double v = spin_arrow(spec, shown, keys.up ? 1 : -1, keys.shift);
+      shown = wrapped(spec, format_field_value(spec.format, v));
+      set = v;
+      // The editor keeps its own copy of the text while it is active.
+      if (ImGuiInputTextState* state = ImGui::GetInputTextState(text_id)) {
+        state->TextW.resize(static_cast<int>(shown.size()) + 1);
+        state->CurLenW = ImTextStrFromUtf8(state->TextW.Data, state->TextW.Size, shown.c_str(), nullptr);
+        state->TextA.resize(static_cast<int>(shown.size()) + 1);
+        std::copy_n(shown.c_str(), shown.size() + 1, state->TextA.Data);
+        state->CurLenA = static_cast<int>(shown.size());
+        state->TextAIsValid = true;
+        state->SelectAll();
+        state->CursorClamp();
+      }
+    }
+  }
+  char text_buf[256];
+  const std::size_t n = std::min(shown.size(), sizeof text_buf - 1);
+  std::copy_n(shown.data(), n, text_buf);
+  text_buf[n] = 0;
+  ImGui::SetCursorScreenPos(ImVec2(text_x0 + 5, r0.y + 1));
+  ImGui::PushStyleColor(ImGuiCol_Text, text_color);
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, (kHeight - 2 - ImGui::GetFontSize()) / 2));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
+  ImGui::SetNextItemWidth(std::max(1.0f, text_x1 - text_x0 - 6));
+  if (!spec.enabled) ImGui::BeginDisabled();
+  ImGui::InputText("##te", text_buf, sizeof text_buf, ImGuiInputTextFlags_AutoSelectAll);
+  const bool deactivated = ImGui::IsItemDeactivated();
+  const bool now_focused = ImGui::IsItemActive();
+  if (!spec.enabled) ImGui::EndDisabled();
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor(2);
+
+  if (now_focused) {
+    store.insert(text_id, SpinBuffer{text_buf});
+  } else {
+    if (deactivated) {
+      SpinResult r = spin_commit(spec, text_buf);
+      if (const auto* s = std::get_if<SpinSet>(&r)) set = s->value;
+      if (std::holds_alternative<SpinCleared>(r)) cleared = true;
+    }
+    store.remove<SpinBuffer>(text_id);
+  }
+  if (preset_pick) set = preset_pick;
+
+  dl->AddRect(r0, r1, border);
+  if (spec.spin_buttons) dl->AddLine(ImVec2(r0.x + kSpinWidth, r0.y), ImVec2(r0.x + kSpinWidth, r1.y), colors.at(23));
+  if (!spec.presets.empty())
+    dl->AddLine(ImVec2(r1.x - kSpinWidth, r0.y), ImVec2(r1.x - kSpinWidth, r1.y), colors.at(23));
+  ImGui::SetCursorScreenPos(r0);
+  ImGui::Dummy(ImVec2(spec.width, kHeight));
+  ImGui::PopID();
+  record_widget_rect(store, spec.id_source, r0, r1);
+  if (cleared) return SpinCleared{};
+  if (set) return SpinSet{*set};
+  return SpinUnchanged{};
+}
+
+}  // namespace qw::desktop
