@@ -1,4 +1,4 @@
-#include "selection.hpp"
+#include "qw/compose/selection.hpp"
 
 #include <algorithm>
 #include <cmath>

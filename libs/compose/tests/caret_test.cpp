@@ -6,7 +6,7 @@
 #include "qw/compose/caret.hpp"
 #include "qw/compose/glyph_filters.hpp"
 #include "qw/fonts/font_database.hpp"
-#include "selection.hpp"
+#include "qw/compose/selection.hpp"
 
 namespace qw::compose {
 namespace {

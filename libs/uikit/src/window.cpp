@@ -872,7 +872,8 @@ void Textures::clear() {
   textures_.clear();
 }
 
-Status Textures::set(const std::string& name, int width, int height, const std::uint8_t* rgba) {
+Status Textures::set(const std::string& name, int width, int height, const std::uint8_t* rgba,
+                     TextureFilter filter) {
   if (width <= 0 || height <= 0) return error(fmt::format("The texture \"{}\" has no pixels.", name));
   auto& t = textures_[name];
   if (in_memory_) {
@@ -886,8 +887,11 @@ Status Textures::set(const std::string& name, int width, int height, const std::
   }
   if (!t.gl) glGenTextures(1, &t.gl);
   glBindTexture(GL_TEXTURE_2D, t.gl);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  const GLint sampling = filter == TextureFilter::kNearest ? GL_NEAREST : GL_LINEAR;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampling);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampling);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);

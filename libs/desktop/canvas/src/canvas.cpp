@@ -14,6 +14,7 @@
 #include "qw/desktop/canvas/overlays.hpp"
 #include "qw/desktop/canvas/painter.hpp"
 #include "qw/desktop/canvas/rulers.hpp"
+#include "qw/desktop/canvas/text_selection.hpp"
 #include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/doc/pages.hpp"
@@ -53,6 +54,44 @@ void paint_image(AppState& state, uikit::Window& window, DrawListPainter& painte
     painter.push_clip(box);
     quad();
     painter.pop_clip();
+  }
+}
+
+// The text being edited: its frames, the selection in inverse video or
+// as quads, selected cells and the caret, which places the input method's
+// window and blinks with a frame every 330 ms.
+void paint_selected_text(AppState& state, uikit::Window& window, DrawListPainter& painter, const ViewTransform& t,
+                         const engine::DocumentSlot& slot, std::span<const engine::SpreadPlacement> placements) {
+  TextSelectionInput input;
+  input.text = slot.selection.text;
+  input.cells = slot.selection.cells;
+  if (state.engine.pending_composition && state.engine.pending_composition->uid == slot.uid)
+    input.composition = state.engine.pending_composition->length;
+  input.document = slot.uid;
+  input.snapshot = slot.document.get();
+  input.generation = slot.generation;
+  input.time_seconds = ImGui::GetTime();
+  std::optional<std::uint64_t>& kept = window.widget_store().get<std::optional<std::uint64_t>>(ImGui::GetID("inverse_sel_tex"));
+  TextSelectionPaint shown = paint_text_selection(painter, t, *slot.document, placements,
+                                                  engine::composition_cache_of(state.engine), input, kept);
+  if (shown.inverse) {
+    const InverseVideo& v = *shown.inverse;
+    if (!v.pixels.pixels.empty()) {
+      if (window.textures().set(kInverseSelectionTexture, static_cast<int>(v.pixels.width),
+                                static_cast<int>(v.pixels.height), v.pixels.pixels.data(),
+                                uikit::TextureFilter::kNearest))
+        kept = v.key;
+      else
+        kept.reset();
+    }
+    if (kept == v.key)
+      if (ImTextureID texture = window.textures().id(kInverseSelectionTexture))
+        painter.draw_list()->AddImage(texture, ImVec2(v.rect.x0, v.rect.y0), ImVec2(v.rect.x1, v.rect.y1));
+  }
+  if (shown.caret) {
+    const CaretLine& caret = *shown.caret;
+    window.set_ime_rect(caret.top.x, caret.top.y, 1, caret.bottom.y - caret.top.y);
+    window.request_repaint_after(std::chrono::milliseconds(330));
   }
 }
 
@@ -316,15 +355,7 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
       paint_dragged_guide(painter, l.canvas, *dragged, state.engine.tool && state.engine.tool->id() == "page");
     bool preview = state.ui.screen_mode == ScreenMode::preview || presentation;
     if (state.ui.frame_edges && !preview) paint_all_frame_edges(painter, t, d, layout.placements, l.canvas);
-    if (slot->selection.text) {
-      std::optional<CaretLine> caret =
-          paint_text_caret(painter, t, d, layout.placements, engine::composition_cache_of(state.engine),
-                           *slot->selection.text, ImGui::GetTime());
-      if (caret) {
-        window.set_ime_rect(caret->top.x, caret->top.y, 1, caret->bottom.y - caret->top.y);
-        window.request_repaint_after(std::chrono::milliseconds(330));
-      }
-    }
+    if (slot->selection.text || slot->selection.cells) paint_selected_text(state, window, painter, t, *slot, layout.placements);
     std::string tool = state.engine.tool ? std::string(state.engine.tool->id()) : std::string();
     (void)paint_selection_overlays(painter, t, d, layout.placements, slot->selection, tool);
     if (state.power_zoom.active)

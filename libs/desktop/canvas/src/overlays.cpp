@@ -67,10 +67,6 @@ void triangle(CanvasPainter& p, ScreenPoint c, float side, Rgba color) {
   p.fill_polygon(pts, color);
 }
 
-struct Rgb8Color {
-  std::uint8_t r, g, b;
-};
-
 }  // namespace
 
 std::optional<Transform> item_canvas_transform(const doc::Document& d,
@@ -228,39 +224,6 @@ std::optional<ScreenRect> paint_selection_overlays(CanvasPainter& p, const ViewT
     }
   }
   return box;
-}
-
-std::optional<CaretLine> paint_text_caret(CanvasPainter& p, const ViewTransform& t, const doc::Document& d,
-                                          std::span<const engine::SpreadPlacement> placements,
-                                          compose::CompositionCache* cache, const engine::TextCaret& caret,
-                                          double time_seconds) {
-  if (!cache || caret.cell) return std::nullopt;
-  compose::ComposedStoryRef story = compose::compose_story_cached(*cache, d, caret.story);
-  if (!story) return std::nullopt;
-  // Every frame of the story is outlined.
-  std::vector<Transform> frame_transforms(story->frames.size());
-  std::vector<bool> placed(story->frames.size(), false);
-  for (std::size_t i = 0; i < story->frames.size(); ++i) {
-    std::uint64_t id = story->frames[i].frame_id;
-    std::optional<doc::ItemRef> item = doc::item_by_id(d, ItemId(id));
-    std::optional<Transform> canvas = item_canvas_transform(d, placements, id);
-    if (!item || !canvas) continue;
-    const doc::Item& frame = **item;
-    const doc::Layer* layer = find_layer(d, frame.layer);
-    Rgb8Color c = layer ? Rgb8Color{layer->color.r, layer->color.g, layer->color.b} : Rgb8Color{79, 153, 255};
-    Rgba outline{channel(c.r * 0.6), channel(c.g * 0.6), channel(c.b * 0.6), 153};
-    for (const auto& line : item_outline_polylines(frame, t, *canvas)) p.polyline(line, false, outline, 1);
-    frame_transforms[i] = doc::text_frame_text_transform(d, frame).then(*canvas);
-    placed[i] = true;
-  }
-  if (caret.anchor != caret.focus) return std::nullopt;
-  std::optional<compose::CaretLocation> at = compose::locate_caret_in_layout(*story, caret.focus);
-  if (!at || at->frame >= story->frames.size() || !placed[at->frame]) return std::nullopt;
-  const Transform& f = frame_transforms[at->frame];
-  CaretLine line{canvas_to_screen_point(t, f.apply({at->x, at->baseline - at->ascent})),
-                 canvas_to_screen_point(t, f.apply({at->x, at->baseline + at->descent}))};
-  if (static_cast<long long>(std::floor(time_seconds * 1.6)) % 2 == 0) p.line(line.top, line.bottom, {0, 0, 0, 255}, 1);
-  return line;
 }
 
 void paint_power_zoom_frame(CanvasPainter& p, const ViewTransform& t, const ScreenRect& canvas, double zoom,

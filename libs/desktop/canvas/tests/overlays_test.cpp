@@ -175,35 +175,3 @@ TEST(ToolOverlay, EachKindOfShape) {
 
 }  // namespace
 }  // namespace qw::desktop::testing
-
-namespace qw::desktop::testing {
-namespace {
-
-TEST(TextCaret, OutlinesTheStorysFramesAndBlinks) {
-  AppState state = state_with(document(1));
-  ASSERT_TRUE(engine::execute_command(state.engine, "frame.create",
-                                      parse(R"({"rect": [100, 100, 300, 200], "content": "text", "text": "Hi"})")));
-  const engine::DocumentSlot& slot = state.engine.slots[0];
-  ASSERT_TRUE(slot.selection.text);
-  const doc::Document& d = *slot.document;
-  std::vector<engine::SpreadPlacement> layout = tools::compute_spread_layout(d, false).placements;
-  compose::CompositionCache* cache = engine::composition_cache_of(state.engine);
-  RecordingPainter p;
-  std::optional<CaretLine> shown = paint_text_caret(p, kView, d, layout, cache, *slot.selection.text, 0.1);
-  ASSERT_TRUE(shown);
-  EXPECT_EQ(p.count("line", {0, 0, 0, 255}), 1u);  // the caret, in its visible half
-  Rgba outline = scale_rgba(layer_color(d, LayerId{1}), 0.6);
-  outline.a = 153;
-  EXPECT_EQ(p.count("polyline", outline), 1u);
-  // The caret stands inside its frame, after "Hi".
-  Point corner = layout[0].transform.apply({100, 100});
-  EXPECT_GT(shown->top.x, corner.x);
-  EXPECT_LT(shown->top.y, shown->bottom.y);
-  // In its hidden half only the outline is drawn, the place still given.
-  p.drawn.clear();
-  EXPECT_EQ(paint_text_caret(p, kView, d, layout, cache, *slot.selection.text, 0.7), shown);
-  EXPECT_EQ(p.count("line", {0, 0, 0, 255}), 0u);
-}
-
-}  // namespace
-}  // namespace qw::desktop::testing

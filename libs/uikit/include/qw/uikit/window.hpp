@@ -74,11 +74,16 @@ Status write_png(const Image& image, const std::string& path);
 // holds no text or cannot be read. Needs an open window.
 std::optional<std::string> read_clipboard_text();
 
-// Named GPU textures; a texture may be replaced whole or in part.
+// How a texture is sampled when drawn larger or smaller than its pixels.
+enum class TextureFilter : std::uint8_t { kLinear, kNearest };
+
+// Named GPU textures; a texture may be replaced whole or in part. Their
+// edges are clamped and they have no mipmaps.
 class Textures {
  public:
   ~Textures();
-  Status set(const std::string& name, int width, int height, const std::uint8_t* rgba);
+  Status set(const std::string& name, int width, int height, const std::uint8_t* rgba,
+             TextureFilter filter = TextureFilter::kLinear);
   Status update(const std::string& name, int x, int y, int width, int height, const std::uint8_t* rgba,
                 int row_pixels = 0);
   ImTextureID id(const std::string& name) const;

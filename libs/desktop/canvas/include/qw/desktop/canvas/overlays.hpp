@@ -47,18 +47,11 @@ std::optional<ScreenRect> paint_selection_overlays(CanvasPainter& p, const ViewT
                                                    const engine::SelectionState& selection,
                                                    std::string_view tool_id);
 
-// The frames of the story being edited outlined in their layer colour at
-// 60 %, and the caret, which blinks (shown while the integer part of
-// time × 1.6 is even); gives the caret's two screen points, also while it
-// is not shown.
+// The two screen points of a text caret.
 struct CaretLine {
   ScreenPoint top, bottom;
   bool operator==(const CaretLine&) const = default;
 };
-std::optional<CaretLine> paint_text_caret(CanvasPainter& p, const ViewTransform& t, const doc::Document& d,
-                                          std::span<const engine::SpreadPlacement> placements,
-                                          compose::CompositionCache* cache, const engine::TextCaret& caret,
-                                          double time_seconds);
 
 // While a power zoom runs: the box of the canvas at the zoom it returns to,
 // centred on its point.

@@ -1,0 +1,348 @@
+// The text being edited on the canvas: frame outlines, the caret, the
+// selection in inverse video, quads in cells, notes and along paths, the
+// selected cells, and what an input method is composing.
+#include "qw/desktop/canvas/text_selection.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "canvas_test_support.hpp"
+#include "qw/compose/composition_cache.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/engine/execute.hpp"
+#include "recording_painter.hpp"
+
+namespace qw::desktop::testing {
+namespace {
+
+constexpr ScreenRect kCanvas{0, 0, 1000, 800};
+const ViewTransform kView = make_view_transform(CanvasView{{0, 0}, 1, 0, true}, kCanvas);
+
+struct Pixel {
+  std::uint8_t r, g, b, a;
+  bool operator==(const Pixel&) const = default;
+};
+
+std::size_t count_pixels(const images::Pixmap& pm, Pixel want) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i + 3 < pm.pixels.size(); i += 4)
+    if (Pixel{pm.pixels[i], pm.pixels[i + 1], pm.pixels[i + 2], pm.pixels[i + 3]} == want) ++n;
+  return n;
+}
+
+// Opaque pixels whose every channel lies within [lo, hi].
+std::size_t count_grey(const images::Pixmap& pm, int lo, int hi) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i + 3 < pm.pixels.size(); i += 4) {
+    bool in = pm.pixels[i + 3] == 255;
+    for (int k = 0; k < 3; ++k) in = in && pm.pixels[i + k] >= lo && pm.pixels[i + k] <= hi;
+    n += in;
+  }
+  return n;
+}
+
+// A document with text frames made through the engine.
+struct Editing {
+  AppState state = state_with(document(1));
+  RecordingPainter p;
+
+  std::uint64_t frame(Box rect, std::string_view text) {
+    auto r = engine::execute_command(
+        state.engine, "frame.create",
+        parse(fmt::format(R"({{"rect": [{}, {}, {}, {}], "content": "text", "text": "{}"}})", rect.x0, rect.y0,
+                          rect.x1, rect.y1, text)));
+    EXPECT_TRUE(r) << (r ? "" : r.error().display());
+    return slot().selection.text->frame->value;
+  }
+  void run(std::string_view id, std::string_view params) {
+    auto r = engine::execute_command(state.engine, id, parse(params));
+    EXPECT_TRUE(r) << id << ": " << (r ? "" : r.error().display());
+  }
+  engine::DocumentSlot& slot() { return state.engine.slots[*state.engine.active]; }
+  const doc::Document& d() { return *slot().document; }
+  std::vector<engine::SpreadPlacement> layout() { return tools::compute_spread_layout(d(), false).placements; }
+  TextSelectionInput input(double time = 0.1) {
+    return {slot().selection.text, slot().selection.cells, 0, slot().uid, slot().document.get(), slot().generation,
+            time};
+  }
+  void select(std::size_t anchor, std::size_t focus) {
+    slot().selection.text->anchor = anchor;
+    slot().selection.text->focus = focus;
+  }
+  TextSelectionPaint paint(const TextSelectionInput& in, std::optional<std::uint64_t> kept = std::nullopt,
+                           const ViewTransform& view = kView) {
+    p.drawn.clear();
+    return paint_text_selection(p, view, d(), layout(), engine::composition_cache_of(state.engine), in, kept);
+  }
+  Rgba outline() {
+    Rgba c = scale_rgba(layer_color(d(), slot().document->layers.front().id), 0.6);
+    c.a = 153;
+    return c;
+  }
+};
+
+TEST(TextSelection, ACaretOutlinesTheFramesAndBlinksWithoutHighlight) {
+  Editing e;
+  e.frame({100, 100, 300, 200}, "Hi");
+  TextSelectionPaint shown = e.paint(e.input(0.1));
+  ASSERT_TRUE(shown.caret);
+  EXPECT_FALSE(shown.inverse);
+  EXPECT_EQ(e.p.count("line", kCaretColor), 1u);
+  EXPECT_EQ(e.p.count("polyline", e.outline()), 1u);
+  EXPECT_EQ(e.p.count("polygon", kSelectionQuad), 0u);
+  // The caret stands inside its frame, after "Hi", and its frame's box is given.
+  Point corner = e.layout()[0].transform.apply({100, 100});
+  EXPECT_GT(shown.caret->top.x, corner.x);
+  EXPECT_LT(shown.caret->top.y, shown.caret->bottom.y);
+  ASSERT_TRUE(shown.caret_frame);
+  EXPECT_NEAR(shown.caret_frame->x0, corner.x, 1e-3);
+  EXPECT_NEAR(shown.caret_frame->x1 - shown.caret_frame->x0, 200, 1e-3);
+  // In the blink's hidden half only the outline is drawn; the place stays.
+  TextSelectionPaint hidden = e.paint(e.input(0.7));
+  EXPECT_EQ(hidden.caret, shown.caret);
+  EXPECT_EQ(e.p.count("line", kCaretColor), 0u);
+}
+
+TEST(TextSelection, APlainSelectionShowsInvertedGlyphsOnBlackBoxes) {
+  Editing e;
+  e.frame({100, 100, 300, 200}, "Hello world");
+  e.select(0, 5);
+  TextSelectionPaint shown = e.paint(e.input());
+  EXPECT_FALSE(shown.caret);
+  ASSERT_TRUE(shown.inverse);
+  const InverseVideo& v = *shown.inverse;
+  ASSERT_FALSE(v.pixels.pixels.empty());
+  EXPECT_EQ(v.pixels.width, static_cast<std::uint32_t>(std::lround(v.rect.x1 - v.rect.x0)));
+  EXPECT_EQ(v.pixels.height, static_cast<std::uint32_t>(std::lround(v.rect.y1 - v.rect.y0)));
+  // Black text on white: light glyphs (the display colour of Black
+  // inverted) on black boxes.
+  EXPECT_GT(count_pixels(v.pixels, {0, 0, 0, 255}), 100u);
+  EXPECT_GT(count_grey(v.pixels, 180, 255), 10u);
+  // The picture sits inside the frame on the screen, on whole pixels.
+  Point corner = e.layout()[0].transform.apply({100, 100});
+  EXPECT_GE(v.rect.x0, corner.x - 1);
+  EXPECT_EQ(v.rect.x0, std::floor(v.rect.x0));
+
+  // The same selection again with its picture kept: not drawn again.
+  TextSelectionPaint again = e.paint(e.input(), v.key);
+  ASSERT_TRUE(again.inverse);
+  EXPECT_EQ(again.inverse->key, v.key);
+  EXPECT_TRUE(again.inverse->pixels.pixels.empty());
+  // Another range, another edit or another zoom makes a new picture.
+  e.select(0, 4);
+  EXPECT_NE(e.paint(e.input()).inverse->key, v.key);
+  e.select(0, 5);
+  ViewTransform zoomed = make_view_transform(CanvasView{{0, 0}, 2, 0, true}, kCanvas);
+  EXPECT_NE(e.paint(e.input(), v.key, zoomed).inverse->key, v.key);
+  TextSelectionInput later = e.input();
+  later.generation += 1;
+  EXPECT_NE(e.paint(later).inverse->key, v.key);
+}
+
+TEST(TextSelection, ASelectionOverThreadedFramesMakesOnePictureAndOffCanvasNone) {
+  Editing e;
+  std::string text(400, 'a');
+  for (std::size_t i = 5; i < text.size(); i += 6) text[i] = ' ';
+  std::uint64_t first = e.frame({100, 100, 200, 130}, text);
+  std::uint64_t second = e.frame({100, 300, 200, 400}, "");
+  e.run("text.thread", fmt::format(R"({{"from": {}, "to": {}}})", first, second));
+  e.slot().selection.text = engine::TextCaret{doc::item_by_id(e.d(), ItemId(first)).value()->content.text()->story, 0, 0,
+                                              ItemId(first), std::nullopt};
+  e.select(0, 200);
+  TextSelectionPaint shown = e.paint(e.input());
+  EXPECT_EQ(e.p.count("polyline", e.outline()), 2u);
+  ASSERT_TRUE(shown.inverse);
+  // One picture reaching from the first frame into the second.
+  Transform spread = e.layout()[0].transform;
+  EXPECT_LT(shown.inverse->rect.y0, spread.apply({0, 130}).y);
+  EXPECT_GT(shown.inverse->rect.y1, spread.apply({0, 300}).y);
+  // Clipped to the painter's clip rectangle, and none wholly outside it.
+  e.p.clip_rect = {-1e6f, -1e6f, 1e6f, static_cast<float>(spread.apply({0, 120}).y)};
+  shown = e.paint(e.input());
+  ASSERT_TRUE(shown.inverse);
+  EXPECT_LE(shown.inverse->rect.y1, e.p.clip_rect.y1 + 1);
+  e.p.clip_rect = {2000, 2000, 3000, 3000};
+  EXPECT_FALSE(e.paint(e.input()).inverse);
+}
+
+TEST(TextSelection, ComposedTextShowsInLightYellowOnlyWhenItEndsAtTheCaret) {
+  Editing e;
+  e.frame({100, 100, 300, 200}, "Hello");
+  TextSelectionInput in = e.input();
+  // A composition of 3 with the caret at 2: the plain caret, no highlight.
+  e.select(2, 2);
+  in = e.input();
+  in.composition = 3;
+  TextSelectionPaint shown = e.paint(in);
+  EXPECT_TRUE(shown.caret);
+  EXPECT_FALSE(shown.inverse);
+  // With the caret after it: light yellow boxes, the glyphs in their own black.
+  e.select(5, 5);
+  in = e.input();
+  in.composition = 3;
+  shown = e.paint(in);
+  ASSERT_TRUE(shown.inverse);
+  EXPECT_GT(count_pixels(shown.inverse->pixels, {255, 247, 153, 255}), 100u);
+  EXPECT_GT(count_grey(shown.inverse->pixels, 0, 80), 10u);
+  EXPECT_EQ(count_grey(shown.inverse->pixels, 180, 255), 0u);
+  // Composition and plain selection never share a picture.
+  e.select(2, 5);
+  EXPECT_NE(e.paint(e.input()).inverse->key, shown.inverse->key);
+}
+
+TEST(TextSelection, SelectedCellsAreFilledOnceEachAndNothingElse) {
+  Editing e;
+  e.frame({100, 100, 500, 400}, "T");
+  e.run("table.insert", R"({"rows": 3, "cols": 3})");
+  const doc::Story& story = *doc::story_by_id(e.d(), e.slot().selection.text->story);
+  ASSERT_EQ(story.tables.size(), 1u);
+  std::uint64_t table = story.tables.begin()->first;
+  // Merge the first two cells of the first row, then select 3 × 2 cells.
+  e.slot().selection.text->cell = engine::TableCellRef{table, 0, 0};
+  e.run("table.merge", R"({"rows": [0, 0], "cols": [0, 1]})");
+  engine::CellSelection cells{StoryId(story.id), table, 0, 0, 2, 1};
+  e.slot().selection.cells = cells;
+  TextSelectionPaint shown = e.paint(e.input());
+  // The merged cell once, and (1, 0), (1, 1), (2, 0), (2, 1).
+  EXPECT_EQ(e.p.count("polygon", kSelectedCells), 5u);
+  EXPECT_FALSE(shown.caret);
+  EXPECT_FALSE(shown.inverse);
+  EXPECT_EQ(e.p.count("polyline", e.outline()), 0u);
+  EXPECT_EQ(e.p.count("line", kCaretColor), 0u);
+  // A table the story no longer holds draws nothing.
+  e.slot().selection.cells->table = table + 1000;
+  e.paint(e.input());
+  EXPECT_TRUE(e.p.drawn.empty());
+}
+
+TEST(TextSelection, TextInACellGetsQuadsAndItsCaret) {
+  Editing e;
+  e.frame({100, 100, 500, 400}, "T");
+  e.run("table.insert", R"({"rows": 2, "cols": 2})");
+  const doc::Story& story = *doc::story_by_id(e.d(), e.slot().selection.text->story);
+  std::uint64_t table = story.tables.begin()->first;
+  e.slot().selection.text->cell = engine::TableCellRef{table, 1, 1};
+  e.select(0, 0);
+  e.run("text.insert", R"({"text": "cell"})");
+  ASSERT_TRUE(e.slot().selection.text->cell);
+  TextSelectionPaint caret = e.paint(e.input());
+  ASSERT_TRUE(caret.caret);
+  EXPECT_EQ(e.p.count("line", kCaretColor), 1u);
+  EXPECT_EQ(e.p.count("polygon", kSelectionQuad), 0u);
+  e.select(0, 4);
+  TextSelectionPaint selected = e.paint(e.input());
+  EXPECT_FALSE(selected.caret);
+  EXPECT_FALSE(selected.inverse);
+  EXPECT_EQ(e.p.count("polygon", kSelectionQuad), 1u);
+  // Composing in a cell: the cells-and-notes yellow.
+  e.select(4, 4);
+  TextSelectionInput in = e.input();
+  in.composition = 2;
+  e.paint(in);
+  EXPECT_EQ(e.p.count("polygon", kCompositionInnerQuad), 1u);
+  // The quad lies where the cell's caret was, in the second column.
+  for (const Drawn& d : e.p.drawn)
+    if (d.op == "polygon") {
+      EXPECT_NEAR(d.points[1].x, caret.caret->top.x, 0.5);
+    }
+}
+
+// A straight path along +x from (0, 0) to (100, 0).
+compose::TypeOnPathGeometry straight(bool flip) {
+  geom::CurvePath path;
+  path.move_to({0, 0});
+  path.line_to({100, 0});
+  compose::TypeOnPathGeometry g;
+  g.segments = geom::build_path_segments(path);
+  g.total_length = 100;
+  g.flip = flip;
+  g.start = 10;
+  g.path_offset = 20;
+  return g;
+}
+
+TEST(PathTextPoints, BendOntoThePathThroughFrameAndView) {
+  const ViewTransform plain = make_view_transform(CanvasView{{0, 0}, 1, 0, true}, {0, 0, 1000, 800});
+  struct Case {
+    const char* what;
+    bool flip;
+    Point point;
+    ScreenPoint expected;
+  };
+  const Case cases[] = {
+      {"on the line lies on the path", false, {30, 20}, {40, 0}},
+      {"5 below the line lands 5 below the path", false, {30, 25}, {40, 5}},
+      {"flipped, it lands above, from the end", true, {30, 25}, {60, -5}},
+      {"past the length piles up at the end", false, {500, 20}, {100, 0}},
+      {"before the start piles up at the start", false, {-50, 20}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    ScreenPoint s = path_text_point_to_screen(plain, Transform{}, straight(c.flip), c.point);
+    EXPECT_NEAR(s.x, c.expected.x, 1e-4) << c.what;
+    EXPECT_NEAR(s.y, c.expected.y, 1e-4) << c.what;
+  }
+  // No segments: the composed point goes straight through.
+  compose::TypeOnPathGeometry empty;
+  empty.start = 10;
+  empty.path_offset = 20;
+  ScreenPoint s = path_text_point_to_screen(plain, Transform::translate(5, 6), empty, {30, 25});
+  EXPECT_EQ(s, (ScreenPoint{35, 31}));
+  // Frame and view: rotation 2 mirrors the unturned point through the centre.
+  const ViewTransform turned = make_view_transform(CanvasView{{0, 0}, 2, 2, true}, {0, 0, 1000, 800});
+  ScreenPoint unturned = path_text_point_to_screen(make_view_transform(CanvasView{{0, 0}, 2, 0, true}, {0, 0, 1000, 800}),
+                                                   Transform::translate(100, 50), straight(false), {30, 25});
+  EXPECT_EQ(unturned, (ScreenPoint{280, 110}));
+  s = path_text_point_to_screen(turned, Transform::translate(100, 50), straight(false), {30, 25});
+  EXPECT_NEAR(s.x, 1000 - unturned.x, 1e-3);
+  EXPECT_NEAR(s.y, 800 - unturned.y, 1e-3);
+}
+
+TEST(PathTextPoints, QuadsAreCutIntoPiecesOfTwoPoints) {
+  const std::pair<double, std::size_t> cases[] = {{10000, 2000}, {4000, 2000}, {3999, 2000}, {1, 1},
+                                                  {0, 1},        {3, 2},       {NAN, 1}};
+  for (auto [width, pieces] : cases) EXPECT_EQ(path_piece_count(width), pieces) << width;
+}
+
+TEST(PathTextPoints, SelectedTextOnAPathIsDrawnAsPiecesAlongIt) {
+  Editing e;
+  ASSERT_TRUE(engine::execute_command(e.state.engine, "frame.create", parse(R"({"rect": [100, 100, 400, 300]})")));
+  std::uint64_t id = e.slot().selection.items.front();
+  e.run("type.onPath", fmt::format(R"({{"id": {}, "text": "Along the path"}})", id));
+  ASSERT_TRUE(e.slot().selection.text);
+  e.select(0, 5);
+  TextSelectionPaint shown = e.paint(e.input());
+  EXPECT_FALSE(shown.inverse);
+  std::size_t pieces = e.p.count("polygon", kSelectionQuad);
+  EXPECT_GT(pieces, 3u);
+  // Each piece is at most two points wide along the text.
+  for (const Drawn& d : e.p.drawn)
+    if (d.op == "polygon") {
+      EXPECT_LT(std::hypot(d.points[1].x - d.points[0].x, d.points[1].y - d.points[0].y), 2.5);
+    }
+  // Composing on the path: the 70 % yellow.
+  e.select(5, 5);
+  TextSelectionInput in = e.input();
+  in.composition = 5;
+  e.paint(in);
+  EXPECT_EQ(e.p.count("polygon", kCompositionPathQuad), pieces);
+  // Its caret stands on the path.
+  e.select(3, 3);
+  EXPECT_TRUE(e.paint(e.input()).caret);
+}
+
+TEST(CanvasToScreen, TheAffineMatchesThePointMapping) {
+  for (std::uint8_t r = 0; r < 4; ++r) {
+    ViewTransform t = make_view_transform(CanvasView{{-30, 40}, 1.5, r, true}, {10, 20, 810, 620});
+    Transform m = canvas_to_screen_transform(t);
+    for (Point q : {Point{0, 0}, Point{123, -45}, Point{700, 300}}) {
+      ScreenPoint a = canvas_to_screen_point(t, q);
+      Point b = m.apply(q);
+      EXPECT_NEAR(a.x, b.x, 1e-3) << int(r);
+      EXPECT_NEAR(a.y, b.y, 1e-3) << int(r);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qw::desktop::testing
