@@ -14,6 +14,7 @@
 #include "qw/desktop/canvas/overlays.hpp"
 #include "qw/desktop/canvas/painter.hpp"
 #include "qw/desktop/canvas/rulers.hpp"
+#include "qw/desktop/canvas/text_overlays.hpp"
 #include "qw/desktop/canvas/text_selection.hpp"
 #include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/desktop/shell/views.hpp"
@@ -354,10 +355,22 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
     if (std::optional<GuideDrag> dragged = canvas_guide_drag(state, window))
       paint_dragged_guide(painter, l.canvas, *dragged, state.engine.tool && state.engine.tool->id() == "page");
     bool preview = state.ui.screen_mode == ScreenMode::preview || presentation;
-    if (state.ui.frame_edges && !preview) paint_all_frame_edges(painter, t, d, layout.placements, l.canvas);
+    compose::CompositionCache* cache = engine::composition_cache_of(state.engine);
+    if (state.ui.frame_edges && !preview) {
+      paint_all_frame_edges(painter, t, d, layout.placements, l.canvas);
+      if (!slot->show_parents) paint_parent_item_edges(painter, t, d, layout.placements, l.canvas);
+      if (state.ui.tagged_frames) paint_tagged_frames(painter, t, d, layout.placements, l.canvas);
+    }
+    if (state.ui.hidden_characters && !preview) paint_hidden_characters(painter, t, d, layout.placements, cache, l.canvas);
+    if (!state.ui.flattener.empty()) paint_flattener_preview(painter, t, d, layout.placements, l.canvas);
+    if (state.ui.dynamic_spelling) {
+      SpellingMemo& memo = window.widget_store().get<SpellingMemo>(ImGui::GetID("canvas_spelling"));
+      paint_spelling(painter, t, d, layout.placements, cache, l.canvas, memo);
+    }
     if (slot->selection.text || slot->selection.cells) paint_selected_text(state, window, painter, t, *slot, layout.placements);
     std::string tool = state.engine.tool ? std::string(state.engine.tool->id()) : std::string();
-    (void)paint_selection_overlays(painter, t, d, layout.placements, slot->selection, tool);
+    (void)paint_selection_overlays(painter, t, d, layout.placements, slot->selection, tool, cache);
+    if (state.ui.text_threads) paint_text_threads(painter, t, d, layout.placements, slot->selection);
     if (state.power_zoom.active)
       paint_power_zoom_frame(painter, t, l.view_frame, state.power_zoom.zoom, state.power_zoom.at);
     std::vector<engine::OverlayShape> shapes = engine::query_tool_overlay(state.engine, canvas_tool_view(state));

@@ -138,7 +138,7 @@ void paint_all_frame_edges(CanvasPainter& p, const ViewTransform& t, const doc::
 std::optional<ScreenRect> paint_selection_overlays(CanvasPainter& p, const ViewTransform& t, const doc::Document& d,
                                                    std::span<const engine::SpreadPlacement> placements,
                                                    const engine::SelectionState& selection,
-                                                   std::string_view tool_id) {
+                                                   std::string_view tool_id, compose::CompositionCache* cache) {
   float pixel = 1.0f / p.pixels_per_point();
   std::optional<ScreenRect> box;
   struct Selected {
@@ -175,7 +175,18 @@ std::optional<ScreenRect> paint_selection_overlays(CanvasPainter& p, const ViewT
     if (const doc::Story* story = doc::story_by_id(d, text->story)) {
       auto at = std::find(story->frames.begin(), story->frames.end(), s.item->id.value);
       if (at != story->frames.end() && at != story->frames.begin()) triangle(p, in, 8.5f, color);
-      if (at != story->frames.end() && at + 1 != story->frames.end()) triangle(p, out, 8.5f, color);
+      bool last = at != story->frames.end() && at + 1 == story->frames.end();
+      bool overset = false;
+      if (last && cache) {
+        compose::ComposedStoryRef composed = compose::compose_story_cached(*cache, d, text->story);
+        overset = composed && composed->overset.has_value();
+      }
+      if (overset) {
+        p.line({out.x - 2.5f, out.y}, {out.x + 2.5f, out.y}, kOversetPlus, 1.5f);
+        p.line({out.x, out.y - 2.5f}, {out.x, out.y + 2.5f}, kOversetPlus, 1.5f);
+      } else if (at != story->frames.end() && !last) {
+        triangle(p, out, 8.5f, color);
+      }
     }
   }
 

@@ -41,11 +41,14 @@ void paint_all_frame_edges(CanvasPainter& p, const ViewTransform& t, const doc::
                            std::span<const engine::SpreadPlacement> placements, const ScreenRect& canvas);
 
 // The selection's overlays; gives the selection box on screen when there
-// is one.
+// is one. The composition cache tells an overset story, whose last frame
+// shows a red plus in its out-port.
+inline constexpr Rgba kOversetPlus{230, 20, 20, 255};
 std::optional<ScreenRect> paint_selection_overlays(CanvasPainter& p, const ViewTransform& t, const doc::Document& d,
                                                    std::span<const engine::SpreadPlacement> placements,
                                                    const engine::SelectionState& selection,
-                                                   std::string_view tool_id);
+                                                   std::string_view tool_id,
+                                                   compose::CompositionCache* cache = nullptr);
 
 // The two screen points of a text caret.
 struct CaretLine {
