@@ -6,6 +6,9 @@
 #include <array>
 #include <cmath>
 
+#include "qw/desktop/actions/action_registry.hpp"
+#include "qw/desktop/actions/menu_model.hpp"
+#include "qw/desktop/actions/run_entries.hpp"
 #include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/control_replies.hpp"
@@ -67,7 +70,7 @@ Outcome menu_invoke_request(AppState& state, const json::Value& params) {
     return execute_request(state, params);
   std::optional<std::string> id = command_id(params);
   if (!id) return fail(std::string("missing `command`"));
-  (void)run_command_from_gui(state, *id, json::Value());
+  run_gui_action(state, *id, json::Value());
   return json::Value::object({{"dialog", state.dialog ? json::Value(state.dialog->id) : json::Value()}});
 }
 
@@ -102,6 +105,7 @@ Outcome run_control_method(AppState& state, uikit::Window* window, std::string_v
     return run_command_from_gui(state, "tool.select",
                                 json::Value::object({{"tool", string_param(params, "tool").value_or("")}}));
   if (method == "ui.menu.invoke") return menu_invoke_request(state, params);
+  if (method == "ui.menu.list") return menu_table_json();
   if (method == "ui.focus") {
     if (window) window->focus();
     return json::Value();
@@ -133,6 +137,19 @@ json::Value describe_control_commands(const engine::Engine& engine) {
   json::Array out;
   for (const engine::CommandDescription& d : engine::describe_all_commands(engine, engine.table().rows()))
     out.push_back(engine::command_description_to_json(d));
+  // The interface's own actions after them; one that is also a command
+  // reports that command's availability.
+  for (const InterfaceAction& a : interface_actions()) {
+    bool enabled = true;
+    if (const engine::CommandDescriptor* command = engine.table().find(a.id); command && command->check)
+      enabled = !command->check(engine);
+    out.push_back(json::Value::object({{"enabled", enabled},
+                                       {"id", a.id},
+                                       {"label", a.label},
+                                       {"params", a.params},
+                                       {"shortcut", a.shortcut ? json::Value(*a.shortcut) : json::Value()},
+                                       {"ui", true}}));
+  }
   return json::Value(std::move(out));
 }
 

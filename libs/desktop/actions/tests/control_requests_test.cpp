@@ -93,10 +93,10 @@ TEST(ControlRequests, MethodNamesAreExactAndTheShortcutsBuildTheirParameters) {
   }
 
   // A menu invocation without parameters reports the dialog left open; an
-  // id that names nothing still succeeds.
+  // id that names nothing still succeeds (it ran, as from a menu, with {}).
   state.command_record->clear();
   EXPECT_EQ(run(state, "ui.menu.invoke", R"({"id": "nothing.at.all"})"), parse(R"({"dialog": null})"));
-  EXPECT_EQ(state.command_record->front().params, json::Value());
+  EXPECT_EQ(state.command_record->front().params, json::Value::empty_object());
   state.dialog = new_dialog("alert", {});
   EXPECT_EQ(run(state, "ui.menu.invoke", R"({"command": "nothing.at.all", "params": null})"), parse(R"({"dialog": "alert"})"));
   EXPECT_EQ(error_of(run(state, "ui.menu.invoke", R"({"params": {}})")), "missing `command`");
@@ -108,7 +108,8 @@ TEST(ControlRequests, TheCatalogueListsEveryEngineCommandWithItsAvailability) {
   AppState state = state_with_pages(0);
   auto list = run(state, "engine.commands");
   ASSERT_TRUE(list && list->is_array());
-  EXPECT_EQ(list->size(), state.engine.table().size());
+  // The interface's own actions follow the engine's commands.
+  EXPECT_EQ(list->size(), state.engine.table().size() + 135);
   bool saw_disabled = false;
   for (const json::Value& entry : *list->as_array()) {
     ASSERT_TRUE(entry["id"].is_string());

@@ -10,6 +10,7 @@
 
 #include "qw/base/log.hpp"
 #include "qw/desktop/actions/control_requests.hpp"
+#include "qw/desktop/actions/interface_actions.hpp"
 #include "qw/desktop/app/config_files.hpp"
 #include "qw/desktop/app/file_choosers.hpp"
 #include "qw/desktop/app/folders.hpp"
@@ -121,6 +122,7 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
   app->state = new_app_state(std::move(engine), desktop_platform_hooks());
   AppState& state = app->state;
   install_control_handling(state);
+  install_interface_actions(state);
   install_front_matter(state);
   state.services.after_command = follow_interface_requests;
 

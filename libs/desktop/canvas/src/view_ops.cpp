@@ -107,9 +107,10 @@ void zoom_view_at(AppState& state, ScreenPoint at, double factor) {
 
 void set_view_zoom(AppState& state, double zoom) {
   if (!state.canvas_rect || !finite(zoom)) return;
-  const CanvasView* view = active_view(state);
-  double current = view ? view->zoom : 1.0;
-  zoom_view_at(state, rect_center(*state.canvas_rect), zoom / current);
+  // The view as it will be zoomed: a view made now starts at its own zoom.
+  const CanvasView* view = active_view_mut(state);
+  if (!view) return;
+  zoom_view_at(state, rect_center(*state.canvas_rect), zoom / view->zoom);
 }
 
 std::optional<Box> item_canvas_bounds(const doc::Document& d, std::span<const engine::SpreadPlacement> placements,

@@ -22,6 +22,7 @@
 #include "qw/desktop/shell/canvas_view.hpp"
 #include "qw/desktop/shell/control_request.hpp"
 #include "qw/desktop/shell/dialog_state.hpp"
+#include "qw/desktop/shell/interface_transients.hpp"
 #include "qw/desktop/shell/ui_state.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/file_access.hpp"
@@ -125,6 +126,7 @@ struct AppState {
   UiState ui;
   std::string status;
   std::optional<DialogState> dialog;
+  InterfaceTransients transients;
 
   // Canvas views by document, window and spread kind; the canvas
   // rectangle of the window being drawn (none until it was laid out).

@@ -1,0 +1,46 @@
+#pragma once
+// What the interface actions share: their outcomes and the lenient
+// parameter readers (a member of another type counts as absent).
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "qw/base/json.hpp"
+#include "qw/desktop/actions/interface_actions.hpp"
+
+namespace qw::desktop::action_support {
+
+inline ActionOutcome done(json::Value value = json::Value()) {
+  return ActionOutcome(Result<json::Value, std::string>(std::move(value)));
+}
+inline ActionOutcome failed(std::string message) {
+  return ActionOutcome(Result<json::Value, std::string>(fail(std::move(message))));
+}
+inline ActionOutcome from(Result<json::Value, std::string> r) { return ActionOutcome(std::move(r)); }
+
+inline const json::Value* member(const json::Value& params, std::string_view key) {
+  return params.is_object() ? params.find(key) : nullptr;
+}
+inline std::optional<bool> bool_member(const json::Value& params, std::string_view key) {
+  const json::Value* v = member(params, key);
+  return v ? v->get_bool() : std::nullopt;
+}
+inline std::optional<std::string> text_member(const json::Value& params, std::string_view key) {
+  const json::Value* v = member(params, key);
+  if (!v) return std::nullopt;
+  if (std::optional<std::string_view> s = v->get_string()) return std::string(*s);
+  return std::nullopt;
+}
+
+// A switch: "on" when it is a boolean, else the flag toggled.
+inline bool switch_value(const json::Value& params, bool current) {
+  return bool_member(params, "on").value_or(!current);
+}
+
+inline bool document_active(const AppState& state) {
+  return state.engine.active && *state.engine.active < state.engine.slots.size();
+}
+
+inline void redraw_canvas(AppState& state) { ++state.transients.canvas_redraw; }
+
+}  // namespace qw::desktop::action_support

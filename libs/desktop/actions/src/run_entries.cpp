@@ -1,0 +1,113 @@
+#include "qw/desktop/actions/run_entries.hpp"
+
+#include "qw/desktop/actions/action_registry.hpp"
+#include "qw/desktop/dialogs/command_form.hpp"
+#include "qw/desktop/dialogs/dialog_registry.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/table.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+bool find_change_open(const AppState& state) { return state.dialog && state.dialog->id == "findChange"; }
+
+// The style named by the selection's attributes for that key, if any.
+std::optional<std::string> selection_style(AppState& state, std::string_view key) {
+  engine::CommandResult attrs = engine::execute_command(state.engine, "type.selectionAttrs", json::Value::empty_object());
+  if (!attrs || !attrs->is_object()) return std::nullopt;
+  if (std::optional<std::string_view> name = (*attrs)[key].get_string()) return std::string(*name);
+  return std::nullopt;
+}
+
+// A command that needs what a person has to enter first: its label ends
+// with an ellipsis, or one of its parameters is required.
+bool needs_command_form(const engine::CommandDescriptor& command) {
+  std::vector<CommandFormField> fields = parse_command_params_doc(command.params);
+  if (fields.empty()) return false;
+  if (command.label.ends_with("…")) return true;
+  for (const CommandFormField& f : fields)
+    if (!f.optional) return true;
+  return false;
+}
+
+void run_entry(AppState& state, std::string_view id, json::Value params) {
+  if (id == "links.update") {
+    // The links' own road asks before replacing modified files.
+    (void)run_command_from_gui(state, "links.update", std::move(params));
+    return;
+  }
+  (void)run_command_from_gui(state, id, std::move(params));
+}
+
+struct DialogFirst {
+  std::string_view id;
+  std::string_view dialog;
+};
+// Commands that open their dialog when run from a menu.
+constexpr DialogFirst kDialogFirst[] = {
+    {"file.print", "print"},
+    {"layout.documentSetup", "documentSetup"},
+    {"toc.generate", "cmd:toc.generate"},
+    {"layout.createGuides", "createGuides"},
+    {"layout.marginsAndColumns", "marginsAndColumns"},
+    {"object.textFrameOptions", "textFrameOptions"},
+    {"style.paragraph.create", "paragraphStyleOptions"},
+    {"style.character.create", "characterStyleOptions"},
+};
+
+}  // namespace
+
+void run_gui_action(AppState& state, std::string_view id, const json::Value& params) {
+  const bool find_change_before = find_change_open(state);
+  activate_menu_entry(state, id, params);
+  if (find_change_before && !find_change_open(state)) state.engine.search_cursor.reset();
+}
+
+void activate_menu_entry(AppState& state, std::string_view id, const json::Value& params) {
+  if (!params.is_null()) {
+    run_entry(state, id, params);
+    return;
+  }
+  if (id == "file.close") {
+    request_close_document(state, std::nullopt);
+    return;
+  }
+  for (const DialogFirst& d : kDialogFirst) {
+    if (d.id != id) continue;
+    open_dialog(state, std::string(d.dialog), json::Value::empty_object());
+    return;
+  }
+  if (id == "style.paragraph.edit" || id == "style.character.edit") {
+    const bool paragraph = id == "style.paragraph.edit";
+    if (std::optional<std::string> style = selection_style(state, paragraph ? "paragraphStyle" : "characterStyle");
+        style && *style != "[No Paragraph Style]") {
+      open_dialog(state, paragraph ? "paragraphStyleOptions" : "characterStyleOptions",
+                  json::Value::object({{"name", *style}}));
+      return;
+    }
+  }
+  if (!find_interface_action(id))
+    if (const engine::CommandDescriptor* command = state.engine.table().find(id); command && needs_command_form(*command)) {
+      open_dialog(state, "cmd:" + std::string(id), json::Value::empty_object());
+      return;
+    }
+  run_entry(state, id, json::Value::empty_object());
+}
+
+void request_close_document(AppState& state, std::optional<std::size_t> index) {
+  if (!index) index = state.engine.active;
+  if (!index) return;
+  if (*index < state.engine.slots.size() && state.engine.slots[*index].modified()) {
+    const engine::DocumentSlot& slot = state.engine.slots[*index];
+    open_dialog(state, "closeDocument",
+                json::Value::object({{"discard", false},
+                                     {"title", engine::get_document_display_name(slot)},
+                                     {"uid", slot.uid}}));
+    return;
+  }
+  (void)run_command_from_gui(state, "file.close", json::Value::object({{"index", static_cast<std::uint64_t>(*index)}}));
+}
+
+}  // namespace qw::desktop

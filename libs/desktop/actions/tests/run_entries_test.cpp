@@ -1,0 +1,110 @@
+// Running menu entries: dialogs first for some commands, command forms for
+// commands that need input, the close question, and the catalogue and menu
+// list that control clients read.
+#include <gtest/gtest.h>
+
+#include "qw/desktop/actions/control_requests.hpp"
+#include "qw/desktop/actions/interface_actions.hpp"
+#include "qw/desktop/actions/run_entries.hpp"
+#include "qw/desktop/dialogs/dialog_registry.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/engine/table.hpp"
+#include "qw/tools/tools.hpp"
+
+namespace qw::desktop {
+namespace {
+
+AppState state_with_document(bool modified) {
+  AppState state = new_app_state(tools::make_engine(), {});
+  install_dialogs(state);
+  install_interface_actions(state);
+  state.command_record.emplace();
+  std::size_t i =
+      engine::add_document_slot(state.engine, engine::make_document_slot(doc::new_document({}), std::nullopt));
+  engine::activate_document_slot(state.engine, i);
+  if (modified) (void)run_command_from_gui(state, "layout.pages.insert", json::Value::object({{"count", 1}}));
+  state.command_record->clear();
+  return state;
+}
+
+std::vector<std::string> calls(const AppState& state) {
+  std::vector<std::string> ids;
+  for (const CommandCallRecord& r : *state.command_record) ids.push_back(r.id);
+  return ids;
+}
+
+TEST(RunEntries, ClosingAsksOnlyAboutUnsavedWork) {
+  AppState modified = state_with_document(true);
+  ASSERT_TRUE(modified.engine.slots[0].modified());
+  run_gui_action(modified, "file.close", json::Value());
+  ASSERT_TRUE(modified.dialog);
+  EXPECT_EQ(modified.dialog->id, "closeDocument");
+  EXPECT_EQ(modified.dialog->fields["uid"], json::Value(modified.engine.slots[0].uid));
+  EXPECT_EQ(modified.engine.slots.size(), 1u);
+  // With parameters the question is skipped.
+  run_gui_action(modified, "file.close", json::Value::empty_object());
+  EXPECT_EQ(modified.engine.slots.size(), 0u);
+
+  AppState saved = state_with_document(false);
+  run_gui_action(saved, "file.close", json::Value());
+  EXPECT_EQ(calls(saved), std::vector<std::string>{"file.close"});
+  EXPECT_EQ(saved.command_record->front().params, json::Value::object({{"index", 0}}));
+  // An index beyond the documents goes to the engine, which refuses it.
+  request_close_document(saved, 5);
+  EXPECT_FALSE(saved.command_record->back().ok);
+}
+
+TEST(RunEntries, DialogsAndFormsBeforeCommands) {
+  AppState state = state_with_document(false);
+  run_gui_action(state, "layout.marginsAndColumns", json::Value());
+  EXPECT_EQ(state.dialog->id, "marginsAndColumns");
+  EXPECT_TRUE(calls(state).empty());
+  state.dialog.reset();
+  // A label ending in an ellipsis opens the command's form.
+  run_gui_action(state, "edit.stepAndRepeat", json::Value());
+  EXPECT_EQ(state.dialog->id, "cmd:edit.stepAndRepeat");
+  state.dialog.reset();
+  // No parameters at all: runs at once.
+  run_gui_action(state, "edit.selectAll", json::Value());
+  EXPECT_FALSE(state.dialog);
+  EXPECT_EQ(calls(state), std::vector<std::string>{"edit.selectAll"});
+  // An interface action runs with {} and never opens a form.
+  run_gui_action(state, "view.rulers", json::Value());
+  EXPECT_EQ(state.command_record->back().id, "view.rulers");
+  EXPECT_EQ(state.command_record->back().params, json::Value::empty_object());
+  // Opening another dialog over Find/Change drops its results.
+  state.dialog = new_dialog("findChange", json::Value::empty_object());
+  state.engine.search_cursor = engine::SearchCursor{};
+  run_gui_action(state, "edit.stepAndRepeat", json::Value());
+  EXPECT_FALSE(state.engine.search_cursor);
+}
+
+TEST(RunEntries, TheCatalogueEndsWithTheInterfaceActions) {
+  AppState state = new_app_state(tools::make_engine(), {});
+  json::Value list = describe_control_commands(state.engine);
+  const std::size_t commands = state.engine.table().size();
+  ASSERT_EQ(list.size(), commands + 135);
+  EXPECT_EQ(list[commands]["id"], json::Value("app.newDocumentDialog"));
+  EXPECT_EQ(list[commands]["shortcut"], json::Value("Cmd+N"));
+  EXPECT_EQ(list[commands]["ui"], json::Value(true));
+  EXPECT_EQ(list[commands]["enabled"], json::Value(true));
+  EXPECT_FALSE(list[commands].find("menu"));
+  EXPECT_FALSE(list[0].find("ui"));
+  EXPECT_EQ(list[commands + 134]["id"], json::Value("window.brightness"));
+
+  json::Value menus = *run_control_method(state, nullptr, "ui.menu.list", json::Value());
+  ASSERT_EQ(menus.size(), 9u);
+  std::vector<std::size_t> sizes;
+  for (std::size_t i = 0; i < 9; ++i) sizes.push_back(menus[i][1].size());
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{29, 57, 23, 141, 119, 33, 70, 72, 10}));
+}
+
+TEST(RunEntries, MenuInvocationReportsTheDialog) {
+  AppState state = state_with_document(false);
+  json::Value reply = *run_control_method(state, nullptr, "ui.menu.invoke",
+                                          json::Value::object({{"command", "edit.stepAndRepeat"}}));
+  EXPECT_EQ(reply, json::Value::object({{"dialog", "cmd:edit.stepAndRepeat"}}));
+}
+
+}  // namespace
+}  // namespace qw::desktop
