@@ -1,0 +1,68 @@
+#pragma once
+// What the bars ask about the active document's selection: a summary of
+// it (bounds, count, the first item's kind and paint), whether colour edits
+// go to text, the selection's fill and stroke, and applying a swatch to it.
+// The document panels answer these with their own knowledge; they install
+// their answers here at start-up, and until then the plain readings below
+// (straight from the document) serve.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "qw/base/json.hpp"
+#include "qw/base/result.hpp"
+#include "qw/desktop/shell/app_state.hpp"
+
+namespace qw::desktop {
+
+struct SelectionSummary {
+  // The union bounds in points; left and right from the left edge of the
+  // page under the bounds' horizontal middle.
+  double left = 0, top = 0, right = 0, bottom = 0;
+  std::size_t count = 0;
+  bool first_is_text_frame = false;
+  std::uint32_t text_columns = 1;
+  bool first_is_image = false;
+  std::string fill = "[None]";  // the first item's swatch names
+  std::string stroke = "[None]";
+  double stroke_weight = 0;
+  bool operator==(const SelectionSummary&) const = default;
+};
+
+struct SelectionPaint {
+  std::optional<std::string> fill, stroke;
+  std::optional<double> fill_tint, stroke_tint;
+  bool operator==(const SelectionPaint&) const = default;
+};
+
+enum class PaintSide : std::uint8_t { fill, stroke };
+
+using CommandAnswer = Result<json::Value, std::string>;
+
+struct SelectionQueries {
+  std::function<std::optional<SelectionSummary>(const AppState&)> summarize;
+  std::function<bool(const AppState&)> involves_text;
+  std::function<std::optional<SelectionPaint>(const AppState&)> current_fill_stroke;
+  std::function<CommandAnswer(AppState&, PaintSide, std::string_view swatch, std::optional<double> tint)> apply_swatch;
+};
+
+// The queries in use; every member is set (the plain readings unless a
+// higher layer installed its own).
+const SelectionQueries& selection_queries();
+// Installs the members that are set, keeping the others.
+void install_selection_queries(SelectionQueries queries);
+
+// The plain readings.
+std::optional<SelectionSummary> plain_selection_summary(const AppState& state);
+bool plain_selection_involves_text(const AppState& state);
+std::optional<SelectionPaint> plain_current_fill_stroke(const AppState& state);
+// Remembers the swatch (a gradient as the last gradient, a colour as the
+// last colour), then runs "type.char" on text or "object.fill" /
+// "object.stroke" on objects.
+CommandAnswer plain_apply_swatch(AppState& state, PaintSide side, std::string_view swatch, std::optional<double> tint);
+void remember_applied_swatch(AppState& state, std::string_view swatch);
+
+}  // namespace qw::desktop

@@ -1,0 +1,122 @@
+#include "qw/desktop/widgets/colour_actions.hpp"
+
+#include "qw/color/swatch.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+const doc::Document* active_document(const AppState& state) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  return slot ? slot->document.get() : nullptr;
+}
+
+const color::Swatch* swatch_named(const doc::Document& d, std::string_view name) {
+  for (const color::Swatch& s : d.swatches)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+bool is_gradient(const color::Swatch& s) { return s.value.kind() == color::SwatchKind::kGradient; }
+
+PaintSide front_side(const AppState& state) { return state.stroke_front ? PaintSide::stroke : PaintSide::fill; }
+
+CommandAnswer failure(std::string text) { return CommandAnswer(std::unexpected(std::move(text))); }
+
+}  // namespace
+
+CommandAnswer apply_last_color(AppState& state) {
+  std::string name(color::kSwatchBlack);
+  if (const doc::Document* d = active_document(state); d && state.last_color_swatch &&
+                                                       swatch_named(*d, *state.last_color_swatch))
+    name = *state.last_color_swatch;
+  return selection_queries().apply_swatch(state, front_side(state), name, std::nullopt);
+}
+
+CommandAnswer apply_last_gradient(AppState& state) {
+  const doc::Document* d = active_document(state);
+  if (!d) return failure("no document");
+  const color::Swatch* chosen = nullptr;
+  if (state.last_gradient_swatch)
+    if (const color::Swatch* s = swatch_named(*d, *state.last_gradient_swatch); s && is_gradient(*s)) chosen = s;
+  if (!chosen)
+    for (const color::Swatch& s : d->swatches)
+      if (is_gradient(s)) {
+        chosen = &s;
+        break;
+      }
+  if (chosen) {
+    const std::string name = chosen->name;
+    return selection_queries().apply_swatch(state, front_side(state), name, std::nullopt);
+  }
+  if (selection_queries().involves_text(state)) return failure("no gradient to apply yet: make one in the Gradient panel");
+  // A new white-to-black gradient, made on the side in front by one
+  // command: made on the fill and then moved to the stroke, a failure half
+  // way would leave the objects' fill replaced.
+  json::Object params;
+  params.set("stops", json::Value::array({json::Value::object({{"location", 0}, {"color", "#ffffff"}}),
+                                          json::Value::object({{"location", 100}, {"color", "#000000"}})}));
+  if (state.stroke_front) params.set("target", json::Value("stroke"));
+  CommandAnswer made = run_command_from_gui(state, "object.gradient", json::Value(std::move(params)));
+  if (!made) return made;
+  std::string name;
+  if (std::optional<std::string_view> s = (*made)["swatch"].get_string()) name = std::string(*s);
+  state.last_gradient_swatch = name;
+  return made;
+}
+
+CommandAnswer apply_none_to_front(AppState& state) {
+  return selection_queries().apply_swatch(state, front_side(state), color::kSwatchNone, std::nullopt);
+}
+
+CommandAnswer swap_fill_stroke(AppState& state) {
+  const bool text = selection_queries().involves_text(state);
+  return run_command_from_gui(state, text ? "type.swapFillStroke" : "object.swapFillStroke", json::Value::empty_object());
+}
+
+CommandAnswer toggle_fill_stroke_front(AppState& state) {
+  state.stroke_front = !state.stroke_front;
+  return json::Value::object({{"strokeFront", state.stroke_front}});
+}
+
+CommandAnswer apply_default_fill_stroke(AppState& state) {
+  if (selection_queries().involves_text(state))
+    return run_command_from_gui(state, "type.char",
+                                json::Value::object({{"fill", "[Black]"},
+                                                     {"fillTint", 1.0},
+                                                     {"stroke", "[None]"},
+                                                     {"strokeTint", 1.0}}));
+  return run_command_from_gui(state, "object.defaultFillStroke", json::Value::empty_object());
+}
+
+CommandAnswer set_formatting_affects_text(AppState& state, const json::Value& params) {
+  if (std::optional<bool> on = params["on"].get_bool())
+    state.ui.formatting_affects_text = *on;
+  else
+    state.ui.formatting_affects_text = !state.ui.formatting_affects_text;
+  return json::Value::object({{"on", state.ui.formatting_affects_text}});
+}
+
+InterfaceCommandAnswer run_colour_action(AppState& state, std::string_view id, const json::Value& params) {
+  if (id == "color.applyColor") return apply_last_color(state);
+  if (id == "color.applyGradient") return apply_last_gradient(state);
+  if (id == "color.applyNone") return apply_none_to_front(state);
+  if (id == "color.swapFillStroke") return swap_fill_stroke(state);
+  if (id == "color.toggleFillStroke") return toggle_fill_stroke_front(state);
+  if (id == "color.defaultFillStroke") return apply_default_fill_stroke(state);
+  if (id == "app.formattingAffectsText") return set_formatting_affects_text(state, params);
+  return std::nullopt;
+}
+
+void install_colour_actions(AppState& state) {
+  auto before = std::move(state.services.interface_command);
+  state.services.interface_command = [before](AppState& s, std::string_view id,
+                                              const json::Value& params) -> InterfaceCommandAnswer {
+    if (InterfaceCommandAnswer answer = run_colour_action(s, id, params)) return answer;
+    if (before) return before(s, id, params);
+    return std::nullopt;
+  };
+}
+
+}  // namespace qw::desktop
