@@ -1,0 +1,80 @@
+#pragma once
+// The window's frame round the canvas: the application bar with the title,
+// the document tabs, the status bar, and the bar panels they live in. Each
+// bar takes its strip off the region the frame update has left and draws
+// from the application state alone; every click becomes a command or an
+// interface action through the command path. What other parts of the
+// interface put into the bars (the menu bar, the workspace, zoom and page
+// menus) comes through the bar services, which those parts fill.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "qw/desktop/shell/app_state.hpp"
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop {
+
+// Filled by the higher layers at start-up; each may stay empty.
+struct BarServices {
+  // The menu bar of the application bar, drawn in its row.
+  std::function<void(AppState&, uikit::Window&)> menu_bar;
+  // The bodies of popups the bars open (inside an open popup).
+  std::function<void(AppState&, uikit::Window&)> workspace_menu;
+  std::function<void(AppState&, uikit::Window&)> zoom_menu;
+};
+BarServices& bar_services();
+
+// A panel fixed to one side of the window, cut off the region.
+enum class BarSide : std::uint8_t { top, bottom, left, right };
+struct BarPanel {
+  const char* id = "";
+  BarSide side = BarSide::top;
+  float size = 0;  // height of a top or bottom panel, width of a side one
+  ImU32 fill = 0;
+  float border = 0;
+  ImU32 border_color = 0;
+  float margin_left = 0, margin_right = 0, margin_top = 0, margin_bottom = 0;
+};
+// Runs the body in the panel's window and gives the panel's rectangle.
+ImRect show_bar_panel(const BarPanel& panel, ImRect& region, const std::function<void(const ImRect& content)>& body);
+
+// A horizontal scroll area for a bar's contents, its scroll bar floating
+// over them.
+void bar_scroll_area(const char* id, const std::function<void()>& content);
+
+// The window title: "Omvex Rodove", and " — " with the active document's
+// name.
+std::string app_bar_title(const AppState& state);
+void show_app_bar(AppState& state, uikit::Window& window, ImRect& region);
+
+// One tab of the document strip, measured.
+struct DocumentTab {
+  std::string title;       // "*" for unsaved changes, then the name
+  std::string zoom_label;  // " @ 150%" and " [Preview]" on the active tab in preview
+  float width = 0;
+};
+// The label of a tab's zoom.
+std::string tab_zoom_label(double zoom, bool active, bool preview);
+// The tab's width from its measured title and zoom label: at least 210
+// (active) or 150, at most the cap.
+float document_tab_width(float title_width, float zoom_width, bool active, float cap);
+void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region);
+
+// The zoom menu button's text ("150% ▾") and the page indices the status
+// bar's buttons go to: first, previous, next, last.
+std::string status_zoom_text(double zoom);
+struct SpreadSteps {
+  std::uint64_t first = 0, previous = 0, next = 0, last = 0;
+};
+SpreadSteps spread_steps(std::optional<std::uint64_t> current, std::uint64_t page_count);
+void show_status_bar(AppState& state, uikit::Window& window, ImRect& region);
+
+}  // namespace qw::desktop

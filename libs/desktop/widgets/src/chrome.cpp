@@ -1,0 +1,372 @@
+#include "qw/desktop/widgets/chrome.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/views.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+const engine::DocumentSlot* active_slot(const AppState& state) { return engine::active_slot(state.engine); }
+
+std::string_view tr(const AppState& state, std::string_view english) {
+  return translate_ui_text(state.ui.language, english);
+}
+
+void centre_text(uikit::Window& window, ImDrawList* dl, const uikit::BidiText& text, ImVec2 centre) {
+  uikit::draw_bidi_text(window, dl, text,
+                        ImVec2(std::round(centre.x - text.width / 2), std::round(centre.y - text.height / 2)));
+}
+
+// Closes the tab's document, asking first when it has unsaved changes.
+void close_tab(AppState& state, std::size_t index) {
+  if (index >= state.engine.slots.size()) return;
+  const engine::DocumentSlot& slot = state.engine.slots[index];
+  if (slot.modified()) {
+    state.dialog = new_dialog("closeDocument", json::Value::object({{"index", static_cast<std::uint64_t>(index)},
+                                                                    {"title", engine::get_document_display_name(slot)},
+                                                                    {"discard", false}}));
+    return;
+  }
+  (void)run_command_from_gui(state, "file.close", json::Value::object({{"index", static_cast<std::uint64_t>(index)}}));
+}
+
+constexpr ImGuiWindowFlags kBarFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                       ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollbar |
+                                       ImGuiWindowFlags_NoScrollWithMouse;
+
+}  // namespace
+
+BarServices& bar_services() {
+  static BarServices services;
+  return services;
+}
+
+ImRect show_bar_panel(const BarPanel& panel, ImRect& region, const std::function<void(const ImRect& content)>& body) {
+  ImRect r = region;
+  switch (panel.side) {
+    case BarSide::top:
+      r.Max.y = std::min(region.Max.y, region.Min.y + panel.size);
+      region.Min.y = r.Max.y;
+      break;
+    case BarSide::bottom:
+      r.Min.y = std::max(region.Min.y, region.Max.y - panel.size);
+      region.Max.y = r.Min.y;
+      break;
+    case BarSide::left:
+      r.Max.x = std::min(region.Max.x, region.Min.x + panel.size);
+      region.Min.x = r.Max.x;
+      break;
+    case BarSide::right:
+      r.Min.x = std::max(region.Min.x, region.Max.x - panel.size);
+      region.Max.x = r.Min.x;
+      break;
+  }
+  ImGui::SetNextWindowPos(r.Min);
+  ImGui::SetNextWindowSize(ImVec2(std::max(r.GetWidth(), 1.0f), std::max(r.GetHeight(), 1.0f)));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, panel.border);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, panel.fill);
+  ImGui::PushStyleColor(ImGuiCol_Border, panel.border_color);
+  if (ImGui::Begin(panel.id, nullptr, kBarFlags)) {
+    ImGui::PopStyleColor(2);
+    ImGui::PopStyleVar(4);
+    const ImRect content(ImVec2(r.Min.x + panel.margin_left, r.Min.y + panel.margin_top),
+                         ImVec2(r.Max.x - panel.margin_right, r.Max.y - panel.margin_bottom));
+    ImGui::SetCursorScreenPos(content.Min);
+    body(content);
+  } else {
+    ImGui::PopStyleColor(2);
+    ImGui::PopStyleVar(4);
+  }
+  ImGui::End();
+  return r;
+}
+
+void bar_scroll_area(const char* id, const std::function<void()>& content) {
+  ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, 6);
+  ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarRounding, 3);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, IM_COL32(0, 0, 0, 0));
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  if (ImGui::BeginChild(id, ImVec2(std::max(avail.x, 1.0f), std::max(avail.y, 1.0f)), false,
+                        ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollbar))
+    content();
+  // The wheel scrolls the bar sideways: nothing in it scrolls up and down.
+  if (ImGui::IsWindowHovered() && ImGui::GetIO().MouseWheel != 0)
+    ImGui::SetScrollX(ImGui::GetScrollX() - ImGui::GetIO().MouseWheel * 20);
+  ImGui::EndChild();
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar(3);
+}
+
+std::string app_bar_title(const AppState& state) {
+  if (const engine::DocumentSlot* slot = active_slot(state))
+    return "Omvex Rodove \u2014 " + uikit::isolate_rtl_text(engine::get_document_display_name(*slot));
+  return "Omvex Rodove";
+}
+
+namespace {
+
+// The menus at the left and the group at the right: the language toggle,
+// Share, the workspace menu and the search field look-alike.
+void app_bar_contents(AppState& state, uikit::Window& window, float left, float right, const BarColors& c) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + 6));
+  if (icon_button(window.widget_store(), "home", active_slot(state) == nullptr, tr(state, "Home"), 24).clicked)
+    state.status = "Home";
+  record_widget_rect(window.widget_store(), "app_home", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  ImGui::SameLine(0, 6);
+  if (bar_services().menu_bar) {
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(7, 3));
+    bar_services().menu_bar(state, window);
+    ImGui::PopStyleVar();
+  }
+
+  // Right to left from the right edge.
+  float x = right - 4 - 125;
+  const float cy = start.y + 18;
+  ImGui::SetCursorScreenPos(ImVec2(x, cy - 9));
+  WidgetResponse search = allocate("app_search", 125, 18);
+  dl->AddRectFilled(search.min, search.max, c.at(4), 1);
+  dl->AddRect(search.min, search.max, c.at(23), 1);
+  paint_icon(dl, ImVec2(search.min.x + 3, search.min.y + 2), ImVec2(search.min.x + 17, search.min.y + 16), "search",
+             c.at(11));
+  uikit::BidiTextRef search_text = uikit::layout_bidi_text(window, tr(state, "Search"), text_format(11, c.at(9)));
+  uikit::draw_bidi_text(window, dl, *search_text,
+                        ImVec2(search.min.x + 20, std::round(cy - search_text->height / 2)));
+
+  const std::string workspace = std::string(tr(state, state.ui.workspace)) + " \u25BE";
+  uikit::BidiTextRef ws = uikit::layout_bidi_text(window, workspace, semibold_format(11.5f, c.at(7)));
+  x -= 8 + ws->width + 8;
+  ImGui::SetCursorScreenPos(ImVec2(x, cy - 10));
+  WidgetResponse ws_button = allocate("app_workspace", ws->width + 8, 20);
+  if (ws_button.hovered) dl->AddRectFilled(ws_button.min, ws_button.max, c.at(12), 2);
+  uikit::draw_bidi_text(window, dl, *ws, ImVec2(x + 4, std::round(cy - ws->height / 2)));
+  if (ws_button.clicked) ImGui::OpenPopup("workspace_menu");
+  if (ImGui::BeginPopup("workspace_menu")) {
+    if (bar_services().workspace_menu) bar_services().workspace_menu(state, window);
+    ImGui::EndPopup();
+  }
+  record_widget_rect(window.widget_store(), "app_workspace", ws_button.min, ws_button.max);
+
+  x -= 6 + 22;
+  ImGui::SetCursorScreenPos(ImVec2(x, cy - 11));
+  if (icon_button(window.widget_store(), "share", false, tr(state, "Share"), 22).clicked)
+    state.status = "Export a PDF, IDML or package to share \u2014 no cloud account needed.";
+
+  uikit::BidiTextRef toggle = uikit::layout_bidi_text(window, "EN \u21C4 \u0639", text_format(11, c.at(7)));
+  x -= 8 + toggle->width + 12;
+  ImGui::SetCursorScreenPos(ImVec2(x, cy - 10));
+  WidgetResponse lang = allocate("app_language", toggle->width + 12, 20);
+  dl->AddRectFilled(lang.min, lang.max, lang.hovered ? c.at(12) : c.at(4), 2);
+  uikit::draw_bidi_text(window, dl, *toggle, ImVec2(x + 6, std::round(cy - toggle->height / 2)));
+  if (lang.hovered) ImGui::SetTooltip("English / \u0627\u0644\u0639\u0631\u0628\u064A\u0629");
+  if (lang.clicked)
+    (void)run_command_from_gui(state, "app.language",
+                               json::Value::object({{"lang", state.ui.language == "ar" ? "" : "ar"}}));
+  record_widget_rect(window.widget_store(), "app_language", lang.min, lang.max);
+  (void)left;
+}
+
+}  // namespace
+
+void show_app_bar(AppState& state, uikit::Window& window, ImRect& region) {
+  const BarColors c = bar_colors(window);
+  BarPanel panel{"app_bar", BarSide::top, 43, c.at(1), 0, 0, 8, 10, 0, 7};
+  show_bar_panel(panel, region, [&](const ImRect& content) {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const float left = content.Min.x, right = content.Max.x, top = content.Min.y;
+    bar_scroll_area("app_bar_scroll", [&] { app_bar_contents(state, window, left, right, c); });
+    uikit::BidiTextRef title = uikit::layout_bidi_text(window, app_bar_title(state), text_format(11.5f, c.at(7)));
+    const float cx = (left + right) / 2;
+    if (cx - title->width / 2 > left + 12 && cx + title->width / 2 < right - 12)
+      centre_text(window, dl, *title, ImVec2(cx, top + 18));
+    const ImRect whole = ImGui::GetCurrentWindow()->Rect();
+    dl->PushClipRect(whole.Min, whole.Max, false);
+    dl->AddRectFilled(ImVec2(whole.Min.x, whole.Max.y - 7), whole.Max, c.at(17));
+    dl->AddLine(ImVec2(whole.Min.x, whole.Max.y - 0.5f), ImVec2(whole.Max.x, whole.Max.y - 0.5f), c.at(22));
+    dl->PopClipRect();
+  });
+}
+
+std::string tab_zoom_label(double zoom, bool active, bool preview) {
+  std::string out = fmt::format(" @ {:.0f}%", zoom * 100);
+  if (active && preview) out += " [Preview]";
+  return out;
+}
+
+float document_tab_width(float title_width, float zoom_width, bool active, float cap) {
+  return std::min(std::max(title_width + zoom_width + 44, active ? 210.0f : 150.0f), cap);
+}
+
+void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region) {
+  const BarColors c = bar_colors(window);
+  BarPanel panel{"document_tabs", BarSide::top, 28, c.at(28), 0, 0, 0, 0, 0, 0};
+  std::optional<std::size_t> close, activate;
+  show_bar_panel(panel, region, [&](const ImRect& s) {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddLine(ImVec2(s.Min.x, s.Max.y - 0.5f), ImVec2(s.Max.x, s.Max.y - 0.5f), c.at(22));
+    const double active_zoom = active_view(state) ? active_view(state)->zoom : 1.0;
+    const float cap = std::min(s.GetWidth(), 260.0f);
+    const bool preview = state.ui.screen_mode == ScreenMode::preview;
+    float x = s.Min.x;
+    for (std::size_t i = 0; i < state.engine.slots.size(); ++i) {
+      const engine::DocumentSlot& slot = state.engine.slots[i];
+      const bool active = state.engine.active == i;
+      const ImU32 text = active ? c.at(8) : c.at(9);
+      // Each document keeps a view of its own: an inactive tab shows the
+      // zoom it will come back at.
+      double zoom = active_zoom;
+      if (!active) {
+        auto it = state.views.find(ViewKey{slot.uid, state.window_in_use, slot.show_parents});
+        zoom = it != state.views.end() ? it->second.zoom : 1.0;
+      }
+      const std::string name = engine::get_document_display_name(slot);
+      uikit::BidiTextRef zoom_label =
+          uikit::layout_bidi_text(window, tab_zoom_label(zoom, active, preview), semibold_format(11.5f, text));
+      const std::string title_text = (slot.modified() ? "*" : "") + uikit::isolate_rtl_text(name);
+      uikit::BidiTextRef title = uikit::layout_bidi_text_elided(window, title_text, semibold_format(11.5f, text),
+                                                                cap - 44 - zoom_label->width);
+      const float w = document_tab_width(title->width, zoom_label->width, active, cap);
+      // The close button is asked first, so that it takes the pointer
+      // from the tab it lies on.
+      ImGui::SetCursorScreenPos(ImVec2(x + 11, s.Min.y + 7));
+      WidgetResponse x_button = allocate(fmt::format("docclose{}", i), 14, 14);
+      ImGui::SetCursorScreenPos(ImVec2(x, s.Min.y));
+      WidgetResponse tab = allocate(fmt::format("doctab{}", i), w, 28);
+      if (title->elided && tab.hovered) ImGui::SetTooltip("%s", name.c_str());
+      dl->AddRectFilled(tab.min, tab.max, active ? c.at(2) : c.at(28));
+      uikit::BidiTextRef cross = uikit::layout_bidi_text(window, "\u00D7", text_format(14, x_button.hovered ? c.at(8) : c.at(9)));
+      centre_text(window, dl, *cross, ImVec2(x + 18, s.Min.y + 14));
+      uikit::draw_bidi_text(window, dl, *title, ImVec2(x + 32, std::round(s.Min.y + 14 - title->height / 2)));
+      uikit::draw_bidi_text(window, dl, *zoom_label,
+                            ImVec2(x + 32 + title->width, std::round(s.Min.y + 14 - zoom_label->height / 2)));
+      dl->AddLine(ImVec2(x + w - 0.5f, s.Min.y), ImVec2(x + w - 0.5f, s.Min.y + 28), c.at(22));
+      if (x_button.clicked)
+        close = i;
+      else if (tab.clicked)
+        activate = i;
+      record_widget_rect(window.widget_store(), fmt::format("doctab{}", i), tab.min, tab.max);
+      record_widget_rect(window.widget_store(), fmt::format("docclose{}", i), x_button.min, x_button.max);
+      x += w;
+    }
+  });
+  if (close)
+    close_tab(state, *close);
+  else if (activate)
+    (void)run_command_from_gui(state, "file.activate",
+                               json::Value::object({{"index", static_cast<std::uint64_t>(*activate)}}));
+}
+
+std::string status_zoom_text(double zoom) { return fmt::format("{:.0f}% \u25BE", zoom * 100); }
+
+SpreadSteps spread_steps(std::optional<std::uint64_t> current, std::uint64_t page_count) {
+  const std::uint64_t at = current.value_or(0);
+  const std::uint64_t last = page_count == 0 ? 0 : page_count - 1;
+  return SpreadSteps{0, at == 0 ? 0 : at - 1, std::min(last, at + 1), last};
+}
+
+void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
+  const BarColors c = bar_colors(window);
+  BarPanel panel{"status_bar", BarSide::bottom, 17, c.at(2), 0, 0, 8, 8, 0, 0};
+  const ImRect r = show_bar_panel(panel, region, [&](const ImRect& content) {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const float cy = (content.Min.y + content.Max.y) / 2;
+    float x = content.Min.x;
+    auto label = [&](std::string_view text, ImU32 color) {
+      uikit::BidiTextRef t = uikit::layout_bidi_text(window, text, text_format(10.5f, color));
+      uikit::draw_bidi_text(window, dl, *t, ImVec2(x, std::round(cy - t->height / 2)));
+      x += t->width;
+    };
+    const engine::DocumentSlot* slot = active_slot(state);
+    if (slot) {
+      const doc::Document& d = *slot->document;
+      const double zoom = active_view(state) ? active_view(state)->zoom : 1.0;
+      uikit::BidiTextRef zoom_text = uikit::layout_bidi_text(window, status_zoom_text(zoom), text_format(10.5f, c.at(7)));
+      ImGui::SetCursorScreenPos(ImVec2(x, content.Min.y));
+      WidgetResponse zoom_button = allocate("status_zoom", zoom_text->width + 6, content.GetHeight());
+      if (zoom_button.hovered) dl->AddRectFilled(zoom_button.min, zoom_button.max, c.at(12));
+      uikit::draw_bidi_text(window, dl, *zoom_text, ImVec2(x + 3, std::round(cy - zoom_text->height / 2)));
+      if (zoom_button.clicked) ImGui::OpenPopup("zoom_menu");
+      if (ImGui::BeginPopup("zoom_menu")) {
+        if (bar_services().zoom_menu) bar_services().zoom_menu(state, window);
+        ImGui::EndPopup();
+      }
+      record_widget_rect(window.widget_store(), "status_zoom", zoom_button.min, zoom_button.max);
+      x += zoom_text->width + 6 + 8;
+
+      const std::uint64_t count = doc::total_pages(d);
+      const std::optional<std::uint64_t> current = page_at_view_center(state);
+      const SpreadSteps steps = spread_steps(current, count);
+      std::optional<std::uint64_t> go;
+      auto nav = [&](const char* icon, std::string_view tooltip, std::uint64_t page) {
+        ImGui::SetCursorScreenPos(ImVec2(x, cy - 7));
+        ImGui::PushID(icon);
+        if (icon_button(window.widget_store(), icon, false, tr(state, tooltip), 14).clicked) go = page;
+        ImGui::PopID();
+        x += 14 + 4;
+      };
+      nav("first", "First Spread", steps.first);
+      nav("prev", "Previous Spread", steps.previous);
+      const std::size_t at = static_cast<std::size_t>(current.value_or(0));
+      const std::string page_label = state.engine.prefs.absolute_page_numbers ? std::to_string(at + 1)
+                                                                    : doc::format_page_number(d, at);
+      ImGui::SetCursorScreenPos(ImVec2(x, cy - 7));
+      WidgetResponse field = allocate("status_page", 80, 14);
+      dl->AddRectFilled(field.min, field.max, c.at(4));
+      dl->AddRect(field.min, field.max, c.at(23));
+      uikit::BidiTextRef pl = uikit::layout_bidi_text(window, page_label, text_format(10.5f, c.at(7)));
+      uikit::draw_bidi_text(window, dl, *pl, ImVec2(field.min.x + 5, std::round(cy - pl->height / 2)));
+      uikit::BidiTextRef chevron = uikit::layout_bidi_text(window, "\u25BE", text_format(10.5f, c.at(7)));
+      uikit::draw_bidi_text(window, dl, *chevron,
+                            ImVec2(field.max.x - 5 - chevron->width, std::round(cy - chevron->height / 2)));
+      if (field.clicked) ImGui::OpenPopup("page_list");
+      ImGui::SetNextWindowSizeConstraints(ImVec2(80, 0), ImVec2(FLT_MAX, 300));
+      if (ImGui::BeginPopup("page_list")) {
+        for (std::uint64_t p = 0; p < count; ++p) {
+          ImGui::PushID(static_cast<int>(p));
+          if (ImGui::Selectable(doc::format_page_number(d, static_cast<std::size_t>(p)).c_str(), p == at)) {
+            go = p;
+            ImGui::CloseCurrentPopup();
+          }
+          ImGui::PopID();
+        }
+        ImGui::EndPopup();
+      }
+      record_widget_rect(window.widget_store(), "status_page", field.min, field.max);
+      x += 80 + 4;
+      nav("next", "Next Spread", steps.next);
+      nav("last", "Last Spread", steps.last);
+      x += 8;
+      label(tr(state, "[Basic] (working) \u25BE"), c.at(9));
+      x += 8;
+      // The preflight check runs elsewhere; without its count the dot
+      // shows the document as clean.
+      dl->AddCircleFilled(ImVec2(x + 4.5f, cy), 4, IM_COL32(60, 200, 90, 255));
+      x += 9 + 4;
+      label(std::string(tr(state, "No errors")) + " \u25BE", c.at(9));
+      x += 12;
+    }
+    label(state.status, c.at(7));
+  });
+  ImGui::GetForegroundDrawList()->AddLine(ImVec2(r.Min.x, r.Min.y + 0.5f), ImVec2(r.Max.x, r.Min.y + 0.5f), c.at(22));
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,486 @@
+#include "qw/desktop/widgets/tools_panel.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "qw/color/swatch.hpp"
+#include "qw/color/swatches.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/chrome.hpp"
+#include "qw/desktop/widgets/pickers.hpp"
+#include "qw/desktop/widgets/selection_queries.hpp"
+#include "qw/engine/tool.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+constexpr ImU32 kSeparator = IM_COL32(0x4c, 0x4b, 0x4b, 0xff);
+
+std::string_view tr(const AppState& state, std::string_view english) {
+  return translate_ui_text(state.ui.language, english);
+}
+
+const doc::Document* active_document(const AppState& state) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  return slot ? slot->document.get() : nullptr;
+}
+
+std::string_view active_tool(const AppState& state) {
+  return state.engine.tool ? state.engine.tool->id() : std::string_view("selection");
+}
+
+std::uint64_t text_id(std::string_view text) { return ImHashStr(text.data(), text.size()); }
+
+float snap(float v) { return std::round(v * 32.0f) / 32.0f; }
+
+FillPreview preview_of(const doc::Document* d, std::string_view swatch) {
+  if (!d) return {};
+  const std::vector<Rgb8> colours = swatch_preview_colors(*d, swatch, 1.0f);
+  return fill_preview_of(colours, colours.size() == 2);
+}
+
+void corner_triangle(ImDrawList* dl, ImVec2 max, ImU32 colour) {
+  dl->AddTriangleFilled(ImVec2(max.x - 2, max.y - 2), ImVec2(max.x - 6, max.y - 2), ImVec2(max.x - 2, max.y - 6),
+                        colour);
+}
+
+void highlight(ImDrawList* dl, const WidgetResponse& r, const BarColors& c) {
+  dl->AddRectFilled(r.min, r.max, c.at(24), 2);
+  dl->AddRect(r.min, r.max, c.at(25), 2);
+}
+
+void separator(ImDrawList* dl, float left, float right) {
+  const float y = snap(ImGui::GetCursorScreenPos().y);
+  dl->AddLine(ImVec2(snap(left + 6), y + 0.5f), ImVec2(snap(right - 6), y + 0.5f), kSeparator);
+  ImGui::Dummy(ImVec2(0, 1));
+}
+
+void run(AppState& state, std::string_view id, json::Value params = json::Value::empty_object()) {
+  // The footer drops what its clicks answer: engine errors reach the
+  // status line through the command path.
+  (void)run_command_from_gui(state, id, std::move(params));
+}
+
+struct ApplyEntry {
+  const char* label;
+  const char* action;
+};
+constexpr ApplyEntry kApplyEntries[] = {
+    {"Apply Color (,)", "color.applyColor"},
+    {"Apply Gradient (.)", "color.applyGradient"},
+    {"Apply None (/)", "color.applyNone"},
+};
+
+void paint_apply_icon(ImDrawList* dl, ImVec2 min, ImVec2 max, int entry, std::optional<ImU32> last, ImU32 outline) {
+  const ImVec2 c((min.x + max.x) / 2, (min.y + max.y) / 2);
+  const ImVec2 a(c.x - 6.5f, c.y - 6.5f), b(c.x + 6.5f, c.y + 6.5f);
+  if (entry == 0)
+    dl->AddRectFilled(a, b, last.value_or(IM_COL32(0, 0, 0, 255)));
+  else if (entry == 1)
+    paint_fill_chip(dl, a, b, FillPreview{std::nullopt, std::pair{IM_COL32(255, 255, 255, 255), IM_COL32(0, 0, 0, 255)}});
+  else
+    paint_fill_chip(dl, a, b, FillPreview{});
+  dl->AddRect(a, b, outline, 0, 0, 0.5f);
+}
+
+void open_colour_picker(AppState& state, bool stroke, std::string_view proxy_name) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  std::string name(proxy_name);
+  if (slot && slot->selection.text) {
+    auto attrs = run_command_from_gui(state, "type.selectionAttrs", json::Value::empty_object());
+    if (attrs) name = std::string((*attrs)["chars"][stroke ? "stroke" : "fill"].get_string().value_or("[None]"));
+  }
+  state.dialog = new_dialog("colorPicker",
+                            json::Value::object({{"target", stroke ? "stroke" : "fill"},
+                                                 {"hex", swatch_hex(active_document(state), name)},
+                                                 {"text", selection_queries().involves_text(state)}}));
+}
+
+void proxy_row(AppState& state, uikit::Window& window, const BarColors& c, float x0, std::string_view fill_name,
+               std::string_view stroke_name) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const doc::Document* d = active_document(state);
+  const float y1 = ImGui::GetCursorScreenPos().y;
+  const ImVec2 f0(x0, y1), f1(x0 + 19.5f, y1 + 19.5f), s0(x0 + 10, y1 + 10), s1(x0 + 29.5f, y1 + 29.5f);
+  const FillPreview fill = preview_of(d, fill_name);
+  const FillPreview stroke_preview = preview_of(d, stroke_name);
+  const std::optional<ImU32> stroke = stroke_preview.solid;
+  auto paint_fill = [&] {
+    paint_fill_chip(dl, f0, f1, fill);
+    dl->AddRect(f0, f1, c.at(22));
+  };
+  auto paint_stroke = [&] {
+    const ImVec2 i0(s0.x + 5.5f, s0.y + 5.5f), i1(s1.x - 5.5f, s1.y - 5.5f);
+    if (stroke) {
+      dl->AddRectFilled(s0, s1, *stroke);
+      dl->AddRectFilled(i0, i1, c.at(2));
+      dl->AddRect(i0, i1, c.at(22));
+    } else {
+      paint_fill_chip(dl, s0, s1, FillPreview{});
+      dl->AddRectFilled(i0, i1, c.at(2));
+    }
+    dl->AddRect(s0, s1, c.at(22));
+  };
+  if (state.stroke_front) {
+    paint_fill();
+    paint_stroke();
+  } else {
+    paint_stroke();
+    paint_fill();
+  }
+  // The toolkit hands a point where two items overlap to the one asked
+  // first: the stroke square is asked before the fill square, so that it
+  // takes the overlap, and which square is on top there decides below.
+  ImGui::SetCursorScreenPos(s0);
+  WidgetResponse on_stroke = allocate("proxy_stroke", 19.5f, 19.5f);
+  if (on_stroke.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Stroke (X)")).c_str());
+  ImGui::SetCursorScreenPos(f0);
+  WidgetResponse on_fill = allocate("proxy_fill", 19.5f, 19.5f);
+  if (on_fill.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Fill (X)")).c_str());
+  record_widget_rect(window.widget_store(), "proxy_fill", on_fill.min, on_fill.max);
+  record_widget_rect(window.widget_store(), "proxy_stroke", on_stroke.min, on_stroke.max);
+  const ImVec2 m = ImGui::GetIO().MousePos;
+  const bool in_fill = m.x >= f0.x && m.x <= f1.x && m.y >= f0.y && m.y <= f1.y;
+  if (on_fill.clicked || on_stroke.clicked)
+    state.stroke_front = stroke_front_after_click(state.stroke_front, on_fill.clicked, on_stroke.clicked, in_fill);
+  if (on_fill.double_clicked || on_stroke.double_clicked) {
+    const bool target_stroke = on_fill.double_clicked && on_stroke.double_clicked ? state.stroke_front
+                                                                                     : on_stroke.double_clicked;
+    open_colour_picker(state, target_stroke, target_stroke ? stroke_name : fill_name);
+  }
+  ImGui::SetCursorScreenPos(ImVec2(x0, y1));
+  ImGui::Dummy(ImVec2(30, 31));
+}
+
+}  // namespace
+
+ToolsColumns tools_columns(bool double_column, std::optional<float> single_column_height, float available_height) {
+  ToolsColumns out;
+  if (double_column) {
+    out.columns = 2;
+  } else if (single_column_height && *single_column_height > available_height) {
+    out.columns = 2;
+    out.does_not_fit = true;
+  }
+  out.width = 24.0f * static_cast<float>(1 << (out.columns - 1)) + 8 + static_cast<float>(out.columns - 1) * 4 + 8;
+  return out;
+}
+
+WidgetResponse tool_button(uikit::Window& window, std::string_view id, std::string_view icon, bool selected,
+                           std::string_view tooltip) {
+  const BarColors c = bar_colors(window);
+  WidgetResponse r = allocate(id, 24, 24);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImVec2 centre((r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2);
+  const ImVec2 h0(centre.x - 14, centre.y - 10), h1(centre.x + 14, centre.y + 10);
+  if (selected) {
+    dl->AddRectFilled(h0, h1, c.at(24), 2);
+    dl->AddRect(h0, h1, c.at(25), 2);
+  } else if (r.hovered) {
+    dl->AddRectFilled(h0, h1, c.at(12), 2);
+  }
+  paint_icon(dl, ImVec2(centre.x - 8.5f, centre.y - 8.5f), ImVec2(centre.x + 8.5f, centre.y + 8.5f), icon,
+             selected ? c.at(8) : c.at(11));
+  if (r.hovered && !tooltip.empty()) ImGui::SetTooltip("%.*s", static_cast<int>(tooltip.size()), tooltip.data());
+  record_widget_rect(window.widget_store(), id, r.min, r.max);
+  return r;
+}
+
+bool stroke_front_after_click(bool stroke_front, bool on_fill, bool on_stroke, bool in_fill) {
+  if (stroke_front) return !on_fill;
+  if (on_stroke) return !in_fill;
+  return false;
+}
+
+int active_apply_entry(const doc::Document* document, std::string_view front) {
+  if (!document) return 0;
+  if (front == color::kSwatchNone) return 2;
+  for (const color::Swatch& s : document->swatches)
+    if (s.name == front) return s.value.kind() == color::SwatchKind::kGradient ? 1 : 0;
+  return 0;
+}
+
+std::string swatch_hex(const doc::Document* document, std::string_view swatch) {
+  if (!document) return "#000000";
+  std::optional<color::Color> c = color::resolve_swatch_color(document->swatches, swatch, 1.0f);
+  if (!c) return "#000000";
+  const std::vector<Rgb8> rgb = swatch_preview_colors(*document, swatch, 1.0f);
+  if (rgb.empty()) return "#000000";
+  return fmt::format("#{:02x}{:02x}{:02x}", rgb[0][0], rgb[0][1], rgb[0][2]);
+}
+
+void show_tools_footer(AppState& state, uikit::Window& window, int columns, float width) {
+  const BarColors c = bar_colors(window);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const doc::Document* d = active_document(state);
+  const SelectionQueries& q = selection_queries();
+  std::string fill_name = "[None]", stroke_name = "[Black]";
+  if (std::optional<SelectionPaint> paint = q.current_fill_stroke(state)) {
+    fill_name = paint->fill.value_or("[None]");
+    stroke_name = paint->stroke.value_or("[None]");
+  }
+  const bool text_involved = q.involves_text(state);
+  const float left = ImGui::GetCursorScreenPos().x;
+  const float x0 = left + (width - 30) / 2;
+  const float cx = left + width / 2;
+  const bool two = columns == 2;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+
+  // Default colours and swap.
+  float y = ImGui::GetCursorScreenPos().y;
+  paint_icon(dl, ImVec2(x0, y), ImVec2(x0 + 10, y + 10), "default-colors", c.at(11));
+  ImGui::SetCursorScreenPos(ImVec2(x0, y));
+  WidgetResponse def = allocate("proxy_default", 10, 10);
+  if (def.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Default Fill and Stroke (D)")).c_str());
+  if (def.clicked) run(state, "color.defaultFillStroke");
+  paint_icon(dl, ImVec2(x0 + 19, y), ImVec2(x0 + 30, y + 11), "swap", c.at(11));
+  ImGui::SetCursorScreenPos(ImVec2(x0 + 19, y));
+  WidgetResponse swap = allocate("proxy_swap_btn", 11, 11);
+  if (swap.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Swap Fill and Stroke (Shift+X)")).c_str());
+  if (swap.clicked) run(state, "color.swapFillStroke");
+  record_widget_rect(window.widget_store(), "proxy_swap_btn", swap.min, swap.max);
+  ImGui::SetCursorScreenPos(ImVec2(left, y + 11 + 2));
+
+  proxy_row(state, window, c, x0, fill_name, stroke_name);
+  ImGui::SetCursorScreenPos(ImVec2(left, ImGui::GetCursorScreenPos().y + 3));
+
+  // Formatting affects the container or the text.
+  y = ImGui::GetCursorScreenPos().y;
+  const bool text_active = text_involved || state.ui.formatting_affects_text;
+  for (int i = 0; i < 2; ++i) {
+    ImGui::SetCursorScreenPos(ImVec2(x0 - 1 + static_cast<float>(i) * 18, y));
+    WidgetResponse r = allocate(fmt::format("proxy_fmt{}", i), 13, 13);
+    const bool active = (i == 1) == text_active;
+    if (active) highlight(dl, r, c);
+    paint_icon(dl, ImVec2(r.min.x + 1.5f, r.min.y + 1.5f), ImVec2(r.max.x - 1.5f, r.max.y - 1.5f),
+               i == 0 ? "format-container" : "format-text", active ? c.at(8) : c.at(11));
+    if (r.hovered)
+      ImGui::SetTooltip("%s", std::string(tr(state, i == 0 ? "Formatting affects container (J)"
+                                                            : "Formatting affects text (J)"))
+                                  .c_str());
+    if (r.clicked) run(state, "app.formattingAffectsText", json::Value::object({{"on", i == 1}}));
+  }
+  ImGui::SetCursorScreenPos(ImVec2(left, y + 13 + 5));
+
+  // Apply buttons.
+  y = ImGui::GetCursorScreenPos().y;
+  const int active_entry = active_apply_entry(d, state.stroke_front ? stroke_name : fill_name);
+  std::optional<ImU32> last;
+  if (d && state.last_color_swatch) last = preview_of(d, *state.last_color_swatch).solid;
+  const float cy = y + 10.5f;
+  if (two) {
+    for (int i = 0; i < 3; ++i) {
+      ImGui::SetCursorScreenPos(ImVec2(cx + static_cast<float>(i - 1) * 19 - 9, cy - 9));
+      WidgetResponse r = allocate(fmt::format("proxy_apply{}", i), 18, 18);
+      if (i == active_entry) highlight(dl, r, c);
+      paint_apply_icon(dl, r.min, r.max, i, last, c.at(22));
+      if (r.hovered) ImGui::SetTooltip("%s", std::string(tr(state, kApplyEntries[i].label)).c_str());
+      if (r.clicked) run(state, kApplyEntries[i].action);
+      record_widget_rect(window.widget_store(), fmt::format("proxy_apply{}", i), r.min, r.max);
+    }
+  } else {
+    ImGui::SetCursorScreenPos(ImVec2(cx - 14, cy - 10.5f));
+    WidgetResponse r = allocate("proxy_apply", 28, 21);
+    highlight(dl, r, c);
+    paint_apply_icon(dl, r.min, r.max, active_entry, last, c.at(22));
+    corner_triangle(dl, r.max, c.at(11));
+    if (r.hovered) ImGui::SetTooltip("%s", std::string(tr(state, kApplyEntries[active_entry].label)).c_str());
+    if (r.clicked) run(state, kApplyEntries[active_entry].action);
+    if (r.secondary) ImGui::OpenPopup("apply_menu");
+    if (ImGui::BeginPopup("apply_menu")) {
+      for (const ApplyEntry& e : kApplyEntries)
+        if (ImGui::Selectable(std::string(tr(state, e.label)).c_str())) {
+          run(state, e.action);
+          ImGui::CloseCurrentPopup();
+        }
+      ImGui::EndPopup();
+    }
+    record_widget_rect(window.widget_store(), "proxy_apply", r.min, r.max);
+  }
+  ImGui::SetCursorScreenPos(ImVec2(left, y + 21 + 6 + 4));
+  separator(dl, left, left + width);
+  ImGui::SetCursorScreenPos(ImVec2(left, ImGui::GetCursorScreenPos().y + 5));
+
+  // View Options.
+  ImGui::SetCursorScreenPos(ImVec2(cx - 12, ImGui::GetCursorScreenPos().y));
+  WidgetResponse view_options = tool_button(window, "view_options", "view-options", false, tr(state, "View Options"));
+  corner_triangle(dl, view_options.max, c.at(11));
+  if (view_options.clicked) run(state, "view.viewOptions");
+  ImGui::SetCursorScreenPos(ImVec2(left, ImGui::GetCursorScreenPos().y + 4));
+  separator(dl, left, left + width);
+  ImGui::SetCursorScreenPos(ImVec2(left, ImGui::GetCursorScreenPos().y + 5));
+
+  // Screen modes.
+  y = ImGui::GetCursorScreenPos().y;
+  const float my = y + 11;
+  const bool preview_on = state.ui.screen_mode != ScreenMode::normal;
+  static constexpr std::pair<const char*, const char*> kModes[] = {
+      {"Preview", "preview"}, {"Bleed", "bleed"}, {"Slug", "slug"}, {"Presentation", "presentation"}};
+  auto mode_menu = [&](bool with_normal) {
+    if (!ImGui::BeginPopup("screen_mode_menu")) return;
+    if (with_normal && ImGui::Selectable(std::string(tr(state, "Normal")).c_str())) {
+      run(state, "view.screenMode", json::Value::object({{"mode", "normal"}}));
+      ImGui::CloseCurrentPopup();
+    }
+    for (const auto& [label, mode] : kModes)
+      if (ImGui::Selectable(std::string(tr(state, label)).c_str())) {
+        run(state, "view.screenMode", json::Value::object({{"mode", mode}}));
+        ImGui::CloseCurrentPopup();
+      }
+    ImGui::EndPopup();
+  };
+  auto mode_icon = [&](const WidgetResponse& r, const char* icon, bool lit) {
+    const ImVec2 m((r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2);
+    paint_icon(dl, ImVec2(m.x - 7.5f, m.y - 7.5f), ImVec2(m.x + 7.5f, m.y + 7.5f), icon, lit ? c.at(8) : c.at(11));
+  };
+  if (two) {
+    ImGui::SetCursorScreenPos(ImVec2(cx - 15 - 14, my - 10.5f));
+    WidgetResponse normal = allocate("screen_normal", 28, 21);
+    ImGui::SetCursorScreenPos(ImVec2(cx + 15 - 14, my - 10.5f));
+    WidgetResponse mode = allocate("screen_mode", 28, 21);
+    highlight(dl, preview_on ? mode : normal, c);
+    mode_icon(normal, "screen-normal", !preview_on);
+    mode_icon(mode, "screen-preview", preview_on);
+    corner_triangle(dl, mode.max, c.at(11));
+    if (normal.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Normal")).c_str());
+    if (mode.hovered) ImGui::SetTooltip("%s (W)", std::string(tr(state, "Preview")).c_str());
+    if (normal.clicked) run(state, "view.screenMode", json::Value::object({{"mode", "normal"}}));
+    if (mode.clicked) run(state, "view.screenMode", json::Value::object({{"mode", "preview"}}));
+    if (mode.secondary) ImGui::OpenPopup("screen_mode_menu");
+    mode_menu(false);
+    record_widget_rect(window.widget_store(), "screen_normal", normal.min, normal.max);
+    record_widget_rect(window.widget_store(), "screen_mode", mode.min, mode.max);
+  } else {
+    ImGui::SetCursorScreenPos(ImVec2(cx - 14, my - 10.5f));
+    WidgetResponse mode = allocate("screen_mode", 28, 21);
+    highlight(dl, mode, c);
+    mode_icon(mode, preview_on ? "screen-preview" : "screen-normal", true);
+    corner_triangle(dl, mode.max, c.at(11));
+    if (mode.hovered)
+      ImGui::SetTooltip("%s (W)", std::string(tr(state, preview_on ? "Preview" : "Normal")).c_str());
+    if (mode.clicked) run(state, "view.togglePreview");
+    if (mode.secondary) ImGui::OpenPopup("screen_mode_menu");
+    mode_menu(true);
+    record_widget_rect(window.widget_store(), "screen_mode", mode.min, mode.max);
+  }
+  ImGui::SetCursorScreenPos(ImVec2(left, y + 22));
+  ImGui::Dummy(ImVec2(width, 0));
+  ImGui::PopStyleVar();
+}
+
+namespace {
+
+// The tool cells: one per group in rows of `columns`, a separator ending
+// the row; in two columns the content tools take a cell each.
+void tools_panel_contents(AppState& state, uikit::Window& window, int columns, float width) {
+  const BarColors c = bar_colors(window);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const std::string_view current = active_tool(state);
+  std::optional<std::string> chosen;
+  const float left = ImGui::GetCursorScreenPos().x;
+  float y = ImGui::GetCursorScreenPos().y + 4;
+  int in_row = 0;
+  auto end_row = [&] {
+    if (in_row > 0) y += 28;
+    in_row = 0;
+  };
+  auto cell = [&](std::span<const engine::ToolInfo> group) {
+    const engine::ToolInfo* shown = &group.front();
+    bool selected = false;
+    for (const engine::ToolInfo& t : group)
+      if (t.id == current) {
+        shown = &t;
+        selected = true;
+      }
+    const float cell_w = (width - 8) / static_cast<float>(columns);
+    ImGui::SetCursorScreenPos(ImVec2(left + 4 + cell_w * static_cast<float>(in_row) + (cell_w - 24) / 2, y));
+    std::string tooltip(tr(state, shown->name));
+    if (shown->shortcut) tooltip += fmt::format(" ({})", *shown->shortcut);
+    const std::string id = "tool_" + std::string(shown->id);
+    WidgetResponse r = tool_button(window, id, shown->icon, selected, tooltip);
+    if (group.size() > 1) dl->AddTriangleFilled(ImVec2(r.max.x, r.max.y - 5), ImVec2(r.max.x, r.max.y),
+                                                ImVec2(r.max.x - 5, r.max.y), c.at(11));
+    if (r.clicked) chosen = std::string(shown->id);
+    if (r.double_clicked) {
+      const std::string_view t = shown->id;
+      if (t == "selection") run(state, "transform.move");
+      if (t == "rotate" || t == "scale" || t == "shear") run(state, "transform." + std::string(t));
+      if (t == "polygon" || t == "polygonFrame") {
+        auto settings = run_command_from_gui(state, "tool.polygonSettings", json::Value::empty_object());
+        if (settings) state.dialog = new_dialog("polygonSettings", *settings);
+      }
+    }
+    const std::string flyout = "flyout_" + std::string(group.front().id);
+    if (r.secondary && group.size() > 1) ImGui::OpenPopup(flyout.c_str());
+    ImGui::SetNextWindowPos(ImVec2(r.max.x + 4, r.min.y));
+    if (ImGui::BeginPopup(flyout.c_str())) {
+      for (const engine::ToolInfo& t : group) {
+        std::string label(tr(state, t.name));
+        if (t.shortcut) label += fmt::format("  {}", *t.shortcut);
+        if (ImGui::Selectable(label.c_str(), t.id == current)) chosen = std::string(t.id);
+      }
+      ImGui::EndPopup();
+    }
+    if (++in_row >= columns) end_row();
+  };
+  for (const std::vector<engine::ToolInfo>& group : engine::tool_groups()) {
+    if (group.empty()) {
+      end_row();
+      dl->AddLine(ImVec2(left + 6, y + 2.5f), ImVec2(left + width - 6, y + 2.5f), kSeparator);
+      y += 6;
+      continue;
+    }
+    if (columns == 2 && group.front().id == "contentCollector") {
+      for (const engine::ToolInfo& t : group) cell(std::span(&t, 1));
+      continue;
+    }
+    cell(group);
+  }
+  end_row();
+  ImGui::SetCursorScreenPos(ImVec2(left, y + 6));
+  show_tools_footer(state, window, columns, width);
+  if (chosen && *chosen != current) run(state, "tool.select", json::Value::object({{"tool", *chosen}}));
+}
+
+}  // namespace
+
+void show_tools_panel(AppState& state, uikit::Window& window, ImRect& region) {
+  const BarColors c = bar_colors(window);
+  uikit::WidgetStore& store = window.widget_store();
+  static const std::uint64_t height_id = text_id("tools_single_column_height");
+  std::optional<float> remembered;
+  if (const float* h = store.find<float>(height_id)) remembered = *h;
+  const float available = region.GetHeight() - 2;
+  const ToolsColumns layout = tools_columns(state.ui.tools_double_column, remembered, available);
+  BarPanel panel{"tools", BarSide::left, layout.width, c.at(6), 1.0f, c.at(2), 0, 0, 0, 0};
+  const ImRect r = show_bar_panel(panel, region, [&](const ImRect&) {
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));
+    if (ImGui::BeginChild("tools_scroll", ImVec2(layout.width, available), false, ImGuiWindowFlags_NoScrollbar)) {
+      const float top = ImGui::GetCursorScreenPos().y;
+      tools_panel_contents(state, window, layout.columns, layout.width);
+      if (layout.columns == 1) {
+        const float content = ImGui::GetCursorScreenPos().y - top;
+        store.insert(height_id, content);
+        if (content > available) std::fprintf(stderr, "tools panel: one column does not fit\n");
+      }
+    }
+    ImGui::EndChild();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+  });
+  if (std::getenv("QUIREWRIGHT_DEBUG_LAYOUT"))
+    std::fprintf(stderr, "tools panel rect [[%g %g] - [%g %g]] (wanted width %g); remaining [[%g %g] - [%g %g]]\n",
+                 snap(r.Min.x), snap(r.Min.y), snap(r.Max.x), snap(r.Max.y), layout.width, snap(region.Min.x),
+                 snap(region.Min.y), snap(region.Max.x), snap(region.Max.y));
+}
+
+}  // namespace qw::desktop

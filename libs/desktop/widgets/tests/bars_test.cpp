@@ -1,0 +1,201 @@
+// The bars round the canvas: the rules they lay out and choose by, and the
+// bars themselves in a window without a display, driven by clicks, with
+// the commands they ran recorded.
+#include <gtest/gtest.h>
+
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/chrome.hpp"
+#include "qw/desktop/widgets/colour_actions.hpp"
+#include "qw/desktop/widgets/tools_panel.hpp"
+#include "qw/tools/tools.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+namespace {
+
+using json::Value;
+
+TEST(ToolsPanel, ColumnsFollowTheSettingAndTheRememberedHeight) {
+  struct Case {
+    bool double_column;
+    std::optional<float> remembered;
+    float available;
+    ToolsColumns expected;
+  };
+  const Case cases[] = {
+      {false, std::nullopt, 300, {1, 40, false}},  // the first frame
+      {false, 700, 560, {2, 68, true}},            // one column did not fit
+      {false, 700, 700, {1, 40, false}},           // fits again
+      {true, 100, 900, {2, 68, false}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(tools_columns(c.double_column, c.remembered, c.available), c.expected)
+        << c.double_column << " " << c.remembered.value_or(-1) << " " << c.available;
+}
+
+TEST(ToolsPanel, TheProxyClickBringsTheSquareOnTopToTheFront) {
+  struct Case {
+    bool stroke_front, on_fill, on_stroke, in_fill, expected;
+    const char* name;
+  };
+  const Case cases[] = {
+      {false, false, true, true, false, "fill in front, click in the overlap"},
+      {false, false, true, false, true, "fill in front, click on the stroke's own part"},
+      {false, true, false, true, false, "fill in front, click on the fill"},
+      {true, false, true, true, true, "stroke in front, click in the overlap"},
+      {true, true, false, true, false, "stroke in front, click on the fill's own part"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(stroke_front_after_click(c.stroke_front, c.on_fill, c.on_stroke, c.in_fill), c.expected) << c.name;
+}
+
+TEST(StatusBar, ZoomTextAndSpreadSteps) {
+  EXPECT_EQ(status_zoom_text(1.5), "150% \u25BE");
+  struct Case {
+    std::optional<std::uint64_t> current;
+    std::uint64_t count;
+    std::uint64_t previous, next, last;
+  };
+  const Case cases[] = {{1, 3, 0, 2, 2}, {std::nullopt, 3, 0, 1, 2}, {0, 1, 0, 0, 0}, {2, 3, 1, 2, 2}};
+  for (const Case& c : cases) {
+    const SpreadSteps s = spread_steps(c.current, c.count);
+    EXPECT_EQ(s.first, 0u);
+    EXPECT_EQ(s.previous, c.previous);
+    EXPECT_EQ(s.next, c.next);
+    EXPECT_EQ(s.last, c.last);
+  }
+}
+
+TEST(DocumentTabs, LabelsAndWidths) {
+  EXPECT_EQ(tab_zoom_label(1.5, true, false), " @ 150%");
+  EXPECT_EQ(tab_zoom_label(1.0, true, true), " @ 100% [Preview]");
+  EXPECT_EQ(tab_zoom_label(0.5, false, true), " @ 50%");  // only the active tab says preview
+  EXPECT_EQ(document_tab_width(20, 40, true, 260), 210);
+  EXPECT_EQ(document_tab_width(20, 40, false, 260), 150);
+  EXPECT_EQ(document_tab_width(400, 40, false, 260), 260);
+  EXPECT_EQ(document_tab_width(20, 40, true, 120), 120);  // never wider than the strip
+}
+
+// The whole frame of bars in a window without a display.
+class Bars : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uikit::WindowOptions o;
+    o.width = 1000;
+    o.height = 900;
+    o.offscreen = true;
+    auto w = uikit::Window::open(o);
+    ASSERT_TRUE(w) << w.error().message;
+    window = std::move(*w);
+    state = new_app_state(tools::make_engine(), {});
+    install_colour_actions(state);
+  }
+  void frame() {
+    window->frame([&](uikit::Window& win) {
+      ImRect region(ImVec2(0, 0), ImVec2(1000, 900));
+      show_app_bar(state, win, region);
+      show_status_bar(state, win, region);
+      show_tools_panel(state, win, region);
+      if (engine::active_slot(state.engine)) show_document_tabs(state, win, region);
+      left = region;
+    });
+  }
+  ImVec2 centre_of(std::string_view name) {
+    auto r = find_widget_rect(window->widget_store(), name);
+    EXPECT_TRUE(r) << name;
+    return r ? ImVec2((r->min.x + r->max.x) / 2, (r->min.y + r->max.y) / 2) : ImVec2(-1, -1);
+  }
+  void click(std::string_view name, uikit::MouseButton button = uikit::MouseButton::left) {
+    const ImVec2 p = centre_of(name);
+    window->inject({uikit::mouse_move(p.x, p.y), uikit::mouse_press(p.x, p.y, button),
+                    uikit::mouse_release(p.x, p.y, button)});
+    for (int i = 0; i < 4; ++i) frame();
+  }
+  std::vector<std::string> commands() const {
+    std::vector<std::string> ids;
+    for (const CommandCallRecord& c : *state.command_record) ids.push_back(c.id);
+    return ids;
+  }
+  std::unique_ptr<uikit::Window> window;
+  AppState state;
+  ImRect left;
+};
+
+TEST_F(Bars, TheBarsTakeTheirStripsAndTheTitleNamesTheDocument) {
+  frame();
+  frame();
+  EXPECT_EQ(app_bar_title(state), "Omvex Rodove");
+  // The app bar 43 high, the status bar 17, the tools panel 40 wide.
+  EXPECT_EQ(left.Min.y, 43);
+  EXPECT_EQ(left.Max.y, 900 - 17);
+  EXPECT_EQ(left.Min.x, 40);
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  EXPECT_TRUE(app_bar_title(state).starts_with("Omvex Rodove \u2014 "));
+  frame();
+  EXPECT_EQ(left.Min.y, 43 + 28);  // and the tab strip
+}
+
+TEST_F(Bars, TabsActivateAndADirtyTabsCrossAsks) {
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({0, 0, 10, 10})}})));
+  state.command_record.emplace();
+  frame();
+  frame();
+  click("doctab0");
+  EXPECT_EQ(commands(), std::vector<std::string>{"file.activate"});
+  EXPECT_EQ(state.engine.active, 0u);
+  // The second document has unsaved changes: its cross asks first.
+  click("docclose1");
+  ASSERT_TRUE(state.dialog);
+  EXPECT_EQ(state.dialog->id, "closeDocument");
+  EXPECT_EQ(state.engine.slots.size(), 2u);
+  // The first has none: its cross closes it, and activates nothing.
+  state.dialog.reset();
+  state.command_record->clear();
+  click("docclose0");
+  EXPECT_EQ(commands(), std::vector<std::string>{"file.close"});
+  EXPECT_EQ(state.engine.slots.size(), 1u);
+}
+
+TEST_F(Bars, ToolButtonsAndTheFooterRunTheirCommands) {
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  state.command_record.emplace();
+  frame();
+  frame();
+  click("tool_type");
+  EXPECT_EQ(commands(), std::vector<std::string>{"tool.select"});
+  EXPECT_EQ((*state.command_record)[0].params, Value::object({{"tool", "type"}}));
+  state.command_record->clear();
+  click("proxy_swap_btn");
+  click("proxy_apply");
+  // Nothing selected: the fill shows "[None]", so the one apply button
+  // applies none.
+  EXPECT_EQ(commands(), (std::vector<std::string>{"object.swapFillStroke", "color.swapFillStroke", "object.fill",
+                                                   "color.applyNone"}));
+  // The stroke square's own corner brings the stroke to the front.
+  auto stroke = find_widget_rect(window->widget_store(), "proxy_stroke");
+  ASSERT_TRUE(stroke);
+  const ImVec2 corner(stroke->max.x - 3, stroke->max.y - 3);
+  window->inject({uikit::mouse_move(corner.x, corner.y), uikit::mouse_press(corner.x, corner.y),
+                  uikit::mouse_release(corner.x, corner.y)});
+  for (int i = 0; i < 4; ++i) frame();
+  EXPECT_TRUE(state.stroke_front);
+}
+
+TEST_F(Bars, AShortWindowTurnsTheToolsToTwoColumns) {
+  window->frame([&](uikit::Window& win) {
+    ImRect region(ImVec2(0, 0), ImVec2(900, 560));
+    show_tools_panel(state, win, region);
+  });
+  ImRect region2;
+  window->frame([&](uikit::Window& win) {
+    region2 = ImRect(ImVec2(0, 0), ImVec2(900, 560));
+    show_tools_panel(state, win, region2);
+  });
+  EXPECT_EQ(region2.Min.x, 68);
+}
+
+}  // namespace
+}  // namespace qw::desktop
