@@ -1,0 +1,353 @@
+#include "qw/desktop/widgets/control_bar.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/views.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/chrome.hpp"
+#include "qw/desktop/widgets/selection_queries.hpp"
+#include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+constexpr double kHuge = std::numeric_limits<double>::max();
+
+std::string_view tr(const AppState& state, std::string_view english) {
+  return translate_ui_text(state.ui.language, english);
+}
+
+std::string_view tool_id(const AppState& state) {
+  return state.engine.tool ? state.engine.tool->id() : std::string_view("selection");
+}
+
+json::Value number_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
+
+void send(AppState& state, std::string_view id, json::Value params) {
+  (void)run_command_from_gui(state, id, std::move(params));
+}
+
+json::Value attrs(std::string_view key, json::Value value) {
+  json::Object inner;
+  inner.set(std::string(key), std::move(value));
+  return json::Value::object({{"attrs", json::Value(std::move(inner))}});
+}
+
+// One cell of a grid: a label right-aligned in its column, then the field.
+struct FieldCell {
+  const char* label;  // translated unless `glyph`
+  bool glyph = false;
+  const char* icon = nullptr;  // an icon with a hover text instead of a label
+  const char* id;
+  std::optional<double> value;
+  FieldFormat format;
+  float width;
+  bool enabled = true;
+};
+
+std::optional<double> field(uikit::Window& window, AppState& state, const FieldCell& cell, const BarColors& c) {
+  ImGui::AlignTextToFramePadding();
+  if (cell.icon) {
+    WidgetResponse r = allocate({}, 16, 21);
+    paint_icon(ImGui::GetWindowDrawList(), ImVec2(r.min.x, r.min.y + 2.5f), ImVec2(r.min.x + 16, r.min.y + 18.5f),
+               cell.icon, c.at(11));
+    if (r.hovered) ImGui::SetTooltip("%s", std::string(tr(state, cell.label)).c_str());
+  } else {
+    const std::string_view text = cell.glyph ? std::string_view(cell.label) : tr(state, cell.label);
+    uikit::BidiTextRef t = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
+    WidgetResponse r = allocate({}, std::max(t->width, 14.0f), 21);
+    uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *t,
+                          ImVec2(r.max.x - t->width, std::round((r.min.y + r.max.y - t->height) / 2)));
+  }
+  ImGui::SameLine(0, 4);
+  SpinFieldSpec spec;
+  spec.value = cell.value;
+  spec.id_source = cell.id;
+  spec.format = cell.format;
+  spec.min = -kHuge;
+  spec.max = kHuge;
+  spec.width = cell.width;
+  spec.enabled = cell.enabled;
+  const SpinResult r = spin_field(window, spec);
+  if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
+  return std::nullopt;
+}
+
+// Two rows of two cells; each committed value goes to `commit` with the
+// cell's index.
+template <class Commit>
+void grid(uikit::Window& window, AppState& state, const char* id, const FieldCell (&cells)[4], const BarColors& c,
+          Commit commit) {
+  ImGui::BeginGroup();
+  ImGui::PushID(id);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
+  for (int row = 0; row < 2; ++row) {
+    for (int col = 0; col < 2; ++col) {
+      const int i = row + col * 2;  // the first column holds cells 0 and 1
+      if (col > 0) ImGui::SameLine(0, 8);
+      if (auto v = field(window, state, cells[i], c)) commit(i, *v);
+    }
+  }
+  ImGui::PopStyleVar();
+  ImGui::PopID();
+  ImGui::EndGroup();
+}
+
+void separator_then(uikit::Window& window) {
+  ImGui::SameLine(0, 0);
+  bar_separator(window);
+  ImGui::SameLine(0, 0);
+}
+
+void page_controls(AppState& state, uikit::Window& window, const BarColors& c) {
+  std::optional<PageGeometry> page = current_page_geometry(state);
+  if (!page) return;
+  ImGui::BeginGroup();
+  WidgetResponse area = allocate({}, 30, 44);
+  const ImVec2 centre((area.min.x + area.max.x) / 2, (area.min.y + area.max.y) / 2);
+  if (auto picked = reference_point_picker(window, ImVec2(centre.x - 13.5f, centre.y - 13.5f),
+                                           ImVec2(centre.x + 13.5f, centre.y + 13.5f), page->reference))
+    state.ui.ref_point = *picked;
+  ImGui::EndGroup();
+  ImGui::SameLine(0, 6);
+  const geom::Unit unit = display_unit(state);
+  const FieldCell cells[4] = {
+      {"X:", false, nullptr, "cpx", page->x, LengthFormat{unit}, 64, false},
+      {"Y:", false, nullptr, "cpy", page->y, LengthFormat{unit}, 64, false},
+      {"W:", false, nullptr, "cpw", page->width, LengthFormat{unit}, 64, true},
+      {"H:", false, nullptr, "cph", page->height, LengthFormat{unit}, 64, true},
+  };
+  grid(window, state, "ctl_page_xywh", cells, c, [&](int i, double v) {
+    if (i < 2) return;
+    send(state, "layout.pageSize",
+         json::Value::object({{"pages", json::Value::array({page->number})},
+                              {i == 2 ? "width" : "height", number_or_null(v)},
+                              {"anchor", static_cast<std::uint64_t>(page->reference)}}));
+  });
+}
+
+void text_controls(AppState& state, uikit::Window& window, const BarColors& c) {
+  json::Value chars, para;
+  auto result = engine::execute_command(state.engine, "type.selectionAttrs", json::Value::empty_object());
+  if (result && result->is_object()) {
+    chars = (*result)["chars"];
+    para = (*result)["para"];
+  }
+  ImGui::BeginGroup();
+  uikit::BidiTextRef a = uikit::layout_bidi_text(window, "A", semibold_format(15, c.at(8)));
+  uikit::BidiTextRef p = uikit::layout_bidi_text(window, "\u00B6", semibold_format(15, c.at(9)));
+  WidgetResponse glyphs = allocate({}, 20, 44);
+  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *a, ImVec2(glyphs.min.x + 4, glyphs.min.y + 2));
+  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *p, ImVec2(glyphs.min.x + 4, glyphs.min.y + 24));
+  ImGui::EndGroup();
+  separator_then(window);
+  const FieldCell chars_cells[4] = {
+      {"\U0001D413", true, nullptr, "csize", json_number(chars, "size"), NumberFormat{" pt", 2}, 54},
+      {"\u0100", true, nullptr, "clead", leading_field_value(chars, para), NumberFormat{" pt", 2}, 54},
+      {"VA", false, nullptr, "ctrack", json_number(chars, "tracking"), NumberFormat{"", 0}, 48},
+      {"IT", false, nullptr, "chs", json_number(chars, "hScale"), NumberFormat{"%", 0}, 48},
+  };
+  grid(window, state, "ctl_char", chars_cells, c, [&](int i, double v) {
+    if (i == 1) {
+      send(state, "type.char",
+           attrs("leading", json::Value::object({{"kind", "points"}, {"value", number_or_null(v)}})));
+      return;
+    }
+    static constexpr const char* kKeys[4] = {"size", "leading", "tracking", "hScale"};
+    send(state, "type.char", attrs(kKeys[i], number_or_null(v)));
+  });
+  separator_then(window);
+  const geom::Unit unit = display_unit(state);
+  const FieldCell para_cells[4] = {
+      {"\u2192|", true, nullptr, "cli", json_number(para, "leftIndent"), LengthFormat{unit}, 54},
+      {"\u2192\u00B6", true, nullptr, "cfi", json_number(para, "firstLineIndent"), LengthFormat{unit}, 54},
+      {"\u2191\u00B6", true, nullptr, "csb", json_number(para, "spaceBefore"), LengthFormat{unit}, 54},
+      {"\u2193\u00B6", true, nullptr, "csa", json_number(para, "spaceAfter"), LengthFormat{unit}, 54},
+  };
+  grid(window, state, "ctl_para", para_cells, c, [&](int i, double v) {
+    static constexpr const char* kKeys[4] = {"leftIndent", "firstLineIndent", "spaceBefore", "spaceAfter"};
+    send(state, "type.para", attrs(kKeys[i], number_or_null(v)));
+  });
+}
+
+void object_controls(AppState& state, uikit::Window& window, const BarColors& c) {
+  const geom::Unit unit = display_unit(state);
+  const std::optional<SelectionSummary> summary = selection_queries().summarize(state);
+  WidgetResponse area = allocate({}, 30, 44);
+  const ImVec2 centre((area.min.x + area.max.x) / 2, (area.min.y + area.max.y) / 2);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  paint_icon(dl, ImVec2(centre.x - 13, centre.y - 13), ImVec2(centre.x + 13, centre.y + 13), "ref-point", c.at(11));
+  dl->AddRectFilled(ImVec2(centre.x - 7.8f - 2, centre.y - 7.8f - 2), ImVec2(centre.x - 7.8f + 2, centre.y - 7.8f + 2),
+                    c.at(8));
+  ImGui::SameLine(0, 6);
+  std::optional<double> x, y, w, h;
+  if (summary) {
+    x = summary->left;
+    y = summary->top;
+    w = summary->right - summary->left;
+    h = summary->bottom - summary->top;
+  }
+  const FieldCell geometry[4] = {
+      {"X:", false, nullptr, "cx", x, LengthFormat{unit}, 64},
+      {"Y:", false, nullptr, "cy", y, LengthFormat{unit}, 64},
+      {"W:", false, nullptr, "cw", w, LengthFormat{unit}, 64},
+      {"H:", false, nullptr, "ch", h, LengthFormat{unit}, 64},
+  };
+  grid(window, state, "ctl_xywh", geometry, c, [&](int i, double v) {
+    static constexpr const char* kKeys[4] = {"x", "y", "width", "height"};
+    json::Object params;
+    params.set(kKeys[i], number_or_null(v));
+    send(state, "transform.set", json::Value(std::move(params)));
+  });
+  separator_then(window);
+  json::Value info;
+  if (summary)
+    if (auto r = engine::execute_command(state.engine, "transform.info", json::Value::empty_object())) info = *r;
+  const FieldCell transform[4] = {
+      {"Scale X Percentage", false, "tool-scale", "csx", json_number(info, "scaleX"), NumberFormat{"%", 1}, 56},
+      {"Scale Y Percentage", false, "tool-scale", "csy", json_number(info, "scaleY"), NumberFormat{"%", 1}, 56},
+      {"Rotation Angle", false, "tool-rotate", "crot", json_number(info, "rotation"), NumberFormat{"\u00B0", 1}, 50},
+      {"Shear X Angle", false, "tool-shear", "cshr", json_number(info, "shear"), NumberFormat{"\u00B0", 1}, 50},
+  };
+  grid(window, state, "ctl_srs", transform, c, [&](int i, double v) {
+    static constexpr const char* kKeys[4] = {"scaleX", "scaleY", "rotation", "shear"};
+    json::Object params;
+    params.set(kKeys[i], number_or_null(v));
+    send(state, "transform.set", json::Value(std::move(params)));
+  });
+}
+
+}  // namespace
+
+ControlBarMode control_bar_mode(const AppState& state) {
+  const std::string_view tool = tool_id(state);
+  if (tool == "page") return ControlBarMode::page;
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (tool == "type" || tool == "verticalType" || (slot && slot->selection.text)) return ControlBarMode::text;
+  return ControlBarMode::object;
+}
+
+geom::Unit display_unit(const AppState& state) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  return slot ? slot->document->settings.horizontal_units : geom::Unit::kPicas;
+}
+
+std::optional<PageGeometry> current_page_geometry(const AppState& state) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (!slot) return std::nullopt;
+  std::optional<std::uint64_t> index;
+  if (slot->selection.page) index = *slot->selection.page;
+  if (!index) index = page_at_view_center(state);
+  if (!index) return std::nullopt;
+  std::uint64_t first = 0;
+  for (const auto& spread : slot->document->spreads) {
+    const std::vector<doc::Page>& pages = spread->pages;
+    if (*index >= first + pages.size()) {
+      first += pages.size();
+      continue;
+    }
+    const doc::Page& page = pages[*index - first];
+    double spine = 0;
+    auto right = std::find_if(pages.begin(), pages.end(), [](const doc::Page& p) { return p.side == doc::PageSide::kRight; });
+    double lo = kHuge, hi = -kHuge;
+    bool any_not_left = false;
+    for (const doc::Page& p : pages) {
+      lo = std::min(lo, p.x);
+      hi = std::max(hi, p.x + p.width);
+      any_not_left = any_not_left || p.side != doc::PageSide::kLeft;
+    }
+    if (right != pages.end())
+      spine = right->x;
+    else if (any_not_left)
+      spine = (lo + hi) / 2;
+    else
+      spine = hi;
+    PageGeometry g;
+    g.reference = std::min<std::uint8_t>(state.ui.ref_point, 8);
+    const int column = g.reference % 3, row = g.reference / 3;
+    g.width = page.width;
+    g.height = page.height;
+    g.x = column * 0.5 * page.width + (page.x - spine);
+    g.y = row * 0.5 * page.height;
+    g.number = *index + 1;
+    return g;
+  }
+  return std::nullopt;
+}
+
+std::optional<double> json_number(const json::Value& object, std::string_view key) {
+  if (!object.is_object()) return std::nullopt;
+  const json::Value& v = object[key];
+  if (!v.is_number()) return std::nullopt;
+  return v.get_f64();
+}
+
+std::optional<double> leading_field_value(const json::Value& chars, const json::Value& para) {
+  if (chars.is_object()) {
+    const json::Value& leading = chars["leading"];
+    if (leading.is_object() && leading["kind"].get_string() == std::optional<std::string_view>("points"))
+      return json_number(leading, "value");
+  }
+  std::optional<double> size = json_number(chars, "size");
+  if (!size) return std::nullopt;
+  return *size * json_number(para, "autoLeading").value_or(1.2);
+}
+
+std::optional<std::uint8_t> reference_point_picker(uikit::Window& window, ImVec2 min, ImVec2 max,
+                                                   std::uint8_t current) {
+  const BarColors c = bar_colors(window);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const float cell = (max.x - min.x) / 3;
+  std::optional<std::uint8_t> picked;
+  const ImVec2 back = ImGui::GetCursorScreenPos();
+  for (std::uint8_t i = 0; i < 9; ++i) {
+    const float cx = min.x + cell * (static_cast<float>(i % 3) + 0.5f);
+    const float cy = min.y + cell * (static_cast<float>(i / 3) + 0.5f);
+    ImGui::SetCursorScreenPos(ImVec2(cx - cell / 2, cy - cell / 2));
+    const std::string id = "refpt" + std::to_string(i);
+    WidgetResponse r = allocate(id, cell, cell);
+    const bool selected = i == std::min<std::uint8_t>(current, 8);
+    const float s = selected ? 3.0f : 2.0f;
+    if (selected)
+      dl->AddRectFilled(ImVec2(cx - s, cy - s), ImVec2(cx + s, cy + s), c.at(8));
+    else
+      dl->AddRect(ImVec2(cx - s, cy - s), ImVec2(cx + s, cy + s), r.hovered ? c.at(8) : c.at(11));
+    if (r.clicked) picked = i;
+    record_widget_rect(window.widget_store(), id, r.min, r.max);
+  }
+  ImGui::SetCursorScreenPos(back);
+  return picked;
+}
+
+void show_control_bar(AppState& state, uikit::Window& window, ImRect& region) {
+  const BarColors c = bar_colors(window);
+  BarPanel panel{"control_bar", BarSide::top, 59, c.at(6), 1.0f, c.at(2), 8, 8, 5, 3};
+  show_bar_panel(panel, region, [&](const ImRect&) {
+    bar_scroll_area("control_bar_scroll", [&] {
+      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
+      switch (control_bar_mode(state)) {
+        case ControlBarMode::page:
+          page_controls(state, window, c);
+          break;
+        case ControlBarMode::text:
+          text_controls(state, window, c);
+          break;
+        case ControlBarMode::object:
+          object_controls(state, window, c);
+          break;
+      }
+      ImGui::PopStyleVar();
+    });
+  });
+}
+
+}  // namespace qw::desktop
