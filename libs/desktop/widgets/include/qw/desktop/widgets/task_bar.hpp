@@ -1,0 +1,45 @@
+#pragma once
+// The contextual task bar: a small floating bar over the canvas next to
+// the selection with the commonest actions for it (fitting, fill, stroke,
+// arrangement and grouping for objects; font, size, fill and alignment for
+// text). It follows the selection, or stays where its grip was dragged to
+// (pinned, as an offset from the canvas's top-left corner).
+#include <optional>
+#include <string_view>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "qw/base/json.hpp"
+#include "qw/desktop/shell/app_state.hpp"
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop {
+
+inline constexpr float kTaskBarHeight = 36;
+
+// The bar's top-left corner for a bar `width` wide: pinned at the offset
+// (kept 8 inside the canvas), else centred under the selection, above it
+// when there is no room below.
+ImVec2 task_bar_position(const ImRect& selection, const ImRect& canvas, float width,
+                         std::optional<std::array<float, 2>> pin);
+// The pin a drag of the grip by (dx, dy) asks for, from the bar's
+// position: kept 8 inside the canvas, as an offset from its corner.
+std::array<float, 2> task_bar_drag_pin(ImVec2 position, ImVec2 delta, float width, const ImRect& canvas);
+
+// The interface actions of the bar: "window.taskBar" (toggles it),
+// "window.taskBarPin" ({"on"?, "at"?}) and "window.taskBarReset".
+std::optional<Result<json::Value, std::string>> run_task_bar_action(AppState& state, std::string_view id,
+                                                                    const json::Value& params);
+void install_task_bar_actions(AppState& state);
+
+// Draws the bar for the view being drawn (`view` 0 or 1, `focused` whether
+// it is the focused one), or nothing when it is hidden, the pointer is
+// pressed on the canvas, or nothing is selected.
+void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selection, const ImRect& canvas,
+                   int view = 0, bool focused = true);
+
+}  // namespace qw::desktop

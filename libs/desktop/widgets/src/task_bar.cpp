@@ -1,0 +1,428 @@
+#include "qw/desktop/widgets/task_bar.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/pickers.hpp"
+#include "qw/desktop/widgets/selection_queries.hpp"
+#include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+using Answer = Result<json::Value, std::string>;
+
+constexpr float kMargin = 8;
+constexpr float kGap = 14;
+
+std::string_view tr(const AppState& state, std::string_view english) {
+  return translate_ui_text(state.ui.language, english);
+}
+
+json::Value point_value(const UiPoint& p) {
+  return json::Value::array({static_cast<double>(p[0]), static_cast<double>(p[1])});
+}
+
+json::Value finite_or_null(float v) { return std::isfinite(v) ? json::Value(static_cast<double>(v)) : json::Value(); }
+
+void send(AppState& state, std::string_view id, json::Value params) {
+  (void)run_command_from_gui(state, id, std::move(params));
+}
+
+const doc::Document* active_document(const AppState& state) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  return slot ? slot->document.get() : nullptr;
+}
+
+void task_bar_separator(uikit::Window& window) {
+  const BarColors c = bar_colors(window);
+  WidgetResponse r = allocate({}, 1, 24);
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(r.min.x + 0.5f, r.min.y), ImVec2(r.min.x + 0.5f, r.max.y), c.at(22));
+}
+
+FillPreview preview(const doc::Document* d, std::string_view name) {
+  if (!d) return {};
+  const std::vector<Rgb8> colours = swatch_preview_colors(*d, name, 1.0f);
+  return fill_preview_of(colours, colours.size() == 2);
+}
+
+// A swatch chip that opens the document's swatch list; the name picked.
+std::optional<std::string> swatch_chip(AppState& state, uikit::Window& window, const doc::Document& d,
+                                       std::string_view word, std::string_view label, std::string_view name,
+                                       bool as_stroke) {
+  const std::string id = "tb_" + std::string(word);
+  WidgetResponse r = allocate(id, 17, 17);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const FillPreview p = preview(&d, name);
+  if (as_stroke)
+    paint_stroke_chip(dl, r.min, r.max, p.solid, IM_COL32(0x14, 0x14, 0x14, 0xff));
+  else
+    paint_fill_chip(dl, r.min, r.max, p);
+  if (r.hovered) ImGui::SetTooltip("%.*s: %.*s", static_cast<int>(label.size()), label.data(),
+                                   static_cast<int>(name.size()), name.data());
+  record_widget_rect(window.widget_store(), id, r.min, r.max);
+  const std::string popup = "Task Bar " + std::string(word);
+  if (r.clicked) ImGui::OpenPopup(popup.c_str());
+  std::optional<std::string> picked;
+  if (ImGui::BeginPopup(popup.c_str())) {
+    picked = swatch_list(popup, d, name);
+    if (picked) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+  }
+  (void)state;
+  return picked;
+}
+
+void object_controls(AppState& state, uikit::Window& window) {
+  std::optional<SelectionSummary> summary = selection_queries().summarize(state);
+  const doc::Document* d = active_document(state);
+  if (!summary || !d) return;
+  if (summary->first_is_image) {
+    static constexpr std::array<std::array<const char*, 3>, 4> kFits = {{
+        {"fit-fill", "fillProportionally", "Fill Frame Proportionally"},
+        {"fit-prop", "fitProportionally", "Fit Content Proportionally"},
+        {"fit-frame", "fitFrameToContent", "Fit Frame to Content"},
+        {"fit-center", "centerContent", "Center Content"},
+    }};
+    for (const auto& [icon, mode, hover] : kFits) {
+      if (icon_toggle_button(window, std::string("tb_") + icon, icon, false, tr(state, hover), 23, 21).clicked)
+        send(state, "object.fit", json::Value::object({{"mode", mode}}));
+      ImGui::SameLine();
+    }
+    task_bar_separator(window);
+    ImGui::SameLine();
+  }
+  if (auto picked = swatch_chip(state, window, *d, "fill", "Fill", summary->fill, false))
+    send(state, "object.fill", json::Value::object({{"swatch", *picked}}));
+  ImGui::SameLine();
+  if (auto picked = swatch_chip(state, window, *d, "stroke", "Stroke", summary->stroke, true))
+    send(state, "object.stroke", json::Value::object({{"swatch", *picked}}));
+  ImGui::SameLine();
+  SpinFieldSpec weight;
+  weight.value = summary->stroke_weight;
+  weight.id_source = "tb_sw";
+  weight.presets = {0.25, 0.5, 1, 2, 3, 4, 6, 8, 10};
+  weight.format = NumberFormat{" pt", 3};
+  weight.min = 0;
+  weight.max = 800;
+  weight.width = 64;
+  const SpinResult set_weight = spin_field(window, weight);
+  if (const auto* set = std::get_if<SpinSet>(&set_weight))
+    send(state, "object.stroke",
+         json::Value::object({{"weight", std::isfinite(set->value) ? json::Value(set->value) : json::Value()}}));
+  ImGui::SameLine();
+  task_bar_separator(window);
+  ImGui::SameLine();
+  if (icon_toggle_button(window, "tb_front", "objalign-top", false, tr(state, "Bring to Front"), 23, 21).clicked)
+    send(state, "object.bringToFront", json::Value::empty_object());
+  ImGui::SameLine();
+  if (icon_toggle_button(window, "tb_back", "objalign-bottom", false, tr(state, "Send to Back"), 23, 21).clicked)
+    send(state, "object.sendToBack", json::Value::empty_object());
+  if (summary->count >= 2) {
+    ImGui::SameLine();
+    if (flat_text_button(window, "tb_group", tr(state, "Group"), 52).clicked)
+      send(state, "object.group", json::Value::empty_object());
+  }
+}
+
+void text_controls(AppState& state, uikit::Window& window, bool editing) {
+  const BarColors c = bar_colors(window);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (!editing) {
+    const std::string label(tr(state, "Fit Text"));
+    uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, text_format(11, c.at(7)));
+    const float w = text->width + 52;
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    WidgetResponse main = allocate("tb_fit_text", w - 18, 21);
+    ImGui::SameLine(0, 0);
+    WidgetResponse segment = allocate("tb_fit_menu", 18, 21);
+    if (main.hovered) dl->AddRectFilled(main.min, main.max, c.at(12));
+    if (segment.hovered) dl->AddRectFilled(segment.min, segment.max, c.at(12));
+    paint_icon(dl, ImVec2(at.x + 5, at.y + 2.5f), ImVec2(at.x + 21, at.y + 18.5f), "fit-text", c.at(11));
+    uikit::draw_bidi_text(window, dl, *text, ImVec2(at.x + 26, std::round(at.y + 10.5f - text->height / 2)));
+    const float cx = (segment.min.x + segment.max.x) / 2, cy = at.y + 10.5f;
+    const ImVec2 chevron[3] = {{cx - 4, cy - 2}, {cx, cy + 2}, {cx + 4, cy - 2}};
+    dl->AddPolyline(chevron, 3, c.at(11), ImDrawFlags_None, 1.0f);
+    dl->AddRect(at, ImVec2(at.x + w, at.y + 21), c.at(23));
+    dl->AddLine(ImVec2(segment.min.x, at.y), ImVec2(segment.min.x, at.y + 21), c.at(23));
+    if (main.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Fit frame height to text")).c_str());
+    if (main.clicked) send(state, "object.textFrameOptions", json::Value::object({{"autoSize", "heightOnly"}}));
+    record_widget_rect(window.widget_store(), "tb_fit_text", main.min, main.max);
+    if (segment.clicked) ImGui::OpenPopup("fit_text_menu");
+    if (ImGui::BeginPopup("fit_text_menu")) {
+      static constexpr std::pair<const char*, const char*> kSizes[] = {
+          {"Off", "off"}, {"Height Only", "heightOnly"}, {"Width Only", "widthOnly"}, {"Height and Width", "heightAndWidth"}};
+      for (const auto& [name, value] : kSizes)
+        if (ImGui::Button(std::string(tr(state, name)).c_str())) {
+          send(state, "object.textFrameOptions", json::Value::object({{"autoSize", value}}));
+          ImGui::CloseCurrentPopup();
+        }
+      ImGui::EndPopup();
+    }
+    ImGui::SameLine();
+    task_bar_separator(window);
+    ImGui::SameLine();
+  }
+  auto attrs = run_command_from_gui(state, "type.selectionAttrs", json::Value::empty_object());
+  if (!attrs || !attrs->is_object()) return;
+  const json::Value& chars = (*attrs)["chars"];
+  const json::Value& para = (*attrs)["para"];
+  const std::string family(chars["fontFamily"].get_string().value_or(""));
+  (void)combo_button_face(window, "tb_family", family.empty() ? "\u2014" : family, 150, 21);
+  ImGui::SameLine();
+  const std::string style(chars["fontStyle"].get_string().value_or(""));
+  (void)combo_button_face(window, "tb_style", style.empty() ? "\u2014" : style, 90, 21);
+  ImGui::SameLine();
+  WidgetResponse size_icon = allocate({}, 18, 18);
+  paint_icon(dl, size_icon.min, size_icon.max, "font-size", c.at(11));
+  ImGui::SameLine();
+  SpinFieldSpec size;
+  if (chars["size"].is_number()) size.value = chars["size"].get_f64();
+  size.id_source = "tb_size";
+  size.presets = {6, 8, 9, 10, 11, 12, 14, 18, 24, 30, 36, 48, 60, 72};
+  size.format = NumberFormat{" pt", 2};
+  size.min = 0.1;
+  size.max = 1296;
+  size.width = 70;
+  size.spin_buttons = false;
+  const SpinResult set_size = spin_field(window, size);
+  if (const auto* set = std::get_if<SpinSet>(&set_size))
+    send(state, "type.char",
+         json::Value::object({{"attrs", json::Value::object({{"size", std::isfinite(set->value) ? json::Value(set->value)
+                                                                                              : json::Value()}})}}));
+  ImGui::SameLine();
+  task_bar_separator(window);
+  if (const doc::Document* d = active_document(state)) {
+    ImGui::SameLine();
+    const std::string fill(chars["fill"].get_string().value_or("[Black]"));
+    if (auto picked = swatch_chip(state, window, *d, "fill", "Fill", fill, false))
+      send(state, "type.char", json::Value::object({{"attrs", json::Value::object({{"fill", *picked}})}}));
+  }
+  ImGui::SameLine();
+  const std::string_view align = para["align"].get_string().value_or("left");
+  const char* icon = align == "right"    ? "palign-right"
+                     : align == "center" ? "palign-center"
+                     : (align == "leftJustified" || align == "rightJustified" || align == "fullyJustified" ||
+                        align == "centerJustified")
+                         ? "palign-justify-left"
+                         : "palign-left";
+  if (icon_toggle_button(window, "tb_align", icon, false, tr(state, "Paragraph alignment"), 23, 21).clicked)
+    ImGui::OpenPopup("paragraph_alignment_menu");
+  if (ImGui::BeginPopup("paragraph_alignment_menu")) {
+    static constexpr std::pair<const char*, const char*> kAligns[] = {{"Align Left", "left"},
+                                                                      {"Align Center", "center"},
+                                                                      {"Align Right", "right"},
+                                                                      {"Justify", "leftJustified"},
+                                                                      {"Justify All", "fullyJustified"}};
+    for (const auto& [name, value] : kAligns)
+      if (ImGui::Button(std::string(tr(state, name)).c_str())) {
+        send(state, "type.para", json::Value::object({{"attrs", json::Value::object({{"align", value}})}}));
+        ImGui::CloseCurrentPopup();
+      }
+    ImGui::EndPopup();
+  }
+  ImGui::SameLine();
+  if (icon_toggle_button(window, "tb_frame_options", "frame-options", false, tr(state, "Text Frame Options"), 23, 21)
+          .clicked)
+    state.dialog = new_dialog("textFrameOptions", json::Value::empty_object());
+}
+
+struct GripHeld {
+  bool held = false;
+};
+
+void more_button(AppState& state, uikit::Window& window, ImVec2 offset) {
+  const BarColors c = bar_colors(window);
+  WidgetResponse r = allocate("tb_more", 22, 21);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (r.hovered) dl->AddRectFilled(r.min, r.max, c.at(12), 2);
+  const float cy = (r.min.y + r.max.y) / 2;
+  for (float dx : {4.0f, 11.0f, 18.0f}) dl->AddCircleFilled(ImVec2(r.min.x + dx, cy), 1.8f, c.at(11));
+  if (r.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "More Options")).c_str());
+  record_widget_rect(window.widget_store(), "tb_more", r.min, r.max);
+  if (r.clicked) ImGui::OpenPopup("task_bar_more");
+  if (ImGui::BeginPopup("task_bar_more")) {
+    const bool pinned = state.ui.task_bar_pin.has_value();
+    if (ImGui::Button(std::string(tr(state, "Hide Bar")).c_str())) {
+      state.ui.task_bar = false;
+      ImGui::CloseCurrentPopup();
+    }
+    const std::string pin = (pinned ? "\u2713 " : "   ") + std::string(tr(state, "Pin Bar Position"));
+    if (ImGui::Button(pin.c_str())) {
+      send(state, "window.taskBarPin",
+           pinned ? json::Value::object({{"on", false}})
+                  : json::Value::object({{"on", true}, {"at", json::Value::array({finite_or_null(offset.x),
+                                                                                  finite_or_null(offset.y)})}}));
+      ImGui::CloseCurrentPopup();
+    }
+    if (!pinned) ImGui::BeginDisabled();
+    if (ImGui::Button(std::string(tr(state, "Reset Bar Position")).c_str())) {
+      send(state, "window.taskBarReset", json::Value::empty_object());
+      ImGui::CloseCurrentPopup();
+    }
+    if (!pinned) ImGui::EndDisabled();
+    ImGui::EndPopup();
+  }
+}
+
+}  // namespace
+
+ImVec2 task_bar_position(const ImRect& s, const ImRect& c, float w, std::optional<std::array<float, 2>> pin) {
+  const float h = kTaskBarHeight;
+  if (pin) {
+    auto axis = [](float lo, float hi, float p, float size) { return std::max(std::min(lo + p, hi - size - kMargin), lo + kMargin); };
+    return ImVec2(axis(c.Min.x, c.Max.x, (*pin)[0], w), axis(c.Min.y, c.Max.y, (*pin)[1], h));
+  }
+  const float left = c.Min.x + kMargin;
+  const float right = std::max(c.Max.x - w - kMargin, left);
+  const float x = std::clamp((s.Min.x + s.Max.x) / 2 - w / 2, left, right);
+  float y = s.Max.y + kGap;
+  if (y + h > c.Max.y - kMargin) y = std::max(s.Min.y - kGap - h, c.Min.y + kMargin);
+  if (y + h > c.Max.y - 4) y = c.Max.y - 44;
+  return ImVec2(x, y);
+}
+
+std::array<float, 2> task_bar_drag_pin(ImVec2 p, ImVec2 d, float w, const ImRect& c) {
+  const float x = std::max(std::min(p.x + d.x, c.Max.x - w - kMargin), c.Min.x + kMargin) - c.Min.x;
+  const float y = std::max(std::min(p.y + d.y, c.Max.y - kTaskBarHeight - kMargin), c.Min.y + kMargin) - c.Min.y;
+  return {x, y};
+}
+
+std::optional<Answer> run_task_bar_action(AppState& state, std::string_view id, const json::Value& params) {
+  if (id == "window.taskBar") {
+    state.ui.task_bar = !state.ui.task_bar;
+    return Answer(json::Value::object({{"on", state.ui.task_bar}}));
+  }
+  if (id == "window.taskBarReset") {
+    state.ui.task_bar_pin.reset();
+    return Answer(json::Value());
+  }
+  if (id != "window.taskBarPin") return std::nullopt;
+  std::optional<UiPoint> at;
+  const json::Value& given = params["at"];
+  if (!given.is_null()) {
+    const json::Array* a = given.as_array();
+    if (!a || a->size() != 2 || !(*a)[0].is_number() || !(*a)[1].is_number() || !std::isfinite(*(*a)[0].get_f64()) ||
+        !std::isfinite(*(*a)[1].get_f64()))
+      return Answer(std::unexpected(std::string("window.taskBarPin: `at` is [x, y] in points")));
+    auto held = [](double v) { return static_cast<float>(std::clamp(v, -1000000.0, 1000000.0)); };
+    at = UiPoint{held(*(*a)[0].get_f64()), held(*(*a)[1].get_f64())};
+  }
+  std::optional<bool> on = params["on"].get_bool();
+  const bool pin = on ? *on : (at ? true : !state.ui.task_bar_pin.has_value());
+  if (!pin) {
+    state.ui.task_bar_pin.reset();
+    return Answer(json::Value());
+  }
+  if (at)
+    state.ui.task_bar_pin = at;
+  else if (!state.ui.task_bar_pin) {
+    if (!state.ui.task_bar_last_offset)
+      return Answer(std::unexpected(std::string("window.taskBarPin: the Contextual Task Bar isn't showing; give `at`")));
+    state.ui.task_bar_pin = state.ui.task_bar_last_offset;
+  }
+  return Answer(point_value(*state.ui.task_bar_pin));
+}
+
+void install_task_bar_actions(AppState& state) {
+  auto before = std::move(state.services.interface_command);
+  state.services.interface_command = [before](AppState& s, std::string_view id,
+                                              const json::Value& params) -> InterfaceCommandAnswer {
+    if (auto answer = run_task_bar_action(s, id, params)) return *answer;
+    if (before) return before(s, id, params);
+    return std::nullopt;
+  };
+}
+
+void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selection, const ImRect& canvas, int view,
+                   bool focused) {
+  if (!state.ui.task_bar) return;
+  const ImGuiID grip_id = ImHashStr(fmt::format("task_bar_grip{}", view).c_str());
+  const std::string area_id = fmt::format("task_bar{}", view);
+  // Whether the grip was being dragged in the last frame: a press on the
+  // bare canvas hides the bar until its release, a drag of the grip not.
+  GripHeld& held = window.widget_store().get<GripHeld>(grip_id);
+  if (ImGui::IsAnyMouseDown() && !held.held && !ImGui::GetCurrentContext()->HoveredWindow) return;
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (!slot) return;
+  const bool editing = slot->selection.text.has_value();
+  if (!editing && slot->selection.items.empty()) return;
+
+  float width = 420;
+  if (ImGuiWindow* last = ImGui::FindWindowByName(area_id.c_str()); last && last->Size.x > 1) width = last->Size.x;
+  std::optional<std::array<float, 2>> pin;
+  if (state.ui.task_bar_pin) pin = std::array<float, 2>{(*state.ui.task_bar_pin)[0], (*state.ui.task_bar_pin)[1]};
+  const ImVec2 at = task_bar_position(selection, canvas, width, pin);
+  const ImVec2 offset(at.x - canvas.Min.x, at.y - canvas.Min.y);
+  if (focused) state.ui.task_bar_last_offset = UiPoint{offset.x, offset.y};
+
+  const BarColors c = bar_colors(window);
+  ImGui::SetNextWindowPos(at);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, kTaskBarHeight));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, c.at(2));
+  ImGui::PushStyleColor(ImGuiCol_Border, c.at(22));
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
+                                 ImGuiWindowFlags_NoFocusOnAppearing;
+  // A soft shadow under the bar.
+  ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(at.x, at.y + 2), ImVec2(at.x + width, at.y + 2 + kTaskBarHeight),
+                                                IM_COL32(0, 0, 0, 80), 6);
+  if (ImGui::Begin(area_id.c_str(), nullptr, flags)) {
+    ImGui::PopStyleColor(2);
+    ImGui::PopStyleVar(4);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 0));
+    const float top = ImGui::GetCursorScreenPos().y;
+    // The grip: dragging it pins the bar where it is dropped.
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 8));
+    ImGui::PushID(static_cast<int>(grip_id));
+    ImGui::InvisibleButton("grip", ImVec2(12, 20));
+    const bool grip_hovered = ImGui::IsItemHovered(), grip_active = ImGui::IsItemActive();
+    held.held = grip_active;
+    const ImVec2 g0 = ImGui::GetItemRectMin(), g1 = ImGui::GetItemRectMax();
+    ImGui::PopID();
+    paint_icon(ImGui::GetWindowDrawList(), g0, g1, "grip", grip_hovered || grip_active ? c.at(8) : c.at(11));
+    record_widget_rect(window.widget_store(), "tb_grip", g0, g1);
+    if (grip_hovered || grip_active) window.set_frame_cursor(grip_active ? uikit::Cursor::grabbing : uikit::Cursor::grab);
+    if (grip_active && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f)) {
+      const ImVec2 d = ImGui::GetIO().MouseDelta;
+      const std::array<float, 2> p = task_bar_drag_pin(at, d, width, canvas);
+      send(state, "window.taskBarPin",
+           json::Value::object({{"at", json::Value::array({finite_or_null(p[0]), finite_or_null(p[1])})}}));
+    }
+    ImGui::SameLine();
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 7.5f));
+    const std::optional<SelectionSummary> summary = selection_queries().summarize(state);
+    ImGui::BeginGroup();
+    if (editing)
+      text_controls(state, window, true);
+    else if (summary && summary->count == 1 && summary->first_is_text_frame)
+      text_controls(state, window, false);
+    else
+      object_controls(state, window);
+    ImGui::EndGroup();
+    ImGui::SameLine();
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 7.5f));
+    more_button(state, window, offset);
+    ImGui::SameLine(0, 4);
+    ImGui::Dummy(ImVec2(0, kTaskBarHeight));
+    ImGui::PopStyleVar();
+  } else {
+    ImGui::PopStyleColor(2);
+    ImGui::PopStyleVar(4);
+  }
+  ImGui::End();
+}
+
+}  // namespace qw::desktop

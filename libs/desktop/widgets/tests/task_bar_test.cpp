@@ -1,0 +1,103 @@
+// The contextual task bar: where it goes, what pinning asks and answers,
+// and dragging its grip in a window without a display.
+#include <gtest/gtest.h>
+
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/task_bar.hpp"
+#include "qw/tools/tools.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+namespace {
+
+using json::Value;
+
+TEST(TaskBar, Placement) {
+  const ImRect canvas(ImVec2(100, 50), ImVec2(1100, 850));
+  struct Case {
+    const char* name;
+    ImRect canvas, selection;
+    float width;
+    std::optional<std::array<float, 2>> pin;
+    ImVec2 expected;
+  };
+  const Case cases[] = {
+      {"below, centred", canvas, ImRect(ImVec2(400, 200), ImVec2(600, 300)), 300, std::nullopt, ImVec2(350, 314)},
+      {"above near the bottom", canvas, ImRect(ImVec2(400, 780), ImVec2(600, 840)), 300, std::nullopt,
+       ImVec2(350, 780 - 14 - 36)},
+      {"narrow canvas", ImRect(ImVec2(0, 0), ImVec2(200, 600)), ImRect(ImVec2(50, 50), ImVec2(60, 60)), 420,
+       std::nullopt, ImVec2(8, 74)},
+      {"short canvas", ImRect(ImVec2(0, 0), ImVec2(600, 40)), ImRect(ImVec2(50, 5), ImVec2(60, 30)), 200,
+       std::nullopt, ImVec2(8, -4)},
+      {"pinned", canvas, ImRect(ImVec2(400, 200), ImVec2(600, 300)), 300, std::array<float, 2>{20, 30},
+       ImVec2(120, 80)},
+      {"pinned outside the canvas", canvas, ImRect(ImVec2(400, 200), ImVec2(600, 300)), 300,
+       std::array<float, 2>{5000, -50}, ImVec2(1100 - 300 - 8, 58)},
+  };
+  for (const Case& c : cases) {
+    const ImVec2 p = task_bar_position(c.selection, c.canvas, c.width, c.pin);
+    EXPECT_FLOAT_EQ(p.x, c.expected.x) << c.name;
+    EXPECT_FLOAT_EQ(p.y, c.expected.y) << c.name;
+  }
+  // A drag is kept 8 inside and given from the canvas's corner.
+  const std::array<float, 2> pin = task_bar_drag_pin(ImVec2(350, 314), ImVec2(-1000, 5), 300, canvas);
+  EXPECT_FLOAT_EQ(pin[0], 8);
+  EXPECT_FLOAT_EQ(pin[1], 269);
+}
+
+TEST(TaskBar, PinActions) {
+  AppState state = new_app_state(tools::make_engine(), {});
+  install_task_bar_actions(state);
+  auto run = [&](std::string_view id, const char* params) {
+    return run_command_from_gui(state, id, *json::parse(params));
+  };
+  EXPECT_EQ(run("window.taskBarPin", "{}").error(),
+            "window.taskBarPin: the Contextual Task Bar isn't showing; give `at`");
+  for (const char* bad : {R"({"at": [1]})", R"({"at": "here"})", R"({"at": [1, "2"]})"})
+    EXPECT_EQ(run("window.taskBarPin", bad).error(), "window.taskBarPin: `at` is [x, y] in points") << bad;
+  EXPECT_EQ(*run("window.taskBarPin", R"({"at": [10, 2000000]})"), *json::parse("[10.0, 1000000.0]"));
+  EXPECT_EQ(*run("window.taskBarPin", "{}"), Value());  // toggles off
+  EXPECT_FALSE(state.ui.task_bar_pin);
+  state.ui.task_bar_last_offset = UiPoint{40, 50};
+  EXPECT_EQ(*run("window.taskBarPin", R"({"on": true})"), *json::parse("[40.0, 50.0]"));
+  EXPECT_EQ(*run("window.taskBarPin", R"({"on": true, "at": null})"), *json::parse("[40.0, 50.0]"));
+  EXPECT_EQ(*run("window.taskBarReset", "{}"), Value());
+  EXPECT_FALSE(state.ui.task_bar_pin);
+  EXPECT_TRUE(run("window.taskBar", "{}"));
+  EXPECT_FALSE(state.ui.task_bar);
+}
+
+TEST(TaskBar, DraggingTheGripPinsTheBar) {
+  uikit::WindowOptions o;
+  o.width = 1000;
+  o.height = 800;
+  o.offscreen = true;
+  auto w = uikit::Window::open(o);
+  ASSERT_TRUE(w) << w.error().message;
+  AppState state = new_app_state(tools::make_engine(), {});
+  install_task_bar_actions(state);
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({0, 0, 50, 50})}})));
+  const ImRect canvas(ImVec2(0, 0), ImVec2(1000, 800)), selection(ImVec2(300, 300), ImVec2(400, 400));
+  auto frame = [&] { (*w)->frame([&](uikit::Window& win) { show_task_bar(state, win, selection, canvas); }); };
+  // The bar is placed with last frame's width, so it settles in a few.
+  for (int i = 0; i < 4; ++i) frame();
+  EXPECT_FALSE(state.ui.task_bar_pin);
+  auto grip = find_widget_rect((*w)->widget_store(), "tb_grip");
+  ASSERT_TRUE(grip);
+  const float x = (grip->min.x + grip->max.x) / 2, y = (grip->min.y + grip->max.y) / 2;
+  // Each step in a frame of its own, as a hand would move.
+  for (auto events : {std::vector{uikit::mouse_move(x, y), uikit::mouse_press(x, y)},
+                      std::vector{uikit::mouse_move(x + 30, y + 40)}, std::vector{uikit::mouse_move(x + 60, y + 80)},
+                      std::vector{uikit::mouse_release(x + 60, y + 80)}}) {
+    (*w)->inject(events);
+    frame();
+    frame();
+  }
+  ASSERT_TRUE(state.ui.task_bar_pin);
+  EXPECT_GT((*state.ui.task_bar_pin)[1], 400 + 14);  // moved down from where it followed the selection
+}
+
+}  // namespace
+}  // namespace qw::desktop
