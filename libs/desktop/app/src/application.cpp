@@ -11,6 +11,7 @@
 #include "qw/base/log.hpp"
 #include "qw/desktop/actions/control_requests.hpp"
 #include "qw/desktop/actions/interface_actions.hpp"
+#include "qw/desktop/widgets/colour_actions.hpp"
 #include "qw/desktop/app/config_files.hpp"
 #include "qw/desktop/app/file_choosers.hpp"
 #include "qw/desktop/app/folders.hpp"
@@ -123,6 +124,8 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
   AppState& state = app->state;
   install_control_handling(state);
   install_interface_actions(state);
+  // The proxy's colour actions answer before the interface's own table.
+  install_colour_actions(state);
   install_front_matter(state);
   state.services.after_command = follow_interface_requests;
 

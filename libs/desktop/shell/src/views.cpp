@@ -75,7 +75,7 @@ CanvasViewSettings canvas_view_settings(const AppState& state) {
   s.smart_dimensions = state.ui.smart_dimensions;
   s.smart_spacing = state.ui.smart_spacing;
   s.units = state.ui.units;
-  s.stroke_in_front = state.stroke_front;
+  s.stroke_in_front = state.transients.stroke_front;
   return s;
 }
 

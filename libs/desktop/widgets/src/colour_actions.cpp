@@ -20,7 +20,7 @@ const color::Swatch* swatch_named(const doc::Document& d, std::string_view name)
 
 bool is_gradient(const color::Swatch& s) { return s.value.kind() == color::SwatchKind::kGradient; }
 
-PaintSide front_side(const AppState& state) { return state.stroke_front ? PaintSide::stroke : PaintSide::fill; }
+PaintSide front_side(const AppState& state) { return state.transients.stroke_front ? PaintSide::stroke : PaintSide::fill; }
 
 CommandAnswer failure(std::string text) { return CommandAnswer(std::unexpected(std::move(text))); }
 
@@ -28,9 +28,10 @@ CommandAnswer failure(std::string text) { return CommandAnswer(std::unexpected(s
 
 CommandAnswer apply_last_color(AppState& state) {
   std::string name(color::kSwatchBlack);
-  if (const doc::Document* d = active_document(state); d && state.last_color_swatch &&
-                                                       swatch_named(*d, *state.last_color_swatch))
-    name = *state.last_color_swatch;
+  // The remembered colour only while the document still has it: a
+  // deleted or renamed swatch gives black.
+  if (const doc::Document* d = active_document(state); d && swatch_named(*d, state.transients.last_color))
+    name = state.transients.last_color;
   return selection_queries().apply_swatch(state, front_side(state), name, std::nullopt);
 }
 
@@ -38,8 +39,8 @@ CommandAnswer apply_last_gradient(AppState& state) {
   const doc::Document* d = active_document(state);
   if (!d) return failure("no document");
   const color::Swatch* chosen = nullptr;
-  if (state.last_gradient_swatch)
-    if (const color::Swatch* s = swatch_named(*d, *state.last_gradient_swatch); s && is_gradient(*s)) chosen = s;
+  if (state.transients.last_gradient)
+    if (const color::Swatch* s = swatch_named(*d, *state.transients.last_gradient); s && is_gradient(*s)) chosen = s;
   if (!chosen)
     for (const color::Swatch& s : d->swatches)
       if (is_gradient(s)) {
@@ -57,12 +58,12 @@ CommandAnswer apply_last_gradient(AppState& state) {
   json::Object params;
   params.set("stops", json::Value::array({json::Value::object({{"location", 0}, {"color", "#ffffff"}}),
                                           json::Value::object({{"location", 100}, {"color", "#000000"}})}));
-  if (state.stroke_front) params.set("target", json::Value("stroke"));
+  if (state.transients.stroke_front) params.set("target", json::Value("stroke"));
   CommandAnswer made = run_command_from_gui(state, "object.gradient", json::Value(std::move(params)));
   if (!made) return made;
   std::string name;
   if (std::optional<std::string_view> s = (*made)["swatch"].get_string()) name = std::string(*s);
-  state.last_gradient_swatch = name;
+  state.transients.last_gradient = name;
   return made;
 }
 
@@ -76,8 +77,8 @@ CommandAnswer swap_fill_stroke(AppState& state) {
 }
 
 CommandAnswer toggle_fill_stroke_front(AppState& state) {
-  state.stroke_front = !state.stroke_front;
-  return json::Value::object({{"strokeFront", state.stroke_front}});
+  state.transients.stroke_front = !state.transients.stroke_front;
+  return json::Value::object({{"strokeFront", state.transients.stroke_front}});
 }
 
 CommandAnswer apply_default_fill_stroke(AppState& state) {
@@ -98,14 +99,13 @@ CommandAnswer set_formatting_affects_text(AppState& state, const json::Value& pa
   return json::Value::object({{"on", state.ui.formatting_affects_text}});
 }
 
-InterfaceCommandAnswer run_colour_action(AppState& state, std::string_view id, const json::Value& params) {
+InterfaceCommandAnswer run_colour_action(AppState& state, std::string_view id, const json::Value&) {
   if (id == "color.applyColor") return apply_last_color(state);
   if (id == "color.applyGradient") return apply_last_gradient(state);
   if (id == "color.applyNone") return apply_none_to_front(state);
   if (id == "color.swapFillStroke") return swap_fill_stroke(state);
   if (id == "color.toggleFillStroke") return toggle_fill_stroke_front(state);
   if (id == "color.defaultFillStroke") return apply_default_fill_stroke(state);
-  if (id == "app.formattingAffectsText") return set_formatting_affects_text(state, params);
   return std::nullopt;
 }
 

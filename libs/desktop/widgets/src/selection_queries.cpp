@@ -106,9 +106,9 @@ void remember_applied_swatch(AppState& state, std::string_view swatch) {
   const doc::Document* d = active_document(state);
   if (!d || swatch == color::kSwatchNone) return;
   if (is_gradient_swatch(*d, swatch))
-    state.last_gradient_swatch = std::string(swatch);
+    state.transients.last_gradient = std::string(swatch);
   else if (color::resolve_swatch_color(d->swatches, swatch, 1.0f))
-    state.last_color_swatch = std::string(swatch);
+    state.transients.last_color = std::string(swatch);
 }
 
 CommandAnswer plain_apply_swatch(AppState& state, PaintSide side, std::string_view swatch, std::optional<double> tint) {

@@ -19,17 +19,11 @@ namespace qw::desktop {
 
 namespace {
 
-using Answer = Result<json::Value, std::string>;
-
 constexpr float kMargin = 8;
 constexpr float kGap = 14;
 
 std::string_view tr(const AppState& state, std::string_view english) {
   return translate_ui_text(state.ui.language, english);
-}
-
-json::Value point_value(const UiPoint& p) {
-  return json::Value::array({static_cast<double>(p[0]), static_cast<double>(p[1])});
 }
 
 json::Value finite_or_null(float v) { return std::isfinite(v) ? json::Value(static_cast<double>(v)) : json::Value(); }
@@ -297,52 +291,6 @@ std::array<float, 2> task_bar_drag_pin(ImVec2 p, ImVec2 d, float w, const ImRect
   return {x, y};
 }
 
-std::optional<Answer> run_task_bar_action(AppState& state, std::string_view id, const json::Value& params) {
-  if (id == "window.taskBar") {
-    state.ui.task_bar = !state.ui.task_bar;
-    return Answer(json::Value::object({{"on", state.ui.task_bar}}));
-  }
-  if (id == "window.taskBarReset") {
-    state.ui.task_bar_pin.reset();
-    return Answer(json::Value());
-  }
-  if (id != "window.taskBarPin") return std::nullopt;
-  std::optional<UiPoint> at;
-  const json::Value& given = params["at"];
-  if (!given.is_null()) {
-    const json::Array* a = given.as_array();
-    if (!a || a->size() != 2 || !(*a)[0].is_number() || !(*a)[1].is_number() || !std::isfinite(*(*a)[0].get_f64()) ||
-        !std::isfinite(*(*a)[1].get_f64()))
-      return Answer(std::unexpected(std::string("window.taskBarPin: `at` is [x, y] in points")));
-    auto held = [](double v) { return static_cast<float>(std::clamp(v, -1000000.0, 1000000.0)); };
-    at = UiPoint{held(*(*a)[0].get_f64()), held(*(*a)[1].get_f64())};
-  }
-  std::optional<bool> on = params["on"].get_bool();
-  const bool pin = on ? *on : (at ? true : !state.ui.task_bar_pin.has_value());
-  if (!pin) {
-    state.ui.task_bar_pin.reset();
-    return Answer(json::Value());
-  }
-  if (at)
-    state.ui.task_bar_pin = at;
-  else if (!state.ui.task_bar_pin) {
-    if (!state.ui.task_bar_last_offset)
-      return Answer(std::unexpected(std::string("window.taskBarPin: the Contextual Task Bar isn't showing; give `at`")));
-    state.ui.task_bar_pin = state.ui.task_bar_last_offset;
-  }
-  return Answer(point_value(*state.ui.task_bar_pin));
-}
-
-void install_task_bar_actions(AppState& state) {
-  auto before = std::move(state.services.interface_command);
-  state.services.interface_command = [before](AppState& s, std::string_view id,
-                                              const json::Value& params) -> InterfaceCommandAnswer {
-    if (auto answer = run_task_bar_action(s, id, params)) return *answer;
-    if (before) return before(s, id, params);
-    return std::nullopt;
-  };
-}
-
 void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selection, const ImRect& canvas, int view,
                    bool focused) {
   if (!state.ui.task_bar) return;
@@ -363,7 +311,7 @@ void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selecti
   if (state.ui.task_bar_pin) pin = std::array<float, 2>{(*state.ui.task_bar_pin)[0], (*state.ui.task_bar_pin)[1]};
   const ImVec2 at = task_bar_position(selection, canvas, width, pin);
   const ImVec2 offset(at.x - canvas.Min.x, at.y - canvas.Min.y);
-  if (focused) state.ui.task_bar_last_offset = UiPoint{offset.x, offset.y};
+  if (focused) state.transients.task_bar_shown_at = UiPoint{offset.x, offset.y};
 
   const BarColors c = bar_colors(window);
   ImGui::SetNextWindowPos(at);

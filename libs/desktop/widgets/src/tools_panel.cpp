@@ -129,7 +129,7 @@ void proxy_row(AppState& state, uikit::Window& window, const BarColors& c, float
     }
     dl->AddRect(s0, s1, c.at(22));
   };
-  if (state.stroke_front) {
+  if (state.transients.stroke_front) {
     paint_fill();
     paint_stroke();
   } else {
@@ -150,9 +150,9 @@ void proxy_row(AppState& state, uikit::Window& window, const BarColors& c, float
   const ImVec2 m = ImGui::GetIO().MousePos;
   const bool in_fill = m.x >= f0.x && m.x <= f1.x && m.y >= f0.y && m.y <= f1.y;
   if (on_fill.clicked || on_stroke.clicked)
-    state.stroke_front = stroke_front_after_click(state.stroke_front, on_fill.clicked, on_stroke.clicked, in_fill);
+    state.transients.stroke_front = stroke_front_after_click(state.transients.stroke_front, on_fill.clicked, on_stroke.clicked, in_fill);
   if (on_fill.double_clicked || on_stroke.double_clicked) {
-    const bool target_stroke = on_fill.double_clicked && on_stroke.double_clicked ? state.stroke_front
+    const bool target_stroke = on_fill.double_clicked && on_stroke.double_clicked ? state.transients.stroke_front
                                                                                      : on_stroke.double_clicked;
     open_colour_picker(state, target_stroke, target_stroke ? stroke_name : fill_name);
   }
@@ -272,9 +272,9 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
 
   // Apply buttons.
   y = ImGui::GetCursorScreenPos().y;
-  const int active_entry = active_apply_entry(d, state.stroke_front ? stroke_name : fill_name);
+  const int active_entry = active_apply_entry(d, state.transients.stroke_front ? stroke_name : fill_name);
   std::optional<ImU32> last;
-  if (d && state.last_color_swatch) last = preview_of(d, *state.last_color_swatch).solid;
+  if (d) last = preview_of(d, state.transients.last_color).solid;
   const float cy = y + 10.5f;
   if (two) {
     for (int i = 0; i < 3; ++i) {

@@ -181,7 +181,7 @@ TEST_F(Bars, ToolButtonsAndTheFooterRunTheirCommands) {
   window->inject({uikit::mouse_move(corner.x, corner.y), uikit::mouse_press(corner.x, corner.y),
                   uikit::mouse_release(corner.x, corner.y)});
   for (int i = 0; i < 4; ++i) frame();
-  EXPECT_TRUE(state.stroke_front);
+  EXPECT_TRUE(state.transients.stroke_front);
 }
 
 TEST_F(Bars, AShortWindowTurnsTheToolsToTwoColumns) {

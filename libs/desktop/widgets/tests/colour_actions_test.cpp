@@ -59,7 +59,7 @@ class ColourActions : public ::testing::Test {
 TEST_F(ColourActions, ApplyColorUsesTheRememberedSwatchWhileItExists) {
   run("swatch.create", Value::object({{"name", "Brand"}, {"color", "#3366cc"}}));
   run("object.fill", Value::object({{"swatch", "[None]"}}));
-  state.last_color_swatch = "Brand";
+  state.transients.last_color = "Brand";
   run("color.applyColor", Value::empty_object());
   EXPECT_EQ(item().fill.swatch, "Brand");
 
@@ -79,18 +79,18 @@ TEST_F(ColourActions, ApplyColorUsesTheRememberedSwatchWhileItExists) {
 
 TEST_F(ColourActions, ANewGradientOnTheStrokeLeavesTheFill) {
   run("object.fill", Value::object({{"swatch", "[Black]"}}));
-  state.stroke_front = true;
+  state.transients.stroke_front = true;
   Value made = run("color.applyGradient", Value::empty_object());
   const std::string name(made["swatch"].get_string().value_or(""));
   ASSERT_FALSE(name.empty());
   EXPECT_EQ(item().stroke.swatch, name);
   EXPECT_EQ(item().fill.swatch, "[Black]");
-  EXPECT_EQ(state.last_gradient_swatch, name);
+  EXPECT_EQ(state.transients.last_gradient, name);
   // One command: nothing can fail half way with the fill replaced.
   EXPECT_EQ(commands(), (std::vector<std::string>{"object.fill", "object.gradient", "color.applyGradient"}));
 
   // With a gradient in the document, the remembered one is applied again.
-  state.stroke_front = false;
+  state.transients.stroke_front = false;
   run("color.applyGradient", Value::empty_object());
   EXPECT_EQ(item().fill.swatch, name);
 }
@@ -101,7 +101,7 @@ TEST_F(ColourActions, GradientChoiceAndItsErrors) {
   const std::string first = item().fill.swatch;
   ASSERT_NE(swatch(first), nullptr);
   run("swatch.create", Value::object({{"name", "Plain"}, {"color", "#ff0000"}}));
-  state.last_gradient_swatch = "Plain";
+  state.transients.last_gradient = "Plain";
   run("object.fill", Value::object({{"swatch", "[None]"}}));
   run("color.applyGradient", Value::empty_object());
   EXPECT_EQ(item().fill.swatch, first);
@@ -118,7 +118,7 @@ TEST_F(ColourActions, TextFramesWithFormattingOnText) {
                                                {"content", "text"},
                                                {"text", "Hello"}})));
   run("selection.set", Value::object({{"ids", Value::array({text_frame})}}));
-  EXPECT_EQ(run("app.formattingAffectsText", Value::object({{"on", true}})), Value::object({{"on", true}}));
+  EXPECT_EQ(*set_formatting_affects_text(state, Value::object({{"on", true}})), Value::object({{"on", true}}));
   state.command_record->clear();
   auto r = run_command_from_gui(state, "color.applyGradient", Value::empty_object());
   EXPECT_EQ(r.error(), "no gradient to apply yet: make one in the Gradient panel");
@@ -129,7 +129,7 @@ TEST_F(ColourActions, TextFramesWithFormattingOnText) {
   EXPECT_EQ(commands(), expected);
   EXPECT_EQ((*state.command_record)[1].params,
             Value::object({{"fill", "[Black]"}, {"fillTint", 1.0}, {"stroke", "[None]"}, {"strokeTint", 1.0}}));
-  EXPECT_EQ(run("app.formattingAffectsText", Value::empty_object()), Value::object({{"on", false}}));
+  EXPECT_EQ(*set_formatting_affects_text(state, Value::empty_object()), Value::object({{"on", false}}));
 }
 
 TEST_F(ColourActions, ObjectsSwapAndDefaultAndTheFrontToggles) {

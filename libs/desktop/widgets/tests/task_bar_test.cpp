@@ -46,28 +46,6 @@ TEST(TaskBar, Placement) {
   EXPECT_FLOAT_EQ(pin[1], 269);
 }
 
-TEST(TaskBar, PinActions) {
-  AppState state = new_app_state(tools::make_engine(), {});
-  install_task_bar_actions(state);
-  auto run = [&](std::string_view id, const char* params) {
-    return run_command_from_gui(state, id, *json::parse(params));
-  };
-  EXPECT_EQ(run("window.taskBarPin", "{}").error(),
-            "window.taskBarPin: the Contextual Task Bar isn't showing; give `at`");
-  for (const char* bad : {R"({"at": [1]})", R"({"at": "here"})", R"({"at": [1, "2"]})"})
-    EXPECT_EQ(run("window.taskBarPin", bad).error(), "window.taskBarPin: `at` is [x, y] in points") << bad;
-  EXPECT_EQ(*run("window.taskBarPin", R"({"at": [10, 2000000]})"), *json::parse("[10.0, 1000000.0]"));
-  EXPECT_EQ(*run("window.taskBarPin", "{}"), Value());  // toggles off
-  EXPECT_FALSE(state.ui.task_bar_pin);
-  state.ui.task_bar_last_offset = UiPoint{40, 50};
-  EXPECT_EQ(*run("window.taskBarPin", R"({"on": true})"), *json::parse("[40.0, 50.0]"));
-  EXPECT_EQ(*run("window.taskBarPin", R"({"on": true, "at": null})"), *json::parse("[40.0, 50.0]"));
-  EXPECT_EQ(*run("window.taskBarReset", "{}"), Value());
-  EXPECT_FALSE(state.ui.task_bar_pin);
-  EXPECT_TRUE(run("window.taskBar", "{}"));
-  EXPECT_FALSE(state.ui.task_bar);
-}
-
 TEST(TaskBar, DraggingTheGripPinsTheBar) {
   uikit::WindowOptions o;
   o.width = 1000;
@@ -76,14 +54,15 @@ TEST(TaskBar, DraggingTheGripPinsTheBar) {
   auto w = uikit::Window::open(o);
   ASSERT_TRUE(w) << w.error().message;
   AppState state = new_app_state(tools::make_engine(), {});
-  install_task_bar_actions(state);
   ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
   ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({0, 0, 50, 50})}})));
   const ImRect canvas(ImVec2(0, 0), ImVec2(1000, 800)), selection(ImVec2(300, 300), ImVec2(400, 400));
   auto frame = [&] { (*w)->frame([&](uikit::Window& win) { show_task_bar(state, win, selection, canvas); }); };
   // The bar is placed with last frame's width, so it settles in a few.
   for (int i = 0; i < 4; ++i) frame();
-  EXPECT_FALSE(state.ui.task_bar_pin);
+  ASSERT_TRUE(state.transients.task_bar_shown_at);
+  const float followed_y = (*state.transients.task_bar_shown_at)[1];
+  state.command_record.emplace();
   auto grip = find_widget_rect((*w)->widget_store(), "tb_grip");
   ASSERT_TRUE(grip);
   const float x = (grip->min.x + grip->max.x) / 2, y = (grip->min.y + grip->max.y) / 2;
@@ -95,8 +74,17 @@ TEST(TaskBar, DraggingTheGripPinsTheBar) {
     frame();
     frame();
   }
-  ASSERT_TRUE(state.ui.task_bar_pin);
-  EXPECT_GT((*state.ui.task_bar_pin)[1], 400 + 14);  // moved down from where it followed the selection
+  // Every frame of the drag asks for the pin at the bar's place moved by
+  // that frame's pointer movement (the pin itself is the action's; here
+  // nothing answers it, so the bar stays and each step starts from it).
+  ASSERT_FALSE(state.command_record->empty());
+  float furthest = 0;
+  for (const CommandCallRecord& c : *state.command_record) {
+    EXPECT_EQ(c.id, "window.taskBarPin");
+    ASSERT_TRUE(c.params["at"].is_array());
+    furthest = std::max(furthest, static_cast<float>(*c.params["at"].at_index(1).get_f64()));
+  }
+  EXPECT_FLOAT_EQ(furthest, followed_y + 40);
 }
 
 }  // namespace

@@ -145,12 +145,6 @@ struct AppState {
   std::vector<uikit::Event> control_input;
   std::shared_ptr<std::atomic<bool>> control_clipboard = std::make_shared<std::atomic<bool>>(false);
 
-  // The fill and stroke proxy: whether colour edits go to the stroke, and
-  // the colour and gradient swatches applied last (by name).
-  bool stroke_front = false;
-  std::optional<std::string> last_color_swatch;
-  std::optional<std::string> last_gradient_swatch;
-
   // The plain text the interface last put on the system clipboard for a
   // copy of objects.
   std::optional<std::string> clipboard_marker;

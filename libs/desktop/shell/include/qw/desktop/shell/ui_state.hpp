@@ -128,9 +128,6 @@ struct UiState {
   bool formatting_affects_text = false;
   bool task_bar = true;
   std::optional<UiPoint> task_bar_pin;  // from the canvas's top-left corner; none: follows the selection
-  // Where the task bar was drawn last in the focused view, from the
-  // canvas's top-left corner; kept in memory only.
-  std::optional<UiPoint> task_bar_last_offset;
   bool about = false;
   bool omvex_reduce_motion = false;
   std::vector<std::string> pending_urls;

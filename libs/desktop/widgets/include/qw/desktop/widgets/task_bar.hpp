@@ -30,12 +30,6 @@ ImVec2 task_bar_position(const ImRect& selection, const ImRect& canvas, float wi
 // position: kept 8 inside the canvas, as an offset from its corner.
 std::array<float, 2> task_bar_drag_pin(ImVec2 position, ImVec2 delta, float width, const ImRect& canvas);
 
-// The interface actions of the bar: "window.taskBar" (toggles it),
-// "window.taskBarPin" ({"on"?, "at"?}) and "window.taskBarReset".
-std::optional<Result<json::Value, std::string>> run_task_bar_action(AppState& state, std::string_view id,
-                                                                    const json::Value& params);
-void install_task_bar_actions(AppState& state);
-
 // Draws the bar for the view being drawn (`view` 0 or 1, `focused` whether
 // it is the focused one), or nothing when it is hidden, the pointer is
 // pressed on the canvas, or nothing is selected.
