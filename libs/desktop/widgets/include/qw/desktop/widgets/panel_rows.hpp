@@ -1,0 +1,42 @@
+#pragma once
+// Rows that panels place in their own layouts: the stroke's cap, join and
+// alignment buttons, the underline and strikethrough weight and offset
+// fields, and the bodies of the info and flex layout panels.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/desktop/shell/app_state.hpp"
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop {
+
+enum class StrokeOptionRow : std::uint8_t { cap, join, align };
+// Three buttons, the one of index `current` selected; a click sends
+// "object.stroke" with the row's key and the option's value.
+void stroke_option_buttons(AppState& state, uikit::Window& window, StrokeOptionRow row, std::uint8_t current);
+// The parameters a click on option `index` sends.
+json::Value stroke_option_params(StrokeOptionRow row, std::size_t index);
+
+// The weight and offset of "underline" or "strikethrough": the values the
+// fields show (the selection's, else the size / 14 and the given offset),
+// and the attributes a commit sends (a negative weight as 0).
+struct LineFieldValues {
+  double weight = 0, offset = 0;
+};
+LineFieldValues line_field_values(const json::Value& chars, std::string_view line, double size, double default_offset);
+json::Value line_weight_attrs(std::string_view line, double weight);
+void line_weight_offset_row(AppState& state, uikit::Window& window, const json::Value& chars, std::string_view line,
+                            double size, double default_offset);
+
+// The info panel's lines: the selection's position, size and paint, or the
+// document's counts, then the last page render's time.
+std::vector<std::string> info_panel_lines(const AppState& state);
+void show_info_panel(AppState& state, uikit::Window& window);
+
+}  // namespace qw::desktop

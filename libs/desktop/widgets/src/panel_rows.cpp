@@ -1,0 +1,148 @@
+#include "qw/desktop/widgets/panel_rows.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/control_bar.hpp"
+#include "qw/desktop/widgets/selection_queries.hpp"
+#include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+struct StrokeOption {
+  const char* label;
+  const char* value;
+};
+struct StrokeRowTable {
+  const char* key;
+  std::array<StrokeOption, 3> options;
+};
+constexpr StrokeRowTable kStrokeRows[] = {
+    {"cap", {{{"Butt", "butt"}, {"Round", "round"}, {"Projecting", "projecting"}}}},
+    {"join", {{{"Miter", "miter"}, {"Round", "round"}, {"Bevel", "bevel"}}}},
+    {"align", {{{"Center", "center"}, {"Inside", "inside"}, {"Outside", "outside"}}}},
+};
+
+json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
+
+}  // namespace
+
+json::Value stroke_option_params(StrokeOptionRow row, std::size_t index) {
+  const StrokeRowTable& t = kStrokeRows[static_cast<std::size_t>(row)];
+  json::Object params;
+  params.set(t.key, json::Value(t.options.at(index).value));
+  return json::Value(std::move(params));
+}
+
+void stroke_option_buttons(AppState& state, uikit::Window& window, StrokeOptionRow row, std::uint8_t current) {
+  const StrokeRowTable& t = kStrokeRows[static_cast<std::size_t>(row)];
+  const BarColors c = bar_colors(window);
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (i > 0) ImGui::SameLine(0, 4);
+    const std::string_view label = translate_ui_text(state.ui.language, t.options[i].label);
+    uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, text_format(11, c.at(7)));
+    const std::string id = fmt::format("stroke_{}_{}", t.key, t.options[i].value);
+    WidgetResponse r = allocate(id, text->width + 14, 20);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    if (i == current) {
+      dl->AddRectFilled(r.min, r.max, c.at(24), 2);
+      dl->AddRect(r.min, r.max, c.at(25), 2);
+    } else if (r.hovered) {
+      dl->AddRectFilled(r.min, r.max, c.at(12), 2);
+    }
+    uikit::draw_bidi_text(window, dl, *text,
+                          ImVec2(std::round((r.min.x + r.max.x - text->width) / 2),
+                                 std::round((r.min.y + r.max.y - text->height) / 2)));
+    if (r.clicked) (void)run_command_from_gui(state, "object.stroke", stroke_option_params(row, i));
+  }
+}
+
+LineFieldValues line_field_values(const json::Value& chars, std::string_view line, double size, double default_offset) {
+  const std::string p(line);
+  return LineFieldValues{json_number(chars, p + "Weight").value_or(size / 14),
+                         json_number(chars, p + "Offset").value_or(default_offset)};
+}
+
+json::Value line_weight_attrs(std::string_view line, double weight) {
+  json::Object attrs;
+  attrs.set(std::string(line) + "Weight", finite_or_null(std::isnan(weight) ? weight : std::max(weight, 0.0)));
+  return json::Value::object({{"attrs", json::Value(std::move(attrs))}});
+}
+
+void line_weight_offset_row(AppState& state, uikit::Window& window, const json::Value& chars, std::string_view line,
+                            double size, double default_offset) {
+  const BarColors c = bar_colors(window);
+  const LineFieldValues values = line_field_values(chars, line, size, default_offset);
+  auto field = [&](std::string_view label, char suffix, double value) -> std::optional<double> {
+    uikit::BidiTextRef text =
+        uikit::layout_bidi_text(window, translate_ui_text(state.ui.language, label), text_format(11, c.at(7)));
+    WidgetResponse r = allocate({}, text->width, 21);
+    uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *text,
+                          ImVec2(r.min.x, std::round((r.min.y + r.max.y - text->height) / 2)));
+    ImGui::SameLine(0, 6);
+    SpinFieldSpec spec;
+    spec.value = value;
+    spec.id_source = std::string(line) + suffix;
+    spec.format = NumberFormat{" pt", 2};
+    spec.min = -std::numeric_limits<double>::max();
+    spec.max = std::numeric_limits<double>::max();
+    spec.width = 60;
+    const SpinResult result = spin_field(window, spec);
+    if (const auto* set = std::get_if<SpinSet>(&result)) return set->value;
+    return std::nullopt;
+  };
+  if (auto w = field("Weight", 'w', values.weight))
+    (void)run_command_from_gui(state, "type.char", line_weight_attrs(line, *w));
+  ImGui::SameLine(0, 6);
+  if (auto o = field("Offset", 'o', values.offset)) {
+    json::Object attrs;
+    attrs.set(std::string(line) + "Offset", finite_or_null(*o));
+    (void)run_command_from_gui(state, "type.char", json::Value::object({{"attrs", json::Value(std::move(attrs))}}));
+  }
+}
+
+std::vector<std::string> info_panel_lines(const AppState& state) {
+  std::vector<std::string> lines;
+  auto tr = [&](std::string_view s) { return std::string(translate_ui_text(state.ui.language, s)); };
+  const geom::Unit unit = display_unit(state);
+  auto length = [&](double v) { return geom::format_length(unit, 3, v); };
+  if (std::optional<SelectionSummary> s = selection_queries().summarize(state)) {
+    lines.push_back(fmt::format("X: {}   Y: {}", length(s->left), length(s->top)));
+    lines.push_back(fmt::format("W: {}   H: {}", length(s->right - s->left), length(s->bottom - s->top)));
+    lines.push_back(fmt::format("{}: {}   {}: {}", tr("Fill"), s->fill, tr("Stroke"), s->stroke));
+  } else if (const engine::DocumentSlot* slot = engine::active_slot(state.engine)) {
+    const doc::Document& d = *slot->document;
+    std::size_t items = 0;
+    for (const auto& spread : d.spreads)
+      for (const doc::ItemRef& item : spread->items) {
+        std::vector<ItemId> ids;
+        doc::collect_item_ids(*item, ids);
+        items += ids.size();
+      }
+    lines.push_back(fmt::format("{} {} \u00B7 {} {} \u00B7 {} {}", doc::total_pages(d), tr("pages"), d.stories.size(),
+                                tr("stories"), items, tr("items")));
+  }
+  lines.push_back(fmt::format("{} {:.1f} ms", tr("Render"), state.render_ms));
+  return lines;
+}
+
+void show_info_panel(AppState& state, uikit::Window& window) {
+  const BarColors c = bar_colors(window);
+  const std::vector<std::string> lines = info_panel_lines(state);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    (void)bidi_label(window, lines[i], text_format(12, i + 1 == lines.size() ? c.at(9) : c.at(7)));
+}
+
+}  // namespace qw::desktop
