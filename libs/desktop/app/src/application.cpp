@@ -11,6 +11,7 @@
 #include "qw/base/log.hpp"
 #include "qw/desktop/actions/control_requests.hpp"
 #include "qw/desktop/actions/interface_actions.hpp"
+#include "qw/desktop/widgets/chrome.hpp"
 #include "qw/desktop/widgets/colour_actions.hpp"
 #include "qw/desktop/app/config_files.hpp"
 #include "qw/desktop/app/file_choosers.hpp"
@@ -227,7 +228,9 @@ void DesktopApp::update(uikit::Window& window) {
 }
 
 void DesktopApp::draw(uikit::Window& window) {
-  show_canvas(state, window);
+  ImRect region(ImVec2(0, 0), ImVec2(static_cast<float>(window.width_points()), static_cast<float>(window.height_points())));
+  show_window_chrome(state, window, region);
+  show_canvas(state, window, ScreenRect{region.Min.x, region.Min.y, region.Max.x, region.Max.y});
   AboutWindowState& about = window.widget_store().get<AboutWindowState>(ImHashStr(kAboutWindowStateId));
   show_about_window(window, state.ui, about, ImGui::GetTime());
   if (!splash.finished) {

@@ -11,6 +11,8 @@
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/control_bar.hpp"
+#include "qw/desktop/widgets/tools_panel.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -367,6 +369,17 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
     label(state.status, c.at(7));
   });
   ImGui::GetForegroundDrawList()->AddLine(ImVec2(r.Min.x, r.Min.y + 0.5f), ImVec2(r.Max.x, r.Min.y + 0.5f), c.at(22));
+}
+
+void show_window_chrome(AppState& state, uikit::Window& window, ImRect& region) {
+  if (state.ui.screen_mode == ScreenMode::presentation) return;
+  const bool document = active_slot(state) != nullptr;
+  const std::uint8_t hidden = state.ui.hidden_panels;
+  show_app_bar(state, window, region);
+  if (state.ui.control_bar && document && hidden == 0) show_control_bar(state, window, region);
+  show_status_bar(state, window, region);
+  if (hidden != 1) show_tools_panel(state, window, region);
+  if (document) show_document_tabs(state, window, region);
 }
 
 }  // namespace qw::desktop

@@ -77,4 +77,11 @@ struct SpreadSteps {
 SpreadSteps spread_steps(std::optional<std::uint64_t> current, std::uint64_t page_count);
 void show_status_bar(AppState& state, uikit::Window& window, ImRect& region);
 
+// The bars of the window in their order, taking their strips off the
+// region: the application bar, the control bar (while it is on, a
+// document is active and no panel is hidden), the status bar, the tools
+// panel (unless every panel is hidden) and, with a document active, the
+// document tabs; nothing in presentation. What is left is the canvas's.
+void show_window_chrome(AppState& state, uikit::Window& window, ImRect& region);
+
 }  // namespace qw::desktop
