@@ -11,6 +11,8 @@
 #include "qw/base/log.hpp"
 #include "qw/desktop/actions/control_requests.hpp"
 #include "qw/desktop/actions/interface_actions.hpp"
+#include "qw/desktop/actions/keyboard_dispatch.hpp"
+#include "qw/desktop/actions/menu_bar.hpp"
 #include "qw/desktop/widgets/chrome.hpp"
 #include "qw/desktop/widgets/colour_actions.hpp"
 #include "qw/desktop/app/config_files.hpp"
@@ -128,6 +130,7 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
   // The proxy's colour actions answer before the interface's own table.
   install_colour_actions(state);
   install_front_matter(state);
+  bar_services().menu_bar = show_menu_bar;
   state.services.after_command = follow_interface_requests;
 
   if (app->gpu)
@@ -155,6 +158,7 @@ void update_application_frame(DesktopApp& app, uikit::Window& window) {
   // back end that drew them as one that never did.
   if (app.gpu) window.request_repaint();
   frame_update(app.state, window);
+  if (app.state.first_frame_done) dispatch_keyboard_shortcuts(app.state, window);
 }
 
 void save_state_on_exit(DesktopApp& app) {
@@ -233,6 +237,7 @@ void DesktopApp::draw(uikit::Window& window) {
   show_canvas(state, window, ScreenRect{region.Min.x, region.Min.y, region.Max.x, region.Max.y});
   AboutWindowState& about = window.widget_store().get<AboutWindowState>(ImHashStr(kAboutWindowStateId));
   show_about_window(window, state.ui, about, ImGui::GetTime());
+  show_quick_apply_palette(state, window);
   if (!splash.finished) {
     const std::optional<UiPalette> palette = load_ui_palette(window.widget_store());
     show_splash(splash, std::chrono::steady_clock::now(), !palette || palette->dark_base,

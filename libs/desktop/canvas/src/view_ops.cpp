@@ -89,8 +89,13 @@ ScreenPoint unrotate_screen_point(const ViewTransform& t, ScreenPoint p) {
   }
 }
 
-void zoom_view_at(AppState& state, ScreenPoint at, double factor) {
-  if (!state.canvas_rect || !finite(factor) || !std::isfinite(at.x) || !std::isfinite(at.y)) return;
+namespace {
+
+// The active view at the zoom `zoom_of` gives for its current one, the
+// canvas point under `at` kept under it.
+template <class ZoomOf>
+void zoom_view_about(AppState& state, ScreenPoint at, ZoomOf zoom_of) {
+  if (!state.canvas_rect || !std::isfinite(at.x) || !std::isfinite(at.y)) return;
   const ScreenRect rect = *state.canvas_rect;
   CanvasView* view = active_view_mut(state);
   if (!view) return;
@@ -98,19 +103,24 @@ void zoom_view_at(AppState& state, ScreenPoint at, double factor) {
   ScreenPoint q = unrotate_screen_point(t, at);
   double sx = static_cast<double>(q.x - rect.x0), sy = static_cast<double>(q.y - rect.y0);
   double z0 = view->zoom;
-  double z1 = clamp_zoom(factor * z0);
+  double z1 = clamp_zoom(zoom_of(z0));
   Point origin{view->origin.x + sx / z0 - sx / z1, view->origin.y + sy / z0 - sy / z1};
   if (!finite(origin)) return;
   view->origin = origin;
   view->zoom = z1;
 }
 
+}  // namespace
+
+void zoom_view_at(AppState& state, ScreenPoint at, double factor) {
+  if (!finite(factor)) return;
+  zoom_view_about(state, at, [factor](double z0) { return factor * z0; });
+}
+
 void set_view_zoom(AppState& state, double zoom) {
+  // The zoom exactly as given: a factor from the current one would round.
   if (!state.canvas_rect || !finite(zoom)) return;
-  // The view as it will be zoomed: a view made now starts at its own zoom.
-  const CanvasView* view = active_view_mut(state);
-  if (!view) return;
-  zoom_view_at(state, rect_center(*state.canvas_rect), zoom / view->zoom);
+  zoom_view_about(state, rect_center(*state.canvas_rect), [zoom](double) { return zoom; });
 }
 
 std::optional<Box> item_canvas_bounds(const doc::Document& d, std::span<const engine::SpreadPlacement> placements,

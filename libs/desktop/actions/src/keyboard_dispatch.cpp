@@ -1,0 +1,112 @@
+#include "qw/desktop/actions/keyboard_dispatch.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <imgui.h>
+
+#include "qw/base/log.hpp"
+#include "qw/desktop/actions/run_entries.hpp"
+#include "qw/desktop/actions/shortcuts.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/engine/interaction.hpp"
+#include "qw/engine/tool.hpp"
+#include "qw/uikit/key_names.hpp"
+#include "qw/uikit/keys.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+constexpr std::string_view kLog = "menus";
+
+// The key a press stands for: keypad keys as the keys they copy, and "="
+// with Shift as the "+" it types.
+int pressed_key(const uikit::Event& e, const uikit::Modifiers& mods) {
+  const int key = uikit::main_key(e.key);
+  if (key == uikit::kKeyEquals && mods.shift) return uikit::kKeyPlus;
+  return key;
+}
+
+bool skipped_while_typing(std::string_view id) {
+  return id == "edit.cut" || id == "edit.copy" || id == "edit.paste" || id == "edit.pasteInPlace";
+}
+
+std::string modifiers_text(const uikit::Modifiers& m) {
+  return std::string("{alt: ") + (m.alt ? "true" : "false") + ", ctrl: " + (m.ctrl ? "true" : "false") +
+         ", shift: " + (m.shift ? "true" : "false") + ", mac_cmd: " + (m.mac_cmd ? "true" : "false") +
+         ", command: " + (m.command ? "true" : "false") + "}";
+}
+
+// The tool keys: a press no shortcut took, without the command key or Alt.
+void tool_key(AppState& state, int key, const uikit::Modifiers& mods) {
+  std::string text = std::string(mods.shift ? "Shift+" : "") + std::string(uikit::key_name(key));
+  if (std::optional<std::string_view> tool = engine::tool_for_shortcut(text)) {
+    log::debug(kLog, "tool shortcut {} -> {}", text, *tool);
+    if (std::getenv("QUIREWRIGHT_DEBUG_KEYS"))
+      std::fprintf(stderr, "tool shortcut %s (%s, %s) -> %.*s\n", text.c_str(), std::string(uikit::key_name(key)).c_str(),
+                   modifiers_text(mods).c_str(), static_cast<int>(tool->size()), tool->data());
+    (void)run_command_from_gui(state, "tool.select", json::Value::object({{"tool", *tool}}));
+    return;
+  }
+  if (key != uikit::kKeyEscape) return;
+  const std::shared_ptr<engine::Tool>& active = state.engine.tool;
+  if (active && active->id() != "selection" && !active->is_busy())
+    (void)run_command_from_gui(state, "tool.select", json::Value::object({{"tool", "selection"}}));
+}
+
+}  // namespace
+
+bool shortcut_matches_press(const uikit::Modifiers& wanted, int wanted_key, const uikit::Modifiers& held, int key) {
+  if (wanted_key == key) {
+    if (wanted.command != held.command) return false;
+    if (!(key == uikit::kKeyPlus && !wanted.shift) && wanted.shift != held.shift) return false;
+  } else if (wanted_key == uikit::kKeyEquals && key == uikit::kKeyPlus) {
+    if (wanted.command != held.command) return false;
+    if (wanted.shift && !held.shift) return false;
+  } else {
+    return false;
+  }
+  return wanted.alt == held.alt;
+}
+
+void dispatch_keyboard_shortcuts(AppState& state, const ShortcutFrame& frame) {
+  if (frame.widget_has_keyboard || state.dialog || state.transients.quick_apply_query || !frame.events) return;
+  const bool captured = engine::check_tool_captures_keyboard(state.engine);
+  // A copy: running a command may change the frame's list.
+  const std::vector<uikit::Event> events = *frame.events;
+  for (const uikit::Event& e : events) {
+    if (e.kind != uikit::EventKind::key_down || e.repeat) continue;
+    const uikit::Modifiers mods = uikit::modifiers_of(e.mods);
+    const int key = pressed_key(e, mods);
+    bool fired = false;
+    for (const auto& [id, text] : list_effective_shortcuts(state)) {
+      std::optional<KeyboardShortcut> s = parse_shortcut_text(text);
+      if (!s || !shortcut_matches_press(s->mods, s->key, mods, key)) continue;
+      if (captured && !s->mods.command && !s->mods.alt) continue;
+      if (id == "edit.clear") continue;
+      if (captured && skipped_while_typing(id)) continue;
+      if (frame.consume) frame.consume(e.key, mods);
+      run_gui_action(state, id, json::Value());
+      fired = true;
+      break;
+    }
+    if (fired || mods.command || mods.alt || captured) continue;
+    tool_key(state, key, mods);
+  }
+}
+
+void dispatch_keyboard_shortcuts(AppState& state, uikit::Window& window) {
+  ShortcutFrame frame;
+  frame.events = &window.frame_events();
+  frame.widget_has_keyboard = ImGui::GetIO().WantTextInput;
+  frame.consume = [&window](int key, const uikit::Modifiers& mods) {
+    (void)uikit::consume_key_presses(window.frame_events(), ImGui::GetIO(), key,
+                                     [&](const uikit::Modifiers& m) { return m == mods; });
+  };
+  dispatch_keyboard_shortcuts(state, frame);
+}
+
+}  // namespace qw::desktop

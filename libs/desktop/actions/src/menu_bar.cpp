@@ -1,0 +1,138 @@
+#include "qw/desktop/actions/menu_bar.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include <imgui.h>
+
+#include "qw/desktop/actions/menu_model.hpp"
+#include "qw/desktop/actions/run_entries.hpp"
+#include "qw/desktop/actions/shortcuts.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/mixed_direction.hpp"
+#include "qw/uikit/bidi_layout.hpp"
+#include "qw/uikit/text.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+struct Choice {
+  std::string id;
+  json::Value params;
+};
+
+// A text the toolkit draws left to right, in the order it reads: the runs
+// of a right-to-left text turned round.
+std::string visual_text(std::string_view text, bool rtl) {
+  if (!uikit::holds_right_to_left(text)) return std::string(text);
+  std::vector<DirectionRun> runs = split_direction_runs(text, rtl);
+  std::string out;
+  for (std::size_t i : visual_run_order(runs, rtl)) out += runs[i].rtl ? reverse_mirrored(runs[i].text) : runs[i].text;
+  return out;
+}
+
+struct MenuPass {
+  AppState& state;
+  uikit::Window& window;
+  bool rtl;
+  std::optional<Choice> chosen;
+
+  void record(const std::string& name) {
+    record_widget_rect(window.widget_store(), "menu:" + name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  }
+
+  bool hidden(const std::string& path) const {
+    const std::vector<std::string>& list = state.ui.hidden_menu_items;
+    return std::find(list.begin(), list.end(), path) != list.end();
+  }
+
+  // The nodes of an open menu; gives how many hidden items it left out,
+  // those of the submenus open now included.
+  int items(const std::vector<MenuNode>& nodes, const std::string& prefix) {
+    int skipped = 0;
+    int index = 0;
+    for (const MenuNode& node : nodes) {
+      ++index;
+      const std::string suffix = "##" + std::to_string(index);
+      if (std::holds_alternative<MenuSeparator>(node.node)) {
+        ImGui::Separator();
+      } else if (const auto* sub = std::get_if<MenuSubmenu>(&node.node)) {
+        const std::string path = prefix + "/" + sub->label;
+        const std::string text =
+            visual_text(translate_ui_text(state.ui.language, sub->label), rtl) + suffix;
+        const bool open = ImGui::BeginMenu(text.c_str());
+        record(path);
+        if (open) {
+          skipped += items(sub->children, path);
+          ImGui::EndMenu();
+        }
+      } else if (const auto* item = std::get_if<MenuItem>(&node.node)) {
+        const std::string path = prefix + "/" + item->label;
+        if (!state.ui.show_full_menus && hidden(path)) {
+          ++skipped;
+          continue;
+        }
+        const std::string text = visual_text(menu_item_text(state, item->id, item->label, item->params), rtl) + suffix;
+        const std::optional<std::string> shortcut = shortcut_text_for(state, item->id);
+        const std::string shown = shortcut ? format_shortcut_for_display(*shortcut) : std::string();
+        if (ImGui::MenuItem(text.c_str(), shortcut ? shown.c_str() : nullptr, false,
+                            is_menu_entry_enabled(state, item->id)))
+          chosen = Choice{item->id, item->params};
+        record(path);
+      }
+    }
+    return skipped;
+  }
+};
+
+}  // namespace
+
+void show_menu_bar(AppState& state, uikit::Window& window) {
+  const bool rtl = state.ui.language == "ar";
+  std::shared_ptr<const std::vector<Menu>> menus = menus_for(state.engine.table());
+  std::vector<const Menu*> order;
+  for (const Menu& m : *menus) order.push_back(&m);
+  if (rtl && order.size() > 1) std::reverse(order.begin(), order.end());
+
+  MenuPass pass{state, window, rtl, std::nullopt};
+  const BarColors c = bar_colors(window);
+  const uikit::TextFormat format = text_format(12, c.at(7));
+  bool first = true;
+  for (const Menu* menu : order) {
+    if (!first) ImGui::SameLine(0, 0);
+    first = false;
+    const std::string title(menu->title);
+    const std::string popup = "menu_popup_" + title;
+    // The title laid out as the bars lay out their texts (shaped and in
+    // reading order in Arabic).
+    uikit::BidiTextRef laid = uikit::layout_bidi_text(window, translate_ui_text(state.ui.language, title), format);
+    const bool open_now = ImGui::IsPopupOpen(popup.c_str());
+    WidgetResponse r = allocate("menu_" + title, std::ceil(laid->width) + 14, 22);
+    if (open_now || r.held || r.hovered)
+      ImGui::GetWindowDrawList()->AddRectFilled(r.min, r.max, open_now || r.held ? c.at(24) : c.at(12), 2.0f);
+    uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
+                          ImVec2(r.min.x + 7, std::round((r.min.y + r.max.y - laid->height) / 2)));
+    if (r.clicked) ImGui::OpenPopup(popup.c_str());
+    record_widget_rect(window.widget_store(), "menu:" + title, r.min, r.max);
+    ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
+    if (ImGui::BeginPopup(popup.c_str())) {
+      const int skipped = pass.items(menu->nodes, title);
+      if (skipped > 0 && !state.ui.show_full_menus) {
+        ImGui::Separator();
+        const std::string all = visual_text(translate_ui_text(state.ui.language, "Show All Menu Items"), rtl);
+        if (ImGui::MenuItem(all.c_str())) state.ui.show_full_menus = true;
+      }
+      ImGui::EndPopup();
+    }
+  }
+  // Run after drawing: the entry may change what the menus read.
+  if (pass.chosen) run_gui_action(state, pass.chosen->id, pass.chosen->params);
+}
+
+}  // namespace qw::desktop

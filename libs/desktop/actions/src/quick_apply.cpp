@@ -1,0 +1,91 @@
+// The Quick Apply palette: a search field over the styles, commands and
+// interface actions, Enter or a click to run a match, Escape to close.
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include <imgui.h>
+
+#include "qw/desktop/actions/command_search.hpp"
+#include "qw/desktop/actions/menu_bar.hpp"
+#include "qw/desktop/actions/shortcuts.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/keys.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+constexpr float kBodyWidth = 480;
+constexpr float kRowWidth = 460;
+constexpr float kRowHeight = 22;
+constexpr float kListHeight = 340;
+
+struct Pick {
+  std::string id;
+  json::Value params;
+};
+
+bool pressed(int key) { return ImGui::IsKeyPressed(key, false); }
+
+}  // namespace
+
+void show_quick_apply_palette(AppState& state, uikit::Window& window) {
+  if (!state.transients.quick_apply_query) return;
+  std::string query = *state.transients.quick_apply_query;
+  std::optional<Pick> pick;
+  bool close = false;
+
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x / 2, viewport->Pos.y + 80), ImGuiCond_Always,
+                          ImVec2(0.5f, 0));
+  if (!ImGui::IsPopupOpen("palette")) ImGui::OpenPopup("palette");
+  if (ImGui::BeginPopupModal("palette", nullptr,
+                             ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
+                                 ImGuiWindowFlags_NoSavedSettings)) {
+    char buffer[512];
+    const std::size_t n = std::min(query.size(), sizeof buffer - 1);
+    std::memcpy(buffer, query.data(), n);
+    buffer[n] = 0;
+    ImGui::SetNextItemWidth(kBodyWidth);
+    const std::string hint(translate_ui_text(state.ui.language, "Search styles and commands…"));
+    ImGui::InputTextWithHint("##quick_apply_query", hint.c_str(), buffer, sizeof buffer);
+    record_widget_rect(window.widget_store(), "quickApply:query", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    if (!ImGui::IsItemActive()) ImGui::SetKeyboardFocusHere(-1);
+    query = buffer;
+
+    const std::vector<SearchResult> matches = search_styles_and_commands(state, query);
+    const bool enter = pressed(uikit::kKeyReturn) || pressed(uikit::kKeyKeypadEnter);
+    const float list_height = std::min(kListHeight, static_cast<float>(matches.size()) * (kRowHeight + 4));
+    if (!matches.empty() && ImGui::BeginChild("##quick_apply_matches", ImVec2(0, list_height))) {
+      for (std::size_t i = 0; i < matches.size(); ++i) {
+        const SearchResult& m = matches[i];
+        if (enter && i == 0) pick = Pick{m.id, m.params};
+        const std::string label = m.label + "##match" + std::to_string(i);
+        if (ImGui::Selectable(label.c_str(), false, 0, ImVec2(kRowWidth, kRowHeight))) pick = Pick{m.id, m.params};
+        const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+        record_widget_rect(window.widget_store(), "quickApply:" + m.id, min, max);
+        const std::string right = m.shortcut ? format_shortcut_for_display(*m.shortcut) : m.kind;
+        const ImVec2 size = ImGui::CalcTextSize(right.c_str());
+        ImGui::GetWindowDrawList()->AddText(ImVec2(max.x - size.x - 4, min.y + (kRowHeight - size.y) / 2),
+                                            ImGui::GetColorU32(ImGuiCol_TextDisabled), right.c_str());
+      }
+    }
+    if (!matches.empty()) ImGui::EndChild();
+    if (pressed(uikit::kKeyEscape)) close = true;
+    if (pick || close) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+  }
+  if (!pick && !close) {
+    state.transients.quick_apply_query = std::move(query);
+    return;
+  }
+  state.transients.quick_apply_query.reset();
+  if (pick) (void)run_command_from_gui(state, pick->id, std::move(pick->params));
+}
+
+}  // namespace qw::desktop
