@@ -8,8 +8,8 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/doc/bounds.hpp"
+#include "qw/desktop/widgets/colour_actions.hpp"
 #include "qw/doc/lookup.hpp"
-#include "qw/color/swatch.hpp"
 
 namespace qw::desktop {
 
@@ -42,34 +42,6 @@ constexpr std::string_view kPageNumberMarker = "\uE000";
 
 ActionOutcome run(AppState& state, std::string_view id, json::Value params) {
   return from(run_command_from_gui(state, id, std::move(params)));
-}
-
-bool selection_involves_text(const AppState& state) {
-  const engine::DocumentSlot* slot = document_active(state) ? &state.engine.slots[*state.engine.active] : nullptr;
-  return slot && slot->selection.text.has_value();
-}
-
-ActionOutcome apply_swatch(AppState& state, std::string_view swatch) {
-  const bool stroke = state.transients.stroke_front;
-  if (selection_involves_text(state))
-    return run(state, "type.char",
-               json::Value::object({{"attrs", json::Value::object({{stroke ? "stroke" : "fill", swatch}})}}));
-  return run(state, stroke ? "object.stroke" : "object.fill", json::Value::object({{"swatch", swatch}}));
-}
-
-ActionOutcome apply_gradient(AppState& state) {
-  if (!document_active(state)) return failed("no document");
-  const doc::Document& d = *state.engine.slots[*state.engine.active].document;
-  std::optional<std::string> name = state.transients.last_gradient;
-  if (!name)
-    for (const color::Swatch& swatch : d.swatches)
-      if (swatch.value.kind() == color::SwatchKind::kGradient) {
-        name = swatch.name;
-        break;
-      }
-  if (name) return apply_swatch(state, *name);
-  // Without one, the command's own white to black.
-  return run(state, "object.gradient", json::Value::object({{"target", state.transients.stroke_front ? "stroke" : "fill"}}));
 }
 
 // The page under the view centre and the spread holding it.
@@ -142,22 +114,8 @@ ActionOutcome run_editing_action(AppState& state, std::string_view id, const jso
         intercept_interface_action(state, "window.panel", json::Value::object({{"panel", p.panel}}));
     return outcome ? outcome : done();
   }
-  if (id == "color.applyNone") return apply_swatch(state, "[None]");
-  if (id == "color.applyColor") return apply_swatch(state, state.transients.last_color);
-  if (id == "color.applyGradient") return apply_gradient(state);
-  if (id == "color.swapFillStroke")
-    return run(state, selection_involves_text(state) ? "type.swapFillStroke" : "object.swapFillStroke",
-               json::Value::empty_object());
-  if (id == "color.toggleFillStroke") {
-    state.transients.stroke_front = !state.transients.stroke_front;
-    return done(json::Value::object({{"strokeFront", state.transients.stroke_front}}));
-  }
-  if (id == "color.defaultFillStroke") {
-    if (selection_involves_text(state))
-      return run(state, "type.char",
-                 json::Value::object({{"attrs", json::Value::object({{"fill", "[None]"}, {"stroke", "[Black]"}})}}));
-    return run(state, "object.defaultFillStroke", json::Value::empty_object());
-  }
+  // The fill/stroke proxy's keys are the bars' colour actions.
+  if (id.starts_with("color.")) return run_colour_action(state, id, params);
   if (id == "app.deletePage" || id == "app.duplicateSpread" || id == "app.deleteAllGuides") {
     if (!document_active(state)) return failed("no document open");
     if (id == "app.deletePage")

@@ -15,6 +15,7 @@
 #include "qw/desktop/actions/menu_model.hpp"
 #include "qw/desktop/actions/shortcuts.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/widgets/colour_actions.hpp"
 
 namespace qw::desktop {
 
@@ -216,7 +217,7 @@ ActionOutcome run_window_action(AppState& state, std::string_view id, const json
   if (id == "window.taskBar") return toggle(ui.task_bar);
   if (id == "window.toolsDoubleColumn") return toggle(ui.tools_double_column);
   if (id == "edit.dynamicSpelling") return toggle(ui.dynamic_spelling);
-  if (id == "app.formattingAffectsText") return switch_on(ui.formatting_affects_text, params);
+  if (id == "app.formattingAffectsText") return set_formatting_affects_text(state, params);
   if (id == "window.richBlack") {
     ActionOutcome outcome = switch_on(ui.rich_black, params);
     redraw_canvas(state);
