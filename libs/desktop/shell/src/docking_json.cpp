@@ -194,7 +194,8 @@ Status check_hidden_panel_place(const Value& v) {
 void sanitize_docking_json(Value& state, std::vector<std::string>* dropped) {
   json::Object* o = state.as_object();
   if (!o) return;
-  if (const Value* layout = o->find("docking")) {
+  // A null layout is no layout, and stays as written.
+  if (const Value* layout = o->find("docking"); layout && !layout->is_null()) {
     if (auto r = check_docking_layout(*layout); !r) {
       if (dropped) dropped->push_back("docking: " + r.error().message);
       o->erase("docking");
