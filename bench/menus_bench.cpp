@@ -1,0 +1,79 @@
+// What the menus, shortcuts and Quick Apply cost a frame with a 200-page
+// document open: the shortcut candidates built for a key press, a press
+// walked through them, a Quick Apply search as the user types, and the
+// states of every entry of the largest menu (Type) as an open menu asks.
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+#include "qw/desktop/actions/command_search.hpp"
+#include "qw/desktop/actions/interface_actions.hpp"
+#include "qw/desktop/actions/keyboard_dispatch.hpp"
+#include "qw/desktop/actions/menu_bar.hpp"
+#include "qw/desktop/actions/menu_model.hpp"
+#include "qw/desktop/actions/shortcuts.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/tools/tools.hpp"
+#include "qw/uikit/keys.hpp"
+
+namespace {
+
+using namespace qw;
+
+desktop::AppState& state_with_200_pages() {
+  static desktop::AppState state = [] {
+    desktop::AppState s = desktop::new_app_state(tools::make_engine(), {});
+    desktop::install_interface_actions(s);
+    doc::NewDocumentOptions o;
+    o.pages = 200;
+    std::size_t i = engine::add_document_slot(s.engine, engine::make_document_slot(doc::new_document(o), std::nullopt));
+    engine::activate_document_slot(s.engine, i);
+    return s;
+  }();
+  return state;
+}
+
+void BM_ShortcutCandidates(benchmark::State& st) {
+  desktop::AppState& state = state_with_200_pages();
+  for (auto _ : st) benchmark::DoNotOptimize(desktop::list_effective_shortcuts(state));
+}
+BENCHMARK(BM_ShortcutCandidates);
+
+// A press no shortcut takes walks every candidate (a bare F12).
+void BM_UnmatchedPress(benchmark::State& st) {
+  desktop::AppState& state = state_with_200_pages();
+  std::vector<uikit::Event> events{uikit::key_press(uikit::kKeyF12, uikit::kModAlt)};
+  desktop::ShortcutFrame frame{&events, false, {}};
+  for (auto _ : st) desktop::dispatch_keyboard_shortcuts(state, frame);
+}
+BENCHMARK(BM_UnmatchedPress);
+
+void BM_QuickApplySearch(benchmark::State& st) {
+  desktop::AppState& state = state_with_200_pages();
+  for (auto _ : st) benchmark::DoNotOptimize(desktop::search_styles_and_commands(state, "fit page"));
+}
+BENCHMARK(BM_QuickApplySearch);
+
+void visit(const std::vector<desktop::MenuNode>& nodes, const std::function<void(const desktop::MenuItem&)>& f) {
+  for (const desktop::MenuNode& n : nodes) {
+    if (const auto* sub = std::get_if<desktop::MenuSubmenu>(&n.node)) visit(sub->children, f);
+    if (const auto* item = std::get_if<desktop::MenuItem>(&n.node)) f(*item);
+  }
+}
+
+void BM_TypeMenuStates(benchmark::State& st) {
+  desktop::AppState& state = state_with_200_pages();
+  auto menus = desktop::menus_for(state.engine.table());
+  const desktop::Menu& type = (*menus)[3];
+  for (auto _ : st)
+    visit(type.nodes, [&](const desktop::MenuItem& item) {
+      benchmark::DoNotOptimize(desktop::is_menu_entry_enabled(state, item.id));
+      benchmark::DoNotOptimize(desktop::menu_item_text(state, item.id, item.label, item.params));
+      benchmark::DoNotOptimize(desktop::shortcut_text_for(state, item.id));
+    });
+}
+BENCHMARK(BM_TypeMenuStates);
+
+}  // namespace
+
+BENCHMARK_MAIN();
