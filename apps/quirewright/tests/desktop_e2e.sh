@@ -262,6 +262,36 @@ until_cmd document.inspect '{}' '[.stories[].preview] | index("Hiabc") != null' 
   fail "typing did not reach the story: $(jq -c '[.stories[].preview]' "$t/now.json")"
 ok "xdotool type abc inserts abc at the caret"
 
+# The control bar's X field typed into with xdotool at the rectangle that
+# ui.inspect reports moves the frame as transform.set does.
+app --method ui.tool.select '{"tool": "selection"}' >/dev/null
+app frame.create '{"rect": [72, 72, 144, 144]}' >/dev/null
+app document.inspect >"$t/before-x.json"
+app window.controlBar '{}' >/dev/null
+until_ui '.widgets.cx' || fail "the control bar shows no X field: $(jq -c .widgets "$t/now.json")"
+read -r fx fy < <(jq -r --argjson wx "$wx" --argjson wy "$wy" \
+  '.widgets.cx | "\(.[0] + .[2] - 12 + $wx | round) \(.[1] + .[3] / 2 + $wy | round)"' "$t/now.json")
+xdotool mousemove --sync "$fx" "$fy" click 1
+sleep 0.2
+xdotool key ctrl+a
+xdotool type --delay 50 "10p"
+xdotool key Return
+shape='[.spreads[0].items[] | del(.id)]'
+for _ in $(seq 1 100); do
+  app document.inspect >"$t/x-by-hand.json"
+  [ "$(jq -S "$shape" "$t/x-by-hand.json")" != "$(jq -S "$shape" "$t/before-x.json")" ] && break
+  sleep 0.05
+done
+[ "$(jq -S "$shape" "$t/x-by-hand.json")" != "$(jq -S "$shape" "$t/before-x.json")" ] ||
+  fail "typing into the X field did not move the frame"
+app edit.undo '{}' >/dev/null
+app transform.set '{"x": 120}' >/dev/null
+app document.inspect >"$t/x-by-request.json"
+diff <(jq -S "$shape" "$t/x-by-hand.json") <(jq -S "$shape" "$t/x-by-request.json") >&2 ||
+  fail "the frame moved with the X field differs from transform.set's"
+app window.controlBar '{}' >/dev/null
+ok "typing 10p into the control bar's X field with xdotool moves the frame as transform.set does"
+
 # --- quitting keeps unsaved work; the files it writes -------------------------
 quit
 [ "$(jq 'keys_unsorted | length' "$QUIREWRIGHT_CONFIG_DIR/ui.json")" = 55 ] || fail "ui.json keys"
