@@ -14,7 +14,6 @@
 #include "qw/desktop/actions/keyboard_dispatch.hpp"
 #include "qw/desktop/actions/menu_bar.hpp"
 #include "qw/desktop/widgets/chrome.hpp"
-#include "qw/desktop/widgets/colour_actions.hpp"
 #include "qw/desktop/app/config_files.hpp"
 #include "qw/desktop/app/file_choosers.hpp"
 #include "qw/desktop/app/folders.hpp"
@@ -127,8 +126,6 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
   AppState& state = app->state;
   install_control_handling(state);
   install_interface_actions(state);
-  // The proxy's colour actions answer before the interface's own table.
-  install_colour_actions(state);
   install_front_matter(state);
   bar_services().menu_bar = show_menu_bar;
   state.services.after_command = follow_interface_requests;
