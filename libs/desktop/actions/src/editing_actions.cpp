@@ -111,7 +111,7 @@ ActionOutcome run_editing_action(AppState& state, std::string_view id, const jso
   for (const PanelOpener& p : kPanelOpeners) {
     if (p.id != id) continue;
     ActionOutcome outcome =
-        intercept_interface_action(state, "window.panel", json::Value::object({{"panel", p.panel}}));
+        hand_over(state, "window.panel", json::Value::object({{"panel", p.panel}}));
     return outcome ? outcome : done();
   }
   // The fill/stroke proxy's keys are the bars' colour actions.

@@ -131,7 +131,7 @@ ActionOutcome run_workspace_action(AppState& state, std::string_view id, const j
   if (id == "window.newWorkspace") return new_workspace(state, params);
   if (id == "window.deleteWorkspace") return delete_workspace(state, params);
   if (id == "window.resetWorkspace")
-    return intercept_interface_action(state, "window.workspace", json::Value::object({{"name", state.ui.workspace}}));
+    return hand_over(state, "window.workspace", json::Value::object({{"name", state.ui.workspace}}));
   return std::nullopt;
 }
 

@@ -139,5 +139,21 @@ TEST(KeyboardDispatch, ToolKeysAndEscape) {
   EXPECT_EQ(state.engine.tool->id(), *engine::tool_for_shortcut("Shift+P"));
 }
 
+TEST(KeyboardDispatch, TypingKeepsBareKeysAndTheClipboardKeys) {
+  AppState state = fresh_state();
+  ASSERT_TRUE(run_command_from_gui(state, "tool.select", json::Value::object({{"tool", "type"}})));
+  ASSERT_TRUE(run_command_from_gui(state, "frame.create",
+                                   json::parse(R"({"rect": [10, 10, 200, 100], "content": "text", "text": "ab"})").value()));
+  ASSERT_TRUE(state.engine.slots[0].selection.text);
+  ASSERT_EQ(state.engine.tool->id(), "type");
+  EXPECT_EQ(press(state, key_of('C'), kModCtrl), Ids{});
+  EXPECT_EQ(press(state, key_of('V'), kModCtrl), Ids{});
+  EXPECT_EQ(press(state, key_of('X'), 0), Ids{});
+  EXPECT_EQ(press(state, uikit::kKeyTab, kModShift), Ids{});
+  EXPECT_EQ(press(state, key_of('W'), 0), Ids{});
+  EXPECT_EQ(press(state, uikit::kKeyEscape, 0), Ids{});
+  EXPECT_EQ(press(state, key_of('A'), kModCtrl), Ids{"edit.selectAll"});
+}
+
 }  // namespace
 }  // namespace qw::desktop
