@@ -127,6 +127,7 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
         ImGui::Separator();
         const std::string all = visual_text(translate_ui_text(state.ui.language, "Show All Menu Items"), rtl);
         if (ImGui::MenuItem(all.c_str())) state.ui.show_full_menus = true;
+        pass.record(title + "/Show All Menu Items");
       }
       ImGui::EndPopup();
     }

@@ -1,0 +1,83 @@
+// The menu bar in a window without a display: a title clicked opens its
+// menu, the user's hidden items stay out until Show All Menu Items, and a
+// clicked entry runs as a menu runs it.
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+#include "qw/desktop/actions/interface_actions.hpp"
+#include "qw/desktop/actions/menu_bar.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/tools/tools.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+namespace {
+
+struct Bar {
+  std::unique_ptr<uikit::Window> window;
+  AppState state = new_app_state(tools::make_engine(), {});
+
+  Bar() {
+    uikit::WindowOptions o;
+    o.width = 1000;
+    o.height = 700;
+    o.offscreen = true;
+    auto w = uikit::Window::open(o);
+    EXPECT_TRUE(w) << (w ? "" : w.error().message);
+    if (w) window = std::move(*w);
+    install_interface_actions(state);
+    std::size_t i =
+        engine::add_document_slot(state.engine, engine::make_document_slot(doc::new_document({}), std::nullopt));
+    engine::activate_document_slot(state.engine, i);
+  }
+  void frames(int n = 3) {
+    for (int i = 0; i < n; ++i)
+      window->frame([&](uikit::Window& w) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(1000, 40));
+        ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
+        show_menu_bar(state, w);
+        ImGui::End();
+      });
+  }
+  std::optional<WidgetRect> rect(std::string_view name) { return find_widget_rect(window->widget_store(), name); }
+  void click(std::string_view name) {
+    std::optional<WidgetRect> r = rect(name);
+    ASSERT_TRUE(r) << name;
+    const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
+    window->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y), uikit::mouse_release(x, y)});
+    frames(4);
+  }
+};
+
+TEST(MenuBar, HiddenItemsAndShowAll) {
+  Bar bar;
+  ASSERT_TRUE(bar.window);
+  bar.state.ui.hidden_menu_items = {"View/Zoom In"};
+  bar.frames();
+  ASSERT_TRUE(bar.rect("menu:View"));
+  bar.click("menu:View");
+  EXPECT_TRUE(bar.rect("menu:View/Zoom Out"));
+  EXPECT_FALSE(bar.rect("menu:View/Zoom In"));
+  // Show All Menu Items shows it from then on, still listed as hidden.
+  bar.click("menu:View/Show All Menu Items");
+  EXPECT_TRUE(bar.state.ui.show_full_menus);
+  bar.click("menu:View");
+  EXPECT_TRUE(bar.rect("menu:View/Zoom In"));
+  EXPECT_EQ(bar.state.ui.hidden_menu_items, std::vector<std::string>{"View/Zoom In"});
+}
+
+TEST(MenuBar, AClickedEntryRuns) {
+  Bar bar;
+  ASSERT_TRUE(bar.window);
+  bar.frames();
+  const bool rulers = bar.state.ui.rulers;
+  bar.click("menu:View");
+  bar.click("menu:View/Show/Hide Rulers");
+  EXPECT_NE(bar.state.ui.rulers, rulers);
+}
+
+}  // namespace
+}  // namespace qw::desktop
