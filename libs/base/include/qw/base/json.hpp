@@ -52,8 +52,8 @@ class Object {
   // A key given twice keeps the later value.
   Object(std::initializer_list<Member> members);
 
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
+  std::size_t size() const;
+  bool empty() const;
   const_iterator begin() const;
   const_iterator end() const;
 
@@ -84,35 +84,29 @@ enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
 
 class Value {
  public:
+  // The constructors are defined after Member: they destroy the variant
+  // when a later step throws, which needs Member whole (clang instantiates
+  // that where the body is).
   Value() noexcept = default;
-  Value(std::nullptr_t) noexcept {}
-  Value(bool b) : v_(b) {}
+  Value(std::nullptr_t) noexcept;
+  Value(bool b);
   // Integers; a char is not taken for a number.
   template <class I>
     requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>)
-  Value(I i) {
-    if constexpr (std::is_signed_v<I>) {
-      if (i < 0)
-        v_ = static_cast<std::int64_t>(i);
-      else
-        v_ = static_cast<std::uint64_t>(i);
-    } else {
-      v_ = static_cast<std::uint64_t>(i);
-    }
-  }
-  Value(double d) : v_(d) {}
+  Value(I i);
+  Value(double d);
   // A 32-bit float is widened: 0.1f becomes 0.10000000149011612.
-  Value(float f) : v_(static_cast<double>(f)) {}
-  Value(const char* s) : v_(std::string(s)) {}
-  Value(std::string s) : v_(std::move(s)) {}
-  Value(std::string_view s) : v_(std::string(s)) {}
-  Value(Array a) : v_(std::move(a)) {}
-  Value(Object o) : v_(std::move(o)) {}
+  Value(float f);
+  Value(const char* s);
+  Value(std::string s);
+  Value(std::string_view s);
+  Value(Array a);
+  Value(Object o);
 
-  static Value array(std::initializer_list<Value> elements) { return Value(Array(elements)); }
+  static Value array(std::initializer_list<Value> elements);
   static Value object(std::initializer_list<Member> members);
-  static Value empty_array() { return Value(Array{}); }
-  static Value empty_object() { return Value(Object{}); }
+  static Value empty_array();
+  static Value empty_object();
 
   Kind kind() const;
   bool is_null() const { return std::holds_alternative<std::monostate>(v_); }
@@ -185,10 +179,36 @@ struct Member {
   friend bool operator==(const Member&, const Member&) = default;
 };
 
+inline std::size_t Object::size() const { return members_.size(); }
+inline bool Object::empty() const { return members_.empty(); }
 inline Object::const_iterator Object::begin() const { return members_.begin(); }
 inline Object::const_iterator Object::end() const { return members_.end(); }
 inline bool operator==(const Object& a, const Object& b) { return a.members_ == b.members_; }
+inline Value::Value(std::nullptr_t) noexcept {}
+inline Value::Value(bool b) : v_(b) {}
+template <class I>
+  requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>)
+Value::Value(I i) {
+  if constexpr (std::is_signed_v<I>) {
+    if (i < 0)
+      v_ = static_cast<std::int64_t>(i);
+    else
+      v_ = static_cast<std::uint64_t>(i);
+  } else {
+    v_ = static_cast<std::uint64_t>(i);
+  }
+}
+inline Value::Value(double d) : v_(d) {}
+inline Value::Value(float f) : v_(static_cast<double>(f)) {}
+inline Value::Value(const char* s) : v_(std::string(s)) {}
+inline Value::Value(std::string s) : v_(std::move(s)) {}
+inline Value::Value(std::string_view s) : v_(std::string(s)) {}
+inline Value::Value(Array a) : v_(std::move(a)) {}
+inline Value::Value(Object o) : v_(std::move(o)) {}
+inline Value Value::array(std::initializer_list<Value> elements) { return Value(Array(elements)); }
 inline Value Value::object(std::initializer_list<Member> members) { return Value(Object(members)); }
+inline Value Value::empty_array() { return Value(Array{}); }
+inline Value Value::empty_object() { return Value(Object{}); }
 
 // ---- reading ----
 
