@@ -2,7 +2,9 @@
 # One script for a fresh Debian machine: installs what the build needs,
 # configures, builds, then runs the main job or the tests.
 #   ./setup.sh run    build and run the main job
-#   ./setup.sh test   build and run every test
+#   ./setup.sh test   build and run every test, then build the fuzz targets
+#                     in a tree of their own and run each over its smoke
+#                     corpus (QW_FUZZ_SMOKE=0 leaves that out)
 #   ./setup.sh build  only build
 #   ./setup.sh sanitize [ctest args]
 #                     build in build-asan with AddressSanitizer and
@@ -86,7 +88,11 @@ if [ "$cmd" = sanitize ] || [ "$cmd" = tsan ]; then
   ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 900 "$@"
   exit
 fi
-install_packages
+if [ "$cmd" = test ] && [ "${QW_FUZZ_SMOKE:-1}" != 0 ]; then
+  install_packages tools/packages-fuzz.txt
+else
+  install_packages
+fi
 configure_and_build
 case "$cmd" in
   build) ;;
@@ -110,6 +116,14 @@ case "$cmd" in
       (cd "$ase" && npm ci --no-audit --no-fund --loglevel=error)
     fi
     ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 300
+    # The fuzz targets under clang's libFuzzer and AddressSanitizer, each
+    # run once over its corpus; the tree goes afterwards, as it serves only
+    # this run (./setup.sh fuzz keeps its own for longer runs).
+    if [ "${QW_FUZZ_SMOKE:-1}" != 0 ]; then
+      fuzz_dir=$root/build-fuzz-smoke
+      QW_FUZZ_BUILD_DIR=$fuzz_dir fuzz_smoke
+      rm -rf "$fuzz_dir"
+    fi
     ;;
   *) echo "usage: ./setup.sh [build|run|test|sanitize [ctest args]|tsan [ctest args]|fuzz [ctest args]]" >&2; exit 2 ;;
 esac
