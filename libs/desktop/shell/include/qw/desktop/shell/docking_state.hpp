@@ -30,7 +30,6 @@ struct PanelDrag {
   ImVec2 start{0, 0};
   DockRect rect;      // the panel's rectangle at the start
   ImVec2 grab{0, 0};  // start − top-left, within the rectangle
-  bool operator==(const PanelDrag&) const = default;
 };
 
 // A whole stack dragged by its header.
@@ -38,7 +37,6 @@ struct GroupDrag {
   std::string group;
   ImVec2 origin{0, 0};
   ImVec2 offset{0, 0};  // of the pointer from the origin
-  bool operator==(const GroupDrag&) const = default;
 };
 
 // Where a panel was when a header drag of it began.
