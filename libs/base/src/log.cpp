@@ -46,8 +46,10 @@ struct State {
   bool configured = false;
 };
 
+// Never destroyed: threads still running while the program ends (a font
+// scan) log into it after the statics' destructors have run.
 State& state() {
-  static State s;
+  static State& s = *new State;
   return s;
 }
 

@@ -22,11 +22,17 @@ FontDatabase::FontDatabase(std::vector<std::string> folders)
       entries(std::make_shared<const std::vector<CatalogEntry>>()),
       folders_(std::move(folders)) {}
 
-FontDatabase::~FontDatabase() {
-  walk_cancelled.store(true);
-  std::lock_guard lock(scan_lock);
-  if (scan_thread.joinable()) scan_thread.join();
+namespace {
+
+void stop_scan(FontDatabase& db) {
+  db.walk_cancelled.store(true);
+  std::lock_guard lock(db.scan_lock);
+  if (db.scan_thread.joinable()) db.scan_thread.join();
 }
+
+}  // namespace
+
+FontDatabase::~FontDatabase() { stop_scan(*this); }
 
 std::shared_ptr<const std::vector<FontFaceRef>> FontDatabase::loaded_faces() const {
   std::shared_lock lock(faces_lock);
@@ -69,7 +75,15 @@ std::unique_ptr<FontDatabase> build_font_database(std::vector<std::string> folde
 }
 
 FontDatabase& font_database() {
-  static FontDatabase* db = build_font_database(list_font_folders()).release();
+  // Never destroyed, as it is read until the program ends; its scan thread
+  // is stopped as the program ends, so that it does not walk on while the
+  // objects it reads are destroyed (a program quitting during the scan
+  // crashed).
+  static FontDatabase* db = [] {
+    FontDatabase* made = build_font_database(list_font_folders()).release();
+    std::atexit([] { stop_scan(font_database()); });
+    return made;
+  }();
   return *db;
 }
 
