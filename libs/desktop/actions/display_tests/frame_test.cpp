@@ -36,7 +36,6 @@ struct Harness {
     EXPECT_TRUE(opened) << (opened ? "" : opened.error().message);
     if (opened) window = std::move(*opened);
     install_control_handling(state);
-    state.services.after_command = [](AppState& s) { s.engine.interface_requests.clear(); };
     auto [s, r] = make_control_channel();
     sender = s;
     state.control_requests = std::move(r);

@@ -40,15 +40,6 @@ void report_adapter(const uikit::Window& window, std::optional<GpuStartup>& gpu)
   if (gpu) (void)adopt_adapter_backend(*gpu, GpuBackend::gl);
 }
 
-// Until the interface carries out what commands ask of it (dialogs, view
-// changes, file choices), those requests are dropped after each command.
-// The canvas follows the view requests of tools; the rest is not taken up
-// yet and is dropped.
-void follow_interface_requests(AppState& state) {
-  apply_pending_view_requests(state);
-  state.engine.interface_requests.clear();
-}
-
 void load_config_files(AppState& state) {
   if (preference_files_disabled()) return;
   std::optional<std::filesystem::path> folder = resolve_config_dir();
@@ -128,7 +119,7 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
   install_interface_actions(state);
   install_front_matter(state);
   bar_services().menu_bar = show_menu_bar;
-  state.services.after_command = follow_interface_requests;
+  state.services.apply_view_request = apply_view_request;
 
   if (app->gpu)
     if (std::optional<std::string> notice = gpu_fallback_notice(*app->gpu)) state.status = *notice;

@@ -10,6 +10,7 @@
 #include "qw/desktop/canvas/guide_drag.hpp"
 #include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/interaction.hpp"
@@ -237,7 +238,7 @@ void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRec
     for (const engine::PointerEvent& e : events)
       if (auto applied = engine::handle_tool_pointer_event(state.engine, e, tv); !applied)
         state.status = engine::format_command_error(applied.error());
-    if (state.services.after_command) state.services.after_command(state);
+    after_command_update(state);
   }
 
   // Keys, clipboard keys, text and the input method, unless a text field
@@ -265,7 +266,7 @@ void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRec
         run_quietly(state, "edit.deselectAll", json::Value::empty_object());
       else if (!handled)
         state.status = engine::format_command_error(handled.error());
-      if (state.services.after_command) state.services.after_command(state);
+      after_command_update(state);
       typing = canvas_typing(state);
     } else if (e.kind == uikit::EventKind::ime_preedit && typing) {
       (void)run_command_from_gui(state, "text.compose", json::Value::object({{"text", e.text}}));

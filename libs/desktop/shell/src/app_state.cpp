@@ -19,6 +19,7 @@ AppState new_app_state(engine::Engine engine, PlatformHooks hooks) {
   state.ui = default_ui_state();
   state.hooks = std::move(hooks);
   state.renderer = render::create_page_renderer();
+  state.canvas_state = default_canvas_state();
   return state;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "qw/desktop/shell/clipboard_text.hpp"
+#include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/text_utils.hpp"
@@ -84,7 +85,7 @@ CommandOutcome run_command_from_gui(AppState& state, std::string_view id, json::
   engine::CommandResult result = engine::execute_command(state.engine, id, params);
   CommandOutcome outcome = result ? CommandOutcome(std::move(*result))
                                   : CommandOutcome(fail(engine::format_command_error(result.error())));
-  if (state.services.after_command) state.services.after_command(state);
+  after_command_update(state);
   record_call(state, id, params, outcome);
   if (!outcome) {
     state.status = outcome.error();

@@ -146,4 +146,12 @@ void center_view_on_page(AppState& state, std::uint64_t page) {
                   middle.y - state.canvas_rect->height() / 2.0 / view->zoom};
 }
 
+void switch_canvas_window(AppState& state, std::uint8_t window) {
+  if (state.window_in_use == window) return;
+  CanvasRenderState next = state.parked_canvas_state ? std::move(*state.parked_canvas_state) : default_canvas_state();
+  state.parked_canvas_state = std::move(state.canvas_state);
+  state.canvas_state = std::move(next);
+  state.window_in_use = window;
+}
+
 }  // namespace qw::desktop

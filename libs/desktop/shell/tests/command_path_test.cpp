@@ -32,23 +32,27 @@ AppState test_state() {
 
 TEST(CommandPath, TheInterfacesOwnCommandsNeverReachTheEngineNorTheStatus) {
   AppState state = test_state();
-  int after = 0;
-  state.services.after_command = [&](AppState&) { ++after; };
+  int views = 0;
+  state.services.apply_view_request = [&](AppState&, const json::Value&) { ++views; };
+  // A view change left waiting: only engine commands carry out what is left.
+  auto leave_request = [&] { state.engine.interface_requests.push_back(parse(R"({"kind": "view", "params": {}})")); };
   state.services.interface_command = [](AppState&, std::string_view id, const json::Value&) -> InterfaceCommandAnswer {
     if (id == "app.openDialog") return Result<json::Value, std::string>(json::Value("opened"));
     if (id == "app.broken") return Result<json::Value, std::string>(fail(std::string("no dialog")));
     return std::nullopt;
   };
+  leave_request();
   EXPECT_EQ(run_command_from_gui(state, "app.openDialog", {}), json::Value("opened"));
   EXPECT_EQ(run_command_from_gui(state, "app.broken", {}).error(), "no dialog");
   EXPECT_EQ(state.status, "");
-  EXPECT_EQ(after, 0);
+  EXPECT_EQ(views, 0);
 
   EXPECT_EQ(run_command_from_gui(state, "test.echo", parse(R"({"a": 1})")), parse(R"({"a": 1})"));
+  leave_request();
   auto unknown = run_command_from_gui(state, "test.nothing", {});
   ASSERT_FALSE(unknown);
   EXPECT_EQ(state.status, unknown.error());
-  EXPECT_EQ(after, 2);  // after successes and failures alike
+  EXPECT_EQ(views, 2);  // after successes and failures alike
   ASSERT_EQ(state.command_record->size(), 4u);
   EXPECT_EQ((*state.command_record)[2], (CommandCallRecord{"test.echo", parse(R"({"a": 1})"), true, ""}));
   EXPECT_FALSE((*state.command_record)[3].ok);

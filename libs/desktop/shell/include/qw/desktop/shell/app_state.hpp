@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,8 @@
 #include "qw/desktop/shell/canvas_view.hpp"
 #include "qw/desktop/shell/control_request.hpp"
 #include "qw/desktop/shell/dialog_state.hpp"
+#include "qw/desktop/shell/interface_fonts.hpp"
+#include "qw/desktop/shell/render_worker.hpp"
 #include "qw/desktop/shell/interface_transients.hpp"
 #include "qw/desktop/shell/ui_state.hpp"
 #include "qw/engine/engine.hpp"
@@ -52,6 +55,24 @@ struct FileInbox {
   std::vector<FileRequest> requests;
 };
 
+// What the asynchronous file chooser is asked for: the kind of file
+// ("open", "place", "swatches") and the document active when it was asked.
+struct FileChooserRequest {
+  std::optional<std::uint64_t> origin;
+  std::string kind;
+  bool operator==(const FileChooserRequest&) const = default;
+};
+
+// Quitting with unsaved work: the documents are asked about one at a time.
+struct QuitConfirmation {
+  enum class Stage : std::uint8_t { choose = 0, waiting = 1 };
+  std::optional<std::uint64_t> return_to;  // the document active when the quit began
+  Stage stage = Stage::choose;
+  std::uint64_t asking = 0;  // the document whose question is open (waiting)
+  // The documents answered: uid → the generation they were answered at.
+  std::map<std::uint64_t, std::uint64_t> answered;
+};
+
 // What the interface asks of the platform. Each may be absent; the step
 // that needs it then does without.
 struct PlatformHooks {
@@ -66,6 +87,8 @@ struct PlatformHooks {
   std::function<std::optional<std::string>()> read_clipboard_text;
   // The file inbox that asynchronous choosers fill.
   std::shared_ptr<FileInbox> file_inbox;
+  // The asynchronous file chooser: its answer arrives in the file inbox.
+  std::function<void(FileChooserRequest)> choose_file_async;
 };
 
 // A screenshot of the window asked for by a control request, waiting for
@@ -110,10 +133,12 @@ struct ShellServices {
   // The interface's own commands ("app." actions, dialogs, view settings).
   std::function<InterfaceCommandAnswer(AppState&, std::string_view id, const json::Value& params)>
       interface_command;
-  // Carries out what the last engine command asked of the interface.
-  std::function<void(AppState&)> after_command;
   // The control request handling.
   std::function<ControlOutcome(AppState&, uikit::Window&, ControlRequest&)> control_request;
+  // A view change a command or tool asked for ({"zoomAt": …}, {"powerZoom": …}).
+  std::function<void(AppState&, const json::Value&)> apply_view_request;
+  // The keyboard shortcuts of tools, menus and commands, once a frame.
+  std::function<void(AppState&, uikit::Window&)> keyboard_shortcuts;
 };
 
 struct AppState {
@@ -134,6 +159,20 @@ struct AppState {
   std::optional<ScreenRect> canvas_rect;
   std::uint8_t window_in_use = 0;
   PowerZoom power_zoom;
+  // The window whose canvas state the next frame starts with, and whether
+  // the second document window is shown.
+  std::uint8_t window_to_return = 0;
+  bool second_window_shown = false;
+  // The canvas state of the window in use, and the other window's, set
+  // aside.
+  CanvasRenderState canvas_state;
+  std::optional<CanvasRenderState> parked_canvas_state;
+
+  // A PDF of several pages from the file inbox, waiting for its page choice.
+  std::optional<FileRequest> pending_pdf_import;
+  std::optional<QuitConfirmation> quit_confirmation;
+  // The interface fonts last set up (the language they were made for).
+  InterfaceFontsState fonts;
 
   // Control requests: the queue's receiving end (when the control server
   // runs), the confinement they run under, the screenshots they wait for.
@@ -163,11 +202,15 @@ struct AppState {
   // the last canvas page render (milliseconds).
   double fps = 0;
   double last_frame_time = 0;
+  double last_recovery_check = 0;
   double frame_ms = 0;
   double render_ms = 0;
   // Partial redraws of the canvas's page image.
   std::uint64_t canvas_patches = 0;
 
+  bool colour_settings_installed = false;
+  bool theme_dirty = false;
+  bool control_clipboard_hook_installed = false;
   bool first_frame_done = false;
   bool in_control_request = false;
   bool close_window_requested = false;

@@ -54,6 +54,11 @@ std::optional<std::pair<doc::SpreadRef, Point>> view_center_in_spread(const AppS
 // rectangle (edges included), else `view_center_in_spread`.
 std::optional<std::pair<doc::SpreadRef, Point>> spread_point_at_pointer(const AppState& state,
                                                                        std::optional<ScreenPoint> pointer);
+// Makes the canvas state of `window` (0 the main window, 1 the second
+// document window) the one in use, setting the other aside; the window's
+// first use gets a fresh state. Nothing changes when it is in use already.
+void switch_canvas_window(AppState& state, std::uint8_t window);
+
 // Scrolls the active view so that the page's centre is in the middle of
 // the canvas rectangle; the zoom stays.
 void center_view_on_page(AppState& state, std::uint64_t page);

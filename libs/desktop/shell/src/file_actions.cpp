@@ -1,0 +1,173 @@
+#include "qw/desktop/shell/file_actions.hpp"
+
+#include <cmath>
+
+#include "qw/desktop/shell/views.hpp"
+#include "qw/doc/spread.hpp"
+#include "qw/engine/file_access.hpp"
+#include "qw/images/pdf.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  text.remove_prefix(text.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(text[i]) != suffix[i]) return false;
+  }
+  return true;
+}
+
+json::Value number_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
+
+std::optional<std::uint64_t> active_uid(const AppState& state) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  return slot ? std::optional(slot->uid) : std::nullopt;
+}
+
+std::optional<std::size_t> index_of_uid(const AppState& state, std::uint64_t uid) {
+  for (std::size_t i = 0; i < state.engine.slots.size(); ++i)
+    if (state.engine.slots[i].uid == uid) return i;
+  return std::nullopt;
+}
+
+bool find_change_open(const AppState& state) { return state.dialog && state.dialog->id == "findChange"; }
+
+// The page count of a PDF to be placed, when it has two or more; a file
+// that cannot be read or counted counts as one page.
+std::optional<std::uint32_t> pages_to_choose(AppState& state, std::string_view path) {
+  if (!state.hooks.read_file) return std::nullopt;
+  auto bytes = state.hooks.read_file(path);
+  if (!bytes) return std::nullopt;
+  std::optional<std::uint32_t> pages = images::count_pdf_pages(images::Bytes(bytes->data(), bytes->size()));
+  if (!pages || *pages < 2) return std::nullopt;
+  return pages;
+}
+
+// The 1-based absolute number of the page under a point of a document
+// spread: the pages of the spreads before it, then the page of this one
+// that holds x (its first when none does).
+std::uint64_t absolute_page_number(const doc::Document& d, std::size_t spread, double x) {
+  std::uint64_t before = 0;
+  for (std::size_t i = 0; i < spread && i < d.spreads.size(); ++i) before += d.spreads[i]->pages.size();
+  std::uint64_t within = 1;
+  if (spread < d.spreads.size()) {
+    const auto& pages = d.spreads[spread]->pages;
+    for (std::size_t p = 0; p < pages.size(); ++p)
+      if (x >= pages[p].x && x < pages[p].x + pages[p].width) {
+        within = p + 1;
+        break;
+      }
+  }
+  return before + within;
+}
+
+}  // namespace
+
+void after_command_update(AppState& state) {
+  std::vector<json::Value> requests = std::move(state.engine.interface_requests);
+  state.engine.interface_requests.clear();
+  for (json::Value& request : requests) {
+    const bool find_change_before = find_change_open(state);
+    const std::string_view kind = request["kind"].get_string().value_or("");
+    json::Value params = request.find("params") ? request["params"] : json::Value();
+    if (kind == "dialog") {
+      state.dialog = new_dialog(std::string(request["id"].get_string().value_or("")),
+                                params.is_object() ? std::move(params) : json::Value::empty_object());
+    } else if (kind == "view") {
+      if (state.services.apply_view_request) state.services.apply_view_request(state, params);
+    } else if (kind == "pick") {
+      (void)request_file_dialog(state, request["purpose"].get_string().value_or(""));
+    }
+    if (find_change_before && !find_change_open(state)) state.engine.search_cursor.reset();
+  }
+  // Every active document has a view; its key is the main window's.
+  if (std::optional<std::uint64_t> uid = active_uid(state)) state.views.try_emplace(ViewKey{*uid, 0, false});
+}
+
+FileChooserRequest make_file_chooser_request(const AppState& state, std::string_view kind) {
+  return FileChooserRequest{active_uid(state), std::string(kind)};
+}
+
+CommandOutcome request_file_dialog(AppState& state, std::string_view kind) {
+  if (state.hooks.pick_file_to_open) {
+    std::optional<std::string> path = choose_file_to_open(state, kind);
+    if (!path) return json::Value();
+    if (kind == "place") {
+      if (ends_with_ignoring_case(*path, ".pdf"))
+        if (std::optional<std::uint32_t> pages = pages_to_choose(state, *path)) {
+          std::optional<std::uint64_t> target = active_uid(state);
+          state.dialog = new_dialog("pdfImport", json::Value::object({{"path", *path},
+                                                                      {"page", "1"},
+                                                                      {"pages", *pages},
+                                                                      {"target", target ? json::Value(*target)
+                                                                                        : json::Value()}}));
+          return json::Value();
+        }
+      return place_file(state, json::Value::object({{"path", *path}}));
+    }
+    return run_file_command(state, "file.open", json::Value::object({{"path", *path}}));
+  }
+  if (state.hooks.choose_file_async) state.hooks.choose_file_async(make_file_chooser_request(state, kind));
+  return json::Value();
+}
+
+CommandOutcome place_file(AppState& state, json::Value params) {
+  if (params.is_object()) params.set("loadCursor", true);
+  return run_file_command(state, "file.place", std::move(params));
+}
+
+bool is_document_path(std::string_view path) {
+  for (std::string_view suffix : {".quirewright", ".idml", ".indd", ".indt"})
+    if (ends_with_ignoring_case(path, suffix)) return true;
+  return false;
+}
+
+CommandOutcome open_dropped_path(AppState& state, std::string_view path, std::optional<ScreenPoint> drop) {
+  const std::string p(path);
+  if (ends_with_ignoring_case(path, ".ase"))
+    return run_command_from_gui(state, "swatch.load", json::Value::object({{"path", p}}));
+  if (is_document_path(path)) return run_file_command(state, "file.open", json::Value::object({{"path", p}}));
+  json::Value params = json::Value::object({{"path", p}});
+  if (auto at = spread_point_at_pointer(state, drop)) {
+    const doc::SpreadRef ref = at->first;
+    const bool parent = ref.kind == doc::SpreadRef::Kind::kParent;
+    params.set("spread", json::Value::object({{"index", ref.index}, {"kind", parent ? "parent" : "doc"}}));
+    params.set("x", number_or_null(at->second.x));
+    params.set("y", number_or_null(at->second.y));
+    if (const engine::DocumentSlot* slot = engine::active_slot(state.engine); slot && !parent)
+      params.set("page", absolute_page_number(*slot->document, ref.index, at->second.x));
+  }
+  return run_file_command(state, "file.place", std::move(params));
+}
+
+CommandOutcome select_tool(AppState& state, std::string_view tool) {
+  return run_command_from_gui(state, "tool.select", json::Value::object({{"tool", std::string(tool)}}));
+}
+
+CommandOutcome activate_origin_document(AppState& state, std::optional<std::uint64_t> origin) {
+  if (origin)
+    if (std::optional<std::size_t> index = index_of_uid(state, *origin))
+      return run_command_from_gui(state, "file.activate", json::Value::object({{"index", *index}}));
+  std::string message = "Import cancelled: the originating document has closed";
+  state.status = message;
+  return fail(std::move(message));
+}
+
+CommandOutcome confirm_pdf_import(AppState& state, std::uint32_t page, std::string crop) {
+  std::optional<FileRequest> pending = std::move(state.pending_pdf_import);
+  state.pending_pdf_import.reset();
+  if (!pending) return fail(std::string("PDF import cancelled: no pending file"));
+  if (CommandOutcome activated = activate_origin_document(state, pending->origin); !activated) return activated;
+  json::Value params = json::Value::object({{"name", pending->name},
+                                            {"base64", engine::encode_base64(pending->bytes)},
+                                            {"pdfPage", page},
+                                            {"pdfCrop", std::move(crop)}});
+  if (pending->action == "place") return place_file(state, std::move(params));
+  return run_file_command(state, "file.place", std::move(params));
+}
+
+}  // namespace qw::desktop
