@@ -14,14 +14,19 @@
 #include "qw/desktop/actions/keyboard_dispatch.hpp"
 #include "qw/desktop/actions/menu_bar.hpp"
 #include "qw/desktop/widgets/chrome.hpp"
+#include "qw/desktop/widgets/control_bar.hpp"
+#include "qw/desktop/widgets/tools_panel.hpp"
 #include "qw/desktop/app/config_files.hpp"
 #include "qw/desktop/app/file_choosers.hpp"
 #include "qw/desktop/app/folders.hpp"
 #include "qw/desktop/canvas/canvas.hpp"
 #include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/desktop/shell/closing.hpp"
+#include "qw/desktop/shell/basic_dialogs.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/control_input.hpp"
 #include "qw/desktop/shell/frame_update.hpp"
+#include "qw/desktop/shell/interface_drawing.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/widgets/about_box.hpp"
 #include "qw/engine/execute.hpp"
@@ -120,6 +125,12 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
   install_front_matter(state);
   bar_services().menu_bar = show_menu_bar;
   state.services.apply_view_request = apply_view_request;
+  install_interface_slots(state);
+  // Control input reaches the toolkit at the start of each frame, as if the
+  // window system had sent it.
+  window.hooks().add_hook([&state](std::vector<uikit::Event>& events) {
+    feed_control_input(state.control_input, *state.control_clipboard, events);
+  });
 
   if (app->gpu)
     if (std::optional<std::string> notice = gpu_fallback_notice(*app->gpu)) state.status = *notice;
@@ -132,6 +143,38 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
   if (options.open_sample) (void)run_command_from_gui(state, "file.newSample", json::Value::empty_object());
   open_command_line_files(state, options.files);
   return app;
+}
+
+namespace {
+
+// A bar of the window's frame in its slot: it takes its strip off the
+// region left.
+RegionSlot bar_slot(void (*show)(AppState&, uikit::Window&, ImRect&)) {
+  return [show](AppState& s, uikit::Window& w, UiRegion& region) {
+    ImRect rect(region.min, region.max);
+    show(s, w, rect);
+    region = UiRegion{rect.Min, rect.Max};
+  };
+}
+
+}  // namespace
+
+void install_interface_slots(AppState& state) {
+  DrawSlots& slots = state.services.draw;
+  slots.app_bar = bar_slot(show_app_bar);
+  slots.control_bar = bar_slot(show_control_bar);
+  slots.status_bar = bar_slot(show_status_bar);
+  slots.tools_panel = bar_slot(show_tools_panel);
+  slots.document_tabs = bar_slot(show_document_tabs);
+  slots.canvas = [](AppState& s, uikit::Window& w, UiRegion& region) {
+    show_canvas(s, w, ScreenRect{region.min.x, region.min.y, region.max.x, region.max.y});
+  };
+  slots.dialog = show_basic_dialog;
+  slots.about = [](AppState& s, uikit::Window& w) {
+    AboutWindowState& about = w.widget_store().get<AboutWindowState>(ImHashStr(kAboutWindowStateId));
+    show_about_window(w, s.ui, about, ImGui::GetTime());
+  };
+  slots.command_palette = show_quick_apply_palette;
 }
 
 void update_application_frame(DesktopApp& app, uikit::Window& window) {
@@ -220,12 +263,7 @@ void DesktopApp::update(uikit::Window& window) {
 }
 
 void DesktopApp::draw(uikit::Window& window) {
-  ImRect region(ImVec2(0, 0), ImVec2(static_cast<float>(window.width_points()), static_cast<float>(window.height_points())));
-  show_window_chrome(state, window, region);
-  show_canvas(state, window, ScreenRect{region.Min.x, region.Min.y, region.Max.x, region.Max.y});
-  AboutWindowState& about = window.widget_store().get<AboutWindowState>(ImHashStr(kAboutWindowStateId));
-  show_about_window(window, state.ui, about, ImGui::GetTime());
-  show_quick_apply_palette(state, window);
+  draw_interface(state, window);
   if (!splash.finished) {
     const std::optional<UiPalette> palette = load_ui_palette(window.widget_store());
     show_splash(splash, std::chrono::steady_clock::now(), !palette || palette->dark_base,

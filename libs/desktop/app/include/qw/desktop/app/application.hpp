@@ -50,6 +50,9 @@ class DesktopApp final : public uikit::RunnerApp {
 PlatformHooks desktop_platform_hooks();
 
 std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOptions options);
+// The desktop program's parts of the interface's drawing order (the
+// canvas, the shell's own questions as the dialog, the About box).
+void install_interface_slots(AppState& state);
 void update_application_frame(DesktopApp& app, uikit::Window& window);
 void save_state_on_exit(DesktopApp& app);
 

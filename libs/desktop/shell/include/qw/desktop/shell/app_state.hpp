@@ -23,6 +23,7 @@
 #include "qw/desktop/shell/canvas_view.hpp"
 #include "qw/desktop/shell/control_request.hpp"
 #include "qw/desktop/shell/dialog_state.hpp"
+#include "qw/desktop/shell/draw_slots.hpp"
 #include "qw/desktop/shell/interface_fonts.hpp"
 #include "qw/desktop/shell/render_worker.hpp"
 #include "qw/desktop/shell/interface_transients.hpp"
@@ -139,6 +140,8 @@ struct ShellServices {
   std::function<void(AppState&, const json::Value&)> apply_view_request;
   // The keyboard shortcuts of tools, menus and commands, once a frame.
   std::function<void(AppState&, uikit::Window&)> keyboard_shortcuts;
+  // The interface's drawing, part by part.
+  DrawSlots draw;
 };
 
 struct AppState {

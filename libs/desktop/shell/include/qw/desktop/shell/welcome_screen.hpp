@@ -1,0 +1,50 @@
+#pragma once
+// The welcome screen the central area shows while no document is active:
+// a heading and tagline, the start buttons (new file, open, the sample
+// magazine), a card with the maker's community and support pages, and one
+// card per new-document preset. Every text is translated into the
+// interface language and laid out through the shaped text, so right-to-left
+// languages read correctly; the rows run right to left for them.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <imgui.h>
+
+#include "qw/desktop/shell/app_state.hpp"
+#include "qw/desktop/shell/draw_slots.hpp"
+#include "qw/desktop/shell/theme.hpp"
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop {
+
+inline constexpr float kWelcomeInset = 48;
+
+// Fills the region with the palette's background and lays the welcome
+// screen out 48 points inside every edge.
+void show_welcome_host(AppState& state, uikit::Window& window, UiRegion& region, const UiPalette& palette);
+
+// The screen's content, top to bottom, inside `area`.
+void show_welcome_screen(AppState& state, uikit::Window& window, const UiRegion& area, const UiPalette& palette);
+
+// A preset card's label: its width and height in the preset's own unit
+// (inches for the pica presets), "8.5 × 11 in", "210 × 297 mm",
+// "1920 × 1080 px".
+std::string preset_size_label(double width_points, double height_points, geom::Unit unit);
+
+// The left edges of a row of items `widths` wide with `gap` between them,
+// from `min_x` rightwards, or from `max_x` leftwards for a right-to-left row.
+std::vector<float> row_positions(const std::vector<float>& widths, float gap, float min_x, float max_x,
+                                 bool right_to_left);
+
+// Whether the interface language reads right to left.
+bool language_is_right_to_left(std::string_view language);
+
+// The font family for an interface text: the Arabic families for text that
+// holds right-to-left script, else `family` ("proportional" or "semibold").
+std::string interface_family(std::string_view family, std::string_view text);
+
+}  // namespace qw::desktop
