@@ -8,10 +8,14 @@
 
 #include <imgui.h>
 
+#include "qw/desktop/shell/frame_update.hpp"
 #include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/interface_drawing.hpp"
 #include "qw/desktop/shell/interface_fonts.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/welcome_screen.hpp"
+#include "qw/tools/tools.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -136,6 +140,42 @@ TEST(Theme, FivePalettesSideBySide) {
     const std::uint8_t* p = pixel(*shot, k * 250 + 240, 320);
     EXPECT_EQ(IM_COL32(p[0], p[1], p[2], 255), fill) << names[k];
   }
+}
+
+// The welcome screen as the program draws it with no document open, in each
+// palette, and in Arabic from the right.
+TEST(WelcomeScreen, InTheFivePalettesAndInArabic) {
+  auto w = open_window(1100, 700);
+  ASSERT_TRUE(w);
+  AppState state = new_app_state(tools::make_engine(), {});
+  auto frame = [&] {
+    w->frame([&](uikit::Window& win) {
+      frame_update(state, win);
+      draw_interface(state, win);
+    });
+  };
+  const char* names[] = {"dark", "medium-dark", "medium-light", "light", "high-contrast"};
+  for (int k = 0; k < 5; ++k) {
+    state.ui.brightness = static_cast<Brightness>(k);
+    state.theme_dirty = true;
+    for (int i = 0; i < 3; ++i) frame();
+    auto shot = w->screenshot(1);
+    ASSERT_TRUE(shot);
+    keep(*shot, std::string("welcome-") + names[k]);
+    const UiPalette palette = build_ui_palette(static_cast<Brightness>(k));
+    const std::uint8_t* fill = pixel(*shot, 1090, 690);
+    EXPECT_EQ(IM_COL32(fill[0], fill[1], fill[2], 255), palette[16]) << names[k];
+    // The heading, 28 points high, 48 points in from the top left.
+    EXPECT_GT(inked(*shot, 47, 47, 500, 80), 400) << names[k];
+    EXPECT_LT(inked(*shot, 600, 47, 1040, 80), 10) << names[k] << ": nothing right of the heading";
+  }
+  state.ui.language = "ar";
+  for (int i = 0; i < 3; ++i) frame();
+  auto shot = w->screenshot(1);
+  ASSERT_TRUE(shot);
+  keep(*shot, "welcome-arabic");
+  EXPECT_GT(inked(*shot, 600, 47, 1053, 80), 400) << "the heading stands at the right";
+  EXPECT_LT(inked(*shot, 47, 47, 300, 80), 10);
 }
 
 // Every icon at 24 and at 48 points, in the interface fonts (two icons

@@ -53,7 +53,10 @@ TEST(FrameUpdate, TheInterfaceScaleIsClampedAndATinyDifferenceChangesNothing) {
 }
 
 struct RecoveryFixture : ::testing::Test {
-  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "qw-frame-recovery";
+  // A folder of each test's own: the test runner runs them side by side.
+  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                              (std::string("qw-recovery-") +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
   AppState state = state_with(document(1));
   void SetUp() override {
     std::filesystem::remove_all(dir);

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Closing the window as the window manager asks (WM_DELETE_WINDOW, sent with
+# python3-xlib) while two documents hold unsaved work: the program asks
+# about the first, then the second, and closes after both answers; a
+# cancelled question keeps the window and goes back to the document that
+# was active. The questions are answered with real keys (xdotool).
+#   desktop_quit.sh QUIREWRIGHT QUIREWRIGHT-CLI
+# Runs inside xvfb-run; the window manager is openbox.
+set -euo pipefail
+qw=$1 cli=$2
+t=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$t"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+ok() { echo "ok   $*"; }
+
+export HOME=$t/home XDG_DATA_HOME=$t/home/.local/share QUIREWRIGHT_CONFIG_DIR=$t/config
+export QUIREWRIGHT_NO_FILE_CHOOSER=1
+mkdir -p "$HOME" "$t/work"
+cd "$t/work"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+
+"$qw" --control 0 2>"$t/err" &
+pid=$!
+pids+=($pid)
+port=
+for _ in $(seq 1 600); do
+  port=$(sed -n 's/^quirewright: control server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$t/err")
+  [ -n "$port" ] && break
+  kill -0 "$pid" 2>/dev/null || { cat "$t/err" >&2; fail "the program ended"; }
+  sleep 0.05
+done
+[ -n "$port" ] || fail "no control port printed"
+app() { "$cli" app --port "$port" "$@"; }
+wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
+
+delete_window() {
+  # The system Python, whose python3-xlib the package list installs.
+  /usr/bin/python3 - "$wid" <<'EOF'
+import sys
+from Xlib import X, display, protocol
+d = display.Display()
+w = d.create_resource_object("window", int(sys.argv[1]))
+event = protocol.event.ClientMessage(window=w, client_type=d.intern_atom("WM_PROTOCOLS"),
+                                     data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+w.send_event(event, event_mask=X.NoEventMask)
+d.flush()
+EOF
+}
+# asked TITLE: waits until the unsaved-changes question about TITLE is open.
+asked() {
+  for _ in $(seq 1 100); do
+    app --method ui.inspect >"$t/ui.json"
+    if [ "$(jq -r '.dialog.id // ""' "$t/ui.json")" = closeDocument ] &&
+      [ "$(jq -r '.dialog.fields.title' "$t/ui.json")" = "$1" ] &&
+      [ "$(jq -r '.dialog.fields.quitting' "$t/ui.json")" = true ]; then
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "no question about $1: $(jq -c '{dialog, documents, activeDocument}' "$t/ui.json")"
+}
+press() {
+  xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+  xdotool key --clearmodifiers "$1"
+}
+
+for i in 1 2; do
+  app file.new '{}' >/dev/null
+  app frame.create "{\"rect\": [$((40 * i)), 40, 200, 200]}" >/dev/null
+done
+app --method ui.inspect >"$t/ui.json"
+first=$(jq -r '.documents[0].title' "$t/ui.json")
+second=$(jq -r '.documents[1].title' "$t/ui.json")
+[ "$(jq '[.documents[] | select(.dirty)] | length' "$t/ui.json")" = 2 ] || fail "two unsaved documents: $(jq -c .documents "$t/ui.json")"
+[ "$(jq .activeDocument "$t/ui.json")" = 1 ] || fail "the second document is active"
+
+# Cancelled: the window stays, the second document is active again.
+delete_window
+asked "$first"
+[ "$(jq .activeDocument "$t/ui.json")" = 0 ] || fail "the document asked about is shown"
+press Escape
+for _ in $(seq 1 100); do
+  app --method ui.inspect >"$t/ui.json"
+  [ "$(jq -r '.dialog // "none"' "$t/ui.json")" = none ] && break
+  sleep 0.05
+done
+[ "$(jq -r '.dialog // "none"' "$t/ui.json")" = none ] || fail "the question stayed after Escape"
+sleep 0.2
+kill -0 "$pid" || fail "the window closed after a cancel"
+app --method ui.inspect >"$t/ui.json"
+[ "$(jq .activeDocument "$t/ui.json")" = 1 ] || fail "cancel re-activates the document active before: $(jq .activeDocument "$t/ui.json")"
+[ "$(jq '.documents | length' "$t/ui.json")" = 2 ] || fail "a document closed on cancel"
+ok "WM_DELETE_WINDOW asks about $first; Escape keeps the window and re-activates $second"
+
+# Answered twice (Don't Save, Ctrl+D): the window closes.
+delete_window
+asked "$first"
+press ctrl+d
+asked "$second"
+press ctrl+d
+status=0
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+kill -0 "$pid" 2>/dev/null && fail "the window stayed open after both answers"
+wait "$pid" || status=$?
+[ "$status" = 0 ] || fail "exit status $status: $(tail -5 "$t/err")"
+ok "asked about $first, then $second; closed after both answers with status 0"
