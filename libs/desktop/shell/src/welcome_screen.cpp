@@ -68,6 +68,14 @@ ImU32 mix(ImU32 a, ImU32 b, float t) {
   return ch(IM_COL32_R_SHIFT) | ch(IM_COL32_G_SHIFT) | ch(IM_COL32_B_SHIFT) | (0xFFu << IM_COL32_A_SHIFT);
 }
 
+// Black or white, whichever reads on the fill (the high-contrast accent is
+// a light yellow).
+ImU32 text_on(ImU32 fill) {
+  const float r = static_cast<float>((fill >> IM_COL32_R_SHIFT) & 0xFF), g = static_cast<float>((fill >> IM_COL32_G_SHIFT) & 0xFF),
+              b = static_cast<float>((fill >> IM_COL32_B_SHIFT) & 0xFF);
+  return 0.299f * r + 0.587f * g + 0.114f * b > 160 ? IM_COL32_BLACK : IM_COL32_WHITE;
+}
+
 // The start row: new file, open and the sample magazine; the first on the
 // accent colour.
 float start_row(AppState& state, uikit::Window& window, const UiRegion& area, float y, const UiPalette& p,
@@ -92,7 +100,7 @@ float start_row(AppState& state, uikit::Window& window, const UiRegion& area, fl
     const bool primary = i == 0;
     const ImU32 fill = primary ? p[kPaletteAccent] : p[kPalettePanel];
     const ImU32 hover = primary ? mix(p[kPaletteAccent], IM_COL32_WHITE, 0.15f) : p[kPaletteHover];
-    const ImU32 text = primary ? IM_COL32_WHITE : p[kPaletteStrongText];
+    const ImU32 text = primary ? text_on(p[kPaletteAccent]) : p[kPaletteStrongText];
     if (caption_button(window, kActions[i].command, captions[i], ImVec2(xs[i], y), ImVec2(widths[i], height), fill,
                        hover, text, primary ? 0 : p[kPaletteWidgetOutline]))
       run = kActions[i].command;
