@@ -3,11 +3,16 @@
 // written there as PNG files to be looked at.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <string>
 
 #include <imgui.h>
 
+#include "qw/desktop/shell/control_input.hpp"
 #include "qw/desktop/shell/frame_update.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/interface_drawing.hpp"
@@ -140,6 +145,59 @@ TEST(Theme, FivePalettesSideBySide) {
     const std::uint8_t* p = pixel(*shot, k * 250 + 240, 320);
     EXPECT_EQ(IM_COL32(p[0], p[1], p[2], 255), fill) << names[k];
   }
+}
+
+std::string system_clipboard() {
+  FILE* p = popen("xclip -o -selection clipboard 2>/dev/null", "r");
+  if (!p) return {};
+  std::string out;
+  std::array<char, 4096> buf{};
+  for (std::size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+  pclose(p);
+  return out;
+}
+
+// A copy made while control input waits stays off the system clipboard (a
+// control client's keys must not overwrite what the user copied); the same
+// copy without control input reaches it.
+TEST(ControlClipboard, ACopyWhileControlInputWaitsLeavesTheSystemClipboardAlone) {
+  auto w = open_window(300, 200);
+  ASSERT_TRUE(w);
+  auto flag = std::make_shared<std::atomic<bool>>(false);
+  bool installed = false;
+  install_control_clipboard_hook(*w, flag, installed);
+  std::vector<uikit::Event> queue;
+  auto frame = [&] {
+    w->frame([&](uikit::Window&) {});
+  };
+  // The window owns the selection: it answers xclip while frames go on.
+  // An xclip that asks before the X server has seen the window take the
+  // selection reads nothing, and asks again.
+  auto read = [&] {
+    std::string text;
+    for (int attempt = 0; attempt < 20 && text.empty(); ++attempt) {
+      auto reading = std::async(std::launch::async, system_clipboard);
+      while (reading.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) frame();
+      text = reading.get();
+    }
+    return text;
+  };
+  for (int i = 0; i < 3; ++i) frame();
+  ASSERT_TRUE(w->copy_text("the user's text"));
+  EXPECT_EQ(read(), "the user's text");
+
+  queue = {uikit::mouse_move(10, 10), uikit::mouse_press(10, 10)};
+  std::vector<uikit::Event> events;
+  feed_control_input(queue, *flag, events);
+  ASSERT_TRUE(flag->load());
+  EXPECT_FALSE(w->copy_text("copied by a control request"));
+  EXPECT_EQ(read(), "the user's text");
+
+  queue.clear();
+  feed_control_input(queue, *flag, events);
+  ASSERT_FALSE(flag->load());
+  ASSERT_TRUE(w->copy_text("copied by a control request"));
+  EXPECT_EQ(read(), "copied by a control request");
 }
 
 // The welcome screen as the program draws it with no document open, in each
