@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qw/base/web_links.hpp"
 #include "qw/desktop/app/gpu.hpp"
 
 namespace qw::desktop {
@@ -21,7 +22,7 @@ inline constexpr std::string_view kDisplayVersion = "0.8.1";
 inline constexpr std::string_view kReleaseStage = "Alpha";
 inline constexpr std::string_view kPackageVersion = "0.8.0";
 inline constexpr std::string_view kApplicationId = "com.omvex.omlayout";
-inline constexpr std::string_view kProductPage = "https://www.omvex.com/products/omlayout/";
+inline constexpr std::string_view kProductPage = links::kProductPage;
 inline constexpr int kWindowWidth = 1440, kWindowHeight = 900;
 inline constexpr int kWindowMinWidth = 900, kWindowMinHeight = 560;
 inline constexpr const char* kControlPortVariable = "QUIREWRIGHT_CONTROL_PORT";
