@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <future>
 #include <string>
+#include <thread>
 
 #include <imgui.h>
 
@@ -172,13 +173,20 @@ TEST(ControlClipboard, ACopyWhileControlInputWaitsLeavesTheSystemClipboardAlone)
   };
   // The window owns the selection: it answers xclip while frames go on.
   // An xclip that asks before the X server has seen the window take the
-  // selection reads nothing, and asks again.
+  // selection reads nothing, and asks again a little later (for up to five
+  // seconds, as a loaded test host can be that slow).
   auto read = [&] {
     std::string text;
-    for (int attempt = 0; attempt < 20 && text.empty(); ++attempt) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (text.empty() && std::chrono::steady_clock::now() < give_up) {
       auto reading = std::async(std::launch::async, system_clipboard);
       while (reading.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) frame();
       text = reading.get();
+      if (text.empty())
+        for (int i = 0; i < 5; ++i) {
+          frame();
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     return text;
   };
