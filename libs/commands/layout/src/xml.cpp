@@ -505,13 +505,22 @@ void apply_xml_placements(doc::Document& d, const std::vector<XmlPlacement>& pla
     story.frames = old.frames;
     story.rev = old.rev < UINT64_MAX ? old.rev + 1 : old.rev;
     story.paras.clear();
-    for (std::size_t i = 0; i < p.paragraphs.size(); ++i) {
-      if (i) story.text += '\n';
-      story.text += p.paragraphs[i].second;
+    for (const auto& [style, text] : p.paragraphs) {
       doc::ParaFormat format = base;
-      if (p.paragraphs[i].first) format.style = *p.paragraphs[i].first;
-      story.paras.push_back(std::move(format));
+      if (style) format.style = *style;
+      // A line feed within an element's text starts another paragraph of
+      // its style: every paragraph has its format.
+      std::size_t from = 0;
+      for (;;) {
+        const std::size_t lf = text.find('\n', from);
+        if (!story.paras.empty()) story.text += '\n';
+        story.text.append(text, from, lf == std::string::npos ? std::string::npos : lf - from);
+        story.paras.push_back(format);
+        if (lf == std::string::npos) break;
+        from = lf + 1;
+      }
     }
+    if (story.paras.empty()) story.paras.push_back(base);
     story.chars = {doc::CharRun{}};
     story.chars.front().len = story.text.size();
     it->second = doc::StoryRef(std::move(story));

@@ -187,6 +187,8 @@ TEST(XmlImport, RecordsFillTaggedFramesInReadingOrder) {
       {"<r><story><p> P1 </p>lost<q>Q<i>gone</i></q><e/></story></r>", R"({"placed":1,"unmatched":0})",
        {"P1\nQ", "old 2"}},
       {"", R"({"placed":0,"unmatched":0})", {"old 1", "old 2"}},
+      // A line feed inside a styled element: two paragraphs of its style.
+      {"<r><story><p>a\nb</p>c</story></r>", R"({"placed":1,"unmatched":0})", {"a\nb", "old 2"}},
   };
   for (const Case& c : cases) {
     Frames frames;
@@ -200,7 +202,11 @@ TEST(XmlImport, RecordsFillTaggedFramesInReadingOrder) {
         << c.xml;
     EXPECT_EQ(f.doc().stories.at(a)->text, c.texts[0]) << c.xml;
     EXPECT_EQ(f.doc().stories.at(b)->text, c.texts[1]) << c.xml;
-    if (std::string(c.xml).find("<p>") != std::string::npos) {
+    EXPECT_TRUE(doc::validate_story(*f.doc().stories.at(a))) << c.xml;
+    if (std::string(c.xml).find("<p>a") != std::string::npos) {
+      EXPECT_EQ(f.doc().stories.at(a)->paras.size(), 2u);
+      EXPECT_EQ(f.doc().stories.at(a)->paras.at(1).style, "Para");
+    } else if (std::string(c.xml).find("<p>") != std::string::npos) {
       EXPECT_EQ(f.doc().stories.at(a)->paras.at(0).style, "Para");
       EXPECT_EQ(f.doc().stories.at(a)->paras.at(1).style, "[Basic Paragraph]");
     }
