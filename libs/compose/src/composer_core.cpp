@@ -45,6 +45,15 @@ struct ParagraphShape {
   double space_before = 0;
   double space_after = 0;
   doc::GridAlign grid_align = doc::GridAlign::kNone;
+  bool operator==(const ParagraphShape&) const = default;
+};
+
+// The shape of the paragraphs from `first` on, up to the next run's first:
+// neighbouring paragraphs mostly share one, so a story of many paragraphs
+// holds few.
+struct ShapeRun {
+  std::size_t first = 0;
+  ParagraphShape shape;
 };
 
 // One text paragraph on its way through the columns: what its stages
@@ -161,6 +170,13 @@ class Composer {
   // The current column, span or sub-column; `first_sub_column` takes
   // sub-column 0 of an active split region instead of the current one.
   Box column_rect(const ParagraphShape& shape, bool first_sub_column = false) const;
+  const ParagraphShape& shape_of(std::size_t p) const;
+  // The flags of paragraph p, the list grown to it: only the paragraphs
+  // reached have any.
+  ParagraphFlags& flags_of(std::size_t p) {
+    if (flags_.size() <= p) flags_.resize(p + 1);
+    return flags_[p];
+  }
 
   // ---- set-up and resuming ----
   void set_up();
@@ -230,7 +246,7 @@ class Composer {
   std::vector<ComposedFrame> frames_;
   std::vector<std::size_t> columns_per_frame_;
   std::vector<doc::ByteRange> ranges_;
-  std::vector<ParagraphShape> shapes_;
+  std::vector<ShapeRun> shapes_;
   std::vector<bool> same_format_;  // per paragraph: its format is that of the one before
   ComposerState st_;
   std::optional<std::uint64_t> overset_;
@@ -329,7 +345,7 @@ void Composer::advance(BreakKind kind, std::size_t paragraph) {
 }
 
 void Composer::start_in_next_column(std::size_t paragraph) {
-  if (flags_[paragraph].spans)
+  if (flags_of(paragraph).spans)
     new_frame(st_.frame + 1, paragraph);
   else if (st_.split_region)
     move_on_when_full(paragraph, false);
@@ -390,6 +406,12 @@ Box Composer::column_rect(const ParagraphShape& shape, bool first_sub_column) co
   r.y0 = top;
   r.y1 = bottom;
   return r;
+}
+
+const ParagraphShape& Composer::shape_of(std::size_t p) const {
+  auto after = std::upper_bound(shapes_.begin(), shapes_.end(), p,
+                                [](std::size_t q, const ShapeRun& r) { return q < r.first; });
+  return std::prev(after)->shape;
 }
 
 void Composer::open_regions(std::size_t p, const ParagraphShape& shape) {
@@ -461,7 +483,7 @@ std::optional<std::size_t> Composer::compose_table_paragraph(std::size_t p, cons
                                                              BreakKind before) {
   const std::uint64_t start = ranges_[p].first, end = ranges_[p].second;
   advance(before, p);
-  if (flags_[p].start_in_next_column) start_in_next_column(p);
+  if (flags_of(p).start_in_next_column) start_in_next_column(p);
   if (before == BreakKind::kNone) advance(static_cast<BreakKind>(resolved.para.start_paragraph), p);
   const std::uint64_t marker = doc::find_marker_in(story_.text, doc::kTableMarker, start, end).value_or(start);
   const std::size_t start_frame = st_.frame, start_column = st_.column;
@@ -516,10 +538,10 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
   take_snapshots(p);
   if (span_trial_passed_frame(balance_, st_.frame)) return balance_failed();
 
-  const ParagraphShape& shape = shapes_[p];
+  const ParagraphShape& shape = shape_of(p);
   const bool spans = shape.span.kind == SpanKind::kSpan && shape.span.columns != 1;
-  flags_[p].spans = spans;
-  flags_[p].splits = shape.span.kind == SpanKind::kSplit;
+  flags_of(p).spans = spans;
+  flags_of(p).splits = shape.span.kind == SpanKind::kSplit;
   const doc::ParaFormat& format = qw::at(story_.paras, p);
   doc::ResolvedParagraph resolved = doc::resolve_paragraph_attrs(*d_.styles, format);
   const BreakKind before = break_before(p);
@@ -529,7 +551,7 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
   }
 
   advance(before, p);
-  if (flags_[p].start_in_next_column) start_in_next_column(p);
+  if (flags_of(p).start_in_next_column) start_in_next_column(p);
   advance(static_cast<BreakKind>(resolved.para.start_paragraph), p);
   open_regions(p, shape);
   if (std::optional<std::size_t> q = balance_row_above(p)) return q;
@@ -605,7 +627,7 @@ BreakKind Composer::break_before(std::size_t p) const {
 
 // Balancing of the row of columns above a spanning paragraph.
 std::optional<std::size_t> Composer::balance_row_above(std::size_t p) {
-  if (!flags_[p].spans || st_.frame >= frames_.size()) return std::nullopt;
+  if (!flags_of(p).spans || st_.frame >= frames_.size()) return std::nullopt;
   const std::vector<ComposedLine>& lines = frames_[st_.frame].lines;
   double bottom = -std::numeric_limits<double>::infinity();
   for (std::size_t i = std::min(st_.row_start.frame_lines, lines.size()); i < lines.size(); ++i)
@@ -768,8 +790,8 @@ std::optional<std::size_t> Composer::place_lines(ParagraphRun& run, ColumnPass& 
     ComposedLine line = set_line_at(run, slot, lb, at, m, first_line);
     const LineNotes notes = notes_of_line(line, slot, frame);
     if (!line_fits(at.y, pass.col.y1, notes.room)) break;
-    if (!st_.split_region && flags_[run.p].break_after_lines &&
-        st_.line_in_paragraph == *flags_[run.p].break_after_lines && run.placed_here > 0) {
+    if (!st_.split_region && flags_of(run.p).break_after_lines &&
+        st_.line_in_paragraph == *flags_of(run.p).break_after_lines && run.placed_here > 0) {
       // Only a column that already holds lines of the paragraph is left
       // early; the next column takes the rest.
       pass.refused_by_break_after = true;
@@ -1018,8 +1040,8 @@ void Composer::record_placement(const ParagraphRun& run) {
 // sub-columns balanced.
 std::optional<std::size_t> Composer::close_split_after(const ParagraphRun& run) {
   const std::size_t p = run.p;
-  if (!st_.split_region || (p + 1 < shapes_.size() && shapes_[p + 1].span.kind == SpanKind::kSplit &&
-                            shapes_[p + 1].split == st_.split_region->params))
+  if (!st_.split_region || (p + 1 < ranges_.size() && shape_of(p + 1).span.kind == SpanKind::kSplit &&
+                            shape_of(p + 1).split == st_.split_region->params))
     return std::nullopt;
   const SplitRegion r = *st_.split_region;
   const double entry_bottom = r.has_content ? r.last_baseline + r.last_descent : column_rect(*run.shape).y0;
@@ -1050,7 +1072,6 @@ void Composer::set_up() {
   ranges_ = doc::story_paragraph_ranges(story_);
   named_numbers_ = named_list_numbers(d_, story_, ranges_, same_format_, &named_levels_);
   if (story_.paras.empty() && story_.text.empty()) ranges_.clear();  // a story without paragraphs
-  shapes_.reserve(ranges_.size());
   // Only the paragraphs set get a start and a placement: a story of many
   // paragraphs overset after a few must not reserve them all.
   const std::size_t expected = std::min<std::size_t>(ranges_.size(), 4096);
@@ -1058,10 +1079,7 @@ void Composer::set_up() {
   placements_.reserve(expected);
   for (std::size_t p = 0; p < ranges_.size(); ++p) {
     // Neighbouring paragraphs mostly share one format: resolved once.
-    if (p > 0 && p < story_.paras.size() && same_format_[p]) {
-      shapes_.push_back(shapes_.back());
-      continue;
-    }
+    if (p > 0 && p < story_.paras.size() && same_format_[p]) continue;
     const doc::ResolvedParagraph r = doc::resolve_paragraph_attrs(*d_.styles, qw::at(story_.paras, p));
     KeepSettings keeps;
     keeps.keep_with_next = r.para.keep_with_next;
@@ -1069,18 +1087,24 @@ void Composer::set_up() {
     keeps.keep_all_lines = r.para.keep_all_lines;
     keeps.keep_first = r.para.keep_first;
     keeps.keep_last = r.para.keep_last;
-    shapes_.push_back({r.para.span_columns,
-                       split_params(r.para.span_columns.columns, r.para.split_inside_gutter,
-                                    r.para.split_outside_gutter),
-                       keeps, static_cast<BreakKind>(r.para.start_paragraph), r.para.space_before,
-                       r.para.space_after, r.para.grid_align});
+    const ParagraphShape shape{r.para.span_columns,
+                               split_params(r.para.span_columns.columns, r.para.split_inside_gutter,
+                                            r.para.split_outside_gutter),
+                               keeps,
+                               static_cast<BreakKind>(r.para.start_paragraph),
+                               r.para.space_before,
+                               r.para.space_after,
+                               r.para.grid_align};
+    if (shapes_.empty() || !(shapes_.back().shape == shape)) shapes_.push_back({p, shape});
   }
+  shapes_.shrink_to_fit();
 
-  flags_.assign(ranges_.size(), ParagraphFlags{});
+  flags_.clear();
   std::uint64_t spanning = 0, splitting = 0;
-  for (const ParagraphShape& s : shapes_) {
-    spanning += s.span.kind == SpanKind::kSpan;
-    splitting += s.span.kind == SpanKind::kSplit;
+  for (std::size_t i = 0; i < shapes_.size(); ++i) {
+    const std::size_t n = (i + 1 < shapes_.size() ? shapes_[i + 1].first : ranges_.size()) - shapes_[i].first;
+    spanning += shapes_[i].shape.span.kind == SpanKind::kSpan ? n : 0;
+    splitting += shapes_[i].shape.span.kind == SpanKind::kSplit ? n : 0;
   }
   balance_ = start_balance_run(spanning, splitting);
   plain_ = paragraphs_are_plain();
@@ -1177,8 +1201,15 @@ ComposedStory Composer::finish() {
   finish_frames(frames_, finishing);
   // Keep violations need keep options, which a resumed story has none of.
   if (!resume_) {
+    // Only paragraphs with lines can break a keep: those up to the last
+    // one set.
+    std::size_t set = 0;
+    for (const ComposedFrame& f : frames_)
+      for (const ComposedLine& line : f.lines) set = std::max<std::size_t>(set, line.paragraph + 1);
+    set = std::min(set, ranges_.size());
     std::vector<KeepSettings> keeps;
-    for (const ParagraphShape& s : shapes_) keeps.push_back(s.keeps);
+    keeps.reserve(set);
+    for (std::size_t p = 0; p < set; ++p) keeps.push_back(shape_of(p).keeps);
     mark_keep_violations(frames_, keeps);
   }
   // The composition is kept as long as it is shown: no spare capacity.
@@ -1206,8 +1237,9 @@ bool Composer::paragraphs_are_plain() const {
     return false;
   for (const std::optional<std::uint32_t>& n : named_numbers_)
     if (n) return false;
-  for (const ParagraphShape& s : shapes_)
-    if (s.span.kind != SpanKind::kSingle || s.keeps.keep_with_next != 0 || s.keeps.keep_lines_together) return false;
+  for (const ShapeRun& r : shapes_)
+    if (r.shape.span.kind != SpanKind::kSingle || r.shape.keeps.keep_with_next != 0 || r.shape.keeps.keep_lines_together)
+      return false;
   return true;
 }
 
@@ -1397,7 +1429,7 @@ void Composer::note_movable(const ParagraphRun& run) {
 // is changed and the paragraph is composed.
 bool Composer::place_moved_paragraph(std::size_t p) {
   if (!tail_ || p < tail_->tail || p <= resumed_at_ || p >= ranges_.size()) return false;
-  if (flags_[p].start_in_next_column || flags_[p].break_after_lines) return false;
+  if (flags_of(p).start_in_next_column || flags_of(p).break_after_lines) return false;
   const ResumePoint& r = *tail_;
   const auto old = static_cast<std::size_t>(static_cast<std::int64_t>(p) - r.paragraph_shift);
   const std::vector<ParagraphStart>& starts = r.trail->starts;
@@ -1414,7 +1446,7 @@ bool Composer::place_moved_paragraph(std::size_t p) {
     st_ = saved;
     return false;
   };
-  const ParagraphShape& shape = shapes_[p];
+  const ParagraphShape& shape = shape_of(p);
   advance(break_before(p), p);
   advance(shape.start_paragraph, p);
   open_regions(p, shape);
@@ -1451,8 +1483,8 @@ bool Composer::place_moved_paragraph(std::size_t p) {
     line.baseline = moved_baselines_[i];
     lines.push_back(std::move(line));
   }
-  flags_[p].spans = false;
-  flags_[p].splits = false;
+  flags_of(p).spans = false;
+  flags_of(p).splits = false;
   ParagraphPlacement placement;
   placement.start_frame = placement.end_frame = st_.frame;
   placement.start_column = placement.end_column = st_.column;

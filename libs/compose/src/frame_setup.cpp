@@ -54,27 +54,24 @@ std::vector<std::optional<std::uint32_t>> list_numbers(const doc::Document& docu
                                                        const std::vector<doc::ByteRange>& ranges,
                                                        const std::vector<bool>* same_format, std::size_t first,
                                                        std::size_t count, ListCounters& counters,
-                                                       std::vector<std::optional<ListCounts>>* levels = nullptr) {
+                                                       std::vector<std::optional<ListCounts>>* levels = nullptr,
+                                                       bool whole = true) {
+  // Not whole: the lists end at the last numbered paragraph, so a long
+  // story without numbers costs nothing per paragraph.
   std::vector<std::optional<std::uint32_t>> out;
-  out.reserve(count);
-  if (levels) levels->assign(count, std::nullopt);
+  if (whole) out.reserve(count);
+  if (levels) levels->clear();
   const doc::Styles& styles = *document.styles;
   // The resolved format of the paragraph at `resolved`, kept for the
   // paragraphs after it that repeat its format.
   std::optional<doc::ParaProps> para;
   std::size_t resolved = 0;
   for (std::size_t i = first; i < first + count; ++i) {
-    if (i >= ranges.size() || i >= story.paras.size() || ranges[i].first >= ranges[i].second) {
-      out.push_back(std::nullopt);
-      continue;
-    }
+    if (i >= ranges.size() || i >= story.paras.size() || ranges[i].first >= ranges[i].second) continue;
     const bool repeated = para && resolved + 1 == i && same_format && i < same_format->size() && (*same_format)[i];
     if (!repeated) para = doc::resolve_paragraph_attrs(styles, story.paras[i]).para;
     resolved = i;
-    if (para->list_type != doc::ListType::kNumbers || para->list_name.empty()) {
-      out.push_back(std::nullopt);
-      continue;
-    }
+    if (para->list_type != doc::ListType::kNumbers || para->list_name.empty()) continue;
     // A paragraph of level L counts on its level and starts the deeper
     // levels of its list again.
     const std::size_t level = doc::list_level_of_expression(para->number_expression);
@@ -96,14 +93,21 @@ std::vector<std::optional<std::uint32_t>> list_numbers(const doc::Document& docu
     counter->second = number;
     for (std::size_t deeper = level + 1; deeper <= 9; ++deeper)
       if (auto d = counters.find(level_key(para->list_name, deeper)); d != counters.end()) d->second = 0;
+    const std::size_t index = i - first;
+    out.resize(index);
+    out.push_back(number);
     if (levels) {
-      ListCounts& at = (*levels)[out.size()].emplace();
+      levels->resize(index);
+      ListCounts& at = levels->emplace_back().emplace();
       at.fill(0);
       for (std::size_t k = 1; k < level; ++k)
         if (auto c = counters.find(level_key(para->list_name, k)); c != counters.end()) at[k - 1] = c->second;
       at[level - 1] = number;
     }
-    out.push_back(number);
+  }
+  if (whole) {
+    out.resize(count);
+    if (levels) levels->resize(count);
   }
   return out;
 }
@@ -127,7 +131,7 @@ std::vector<std::optional<std::uint32_t>> named_list_numbers(const doc::Document
                                                              const std::vector<bool>& same_format,
                                                              std::vector<std::optional<ListCounts>>* levels) {
   ListCounters counters;
-  return list_numbers(document, story, ranges, &same_format, 0, ranges.size(), counters, levels);
+  return list_numbers(document, story, ranges, &same_format, 0, ranges.size(), counters, levels, false);
 }
 
 std::vector<LanguageSpan> non_english_runs(const doc::Document& document, const doc::Story& story,

@@ -42,7 +42,8 @@ std::vector<std::optional<std::uint32_t>> named_list_numbers(const doc::Document
 // The same from the story's paragraph ranges and, per paragraph, whether
 // its format is that of the paragraph before (a repeated format is
 // resolved once). With `levels`, also per numbered paragraph the numbers
-// of its list's levels down to its own (the deeper ones 0).
+// of its list's levels down to its own (the deeper ones 0). Both lists end
+// at the last numbered paragraph: the paragraphs past them have no number.
 std::vector<std::optional<std::uint32_t>> named_list_numbers(const doc::Document& document, const doc::Story& story,
                                                              const std::vector<doc::ByteRange>& ranges,
                                                              const std::vector<bool>& same_format,

@@ -81,7 +81,9 @@ TEST(ListNumbers, NamedListsCountedOverTheDocument) {
   for (const doc::Story* s : {&story, &runs}) {
     std::vector<bool> same(s->paras.size(), false);
     for (std::size_t i = 1; i < s->paras.size(); ++i) same[i] = s->paras[i] == s->paras[i - 1];
-    EXPECT_EQ(named_list_numbers(d, *s, doc::story_paragraph_ranges(*s), same), named_list_numbers(d, *s)) << s->id;
+    Numbers repeated = named_list_numbers(d, *s, doc::story_paragraph_ranges(*s), same);
+    repeated.resize(s->paras.size());  // it ends at the last numbered paragraph
+    EXPECT_EQ(repeated, named_list_numbers(d, *s)) << s->id;
   }
   EXPECT_EQ(named_list_numbers(d, runs), (Numbers{1, 2, 3, std::nullopt, 4, std::nullopt, std::nullopt}));  // not in the document
 
