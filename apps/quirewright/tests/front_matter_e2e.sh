@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The desktop program's front matter end to end, under the test X server:
+# the start page with no document (a real click on the sample opens it),
 # help.about opening the About box, its licences page reached and "Copy
 # all" pressed by real X clicks at the places ui.inspect gives, the
 # clipboard read back with xclip, the same in Arabic, and three frames of
@@ -41,13 +42,31 @@ click() {
   sleep 0.5
 }
 
-# --- help.about, the licences and Copy all -----------------------------------
+# --- the start page and a real click on the sample ----------------------------
 OM_NO_SPLASH=1 start english
 wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
 for _ in $(seq 1 50); do
-  [ -n "$(app --method ui.inspect | jq -r '.window[0] // empty')" ] && break
+  [ -n "$(widget welcome.file.newSample)" ] && break
   sleep 0.1
 done
+for name in welcome.app.newDocumentDialog welcome.app.openDialog welcome.file.newSample welcome.help.discord \
+  welcome.preset.Letter welcome.preset.Postcard; do
+  [ -n "$(widget "$name")" ] || fail "the start page has no $name: $(jq -c '.widgets | keys' "$t/inspect.json")"
+done
+[ "$(jq '.documents | length' "$t/inspect.json")" = 0 ] || fail "a document is open at the start"
+shot start-page
+ok "with no document the start page shows New, Open, the sample and the print presets"
+click welcome.file.newSample
+for _ in $(seq 1 50); do
+  [ "$(app --method ui.inspect | jq '.documents | length')" = 1 ] && break
+  sleep 0.1
+done
+[ "$(app --method ui.inspect | jq -r '.documents[0].title')" = "Quarterly — Spring Issue" ] ||
+  fail "the click on the sample: $(app --method ui.inspect | jq -c .documents)"
+app document.inspect >/dev/null || fail "document.inspect after the click"
+ok "an xdotool click on the sample opens it"
+
+# --- help.about, the licences and Copy all -----------------------------------
 [ "$(app help.about '{}')" = true ] || fail "help.about"
 sleep 2.2  # the mark's reveal
 [ "$(app --method ui.inspect | jq '.ui.about')" = true ] || fail "ui.inspect does not show the About box"

@@ -230,7 +230,7 @@ TEST(WelcomeScreen, InTheFivePalettesAndInArabic) {
     keep(*shot, std::string("welcome-") + names[k]);
     const UiPalette palette = build_ui_palette(static_cast<Brightness>(k));
     const std::uint8_t* fill = pixel(*shot, 1090, 690);
-    EXPECT_EQ(IM_COL32(fill[0], fill[1], fill[2], 255), palette[16]) << names[k];
+    EXPECT_EQ(IM_COL32(fill[0], fill[1], fill[2], 255), palette[kPaletteFaint]) << names[k];
     // The heading, 28 points high, 48 points in from the top left.
     EXPECT_GT(inked(*shot, 47, 47, 500, 80), 400) << names[k];
     EXPECT_LT(inked(*shot, 600, 47, 1040, 80), 10) << names[k] << ": nothing right of the heading";

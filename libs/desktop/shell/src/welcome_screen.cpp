@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
+#include "qw/desktop/shell/brand_mark.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/interface_drawing.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/doc/new_document.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/geom/units.hpp"
 #include "qw/uikit/painter.hpp"
 #include "qw/uikit/text.hpp"
 #include "qw/uikit/window.hpp"
@@ -16,8 +19,11 @@ namespace qw::desktop {
 
 namespace {
 
-constexpr float kBodySize = 11;
-constexpr float kCardWidth = 132, kCardHeight = 112, kCardGap = 12;
+constexpr float kActionTextSize = 14, kActionMinHeight = 32, kActionRadius = 16;
+constexpr float kCardColumn = 760, kCardMargin = 14, kCardRadius = 10, kMarkSide = 44;
+const ImVec2 kSupportSize{190, 38};
+const ImVec2 kPresetSize{120, 150};
+constexpr float kPresetGap = 12;
 
 struct Shaped {
   std::shared_ptr<const uikit::TextLayout> layout;
@@ -26,8 +32,10 @@ struct Shaped {
   float height() const { return layout ? layout->height : size; }
 };
 
-Shaped shape(uikit::Window& window, std::string_view text, std::string_view family, float size) {
-  auto layout = window.layout_cached(uikit::LayoutJob{std::string(text), interface_family(family, text), size});
+Shaped shape(uikit::Window& window, std::string_view text, std::string_view family, float size, float wrap = 0) {
+  uikit::LayoutJob job{std::string(text), interface_family(family, text), size};
+  job.wrap_width = wrap;
+  auto layout = window.layout_cached(job);
   return Shaped{layout ? *layout : nullptr, size};
 }
 
@@ -45,18 +53,25 @@ float draw_line(uikit::Window& window, ImDrawList* dl, const UiRegion& area, flo
   return s.height();
 }
 
-// A button with a shaped caption at a place of its own; true when clicked.
+struct ButtonLook {
+  ImU32 fill = 0, hover = 0, text = 0, outline = 0;
+  float radius = 4;
+};
+
+// A button with a shaped caption at a place of its own, its rectangle
+// named "welcome.ID" for ui.inspect; true when clicked.
 bool caption_button(uikit::Window& window, std::string_view id, const Shaped& caption, ImVec2 at, ImVec2 size,
-                    ImU32 fill, ImU32 hover, ImU32 text, ImU32 outline) {
+                    const ButtonLook& look) {
   ImGui::SetCursorScreenPos(at);
   const std::string widget = "##" + std::string(id);
   const bool clicked = ImGui::InvisibleButton(widget.c_str(), size);
-  ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 hi(at.x + size.x, at.y + size.y);
-  dl->AddRectFilled(at, hi, ImGui::IsItemHovered() ? hover : fill, 4.0f);
-  if (outline) dl->AddRect(at, hi, outline, 4.0f);
+  record_widget_rect(window.widget_store(), "welcome." + std::string(id), at, hi);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(at, hi, ImGui::IsItemHovered() ? look.hover : look.fill, look.radius);
+  if (look.outline) dl->AddRect(at, hi, look.outline, look.radius);
   draw(window, dl, caption, ImVec2(at.x + (size.x - caption.width()) / 2, at.y + (size.y - caption.height()) / 2),
-       text);
+       look.text);
   return clicked;
 }
 
@@ -88,12 +103,13 @@ float start_row(AppState& state, uikit::Window& window, const UiRegion& area, fl
                                         {"Open sample magazine", "file.newSample"}};
   std::vector<Shaped> captions;
   std::vector<float> widths;
+  float height = kActionMinHeight;
   for (const Action& a : kActions) {
     const std::string label = "  " + std::string(translate_ui_text(state.ui.language, a.label)) + "  ";
-    captions.push_back(shape(window, label, "proportional", kBodySize + 1));
+    captions.push_back(shape(window, label, "proportional", kActionTextSize));
     widths.push_back(captions.back().width() + 16);
+    height = std::max(height, captions.back().height() + 8);
   }
-  const float height = 30;
   const std::vector<float> xs = row_positions(widths, 8, area.min.x, area.max.x, rtl);
   std::optional<std::string_view> run;
   for (std::size_t i = 0; i < std::size(kActions); ++i) {
@@ -101,93 +117,145 @@ float start_row(AppState& state, uikit::Window& window, const UiRegion& area, fl
     const ImU32 fill = primary ? p[kPaletteAccent] : p[kPalettePanel];
     const ImU32 hover = primary ? mix(p[kPaletteAccent], IM_COL32_WHITE, 0.15f) : p[kPaletteHover];
     const ImU32 text = primary ? text_on(p[kPaletteAccent]) : p[kPaletteStrongText];
-    if (caption_button(window, kActions[i].command, captions[i], ImVec2(xs[i], y), ImVec2(widths[i], height), fill,
-                       hover, text, primary ? 0 : p[kPaletteWidgetOutline]))
+    if (caption_button(window, kActions[i].command, captions[i], ImVec2(xs[i], y), ImVec2(widths[i], height),
+                       ButtonLook{fill, hover, text, primary ? 0 : p[kPaletteWidgetOutline], kActionRadius}))
       run = kActions[i].command;
   }
   if (run) (void)run_command_from_gui(state, *run, json::Value::empty_object());
   return height;
 }
 
-// The framed card with the maker's community and support pages.
+// Opens one of the maker's pages: the interface's own help action when one
+// answers it, else the address "app.links" gives under `key`.
+void open_help_page(AppState& state, std::string_view action, std::string_view key) {
+  if (state.services.interface_command) {
+    if (InterfaceCommandAnswer answer = state.services.interface_command(state, action, json::Value::empty_object())) {
+      if (!*answer) state.status = answer->error();
+      return;
+    }
+  }
+  CommandOutcome links = run_command_from_gui(state, "app.links", json::Value::empty_object());
+  if (links)
+    if (std::optional<std::string_view> url = (*links)[key].get_string()) queue_web_address(state, std::string(*url));
+}
+
+std::string help_address(AppState& state, std::string_view key) {
+  engine::CommandResult links = engine::execute_command(state.engine, "app.links", json::Value::empty_object());
+  if (!links) return {};
+  return std::string((*links)[key].get_string().value_or(""));
+}
+
+// The framed card with the maker's community: the mark, a heading, a line
+// of text and two links in a column, and the support button.
 float community_card(AppState& state, uikit::Window& window, const UiRegion& area, float y, const UiPalette& p,
                      bool rtl) {
   const std::string_view language = state.ui.language;
-  const float width = std::min(area.width(), 560.0f);
+  const float width = std::min(area.width(), kCardColumn + 2 * kCardMargin);
   const float x0 = rtl ? area.max.x - width : area.min.x;
-  const UiRegion card{ImVec2(x0, y), ImVec2(x0 + width, y + 112)};
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled(card.min, card.max, p[kPalettePanel], 8.0f);
-  dl->AddRect(card.min, card.max, p[kPaletteBorder], 8.0f);
-  const UiRegion inner{ImVec2(card.min.x + 16, card.min.y + 14), ImVec2(card.max.x - 16, card.max.y - 14)};
-  float at = inner.min.y;
-  at += draw_line(window, dl, inner, at, translate_ui_text(language, "Community and support"), "semibold", 15,
-                  p[kPaletteStrongText], rtl) + 4;
-  at += draw_line(window, dl, inner, at,
-                  translate_ui_text(language, "Share layouts, ask questions and follow what's new with other users."),
-                  "proportional", kBodySize, p[kPaletteWeakText], rtl) + 12;
+  const UiRegion inner{ImVec2(x0 + kCardMargin, y + kCardMargin), ImVec2(x0 + width - kCardMargin, y + kCardMargin)};
+  const float text_width = std::max(inner.width() - 206, 120.0f);
+
+  const Shaped heading =
+      shape(window, translate_ui_text(language, "Join the Omvex community"), "semibold", 14, text_width);
+  const Shaped body = shape(window, translate_ui_text(language, "Get help, share your layouts and shape what we build next."),
+                            "proportional", 12, text_width);
   struct Link {
-    std::string_view label, key;
+    std::string_view label, action, key;
   };
-  static constexpr Link kLinks[] = {{"Join the community", "discord"}, {"Get support", "issues"}};
-  std::vector<Shaped> captions;
-  std::vector<float> widths;
-  for (const Link& l : kLinks) {
-    captions.push_back(shape(window, translate_ui_text(language, l.label), "proportional", kBodySize));
-    widths.push_back(captions.back().width() + 24);
+  const std::string domain = [&] {
+    std::string site = help_address(state, "website");
+    for (std::string_view scheme : {"https://", "http://"})
+      if (site.starts_with(scheme)) site.erase(0, scheme.size());
+    while (!site.empty() && site.back() == '/') site.pop_back();
+    return site;
+  }();
+  const Link links[] = {{"Omvex Rodove page", "help.appPage", "appPage"}, {domain, "help.website", "website"}};
+  const Shaped support = shape(window, translate_ui_text(language, "Omvex support"), "proportional", 12);
+  std::vector<Shaped> link_texts;
+  std::vector<float> link_widths;
+  for (const Link& l : links) {
+    link_texts.push_back(shape(window, l.label, "proportional", 12));
+    link_widths.push_back(link_texts.back().width());
   }
-  const std::vector<float> xs = row_positions(widths, 8, inner.min.x, inner.max.x, rtl);
-  for (std::size_t i = 0; i < std::size(kLinks); ++i)
-    if (caption_button(window, kLinks[i].key, captions[i], ImVec2(xs[i], at), ImVec2(widths[i], 26), p[kPaletteDeep],
-                       p[kPaletteHover], p[kPaletteLink], p[kPaletteWidgetOutline])) {
-      // The addresses are the engine's, as "app.links" reports them.
-      CommandOutcome links = run_command_from_gui(state, "app.links", json::Value::empty_object());
-      if (links)
-        if (std::optional<std::string_view> url = (*links)[kLinks[i].key].get_string())
-          queue_web_address(state, std::string(*url));
+  const float link_height = link_texts.front().height();
+  const float column_height = heading.height() + body.height() + 4 + link_height;
+  const float row_height = std::max({kMarkSide, column_height, kSupportSize.y});
+  const UiRegion card{ImVec2(x0, y), ImVec2(x0 + width, y + row_height + 2 * kCardMargin)};
+
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(card.min, card.max, p[kPalettePanel], kCardRadius);
+
+  // The row: mark, 8 points, the text column, then the button, mirrored
+  // for a right-to-left language.
+  const std::vector<float> xs = row_positions({kMarkSide, text_width, kSupportSize.x}, 8, inner.min.x, inner.max.x, rtl);
+  const float mid = inner.min.y + row_height / 2;
+  paint_brand_mark_in_rect(dl, ImVec2(xs[0], mid - kMarkSide / 2), ImVec2(xs[0] + kMarkSide, mid + kMarkSide / 2),
+                           mark_style(p));
+
+  float at = mid - column_height / 2;
+  auto column_x = [&](const Shaped& s) { return rtl ? xs[1] + text_width - s.width() : xs[1]; };
+  draw(window, dl, heading, ImVec2(column_x(heading), at), p[kPaletteStrongText]);
+  at += heading.height();
+  draw(window, dl, body, ImVec2(column_x(body), at), p[kPaletteWeakText]);
+  at += body.height() + 4;
+  // Each link is followed by 8 points.
+  std::vector<float> spaced;
+  for (float w : link_widths) spaced.push_back(w + 8);
+  const std::vector<float> lx = row_positions(spaced, 0, xs[1], xs[1] + text_width, rtl);
+  for (std::size_t i = 0; i < std::size(links); ++i) {
+    const float left = rtl ? lx[i] + 8 : lx[i];
+    ImGui::SetCursorScreenPos(ImVec2(left, at));
+    const std::string id = "##link." + std::string(links[i].action);
+    const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(std::max(link_widths[i], 1.0f), link_height));
+    record_widget_rect(window.widget_store(), "welcome." + std::string(links[i].action), ImVec2(left, at),
+                       ImVec2(left + link_widths[i], at + link_height));
+    if (ImGui::IsItemHovered()) {
+      const std::string address = help_address(state, links[i].key);
+      if (!address.empty()) ImGui::SetTooltip("%s", address.c_str());
     }
+    draw(window, dl, link_texts[i], ImVec2(left, at), p[kPaletteLink]);
+    if (clicked) open_help_page(state, links[i].action, links[i].key);
+  }
+
+  if (caption_button(window, "help.discord", support, ImVec2(xs[2], mid - kSupportSize.y / 2), kSupportSize,
+                     ButtonLook{p[kPaletteDeep], p[kPaletteHover], p[kPaletteStrongText], p[kPaletteWidgetOutline], 4}))
+    open_help_page(state, "help.discord", "discord");
   return card.max.y - y;
 }
 
-// One card per new-document preset, in rows that wrap.
+// One card per print preset, in rows that wrap.
 void preset_cards(AppState& state, uikit::Window& window, const UiRegion& area, float y, const UiPalette& p,
                   bool rtl) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const auto per_row = std::max<std::size_t>(
-      1, static_cast<std::size_t>((area.width() + kCardGap) / (kCardWidth + kCardGap)));
+      1, static_cast<std::size_t>((area.width() + kPresetGap) / (kPresetSize.x + kPresetGap)));
   std::optional<std::string_view> picked;
-  for (std::size_t i = 0; i < doc::kPagePresets.size(); ++i) {
-    const doc::PagePreset& preset = doc::kPagePresets[i];
-    const std::size_t column = i % per_row, row = i / per_row;
-    const float step = kCardWidth + kCardGap;
-    const float x = rtl ? area.max.x - kCardWidth - static_cast<float>(column) * step
+  std::size_t shown = 0;
+  for (const doc::PagePreset& preset : doc::kPagePresets) {
+    if (preset.intent != doc::Intent::kPrint) continue;
+    const std::size_t column = shown % per_row, row = shown / per_row;
+    ++shown;
+    const float step = kPresetSize.x + kPresetGap;
+    const float x = rtl ? area.max.x - kPresetSize.x - static_cast<float>(column) * step
                         : area.min.x + static_cast<float>(column) * step;
-    const ImVec2 lo(x, y + static_cast<float>(row) * (kCardHeight + kCardGap));
-    const ImVec2 hi(lo.x + kCardWidth, lo.y + kCardHeight);
+    const ImVec2 lo(x, y + static_cast<float>(row) * (kPresetSize.y + kPresetGap));
+    const ImVec2 hi(lo.x + kPresetSize.x, lo.y + kPresetSize.y);
     ImGui::SetCursorScreenPos(lo);
-    const std::string id = fmt::format("##preset{}", i);
-    if (ImGui::InvisibleButton(id.c_str(), ImVec2(kCardWidth, kCardHeight))) picked = preset.name;
+    const std::string id = "##preset." + std::string(preset.name);
+    if (ImGui::InvisibleButton(id.c_str(), kPresetSize)) picked = preset.name;
+    record_widget_rect(window.widget_store(), "welcome.preset." + std::string(preset.name), lo, hi);
     dl->AddRectFilled(lo, hi, ImGui::IsItemHovered() ? p[kPaletteHover] : p[kPalettePanel], 6.0f);
-    // The page's proportions, in the card's upper part.
-    const float box = 52, scale = box / static_cast<float>(std::max(preset.width, preset.height));
-    const float pw = static_cast<float>(preset.width) * scale, ph = static_cast<float>(preset.height) * scale;
-    const ImVec2 page(lo.x + (kCardWidth - pw) / 2, lo.y + 10 + (box - ph) / 2);
-    dl->AddRectFilled(page, ImVec2(page.x + pw, page.y + ph), IM_COL32_WHITE);
-    dl->AddRect(page, ImVec2(page.x + pw, page.y + ph), p[kPaletteWeakText]);
-    const Shaped name = shape(window, translate_ui_text(state.ui.language, preset.name), "semibold", kBodySize);
+    const ImVec2 thumb = preset_thumbnail(preset.width, preset.height);
+    const ImVec2 centre(lo.x + kPresetSize.x / 2, lo.y + kPresetSize.y / 2 - 14);
+    dl->AddRectFilled(ImVec2(centre.x - thumb.x / 2, centre.y - thumb.y / 2),
+                      ImVec2(centre.x + thumb.x / 2, centre.y + thumb.y / 2), IM_COL32(245, 245, 245, 255));
+    const Shaped name = shape(window, translate_ui_text(state.ui.language, preset.name), "semibold", 12);
     const Shaped size = shape(window, preset_size_label(preset.width, preset.height, preset.unit), "proportional", 10);
-    draw(window, dl, name, ImVec2(lo.x + (kCardWidth - name.width()) / 2, lo.y + 70), p[kPaletteStrongText]);
-    draw(window, dl, size, ImVec2(lo.x + (kCardWidth - size.width()) / 2, lo.y + 88), p[kPaletteWeakText]);
+    draw(window, dl, name, ImVec2(centre.x - name.width() / 2, hi.y - 26 - name.height() / 2), p[kPaletteStrongText]);
+    draw(window, dl, size, ImVec2(centre.x - size.width() / 2, hi.y - 11 - size.height() / 2), p[kPaletteWeakText]);
   }
   if (picked)
     (void)run_command_from_gui(state, "file.new", json::Value::object({{"preset", std::string(*picked)}}));
-}
-
-std::string trimmed_number(double v) {
-  std::string s = fmt::format("{:.2f}", v);
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s;
 }
 
 }  // namespace
@@ -216,15 +284,13 @@ std::vector<float> row_positions(const std::vector<float>& widths, float gap, fl
 }
 
 std::string preset_size_label(double width, double height, geom::Unit unit) {
-  switch (unit) {
-    case geom::Unit::kMillimeters:
-      return trimmed_number(std::round(width / 72 * 25.4)) + " \u00d7 " + trimmed_number(std::round(height / 72 * 25.4)) +
-             " mm";
-    case geom::Unit::kPixels:
-      return trimmed_number(width) + " \u00d7 " + trimmed_number(height) + " px";
-    default:
-      return trimmed_number(width / 72) + " \u00d7 " + trimmed_number(height / 72) + " in";
-  }
+  return geom::format_length(unit, 3, width) + " \u00d7 " + geom::format_length(unit, 3, height);
+}
+
+ImVec2 preset_thumbnail(double width, double height) {
+  const double longer = std::max(width, height);
+  if (!(longer > 0) || !std::isfinite(longer)) return ImVec2(0, 0);
+  return ImVec2(static_cast<float>(80 * width / longer), static_cast<float>(80 * height / longer));
 }
 
 void show_welcome_host(AppState& state, uikit::Window& window, UiRegion& region, const UiPalette& palette) {
@@ -232,7 +298,7 @@ void show_welcome_host(AppState& state, uikit::Window& window, UiRegion& region,
   ImGui::SetNextWindowSize(ImVec2(region.width(), region.height()));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, palette[16]);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, palette[kPaletteFaint]);
   ImGui::Begin("##welcome", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);

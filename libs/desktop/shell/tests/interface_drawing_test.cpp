@@ -2,9 +2,12 @@
 // mode and the hidden panels, the central area's welcome screen, the second
 // document window, the queued web addresses, and the welcome screen's rows
 // and preset labels.
+#include <algorithm>
+
 #include "qw/desktop/shell/frame_update.hpp"
 #include "qw/desktop/shell/interface_drawing.hpp"
 #include "qw/desktop/shell/welcome_screen.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
 #include "shell_test_support.hpp"
 
@@ -116,6 +119,48 @@ TEST_F(DrawFixture, WithoutADocumentTheWelcomeScreenStandsInForTheCanvasAndNoSec
   EXPECT_EQ(state.window_in_use, 0);
 }
 
+TEST_F(DrawFixture, TheWelcomeScreenCardsAreThePrintPresetsInOrderAndItsButtonsRunTheirCommands) {
+  window = nullptr;
+  uikit::WindowOptions o;
+  o.width = 1440;
+  o.height = 900;
+  o.offscreen = true;
+  window = std::move(uikit::Window::open(o).value());
+  (void)frame();
+  (void)frame();
+  const char* print[] = {"Letter", "Legal", "Tabloid", "Letter - Half", "A3", "A4",
+                         "A5", "A6", "B5", "Business Card", "Postcard"};
+  std::optional<WidgetRect> last;
+  for (const char* name : print) {
+    std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), std::string("welcome.preset.") + name);
+    ASSERT_TRUE(r) << name;
+    EXPECT_NEAR(r->max.x - r->min.x, 120, 0.01) << name;
+    EXPECT_NEAR(r->max.y - r->min.y, 150, 0.01) << name;
+    if (last) {
+      EXPECT_TRUE(r->min.y > last->min.y || (r->min.y == last->min.y && r->min.x > last->min.x)) << name;
+    }
+    last = r;
+  }
+  for (const auto& [name, rect] : recent_widget_rects(window->widget_store()))
+    EXPECT_FALSE(name.starts_with("welcome.preset.Web") || name.starts_with("welcome.preset.Mobile") ||
+                 name.starts_with("welcome.preset.Tablet"))
+        << name;
+  for (const char* name : {"welcome.app.newDocumentDialog", "welcome.app.openDialog", "welcome.help.appPage",
+                           "welcome.help.website", "welcome.help.discord"})
+    EXPECT_TRUE(find_widget_rect(window->widget_store(), name)) << name;
+
+  // A click on the sample button opens the sample magazine in place of the
+  // welcome screen.
+  std::optional<WidgetRect> sample = find_widget_rect(window->widget_store(), "welcome.file.newSample");
+  ASSERT_TRUE(sample);
+  const float x = (sample->min.x + sample->max.x) / 2, y = (sample->min.y + sample->max.y) / 2;
+  window->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y), uikit::mouse_release(x, y)});
+  for (int i = 0; i < 4 && state.engine.slots.empty(); ++i) (void)frame();
+  ASSERT_EQ(state.engine.slots.size(), 1u);
+  const std::vector<std::string> parts = frame();
+  EXPECT_NE(std::find(parts.begin(), parts.end(), "canvas"), parts.end());
+}
+
 TEST_F(DrawFixture, ASecondWindowToReturnToSwitchesTheCanvasStateForTheNextFrame) {
   open_document(state, document(1));
   state.second_window_shown = true;
@@ -162,11 +207,19 @@ TEST(WelcomeScreen, RowsRunRightToLeftForArabicAndPresetsAreLabelledInTheirUnits
     double w, h;
     geom::Unit unit;
     std::string_view label;
-  } cases[] = {{612, 792, geom::Unit::kInches, "8.5 \u00d7 11 in"},
-               {595.276, 841.89, geom::Unit::kMillimeters, "210 \u00d7 297 mm"},
-               {1920, 1080, geom::Unit::kPixels, "1920 \u00d7 1080 px"},
-               {396, 612, geom::Unit::kPicas, "5.5 \u00d7 8.5 in"}};
-  for (const Case& c : cases) EXPECT_EQ(preset_size_label(c.w, c.h, c.unit), c.label);
+  } cases[] = {{612, 792, geom::Unit::kPicas, "51p0 \u00d7 66p0"},
+               {595.2755905511812, 841.8897637795277, geom::Unit::kMillimeters, "210 mm \u00d7 297 mm"},
+               {1920, 1080, geom::Unit::kPixels, "1920 px \u00d7 1080 px"},
+               {252, 144, geom::Unit::kPicas, "21p0 \u00d7 12p0"},
+               {396.5, 612, geom::Unit::kPicas, "33p0.5 \u00d7 51p0"}};
+  for (const Case& c : cases) EXPECT_EQ(preset_size_label(c.w, c.h, c.unit), c.label) << c.label;
+
+  // The page picture keeps the preset's proportions, its longer side 80.
+  EXPECT_NEAR(preset_thumbnail(612, 792).x, 61.82, 0.01);
+  EXPECT_EQ(preset_thumbnail(612, 792).y, 80);
+  EXPECT_EQ(preset_thumbnail(252, 144).x, 80);
+  EXPECT_NEAR(preset_thumbnail(252, 144).y, 45.71, 0.01);
+  EXPECT_EQ(preset_thumbnail(0, 0).x, 0);
 
   EXPECT_EQ(interface_family("semibold", "Welcome"), "semibold");
   EXPECT_EQ(interface_family("semibold", "\u0645\u0631\u062d\u0628\u064b\u0627"), "arabic-semibold");

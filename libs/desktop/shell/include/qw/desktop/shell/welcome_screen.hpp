@@ -1,10 +1,11 @@
 #pragma once
 // The welcome screen the central area shows while no document is active:
 // a heading and tagline, the start buttons (new file, open, the sample
-// magazine), a card with the maker's community and support pages, and one
-// card per new-document preset. Every text is translated into the
-// interface language and laid out through the shaped text, so right-to-left
-// languages read correctly; the rows run right to left for them.
+// magazine), a card inviting the user to the maker's community (the mark,
+// two links and the support button), and one card per print preset. Every
+// text is translated into the interface language and laid out through the
+// shaped text, so right-to-left languages read correctly; the rows run
+// right to left for them.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,17 +24,20 @@ namespace qw::desktop {
 
 inline constexpr float kWelcomeInset = 48;
 
-// Fills the region with the palette's background and lays the welcome
-// screen out 48 points inside every edge.
+// Fills the region with the palette's faint background and lays the
+// welcome screen out 48 points inside every edge.
 void show_welcome_host(AppState& state, uikit::Window& window, UiRegion& region, const UiPalette& palette);
 
 // The screen's content, top to bottom, inside `area`.
 void show_welcome_screen(AppState& state, uikit::Window& window, const UiRegion& area, const UiPalette& palette);
 
-// A preset card's label: its width and height in the preset's own unit
-// (inches for the pica presets), "8.5 × 11 in", "210 × 297 mm",
-// "1920 × 1080 px".
+// A preset card's size text: its width and height each written in the
+// preset's own unit with up to three decimals, "51p0 × 66p0",
+// "210 mm × 297 mm".
 std::string preset_size_label(double width_points, double height_points, geom::Unit unit);
+// A preset card's page picture: the preset's proportions with the longer
+// side 80 points (nothing for a size that is not positive and finite).
+ImVec2 preset_thumbnail(double width_points, double height_points);
 
 // The left edges of a row of items `widths` wide with `gap` between them,
 // from `min_x` rightwards, or from `max_x` leftwards for a right-to-left row.
