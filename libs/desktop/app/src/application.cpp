@@ -15,6 +15,7 @@
 #include "qw/desktop/actions/menu_bar.hpp"
 #include "qw/desktop/widgets/chrome.hpp"
 #include "qw/desktop/widgets/control_bar.hpp"
+#include "qw/desktop/widgets/task_bar.hpp"
 #include "qw/desktop/widgets/tools_panel.hpp"
 #include "qw/desktop/app/config_files.hpp"
 #include "qw/desktop/app/file_choosers.hpp"
@@ -168,6 +169,7 @@ void install_interface_slots(AppState& state) {
   slots.document_tabs = bar_slot(show_document_tabs);
   slots.canvas = [](AppState& s, uikit::Window& w, UiRegion& region) {
     show_canvas(s, w, ScreenRect{region.min.x, region.min.y, region.max.x, region.max.y});
+    show_task_bar_over_canvas(s, w);
   };
   slots.dialog = show_basic_dialog;
   slots.about = [](AppState& s, uikit::Window& w) {

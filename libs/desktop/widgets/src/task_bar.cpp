@@ -8,6 +8,10 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/views.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/engine/tool.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
@@ -371,6 +375,47 @@ void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selecti
     ImGui::PopStyleVar(4);
   }
   ImGui::End();
+}
+
+std::optional<ImRect> selection_screen_rect(const AppState& state) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  const CanvasView* view = active_view(state);
+  if (!slot || !view || !state.canvas_rect || slot->selection.items.empty()) return std::nullopt;
+  const doc::Document& d = *slot->document;
+  const ViewTransform t = make_view_transform(*view, *state.canvas_rect);
+  const std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
+  std::optional<ImRect> out;
+  for (std::uint64_t raw : slot->selection.items) {
+    const ItemId id(raw);
+    std::optional<doc::ItemRef> item = doc::item_by_id(d, id);
+    std::optional<doc::ItemLocation> loc = doc::locate_item_by_id(d, id);
+    if (!item || !loc) continue;
+    auto placed = std::find_if(layout.begin(), layout.end(),
+                               [&](const engine::SpreadPlacement& p) { return p.spread == loc->spread; });
+    if (placed == layout.end()) continue;
+    const Box b =
+        doc::item_bounds(**item).transformed(doc::item_parent_transform(d, *loc)).transformed(placed->transform);
+    for (Point corner : {Point{b.x0, b.y0}, Point{b.x1, b.y0}, Point{b.x0, b.y1}, Point{b.x1, b.y1}}) {
+      const ScreenPoint s = canvas_to_screen_point(t, corner);
+      if (!out)
+        out = ImRect(ImVec2(s.x, s.y), ImVec2(s.x, s.y));
+      else
+        out->Add(ImVec2(s.x, s.y));
+    }
+  }
+  return out;
+}
+
+void show_task_bar_over_canvas(AppState& state, uikit::Window& window) {
+  if (!state.canvas_rect) return;
+  const ScreenRect& c = *state.canvas_rect;
+  const ImRect canvas(ImVec2(c.x0, c.y0), ImVec2(c.x1, c.y1));
+  std::optional<ImRect> selection = selection_screen_rect(state);
+  if (!selection || !selection->Overlaps(canvas)) {
+    state.transients.task_bar_shown_at.reset();
+    return;
+  }
+  show_task_bar(state, window, *selection, canvas);
 }
 
 }  // namespace qw::desktop

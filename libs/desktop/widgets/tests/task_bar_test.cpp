@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/task_bar.hpp"
 #include "qw/tools/tools.hpp"
@@ -44,6 +45,23 @@ TEST(TaskBar, Placement) {
   const std::array<float, 2> pin = task_bar_drag_pin(ImVec2(350, 314), ImVec2(-1000, 5), 300, canvas);
   EXPECT_FLOAT_EQ(pin[0], 8);
   EXPECT_FLOAT_EQ(pin[1], 269);
+}
+
+TEST(TaskBar, TheSelectionOnScreen) {
+  AppState state = new_app_state(tools::make_engine(), {});
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  EXPECT_FALSE(selection_screen_rect(state));
+  ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({100, 100, 200, 150})}})));
+  state.canvas_rect = ScreenRect{50, 40, 1050, 840};
+  *active_view_mut(state) = CanvasView{{0, 0}, 2.0, 0, true};
+  // A new document's first spread is one right page at the spine: its page
+  // points are canvas points.
+  std::optional<ImRect> r = selection_screen_rect(state);
+  ASSERT_TRUE(r);
+  EXPECT_FLOAT_EQ(r->Min.x, 50 + 200);
+  EXPECT_FLOAT_EQ(r->Min.y, 40 + 200);
+  EXPECT_FLOAT_EQ(r->Max.x, 50 + 400);
+  EXPECT_FLOAT_EQ(r->Max.y, 40 + 300);
 }
 
 TEST(TaskBar, DraggingTheGripPinsTheBar) {

@@ -30,6 +30,12 @@ ImVec2 task_bar_position(const ImRect& selection, const ImRect& canvas, float wi
 // position: kept 8 inside the canvas, as an offset from its corner.
 std::array<float, 2> task_bar_drag_pin(ImVec2 position, ImVec2 delta, float width, const ImRect& canvas);
 
+// The selection's bounds on screen in the active view, none without a
+// selection, a view or a canvas rectangle.
+std::optional<ImRect> selection_screen_rect(const AppState& state);
+// The bar for the active view, when the selection lies on its canvas.
+void show_task_bar_over_canvas(AppState& state, uikit::Window& window);
+
 // Draws the bar for the view being drawn (`view` 0 or 1, `focused` whether
 // it is the focused one), or nothing when it is hidden, the pointer is
 // pressed on the canvas, or nothing is selected.
