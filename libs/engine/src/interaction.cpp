@@ -21,6 +21,42 @@ std::optional<PointerPhase> pointer_phase_from_name(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<Mods> mods_from_json(const json::Value& value) {
+  Mods mods;
+  bool* fields[] = {&mods.shift, &mods.alt, &mods.cmd, &mods.ctrl, &mods.space};
+  static constexpr std::string_view kNames[] = {"shift", "alt", "cmd", "ctrl", "space"};
+  if (value.is_object()) {
+    for (std::size_t i = 0; i < 5; ++i) {
+      const json::Value* member = value.find(kNames[i]);
+      if (!member) continue;
+      if (!member->is_bool()) return std::nullopt;
+      *fields[i] = *member->get_bool();
+    }
+    return mods;
+  }
+  if (const json::Array* array = value.as_array()) {
+    if (array->size() > 5) return std::nullopt;
+    for (std::size_t i = 0; i < array->size(); ++i) {
+      if (!(*array)[i].is_bool()) return std::nullopt;
+      *fields[i] = *(*array)[i].get_bool();
+    }
+    return mods;
+  }
+  return std::nullopt;
+}
+
+std::string_view cursor_kind_name(CursorKind kind) {
+  static constexpr std::string_view kNames[] = {
+      "Arrow",     "DirectArrow",  "Move",         "Crosshair",    "ResizeHorizontal", "ResizeVertical",
+      "ResizeNwSe", "ResizeNeSw",  "Rotate",       "Draw",         "PenAdd",           "PenDelete",
+      "PenClose",  "PenContinue",  "ConvertPoint", "ResizeColumn", "Text",             "Grab",
+      "Grabbing",  "ZoomIn",       "ZoomOut",      "Eyedropper",   "ThreadLoaded",     "ThreadLink",
+      "ThreadUnlink", "PlaceLoaded", "NotAllowed",
+  };
+  auto i = static_cast<std::size_t>(kind);
+  return i < std::size(kNames) ? kNames[i] : std::string_view("Arrow");
+}
+
 std::optional<ToolContext> make_tool_context(const Engine& engine, const ToolView& view) {
   const DocumentSlot* slot = active_slot(engine);
   if (!slot || !slot->document) return std::nullopt;

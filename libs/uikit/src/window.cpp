@@ -713,6 +713,21 @@ void Window::focus() {
   SDL_SetWindowInputFocus(window_);
 }
 
+void Window::set_inner_size(float width, float height) {
+  if (!std::isfinite(width) || !std::isfinite(height)) return;
+  // Whole pixels, at least one, and within what SDL's int sizes hold.
+  auto pixels = [this](float points) {
+    return static_cast<int>(std::clamp(std::lround(points * zoom_), 1L, 1L << 16));
+  };
+  if (offscreen_) {
+    offscreen_width_ = pixels(width);
+    offscreen_height_ = pixels(height);
+  } else {
+    SDL_SetWindowSize(window_, pixels(width), pixels(height));
+  }
+  request_repaint();
+}
+
 GraphicsAdapter Window::graphics_adapter() const {
   if (offscreen_) return GraphicsAdapter{"offscreen", "none", "Cpu", "", ""};
   SDL_GL_MakeCurrent(window_, gl_);

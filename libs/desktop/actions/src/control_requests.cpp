@@ -7,9 +7,12 @@
 #include <cmath>
 
 #include "qw/desktop/actions/action_registry.hpp"
+#include "qw/desktop/actions/control_actions.hpp"
 #include "qw/desktop/actions/menu_model.hpp"
 #include "qw/desktop/actions/run_entries.hpp"
+#include "qw/desktop/actions/simulated_input.hpp"
 #include "qw/desktop/canvas/view_ops.hpp"
+#include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/control_replies.hpp"
 #include "qw/desktop/shell/page_render.hpp"
@@ -74,17 +77,112 @@ Outcome menu_invoke_request(AppState& state, const json::Value& params) {
   return json::Value::object({{"dialog", state.dialog ? json::Value(state.dialog->id) : json::Value()}});
 }
 
-// The view settings of "ui.set": the status text, the zoom about the canvas
-// centre, the page scrolled into the middle and the fit, in that order.
-Outcome set_interface_request(AppState& state, const json::Value& params) {
-  if (!params.is_object()) return json::Value();
+// One step of "ui.set" that ran a command: its key and outcome.
+struct SetStep {
+  std::string_view key;
+  Outcome outcome;
+};
+
+// The view switches "ui.set" compares with the interface settings before
+// toggling them.
+struct ViewSwitch {
+  std::string_view key;
+  std::string_view command;
+  bool UiState::*flag;
+};
+constexpr ViewSwitch kViewSwitches[] = {
+    {"rulers", "view.rulers", &UiState::rulers},
+    {"frameEdges", "view.frameEdges", &UiState::frame_edges},
+    {"guides", "view.guides", &UiState::guides},
+    {"baselineGrid", "view.baselineGrid", &UiState::baseline_grid},
+    {"textThreads", "view.textThreads", &UiState::text_threads},
+};
+
+// The panel recorded as open is closed by the docking code while panels
+// are docked; with none docked only the record goes.
+std::optional<Outcome> close_open_panel_step(AppState& state) {
+  const std::optional<json::Value>& docking = state.ui.docking;
+  bool docked = docking && docking->is_object() && !(*docking)["root"].is_null();
+  if (!docked) {
+    state.ui.open_panel.reset();
+    return std::nullopt;
+  }
+  if (!state.ui.open_panel) return std::nullopt;
+  return run_command_from_gui(state, "window.panel.close", json::Value::object({{"panel", *state.ui.open_panel}}));
+}
+
+// "ui.set": every step present with the right type runs, in a fixed order;
+// the reply is the last command's result, or a failure naming each key
+// whose step failed.
+Outcome set_interface_request(AppState& state, const json::Value& raw) {
+  const json::Value& params = as_params(raw);
+  std::vector<SetStep> steps;
+  auto run = [&](std::string_view key, std::string_view id, json::Value args) {
+    steps.push_back({key, run_command_from_gui(state, id, std::move(args))});
+  };
+  if (std::optional<std::string> brightness = string_param(params, "brightness"))
+    run("brightness", "window.brightness", json::Value::object({{"brightness", *brightness}}));
+  if (std::optional<std::string> panel = string_param(params, "panel"))
+    run("panel", "window.panel", json::Value::object({{"panel", *panel}}));
   if (std::optional<std::string> status = string_param(params, "status")) state.status = *status;
+  for (const ViewSwitch& s : kViewSwitches)
+    if (std::optional<bool> on = params[s.key].get_bool(); on && *on != state.ui.*s.flag)
+      run(s.key, s.command, json::Value::empty_object());
+  if (std::optional<std::string> mode = string_param(params, "screenMode"))
+    run("screenMode", "view.screenMode", json::Value::object({{"mode", *mode}}));
   if (const json::Value* zoom = params.find("zoom"); zoom && zoom->is_number())
-    set_view_zoom(state, zoom->get_f64().value_or(1.0));
-  if (std::optional<std::uint64_t> page = params["page"].get_u64())
-    center_view_on_page(state, *page == 0 ? 0 : *page - 1);
+    run("zoom", "view.zoom", json::Value::object({{"zoom", *zoom}}));
+  if (const json::Value* page = params.find("page"); page && page->is_integer())
+    if (std::optional<std::uint64_t> number = page->get_u64()) center_view_on_page(state, *number == 0 ? 0 : *number - 1);
   if (std::optional<std::string> fit = string_param(params, "fit"))
-    if (state.canvas_rect) fit_view(state, *state.canvas_rect, *fit == "page" ? "page" : "spread");
+    run("fit", *fit == "page" ? "view.fitPage" : "view.fitSpread", json::Value::empty_object());
+  if (std::optional<bool> shown = params["controlBar"].get_bool()) state.ui.control_bar = *shown;
+  if (params.find("closePanel"))
+    if (std::optional<Outcome> closed = close_open_panel_step(state)) steps.push_back({"closePanel", std::move(*closed)});
+  if (std::optional<bool> expanded = params["dockExpanded"].get_bool()) state.ui.dock_expanded = *expanded;
+
+  std::string failures;
+  for (const SetStep& step : steps)
+    if (!step.outcome) failures += fmt::format("{}`{}`: {}", failures.empty() ? "" : "; ", step.key, step.outcome.error());
+  if (!failures.empty()) return fail(std::move(failures));
+  return steps.empty() ? json::Value() : *steps.back().outcome;
+}
+
+// ---- dialogs ----
+
+json::Value serialized_or_null(const DialogState& dialog) {
+  Result<json::Value, std::string> s = serialize_dialog_state(dialog);
+  return s ? std::move(*s) : json::Value();
+}
+
+// "ui.dialog.open": the kind's defaults under the given fields, replacing
+// the open dialog without committing it.
+Outcome dialog_open_request(AppState& state, const json::Value& params) {
+  std::optional<std::string> id = string_param(params, "id");
+  if (!id) return fail(std::string("missing `id`"));
+  if (*id == "findChange") state.engine.search_cursor.reset();
+  const json::Value* fields = params.find("fields");
+  open_dialog(state, *id, fields ? *fields : json::Value());
+  return serialized_or_null(*state.dialog);
+}
+
+Outcome dialog_set_request(AppState& state, const json::Value& params) {
+  if (!state.dialog) return fail(std::string("no dialog open"));
+  std::optional<std::string> field = string_param(params, "field");
+  if (!field) return fail(std::string("missing `field`"));
+  const json::Value* value = params.find("value");
+  if (auto set = set_open_dialog_field(state, *field, value ? *value : json::Value()); !set) return fail(set.error());
+  return serialized_or_null(*state.dialog);
+}
+
+// "ui.resize": an inner size in points, 1440 × 900 by default.
+Outcome resize_request(uikit::Window* window, const json::Value& raw) {
+  const json::Value& params = as_params(raw);
+  auto size = [&](std::string_view key, double fallback) {
+    const json::Value* given = params.find(key);
+    return given && given->is_number() ? static_cast<float>(*given->get_f64()) : static_cast<float>(fallback);
+  };
+  if (window) window->set_inner_size(size("width", 1440), size("height", 900));
   return json::Value();
 }
 
@@ -113,6 +211,21 @@ Outcome run_control_method(AppState& state, uikit::Window* window, std::string_v
   if (method == "ui.render") return render_page_request(state, params);
   if (method == "ui.inspect") return inspect_interface(state, window);
   if (method == "ui.set") return set_interface_request(state, params);
+  if (method == "ui.tool.list") return engine::tool_groups_json();
+  if (method == "ui.resize") return resize_request(window, params);
+  if (method == "ui.key") return key_request(state, window, params);
+  if (method == "ui.text") return text_request(state, window, params);
+  if (method == "ui.move") return move_request(state, window, params);
+  if (method == "ui.click") return click_request(state, window, params, false);
+  if (method == "ui.drag") return click_request(state, window, params, true);
+  if (method == "ui.pointer") return pointer_request(state, window, params);
+  if (method == "ui.dialog.open") return dialog_open_request(state, as_params(params));
+  if (method == "ui.dialog.set") return dialog_set_request(state, as_params(params));
+  if (method == "ui.dialog.cancel") {
+    cancel_dialog(state);
+    return json::Value();
+  }
+  if (method == "ui.dialog.confirm") return commit_dialog(state);
   if (std::find(kControlMethods.begin(), kControlMethods.end(), method) != kControlMethods.end())
     return fail(fmt::format("`{}` is not handled by this version of the desktop program", method));
   return fail(fmt::format("unknown method `{}`", method));
@@ -258,6 +371,9 @@ ControlOutcome handle_control_request(AppState& state, uikit::Window& window, Co
   return control_result_reply(run_control_method(state, &window, request.method, request.params));
 }
 
-void install_control_handling(AppState& state) { state.services.control_request = handle_control_request; }
+void install_control_handling(AppState& state) {
+  state.services.control_request = handle_control_request;
+  install_control_actions(state);
+}
 
 }  // namespace qw::desktop

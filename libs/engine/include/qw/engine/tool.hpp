@@ -29,6 +29,12 @@ struct Mods {
 
 enum class PointerPhase : std::uint8_t { Down = 0, Drag = 1, Up = 2, Move = 3, DoubleClick = 4 };
 
+// A modifier record from JSON: an object of optional booleans ("shift",
+// "alt", "cmd", "ctrl", "space"; others ignored), or an array of up to five
+// booleans in that order. None when a member is not a boolean or the value
+// is neither form.
+std::optional<Mods> mods_from_json(const json::Value& value);
+
 // "down", "drag", "up", "move", "dblclick"/"doubleclick".
 std::optional<PointerPhase> pointer_phase_from_name(std::string_view name);
 
@@ -184,6 +190,9 @@ enum class CursorKind : std::uint8_t {
   PlaceLoaded,
   NotAllowed,
 };
+
+// The cursor kind's name as scripts see it ("Arrow", "Crosshair" …).
+std::string_view cursor_kind_name(CursorKind kind);
 
 struct ToolAction {
   struct BeginInteraction {

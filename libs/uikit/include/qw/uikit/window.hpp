@@ -172,6 +172,8 @@ class Window {
   void restore();
   void show();
   void focus();
+  // Asks for an inner size in points (the window manager may refuse).
+  void set_inner_size(float width, float height);
   GraphicsAdapter graphics_adapter() const;
   bool offscreen() const { return offscreen_; }
   // Whether the window has the keyboard focus (an offscreen one always).

@@ -1,0 +1,36 @@
+#pragma once
+// Input that control clients simulate. Keys, typed text, pointer moves,
+// clicks and drags are queued as toolkit events, which the frame update
+// feeds to the interface over the next frames as if the window system had
+// sent them; "ui.pointer" instead hands pointer events straight to the
+// active canvas tool and answers with what they did; "ui.text" types into
+// the document when no interface field takes it.
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "qw/base/json.hpp"
+#include "qw/base/result.hpp"
+#include "qw/desktop/shell/app_state.hpp"
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop {
+
+// Queued events, counted over what waits for the coming frames, may not
+// reach this many.
+inline constexpr std::size_t kPendingInputLimit = 10003;
+
+Result<json::Value, std::string> key_request(AppState& state, uikit::Window* window, const json::Value& params);
+Result<json::Value, std::string> text_request(AppState& state, uikit::Window* window, const json::Value& params);
+Result<json::Value, std::string> move_request(AppState& state, uikit::Window* window, const json::Value& params);
+// "ui.click", and "ui.drag" with `drag` set: a move, a press, the drag's
+// steps, the release, then the further clicks of "count".
+Result<json::Value, std::string> click_request(AppState& state, uikit::Window* window, const json::Value& params,
+                                               bool drag);
+// "ui.pointer": {"selection", "tool", "cursor"} after the events.
+Result<json::Value, std::string> pointer_request(AppState& state, uikit::Window* window, const json::Value& params);
+
+}  // namespace qw::desktop

@@ -1,0 +1,153 @@
+#include "qw/desktop/actions/export_runners.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/page_render.hpp"
+#include "qw/desktop/shell/views.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/engine/file_access.hpp"
+#include "qw/engine/page_refs.hpp"
+#include "qw/images/placed.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The title default file names are made of.
+std::string document_title(const engine::DocumentSlot& slot) {
+  if (slot.document && !slot.document->title.empty()) return slot.document->title;
+  return engine::get_document_display_name(slot);
+}
+
+const engine::DocumentSlot* export_slot(const AppState& state) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  return slot && slot->document ? slot : nullptr;
+}
+
+// The "path" parameter, else the save dialog's choice; none when there is
+// no dialog or it was cancelled.
+std::optional<std::string> target_path(AppState& state, const json::Value& params, const std::string& default_name) {
+  if (params.is_object())
+    if (std::optional<std::string_view> path = params["path"].get_string()) return std::string(*path);
+  return choose_file_to_save(state, default_name);
+}
+
+// The parameters less "path", as the command gets them.
+json::Value command_params(const json::Value& params) {
+  json::Value out = params.is_object() ? params : json::Value::empty_object();
+  if (json::Object* o = out.as_object()) o->erase("path");
+  return out;
+}
+
+Bytes decoded_content(const json::Value& result) {
+  if (std::optional<std::string_view> text = result["base64"].get_string()) return engine::decode_base64(*text);
+  return {};
+}
+
+// Content that is empty is refused: the command gave nothing to write, and
+// an existing target keeps what it holds.
+Result<void, std::string> write_content(AppState& state, const std::string& path, const Bytes& bytes) {
+  if (bytes.empty()) return fail(std::string("the export produced no content, so nothing was written"));
+  if (!state.hooks.write_file) return fail(std::string("no writer"));
+  return state.hooks.write_file(path, bytes);
+}
+
+bool ends_with_ascii_nocase(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  std::string_view tail = text.substr(text.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    char c = tail[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != suffix[i]) return false;
+  }
+  return true;
+}
+
+json::Value member_or_null(const json::Value& result, std::string_view key) {
+  const json::Value* v = result.is_object() ? result.find(key) : nullptr;
+  return v ? *v : json::Value();
+}
+
+}  // namespace
+
+ExportOutcome run_pdf_export(AppState& state, const json::Value& params) {
+  const engine::DocumentSlot* slot = export_slot(state);
+  if (!slot) return fail(std::string("no document"));
+  std::optional<std::string> path = target_path(state, params, document_title(*slot) + ".pdf");
+  if (!path) return json::Value();
+  json::Value args = command_params(params);
+  if (!args.find("bleed")) args.set("bleed", true);
+  if (!args.find("tagged")) args.set("tagged", true);
+  if (!args.find("flatten") && !state.ui.flattener.empty()) args.set("flatten", state.ui.flattener);
+  ExportOutcome result = run_command_from_gui(state, "file.exportPdf", std::move(args));
+  if (!result) return result;
+  Bytes bytes = decoded_content(*result);
+  if (auto written = write_content(state, *path, bytes); !written) return fail(written.error());
+  return json::Value::object({{"bytes", bytes.size()},
+                              {"pages", member_or_null(*result, "pages")},
+                              {"path", *path},
+                              {"warnings", member_or_null(*result, "warnings")}});
+}
+
+ExportOutcome run_page_png_export(AppState& state, const json::Value& params) {
+  const engine::DocumentSlot* slot = export_slot(state);
+  if (!slot) return fail(std::string("no document"));
+  std::shared_ptr<const doc::Document> document = slot->document;
+  const json::Value& page_params = params.is_object() ? params : json::Value::empty_object();
+  auto index = engine::resolve_page_param(page_params, page_at_view_center(state).value_or(0),
+                                          doc::total_pages(*document));
+  if (!index) return fail(index.error());
+  double scale = 2.0;
+  if (const json::Value* given = page_params.find("scale"); given && given->is_number()) scale = *given->get_f64();
+  std::optional<images::Pixmap> picture;
+  if (std::isfinite(scale) && scale > 0)
+    picture = render_document_page(state, *document, static_cast<std::size_t>(*index), false, scale);
+  if (!picture) return fail(std::string("no such page"));
+  std::optional<Bytes> png = images::encode_pixmap_png(*picture);
+  if (!png) return fail(std::string("no such page"));
+  std::optional<std::string> path =
+      target_path(state, params, fmt::format("{}-p{}.png", document_title(*slot), *index + 1));
+  if (!path) return json::Value();
+  if (auto written = write_content(state, *path, *png); !written) return fail(written.error());
+  return json::Value::object({{"height", picture->height}, {"path", *path}, {"width", picture->width}});
+}
+
+ExportOutcome run_idml_export(AppState& state, const json::Value& params) {
+  const engine::DocumentSlot* slot = export_slot(state);
+  if (!slot) return fail(std::string("no document"));
+  std::optional<std::string> path = target_path(state, params, document_title(*slot) + ".idml");
+  if (!path) return json::Value();
+  ExportOutcome result = run_command_from_gui(state, "file.exportIdml", json::Value::empty_object());
+  if (!result) return result;
+  Bytes bytes = decoded_content(*result);
+  if (auto written = write_content(state, *path, bytes); !written) return fail(written.error());
+  return json::Value::object({{"bytes", bytes.size()}, {"path", *path}});
+}
+
+ExportOutcome run_file_export(AppState& state, const json::Value& params, std::string_view extension,
+                              std::string_view command) {
+  const engine::DocumentSlot* slot = export_slot(state);
+  if (!slot) return fail(std::string("no document"));
+  std::optional<std::string> path = target_path(state, params, fmt::format("{}.{}", document_title(*slot), extension));
+  if (!path) return json::Value();
+  json::Value args = command_params(params);
+  if (command == "file.exportText") args.set("format", ends_with_ascii_nocase(*path, ".txt") ? "txt" : "rtf");
+  ExportOutcome result = run_command_from_gui(state, command, std::move(args));
+  if (!result) return result;
+  Bytes bytes;
+  if (std::optional<std::string_view> text = (*result)["text"].get_string())
+    bytes.assign(text->begin(), text->end());
+  else
+    bytes = decoded_content(*result);
+  if (auto written = write_content(state, *path, bytes); !written) return fail(written.error());
+  return json::Value::object({{"bytes", bytes.size()}, {"path", *path}});
+}
+
+}  // namespace qw::desktop

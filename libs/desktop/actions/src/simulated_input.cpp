@@ -1,0 +1,198 @@
+#include "qw/desktop/actions/simulated_input.hpp"
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "qw/desktop/actions/control_requests.hpp"
+#include "qw/desktop/canvas/canvas_input.hpp"
+#include "qw/desktop/shell/canvas_view.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/views.hpp"
+#include "qw/engine/interaction.hpp"
+#include "qw/uikit/key_names.hpp"
+#include "qw/uikit/keys.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+using Outcome = Result<json::Value, std::string>;
+
+void repaint(uikit::Window* window) {
+  if (window) window->request_repaint();
+}
+
+// The toolkit modifiers of the request's "alt", "ctrl", "shift" and "cmd"
+// (the command key being Ctrl here).
+std::uint16_t request_mods(const json::Value& params) {
+  std::uint16_t mods = 0;
+  if (true_param(params, "alt")) mods |= uikit::kModAlt;
+  if (true_param(params, "ctrl") || true_param(params, "cmd")) mods |= uikit::kModCtrl;
+  if (true_param(params, "shift")) mods |= uikit::kModShift;
+  return mods;
+}
+
+uikit::Event pointer_event(uikit::EventKind kind, float x, float y, uikit::MouseButton button, std::uint16_t mods) {
+  uikit::Event e;
+  e.kind = kind;
+  e.x = x;
+  e.y = y;
+  e.button = button;
+  e.mods = mods;
+  return e;
+}
+
+// A count or a step number: present, it must be a whole number above 0.
+Result<std::optional<std::uint64_t>, std::string> positive_integer(const json::Value& params, std::string_view key) {
+  const json::Value* given = params.is_object() ? params.find(key) : nullptr;
+  if (!given) return std::optional<std::uint64_t>();
+  std::optional<std::uint64_t> n = given->is_integer() ? given->get_u64() : std::nullopt;
+  if (!n || *n == 0) return fail(fmt::format("`{}` must be a positive integer", key));
+  return n;
+}
+
+// Whether the text goes to the interface rather than to the document.
+bool interface_takes_text(const AppState& state, const uikit::Window* window) {
+  if (state.dialog) return true;
+  return window && ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput;
+}
+
+}  // namespace
+
+Outcome key_request(AppState& state, uikit::Window* window, const json::Value& params) {
+  std::optional<std::string> name = string_param(params, "key");
+  std::optional<int> key = name ? uikit::key_from_name(*name) : std::nullopt;
+  if (!key) return fail(std::string("unknown or missing `key`"));
+  std::uint16_t mods = request_mods(params);
+  state.control_input.push_back(uikit::key_press(*key, mods));
+  state.control_input.push_back(uikit::key_release(*key, mods));
+  if (std::optional<std::string> text = string_param(params, "text"))
+    state.control_input.push_back(uikit::typed_text(*text));
+  repaint(window);
+  return json::Value();
+}
+
+Outcome text_request(AppState& state, uikit::Window* window, const json::Value& params) {
+  std::optional<std::string> text = string_param(params, "text");
+  if (!text) return fail(std::string("missing `text`"));
+  if (interface_takes_text(state, window)) {
+    state.control_input.push_back(uikit::typed_text(*text));
+    repaint(window);
+    return json::Value();
+  }
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  bool caret = slot && slot->document && slot->selection.text &&
+               slot->document->stories.contains(slot->selection.text->story);
+  if (!caret) return fail(std::string("no valid text insertion point: use text.select or text.placeCaret first"));
+  return run_command_from_gui(state, "text.insert", json::Value::object({{"text", *text}}));
+}
+
+Outcome move_request(AppState& state, uikit::Window* window, const json::Value& params) {
+  state.control_input.push_back(uikit::mouse_move(static_cast<float>(number_param(params, "x")),
+                                                  static_cast<float>(number_param(params, "y"))));
+  repaint(window);
+  return json::Value();
+}
+
+Outcome click_request(AppState& state, uikit::Window* window, const json::Value& params, bool drag) {
+  auto count_given = positive_integer(params, "count");
+  if (!count_given) return fail(count_given.error());
+  std::uint64_t count = count_given->value_or(1);
+  if (count > 255) return fail(std::string("`count` must be an integer from 1 through 255"));
+  std::uint64_t steps = 0;
+  if (drag) {
+    auto steps_given = positive_integer(params, "steps");
+    if (!steps_given) return fail(steps_given.error());
+    steps = steps_given->value_or(8);
+  }
+  // What the request appends (the first move, the drag's steps, a press
+  // and a release per click) may not bring the queue to the limit. Steps
+  // can be as large as a JSON integer, so the sum is checked for overflow
+  // before it is compared.
+  const std::uint64_t pending = state.control_input.size();
+  const std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t fixed = 2 * count + 1;
+  if (steps > max - fixed || steps + fixed > max - pending || pending + steps + fixed >= kPendingInputLimit)
+    return fail(fmt::format("pointer input would exceed the {} pending-event limit", kPendingInputLimit));
+
+  std::string button_name = string_param(params, "button").value_or("");
+  uikit::MouseButton button = button_name == "secondary" || button_name == "right" ? uikit::MouseButton::right
+                              : button_name == "middle"                             ? uikit::MouseButton::middle
+                                                                                    : uikit::MouseButton::left;
+  std::uint16_t mods = request_mods(params);
+  float x = static_cast<float>(number_param(params, "x")), y = static_cast<float>(number_param(params, "y"));
+  float to_x = drag ? static_cast<float>(number_param(params, "toX")) : x;
+  float to_y = drag ? static_cast<float>(number_param(params, "toY")) : y;
+
+  std::vector<uikit::Event>& queue = state.control_input;
+  queue.push_back(uikit::mouse_move(x, y));
+  queue.push_back(pointer_event(uikit::EventKind::mouse_down, x, y, button, mods));
+  for (std::uint64_t i = 1; i <= steps; ++i) {
+    float t = static_cast<float>(i) / static_cast<float>(steps);
+    // The last step lands on the end point exactly.
+    float px = i == steps ? to_x : x + (to_x - x) * t;
+    float py = i == steps ? to_y : y + (to_y - y) * t;
+    queue.push_back(uikit::mouse_move(px, py));
+  }
+  queue.push_back(pointer_event(uikit::EventKind::mouse_up, to_x, to_y, button, mods));
+  for (std::uint64_t i = 1; i < count; ++i) {
+    queue.push_back(pointer_event(uikit::EventKind::mouse_down, to_x, to_y, button, mods));
+    queue.push_back(pointer_event(uikit::EventKind::mouse_up, to_x, to_y, button, mods));
+  }
+  repaint(window);
+  return json::Value();
+}
+
+Outcome pointer_request(AppState& state, uikit::Window* window, const json::Value& params) {
+  const json::Array* events = params.is_object() ? params["events"].as_array() : nullptr;
+  if (!events) return fail(std::string("missing `events`"));
+  const json::Value* request_mods_value = params.find("mods");
+  engine::Mods held =
+      (request_mods_value ? engine::mods_from_json(*request_mods_value) : std::nullopt).value_or(engine::Mods{});
+
+  const CanvasView* view = active_view(state);
+  std::optional<ViewTransform> transform;
+  if (view && state.canvas_rect) transform = make_view_transform(*view, *state.canvas_rect);
+
+  std::optional<engine::PointerEvent> last;
+  for (const json::Value& element : *events) {
+    std::string kind(element.is_object() ? element["kind"].get_string().value_or("") : std::string_view());
+    std::optional<engine::PointerPhase> phase = element.is_object() ? engine::pointer_phase_from_name(kind) : std::nullopt;
+    if (!phase) return fail(fmt::format("unknown pointer kind `{}`", kind));
+    Point at{number_param(element, "x"), number_param(element, "y")};
+    if (element["space"].get_string() == std::optional<std::string_view>("screen")) {
+      if (!transform) return fail(std::string("no canvas yet"));
+      at = screen_to_canvas_point(*transform, ScreenPoint{static_cast<float>(at.x), static_cast<float>(at.y)});
+    }
+    engine::Mods mods = held;
+    if (const json::Value* own = element.find("mods"))
+      if (std::optional<engine::Mods> read = engine::mods_from_json(*own)) mods = *read;
+    std::uint64_t clicks = 1;
+    if (const json::Value* given = element.find("clicks"); given && given->is_integer())
+      if (std::optional<std::uint64_t> n = given->get_u64()) clicks = std::clamp<std::uint64_t>(*n, 1, 255);
+    engine::PointerEvent event{at.x, at.y, static_cast<std::uint8_t>(clicks), *phase, mods};
+    if (auto applied = engine::handle_tool_pointer_event(state.engine, event, canvas_tool_view(state)); !applied)
+      return fail(engine::format_command_error(applied.error()));
+    if (state.services.after_command) state.services.after_command(state);
+    last = event;
+  }
+  repaint(window);
+  json::Value cursor;
+  if (last && engine::active_tool(state.engine))
+    cursor = json::Value(std::string(engine::cursor_kind_name(
+        engine::query_tool_cursor(state.engine, Point{last->x, last->y}, last->mods, canvas_tool_view(state)))));
+
+  Outcome inspected = run_command_from_gui(state, "document.inspect", json::Value::empty_object());
+  if (!inspected) return inspected;
+  const json::Value* selection = inspected->is_object() ? inspected->find("selection") : nullptr;
+  engine::Tool* tool = engine::active_tool(state.engine);
+  return json::Value::object({{"cursor", std::move(cursor)},
+                              {"selection", selection ? *selection : json::Value()},
+                              {"tool", tool ? json::Value(std::string(tool->id())) : json::Value()}});
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,94 @@
+// Dialogs filled and committed by a control client: opening with fields
+// over the kind's defaults, setting a field, cancelling and confirming,
+// several in one frame, and the find/change search they discard.
+#include <gtest/gtest.h>
+
+#include "qw/desktop/actions/control_requests.hpp"
+#include "qw/desktop/dialogs/dialog_registry.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/tools/tools.hpp"
+
+namespace qw::desktop {
+namespace {
+
+json::Value parse(std::string_view text) { return json::parse(text).value(); }
+
+AppState dialog_state() {
+  AppState state = new_app_state(tools::make_engine(), {});
+  install_dialogs(state);
+  state.command_record.emplace();
+  std::size_t i = engine::add_document_slot(state.engine, engine::make_document_slot(doc::new_document({}), std::nullopt));
+  engine::activate_document_slot(state.engine, i);
+  return state;
+}
+
+Result<json::Value, std::string> run(AppState& state, std::string_view method, std::string_view params = "{}") {
+  return run_control_method(state, nullptr, method, parse(params));
+}
+
+std::string error_of(const Result<json::Value, std::string>& r) { return r ? "(ok)" : r.error(); }
+
+TEST(DialogRequests, OpenSetAndCancelReplyWithTheDialog) {
+  AppState state = dialog_state();
+  auto opened = run(state, "ui.dialog.open", R"({"id": "insertTable", "fields": {"bodyRows": 3}})");
+  ASSERT_TRUE(opened) << opened.error();
+  EXPECT_EQ(*opened, parse(R"({"fields": {"bodyRows": 3, "columns": 4, "footerRows": 0, "headerRows": 0},
+                               "id": "insertTable"})"));
+  // A field set without a value holds null.
+  auto set = run(state, "ui.dialog.set", R"({"field": "columns"})");
+  ASSERT_TRUE(set);
+  EXPECT_EQ((*set)["fields"]["columns"], json::Value());
+  EXPECT_EQ(error_of(run(state, "ui.dialog.set", R"({"value": 2})")), "missing `field`");
+
+  // Opening another replaces it; nothing of the first is committed.
+  state.command_record->clear();
+  ASSERT_TRUE(run(state, "ui.dialog.open", R"({"id": "ruby", "fields": [1]})"));
+  EXPECT_EQ(state.dialog->id, "ruby");
+  EXPECT_TRUE(state.command_record->empty());
+
+  EXPECT_EQ(run(state, "ui.dialog.cancel"), json::Value());
+  EXPECT_FALSE(state.dialog);
+  EXPECT_EQ(run(state, "ui.dialog.cancel"), json::Value());  // nothing open: still null
+  EXPECT_EQ(error_of(run(state, "ui.dialog.set", R"({"field": "x", "value": 1})")), "no dialog open");
+  EXPECT_EQ(error_of(run(state, "ui.dialog.open", R"({"fields": {}})")), "missing `id`");
+  EXPECT_EQ(error_of(run(state, "ui.dialog.open", "null")), "missing `id`");
+}
+
+TEST(DialogRequests, ConfirmRunsTheDialogsCommandsInTheSameFrame) {
+  AppState state = dialog_state();
+  // Queued together, they run in order, each seeing the one before.
+  ASSERT_TRUE(run(state, "ui.dialog.open", R"({"id": "ruby"})"));
+  ASSERT_TRUE(run(state, "ui.dialog.set", R"({"field": "text", "value": "kan"})"));
+  state.command_record->clear();
+  auto confirmed = run(state, "ui.dialog.confirm");
+  ASSERT_FALSE(state.command_record->empty());
+  EXPECT_EQ(state.command_record->front().id, "type.ruby");
+  EXPECT_EQ(state.command_record->front().params, parse(R"({"text": "kan"})"));
+  // The command's error (no text selected) is the reply.
+  EXPECT_EQ(error_of(confirmed), state.command_record->front().error);
+  EXPECT_EQ(error_of(run(state, "ui.dialog.confirm")), error_of(commit_dialog(state)));
+}
+
+TEST(DialogRequests, FindChangeSearchesAreDiscardedWhenTheDialogChanges) {
+  AppState state = dialog_state();
+  state.engine.search_cursor = engine::SearchCursor{};
+  ASSERT_TRUE(run(state, "ui.dialog.open", R"({"id": "findChange"})"));
+  EXPECT_FALSE(state.engine.search_cursor);
+
+  // The text to find does not move the search; the scope does.
+  state.engine.search_cursor = engine::SearchCursor{};
+  ASSERT_TRUE(run(state, "ui.dialog.set", R"({"field": "find", "value": "x"})"));
+  EXPECT_TRUE(state.engine.search_cursor);
+  ASSERT_TRUE(run(state, "ui.dialog.set", R"({"field": "scope", "value": "document"})"));
+  EXPECT_TRUE(state.engine.search_cursor);  // the value it held
+  ASSERT_TRUE(run(state, "ui.dialog.set", R"({"field": "scope", "value": "story"})"));
+  EXPECT_FALSE(state.engine.search_cursor);
+
+  // Replacing the Find/Change dialog discards the search too.
+  state.engine.search_cursor = engine::SearchCursor{};
+  ASSERT_TRUE(run(state, "ui.dialog.open", R"({"id": "goToPage"})"));
+  EXPECT_FALSE(state.engine.search_cursor);
+}
+
+}  // namespace
+}  // namespace qw::desktop
