@@ -49,16 +49,6 @@ std::string title_of_active(const AppState& state) {
   return slot ? slot->document->title : std::string();
 }
 
-bool ends_with_ascii_nocase(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    char c = text[text.size() - suffix.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != suffix[i]) return false;
-  }
-  return true;
-}
-
 json::Value member_or_null(const json::Value& v, std::string_view key) {
   const json::Value* m = v.is_object() ? v.find(key) : nullptr;
   return m ? *m : json::Value();
@@ -101,7 +91,7 @@ Outcome package_dialog(AppState& state) {
 Outcome place_with_options(AppState& state) {
   std::optional<std::string> path = choose_file_to_open(state, "place");
   if (!path) return json::Value();
-  if (ends_with_ascii_nocase(*path, ".docx") || ends_with_ascii_nocase(*path, ".rtf")) {
+  if (ends_with_ignoring_ascii_case(*path, ".docx") || ends_with_ignoring_ascii_case(*path, ".rtf")) {
     Outcome styles = run_command_from_gui(state, "place.styles", json::Value::object({{"path", *path}}));
     if (!styles) return styles;
     open_dialog_of(state, "importOptions",

@@ -59,7 +59,14 @@ Result<void, std::string> write_content(AppState& state, const std::string& path
   return state.hooks.write_file(path, bytes);
 }
 
-bool ends_with_ascii_nocase(std::string_view text, std::string_view suffix) {
+json::Value member_or_null(const json::Value& result, std::string_view key) {
+  const json::Value* v = result.is_object() ? result.find(key) : nullptr;
+  return v ? *v : json::Value();
+}
+
+}  // namespace
+
+bool ends_with_ignoring_ascii_case(std::string_view text, std::string_view suffix) {
   if (text.size() < suffix.size()) return false;
   std::string_view tail = text.substr(text.size() - suffix.size());
   for (std::size_t i = 0; i < suffix.size(); ++i) {
@@ -69,13 +76,6 @@ bool ends_with_ascii_nocase(std::string_view text, std::string_view suffix) {
   }
   return true;
 }
-
-json::Value member_or_null(const json::Value& result, std::string_view key) {
-  const json::Value* v = result.is_object() ? result.find(key) : nullptr;
-  return v ? *v : json::Value();
-}
-
-}  // namespace
 
 ExportOutcome run_pdf_export(AppState& state, const json::Value& params) {
   const engine::DocumentSlot* slot = export_slot(state);
@@ -138,7 +138,7 @@ ExportOutcome run_file_export(AppState& state, const json::Value& params, std::s
   std::optional<std::string> path = target_path(state, params, fmt::format("{}.{}", document_title(*slot), extension));
   if (!path) return json::Value();
   json::Value args = command_params(params);
-  if (command == "file.exportText") args.set("format", ends_with_ascii_nocase(*path, ".txt") ? "txt" : "rtf");
+  if (command == "file.exportText") args.set("format", ends_with_ignoring_ascii_case(*path, ".txt") ? "txt" : "rtf");
   ExportOutcome result = run_command_from_gui(state, command, std::move(args));
   if (!result) return result;
   Bytes bytes;

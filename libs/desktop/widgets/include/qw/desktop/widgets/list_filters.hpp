@@ -1,0 +1,82 @@
+#pragma once
+// The small list rules panels, dialogs and the interface fonts share: which
+// font families are hidden, which glyphs a search finds, which layers the
+// layer options hide, which modified link a story shows, which saved panel
+// states are kept, the order system fallback fonts are tried in, and the
+// texts of XML problems and style settings. Each is a pure function of its
+// input; those that filter in place keep the order of what they keep. A
+// missing JSON member, or one of another type than the rule asks for,
+// never matches.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/desktop/widgets/pickers.hpp"
+
+namespace qw::desktop {
+
+// Drops the families whose name begins with "." (an empty name stays).
+void drop_hidden_font_families(std::vector<FontFamilyEntry>& families);
+
+// A byte range of a text job's text; empty when start is not below end.
+struct TextSection {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool operator==(const TextSection&) const = default;
+};
+void drop_empty_text_sections(std::vector<TextSection>& sections);
+
+// Whether a glyph is found by the glyphs panel's search: the code point the
+// panel read from the search equals it; or the search holds the character;
+// or its code in upper-case hexadecimal, at least four digits, holds the
+// search in ASCII upper case (so an empty search finds every glyph).
+bool glyph_matches_search(char32_t glyph, std::string_view search, std::optional<char32_t> searched_code);
+
+// The "name" of every row of the layer options' "layers" whose "visible" is
+// exactly false (null for a row without a name), in row order.
+std::vector<json::Value> hidden_layer_names(const json::Value& layers);
+
+// The name of the first link record, of the current story unless all
+// stories count, that was edited and is "modified".
+std::optional<std::string> find_modified_link_name(const json::Value& links, std::optional<std::uint64_t> story,
+                                                   bool all_stories);
+
+// The saved panel states whose panel id `known` recognises, in key order.
+std::vector<std::pair<std::string, json::Value>> known_panel_states(
+    const json::Value& saved, const std::function<bool(std::string_view)>& known);
+
+// "system-" and the script tag of each fallback font entry: the CJK scripts
+// (Jpan, Hans, Hant, Kore in that order, less `left_out`) first, then the
+// others in list order.
+std::vector<std::string> system_fallback_family_names(std::span<const std::string> script_tags,
+                                                      std::string_view left_out);
+
+// The names not in `used` yet, each added to it; later repeats are skipped.
+std::vector<std::string> unique_family_names(std::span<const std::string> names, std::set<std::string>& used);
+
+// "path: message" for every problem of an XML validation, in order.
+std::vector<std::string> xml_problem_texts(const json::Value& problems);
+
+// "label: value" for each attribute of a style's own settings, in key
+// order, the label and value texts given by the caller (translated).
+std::vector<std::string> style_setting_texts(
+    const json::Value& attributes, const std::function<std::string(std::string_view key)>& label,
+    const std::function<std::string(const json::Value&)>& value);
+
+// A choice of a dialog selector: its value and its label.
+struct Choice {
+  json::Value value;
+  std::string label;
+  bool operator==(const Choice&) const = default;
+};
+// Appends a choice per named row, its value the name as a JSON text.
+void choice_entries_from_rows(std::span<const std::string> names, std::vector<Choice>& choices);
+
+}  // namespace qw::desktop

@@ -1,0 +1,111 @@
+#include "qw/desktop/widgets/list_filters.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
+#include "qw/base/utf8.hpp"
+
+namespace qw::desktop {
+
+void drop_hidden_font_families(std::vector<FontFamilyEntry>& families) {
+  std::erase_if(families, [](const FontFamilyEntry& f) { return f.family.starts_with('.'); });
+}
+
+void drop_empty_text_sections(std::vector<TextSection>& sections) {
+  std::erase_if(sections, [](const TextSection& s) { return !(s.start < s.end); });
+}
+
+bool glyph_matches_search(char32_t glyph, std::string_view search, std::optional<char32_t> searched_code) {
+  if (searched_code && *searched_code == glyph) return true;
+  std::string encoded;
+  utf8::append(encoded, glyph);
+  if (!encoded.empty() && search.find(encoded) != std::string_view::npos) return true;
+  std::string hex = fmt::format("{:04X}", static_cast<std::uint32_t>(glyph));
+  std::string upper(search);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return hex.find(upper) != std::string::npos;
+}
+
+std::vector<json::Value> hidden_layer_names(const json::Value& layers) {
+  std::vector<json::Value> names;
+  if (const json::Array* rows = layers.as_array())
+    for (const json::Value& row : *rows)
+      if (row["visible"].get_bool() == std::optional<bool>(false)) {
+        const json::Value* name = row.find("name");
+        names.push_back(name ? *name : json::Value());
+      }
+  return names;
+}
+
+std::optional<std::string> find_modified_link_name(const json::Value& links, std::optional<std::uint64_t> story,
+                                                   bool all_stories) {
+  const json::Array* records = links.as_array();
+  if (!records) return std::nullopt;
+  for (const json::Value& link : *records) {
+    if (!link.is_object()) continue;
+    if (!all_stories) {
+      std::optional<std::uint64_t> of = link["story"].is_integer() ? link["story"].get_u64() : std::nullopt;
+      if (!story || of != story) continue;
+    }
+    if (link["edited"].get_bool() != std::optional<bool>(true)) continue;
+    if (link["status"].get_string() != std::optional<std::string_view>("modified")) continue;
+    if (std::optional<std::string_view> name = link["name"].get_string()) return std::string(*name);
+  }
+  return std::nullopt;
+}
+
+std::vector<std::pair<std::string, json::Value>> known_panel_states(
+    const json::Value& saved, const std::function<bool(std::string_view)>& known) {
+  std::vector<std::pair<std::string, json::Value>> kept;
+  if (const json::Object* panels = saved.as_object())
+    for (const json::Member& m : *panels)
+      if (known && known(m.key)) kept.emplace_back(m.key, m.value);
+  return kept;
+}
+
+std::vector<std::string> system_fallback_family_names(std::span<const std::string> script_tags,
+                                                      std::string_view left_out) {
+  static constexpr std::array<std::string_view, 4> kCjk = {"Jpan", "Hans", "Hant", "Kore"};
+  std::vector<std::string> names;
+  for (std::string_view cjk : kCjk) {
+    if (cjk == left_out) continue;
+    for (const std::string& tag : script_tags)
+      if (tag == cjk) names.push_back("system-" + tag);
+  }
+  for (const std::string& tag : script_tags)
+    if (std::find(kCjk.begin(), kCjk.end(), tag) == kCjk.end()) names.push_back("system-" + tag);
+  return names;
+}
+
+std::vector<std::string> unique_family_names(std::span<const std::string> names, std::set<std::string>& used) {
+  std::vector<std::string> out;
+  for (const std::string& name : names)
+    if (used.insert(name).second) out.push_back(name);
+  return out;
+}
+
+std::vector<std::string> xml_problem_texts(const json::Value& problems) {
+  std::vector<std::string> texts;
+  if (const json::Array* list = problems.as_array())
+    for (const json::Value& p : *list)
+      texts.push_back(fmt::format("{}: {}", p["path"].get_string().value_or(""), p["message"].get_string().value_or("")));
+  return texts;
+}
+
+std::vector<std::string> style_setting_texts(
+    const json::Value& attributes, const std::function<std::string(std::string_view key)>& label,
+    const std::function<std::string(const json::Value&)>& value) {
+  std::vector<std::string> texts;
+  if (const json::Object* attrs = attributes.as_object())
+    for (const json::Member& m : *attrs) texts.push_back(label(m.key) + ": " + value(m.value));
+  return texts;
+}
+
+void choice_entries_from_rows(std::span<const std::string> names, std::vector<Choice>& choices) {
+  for (const std::string& name : names) choices.push_back(Choice{json::Value(name), name});
+}
+
+}  // namespace qw::desktop

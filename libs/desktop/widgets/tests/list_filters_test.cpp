@@ -1,0 +1,87 @@
+// The list rules of panels, dialogs and the interface fonts, case by case.
+#include <gtest/gtest.h>
+
+#include "qw/desktop/widgets/list_filters.hpp"
+
+namespace qw::desktop {
+namespace {
+
+json::Value parse(std::string_view text) { return json::parse(text).value(); }
+
+TEST(ListFilters, HiddenFamiliesAndEmptySectionsGoTheRestKeepTheirOrder) {
+  std::vector<FontFamilyEntry> families = {{".SF NS", {}}, {"Inter", {}}, {"", {}}, {".Hidden", "x"}, {"Noto", {}}};
+  drop_hidden_font_families(families);
+  EXPECT_EQ(families, (std::vector<FontFamilyEntry>{{"Inter", {}}, {"", {}}, {"Noto", {}}}));
+  std::vector<TextSection> sections = {{0, 3}, {3, 3}, {5, 4}, {4, 9}};
+  drop_empty_text_sections(sections);
+  EXPECT_EQ(sections, (std::vector<TextSection>{{0, 3}, {4, 9}}));
+}
+
+TEST(ListFilters, GlyphSearchByCodeCharacterOrHexadecimal) {
+  struct Case {
+    char32_t glyph;
+    const char* search;
+    std::optional<char32_t> code;
+    bool found;
+  };
+  const Case cases[] = {
+      {U'A', "41", std::nullopt, true},        {0x141, "41", std::nullopt, true},   {U'B', "41", std::nullopt, false},
+      {U'a', "a", std::nullopt, true},         {0x0A, "a", std::nullopt, true},     {U'b', "a", std::nullopt, false},
+      {U'\u00e9', "\u00e9", std::nullopt, true}, {0xE9, "e9", std::nullopt, true}, {0x1F600, "1f600", std::nullopt, true},
+      {U'\u00c9', "\u00e9", std::nullopt, false}, {U'Z', "", std::nullopt, true},   {U'Q', "U+0051", U'Q', true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(glyph_matches_search(c.glyph, c.search, c.code), c.found)
+        << static_cast<std::uint32_t>(c.glyph) << " for " << c.search;
+}
+
+TEST(ListFilters, HiddenLayersAndModifiedLinks) {
+  EXPECT_EQ(hidden_layer_names(parse(R"([{"name": "Art", "visible": false}, {"name": "Text", "visible": true},
+                                         {"name": "Notes"}, {"visible": false}, {"name": "Odd", "visible": 0}])")),
+            (std::vector<json::Value>{json::Value("Art"), json::Value()}));
+  EXPECT_TRUE(hidden_layer_names(parse("{}")).empty());
+
+  json::Value links = parse(R"([5, {"name": "other.txt", "story": 9, "edited": true, "status": "modified"},
+                                {"story": 4, "edited": true, "status": "modified"},
+                                {"name": "old.txt", "story": 4, "edited": false, "status": "modified"},
+                                {"name": "ok.txt", "story": 4, "edited": true, "status": "ok"},
+                                {"name": "mine.txt", "story": 4, "edited": true, "status": "modified"}])");
+  EXPECT_EQ(find_modified_link_name(links, 4, false), std::optional<std::string>("mine.txt"));
+  EXPECT_EQ(find_modified_link_name(links, 4, true), std::optional<std::string>("other.txt"));
+  EXPECT_EQ(find_modified_link_name(links, std::nullopt, false), std::nullopt);
+  EXPECT_EQ(find_modified_link_name(links, 7, false), std::nullopt);
+}
+
+TEST(ListFilters, PanelStatesFallbackFontsAndUniqueNames) {
+  auto kept = known_panel_states(parse(R"({"layers": {"w": 1}, "nope": {}, "pages": 2})"),
+                                 [](std::string_view id) { return id == "pages" || id == "layers"; });
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].first, "layers");
+  EXPECT_EQ(kept[1].second, json::Value(2));
+
+  const std::vector<std::string> tags = {"Arab", "Jpan", "Kore", "Hebr", "Hans"};
+  EXPECT_EQ(system_fallback_family_names(tags, "Jpan"),
+            (std::vector<std::string>{"system-Hans", "system-Kore", "system-Arab", "system-Hebr"}));
+  EXPECT_EQ(system_fallback_family_names(std::vector<std::string>{"Arab", "Jpan", "Kore", "Hebr"}, "Jpan"),
+            (std::vector<std::string>{"system-Kore", "system-Arab", "system-Hebr"}));
+
+  std::set<std::string> used = {"emoji"};
+  EXPECT_EQ(unique_family_names(std::vector<std::string>{"ui", "arabic", "ui", "emoji"}, used),
+            (std::vector<std::string>{"ui", "arabic"}));
+  EXPECT_EQ(used.size(), 3u);
+}
+
+TEST(ListFilters, ProblemStyleAndChoiceTexts) {
+  EXPECT_EQ(xml_problem_texts(parse(R"([{"path": "/doc/p[2]", "message": "unexpected"}, {"message": "no root"}, 7])")),
+            (std::vector<std::string>{"/doc/p[2]: unexpected", ": no root", ": "}));
+  auto texts = style_setting_texts(parse(R"({"size": 12, "fontStyle": "Bold"})"),
+                                   [](std::string_view key) { return "<" + std::string(key) + ">"; },
+                                   [](const json::Value& v) { return v.is_string() ? *v.as_string() : std::string("n"); });
+  EXPECT_EQ(texts, (std::vector<std::string>{"<fontStyle>: Bold", "<size>: n"}));
+  std::vector<Choice> choices = {{json::Value(), "None"}};
+  choice_entries_from_rows(std::vector<std::string>{"Body", "Head"}, choices);
+  EXPECT_EQ(choices, (std::vector<Choice>{{json::Value(), "None"}, {json::Value("Body"), "Body"}, {json::Value("Head"), "Head"}}));
+}
+
+}  // namespace
+}  // namespace qw::desktop
