@@ -9,6 +9,7 @@
 #include "qw/desktop/actions/export_runners.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/dialog_state.hpp"
 #include "qw/doc/item.hpp"
 #include "qw/doc/lookup.hpp"
@@ -104,7 +105,7 @@ Outcome place_with_options(AppState& state) {
                                         {"styles", member_or_null(*styles, "paragraph")}}));
     return json::Value();
   }
-  return run_file_command(state, "file.place", json::Value::object({{"path", *path}, {"loadCursor", true}}));
+  return place_file(state, json::Value::object({{"path", *path}}));
 }
 
 Outcome graphic_cell(AppState& state) {
@@ -368,6 +369,8 @@ InterfaceCommandAnswer run_file_action(AppState& state, std::string_view id, con
   if (id == "app.saveDialog") return answer(save_as_dialog(state));
   if (id == "app.saveCopyDialog") return answer(save_copy_dialog(state));
   if (id == "app.packageDialog") return answer(package_dialog(state));
+  if (id == "app.openDialog") return answer(request_file_dialog(state, "open"));
+  if (id == "app.placeDialog") return answer(request_file_dialog(state, "place"));
   if (id == "app.placeWithOptions") return answer(place_with_options(state));
   if (id == "app.graphicCell") return answer(graphic_cell(state));
   if (id == "app.loadSwatches") return answer(load_swatches(state));

@@ -10,6 +10,7 @@
 #include "qw/desktop/canvas/canvas_input.hpp"
 #include "qw/desktop/shell/canvas_view.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/engine/interaction.hpp"
 #include "qw/uikit/key_names.hpp"
@@ -177,7 +178,7 @@ Outcome pointer_request(AppState& state, uikit::Window* window, const json::Valu
     engine::PointerEvent event{at.x, at.y, static_cast<std::uint8_t>(clicks), *phase, mods};
     if (auto applied = engine::handle_tool_pointer_event(state.engine, event, canvas_tool_view(state)); !applied)
       return fail(engine::format_command_error(applied.error()));
-    if (state.services.after_command) state.services.after_command(state);
+    after_command_update(state);
     last = event;
   }
   repaint(window);
