@@ -5,6 +5,7 @@
 
 #include "qw/desktop/dialogs/command_form.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/dialogs/document_dialogs.hpp"
 #include "qw/geom/units.hpp"
 
 namespace qw::desktop {
@@ -114,7 +115,9 @@ std::vector<DialogKind> builtin_dialog_kinds() {
   // Applied as they change: OK only closes them.
   for (std::string_view name : {"userDictionary", "keyboardShortcuts", "menus"}) kinds[std::string(name)].commit = close_only;
 
-  for (DialogKind& kind : small_dialog_kinds()) {
+  std::vector<DialogKind> families = small_dialog_kinds();
+  for (DialogKind& kind : document_dialog_kinds()) families.push_back(std::move(kind));
+  for (DialogKind& kind : families) {
     DialogKind& slot = kinds[kind.kind];
     // A family's entry keeps the defaults above unless it brings its own.
     if (kind.defaults.as_object() && kind.defaults.as_object()->empty()) kind.defaults = slot.defaults;

@@ -12,4 +12,7 @@ std::vector<DialogKind> builtin_dialog_kinds();
 // The families' kinds.
 std::vector<DialogKind> small_dialog_kinds();
 
+// Fills the frame's dialog slot.
+void install_dialog_window(AppState& state);
+
 }  // namespace qw::desktop

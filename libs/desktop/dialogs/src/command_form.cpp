@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include <imgui.h>
+
+#include "dialog_bodies.hpp"
+#include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/uikit/window.hpp"
 #include "qw/desktop/dialogs/display_texts.hpp"
 #include "qw/engine/table.hpp"
 
@@ -145,11 +151,45 @@ CommandOutcome commit_command_form(AppState& state, DialogState dialog, std::str
   return outcome;
 }
 
+void show_command_form_body(DialogFrame& frame) {
+  const std::vector<CommandFormField> fields = form_fields(frame.state, command_id_of(frame.dialog.id));
+  if (!fields.empty() && begin_dialog_grid("cmdform", 2)) {
+    for (const CommandFormField& field : fields) {
+      ImGui::TableNextRow();
+      dialog_grid_cell();
+      std::string label = tr(frame, humanize_attribute_key(field.key));
+      if (!field.optional) label += " *";
+      ImGui::AlignTextToFramePadding();
+      ImGui::TextUnformatted(label.c_str());
+      dialog_grid_cell();
+      if (field.is_bool) {
+        edit_json_bool_checkbox(frame, field.key, "");
+      } else if (!field.choices.empty()) {
+        std::vector<DialogChoice> choices = {{"", "\u2014"}};
+        for (const std::string& c : field.choices) choices.push_back({c, tr(frame, humanize_attribute_key(c))});
+        edit_json_choice_combo(frame, field.key, choices);
+      } else {
+        edit_json_text_field(frame, field.key, 240, field.type_text);
+      }
+    }
+    end_dialog_grid();
+  }
+  if (const json::Value* status = frame.dialog.fields.find("status"); status && status->is_string()) {
+    std::optional<UiPalette> palette = load_ui_palette(frame.window.widget_store());
+    ImGui::PushStyleColor(ImGuiCol_Text, palette ? (*palette)[kPaletteWeakText] : IM_COL32(163, 163, 163, 255));
+    ImGui::PushTextWrapPos(0);
+    ImGui::TextUnformatted(status->as_string()->c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+  }
+}
+
 DialogKind command_form_kind() {
   DialogKind kind;
   kind.kind = "cmd:";
   kind.prefix = true;
   kind.title_of = form_title;
+  kind.body = show_command_form_body;
   kind.commit = [](AppState& state, DialogState dialog) {
     const std::string id(command_id_of(dialog.id));
     return commit_command_form(state, std::move(dialog), id);

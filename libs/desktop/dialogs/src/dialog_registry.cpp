@@ -70,7 +70,7 @@ std::vector<std::string> dialog_kind_names() {
 void install_dialogs(AppState& state) {
   (void)registry();
   set_dialog_builder(&build_dialog);
-  (void)state;
+  install_dialog_window(state);
 }
 
 void open_dialog(AppState& state, std::string kind, json::Value given) {
@@ -112,6 +112,9 @@ CommandOutcome commit_dialog(AppState& state) {
   state.dialog.reset();
   const DialogKind* kind = find_dialog_kind(dialog.id);
   if (!kind || !kind->commit) return fail("unknown dialog " + dialog.id);
+  // What the opener would have filled in, for a dialog opened or set
+  // without it.
+  if (kind->prefill) kind->prefill(state, dialog);
   return kind->commit(state, std::move(dialog));
 }
 

@@ -12,12 +12,33 @@
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/interaction.hpp"
+#include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/tools/tools.hpp"
 
 namespace qw::desktop::testing {
 
 inline json::Value parse(std::string_view text) { return json::parse(text).value(); }
+
+// JSON values equal with numbers compared by value (612 and 612.0 alike).
+inline bool same_json(const json::Value& a, const json::Value& b) {
+  if (a.is_number() && b.is_number()) return a.get_f64() == b.get_f64();
+  if (a.is_array() && b.is_array()) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!same_json(a[i], b[i])) return false;
+    return true;
+  }
+  if (a.is_object() && b.is_object()) {
+    if (a.size() != b.size()) return false;
+    for (const json::Member& m : *a.as_object())
+      if (const json::Value* other = b.find(m.key); !other || !same_json(m.value, *other)) return false;
+    return true;
+  }
+  return a == b;
+}
+#define EXPECT_SAME_JSON(a, b) \
+  EXPECT_TRUE(::qw::desktop::testing::same_json((a), (b))) << json::to_compact(a).value_or("?") << " vs " << json::to_compact(b).value_or("?")
 
 inline AppState recording(AppState state) {
   install_dialogs(state);

@@ -38,6 +38,9 @@ struct DialogFrame {
   uikit::Window& window;
   DialogState& dialog;
   float width = 640;  // the content width in points
+  // Set by a body whose widget takes Enter this frame (a multi-line box, a
+  // key recorder): Enter then does not press OK.
+  bool enter_taken = false;
 };
 
 using DialogBody = std::function<void(DialogFrame&)>;

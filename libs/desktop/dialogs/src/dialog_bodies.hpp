@@ -1,0 +1,12 @@
+#pragma once
+// The bodies of the dialogs of this library, drawn inside the dialog
+// window each frame.
+#include "qw/desktop/dialogs/dialog_registry.hpp"
+
+namespace qw::desktop {
+
+void show_new_document_body(DialogFrame& frame);
+void show_document_setup_body(DialogFrame& frame);
+void show_command_form_body(DialogFrame& frame);
+
+}  // namespace qw::desktop

@@ -1,0 +1,136 @@
+#include "qw/desktop/dialogs/dialog_editors.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+void record(DialogFrame& frame, std::string_view name) {
+  record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+std::string widget_name(std::string_view key) { return "dialog_" + std::string(key); }
+
+// The text being typed, kept in a buffer the toolkit edits in place.
+bool text_edit(const std::string& id, std::string& text, float width, std::string_view hint) {
+  ImGui::SetNextItemWidth(width);
+  auto grow = [](ImGuiInputTextCallbackData* data) {
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+      auto* s = static_cast<std::string*>(data->UserData);
+      s->resize(static_cast<std::size_t>(data->BufTextLen));
+      data->Buf = s->data();
+    }
+    return 0;
+  };
+  const std::string hint_text(hint);
+  if (text.capacity() < 16) text.reserve(16);
+  return hint.empty() ? ImGui::InputText(id.c_str(), text.data(), text.capacity() + 1,
+                                         ImGuiInputTextFlags_CallbackResize, grow, &text)
+                      : ImGui::InputTextWithHint(id.c_str(), hint_text.c_str(), text.data(), text.capacity() + 1,
+                                                 ImGuiInputTextFlags_CallbackResize, grow, &text);
+}
+
+}  // namespace
+
+std::string tr(const DialogFrame& frame, std::string_view english) {
+  return std::string(translate_ui_text(frame.state.ui.language, english));
+}
+
+void edit_json_bool_checkbox(DialogFrame& frame, std::string_view key, std::string_view label) {
+  bool on = field_is_true(frame.dialog.fields, key);
+  const std::string id = std::string(label) + "##" + std::string(key);
+  if (ImGui::Checkbox(id.c_str(), &on)) frame.dialog.fields.set(std::string(key), on);
+  record(frame, widget_name(key));
+}
+
+void edit_json_choice_combo(DialogFrame& frame, std::string_view key, std::span<const DialogChoice> choices,
+                            float width, std::string_view otherwise) {
+  const std::string current = json_field_text(frame.dialog.fields, key);
+  auto shown = std::ranges::find_if(choices, [&](const DialogChoice& c) { return c.value == current; });
+  if (shown == choices.end() && !otherwise.empty())
+    shown = std::ranges::find_if(choices, [&](const DialogChoice& c) { return c.value == otherwise; });
+  const std::string face = shown != choices.end() ? shown->label : current;
+  ImGui::SetNextItemWidth(width);
+  const std::string id = "##" + std::string(key);
+  const bool open = ImGui::BeginCombo(id.c_str(), face.c_str());
+  record(frame, widget_name(key));
+  if (!open) return;
+  for (const DialogChoice& c : choices) {
+    const std::string entry = c.label + "##" + c.value;
+    if (ImGui::Selectable(entry.c_str(), c.value == current)) frame.dialog.fields.set(std::string(key), c.value);
+    record(frame, widget_name(key) + "_" + c.value);
+  }
+  ImGui::EndCombo();
+}
+
+void edit_json_text_field(DialogFrame& frame, std::string_view key, float width, std::string_view hint) {
+  std::string text = json_field_text(frame.dialog.fields, key);
+  if (text_edit("##" + std::string(key), text, width, hint)) frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
+  record(frame, widget_name(key));
+}
+
+void edit_json_measure_field(DialogFrame& frame, std::string_view key, float width) {
+  edit_json_text_field(frame, key, width);
+  if (!ImGui::IsItemDeactivated()) return;
+  if (std::optional<double> points = get_json_field_as_measure(frame.dialog, key); points && std::isfinite(*points))
+    frame.dialog.fields.set(std::string(key), geom::format_length(frame.dialog.unit, 3, *points));
+}
+
+void show_dialog_section_list(DialogFrame& frame,
+                              std::span<const std::pair<std::string_view, std::string_view>> sections) {
+  const std::string current = json_field_text(frame.dialog.fields, "section");
+  ImGui::BeginGroup();
+  for (const auto& [id, label] : sections)
+    if (dialog_selectable(frame, "dialog_section_" + std::string(id), tr(frame, label), current == id))
+      frame.dialog.fields.set("section", std::string(id));
+  ImGui::EndGroup();
+}
+
+void dialog_label(DialogFrame& frame, std::string_view english) {
+  const std::string text = tr(frame, english);
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(text.c_str());
+}
+
+void dialog_heading(DialogFrame& frame, std::string_view english) {
+  const std::string text = tr(frame, english);
+  ImFont* font = frame.window.widget_font("heading");
+  if (font) ImGui::PushFont(font);
+  ImGui::TextUnformatted(text.c_str());
+  if (font) ImGui::PopFont();
+}
+
+bool dialog_selectable(DialogFrame& frame, std::string_view name, std::string_view label, bool selected) {
+  const std::string id = std::string(label) + "##" + std::string(name);
+  const ImVec2 size(ImGui::CalcTextSize(std::string(label).c_str()).x, 0);
+  const bool clicked = ImGui::Selectable(id.c_str(), selected, 0, size);
+  record(frame, name);
+  return clicked;
+}
+
+bool begin_dialog_grid(std::string_view id, int columns) {
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4, 3));
+  const std::string name(id);
+  const bool open = ImGui::BeginTable(name.c_str(), columns, ImGuiTableFlags_SizingFixedFit);
+  if (!open) ImGui::PopStyleVar();
+  return open;
+}
+
+void dialog_grid_cell() { ImGui::TableNextColumn(); }
+
+void end_dialog_grid() {
+  ImGui::EndTable();
+  ImGui::PopStyleVar();
+}
+
+}  // namespace qw::desktop

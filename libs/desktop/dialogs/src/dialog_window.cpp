@@ -1,0 +1,144 @@
+// The open dialog as a modal window, once a frame: its title, body, status
+// line and button row, OK and Cancel acted on after it is drawn.
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "builtin_kinds.hpp"
+#include "qw/desktop/dialogs/dialog_editors.hpp"
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/frame_input.hpp"
+#include "qw/uikit/keys.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+constexpr ImU32 kDefaultAccent = IM_COL32(20, 115, 230, 255);
+constexpr ImU32 kDefaultWeak = IM_COL32(163, 163, 163, 255);
+
+bool plain_key(const uikit::Modifiers& m) { return !m.ctrl && !m.alt && !m.command && !m.mac_cmd; }
+
+float content_width(const AppState& state, const DialogKind* kind, const DialogState& dialog) {
+  float target = kind ? kind->width : 640;
+  if (dialog.id == "newDocument" && state.ui.language == "ar") target = 380;
+  const float screen = ImGui::GetMainViewport()->WorkSize.x - 2 * ImGui::GetStyle().WindowPadding.x - 16;
+  const float width = std::max(1.f, std::min(target, screen));
+  return std::max(width, std::min(width, 380.f));
+}
+
+bool button(DialogFrame& frame, std::string_view name, const std::string& label, std::optional<ImU32> fill) {
+  if (fill) {
+    ImGui::PushStyleColor(ImGuiCol_Button, *fill);
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, *fill);
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 255, 255, 255));
+  }
+  const std::string id = label + "##" + std::string(name);
+  const bool clicked = ImGui::Button(id.c_str());
+  if (fill) ImGui::PopStyleColor(3);
+  record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  return clicked;
+}
+
+// OK, Cancel and "Don't Save", later ones winning in one frame: so Escape
+// and Enter together cancel.
+DialogAction button_row(DialogFrame& frame, const DialogKind* kind, bool enter, bool escape) {
+  std::optional<UiPalette> palette = load_ui_palette(frame.window.widget_store());
+  const ImU32 accent = palette ? (*palette)[kPaletteAccent] : kDefaultAccent;
+  DialogAction action = DialogAction::none;
+  const std::string ok = tr(frame, kind ? kind->ok_label : "  OK  ");
+  if (button(frame, "dialog_ok", ok, accent) || enter) action = DialogAction::ok;
+  bool cancel = escape;
+  if (!kind || kind->cancel_button) {
+    ImGui::SameLine();
+    cancel = button(frame, "dialog_cancel", tr(frame, "Cancel"), std::nullopt) || cancel;
+  }
+  if (cancel) action = DialogAction::cancel;
+  if (kind && kind->dont_save_button) {
+    ImGui::SameLine();
+    if (button(frame, "dialog_dont_save", tr(frame, "Don't Save"), std::nullopt)) {
+      frame.dialog.fields.set("discard", true);
+      action = DialogAction::ok;
+    }
+  }
+  return action;
+}
+
+void status_line(DialogFrame& frame) {
+  const json::Value* status = frame.dialog.fields.find("status");
+  if (!status || !status->is_string() || frame.dialog.id.starts_with("cmd:")) return;
+  std::optional<UiPalette> palette = load_ui_palette(frame.window.widget_store());
+  ImGui::PushStyleColor(ImGuiCol_Text, palette ? (*palette)[kPaletteWeakText] : kDefaultWeak);
+  ImGui::PushTextWrapPos(0);
+  ImGui::TextUnformatted(status->as_string()->c_str());
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+  record_widget_rect(frame.window.widget_store(), "dialog_status", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+}  // namespace
+
+void show_dialog_window(AppState& state, uikit::Window& window) {
+  if (!state.dialog) return;
+  DialogState copy = *state.dialog;
+  const DialogKind* kind = find_dialog_kind(copy.id);
+  const std::string title = dialog_title(state, copy);
+
+  // The keys are read before the body draws, so no field of it reacts to
+  // Escape; Enter is left to a body that takes it (a multi-line box).
+  ImGuiIO& io = ImGui::GetIO();
+  std::vector<uikit::Event>& events = window.frame_events();
+  const bool escape = uikit::consume_key_presses(events, io, uikit::kKeyEscape, plain_key) > 0;
+  bool enter = uikit::has_key_press(events, uikit::kKeyReturn, plain_key, false) ||
+               uikit::has_key_press(events, uikit::kKeyKeypadEnter, plain_key, false);
+
+  const float width = content_width(state, kind, copy);
+  DialogFrame frame{state, window, copy, width};
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x / 2,
+                                 viewport->WorkPos.y + viewport->WorkSize.y / 2),
+                          ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  const float padding = 2 * ImGui::GetStyle().WindowPadding.x;
+  ImGui::SetNextWindowSizeConstraints(ImVec2(width + padding, 0),
+                                      ImVec2(width + padding, std::max(100.f, viewport->WorkSize.y - 40)));
+  if (!ImGui::IsPopupOpen("dialog")) ImGui::OpenPopup("dialog");
+  DialogAction action = DialogAction::none;
+  if (ImGui::BeginPopupModal("dialog", nullptr,
+                             ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
+    ImGui::PushItemWidth(width);
+    ImFont* heading = window.widget_font("heading");
+    if (heading) ImGui::PushFont(heading);
+    if (state.ui.language == "ar")
+      ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, width - ImGui::CalcTextSize(title.c_str()).x));
+    ImGui::TextUnformatted(title.c_str());
+    if (heading) ImGui::PopFont();
+    record_widget_rect(window.widget_store(), "dialog_title", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    ImGui::Dummy(ImVec2(0, 10));
+    if (kind && kind->body) kind->body(frame);
+    status_line(frame);
+    if (frame.enter_taken) enter = false;
+    ImGui::Dummy(ImVec2(0, 12));
+    if (enter) {
+      (void)uikit::consume_key_presses(events, io, uikit::kKeyReturn, plain_key);
+      (void)uikit::consume_key_presses(events, io, uikit::kKeyKeypadEnter, plain_key);
+    }
+    action = button_row(frame, kind, enter, escape);
+    ImGui::PopItemWidth();
+    ImGui::EndPopup();
+  }
+
+  // The body may have opened another dialog (or closed this one) through a
+  // command; the copy goes back only over the dialog it was made from.
+  if (state.dialog && state.dialog->id == copy.id) state.dialog = std::move(copy);
+  if (action == DialogAction::cancel) cancel_dialog(state);
+  else if (action == DialogAction::ok) (void)commit_dialog(state);
+}
+
+void install_dialog_window(AppState& state) { (void)state; }
+
+}  // namespace qw::desktop

@@ -1,0 +1,169 @@
+// The New Document and Document Setup bodies.
+#include <imgui.h>
+
+#include <array>
+
+#include "dialog_bodies.hpp"
+#include "qw/desktop/dialogs/dialog_editors.hpp"
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/dialogs/document_dialogs.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+struct Pair {
+  std::string_view label, key;
+  bool checkbox = false;
+};
+
+void pair_cells(DialogFrame& frame, const Pair& p) {
+  dialog_grid_cell();
+  if (!p.checkbox) dialog_label(frame, p.label);
+  dialog_grid_cell();
+  if (p.checkbox) edit_json_bool_checkbox(frame, p.key, tr(frame, p.label));
+  else edit_json_text_field(frame, p.key, 80);
+}
+
+constexpr std::array<std::array<Pair, 2>, 6> kNewDocumentRows = {{
+    {{{"Width", "width"}, {"Height", "height"}}},
+    {{{"Pages", "pages"}, {"Facing Pages", "facingPages", true}}},
+    {{{"Columns", "columns"}, {"Gutter", "gutter"}}},
+    {{{"Top", "marginTop"}, {"Bottom", "marginBottom"}}},
+    {{{"Inside", "marginInside"}, {"Outside", "marginOutside"}}},
+    {{{"Bleed", "bleed"}, {"Primary Text Frame", "primaryTextFrame", true}}},
+}};
+
+void preset_combo(DialogFrame& frame, std::string_view id, std::string_view face, bool new_document) {
+  ImGui::SetNextItemWidth(200);
+  const std::string combo_id = "##" + std::string(id);
+  const bool open = ImGui::BeginCombo(combo_id.c_str(), std::string(face).c_str());
+  record_widget_rect(frame.window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  if (!open) return;
+  for (std::size_t i = 0; i < page_presets().size(); ++i) {
+    const PagePreset& p = page_presets()[i];
+    if (dialog_selectable(frame, std::string(id) + "_" + std::to_string(i), p.name, p.name == face))
+      apply_page_preset(frame.dialog.fields, p, new_document);
+  }
+  ImGui::EndCombo();
+}
+
+}  // namespace
+
+void show_new_document_body(DialogFrame& frame) {
+  const bool rtl = frame.state.ui.language == "ar";
+  // Right to left, each row's pairs run from the right edge.
+  auto row_start = [&](float row_width) {
+    if (rtl) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, ImGui::GetContentRegionAvail().x - row_width));
+  };
+  row_start(280);
+  dialog_label(frame, "Preset");
+  ImGui::SameLine();
+  preset_combo(frame, "dialog_preset", json_field_text(frame.dialog.fields, "preset"), true);
+  ImGui::Spacing();
+  if (!begin_dialog_grid("nd", 4)) return;
+  for (const auto& row : kNewDocumentRows) {
+    ImGui::TableNextRow();
+    if (rtl) {
+      pair_cells(frame, row[1]);
+      pair_cells(frame, row[0]);
+    } else {
+      pair_cells(frame, row[0]);
+      pair_cells(frame, row[1]);
+    }
+  }
+  end_dialog_grid();
+}
+
+void show_document_setup_body(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
+  const std::array<DialogChoice, 3> intents = {
+      DialogChoice{"print", tr(frame, "Print")}, {"web", tr(frame, "Web")}, {"mobile", tr(frame, "Mobile")}};
+  const std::array<DialogChoice, 2> bindings = {DialogChoice{"leftToRight", tr(frame, "Left to Right")},
+                                                {"rightToLeft", tr(frame, "Right to Left")}};
+  if (begin_dialog_grid("ds", 4)) {
+    ImGui::TableNextRow();
+    dialog_grid_cell();
+    dialog_label(frame, "Intent:");
+    dialog_grid_cell();
+    // Anything but web or mobile shows as print.
+    edit_json_choice_combo(frame, "intent", intents, 170, "print");
+    ImGui::TableNextRow();
+    dialog_grid_cell();
+    dialog_label(frame, "Number of Pages:");
+    dialog_grid_cell();
+    edit_json_text_field(frame, "pages", 60);
+    dialog_grid_cell();
+    edit_json_bool_checkbox(frame, "facingPages", tr(frame, "Facing Pages"));
+    ImGui::TableNextRow();
+    dialog_grid_cell();
+    dialog_label(frame, "Start Page #:");
+    dialog_grid_cell();
+    edit_json_text_field(frame, "startPage", 60);
+    ImGui::TableNextRow();
+    dialog_grid_cell();
+    dialog_label(frame, "Binding:");
+    dialog_grid_cell();
+    edit_json_choice_combo(frame, "binding", bindings, 170, "leftToRight");
+    end_dialog_grid();
+  }
+  ImGui::Dummy(ImVec2(0, 8));
+  dialog_heading(frame, "Page Size");
+  const double width = get_json_field_as_measure(frame.dialog, "width").value_or(612);
+  const double height = get_json_field_as_measure(frame.dialog, "height").value_or(792);
+  if (begin_dialog_grid("ds_size", 4)) {
+    ImGui::TableNextRow();
+    dialog_grid_cell();
+    dialog_label(frame, "Size:");
+    dialog_grid_cell();
+    preset_combo(frame, "dialog_size", current_preset_name(width, height), false);
+    dialog_grid_cell();
+    dialog_label(frame, "Orientation:");
+    dialog_grid_cell();
+    const bool portrait = height >= width;
+    const bool to_portrait = dialog_selectable(frame, "dialog_portrait", tr(frame, "Portrait"), portrait);
+    ImGui::SameLine();
+    const bool to_landscape = dialog_selectable(frame, "dialog_landscape", tr(frame, "Landscape"), !portrait);
+    if ((to_portrait && !portrait) || (to_landscape && portrait)) {
+      json::Value w = fields["width"], h = fields["height"];
+      fields.set("width", std::move(h));
+      fields.set("height", std::move(w));
+    }
+    ImGui::TableNextRow();
+    dialog_grid_cell();
+    dialog_label(frame, "Width:");
+    dialog_grid_cell();
+    edit_json_text_field(frame, "width", 80);
+    dialog_grid_cell();
+    dialog_label(frame, "Height:");
+    dialog_grid_cell();
+    edit_json_text_field(frame, "height", 80);
+    end_dialog_grid();
+  }
+  ImGui::Dummy(ImVec2(0, 8));
+  dialog_heading(frame, "Bleed and Slug");
+  static constexpr std::array<std::string_view, 4> kSides = {"Top", "Bottom", "Inside", "Outside"};
+  if (begin_dialog_grid("ds_bleed", 5)) {
+    ImGui::TableNextRow();
+    dialog_grid_cell();
+    for (std::string_view side : kSides) {
+      dialog_grid_cell();
+      dialog_label(frame, side);
+    }
+    for (std::string_view prefix : {"bleed", "slug"}) {
+      ImGui::TableNextRow();
+      dialog_grid_cell();
+      dialog_label(frame, prefix == "bleed" ? "Bleed:" : "Slug:");
+      for (std::string_view side : kSides) {
+        dialog_grid_cell();
+        edit_json_text_field(frame, std::string(prefix) + std::string(side), 60);
+      }
+    }
+    end_dialog_grid();
+  }
+  edit_json_bool_checkbox(frame, "adjustLayout", tr(frame, "Adjust Rodove (objects follow the new page size)"));
+}
+
+}  // namespace qw::desktop

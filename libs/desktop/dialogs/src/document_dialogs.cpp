@@ -1,0 +1,244 @@
+#include "qw/desktop/dialogs/document_dialogs.hpp"
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "dialog_bodies.hpp"
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/engine/execute.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+using geom::Unit;
+
+constexpr std::array<PagePreset, 17> kPresets = {{
+    {"Letter", 612, 792, Unit::kPicas, PresetKind::print},
+    {"Legal", 612, 1008, Unit::kPicas, PresetKind::print},
+    {"Tabloid", 792, 1224, Unit::kPicas, PresetKind::print},
+    {"Letter - Half", 396, 612, Unit::kPicas, PresetKind::print},
+    {"A3", 841.8897637795277, 1190.5511811023623, Unit::kMillimeters, PresetKind::print},
+    {"A4", 595.2755905511812, 841.8897637795277, Unit::kMillimeters, PresetKind::print},
+    {"A5", 419.52755905511816, 595.2755905511812, Unit::kMillimeters, PresetKind::print},
+    {"A6", 297.6377952755906, 419.52755905511816, Unit::kMillimeters, PresetKind::print},
+    {"B5", 498.8976377952756, 708.6614173228347, Unit::kMillimeters, PresetKind::print},
+    {"Business Card", 252, 144, Unit::kPicas, PresetKind::print},
+    {"Postcard", 432, 288, Unit::kPicas, PresetKind::print},
+    {"Web 1920 \u00d7 1080", 1920, 1080, Unit::kPixels, PresetKind::web},
+    {"Web 1366 \u00d7 768", 1366, 768, Unit::kPixels, PresetKind::web},
+    {"Web 1024 \u00d7 768", 1024, 768, Unit::kPixels, PresetKind::web},
+    {"Mobile 1080 \u00d7 1920", 1080, 1920, Unit::kPixels, PresetKind::mobile},
+    {"Mobile 390 \u00d7 844", 390, 844, Unit::kPixels, PresetKind::mobile},
+    {"Tablet 1024 \u00d7 1366", 1024, 1366, Unit::kPixels, PresetKind::mobile},
+}};
+
+std::string length_text(Unit unit, double points) { return geom::format_length(unit, 3, points); }
+
+// A count as an unsigned number: the fraction dropped, below zero and NaN
+// as 0, past the range its largest value.
+std::uint64_t saturating_count(double n) {
+  if (!(n > 0)) return 0;
+  if (n >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(n);
+}
+
+json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
+
+// Reading the typed fields: a missing or blank text takes `fallback`; a
+// text that reads as nothing is an error naming the field.
+struct FieldReader {
+  const DialogState& dialog;
+  std::optional<UnreadField> unread;
+
+  bool blank(std::string_view key) const {
+    const json::Value* v = dialog.fields.find(key);
+    if (!v) return true;
+    const std::string* s = v->as_string();
+    return s && s->find_first_not_of(" \t\r\n") == std::string::npos;
+  }
+  void fail_on(std::string_view key, std::string_view name) {
+    if (!unread) unread = UnreadField{std::string(key), std::string(name)};
+  }
+  json::Value length(std::string_view key, std::string_view name, double fallback) {
+    if (blank(key)) return finite_or_null(fallback);
+    std::optional<double> points = get_json_field_as_measure(dialog, key);
+    if (!points) {
+      fail_on(key, name);
+      return json::Value();
+    }
+    return finite_or_null(*points);
+  }
+  std::optional<double> number(std::string_view key, std::string_view name) {
+    if (blank(key)) return std::nullopt;
+    std::optional<double> n = get_json_field_as_number(dialog, key);
+    if (!n) fail_on(key, name);
+    return n;
+  }
+  bool flag(std::string_view key) const { return field_is_true(dialog.fields, key); }
+};
+
+}  // namespace
+
+std::span<const PagePreset> page_presets() { return kPresets; }
+
+std::string_view current_preset_name(double width, double height) {
+  for (const PagePreset& p : kPresets)
+    if (std::abs(p.width - width) < 0.5 && std::abs(p.height - height) < 0.5) return p.name;
+  return "Custom";
+}
+
+void apply_page_preset(json::Value& fields, const PagePreset& preset, bool new_document) {
+  if (new_document) fields.set("preset", std::string(preset.name));
+  fields.set("width", length_text(preset.unit, preset.width));
+  fields.set("height", length_text(preset.unit, preset.height));
+  if (new_document) fields.set("facingPages", preset.kind == PresetKind::print);
+}
+
+std::optional<json::Value> document_setup_fields(AppState& state) {
+  engine::CommandResult setup = engine::execute_command(state.engine, "layout.documentSetup", json::Value::empty_object());
+  if (!setup || !setup->is_object()) return std::nullopt;
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  const Unit unit = slot && slot->document ? slot->document->settings.horizontal_units : Unit::kPicas;
+  const json::Value& r = *setup;
+  json::Value fields = json::Value::empty_object();
+  for (std::string_view key : {"intent", "pages", "startPage", "facingPages", "binding"}) {
+    const json::Value* v = r.find(key);
+    fields.set(std::string(key), v ? *v : json::Value());
+  }
+  for (std::string_view key : {"width", "height"}) fields.set(std::string(key), length_text(unit, r[key].get_f64().value_or(0)));
+  static constexpr std::array<std::string_view, 4> kSides = {"Top", "Bottom", "Inside", "Outside"};
+  for (std::string_view prefix : {"bleed", "slug"}) {
+    const json::Value& sides = r[prefix];
+    for (std::size_t i = 0; i < kSides.size(); ++i) {
+      const double points = sides.is_array() && i < sides.size() ? sides[i].get_f64().value_or(0) : 0;
+      fields.set(std::string(prefix) + std::string(kSides[i]), length_text(unit, points));
+    }
+  }
+  return fields;
+}
+
+void open_document_setup_dialog(AppState& state) {
+  std::optional<json::Value> fields = document_setup_fields(state);
+  if (!fields) return;
+  open_dialog(state, "documentSetup", std::move(*fields));
+}
+
+Result<json::Value, UnreadField> build_file_new_params(const DialogState& dialog) {
+  FieldReader read{dialog, std::nullopt};
+  json::Value params = json::Value::object({
+      {"width", read.length("width", "width", 612)},
+      {"height", read.length("height", "height", 792)},
+      {"facingPages", read.flag("facingPages")},
+      {"gutter", read.length("gutter", "gutter", 12)},
+      {"margins", json::Value::object({{"top", read.length("marginTop", "top margin", 36)},
+                                       {"bottom", read.length("marginBottom", "bottom margin", 36)},
+                                       {"inside", read.length("marginInside", "inside margin", 36)},
+                                       {"outside", read.length("marginOutside", "outside margin", 36)}})},
+      {"bleed", read.length("bleed", "bleed", 0)},
+      {"primaryTextFrame", read.flag("primaryTextFrame")},
+  });
+  const std::optional<double> pages = read.number("pages", "pages");
+  const std::optional<double> columns = read.number("columns", "columns");
+  params.set("pages", pages ? saturating_count(*pages) : 1);
+  params.set("columns", columns ? saturating_count(*columns) : 1);
+  if (read.unread) return fail(std::move(*read.unread));
+  return params;
+}
+
+Result<json::Value, UnreadField> build_document_setup_params(const DialogState& dialog) {
+  FieldReader read{dialog, std::nullopt};
+  auto at_least_one = [&](std::string_view key, std::string_view name) -> std::uint64_t {
+    const std::optional<double> n = read.number(key, name);
+    return n && *n >= 1 ? saturating_count(*n) : 1;
+  };
+  auto sides = [&](std::string_view prefix) {
+    json::Value out = json::Value::empty_array();
+    for (std::string_view side : {"Top", "Bottom", "Inside", "Outside"}) {
+      std::string key = std::string(prefix) + std::string(side);
+      std::string name = std::string(side) + " " + std::string(prefix);
+      name[0] = static_cast<char>(name[0] - 'A' + 'a');
+      out.push(read.length(key, name, 0));
+    }
+    return out;
+  };
+  json::Value params = json::Value::object({
+      {"intent", json_field_text(dialog.fields, "intent")},
+      {"pages", at_least_one("pages", "pages")},
+      {"startPage", at_least_one("startPage", "start page")},
+      {"facingPages", read.flag("facingPages")},
+      {"binding", json_field_text(dialog.fields, "binding")},
+      {"bleed", sides("bleed")},
+      {"slug", sides("slug")},
+      {"adjustLayout", read.flag("adjustLayout")},
+  });
+  // A size left blank keeps the page's size.
+  for (std::string_view key : {"width", "height"})
+    if (!read.blank(key)) params.set(std::string(key), read.length(key, key, 0));
+  if (read.unread) return fail(std::move(*read.unread));
+  return params;
+}
+
+std::string unread_field_message(const UnreadField& field) {
+  return "Enter a valid " + field.name + " value, e.g. 12 or 12 mm.";
+}
+
+namespace {
+
+CommandOutcome commit_new_document(AppState& state, DialogState dialog) {
+  Result<json::Value, UnreadField> params = build_file_new_params(dialog);
+  if (!params) {
+    std::string message = unread_field_message(params.error());
+    reopen_dialog_with_status(state, std::move(dialog), message);
+    return fail(std::move(message));
+  }
+  return run_command_from_gui(state, "file.new", std::move(*params));
+}
+
+void prefill_document_setup(AppState& state, DialogState& dialog);
+
+CommandOutcome commit_document_setup(AppState& state, DialogState dialog) {
+  // A field emptied keeps the document's value, as one never touched does.
+  std::vector<std::string> blank;
+  for (const json::Member& m : *dialog.fields.as_object())
+    if (const std::string* s = m.value.as_string(); s && s->find_first_not_of(" \t\r\n") == std::string::npos)
+      blank.push_back(m.key);
+  for (const std::string& key : blank) dialog.fields.as_object()->erase(key);
+  prefill_document_setup(state, dialog);
+  Result<json::Value, UnreadField> params = build_document_setup_params(dialog);
+  if (!params) {
+    std::string message = unread_field_message(params.error());
+    reopen_dialog_with_status(state, std::move(dialog), message);
+    return fail(std::move(message));
+  }
+  return run_command_from_gui(state, "layout.documentSetup", std::move(*params));
+}
+
+// The fields a dialog opened without them reads from the document: the
+// setup as it is, so an untouched field changes nothing.
+void prefill_document_setup(AppState& state, DialogState& dialog) {
+  std::optional<json::Value> fields = document_setup_fields(state);
+  if (!fields) return;
+  for (const json::Member& m : *fields->as_object())
+    if (!dialog.fields.find(m.key)) dialog.fields.set(m.key, m.value);
+}
+
+}  // namespace
+
+std::vector<DialogKind> document_dialog_kinds() {
+  DialogKind new_document;
+  new_document.kind = "newDocument";
+  new_document.title = "New Document";
+  new_document.commit = commit_new_document;
+  new_document.body = show_new_document_body;
+  DialogKind setup;
+  setup.kind = "documentSetup";
+  setup.title = "Document Setup";
+  setup.prefill = prefill_document_setup;
+  setup.commit = commit_document_setup;
+  setup.body = show_document_setup_body;
+  return {std::move(new_document), std::move(setup)};
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,127 @@
+// New Document and Document Setup without a window: the presets, the setup
+// read from the document, and what OK sends.
+#include "dialogs_test_support.hpp"
+#include "qw/desktop/dialogs/document_dialogs.hpp"
+
+namespace qw::desktop::testing {
+namespace {
+
+TEST(PagePresets, TheNearestPresetWithinHalfAPoint) {
+  struct Case {
+    double width, height;
+    std::string_view name;
+  };
+  for (const Case& c : std::initializer_list<Case>{{612.4, 791.6, "Letter"},
+                                                  {612.5, 792, "Custom"},
+                                                  {792, 612, "Custom"},
+                                                  {595.28, 841.89, "A4"},
+                                                  {252, 144, "Business Card"},
+                                                  {1366, 768, "Web 1366 \u00d7 768"}})
+    EXPECT_EQ(current_preset_name(c.width, c.height), c.name) << c.width << " x " << c.height;
+  json::Value fields = parse(R"({"facingPages": false})");
+  apply_page_preset(fields, page_presets()[5], true);
+  EXPECT_EQ(fields, parse(R"({"facingPages": true, "height": "297 mm", "preset": "A4", "width": "210 mm"})"));
+  apply_page_preset(fields, page_presets()[12], true);
+  EXPECT_EQ(fields, parse(R"({"facingPages": false, "height": "768 px", "preset": "Web 1366 \u00d7 768",
+                              "width": "1366 px"})"));
+  // Document Setup's sizes only.
+  json::Value setup = parse(R"({"intent": "web"})");
+  apply_page_preset(setup, page_presets()[0], false);
+  EXPECT_EQ(setup, parse(R"({"height": "66p0", "intent": "web", "width": "51p0"})"));
+}
+
+TEST(NewDocument, OkSendsThePageInPoints) {
+  AppState state = engine_state();
+  struct Case {
+    std::string_view given, params;
+  };
+  const Case cases[] = {
+      {"{}",
+       R"({"width": 612, "height": 792, "pages": 1, "facingPages": true, "columns": 1, "gutter": 12,
+           "margins": {"top": 36, "bottom": 36, "inside": 36, "outside": 36}, "bleed": 0, "primaryTextFrame": false})"},
+      // Blank texts keep the defaults; a bare number is picas; counts are cut.
+      {R"({"width": "100p0", "height": " ", "pages": "-3", "columns": "2.9", "bleed": "3", "facingPages": "true"})",
+       R"({"width": 1200, "height": 792, "pages": 0, "facingPages": false, "columns": 2, "gutter": 12,
+           "margins": {"top": 36, "bottom": 36, "inside": 36, "outside": 36}, "bleed": 36, "primaryTextFrame": false})"},
+  };
+  for (const Case& c : cases) {
+    DialogState d = new_dialog("newDocument", parse(c.given));
+    EXPECT_SAME_JSON(build_file_new_params(d).value(), parse(c.params)) << c.given;
+  }
+  open_dialog(state, "newDocument", parse(R"({"width": "100p0"})"));
+  ASSERT_TRUE(commit_dialog(state));
+  ASSERT_TRUE(engine::active_slot(state.engine));
+  EXPECT_EQ(engine::active_slot(state.engine)->document->settings.page_width, 1200);
+}
+
+TEST(NewDocument, ATextThatIsNoValueRunsNothing) {
+  AppState state = engine_state();
+  struct Case {
+    std::string_view given, message;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {R"({"width": "abc"})", "Enter a valid width value, e.g. 12 or 12 mm."},
+           {R"({"marginInside": "3 parsecs"})", "Enter a valid inside margin value, e.g. 12 or 12 mm."},
+           {R"({"pages": "many"})", "Enter a valid pages value, e.g. 12 or 12 mm."}}) {
+    open_dialog(state, "newDocument", parse(c.given));
+    CommandOutcome r = commit_dialog(state);
+    ASSERT_FALSE(r) << c.given;
+    EXPECT_EQ(r.error(), c.message);
+    ASSERT_TRUE(state.dialog);
+    EXPECT_EQ(state.dialog->fields["status"], json::Value(c.message));
+    EXPECT_EQ(state.dialog->fields["preset"], json::Value("Letter"));
+    cancel_dialog(state);
+  }
+  EXPECT_TRUE(state.command_record->empty());
+  EXPECT_TRUE(state.engine.slots.empty());
+}
+
+TEST(DocumentSetup, OpensWithTheSetupInTheDocumentsUnit) {
+  AppState state = engine_state();
+  open_document_setup_dialog(state);
+  EXPECT_FALSE(state.dialog) << "no document, no dialog";
+
+  state = engine_state(4);
+  engine::DocumentSlot& slot = state.engine.slots[*state.engine.active];
+  doc::Document d = *slot.document;
+  d.settings.horizontal_units = geom::Unit::kMillimeters;
+  slot.document = std::make_shared<const doc::Document>(std::move(d));
+  open_document_setup_dialog(state);
+  ASSERT_TRUE(state.dialog);
+  EXPECT_EQ(state.dialog->fields["width"], json::Value("215.9 mm"));
+  EXPECT_EQ(state.dialog->fields["height"], json::Value("279.4 mm"));
+  EXPECT_EQ(state.dialog->fields["pages"], json::Value(4));
+  EXPECT_EQ(state.dialog->fields["bleedTop"], json::Value("0 mm"));
+  EXPECT_EQ(current_preset_name(*get_json_field_as_measure(*state.dialog, "width"),
+                                *get_json_field_as_measure(*state.dialog, "height")),
+            "Letter");
+}
+
+TEST(DocumentSetup, UntouchedOrEmptiedFieldsChangeNothing) {
+  AppState state = engine_state(4);
+  const std::shared_ptr<const doc::Document> before = engine::active_slot(state.engine)->document;
+  // Opened by a control client without fields, then confirmed.
+  open_dialog(state, "documentSetup", {});
+  EXPECT_EQ(state.dialog->fields["pages"], json::Value(4));
+  state.dialog->fields = json::Value::empty_object();  // even with every field gone
+  state.dialog->fields.set("width", "");
+  ASSERT_TRUE(commit_dialog(state));
+  const doc::Document& after = *engine::active_slot(state.engine)->document;
+  EXPECT_EQ(doc::total_pages(after), 4u);
+  EXPECT_EQ(after.settings.page_width, before->settings.page_width);
+  EXPECT_EQ(after.settings.page_height, before->settings.page_height);
+  EXPECT_EQ(after.settings.facing_pages, before->settings.facing_pages);
+
+  open_dialog(state, "documentSetup", parse(R"({"pages": "2", "width": "50p0", "startPage": "-3"})"));
+  ASSERT_TRUE(commit_dialog(state));
+  EXPECT_EQ(doc::total_pages(*engine::active_slot(state.engine)->document), 2u);
+  EXPECT_EQ(engine::active_slot(state.engine)->document->settings.page_width, 600);
+  EXPECT_EQ(calls(state).back().second["startPage"], json::Value(1));
+
+  open_dialog(state, "documentSetup", parse(R"({"height": "tall"})"));
+  EXPECT_EQ(commit_dialog(state).error(), "Enter a valid height value, e.g. 12 or 12 mm.");
+  EXPECT_EQ(state.dialog->fields["status"], json::Value("Enter a valid height value, e.g. 12 or 12 mm."));
+}
+
+}  // namespace
+}  // namespace qw::desktop::testing
