@@ -110,10 +110,13 @@ void dialog_heading(DialogFrame& frame, std::string_view english) {
   if (font) ImGui::PopFont();
 }
 
-bool dialog_selectable(DialogFrame& frame, std::string_view name, std::string_view label, bool selected) {
+bool dialog_selectable(DialogFrame& frame, std::string_view name, std::string_view label, bool selected,
+                       bool in_list) {
   const std::string id = std::string(label) + "##" + std::string(name);
-  const ImVec2 size(ImGui::CalcTextSize(std::string(label).c_str()).x, 0);
-  const bool clicked = ImGui::Selectable(id.c_str(), selected, 0, size);
+  // The dialog is itself a popup, which a plain selectable would close.
+  const ImVec2 size(in_list ? 0 : ImGui::CalcTextSize(std::string(label).c_str()).x, 0);
+  const bool clicked =
+      ImGui::Selectable(id.c_str(), selected, in_list ? ImGuiSelectableFlags_None : ImGuiSelectableFlags_DontClosePopups, size);
   record(frame, name);
   return clicked;
 }

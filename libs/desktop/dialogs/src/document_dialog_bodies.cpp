@@ -44,7 +44,7 @@ void preset_combo(DialogFrame& frame, std::string_view id, std::string_view face
   if (!open) return;
   for (std::size_t i = 0; i < page_presets().size(); ++i) {
     const PagePreset& p = page_presets()[i];
-    if (dialog_selectable(frame, std::string(id) + "_" + std::to_string(i), p.name, p.name == face))
+    if (dialog_selectable(frame, std::string(id) + "_" + std::to_string(i), p.name, p.name == face, true))
       apply_page_preset(frame.dialog.fields, p, new_document);
   }
   ImGui::EndCombo();

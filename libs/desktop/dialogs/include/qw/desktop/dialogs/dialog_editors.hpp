@@ -39,8 +39,9 @@ void dialog_label(DialogFrame& frame, std::string_view english);
 // A semibold section heading.
 void dialog_heading(DialogFrame& frame, std::string_view english);
 // A selectable label that records its rectangle under `name`; true when
-// clicked.
-bool dialog_selectable(DialogFrame& frame, std::string_view name, std::string_view label, bool selected);
+// clicked. Inside a combo box's list a click also closes the list.
+bool dialog_selectable(DialogFrame& frame, std::string_view name, std::string_view label, bool selected,
+                       bool in_list = false);
 // The translated text.
 std::string tr(const DialogFrame& frame, std::string_view english);
 

@@ -1,0 +1,139 @@
+// The dialog window in a window without a display: a person's clicks and
+// keys fill and confirm a dialog as control requests do.
+#include "dialogs_test_support.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/keys.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::testing {
+namespace {
+
+std::unique_ptr<uikit::Window> offscreen() {
+  uikit::WindowOptions o;
+  o.width = 1200;
+  o.height = 800;
+  o.offscreen = true;
+  auto w = uikit::Window::open(o);
+  EXPECT_TRUE(w) << (w ? "" : w.error().message);
+  return w ? std::move(*w) : nullptr;
+}
+
+struct Driver {
+  AppState& state;
+  uikit::Window& window;
+  void frames(int n = 3) {
+    for (int i = 0; i < n; ++i) window.frame([&](uikit::Window& w) { show_dialog_window(state, w); });
+  }
+  ImVec2 centre(std::string_view name) {
+    std::optional<WidgetRect> r = find_widget_rect(window.widget_store(), name);
+    EXPECT_TRUE(r) << name;
+    return r ? ImVec2((r->min.x + r->max.x) / 2, (r->min.y + r->max.y) / 2) : ImVec2(-1, -1);
+  }
+  void click(std::string_view name) {
+    const ImVec2 at = centre(name);
+    window.inject({uikit::mouse_move(at.x, at.y), uikit::mouse_press(at.x, at.y), uikit::mouse_release(at.x, at.y)});
+    frames();
+  }
+  void key(int scancode) {
+    window.inject({uikit::key_press(scancode), uikit::key_release(scancode)});
+    frames(2);
+  }
+  void retype(std::string_view name, std::string_view text) {
+    click(name);
+    key(uikit::kKeyEnd);
+    for (int i = 0; i < 12; ++i) key(uikit::kKeyBackspace);
+    window.inject({uikit::typed_text(std::string(text))});
+    frames();
+  }
+};
+
+TEST(DialogWindow, NothingOpenDrawsNothing) {
+  AppState state = engine_state();
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver{state, *window}.frames();
+  EXPECT_FALSE(find_widget_rect(window->widget_store(), "dialog_ok"));
+  EXPECT_FALSE(state.dialog);
+}
+
+TEST(DialogWindow, NewDocumentTypedAndConfirmedByClicks) {
+  AppState state = engine_state();
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_dialog(state, "newDocument", {});
+  d.frames();
+  d.retype("dialog_width", "100p0");
+  EXPECT_EQ(state.dialog->fields["width"], json::Value("100p0"));
+  d.click("dialog_facingPages");
+  EXPECT_EQ(state.dialog->fields["facingPages"], json::Value(false));
+  d.click("dialog_ok");
+  EXPECT_FALSE(state.dialog);
+  ASSERT_TRUE(engine::active_slot(state.engine));
+  EXPECT_EQ(engine::active_slot(state.engine)->document->settings.page_width, 1200);
+  EXPECT_FALSE(engine::active_slot(state.engine)->document->settings.facing_pages);
+}
+
+TEST(DialogWindow, PresetsAndOrientationFromTheBody) {
+  AppState state = engine_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_dialog(state, "newDocument", {});
+  d.frames();
+  d.click("dialog_preset");
+  d.click("dialog_preset_5");  // A4
+  EXPECT_EQ(state.dialog->fields["preset"], json::Value("A4"));
+  EXPECT_EQ(state.dialog->fields["width"], json::Value("210 mm"));
+
+  open_dialog(state, "documentSetup", {});
+  d.frames();
+  const json::Value width = state.dialog->fields["width"], height = state.dialog->fields["height"];
+  d.click("dialog_portrait");  // already portrait: nothing
+  EXPECT_EQ(state.dialog->fields["width"], width);
+  d.click("dialog_landscape");
+  EXPECT_EQ(state.dialog->fields["width"], height);
+  EXPECT_EQ(state.dialog->fields["height"], width);
+}
+
+TEST(DialogWindow, EscapeWithEnterCancelsAndEnterAloneConfirms) {
+  AppState state = engine_state();
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_dialog(state, "newDocument", {});
+  d.frames();
+  window->inject({uikit::key_press(uikit::kKeyEscape), uikit::key_press(uikit::kKeyReturn)});
+  d.frames();
+  EXPECT_FALSE(state.dialog);
+  EXPECT_TRUE(state.engine.slots.empty());
+
+  open_dialog(state, "newDocument", {});
+  d.frames();
+  d.key(uikit::kKeyReturn);
+  EXPECT_FALSE(state.dialog);
+  EXPECT_EQ(state.engine.slots.size(), 1u);
+
+  // An alert has no Cancel, and Escape still closes it.
+  open_dialog(state, "alert", {});
+  d.frames();
+  EXPECT_FALSE(find_widget_rect(window->widget_store(), "dialog_cancel"));
+  d.key(uikit::kKeyEscape);
+  EXPECT_FALSE(state.dialog);
+}
+
+TEST(DialogWindow, ClicksOutsideTheDialogDoNotCloseIt) {
+  AppState state = engine_state();
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_dialog(state, "goToPage", {});
+  d.frames();
+  window->inject({uikit::mouse_move(5, 5), uikit::mouse_press(5, 5), uikit::mouse_release(5, 5)});
+  d.frames();
+  ASSERT_TRUE(state.dialog);
+  EXPECT_EQ(state.dialog->id, "goToPage");
+}
+
+}  // namespace
+}  // namespace qw::desktop::testing
