@@ -10,3 +10,11 @@ void show_document_setup_body(DialogFrame& frame);
 void show_command_form_body(DialogFrame& frame);
 
 }  // namespace qw::desktop
+
+namespace qw::desktop {
+
+void show_pdf_export_body(DialogFrame& frame);
+void show_print_body(DialogFrame& frame);
+void show_import_options_body(DialogFrame& frame);
+
+}  // namespace qw::desktop

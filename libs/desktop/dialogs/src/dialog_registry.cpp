@@ -5,6 +5,7 @@
 
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/engine/file_access.hpp"
 #include "qw/engine/interaction.hpp"
 #include "builtin_kinds.hpp"
 #include "find_change_scope.hpp"
@@ -78,8 +79,12 @@ void open_dialog(AppState& state, std::string kind, json::Value given) {
     if (state.dialog->id == "findChange") state.engine.search_cursor.reset();
     if (state.dialog->fields.find("_previewed")) engine::cancel_interaction(state.engine);
   }
-  DialogState dialog = new_dialog(std::move(kind), std::move(given));
+  // What the document and the kept settings say comes before the kind's
+  // defaults, which fill only what is left.
+  DialogState dialog{std::move(kind), given.is_object() ? std::move(given) : json::Value::empty_object()};
   if (const DialogKind* entry = find_dialog_kind(dialog.id); entry && entry->prefill) entry->prefill(state, dialog);
+  build_dialog(dialog);
+  dialog.automation = state.in_control_request;
   state.dialog = std::move(dialog);
 }
 
@@ -98,6 +103,7 @@ bool set_dialog_field(DialogState& dialog, std::string key, json::Value value) {
 Result<void, std::string> set_open_dialog_field(AppState& state, std::string key, json::Value value) {
   if (!state.dialog) return fail(std::string("no dialog open"));
   if (set_dialog_field(*state.dialog, std::move(key), std::move(value))) state.engine.search_cursor.reset();
+  if (state.in_control_request) state.dialog->automation = true;
   return {};
 }
 
@@ -115,6 +121,12 @@ CommandOutcome commit_dialog(AppState& state) {
   // What the opener would have filled in, for a dialog opened or set
   // without it.
   if (kind->prefill) kind->prefill(state, dialog);
+  // A dialog a control client opened or filled writes and reads files under
+  // the client's confinement, whoever presses OK.
+  if (dialog.automation) {
+    engine::ScopedAutomationPolicy confinement(state.automation_policy);
+    return kind->commit(state, std::move(dialog));
+  }
   return kind->commit(state, std::move(dialog));
 }
 

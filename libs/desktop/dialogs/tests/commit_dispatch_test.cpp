@@ -1,6 +1,10 @@
 // OK of a dialog: the dispatcher's choice of handler, the dialog taken and
 // put back, and the small dialogs whose whole behaviour is their OK.
+#include <filesystem>
+#include <fstream>
+
 #include "dialogs_test_support.hpp"
+#include "qw/engine/file_access.hpp"
 
 namespace qw::desktop::testing {
 namespace {
@@ -153,6 +157,30 @@ TEST(CancelDialog, DropsTheDialogAndWithdrawsItsPreview) {
   cancel_dialog(state);
   EXPECT_FALSE(state.dialog);
   EXPECT_EQ(doc::total_pages(*engine::active_slot(state.engine)->document), 1u);
+}
+
+}  // namespace
+}  // namespace qw::desktop::testing
+
+namespace qw::desktop::testing {
+namespace {
+
+TEST(CommitDialog, ADialogAControlClientFilledCommitsUnderItsConfinement) {
+  const std::filesystem::path inside = std::filesystem::path(::testing::TempDir()) / "qw_dialog_root";
+  std::filesystem::create_directories(inside);
+  const std::filesystem::path outside = std::filesystem::path(::testing::TempDir()) / "qw_dialog_outside.txt";
+  std::ofstream(outside) << "text from outside\n";
+  for (bool by_client : {true, false}) {
+    AppState state = engine_state(1);
+    state.automation_policy = engine::build_file_access_policy(inside.string(), inside.string()).value();
+    state.in_control_request = by_client;
+    open_dialog(state, "importOptions", json::Value::object({{"path", outside.string()}}));
+    state.in_control_request = false;  // OK pressed in the window
+    CommandOutcome placed = commit_dialog(state);
+    EXPECT_EQ(placed.has_value(), !by_client) << (placed ? "" : placed.error());
+  }
+  std::filesystem::remove(outside);
+  std::filesystem::remove_all(inside);
 }
 
 }  // namespace

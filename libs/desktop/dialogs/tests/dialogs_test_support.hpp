@@ -16,6 +16,10 @@
 #include "qw/engine/table.hpp"
 #include "qw/tools/tools.hpp"
 
+namespace qw::json {
+inline void PrintTo(const Value& v, std::ostream* os) { *os << to_compact(v).value_or("?"); }
+}  // namespace qw::json
+
 namespace qw::desktop::testing {
 
 inline json::Value parse(std::string_view text) { return json::parse(text).value(); }
@@ -38,7 +42,8 @@ inline bool same_json(const json::Value& a, const json::Value& b) {
   return a == b;
 }
 #define EXPECT_SAME_JSON(a, b) \
-  EXPECT_TRUE(::qw::desktop::testing::same_json((a), (b))) << json::to_compact(a).value_or("?") << " vs " << json::to_compact(b).value_or("?")
+  EXPECT_TRUE(::qw::desktop::testing::same_json((a), (b))) \
+      << ::qw::json::to_compact(a).value_or("?") << " vs " << ::qw::json::to_compact(b).value_or("?")
 
 inline AppState recording(AppState state) {
   install_dialogs(state);

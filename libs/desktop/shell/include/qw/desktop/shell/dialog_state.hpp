@@ -14,6 +14,9 @@ struct DialogState {
   // The unit of a length typed without one, and the unit measure fields
   // rewrite what was typed into.
   geom::Unit unit = geom::Unit::kPicas;
+  // Opened or filled by a control client: its OK runs under the client's
+  // file confinement.
+  bool automation = false;
   bool operator==(const DialogState&) const = default;
 };
 

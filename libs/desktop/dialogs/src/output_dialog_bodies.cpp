@@ -1,0 +1,213 @@
+// The Export PDF, Print and Import Options bodies.
+#include <imgui.h>
+
+#include <array>
+
+#include "dialog_bodies.hpp"
+#include "qw/desktop/dialogs/dialog_editors.hpp"
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/dialogs/output_dialogs.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kPresetNames = {"Desktop Printing", "Commercial Printing", "Screen and Email",
+                                                          "PDF/X-4",          "PDF/A-2b",            "Custom"};
+
+void section(DialogFrame& frame, std::string_view title) {
+  ImGui::Dummy(ImVec2(0, 6));
+  dialog_heading(frame, title);
+}
+
+void same_line() { ImGui::SameLine(); }
+
+// A combo box drawn from named entries; the entry picked, if any.
+std::optional<std::string> entry_combo(DialogFrame& frame, std::string_view name, const std::string& face,
+                                       std::span<const std::string> values, std::span<const std::string> labels,
+                                       std::string_view current, float width) {
+  ImGui::SetNextItemWidth(width);
+  const std::string id = "##" + std::string(name);
+  const bool open = ImGui::BeginCombo(id.c_str(), face.c_str());
+  record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  if (!open) return std::nullopt;
+  std::optional<std::string> picked;
+  for (std::size_t i = 0; i < values.size(); ++i)
+    if (dialog_selectable(frame, std::string(name) + "_" + std::to_string(i), labels[i], values[i] == current, true))
+      picked = values[i];
+  ImGui::EndCombo();
+  return picked;
+}
+
+}  // namespace
+
+void show_pdf_export_body(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
+  const json::Value before = fields;
+  bool preset_chosen = false;
+
+  section(frame, "General");
+  dialog_label(frame, "Preset:");
+  same_line();
+  const std::string current = json_field_text(fields, "preset");
+  std::vector<std::string> values, labels;
+  for (std::string_view p : kPresetNames) {
+    values.emplace_back(p);
+    labels.push_back(tr(frame, p));
+  }
+  if (std::optional<std::string> picked =
+          entry_combo(frame, "dialog_preset", tr(frame, current), values, labels, current, 200)) {
+    fields.set("preset", *picked);
+    apply_pdf_preset(fields, *picked);
+    preset_chosen = true;
+  }
+  dialog_label(frame, "Page Range:");
+  same_line();
+  edit_json_text_field(frame, "pages", 160);
+  edit_json_bool_checkbox(frame, "spreads", tr(frame, "Spreads"));
+
+  section(frame, "Compression");
+  edit_json_bool_checkbox(frame, "compressImages", tr(frame, "Compress images"));
+
+  section(frame, "Marks and Bleeds");
+  edit_json_bool_checkbox(frame, "bleed", tr(frame, "Include document bleed"));
+  edit_json_bool_checkbox(frame, "marksCrop", tr(frame, "Crop Marks"));
+  edit_json_bool_checkbox(frame, "marksBleed", tr(frame, "Bleed Marks"));
+  edit_json_bool_checkbox(frame, "marksPageInfo", tr(frame, "Page Information"));
+  dialog_label(frame, "Weight:");
+  same_line();
+  edit_json_text_field(frame, "marksWeight", 60);
+  same_line();
+  ImGui::Dummy(ImVec2(8, 0));
+  same_line();
+  dialog_label(frame, "Offset:");
+  same_line();
+  edit_json_text_field(frame, "marksOffset", 60);
+
+  section(frame, "Advanced");
+  dialog_label(frame, "Standard:");
+  same_line();
+  const std::array<DialogChoice, 3> standards = {DialogChoice{"none", tr(frame, "None")}, {"x4", "PDF/X-4"},
+                                                 {"a2b", "PDF/A-2b"}};
+  edit_json_choice_combo(frame, "standard", standards);
+  edit_json_bool_checkbox(frame, "tagged", tr(frame, "Tagged PDF"));
+
+  // Any other change makes the settings no longer those of a preset.
+  if (!preset_chosen && fields != before) fields.set("preset", "Custom");
+}
+
+void show_print_body(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
+  std::vector<std::string> printers;
+  if (const json::Array* list = fields["printers"].as_array())
+    for (const json::Value& p : *list)
+      if (const std::string* s = p.as_string()) printers.push_back(*s);
+  if (!begin_dialog_grid("print", 2)) return;
+  ImGui::TableNextRow();
+  dialog_grid_cell();
+  dialog_label(frame, "Printer:");
+  dialog_grid_cell();
+  const std::string printer = json_field_text(fields, "printer");
+  if (printers.empty()) {
+    dialog_label(frame, "System default");
+  } else if (std::optional<std::string> picked =
+                 entry_combo(frame, "dialog_printer", printer, printers, printers, printer, 220)) {
+    fields.set("printer", *picked);
+  }
+  ImGui::TableNextRow();
+  dialog_grid_cell();
+  dialog_label(frame, "Copies:");
+  dialog_grid_cell();
+  edit_json_text_field(frame, "copies", 50);
+  ImGui::TableNextRow();
+  dialog_grid_cell();
+  dialog_label(frame, "Pages:");
+  dialog_grid_cell();
+  const std::string range = json_field_text(fields, "range");
+  ImGui::BeginGroup();
+  if (ImGui::RadioButton("All##dialog_range_all", range == "all")) fields.set("range", "all");
+  record_widget_rect(frame.window.widget_store(), "dialog_range_all", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  if (ImGui::RadioButton("Range:##dialog_range_range", range == "range")) fields.set("range", "range");
+  record_widget_rect(frame.window.widget_store(), "dialog_range_range", ImGui::GetItemRectMin(),
+                     ImGui::GetItemRectMax());
+  same_line();
+  edit_json_text_field(frame, "pages", 120);
+  ImGui::EndGroup();
+  ImGui::TableNextRow();
+  dialog_grid_cell();
+  dialog_grid_cell();
+  edit_json_bool_checkbox(frame, "spreads", tr(frame, "Spreads"));
+  same_line();
+  edit_json_bool_checkbox(frame, "marks", tr(frame, "Printer's Marks"));
+  same_line();
+  edit_json_bool_checkbox(frame, "bleed", tr(frame, "Include Bleed"));
+  end_dialog_grid();
+}
+
+void show_import_options_body(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
+  const std::string path = json_field_text(fields, "path");
+  ImGui::TextUnformatted(path.c_str());
+  edit_json_bool_checkbox(frame, "removeStyles", tr(frame, "Remove Styles and Formatting from Text and Tables"));
+  if (field_is_true(fields, "removeStyles")) return;
+
+  dialog_heading(frame, "Style Name Conflicts");
+  std::vector<std::string> conflicts;
+  if (const json::Array* list = fields["conflicts"].as_array())
+    for (const json::Value& c : *list)
+      if (const std::string* s = c.as_string()) conflicts.push_back(*s);
+  std::string line = tr(frame, "No conflicts");
+  if (!conflicts.empty()) {
+    line = std::to_string(conflicts.size()) + " conflict(s): ";
+    for (std::size_t i = 0; i < conflicts.size(); ++i) line += (i ? ", " : "") + conflicts[i];
+  }
+  ImGui::TextUnformatted(line.c_str());
+  const std::string choice = json_field_text(fields, "styleConflicts");
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kChoices = {
+      {{"useExisting", "Use Document Style Definition"}, {"redefine", "Redefine Document Style"}, {"autoRename", "Auto Rename"}}};
+  for (const auto& [value, label] : kChoices) {
+    if (ImGui::RadioButton((std::string(label) + "##dialog_conflicts_" + std::string(value)).c_str(), choice == value))
+      fields.set("styleConflicts", std::string(value));
+    record_widget_rect(frame.window.widget_store(), "dialog_conflicts_" + std::string(value), ImGui::GetItemRectMin(),
+                       ImGui::GetItemRectMax());
+  }
+
+  dialog_heading(frame, "Style Mapping");
+  std::vector<std::string> document_styles;
+  if (const engine::DocumentSlot* slot = engine::active_slot(frame.state.engine); slot && slot->document)
+    for (const auto& style : slot->document->styles->paragraph) document_styles.push_back(style.name);
+  if (!fields["map"].is_object()) fields.set("map", json::Value::empty_object());
+  const std::string import_label = tr(frame, "(import)");
+  ImGui::BeginChild("imp_map_scroll", ImVec2(0, 180));
+  if (begin_dialog_grid("imp_map", 2)) {
+    if (const json::Array* styles = fields["styles"].as_array())
+      for (const json::Value& s : *styles) {
+        const std::string* name = s.as_string();
+        if (!name) continue;
+        ImGui::TableNextRow();
+        dialog_grid_cell();
+        dialog_label(frame, *name);
+        dialog_grid_cell();
+        const json::Value* mapped = fields["map"].find(*name);
+        const std::string face = mapped && mapped->is_string() ? *mapped->as_string() : import_label;
+        std::vector<std::string> values = {""}, labels = {import_label};
+        for (const std::string& d : document_styles) {
+          values.push_back(d);
+          labels.push_back(d);
+        }
+        if (std::optional<std::string> picked = entry_combo(frame, "imp_map" + *name, face, values, labels,
+                                                            mapped ? json_field_text(fields["map"], *name) : "", 170)) {
+          json::Value map = fields["map"];
+          if (picked->empty()) map.as_object()->erase(*name);
+          else map.set(*name, *picked);
+          fields.set("map", std::move(map));
+        }
+      }
+    end_dialog_grid();
+  }
+  ImGui::EndChild();
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,250 @@
+#include "qw/desktop/dialogs/output_dialogs.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "dialog_bodies.hpp"
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/dialogs/document_dialogs.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/file_access.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+struct PdfPreset {
+  std::string_view name, standard;
+  bool compress, crop, bleed_marks;
+  std::string_view flatten;  // empty: unchanged
+};
+
+constexpr PdfPreset kPdfPresets[] = {
+    {"Desktop Printing", "none", false, false, false, ""},
+    {"Commercial Printing", "none", true, true, true, ""},
+    {"Screen and Email", "none", true, false, false, "low"},
+    {"PDF/X-4", "x4", false, true, true, ""},
+    {"PDF/A-2b", "a2b", false, false, false, ""},
+};
+
+bool is_blank(const json::Value& fields, std::string_view key) {
+  const json::Value* v = fields.find(key);
+  if (!v) return true;
+  const std::string* s = v->as_string();
+  return s && s->find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+std::string unread(std::string_view name) { return "Enter a valid " + std::string(name) + " value, e.g. 12 or 12 mm."; }
+
+// A whole number of at least 1: the fraction dropped, past the range the
+// largest value.
+std::uint64_t at_least_one(double n) {
+  if (!(n >= 1)) return 1;
+  if (n >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(n);
+}
+
+json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
+
+CommandOutcome put_back(AppState& state, DialogState dialog, std::string message) {
+  reopen_dialog_with_status(state, std::move(dialog), message);
+  return fail(std::move(message));
+}
+
+}  // namespace
+
+void apply_pdf_preset(json::Value& fields, std::string_view preset) {
+  for (const PdfPreset& p : kPdfPresets) {
+    if (p.name != preset) continue;
+    fields.set("standard", std::string(p.standard));
+    fields.set("compressImages", p.compress);
+    fields.set("marksCrop", p.crop);
+    fields.set("marksBleed", p.bleed_marks);
+    fields.set("marksPageInfo", false);
+    if (!p.flatten.empty()) fields.set("flatten", std::string(p.flatten));
+  }
+}
+
+PdfExportSettings pdf_settings_from_fields(const json::Value& f) {
+  PdfExportSettings s;
+  s.preset = json_field_text(f, "preset");
+  s.standard = json_field_text(f, "standard");
+  s.compress_images = field_is_true(f, "compressImages");
+  s.flatten = json_field_text(f, "flatten");
+  s.spreads = field_is_true(f, "spreads");
+  s.bleed = field_is_true(f, "bleed");
+  s.marks_crop = field_is_true(f, "marksCrop");
+  s.marks_bleed = field_is_true(f, "marksBleed");
+  s.marks_page_info = field_is_true(f, "marksPageInfo");
+  s.marks_weight = json_field_text(f, "marksWeight");
+  s.marks_offset = json_field_text(f, "marksOffset");
+  s.tagged = field_is_true(f, "tagged");
+  return s;
+}
+
+json::Value pdf_export_fields(const AppState& state) {
+  const PdfExportSettings& k = state.ui.pdf_export;
+  json::Value fields = json::Value::object({
+      {"preset", k.preset},
+      {"standard", k.standard},
+      {"compressImages", k.compress_images},
+      {"flatten", k.flatten.empty() ? state.ui.flattener : k.flatten},
+      {"spreads", k.spreads},
+      {"bleed", k.bleed},
+      {"marksCrop", k.marks_crop},
+      {"marksBleed", k.marks_bleed},
+      {"marksPageInfo", k.marks_page_info},
+      {"marksWeight", k.marks_weight},
+      {"marksOffset", k.marks_offset},
+      {"tagged", k.tagged},
+      {"pages", "all"},
+  });
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  fields.set("title", slot && slot->document ? slot->document->title : std::string());
+  return fields;
+}
+
+Result<json::Value, std::string> build_pdf_export_params(const DialogState& dialog) {
+  const json::Value& f = dialog.fields;
+  auto length = [&](std::string_view key, std::string_view name, double fallback) -> Result<json::Value, std::string> {
+    if (is_blank(f, key)) return json::Value(fallback);
+    std::optional<double> points = get_json_map_field_as_points(f, key);
+    if (!points) return fail(unread(name));
+    return finite_or_null(*points);
+  };
+  Result<json::Value, std::string> weight = length("marksWeight", "marks weight", 0.25);
+  if (!weight) return fail(weight.error());
+  Result<json::Value, std::string> offset = length("marksOffset", "marks offset", 6);
+  if (!offset) return fail(offset.error());
+  json::Value params = json::Value::object({
+      {"standard", json_field_text(f, "standard")},
+      {"compressImages", field_is_true(f, "compressImages")},
+      {"spreads", field_is_true(f, "spreads")},
+      {"bleed", field_is_true(f, "bleed")},
+      {"tagged", field_is_true(f, "tagged")},
+      {"marks", json::Value::object({{"crop", field_is_true(f, "marksCrop")},
+                                     {"bleed", field_is_true(f, "marksBleed")},
+                                     {"pageInfo", field_is_true(f, "marksPageInfo")},
+                                     {"weight", std::move(*weight)},
+                                     {"offset", std::move(*offset)}})},
+  });
+  if (std::string flatten = json_field_text(f, "flatten"); !flatten.empty()) params.set("flatten", flatten);
+  if (std::string pages = json_field_text(f, "pages"); !is_blank(f, "pages") && pages != "all") params.set("pages", pages);
+  if (std::string title = json_field_text(f, "title"); !title.empty()) params.set("title", title);
+  return params;
+}
+
+Result<json::Value, std::string> build_print_params(const DialogState& dialog) {
+  const json::Value& f = dialog.fields;
+  std::uint64_t copies = 1;
+  if (!is_blank(f, "copies")) {
+    std::optional<double> n = json_field_number(f, "copies");
+    if (!n) return fail(unread("copies"));
+    copies = at_least_one(*n);
+  }
+  const std::string printer = json_field_text(f, "printer");
+  return json::Value::object({
+      {"pages", json_field_text(f, "range") == "all" ? json::Value() : json::Value(json_field_text(f, "pages"))},
+      {"printer", printer.empty() ? json::Value() : json::Value(printer)},
+      {"copies", copies},
+      {"spreads", field_is_true(f, "spreads")},
+      {"marks", field_is_true(f, "marks")},
+      {"bleed", field_is_true(f, "bleed")},
+  });
+}
+
+namespace {
+
+void prefill_pdf_export(AppState& state, DialogState& dialog) {
+  const json::Value kept = pdf_export_fields(state);
+  for (const json::Member& m : *kept.as_object())
+    if (!dialog.fields.find(m.key)) dialog.fields.set(m.key, m.value);
+}
+
+void prefill_print(AppState& state, DialogState& dialog) {
+  if (dialog.fields.find("printers") && dialog.fields.find("printer")) return;
+  engine::CommandResult found = engine::execute_command(state.engine, "file.printers", json::Value::empty_object());
+  const json::Value result = found ? *found : json::Value();
+  const json::Value printers = result.is_object() && result.find("printers") ? result["printers"] : json::Value();
+  std::string printer;
+  if (const std::string* d = result.is_object() ? result["default"].as_string() : nullptr) printer = *d;
+  else if (printers.is_array() && printers.size() > 0 && printers[0].is_string()) printer = *printers[0].as_string();
+  const json::Value fields = json::Value::object({{"printers", printers},
+                                                  {"printer", printer},
+                                                  {"copies", 1},
+                                                  {"range", "all"},
+                                                  {"pages", "1"},
+                                                  {"spreads", false},
+                                                  {"marks", false},
+                                                  {"bleed", false}});
+  for (const json::Member& m : *fields.as_object())
+    if (!dialog.fields.find(m.key)) dialog.fields.set(m.key, m.value);
+}
+
+CommandOutcome commit_pdf_export(AppState& state, DialogState dialog) {
+  // Kept before the file is chosen, even when the choice is cancelled.
+  state.ui.pdf_export = pdf_settings_from_fields(dialog.fields);
+  Result<json::Value, std::string> params = build_pdf_export_params(dialog);
+  if (!params) return put_back(state, std::move(dialog), params.error());
+  std::optional<std::string> path;
+  if (const std::string* given = dialog.fields["path"].as_string(); given && !given->empty()) path = *given;
+  if (!path) {
+    if (!state.hooks.pick_file_to_save || !is_interactive_call(state))
+      return fail(std::string("Export PDF needs a file: set `path`"));
+    const std::string title = json_field_text(dialog.fields, "title");
+    path = choose_file_to_save(state, (title.empty() ? std::string("Export") : title) + ".pdf");
+    if (!path) return json::Value();
+  }
+  params->set("path", *path);
+  return run_command_from_gui(state, "app.exportPdf", std::move(*params));
+}
+
+CommandOutcome commit_print(AppState& state, DialogState dialog) {
+  Result<json::Value, std::string> params = build_print_params(dialog);
+  if (!params) return put_back(state, std::move(dialog), params.error());
+  CommandOutcome outcome = run_command_from_gui(state, "file.print", std::move(*params));
+  if (!outcome) return outcome;
+  const json::Value pages = outcome->is_object() && outcome->find("pages") ? (*outcome)["pages"] : json::Value();
+  const std::string* printer = outcome->is_object() ? (*outcome)["printer"].as_string() : nullptr;
+  state.status = "Sent " + json::to_compact(pages).value_or("null") + " page(s) to " +
+                 (printer ? *printer : std::string("the default printer"));
+  return outcome;
+}
+
+CommandOutcome commit_import_options(AppState& state, DialogState dialog) {
+  const json::Value* map = dialog.fields.find("map");
+  return run_file_command(state, "file.place",
+                          json::Value::object({{"path", json_field_text(dialog.fields, "path")},
+                                               {"removeStyles", field_is_true(dialog.fields, "removeStyles")},
+                                               {"styleConflicts", json_field_text(dialog.fields, "styleConflicts")},
+                                               {"styleMap", map ? *map : json::Value::empty_object()}}));
+}
+
+}  // namespace
+
+void open_pdf_export_dialog(AppState& state) { open_dialog(state, "pdfExport", json::Value::empty_object()); }
+void open_print_dialog(AppState& state) { open_dialog(state, "print", json::Value::empty_object()); }
+
+std::vector<DialogKind> output_dialog_kinds() {
+  DialogKind pdf;
+  pdf.kind = "pdfExport";
+  pdf.title = "Export PDF";
+  pdf.prefill = prefill_pdf_export;
+  pdf.body = show_pdf_export_body;
+  pdf.commit = commit_pdf_export;
+  DialogKind print;
+  print.kind = "print";
+  print.title = "Print";
+  print.prefill = prefill_print;
+  print.body = show_print_body;
+  print.commit = commit_print;
+  DialogKind import;
+  import.kind = "importOptions";
+  import.title = "Import Options";
+  import.body = show_import_options_body;
+  import.commit = commit_import_options;
+  return {std::move(pdf), std::move(print), std::move(import)};
+}
+
+}  // namespace qw::desktop

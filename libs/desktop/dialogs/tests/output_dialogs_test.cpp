@@ -1,0 +1,182 @@
+// Export PDF, Print and Import Options without a window: the kept export
+// settings and presets, the parameters each OK sends, and the files and
+// programs they reach.
+#include "dialogs_test_support.hpp"
+#include "qw/base/testing/tools.hpp"
+#include "qw/desktop/dialogs/output_dialogs.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/text_utils.hpp"
+
+#include <fstream>
+
+namespace qw::desktop::testing {
+namespace {
+
+TEST(PdfExportDialog, OpensWithTheKeptSettings) {
+  AppState state = engine_state(2);
+  open_pdf_export_dialog(state);
+  EXPECT_EQ(state.dialog->fields,
+            parse(R"({"bleed": true, "compressImages": false, "flatten": "", "marksBleed": false, "marksCrop": false,
+                      "marksOffset": "6", "marksPageInfo": false, "marksWeight": "0.25", "pages": "all",
+                      "preset": "Desktop Printing", "spreads": false, "standard": "none", "tagged": true,
+                      "title": "Untitled-1"})"));
+  state.ui.pdf_export.preset = "PDF/X-4";
+  state.ui.flattener = "high";
+  open_dialog(state, "pdfExport", parse(R"({"pages": "2"})"));  // as a control client opens it
+  EXPECT_EQ(state.dialog->fields["preset"], json::Value("PDF/X-4"));
+  EXPECT_EQ(state.dialog->fields["flatten"], json::Value("high"));
+  EXPECT_EQ(state.dialog->fields["pages"], json::Value("2"));
+}
+
+TEST(PdfExportDialog, PresetsSetTheirFieldsOnly) {
+  json::Value fields = new_dialog("pdfExport", {}).fields;
+  apply_pdf_preset(fields, "Screen and Email");
+  EXPECT_EQ(fields["compressImages"], json::Value(true));
+  EXPECT_EQ(fields["marksCrop"], json::Value(false));
+  EXPECT_EQ(fields["bleed"], json::Value(true));
+  EXPECT_EQ(fields["flatten"], json::Value("low"));
+  apply_pdf_preset(fields, "PDF/X-4");
+  EXPECT_EQ(fields["standard"], json::Value("x4"));
+  EXPECT_EQ(fields["marksCrop"], json::Value(true));
+  EXPECT_EQ(fields["marksBleed"], json::Value(true));
+  EXPECT_EQ(fields["flatten"], json::Value("low"));
+  const json::Value before = fields;
+  apply_pdf_preset(fields, "Custom");
+  apply_pdf_preset(fields, "nonsense");
+  EXPECT_EQ(fields, before);
+}
+
+TEST(PdfExportDialog, WhatOkSends) {
+  struct Case {
+    std::string_view fields, expected;
+  };
+  const Case cases[] = {
+      {R"({"pages": "all", "marksWeight": "0.5mm"})",
+       R"({"marks": {"weight": 1.4173228346456694, "offset": 6}, "pages": null})"},
+      {R"({"pages": "  ", "marksWeight": "", "title": "Book"})", R"({"marks": {"weight": 0.25}, "title": "Book"})"},
+      {R"({"pages": " all", "flatten": "medium"})", R"({"pages": " all", "flatten": "medium"})"},
+      {R"({"pages": "2-3", "marksOffset": 9})", R"({"pages": "2-3", "marks": {"offset": 9}})"},
+  };
+  for (const Case& c : cases) {
+    json::Value params = build_pdf_export_params(new_dialog("pdfExport", parse(c.fields))).value();
+    const json::Value expected = parse(c.expected);
+    for (const json::Member& m : *expected.as_object()) {
+      if (m.value.is_null()) {
+        EXPECT_FALSE(params.find(m.key)) << c.fields << " " << m.key;
+      } else if (m.value.is_object()) {
+        for (const json::Member& inner : *m.value.as_object())
+          EXPECT_SAME_JSON(params[m.key][inner.key], inner.value) << c.fields << " " << inner.key;
+      } else {
+        EXPECT_SAME_JSON(params[m.key], m.value) << c.fields << " " << m.key;
+      }
+    }
+  }
+  EXPECT_EQ(build_pdf_export_params(new_dialog("pdfExport", parse(R"({"marksWeight": "abc"})"))).error(),
+            "Enter a valid marks weight value, e.g. 12 or 12 mm.");
+}
+
+// The interface's PDF export as the program wires it: the command's PDF
+// written to the path.
+void install_pdf_writer(AppState& state) {
+  state.services.interface_command = [](AppState& s, std::string_view id, const json::Value& params) -> InterfaceCommandAnswer {
+    if (id != "app.exportPdf") return std::nullopt;
+    json::Value args = params;
+    const std::string path(*params["path"].get_string());
+    args.as_object()->erase("path");
+    engine::CommandResult r = engine::execute_command(s.engine, "file.exportPdf", args);
+    if (!r) return Result<json::Value, std::string>(fail(engine::format_command_error(r.error())));
+    const std::vector<std::uint8_t> bytes = engine::decode_base64(*(*r)["base64"].get_string());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return Result<json::Value, std::string>(json::Value::object({{"path", path}, {"bytes", bytes.size()}}));
+  };
+}
+
+TEST(PdfExportDialog, ExportsToThePathAndKeepsTheSettings) {
+  AppState state = engine_state(2);
+  install_pdf_writer(state);
+  // Without a path nor anyone to ask, nothing is exported; the settings stay.
+  open_dialog(state, "pdfExport", parse(R"({"preset": "PDF/X-4", "standard": "x4"})"));
+  EXPECT_EQ(commit_dialog(state).error(), "Export PDF needs a file: set `path`");
+  EXPECT_EQ(state.ui.pdf_export.preset, "PDF/X-4");
+  // A person who cancels the file choice: nothing, no error.
+  int asked = 0;
+  state.hooks.pick_file_to_save = [&](std::string_view suggested) -> std::optional<std::string> {
+    ++asked;
+    EXPECT_EQ(suggested, "Untitled-1.pdf");
+    return std::nullopt;
+  };
+  open_dialog(state, "pdfExport", {});
+  EXPECT_EQ(commit_dialog(state), json::Value());
+  EXPECT_EQ(asked, 1);
+
+  const std::string path = ::testing::TempDir() + "dialog_export.pdf";
+  open_dialog(state, "pdfExport", json::Value::object({{"path", path}}));
+  EXPECT_EQ(state.dialog->fields["preset"], json::Value("PDF/X-4"));
+  ASSERT_TRUE(commit_dialog(state));
+  EXPECT_EQ(calls(state).back().first, "app.exportPdf");
+  EXPECT_EQ(calls(state).back().second["standard"], json::Value("x4"));
+  EXPECT_EQ(qw::testing::run_tool("qpdf --check '" + path + "' >/dev/null 2>&1 && echo ok"), "ok\n");
+  EXPECT_NE(qw::testing::run_tool("pdfinfo '" + path + "'").find("Pages:           2"), std::string::npos);
+  std::remove(path.c_str());
+}
+
+TEST(PrintDialog, OpensWithThePrintersAndSendsCopies) {
+  qw::testing::StubPath stubs("qw_dialog_print_");
+  stubs.stub("lpstat", R"(case "$*" in
+  "-p -d") printf 'printer office is idle.\nprinter lab is idle.\nsystem default destination: lab\n' ;;
+esac)");
+  stubs.stub("lp", R"(echo "$@" > "$D/args"; /bin/cat > "$D/job.pdf")");
+  AppState state = engine_state(3);
+  open_print_dialog(state);
+  ASSERT_TRUE(state.dialog);
+  EXPECT_EQ(state.dialog->fields["printers"], parse(R"(["office", "lab"])"));
+  EXPECT_EQ(state.dialog->fields["printer"], json::Value("lab"));
+  ASSERT_TRUE(set_open_dialog_field(state, "copies", "2"));
+  CommandOutcome printed = commit_dialog(state);
+  ASSERT_TRUE(printed) << printed.error();
+  EXPECT_NE(stubs.read("args").find("-n 2"), std::string::npos) << stubs.read("args");
+  EXPECT_NE(stubs.read("args").find("-d lab"), std::string::npos) << stubs.read("args");
+  EXPECT_TRUE(stubs.read("job.pdf").starts_with("%PDF"));
+  EXPECT_EQ(state.status, "Sent 3 page(s) to lab");
+}
+
+TEST(PrintDialog, WhatOkSends) {
+  struct Case {
+    std::string_view fields, expected;
+  };
+  const Case cases[] = {
+      {R"({"copies": 0, "range": "all"})", R"({"copies": 1, "pages": null, "printer": null})"},
+      {R"({"pages": "2"})", R"({"pages": "2"})"},  // neither choice made: the range as typed
+      {R"({"copies": "-3"})", R"({"copies": 1})"},
+      {R"({"copies": " 2.7 "})", R"({"copies": 2})"},
+      {R"({"copies": "", "range": "all", "pages": "3-5"})", R"({"copies": 1, "pages": null})"},
+      {R"({"range": "range", "pages": "3-5", "printer": "office"})", R"({"pages": "3-5", "printer": "office"})"},
+  };
+  for (const Case& c : cases) {
+    DialogState d{"print", parse(c.fields)};
+    json::Value params = build_print_params(d).value();
+    const json::Value expected = parse(c.expected);
+    for (const json::Member& m : *expected.as_object())
+      EXPECT_SAME_JSON(params[m.key], m.value) << c.fields << " " << m.key;
+  }
+  EXPECT_EQ(build_print_params(DialogState{"print", parse(R"({"copies": "x"})")}).error(),
+            "Enter a valid copies value, e.g. 12 or 12 mm.");
+}
+
+TEST(ImportOptionsDialog, PlacesWithTheStyleChoices) {
+  static const std::vector<engine::CommandDescriptor> rows = {
+      {std::nullopt, "file.place", "Place", {}, "{path}", always, echo}};
+  AppState state = stub_state(rows);
+  open_dialog(state, "importOptions",
+              parse(R"({"path": "story.docx", "removeStyles": true, "styleConflicts": "redefine",
+                        "map": {"Body": "Text"}, "styles": ["Body"]})"));
+  ASSERT_TRUE(commit_dialog(state));
+  EXPECT_EQ(calls(state).back(),
+            std::make_pair(std::string("file.place"),
+                           parse(R"({"path": "story.docx", "removeStyles": true, "styleConflicts": "redefine",
+                                     "styleMap": {"Body": "Text"}})")));
+}
+
+}  // namespace
+}  // namespace qw::desktop::testing
