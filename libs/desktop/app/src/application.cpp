@@ -22,6 +22,7 @@
 #include "qw/desktop/app/folders.hpp"
 #include "qw/desktop/canvas/canvas.hpp"
 #include "qw/desktop/canvas/view_ops.hpp"
+#include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/shell/closing.hpp"
 #include "qw/desktop/shell/basic_dialogs.hpp"
 #include "qw/desktop/shell/command_path.hpp"
@@ -121,6 +122,7 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
 
   app->state = new_app_state(std::move(engine), desktop_platform_hooks());
   AppState& state = app->state;
+  install_dialogs(state);
   install_control_handling(state);
   install_interface_actions(state);
   install_front_matter(state);

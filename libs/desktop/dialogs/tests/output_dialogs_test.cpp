@@ -29,6 +29,7 @@ TEST(PdfExportDialog, OpensWithTheKeptSettings) {
 }
 
 TEST(PdfExportDialog, PresetsSetTheirFieldsOnly) {
+  (void)engine_state();  // installs the kinds' defaults
   json::Value fields = new_dialog("pdfExport", {}).fields;
   apply_pdf_preset(fields, "Screen and Email");
   EXPECT_EQ(fields["compressImages"], json::Value(true));
@@ -57,6 +58,7 @@ TEST(PdfExportDialog, WhatOkSends) {
       {R"({"pages": " all", "flatten": "medium"})", R"({"pages": " all", "flatten": "medium"})"},
       {R"({"pages": "2-3", "marksOffset": 9})", R"({"pages": "2-3", "marks": {"offset": 9}})"},
   };
+  (void)engine_state();
   for (const Case& c : cases) {
     json::Value params = build_pdf_export_params(new_dialog("pdfExport", parse(c.fields))).value();
     const json::Value expected = parse(c.expected);
