@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace qw::desktop {
 
@@ -110,6 +111,29 @@ std::string unescape_caret_codes(std::string_view text) {
 bool field_is_true(const json::Value& fields, std::string_view key) {
   const json::Value* v = fields.find(key);
   return v && *v == json::Value(true);
+}
+
+std::uint64_t saturating_count(double n) {
+  if (!(n > 0)) return 0;
+  if (n >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(n);
+}
+
+bool field_is_blank(const json::Value& fields, std::string_view key) {
+  const json::Value* v = fields.find(key);
+  if (!v) return true;
+  const std::string* s = v->as_string();
+  return s && s->find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+void fill_missing_fields(DialogState& dialog, const json::Value& from) {
+  if (const json::Object* members = from.as_object())
+    for (const json::Member& m : *members)
+      if (!dialog.fields.find(m.key)) dialog.fields.set(m.key, m.value);
+}
+
+std::string unread_value_message(std::string_view name) {
+  return "Enter a valid " + std::string(name) + " value, e.g. 12 or 12 mm.";
 }
 
 }  // namespace qw::desktop

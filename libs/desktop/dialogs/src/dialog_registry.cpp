@@ -46,6 +46,17 @@ bool object_mode(const DialogState& dialog) { return field_is_true(dialog.fields
 
 }  // namespace
 
+DialogKind make_dialog_kind(std::string kind, std::string title, DialogCommit commit, DialogBody body,
+                            DialogPrefill prefill) {
+  DialogKind k;
+  k.kind = std::move(kind);
+  k.title = std::move(title);
+  k.commit = std::move(commit);
+  k.body = std::move(body);
+  k.prefill = std::move(prefill);
+  return k;
+}
+
 void register_dialog_kind(DialogKind kind) {
   auto& table = kind.prefix ? registry().prefixes : registry().exact;
   std::string key = kind.kind;
@@ -142,6 +153,11 @@ void cancel_dialog(AppState& state) {
 void reopen_dialog_with_status(AppState& state, DialogState dialog, std::string status) {
   dialog.fields.set("status", std::move(status));
   state.dialog = std::move(dialog);
+}
+
+CommandOutcome reopen_with_error(AppState& state, DialogState dialog, std::string message) {
+  reopen_dialog_with_status(state, std::move(dialog), message);
+  return fail(std::move(message));
 }
 
 std::string dialog_title(const AppState& state, const DialogState& dialog) {

@@ -36,36 +36,23 @@ constexpr std::array<PagePreset, 17> kPresets = {{
 
 std::string length_text(Unit unit, double points) { return geom::format_length(unit, 3, points); }
 
-// A count as an unsigned number: the fraction dropped, below zero and NaN
-// as 0, past the range its largest value.
-std::uint64_t saturating_count(double n) {
-  if (!(n > 0)) return 0;
-  if (n >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
-  return static_cast<std::uint64_t>(n);
-}
-
 json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 // Reading the typed fields: a missing or blank text takes `fallback`; a
 // text that reads as nothing is an error naming the field.
 struct FieldReader {
   const DialogState& dialog;
-  std::optional<UnreadField> unread;
+  std::optional<std::string> unread;
 
-  bool blank(std::string_view key) const {
-    const json::Value* v = dialog.fields.find(key);
-    if (!v) return true;
-    const std::string* s = v->as_string();
-    return s && s->find_first_not_of(" \t\r\n") == std::string::npos;
-  }
-  void fail_on(std::string_view key, std::string_view name) {
-    if (!unread) unread = UnreadField{std::string(key), std::string(name)};
+  bool blank(std::string_view key) const { return field_is_blank(dialog.fields, key); }
+  void fail_on(std::string_view name) {
+    if (!unread) unread = unread_value_message(name);
   }
   json::Value length(std::string_view key, std::string_view name, double fallback) {
     if (blank(key)) return finite_or_null(fallback);
     std::optional<double> points = get_json_field_as_measure(dialog, key);
     if (!points) {
-      fail_on(key, name);
+      fail_on(name);
       return json::Value();
     }
     return finite_or_null(*points);
@@ -73,7 +60,7 @@ struct FieldReader {
   std::optional<double> number(std::string_view key, std::string_view name) {
     if (blank(key)) return std::nullopt;
     std::optional<double> n = get_json_field_as_number(dialog, key);
-    if (!n) fail_on(key, name);
+    if (!n) fail_on(name);
     return n;
   }
   bool flag(std::string_view key) const { return field_is_true(dialog.fields, key); }
@@ -125,7 +112,7 @@ void open_document_setup_dialog(AppState& state) {
   open_dialog(state, "documentSetup", std::move(*fields));
 }
 
-Result<json::Value, UnreadField> build_file_new_params(const DialogState& dialog) {
+Result<json::Value, std::string> build_file_new_params(const DialogState& dialog) {
   FieldReader read{dialog, std::nullopt};
   json::Value params = json::Value::object({
       {"width", read.length("width", "width", 612)},
@@ -147,7 +134,7 @@ Result<json::Value, UnreadField> build_file_new_params(const DialogState& dialog
   return params;
 }
 
-Result<json::Value, UnreadField> build_document_setup_params(const DialogState& dialog) {
+Result<json::Value, std::string> build_document_setup_params(const DialogState& dialog) {
   FieldReader read{dialog, std::nullopt};
   auto at_least_one = [&](std::string_view key, std::string_view name) -> std::uint64_t {
     const std::optional<double> n = read.number(key, name);
@@ -180,19 +167,11 @@ Result<json::Value, UnreadField> build_document_setup_params(const DialogState& 
   return params;
 }
 
-std::string unread_field_message(const UnreadField& field) {
-  return "Enter a valid " + field.name + " value, e.g. 12 or 12 mm.";
-}
-
 namespace {
 
 CommandOutcome commit_new_document(AppState& state, DialogState dialog) {
-  Result<json::Value, UnreadField> params = build_file_new_params(dialog);
-  if (!params) {
-    std::string message = unread_field_message(params.error());
-    reopen_dialog_with_status(state, std::move(dialog), message);
-    return fail(std::move(message));
-  }
+  Result<json::Value, std::string> params = build_file_new_params(dialog);
+  if (!params) return reopen_with_error(state, std::move(dialog), params.error());
   return run_command_from_gui(state, "file.new", std::move(*params));
 }
 
@@ -202,43 +181,28 @@ CommandOutcome commit_document_setup(AppState& state, DialogState dialog) {
   // A field emptied keeps the document's value, as one never touched does.
   std::vector<std::string> blank;
   for (const json::Member& m : *dialog.fields.as_object())
-    if (const std::string* s = m.value.as_string(); s && s->find_first_not_of(" \t\r\n") == std::string::npos)
-      blank.push_back(m.key);
+    if (m.value.is_string() && field_is_blank(dialog.fields, m.key)) blank.push_back(m.key);
   for (const std::string& key : blank) dialog.fields.as_object()->erase(key);
   prefill_document_setup(state, dialog);
-  Result<json::Value, UnreadField> params = build_document_setup_params(dialog);
-  if (!params) {
-    std::string message = unread_field_message(params.error());
-    reopen_dialog_with_status(state, std::move(dialog), message);
-    return fail(std::move(message));
-  }
+  Result<json::Value, std::string> params = build_document_setup_params(dialog);
+  if (!params) return reopen_with_error(state, std::move(dialog), params.error());
   return run_command_from_gui(state, "layout.documentSetup", std::move(*params));
 }
 
 // The fields a dialog opened without them reads from the document: the
 // setup as it is, so an untouched field changes nothing.
 void prefill_document_setup(AppState& state, DialogState& dialog) {
-  std::optional<json::Value> fields = document_setup_fields(state);
-  if (!fields) return;
-  for (const json::Member& m : *fields->as_object())
-    if (!dialog.fields.find(m.key)) dialog.fields.set(m.key, m.value);
+  if (std::optional<json::Value> fields = document_setup_fields(state)) fill_missing_fields(dialog, *fields);
 }
 
 }  // namespace
 
 std::vector<DialogKind> document_dialog_kinds() {
-  DialogKind new_document;
-  new_document.kind = "newDocument";
-  new_document.title = "New Document";
-  new_document.commit = commit_new_document;
-  new_document.body = show_new_document_body;
-  DialogKind setup;
-  setup.kind = "documentSetup";
-  setup.title = "Document Setup";
-  setup.prefill = prefill_document_setup;
-  setup.commit = commit_document_setup;
-  setup.body = show_document_setup_body;
-  return {std::move(new_document), std::move(setup)};
+  std::vector<DialogKind> kinds;
+  kinds.push_back(make_dialog_kind("newDocument", "New Document", commit_new_document, show_new_document_body));
+  kinds.push_back(make_dialog_kind("documentSetup", "Document Setup", commit_document_setup, show_document_setup_body,
+                                   prefill_document_setup));
+  return kinds;
 }
 
 }  // namespace qw::desktop

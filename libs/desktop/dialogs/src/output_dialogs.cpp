@@ -1,5 +1,6 @@
 #include "qw/desktop/dialogs/output_dialogs.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -28,29 +29,8 @@ constexpr PdfPreset kPdfPresets[] = {
     {"PDF/A-2b", "a2b", false, false, false, ""},
 };
 
-bool is_blank(const json::Value& fields, std::string_view key) {
-  const json::Value* v = fields.find(key);
-  if (!v) return true;
-  const std::string* s = v->as_string();
-  return s && s->find_first_not_of(" \t\r\n") == std::string::npos;
-}
-
-std::string unread(std::string_view name) { return "Enter a valid " + std::string(name) + " value, e.g. 12 or 12 mm."; }
-
-// A whole number of at least 1: the fraction dropped, past the range the
-// largest value.
-std::uint64_t at_least_one(double n) {
-  if (!(n >= 1)) return 1;
-  if (n >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
-  return static_cast<std::uint64_t>(n);
-}
 
 json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
-
-CommandOutcome put_back(AppState& state, DialogState dialog, std::string message) {
-  reopen_dialog_with_status(state, std::move(dialog), message);
-  return fail(std::move(message));
-}
 
 }  // namespace
 
@@ -108,9 +88,9 @@ json::Value pdf_export_fields(const AppState& state) {
 Result<json::Value, std::string> build_pdf_export_params(const DialogState& dialog) {
   const json::Value& f = dialog.fields;
   auto length = [&](std::string_view key, std::string_view name, double fallback) -> Result<json::Value, std::string> {
-    if (is_blank(f, key)) return json::Value(fallback);
+    if (field_is_blank(f, key)) return json::Value(fallback);
     std::optional<double> points = get_json_map_field_as_points(f, key);
-    if (!points) return fail(unread(name));
+    if (!points) return fail(unread_value_message(name));
     return finite_or_null(*points);
   };
   Result<json::Value, std::string> weight = length("marksWeight", "marks weight", 0.25);
@@ -130,7 +110,7 @@ Result<json::Value, std::string> build_pdf_export_params(const DialogState& dial
                                      {"offset", std::move(*offset)}})},
   });
   if (std::string flatten = json_field_text(f, "flatten"); !flatten.empty()) params.set("flatten", flatten);
-  if (std::string pages = json_field_text(f, "pages"); !is_blank(f, "pages") && pages != "all") params.set("pages", pages);
+  if (std::string pages = json_field_text(f, "pages"); !field_is_blank(f, "pages") && pages != "all") params.set("pages", pages);
   if (std::string title = json_field_text(f, "title"); !title.empty()) params.set("title", title);
   return params;
 }
@@ -138,10 +118,10 @@ Result<json::Value, std::string> build_pdf_export_params(const DialogState& dial
 Result<json::Value, std::string> build_print_params(const DialogState& dialog) {
   const json::Value& f = dialog.fields;
   std::uint64_t copies = 1;
-  if (!is_blank(f, "copies")) {
+  if (!field_is_blank(f, "copies")) {
     std::optional<double> n = json_field_number(f, "copies");
-    if (!n) return fail(unread("copies"));
-    copies = at_least_one(*n);
+    if (!n) return fail(unread_value_message("copies"));
+    copies = std::max<std::uint64_t>(1, saturating_count(*n));
   }
   const std::string printer = json_field_text(f, "printer");
   return json::Value::object({
@@ -157,9 +137,7 @@ Result<json::Value, std::string> build_print_params(const DialogState& dialog) {
 namespace {
 
 void prefill_pdf_export(AppState& state, DialogState& dialog) {
-  const json::Value kept = pdf_export_fields(state);
-  for (const json::Member& m : *kept.as_object())
-    if (!dialog.fields.find(m.key)) dialog.fields.set(m.key, m.value);
+  fill_missing_fields(dialog, pdf_export_fields(state));
 }
 
 void prefill_print(AppState& state, DialogState& dialog) {
@@ -178,15 +156,14 @@ void prefill_print(AppState& state, DialogState& dialog) {
                                                   {"spreads", false},
                                                   {"marks", false},
                                                   {"bleed", false}});
-  for (const json::Member& m : *fields.as_object())
-    if (!dialog.fields.find(m.key)) dialog.fields.set(m.key, m.value);
+  fill_missing_fields(dialog, fields);
 }
 
 CommandOutcome commit_pdf_export(AppState& state, DialogState dialog) {
   // Kept before the file is chosen, even when the choice is cancelled.
   state.ui.pdf_export = pdf_settings_from_fields(dialog.fields);
   Result<json::Value, std::string> params = build_pdf_export_params(dialog);
-  if (!params) return put_back(state, std::move(dialog), params.error());
+  if (!params) return reopen_with_error(state, std::move(dialog), params.error());
   std::optional<std::string> path;
   if (const std::string* given = dialog.fields["path"].as_string(); given && !given->empty()) path = *given;
   if (!path) {
@@ -202,7 +179,7 @@ CommandOutcome commit_pdf_export(AppState& state, DialogState dialog) {
 
 CommandOutcome commit_print(AppState& state, DialogState dialog) {
   Result<json::Value, std::string> params = build_print_params(dialog);
-  if (!params) return put_back(state, std::move(dialog), params.error());
+  if (!params) return reopen_with_error(state, std::move(dialog), params.error());
   CommandOutcome outcome = run_command_from_gui(state, "file.print", std::move(*params));
   if (!outcome) return outcome;
   const json::Value pages = outcome->is_object() && outcome->find("pages") ? (*outcome)["pages"] : json::Value();
@@ -227,24 +204,11 @@ void open_pdf_export_dialog(AppState& state) { open_dialog(state, "pdfExport", j
 void open_print_dialog(AppState& state) { open_dialog(state, "print", json::Value::empty_object()); }
 
 std::vector<DialogKind> output_dialog_kinds() {
-  DialogKind pdf;
-  pdf.kind = "pdfExport";
-  pdf.title = "Export PDF";
-  pdf.prefill = prefill_pdf_export;
-  pdf.body = show_pdf_export_body;
-  pdf.commit = commit_pdf_export;
-  DialogKind print;
-  print.kind = "print";
-  print.title = "Print";
-  print.prefill = prefill_print;
-  print.body = show_print_body;
-  print.commit = commit_print;
-  DialogKind import;
-  import.kind = "importOptions";
-  import.title = "Import Options";
-  import.body = show_import_options_body;
-  import.commit = commit_import_options;
-  return {std::move(pdf), std::move(print), std::move(import)};
+  std::vector<DialogKind> kinds;
+  kinds.push_back(make_dialog_kind("pdfExport", "Export PDF", commit_pdf_export, show_pdf_export_body, prefill_pdf_export));
+  kinds.push_back(make_dialog_kind("print", "Print", commit_print, show_print_body, prefill_print));
+  kinds.push_back(make_dialog_kind("importOptions", "Import Options", commit_import_options, show_import_options_body));
+  return kinds;
 }
 
 }  // namespace qw::desktop

@@ -71,36 +71,28 @@ CommandOutcome commit_find_font(AppState& state, DialogState dialog) {
                                                    {"toStyle", json_field_text(dialog.fields, "toStyle")}}));
 }
 
-DialogKind kind(std::string name, std::string title, DialogCommit commit) {
-  DialogKind k;
-  k.kind = std::move(name);
-  k.title = std::move(title);
-  k.commit = std::move(commit);
-  return k;
-}
-
 }  // namespace
 
 std::vector<DialogKind> small_dialog_kinds() {
   std::vector<DialogKind> kinds;
-  DialogKind alert = kind("alert", "", commit_alert);
+  DialogKind alert = make_dialog_kind("alert", "", commit_alert);
   alert.title_of = [](const AppState&, const DialogState& d) { return json_field_text(d.fields, "title"); };
   alert.cancel_button = false;
   alert.width = 440;
   kinds.push_back(std::move(alert));
-  kinds.push_back(kind("ruby", "Ruby", commit_ruby));
-  DialogKind go = kind("goToPage", "Go to Page", commit_go_to_page);
+  kinds.push_back(make_dialog_kind("ruby", "Ruby", commit_ruby));
+  DialogKind go = make_dialog_kind("goToPage", "Go to Page", commit_go_to_page);
   go.defaults = json::Value::object({{"page", "1"}});
   kinds.push_back(std::move(go));
-  kinds.push_back(kind("layerOptions", "Object Layer Options", commit_layer_options));
-  kinds.push_back(kind("newWorkspace", "New Workspace", commit_new_workspace));
-  DialogKind update = kind("updateLink", "Update Link", commit_update_link);
+  kinds.push_back(make_dialog_kind("layerOptions", "Object Layer Options", commit_layer_options));
+  kinds.push_back(make_dialog_kind("newWorkspace", "New Workspace", commit_new_workspace));
+  DialogKind update = make_dialog_kind("updateLink", "Update Link", commit_update_link);
   update.ok_label = "  Update  ";
   update.width = 380;
   kinds.push_back(std::move(update));
-  DialogKind find = kind("findChange", "Find/Change", commit_find_change);
+  DialogKind find = make_dialog_kind("findChange", "Find/Change", commit_find_change);
   kinds.push_back(std::move(find));
-  kinds.push_back(kind("findFont", "Find/Replace Font", commit_find_font));
+  kinds.push_back(make_dialog_kind("findFont", "Find/Replace Font", commit_find_font));
   return kinds;
 }
 

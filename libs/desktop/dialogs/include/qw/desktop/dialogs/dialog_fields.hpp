@@ -38,5 +38,16 @@ std::string unescape_caret_codes(std::string_view text);
 
 // Whether a field is the JSON value true.
 bool field_is_true(const json::Value& fields, std::string_view key);
+// A count as an unsigned number: the fraction dropped, below zero and NaN
+// as 0, past the range its largest value.
+std::uint64_t saturating_count(double n);
+
+// Whether a field is missing or a text of white space only.
+bool field_is_blank(const json::Value& fields, std::string_view key);
+// Copies each member of `from` the dialog does not hold yet.
+void fill_missing_fields(DialogState& dialog, const json::Value& from);
+// What a dialog says of a typed text that is no value:
+// "Enter a valid width value, e.g. 12 or 12 mm."
+std::string unread_value_message(std::string_view name);
 
 }  // namespace qw::desktop

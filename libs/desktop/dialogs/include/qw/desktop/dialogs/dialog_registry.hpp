@@ -72,6 +72,10 @@ struct DialogKind {
   float width = 640;  // the target content width
 };
 
+// A kind with its title, commit, body and pre-fill.
+DialogKind make_dialog_kind(std::string kind, std::string title, DialogCommit commit, DialogBody body = {},
+                            DialogPrefill prefill = {});
+
 // Adds a kind, replacing one registered under the same text (and form).
 // Interface thread only, before or between frames.
 void register_dialog_kind(DialogKind kind);
@@ -112,6 +116,8 @@ void cancel_dialog(AppState& state);
 // After a failed OK: the committed dialog is open again with "status" set,
 // in place of any dialog opened meanwhile.
 void reopen_dialog_with_status(AppState& state, DialogState dialog, std::string status);
+// The same, giving the text as the commit's error.
+CommandOutcome reopen_with_error(AppState& state, DialogState dialog, std::string message);
 
 // The dialog's window title, translated into the interface language.
 std::string dialog_title(const AppState& state, const DialogState& dialog);

@@ -35,16 +35,10 @@ void open_document_setup_dialog(AppState& state);
 // when the engine has no setup to give.
 std::optional<json::Value> document_setup_fields(AppState& state);
 
-// The parameters of "file.new" and "layout.documentSetup", or the field
-// whose text does not read as a value.
-struct UnreadField {
-  std::string key;
-  std::string name;  // as the message names it
-};
-Result<json::Value, UnreadField> build_file_new_params(const DialogState& dialog);
-Result<json::Value, UnreadField> build_document_setup_params(const DialogState& dialog);
-// "Enter a valid width value, e.g. 12 or 12 mm."
-std::string unread_field_message(const UnreadField& field);
+// The parameters of "file.new" and "layout.documentSetup", or the message
+// naming the first field whose text does not read as a value.
+Result<json::Value, std::string> build_file_new_params(const DialogState& dialog);
+Result<json::Value, std::string> build_document_setup_params(const DialogState& dialog);
 
 std::vector<DialogKind> document_dialog_kinds();
 
