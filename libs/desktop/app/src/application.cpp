@@ -173,7 +173,7 @@ void install_interface_slots(AppState& state) {
     show_canvas(s, w, ScreenRect{region.min.x, region.min.y, region.max.x, region.max.y});
     show_task_bar_over_canvas(s, w);
   };
-  slots.dialog = show_basic_dialog;
+  slots.dialog = show_dialog_window;
   slots.about = [](AppState& s, uikit::Window& w) {
     AboutWindowState& about = w.widget_store().get<AboutWindowState>(ImHashStr(kAboutWindowStateId));
     show_about_window(w, s.ui, about, ImGui::GetTime());
