@@ -16,5 +16,6 @@ namespace qw::desktop {
 void show_pdf_export_body(DialogFrame& frame);
 void show_print_body(DialogFrame& frame);
 void show_import_options_body(DialogFrame& frame);
+void show_pdf_import_body(DialogFrame& frame);
 
 }  // namespace qw::desktop

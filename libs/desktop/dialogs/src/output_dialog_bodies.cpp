@@ -2,6 +2,7 @@
 #include <imgui.h>
 
 #include <array>
+#include <cstdio>
 
 #include "dialog_bodies.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
@@ -144,6 +145,27 @@ void show_print_body(DialogFrame& frame) {
   same_line();
   edit_json_bool_checkbox(frame, "bleed", tr(frame, "Include Bleed"));
   end_dialog_grid();
+}
+
+void show_pdf_import_body(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
+  const std::string file = json_field_text(fields, field_is_true(fields, "async") ? "name" : "path");
+  ImGui::TextUnformatted(file.c_str());
+  const double pages = json_field_number(fields, "pages").value_or(1);
+  char count[32];
+  std::snprintf(count, sizeof count, "%g", pages);
+  std::string label = tr(frame, "Page (1\u2013{count}):");
+  if (std::size_t at = label.find("{count}"); at != std::string::npos) label.replace(at, 7, count);
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(label.c_str());
+  same_line();
+  edit_json_text_field(frame, "page", 60);
+  dialog_label(frame, "Crop to:");
+  same_line();
+  const std::array<DialogChoice, 5> crops = {DialogChoice{"crop", tr(frame, "Crop")}, {"trim", tr(frame, "Trim")},
+                                             {"bleed", tr(frame, "Bleed")}, {"art", tr(frame, "Art")},
+                                             {"media", tr(frame, "Media")}};
+  edit_json_choice_combo(frame, "crop", crops, 170, "crop");
 }
 
 void show_import_options_body(DialogFrame& frame) {

@@ -198,6 +198,36 @@ CommandOutcome commit_import_options(AppState& state, DialogState dialog) {
                                                {"styleMap", map ? *map : json::Value::empty_object()}}));
 }
 
+// The chosen page of a PDF placed from a file on disk, in the document
+// that was active when placing began. A file whose bytes wait in the
+// interface (an asynchronous choice) is the shell's to place.
+CommandOutcome commit_pdf_import(AppState& state, DialogState dialog) {
+  const json::Value& f = dialog.fields;
+  std::string crop = json_field_text(f, "crop");
+  if (crop.empty()) crop = "crop";
+  std::uint64_t page = 1;
+  if (!field_is_blank(f, "page")) {
+    std::optional<double> n = json_field_number(f, "page");
+    if (!n) return reopen_with_error(state, std::move(dialog), unread_value_message("page"));
+    page = std::max<std::uint64_t>(1, saturating_count(*n));
+  }
+  if (field_is_true(f, "async")) return fail(std::string("PDF import cancelled: no pending file"));
+  if (const json::Value* target = f.find("target"); target && target->is_u64()) {
+    std::optional<std::size_t> index;
+    for (std::size_t i = 0; i < state.engine.slots.size(); ++i)
+      if (state.engine.slots[i].uid == *target->get_u64()) index = i;
+    if (!index) {
+      state.status = "Import cancelled: the originating document has closed";
+      return fail(state.status);
+    }
+    if (CommandOutcome back = run_command_from_gui(state, "file.activate", json::Value::object({{"index", *index}}));
+        !back)
+      return back;
+  }
+  return run_file_command(state, "file.place",
+                          json::Value::object({{"path", json_field_text(f, "path")}, {"pdfPage", page}, {"pdfCrop", crop}}));
+}
+
 }  // namespace
 
 void open_pdf_export_dialog(AppState& state) { open_dialog(state, "pdfExport", json::Value::empty_object()); }
@@ -207,6 +237,7 @@ std::vector<DialogKind> output_dialog_kinds() {
   std::vector<DialogKind> kinds;
   kinds.push_back(make_dialog_kind("pdfExport", "Export PDF", commit_pdf_export, show_pdf_export_body, prefill_pdf_export));
   kinds.push_back(make_dialog_kind("print", "Print", commit_print, show_print_body, prefill_print));
+  kinds.push_back(make_dialog_kind("pdfImport", "Place PDF", commit_pdf_import, show_pdf_import_body));
   kinds.push_back(make_dialog_kind("importOptions", "Import Options", commit_import_options, show_import_options_body));
   return kinds;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "qw/doc/attr_read.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -28,7 +29,7 @@ void record(uikit::Window& window, std::string_view name) {
 std::uint8_t alignment_index(const json::Value& para) {
   const json::Value* align = para.is_object() ? para.find("align") : nullptr;
   if (!align || align->is_null()) return 0;
-  if (auto read = json::decode<doc::Align>(*align)) return static_cast<std::uint8_t>(*read);
+  if (auto read = doc::read_enum<doc::Align>(*align)) return static_cast<std::uint8_t>(*read);
   return 0;
 }
 

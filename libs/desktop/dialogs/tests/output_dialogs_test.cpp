@@ -182,3 +182,42 @@ TEST(ImportOptionsDialog, PlacesWithTheStyleChoices) {
 
 }  // namespace
 }  // namespace qw::desktop::testing
+
+namespace qw::desktop::testing {
+namespace {
+
+TEST(PlacePdfDialog, PlacesTheChosenPage) {
+  AppState state = engine_state(3);
+  engine::CommandResult pdf = engine::execute_command(state.engine, "file.exportPdf", json::Value::empty_object());
+  ASSERT_TRUE(pdf);
+  const std::string path = ::testing::TempDir() + "dialog_place.pdf";
+  const std::vector<std::uint8_t> bytes = engine::decode_base64(*(*pdf)["base64"].get_string());
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  const std::uint64_t uid = engine::active_slot(state.engine)->uid;
+  open_dialog(state, "pdfImport",
+              json::Value::object({{"path", path}, {"pages", 3}, {"page", "2"}, {"target", uid}}));
+  ASSERT_TRUE(commit_dialog(state));
+  EXPECT_EQ(calls(state).back().second["pdfPage"], json::Value(2));
+  EXPECT_EQ(calls(state).back().second["pdfCrop"], json::Value("crop"));
+  const doc::Document& d = *engine::active_slot(state.engine)->document;
+  ASSERT_EQ(d.assets.size(), 1u);
+  EXPECT_EQ(d.assets.begin()->second->page, std::optional<std::uint32_t>(2));
+
+  // Page 0 is page 1; a page that is no number runs nothing.
+  open_dialog(state, "pdfImport", json::Value::object({{"path", path}, {"page", "0"}}));
+  ASSERT_TRUE(commit_dialog(state));
+  EXPECT_EQ(calls(state).back().second["pdfPage"], json::Value(1));
+  const std::size_t before = state.command_record->size();
+  open_dialog(state, "pdfImport", json::Value::object({{"path", path}, {"page", "two"}}));
+  EXPECT_EQ(commit_dialog(state).error(), "Enter a valid page value, e.g. 12 or 12 mm.");
+  EXPECT_EQ(state.command_record->size(), before);
+  // The document it was placed from has closed.
+  cancel_dialog(state);
+  open_dialog(state, "pdfImport", json::Value::object({{"path", path}, {"target", uid + 1000}}));
+  EXPECT_EQ(commit_dialog(state).error(), "Import cancelled: the originating document has closed");
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace qw::desktop::testing
