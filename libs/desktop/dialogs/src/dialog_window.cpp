@@ -7,6 +7,7 @@
 #include "builtin_kinds.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/shell/basic_dialogs.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -84,6 +85,9 @@ void status_line(DialogFrame& frame) {
 
 void show_dialog_window(AppState& state, uikit::Window& window) {
   if (!state.dialog) return;
+  // The shell's own questions (unsaved changes, the page of a PDF whose
+  // bytes it holds) keep their window and keys.
+  if (state.dialog->id == "closeDocument" || state.dialog->id == "pdfImport") return show_basic_dialog(state, window);
   DialogState copy = *state.dialog;
   const DialogKind* kind = find_dialog_kind(copy.id);
   const std::string title = dialog_title(state, copy);

@@ -7,6 +7,7 @@
 #include "dialog_bodies.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/dialogs/document_dialogs.hpp"
+#include "qw/desktop/shell/basic_dialogs.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
@@ -201,7 +202,7 @@ CommandOutcome commit_import_options(AppState& state, DialogState dialog) {
 // The chosen page of a PDF placed from a file on disk, in the document
 // that was active when placing began. A file whose bytes wait in the
 // interface (an asynchronous choice) is the shell's to place.
-CommandOutcome commit_pdf_import(AppState& state, DialogState dialog) {
+CommandOutcome commit_place_pdf(AppState& state, DialogState dialog) {
   const json::Value& f = dialog.fields;
   std::string crop = json_field_text(f, "crop");
   if (crop.empty()) crop = "crop";
@@ -211,7 +212,12 @@ CommandOutcome commit_pdf_import(AppState& state, DialogState dialog) {
     if (!n) return reopen_with_error(state, std::move(dialog), unread_value_message("page"));
     page = std::max<std::uint64_t>(1, saturating_count(*n));
   }
-  if (field_is_true(f, "async")) return fail(std::string("PDF import cancelled: no pending file"));
+  // The bytes of an asynchronous choice wait in the shell, which places them.
+  if (field_is_true(f, "async")) {
+    const auto shown_page = static_cast<std::uint32_t>(std::min<std::uint64_t>(page, UINT32_MAX));
+    state.dialog = std::move(dialog);
+    return commit_pdf_import(state, shown_page, crop);
+  }
   if (const json::Value* target = f.find("target"); target && target->is_u64()) {
     std::optional<std::size_t> index;
     for (std::size_t i = 0; i < state.engine.slots.size(); ++i)
@@ -237,7 +243,7 @@ std::vector<DialogKind> output_dialog_kinds() {
   std::vector<DialogKind> kinds;
   kinds.push_back(make_dialog_kind("pdfExport", "Export PDF", commit_pdf_export, show_pdf_export_body, prefill_pdf_export));
   kinds.push_back(make_dialog_kind("print", "Print", commit_print, show_print_body, prefill_print));
-  kinds.push_back(make_dialog_kind("pdfImport", "Place PDF", commit_pdf_import, show_pdf_import_body));
+  kinds.push_back(make_dialog_kind("pdfImport", "Place PDF", commit_place_pdf, show_pdf_import_body));
   kinds.push_back(make_dialog_kind("importOptions", "Import Options", commit_import_options, show_import_options_body));
   return kinds;
 }

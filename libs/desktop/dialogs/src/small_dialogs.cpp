@@ -6,6 +6,7 @@
 #include "builtin_kinds.hpp"
 #include "find_change_scope.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/shell/quit_confirmation.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/engine/page_refs.hpp"
 
@@ -25,6 +26,18 @@ CommandOutcome commit_go_to_page(AppState& state, DialogState dialog) {
   if (!index) return fail("no page \"" + page + "\"");
   center_view_on_page(state, *index);
   return json::Value();
+}
+
+// Saves or discards the document and closes it; while quitting, the answer
+// goes to the quit confirmation.
+CommandOutcome commit_close_document_dialog(AppState& state, DialogState dialog) {
+  const bool discard = field_is_true(dialog.fields, "discard");
+  if (!dialog.fields["uid"].is_u64()) {
+    if (field_is_true(dialog.fields, "quitting")) return fail(std::string("Missing document in quit confirmation"));
+    return json::Value();
+  }
+  state.dialog = std::move(dialog);
+  return commit_close_document(state, discard);
 }
 
 CommandOutcome commit_layer_options(AppState& state, DialogState dialog) {
@@ -84,6 +97,11 @@ std::vector<DialogKind> small_dialog_kinds() {
   DialogKind go = make_dialog_kind("goToPage", "Go to Page", commit_go_to_page);
   go.defaults = json::Value::object({{"page", "1"}});
   kinds.push_back(std::move(go));
+  DialogKind close = make_dialog_kind("closeDocument", "Unsaved Changes", commit_close_document_dialog);
+  close.ok_label = "  Save  ";
+  close.dont_save_button = true;
+  close.width = 380;
+  kinds.push_back(std::move(close));
   kinds.push_back(make_dialog_kind("layerOptions", "Object Layer Options", commit_layer_options));
   kinds.push_back(make_dialog_kind("newWorkspace", "New Workspace", commit_new_workspace));
   DialogKind update = make_dialog_kind("updateLink", "Update Link", commit_update_link);
