@@ -9,6 +9,7 @@
 #include <map>
 
 #include "qw/desktop/actions/control_actions.hpp"
+#include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/notes_json.hpp"
@@ -317,6 +318,9 @@ TEST(DialogOpeners, PreconditionsRefuseAndLeaveTheOpenDialog) {
 
 TEST(DialogOpeners, OpenersFillTheirDialogs) {
   Fixture f;
+  // As the program does at start-up: a dialog made anywhere gets its kind's
+  // defaults, the same as one the openers make.
+  install_dialogs(f.state);
   struct Case {
     const char* action;
     const char* params;
