@@ -102,7 +102,7 @@ CheckState menu_entry_check_state(const AppState& state, std::string_view id, co
   if (id == "view.flattenerPreview") return flag(state.transients.flattener_preview);
   if (id == "window.taskBarPin") return flag(ui.task_bar_pin.has_value());
   if (id == "window.split") return flag(state.transients.split_view);
-  if (id == "window.newWindow") return flag(state.transients.second_window);
+  if (id == "window.newWindow") return flag(state.second_window_shown);
   if (id == "view.fastDisplay") return flag(ui.display_quality == DisplayQuality::fast);
   if (id == "view.typicalDisplay") return flag(ui.display_quality == DisplayQuality::typical);
   if (id == "view.highQualityDisplay") return flag(ui.display_quality == DisplayQuality::high);

@@ -85,7 +85,7 @@ ActionOutcome split_window(AppState& state, const json::Value& params) {
   const bool on = switch_value(params, state.transients.split_view);
   state.transients.split_view = on;
   if (on)
-    state.transients.second_window = false;
+    state.second_window_shown = false;
   else
     leave_second_pane(state);
   return done(on);
@@ -93,7 +93,7 @@ ActionOutcome split_window(AppState& state, const json::Value& params) {
 
 ActionOutcome new_window(AppState& state, const json::Value& params) {
   const bool on = bool_member(params, "on").value_or(true);
-  state.transients.second_window = on;
+  state.second_window_shown = on;
   state.transients.split_view = false;
   if (!on) leave_second_pane(state);
   return done(on);
@@ -119,6 +119,8 @@ ActionOutcome set_brightness(AppState& state, const json::Value& params) {
     brightness = *parsed;
   }
   state.ui.brightness = brightness;
+  // The frame update puts the new palette in place.
+  state.theme_dirty = true;
   return done();
 }
 

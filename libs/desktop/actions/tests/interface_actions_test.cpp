@@ -187,13 +187,14 @@ TEST(InterfaceActions, TaskBarPinSplitViewScaleAndTheme) {
   EXPECT_EQ(error_of(run(state, "window.taskBarPin")),
             "window.taskBarPin: the Contextual Task Bar isn't showing; give `at`");
   EXPECT_EQ(*run(state, "window.newWindow"), json::Value(true));
-  EXPECT_TRUE(state.transients.second_window);
+  EXPECT_TRUE(state.second_window_shown);
   EXPECT_EQ(*run(state, "window.split", R"({"on": true})"), json::Value(true));
-  EXPECT_FALSE(state.transients.second_window);
+  EXPECT_FALSE(state.second_window_shown);
   EXPECT_EQ(*run(state, "window.uiScale", R"({"scale": 10})"), parse(R"({"scale": 3.0})"));
   EXPECT_EQ(*run(state, "window.uiScale", "{}"), parse(R"({"scale": 1.0})"));
   EXPECT_TRUE(run(state, "window.brightness", R"({"brightness": "Medium Light"})"));
   EXPECT_EQ(state.ui.brightness, Brightness::MediumLight);
+  EXPECT_TRUE(state.theme_dirty);
   EXPECT_EQ(error_of(run(state, "window.brightness", R"({"brightness": "nope"})")), "unknown brightness `nope`");
   EXPECT_EQ(state.ui.brightness, Brightness::MediumLight);
   EXPECT_TRUE(run(state, "window.brightness", "{}"));

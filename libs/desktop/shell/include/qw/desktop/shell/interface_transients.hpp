@@ -28,7 +28,6 @@ struct InterfaceTransients {
   // Two views of the active document side by side; the second one has the
   // keyboard.
   bool split_view = false;
-  bool second_window = false;
   bool secondary_view_active = false;
   // Where the contextual task bar is drawn this moment (canvas points),
   // none while it is not shown.
