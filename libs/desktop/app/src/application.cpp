@@ -23,6 +23,7 @@
 #include "qw/desktop/canvas/canvas.hpp"
 #include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
+#include "qw/desktop/docking/panel_requests.hpp"
 #include "qw/desktop/shell/closing.hpp"
 #include "qw/desktop/shell/basic_dialogs.hpp"
 #include "qw/desktop/shell/command_path.hpp"
@@ -134,6 +135,7 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
   window.hooks().add_hook([&state](std::vector<uikit::Event>& events) {
     feed_control_input(state.control_input, *state.control_clipboard, events);
   });
+  docking::install_panel_requests(state);
 
   if (app->gpu)
     if (std::optional<std::string> notice = gpu_fallback_notice(*app->gpu)) state.status = *notice;

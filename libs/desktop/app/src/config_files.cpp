@@ -12,7 +12,7 @@
 
 #include "qw/base/json.hpp"
 #include "qw/base/log.hpp"
-#include "qw/desktop/shell/docking_json.hpp"
+#include "qw/desktop/docking/layout_json.hpp"
 #include "qw/desktop/shell/ui_state_json.hpp"
 #include "qw/engine/file_access.hpp"
 
@@ -193,11 +193,11 @@ ConfigRead<UiState> read_ui_state_text(std::string_view bytes) {
   auto decode = [](json::Value v) { return ui_state_from_json(std::move(v)); };
   auto repair = [](json::Value& state, std::vector<std::string>& dropped) {
     std::vector<std::string> why;
-    sanitize_docking_json(state, &why);
+    docking::drop_unreadable_docking_state(state, &why);
     if (json::Value* list = state.as_object()->find("customWorkspaces"); list && list->is_array())
       for (std::size_t i = 0; i < list->as_array()->size(); ++i) {
         std::vector<std::string> inner;
-        sanitize_docking_json((*list->as_array())[i], &inner);
+        docking::drop_unreadable_docking_state((*list->as_array())[i], &inner);
         for (std::string& w : inner) why.push_back(fmt::format("customWorkspaces[{}].{}", i, w));
       }
     for (std::string& w : why) {

@@ -153,7 +153,7 @@ TEST_F(ConfigFolder, UiStateFileRoundTripAndBadKeys) {
   EXPECT_FALSE(load.value.custom_workspaces[0].docking);
   std::vector<std::string> expected_starts = {
       "ui.json: dropped `dockingHidden.pages`: invalid type: integer `1`, expected struct Location",
-      "ui.json: dropped `customWorkspaces[0].docking`: invalid type: integer `3`, expected enum LayoutNode",
+      "ui.json: dropped `customWorkspaces[0].docking`: invalid type: integer `3`, expected string or map",
       "ui.json: dropped `customWorkspaces[1]`: invalid type: string \"yes\", expected a boolean",
       "ui.json: dropped `units`: unknown variant `furlongs`, expected one of ",
   };

@@ -156,6 +156,14 @@ struct AppState {
   std::optional<DialogState> dialog;
   InterfaceTransients transients;
 
+  // The docked panels' state that is not saved: the panel last shown on
+  // request or clicked in the dock, a panel the dock brings into view on the
+  // next frame, and the number of the current layout (a drag begun under
+  // another number is void).
+  std::optional<std::string> focused_panel;
+  std::optional<std::string> reveal_panel;
+  std::uint64_t dock_generation = 0;
+
   // Canvas views by document, window and spread kind; the canvas
   // rectangle of the window being drawn (none until it was laid out).
   std::unordered_map<ViewKey, CanvasView, ViewKeyHash> views;

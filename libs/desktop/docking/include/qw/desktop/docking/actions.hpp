@@ -1,0 +1,105 @@
+#pragma once
+// Every change of a DockLayout is one DockAction, applied all or nothing:
+// the layout is checked, the action runs on a copy, the copy is checked,
+// and only then does it replace the layout. A failure is one DockingError
+// and leaves the layout exactly as it was.
+//
+//   DockAction a = action::Move{"layers", "pages", Placement::split(Zone::Left)};
+//   if (auto e = apply_docking_action(layout, std::move(a))) status = error_message(*e);
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "qw/desktop/docking/model.hpp"
+
+namespace qw::desktop::docking {
+
+namespace action {
+struct Move {
+  PanelId panel, anchor;
+  Placement placement;
+  bool operator==(const Move&) const = default;
+};
+struct Float {
+  PanelId panel;
+  FloatRect rect;
+  bool operator==(const Float&) const = default;
+};
+struct Close {
+  PanelId panel;
+  bool operator==(const Close&) const = default;
+};
+struct Activate {
+  PanelId panel;
+  bool operator==(const Activate&) const = default;
+};
+struct Open {
+  PanelId panel;
+  std::optional<PanelId> anchor;
+  bool operator==(const Open&) const = default;
+};
+struct OpenAt {
+  PanelId panel, anchor;
+  Placement placement;
+  bool operator==(const OpenAt&) const = default;
+};
+struct MoveFloating {
+  PanelId panel;
+  FloatRect rect;
+  bool operator==(const MoveFloating&) const = default;
+};
+// The split reached from the root by the path (false: first child, true:
+// second); an empty path is the root.
+struct ResizeSplit {
+  std::vector<bool> path;
+  SplitSize size;
+  bool operator==(const ResizeSplit&) const = default;
+};
+struct SetStackOpen {
+  PanelId panel;
+  bool open = true;
+  bool operator==(const SetStackOpen&) const = default;
+};
+struct ResizeStack {
+  PanelId panel;
+  std::optional<float> height;  // none: automatic again
+  bool operator==(const ResizeStack&) const = default;
+};
+}  // namespace action
+
+using DockAction = std::variant<action::Move, action::Float, action::Close, action::Activate, action::Open,
+                                action::OpenAt, action::MoveFloating, action::ResizeSplit, action::SetStackOpen,
+                                action::ResizeStack>;
+
+// The longest split path an action may carry.
+inline constexpr std::size_t kMaxSplitPath = 63;
+
+struct PanelPermissions {
+  bool movable = true, floatable = true, closable = true, accepts_tabs = true;
+  bool operator==(const PanelPermissions&) const = default;
+};
+using PermissionQuery = std::function<PanelPermissions(std::string_view panel)>;
+
+// Nothing on success, else the error with the layout unchanged.
+std::optional<DockingError> apply_docking_action(DockLayout& layout, DockAction action);
+// The same after asking the host's permissions (the drawing code's form).
+std::optional<DockingError> apply_docking_action_checked(DockLayout& layout, DockAction action,
+                                                         const PermissionQuery& permissions);
+// Changes the layout directly, without validation; on failure the layout
+// may be partly changed, so this runs only on copies.
+std::optional<DockingError> apply_action_in_place(DockLayout& layout, DockAction action);
+
+// ---- the steps the actions share ----
+
+// Takes a panel out of the layout (pruning empty groups and collapsing the
+// splits above them); a panel from a stack keeps its open flag and height.
+std::optional<StackEntry> remove_panel(DockLayout& layout, std::string_view panel);
+std::optional<DockingError> insert_panel(DockLayout& layout, StackEntry entry, std::string_view anchor,
+                                         const Placement& placement);
+std::optional<PanelId> remove_from_tab_list(std::vector<PanelId>& panels, std::size_t& active,
+                                            std::string_view panel);
+bool activate_in_tree(Node& node, std::string_view panel);
+
+}  // namespace qw::desktop::docking

@@ -1,0 +1,185 @@
+#include "qw/desktop/docking/panels.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "qw/desktop/docking/layout_json.hpp"
+#include "qw/desktop/shell/translate.hpp"
+
+namespace qw::desktop::docking {
+namespace {
+
+constexpr PanelDescriptor kPanels[] = {
+    {"properties", "Properties", "panel-properties"},
+    {"pages", "Pages", "panel-pages"},
+    {"layers", "Layers", "panel-layers"},
+    {"stroke", "Stroke", "panel-stroke"},
+    {"swatches", "Swatches", "panel-swatches"},
+    {"color", "Color", "panel-color"},
+    {"gradient", "Gradient", "tool-gradient"},
+    {"effects", "Effects", "panel-effects"},
+    {"paragraphStyles", "Paragraph Styles", "panel-pstyles"},
+    {"characterStyles", "Character Styles", "panel-cstyles"},
+    {"character", "Character", "panel-character"},
+    {"typography", "Typography", "panel-typography"},
+    {"glyphs", "Glyphs", "panel-character"},
+    {"paragraph", "Paragraph", "panel-paragraph"},
+    {"textWrap", "Text Wrap", "panel-wrap"},
+    {"table", "Table", "panel-table"},
+    {"align", "Align", "panel-align"},
+    {"pathfinder", "Pathfinder", "tool-scissors"},
+    {"flexLayout", "Flex Rodove", "panel-flex"},
+    {"links", "Links", "panel-links"},
+    {"info", "Info", "panel-info"},
+    {"preflight", "Preflight", "panel-preflight"},
+    {"attributes", "Attributes", "panel-attributes"},
+    {"conditions", "Conditional Text", "panel-conditions"},
+    {"notes", "Notes", "panel-notes"},
+    {"library", "Library", "panel-library"},
+    {"hyperlinks", "Hyperlinks", "panel-hyperlinks"},
+    {"bookmarks", "Bookmarks", "panel-bookmarks"},
+    {"articles", "Articles", "panel-articles"},
+    {"tags", "Tags", "panel-tags"},
+    {"book", "Book", "panel-library"},
+    {"states", "Object States", "panel-articles"},
+    {"buttons", "Buttons and Forms", "panel-articles"},
+    {"liquid", "Liquid Rodove", "panel-pages"},
+    {"media", "Media", "panel-articles"},
+    {"transitions", "Page Transitions", "panel-pages"},
+    {"trackChanges", "Track Changes", "panel-articles"},
+    {"scripts", "Scripts", "panel-library"},
+    {"dataMerge", "Data Merge", "panel-datamerge"},
+};
+
+// The length of a white-space character (Unicode White_Space) at the start
+// of `s`, or 0.
+std::size_t white_space_at(std::string_view s) {
+  if (s.empty()) return 0;
+  const auto c = static_cast<unsigned char>(s[0]);
+  if (c == ' ' || (c >= 0x09 && c <= 0x0d)) return 1;
+  static constexpr std::string_view kWide[] = {
+      "\xc2\x85",     "\xc2\xa0",     "\xe1\x9a\x80", "\xe2\x80\x80", "\xe2\x80\x81", "\xe2\x80\x82",
+      "\xe2\x80\x83", "\xe2\x80\x84", "\xe2\x80\x85", "\xe2\x80\x86", "\xe2\x80\x87", "\xe2\x80\x88",
+      "\xe2\x80\x89", "\xe2\x80\x8a", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80\xaf", "\xe2\x81\x9f",
+      "\xe3\x80\x80"};
+  for (std::string_view w : kWide)
+    if (s.starts_with(w)) return w.size();
+  return 0;
+}
+
+std::size_t white_space_before(std::string_view s) {
+  for (std::size_t n = 1; n <= 3 && n <= s.size(); ++n)
+    if (white_space_at(s.substr(s.size() - n)) == n) return n;
+  return 0;
+}
+
+std::string_view trim(std::string_view s) {
+  while (std::size_t n = white_space_at(s)) s.remove_prefix(n);
+  while (std::size_t n = white_space_before(s)) s.remove_suffix(n);
+  return s;
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+bool registered_exactly(std::string_view id) {
+  auto kind = panel_kind_from_id(id);
+  return kind && *kind == id;
+}
+
+}  // namespace
+
+std::span<const PanelDescriptor> panel_registry() { return kPanels; }
+
+std::optional<std::string_view> panel_kind_from_id(std::string_view text) {
+  const std::string_view t = trim(text);
+  for (const PanelDescriptor& p : kPanels)
+    if (equal_ignoring_ascii_case(t, p.id) || equal_ignoring_ascii_case(t, p.title)) return p.id;
+  return std::nullopt;
+}
+
+std::string panel_display_title(std::string_view language, std::string_view panel) {
+  for (const PanelDescriptor& p : kPanels)
+    if (p.id == panel) return std::string(translate_ui_text(language, p.title));
+  return std::string(translate_ui_text(language, panel));
+}
+
+PanelSizeLimits panel_size_limits() { return {}; }
+
+PanelPermissions panel_permissions(std::string_view) { return {}; }
+
+bool layout_is_valid(const DockLayout& layout) {
+  if (validate_layout(layout)) return false;
+  for (std::string_view id : collect_layout_entries(layout))
+    if (!registered_exactly(id)) return false;
+  return true;
+}
+
+DockLayout build_default_layout(const UiState& ui) {
+  DockLayout layout;
+  std::vector<PanelId> tabs = {"properties", "pages", "layers"};
+  std::size_t active = 0;
+  if (auto it = std::find(tabs.begin(), tabs.end(), ui.dock_tab); it != tabs.end())
+    active = static_cast<std::size_t>(it - tabs.begin());
+  layout.root = Node::tabs(tabs, active);
+  for (const auto& [id, where] : ui.floating) {
+    auto kind = panel_kind_from_id(id);
+    if (!kind || layout_contains_panel(layout, *kind)) continue;
+    if (!std::isfinite(where[0]) || !std::isfinite(where[1])) continue;
+    layout.floating.push_back(Floating{{PanelId(*kind)}, 0, FloatRect{where[0], where[1], 280, 360}});
+  }
+  if (ui.open_panel)
+    if (auto kind = panel_kind_from_id(*ui.open_panel); kind && !layout_contains_panel(layout, *kind)) {
+      TabsNode& t = *layout.root->as_tabs();
+      t.panels.emplace_back(*kind);
+      t.active = t.panels.size() - 1;
+    }
+  return layout;
+}
+
+std::optional<PanelId> first_other_panel(const DockLayout& layout, std::string_view panel) {
+  for (std::string_view id : collect_layout_entries(layout))
+    if (id != panel) return PanelId(id);
+  return std::nullopt;
+}
+
+Status open_panel_in_layout(DockLayout& layout, std::string_view panel) {
+  if (auto e = apply_docking_action(layout, action::Open{PanelId(panel), first_other_panel(layout, panel)}))
+    return error(std::string(error_message(*e)));
+  return {};
+}
+
+std::optional<Res<DockLayout>> stored_layout(const UiState& ui) {
+  if (!ui.docking || ui.docking->is_null()) return std::nullopt;
+  return layout_from_value(*ui.docking);
+}
+
+void store_layout(UiState& ui, const std::optional<DockLayout>& layout) {
+  if (layout) ui.docking = layout_to_value(*layout, NumberForm::File);
+  else ui.docking.reset();
+}
+
+std::map<PanelId, Location> stored_hidden_places(const UiState& ui) {
+  std::map<PanelId, Location> out;
+  for (const json::Member& m : ui.docking_hidden)
+    if (auto l = location_from_value(m.value)) out.emplace(m.key, std::move(*l));
+  return out;
+}
+
+void store_hidden_places(UiState& ui, const std::map<PanelId, Location>& places) {
+  json::Value v = hidden_places_to_value(places, NumberForm::File);
+  ui.docking_hidden = std::move(*v.as_object());
+}
+
+void rebuild_floating_list(UiState& ui, const DockLayout& layout) {
+  ui.floating.clear();
+  for (const Floating& g : layout.floating)
+    for (const PanelId& p : g.panels) ui.floating.emplace_back(p, UiPoint{g.rect.x, g.rect.y});
+}
+
+}  // namespace qw::desktop::docking
