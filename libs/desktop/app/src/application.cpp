@@ -23,6 +23,7 @@
 #include "qw/desktop/canvas/canvas.hpp"
 #include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
+#include "qw/desktop/docking/docked_panels.hpp"
 #include "qw/desktop/docking/panel_requests.hpp"
 #include "qw/desktop/shell/closing.hpp"
 #include "qw/desktop/shell/basic_dialogs.hpp"
@@ -174,6 +175,13 @@ void install_interface_slots(AppState& state) {
   slots.canvas = [](AppState& s, uikit::Window& w, UiRegion& region) {
     show_canvas(s, w, ScreenRect{region.min.x, region.min.y, region.max.x, region.max.y});
     show_task_bar_over_canvas(s, w);
+  };
+  // The dock takes the right of what the bars leave, its floating groups
+  // above the rest.
+  slots.docked_panels = [](AppState& s, uikit::Window& w, UiRegion& region) {
+    DockRect r{region.min.x, region.min.y, region.max.x, region.max.y};
+    docking::show_docked_panels(s, w, r);
+    region.max.x = r.max_x;
   };
   slots.dialog = show_dialog_window;
   slots.about = [](AppState& s, uikit::Window& w) {

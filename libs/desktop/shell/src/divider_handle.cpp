@@ -42,7 +42,11 @@ DividerResponse divider_handle(ImDrawList* painter, const DividerSpec& spec) {
   }
   out.sense_rect = divider_sense_rect(spec);
   ImRect bb(ImVec2(out.sense_rect.min_x, out.sense_rect.min_y), ImVec2(out.sense_rect.max_x, out.sense_rect.max_y));
-  if (!ImGui::ItemAdd(bb, spec.id)) return out;
+  // Kept alive by hand too: a divider held across frames must count as seen
+  // in each, or the toolkit lets go of it after the first.
+  const bool shown = ImGui::ItemAdd(bb, spec.id);
+  ImGui::KeepAliveID(spec.id);
+  if (!shown) return out;
 
   bool hovered = false, held = false;
   out.clicked = ImGui::ButtonBehavior(bb, spec.id, &hovered, &held, ImGuiButtonFlags_PressedOnClickRelease);

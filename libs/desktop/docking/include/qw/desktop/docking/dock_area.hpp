@@ -1,0 +1,70 @@
+#pragma once
+// The docking area: draws a read-only DockLayout each frame (the docked
+// tree in a rectangle of the current toolkit window, the floating groups in
+// windows of their own above everything) and returns what the user did as
+// the frame's DockActions, which the caller applies after the frame. It
+// never changes the layout itself. What it keeps between frames (the drag
+// records, the widgets it owns) lives in the window's widget store under
+// ids made from the dock id.
+//
+// Every tab, header, body and grip records its rectangle by name
+// ("dock.tab.<panel>", "dock.body.<panel>", "dock.grip.<first panel>"), so
+// that tests and control clients can aim real input at them.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <imgui.h>
+
+#include "qw/desktop/docking/actions.hpp"
+#include "qw/desktop/docking/area_geometry.hpp"
+#include "qw/desktop/docking/model.hpp"
+#include "qw/desktop/shell/dock_geometry.hpp"
+#include "qw/desktop/shell/interface_state.hpp"
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop::docking {
+
+struct DockAreaInput {
+  StateId dock_id = 0;
+  std::optional<DockRect> tree_rect;  // none: the floating groups only
+  DockRect screen;                    // the window content, which floating groups stay in
+  std::vector<DockRect> excluded;     // no drop is computed over these
+  std::optional<PanelId> raise;       // the floating window holding it comes to the front
+  DockStyle style;
+  ImU32 accent = 0;
+  ImU32 inactive_text = 0;
+  std::string language;
+  // Draws a panel's content into the current toolkit area.
+  std::function<void(std::string_view panel)> show_body;
+  PermissionQuery permissions = panel_permissions;
+};
+
+struct DockAreaResult {
+  std::vector<DockAction> actions;  // in the order produced
+  std::optional<PanelId> activated;
+  std::optional<PanelId> hovering_group;
+  std::optional<std::pair<PanelId, ImVec2>> dropped_group;
+  std::optional<DockingError> error;
+};
+
+DockAreaResult show_dock_area(uikit::Window& window, const DockLayout& layout, const DockAreaInput& input);
+
+// Clears the area's drag records and stops the toolkit's drag when the
+// widget it drags is one of the area's own.
+void cancel_dock_drags(uikit::Window& window, StateId dock_id);
+
+// The whole-group drag of a floating window by its grip.
+struct FloatingGroupDrag {
+  PanelId panel;  // the group's first panel
+  FloatRect start;
+  bool operator==(const FloatingGroupDrag&) const = default;
+};
+
+}  // namespace qw::desktop::docking

@@ -1,0 +1,43 @@
+#pragma once
+// The main window's dock: once a frame, the stored layout drawn in a side
+// area at the right of the region (and its floating groups above
+// everything), with what the user did there sent as "window.panel.layout"
+// requests through the interface's command path. Panel bodies are drawn by
+// whatever registered for the panel's id (the panel families, above this
+// library); a panel without one shows its title.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "qw/desktop/shell/app_state.hpp"
+#include "qw/desktop/shell/dock_geometry.hpp"
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop::docking {
+
+// The dock's side area: its default width and range, in points.
+inline constexpr float kDockWidth = 310.0f;
+inline constexpr float kDockMinWidth = 220.0f;
+inline constexpr float kDockMaxWidth = 720.0f;
+
+// What a stored layout that does not read or names an unknown panel gives
+// on the status line; the layout is dropped.
+inline constexpr std::string_view kInvalidLayoutStatus = "Invalid panel layout; restored the default dock";
+
+using PanelBody = std::function<void(AppState&, uikit::Window&, std::string_view panel)>;
+// Sets the body drawn for a panel id (replacing an earlier one).
+void register_panel_body(std::string panel, PanelBody body);
+
+// Draws the dock; the side area's width is taken off the right of `region`.
+// False when there is no usable layout and nothing was drawn. The floating
+// groups are drawn as new windows above the ones drawn before.
+bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region);
+
+// The width the docked tree's side area takes this frame (0 without one),
+// for laying out what is drawn before the dock.
+float docked_panels_width(const AppState& state, uikit::Window& window);
+
+}  // namespace qw::desktop::docking

@@ -1,0 +1,535 @@
+#include "qw/desktop/docking/dock_area.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <imgui_internal.h>
+
+#include "qw/desktop/docking/panels.hpp"
+#include "qw/desktop/shell/docking_state.hpp"
+#include "qw/desktop/shell/input_queries.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/frame_input.hpp"
+#include "qw/uikit/keys.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::docking {
+namespace {
+
+constexpr float kGripWidth = 12.0f;
+constexpr float kCollapseWidth = 18.0f;
+constexpr float kResizeGrip = 12.0f;
+constexpr float kTabPadding = 24.0f;
+
+ImVec2 lo(const DockRect& r) { return {r.min_x, r.min_y}; }
+ImVec2 hi(const DockRect& r) { return {r.max_x, r.max_y}; }
+ImRect im(const DockRect& r) { return ImRect(lo(r), hi(r)); }
+bool inside(const DockRect& r, ImVec2 p) { return p.x >= r.min_x && p.x <= r.max_x && p.y >= r.min_y && p.y <= r.max_y; }
+FloatRect to_float(const DockRect& r) { return {r.min_x, r.min_y, r.width(), r.height()}; }
+
+// An interactive element of the area. It is kept alive by hand as well:
+// an element that stays pressed across frames must count as seen in each.
+void add_item(const ImRect& bb, ImGuiID id) {
+  ImGui::ItemAdd(bb, id);
+  ImGui::KeepAliveID(id);
+}
+
+ImU32 scaled(ImU32 c, float f) {
+  auto channel = [&](int shift) {
+    const float v = static_cast<float>((c >> shift) & 0xff) * f + 0.5f;
+    return static_cast<ImU32>(std::clamp(v, 0.0f, 255.0f)) << shift;
+  };
+  return channel(0) | channel(8) | channel(16) | channel(24);
+}
+
+std::string joined(const std::vector<PanelId>& panels) {
+  std::string out;
+  for (const PanelId& p : panels) out += p + '\x1f';
+  return out;
+}
+
+// What one call of show_dock_area builds up.
+struct Frame {
+  uikit::Window& window;
+  const DockLayout& layout;
+  const DockAreaInput& in;
+  AreaMetrics metrics;
+  std::vector<DropRegion> regions;
+  OwnedInteractions owned;
+  DockAreaResult result;
+  std::vector<bool> path;
+
+  uikit::WidgetStore& store() { return window.widget_store(); }
+  ImGuiID widget(std::string_view salt, std::string_view value) {
+    const ImGuiID id = toolkit_id(state_id(state_id(in.dock_id, salt), value));
+    if (add_owned_interaction(owned, id)) register_owned_interaction(store(), in.dock_id, id);
+    return id;
+  }
+  PanelPermissions permissions(std::string_view panel) const {
+    return in.permissions ? in.permissions(panel) : PanelPermissions{};
+  }
+  std::string title(std::string_view panel) const { return panel_display_title(in.language, panel); }
+  void add(DockAction a) { result.actions.push_back(std::move(a)); }
+};
+
+StateId drag_record_id(StateId dock) { return state_id(dock, "drag"); }
+StateId group_record_id(StateId dock) { return state_id(dock, "group-drag"); }
+
+void draw_body(Frame& f, std::string_view panel, DockRect body) {
+  if (!rect_is_usable(body)) return;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(lo(body), hi(body), f.in.style.fill);
+  record_widget_rect(f.store(), "dock.body." + std::string(panel), lo(body), hi(body));
+  const float margin = 8.0f;
+  ImGui::SetCursorScreenPos(ImVec2(body.min_x + margin, body.min_y + margin));
+  const ImVec2 size(std::max(body.width() - 2 * margin, 1.0f), std::max(body.height() - 2 * margin, 1.0f));
+  ImGui::PushID(static_cast<int>(toolkit_id(state_id(state_id(f.in.dock_id, "body"), panel))));
+  if (ImGui::BeginChild("body", size, false, ImGuiWindowFlags_NoBackground)) {
+    if (f.in.show_body) f.in.show_body(panel);
+  }
+  ImGui::EndChild();
+  ImGui::PopID();
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && inside(body, ImGui::GetIO().MousePos) &&
+      ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows))
+    f.result.activated = PanelId(panel);
+}
+
+void tab_context_menu(Frame& f, std::string_view panel, const DockRect& group) {
+  const PanelPermissions p = f.permissions(panel);
+  if (p.movable && p.floatable && ImGui::MenuItem(f.in.style.float_label.c_str())) {
+    DockRect moved{group.min_x + 24, group.min_y + 24, group.max_x + 24, group.max_y + 24};
+    moved = constrain_floating_rect(moved, f.in.screen);
+    f.add(action::Float{PanelId(panel), to_float(moved)});
+  }
+  if (ImGui::BeginMenu(f.in.style.move_to_group_label.c_str())) {
+    for (std::string_view other : collect_layout_entries(f.layout)) {
+      if (other == panel || !f.permissions(other).accepts_tabs) continue;
+      if (ImGui::MenuItem(f.title(other).c_str()))
+        f.add(action::Move{PanelId(panel), PanelId(other), Placement::tab()});
+    }
+    ImGui::EndMenu();
+  }
+  if (p.closable && ImGui::MenuItem(f.in.style.close_label.c_str())) f.add(action::Close{PanelId(panel)});
+}
+
+// One tab or stack header; `source` is the group or entry a drag takes.
+void draw_tab(Frame& f, std::string_view panel, DockRect rect, bool active, DockRect source) {
+  if (!rect_is_usable(rect)) return;
+  const PanelPermissions p = f.permissions(panel);
+  const ImGuiID id = f.widget("tab", panel);
+  const ImRect bb = im(rect);
+  add_item(bb, id);
+  bool hovered = false, held = false;
+  const bool clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held, ImGuiButtonFlags_MouseButtonLeft);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(bb.Min, bb.Max, active || hovered ? f.in.style.active_tab_fill : f.in.style.tab_fill);
+  const std::string title = f.title(panel);
+  const ImVec2 size = ImGui::CalcTextSize(title.c_str());
+  const ImVec2 at(std::max(rect.min_x + 4, (rect.min_x + rect.max_x - size.x) / 2), (rect.min_y + rect.max_y - size.y) / 2);
+  dl->PushClipRect(bb.Min, bb.Max, true);
+  dl->AddText(at, active ? f.in.style.text : f.in.inactive_text, title.c_str());
+  dl->PopClipRect();
+  if (ImGui::GetFocusID() == id) dl->AddRect(bb.Min, bb.Max, f.in.accent);
+  record_widget_rect(f.store(), "dock.tab." + std::string(panel), bb.Min, bb.Max);
+
+  const PanelDrag* drag = f.store().find<PanelDrag>(drag_record_id(f.in.dock_id));
+  if (clicked && !(drag && drag->panel == panel)) {
+    f.result.activated = PanelId(panel);
+    f.add(action::Activate{PanelId(panel)});
+  }
+  if (p.movable && held && !drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 2.0f)) {
+    const ImVec2 press = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
+    // The drag is measured from the press, so the record starts there.
+    if (begin_panel_drag(f.store(), f.in.dock_id, PanelId(panel), ImGui::GetIO().MousePos, source))
+      if (PanelDrag* d = f.store().find<PanelDrag>(drag_record_id(f.in.dock_id))) {
+        d->start = press;
+        d->grab = ImVec2(std::clamp(press.x - source.min_x, 0.0f, source.width()),
+                         std::clamp(press.y - source.min_y, 0.0f, source.height()));
+      }
+  }
+  const std::string menu = "dock-tab-menu-" + std::string(panel);
+  if (hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) ImGui::OpenPopup(menu.c_str());
+  if (ImGui::BeginPopup(menu.c_str())) {
+    tab_context_menu(f, panel, source);
+    ImGui::EndPopup();
+  }
+}
+
+void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t active, DockRect rect, bool floating) {
+  if (panels.empty() || active >= panels.size() || !rect_is_usable(rect)) return;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  DropRegion region;
+  region.anchor = panels[active];
+  region.group = rect;
+  region.docked = !floating;
+  if (!group_shows_header(panels, f.in.permissions)) {
+    draw_body(f, panels[active], rect);
+    region.accepts_tabs = false;
+    f.regions.push_back(std::move(region));
+    return;
+  }
+  const DockRect bar{rect.min_x, rect.min_y, rect.max_x, std::min(rect.min_y + f.metrics.header_height, rect.max_y)};
+  dl->AddRectFilled(lo(bar), hi(bar), f.in.style.tab_fill);
+  float x = bar.min_x;
+  if (floating) {
+    const float w = std::min(kGripWidth, bar.width());
+    const DockRect grip{x, bar.min_y, x + w, bar.max_y};
+    const ImGuiID id = f.widget("move-group", joined(panels));
+    add_item(im(grip), id);
+    bool hovered = false, held = false;
+    ImGui::ButtonBehavior(im(grip), id, &hovered, &held, ImGuiButtonFlags_MouseButtonLeft);
+    if (hovered || held) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    const float cx = (grip.min_x + grip.max_x) / 2, cy = (grip.min_y + grip.max_y) / 2;
+    dl->AddLine(ImVec2(cx, cy - 5), ImVec2(cx, cy + 5), f.in.style.separator.color, std::max(f.in.style.separator.width, 1.0f));
+    record_widget_rect(f.store(), "dock.grip." + panels.front(), lo(grip), hi(grip));
+    const bool movable = std::all_of(panels.begin(), panels.end(), [&](const PanelId& p) { return f.permissions(p).movable; });
+    if (movable && held) {
+      const StateId rid = group_record_id(f.in.dock_id);
+      if (!f.store().find<FloatingGroupDrag>(rid) && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f))
+        f.store().insert(rid, FloatingGroupDrag{panels.front(), to_float(rect)});
+      const ImVec2 d = ImGui::GetIO().MouseDelta;
+      if (f.store().find<FloatingGroupDrag>(rid) && !uikit::has_key_press(f.window.frame_events(), uikit::kKeyEscape, [](const uikit::Modifiers&) { return true; }) &&
+          (d.x != 0 || d.y != 0)) {
+        DockRect moved{rect.min_x + d.x, rect.min_y + d.y, rect.max_x + d.x, rect.max_y + d.y};
+        f.add(action::MoveFloating{panels.front(), to_float(constrain_floating_rect(moved, f.in.screen))});
+      }
+    }
+    x += w;
+  }
+  std::vector<float> wanted;
+  for (const PanelId& p : panels) wanted.push_back(ImGui::CalcTextSize(f.title(p).c_str()).x + kTabPadding);
+  const TabFit fit = fit_tabs(wanted, active, bar.max_x - x);
+  std::vector<bool> shown(panels.size(), false);
+  for (const auto& [i, w] : fit.visible) {
+    const DockRect tab{x, bar.min_y, x + w, bar.max_y};
+    draw_tab(f, panels[i], tab, i == active, rect);
+    region.tabs.emplace_back(panels[i], tab);
+    shown[i] = true;
+    x += w;
+  }
+  if (fit.overflow) {
+    const DockRect button{x, bar.min_y, x + fit.button, bar.max_y};
+    const ImGuiID id = f.widget("overflow", panels[active]);
+    add_item(im(button), id);
+    bool hovered = false, held = false;
+    const std::string menu = "dock-overflow-" + panels[active];
+    if (ImGui::ButtonBehavior(im(button), id, &hovered, &held)) ImGui::OpenPopup(menu.c_str());
+    const ImVec2 size = ImGui::CalcTextSize("\xe2\x80\xa6");
+    dl->AddText(ImVec2((button.min_x + button.max_x - size.x) / 2, (button.min_y + button.max_y - size.y) / 2),
+                f.in.style.text, "\xe2\x80\xa6");
+    if (ImGui::BeginPopup(menu.c_str())) {
+      for (std::size_t i = 0; i < panels.size(); ++i)
+        if (!shown[i] && ImGui::Selectable(f.title(panels[i]).c_str())) {
+          f.add(action::Activate{panels[i]});
+          f.result.activated = panels[i];
+          ImGui::CloseCurrentPopup();
+        }
+      ImGui::EndPopup();
+    }
+  }
+  for (std::size_t i = 0; i < panels.size(); ++i)
+    if (!shown[i]) region.tabs.emplace_back(panels[i], std::nullopt);
+  region.header = bar;
+  region.accepts_tabs = f.permissions(panels[active]).accepts_tabs;
+  f.regions.push_back(std::move(region));
+  draw_body(f, panels[active], DockRect{rect.min_x, bar.max_y, rect.max_x, rect.max_y});
+  dl->AddRect(lo(rect), hi(rect), f.in.style.separator.color, 0, 0, std::max(f.in.style.separator.width, 1.0f));
+}
+
+DividerSpec divider(Frame& f, DockRect rect, ImGuiID id, bool horizontal) {
+  DividerSpec d;
+  d.rect = rect;
+  d.id = id;
+  d.horizontal = horizontal;
+  d.sensing_margin = 3;
+  d.step = 8;
+  d.label = f.in.style.resize_label;
+  d.hovered_color = d.dragged_color = d.focused_color = f.in.accent;
+  return d;
+}
+
+std::string path_key(const std::vector<bool>& path) {
+  std::string s;
+  for (bool b : path) s += b ? '1' : '0';
+  return s.empty() ? "root" : s;
+}
+
+void draw_node(Frame& f, const Node& node, DockRect rect);
+
+void draw_split(Frame& f, const SplitNode& s, DockRect rect) {
+  auto g = split_rect(rect, s.axis, s.size.kind, s.size.value, f.metrics.gap, 0);
+  if (!g) return;
+  const NodeLimits a = node_size_limits(*s.first, f.metrics, f.in.permissions);
+  const NodeLimits b = node_size_limits(*s.second, f.metrics, f.in.permissions);
+  const bool h = s.axis == SplitAxis::Horizontal;
+  auto [lower, upper] = split_extent_bounds(g->available, h ? a.min_width : a.min_height, h ? b.min_width : b.min_height,
+                                            h ? a.max_width : a.max_height, h ? b.max_width : b.max_height);
+  const float extent = std::clamp(g->first_extent, lower, upper);
+  g = split_rect(rect, s.axis, SplitKind::FixedFirst, extent, f.metrics.gap, 0);
+  if (!g) return;
+  f.path.push_back(false);
+  draw_node(f, *s.first, g->first);
+  f.path.back() = true;
+  draw_node(f, *s.second, g->second);
+  f.path.pop_back();
+  const ImGuiID id = f.widget("split", path_key(f.path));
+  DividerResponse r = divider_handle(ImGui::GetWindowDrawList(), divider(f, g->divider, id, !h));
+  if (r.changed && r.delta != 0 && g->available > 0) {
+    const float next = std::clamp(extent + r.delta, lower, upper);
+    float value = next;
+    if (s.size.kind == SplitKind::Ratio) value = next / g->available;
+    else if (s.size.kind == SplitKind::FixedSecond) value = g->available - next;
+    f.add(action::ResizeSplit{f.path, SplitSize{s.size.kind, value}});
+  }
+}
+
+void draw_stack(Frame& f, const StackNode& k, DockRect rect) {
+  const StackGeometry g = stack_geometry(k, rect, f.metrics);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  for (std::size_t i = 0; i < k.entries.size(); ++i) {
+    const StackEntry& e = k.entries[i];
+    const StackRow& row = g.rows[i];
+    draw_tab(f, e.panel, row.header, e.open, row.entry);
+    const DockRect button{std::max(row.header.max_x - kCollapseWidth, row.header.min_x), row.header.min_y,
+                          row.header.max_x, row.header.max_y};
+    if (rect_is_usable(button)) {
+      const ImGuiID id = f.widget("collapse", e.panel);
+      add_item(im(button), id);
+      bool hovered = false, held = false;
+      if (ImGui::ButtonBehavior(im(button), id, &hovered, &held)) f.add(action::SetStackOpen{e.panel, !e.open});
+      const char* glyph = e.open ? "\xe2\x88\x92" : "+";
+      const ImVec2 size = ImGui::CalcTextSize(glyph);
+      dl->AddText(ImVec2((button.min_x + button.max_x - size.x) / 2, (button.min_y + button.max_y - size.y) / 2),
+                  f.in.style.text, glyph);
+      record_widget_rect(f.store(), "dock.collapse." + e.panel, lo(button), hi(button));
+    }
+    if (e.open) draw_body(f, e.panel, DockRect{row.entry.min_x, row.header.max_y, row.entry.max_x, row.entry.max_y});
+    DropRegion region;
+    region.anchor = e.panel;
+    region.tabs.emplace_back(e.panel, row.header);
+    region.group = row.entry;
+    region.header = row.header;
+    region.accepts_tabs = f.permissions(e.panel).accepts_tabs;
+    f.regions.push_back(std::move(region));
+  }
+  const PanelSizeLimits limits = panel_size_limits();
+  for (const StackSeam& seam : g.seams) {
+    const ImGuiID id = f.widget("stack-resize", k.entries[seam.upper].panel);
+    DividerResponse r = divider_handle(dl, divider(f, seam.rect, id, true));
+    if (!r.changed) continue;
+    if (auto heights = stack_seam_heights(k, seam, r.delta, f.metrics, limits.min_height, limits.min_height)) {
+      f.add(action::ResizeStack{k.entries[seam.upper].panel, heights->first});
+      f.add(action::ResizeStack{k.entries[seam.lower].panel, heights->second});
+    }
+  }
+}
+
+void draw_node(Frame& f, const Node& node, DockRect rect) {
+  if (!rect_is_usable(rect)) return;
+  if (const SplitNode* s = node.as_split()) draw_split(f, *s, rect);
+  else if (const StackNode* k = node.as_stack()) draw_stack(f, *k, rect);
+  else draw_tab_group(f, node.as_tabs()->panels, node.as_tabs()->active, rect, false);
+}
+
+std::string floating_window_name(StateId dock, const Floating& g) {
+  return "##floating-" + std::to_string(toolkit_id(state_id(state_id(dock, "floating"), g.panels.front())));
+}
+
+void draw_floating(Frame& f) {
+  if (!rect_is_usable(f.in.screen)) return;
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  std::vector<std::pair<std::size_t, std::size_t>> order;  // (layer position, group index)
+  for (std::size_t i = 0; i < f.layout.floating.size(); ++i) {
+    std::size_t key = SIZE_MAX;
+    if (!f.layout.floating[i].panels.empty())
+      if (ImGuiWindow* w = ImGui::FindWindowByName(floating_window_name(f.in.dock_id, f.layout.floating[i]).c_str()))
+        for (int k = 0; k < g.Windows.Size; ++k)
+          if (g.Windows[k] == w) key = static_cast<std::size_t>(k);
+    order.emplace_back(key, i);
+  }
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [key, index] : order) {
+    const Floating& group = f.layout.floating[index];
+    if (group.panels.empty() || group.active >= group.panels.size()) continue;
+    const NodeLimits l = tabs_limits(group.panels, f.metrics, f.in.permissions);
+    const float w = std::min(std::max(group.rect.width, l.min_width), l.max_width);
+    const float h = std::min(std::max(group.rect.height, l.min_height), l.max_height);
+    const DockRect rect = constrain_floating_rect({group.rect.x, group.rect.y, group.rect.x + w, group.rect.y + h}, f.in.screen);
+    const std::string name = floating_window_name(f.in.dock_id, group);
+    const bool raise = f.in.raise && std::find(group.panels.begin(), group.panels.end(), *f.in.raise) != group.panels.end();
+    ImGui::SetNextWindowPos(lo(rect));
+    ImGui::SetNextWindowSize(ImVec2(rect.width(), rect.height()));
+    if (raise) ImGui::SetNextWindowFocus();
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::Begin(name.c_str(), nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
+    ImGui::PopStyleVar(2);
+    // A window drawn for the first time comes in front of the ones made
+    // before it in the frame (the canvas is made after the dock).
+    if (ImGui::IsWindowAppearing()) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    if (raise) {
+      f.result.activated = *f.in.raise;
+      ImGui::SetFocusID(toolkit_id(state_id(state_id(f.in.dock_id, "tab"), *f.in.raise)), ImGui::GetCurrentWindow());
+    }
+    draw_tab_group(f, group.panels, group.active, rect, true);
+    // The resize grip in the bottom-right corner.
+    const DockRect grip{std::max(rect.max_x - kResizeGrip, rect.min_x), std::max(rect.max_y - kResizeGrip, rect.min_y),
+                        rect.max_x, rect.max_y};
+    const ImGuiID gid = toolkit_id(state_id(state_id(state_id(f.in.dock_id, "floating"), group.panels.front()), "resize"));
+    if (add_owned_interaction(f.owned, gid)) register_owned_interaction(f.store(), f.in.dock_id, gid);
+    add_item(im(grip), gid);
+    bool hovered = false, held = false;
+    ImGui::ButtonBehavior(im(grip), gid, &hovered, &held);
+    const bool focused = ImGui::GetFocusID() == gid;
+    ImVec2 change = held ? ImGui::GetIO().MouseDelta : ImVec2(0, 0);
+    if (focused) {
+      lock_handle_arrow_keys(gid);
+      keyboard_nudge(f.window.frame_events(), ImGui::GetIO(), change.x, change.y);
+    }
+    if (hovered || held) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE);
+    if (hovered || held || focused)
+      ImGui::GetWindowDrawList()->AddLine(lo(grip), hi(rect), f.in.accent, 2.0f);
+    if (change.x != 0 || change.y != 0) {
+      const float min_w = std::max(l.min_width, 40.0f), min_h = std::max(l.min_height, f.metrics.header_height + 20);
+      float nw = std::min(std::min(std::max(rect.width() + change.x, min_w), l.max_width), f.in.screen.width());
+      float nh = std::min(std::min(std::max(rect.height() + change.y, min_h), l.max_height), f.in.screen.height());
+      f.add(action::MoveFloating{group.panels.front(), FloatRect{rect.min_x, rect.min_y, nw, nh}});
+    }
+    ImGui::End();
+  }
+}
+
+void group_drag(Frame& f) {
+  const StateId rid = group_record_id(f.in.dock_id);
+  const FloatingGroupDrag* d = f.store().find<FloatingGroupDrag>(rid);
+  if (!d) return;
+  const FloatingGroupDrag drag = *d;
+  const bool exists = std::any_of(f.layout.floating.begin(), f.layout.floating.end(), [&](const Floating& g) {
+    return !g.panels.empty() && g.panels.front() == drag.panel &&
+           std::all_of(g.panels.begin(), g.panels.end(), [&](const PanelId& p) { return f.permissions(p).movable; });
+  });
+  if (!exists) {
+    f.store().remove<FloatingGroupDrag>(rid);
+    return;
+  }
+  ImGuiIO& io = ImGui::GetIO();
+  std::vector<uikit::Event>& events = f.window.frame_events();
+  if (consume_escape(events, io)) {
+    f.store().remove<FloatingGroupDrag>(rid);
+    f.add(action::MoveFloating{drag.panel, drag.start});
+    return;
+  }
+  const bool focused = f.window.has_focus();
+  const ImVec2 p = io.MousePos;
+  const bool known = ImGui::IsMousePosValid(&p);
+  auto outside_excluded = [&] {
+    return known && std::none_of(f.in.excluded.begin(), f.in.excluded.end(), [&](const DockRect& r) { return inside(r, p); });
+  };
+  if (focused && io.MouseDown[ImGuiMouseButton_Left]) {
+    if (outside_excluded()) f.result.hovering_group = drag.panel;
+    return;
+  }
+  f.store().remove<FloatingGroupDrag>(rid);
+  if (!focused) f.add(action::MoveFloating{drag.panel, drag.start});
+  else if (io.MouseReleased[ImGuiMouseButton_Left] && outside_excluded()) f.result.dropped_group = std::pair{drag.panel, p};
+}
+
+bool in_floating_group(const DockLayout& l, std::string_view panel) {
+  return std::any_of(l.floating.begin(), l.floating.end(), [&](const Floating& g) {
+    return std::find(g.panels.begin(), g.panels.end(), panel) != g.panels.end();
+  });
+}
+
+void panel_drag(Frame& f) {
+  const PanelDrag* d = f.store().find<PanelDrag>(drag_record_id(f.in.dock_id));
+  if (!d) return;
+  const PanelDrag drag = *d;
+  ImGuiIO& io = ImGui::GetIO();
+  const bool released = io.MouseReleased[ImGuiMouseButton_Left];
+  if (!f.window.has_focus() || consume_escape(f.window.frame_events(), io) ||
+      !layout_contains_panel(f.layout, drag.panel) || (!io.MouseDown[ImGuiMouseButton_Left] && !released)) {
+    cancel_dock_drags(f.window, f.in.dock_id);
+    return;
+  }
+  const ImVec2 p = io.MousePos;
+  if (!ImGui::IsMousePosValid(&p) || !std::isfinite(p.x) || !std::isfinite(p.y) ||
+      std::any_of(f.in.excluded.begin(), f.in.excluded.end(), [&](const DockRect& r) { return inside(r, p); })) {
+    if (released) cancel_dock_drags(f.window, f.in.dock_id);
+    return;
+  }
+  const std::optional<DropTarget> target = find_drop_target(f.regions, p, drag.panel);
+  const PanelPermissions perm = f.permissions(drag.panel);
+  const DockRect source = drag.rect;
+  DockRect floated{p.x - drag.grab.x, p.y - drag.grab.y, p.x - drag.grab.x + source.width(),
+                   p.y - drag.grab.y + source.height()};
+  floated = constrain_floating_rect(floated, f.in.screen);
+  if (!released) {
+    ImDrawList* fg = ImGui::GetForegroundDrawList();
+    if (target) {
+      const DockRect r = target->preview;
+      fg->AddRectFilled(ImVec2(r.min_x + 1, r.min_y + 1), ImVec2(r.max_x - 1, r.max_y - 1), scaled(f.in.accent, 0.15f));
+      fg->AddRect(ImVec2(r.min_x + 1, r.min_y + 1), ImVec2(r.max_x - 1, r.max_y - 1), f.in.accent, 0, 0, 2.0f);
+      if (target->bar) fg->AddRectFilled(lo(*target->bar), hi(*target->bar), f.in.accent);
+    } else if (perm.floatable) {
+      fg->AddRect(lo(floated), hi(floated), f.in.accent, 0, 0, 2.0f);
+    }
+    return;
+  }
+  cancel_dock_drags(f.window, f.in.dock_id);
+  const float dx = p.x - drag.start.x, dy = p.y - drag.start.y;
+  if (std::sqrt(dx * dx + dy * dy) < 2.0f) return;
+  std::optional<DockAction> a;
+  if (target) a = action::Move{drag.panel, target->anchor, target->placement};
+  else if (perm.floatable && (!inside(source, p) || in_floating_group(f.layout, drag.panel)))
+    a = action::Float{drag.panel, to_float(floated)};
+  if (!a) return;
+  DockLayout trial = f.layout;
+  if (apply_docking_action_checked(trial, *a, f.in.permissions)) return;
+  f.add(std::move(*a));
+  f.result.activated = drag.panel;
+}
+
+bool style_is_usable(const DockStyle& s) {
+  auto ok = [](float v) { return std::isfinite(v) && v >= 0 && v <= 4096; };
+  return ok(s.tab_height) && s.tab_height > 0 && ok(s.panel_spacing) && ok(s.min_entry_height) && ok(s.separator.width);
+}
+
+}  // namespace
+
+void cancel_dock_drags(uikit::Window& window, StateId dock_id) {
+  ImGuiContext* g = ImGui::GetCurrentContext();
+  std::optional<std::uint64_t> dragged;
+  if (g && g->ActiveId) dragged = g->ActiveId;
+  window.widget_store().remove<FloatingGroupDrag>(group_record_id(dock_id));
+  if (reset_docking_interaction(window.widget_store(), dock_id, dragged)) ImGui::ClearActiveID();
+}
+
+DockAreaResult show_dock_area(uikit::Window& window, const DockLayout& layout, const DockAreaInput& in) {
+  auto snap = [](float v) { return std::round(v * 32.0f) * 0.03125f; };
+  std::optional<DockingError> error = validate_layout(layout);
+  std::optional<DockRect> area;
+  if (in.tree_rect) area = DockRect{snap(in.tree_rect->min_x), snap(in.tree_rect->min_y), snap(in.tree_rect->max_x),
+                                    snap(in.tree_rect->max_y)};
+  if (!error && (!style_is_usable(in.style) || (area && !rect_is_usable(*area)))) error = DockingError::InvalidGeometry;
+  if (error) {
+    cancel_dock_drags(window, in.dock_id);
+    DockAreaResult r;
+    r.error = error;
+    return r;
+  }
+  Frame f{window, layout, in, AreaMetrics{in.style.tab_height, 4.0f, in.style.min_entry_height},
+          {}, {}, {}, {}};
+  if (layout.root && area) {
+    draw_node(f, *layout.root, *area);
+    record_widget_rect(f.store(), "dock.area", lo(*area), hi(*area));
+  }
+  draw_floating(f);
+  group_drag(f);
+  panel_drag(f);
+  store_owned_interactions(f.store(), in.dock_id, std::move(f.owned));
+  return std::move(f.result);
+}
+
+}  // namespace qw::desktop::docking

@@ -1,0 +1,131 @@
+#include "qw/desktop/docking/docked_panels.hpp"
+
+#include <algorithm>
+#include <map>
+
+#include <imgui.h>
+
+#include "qw/desktop/docking/dock_area.hpp"
+#include "qw/desktop/docking/layout_json.hpp"
+#include "qw/desktop/docking/panels.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/docking_state.hpp"
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::docking {
+namespace {
+
+std::map<std::string, PanelBody, std::less<>>& bodies() {
+  static std::map<std::string, PanelBody, std::less<>> table;
+  return table;
+}
+
+StateId dock_area_id() {
+  static const StateId id = state_id("shared-panel-dock");
+  return id;
+}
+
+float& side_width(uikit::WidgetStore& store) {
+  float& width = store.get<float>(state_id(dock_area_id(), "width"));
+  if (!(width >= kDockMinWidth && width <= kDockMaxWidth)) width = kDockWidth;
+  return width;
+}
+
+}  // namespace
+
+float docked_panels_width(const AppState& state, uikit::Window& window) {
+  if (!state.ui.dock_expanded) return 0;
+  auto stored = stored_layout(state.ui);
+  if (!stored || !*stored || !(*stored)->root || !layout_is_valid(**stored)) return 0;
+  return std::min(side_width(window.widget_store()), static_cast<float>(window.width_points()));
+}
+
+void register_panel_body(std::string panel, PanelBody body) { bodies()[std::move(panel)] = std::move(body); }
+
+bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region) {
+  uikit::WidgetStore& store = window.widget_store();
+  const StateId dock = main_docking_id();
+  if (docking_generation_changed(store, dock, state.dock_generation)) {
+    cancel_dock_drags(window, dock);
+    remove_legacy_origin(store, dock);
+  }
+  auto stored = stored_layout(state.ui);
+  if (!stored) return false;
+  if (!*stored || !layout_is_valid(**stored)) {
+    state.ui.docking.reset();
+    state.status = std::string(kInvalidLayoutStatus);
+    return false;
+  }
+  DockLayout layout = std::move(**stored);
+  if (!state.ui.dock_expanded) layout.root.reset();
+
+  DockAreaInput in;
+  in.dock_id = dock;
+  in.screen = {0, 0, static_cast<float>(window.width_points()), static_cast<float>(window.height_points())};
+  if (state.dialog) in.excluded.push_back(in.screen);
+  in.raise = std::exchange(state.reveal_panel, std::nullopt);
+  const std::optional<UiPalette> stored_palette = load_ui_palette(store);
+  const UiPalette palette = stored_palette ? *stored_palette : build_ui_palette(Brightness::Dark);
+  in.style = interface_dock_style(ImGui::GetStyle(), state.ui.language, &palette);
+  in.accent = palette[kPaletteAccent];
+  in.inactive_text = palette[kPaletteWeakText];
+  in.language = state.ui.language;
+  in.show_body = [&](std::string_view panel) {
+    if (auto it = bodies().find(panel); it != bodies().end() && it->second) {
+      it->second(state, window, panel);
+      return;
+    }
+    ImGui::TextDisabled("%s", panel_display_title(state.ui.language, panel).c_str());
+  };
+
+  DockAreaResult result;
+  if (layout.root) {
+    float& width = side_width(store);
+    width = std::min(width, std::max(region.width(), 0.0f));
+    const DockRect side{region.max_x - width, region.min_y, region.max_x, region.max_y};
+    region.max_x = side.min_x;
+    ImGui::SetNextWindowPos(ImVec2(side.min_x, side.min_y));
+    ImGui::SetNextWindowSize(ImVec2(side.width(), side.height()));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, palette[kPaletteBase]);
+    ImGui::Begin("##shared-panel-dock", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(2);
+    // The side area's own edge: dragged, it makes the dock wider or narrower.
+    DividerSpec edge;
+    edge.rect = {side.min_x, side.min_y, side.min_x + 2, side.max_y};
+    edge.id = toolkit_id(state_id(dock_area_id(), "edge"));
+    edge.sensing_margin = 3;
+    edge.step = 8;
+    edge.label = in.style.resize_label;
+    edge.hovered_color = edge.dragged_color = edge.focused_color = in.accent;
+    DividerResponse moved = divider_handle(ImGui::GetWindowDrawList(), edge);
+    if (moved.changed) width = std::clamp(width - moved.delta, kDockMinWidth, kDockMaxWidth);
+    in.tree_rect = DockRect{side.min_x + 2, side.min_y, side.max_x, side.max_y};
+    result = show_dock_area(window, layout, in);
+    ImGui::End();
+  } else {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(1, 1));
+    ImGui::Begin("##shared-panel-floating", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                     ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoBringToFrontOnFocus);
+    result = show_dock_area(window, layout, in);
+    ImGui::End();
+  }
+
+  if (result.activated) state.focused_panel = result.activated;
+  if (result.error) state.status = std::string(error_message(*result.error));
+  for (const DockAction& a : result.actions) {
+    auto r = run_command_from_gui(state, "window.panel.layout",
+                                  json::Value::object({{"action", docking_action_to_value(a, NumberForm::Reply)}}));
+    if (!r) state.status = r.error();
+  }
+  return true;
+}
+
+}  // namespace qw::desktop::docking
