@@ -180,5 +180,46 @@ TEST_F(ConfigFolder, NumberThatIsNotFiniteIsWrittenAsNull) {
       << back.warnings[0];
 }
 
+
+// Values of the right form that cannot be used are bad keys as well; a
+// layout in its array form reads, and is kept in the form the file writes.
+TEST_F(ConfigFolder, UnusableValuesAreDroppedAndDockingArraysRead) {
+  put("ui.json", R"({
+  "uiScale": 5,
+  "storyEditorSize": 1e39,
+  "displayQuality": "Fast",
+  "rulers": "true",
+  "guides": false,
+  "docking": [{"Tabs": {"panels": ["pages", "layers"], "active": 1}}, []],
+  "dockingHidden": {"info": [null, "pages", {"Tab": {"before": null}}, null, [true, 240]], "links": 3},
+  "customWorkspaces": [{"name": "Mine"}, {"name": "Theirs", "docking": {"floating": 1}}]
+})");
+  auto load = load_ui_state_file(folder);
+  EXPECT_EQ(load.value.ui_scale, 1.0f);
+  EXPECT_EQ(load.value.story_editor_size, 14.0f);
+  EXPECT_EQ(load.value.display_quality, DisplayQuality::fast);
+  EXPECT_TRUE(load.value.rulers);
+  EXPECT_FALSE(load.value.guides);
+  ASSERT_TRUE(load.value.docking);
+  EXPECT_EQ(json::to_compact(*load.value.docking).value(),
+            R"({"floating":[],"root":{"Tabs":{"active":1,"panels":["pages","layers"]}}})");
+  EXPECT_TRUE(load.value.docking_hidden.contains("info"));
+  EXPECT_FALSE(load.value.docking_hidden.contains("links"));
+  ASSERT_EQ(load.value.custom_workspaces.size(), 2u);
+  EXPECT_FALSE(load.value.custom_workspaces[1].docking);
+  std::string warnings;
+  for (const std::string& w : load.warnings) warnings += w + "\n";
+  for (const char* key : {"`uiScale`: invalid value: floating point `5.0`, expected an interface scale from 0.5 to 3",
+                          "`storyEditorSize`: invalid value", "`displayQuality`: unknown variant `Fast`",
+                          "`rulers`: invalid type: string \"true\", expected a boolean", "`dockingHidden.links`",
+                          "`customWorkspaces[1].docking`"})
+    EXPECT_NE(warnings.find(key), std::string::npos) << key << " in\n" << warnings;
+  // The next exit keeps both workspaces and the layout.
+  ASSERT_TRUE(save_ui_state_file(folder, load.value));
+  auto again = load_ui_state_file(folder);
+  EXPECT_TRUE(again.warnings.empty());
+  EXPECT_EQ(again.value, load.value);
+}
+
 }  // namespace
 }  // namespace qw::desktop

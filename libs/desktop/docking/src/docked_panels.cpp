@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include <imgui.h>
 
@@ -11,6 +13,9 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/docking_state.hpp"
 #include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/uikit/frame_input.hpp"
+#include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::docking {
@@ -24,6 +29,20 @@ std::map<std::string, PanelBody, std::less<>>& bodies() {
 StateId dock_area_id() {
   static const StateId id = state_id("shared-panel-dock");
   return id;
+}
+
+// The state a drag from a panel button began in.
+struct DragOrigin {
+  std::optional<std::string> open_panel;
+  std::vector<FloatingPanel> floating;
+  std::optional<json::Value> docking;
+  std::uint64_t generation = 0;
+};
+
+StateId drag_origin_id() { return state_id(main_docking_id(), "legacy-origin"); }
+
+bool is_drop(const DockAction& a) {
+  return std::holds_alternative<action::Move>(a) || std::holds_alternative<action::Float>(a);
 }
 
 float& side_width(uikit::WidgetStore& store) {
@@ -48,8 +67,10 @@ bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region
   const StateId dock = main_docking_id();
   if (docking_generation_changed(store, dock, state.dock_generation)) {
     cancel_dock_drags(window, dock);
-    remove_legacy_origin(store, dock);
+    store.remove<DragOrigin>(drag_origin_id());
   }
+  if (uikit::has_key_press(window.frame_events(), uikit::kKeyEscape, [](const uikit::Modifiers&) { return true; }))
+    restore_drag_origin(state, window);
   auto stored = stored_layout(state.ui);
   if (!stored) return false;
   if (!*stored || !layout_is_valid(**stored)) {
@@ -120,11 +141,89 @@ bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region
 
   if (result.activated) state.focused_panel = result.activated;
   if (result.error) state.status = std::string(error_message(*result.error));
+  if (ImGui::GetIO().MouseReleased[ImGuiMouseButton_Left]) {
+    if (std::any_of(result.actions.begin(), result.actions.end(), is_drop))
+      store.remove<DragOrigin>(drag_origin_id());
+    else if (restore_drag_origin(state, window))
+      return state.ui.docking.has_value();
+  }
   for (const DockAction& a : result.actions) {
     auto r = run_command_from_gui(state, "window.panel.layout",
                                   json::Value::object({{"action", docking_action_to_value(a, NumberForm::Reply)}}));
     if (!r) state.status = r.error();
   }
+  return true;
+}
+
+DockRect panel_button_drag_rect(DockRect area, DockRect button) {
+  const float w = std::clamp(area.width(), 240.0f, 600.0f), h = std::clamp(area.height(), 200.0f, 600.0f);
+  return DockRect{area.min_x, button.min_y, area.min_x + w, button.min_y + h};
+}
+
+void drag_panel_into_dock(AppState& state, uikit::Window& window, std::string_view panel, bool drag_started,
+                          DockRect area, DockRect button) {
+  auto kind = panel_kind_from_id(panel);
+  if (!kind) return;
+  const std::string menu = "panel-button-menu-" + std::string(*kind);
+  if (ImGui::BeginPopupContextItem(menu.c_str())) {
+    panel_tab_context_menu(state, *kind);
+    ImGui::EndPopup();
+  }
+  if (!drag_started) return;
+  DockLayout working;
+  if (auto stored = stored_layout(state.ui)) {
+    if (!*stored) return;
+    working = std::move(**stored);
+  } else {
+    working = build_default_layout(state.ui);
+  }
+  if (!open_panel_in_layout(working, *kind)) return;
+  const ImVec2 pointer = ImGui::GetIO().MousePos;
+  std::optional<ImVec2> at;
+  if (ImGui::IsMousePosValid(&pointer)) at = pointer;
+  if (!begin_panel_drag(window.widget_store(), main_docking_id(), std::string(*kind), at,
+                        panel_button_drag_rect(area, button)))
+    return;
+  window.widget_store().insert(drag_origin_id(),
+                               DragOrigin{state.ui.open_panel, state.ui.floating, state.ui.docking, state.dock_generation});
+  store_layout(state.ui, working);
+  state.ui.open_panel.reset();
+}
+
+void panel_tab_context_menu(AppState& state, std::string_view panel) {
+  auto kind = panel_kind_from_id(panel);
+  if (!kind) return;
+  const std::string& language = state.ui.language;
+  auto run = [&](std::string_view id, json::Value params) {
+    if (auto r = run_command_from_gui(state, id, std::move(params)); !r) state.status = r.error();
+  };
+  if (ImGui::MenuItem(std::string(translate_ui_text(language, "Float Panel")).c_str())) {
+    run("window.panel.float", json::Value::object({{"panel", *kind}}));
+    ImGui::CloseCurrentPopup();
+  }
+  if (ImGui::BeginMenu(std::string(translate_ui_text(language, "Group with")).c_str())) {
+    ImGui::BeginChild("group-with", ImVec2(220, std::min(360.0f, 22.0f * static_cast<float>(panel_registry().size()))));
+    for (const PanelDescriptor& p : panel_registry()) {
+      if (p.id == *kind) continue;
+      if (ImGui::Selectable(panel_display_title(language, p.id).c_str())) {
+        run("window.panel.activate", json::Value::object({{"panel", p.id}}));
+        run("window.panel.move", json::Value::object({{"panel", *kind}, {"anchor", p.id}}));
+        ImGui::CloseCurrentPopup();
+      }
+    }
+    ImGui::EndChild();
+    ImGui::EndMenu();
+  }
+}
+
+bool restore_drag_origin(AppState& state, uikit::Window& window) {
+  std::optional<DragOrigin> origin = window.widget_store().take<DragOrigin>(drag_origin_id());
+  if (!origin) return false;
+  cancel_dock_drags(window, main_docking_id());
+  if (origin->generation != state.dock_generation) return false;
+  state.ui.open_panel = std::move(origin->open_panel);
+  state.ui.floating = std::move(origin->floating);
+  state.ui.docking = std::move(origin->docking);
   return true;
 }
 

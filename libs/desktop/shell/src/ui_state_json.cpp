@@ -1,6 +1,8 @@
 #include "qw/desktop/shell/ui_state_json.hpp"
 
 #include <array>
+#include <cmath>
+#include <optional>
 
 #include "qw/base/json_codec.hpp"
 #include "qw/desktop/shell/docking_json.hpp"
@@ -263,12 +265,37 @@ const json::Record<UiState>& describe_json(json::Of<UiState>) {
   return r;
 }
 
+namespace {
+
+// A value of the right form that the interface cannot use: a scale outside
+// what the interface can be drawn at, or a number that is not finite (read
+// from a number too large for its 32 bits).
+std::optional<Error> unusable_value(const UiState& s) {
+  if (!std::isfinite(s.ui_scale) || s.ui_scale < kMinUiScale || s.ui_scale > kMaxUiScale)
+    return json::invalid_value(Value(static_cast<double>(s.ui_scale)), "an interface scale from 0.5 to 3");
+  auto finite = [](float v) { return std::isfinite(v); };
+  if (!finite(s.story_editor_size))
+    return json::invalid_value(Value(static_cast<double>(s.story_editor_size)), "a finite f32");
+  if (!std::isfinite(s.snap_zone)) return json::invalid_value(Value(s.snap_zone), "a finite f64");
+  if (s.task_bar_pin && !(finite((*s.task_bar_pin)[0]) && finite((*s.task_bar_pin)[1])))
+    return Error{"invalid value: a point that is not finite, expected a finite position"};
+  for (const FloatingPanel& f : s.floating)
+    if (!finite(f.second[0]) || !finite(f.second[1]))
+      return Error{"invalid value: a point that is not finite, expected a finite position"};
+  return std::nullopt;
+}
+
+}  // namespace
+
 Res<UiState> ui_state_from_json(Value value) {
   if (json::Value* workspaces = value.as_object() ? value.as_object()->find("customWorkspaces") : nullptr)
     if (json::Array* list = workspaces->as_array())
       for (Value& w : *list) sanitize_docking_json(w);
   sanitize_docking_json(value);
-  return json::decode<UiState>(std::move(value));
+  Res<UiState> state = json::decode<UiState>(std::move(value));
+  if (!state) return state;
+  if (auto bad = unusable_value(*state)) return fail(std::move(*bad));
+  return state;
 }
 
 Res<UiState> read_ui_state(std::string_view bytes) {

@@ -36,6 +36,30 @@ void register_panel_body(std::string panel, PanelBody body);
 // groups are drawn as new windows above the ones drawn before.
 bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region);
 
+// ---- panels dragged in from their buttons ----
+
+// The rectangle a panel dragged from a button carries: from the left edge
+// of the enclosing area at the button's top, the area's width held to 240
+// to 600 points and its height to 200 to 600.
+DockRect panel_button_drag_rect(DockRect area, DockRect button);
+
+// For a button that stands for a panel (the icon strip, the panel menus):
+// attaches the panel's context menu to the last item drawn, and when a drag
+// starts on it this frame (`drag_started`), opens the panel in a working
+// copy of the layout and lets the dock carry the drag. The layout as it was
+// is kept until the drag ends: a release without a drop puts it back.
+void drag_panel_into_dock(AppState& state, uikit::Window& window, std::string_view panel, bool drag_started,
+                          DockRect area, DockRect button);
+
+// The context menu's body for a panel button: "Float Panel" and the
+// "Group with" submenu of every other registered panel.
+void panel_tab_context_menu(AppState& state, std::string_view panel);
+
+// Puts back the layout kept when a drag from a panel button began; false
+// when none was kept, or when the layout has changed since (then it is
+// dropped).
+bool restore_drag_origin(AppState& state, uikit::Window& window);
+
 // The width the docked tree's side area takes this frame (0 without one),
 // for laying out what is drawn before the dock.
 float docked_panels_width(const AppState& state, uikit::Window& window);

@@ -51,6 +51,11 @@ struct PdfExportSettings {
   bool operator==(const PdfExportSettings&) const = default;
 };
 
+// The scales the whole interface can be drawn at; a file asking for
+// another has that key refused.
+inline constexpr float kMinUiScale = 0.5f;
+inline constexpr float kMaxUiScale = 3.0f;
+
 // The layout part of the interface state under a name.
 struct SavedWorkspace {
   std::string name;
@@ -97,7 +102,7 @@ struct UiState {
   std::string flattener;  // "", "high", "medium" or "low"
   PdfExportSettings pdf_export;
   DisplayQuality display_quality = DisplayQuality::fast;
-  float ui_scale = 1.0f;
+  float ui_scale = 1.0f;  // kMinUiScale to kMaxUiScale
   bool rich_black = true;
   bool overprint_preview = false;
   std::map<std::string, std::string> shortcuts;  // command or action id -> shortcut, "" for none
