@@ -20,7 +20,6 @@ struct UiRegion {
   ImVec2 min{0, 0}, max{0, 0};
   float width() const { return max.x - min.x; }
   float height() const { return max.y - min.y; }
-  bool operator==(const UiRegion&) const = default;
 };
 
 // A part drawn into the region left, taking what it uses off it.
