@@ -601,48 +601,6 @@ constexpr auto kMenuTable = std::to_array<MenuTableEntry>({
     {"View", kViewMenu},     {"Window", kWindowMenu}, {"Help", kHelpMenu},
 });
 
-constexpr auto kPanels = std::to_array<PanelRow>({
-    {"properties", "Properties", "panel-properties"},
-    {"pages", "Pages", "panel-pages"},
-    {"layers", "Layers", "panel-layers"},
-    {"stroke", "Stroke", "panel-stroke"},
-    {"swatches", "Swatches", "panel-swatches"},
-    {"color", "Color", "panel-color"},
-    {"gradient", "Gradient", "tool-gradient"},
-    {"effects", "Effects", "panel-effects"},
-    {"paragraphStyles", "Paragraph Styles", "panel-pstyles"},
-    {"characterStyles", "Character Styles", "panel-cstyles"},
-    {"character", "Character", "panel-character"},
-    {"typography", "Typography", "panel-typography"},
-    {"glyphs", "Glyphs", "panel-character"},
-    {"paragraph", "Paragraph", "panel-paragraph"},
-    {"textWrap", "Text Wrap", "panel-wrap"},
-    {"table", "Table", "panel-table"},
-    {"align", "Align", "panel-align"},
-    {"pathfinder", "Pathfinder", "tool-scissors"},
-    {"flexLayout", "Flex Rodove", "panel-flex"},
-    {"links", "Links", "panel-links"},
-    {"info", "Info", "panel-info"},
-    {"preflight", "Preflight", "panel-preflight"},
-    {"attributes", "Attributes", "panel-attributes"},
-    {"conditions", "Conditional Text", "panel-conditions"},
-    {"notes", "Notes", "panel-notes"},
-    {"library", "Library", "panel-library"},
-    {"hyperlinks", "Hyperlinks", "panel-hyperlinks"},
-    {"bookmarks", "Bookmarks", "panel-bookmarks"},
-    {"articles", "Articles", "panel-articles"},
-    {"tags", "Tags", "panel-tags"},
-    {"book", "Book", "panel-library"},
-    {"states", "Object States", "panel-articles"},
-    {"buttons", "Buttons and Forms", "panel-articles"},
-    {"liquid", "Liquid Rodove", "panel-pages"},
-    {"media", "Media", "panel-articles"},
-    {"transitions", "Page Transitions", "panel-pages"},
-    {"trackChanges", "Track Changes", "panel-articles"},
-    {"scripts", "Scripts", "panel-library"},
-    {"dataMerge", "Data Merge", "panel-datamerge"},
-});
-
 constexpr auto kWorkspaces = std::to_array<std::string_view>({
     "Advanced", "Book", "Digital Publishing", "Essentials", "Essentials Classic", "Interactive for PDF",
     "Printing and Proofing", "Typography"});
@@ -665,7 +623,7 @@ MenuItem plain_item(std::string_view id, std::string label, json::Value params) 
 
 MenuSubmenu panels_submenu() {
   MenuSubmenu menu{"Panels", {}};
-  for (const PanelRow& p : kPanels)
+  for (const PanelRow& p : panel_list())
     menu.children.push_back(
         item_node(plain_item("window.panel", std::string(p.title), json::Value::object({{"panel", std::string(p.id)}}))));
   return menu;
@@ -710,7 +668,7 @@ MenuItem parse_item(const engine::CommandTable& table, std::string_view entry) {
 }  // namespace
 
 std::span<const MenuTableEntry> menu_table() { return kMenuTable; }
-std::span<const PanelRow> panel_list() { return kPanels; }
+std::span<const PanelRow> panel_list() { return docking::panel_registry(); }
 std::span<const std::string_view> builtin_workspace_names() { return kWorkspaces; }
 
 bool is_builtin_workspace(std::string_view name) {

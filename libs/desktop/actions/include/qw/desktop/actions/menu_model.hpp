@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "qw/base/json.hpp"
+#include "qw/desktop/docking/panels.hpp"
 #include "qw/engine/table.hpp"
 
 namespace qw::desktop {
@@ -61,12 +62,9 @@ struct MenuTableEntry {
 };
 std::span<const MenuTableEntry> menu_table();
 
-// The panels the interface knows, in the Panels submenu's order.
-struct PanelRow {
-  std::string_view id;
-  std::string_view title;
-  std::string_view icon;
-};
+// The panels the interface knows, in the Panels submenu's order: the dock's
+// registry.
+using PanelRow = docking::PanelDescriptor;
 std::span<const PanelRow> panel_list();
 
 // The built-in workspaces, in the Workspace submenu's order.
