@@ -153,7 +153,8 @@ float community_card(AppState& state, uikit::Window& window, const UiRegion& are
   const float width = std::min(area.width(), kCardColumn + 2 * kCardMargin);
   const float x0 = rtl ? area.max.x - width : area.min.x;
   const UiRegion inner{ImVec2(x0 + kCardMargin, y + kCardMargin), ImVec2(x0 + width - kCardMargin, y + kCardMargin)};
-  const float text_width = std::max(inner.width() - 206, 120.0f);
+  // The row holds the mark, the text column and the button, 8 points apart.
+  const float text_width = std::max(inner.width() - kMarkSide - kSupportSize.x - 2 * 8, 120.0f);
 
   const Shaped heading =
       shape(window, translate_ui_text(language, "Join the Omvex community"), "semibold", 14, text_width);
