@@ -10,7 +10,6 @@ rm -rf "$out" && mkdir -p "$out"
 . "$here/start_program.sh"
 begin_run
 export OM_NO_SPLASH=1
-app() { "$cli" app --port "$port" "$@"; }
 
 start control --sample
 

@@ -28,7 +28,6 @@ grep -q "WARN  \[main\] quirewright: QUIREWRIGHT_CONTROL_PORT: abc is not a port
 ok "--version"
 
 # --- start and wait for the port ---------------------------------------------
-app() { "$cli" app --port "$port" "$@"; }
 # quit: app.quit, then the exit status of the program.
 quit() {
   app --method app.quit "${1:-{\}}" >/dev/null

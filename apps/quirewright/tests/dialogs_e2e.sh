@@ -14,29 +14,6 @@ begin_run
 export OM_NO_SPLASH=1
 mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
 
-app() { "$cli" app --port "$port" "$@"; }
-quit() {
-  app --method app.quit '{"discard": true}' >/dev/null || true
-  wait "$pid" || true
-}
-shot() {
-  app --method ui.screenshot "{\"path\": \"$t/work/$1.png\"}" >/dev/null
-  [ -s "$t/work/$1.png" ] || fail "no screenshot $1"
-  cp "$t/work/$1.png" "$out/$1.png"
-}
-widget() {
-  app --method ui.inspect >"$t/inspect.json"
-  jq -r --arg n "$1" '.widgets[$n] | select(. != null) | "\((.[0] + .[2] / 2) | floor) \((.[1] + .[3] / 2) | floor)"' \
-    "$t/inspect.json"
-}
-click() {
-  local at
-  at=$(widget "$1")
-  [ -n "$at" ] || fail "no widget $1 in ui.inspect: $(jq -c '.widgets | keys' "$t/inspect.json")"
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$wid" $at sleep 0.2 click 1
-  sleep 0.4
-}
 wait_window() {
   wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
   for _ in $(seq 1 50); do

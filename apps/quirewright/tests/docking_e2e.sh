@@ -16,16 +16,6 @@ begin_run
 mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
 ui=$QUIREWRIGHT_CONFIG_DIR/ui.json
 
-app() { "$cli" app --port "$port" "$@"; }
-quit() {
-  app --method app.quit '{"discard": true}' >/dev/null || true
-  wait "$pid" || true
-}
-shot() {
-  app --method ui.screenshot "{\"path\": \"$t/work/$1.png\"}" >/dev/null
-  [ -s "$t/work/$1.png" ] || fail "no screenshot $1"
-  cp "$t/work/$1.png" "$out/$1.png"
-}
 launch() {
   OM_NO_SPLASH=1 start "$1"
   wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)

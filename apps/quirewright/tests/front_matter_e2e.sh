@@ -14,34 +14,6 @@ rm -rf "$out" && mkdir -p "$out"
 begin_run
 mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
 
-app() { "$cli" app --port "$port" "$@"; }
-quit() {
-  app --method app.quit '{"discard": true}' >/dev/null || true
-  wait "$pid" || true
-}
-# shot NAME: a screenshot, written in the start folder (requests may write
-# nowhere else) and kept in the out folder.
-shot() {
-  app --method ui.screenshot "{\"path\": \"$t/work/$1.png\"}" >/dev/null
-  [ -s "$t/work/$1.png" ] || fail "no screenshot $1"
-  cp "$t/work/$1.png" "$out/$1.png"
-}
-# widget NAME: the centre of a named widget in window points, from ui.inspect.
-widget() {
-  app --method ui.inspect >"$t/inspect.json"
-  jq -r --arg n "$1" '.widgets[$n] | select(. != null) | "\((.[0] + .[2] / 2) | floor) \((.[1] + .[3] / 2) | floor)"' \
-    "$t/inspect.json"
-}
-# click NAME: a real X click at the named widget.
-click() {
-  local at
-  at=$(widget "$1")
-  [ -n "$at" ] || fail "no widget $1 in ui.inspect: $(jq -c '.widgets' "$t/inspect.json")"
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$wid" $at sleep 0.2 click 1
-  sleep 0.5
-}
-
 # --- the start page and a real click on the sample ----------------------------
 OM_NO_SPLASH=1 start english
 wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)

@@ -14,26 +14,7 @@ rm -rf "$out" && mkdir -p "$out"
 begin_run
 mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
 
-app() { "$cli" app --port "$port" "$@"; }
-shot() {
-  app --method ui.screenshot "{\"path\": \"$t/work/$1.png\"}" >/dev/null
-  [ -s "$t/work/$1.png" ] || fail "no screenshot $1"
-  cp "$t/work/$1.png" "$out/$1.png"
-}
 inspect() { app --method ui.inspect; }
-widget() {
-  inspect >"$t/inspect.json"
-  jq -r --arg n "$1" '.widgets[$n] | select(. != null) | "\((.[0] + .[2] / 2) | floor) \((.[1] + .[3] / 2) | floor)"' \
-    "$t/inspect.json"
-}
-click() {
-  local at
-  at=$(widget "$1")
-  [ -n "$at" ] || fail "no widget $1 in ui.inspect: $(jq -c '.widgets | keys' "$t/inspect.json")"
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$wid" $at sleep 0.2 click 1
-  sleep 0.5
-}
 # The active document as the engine describes it.
 document() { app --method document.inspect; }
 dialog() { inspect | jq -r '.dialog.id // "none"'; }

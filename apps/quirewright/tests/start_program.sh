@@ -44,3 +44,32 @@ start() {
   cat "$t/$name.err" >&2
   fail "$name: no control port printed"
 }
+
+# The running program ($port, window $wid) asked and driven: app runs the
+# command line's client; quit ends it; shot NAME keeps a screenshot, written
+# in the start folder (requests may write nowhere else), in the out folder
+# $out; widget NAME gives the centre of a named widget in window points from
+# ui.inspect; click NAME is a real X click there.
+app() { "$cli" app --port "$port" "$@"; }
+quit() {
+  app --method app.quit '{"discard": true}' >/dev/null || true
+  wait "$pid" || true
+}
+shot() {
+  app --method ui.screenshot "{\"path\": \"$t/work/$1.png\"}" >/dev/null
+  [ -s "$t/work/$1.png" ] || fail "no screenshot $1"
+  cp "$t/work/$1.png" "$out/$1.png"
+}
+widget() {
+  app --method ui.inspect >"$t/inspect.json"
+  jq -r --arg n "$1" '.widgets[$n] | select(. != null) | "\((.[0] + .[2] / 2) | floor) \((.[1] + .[3] / 2) | floor)"' \
+    "$t/inspect.json"
+}
+click() {
+  local at
+  at=$(widget "$1")
+  [ -n "$at" ] || fail "no widget $1 in ui.inspect: $(jq -c '.widgets | keys' "$t/inspect.json")"
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $at sleep 0.2 click 1
+  sleep 0.5
+}
