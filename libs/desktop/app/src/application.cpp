@@ -137,6 +137,7 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
     feed_control_input(state.control_input, *state.control_clipboard, events);
   });
   docking::install_panel_requests(state);
+  install_panel_families(state);
 
   if (app->gpu)
     if (std::optional<std::string> notice = gpu_fallback_notice(*app->gpu)) state.status = *notice;

@@ -61,6 +61,9 @@ inline constexpr const char* kAboutWindowStateId = "about-window-state";
 // The About box's texts from the build, and "help.about" among the
 // interface's own commands.
 void install_front_matter(AppState& state);
+// Every panel family's bodies registered with the dock and its menus, one
+// call per family (src/panel_families.cpp).
+void install_panel_families(AppState& state);
 
 // Whether the splash and the About box's mark hold still: the interface's
 // setting, or OM_REDUCE_MOTION set to exactly "1".
