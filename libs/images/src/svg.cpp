@@ -56,7 +56,7 @@ bool document_size(RsvgHandle* handle, double& width, double& height) {
 }  // namespace
 
 std::optional<SvgDocument> parse_svg_tree(Bytes bytes) {
-  if (bytes.empty()) return std::nullopt;
+  if (bytes.empty() || !svg_text_sizes_drawable(bytes)) return std::nullopt;
   detail::ensure_svg_font_set();
   GError* err = nullptr;
   RsvgHandle* handle = rsvg_handle_new_from_data(bytes.data(), bytes.size(), &err);

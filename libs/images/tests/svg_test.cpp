@@ -55,6 +55,55 @@ TEST(SvgImages, BrokenSvgGivesNothing) {
   }
 }
 
+// librsvg aborts the process on text sized beyond its layout engine's
+// limit; such a document is refused before it is drawn, whichever way the
+// size reaches the text. Ordinary sizes still draw.
+TEST(SvgImages, TextTooLargeToLayOutIsNotDrawn) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool drawable;
+  };
+  const std::string hi = ">Hi</text>";
+  const Case cases[] = {
+      {"ordinary attribute", svg("width='80' height='20'", "<text y='15' font-size='12'" + hi), true},
+      {"large but possible", svg("width='80' height='20'", "<text y='15' font-size='200000'" + hi), true},
+      {"keyword", svg("width='80' height='20'", "<text y='15' font-size='xx-large'" + hi), true},
+      {"attribute", svg("width='80' height='20'", "<text y='15' font-size='111111111111111112'" + hi), false},
+      {"points", svg("width='80' height='20'", "<text y='15' font-size='1000000pt'" + hi), false},
+      {"not finite", svg("width='80' height='20'", "<text y='15' font-size='1e400'" + hi), false},
+      {"style attribute", svg("width='80' height='20'", "<text y='15' style='fill:red; FONT-SIZE : 3000000px'" + hi),
+       false},
+      {"font shorthand", svg("width='80' height='20'", "<text y='15' style='font: bold 2500000px/1 serif'" + hi),
+       false},
+      {"shorthand of an ordinary size", svg("width='80' height='20'", "<text y='15' style='font: italic 30pt serif'" + hi),
+       true},
+      {"style sheet", svg("width='80' height='20'", "<style>text { font-size: 4e6px }</style><text y='15'" + hi), false},
+      {"style sheet in CDATA",
+       svg("width='80' height='20'", "<style><![CDATA[.big { font-size: 4e6px }]]></style><text class='big' y='15'" + hi),
+       false},
+      {"relative sizes multiply",
+       svg("width='80' height='20'", "<g font-size='1000'><g font-size='50em'><text y='15' font-size='5000%'" + hi +
+                                         "</g></g>"),
+       false},
+      {"relative sizes within bounds",
+       svg("width='80' height='20'", "<g font-size='1000'><text y='15' font-size='2000%'" + hi + "</g>"), true},
+      {"reused under a large size",
+       svg("width='80' height='20'", "<defs><text id='t' y='15' font-size='100em'" + hi +
+                                         "</defs><g font-size='30000'><use xlink:href='#t'/></g>"),
+       false},
+      {"defined but small where it is", svg("width='80' height='20'", "<defs><text id='t' y='15' font-size='100em'" + hi + "</defs>"),
+       true},
+      {"entity", "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY s 'font-size:5e6px'>]>"
+                 "<svg xmlns='http://www.w3.org/2000/svg' width='80' height='20'><text y='15' style='&s;'" + hi + "</svg>",
+       false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(svg_text_sizes_drawable(bytes_of(c.text)), c.drawable) << c.name;
+    EXPECT_EQ(rasterize_svg(bytes_of(c.text), 64).has_value(), c.drawable) << c.name;
+  }
+}
+
 TEST(SvgImages, AgreesWithRsvgConvert) {
   if (!have_tool("/usr/bin/rsvg-convert")) GTEST_SKIP() << "librsvg2-bin is not installed";
   Scratch s;

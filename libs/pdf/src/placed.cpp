@@ -22,6 +22,7 @@
 #include "srgb.hpp"
 #include "qw/images/decode.hpp"
 #include "qw/images/sniff.hpp"
+#include "qw/images/svg.hpp"
 #include "qw/images/tiff.hpp"
 #include "qw/render/jpeg_encode.hpp"
 
@@ -40,6 +41,7 @@ cairo_status_t append_to(void* closure, const unsigned char* data, unsigned int 
 // The SVG drawn by librsvg into a one-page PDF at its intrinsic size;
 // `complete` tells whether everything could be drawn.
 std::optional<std::string> svg_to_pdf(const std::vector<std::uint8_t>& bytes, bool& complete) {
+  if (!images::svg_text_sizes_drawable(images::Bytes(bytes.data(), bytes.size()))) return std::nullopt;
   GError* err = nullptr;
   RsvgHandle* handle = rsvg_handle_new_from_data(bytes.data(), bytes.size(), &err);
   if (handle == nullptr) {

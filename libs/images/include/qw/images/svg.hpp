@@ -23,6 +23,11 @@ class SvgDocument {
   std::shared_ptr<Impl> impl_;
 };
 
+// False when text in the document could be set at a size librsvg cannot
+// lay out (it would abort the process): such a document is not drawn.
+bool svg_text_sizes_drawable(Bytes bytes);
+
+// Nothing for bytes librsvg cannot read, or that fail the check above.
 std::optional<SvgDocument> parse_svg_tree(Bytes bytes);
 
 // The drawing scaled so that its longer side is `max_side_px` pixels.
