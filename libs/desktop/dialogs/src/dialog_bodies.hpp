@@ -19,3 +19,11 @@ void show_import_options_body(DialogFrame& frame);
 void show_pdf_import_body(DialogFrame& frame);
 
 }  // namespace qw::desktop
+
+namespace qw::desktop {
+
+// The fields only; the kinds' bodies add the live preview after them.
+void show_margins_and_columns_fields(DialogFrame& frame);
+void show_create_guides_fields(DialogFrame& frame);
+
+}  // namespace qw::desktop

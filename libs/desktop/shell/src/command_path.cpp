@@ -6,6 +6,8 @@
 #include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/interaction.hpp"
+#include "qw/engine/table.hpp"
 #include "qw/engine/text_utils.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -65,6 +67,18 @@ void record_call(AppState& state, std::string_view id, const json::Value& params
       CommandCallRecord{std::string(id), params, outcome.has_value(), outcome ? std::string() : outcome.error()});
 }
 
+// A command from outside the open dialog while it previews (a control
+// client's, a menu's) would run inside the preview and vanish with it on
+// Cancel: the preview is withdrawn first, and the dialog previews again on
+// its next frame on top of the command's result.
+void withdraw_preview_before(AppState& state, std::string_view id) {
+  if (!state.dialog || !state.dialog->fields.is_object() || !state.dialog->fields.find("_previewed")) return;
+  const engine::CommandDescriptor* row = state.engine.table().find(id);
+  if (!row || !(row->changes_state || row->edits_document)) return;
+  state.dialog->fields.as_object()->erase("_previewed");
+  engine::cancel_interaction(state.engine);
+}
+
 }  // namespace
 
 bool is_interactive_call(const AppState& state) { return !state.in_control_request && !state.control_clipboard->load(); }
@@ -82,6 +96,7 @@ CommandOutcome run_command_from_gui(AppState& state, std::string_view id, json::
   if (interactive && (id == "edit.paste" || (id == "edit.pasteWithoutFormatting" && has_text_selection(state))))
     prepare_paste(state, params);
 
+  withdraw_preview_before(state, id);
   engine::CommandResult result = engine::execute_command(state.engine, id, params);
   CommandOutcome outcome = result ? CommandOutcome(std::move(*result))
                                   : CommandOutcome(fail(engine::format_command_error(result.error())));

@@ -1,0 +1,59 @@
+#include "dialog_sections.hpp"
+
+#include <imgui.h>
+
+#include "qw/desktop/dialogs/dialog_editors.hpp"
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+constexpr float kSectionPadding = 6;
+
+ImU32 palette_colour(DialogFrame& frame, int entry, ImU32 otherwise) {
+  std::optional<UiPalette> palette = load_ui_palette(frame.window.widget_store());
+  return palette ? (*palette)[static_cast<std::size_t>(entry)] : otherwise;
+}
+
+}  // namespace
+
+void begin_dialog_section(DialogFrame& frame, std::string_view heading) {
+  ImGui::BeginGroup();
+  ImGui::Dummy(ImVec2(0, kSectionPadding));
+  ImGui::Indent(kSectionPadding);
+  dialog_heading(frame, heading);
+}
+
+void end_dialog_section(DialogFrame& frame) {
+  ImGui::Unindent(kSectionPadding);
+  ImGui::Dummy(ImVec2(0, kSectionPadding));
+  ImGui::EndGroup();
+  const ImVec2 min = ImGui::GetItemRectMin();
+  const ImVec2 max = ImGui::GetItemRectMax();
+  ImGui::GetWindowDrawList()->AddRect(min, ImVec2(max.x + kSectionPadding, max.y),
+                                      palette_colour(frame, kPaletteBorder, IM_COL32(90, 90, 90, 255)), 3.0f);
+}
+
+void dialog_note(DialogFrame& frame, std::string_view text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, palette_colour(frame, kPaletteWeakText, IM_COL32(163, 163, 163, 255)));
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopStyleColor();
+}
+
+bool begin_fitted_grid(std::string_view id, int columns) {
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4, 3));
+  const std::string name(id);
+  const bool open = ImGui::BeginTable(name.c_str(), columns, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX);
+  if (!open) ImGui::PopStyleVar();
+  return open;
+}
+
+void dialog_label_cell(DialogFrame& frame, std::string_view english) {
+  dialog_grid_cell();
+  dialog_label(frame, english);
+  dialog_grid_cell();
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,24 @@
+#pragma once
+// Framed sections with a semibold heading, and the muted notes, that the
+// page, frame and object dialogs lay their fields out in.
+#include <string_view>
+
+#include "qw/desktop/dialogs/dialog_registry.hpp"
+
+namespace qw::desktop {
+
+// A group whose frame is drawn around it when it ends.
+void begin_dialog_section(DialogFrame& frame, std::string_view heading);
+void end_dialog_section(DialogFrame& frame);
+
+// A text (not translated here) in the palette's weak text colour.
+void dialog_note(DialogFrame& frame, std::string_view text);
+
+// A grid as `begin_dialog_grid`'s, only as wide as its columns, so more
+// can follow it on the same line; ended with `end_dialog_grid`.
+bool begin_fitted_grid(std::string_view id, int columns);
+
+// A label cell and a field cell of a grid row.
+void dialog_label_cell(DialogFrame& frame, std::string_view english);
+
+}  // namespace qw::desktop

@@ -1,0 +1,143 @@
+// The Margins and Columns and Create Guides bodies: their fields, the link
+// between the margins and the page scope row.
+#include <imgui.h>
+
+#include <array>
+
+#include "dialog_bodies.hpp"
+#include "dialog_sections.hpp"
+#include "qw/desktop/canvas/view_ops.hpp"
+#include "qw/desktop/dialogs/dialog_editors.hpp"
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/dialogs/page_layout_dialogs.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+bool facing_pages(const AppState& state) {
+  const engine::DocumentSlot* slot = active_document_slot(state);
+  return !slot || !slot->document || slot->document->settings.facing_pages;
+}
+
+void measure_row(DialogFrame& frame, std::string_view label, std::string_view key, float width) {
+  dialog_label_cell(frame, label);
+  edit_json_measure_field(frame, key, width);
+}
+
+// "Apply to:" with this page, the spread and perhaps every page, and the
+// note naming the page the dialog was opened for.
+void page_scope_row(DialogFrame& frame, bool offer_all) {
+  const json::Value& fields = frame.dialog.fields;
+  const json::Value* spread = fields.find("spread");
+  const bool parent = fields.find("parent") || (spread && spread->is_object() && (*spread)["kind"] == json::Value("parent"));
+  std::vector<DialogChoice> choices = {
+      {"page", tr(frame, "This page")},
+      {"spread", tr(frame, parent ? "Both pages of the parent spread" : "Both pages of the spread")}};
+  if (offer_all) choices.push_back({"all", tr(frame, "All pages")});
+  dialog_label(frame, "Apply to:");
+  ImGui::SameLine();
+  edit_json_choice_combo(frame, "target", choices, 220);
+  if (const std::string where = json_field_text(fields, "where"); !where.empty() && fields["where"].is_string())
+    dialog_note(frame, tr(frame, "This page is") + " " + where);
+}
+
+void preview_checkbox(DialogFrame& frame) {
+  ImGui::SameLine(0, 24);
+  edit_json_bool_checkbox(frame, "preview", tr(frame, "Preview"));
+}
+
+}  // namespace
+
+void show_margins_and_columns_fields(DialogFrame& frame) {
+  DialogState& dialog = frame.dialog;
+  const bool facing = facing_pages(frame.state);
+  if (!dialog.fields.find("link")) {
+    const std::string top = get_json_field_as_string(dialog, "marginTop");
+    const bool same = top == get_json_field_as_string(dialog, "marginBottom") &&
+                      top == get_json_field_as_string(dialog, "marginInside") &&
+                      top == get_json_field_as_string(dialog, "marginOutside");
+    dialog.fields.set("link", same);
+  }
+  sync_linked_margins(dialog);
+
+  ImGui::BeginGroup();
+  begin_dialog_section(frame, "Margins");
+  if (begin_fitted_grid("mac_tb", 2)) {
+    ImGui::TableNextRow();
+    measure_row(frame, "Top:", "marginTop", 76);
+    ImGui::TableNextRow();
+    measure_row(frame, "Bottom:", "marginBottom", 76);
+    end_dialog_grid();
+  }
+  ImGui::SameLine();
+  const bool linked = dialog.fields["link"] == json::Value(true);
+  const std::string hover = tr(frame, "Make all settings the same");
+  if (icon_toggle_button(frame.window, "dialog_link", linked ? "link" : "link-broken", linked, hover, 26, 26).clicked)
+    dialog.fields.set("link", !linked);
+  ImGui::SameLine();
+  if (begin_fitted_grid("mac_io", 2)) {
+    ImGui::TableNextRow();
+    measure_row(frame, facing ? "Inside:" : "Left:", "marginInside", 76);
+    ImGui::TableNextRow();
+    measure_row(frame, facing ? "Outside:" : "Right:", "marginOutside", 76);
+    end_dialog_grid();
+  }
+  end_dialog_section(frame);
+  ImGui::Dummy(ImVec2(0, 8));
+  begin_dialog_section(frame, "Columns");
+  dialog_label(frame, "Number:");
+  ImGui::SameLine();
+  edit_json_text_field(frame, "columns", 76);
+  ImGui::SameLine(0, 28);
+  dialog_label(frame, "Gutter:");
+  ImGui::SameLine();
+  edit_json_measure_field(frame, "gutter", 76);
+  end_dialog_section(frame);
+  ImGui::Dummy(ImVec2(0, 6));
+  edit_json_bool_checkbox(frame, "adjustLayout", tr(frame, "Adjust Rodove"));
+  ImGui::Dummy(ImVec2(0, 4));
+  page_scope_row(frame, !dialog.fields.find("parent"));
+  ImGui::EndGroup();
+  preview_checkbox(frame);
+
+  // An edit made in this frame reaches the other margins in this frame.
+  sync_linked_margins(dialog);
+}
+
+void show_create_guides_fields(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
+  ImGui::BeginGroup();
+  for (auto [heading, grid, count, gutter] : {std::array<std::string_view, 4>{"Rows", "cg_rows", "rows", "rowGutter"},
+                                              {"Columns", "cg_cols", "columns", "columnGutter"}}) {
+    if (heading == "Columns") ImGui::SameLine();
+    begin_dialog_section(frame, heading);
+    if (begin_fitted_grid(grid, 2)) {
+      ImGui::TableNextRow();
+      dialog_label_cell(frame, "Number:");
+      edit_json_text_field(frame, count, 70);
+      ImGui::TableNextRow();
+      measure_row(frame, "Gutter:", gutter, 70);
+      end_dialog_grid();
+    }
+    end_dialog_section(frame);
+  }
+  ImGui::Dummy(ImVec2(0, 8));
+  begin_dialog_section(frame, "Options");
+  dialog_label(frame, "Fit Guides to:");
+  ImGui::SameLine();
+  const bool page = json_field_text(fields, "fitTo") == "page";
+  if (dialog_selectable(frame, "dialog_fitTo_margins", tr(frame, "Margins"), !page)) fields.set("fitTo", "margins");
+  ImGui::SameLine();
+  if (dialog_selectable(frame, "dialog_fitTo_page", tr(frame, "Page"), page)) fields.set("fitTo", "page");
+  edit_json_bool_checkbox(frame, "removeExisting", tr(frame, "Remove Existing Ruler Guides"));
+  end_dialog_section(frame);
+  ImGui::Dummy(ImVec2(0, 4));
+  page_scope_row(frame, false);
+  ImGui::EndGroup();
+  preview_checkbox(frame);
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,52 @@
+#pragma once
+// Driving the dialog window in a window without a display: frames, clicks
+// at the rectangles the widgets recorded, keys and typed text.
+#include <memory>
+
+#include "dialogs_test_support.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/keys.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::testing {
+
+inline std::unique_ptr<uikit::Window> offscreen() {
+  uikit::WindowOptions o;
+  o.width = 1200;
+  o.height = 800;
+  o.offscreen = true;
+  auto w = uikit::Window::open(o);
+  EXPECT_TRUE(w) << (w ? "" : w.error().message);
+  return w ? std::move(*w) : nullptr;
+}
+
+struct Driver {
+  AppState& state;
+  uikit::Window& window;
+  void frames(int n = 3) {
+    for (int i = 0; i < n; ++i) window.frame([&](uikit::Window& w) { show_dialog_window(state, w); });
+  }
+  ImVec2 centre(std::string_view name) {
+    std::optional<WidgetRect> r = find_widget_rect(window.widget_store(), name);
+    EXPECT_TRUE(r) << name;
+    return r ? ImVec2((r->min.x + r->max.x) / 2, (r->min.y + r->max.y) / 2) : ImVec2(-1, -1);
+  }
+  void click(std::string_view name) {
+    const ImVec2 at = centre(name);
+    window.inject({uikit::mouse_move(at.x, at.y), uikit::mouse_press(at.x, at.y), uikit::mouse_release(at.x, at.y)});
+    frames();
+  }
+  void key(int scancode) {
+    window.inject({uikit::key_press(scancode), uikit::key_release(scancode)});
+    frames(2);
+  }
+  void retype(std::string_view name, std::string_view text) {
+    click(name);
+    key(uikit::kKeyEnd);
+    for (int i = 0; i < 12; ++i) key(uikit::kKeyBackspace);
+    window.inject({uikit::typed_text(std::string(text))});
+    frames();
+  }
+};
+
+}  // namespace qw::desktop::testing
