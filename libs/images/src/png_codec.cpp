@@ -27,6 +27,23 @@ void read_from_memory(png_structp png, png_bytep out, png_size_t length) {
 
 void quiet_warning(png_structp, png_const_charp) {}
 
+// Whether every chunk before the image data lies within the bytes. libpng
+// allocates (and clears) a chunk's buffer at the length the chunk claims
+// before it reads it, so a few bytes claiming a chunk of a gigabyte cost a
+// gigabyte; such a file would fail on the read that runs past the end
+// anyway. The image data itself is streamed, never held whole.
+bool header_chunks_within(Bytes bytes) {
+  std::size_t at = 8;
+  while (at + 8 <= bytes.size()) {
+    const std::uint32_t length = (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+                                 (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
+    if (std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) return true;
+    if (length > bytes.size() - at - 8 || bytes.size() - at - 8 - length < 4) return false;
+    at += 12 + std::size_t{length};
+  }
+  return true;
+}
+
 void error_to_text(png_structp png, png_const_charp message) {
   if (auto* text = static_cast<std::string*>(png_get_error_ptr(png))) *text = message ? message : "";
   png_longjmp(png, 1);
@@ -42,7 +59,7 @@ struct ReadState {
 
 // Sets up a reader over the bytes and reads the header; false on failure.
 bool open_reader(ReadState& st, Bytes bytes) {
-  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return false;
+  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0 || !header_chunks_within(bytes)) return false;
   st.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, error_to_text, quiet_warning);
   if (!st.png) return false;
   st.info = png_create_info_struct(st.png);
