@@ -4,6 +4,7 @@
 
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -48,6 +49,10 @@ bool begin_fitted_grid(std::string_view id, int columns) {
   const bool open = ImGui::BeginTable(name.c_str(), columns, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX);
   if (!open) ImGui::PopStyleVar();
   return open;
+}
+
+void record_dialog_widget(DialogFrame& frame, std::string_view name) {
+  record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
 
 void dialog_label_cell(DialogFrame& frame, std::string_view english) {

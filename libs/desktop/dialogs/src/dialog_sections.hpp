@@ -18,6 +18,9 @@ void dialog_note(DialogFrame& frame, std::string_view text);
 // can follow it on the same line; ended with `end_dialog_grid`.
 bool begin_fitted_grid(std::string_view id, int columns);
 
+// Records the last widget's rectangle under `name`.
+void record_dialog_widget(DialogFrame& frame, std::string_view name);
+
 // A label cell and a field cell of a grid row.
 void dialog_label_cell(DialogFrame& frame, std::string_view english);
 

@@ -1,0 +1,102 @@
+// The Text Frame Options body: the columns, inset, vertical justification
+// and column rule grids. The rule's fields stay shown and editable whether
+// or not the rule is on.
+#include <imgui.h>
+
+#include <array>
+
+#include "dialog_sections.hpp"
+#include "qw/desktop/canvas/view_ops.hpp"
+#include "qw/desktop/dialogs/dialog_editors.hpp"
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/dialogs/text_frame_dialog.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+struct Row {
+  std::string_view label, key;
+  float width;
+};
+
+void text_rows(DialogFrame& frame, std::string_view grid, std::span<const Row> rows) {
+  if (!begin_dialog_grid(grid, 2)) return;
+  for (const Row& row : rows) {
+    ImGui::TableNextRow();
+    dialog_label_cell(frame, row.label);
+    edit_json_text_field(frame, row.key, row.width);
+  }
+  end_dialog_grid();
+}
+
+// The closed face shows the stored word itself (translated); a word outside
+// the four is shown as stored with no entry selected.
+void vertical_justification_combo(DialogFrame& frame) {
+  const std::string current = json_field_text(frame.dialog.fields, "verticalJustification");
+  const std::string face = tr(frame, current);
+  const bool open = ImGui::BeginCombo("##vj", face.c_str());
+  record_dialog_widget(frame, "dialog_verticalJustification");
+  if (!open) return;
+  for (std::string_view word : {"top", "center", "bottom", "justify"}) {
+    const std::string name = "dialog_verticalJustification_" + std::string(word);
+    if (dialog_selectable(frame, name, tr(frame, word), current == word, true))
+      frame.dialog.fields.set("verticalJustification", std::string(word));
+  }
+  ImGui::EndCombo();
+}
+
+std::vector<DialogChoice> swatch_choices(const AppState& state) {
+  std::vector<DialogChoice> choices;
+  const engine::DocumentSlot* slot = active_document_slot(state);
+  if (!slot || !slot->document) return choices;
+  for (const color::Swatch& s : slot->document->swatches)
+    if (s.value.kind() != color::SwatchKind::kGradient) choices.push_back({s.name, s.name});
+  return choices;
+}
+
+}  // namespace
+
+void show_text_frame_options_sections(DialogFrame& frame) {
+  // Dialogs made without the registry's opener are filled on their first
+  // frame.
+  prefill_text_frame_options(frame.state, frame.dialog);
+  static constexpr std::array<Row, 2> kColumns = {{{"Number of columns", "columns", 80}, {"Gutter", "gutter", 80}}};
+  static constexpr std::array<Row, 4> kInsets = {
+      {{"Top", "insetTop", 80}, {"Bottom", "insetBottom", 80}, {"Left", "insetLeft", 80}, {"Right", "insetRight", 80}}};
+  text_rows(frame, "tfo", kColumns);
+  ImGui::Dummy(ImVec2(0, 6));
+  dialog_heading(frame, "Inset spacing");
+  text_rows(frame, "tfo_inset", kInsets);
+  ImGui::Dummy(ImVec2(0, 6));
+  if (begin_dialog_grid("tfo_vj", 2)) {
+    ImGui::TableNextRow();
+    dialog_label_cell(frame, "Vertical justification");
+    vertical_justification_combo(frame);
+    end_dialog_grid();
+  }
+  ImGui::Dummy(ImVec2(0, 6));
+  dialog_heading(frame, "Column Rules");
+  edit_json_bool_checkbox(frame, "columnRule", tr(frame, "Insert Column Rule"));
+  const std::vector<DialogChoice> swatches = swatch_choices(frame.state);
+  if (begin_dialog_grid("tfo_rule", 2)) {
+    ImGui::TableNextRow();
+    dialog_label_cell(frame, "Weight");
+    edit_json_text_field(frame, "columnRuleWeight", 70);
+    ImGui::TableNextRow();
+    dialog_label_cell(frame, "Color");
+    edit_json_choice_combo(frame, "columnRuleColor", swatches);
+    static constexpr std::array<Row, 4> kRule = {{{"Tint %", "columnRuleTint", 70},
+                                                  {"Top Inset", "columnRuleTopInset", 70},
+                                                  {"Bottom Inset", "columnRuleBottomInset", 70},
+                                                  {"Horizontal Offset", "columnRuleOffset", 70}}};
+    for (const Row& row : kRule) {
+      ImGui::TableNextRow();
+      dialog_label_cell(frame, row.label);
+      edit_json_text_field(frame, row.key, row.width);
+    }
+    end_dialog_grid();
+  }
+}
+
+}  // namespace qw::desktop
