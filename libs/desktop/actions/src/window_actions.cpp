@@ -14,6 +14,7 @@
 #include "qw/desktop/actions/action_registry.hpp"
 #include "qw/desktop/actions/menu_model.hpp"
 #include "qw/desktop/actions/shortcuts.hpp"
+#include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/colour_actions.hpp"
 
@@ -97,18 +98,6 @@ ActionOutcome new_window(AppState& state, const json::Value& params) {
   state.transients.split_view = false;
   if (!on) leave_second_pane(state);
   return done(on);
-}
-
-std::optional<Brightness> parse_brightness_name(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (lower == "dark") return Brightness::Dark;
-  if (lower == "mediumdark" || lower == "medium dark") return Brightness::MediumDark;
-  if (lower == "mediumlight" || lower == "medium light") return Brightness::MediumLight;
-  if (lower == "light") return Brightness::Light;
-  if (lower == "highcontrast" || lower == "high contrast") return Brightness::HighContrast;
-  return std::nullopt;
 }
 
 ActionOutcome set_brightness(AppState& state, const json::Value& params) {

@@ -14,6 +14,8 @@
 #include "qw/desktop/shell/docking_state.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/panel_rows.hpp"
 #include "qw/uikit/frame_input.hpp"
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
@@ -62,6 +64,24 @@ float docked_panels_width(const AppState& state, uikit::Window& window) {
 
 void register_panel_body(std::string panel, PanelBody body) { bodies()[std::move(panel)] = std::move(body); }
 
+bool has_panel_body(std::string_view panel) {
+  auto it = bodies().find(panel);
+  return it != bodies().end() && it->second && panel != "info";
+}
+
+void show_panel_content(AppState& state, uikit::Window& window, std::string_view panel) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 room = ImGui::GetContentRegionAvail();
+  record_widget_rect(window.widget_store(), "panel_body:" + std::string(panel), at,
+                     ImVec2(at.x + std::max(room.x, 1.0f), at.y + std::max(room.y, 1.0f)));
+  if (panel != "info")
+    if (auto it = bodies().find(panel); it != bodies().end() && it->second) {
+      it->second(state, window, panel);
+      return;
+    }
+  show_info_panel(state, window);
+}
+
 bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region) {
   uikit::WidgetStore& store = window.widget_store();
   const StateId dock = main_docking_id();
@@ -92,13 +112,7 @@ bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region
   in.accent = palette[kPaletteAccent];
   in.inactive_text = palette[kPaletteWeakText];
   in.language = state.ui.language;
-  in.show_body = [&](std::string_view panel) {
-    if (auto it = bodies().find(panel); it != bodies().end() && it->second) {
-      it->second(state, window, panel);
-      return;
-    }
-    ImGui::TextDisabled("%s", panel_display_title(state.ui.language, panel).c_str());
-  };
+  in.show_body = [&](std::string_view panel) { show_panel_content(state, window, panel); };
 
   DockAreaResult result;
   if (layout.root) {

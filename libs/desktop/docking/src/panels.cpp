@@ -95,6 +95,14 @@ bool registered_exactly(std::string_view id) {
 }  // namespace
 
 std::span<const PanelDescriptor> panel_registry() { return kPanels; }
+std::span<const PanelDescriptor> dock_column_panels() { return std::span<const PanelDescriptor>(kPanels).first(3); }
+std::span<const PanelDescriptor> icon_column_panels() { return std::span<const PanelDescriptor>(kPanels).subspan(3); }
+
+std::optional<PanelDescriptor> find_panel_info(std::string_view id) {
+  for (const PanelDescriptor& p : kPanels)
+    if (p.id == id) return p;
+  return std::nullopt;
+}
 
 std::optional<std::string_view> panel_kind_from_id(std::string_view text) {
   const std::string_view t = trim(text);

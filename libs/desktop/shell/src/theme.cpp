@@ -1,5 +1,8 @@
 #include "qw/desktop/shell/theme.hpp"
 
+#include <algorithm>
+#include <utility>
+
 #include "qw/uikit/widget_store.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -182,6 +185,26 @@ std::optional<UiPalette> load_ui_palette(uikit::WidgetStore& store) {
 TextStyles load_text_styles(uikit::WidgetStore& store) {
   if (const TextStyles* t = store.find<TextStyles>(kTextStylesSlot)) return *t;
   return interface_text_styles();
+}
+
+
+std::optional<Brightness> parse_brightness_name(std::string_view text) {
+  static constexpr std::pair<std::string_view, Brightness> kNames[] = {
+      {"dark", Brightness::Dark},
+      {"light", Brightness::Light},
+      {"mediumdark", Brightness::MediumDark},
+      {"medium dark", Brightness::MediumDark},
+      {"mediumlight", Brightness::MediumLight},
+      {"medium light", Brightness::MediumLight},
+      {"highcontrast", Brightness::HighContrast},
+      {"high contrast", Brightness::HighContrast},
+  };
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (const auto& [name, level] : kNames) {
+    if (name.size() != text.size()) continue;
+    if (std::equal(name.begin(), name.end(), text.begin(), [&](char n, char t) { return n == lower(t); })) return level;
+  }
+  return std::nullopt;
 }
 
 }  // namespace qw::desktop

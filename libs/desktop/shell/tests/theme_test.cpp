@@ -104,5 +104,31 @@ TEST(Theme, InstallsTheFiveTextStyles) {
   EXPECT_EQ(t[static_cast<std::size_t>(TextStyle::Monospace)], (TextStyleFont{11.5f, "monospace"}));
 }
 
+TEST(BrightnessNames, CamelCaseOneBlankAndAnyLetterCase) {
+  struct Case {
+    std::string_view text;
+    std::optional<Brightness> expected;
+  };
+  const Case cases[] = {
+      {"dark", Brightness::Dark},
+      {"DARK", Brightness::Dark},
+      {"Dark", Brightness::Dark},
+      {"dark ", std::nullopt},
+      {" dark", std::nullopt},
+      {"mediumDark", Brightness::MediumDark},
+      {"MEDIUM DARK", Brightness::MediumDark},
+      {"medium-dark", std::nullopt},
+      {"medium  dark", std::nullopt},
+      {"mediumLight", Brightness::MediumLight},
+      {"Medium Light", Brightness::MediumLight},
+      {"light", Brightness::Light},
+      {"highContrast", Brightness::HighContrast},
+      {"High Contrast", Brightness::HighContrast},
+      {"", std::nullopt},
+      {"d\xc3\xa4rk", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_brightness_name(c.text), c.expected) << '"' << c.text << '"';
+}
+
 }  // namespace
 }  // namespace qw::desktop

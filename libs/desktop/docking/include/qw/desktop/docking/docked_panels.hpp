@@ -30,6 +30,14 @@ inline constexpr std::string_view kInvalidLayoutStatus = "Invalid panel layout; 
 using PanelBody = std::function<void(AppState&, uikit::Window&, std::string_view panel)>;
 // Sets the body drawn for a panel id (replacing an earlier one).
 void register_panel_body(std::string panel, PanelBody body);
+// Whether a body is registered for exactly that id.
+bool has_panel_body(std::string_view panel);
+
+// Draws the body registered for exactly that id (case matters, nothing
+// trimmed) at the cursor of the current toolkit window; "info", the empty
+// id and every id without a body get the information panel. Every host
+// (the dock, the flyout, floating windows) draws bodies through it.
+void show_panel_content(AppState& state, uikit::Window& window, std::string_view panel);
 
 // Draws the dock; the side area's width is taken off the right of `region`.
 // False when there is no usable layout and nothing was drawn. The floating

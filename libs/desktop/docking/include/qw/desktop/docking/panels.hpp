@@ -25,8 +25,15 @@ struct PanelDescriptor {
   std::string_view icon;
 };
 
-// In the order every list of the whole registry shows them.
+// In the order every list of the whole registry shows them: the dock
+// column's three tabs, then the other panels in the icon column's order.
 std::span<const PanelDescriptor> panel_registry();
+std::span<const PanelDescriptor> dock_column_panels();
+std::span<const PanelDescriptor> icon_column_panels();
+
+// The descriptor of exactly that id (case matters, nothing trimmed), as
+// hosts look up titles and icons; none for any other text.
+std::optional<PanelDescriptor> find_panel_info(std::string_view id);
 
 // The registry's id for an id or English title, with surrounding white
 // space ignored and ASCII letters in any case.

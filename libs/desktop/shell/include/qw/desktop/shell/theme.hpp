@@ -53,6 +53,11 @@ struct UiPalette {
 // schemes gives the settings' default, MediumLight.
 UiPalette build_ui_palette(Brightness brightness);
 
+// The level a brightness name gives ("dark", "mediumDark" or "medium dark",
+// "mediumLight", "light", "highContrast"), with ASCII letters in any case;
+// none for any other text (other spacing, hyphens, surrounding blanks).
+std::optional<Brightness> parse_brightness_name(std::string_view text);
+
 // The text styles the theme installs: a size in points and a font family of
 // the interface fonts ("proportional", "semibold", "monospace").
 enum class TextStyle : std::uint8_t { Small = 0, Body = 1, Button = 2, Heading = 3, Monospace = 4 };

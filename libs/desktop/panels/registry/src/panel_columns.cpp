@@ -1,0 +1,255 @@
+// The dock column and the icon column at the right edge of the window.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "host_support.hpp"
+#include "qw/desktop/docking/docked_panels.hpp"
+#include "qw/desktop/docking/panels.hpp"
+#include "qw/desktop/panels/registry/panel_hosts.hpp"
+#include "qw/desktop/shell/dock_geometry.hpp"
+#include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/interface_state.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::panels {
+
+UiPalette host_palette(uikit::Window& window) {
+  const std::optional<UiPalette> stored = load_ui_palette(window.widget_store());
+  return stored ? *stored : build_ui_palette(Brightness::Dark);
+}
+
+std::string floating_window_name(std::string_view panel) { return "##floating_panel/" + std::string(panel); }
+
+namespace {
+
+StateId dock_width_id() {
+  static const StateId id = state_id("dock");
+  return id;
+}
+
+bool floats(const UiState& ui, std::string_view panel) {
+  return std::any_of(ui.floating.begin(), ui.floating.end(), [&](const FloatingPanel& f) { return f.first == panel; });
+}
+
+bool is_open(const UiState& ui, std::string_view panel) { return ui.open_panel == panel || floats(ui, panel); }
+
+void column_header(ImDrawList* painter, const UiPalette& palette, ImVec2 min, float width, std::string_view glyph) {
+  const ImVec2 max(min.x + width, min.y + 11);
+  painter->AddRectFilled(min, max, palette[kPaletteHeader]);
+  ImFont* font = ImGui::GetFont();
+  const ImVec2 size = font->CalcTextSizeA(9, 1e9f, 0, glyph.data(), glyph.data() + glyph.size());
+  painter->AddText(font, 9, ImVec2(max.x - 8 - size.x, min.y + (11 - size.y) / 2), palette[kPaletteWeakText],
+                   glyph.data(), glyph.data() + glyph.size());
+  painter->AddLine(ImVec2(min.x, max.y - 0.5f), ImVec2(max.x, max.y - 0.5f), palette[kPaletteSeparator]);
+  ImGui::Dummy(ImVec2(width, 11));
+}
+
+// A drag begun this frame on the item just drawn.
+bool drag_started_on_last_item() {
+  return ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 6.0f);
+}
+
+void hand_to_dock(AppState& state, uikit::Window& window, std::string_view panel, ImVec2 min, ImVec2 max,
+                  DockRect area) {
+  docking::drag_panel_into_dock(state, window, panel, drag_started_on_last_item(), area,
+                                DockRect{min.x, min.y, max.x, max.y});
+}
+
+void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& palette, DockRect column) {
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  const ImVec2 strip = ImGui::GetCursorScreenPos();
+  const float width = column.width();
+  painter->AddRectFilled(strip, ImVec2(strip.x + width, strip.y + 27), palette[kPaletteHeader]);
+  float x = strip.x;
+  for (const docking::PanelDescriptor& tab : docking::dock_column_panels()) {
+    const bool active = state.ui.dock_tab == tab.id;
+    const std::string_view label = translate_ui_text(state.ui.language, tab.title);
+    uikit::BidiTextRef laid = uikit::layout_bidi_text(
+        window, label, semibold_format(11.5f, active ? palette[kPaletteStrongText] : palette[kPaletteWeakText]));
+    const ImVec2 min(x, strip.y), max(x + laid->width + 26, strip.y + 27);
+    if (active) painter->AddRectFilled(min, max, palette[kPalettePanel]);
+    uikit::draw_bidi_text(window, painter, *laid, ImVec2(min.x + 13, min.y + (27 - laid->height) / 2));
+    painter->AddLine(ImVec2(max.x - 0.5f, min.y), ImVec2(max.x - 0.5f, max.y), palette[kPaletteSeparator]);
+    ImGui::SetCursorScreenPos(min);
+    const std::string id = "docktab_" + std::string(tab.id);
+    if (ImGui::InvisibleButton(id.c_str(), ImVec2(max.x - min.x, 27))) state.ui.dock_tab = std::string(tab.id);
+    record_widget_rect(window.widget_store(), id, min, max);
+    hand_to_dock(state, window, tab.id, min, max, column);
+    x = max.x;
+  }
+  // The menu button: the active tab's panel menu.
+  const ImVec2 menu_min(strip.x + width - 24, strip.y + 4), menu_max(menu_min.x + 18, menu_min.y + 18);
+  ImGui::SetCursorScreenPos(menu_min);
+  const bool pressed = ImGui::InvisibleButton("dock-menu", ImVec2(18, 18));
+  if (ImGui::IsItemHovered()) painter->AddRectFilled(menu_min, menu_max, palette[kPaletteHover], 3);
+  paint_icon(painter, menu_min, menu_max, "menu", palette[kPaletteIcon]);
+  record_widget_rect(window.widget_store(), "dock-menu", menu_min, menu_max);
+  if (pressed) ImGui::OpenPopup("dock-menu-popup");
+  if (ImGui::BeginPopup("dock-menu-popup")) {
+    const std::string tab = state.ui.dock_tab;
+    docking::panel_tab_context_menu(state, tab);
+    ImGui::EndPopup();
+  }
+  ImGui::SetCursorScreenPos(ImVec2(strip.x, strip.y + 27));
+}
+
+void draw_dock_column(AppState& state, uikit::Window& window, const UiPalette& palette, DockRect column) {
+  column_header(ImGui::GetWindowDrawList(), palette, ImGui::GetCursorScreenPos(), column.width(), "\u00BB");
+  draw_dock_tabs(state, window, palette, column);
+  // The active tab's body; an unlisted tab shows the properties panel.
+  std::string_view body = state.ui.dock_tab;
+  if (body != "pages" && body != "layers") body = "properties";
+  ImGui::SetCursorScreenPos(ImVec2(column.min_x + 10, ImGui::GetCursorScreenPos().y + 4));
+  ImGui::BeginChild("dock-tab-body", ImVec2(column.width() - 20, std::max(column.max_y - ImGui::GetCursorScreenPos().y - 6, 1.0f)));
+  docking::show_panel_content(state, window, body);
+  ImGui::EndChild();
+}
+
+void draw_default_icons(AppState& state, uikit::Window& window, DockRect column) {
+  ImGui::SetCursorScreenPos(ImVec2(column.min_x + (column.width() - 28) / 2, ImGui::GetCursorScreenPos().y));
+  ImGui::BeginChild("icon-buttons", ImVec2(30, std::max(column.max_y - ImGui::GetCursorScreenPos().y, 1.0f)), false,
+                    ImGuiWindowFlags_NoScrollbar);
+  for (const docking::PanelDescriptor& p : docking::icon_column_panels()) {
+    ImGui::PushID(p.id.data(), p.id.data() + p.id.size());
+    const std::string_view label = translate_ui_text(state.ui.language, p.title);
+    const IconButtonResponse r = icon_button(window.widget_store(), p.icon, is_open(state.ui, p.id), label, 28);
+    ImGui::PopID();
+    record_widget_rect(window.widget_store(), "icon_" + std::string(p.id), r.min, r.max);
+    if (r.clicked) click_panel_icon(state, window, p.id);
+    hand_to_dock(state, window, p.id, r.min, r.max, column);
+    ImGui::Dummy(ImVec2(1, 1));
+  }
+  ImGui::EndChild();
+}
+
+void draw_labelled_icons(AppState& state, uikit::Window& window, const UiPalette& palette, DockRect column,
+                         const std::vector<std::vector<std::string>>& groups) {
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  const float width = column.width();
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (g > 0) {
+      const ImVec2 at = ImGui::GetCursorScreenPos();
+      painter->AddLine(ImVec2(at.x, at.y + 3.5f), ImVec2(at.x + width, at.y + 3.5f), palette[kPaletteSeparator]);
+      ImGui::Dummy(ImVec2(width, 7));
+    }
+    for (const std::string& id : groups[g]) {
+      const std::optional<docking::PanelDescriptor> info = docking::find_panel_info(id);
+      if (!info) continue;
+      const ImVec2 min = ImGui::GetCursorScreenPos(), max(min.x + width, min.y + 26);
+      ImGui::PushID(id.c_str());
+      const bool clicked = ImGui::InvisibleButton("row", ImVec2(width, 26));
+      const bool hovered = ImGui::IsItemHovered();
+      ImGui::PopID();
+      const ImVec2 inset_min(min.x + 3, min.y + 1), inset_max(max.x - 3, max.y - 1);
+      if (is_open(state.ui, id))
+        painter->AddRectFilled(inset_min, inset_max, palette[kPalettePressed], 3);
+      else if (hovered)
+        painter->AddRectFilled(inset_min, inset_max, palette[kPaletteHover], 3);
+      paint_icon(painter, ImVec2(min.x + 8, min.y + 4), ImVec2(min.x + 26, min.y + 22), info->icon,
+                 palette[kPaletteIcon]);
+      uikit::BidiTextRef laid = uikit::layout_bidi_text(
+          window, translate_ui_text(state.ui.language, info->title), semibold_format(11.5f, palette[kPaletteText]));
+      uikit::draw_bidi_text(window, painter, *laid, ImVec2(min.x + 32, min.y + (26 - laid->height) / 2));
+      record_widget_rect(window.widget_store(), "icon_" + id, min, max);
+      if (clicked) click_panel_icon(state, window, id);
+      hand_to_dock(state, window, id, min, max, column);
+    }
+  }
+}
+
+// A column window of the given rectangle, filled with the panel colour.
+bool begin_column(const char* name, DockRect r, const UiPalette& palette) {
+  ImGui::SetNextWindowPos(ImVec2(r.min_x, r.min_y));
+  ImGui::SetNextWindowSize(ImVec2(r.width(), r.height()));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, palette[kPalettePanel]);
+  const bool shown = ImGui::Begin(name, nullptr,
+                                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(3);
+  return shown;
+}
+
+}  // namespace
+
+std::optional<float> remembered_dock_width(uikit::Window& window) {
+  if (const float* w = window.widget_store().find<float>(dock_width_id())) return *w;
+  return std::nullopt;
+}
+
+void remember_dock_width(uikit::Window& window, float width) {
+  window.widget_store().insert(dock_width_id(), width);
+}
+
+float icon_column_width(const UiState& ui) { return ui.icon_groups ? kLabelledIconColumnWidth : kIconColumnWidth; }
+
+float flyout_left(float right, const UiState& ui, std::optional<float> dock_width) {
+  const float dock = ui.dock_expanded ? dock_width.value_or(kAssumedDockColumnWidth) : 0.0f;
+  return right - icon_column_width(ui) - dock - 262;
+}
+
+bool show_panel_columns(AppState& state, uikit::Window& window, UiRegion& region) {
+  if (state.ui.docking && !state.ui.docking->is_null()) return false;
+  const UiPalette palette = host_palette(window);
+  if (state.ui.dock_expanded) {
+    float width = remembered_dock_width(window).value_or(kDockColumnWidth);
+    width = std::clamp(width, kDockColumnMinWidth, kDockColumnMaxWidth);
+    width = std::min(width, std::max(region.width(), 0.0f));
+    const DockRect column{region.max.x - width, region.min.y, region.max.x, region.max.y};
+    region.max.x = column.min_x;
+    if (begin_column("##dock-column", column, palette)) {
+      DividerSpec edge;
+      edge.rect = {column.min_x, column.min_y, column.min_x + 2, column.max_y};
+      edge.id = toolkit_id(state_id(dock_width_id(), "edge"));
+      edge.sensing_margin = 3;
+      edge.step = 8;
+      edge.hovered_color = edge.dragged_color = edge.focused_color = palette[kPaletteAccent];
+      const DividerResponse moved = divider_handle(ImGui::GetWindowDrawList(), edge);
+      if (moved.changed) width = std::clamp(width - moved.delta, kDockColumnMinWidth, kDockColumnMaxWidth);
+      ImGui::SetCursorScreenPos(ImVec2(column.min_x, column.min_y));
+      draw_dock_column(state, window, palette, column);
+    }
+    ImGui::End();
+    remember_dock_width(window, width);
+  }
+  const std::optional<std::vector<std::vector<std::string>>> groups = state.ui.icon_groups;
+  const float width = std::min(icon_column_width(state.ui), std::max(region.width(), 0.0f));
+  const DockRect column{region.max.x - width, region.min.y, region.max.x, region.max.y};
+  region.max.x = column.min_x;
+  if (begin_column("##icon-column", column, palette)) {
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(column.max_x - 0.5f, column.min_y), ImVec2(column.max_x - 0.5f, column.max_y),
+                                        palette[kPaletteSeparator]);
+    column_header(ImGui::GetWindowDrawList(), palette, ImGui::GetCursorScreenPos(), column.width(), "\u00AB");
+    ImGui::Dummy(ImVec2(column.width(), 4));
+    if (groups)
+      draw_labelled_icons(state, window, palette, column, *groups);
+    else
+      draw_default_icons(state, window, column);
+  }
+  ImGui::End();
+  return true;
+}
+
+void click_panel_icon(AppState& state, uikit::Window& window, std::string_view panel) {
+  (void)window;
+  if (floats(state.ui, panel)) {
+    ImGui::SetWindowFocus(floating_window_name(panel).c_str());
+    return;
+  }
+  if (state.ui.open_panel == panel)
+    state.ui.open_panel.reset();
+  else
+    state.ui.open_panel = std::string(panel);
+}
+
+}  // namespace qw::desktop::panels

@@ -1,0 +1,226 @@
+// The flyout of the panel an icon opened, the floating panel windows and
+// the dock and float actions they send.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "host_support.hpp"
+#include "qw/desktop/docking/docked_panels.hpp"
+#include "qw/desktop/docking/panel_requests.hpp"
+#include "qw/desktop/docking/panels.hpp"
+#include "qw/desktop/panels/registry/panel_hosts.hpp"
+#include "qw/desktop/shell/interface_state.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::panels {
+namespace {
+
+bool has_layout(const UiState& ui) { return ui.docking && !ui.docking->is_null(); }
+
+std::string panel_title(const AppState& state, std::string_view panel) {
+  const std::optional<docking::PanelDescriptor> info = docking::find_panel_info(panel);
+  return std::string(translate_ui_text(state.ui.language, info ? info->title : std::string_view("Panel")));
+}
+
+void run_panel_action(AppState& state, std::string_view id, const json::Value& params) {
+  InterfaceCommandAnswer answer = docking::handle_panel_action(state, id, params);
+  if (answer && !*answer) state.status = answer->error();
+}
+
+// A small square button of the window's header, recorded under `name`.
+bool header_button(uikit::Window& window, const char* id, std::string name, ImVec2 min, std::string_view tooltip) {
+  ImGui::SetCursorScreenPos(min);
+  const bool clicked = ImGui::InvisibleButton(id, ImVec2(18, 18));
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(tooltip).c_str());
+  record_widget_rect(window.widget_store(), name, min, ImVec2(min.x + 18, min.y + 18));
+  return clicked;
+}
+
+void paint_cross(ImDrawList* painter, ImVec2 min, ImU32 color) {
+  constexpr std::string_view kCross = "\u00D7";
+  ImFont* font = ImGui::GetFont();
+  const ImVec2 size = font->CalcTextSizeA(15, 1e9f, 0, kCross.data(), kCross.data() + kCross.size());
+  painter->AddText(font, 15, ImVec2(min.x + (18 - size.x) / 2, min.y + (18 - size.y) / 2), color, kCross.data(),
+                   kCross.data() + kCross.size());
+}
+
+void paint_title(uikit::Window& window, ImDrawList* painter, std::string_view title, ImU32 color, ImVec2 min,
+                 float height) {
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, title, semibold_format(12, color));
+  uikit::draw_bidi_text(window, painter, *laid, ImVec2(min.x + 10, min.y + (height - laid->height) / 2));
+}
+
+// The body below a header in a scroll area as tall as its content was last
+// frame, at most `limit`.
+void scrolled_body(AppState& state, uikit::Window& window, std::string_view panel, float width, float limit,
+                   StateId height_id) {
+  float& content = window.widget_store().get<float>(height_id);
+  const float height = std::clamp(content > 0 ? content : limit, 1.0f, std::max(limit, 1.0f));
+  ImGui::SetCursorPos(ImVec2(10, ImGui::GetCursorPosY() + 10));
+  ImGui::BeginChild("body", ImVec2(width - 20, height));
+  docking::show_panel_content(state, window, panel);
+  content = ImGui::GetCursorPosY() + 2;
+  ImGui::EndChild();
+  ImGui::Dummy(ImVec2(width, 10));
+}
+
+}  // namespace
+
+json::Value float_panel_params(std::string_view panel, float x, float y) {
+  auto coordinate = [](float v) { return std::isfinite(v) ? json::Value(static_cast<double>(v)) : json::Value(); };
+  return json::Value::object({{"panel", std::string(panel)}, {"x", coordinate(x)}, {"y", coordinate(y)}});
+}
+
+void dock_panel(AppState& state, std::string_view panel) {
+  if (has_layout(state.ui)) {
+    run_panel_action(state, "window.panel.dock", json::Value::object({{"panel", std::string(panel)}}));
+    return;
+  }
+  std::erase_if(state.ui.floating, [&](const FloatingPanel& f) { return f.first == panel; });
+}
+
+void float_panel_at(AppState& state, std::string_view panel, float x, float y) {
+  run_panel_action(state, "window.panel.float", float_panel_params(panel, x, y));
+}
+
+UiPoint keep_floating_window_on_screen(UiPoint at, UiPoint size, UiPoint screen) {
+  float x = std::isfinite(at[0]) ? at[0] : 0.0f, y = std::isfinite(at[1]) ? at[1] : 0.0f;
+  x = std::clamp(x, 0.0f, std::max(screen[0] - size[0], 0.0f));
+  y = std::clamp(y, 0.0f, std::max(screen[1] - size[1], 0.0f));
+  return {x, y};
+}
+
+void show_panel_flyout(AppState& state, uikit::Window& window) {
+  if (has_layout(state.ui) || !state.ui.open_panel) return;
+  const std::string panel = *state.ui.open_panel;
+  const UiPalette palette = host_palette(window);
+  const std::string title = panel_title(state, panel);
+  const float screen_w = static_cast<float>(window.width_points()), screen_h = static_cast<float>(window.height_points());
+  const float x = flyout_left(screen_w, state.ui, remembered_dock_width(window));
+  const float limit = std::max(screen_h - kFlyoutTop - 12, 80.0f);
+
+  ImGui::SetNextWindowPos(ImVec2(x, kFlyoutTop));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(kFlyoutWidth, 0), ImVec2(kFlyoutWidth, limit));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, palette[kPalettePanel]);
+  const bool shown = ImGui::Begin("##panel_flyout", nullptr,
+                                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                                      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoScrollbar);
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar();
+  bool open = true, floated = false;
+  if (shown) {
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    const ImVec2 head = ImGui::GetCursorScreenPos();
+    const ImVec2 head_max(head.x + kFlyoutWidth, head.y + 26);
+    record_widget_rect(window.widget_store(), "panel_flyout", head, ImVec2(head.x + kFlyoutWidth, head.y + 26));
+    painter->AddRectFilled(head, head_max, palette[kPaletteHeader]);
+    paint_title(window, painter, title, palette[kPaletteStrongText], head, 26);
+    // The header's drag area: torn off by more than 24 points, the panel floats near the pointer.
+    ImGui::SetCursorScreenPos(head);
+    ImGui::InvisibleButton("flyhead", ImVec2(std::max(kFlyoutWidth - 46, 1.0f), 26));
+    if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 24.0f)) {
+      const ImVec2 p = ImGui::GetIO().MousePos;
+      const bool known = ImGui::IsMousePosValid(&p);
+      float_panel_at(state, panel, (known ? p.x : x) - 20, (known ? p.y : kFlyoutTop) - 10);
+      floated = true;
+    }
+    const ImVec2 close_at(head_max.x - 22, head.y + 4), float_at(head_max.x - 44, head.y + 4);
+    if (header_button(window, "flyclose", "flyclose", close_at, translate_ui_text(state.ui.language, "Close")))
+      open = false;
+    paint_cross(painter, close_at, palette[kPaletteWeakText]);
+    if (!floated && header_button(window, "flyfloat", "flyfloat", float_at,
+                                  translate_ui_text(state.ui.language, "Float panel"))) {
+      float_panel_at(state, panel, x - 30, kFlyoutTop + 30);
+      floated = true;
+    }
+    const ImU32 icon = palette[kPaletteWeakText];
+    painter->AddRect(ImVec2(float_at.x + 3.5f, float_at.y + 6.5f), ImVec2(float_at.x + 12.5f, float_at.y + 14.5f), icon);
+    painter->AddRect(ImVec2(float_at.x + 6.5f, float_at.y + 3.5f), ImVec2(float_at.x + 15.5f, float_at.y + 11.5f), icon);
+    ImGui::SetCursorScreenPos(ImVec2(head.x, head_max.y));
+    if (!floated && open)
+      scrolled_body(state, window, panel, kFlyoutWidth, std::min(limit - 46, screen_h - 220),
+                    state_id("panel_flyout/height"));
+  }
+  ImGui::End();
+  if (!open) state.ui.open_panel.reset();
+  if (floated && state.ui.open_panel == panel) state.ui.open_panel.reset();
+}
+
+void show_floating_panels(AppState& state, uikit::Window& window) {
+  if (has_layout(state.ui)) return;
+  const UiPalette palette = host_palette(window);
+  const std::vector<FloatingPanel> entries = state.ui.floating;
+  const UiPoint screen{static_cast<float>(window.width_points()), static_cast<float>(window.height_points())};
+  for (const auto& [panel, where] : entries) {
+    const std::string title = panel_title(state, panel);
+    bool open = true, dock = false;
+    const std::string name = floating_window_name(panel);
+    // A place saved on another screen (or no number at all) is brought onto this one.
+    const ImGuiWindow* known = ImGui::FindWindowByName(name.c_str());
+    const UiPoint size = known ? UiPoint{known->Size.x, known->Size.y} : UiPoint{kFloatingPanelWidth, 120};
+    const UiPoint at = keep_floating_window_on_screen(where, size, screen);
+    ImGui::SetNextWindowPos(ImVec2(at[0], at[1]), (at == where) ? ImGuiCond_Appearing : ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(kFloatingPanelWidth, 0), ImGuiCond_Appearing);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, palette[kPalettePanel]);
+    const bool shown = ImGui::Begin(name.c_str(), nullptr,
+                                    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
+                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar);
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+    if (shown) {
+      ImDrawList* painter = ImGui::GetWindowDrawList();
+      const float width = std::max(ImGui::GetContentRegionAvail().x, 200.0f);
+      const ImVec2 head = ImGui::GetCursorScreenPos(), head_max(head.x + width, head.y + 24);
+      painter->AddRectFilled(head, head_max, palette[kPaletteTitleBar]);
+      paint_title(window, painter, title, palette[kPaletteStrongText], head, 24);
+      ImGui::PushID(panel.c_str());
+      const ImVec2 close_at(head_max.x - 22, head.y + 3), dock_at(head_max.x - 44, head.y + 3);
+      if (header_button(window, "fclose", "fclose_" + panel, close_at, translate_ui_text(state.ui.language, "Close")))
+        open = false;
+      paint_cross(painter, close_at, palette[kPaletteWeakText]);
+      if (header_button(window, "fdock", "fdock_" + panel, dock_at, translate_ui_text(state.ui.language, "Dock panel")))
+        dock = true;
+      const ImVec2 r(dock_at.x + 3.5f, dock_at.y + 4.5f);
+      painter->AddRect(r, ImVec2(r.x + 11, r.y + 9), palette[kPaletteWeakText]);
+      painter->AddRectFilled(ImVec2(r.x + 7.5f, r.y), ImVec2(r.x + 11, r.y + 9), palette[kPaletteWeakText]);
+      ImGui::SetCursorScreenPos(ImVec2(head.x, head_max.y));
+      scrolled_body(state, window, panel, width, std::max(ImGui::GetIO().DisplaySize.y - 160, 80.0f),
+                    state_id(state_id("floating_panel"), panel));
+      ImGui::PopID();
+      const ImVec2 pos = ImGui::GetWindowPos();
+      for (FloatingPanel& f : state.ui.floating)
+        if (f.first == panel) {
+          f.second = UiPoint{pos.x, pos.y};
+          break;
+        }
+    }
+    ImGui::End();
+    if (!open || dock) dock_panel(state, panel);
+  }
+}
+
+void install_panel_hosts(AppState& state) {
+  DrawSlots& slots = state.services.draw;
+  slots.docked_panels = [](AppState& s, uikit::Window& w, UiRegion& region) {
+    DockRect r{region.min.x, region.min.y, region.max.x, region.max.y};
+    if (docking::show_docked_panels(s, w, r)) {
+      region.max.x = r.max_x;
+      return;
+    }
+    show_panel_columns(s, w, region);
+  };
+  slots.panel_flyout = show_panel_flyout;
+  slots.floating_panels = show_floating_panels;
+}
+
+}  // namespace qw::desktop::panels

@@ -1,0 +1,213 @@
+// The panel hosts without a docking layout: the registry's lookups, the
+// flyout's place, the icon clicks, the dock and float actions, and the
+// columns, flyout and floating windows in a window without a display.
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "qw/desktop/docking/docked_panels.hpp"
+#include "qw/desktop/docking/panel_requests.hpp"
+#include "qw/desktop/docking/panels.hpp"
+#include "qw/desktop/panels/registry/panel_hosts.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/tools/tools.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::panels {
+namespace {
+
+using json::Value;
+
+TEST(PanelRegistry, LookupsAreExactAndTheTablesKeepTheirOrder) {
+  ASSERT_EQ(docking::dock_column_panels().size(), 3u);
+  ASSERT_EQ(docking::icon_column_panels().size(), 36u);
+  EXPECT_EQ(docking::icon_column_panels().front().id, "stroke");
+  EXPECT_EQ(docking::icon_column_panels().back().id, "dataMerge");
+  struct Case {
+    const char* id;
+    const char* title;  // nullptr: none
+    const char* icon;
+  };
+  const Case cases[] = {
+      {"pages", "Pages", "panel-pages"},
+      {"stroke", "Stroke", "panel-stroke"},
+      {"info", "Info", "panel-info"},
+      {"glyphs", "Glyphs", "panel-character"},
+      {"liquid", "Liquid Rodove", "panel-pages"},
+      {"Pages", nullptr, nullptr},
+      {" pages", nullptr, nullptr},
+      {"", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::optional<docking::PanelDescriptor> info = docking::find_panel_info(c.id);
+    if (!c.title) {
+      EXPECT_FALSE(info) << c.id;
+      continue;
+    }
+    ASSERT_TRUE(info) << c.id;
+    EXPECT_EQ(info->title, c.title) << c.id;
+    EXPECT_EQ(info->icon, c.icon) << c.id;
+  }
+}
+
+TEST(PanelHosts, TheFlyoutStandsLeftOfTheColumns) {
+  UiState ui;
+  ui.dock_expanded = false;
+  EXPECT_EQ(flyout_left(1600, ui, std::nullopt), 1600 - 299);
+  ui.dock_expanded = true;
+  EXPECT_EQ(flyout_left(1600, ui, std::nullopt), 1600 - 37 - 280 - 262);  // not laid out yet
+  EXPECT_EQ(flyout_left(1600, ui, 300.0f), 1600 - 37 - 300 - 262);
+  ui.icon_groups.emplace();
+  EXPECT_EQ(flyout_left(1600, ui, 300.0f), 1600 - 150 - 300 - 262);
+}
+
+TEST(PanelHosts, FloatParametersAndPlacesOnTheScreen) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(float_panel_params("swatches", 10.5f, nan),
+            Value::object({{"panel", "swatches"}, {"x", 10.5}, {"y", Value()}}));
+  EXPECT_EQ(float_panel_params("color", -inf, 3), Value::object({{"panel", "color"}, {"x", Value()}, {"y", 3.0}}));
+
+  struct Case {
+    UiPoint at, expected;
+  };
+  const UiPoint size{256, 300}, screen{1600, 1000};
+  const Case cases[] = {
+      {{400, 140}, {400, 140}},
+      {{-5000, 9000}, {0, 700}},
+      {{1500, -20}, {1344, 0}},
+      {{nan, inf}, {0, 0}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(keep_floating_window_on_screen(c.at, size, screen), c.expected) << c.at[0] << ", " << c.at[1];
+  // A screen smaller than the window: its top left corner.
+  EXPECT_EQ(keep_floating_window_on_screen({50, 50}, size, {100, 100}), (UiPoint{0, 0}));
+}
+
+class Hosts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uikit::WindowOptions o;
+    o.width = 1600;
+    o.height = 1000;
+    o.offscreen = true;
+    auto w = uikit::Window::open(o);
+    ASSERT_TRUE(w) << w.error().message;
+    window = std::move(*w);
+    state = new_app_state(tools::make_engine(), {});
+    install_panel_hosts(state);
+    docking::install_panel_requests(state);
+  }
+  void frame() {
+    window->frame([&](uikit::Window& win) {
+      UiRegion region{ImVec2(0, 0), ImVec2(1600, 1000)};
+      state.services.draw.docked_panels(state, win, region);
+      left = region;
+      state.services.draw.panel_flyout(state, win);
+      state.services.draw.floating_panels(state, win);
+    });
+  }
+  std::optional<WidgetRect> rect(std::string_view name) { return find_widget_rect(window->widget_store(), name); }
+  void click(std::string_view name) {
+    auto r = rect(name);
+    ASSERT_TRUE(r) << name;
+    const ImVec2 p((r->min.x + r->max.x) / 2, (r->min.y + r->max.y) / 2);
+    window->inject({uikit::mouse_move(p.x, p.y), uikit::mouse_press(p.x, p.y), uikit::mouse_release(p.x, p.y)});
+    for (int i = 0; i < 3; ++i) frame();
+  }
+  std::unique_ptr<uikit::Window> window;
+  AppState state;
+  UiRegion left;
+};
+
+TEST_F(Hosts, IconsOpenMoveAndCloseTheFlyout) {
+  state.ui.dock_expanded = false;
+  frame();
+  frame();
+  EXPECT_EQ(left.max.x, 1600 - 37);
+  click("icon_swatches");
+  EXPECT_EQ(state.ui.open_panel, "swatches");
+  auto head = rect("panel_flyout");
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->min.x, 1600 - 299);
+  EXPECT_EQ(head->min.y, 120);
+  EXPECT_TRUE(rect("panel_body:swatches"));
+  click("icon_color");
+  EXPECT_EQ(state.ui.open_panel, "color");
+  click("icon_color");
+  EXPECT_FALSE(state.ui.open_panel);
+  click("icon_gradient");
+  click("flyclose");
+  EXPECT_FALSE(state.ui.open_panel);
+  EXPECT_FALSE(state.ui.docking);
+}
+
+TEST_F(Hosts, DockTabsChooseTheirBodyAndAnUnlistedTabShowsProperties) {
+  frame();
+  frame();
+  EXPECT_EQ(left.max.x, 1600 - 37 - kDockColumnWidth);
+  click("docktab_layers");
+  EXPECT_EQ(state.ui.dock_tab, "layers");
+  EXPECT_TRUE(rect("panel_body:layers"));
+  state.ui.dock_tab = "swatches";
+  frame();
+  frame();
+  EXPECT_TRUE(rect("panel_body:properties"));
+}
+
+TEST_F(Hosts, FloatingWindowsComeOnScreenAndCloseOrDockAlike) {
+  state.ui.floating = {{"swatches", {-5000, 9000}}, {"color", {300, 200}}};
+  frame();
+  frame();
+  auto close = rect("fclose_swatches");
+  ASSERT_TRUE(close);
+  EXPECT_GE(close->min.x, 0);
+  EXPECT_LE(close->max.y, 1000);
+  EXPECT_GE(state.ui.floating[0].second[0], 0);
+  EXPECT_LE(state.ui.floating[0].second[1], 1000);
+  // A click on a floating panel's icon raises it and opens no flyout.
+  click("icon_color");
+  EXPECT_FALSE(state.ui.open_panel);
+  click("fclose_swatches");
+  ASSERT_EQ(state.ui.floating.size(), 1u);
+  EXPECT_EQ(state.ui.floating[0].first, "color");
+  click("fdock_color");
+  EXPECT_TRUE(state.ui.floating.empty());
+  EXPECT_FALSE(state.ui.docking);
+}
+
+TEST_F(Hosts, TheFlyoutsFloatButtonFloatsThePanelThroughTheDock) {
+  state.ui.dock_expanded = false;
+  state.ui.open_panel = "stroke";
+  frame();
+  frame();
+  click("flyfloat");
+  EXPECT_FALSE(state.ui.open_panel);
+  ASSERT_TRUE(state.ui.docking);
+  ASSERT_EQ(state.ui.floating.size(), 1u);
+  EXPECT_EQ(state.ui.floating[0].first, "stroke");
+  EXPECT_EQ(state.ui.floating[0].second, (UiPoint{1600 - 299 - 30, 150}));
+}
+
+TEST(PanelContent, UnknownIdsAndInfoDrawTheInformationPanel) {
+  int drawn = 0;
+  docking::register_panel_body("links", [&](AppState&, uikit::Window&, std::string_view) { ++drawn; });
+  docking::register_panel_body("info", [&](AppState&, uikit::Window&, std::string_view) { ++drawn; });
+  uikit::WindowOptions o;
+  o.offscreen = true;
+  auto w = uikit::Window::open(o);
+  ASSERT_TRUE(w);
+  AppState state = new_app_state(tools::make_engine(), {});
+  (*w)->frame([&](uikit::Window& win) {
+    ImGui::Begin("test");
+    for (std::string_view id : {"links", "Links", "info", "", "nothing"}) docking::show_panel_content(state, win, id);
+    ImGui::End();
+  });
+  EXPECT_EQ(drawn, 1);
+  EXPECT_TRUE(docking::has_panel_body("links"));
+  EXPECT_FALSE(docking::has_panel_body("Links"));
+  EXPECT_FALSE(docking::has_panel_body("info"));
+}
+
+}  // namespace
+}  // namespace qw::desktop::panels
