@@ -1,11 +1,15 @@
 // The panel families' bodies, menus and services, installed once at start-up.
 // Each family has one line here (keep them in the order of the folders).
 #include "qw/desktop/app/application.hpp"
+#include "qw/desktop/panels/layers/layers_panel.hpp"
+#include "qw/desktop/panels/pages/pages_panel.hpp"
 #include "qw/desktop/panels/registry/panel_hosts.hpp"
 
 namespace qw::desktop {
 
 void install_panel_families(AppState& state) {
+  layers::install_layers_panel();
+  pages::install_pages_panel();
   panels::install_panel_hosts(state);
 }
 

@@ -1,0 +1,137 @@
+// What the layers panel shows and sends, apart from drawing.
+#include <algorithm>
+
+#include "qw/base/utf8.hpp"
+#include "qw/desktop/panels/layers/layers_panel.hpp"
+#include "qw/doc/pages.hpp"
+
+namespace qw::desktop::layers {
+
+namespace {
+
+constexpr std::size_t kLabelChars = 24;
+
+std::u32string clean_story_text(std::string_view text) {
+  std::u32string out = utf8::to_u32(text);
+  for (char32_t& c : out)
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xE000 && c <= 0xF8FF)) c = U' ';
+  return out;
+}
+
+std::vector<std::u32string> words_of(std::u32string_view text) {
+  std::vector<std::u32string> words;
+  std::u32string word;
+  for (char32_t c : text) {
+    if (utf8::is_white_space(c)) {
+      if (!word.empty()) words.push_back(std::exchange(word, {}));
+    } else {
+      word.push_back(c);
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+std::string text_frame_label(const doc::Document& document, const doc::TextFrame& frame) {
+  auto story = document.stories.find(frame.story);
+  if (story == document.stories.end()) return "<text frame>";
+  const std::vector<std::u32string> words = words_of(clean_story_text(story->second->text));
+  if (words.empty()) return "<text frame>";
+  std::u32string label = words.front();
+  std::u32string all = words.front();
+  bool collecting = true;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    all += U' ';
+    all += words[i];
+    if (collecting && label.size() + words[i].size() + 1 <= kLabelChars) {
+      label += U' ';
+      label += words[i];
+    } else {
+      collecting = false;
+    }
+  }
+  if (label.size() > kLabelChars) label.resize(kLabelChars);
+  std::string out = "<" + utf8::from_u32(label);
+  if (label.size() < all.size()) out += "\u2026";
+  return out + ">";
+}
+
+}  // namespace
+
+std::string layer_item_label(const doc::Document& document, const doc::Item& item) {
+  if (!item.name.empty()) return item.name;
+  if (const doc::TextFrame* frame = item.content.text()) return text_frame_label(document, *frame);
+  if (const doc::Graphic* graphic = item.content.graphic()) {
+    auto asset = document.assets.find(graphic->asset);
+    if (asset != document.assets.end()) {
+      const std::string_view name = utf8::trim_white_space(asset->second->name);
+      if (!name.empty()) return "<" + std::string(name) + ">";
+    }
+    return "<image>";
+  }
+  if (item.content.group()) return "<group>";
+  switch (item.shape) {
+    case doc::Shape::kRectangle: return "<rectangle>";
+    case doc::Shape::kOval: return "<ellipse>";
+    case doc::Shape::kPolygon: return "<polygon>";
+    case doc::Shape::kGraphicLine: return "<line>";
+    default: return "<path>";
+  }
+}
+
+std::string rename_start_text(const doc::Document& document, const doc::Item& item) {
+  if (!item.name.empty()) return item.name;
+  std::string_view label = layer_item_label(document, item);
+  std::string text(label);
+  const std::size_t first = text.find_first_not_of('<');
+  text.erase(0, first == std::string::npos ? text.size() : first);
+  while (!text.empty() && text.back() == '>') text.pop_back();
+  return text;
+}
+
+std::vector<LayerCommand> layer_context_entries(const doc::Layer& layer, std::optional<std::uint64_t> active_layer) {
+  const json::Value id(layer.id.value);
+  std::vector<LayerCommand> out{
+      {"Delete Layer", "layer.delete", json::Value::object({{"id", id}})},
+      {"Move Selection Here", "object.setLayer", json::Value::object({{"layer", id}})},
+      {{}, {}, {}},
+  };
+  if (active_layer && *active_layer != layer.id.value)
+    out.push_back({"Merge into Active Layer", "layer.merge",
+                   json::Value::object({{"ids", json::Value::array({json::Value(*active_layer), id})},
+                                        {"into", json::Value(*active_layer)}})});
+  static constexpr std::pair<std::string_view, std::string_view> kOthers[] = {
+      {"Hide Others", "hide"}, {"Lock Others", "lock"}, {"Show All Layers", "show"}, {"Unlock All Layers", "unlock"}};
+  for (const auto& [label, key] : kOthers) {
+    json::Value params = json::Value::object({{"id", id}});
+    params.set(std::string(key), json::Value(true));
+    out.push_back({std::string(label), "layer.others", std::move(params)});
+  }
+  out.push_back({"Delete Unused Layers", "layer.deleteUnused", json::Value::empty_object()});
+  return out;
+}
+
+std::optional<std::size_t> layers_panel_spread(const doc::Document& document, std::size_t page) {
+  std::size_t total = 0;
+  for (std::size_t s = 0; s < document.spreads.size(); ++s) {
+    total += document.spreads[s]->pages.size();
+    if (total > page) return s;
+  }
+  return std::nullopt;
+}
+
+std::vector<doc::ItemRef> layer_items_on_spread(const doc::Spread& spread, std::uint64_t layer) {
+  std::vector<doc::ItemRef> out;
+  for (auto it = spread.items.rbegin(); it != spread.items.rend(); ++it)
+    if ((*it)->layer.value == layer) out.push_back(*it);
+  return out;
+}
+
+std::string layers_footer_text(const AppState& state, const doc::Document& document, std::size_t page) {
+  const std::string page_text =
+      state.engine.prefs.absolute_page_numbers ? std::to_string(page + 1) : doc::format_page_number(document, page);
+  const std::size_t n = document.layers.size();
+  return "Page: " + page_text + ", " + std::to_string(n) + " Layer" + (n == 1 ? "" : "s");
+}
+
+}  // namespace qw::desktop::layers

@@ -1,0 +1,358 @@
+#include "qw/desktop/panels/layers/layers_panel.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "qw/base/utf8.hpp"
+#include "qw/desktop/docking/docked_panels.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/views.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/panel_colors.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::layers {
+
+namespace {
+
+constexpr float kRowHeight = 24;
+
+using Ids = std::vector<std::uint64_t>;
+
+std::uint64_t key(std::string_view text) { return ImHashStr(text.data(), text.size()); }
+std::uint64_t key(std::string_view text, std::uint64_t id) {
+  return ImHashData(&id, sizeof id, static_cast<ImU32>(key(text)));
+}
+
+// The item being renamed, in the document it belongs to: a rename is
+// dropped when another document becomes active, so it can never rename an
+// item of the same id there.
+struct Rename {
+  std::uint64_t document_uid = 0;
+  std::uint64_t item = 0;
+  std::array<char, 512> text{};
+  bool had_focus = false;
+};
+
+ImU32 layer_colour(const doc::Layer& layer) {
+  return IM_COL32(layer.color.r, layer.color.g, layer.color.b, 0xFF);
+}
+
+// Which part of a row the pointer is over.
+enum class Part : std::uint8_t { row, eye, lock, triangle, select };
+Part part_at(float x, float left, float right) {
+  if (x < left + 22) return Part::eye;
+  if (x < left + 44) return Part::lock;
+  if (x >= left + 46 && x < left + 60) return Part::triangle;
+  const float cx = right - 12;
+  if (x >= cx - 8 && x <= cx + 8) return Part::select;
+  return Part::row;
+}
+
+struct RowState {
+  ImVec2 min, max;
+  bool hovered = false, clicked = false, double_clicked = false, secondary = false;
+  Part part = Part::row;
+};
+
+RowState allocate_row(std::string_view name, std::uint64_t id, uikit::Window& window, std::string_view record) {
+  RowState r;
+  r.min = ImGui::GetCursorScreenPos();
+  ImGui::PushID(static_cast<int>(key(name, id)));
+  ImGui::InvisibleButton("row", ImVec2(std::max(ImGui::GetContentRegionAvail().x, 1.0f), kRowHeight),
+                         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+  ImGui::PopID();
+  r.max = ImGui::GetItemRectMax();
+  r.hovered = ImGui::IsItemHovered();
+  r.clicked = r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+  r.double_clicked = r.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  r.secondary = r.hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right);
+  r.part = part_at(ImGui::GetIO().MousePos.x, r.min.x, r.max.x);
+  record_widget_rect(window.widget_store(), record, r.min, r.max);
+  // The toggles' own places, for tests and control clients.
+  const std::string suffix(record.substr(record.find_last_of('.') + 1));
+  const std::string base(record.substr(0, record.rfind('.', record.find_last_of('.') - 1) + 1));
+  record_widget_rect(window.widget_store(), base + "eye." + suffix, r.min, ImVec2(r.min.x + 22, r.max.y));
+  record_widget_rect(window.widget_store(), base + "lock." + suffix, ImVec2(r.min.x + 22, r.min.y),
+                     ImVec2(r.min.x + 44, r.max.y));
+  return r;
+}
+
+void paint_toggles(ImDrawList* painter, const RowState& r, bool visible, bool locked, ImU32 colour, ImU32 line) {
+  const float cy = (r.min.y + r.max.y) / 2;
+  if (visible) paint_icon(painter, ImVec2(r.min.x + 3.5f, cy - 7.5f), ImVec2(r.min.x + 18.5f, cy + 7.5f), "eye", colour);
+  painter->AddLine(ImVec2(r.min.x + 22, r.min.y), ImVec2(r.min.x + 22, r.max.y), line);
+  if (locked)
+    paint_icon(painter, ImVec2(r.min.x + 26.5f, cy - 6.5f), ImVec2(r.min.x + 39.5f, cy + 6.5f), "lock", colour);
+  painter->AddLine(ImVec2(r.min.x + 44, r.min.y), ImVec2(r.min.x + 44, r.max.y), line);
+}
+
+void paint_select_square(ImDrawList* painter, const RowState& r, ImU32 colour, bool filled, bool small) {
+  const float half = small ? 3.5f : 4.0f;
+  const ImVec2 c(r.max.x - 12, (r.min.y + r.max.y) / 2);
+  const ImVec2 a(c.x - half, c.y - half), b(c.x + half, c.y + half);
+  if (filled)
+    painter->AddRectFilled(a, b, colour);
+  else if (r.hovered && r.part == Part::select)
+    painter->AddRect(a, b, colour, 0, 0, 1);
+}
+
+void hover_text(const AppState& state, const RowState& r, bool visible, bool locked) {
+  if (!r.hovered) return;
+  const std::string_view lang = state.ui.language;
+  std::string_view text;
+  if (r.part == Part::eye) text = visible ? "Hide" : "Show";
+  else if (r.part == Part::lock) text = locked ? "Unlock" : "Lock";
+  else if (r.part == Part::select) text = "Select";
+  if (!text.empty()) ImGui::SetTooltip("%s", std::string(translate_ui_text(lang, text)).c_str());
+}
+
+json::Value ids_value(const std::vector<doc::ItemRef>& items) {
+  json::Value out = json::Value::empty_array();
+  for (const doc::ItemRef& it : items) out.push(json::Value(it->id.value));
+  return out;
+}
+
+struct Frame {
+  AppState& state;
+  uikit::Window& window;
+  const doc::Document& document;
+  std::uint64_t document_uid = 0;
+  std::uint64_t active_layer = 0;
+  PanelColors c;
+  const doc::Spread* spread = nullptr;
+  Ids revealed;
+  std::vector<std::uint64_t> layers_with_selection;
+  bool selection_changed = false;
+  bool scrolled = false;
+  std::optional<std::uint64_t> menu_layer;
+};
+
+void show_rename_field(Frame& f, const RowState& r, Rename& rename, const doc::Item& item) {
+  ImGui::SetCursorScreenPos(ImVec2(r.min.x + 72, r.min.y + 3));
+  ImGui::SetNextItemWidth(std::max(r.max.x - 28 - (r.min.x + 72), 10.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(3, 1));
+  ImGui::PushID(static_cast<int>(key("rename", item.id.value)));
+  if (!rename.had_focus) ImGui::SetKeyboardFocusHere();
+  const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
+  ImGui::InputText("##name", rename.text.data(), rename.text.size());
+  const bool active = ImGui::IsItemActive();
+  const bool lost = ImGui::IsItemDeactivated();
+  record_widget_rect(f.window.widget_store(), "layers.rename", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  ImGui::PopID();
+  ImGui::PopStyleVar();
+  ImGui::SetCursorScreenPos(ImVec2(r.min.x, r.max.y));
+  if (active) rename.had_focus = true;
+  uikit::WidgetStore& store = f.window.widget_store();
+  if (escape && (active || lost)) {
+    store.remove<Rename>(key("layers_rename"));
+    return;
+  }
+  if (lost) {
+    const std::string typed(utf8::trim_white_space(std::string_view(rename.text.data())));
+    const std::uint64_t id = rename.item;
+    store.remove<Rename>(key("layers_rename"));
+    if (typed != item.name)
+      (void)run_command_from_gui(f.state, "object.rename", json::Value::object({{"id", id}, {"name", typed}}));
+  }
+}
+
+void show_item_row(Frame& f, const doc::Item& item, const doc::Layer& layer) {
+  const RowState r = allocate_row("item", item.id.value, f.window, "layers.item." + std::to_string(item.id.value));
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  const bool selected = std::find(f.revealed.begin(), f.revealed.end(), item.id.value) != f.revealed.end();
+  if (selected) {
+    painter->AddRectFilled(r.min, r.max, f.c.selection);
+    if (f.selection_changed && !f.scrolled) {
+      ImGui::SetScrollHereY(0.5f);
+      f.scrolled = true;
+    }
+  } else if (r.hovered) {
+    painter->AddRectFilled(r.min, r.max, f.c.hover);
+  }
+  const ImU32 toggles = layer.visible ? f.c.icon : f.c.dim;
+  paint_toggles(painter, r, !item.hidden, item.locked, toggles, f.c.line);
+  hover_text(f.state, r, !item.hidden, item.locked);
+  uikit::WidgetStore& store = f.window.widget_store();
+  Rename* rename = store.find<Rename>(key("layers_rename"));
+  if (rename && rename->item == item.id.value) {
+    show_rename_field(f, r, *rename, item);
+  } else {
+    const std::string label = layer_item_label(f.document, item);
+    const uikit::BidiTextRef laid = uikit::layout_bidi_text_elided(
+        f.window, label, text_format(11, item.hidden ? f.c.weak : f.c.text), std::max(r.max.x - 26 - (r.min.x + 74), 0.0f));
+    uikit::draw_bidi_text(f.window, painter, *laid, ImVec2(r.min.x + 74, (r.min.y + r.max.y - laid->height) / 2));
+  }
+  paint_select_square(painter, r, layer_colour(layer), selected, true);
+  if (!r.clicked && !r.double_clicked) return;
+  const json::Value ids = json::Value::array({json::Value(item.id.value)});
+  if (r.part == Part::eye) {
+    if (r.clicked)
+      (void)run_command_from_gui(f.state, "object.setFlags", json::Value::object({{"ids", ids}, {"hidden", !item.hidden}}));
+  } else if (r.part == Part::lock) {
+    if (r.clicked)
+      (void)run_command_from_gui(f.state, "object.setFlags", json::Value::object({{"ids", ids}, {"locked", !item.locked}}));
+  } else if (r.double_clicked) {
+    Rename started;
+    started.document_uid = f.document_uid;
+    started.item = item.id.value;
+    const std::string text = rename_start_text(f.document, item);
+    std::memcpy(started.text.data(), text.data(), std::min(text.size(), started.text.size() - 1));
+    store.insert(key("layers_rename"), started);
+  } else if (r.clicked) {
+    const bool add = ImGui::GetIO().KeyShift || ImGui::GetIO().KeySuper || ImGui::GetIO().KeyCtrl;
+    (void)run_command_from_gui(f.state, "selection.set", json::Value::object({{"ids", ids}, {"add", add}}));
+  }
+}
+
+void show_layer_row(Frame& f, const doc::Layer& layer) {
+  uikit::WidgetStore& store = f.window.widget_store();
+  const std::uint64_t open_key = key("layer_open", layer.id.value);
+  const bool holds_selection = std::find(f.layers_with_selection.begin(), f.layers_with_selection.end(),
+                                         layer.id.value) != f.layers_with_selection.end();
+  std::optional<bool> stored = store.copy<bool>(open_key);
+  bool open = stored.value_or(layer.id.value == f.active_layer);
+  if (f.selection_changed && holds_selection) {
+    open = true;
+    store.insert(open_key, true);
+  }
+  const RowState r = allocate_row("layer", layer.id.value, f.window, "layers.layer." + std::to_string(layer.id.value));
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  const bool active = layer.id.value == f.active_layer;
+  if (active)
+    painter->AddRectFilled(r.min, r.max, f.c.selection);
+  else if (r.hovered)
+    painter->AddRectFilled(r.min, r.max, f.c.hover);
+  paint_toggles(painter, r, layer.visible, layer.locked, f.c.icon, f.c.line);
+  const float cy = (r.min.y + r.max.y) / 2;
+  const float tx = r.min.x + 53;
+  if (open)
+    painter->AddTriangleFilled(ImVec2(tx - 4, cy - 2.5f), ImVec2(tx + 4, cy - 2.5f), ImVec2(tx, cy + 2.5f), f.c.icon);
+  else
+    painter->AddTriangleFilled(ImVec2(tx - 2.5f, cy - 4), ImVec2(tx + 2.5f, cy), ImVec2(tx - 2.5f, cy + 4), f.c.icon);
+  painter->AddRectFilled(ImVec2(r.min.x + 62, r.min.y + 7), ImVec2(r.min.x + 66, r.min.y + 17), layer_colour(layer));
+  const uikit::BidiTextRef name = uikit::layout_bidi_text_elided(f.window, layer.name, text_format(11.5f, f.c.bright),
+                                                                 std::max(r.max.x - 40 - (r.min.x + 72), 0.0f));
+  uikit::draw_bidi_text(f.window, painter, *name, ImVec2(r.min.x + 72, cy - name->height / 2));
+  if (active)
+    paint_icon(painter, ImVec2(r.max.x - 38.5f, cy - 6.5f), ImVec2(r.max.x - 25.5f, cy + 6.5f), "tool-pen", f.c.icon);
+  paint_select_square(painter, r, layer_colour(layer), holds_selection, false);
+  hover_text(f.state, r, layer.visible, layer.locked);
+  const json::Value id(layer.id.value);
+  if (r.clicked) {
+    switch (r.part) {
+      case Part::eye:
+        (void)run_command_from_gui(f.state, "layer.set", json::Value::object({{"id", id}, {"visible", !layer.visible}}));
+        break;
+      case Part::lock:
+        (void)run_command_from_gui(f.state, "layer.set", json::Value::object({{"id", id}, {"locked", !layer.locked}}));
+        break;
+      case Part::triangle: store.insert(open_key, !open); break;
+      case Part::select: {
+        const std::vector<doc::ItemRef> items =
+            f.spread ? layer_items_on_spread(*f.spread, layer.id.value) : std::vector<doc::ItemRef>{};
+        (void)run_command_from_gui(f.state, "selection.set", json::Value::object({{"ids", ids_value(items)}}));
+        break;
+      }
+      case Part::row: (void)run_command_from_gui(f.state, "layer.activate", json::Value::object({{"id", id}})); break;
+    }
+  }
+  if (r.secondary) f.menu_layer = layer.id.value;
+  if (open && f.spread)
+    for (const doc::ItemRef& item : layer_items_on_spread(*f.spread, layer.id.value)) show_item_row(f, *item, layer);
+}
+
+void show_layer_menu(AppState& state, const doc::Document& document, std::uint64_t layer_id,
+                     std::optional<std::uint64_t> active_layer) {
+  auto layer = std::find_if(document.layers.begin(), document.layers.end(),
+                            [&](const doc::Layer& l) { return l.id.value == layer_id; });
+  if (layer == document.layers.end()) {
+    ImGui::CloseCurrentPopup();
+    return;
+  }
+  for (const LayerCommand& e : layer_context_entries(*layer, active_layer)) {
+    if (e.label.empty()) {
+      ImGui::Separator();
+      continue;
+    }
+    if (ImGui::MenuItem(std::string(translate_ui_text(state.ui.language, e.label)).c_str())) {
+      (void)run_command_from_gui(state, e.id, e.params);
+      ImGui::CloseCurrentPopup();
+    }
+  }
+}
+
+void show_footer(Frame& f, std::size_t page) {
+  ImGui::AlignTextToFramePadding();
+  (void)bidi_label(f.window, layers_footer_text(f.state, f.document, page), text_format(11, f.c.weak));
+  ImGui::SameLine(0, 8);
+  uikit::WidgetStore& store = f.window.widget_store();
+  const std::string_view lang = f.state.ui.language;
+  const IconButtonResponse del = icon_button(store, "trash", false, translate_ui_text(lang, "Delete Layer"), 20);
+  record_widget_rect(store, "layers.delete", del.min, del.max);
+  if (del.clicked)
+    (void)run_command_from_gui(f.state, "layer.delete", json::Value::object({{"id", f.active_layer}}));
+  ImGui::SameLine(0, 2);
+  const IconButtonResponse add = icon_button(store, "plus", false, translate_ui_text(lang, "Create New Layer"), 20);
+  record_widget_rect(store, "layers.new", add.min, add.max);
+  if (add.clicked) (void)run_command_from_gui(f.state, "layer.new", json::Value::empty_object());
+}
+
+}  // namespace
+
+void show_layers_panel(AppState& state, uikit::Window& window) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  uikit::WidgetStore& store = window.widget_store();
+  if (!slot) {
+    store.remove<Rename>(key("layers_rename"));
+    return;
+  }
+  if (const Rename* rename = store.find<Rename>(key("layers_rename")); rename && rename->document_uid != slot->uid)
+    store.remove<Rename>(key("layers_rename"));
+  const std::shared_ptr<const doc::Document> document = slot->document;
+  Frame f{state, window, *document, slot->uid, slot->active_layer, panel_colors(window), nullptr, {}, {}, false, false,
+          std::nullopt};
+  // Whether the selection changed since the last frame, by the top-level
+  // items it reveals.
+  for (std::uint64_t raw : slot->selection.items) {
+    if (auto item = doc::item_by_id(*document, ItemId{raw})) f.layers_with_selection.push_back((*item)->layer.value);
+    f.revealed.push_back(doc::top_level_item_id(*document, ItemId{raw}).value_or(ItemId{raw}).value);
+  }
+  const std::optional<Ids> previous = store.copy<Ids>(key("layers_revealed_selection"));
+  f.selection_changed = !previous || *previous != f.revealed;
+  store.insert(key("layers_revealed_selection"), f.revealed);
+  const std::size_t page = page_at_view_center(state).value_or(0);
+  if (auto s = layers_panel_spread(*document, page)) f.spread = document->spreads[*s].operator->();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
+  for (auto it = document->layers.rbegin(); it != document->layers.rend(); ++it) show_layer_row(f, *it);
+  ImGui::Dummy(ImVec2(1, 6));
+  ImGui::PopStyleVar();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 4));
+  show_footer(f, page);
+  ImGui::PopStyleVar();
+  static const std::uint64_t menu_key = key("layers_menu_layer");
+  if (f.menu_layer) {
+    store.insert(menu_key, *f.menu_layer);
+    ImGui::OpenPopup("layer_menu");
+  }
+  if (ImGui::BeginPopup("layer_menu")) {
+    if (const std::uint64_t* layer = store.find<std::uint64_t>(menu_key))
+      show_layer_menu(state, *document, *layer, slot->active_layer);
+    ImGui::EndPopup();
+  }
+}
+
+void install_layers_panel() {
+  docking::register_panel_body("layers", [](AppState& state, uikit::Window& window, std::string_view) {
+    show_layers_panel(state, window);
+  });
+}
+
+}  // namespace qw::desktop::layers

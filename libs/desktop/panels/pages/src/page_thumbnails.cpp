@@ -1,0 +1,188 @@
+#include "qw/desktop/panels/pages/page_thumbnails.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <imgui_internal.h>
+
+#include "qw/render/page_renderer.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::pages {
+
+namespace {
+
+constexpr double kThumbnailPoints = 37;
+
+// Nearest-pixel reduction so that neither side passes `side`.
+images::Pixmap shrink_to(const images::Pixmap& image, std::uint32_t side) {
+  const double k = static_cast<double>(side) / std::max(image.width, image.height);
+  images::Pixmap out;
+  out.width = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(image.width * k));
+  out.height = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(image.height * k));
+  out.pixels.resize(std::size_t{out.width} * out.height * 4);
+  for (std::uint32_t y = 0; y < out.height; ++y) {
+    const std::uint32_t sy = std::min(image.height - 1, static_cast<std::uint32_t>(y / k));
+    for (std::uint32_t x = 0; x < out.width; ++x) {
+      const std::uint32_t sx = std::min(image.width - 1, static_cast<std::uint32_t>(x / k));
+      std::copy_n(&image.pixels[(std::size_t{sy} * image.width + sx) * 4], 4,
+                  &out.pixels[(std::size_t{y} * out.width + x) * 4]);
+    }
+  }
+  return out;
+}
+
+std::optional<images::Pixmap> render_with_renderer(render::PageRenderer& renderer, const doc::Document& document,
+                                                   std::size_t page, double scale) {
+  const render::StoryComposer composer = render::uncached_story_composer();
+  render::RenderOptions options;
+  options.output = true;
+  return render::render_page_to_pixmap(renderer, document, composer, page, false, scale, options);
+}
+
+}  // namespace
+
+std::string thumbnail_texture_name(std::uint64_t document_uid, std::size_t page) {
+  return "thumb:" + std::to_string(document_uid) + ":" + std::to_string(page);
+}
+
+double thumbnail_scale(double page_height, float pixels_per_point) {
+  return pixels_per_point * kThumbnailPoints / std::max(page_height, 1.0);
+}
+
+void load_texture_fitted(uikit::Window& window, const std::string& name, const images::Pixmap& image) {
+  const int largest = std::max(window.max_texture_side(), 1);
+  const auto side = static_cast<std::uint32_t>(largest);
+  if (image.width > side || image.height > side) {
+    const images::Pixmap fitted = shrink_to(image, side);
+    (void)window.textures().set(name, static_cast<int>(fitted.width), static_cast<int>(fitted.height),
+                                fitted.pixels.data(), uikit::TextureFilter::kLinear);
+    return;
+  }
+  (void)window.textures().set(name, static_cast<int>(image.width), static_cast<int>(image.height),
+                              image.pixels.data(), uikit::TextureFilter::kLinear);
+}
+
+PageThumbnails::PageThumbnails(RenderPage render) : render_(std::move(render)) {
+  worker_ = std::thread([this] { run(); });
+}
+
+PageThumbnails::~PageThumbnails() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  worker_.join();
+}
+
+PageThumbnails& PageThumbnails::of(uikit::Window& window) {
+  static const std::uint64_t key = ImHashStr("page_thumbnails");
+  auto& held = window.widget_store().get<std::shared_ptr<PageThumbnails>>(key);
+  if (!held) held = std::make_shared<PageThumbnails>();
+  return *held;
+}
+
+void PageThumbnails::run() {
+  std::unique_ptr<render::PageRenderer> renderer;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+    if (stop_) return;
+    Job job = std::move(jobs_.back());
+    jobs_.pop_back();
+    ++drawing_;
+    lock.unlock();
+    std::optional<images::Pixmap> image;
+    if (render_) {
+      image = render_(*job.document, job.page, job.scale);
+    } else {
+      if (!renderer) renderer = render::create_page_renderer(0);
+      image = render_with_renderer(*renderer, *job.document, job.page, job.scale);
+    }
+    job.document.reset();
+    lock.lock();
+    --drawing_;
+    done_.push_back(Done{job.uid, job.generation, job.page, std::move(image)});
+  }
+}
+
+bool PageThumbnails::busy() const {
+  std::lock_guard lock(mutex_);
+  return !jobs_.empty() || drawing_ > 0 || !done_.empty();
+}
+
+std::optional<std::uint64_t> PageThumbnails::shown_generation(std::uint64_t uid, std::size_t page) const {
+  auto it = shown_.find({uid, page});
+  if (it == shown_.end() || !it->second.has_texture) return std::nullopt;
+  return it->second.generation;
+}
+
+void PageThumbnails::collect(uikit::Window& window, const std::set<std::uint64_t>& open_uids) {
+  std::vector<Done> done;
+  bool waiting = false;
+  {
+    std::lock_guard lock(mutex_);
+    done.swap(done_);
+    // Requests of closed documents are not drawn.
+    std::erase_if(jobs_, [&](const Job& j) { return !open_uids.contains(j.uid); });
+    waiting = !jobs_.empty() || drawing_ > 0;
+  }
+  for (Done& d : done) {
+    auto it = shown_.find({d.uid, d.page});
+    if (it == shown_.end() || !open_uids.contains(d.uid)) continue;
+    Shown& s = it->second;
+    // A picture older than the one shown is of no use; a failed render
+    // leaves the last picture and is asked again on a later frame.
+    if (s.has_texture && d.generation < s.generation) continue;
+    if (!d.image) {
+      if (s.asked == d.generation) s.asked = 0;
+      continue;
+    }
+    load_texture_fitted(window, thumbnail_texture_name(d.uid, d.page), *d.image);
+    s.generation = d.generation;
+    s.has_texture = true;
+  }
+  for (auto it = shown_.begin(); it != shown_.end();) {
+    if (open_uids.contains(it->first.first)) {
+      ++it;
+      continue;
+    }
+    window.textures().remove(thumbnail_texture_name(it->first.first, it->first.second));
+    it = shown_.erase(it);
+  }
+  if (waiting) window.request_repaint_after(std::chrono::milliseconds(30));
+}
+
+std::optional<ImTextureID> PageThumbnails::lookup(uikit::Window& window, std::uint64_t uid, std::uint64_t generation,
+                                                  const std::shared_ptr<const doc::Document>& document,
+                                                  std::size_t page) {
+  Shown& s = shown_[{uid, page}];
+  if (s.asked != generation && !(s.has_texture && s.generation == generation)) {
+    std::optional<double> height;
+    std::size_t first = 0;
+    for (const doc::SpreadHandle& spread : document->spreads) {
+      if (page < first + spread->pages.size()) {
+        height = spread->pages[page - first].height;
+        break;
+      }
+      first += spread->pages.size();
+    }
+    if (height) {
+      s.asked = generation;
+      {
+        std::lock_guard lock(mutex_);
+        // A request for an older state of the same page is void.
+        std::erase_if(jobs_, [&](const Job& j) { return j.uid == uid && j.page == page; });
+        jobs_.push_back(Job{uid, generation, page, document, thumbnail_scale(*height, window.pixels_per_point())});
+      }
+      wake_.notify_one();
+      window.request_repaint_after(std::chrono::milliseconds(30));
+    }
+  }
+  if (!s.has_texture) return std::nullopt;
+  return window.textures().id(thumbnail_texture_name(uid, page));
+}
+
+}  // namespace qw::desktop::pages
