@@ -8,6 +8,7 @@
 
 #include "qw/desktop/actions/export_runners.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
+#include "qw/desktop/dialogs/object_dialogs.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/dialog_state.hpp"
@@ -172,31 +173,10 @@ std::optional<json::Value> selection_type_attrs(AppState& state) {
   return std::move(*attrs);
 }
 
-// The first selected item's placed graphic.
-const doc::Graphic* placed_graphic(const AppState& state, doc::ItemRef& holder) {
-  const engine::DocumentSlot* slot = document_slot(state);
-  if (!slot || slot->selection.items.empty()) return nullptr;
-  std::optional<doc::ItemRef> item = doc::item_by_id(*slot->document, ItemId{slot->selection.items.front()});
-  if (!item) return nullptr;
-  holder = *item;
-  return holder->content.graphic();
-}
-
 Outcome fitting_options(AppState& state) {
-  doc::ItemRef holder;
-  const doc::Graphic* graphic = document_slot(state) ? placed_graphic(state, holder) : nullptr;
-  if (!graphic) return fail(std::string("select a frame with a placed graphic"));
-  auto names = doc::EnumTraits<doc::Fitting>::names;
-  auto index = static_cast<std::size_t>(graphic->auto_fit);
-  auto crop = [](double points) { return geom::format_length(geom::Unit::kPoints, 3, points); };
-  open_dialog_of(state, "fittingOptions",
-                 json::Value::object({{"align", graphic->fit_align},
-                                      {"autoFit", graphic->auto_fit != doc::Fitting::kNone},
-                                      {"cropBottom", crop(graphic->crop.bottom)},
-                                      {"cropLeft", crop(graphic->crop.left)},
-                                      {"cropRight", crop(graphic->crop.right)},
-                                      {"cropTop", crop(graphic->crop.top)},
-                                      {"fitting", index < names.size() ? std::string(names[index]) : "none"}}));
+  std::optional<json::Value> fields = document_slot(state) ? fitting_options_fields(state) : std::nullopt;
+  if (!fields) return fail(std::string("select a frame with a placed graphic"));
+  open_dialog_of(state, "fittingOptions", std::move(*fields));
   return json::Value();
 }
 

@@ -27,3 +27,14 @@ void show_margins_and_columns_fields(DialogFrame& frame);
 void show_create_guides_fields(DialogFrame& frame);
 
 }  // namespace qw::desktop
+
+namespace qw::desktop {
+
+void show_step_and_repeat_body(DialogFrame& frame);
+void show_frame_size_body(DialogFrame& frame);
+void show_fitting_options_body(DialogFrame& frame);
+void show_polygon_settings_body(DialogFrame& frame);
+void show_qr_code_body(DialogFrame& frame);
+void show_insert_table_body(DialogFrame& frame);
+
+}  // namespace qw::desktop

@@ -1,0 +1,216 @@
+// The bodies of the object dialogs: Step and Repeat with its preview, the
+// frame size, fitting, polygon, QR code and table grids.
+#include <imgui.h>
+
+#include <array>
+
+#include "dialog_bodies.hpp"
+#include "dialog_sections.hpp"
+#include "qw/desktop/canvas/view_ops.hpp"
+#include "qw/desktop/dialogs/dialog_editors.hpp"
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/dialogs/live_preview.hpp"
+#include "qw/desktop/dialogs/object_dialogs.hpp"
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+void label_and_field(DialogFrame& frame, std::string_view label, std::string_view key, float width) {
+  dialog_label_cell(frame, label);
+  edit_json_text_field(frame, key, width);
+}
+
+// A combo over a field whose closed face shows the translated label of the
+// stored value, else that of `otherwise`'s entry; no entry is selected
+// unless the field holds its value exactly.
+void labelled_choice_combo(DialogFrame& frame, std::string_view id, std::string_view key,
+                           std::span<const std::pair<std::string_view, std::string_view>> choices,
+                           std::string_view otherwise, float width) {
+  const std::string current = json_field_text(frame.dialog.fields, key);
+  std::string_view face_label = otherwise;
+  for (const auto& [value, label] : choices)
+    if (value == current) face_label = label;
+  ImGui::SetNextItemWidth(width);
+  const std::string combo_id = "##" + std::string(id);
+  const bool open = ImGui::BeginCombo(combo_id.c_str(), tr(frame, face_label).c_str());
+  record_dialog_widget(frame, "dialog_" + std::string(key));
+  if (!open) return;
+  for (const auto& [value, label] : choices)
+    if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::string(value), tr(frame, label),
+                          value == current, true))
+      frame.dialog.fields.set(std::string(key), std::string(value));
+  ImGui::EndCombo();
+}
+
+// Nine points, row by row from the top left; a click stores the index.
+void reference_point_grid(DialogFrame& frame, std::string_view key, std::uint64_t current) {
+  constexpr float kCell = 14, kGap = 2;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  std::optional<UiPalette> palette = load_ui_palette(frame.window.widget_store());
+  const ImU32 strong = palette ? (*palette)[kPaletteStrongText] : IM_COL32(255, 255, 255, 255);
+  const ImU32 weak = palette ? (*palette)[kPaletteWeakText] : IM_COL32(163, 163, 163, 255);
+  ImGui::BeginGroup();
+  for (std::uint64_t i = 0; i < 9; ++i) {
+    if (i % 3 != 0) ImGui::SameLine(0, kGap);
+    const std::string id = "##ff_align" + std::to_string(i);
+    if (ImGui::InvisibleButton(id.c_str(), ImVec2(kCell, kCell))) frame.dialog.fields.set(std::string(key), i);
+    record_dialog_widget(frame, "dialog_" + std::string(key) + "_" + std::to_string(i));
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    const ImVec2 c((min.x + max.x) / 2, (min.y + max.y) / 2);
+    const float s = i == current ? 3.5f : 2.5f;
+    if (i == current) dl->AddRectFilled(ImVec2(c.x - s, c.y - s), ImVec2(c.x + s, c.y + s), strong);
+    else dl->AddRect(ImVec2(c.x - s, c.y - s), ImVec2(c.x + s, c.y + s), ImGui::IsItemHovered() ? strong : weak);
+  }
+  ImGui::EndGroup();
+}
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kFittings = {{
+    {"none", "None"},
+    {"fillProportionally", "Fill Frame Proportionally"},
+    {"fitProportionally", "Fit Content Proportionally"},
+    {"fitContentToFrame", "Fit Content to Frame"},
+    {"centerContent", "Center Content"},
+}};
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kQrTypes = {{
+    {"url", "Web Hyperlink"},
+    {"text", "Plain Text"},
+    {"sms", "Text Message"},
+    {"email", "Email"},
+    {"vcard", "Business Card"},
+}};
+
+struct QrField {
+  std::string_view key, label;
+};
+
+std::vector<QrField> qr_fields(std::string_view type) {
+  if (type == "text") return {{"content", "Text:"}};
+  if (type == "sms") return {{"number", "Cell Number:"}, {"message", "Message:"}};
+  if (type == "email") return {{"to", "Email Address:"}, {"subject", "Subject:"}, {"body", "Message:"}};
+  if (type == "vcard")
+    return {{"name", "Name:"}, {"org", "Organization:"}, {"phone", "Phone:"}, {"email", "Email:"}, {"url", "URL:"}};
+  return {{"content", "URL:"}};
+}
+
+}  // namespace
+
+void show_step_and_repeat_body(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
+  const engine::DocumentSlot* slot = active_document_slot(frame.state);
+  const geom::Unit horizontal = slot && slot->document ? slot->document->settings.horizontal_units : geom::Unit::kPicas;
+  const geom::Unit vertical = slot && slot->document ? slot->document->settings.vertical_units : geom::Unit::kPicas;
+  for (std::string_view key : {"count", "rows", "columns"})
+    if (!fields.find(key)) fields.set(std::string(key), "1");
+  if (!fields.find("horizontal")) fields.set("horizontal", geom::format_length(horizontal, 3, 12));
+  if (!fields.find("vertical")) fields.set("vertical", geom::format_length(vertical, 3, 12));
+
+  ImGui::BeginGroup();
+  dialog_heading(frame, "Repeat");
+  if (begin_fitted_grid("sr_repeat", 2)) {
+    if (field_is_true(fields, "grid")) {
+      ImGui::TableNextRow();
+      label_and_field(frame, "Rows:", "rows", 70);
+      ImGui::TableNextRow();
+      label_and_field(frame, "Columns:", "columns", 70);
+    } else {
+      ImGui::TableNextRow();
+      label_and_field(frame, "Count:", "count", 70);
+    }
+    ImGui::TableNextRow();
+    dialog_grid_cell();
+    dialog_grid_cell();
+    edit_json_bool_checkbox(frame, "grid", tr(frame, "Create as a grid"));
+    end_dialog_grid();
+  }
+  ImGui::Dummy(ImVec2(0, 10));
+  dialog_heading(frame, "Offset");
+  dialog_label(frame, "Vertical:");
+  ImGui::SameLine();
+  edit_json_text_field(frame, "vertical", 80);
+  ImGui::SameLine(0, 12);
+  dialog_label(frame, "Horizontal:");
+  ImGui::SameLine();
+  edit_json_text_field(frame, "horizontal", 80);
+  ImGui::EndGroup();
+  ImGui::SameLine(0, 32);
+  edit_json_bool_checkbox(frame, "preview", tr(frame, "Preview"));
+
+  run_live_preview(frame.state, frame.dialog, "edit.stepAndRepeat", "Step and Repeat",
+                   build_step_and_repeat_params(frame.state, fields));
+}
+
+void show_frame_size_body(DialogFrame& frame) {
+  if (!begin_fitted_grid("fs", 2)) return;
+  ImGui::TableNextRow();
+  label_and_field(frame, "Width", "width", 90);
+  ImGui::TableNextRow();
+  label_and_field(frame, "Height", "height", 90);
+  end_dialog_grid();
+}
+
+void show_fitting_options_body(DialogFrame& frame) {
+  edit_json_bool_checkbox(frame, "autoFit", tr(frame, "Auto-Fit"));
+  ImGui::Dummy(ImVec2(0, 4));
+  dialog_heading(frame, "Content Fitting");
+  dialog_label(frame, "Fitting:");
+  ImGui::SameLine();
+  labelled_choice_combo(frame, "ff_fit", "fitting", kFittings, "None", 200);
+  dialog_label(frame, "Align From:");
+  ImGui::SameLine();
+  std::optional<double> align = json_field_number(frame.dialog.fields, "align");
+  const std::uint64_t index = !align ? 4 : std::isnan(*align) || *align < 0 ? 0 : std::min(saturating_count(*align), std::uint64_t{255});
+  reference_point_grid(frame, "align", index);
+  dialog_heading(frame, "Crop Amount");
+  if (!begin_fitted_grid("ff_crop", 4)) return;
+  ImGui::TableNextRow();
+  label_and_field(frame, "Top:", "cropTop", 70);
+  label_and_field(frame, "Left:", "cropLeft", 70);
+  ImGui::TableNextRow();
+  label_and_field(frame, "Bottom:", "cropBottom", 70);
+  label_and_field(frame, "Right:", "cropRight", 70);
+  end_dialog_grid();
+}
+
+void show_polygon_settings_body(DialogFrame& frame) {
+  if (!begin_fitted_grid("poly", 2)) return;
+  ImGui::TableNextRow();
+  label_and_field(frame, "Number of Sides:", "sides", 60);
+  ImGui::TableNextRow();
+  label_and_field(frame, "Star Inset:", "starInset", 60);
+  ImGui::SameLine();
+  ImGui::TextUnformatted("%");
+  end_dialog_grid();
+}
+
+void show_qr_code_body(DialogFrame& frame) {
+  dialog_label(frame, "Type:");
+  ImGui::SameLine();
+  labelled_choice_combo(frame, "qr_type", "type", kQrTypes, "Web Hyperlink", 160);
+  if (!begin_fitted_grid("qr_fields", 2)) return;
+  for (const QrField& f : qr_fields(json_field_text(frame.dialog.fields, "type"))) {
+    ImGui::TableNextRow();
+    label_and_field(frame, f.label, f.key, 260);
+  }
+  ImGui::TableNextRow();
+  label_and_field(frame, "Color:", "color", 160);
+  end_dialog_grid();
+}
+
+void show_insert_table_body(DialogFrame& frame) {
+  dialog_heading(frame, "Table Dimensions");
+  if (!begin_fitted_grid("ins_table", 4)) return;
+  ImGui::TableNextRow();
+  label_and_field(frame, "Body Rows", "bodyRows", 60);
+  label_and_field(frame, "Columns", "columns", 60);
+  ImGui::TableNextRow();
+  label_and_field(frame, "Header Rows", "headerRows", 60);
+  label_and_field(frame, "Footer Rows", "footerRows", 60);
+  end_dialog_grid();
+}
+
+}  // namespace qw::desktop
