@@ -2,15 +2,19 @@
 // Each family has one line here (keep them in the order of the folders).
 #include "qw/desktop/app/application.hpp"
 #include "qw/desktop/panels/layers/layers_panel.hpp"
+#include "qw/desktop/panels/notes/notes_panel.hpp"
 #include "qw/desktop/panels/pages/pages_panel.hpp"
 #include "qw/desktop/panels/registry/panel_hosts.hpp"
+#include "qw/desktop/panels/table/install.hpp"
 
 namespace qw::desktop {
 
 void install_panel_families(AppState& state) {
   layers::install_layers_panel();
+  install_notes_panel_family(state);
   pages::install_pages_panel();
   panels::install_panel_hosts(state);
+  install_table_panel_family(state);
 }
 
 }  // namespace qw::desktop

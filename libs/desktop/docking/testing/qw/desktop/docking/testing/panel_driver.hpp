@@ -1,0 +1,130 @@
+#pragma once
+// Panels in a window without a display: an interface state around the real
+// engine (or a table of stand-in commands) that records every command the
+// interface ran, and a driver that draws a panel body in a fixed window and
+// aims clicks and typing at its named widgets.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include <imgui.h>
+
+#include "qw/base/json.hpp"
+#include "qw/desktop/shell/app_state.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/interaction.hpp"
+#include "qw/engine/table.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/tools/tools.hpp"
+#include "qw/uikit/events.hpp"
+#include "qw/uikit/keys.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::json {
+inline void PrintTo(const Value& v, std::ostream* os) { *os << to_compact(v).value_or("?"); }
+}  // namespace qw::json
+
+namespace qw::desktop::testing {
+
+inline json::Value parse(std::string_view text) { return json::parse(text).value(); }
+inline std::string compact(const json::Value& v) { return json::to_compact(v).value_or("?"); }
+
+// The real engine, recording; with `pages` a document of that many pages.
+inline AppState engine_state(std::optional<std::uint64_t> pages = std::nullopt) {
+  AppState state = new_app_state(tools::make_engine(), {});
+  if (pages) {
+    doc::NewDocumentOptions o;
+    o.pages = *pages;
+    std::size_t index =
+        engine::add_document_slot(state.engine, engine::make_document_slot(doc::new_document(o), std::nullopt));
+    engine::activate_document_slot(state.engine, index);
+  }
+  state.command_record.emplace();
+  return state;
+}
+
+// An engine whose only commands are `rows` (kept alive by the caller).
+inline AppState stub_state(const std::vector<engine::CommandDescriptor>& rows) {
+  AppState state = new_app_state(engine::create_engine(engine::CommandTable(rows)), {});
+  state.command_record.emplace();
+  return state;
+}
+inline std::optional<std::string> always(const engine::Engine&) { return std::nullopt; }
+inline engine::CommandResult echo(engine::Engine&, const json::Value& params) { return params; }
+
+inline void run(AppState& state, std::string_view id, std::string_view params) {
+  auto r = engine::execute_command(state.engine, id, parse(params));
+  ASSERT_TRUE(r) << id << ": " << (r ? "" : r.error().display());
+}
+
+// The commands run, as "id {params}".
+inline std::vector<std::string> calls(const AppState& state) {
+  std::vector<std::string> out;
+  for (const CommandCallRecord& r : *state.command_record) out.push_back(r.id + " " + compact(r.params));
+  return out;
+}
+
+struct PanelDriver {
+  using Body = std::function<void(AppState&, uikit::Window&)>;
+  AppState& state;
+  Body body;
+  std::unique_ptr<uikit::Window> window;
+
+  PanelDriver(AppState& s, Body b, int width = 420, int height = 900) : state(s), body(std::move(b)) {
+    uikit::WindowOptions o;
+    o.width = width;
+    o.height = height;
+    o.offscreen = true;
+    auto w = uikit::Window::open(o);
+    EXPECT_TRUE(w) << (w ? "" : w.error().message);
+    if (w) window = std::move(*w);
+  }
+  void frames(int n = 3) {
+    for (int i = 0; i < n; ++i)
+      window->frame([&](uikit::Window& w) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(static_cast<float>(w.width_points()), static_cast<float>(w.height_points())));
+        ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
+        body(state, w);
+        ImGui::End();
+      });
+  }
+  bool shown(std::string_view name) const { return find_widget_rect(window->widget_store(), name).has_value(); }
+  ImVec2 centre(std::string_view name) {
+    std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), name);
+    EXPECT_TRUE(r) << name << " is not drawn";
+    return r ? ImVec2((r->min.x + r->max.x) / 2, (r->min.y + r->max.y) / 2) : ImVec2(-1, -1);
+  }
+  void click_at(ImVec2 at) {
+    window->inject({uikit::mouse_move(at.x, at.y), uikit::mouse_press(at.x, at.y), uikit::mouse_release(at.x, at.y)});
+    frames();
+  }
+  void click(std::string_view name) { click_at(centre(name)); }
+  void hover(ImVec2 at) {
+    window->inject({uikit::mouse_move(at.x, at.y)});
+    frames();
+  }
+  void key(int scancode) {
+    window->inject({uikit::key_press(scancode), uikit::key_release(scancode)});
+    frames(2);
+  }
+  // Clicks a field's text (at its right end: a narrow field's middle is
+  // its spin buttons' margin), replaces the text and presses Enter.
+  void retype(std::string_view name, std::string_view text) {
+    std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), name);
+    ASSERT_TRUE(r) << name << " is not drawn";
+    click_at(ImVec2(r->max.x - 4, (r->min.y + r->max.y) / 2));
+    key(uikit::kKeyEnd);
+    for (int i = 0; i < 16; ++i) key(uikit::kKeyBackspace);
+    window->inject({uikit::typed_text(std::string(text))});
+    frames();
+    key(uikit::kKeyReturn);
+  }
+};
+
+}  // namespace qw::desktop::testing

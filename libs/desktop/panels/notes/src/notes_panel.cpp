@@ -1,0 +1,159 @@
+#include "qw/desktop/panels/notes/notes_panel.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "qw/base/utf8.hpp"
+#include "qw/desktop/docking/docked_panels.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/panel_buttons.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/uikit/widget_store.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+constexpr ImU32 kDefaultWeakText = IM_COL32(0xA3, 0xA3, 0xA3, 0xFF);
+
+std::string_view tr(const AppState& state, std::string_view english) {
+  return translate_ui_text(state.ui.language, english);
+}
+
+// The new-note text, one for the whole program whatever document is active.
+struct NewNoteText {
+  std::string text;
+};
+uikit::WidgetStore::Id new_note_text_id() { return ImHashStr("new_note_text"); }
+
+bool has_insertion_point(const AppState& state) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  return slot && slot->selection.text.has_value();
+}
+
+void note_text_box(uikit::Window& window, std::string& text, std::string_view hint, ImU32 weak) {
+  auto grow = [](ImGuiInputTextCallbackData* data) {
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+      auto* s = static_cast<std::string*>(data->UserData);
+      s->resize(static_cast<std::size_t>(data->BufTextLen));
+      data->Buf = s->data();
+    }
+    return 0;
+  };
+  if (text.capacity() < 16) text.reserve(16);
+  const ImVec2 size(ImGui::GetContentRegionAvail().x, ImGui::GetTextLineHeight() * 4 + ImGui::GetStyle().FramePadding.y * 2);
+  ImGui::InputTextMultiline("##new_note_text", text.data(), text.capacity() + 1, size,
+                            ImGuiInputTextFlags_CallbackResize, grow, &text);
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  record_widget_rect(window.widget_store(), "notes_text", min, max);
+  if (text.empty() && !ImGui::IsItemActive()) {
+    const ImVec2 pad = ImGui::GetStyle().FramePadding;
+    ImGui::GetWindowDrawList()->AddText(ImVec2(min.x + pad.x, min.y + pad.y), weak, hint.data(),
+                                        hint.data() + hint.size());
+  }
+}
+
+const json::Value* member(const json::Value& v, std::string_view key) { return v.is_object() ? v.find(key) : nullptr; }
+
+}  // namespace
+
+std::vector<NoteCard> read_note_cards(const json::Value& answer) {
+  std::vector<NoteCard> cards;
+  if (!answer.is_array()) return cards;
+  for (const json::Value& note : *answer.as_array()) {
+    NoteCard card;
+    if (const json::Value* v = member(note, "story")) card.story = *v;
+    if (const json::Value* v = member(note, "id")) card.id = *v;
+    if (const json::Value* v = member(note, "at"); v && v->is_integer()) card.at = v->get_u64().value_or(0);
+    if (const json::Value* v = member(note, "author"); v && v->as_string()) card.author = *v->as_string();
+    if (const json::Value* v = member(note, "text"); v && v->as_string()) card.text = *v->as_string();
+    cards.push_back(std::move(card));
+  }
+  return cards;
+}
+
+json::Value go_to_note_params(const NoteCard& note) {
+  return json::Value::object({{"story", note.story}, {"anchor", note.at}, {"focus", note.at + 3}});
+}
+
+json::Value note_target_params(const NoteCard& note) {
+  return json::Value::object({{"story", note.story}, {"id", note.id}});
+}
+
+std::string new_note_text(std::string_view typed) { return std::string(utf8::trim_white_space(typed)); }
+
+void show_note_actions(AppState& state, uikit::Window& window, const NoteCard& note) {
+  // Named by the note's identity, which lasts from frame to frame.
+  const std::string suffix = json::to_compact(note.story).value_or("") + "_" + json::to_compact(note.id).value_or("");
+  ImGui::PushID(suffix.c_str());
+  if (text_button(window, "notes_go_to_" + suffix, tr(state, "Go To")).clicked)
+    (void)run_command_from_gui(state, "text.select", go_to_note_params(note));
+  ImGui::SameLine();
+  if (text_button(window, "notes_convert_" + suffix, tr(state, "Convert to Text")).clicked)
+    (void)run_command_from_gui(state, "note.convertToText", note_target_params(note));
+  ImGui::SameLine();
+  if (text_button(window, "notes_delete_" + suffix, tr(state, "Delete")).clicked)
+    (void)run_command_from_gui(state, "note.delete", note_target_params(note));
+  ImGui::PopID();
+}
+
+void show_note_card(AppState& state, uikit::Window& window, const NoteCard& note, ImU32 weak_text) {
+  if (!note.author.empty()) caption_label(window, note.author, 10.5f, weak_text);
+  bidi_label(window, note.text, text_format(11, bar_colors(window).at(7)));
+  show_note_actions(state, window, note);
+}
+
+void show_notes_panel(AppState& state, uikit::Window& window) {
+  const std::optional<UiPalette> palette = load_ui_palette(window.widget_store());
+  const ImU32 weak = palette ? (*palette)[kPaletteWeakText] : kDefaultWeakText;
+  engine::CommandResult answer = engine::execute_command(state.engine, "note.list", json::Value::empty_object());
+  if (!answer) return;
+
+  std::string text = window.widget_store().get<NewNoteText>(new_note_text_id()).text;
+  note_text_box(window, text, tr(state, "Note text"), weak);
+  const std::string trimmed = new_note_text(text);
+  if (text_button(window, "notes_new", tr(state, "New Note at Cursor"), has_insertion_point(state) && !trimmed.empty())
+          .clicked) {
+    if (CommandOutcome r = run_command_from_gui(state, "note.new", json::Value::object({{"text", trimmed}})))
+      text.clear();
+    else
+      state.status = "Notes: " + r.error();
+  }
+  window.widget_store().get<NewNoteText>(new_note_text_id()).text = std::move(text);
+  separator_line(window);
+
+  const std::vector<NoteCard> cards = read_note_cards(*answer);
+  if (cards.empty()) {
+    caption_label(window, tr(state, "No notes in this document."), 11, weak);
+    return;
+  }
+  const ImGuiStyle& style = ImGui::GetStyle();
+  for (const NoteCard& note : cards) {
+    // A framed group with 6 points of margin inside.
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->ChannelsSplit(2);
+    dl->ChannelsSetCurrent(1);
+    const ImVec2 top = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(top.x + 6, top.y + 6));
+    ImGui::BeginGroup();
+    show_note_card(state, window, note, weak);
+    ImGui::EndGroup();
+    const ImVec2 bottom(ImGui::GetContentRegionMax().x + ImGui::GetWindowPos().x, ImGui::GetItemRectMax().y + 6);
+    dl->ChannelsSetCurrent(0);
+    dl->AddRect(top, bottom, ImGui::GetColorU32(ImGuiCol_Border), style.FrameRounding);
+    dl->ChannelsMerge();
+    ImGui::SetCursorScreenPos(ImVec2(top.x, bottom.y + style.ItemSpacing.y));
+    ImGui::Dummy(ImVec2(0, 0));
+  }
+}
+
+void install_notes_panel_family(AppState&) {
+  docking::register_panel_body("notes", [](AppState& s, uikit::Window& w, std::string_view) { show_notes_panel(s, w); });
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,91 @@
+#pragma once
+// The table panel: the table that holds the text insertion point, read
+// anew each frame with "table.get", and its editing commands (moving rows
+// and columns, table and cell styles, counts and sizes, cell text
+// placement and insets, merging, inserting and deleting, direction,
+// alternating fills, header and footer rows). It keeps no copy of the
+// table: a command's effect shows on the next frame.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/desktop/shell/app_state.hpp"
+#include "qw/geom/units.hpp"
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop {
+
+// What the panel reads from the answer of "table.get". A key that is
+// missing or of another type gives the default.
+struct TablePanelModel {
+  json::Value rows = json::Value::empty_array();     // one record per row
+  json::Value columns = json::Value::empty_array();  // one record per column
+  std::uint64_t r0 = 0, c0 = 0;                      // the first cell of the target
+  json::Value table;                                 // the table identity, passed on unchanged
+  json::Value cell;                                  // the current cell's record, or null
+  std::string table_style = "[Basic Table]";
+  std::string cell_style = "[None]";
+  std::optional<std::string> vertical_justification;
+  std::vector<double> insets{4, 4, 4, 4};  // top, left, bottom, right in points
+  bool right_to_left = false;
+  bool alternating_fills = false;
+  bool repeat_header = true;
+  std::optional<double> header_rows, footer_rows;
+
+  std::size_t row_count() const { return rows.size(); }
+  std::size_t column_count() const { return columns.size(); }
+};
+
+TablePanelModel read_table_panel_model(const json::Value& answer);
+
+// The fills "Alternating Row Fills" switches on: one row of 10 % black,
+// then one without.
+json::Value alternating_fills_on();
+
+// A header or footer row count typed as a real number: the fraction cut
+// off, negatives as 0, values past the largest count held at it; nothing
+// for a value that is no number.
+std::optional<std::uint64_t> row_count_from_field(double value);
+
+// A row or column count typed into the dimension grid: to the nearest
+// whole number (halves away from zero), at least 1; nothing for a value
+// that is no number.
+std::optional<std::uint64_t> table_count_from_field(double value);
+
+// The command that turns `current` rows (or columns) into `wanted`: an
+// insertion below (right of) the last one or a deletion of the last ones;
+// nothing when they are equal.
+struct TableCommand {
+  std::string id;
+  json::Value params;
+  bool operator==(const TableCommand&) const = default;
+};
+std::optional<TableCommand> resize_table_command(bool rows, const json::Value& table, std::uint64_t current,
+                                                 std::uint64_t wanted);
+
+// The panel's body, once a frame.
+void show_table_panel(AppState& state, uikit::Window& window);
+
+// Rows that neighbouring panels' controls share with the table panel.
+// The cell type row: "Graphic…" and "Text".
+void show_table_cell_type_row(AppState& state, uikit::Window& window);
+// The grid "table_panel": row and column counts, row height and its mode,
+// column width, lengths in `unit`.
+void show_table_dimension_grid(AppState& state, uikit::Window& window, const json::Value& rows,
+                               const json::Value& table, const json::Value& columns, std::uint64_t r0,
+                               std::uint64_t c0, geom::Unit unit);
+// The grid "table_insets": the current cell's four insets.
+void show_table_insets_grid(AppState& state, uikit::Window& window, const std::vector<double>& insets,
+                            geom::Unit unit);
+// The open list of a style combo box: one entry per style name of `kind`
+// ("table" or "cell"); a click applies it to the table.
+void show_style_choice_list(AppState& state, const std::vector<std::string>& names, std::string_view current,
+                            std::string_view kind, const json::Value& table);
+
+}  // namespace qw::desktop

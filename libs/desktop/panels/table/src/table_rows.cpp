@@ -1,0 +1,167 @@
+// The rows the table panel places: the cell type row, the grid of row and
+// column counts and sizes, the grid of the current cell's insets and the
+// open list of its style combo boxes.
+#include <array>
+#include <imgui.h>
+
+#include "qw/desktop/panels/table/table_panel.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/panel_buttons.hpp"
+#include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+std::string_view tr(const AppState& state, std::string_view english) {
+  return translate_ui_text(state.ui.language, english);
+}
+
+ImU32 text_color(uikit::Window& window) {
+  std::optional<UiPalette> palette = load_ui_palette(window.widget_store());
+  return palette ? (*palette)[kPaletteText] : IM_COL32(0xD8, 0xD8, 0xD8, 0xFF);
+}
+
+void grid_label(AppState& state, uikit::Window& window, std::string_view english) {
+  ImGui::TableNextColumn();
+  ImGui::AlignTextToFramePadding();
+  caption_label(window, tr(state, english), 11, text_color(window));
+}
+
+std::optional<double> grid_field(uikit::Window& window, const char* id, std::optional<double> value,
+                                 FieldFormat format, float width) {
+  ImGui::TableNextColumn();
+  SpinFieldSpec spec;
+  spec.value = value;
+  spec.id_source = id;
+  spec.format = std::move(format);
+  spec.width = width;
+  if (std::holds_alternative<NumberFormat>(spec.format)) spec.step = 1;
+  const SpinResult r = spin_field(window, spec);
+  if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
+  return std::nullopt;
+}
+
+const json::Value* record_at(const json::Value& list, std::uint64_t index) {
+  if (!list.is_array() || index >= list.size()) return nullptr;
+  const json::Value& v = list[index];
+  return v.is_object() ? &v : nullptr;
+}
+
+std::optional<double> number_of(const json::Value* record, std::string_view key) {
+  const json::Value* v = record ? record->find(key) : nullptr;
+  return v && v->is_number() ? v->get_f64() : std::nullopt;
+}
+
+bool begin_grid(const char* id) {
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(3, 3));
+  const bool open = ImGui::BeginTable(id, 4, ImGuiTableFlags_SizingFixedFit);
+  if (!open) ImGui::PopStyleVar();
+  return open;
+}
+
+void end_grid() {
+  ImGui::EndTable();
+  ImGui::PopStyleVar();
+}
+
+}  // namespace
+
+void show_table_cell_type_row(AppState& state, uikit::Window& window) {
+  ImGui::AlignTextToFramePadding();
+  caption_label(window, tr(state, "Cell Type"), 11, text_color(window));
+  ImGui::SameLine();
+  if (text_button(window, "table_graphic_cell", tr(state, "Graphic\u2026")).clicked)
+    if (CommandOutcome r = run_command_from_gui(state, "app.graphicCell", json::Value::empty_object()); !r)
+      state.status = "Table: " + r.error();
+  ImGui::SameLine();
+  if (text_button(window, "table_text_cell", tr(state, "Text")).clicked)
+    (void)run_command_from_gui(state, "table.textCell", json::Value::empty_object());
+}
+
+void show_table_dimension_grid(AppState& state, uikit::Window& window, const json::Value& rows,
+                               const json::Value& table, const json::Value& columns, std::uint64_t r0,
+                               std::uint64_t c0, geom::Unit unit) {
+  if (!begin_grid("table_panel")) return;
+  const std::uint64_t row_count = rows.is_array() ? rows.size() : 0;
+  const std::uint64_t column_count = columns.is_array() ? columns.size() : 0;
+  std::optional<TableCommand> resize;
+
+  ImGui::TableNextRow();
+  grid_label(state, window, "Rows");
+  if (std::optional<double> x = grid_field(window, "tp_rows", static_cast<double>(row_count), NumberFormat{}, 52))
+    if (std::optional<std::uint64_t> n = table_count_from_field(*x))
+      resize = resize_table_command(true, table, row_count, *n);
+  grid_label(state, window, "Columns");
+  if (std::optional<double> x =
+          grid_field(window, "tp_cols", static_cast<double>(column_count), NumberFormat{}, 52))
+    if (std::optional<std::uint64_t> n = table_count_from_field(*x))
+      resize = resize_table_command(false, table, column_count, *n);
+
+  const json::Value* row = record_at(rows, r0);
+  const std::optional<double> height = number_of(row, "height");
+  const json::Value* mode_value = row ? row->find("mode") : nullptr;
+  const bool exactly = mode_value && mode_value->as_string() && *mode_value->as_string() == "exactly";
+  ImGui::TableNextRow();
+  grid_label(state, window, "Row Height");
+  ImGui::TableNextColumn();
+  const std::array<std::string, 2> modes = {std::string(tr(state, "Exactly")), std::string(tr(state, "At Least"))};
+  std::optional<std::size_t> picked = dropdown_select(window, "tp_rowmode", modes[exactly ? 0 : 1], modes,
+                                                      exactly ? 0 : 1, 80);
+  if (picked && (*picked == 0) != exactly && height)
+    (void)run_command_from_gui(state, "table.setRowHeight",
+                               json::Value::object({{"height", *height}, {"mode", *picked == 0 ? "exactly" : "atLeast"}}));
+  if (std::optional<double> h = grid_field(window, "tp_rowh", height, LengthFormat{unit}, 60))
+    (void)run_command_from_gui(state, "table.setRowHeight",
+                               json::Value::object({{"height", *h}, {"mode", exactly ? "exactly" : "atLeast"}}));
+  grid_label(state, window, "");
+
+  ImGui::TableNextRow();
+  grid_label(state, window, "Column Width");
+  if (std::optional<double> w =
+          grid_field(window, "tp_colw", number_of(record_at(columns, c0), "width"), LengthFormat{unit}, 60))
+    (void)run_command_from_gui(state, "table.setColumnWidth", json::Value::object({{"width", *w}}));
+  end_grid();
+
+  if (resize) (void)run_command_from_gui(state, resize->id, std::move(resize->params));
+}
+
+void show_table_insets_grid(AppState& state, uikit::Window& window, const std::vector<double>& insets,
+                            geom::Unit unit) {
+  // Four values are read; any the caller lacks count as the default 4 points.
+  std::array<double, 4> values{4, 4, 4, 4};
+  for (std::size_t i = 0; i < values.size() && i < insets.size(); ++i) values[i] = insets[i];
+  if (!begin_grid("table_insets")) return;
+  static constexpr const char* kSides[4] = {"Top", "Left", "Bottom", "Right"};
+  static constexpr const char* kIds[4] = {"tp_inset0", "tp_inset1", "tp_inset2", "tp_inset3"};
+  std::optional<std::pair<std::size_t, double>> changed;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (i % 2 == 0) ImGui::TableNextRow();
+    grid_label(state, window, kSides[i]);
+    if (std::optional<double> v = grid_field(window, kIds[i], values[i], LengthFormat{unit}, 60)) changed = {i, *v};
+  }
+  end_grid();
+  if (changed) {
+    values[changed->first] = changed->second;
+    json::Value list = json::Value::empty_array();
+    for (double v : values) list.push(v);
+    (void)run_command_from_gui(state, "table.setCell", json::Value::object({{"insets", std::move(list)}}));
+  }
+}
+
+void show_style_choice_list(AppState& state, const std::vector<std::string>& names, std::string_view current,
+                            std::string_view kind, const json::Value& table) {
+  const std::string command = "style." + std::string(kind) + ".apply";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    if (ImGui::Selectable(names[i].c_str(), names[i] == current))
+      (void)run_command_from_gui(state, command, json::Value::object({{"name", names[i]}, {"table", table}}));
+    ImGui::PopID();
+  }
+}
+
+}  // namespace qw::desktop

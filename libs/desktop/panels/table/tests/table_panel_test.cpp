@@ -1,0 +1,250 @@
+// The table panel: what it reads from "table.get", and the commands its
+// controls send, in a window without a display.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "qw/desktop/docking/testing/panel_driver.hpp"
+#include "qw/desktop/panels/table/table_panel.hpp"
+
+namespace qw::desktop::testing {
+namespace {
+
+TEST(TablePanelModel, DefaultsAndExactReadings) {
+  struct Case {
+    const char* answer;
+    std::function<void(const TablePanelModel&)> check;
+  };
+  const Case cases[] = {
+      {"{}",
+       [](const TablePanelModel& m) {
+         EXPECT_EQ(m.row_count(), 0u);
+         EXPECT_EQ(m.table_style, "[Basic Table]");
+         EXPECT_EQ(m.cell_style, "[None]");
+         EXPECT_FALSE(m.vertical_justification);
+         EXPECT_EQ(m.insets, (std::vector<double>{4, 4, 4, 4}));
+         EXPECT_FALSE(m.right_to_left);
+         EXPECT_FALSE(m.alternating_fills);
+         EXPECT_TRUE(m.repeat_header);
+         EXPECT_FALSE(m.header_rows);
+       }},
+      {R"({"options": {"direction": "rightToLeft", "altRows": {"first": 1}, "repeatHeader": false}})",
+       [](const TablePanelModel& m) {
+         EXPECT_TRUE(m.right_to_left);
+         EXPECT_TRUE(m.alternating_fills);
+         EXPECT_FALSE(m.repeat_header);
+       }},
+      {R"({"options": {"direction": "RightToLeft", "altRows": null, "repeatHeader": 1}})",
+       [](const TablePanelModel& m) {
+         EXPECT_FALSE(m.right_to_left);
+         EXPECT_FALSE(m.alternating_fills);
+         EXPECT_TRUE(m.repeat_header);
+       }},
+      {R"({"options": {"direction": "rightToLeft "}})", [](const TablePanelModel& m) { EXPECT_FALSE(m.right_to_left); }},
+      {R"({"style": "", "headerRows": 2, "footerRows": 1.5})",
+       [](const TablePanelModel& m) {
+         EXPECT_EQ(m.table_style, "[Basic Table]");
+         EXPECT_EQ(m.header_rows, 2.0);
+         EXPECT_EQ(m.footer_rows, 1.5);
+       }},
+      // The current cell is the one at (r0, c0); others are not read.
+      {R"({"range": {"r0": 1, "c0": 0}, "cells": [
+            {"row": 0, "col": 0, "style": "A", "vj": "top"},
+            "not a cell",
+            {"row": 1, "col": 0, "style": "B", "vj": "bottom", "insets": [1, "x", 2, 3]}]})",
+       [](const TablePanelModel& m) {
+         EXPECT_EQ(m.r0, 1u);
+         EXPECT_EQ(m.cell_style, "B");
+         EXPECT_EQ(m.vertical_justification, "bottom");
+         EXPECT_EQ(m.insets, (std::vector<double>{1, 2, 3}));
+       }},
+      {R"({"range": {"r0": -1, "c0": 2.0}, "cells": [{"row": 5, "col": 5, "style": "A"}]})",
+       [](const TablePanelModel& m) {
+         EXPECT_EQ(m.r0, 0u);
+         EXPECT_EQ(m.c0, 0u);
+         EXPECT_EQ(m.cell_style, "[None]");
+         EXPECT_EQ(m.insets, (std::vector<double>{4, 4, 4, 4}));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    c.check(read_table_panel_model(parse(c.answer)));
+  }
+}
+
+TEST(TablePanelModel, CountsTypedIntoFields) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::pair<double, std::optional<std::uint64_t>> header[] = {
+      {-2, 0}, {2.7, 2}, {0, 0}, {3, 3}, {1e300, 4294967295u}, {inf, std::nullopt}, {std::nan(""), std::nullopt}};
+  for (const auto& [typed, sent] : header) EXPECT_EQ(row_count_from_field(typed), sent) << typed;
+  const std::pair<double, std::optional<std::uint64_t>> counts[] = {
+      {2.5, 3}, {2.49, 2}, {0, 1}, {-4, 1}, {-inf, std::nullopt}};
+  for (const auto& [typed, sent] : counts) EXPECT_EQ(table_count_from_field(typed), sent) << typed;
+}
+
+TEST(TablePanelModel, ResizingInsertsBelowOrDeletesTheLast) {
+  const json::Value table(7);
+  EXPECT_FALSE(resize_table_command(true, table, 3, 3));
+  EXPECT_EQ(compact(resize_table_command(true, table, 3, 5)->params),
+            R"({"count":2,"rows":[2,2],"table":7,"where":"below"})");
+  EXPECT_EQ(resize_table_command(true, table, 3, 5)->id, "table.insertRow");
+  EXPECT_EQ(compact(resize_table_command(true, table, 3, 1)->params), R"({"rows":[1,2],"table":7})");
+  EXPECT_EQ(resize_table_command(false, table, 2, 1)->id, "table.deleteColumn");
+  EXPECT_EQ(compact(resize_table_command(false, table, 2, 4)->params),
+            R"({"cols":[1,1],"count":2,"table":7,"where":"right"})");
+}
+
+// A text frame holding a 3 × 2 table with the caret in its first cell.
+AppState table_document() {
+  AppState state = engine_state(1);
+  run(state, "frame.create", R"({"rect": [72, 72, 400, 400], "content": "text", "text": "T"})");
+  run(state, "table.insert", R"({"rows": 3, "cols": 2})");
+  state.command_record->clear();
+  return state;
+}
+
+const doc::Table& only_table(const AppState& state) {
+  const engine::DocumentSlot& slot = *engine::active_slot(state.engine);
+  const doc::Story& story = *doc::story_by_id(*slot.document, slot.selection.text->story);
+  return *story.tables.begin()->second;
+}
+
+void put_caret(AppState& state, std::uint32_t row, std::uint32_t column) {
+  engine::DocumentSlot& slot = *engine::active_slot(state.engine);
+  slot.selection.text->cell->row = row;
+  slot.selection.text->cell->column = column;
+}
+
+PanelDriver::Body table_body() { return [](AppState& s, uikit::Window& w) { show_table_panel(s, w); }; }
+
+TEST(TablePanel, WithoutATableOnlyTheEmptyState) {
+  AppState state = engine_state(1);
+  PanelDriver d(state, table_body());
+  d.frames();
+  EXPECT_TRUE(d.shown("table_create"));
+  EXPECT_FALSE(d.shown("table_row_down"));
+  // The refused query never reaches the status line; neither does the
+  // refused "Create Table…".
+  d.click("table_create");
+  EXPECT_EQ(state.status, "");
+  EXPECT_FALSE(state.dialog);
+}
+
+TEST(TablePanel, MoveButtonsFollowTheCaret) {
+  AppState state = table_document();
+  ASSERT_TRUE(engine::active_slot(state.engine)->selection.text->cell) << "table.insert left the caret outside";
+  PanelDriver d(state, table_body());
+  d.frames();
+  // First row, first column: up and left do nothing.
+  d.click("table_row_up");
+  d.click("table_col_left");
+  EXPECT_TRUE(calls(state).empty());
+  // Row ↓ moves the row in the document.
+  run(state, "table.setRowHeight", R"({"height": 40, "rows": [0, 0]})");
+  state.command_record->clear();
+  d.click("table_row_down");
+  ASSERT_EQ(calls(state), (std::vector<std::string>{R"(table.moveRow {"from":0,"to":1})"}));
+  EXPECT_EQ(only_table(state).rows[1].height, 40);
+  // Last row, last column: down and right do nothing; up and left move.
+  put_caret(state, 2, 1);
+  d.frames();
+  state.command_record->clear();
+  d.click("table_row_down");
+  d.click("table_col_right");
+  EXPECT_TRUE(calls(state).empty());
+  d.click("table_col_left");
+  EXPECT_EQ(calls(state), (std::vector<std::string>{R"(table.moveColumn {"from":1,"to":0})"}));
+}
+
+TEST(TablePanel, OptionsSendExactlyTheirValues) {
+  AppState state = table_document();
+  PanelDriver d(state, table_body());
+  d.frames();
+  d.click("table_alt_rows");
+  d.click("table_alt_rows");
+  d.click("table_ltr");  // already left to right: nothing
+  d.click("table_rtl");
+  d.click("table_rtl");  // now right to left: nothing
+  d.click("table_repeat_header");
+  EXPECT_EQ(calls(state),
+            (std::vector<std::string>{
+                R"(table.options {"altRows":{"first":1,"firstColor":"[Black]","firstTint":0.1,"next":1,"nextColor":"[None]"}})",
+                R"(table.options {"altRows":null})",
+                R"(table.options {"direction":"rightToLeft"})",
+                R"(table.options {"repeatHeader":false})",
+            }));
+  EXPECT_EQ(read_table_panel_model(*engine::execute_command(state.engine, "table.get", json::Value::empty_object()))
+                .right_to_left,
+            true);
+}
+
+TEST(TablePanel, HeaderRowsTypedAreCutToWholeCounts) {
+  AppState state = table_document();
+  PanelDriver d(state, table_body());
+  d.frames();
+  const std::pair<const char*, const char*> typed[] = {
+      {"-2", R"(table.options {"headerRows":0})"}, {"2.7", R"(table.options {"headerRows":2})"}, {"1e300", nullptr}};
+  for (const auto& [text, sent] : typed) {
+    SCOPED_TRACE(text);
+    state.command_record->clear();
+    d.retype("tp_hdr", text);
+    if (sent)
+      EXPECT_EQ(calls(state), (std::vector<std::string>{sent}));
+    else
+      EXPECT_TRUE(calls(state).empty());
+  }
+  const auto& table_rows = only_table(state).rows;
+  EXPECT_EQ(std::count_if(table_rows.begin(), table_rows.end(),
+                          [](const doc::Row& r) { return r.kind == doc::RowKind::kHeader; }),
+            2);
+}
+
+TEST(TablePanel, CountsSizesAndCellControls) {
+  AppState state = table_document();
+  PanelDriver d(state, table_body());
+  d.frames();
+  d.retype("tp_rows", "5");
+  EXPECT_EQ(only_table(state).rows.size(), 5u);
+  d.retype("tp_cols", "1");
+  EXPECT_EQ(only_table(state).columns.size(), 1u);
+  state.command_record->clear();
+  d.click("table_vj_center");
+  d.frames();
+  d.click("table_vj_center");  // again, though it is now the current one
+  d.retype("tp_inset1", "10pt");
+  d.click("table_merge");
+  EXPECT_EQ(calls(state), (std::vector<std::string>{R"(table.setCell {"vj":"center"})",
+                                                    R"(table.setCell {"vj":"center"})",
+                                                    R"(table.setCell {"insets":[4.0,10.0,4.0,4.0]})",
+                                                    R"(table.merge {})"}));
+}
+
+engine::CommandResult canned_table(engine::Engine&, const json::Value&) {
+  return parse(R"({"rows": [{}, {}], "columns": [{}], "range": {"r0": 0, "c0": 0}, "table": 3})");
+}
+engine::CommandResult refuse(engine::Engine&, const json::Value&) {
+  return fail(engine::CommandError::message("the table is locked"));
+}
+
+TEST(TablePanel, RefusedMovesAndDistributionSayTable) {
+  static const std::vector<engine::CommandDescriptor> rows = {
+      {std::nullopt, "table.get", "Get Table", {}, "{}", always, canned_table},
+      {std::nullopt, "table.moveRow", "Move Row", {}, "{}", always, refuse},
+      {std::nullopt, "table.distributeRows", "Distribute", {}, "{}", always, refuse},
+      {std::nullopt, "table.merge", "Merge", {}, "{}", always, refuse},
+  };
+  AppState state = stub_state(rows);
+  PanelDriver d(state, table_body());
+  d.frames();
+  const std::pair<const char*, const char*> cases[] = {{"table_row_down", "Table: the table is locked"},
+                                                       {"table_distribute_rows", "Table: the table is locked"},
+                                                       {"table_merge", "the table is locked"}};
+  for (const auto& [button, status] : cases) {
+    state.status.clear();
+    d.click(button);
+    EXPECT_EQ(state.status, status) << button;
+  }
+}
+
+}  // namespace
+}  // namespace qw::desktop::testing
