@@ -331,7 +331,9 @@ void show_layers_panel(AppState& state, uikit::Window& window) {
   const std::size_t page = page_at_view_center(state).value_or(0);
   if (auto s = layers_panel_spread(*document, page)) f.spread = document->spreads[*s].operator->();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
-  for (auto it = document->layers.rbegin(); it != document->layers.rend(); ++it) show_layer_row(f, *it);
+  // The document keeps its layers topmost first (a new layer goes to the
+  // front, and the renderer draws from the back of the list).
+  for (const doc::Layer& layer : document->layers) show_layer_row(f, layer);
   ImGui::Dummy(ImVec2(1, 6));
   ImGui::PopStyleVar();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 4));

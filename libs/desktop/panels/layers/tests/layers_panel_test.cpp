@@ -152,7 +152,10 @@ TEST_F(LayersPanel, TheEyeHidesTheLayerAndTheFooterMakesOne) {
   state.command_record->clear();
   click("layers.new");
   EXPECT_EQ(commands(), std::vector<std::string>{"layer.new"});
-  EXPECT_EQ(doc_of().layers.size(), 2u);
+  ASSERT_EQ(doc_of().layers.size(), 2u);
+  // The new layer is the topmost, listed first.
+  const std::uint64_t made = engine::active_slot(state.engine)->active_layer;
+  EXPECT_LT(centre_of("layers.layer." + std::to_string(made)).y, centre_of("layers.layer." + std::to_string(layer)).y);
   // The new layer is active: a click on the first one makes it active again.
   state.command_record->clear();
   click("layers.layer." + std::to_string(layer));

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The pages and layers panels end to end, under the test X server: in a
+# six-page document with the parents A-Parent and B-Facing, the row of B
+# dragged with real X input onto the third page's thumbnail leaves the
+# document that applying B to that page over the control port gives; the
+# Layers panel's eye and new-layer button pressed with real X input leave
+# the document that layer.set and layer.new give. Screenshots are left in
+# OUT-FOLDER.
+#   panels_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
+set -euo pipefail
+qw=$1 cli=$2 out=$3
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$out" && mkdir -p "$out"
+. "$here/start_program.sh"
+begin_run
+
+OM_NO_SPLASH=1 start panels
+wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
+for _ in $(seq 1 50); do
+  [ -n "$(app --method ui.inspect | jq -r '.window[0] // empty')" ] && break
+  sleep 0.1
+done
+
+# The same document twice: the first edited by hand, the second over the port.
+make_document() {
+  app file.new '{"pages": 6, "facingPages": true}' >/dev/null
+  app layout.parents.new '{"prefix": "B", "name": "Facing"}' >/dev/null
+}
+# until_widget NAME: waits for a named widget to be drawn.
+until_widget() {
+  for _ in $(seq 1 100); do
+    [ -n "$(widget "$1")" ] && return 0
+    sleep 0.05
+  done
+  fail "no widget $1 in ui.inspect: $(jq -c '.widgets | keys' "$t/inspect.json")"
+}
+# The pages and layers as document.inspect shows them.
+pages_of() { app document.inspect | jq -S -c '[.spreads[] | .pages[] | {parent, side}]'; }
+layers_of() { app document.inspect | jq -S -c '[.layers[] | {name, visible, locked}]'; }
+
+make_document
+app window.panel.activate '{"panel": "pages"}' >/dev/null
+until_widget pages.parent.B
+until_widget pages.page.2
+read -r bx by <<<"$(widget pages.parent.B)"
+read -r px py <<<"$(widget pages.page.2)"
+xdotool mousemove --window "$wid" "$bx" "$by" sleep 0.2 mousedown 1 sleep 0.1
+for s in 1 2 3 4 5 6; do
+  xdotool mousemove --window "$wid" $((bx + (px - bx) * s / 6)) $((by + (py - by) * s / 6)) sleep 0.05
+done
+shot page-drag
+xdotool sleep 0.2 mouseup 1 sleep 0.5
+by_hand=""
+for _ in $(seq 1 100); do
+  by_hand=$(pages_of)
+  [ "$(echo "$by_hand" | jq -r '.[2].parent // empty')" != "" ] &&
+    [ "$(echo "$by_hand" | jq -r '.[2].parent')" != "$(echo "$by_hand" | jq -r '.[3].parent')" ] && break
+  sleep 0.05
+done
+shot page-dropped
+make_document
+app layout.pages.applyParent '{"pages": [2], "parent": "B"}' >/dev/null
+by_request=$(pages_of)
+[ "$by_hand" = "$by_request" ] || fail "the drag gave $by_hand, the request $by_request"
+ok "B dragged onto the third page leaves the document layout.pages.applyParent gives"
+
+# --- layers -------------------------------------------------------------------------
+app file.activate '{"index": 0}' >/dev/null
+app window.panel.activate '{"panel": "layers"}' >/dev/null
+until_widget layers.new
+layer=$(app document.inspect | jq -r '.layers[0].id')
+until_widget "layers.eye.$layer"
+click "layers.eye.$layer"
+click layers.new
+by_hand=""
+for _ in $(seq 1 100); do
+  by_hand=$(layers_of)
+  [ "$(echo "$by_hand" | jq length)" = 2 ] && break
+  sleep 0.05
+done
+shot layers
+app file.activate '{"index": 1}' >/dev/null
+layer=$(app document.inspect | jq -r '.layers[0].id')
+app layer.set "{\"id\": $layer, \"visible\": false}" >/dev/null
+app layer.new '{}' >/dev/null
+by_request=$(layers_of)
+[ "$by_hand" = "$by_request" ] || fail "the clicks gave $by_hand, the requests $by_request"
+ok "the eye and the new-layer button leave the document layer.set and layer.new give"
+quit
