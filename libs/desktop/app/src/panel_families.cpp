@@ -1,9 +1,12 @@
 // The panel families' bodies, menus and services, installed once at start-up.
 // Each family has one line here (keep them in the order of the folders).
 #include "qw/desktop/app/application.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/dialogs/document_dialogs.hpp"
 #include "qw/desktop/panels/layers/layers_panel.hpp"
 #include "qw/desktop/panels/notes/notes_panel.hpp"
 #include "qw/desktop/panels/pages/pages_panel.hpp"
+#include "qw/desktop/panels/properties/install.hpp"
 #include "qw/desktop/panels/registry/panel_hosts.hpp"
 #include "qw/desktop/panels/table/install.hpp"
 
@@ -13,6 +16,7 @@ void install_panel_families(AppState& state) {
   layers::install_layers_panel();
   install_notes_panel_family(state);
   pages::install_pages_panel();
+  properties::install_properties_panels({.open_document_setup = open_document_setup_dialog});
   panels::install_panel_hosts(state);
   install_table_panel_family(state);
 }

@@ -1,0 +1,54 @@
+#pragma once
+// The Properties panel's body while nothing is selected: the page size and
+// orientation, the page count, facing pages, the margins of the page in
+// view, page navigation and the view toggles. What its fields turn into is
+// kept in plain functions so it is tested without a window.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "qw/desktop/shell/app_state.hpp"
+#include "qw/desktop/widgets/pickers.hpp"
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop::properties {
+
+struct PageSizePreset {
+  std::string_view name;
+  double short_side = 0;
+  double long_side = 0;
+};
+// The eleven named page sizes in points, in menu order.
+std::span<const PageSizePreset> page_size_presets();
+
+// The name of the first preset the size matches in either orientation (both
+// sides within 0.6 points), else "Custom".
+std::string_view page_size_preset_name(double width, double height);
+
+// The page count typed as `typed` for a document of `count` pages: rounded
+// (halves away from zero), held to 1 to 9999.
+std::uint64_t typed_page_count(double typed);
+// The command that makes the document `typed` pages long: pages inserted
+// after the last or the last pages deleted; none when the count stays.
+std::optional<PickedCommand> page_count_command(std::uint64_t count, double typed);
+
+// Margins typed into one field (0 top, 1 bottom, 2 outside, 3 inside):
+// all four when linked, else that one with the others kept.
+doc::Margins edited_margins(const doc::Margins& page, int field, double value, bool linked);
+
+// Brings a panel up unless it is already the one open panel.
+void open_panel(AppState& state, std::string_view panel);
+
+// Opens the Document Setup dialog filled from the document; installed by
+// the program (the dialogs sit beside the panels).
+using DialogOpener = void (*)(AppState&);
+void set_document_setup_opener(DialogOpener opener);
+void open_document_setup(AppState& state);
+
+void show_document_section(AppState& state, uikit::Window& window);
+
+}  // namespace qw::desktop::properties

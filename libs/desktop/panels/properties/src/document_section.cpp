@@ -1,0 +1,361 @@
+#include "qw/desktop/panels/properties/document_section.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "panel_common.hpp"
+#include "qw/desktop/canvas/view_ops.hpp"
+#include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/views.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::properties {
+
+namespace {
+
+constexpr PageSizePreset kPresets[] = {
+    {"Letter", 612, 792},           {"Legal", 612, 1008},        {"Tabloid", 792, 1224},
+    {"Letter - Half", 396, 612},    {"Legal - Half", 504, 612},  {"A3", 841.89, 1190.55},
+    {"A4", 595.276, 841.89},        {"A5", 419.528, 595.276},    {"A6", 297.638, 419.528},
+    {"B5", 498.898, 708.661},       {"US Business Card", 144, 252},
+};
+
+constexpr double kHuge = std::numeric_limits<double>::max();
+
+DialogOpener& document_setup_opener() {
+  static DialogOpener opener = nullptr;
+  return opener;
+}
+
+
+// The page whose margins the block shows: a parent page while the view
+// shows the parent spreads, else the document page at the view's centre.
+struct MarginPage {
+  doc::Margins margins;
+  std::optional<std::uint64_t> parent;  // the parent spread's index
+  std::uint64_t parent_pages = 1;
+};
+
+std::optional<MarginPage> margin_page(const AppState& state, const doc::Document& d) {
+  const CanvasView* view = active_view(state);
+  if (view && active_view_key(state) && active_view_key(state)->parents) {
+    if (std::optional<SpreadPage> at = parent_page_at_view_center(state)) {
+      if (at->spread < d.parents.size() && at->page < d.parents[at->spread]->pages.size()) {
+        const doc::Spread& spread = *d.parents[at->spread];
+        return MarginPage{spread.pages[at->page].margins, at->spread, std::max<std::uint64_t>(spread.pages.size(), 1)};
+      }
+    }
+  }
+  std::uint64_t index = page_at_view_center(state).value_or(0);
+  for (const auto& spread : d.spreads) {
+    if (index < spread->pages.size()) return MarginPage{spread->pages[index].margins, std::nullopt, 1};
+    index -= spread->pages.size();
+  }
+  return std::nullopt;
+}
+
+
+SpinFieldSpec length_spec(std::string id, double value, geom::Unit unit, double min, double max, float width) {
+  SpinFieldSpec spec;
+  spec.value = value;
+  spec.id_source = std::move(id);
+  spec.format = LengthFormat{unit};
+  spec.min = min;
+  spec.max = max;
+  spec.width = width;
+  return spec;
+}
+
+std::optional<double> committed(const SpinResult& r) {
+  if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
+  return std::nullopt;
+}
+
+void at(ImVec2 origin, float x, float y) { ImGui::SetCursorScreenPos(ImVec2(origin.x + x, origin.y + y)); }
+
+// Ends a block drawn at fixed places: the layout goes on below it.
+void end_block(ImVec2 origin, float height) {
+  ImGui::SetCursorScreenPos(origin);
+  ImGui::Dummy(ImVec2(1, height));
+}
+
+ImU32 icon_colour(uikit::Window& window) { return bar_colors(window).at(11); }
+
+void size_row(AppState& state, uikit::Window& window, const doc::Document& d) {
+  const double w = d.settings.page_width, h = d.settings.page_height;
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  std::vector<std::string> names;
+  for (const PageSizePreset& p : kPresets) names.emplace_back(p.name);
+  const std::string_view current = page_size_preset_name(w, h);
+  std::optional<std::size_t> marked;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == current) marked = i;
+  if (std::optional<std::size_t> picked = dropdown_select(window, "page_size", current, names, marked, 93)) {
+    const PageSizePreset& p = kPresets[*picked];
+    const bool landscape = w > h;
+    send(state, "layout.documentSetup",
+         json::Value::object({{"width", landscape ? p.long_side : p.short_side},
+                              {"height", landscape ? p.short_side : p.long_side}}));
+  }
+  const bool landscape = w > h;
+  at(origin, 126, 0);
+  const bool portrait_click =
+      icon_toggle_button(window, "orient_portrait", "orient-portrait", !landscape, tr(state, "Portrait"), 23, 21).clicked;
+  ImGui::SameLine(0, 4);
+  const bool landscape_click =
+      icon_toggle_button(window, "orient_landscape", "orient-landscape", landscape, tr(state, "Landscape"), 23, 21)
+          .clicked;
+  if ((portrait_click && landscape) || (landscape_click && !landscape))
+    send(state, "layout.documentSetup", json::Value::object({{"width", finite_or_null(h)}, {"height", finite_or_null(w)}}));
+  end_block(origin, 21);
+}
+
+void size_block(AppState& state, uikit::Window& window, const doc::Document& d) {
+  const geom::Unit unit = d.settings.horizontal_units;
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const char* labels[2] = {"W:", "H:"};
+  const char* ids[2] = {"width", "height"};
+  const double values[2] = {d.settings.page_width, d.settings.page_height};
+  for (int line = 0; line < 2; ++line) {
+    at(origin, 0, line * 26.0f);
+    right_aligned_label(window, labels[line], 20);
+    at(origin, 21, line * 26.0f);
+    if (auto v = committed(spin_field(window, length_spec(ids[line], values[line], unit, 1, 15552, 72))))
+      send(state, "layout.documentSetup", one_key(ids[line], finite_or_null(*v)));
+  }
+  const std::uint64_t count = doc::total_pages(d);
+  const ImVec2 icon(origin.x + 127, origin.y + 2);
+  paint_icon(ImGui::GetWindowDrawList(), icon, ImVec2(icon.x + 17, icon.y + 17), "page-count", icon_colour(window));
+  at(origin, 150, 0);
+  SpinFieldSpec pages;
+  pages.value = static_cast<double>(count);
+  pages.id_source = "pagecount";
+  pages.format = NumberFormat{"", 0};
+  pages.min = -kHuge;
+  pages.max = kHuge;
+  pages.width = 68;
+  pages.spin_buttons = false;
+  if (auto v = committed(spin_field(window, pages)))
+    if (std::optional<PickedCommand> c = page_count_command(count, *v)) send(state, c->id, std::move(c->params));
+  at(origin, 126, 26);
+  bool facing = d.settings.facing_pages;
+  if (check_box(window, "facing_pages", facing, tr(state, "Facing Pages")).changed)
+    send(state, "layout.documentSetup", json::Value::object({{"facingPages", facing}}));
+  end_block(origin, 47);
+}
+
+void margin_block(AppState& state, uikit::Window& window, const doc::Document& d, const MarginPage& page) {
+  const geom::Unit unit = d.settings.horizontal_units;
+  const bool facing = d.settings.facing_pages;
+  bool& linked = *ImGui::GetStateStorage()->GetBoolRef(ImGui::GetID("margins_linked"), false);
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  struct Row {
+    const char* icon;
+    const char* label;
+    double value;
+    float x, y;
+  };
+  const doc::Margins& m = page.margins;
+  const Row rows[4] = {
+      {"margin-top", "Top", m.top, 0, 0},
+      {"margin-bottom", "Bottom", m.bottom, 0, 26},
+      {"margin-outside", facing ? "Outside" : "Right", m.outside, 127, 0},
+      {"margin-inside", facing ? "Inside" : "Left", m.inside, 127, 26},
+  };
+  std::optional<doc::Margins> edited;
+  for (int i = 0; i < 4; ++i) {
+    const Row& r = rows[i];
+    at(origin, r.x, r.y + 2);
+    WidgetResponse icon = allocate("micon" + std::to_string(i), 17, 17);
+    paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, r.icon, icon_colour(window));
+    if (icon.hovered) ImGui::SetTooltip("%s", std::string(tr(state, r.label)).c_str());
+    at(origin, r.x + 20, r.y);
+    if (auto v = committed(spin_field(window, length_spec(r.label, r.value, unit, 0, 8000, 73))))
+      edited = edited_margins(m, i, *v, linked);
+  }
+  at(origin, 99, 12.5f);
+  if (icon_toggle_button(window, "margins_link", linked ? "link" : "link-broken", linked, "Make all settings the same",
+                         22, 21)
+          .clicked)
+    linked = !linked;
+  end_block(origin, 47);
+  if (!edited) return;
+  json::Value params = json::Value::object(
+      {{"margins", json::Value::object({{"top", finite_or_null(edited->top)},
+                                        {"bottom", finite_or_null(edited->bottom)},
+                                        {"inside", finite_or_null(edited->inside)},
+                                        {"outside", finite_or_null(edited->outside)}})}});
+  if (page.parent) {
+    params.set("parent", *page.parent);
+    params.set("pages", index_range(0, page.parent_pages));
+  }
+  send(state, "layout.marginsAndColumns", std::move(params));
+}
+
+float wide_button_width() { return std::max(ImGui::GetContentRegionAvail().x - 8, 60.0f); }
+
+void page_row(AppState& state, uikit::Window& window, const doc::Document& d, std::uint64_t p) {
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const bool absolute = state.engine.prefs.absolute_page_numbers;
+  std::vector<std::string> labels;
+  std::size_t index = 0;
+  for (const auto& spread : d.spreads)
+    for (std::size_t i = 0; i < spread->pages.size(); ++i, ++index)
+      labels.push_back(absolute ? std::to_string(index + 1) : doc::format_page_number(d, index));
+  std::optional<std::size_t> marked;
+  std::string face;
+  if (!labels.empty()) {
+    marked = std::min<std::size_t>(p, labels.size() - 1);
+    face = labels[*marked];
+  }
+  if (auto picked = dropdown_select(window, "page_pick", face, labels, marked, 93)) center_view_on_page(state, *picked);
+  at(origin, 172, 0);
+  if (icon_toggle_button(window, "page_insert", "style-new", false, "Insert Page", 22, 21).clicked)
+    send(state, "layout.pages.insert", json::Value::object({{"after", p}, {"count", 1u}}));
+  ImGui::SameLine(0, 4);
+  if (icon_toggle_button(window, "page_delete", "trash", false, "Delete Page", 22, 21).clicked)
+    send(state, "layout.pages.delete", json::Value::object({{"pages", json::Value::array({p})}}));
+  end_block(origin, 21);
+}
+
+void view_toggles(AppState& state, uikit::Window& window, std::string_view title, std::array<const char*, 3> ids,
+                  std::array<const char*, 3> icons, std::array<const char*, 3> tips, std::array<bool*, 3> flags) {
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float width = ImGui::GetContentRegionAvail().x;
+  bidi_label(window, title, text_format(11, bar_colors(window).at(7)));
+  for (int i = 0; i < 3; ++i) {
+    at(origin, std::max(width - (3 - i) * 27.0f, 104.0f + i * 27.0f), 1);
+    if (icon_toggle_button(window, ids[i], icons[i], *flags[i], tr(state, tips[i]), 23, 21).clicked)
+      *flags[i] = !*flags[i];
+  }
+  end_block(origin, 23);
+}
+
+}  // namespace
+
+json::Value index_range(std::uint64_t first, std::uint64_t end) {
+  json::Array out;
+  if (end > first) out.reserve(end - first);
+  for (std::uint64_t i = first; i < end; ++i) out.emplace_back(i);
+  return json::Value(std::move(out));
+}
+
+std::span<const PageSizePreset> page_size_presets() { return kPresets; }
+
+std::string_view page_size_preset_name(double width, double height) {
+  if (std::isnan(width)) width = height;
+  if (std::isnan(height)) height = width;
+  const double s = std::min(width, height), l = std::max(width, height);
+  for (const PageSizePreset& p : kPresets)
+    if (std::abs(s - p.short_side) < 0.6 && std::abs(l - p.long_side) < 0.6) return p.name;
+  return "Custom";
+}
+
+std::uint64_t typed_page_count(double typed) {
+  double r = std::round(typed);
+  std::uint64_t n = 0;
+  if (std::isnan(r) || r <= 0)
+    n = 0;
+  else if (r >= 18446744073709551615.0)
+    n = std::numeric_limits<std::uint64_t>::max();
+  else
+    n = static_cast<std::uint64_t>(r);
+  return std::clamp<std::uint64_t>(n, 1, 9999);
+}
+
+std::optional<PickedCommand> page_count_command(std::uint64_t count, double typed) {
+  const std::uint64_t n = typed_page_count(typed);
+  if (n > count)
+    return PickedCommand{"layout.pages.insert",
+                         json::Value::object({{"count", n - count}, {"after", count == 0 ? 0 : count - 1}})};
+  if (n < count) {
+    return PickedCommand{"layout.pages.delete", json::Value::object({{"pages", index_range(n, count)}})};
+  }
+  return std::nullopt;
+}
+
+doc::Margins edited_margins(const doc::Margins& page, int field, double value, bool linked) {
+  if (linked) return doc::Margins{value, value, value, value};
+  doc::Margins m = page;
+  switch (field) {
+    case 0: m.top = value; break;
+    case 1: m.bottom = value; break;
+    case 2: m.outside = value; break;
+    default: m.inside = value; break;
+  }
+  return m;
+}
+
+void open_panel(AppState& state, std::string_view panel) {
+  if (state.ui.open_panel && *state.ui.open_panel == panel) return;
+  send(state, "window.panel", json::Value::object({{"panel", std::string(panel)}}));
+}
+
+void set_document_setup_opener(DialogOpener opener) { document_setup_opener() = opener; }
+
+void open_document_setup(AppState& state) {
+  if (DialogOpener opener = document_setup_opener()) opener(state);
+}
+
+void show_document_section(AppState& state, uikit::Window& window) {
+  const engine::DocumentSlot* slot = active_slot(state);
+  if (!slot || !slot->document) return;
+  // The values shown this frame; commands sent now show from the next one.
+  const std::shared_ptr<const doc::Document> held = slot->document;
+  const doc::Document& d = *held;
+  section_heading(window, tr(state, "Document"));
+  size_row(state, window, d);
+  ImGui::Dummy(ImVec2(1, 3));
+  size_block(state, window, d);
+  section_heading(window, tr(state, "Margins"));
+  if (std::optional<MarginPage> page = margin_page(state, d)) margin_block(state, window, d, *page);
+  ImGui::Dummy(ImVec2(1, 6));
+  if (flat_text_button(window, "adjust_layout", tr(state, "Adjust Rodove"), wide_button_width()).clicked)
+    open_document_setup(state);
+  ImGui::Dummy(ImVec2(1, 8));
+  separator_line(window);
+  section_heading(window, tr(state, "Page"));
+  const std::uint64_t p = page_at_view_center(state).value_or(0);
+  page_row(state, window, d, p);
+  ImGui::Dummy(ImVec2(1, 3));
+  if (flat_text_button(window, "edit_page", tr(state, "Edit Page"), wide_button_width()).clicked)
+    open_document_setup(state);
+  ImGui::Dummy(ImVec2(1, 8));
+  separator_line(window);
+  // Copies of the view settings; the toggles that are interface actions are
+  // sent as such, the others written straight back.
+  bool document_grid = state.ui.document_grid, baseline = state.ui.baseline_grid, rulers = state.ui.rulers;
+  view_toggles(state, window, tr(state, "Rulers & Grids"), {"grid_document", "grid_baseline", "show_rulers"},
+               {"grid-document", "grid-baseline", "rulers"},
+               {"Show Document Grid", "Show Baseline Grid", "Show Rulers"}, {&document_grid, &baseline, &rulers});
+  state.ui.document_grid = document_grid;
+  if (rulers != state.ui.rulers) send(state, "view.rulers", json::Value::empty_object());
+  if (baseline != state.ui.baseline_grid) send(state, "view.baselineGrid", json::Value::empty_object());
+  separator_line(window);
+  bool smart = state.ui.smart_guides, locked = state.ui.guides_locked, guides = state.ui.guides;
+  view_toggles(state, window, tr(state, "Guides"), {"guides_smart", "guides_lock", "guides_show"},
+               {"guides-smart", "guides-lock", "guides-show"}, {"Smart Guides", "Lock Guides", "Show Guides"},
+               {&smart, &locked, &guides});
+  state.ui.guides_locked = locked;
+  if (guides != state.ui.guides) send(state, "view.guides", json::Value::empty_object());
+  if (smart != state.ui.smart_guides) send(state, "view.smartGuides", json::Value::empty_object());
+  separator_line(window);
+  section_heading(window, tr(state, "Quick Actions"));
+  const float half = std::max((ImGui::GetContentRegionAvail().x - 14) / 2, 40.0f);
+  if (flat_text_button(window, "import_file", tr(state, "Import File"), half).clicked)
+    send(state, "app.placeDialog", json::Value::empty_object());
+  ImGui::SameLine(0, 6);
+  if (flat_text_button(window, "insert_page", tr(state, "Insert Page"), half).clicked)
+    send(state, "layout.pages.insert", json::Value::object({{"after", p}, {"count", 1u}}));
+}
+
+}  // namespace qw::desktop::properties

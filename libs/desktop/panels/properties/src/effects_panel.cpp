@@ -1,0 +1,164 @@
+#include "qw/desktop/panels/properties/effects_panel.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "panel_common.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::properties {
+
+namespace {
+
+constexpr BlendModeName kBlendModes[16] = {
+    {"Normal", "normal"},         {"Darken", "darken"},       {"Multiply", "multiply"},
+    {"Color Burn", "colorBurn"},  {"Lighten", "lighten"},     {"Screen", "screen"},
+    {"Color Dodge", "colorDodge"}, {"Overlay", "overlay"},    {"Soft Light", "softLight"},
+    {"Hard Light", "hardLight"},  {"Difference", "difference"}, {"Exclusion", "exclusion"},
+    {"Hue", "hue"},               {"Saturation", "saturation"}, {"Color", "color"},
+    {"Luminosity", "luminosity"},
+};
+
+constexpr double kHuge = std::numeric_limits<double>::max();
+
+const BlendModeName& blend_of(doc::BlendMode mode) {
+  return kBlendModes[std::min<std::size_t>(static_cast<std::size_t>(mode), 15)];
+}
+
+void shadow_grid(AppState& state, uikit::Window& window, const doc::DropShadow& shadow) {
+  struct Row {
+    const char* label;
+    const char* id;
+    const char* key;
+    double value;
+    const char* suffix;
+  };
+  const Row rows[] = {
+      {"Distance", "dsd", "distance", shadow.distance, " pt"},
+      {"Angle", "dsa", "angle", shadow.angle, "\u00B0"},
+      {"Size", "dss", "size", shadow.size, " pt"},
+      {"Opacity", "dso", "opacity", shadow.opacity * 100.0, "%"},
+      {"Spread", "dssp", "spread", shadow.spread, "%"},
+  };
+  const BarColors c = bar_colors(window);
+  for (const Row& r : rows) {
+    right_aligned_label(window, tr(state, r.label), 70);
+    ImGui::SameLine(0, 6);
+    SpinFieldSpec spec;
+    spec.value = r.value;
+    spec.id_source = r.id;
+    spec.format = NumberFormat{r.suffix, 1};
+    spec.min = -kHuge;
+    spec.max = kHuge;
+    spec.width = 70;
+    spec.spin_buttons = false;
+    const SpinResult result = spin_field(window, spec);
+    if (const auto* set = std::get_if<SpinSet>(&result)) {
+      const std::string_view key = r.key;
+      double v = set->value;
+      if (key == "opacity") v = std::clamp(v / 100, 0.0, 1.0);
+      if (key == "angle" && shadow.global_light)
+        send(state, "object.globalLight", json::Value::object({{"angle", finite_or_null(v)}}));
+      else
+        send(state, "object.dropShadow", one_key(key, finite_or_null(v)));
+    }
+    if (std::string_view(r.key) == "angle") {
+      bool global = shadow.global_light;
+      if (check_box(window, "ds_global", global, tr(state, "Use Global Light")).changed)
+        send(state, "object.dropShadow", json::Value::object({{"globalLight", global}}));
+    }
+  }
+  (void)c;
+}
+
+}  // namespace
+
+std::span<const BlendModeName> blend_mode_names() { return kBlendModes; }
+
+json::Value opacity_params(double percent) {
+  double v = percent / 100;
+  if (std::isnan(v)) v = 1;
+  return json::Value::object({{"opacity", std::clamp(v, 0.0, 1.0)}});
+}
+
+std::string effects_summary_text(std::string_view language, doc::BlendMode mode, double opacity) {
+  return fmt::format("{} {}%", translate_ui_text(language, blend_of(mode).shown),
+                     static_cast<long long>(std::round(opacity * 100)));
+}
+
+void blend_opacity_row(AppState& state, uikit::Window& window, doc::BlendMode mode, double opacity) {
+  std::vector<std::string> names;
+  for (const BlendModeName& b : kBlendModes) names.emplace_back(tr(state, b.shown));
+  const std::size_t current = std::min<std::size_t>(static_cast<std::size_t>(mode), 15);
+  if (auto picked = dropdown_select(window, "blend", names[current], names, current, 130))
+    send(state, "object.opacity",
+         json::Value::object({{"opacity", finite_or_null(opacity)}, {"blend", std::string(kBlendModes[*picked].sent)}}));
+  ImGui::SameLine(0, 6);
+  bidi_label(window, tr(state, "Opacity"), text_format(11, bar_colors(window).at(7)));
+  ImGui::SameLine(0, 4);
+  SpinFieldSpec spec;
+  spec.value = opacity * 100;
+  spec.id_source = "eop";
+  spec.format = NumberFormat{"%", 0};
+  spec.min = -kHuge;
+  spec.max = kHuge;
+  spec.width = 46;
+  spec.spin_buttons = false;
+  const SpinResult r = spin_field(window, spec);
+  if (const auto* set = std::get_if<SpinSet>(&r)) send(state, "object.opacity", opacity_params(set->value));
+}
+
+void show_effects_panel(AppState& state, uikit::Window& window) {
+  const engine::DocumentSlot* slot = active_slot(state);
+  if (!slot || !slot->document) return;
+  std::optional<doc::ItemRef> found;
+  if (!slot->selection.items.empty()) found = doc::item_by_id(*slot->document, ItemId{slot->selection.items.front()});
+  if (!found) {
+    bidi_label(window, tr(state, "Select an object."), text_format(11.5f, bar_colors(window).at(9)));
+    return;
+  }
+  // A copy: the commands below replace the document's records.
+  const doc::Item item = **found;
+  const bool group = item.content.kind() == doc::ContentKind::kGroup;
+  ImGui::BeginGroup();
+  blend_opacity_row(state, window, item.blend, item.opacity);
+  ImGui::EndGroup();
+  ImGui::BeginGroup();
+  bidi_label(window, tr(state, group ? "Group:" : "Object:"), semibold_format(12, bar_colors(window).at(8)));
+  ImGui::SameLine(0, 6);
+  bidi_label(window, effects_summary_text(state.ui.language, item.blend, item.opacity),
+             text_format(11, bar_colors(window).at(7)));
+  ImGui::EndGroup();
+  ImGui::Dummy(ImVec2(1, 8));
+  separator_line(window);
+  bool shadow = item.effects.drop_shadow.on;
+  if (check_box(window, "drop_shadow", shadow, tr(state, "Drop Shadow")).changed)
+    send(state, "object.dropShadow", json::Value::object({{"on", shadow}}));
+  if (item.effects.drop_shadow.on) {
+    ImGui::PushID("dsg");
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
+    shadow_grid(state, window, item.effects.drop_shadow);
+    ImGui::PopStyleVar();
+    ImGui::PopID();
+  }
+  ImGui::Dummy(ImVec2(1, 8));
+  separator_line(window);
+  ImGui::BeginGroup();
+  ImGui::BeginDisabled(!group);
+  bool isolate = item.isolate, knockout = item.knockout;
+  if (check_box(window, "isolate_blending", isolate, tr(state, "Isolate Blending")).changed && group)
+    send(state, "object.transparencyGroup", json::Value::object({{"isolate", isolate}}));
+  if (check_box(window, "knockout_group", knockout, tr(state, "Knockout Group")).changed && group)
+    send(state, "object.transparencyGroup", json::Value::object({{"knockout", knockout}}));
+  ImGui::EndDisabled();
+  ImGui::EndGroup();
+}
+
+}  // namespace qw::desktop::properties

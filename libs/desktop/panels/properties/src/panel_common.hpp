@@ -1,0 +1,59 @@
+#pragma once
+// What the panels of this family share: translation, the command path with
+// its result dropped, JSON numbers that stay finite, and the colours used
+// without a stored palette.
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "qw/base/json.hpp"
+#include "qw/desktop/shell/app_state.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/translate.hpp"
+
+namespace qw::desktop::properties {
+
+inline std::string_view tr(const AppState& state, std::string_view english) {
+  return translate_ui_text(state.ui.language, english);
+}
+
+// Panels ignore what a command answers: a refusal reaches the status line
+// and the next frame shows the document as it is.
+inline void send(AppState& state, std::string_view id, json::Value params) {
+  (void)run_command_from_gui(state, id, std::move(params));
+}
+
+inline json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
+
+inline json::Value one_key(std::string_view key, json::Value value) {
+  json::Object o;
+  o.set(std::string(key), std::move(value));
+  return json::Value(std::move(o));
+}
+
+inline json::Value attrs(std::string_view key, json::Value value) {
+  return one_key("attrs", one_key(key, std::move(value)));
+}
+
+inline std::optional<double> number_at(const json::Value& object, std::string_view key) {
+  if (!object.is_object()) return std::nullopt;
+  const json::Value* v = object.find(key);
+  if (!v || !v->is_number()) return std::nullopt;
+  return v->get_f64();
+}
+
+inline std::optional<std::string> string_at(const json::Value& object, std::string_view key) {
+  if (!object.is_object()) return std::nullopt;
+  const json::Value* v = object.find(key);
+  if (!v) return std::nullopt;
+  if (auto s = v->get_string()) return std::string(*s);
+  return std::nullopt;
+}
+
+// The whole numbers from `first` up to `end` (not included) as a JSON array.
+json::Value index_range(std::uint64_t first, std::uint64_t end);
+
+inline const engine::DocumentSlot* active_slot(const AppState& state) { return engine::active_slot(state.engine); }
+
+}  // namespace qw::desktop::properties

@@ -1,0 +1,316 @@
+#include "qw/desktop/panels/properties/properties_panel.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <imgui.h>
+
+#include "panel_common.hpp"
+#include "qw/desktop/panels/properties/action_rows.hpp"
+#include "qw/desktop/panels/properties/document_section.hpp"
+#include "qw/desktop/panels/properties/effects_panel.hpp"
+#include "qw/desktop/panels/properties/text_sections.hpp"
+#include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/translate_variants.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/control_bar.hpp"
+#include "qw/desktop/widgets/selection_queries.hpp"
+#include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::properties {
+
+namespace {
+
+constexpr double kHuge = std::numeric_limits<double>::max();
+
+const doc::Item* first_selected_item(const AppState& state) {
+  const engine::DocumentSlot* slot = active_slot(state);
+  if (!slot || !slot->document || slot->selection.items.empty()) return nullptr;
+  std::optional<doc::ItemRef> item = doc::item_by_id(*slot->document, ItemId{slot->selection.items.front()});
+  return item ? &item->get() : nullptr;
+}
+
+std::string_view wrap_mode_name(doc::WrapMode mode) {
+  switch (mode) {
+    case doc::WrapMode::kBoundingBox: return "boundingBox";
+    case doc::WrapMode::kContour: return "contour";
+    case doc::WrapMode::kJumpObject: return "jumpObject";
+    case doc::WrapMode::kJumpToNextColumn: return "jumpToNextColumn";
+    default: return "none";
+  }
+}
+
+std::optional<double> committed(const SpinResult& r) {
+  if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
+  return std::nullopt;
+}
+
+SpinFieldSpec plain_field(std::string id, std::optional<double> value, FieldFormat format, float width) {
+  SpinFieldSpec spec;
+  spec.value = value;
+  spec.id_source = std::move(id);
+  spec.format = std::move(format);
+  spec.min = -kHuge;
+  spec.max = kHuge;
+  spec.width = width;
+  spec.spin_buttons = false;
+  return spec;
+}
+
+void at(ImVec2 origin, float x, float y) { ImGui::SetCursorScreenPos(ImVec2(origin.x + x, origin.y + y)); }
+
+void title_row(AppState& state, uikit::Window& window, const std::string& english, std::string_view shown) {
+  const BarColors c = bar_colors(window);
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 40.0f);
+  WidgetResponse r = allocate({}, width, 33);
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, shown, semibold_format(11.5f, c.at(8)));
+  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
+                        ImVec2(origin.x + 2, std::round(origin.y + (33 - laid->height) / 2)));
+  // The title is named after its English text, so a control client reads the
+  // panel's mode from the widget list.
+  record_widget_rect(window.widget_store(), "properties_title:" + english, r.min, r.max);
+  separator_line(window);
+  (void)state;
+}
+
+void between_sections(AppState& state, uikit::Window& window, std::string_view heading) {
+  ImGui::Dummy(ImVec2(1, 8));
+  separator_line(window);
+  section_heading(window, tr(state, heading));
+}
+
+void transform_section(AppState& state, uikit::Window& window, const SelectionSummary& summary) {
+  section_heading(window, tr(state, "Transform"));
+  const std::uint8_t reference = std::min<std::uint8_t>(state.ui.ref_point, 8);
+  const geom::Unit unit = display_unit(state);
+  const Bounds bounds{summary.left, summary.top, summary.right, summary.bottom};
+  const std::array<double, 4> shown = transform_field_values(bounds, reference);
+  bool& linked = *ImGui::GetStateStorage()->GetBoolRef(ImGui::GetID("constrain_wh"), false);
+
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float block_width = std::max(ImGui::GetContentRegionAvail().x, 230.0f);
+  if (auto picked = reference_point_picker(window, ImVec2(origin.x + 5, origin.y + 10),
+                                           ImVec2(origin.x + 31, origin.y + 36), reference))
+    state.ui.ref_point = *picked;
+  struct Cell {
+    const char* label;
+    const char* id;
+    float x, y;
+  };
+  static constexpr Cell kCells[4] = {{"X:", "x", 40, 0}, {"Y:", "y", 40, 25}, {"W:", "width", 120, 0},
+                                     {"H:", "height", 120, 25}};
+  std::optional<json::Value> params;
+  for (int i = 0; i < 4; ++i) {
+    const Cell& cell = kCells[i];
+    const float label_width = i < 2 ? 18 : 19;
+    at(origin, cell.x, cell.y);
+    right_aligned_label(window, cell.label, label_width);
+    at(origin, cell.x + label_width + 1, cell.y);
+    if (auto v = committed(spin_field(window, plain_field(cell.id, shown[i], LengthFormat{unit}, 54))))
+      params = transform_size_params(i, *v, linked, shown[2], shown[3], reference);
+  }
+  at(origin, 200, 12);
+  if (icon_toggle_button(window, "constrain_wh", linked ? "link" : "link-broken", linked,
+                         "Constrain proportions for width and height", 22, 21)
+          .clicked)
+    linked = !linked;
+  ImGui::SetCursorScreenPos(origin);
+  ImGui::Dummy(ImVec2(block_width, 46));
+  if (params) send(state, "transform.set", std::move(*params));
+
+  json::Value info;
+  if (auto r = engine::execute_command(state.engine, "transform.info", json::Value::empty_object())) info = std::move(*r);
+  ImGui::Dummy(ImVec2(1, 4));
+  const ImVec2 second = ImGui::GetCursorScreenPos();
+  struct Angle {
+    const char* icon;
+    const char* tip;
+    const char* key;
+    const char* suffix;
+    const char* id;
+    float x, y;
+  };
+  static constexpr Angle kAngles[4] = {
+      {"tool-rotate", "Rotation Angle", "rotation", "\u00B0", "p_rot", 40, 0},
+      {"tool-scale", "Scale X Percentage", "scaleX", "%", "p_sx", 120, 0},
+      {"tool-shear", "Shear X Angle", "shear", "\u00B0", "p_shear", 40, 25},
+      {"tool-scale", "Scale Y Percentage", "scaleY", "%", "p_sy", 120, 25},
+  };
+  json::Object edits;
+  for (const Angle& a : kAngles) {
+    at(second, a.x, a.y + 2);
+    WidgetResponse icon = allocate({}, 17, 17);
+    paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, a.icon, bar_colors(window).at(11));
+    if (icon.hovered) ImGui::SetTooltip("%s", std::string(tr(state, a.tip)).c_str());
+    at(second, a.x + 19, a.y);
+    if (auto v = committed(spin_field(window, plain_field(a.id, number_at(info, a.key), NumberFormat{a.suffix, 1}, 54))))
+      edits.set(a.key, finite_or_null(*v));
+  }
+  ImGui::SetCursorScreenPos(second);
+  ImGui::Dummy(ImVec2(block_width, 46));
+  if (!edits.empty()) {
+    edits.set("ref", static_cast<std::uint64_t>(reference));
+    send(state, "transform.set", json::Value(std::move(edits)));
+  }
+  ImGui::Dummy(ImVec2(1, 2));
+  ImGui::Dummy(ImVec2(36, 1));
+  ImGui::SameLine(0, 0);
+  action_button_row(state, window, "rotflip", rotate_flip_buttons(), 10);
+  ImGui::SameLine(0, 10);
+  if (icon_toggle_button(window, "transform_more", "more", false, {}, 21, 21).clicked) open_panel(state, "info");
+}
+
+void object_appearance(AppState& state, uikit::Window& window, const doc::Item& item) {
+  blend_opacity_row(state, window, item.blend, item.opacity);
+  appearance_buttons_row(state, window, item.effects.drop_shadow.on);
+}
+
+void text_blocks(AppState& state, uikit::Window& window) {
+  between_sections(state, window, "Character");
+  show_character_section(state, window);
+  between_sections(state, window, "Paragraph");
+  show_paragraph_section(state, window);
+}
+
+void bullets_block(AppState& state, uikit::Window& window) {
+  between_sections(state, window, "Bullets and Numbering");
+  std::optional<json::Value> r = query_selection_type_attrs(state);
+  if (!r) return;
+  const json::Value& para = (*r)["para"];
+  const std::string list = string_at(para, "listType").value_or("none");
+  bullets_and_numbering_buttons(state, window, list);
+}
+
+void object_sections(AppState& state, uikit::Window& window, const SelectionSummary& summary, const doc::Item& first) {
+  const bool single_text_frame = summary.first_is_text_frame && summary.count == 1;
+  transform_section(state, window, summary);
+  between_sections(state, window, "Appearance");
+  object_appearance(state, window, first);
+  if (single_text_frame) text_blocks(state, window);
+  between_sections(state, window, "Align");
+  align_buttons_row(state, window);
+  between_sections(state, window, "Flex Rodove");
+  bool container = first.flex.has_value();
+  if (check_box(window, "flex_create", container, tr(state, "Create Flex Rodove")).changed)
+    send(state, container ? "flex.add" : "flex.remove", json::Value::empty_object());
+  if (summary.count > 1) {
+    between_sections(state, window, "Pathfinder");
+    action_button_row(state, window, "pathfinder", pathfinder_buttons(), 8);
+  }
+  if (!single_text_frame) {
+    if (summary.first_is_image) {
+      between_sections(state, window, "Frame Fitting");
+      action_button_row(state, window, "fitting", frame_fitting_buttons(), 8);
+    }
+    between_sections(state, window, "Text Wrap");
+    text_wrap_buttons_row(state, window, wrap_mode_name(first.wrap.mode), first.wrap.invert);
+    ImGui::SameLine(0, 6);
+    if (icon_toggle_button(window, "wrap_more", "more", false, {}, 21, 21).clicked) open_panel(state, "textWrap");
+  }
+  between_sections(state, window, "Quick Actions");
+  object_quick_actions_row(state, window, summary.count, first.content.kind() == doc::ContentKind::kGroup);
+}
+
+}  // namespace
+
+std::string item_kind_label(const doc::Item& item) {
+  switch (item.content.kind()) {
+    case doc::ContentKind::kText: return "<text frame>";
+    case doc::ContentKind::kGraphic: return "<image>";
+    case doc::ContentKind::kGroup: return "<group>";
+    default: break;
+  }
+  switch (item.shape) {
+    case doc::Shape::kRectangle: return "<rectangle>";
+    case doc::Shape::kOval: return "<ellipse>";
+    case doc::Shape::kPolygon: return "<polygon>";
+    case doc::Shape::kGraphicLine: return "<line>";
+    case doc::Shape::kGroup: return "<group>";
+    default: return "<path>";
+  }
+}
+
+PanelTitle properties_title(const AppState& state) {
+  const engine::DocumentSlot* slot = active_slot(state);
+  if (!slot || !slot->document) return {PanelMode::no_document, "No document open"};
+  if (slot->selection.text) return {PanelMode::text, "Characters"};
+  std::optional<SelectionSummary> summary = selection_queries().summarize(state);
+  const doc::Item* first = first_selected_item(state);
+  if (!summary || !first) return {PanelMode::document, "No Selection"};
+  if (summary->count >= 2) return {PanelMode::object, "Multiple Objects"};
+  const std::string kind = item_kind_label(*first);
+  static constexpr std::pair<std::string_view, std::string_view> kTitles[] = {
+      {"<line>", "Line"},       {"<group>", "Group"},         {"<image>", "Image"},
+      {"<ellipse>", "Ellipse"}, {"<polygon>", "Polygon"},     {"<rectangle>", "Rectangle"},
+      {"<text frame>", "Text Frame"},
+  };
+  for (const auto& [label, title] : kTitles)
+    if (label == kind) return {PanelMode::object, std::string(title)};
+  return {PanelMode::object, "Path"};
+}
+
+std::array<double, 4> transform_field_values(const Bounds& b, std::uint8_t reference) {
+  reference = std::min<std::uint8_t>(reference, 8);
+  const double w = b.x1 - b.x0, h = b.y1 - b.y0;
+  return {b.x0 + (reference % 3) * 0.5 * w, b.y0 + (reference / 3) * 0.5 * h, w, h};
+}
+
+json::Value transform_size_params(int field, double value, bool linked, double width, double height,
+                                  std::uint8_t reference) {
+  static constexpr const char* kKeys[4] = {"x", "y", "width", "height"};
+  json::Object params;
+  params.set(kKeys[field], finite_or_null(value));
+  if (linked && field == 2 && width > 0) params.set("height", finite_or_null(value / width * height));
+  if (linked && field == 3 && height > 0) params.set("width", finite_or_null(value / height * width));
+  params.set("ref", static_cast<std::uint64_t>(std::min<std::uint8_t>(reference, 8)));
+  return json::Value(std::move(params));
+}
+
+void show_properties_panel(AppState& state, uikit::Window& window) {
+  const PanelTitle title = properties_title(state);
+  if (title.mode == PanelMode::no_document) {
+    bidi_label(window, tr(state, title.title), text_format(11.5f, bar_colors(window).at(9)));
+    record_widget_rect(window.widget_store(), "properties_title:" + title.title, ImGui::GetItemRectMin(),
+                       ImGui::GetItemRectMax());
+    return;
+  }
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 5));
+  const std::string shown = title.title == "Group"
+                                ? translate_ui_text_in_context(state.ui.language, "Group", "selection")
+                                : std::string(tr(state, title.title));
+  title_row(state, window, title.title, shown);
+  switch (title.mode) {
+    case PanelMode::document:
+      show_document_section(state, window);
+      break;
+    case PanelMode::text:
+      show_character_section(state, window);
+      between_sections(state, window, "Paragraph");
+      show_paragraph_section(state, window);
+      bullets_block(state, window);
+      between_sections(state, window, "Quick Actions");
+      text_quick_actions_row(state, window);
+      break;
+    case PanelMode::object: {
+      std::optional<SelectionSummary> summary = selection_queries().summarize(state);
+      const doc::Item* first = first_selected_item(state);
+      if (summary && first) {
+        // The item is copied: commands sent below replace the document.
+        const doc::Item item = *first;
+        object_sections(state, window, *summary, item);
+      }
+      break;
+    }
+    case PanelMode::no_document:
+      break;
+  }
+  ImGui::PopStyleVar();
+}
+
+}  // namespace qw::desktop::properties

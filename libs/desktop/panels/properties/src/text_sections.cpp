@@ -1,0 +1,301 @@
+#include "qw/desktop/panels/properties/text_sections.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "panel_common.hpp"
+#include "qw/desktop/panels/properties/document_section.hpp"
+#include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/pickers.hpp"
+#include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/fonts/font_database.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::properties {
+
+namespace {
+
+constexpr std::array<std::string_view, 9> kAlignNames = {
+    "left",           "center",         "right",        "leftJustified", "centerJustified",
+    "rightJustified", "fullyJustified", "towardsSpine", "awayFromSpine",
+};
+
+struct AlignButton {
+  const char* icon;
+  const char* tip;
+};
+constexpr AlignButton kAlignButtons[9] = {
+    {"palign-left", "Align left"},
+    {"palign-center", "Align center"},
+    {"palign-right", "Align right"},
+    {"palign-justify-left", "Justify with last line aligned left"},
+    {"palign-justify-center", "Justify with last line aligned center"},
+    {"palign-justify-right", "Justify with last line aligned right"},
+    {"palign-justify-all", "Justify all lines"},
+    {"palign-spine-towards", "Align towards spine"},
+    {"palign-spine-away", "Align away from spine"},
+};
+
+const std::vector<double> kSizePresets = {6, 7, 8, 9, 10, 11, 12, 14, 18, 21, 24, 30, 36, 48, 60, 72};
+const std::vector<double> kTrackingPresets = {-100, -75, -50, -25, -10, -5, 0, 5, 10, 25, 50, 75, 100, 200};
+
+double to_hundredth(double v) { return std::round(v * 100) / 100; }
+
+std::optional<double> committed(const SpinResult& r) {
+  if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
+  return std::nullopt;
+}
+
+// The families for the family face, read again only when the catalogue or
+// the document's own fonts change.
+const std::vector<FontFamilyEntry>& font_families(const AppState& state) {
+  static std::vector<FontFamilyEntry> cached;
+  static const void* cached_catalogue = nullptr;
+  static std::uint32_t cached_set = ~0u;
+  fonts::FontDatabase& db = fonts::font_database();
+  const engine::DocumentSlot* slot = active_slot(state);
+  const std::uint32_t set = slot && slot->document ? slot->document->scratch : 0;
+  std::shared_ptr<const std::vector<fonts::CatalogEntry>> catalogue = db.catalogue();
+  if (catalogue.get() != cached_catalogue || set != cached_set || cached.empty()) {
+    cached.clear();
+    for (fonts::FamilyEntry& f : fonts::list_font_families(fonts::get_font_resolver(db, set)))
+      cached.push_back(FontFamilyEntry{std::move(f.family), std::move(f.native_family)});
+    cached_catalogue = catalogue.get();
+    cached_set = set;
+  }
+  return cached;
+}
+
+std::vector<std::string> family_styles(const AppState& state, std::string_view family) {
+  if (family.empty()) return {};
+  const engine::DocumentSlot* slot = active_slot(state);
+  const std::uint32_t set = slot && slot->document ? slot->document->scratch : 0;
+  std::vector<std::string> out;
+  for (fonts::StyleTraits& s : fonts::list_font_family_styles(fonts::get_font_resolver(fonts::font_database(), set), family))
+    out.push_back(std::move(s.style));
+  return out;
+}
+
+// Family, then the fallback "Regular" style or the family's first one.
+void apply_font_family(AppState& state, const std::string& family) {
+  std::vector<std::string> styles = family_styles(state, family);
+  std::string style = "Regular";
+  if (!styles.empty() && std::find(styles.begin(), styles.end(), "Regular") == styles.end()) style = styles.front();
+  send(state, "type.char",
+       json::Value::object({{"attrs", json::Value::object({{"fontFamily", family}, {"fontStyle", style}})}}));
+}
+
+SpinFieldSpec number_spec(std::string id, std::optional<double> value, std::string suffix, std::uint16_t decimals,
+                          double min, double max, float width) {
+  SpinFieldSpec spec;
+  spec.value = value;
+  spec.id_source = std::move(id);
+  spec.format = NumberFormat{std::move(suffix), decimals};
+  spec.min = min;
+  spec.max = max;
+  spec.width = width;
+  return spec;
+}
+
+void icon_at(uikit::Window& window, const char* icon, ImVec2 min, float side) {
+  paint_icon(ImGui::GetWindowDrawList(), min, ImVec2(min.x + side, min.y + side), icon, bar_colors(window).at(11));
+}
+
+// A row 14 high with the "more" icon at its right; true when clicked.
+bool more_row(uikit::Window& window, std::string_view id) {
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 20.0f);
+  WidgetResponse r = allocate(id, width, 14);
+  icon_at(window, "more", ImVec2(r.max.x - 16, r.min.y), 14);
+  record_widget_rect(window.widget_store(), id, r.min, r.max);
+  return r.clicked;
+}
+
+}  // namespace
+
+std::optional<json::Value> query_selection_type_attrs(const AppState& state) {
+  if (!active_slot(state)) return std::nullopt;
+  auto& engine = const_cast<engine::Engine&>(state.engine);
+  engine::CommandResult r = engine::execute_command(engine, "type.selectionAttrs", json::Value::empty_object());
+  if (!r || r->is_null()) return std::nullopt;
+  return std::move(*r);
+}
+
+std::string kerning_face_text(const json::Value& kerning) {
+  const std::string kind = string_at(kerning, "kind").value_or("metrics");
+  if (kind == "manual") {
+    if (std::optional<double> v = number_at(kerning, "value"); v && std::isfinite(*v)) return fmt::format("{}", *v);
+    return "Metrics";
+  }
+  if (kind == "none") return "0";
+  if (kind == "optical") return "Optical";
+  return "Metrics";
+}
+
+void kerning_field(AppState& state, uikit::Window& window, std::string_view id, const json::Value& kerning,
+                   float width) {
+  const std::string face = kerning_face_text(kerning);
+  const std::string popup = std::string(id) + "_popup";
+  WidgetResponse r = combo_button_face(window, id, tr(state, face), width, 21);
+  if (r.clicked) ImGui::OpenPopup(popup.c_str());
+  ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
+  if (!ImGui::BeginPopup(popup.c_str())) return;
+  static constexpr std::pair<const char*, const char*> kChoices[3] = {
+      {"Metrics", "metrics"}, {"Optical", "optical"}, {"0", "none"}};
+  for (const auto& [label, kind] : kChoices) {
+    if (ImGui::Selectable(std::string(tr(state, label)).c_str(), face == label)) {
+      send(state, "type.char", attrs("kerning", json::Value::object({{"kind", kind}})));
+      ImGui::CloseCurrentPopup();
+    }
+  }
+  ImGui::Separator();
+  std::optional<double> manual = 0;
+  if (string_at(kerning, "kind") == std::optional<std::string>("manual"))
+    if (auto v = number_at(kerning, "value"); v && std::isfinite(*v)) manual = *v;
+  SpinFieldSpec spec = number_spec(std::string(id) + "_manual", manual, "", 0, -1000, 10000, 90);
+  spec.step = 5;
+  if (auto v = committed(spin_field(window, spec)))
+    send(state, "type.char", attrs("kerning", json::Value::object({{"kind", "manual"}, {"value", finite_or_null(*v)}})));
+  ImGui::EndPopup();
+}
+
+LeadingShown leading_shown(const json::Value& chars, const json::Value& para) {
+  LeadingShown out;
+  const json::Value* leading = chars.is_object() ? chars.find("leading") : nullptr;
+  if (leading && string_at(*leading, "kind") == std::optional<std::string>("points")) {
+    if (auto v = number_at(*leading, "value")) out.value = to_hundredth(*v);
+    return out;
+  }
+  out.automatic = true;
+  if (auto size = number_at(chars, "size")) out.value = to_hundredth(*size * number_at(para, "autoLeading").value_or(1.2));
+  return out;
+}
+
+std::optional<std::uint8_t> align_from_json_value(const json::Value& value) {
+  std::string_view name;
+  if (auto s = value.get_string()) {
+    name = *s;
+  } else if (value.is_object() && value.size() == 1) {
+    const json::Member& only = *value.as_object()->begin();
+    if (!only.value.is_null()) return std::nullopt;
+    name = only.key;
+  } else {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < kAlignNames.size(); ++i)
+    if (kAlignNames[i] == name) return static_cast<std::uint8_t>(i);
+  return std::nullopt;
+}
+
+std::string_view align_to_json_string(std::uint8_t align) { return kAlignNames[std::min<std::size_t>(align, 8)]; }
+
+void show_character_section(AppState& state, uikit::Window& window) {
+  std::optional<json::Value> result = query_selection_type_attrs(state);
+  if (!result) return;
+  const json::Value& chars = (*result)["chars"];
+  const json::Value& para = (*result)["para"];
+  const float w = std::max(ImGui::GetContentRegionAvail().x - 8, 60.0f);
+  ImGui::PushID("char_section");
+
+  const std::optional<std::string> family = string_at(chars, "fontFamily");
+  const std::vector<FontFamilyEntry>& families = font_families(state);
+  if (std::optional<std::string> picked = font_family_combo("cfamily", family.value_or(""), w, families,
+                                                            state.engine.prefs.show_font_names_in_english))
+    apply_font_family(state, *picked);
+  ImGui::Dummy(ImVec2(1, 1));
+  const std::optional<std::string> style = string_at(chars, "fontStyle");
+  const std::vector<std::string> styles = family ? family_styles(state, *family) : std::vector<std::string>{};
+  std::optional<std::size_t> marked;
+  for (std::size_t i = 0; i < styles.size(); ++i)
+    if (style && styles[i] == *style) marked = i;
+  if (auto pick = dropdown_select(window, "cstyle", style.value_or("\u2014"), styles, marked, w))
+    send(state, "type.char", attrs("fontStyle", styles[*pick]));
+  ImGui::Dummy(ImVec2(1, 1));
+
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float column = (w - 10) / 2, field = column - 24;
+  auto cell = [&](int line, int col, const char* icon) {
+    const float x = col == 0 ? 0 : column + 10, y = line * 26.0f;
+    icon_at(window, icon, ImVec2(origin.x + x, origin.y + y + 1), 19);
+    ImGui::SetCursorScreenPos(ImVec2(origin.x + x + 24, origin.y + y));
+  };
+  cell(0, 0, "font-size");
+  SpinFieldSpec size = number_spec("csize", number_at(chars, "size"), " pt", 2, 0.1, 1296, field);
+  size.presets = kSizePresets;
+  if (auto v = committed(spin_field(window, size))) send(state, "type.char", attrs("size", finite_or_null(*v)));
+  cell(0, 1, "leading");
+  const LeadingShown lead = leading_shown(chars, para);
+  SpinFieldSpec leading = number_spec(lead.automatic ? "cleadauto" : "clead", lead.value, " pt", 2, 0, 5000, field);
+  leading.presets = kSizePresets;
+  leading.derived = lead.automatic;
+  if (auto v = committed(spin_field(window, leading)))
+    send(state, "type.char",
+         attrs("leading", json::Value::object({{"kind", "points"}, {"value", finite_or_null(*v)}})));
+  cell(1, 0, "kerning");
+  kerning_field(state, window, "ckern", chars.is_object() && chars.find("kerning") ? chars["kerning"] : json::Value(),
+                field);
+  cell(1, 1, "tracking");
+  SpinFieldSpec tracking = number_spec("ctrack", number_at(chars, "tracking"), "", 0, -1000, 10000, field);
+  tracking.presets = kTrackingPresets;
+  tracking.step = 5;
+  if (auto v = committed(spin_field(window, tracking))) send(state, "type.char", attrs("tracking", finite_or_null(*v)));
+  ImGui::SetCursorScreenPos(origin);
+  ImGui::Dummy(ImVec2(w, 47));
+  ImGui::Dummy(ImVec2(1, 1));
+
+  const std::string language = string_at(chars, "language").value_or("English: USA");
+  WidgetResponse face = combo_button_face(window, "clanguage", tr(state, language), w, 21);
+  if (face.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Language")).c_str());
+  (void)face;
+  if (more_row(window, "char_more")) open_panel(state, "character");
+  ImGui::PopID();
+}
+
+void show_paragraph_section(AppState& state, uikit::Window& window) {
+  std::optional<json::Value> result = query_selection_type_attrs(state);
+  if (!result) return;
+  const json::Value& para = (*result)["para"];
+  const std::uint8_t current =
+      para.is_object() && para.find("align") ? align_from_json_value(para["align"]).value_or(0) : 0;
+  const float slot = std::max(ImGui::GetContentRegionAvail().x - 8, 60.0f) / 9;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, ImGui::GetStyle().ItemSpacing.y));
+  for (std::uint8_t i = 0; i < 9; ++i) {
+    if (i > 0) ImGui::SameLine();
+    const std::string id = "palign" + std::to_string(i);
+    if (icon_toggle_button(window, id, kAlignButtons[i].icon, i == current, kAlignButtons[i].tip, std::min(slot, 23.0f),
+                           21)
+            .clicked)
+      send(state, "type.para", attrs("align", std::string(kAlignNames[i])));
+    if (slot > 23) {
+      ImGui::SameLine();
+      ImGui::Dummy(ImVec2(std::round((slot - 23) * 32) / 32, 1));
+    }
+  }
+  ImGui::PopStyleVar();
+  if (more_row(window, "para_more")) open_panel(state, "paragraph");
+}
+
+void bullets_and_numbering_buttons(AppState& state, uikit::Window& window, std::string_view list_type) {
+  static constexpr std::array<std::array<const char*, 3>, 2> kButtons = {
+      {{"bullets", "bullets", "Bulleted List"}, {"numbering", "numbers", "Numbered List"}}};
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(10, ImGui::GetStyle().ItemSpacing.y));
+  for (const auto& [icon, type, tip] : kButtons) {
+    const bool selected = list_type == type;
+    if (icon_toggle_button(window, std::string("list_") + type, icon, selected, tr(state, tip), 23, 21).clicked)
+      send(state, "type.para", attrs("listType", selected ? "none" : type));
+    ImGui::SameLine();
+  }
+  ImGui::PopStyleVar();
+  ImGui::Dummy(ImVec2(8, 1));
+  ImGui::SameLine(0, 0);
+  if (flat_text_button(window, "list_options", tr(state, "Options"), 66).clicked) open_panel(state, "paragraph");
+}
+
+}  // namespace qw::desktop::properties

@@ -1,0 +1,222 @@
+// The Properties panel: its title for what is selected, the transform
+// fields at each reference point, and the commands typed values send, in a
+// window without a display and through the recording command path.
+#include <gtest/gtest.h>
+
+#include "qw/desktop/panels/properties/effects_panel.hpp"
+#include "qw/desktop/panels/properties/properties_panel.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/tools/tools.hpp"
+#include "qw/uikit/keys.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::properties {
+namespace {
+
+using json::Value;
+
+Value run(AppState& state, std::string_view id, Value params) {
+  auto r = run_command_from_gui(state, id, std::move(params));
+  EXPECT_TRUE(r) << id << ": " << (r ? "" : r.error());
+  return r ? *r : Value();
+}
+
+std::uint64_t frame_at(AppState& state, double x0, double y0, double x1, double y1, const char* content = nullptr,
+                       const char* shape = nullptr) {
+  Value params = Value::object({{"rect", Value::array({x0, y0, x1, y1})}});
+  if (content) params.set("content", content);
+  if (shape) params.set("shape", shape);
+  return run(state, "frame.create", std::move(params))["id"].get_u64().value_or(0);
+}
+
+void select(AppState& state, std::initializer_list<std::uint64_t> ids) {
+  json::Array a;
+  for (std::uint64_t id : ids) a.emplace_back(id);
+  run(state, "selection.set", Value::object({{"ids", Value(std::move(a))}}));
+}
+
+AppState with_document() {
+  AppState state = new_app_state(tools::make_engine(), {});
+  run(state, "file.new", Value::object({{"width", 612}, {"height", 792}}));
+  return state;
+}
+
+TEST(PropertiesPanel, TitleFollowsWhatIsSelected) {
+  AppState state = new_app_state(tools::make_engine(), {});
+  EXPECT_EQ(properties_title(state), (PanelTitle{PanelMode::no_document, "No document open"}));
+  run(state, "file.new", Value::empty_object());
+  EXPECT_EQ(properties_title(state), (PanelTitle{PanelMode::document, "No Selection"}));
+
+  const std::uint64_t a = frame_at(state, 0, 0, 50, 50);
+  const std::uint64_t b = frame_at(state, 60, 0, 100, 50, nullptr, "ellipse");
+  const std::uint64_t c = frame_at(state, 0, 60, 50, 100, "text");
+  struct Case {
+    std::initializer_list<std::uint64_t> ids;
+    const char* title;
+  };
+  const Case cases[] = {{{a}, "Rectangle"}, {{b}, "Ellipse"}, {{c}, "Text Frame"}, {{a, b}, "Multiple Objects"}};
+  for (const Case& k : cases) {
+    select(state, k.ids);
+    EXPECT_EQ(properties_title(state).title, k.title);
+  }
+  run(state, "object.group", Value::empty_object());
+  EXPECT_EQ(properties_title(state).title, "Group");
+  // A selected id that names nothing shows the document.
+  engine::active_slot(state.engine)->selection.items = {987654};
+  EXPECT_EQ(properties_title(state).mode, PanelMode::document);
+  // A text insertion point wins over selected objects.
+  select(state, {c});
+  run(state, "text.placeCaret", Value::object({{"frame", c}, {"point", Value::array({10, 70})}}));
+  engine::active_slot(state.engine)->selection.items = {a};
+  EXPECT_EQ(properties_title(state), (PanelTitle{PanelMode::text, "Characters"}));
+}
+
+TEST(PropertiesPanel, TransformFieldsAtEachReferencePoint) {
+  const Bounds b{10, 20, 110, 70};
+  struct Case {
+    std::uint8_t ref;
+    double x, y;
+  };
+  const Case cases[] = {{0, 10, 20}, {4, 60, 45}, {8, 110, 70}, {2, 110, 20}, {6, 10, 70}, {200, 110, 70}};
+  for (const Case& c : cases) {
+    const std::array<double, 4> v = transform_field_values(b, c.ref);
+    EXPECT_DOUBLE_EQ(v[0], c.x) << int(c.ref);
+    EXPECT_DOUBLE_EQ(v[1], c.y) << int(c.ref);
+    EXPECT_DOUBLE_EQ(v[2], 100);
+    EXPECT_DOUBLE_EQ(v[3], 50);
+  }
+}
+
+TEST(PropertiesPanel, SizeParamsKeepProportionsWhenLinked) {
+  struct Case {
+    int field;
+    double value;
+    bool linked;
+    double w, h;
+    const char* params;
+  };
+  const Case cases[] = {
+      {2, 200, true, 100, 50, R"({"width": 200.0, "height": 100.0, "ref": 4})"},
+      {2, 200, false, 100, 50, R"({"width": 200.0, "ref": 4})"},
+      {3, 25, true, 100, 50, R"({"height": 25.0, "width": 50.0, "ref": 4})"},
+      // A zero width cannot scale the other side.
+      {2, 30, true, 0, 50, R"({"width": 30.0, "ref": 4})"},
+      {0, 5, true, 100, 50, R"({"x": 5.0, "ref": 4})"},
+      {1, std::numeric_limits<double>::infinity(), false, 100, 50, R"({"y": null, "ref": 4})"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(transform_size_params(c.field, c.value, c.linked, c.w, c.h, 4), *json::parse(c.params)) << c.params;
+}
+
+TEST(EffectsPanel, TypedOpacityIsHeldToTheRange) {
+  struct Case {
+    double typed, sent;
+  };
+  const Case cases[] = {{150, 1}, {-20, 0}, {35, 0.35}, {100, 1}};
+  for (const Case& c : cases) EXPECT_EQ(opacity_params(c.typed), Value::object({{"opacity", c.sent}})) << c.typed;
+  EXPECT_EQ(effects_summary_text("", doc::BlendMode::kNormal, 1.0), "Normal 100%");
+  EXPECT_EQ(effects_summary_text("", doc::BlendMode::kMultiply, 0.355), "Multiply 36%");
+}
+
+class PanelInWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uikit::WindowOptions o;
+    o.width = 400;
+    o.height = 1000;
+    o.offscreen = true;
+    auto w = uikit::Window::open(o);
+    ASSERT_TRUE(w) << w.error().message;
+    window = std::move(*w);
+  }
+  void frames(void (*body)(AppState&, uikit::Window&), int n = 4) {
+    for (int i = 0; i < n; ++i)
+      window->frame([&](uikit::Window& win) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(320, 1000));
+        ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
+        body(state, win);
+        ImGui::End();
+      });
+  }
+  void type_into(void (*body)(AppState&, uikit::Window&), std::string_view field, const std::string& text) {
+    auto r = find_widget_rect(window->widget_store(), field);
+    ASSERT_TRUE(r) << field;
+    const float x = r->max.x - 10, y = (r->min.y + r->max.y) / 2;
+    using namespace uikit;
+    window->inject({mouse_move(x, y), mouse_press(x, y), mouse_release(x, y), key_press(kKeyA, kModCtrl),
+                    key_release(kKeyA, kModCtrl), typed_text(text), key_press(kKeyReturn), key_release(kKeyReturn)});
+    frames(body, 8);
+  }
+  void click(void (*body)(AppState&, uikit::Window&), std::string_view widget) {
+    auto r = find_widget_rect(window->widget_store(), widget);
+    ASSERT_TRUE(r) << widget;
+    const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
+    using namespace uikit;
+    window->inject({mouse_move(x, y), mouse_press(x, y), mouse_release(x, y)});
+    frames(body, 4);
+  }
+  std::unique_ptr<uikit::Window> window;
+  AppState state;
+};
+
+void properties_body(AppState& state, uikit::Window& window) { show_properties_panel(state, window); }
+void effects_body(AppState& state, uikit::Window& window) { show_effects_panel(state, window); }
+
+TEST_F(PanelInWindow, LinkedWidthScalesTheFrame) {
+  state = with_document();
+  const std::uint64_t id = frame_at(state, 72, 72, 172, 122);
+  select(state, {id});
+  state.ui.ref_point = 0;
+  frames(properties_body);
+  ASSERT_TRUE(find_widget_rect(window->widget_store(), "properties_title:Rectangle"));
+  click(properties_body, "constrain_wh");
+  state.command_record.emplace();
+  type_into(properties_body, "width", "200pt");
+  ASSERT_EQ(state.command_record->size(), 1u);
+  EXPECT_EQ((*state.command_record)[0].id, "transform.set");
+  EXPECT_EQ((*state.command_record)[0].params,
+            Value::object({{"width", 200.0}, {"height", 100.0}, {"ref", 0u}}));
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  auto item = doc::item_by_id(*slot->document, ItemId{id});
+  ASSERT_TRUE(item);
+  const Box box = doc::item_bounds(**item);
+  EXPECT_NEAR(box.x1 - box.x0, 200, 1e-6);
+  EXPECT_NEAR(box.y1 - box.y0, 100, 1e-6);
+}
+
+TEST_F(PanelInWindow, DocumentSectionSendsThePageCount) {
+  state = with_document();
+  run(state, "layout.pages.insert", Value::object({{"count", 9u}}));
+  frames(properties_body);
+  ASSERT_TRUE(find_widget_rect(window->widget_store(), "properties_title:No Selection"));
+  state.command_record.emplace();
+  type_into(properties_body, "pagecount", "7");
+  ASSERT_EQ(state.command_record->size(), 1u);
+  EXPECT_EQ((*state.command_record)[0].id, "layout.pages.delete");
+  EXPECT_EQ((*state.command_record)[0].params, *json::parse(R"({"pages": [7, 8, 9]})"));
+  EXPECT_EQ(doc::total_pages(*engine::active_slot(state.engine)->document), 7u);
+}
+
+TEST_F(PanelInWindow, EffectsOpacityAndGroupToggles) {
+  state = with_document();
+  const std::uint64_t id = frame_at(state, 0, 0, 50, 50);
+  frames(effects_body);
+  select(state, {id});
+  frames(effects_body);
+  state.command_record.emplace();
+  type_into(effects_body, "eop", "150");
+  ASSERT_EQ(state.command_record->size(), 1u);
+  EXPECT_EQ((*state.command_record)[0].params, Value::object({{"opacity", 1.0}}));
+  // A frame is no group: its group boxes send nothing.
+  state.command_record->clear();
+  click(effects_body, "isolate_blending");
+  EXPECT_TRUE(state.command_record->empty());
+}
+
+}  // namespace
+}  // namespace qw::desktop::properties
