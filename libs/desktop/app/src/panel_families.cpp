@@ -3,6 +3,7 @@
 #include "qw/desktop/app/application.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/dialogs/document_dialogs.hpp"
+#include "qw/desktop/panels/interactive/interactive_panels.hpp"
 #include "qw/desktop/panels/layers/layers_panel.hpp"
 #include "qw/desktop/panels/notes/notes_panel.hpp"
 #include "qw/desktop/panels/pages/pages_panel.hpp"
@@ -13,6 +14,7 @@
 namespace qw::desktop {
 
 void install_panel_families(AppState& state) {
+  interactive::install_interactive_panels();
   layers::install_layers_panel();
   install_notes_panel_family(state);
   pages::install_pages_panel();

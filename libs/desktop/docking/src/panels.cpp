@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qw/base/utf8.hpp"
 #include "qw/desktop/docking/layout_json.hpp"
 #include "qw/desktop/shell/translate.hpp"
 
@@ -51,33 +52,7 @@ constexpr PanelDescriptor kPanels[] = {
     {"dataMerge", "Data Merge", "panel-datamerge"},
 };
 
-// The length of a white-space character (Unicode White_Space) at the start
-// of `s`, or 0.
-std::size_t white_space_at(std::string_view s) {
-  if (s.empty()) return 0;
-  const auto c = static_cast<unsigned char>(s[0]);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0d)) return 1;
-  static constexpr std::string_view kWide[] = {
-      "\xc2\x85",     "\xc2\xa0",     "\xe1\x9a\x80", "\xe2\x80\x80", "\xe2\x80\x81", "\xe2\x80\x82",
-      "\xe2\x80\x83", "\xe2\x80\x84", "\xe2\x80\x85", "\xe2\x80\x86", "\xe2\x80\x87", "\xe2\x80\x88",
-      "\xe2\x80\x89", "\xe2\x80\x8a", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80\xaf", "\xe2\x81\x9f",
-      "\xe3\x80\x80"};
-  for (std::string_view w : kWide)
-    if (s.starts_with(w)) return w.size();
-  return 0;
-}
-
-std::size_t white_space_before(std::string_view s) {
-  for (std::size_t n = 1; n <= 3 && n <= s.size(); ++n)
-    if (white_space_at(s.substr(s.size() - n)) == n) return n;
-  return 0;
-}
-
-std::string_view trim(std::string_view s) {
-  while (std::size_t n = white_space_at(s)) s.remove_prefix(n);
-  while (std::size_t n = white_space_before(s)) s.remove_suffix(n);
-  return s;
-}
+std::string_view trim(std::string_view s) { return utf8::trim_white_space(s); }
 
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

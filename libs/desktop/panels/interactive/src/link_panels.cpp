@@ -1,0 +1,152 @@
+// The hyperlinks, bookmarks and articles panels: lists of the document's
+// links, outline entries and reading-order articles, with the commands that
+// make, visit and remove them.
+#include <string>
+
+#include <imgui.h>
+
+#include "panel_kit.hpp"
+#include "qw/desktop/panels/interactive/interactive_panels.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/translate_variants.hpp"
+#include "qw/desktop/shell/views.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::interactive {
+
+json::Value hyperlink_create_params(std::string_view buffer) {
+  if (buffer.size() >= 7 && buffer.starts_with("mailto:"))
+    return json::Value::object({{"email", std::string(buffer.substr(7))}});
+  return json::Value::object({{"url", std::string(buffer)}});
+}
+
+std::string hyperlink_destination_text(const json::Value& dest) {
+  if (dest.is_object()) {
+    if (const std::string* url = dest.find("url") ? dest.find("url")->as_string() : nullptr) return *url;
+    if (const std::string* email = dest.find("email") ? dest.find("email")->as_string() : nullptr)
+      return "mailto:" + *email;
+    if (const json::Value* page = dest.find("page"))
+      if (std::optional<std::uint64_t> n = page->get_u64()) return "Page " + std::to_string(*n + 1);
+  }
+  return json::to_compact(dest).value_or("null");
+}
+
+void show_hyperlinks_panel(AppState& state, uikit::Window& window) {
+  const ImU32 weak = weak_text(window);
+  std::string& url = kept_text(window, "new_hyperlink_url", "https://");
+  const bool can_create = has_text_range(state) || has_selected_objects(state);
+
+  text_field(window, "new_hyperlink_url", url, 170);
+  ImGui::SameLine();
+  const WidgetResponse create = text_button(window, "hyperlinks_new", tr(state, "New"), can_create);
+  if (can_create) tooltip(window, create, tr(state, "Hyperlink from the selected text or frames"));
+  if (create.clicked)
+    status_on_failure(state, run_command_from_gui(state, "hyperlink.create", hyperlink_create_params(url)),
+                      "Hyperlinks: ");
+  separator_line(window);
+
+  const std::optional<json::Value> list = document_query(state, window, "hyperlink.list");
+  const json::Array* entries = list ? list->as_array() : nullptr;
+  if (!entries || entries->empty()) {
+    label(window, tr(state, "No hyperlinks. Select text or a frame, type a URL and click New."), 11, weak);
+    return;
+  }
+  int row = 0;
+  for (const json::Value& entry : *entries) {
+    ImGui::PushID(row);
+    const json::Value id = member(entry, "id");
+    const WidgetResponse name =
+        text_button(window, "hyperlink:" + std::to_string(row), text_of(entry.find("name")), true, true);
+    tooltip(window, name, hyperlink_destination_text(member(entry, "dest")));
+    if (name.clicked) (void)run_command_from_gui(state, "hyperlink.goToSource", json::Value::object({{"id", id}}));
+    if (name.secondary) ImGui::OpenPopup("hyperlink_menu");
+    if (ImGui::BeginPopup("hyperlink_menu")) {
+      if (ImGui::SmallButton(tr(state, "Delete").c_str())) {
+        (void)run_command_from_gui(state, "hyperlink.delete", json::Value::object({{"id", id}}));
+        ImGui::CloseCurrentPopup();
+      }
+      ImGui::EndPopup();
+    }
+    ImGui::PopID();
+    ++row;
+  }
+}
+
+std::string bookmark_page_text(const AppState& state, std::size_t page_index) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (!slot || !slot->document || state.engine.prefs.absolute_page_numbers) return std::to_string(page_index + 1);
+  return doc::format_page_number(*slot->document, page_index);
+}
+
+
+void show_bookmarks_panel(AppState& state, uikit::Window& window) {
+  const ImU32 weak = weak_text(window);
+  if (text_button(window, "bookmarks_new", tr(state, "New Bookmark for This Page")).clicked) {
+    const std::optional<std::uint64_t> page = page_at_view_center(state);
+    (void)run_command_from_gui(state, "bookmark.add", json::Value::object({{"page", page ? *page + 1 : 1}}));
+  }
+  separator_line(window);
+  const std::optional<json::Value> list = document_query(state, window, "bookmark.list");
+  const json::Array* entries = list ? list->as_array() : nullptr;
+  if (!entries || entries->empty()) {
+    label(window, tr(state, "No bookmarks. They become the PDF outline."), 11, weak);
+    return;
+  }
+  for (std::size_t i = 0; i < entries->size(); ++i) {
+    const json::Value& entry = (*entries)[i];
+    ImGui::PushID(static_cast<int>(i));
+    const std::size_t page = member(entry, "page").get_u64().value_or(0);
+    const float row_right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+    const WidgetResponse name =
+        text_button(window, "bookmark:" + std::to_string(i), text_of(entry.find("name")), true, true);
+    tooltip(window, name, "Page " + bookmark_page_text(state, page));
+    if (name.clicked) center_view_on_page(state, page);
+    float right = row_right;
+    if (right_aligned_button(window, "bookmark_delete:" + std::to_string(i), tr(state, "Delete"), right).clicked)
+      (void)run_command_from_gui(state, "bookmark.delete", json::Value::object({{"index", i}}));
+    ImGui::PopID();
+  }
+}
+
+void show_articles_panel(AppState& state, uikit::Window& window) {
+  const ImU32 weak = weak_text(window);
+  const bool selection = has_selected_objects(state);
+  if (text_button(window, "articles_new", tr(state, "New Article from Selection"), selection).clicked)
+    (void)run_command_from_gui(state, "article.new", json::Value::empty_object());
+  separator_line(window);
+  const std::optional<json::Value> list = document_query(state, window, "article.list");
+  const json::Array* entries = list ? list->as_array() : nullptr;
+  if (!entries || entries->empty()) {
+    label(window, tr(state, "No articles: exports follow page order."), 11, weak);
+    return;
+  }
+  for (std::size_t i = 0; i < entries->size(); ++i) {
+    const json::Value& entry = (*entries)[i];
+    ImGui::PushID(static_cast<int>(i));
+    const std::string name = text_of(entry.find("name"));
+    const json::Value items = member(entry, "items");
+    const std::size_t count = items.is_array() ? items.as_array()->size() : 0;
+    bool exported = member(entry, "export").get_bool().value_or(true);
+    const float row_right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+    const WidgetResponse box = check_box(window, "article_export:" + std::to_string(i), exported, "");
+    tooltip(window, box, tr(state, "Include when exporting"));
+    if (box.changed)
+      (void)run_command_from_gui(state, "article.options",
+                                 json::Value::object({{"name", name}, {"export", exported}}));
+    ImGui::SameLine();
+    label(window, name, 11, palette_color(window, kPaletteText, 0xD8D8D8));
+    ImGui::SameLine();
+    label(window, translate_with_count(state.ui.language, "objects", count), 10.5f, weak);
+    float right = row_right;
+    if (right_aligned_button(window, "article_delete:" + std::to_string(i), tr(state, "Delete"), right).clicked)
+      (void)run_command_from_gui(state, "article.delete", json::Value::object({{"name", name}}));
+    const WidgetResponse add = right_aligned_button(window, "article_add:" + std::to_string(i), tr(state, "Add"), right, selection);
+    if (selection) tooltip(window, add, tr(state, "Add the selection"));
+    if (add.clicked) (void)run_command_from_gui(state, "article.add", json::Value::object({{"name", name}}));
+    ImGui::PopID();
+  }
+}
+
+}  // namespace qw::desktop::interactive

@@ -1,0 +1,225 @@
+// The page transitions, track changes, object states and media panels.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <imgui.h>
+
+#include "panel_kit.hpp"
+#include "qw/base/utf8.hpp"
+#include "qw/desktop/panels/interactive/interactive_panels.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/views.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/doc/interactive.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::interactive {
+
+const TransitionKindRow kTransitionKinds[12] = {
+    {"Blinds", "blinds", "Horizontal"}, {"Box", "box", "Inward"},         {"Comb", "comb", nullptr},
+    {"Cover", "cover", nullptr},        {"Dissolve", "dissolve", nullptr}, {"Fade", "fade", nullptr},
+    {"Push", "push", nullptr},          {"Split", "split", "Horizontal"}, {"Uncover", "uncover", nullptr},
+    {"Wipe", "wipe", nullptr},          {"Zoom In", "zoomIn", nullptr},    {"Zoom Out", "zoomOut", nullptr},
+};
+
+namespace {
+
+json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
+
+}  // namespace
+
+void show_transitions_panel(AppState& state, uikit::Window& window) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (!slot || !slot->document) return;
+  const std::optional<std::uint64_t> page = page_at_view_center(state);
+  if (!page) return;
+  const doc::Document& d = *slot->document;
+  std::size_t spread = 0, total = 0;
+  for (; spread < d.spreads.size(); ++spread) {
+    total += d.spreads[spread]->pages.size();
+    if (total > *page) break;
+  }
+  if (spread >= d.spreads.size()) return;
+  const std::vector<doc::Page>& pages = d.spreads[spread]->pages;
+  const doc::PageTransition* stored = pages.empty() || !pages.front().transition ? nullptr : &*pages.front().transition;
+
+  strong_label(window, tr(state, "Spread") + " " + std::to_string(spread + 1));
+  std::optional<std::size_t> kind;
+  if (stored) kind = static_cast<std::size_t>(stored->kind);
+  double duration = stored ? stored->duration : 1.0;
+  bool horizontal = stored ? stored->horizontal : false;
+
+  const std::string face = tr(state, kind ? kTransitionKinds[*kind].label : "None");
+  ImGui::SetNextItemWidth(std::min(200.0f, ImGui::GetContentRegionAvail().x));
+  if (ImGui::BeginCombo("##transition_kind", face.c_str())) {
+    if (ImGui::Selectable(tr(state, "None").c_str(), !kind)) kind.reset();
+    for (std::size_t i = 0; i < 12; ++i)
+      if (ImGui::Selectable(tr(state, kTransitionKinds[i].label).c_str(), kind == i)) kind = i;
+    ImGui::EndCombo();
+  }
+  record_widget_rect(window.widget_store(), "transition_kind", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  bool changed = stored ? (!kind || *kind != static_cast<std::size_t>(stored->kind)) : kind.has_value();
+  if (kind) {
+    label(window, tr(state, "Speed"), 11, palette_color(window, kPaletteText, 0xD8D8D8));
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(90);
+    if (ImGui::DragScalar("##transition_speed", ImGuiDataType_Double, &duration, 0.1f, nullptr, nullptr, "%.1f s")) {
+      duration = std::clamp(duration, 0.1, 10.0);
+      changed = true;
+    }
+    record_widget_rect(window.widget_store(), "transition_speed", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    if (const char* direction = kTransitionKinds[*kind].direction)
+      if (check_box(window, "transition_direction", horizontal, tr(state, direction)).changed) changed = true;
+  }
+  const auto params = [&](json::Value first_key, std::string_view key) {
+    json::Object o;
+    o.set(std::string(key), std::move(first_key));
+    o.set("kind", kind ? kTransitionKinds[*kind].json : "none");
+    o.set("duration", finite_or_null(duration));
+    o.set("horizontal", horizontal);
+    return json::Value(std::move(o));
+  };
+  if (changed) (void)run_command_from_gui(state, "page.transition", params(json::Value(spread), "spread"));
+  if (text_button(window, "transitions_all", tr(state, "Apply to All Spreads")).clicked)
+    (void)run_command_from_gui(state, "page.transition", params(json::Value(true), "all"));
+  label(window, tr(state, "Transitions play in interactive PDF (full-screen mode)."), 10.5f, weak_text(window));
+}
+
+std::string first_characters(std::string_view text, std::size_t count) {
+  return std::string(text.substr(0, utf8::offset_of_char(text, count)));
+}
+
+std::string track_change_row_text(std::string_view language, const json::Value& entry) {
+  const bool inserted = text_of(entry.find("kind")) == "inserted";
+  std::string changed = first_characters(text_of(entry.find("text")), 40);
+  std::string shown;
+  for (char c : changed) {
+    if (c == '\n') shown += "\xC2\xB6";
+    else shown += c;
+  }
+  return std::string(translate_ui_text(language, inserted ? "Added" : "Deleted")) + " \xE2\x80\x9C" + shown +
+         "\xE2\x80\x9D";
+}
+
+void show_track_changes_panel(AppState& state, uikit::Window& window) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (!slot || !slot->document) return;
+  bool tracking = slot->document->settings.track_changes;
+  if (check_box(window, "track_changes_on", tracking, tr(state, "Track Changes in All Stories")).changed)
+    (void)run_command_from_gui(state, "changes.track", json::Value::object({{"on", tracking}}));
+  const std::optional<json::Value> list = document_query(state, window, "changes.list");
+  const json::Array* entries = list ? list->as_array() : nullptr;
+  separator_line(window);
+  if (!entries || entries->empty()) {
+    label(window, tr(state, "No changes."), 11, weak_text(window));
+    return;
+  }
+  const float height = std::min(260.0f, static_cast<float>(entries->size()) * 24.0f + 8);
+  ImGui::BeginChild("track_changes_list", ImVec2(0, height));
+  for (std::size_t i = 0; i < entries->size(); ++i) {
+    const json::Value& e = (*entries)[i];
+    ImGui::PushID(static_cast<int>(i));
+    const WidgetResponse row =
+        text_button(window, "change:" + std::to_string(i), track_change_row_text(state.ui.language, e), true, true);
+    if (text_of(e.find("kind")) == "deleted") {
+      const float mid = std::round((row.min.y + row.max.y) / 2);
+      ImGui::GetWindowDrawList()->AddLine(ImVec2(row.min.x + 7, mid), ImVec2(row.max.x - 7, mid),
+                                          palette_color(window, kPaletteText, 0xD8D8D8), 1.0f);
+    }
+    tooltip(window, row, tr(state, "Show in the text"));
+    const json::Value story = member(e, "story"), start = member(e, "start"), end = member(e, "end");
+    if (row.clicked)
+      (void)run_command_from_gui(state, "text.select",
+                                 json::Value::object({{"story", story}, {"anchor", start}, {"focus", end}}));
+    if (row.secondary) ImGui::OpenPopup("change_menu");
+    if (ImGui::BeginPopup("change_menu")) {
+      if (ImGui::SmallButton(tr(state, "Reject").c_str())) {
+        (void)run_command_from_gui(state, "changes.reject", json::Value::object({{"story", story}, {"start", start}}));
+        ImGui::CloseCurrentPopup();
+      }
+      if (ImGui::SmallButton(tr(state, "Accept").c_str())) {
+        (void)run_command_from_gui(state, "changes.accept", json::Value::object({{"story", story}, {"start", start}}));
+        ImGui::CloseCurrentPopup();
+      }
+      ImGui::EndPopup();
+    }
+    ImGui::PopID();
+  }
+  ImGui::EndChild();
+  separator_line(window);
+  if (text_button(window, "changes_accept_all", tr(state, "Accept All")).clicked)
+    (void)run_command_from_gui(state, "changes.acceptAll", json::Value::empty_object());
+  ImGui::SameLine();
+  if (text_button(window, "changes_reject_all", tr(state, "Reject All")).clicked)
+    (void)run_command_from_gui(state, "changes.rejectAll", json::Value::empty_object());
+}
+
+void show_states_panel(AppState& state, uikit::Window& window) {
+  engine::CommandResult r = engine::execute_command(state.engine, "states.list", json::Value::empty_object());
+  const json::Value* states = r && r->is_object() ? r->find("states") : nullptr;
+  if (!states || !states->is_array() || states->as_array()->empty()) {
+    label(window, tr(state, "Select two or more objects (or a group) to make a multi-state object."), 11,
+          weak_text(window));
+    if (text_button(window, "states_create", tr(state, "Convert Selection to Multi-State Object"),
+                    has_selected_objects(state))
+            .clicked)
+      status_on_failure(state, run_command_from_gui(state, "states.create", json::Value::empty_object()),
+                        "Object States: ");
+    return;
+  }
+  const std::size_t active = member(*r, "active").get_u64().value_or(0);
+  const json::Array& list = *states->as_array();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    const std::string name = text_of(list[i]);
+    if (ImGui::Selectable((name + "##state").c_str(), i == active))
+      (void)run_command_from_gui(state, "states.show", json::Value::object({{"index", i}}));
+    record_widget_rect(window.widget_store(), "state:" + std::to_string(i), ImGui::GetItemRectMin(),
+                       ImGui::GetItemRectMax());
+    ImGui::PopID();
+  }
+  separator_line(window);
+  if (text_button(window, "states_release", tr(state, "Release to Objects")).clicked)
+    (void)run_command_from_gui(state, "states.release", json::Value::empty_object());
+}
+
+void show_media_panel(AppState& state, uikit::Window& window) {
+  engine::CommandResult r = engine::execute_command(state.engine, "media.get", json::Value::empty_object());
+  if (!r || !r->is_object()) {
+    label(window, tr(state, "Select a placed video or sound (File \xE2\x80\xBA Place a .mp4, .mov, .mp3, .wav \xE2\x80\xA6)."),
+          11, weak_text(window));
+    return;
+  }
+  const json::Value media = *r;
+  strong_label(window, text_of(media.find("kind")) + " \xE2\x80\x94 " + text_of(media.find("name")));
+  static constexpr struct {
+    const char* key;
+    const char* label;
+  } kFlags[] = {{"playOnPageLoad", "Play on Page Load"}, {"loop", "Loop"}, {"controls", "Show Controls"}};
+  for (const auto& f : kFlags) {
+    bool on = member(media, f.key).get_bool().value_or(false);
+    if (check_box(window, std::string("media_") + f.key, on, tr(state, f.label)).changed)
+      (void)run_command_from_gui(state, "media.options", json::Value::object({{f.key, on}}));
+  }
+  label(window, tr(state, "Poster"), 11, palette_color(window, kPaletteText, 0xD8D8D8));
+  ImGui::SameLine();
+  if (text_button(window, "media_poster_choose", tr(state, "Choose Image\xE2\x80\xA6")).clicked)
+    if (std::optional<std::string> path = choose_file_to_open(state, "place"))
+      status_on_failure(state,
+                        run_command_from_gui(state, "media.options",
+                                             json::Value::object({{"poster", json::Value::object({{"path", *path}})}})),
+                        "Media: ");
+  const json::Value* poster = media.find("poster");
+  if (poster && !poster->is_null()) {
+    ImGui::SameLine();
+    if (text_button(window, "media_poster_none", tr(state, "None")).clicked)
+      (void)run_command_from_gui(state, "media.options", json::Value::object({{"poster", nullptr}}));
+  }
+  label(window, tr(state, "Plays in EPUB export; print and PDF show the poster."), 10.5f, weak_text(window));
+}
+
+}  // namespace qw::desktop::interactive

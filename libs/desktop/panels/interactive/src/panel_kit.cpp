@@ -1,0 +1,183 @@
+#include "panel_kit.hpp"
+
+#include <imgui_internal.h>
+
+#include <cmath>
+
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/uikit/bidi_layout.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::interactive {
+
+namespace {
+
+constexpr ImU32 opaque(std::uint32_t rgb) {
+  return IM_COL32((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff, 0xff);
+}
+
+// A memoised query result, with the document record it was read from held
+// so that its address is never reused while the memo stands.
+struct QueryMemo {
+  std::uint64_t slot = 0;
+  engine::DocumentRef document;
+  json::Value result;
+  bool ok = false;
+};
+
+}  // namespace
+
+ImU32 palette_color(uikit::Window& window, PaletteEntry entry, std::uint32_t fallback) {
+  if (std::optional<UiPalette> palette = load_ui_palette(window.widget_store())) return palette->colors[entry];
+  return opaque(fallback);
+}
+
+ImU32 weak_text(uikit::Window& window) { return palette_color(window, kPaletteWeakText, 0xA3A3A3); }
+
+std::string tr(const AppState& state, std::string_view english) {
+  return std::string(translate_ui_text(state.ui.language, english));
+}
+
+void label(uikit::Window& window, std::string_view text, float size, ImU32 color) {
+  bidi_label(window, text, text_format(size, color));
+}
+
+void strong_label(uikit::Window& window, std::string_view text) {
+  bidi_label(window, text, semibold_format(11.5f, palette_color(window, kPaletteStrongText, 0xF2F2F2)));
+}
+
+WidgetResponse text_button(uikit::Window& window, std::string_view id, std::string_view text, bool enabled, bool flat,
+                           float size) {
+  const ImU32 ink = enabled ? palette_color(window, kPaletteText, 0xD8D8D8) : palette_color(window, kPaletteDisabled, 0x6E6E6E);
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(size, ink));
+  const float height = std::max(20.0f, std::ceil(laid->height) + 6);
+  WidgetResponse r = allocate(enabled ? id : std::string_view(), std::ceil(laid->width) + 14, height);
+  if (!enabled) {
+    r.clicked = r.secondary = r.held = r.double_clicked = false;
+  }
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (enabled && r.held)
+    dl->AddRectFilled(r.min, r.max, palette_color(window, kPalettePressed, 0x2F5A8A), 2.0f);
+  else if (enabled && r.hovered)
+    dl->AddRectFilled(r.min, r.max, palette_color(window, kPaletteHover, 0x424242), 2.0f);
+  else if (!flat)
+    dl->AddRectFilled(r.min, r.max, palette_color(window, kPaletteRaised, 0x3A3A3A), 2.0f);
+  if (!flat) dl->AddRect(r.min, r.max, palette_color(window, kPaletteWidgetOutline, 0x4A4A4A), 2.0f);
+  uikit::draw_bidi_text(window, dl, *laid, ImVec2(r.min.x + 7, std::round((r.min.y + r.max.y - laid->height) / 2)));
+  // Disabled widgets are named too, so that tests and control clients see
+  // where they are.
+  if (!id.empty()) record_widget_rect(window.widget_store(), id, r.min, r.max);
+  return r;
+}
+
+float text_button_width(uikit::Window& window, std::string_view text, float size) {
+  return std::ceil(uikit::layout_bidi_text(window, text, text_format(size, 0))->width) + 14;
+}
+
+WidgetResponse right_aligned_button(uikit::Window& window, std::string_view id, std::string_view text,
+                                    float& right_edge, bool enabled) {
+  right_edge -= text_button_width(window, text);
+  ImGui::SameLine();
+  ImGui::SetCursorScreenPos(ImVec2(right_edge, ImGui::GetCursorScreenPos().y));
+  right_edge -= 4;
+  return text_button(window, id, text, enabled);
+}
+
+void tooltip(uikit::Window& window, const WidgetResponse& response, std::string_view text) {
+  if (!response.hovered || text.empty()) return;
+  ImGui::BeginTooltip();
+  bidi_label(window, text, text_format(11, palette_color(window, kPaletteText, 0xD8D8D8)));
+  ImGui::EndTooltip();
+}
+
+bool text_field(uikit::Window& window, std::string_view id, std::string& buffer, float width, std::string_view hint) {
+  ImGui::SetNextItemWidth(width);
+  auto grow = [](ImGuiInputTextCallbackData* data) {
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+      auto* s = static_cast<std::string*>(data->UserData);
+      s->resize(static_cast<std::size_t>(data->BufTextLen));
+      data->Buf = s->data();
+    }
+    return 0;
+  };
+  if (buffer.capacity() < 16) buffer.reserve(16);
+  const std::string label = "##" + std::string(id);
+  const std::string hint_text(hint);
+  const bool changed =
+      hint.empty() ? ImGui::InputText(label.c_str(), buffer.data(), buffer.capacity() + 1,
+                                      ImGuiInputTextFlags_CallbackResize, grow, &buffer)
+                   : ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), buffer.data(), buffer.capacity() + 1,
+                                              ImGuiInputTextFlags_CallbackResize, grow, &buffer);
+  record_widget_rect(window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  return changed;
+}
+
+std::string& kept_text(uikit::Window& window, std::string_view key, std::string_view initial) {
+  const auto id = static_cast<uikit::WidgetStore::Id>(ImHashStr(key.data(), key.size()));
+  if (std::string* found = window.widget_store().find<std::string>(id)) return *found;
+  window.widget_store().insert<std::string>(id, std::string(initial));
+  return *window.widget_store().find<std::string>(id);
+}
+
+namespace {
+
+const engine::TextCaret* caret_of(const AppState& state) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  return slot && slot->selection.text ? &*slot->selection.text : nullptr;
+}
+
+}  // namespace
+
+bool has_text_caret(const AppState& state) { return caret_of(state) != nullptr; }
+
+bool has_text_range(const AppState& state) {
+  const engine::TextCaret* caret = caret_of(state);
+  return caret && caret->anchor != caret->focus;
+}
+
+bool has_selected_objects(const AppState& state) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  return slot && !slot->selection.items.empty();
+}
+
+std::optional<json::Value> document_query(AppState& state, uikit::Window& window, std::string_view id) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  const std::string key = "query_memo:" + std::string(id);
+  QueryMemo& memo = window.widget_store().get<QueryMemo>(static_cast<uikit::WidgetStore::Id>(ImHashStr(key.c_str())));
+  if (!slot || !slot->document) {
+    memo = QueryMemo{};
+    engine::CommandResult r = engine::execute_command(state.engine, id, json::Value::empty_object());
+    if (!r) return std::nullopt;
+    return *r;
+  }
+  if (!memo.document || memo.slot != slot->uid || memo.document.get() != slot->document.get()) {
+    engine::CommandResult r = engine::execute_command(state.engine, id, json::Value::empty_object());
+    memo.slot = slot->uid;
+    memo.document = slot->document;
+    memo.ok = r.has_value();
+    memo.result = r ? *r : json::Value();
+  }
+  if (!memo.ok) return std::nullopt;
+  return memo.result;
+}
+
+std::string text_of(const json::Value* v) {
+  if (!v) return {};
+  if (const auto s = v->as_string()) return std::string(*s);
+  return {};
+}
+
+json::Value member(const json::Value& object, std::string_view key) {
+  if (!object.is_object()) return json::Value();
+  const json::Value* v = object.find(key);
+  return v ? *v : json::Value();
+}
+
+void status_on_failure(AppState& state, const Result<json::Value, std::string>& outcome, std::string_view prefix) {
+  if (!outcome) state.status = std::string(prefix) + outcome.error();
+}
+
+}  // namespace qw::desktop::interactive

@@ -1,0 +1,79 @@
+#pragma once
+// What the interactive panels draw with: texts through the interface
+// language and the right-to-left layout, buttons sized to their text that
+// may be disabled, single-line text fields over a kept buffer, tooltips,
+// and the per-document memo of list queries.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <imgui.h>
+
+#include "qw/base/json.hpp"
+#include "qw/desktop/shell/app_state.hpp"
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop::interactive {
+
+// The panel's palette colour, or `fallback` (0xRRGGBB, opaque) while no
+// palette is stored.
+ImU32 palette_color(uikit::Window& window, PaletteEntry entry, std::uint32_t fallback);
+ImU32 weak_text(uikit::Window& window);
+
+std::string tr(const AppState& state, std::string_view english);
+
+// A label at `size` in `color`.
+void label(uikit::Window& window, std::string_view text, float size, ImU32 color);
+// A label in the strong text style.
+void strong_label(uikit::Window& window, std::string_view text);
+
+// A button as wide as its text (plus padding); a disabled one is drawn
+// faded and never clicks. `flat` draws no frame until hovered. Gives the
+// widget's response (clicked only when enabled).
+WidgetResponse text_button(uikit::Window& window, std::string_view id, std::string_view text, bool enabled = true,
+                           bool flat = false, float size = 11);
+// The width text_button takes for `text`.
+float text_button_width(uikit::Window& window, std::string_view text, float size = 11);
+// A text_button placed with its right edge at `right_edge` on the current
+// row; `right_edge` moves left past it (and a gap) for the next one.
+WidgetResponse right_aligned_button(uikit::Window& window, std::string_view id, std::string_view text,
+                                    float& right_edge, bool enabled = true);
+// A tooltip for the last widget while `response` is hovered.
+void tooltip(uikit::Window& window, const WidgetResponse& response, std::string_view text);
+
+// A single-line text field over `buffer`, `width` points wide, with a hint
+// shown while it is empty; true when the text changed this frame.
+bool text_field(uikit::Window& window, std::string_view id, std::string& buffer, float width,
+                std::string_view hint = {});
+
+// The text kept under `key` in the window's widget store (`initial` when
+// nothing is kept), and storing it back.
+std::string& kept_text(uikit::Window& window, std::string_view key, std::string_view initial = {});
+
+// True when the active tab has a text caret over a non-empty range; and
+// when its selection holds objects.
+bool has_text_range(const AppState& state);
+bool has_text_caret(const AppState& state);
+bool has_selected_objects(const AppState& state);
+
+// A query that reads only the document, run once for each document
+// snapshot (the slot's uid and its document record): undo and scripts make
+// a new record, so the next frame reads again. Nothing when it failed.
+std::optional<json::Value> document_query(AppState& state, uikit::Window& window, std::string_view id);
+
+// The text of a JSON value when it is a string, else empty.
+std::string text_of(const json::Value* v);
+inline std::string text_of(const json::Value& v) { return text_of(&v); }
+// The member `key` of an object, or null.
+json::Value member(const json::Value& object, std::string_view key);
+
+// The status line becomes `prefix` and the error when `outcome` failed.
+void status_on_failure(AppState& state, const Result<json::Value, std::string>& outcome, std::string_view prefix);
+
+}  // namespace qw::desktop::interactive

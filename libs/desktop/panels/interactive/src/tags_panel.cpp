@@ -1,0 +1,163 @@
+// The tags panel: the document's XML tags and structure, tagging the
+// selection, the DTD and XML export and import.
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "panel_kit.hpp"
+#include "qw/base/utf8.hpp"
+#include "qw/desktop/panels/interactive/interactive_panels.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::interactive {
+
+std::string tag_color_bytes(const json::Value& color) {
+  std::string bytes;
+  if (!color.is_array()) return bytes;
+  for (const json::Value& v : *color.as_array()) {
+    const std::optional<std::uint64_t> n = v.get_u64();
+    bytes.push_back(static_cast<char>(n ? (*n & 0xff) : 0));
+  }
+  return bytes;
+}
+
+std::string structure_row_text(const json::Value& element) {
+  return "  <" + text_of(element.find("tag")) + "> " + first_characters(text_of(element.find("text")), 40);
+}
+
+namespace {
+
+// The last validation's problems, or none to show.
+struct DtdProblems {
+  std::optional<std::vector<std::string>> problems;
+};
+
+DtdProblems& dtd_problems(uikit::Window& window) {
+  return window.widget_store().get<DtdProblems>(static_cast<uikit::WidgetStore::Id>(ImHashStr("dtd_problems")));
+}
+
+}  // namespace
+
+void show_tags_panel(AppState& state, uikit::Window& window) {
+  const std::optional<json::Value> tags = document_query(state, window, "xml.tags");
+  if (!tags) return;
+  const ImU32 weak = weak_text(window);
+  const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
+  const bool text_range = has_text_range(state);
+  const bool objects = has_selected_objects(state);
+  const bool can_tag = text_range || objects;
+
+  std::string& name = kept_text(window, "new_tag_name");
+  text_field(window, "new_tag_name", name, 140, tr(state, "New tag"));
+  ImGui::SameLine();
+  if (text_button(window, "tags_new", tr(state, "New")).clicked) {
+    const std::string trimmed(utf8::trim_white_space(name));
+    if (!trimmed.empty()) {
+      CommandOutcome r = run_command_from_gui(state, "xml.newTag", json::Value::object({{"name", trimmed}}));
+      status_on_failure(state, r, "Tags: ");
+      if (r) kept_text(window, "new_tag_name").clear();
+    }
+  }
+
+  const json::Value list = member(*tags, "tags");
+  if (list.is_array()) {
+    int i = 0;
+    for (const json::Value& tag : *list.as_array()) {
+      ImGui::PushID(i);
+      const std::string tag_name = text_of(tag.find("name"));
+      // The 12-point square, centred on the row's buttons.
+      const WidgetResponse chip = allocate({}, 12, 20);
+      const std::string rgb = tag_color_bytes(member(tag, "color"));
+      if (rgb.size() == 3)
+        ImGui::GetWindowDrawList()->AddRectFilled(
+            ImVec2(chip.min.x, chip.min.y + 4), ImVec2(chip.max.x, chip.min.y + 16),
+            IM_COL32(static_cast<unsigned char>(rgb[0]), static_cast<unsigned char>(rgb[1]),
+                     static_cast<unsigned char>(rgb[2]), 0xff),
+            2.0f);
+      ImGui::SameLine();
+      const WidgetResponse button = text_button(window, "tag:" + tag_name, tag_name, can_tag, true);
+      if (can_tag) tooltip(window, button, tr(state, "Tag the selection"));
+      if (button.clicked)
+        (void)run_command_from_gui(state, text_range ? "xml.tagText" : "xml.tag",
+                                   json::Value::object({{"tag", tag_name}}));
+      if (button.secondary) ImGui::OpenPopup("tag_menu");
+      if (ImGui::BeginPopup("tag_menu")) {
+        if (ImGui::SmallButton(tr(state, "Delete").c_str())) {
+          (void)run_command_from_gui(state, "xml.deleteTag", json::Value::object({{"name", tag_name}}));
+          ImGui::CloseCurrentPopup();
+        }
+        ImGui::EndPopup();
+      }
+      ImGui::PopID();
+      ++i;
+    }
+  }
+  if (can_tag && text_button(window, "tags_untag", tr(state, "Untag Selection")).clicked)
+    (void)run_command_from_gui(state, text_range ? "xml.tagText" : "xml.tag", json::Value::object({{"tag", nullptr}}));
+  bool markers = state.ui.tag_markers;
+  if (check_box(window, "tags_markers", markers, tr(state, "Show Tag Markers")).changed)
+    (void)run_command_from_gui(state, "view.tagMarkers", json::Value::object({{"on", markers}}));
+  separator_line(window);
+
+  strong_label(window, tr(state, "Structure"));
+  const std::optional<json::Value> structure = document_query(state, window, "xml.structure");
+  const json::Value root = structure ? member(*structure, "root") : json::Value();
+  label(window, root.is_string() ? *root.as_string() : std::string("Root"), 11, weak);
+  const json::Value elements = structure ? member(*structure, "elements") : json::Value();
+  if (elements.is_array()) {
+    int i = 0;
+    for (const json::Value& e : *elements.as_array()) {
+      ImGui::PushID(i);
+      if (text_button(window, "element:" + std::to_string(i), structure_row_text(e), true, true).clicked)
+        (void)run_command_from_gui(state, "selection.set",
+                                   json::Value::object({{"ids", json::Value::array({member(e, "id")})}}));
+      ImGui::PopID();
+      ++i;
+    }
+  }
+
+  const bool has_dtd = member(*tags, "dtd").get_bool().value_or(false);
+  if (text_button(window, "tags_load_dtd", tr(state, "Load DTD\xE2\x80\xA6")).clicked)
+    if (std::optional<std::string> path = choose_file_to_open(state, "dtd")) {
+      CommandOutcome r = run_command_from_gui(state, "xml.loadDtd", json::Value::object({{"path", *path}}));
+      status_on_failure(state, r, "Load DTD: ");
+      if (r) dtd_problems(window).problems.reset();
+    }
+  ImGui::SameLine();
+  if (text_button(window, "tags_validate", tr(state, "Validate"), has_dtd).clicked) {
+    engine::CommandResult r = engine::execute_command(state.engine, "xml.validate", json::Value::empty_object());
+    if (r) {
+      std::vector<std::string> found;
+      const json::Value list_of = member(*r, "problems");
+      if (list_of.is_array())
+        for (const json::Value& p : *list_of.as_array())
+          found.push_back(text_of(p.find("path")) + ": " + text_of(p.find("message")));
+      dtd_problems(window).problems = std::move(found);
+    }
+  }
+  if (has_dtd) {
+    ImGui::SameLine();
+    if (text_button(window, "tags_delete_dtd", tr(state, "Delete DTD")).clicked) {
+      (void)run_command_from_gui(state, "xml.deleteDtd", json::Value::empty_object());
+      dtd_problems(window).problems.reset();
+    }
+  }
+  if (const std::optional<std::vector<std::string>>& shown = dtd_problems(window).problems; shown) {
+    if (shown->empty()) label(window, tr(state, "The structure is valid."), 11, weak);
+    for (const std::string& p : *shown) label(window, "\xE2\x9A\xA0 " + p, 11, text);
+  }
+  separator_line(window);
+  if (text_button(window, "tags_export_xml", tr(state, "Export XML\xE2\x80\xA6")).clicked)
+    (void)run_command_from_gui(state, "app.exportXml", json::Value::empty_object());
+  ImGui::SameLine();
+  if (text_button(window, "tags_import_xml", tr(state, "Import XML\xE2\x80\xA6")).clicked)
+    if (std::optional<std::string> path = choose_file_to_open(state, "xml"))
+      status_on_failure(state, run_command_from_gui(state, "file.importXml", json::Value::object({{"path", *path}})),
+                        "Import XML: ");
+}
+
+}  // namespace qw::desktop::interactive

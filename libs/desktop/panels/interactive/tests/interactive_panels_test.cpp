@@ -1,0 +1,353 @@
+// The interactive panels: what they send for the Parts' cases, tried in a
+// window without a display with real clicks at the widgets' places, and
+// their texts apart from drawing.
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "qw/desktop/panels/interactive/interactive_panels.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/tools/tools.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::interactive {
+namespace {
+
+using json::Value;
+
+Value parse(std::string_view text) { return *json::parse(text); }
+
+TEST(InteractivePanelTexts, HyperlinkParamsAndDestinations) {
+  const struct {
+    const char* buffer;
+    const char* params;
+  } creates[] = {
+      {"mailto:ed@example.org", R"({"email": "ed@example.org"})"},
+      {"MAILTO:ed@example.org", R"({"url": "MAILTO:ed@example.org"})"},
+      {"mailto", R"({"url": "mailto"})"},
+      {"", R"({"url": ""})"},
+      {" https://a.example ", R"({"url": " https://a.example "})"},
+  };
+  for (const auto& c : creates) EXPECT_EQ(hyperlink_create_params(c.buffer), parse(c.params)) << c.buffer;
+
+  const struct {
+    const char* dest;
+    const char* shown;
+  } dests[] = {
+      {R"({"url": "https://a.example"})", "https://a.example"},
+      {R"({"email": "ed@example.org"})", "mailto:ed@example.org"},
+      {R"({"page": 4})", "Page 5"},
+      {R"({"page": -1})", R"({"page":-1})"},
+      {"null", "null"},
+  };
+  for (const auto& d : dests) EXPECT_EQ(hyperlink_destination_text(parse(d.dest)), d.shown) << d.dest;
+}
+
+TEST(InteractivePanelTexts, ChangeRowsTagsAndStructure) {
+  EXPECT_EQ(track_change_row_text("en", parse(R"({"kind": "inserted", "text": "two\nwords"})")),
+            "Added \u201Ctwo\u00B6words\u201D");
+  // Forty characters, a multi-byte one counting as one; no ellipsis.
+  const std::string long_text = "\u00E9" + std::string(45, 'x');
+  EXPECT_EQ(track_change_row_text("en", Value::object({{"kind", "deleted"}, {"text", long_text}})),
+            "Deleted \u201C\u00E9" + std::string(39, 'x') + "\u201D");
+  EXPECT_EQ(track_change_row_text("en", parse(R"({"kind": "other"})")), "Deleted \u201C\u201D");
+
+  EXPECT_EQ(tag_color_bytes(parse("[255, 300, 0]")), std::string("\xff\x2c\x00", 3));
+  EXPECT_EQ(tag_color_bytes(parse("[1.5, -2, \"x\", 7]")), std::string("\0\0\0\x07", 4));
+  EXPECT_EQ(structure_row_text(parse(R"({"tag": "p"})")), "  <p> ");
+  EXPECT_EQ(structure_row_text(Value::object({{"tag", "h1"}, {"text", std::string(50, 'a')}})),
+            "  <h1> " + std::string(40, 'a'));
+}
+
+// A program's panel in a window of its own, clicked as a person would.
+struct PanelHarness {
+  std::unique_ptr<uikit::Window> window;
+  AppState state = new_app_state(tools::make_engine(), {});
+  void (*body)(AppState&, uikit::Window&);
+
+  explicit PanelHarness(void (*panel)(AppState&, uikit::Window&)) : body(panel) {
+    uikit::WindowOptions o;
+    o.width = 600;
+    o.height = 700;
+    o.offscreen = true;
+    auto w = uikit::Window::open(o);
+    EXPECT_TRUE(w) << w.error().message;
+    window = std::move(*w);
+    state.command_record.emplace();
+  }
+  void frame() {
+    window->frame([&](uikit::Window& w) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(600, 700));
+      ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
+      body(state, w);
+      ImGui::End();
+    });
+  }
+  std::optional<WidgetRect> widget(std::string_view name) {
+    frame();
+    frame();
+    return find_widget_rect(window->widget_store(), name);
+  }
+  // Clicks the middle of the named widget; false when it was not drawn.
+  bool click(std::string_view name, uikit::MouseButton button = uikit::MouseButton::left) {
+    std::optional<WidgetRect> r = widget(name);
+    if (!r) return false;
+    const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
+    for (auto events : {std::vector{uikit::mouse_move(x, y)}, std::vector{uikit::mouse_press(x, y, button)},
+                        std::vector{uikit::mouse_release(x, y, button)}}) {
+      window->inject(events);
+      frame();
+    }
+    frame();
+    return true;
+  }
+  std::vector<CommandCallRecord> sent() {
+    std::vector<CommandCallRecord> out = std::move(*state.command_record);
+    state.command_record.emplace();
+    return out;
+  }
+  Value run(std::string_view id, std::string_view params) {
+    auto r = run_command_from_gui(state, id, parse(params));
+    EXPECT_TRUE(r) << id << ": " << r.error();
+    return r ? *r : Value();
+  }
+  // A document with a text frame holding `text`, its caret at the end.
+  void text_document(std::string_view text) {
+    run("file.new", "{}");
+    const Value frame = run("frame.create", R"({"rect": [72, 72, 300, 200]})");
+    auto caret = run_command_from_gui(state, "text.placeCaret",
+                                      Value::object({{"frame", frame["id"]}, {"point", Value::array({80, 80})}}));
+    ASSERT_TRUE(caret) << caret.error();
+    auto typed = run_command_from_gui(state, "text.insert", Value::object({{"text", std::string(text)}}));
+    ASSERT_TRUE(typed) << typed.error();
+  }
+  void select_text(std::size_t anchor, std::size_t focus) {
+    const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+    ASSERT_TRUE(slot && slot->selection.text);
+    ASSERT_TRUE(run_command_from_gui(state, "text.select",
+                                     Value::object({{"story", slot->selection.text->story.value},
+                                                    {"anchor", anchor},
+                                                    {"focus", focus}})));
+  }
+};
+
+TEST(HyperlinksPanel, CreatesFromTheSelectionAndListsWhatItMade) {
+  PanelHarness h(show_hyperlinks_panel);
+  // Without a document or selection "New" is drawn but does nothing.
+  ASSERT_TRUE(h.click("hyperlinks_new"));
+  EXPECT_TRUE(h.sent().empty());
+
+  h.text_document("Visit us");
+  h.select_text(0, 5);
+  h.sent();
+  ASSERT_TRUE(h.click("hyperlinks_new"));
+  std::vector<CommandCallRecord> sent = h.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, "hyperlink.create");
+  EXPECT_EQ(sent[0].params, parse(R"({"url": "https://"})"));
+  EXPECT_TRUE(sent[0].ok) << sent[0].error;
+
+  // The list shows it on the next frame; a click selects its source.
+  ASSERT_TRUE(h.click("hyperlink:0"));
+  sent = h.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, "hyperlink.goToSource");
+  // The list follows undo.
+  h.run("edit.undo", "{}");
+  EXPECT_FALSE(h.widget("hyperlink:0"));
+}
+
+TEST(ConditionsPanel, ApplyNeedsACaretAndTheEyeHides) {
+  PanelHarness h(show_conditions_panel);
+  h.text_document("Conditional words");
+  h.run("condition.new", R"({"name": "Draft"})");
+  h.run("edit.selectAll", "{}");
+  // Without a caret: the status asks for text and nothing is sent.
+  engine::active_slot(h.state.engine)->selection.text.reset();
+  h.sent();
+  ASSERT_TRUE(h.click("cond_name:Draft"));
+  EXPECT_TRUE(h.sent().empty());
+  EXPECT_EQ(h.state.status, "Select text to apply a condition");
+
+  h.text_document("Conditional words");
+  h.run("condition.new", R"({"name": "Draft"})");
+  h.select_text(0, 11);
+  h.sent();
+  ASSERT_TRUE(h.click("cond_name:Draft"));
+  std::vector<CommandCallRecord> sent = h.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, parse(R"({"name": "Draft", "on": true})"));
+  EXPECT_TRUE(sent[0].ok) << sent[0].error;
+  // Now applied: the same click removes it.
+  ASSERT_TRUE(h.click("cond_name:Draft"));
+  sent = h.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, parse(R"({"name": "Draft", "on": false})"));
+
+  ASSERT_TRUE(h.click("cond_eye:Draft"));
+  sent = h.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, "condition.options");
+  EXPECT_EQ(sent[0].params, parse(R"({"name": "Draft", "visible": false})"));
+  // A hidden condition's eye shows it again.
+  ASSERT_TRUE(h.click("cond_eye:Draft"));
+  EXPECT_EQ(h.sent().at(0).params, parse(R"({"name": "Draft", "visible": true})"));
+}
+
+TEST(ConditionsPanel, NewNamesAreTrimmedAndAFailureIsPrefixed) {
+  PanelHarness h(show_conditions_panel);
+  h.run("file.new", "{}");
+  h.frame();
+  // A name of spaces sends nothing; spaces around a name go.
+  h.widget("new_condition_name");
+  const struct {
+    const char* typed;
+    std::optional<const char*> sent;
+  } cases[] = {{"   ", std::nullopt}, {"  Print only  ", R"({"name": "Print only"})"}};
+  for (const auto& c : cases) {
+    // The buffer as the panel keeps it.
+    h.frame();
+    std::string* buffer = h.window->widget_store().find<std::string>(ImHashStr("new_condition_name"));
+    ASSERT_TRUE(buffer);
+    *buffer = c.typed;
+    h.sent();
+    ASSERT_TRUE(h.click("conditions_new"));
+    const std::vector<CommandCallRecord> sent = h.sent();
+    if (!c.sent) {
+      EXPECT_TRUE(sent.empty()) << c.typed;
+      EXPECT_EQ(*h.window->widget_store().find<std::string>(ImHashStr("new_condition_name")), c.typed);
+    } else {
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(sent[0].params, parse(*c.sent));
+      EXPECT_EQ(*h.window->widget_store().find<std::string>(ImHashStr("new_condition_name")), "");
+    }
+  }
+  // The same name again fails: the status names the panel.
+  *h.window->widget_store().find<std::string>(ImHashStr("new_condition_name")) = "Print only";
+  ASSERT_TRUE(h.click("conditions_new"));
+  EXPECT_TRUE(h.state.status.starts_with("Conditional Text: ")) << h.state.status;
+  EXPECT_EQ(*h.window->widget_store().find<std::string>(ImHashStr("new_condition_name")), "Print only");
+}
+
+TEST(TransitionsPanel, ApplyToAllSendsTheWorkingValues) {
+  PanelHarness h(show_transitions_panel);
+  h.run("file.new", R"({"pages": 3})");
+  h.state.canvas_rect = ScreenRect{0, 0, 800, 600};
+  h.sent();
+  ASSERT_TRUE(h.click("transitions_all"));
+  std::vector<CommandCallRecord> sent = h.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, parse(R"({"all": true, "kind": "none", "duration": 1.0, "horizontal": false})"));
+  // A stored Box shows its Inward box; nothing is sent while nothing changes.
+  h.run("page.transition", R"({"spread": 0, "kind": "box", "duration": 2.5, "horizontal": true})");
+  h.sent();
+  EXPECT_TRUE(h.widget("transition_direction"));
+  EXPECT_TRUE(h.widget("transition_speed"));
+  EXPECT_TRUE(h.sent().empty());
+  ASSERT_TRUE(h.click("transition_direction"));
+  sent = h.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, parse(R"({"spread": 0, "kind": "box", "duration": 2.5, "horizontal": false})"));
+}
+
+TEST(BookmarksAndArticles, PagesFromOneAndIndexesFromZero) {
+  PanelHarness h(show_bookmarks_panel);
+  h.run("file.new", R"({"pages": 2})");
+  h.sent();
+  // No canvas yet: no page at the view's centre, so page 1.
+  ASSERT_TRUE(h.click("bookmarks_new"));
+  ASSERT_TRUE(h.click("bookmarks_new"));
+  std::vector<CommandCallRecord> sent = h.sent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].params, parse(R"({"page": 1})"));
+  EXPECT_TRUE(sent[0].ok) << sent[0].error;
+  EXPECT_EQ(bookmark_page_text(h.state, 0), "1");
+  ASSERT_TRUE(h.click("bookmark_delete:1"));
+  sent = h.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, parse(R"({"index": 1})"));
+  // A name click scrolls the view and runs no command.
+  ASSERT_TRUE(h.click("bookmark:0"));
+  EXPECT_TRUE(h.sent().empty());
+
+  PanelHarness a(show_articles_panel);
+  a.run("file.new", "{}");
+  a.sent();
+  // Nothing selected: "New Article from Selection" does nothing.
+  ASSERT_TRUE(a.click("articles_new"));
+  EXPECT_TRUE(a.sent().empty());
+  a.run("frame.create", R"({"rect": [10, 10, 50, 50]})");
+  a.sent();
+  ASSERT_TRUE(a.click("articles_new"));
+  sent = a.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, "article.new");
+  ASSERT_TRUE(sent[0].ok) << sent[0].error;
+  ASSERT_TRUE(a.click("article_export:0"));
+  sent = a.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, "article.options");
+  EXPECT_EQ(sent[0].params["export"], Value(false));
+}
+
+TEST(TagsAndChanges, SelectionDecidesTheTagCommand) {
+  PanelHarness h(show_tags_panel);
+  h.run("file.new", "{}");
+  h.run("xml.newTag", R"({"name": "figure"})");
+  h.sent();
+  // Nothing selected: the tag is drawn disabled and clicks send nothing.
+  ASSERT_TRUE(h.click("tag:figure"));
+  EXPECT_TRUE(h.sent().empty());
+  EXPECT_FALSE(h.widget("tags_untag"));
+  h.run("frame.create", R"({"rect": [10, 10, 50, 50]})");
+  h.sent();
+  ASSERT_TRUE(h.click("tag:figure"));
+  std::vector<CommandCallRecord> sent = h.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, "xml.tag");
+  EXPECT_EQ(sent[0].params, parse(R"({"tag": "figure"})"));
+  EXPECT_TRUE(sent[0].ok) << sent[0].error;
+  ASSERT_TRUE(h.click("tags_untag"));
+  EXPECT_EQ(h.sent().at(0).params, parse(R"({"tag": null})"));
+
+  PanelHarness c(show_track_changes_panel);
+  c.run("file.new", "{}");
+  c.sent();
+  ASSERT_TRUE(c.click("track_changes_on"));
+  sent = c.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, parse(R"({"on": true})"));
+  EXPECT_FALSE(c.widget("changes_accept_all"));
+}
+
+TEST(StatesAndMedia, WithoutASelectionOnlyTheHints) {
+  PanelHarness s(show_states_panel);
+  ASSERT_TRUE(s.click("states_create"));
+  EXPECT_TRUE(s.sent().empty());
+  s.run("file.new", "{}");
+  s.run("frame.create", R"({"rect": [10, 10, 50, 50]})");
+  s.run("frame.create", R"({"rect": [60, 10, 90, 50]})");
+  s.run("edit.selectAll", "{}");
+  s.sent();
+  ASSERT_TRUE(s.click("states_create"));
+  std::vector<CommandCallRecord> sent = s.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_TRUE(sent[0].ok) << sent[0].error;
+  // Now the states are listed; a click shows one, even the one shown.
+  ASSERT_TRUE(s.click("state:0"));
+  sent = s.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, parse(R"({"index": 0})"));
+
+  PanelHarness m(show_media_panel);
+  m.run("file.new", "{}");
+  m.run("frame.create", R"({"rect": [10, 10, 50, 50]})");
+  EXPECT_FALSE(m.widget("media_loop"));
+}
+
+}  // namespace
+}  // namespace qw::desktop::interactive
