@@ -1,5 +1,7 @@
 #include "qw/uikit/widgets.hpp"
 
+#include <imgui_internal.h>
+
 #include "qw/uikit/painter.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -27,6 +29,14 @@ bool shaped_button(Window& window, const char* id, const LayoutJob& caption) {
   if (layout)
     (void)draw_text(window, dl, **layout, ImVec2(at.x + style.FramePadding.x, at.y + style.FramePadding.y),
                     ImGui::GetColorU32(ImGuiCol_Text), caption.size_px);
+  return clicked;
+}
+
+bool three_state_checkbox(const char* label, bool checked, bool mixed) {
+  bool shown = checked && !mixed;
+  if (mixed) ImGui::PushItemFlag(ImGuiItemFlags_MixedValue, true);
+  const bool clicked = ImGui::Checkbox(label, &shown);
+  if (mixed) ImGui::PopItemFlag();
   return clicked;
 }
 

@@ -3,6 +3,7 @@
 #include "qw/desktop/actions/action_registry.hpp"
 #include "qw/desktop/dialogs/command_form.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
+#include "qw/desktop/dialogs/style_options.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/table.hpp"
@@ -53,8 +54,6 @@ constexpr DialogFirst kDialogFirst[] = {
     {"layout.createGuides", "createGuides"},
     {"layout.marginsAndColumns", "marginsAndColumns"},
     {"object.textFrameOptions", "textFrameOptions"},
-    {"style.paragraph.create", "paragraphStyleOptions"},
-    {"style.character.create", "characterStyleOptions"},
 };
 
 }  // namespace
@@ -79,12 +78,15 @@ void activate_menu_entry(AppState& state, std::string_view id, const json::Value
     open_dialog(state, std::string(d.dialog), json::Value::empty_object());
     return;
   }
+  if (id == "style.paragraph.create" || id == "style.character.create") {
+    open_new_style_options_dialog(state, id == "style.paragraph.create");
+    return;
+  }
   if (id == "style.paragraph.edit" || id == "style.character.edit") {
     const bool paragraph = id == "style.paragraph.edit";
     if (std::optional<std::string> style = selection_style(state, paragraph ? "paragraphStyle" : "characterStyle");
         style && *style != "[No Paragraph Style]") {
-      open_dialog(state, paragraph ? "paragraphStyleOptions" : "characterStyleOptions",
-                  json::Value::object({{"name", *style}}));
+      open_style_options_dialog(state, paragraph, *style);
       return;
     }
   }

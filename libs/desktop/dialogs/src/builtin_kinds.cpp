@@ -9,6 +9,8 @@
 #include "qw/desktop/dialogs/output_dialogs.hpp"
 #include "qw/desktop/dialogs/object_dialogs.hpp"
 #include "qw/desktop/dialogs/page_layout_dialogs.hpp"
+#include "qw/desktop/dialogs/paragraph_rules.hpp"
+#include "qw/desktop/dialogs/style_options.hpp"
 #include "qw/desktop/dialogs/text_frame_dialog.hpp"
 #include "qw/geom/units.hpp"
 
@@ -120,6 +122,8 @@ std::vector<DialogKind> builtin_dialog_kinds() {
   for (std::string_view name : {"userDictionary", "keyboardShortcuts", "menus"}) kinds[std::string(name)].commit = close_only;
 
   std::vector<DialogKind> families = small_dialog_kinds();
+  for (DialogKind& kind : style_options_dialog_kinds()) families.push_back(std::move(kind));
+  for (DialogKind& kind : paragraph_rules_dialog_kinds()) families.push_back(std::move(kind));
   for (DialogKind& kind : document_dialog_kinds()) families.push_back(std::move(kind));
   for (DialogKind& kind : output_dialog_kinds()) families.push_back(std::move(kind));
   for (DialogKind& kind : page_layout_dialog_kinds()) families.push_back(std::move(kind));

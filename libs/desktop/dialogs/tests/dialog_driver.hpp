@@ -40,10 +40,10 @@ struct Driver {
     window.inject({uikit::key_press(scancode), uikit::key_release(scancode)});
     frames(2);
   }
-  void retype(std::string_view name, std::string_view text) {
+  void retype(std::string_view name, std::string_view text, int erase = 12) {
     click(name);
     key(uikit::kKeyEnd);
-    for (int i = 0; i < 12; ++i) key(uikit::kKeyBackspace);
+    for (int i = 0; i < erase; ++i) key(uikit::kKeyBackspace);
     window.inject({uikit::typed_text(std::string(text))});
     frames();
   }

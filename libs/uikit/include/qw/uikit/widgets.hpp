@@ -17,4 +17,10 @@ Status shaped_text(Window& window, const LayoutJob& job, ImU32 color);
 // width, elided with "…".
 bool shaped_button(Window& window, const char* id, const LayoutJob& caption);
 
+// A checkbox that can also show a mixed state (a value not set, or set
+// differently across a selection): drawn with the toolkit's mixed mark when
+// `mixed`, else ticked when `checked`. True on the frame it is clicked; what
+// a click means is the caller's.
+bool three_state_checkbox(const char* label, bool checked, bool mixed);
+
 }  // namespace qw::uikit

@@ -1,0 +1,418 @@
+// The character attribute editors and pages of the style dialogs.
+#include "qw/desktop/dialogs/char_attr_sections.hpp"
+
+#include <imgui.h>
+
+#include <array>
+#include <cmath>
+
+#include "qw/base/utf8.hpp"
+#include "qw/desktop/dialogs/dialog_editors.hpp"
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/pickers.hpp"
+#include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/doc/document.hpp"
+#include "qw/doc/otf_features.hpp"
+#include "qw/fonts/font_database.hpp"
+#include "qw/uikit/widgets.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+std::string field_key(std::string_view name) { return "c." + std::string(name); }
+std::string widget_name(std::string_view name) { return "dialog_c." + std::string(name); }
+
+void record(DialogFrame& frame, std::string_view name) {
+  record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+json::Value shown_value(const DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name) {
+  return get_dialog_char_attr(context.effective_values, frame.dialog, name);
+}
+
+void store(DialogFrame& frame, std::string_view name, json::Value value) {
+  frame.dialog.fields.set(field_key(name), std::move(value));
+}
+
+void row_label(DialogFrame& frame, std::string_view label) {
+  ImGui::TableNextRow();
+  dialog_grid_cell();
+  dialog_label(frame, label);
+  dialog_grid_cell();
+}
+
+doc::FeatureList feature_list(const json::Value& value) {
+  doc::FeatureList list;
+  if (const json::Array* a = value.as_array())
+    for (const json::Value& v : *a)
+      if (const std::string* s = v.as_string()) list.push_back(*s);
+  return list;
+}
+
+json::Value feature_json(const doc::FeatureList& list) {
+  json::Value out = json::Value::empty_array();
+  for (const std::string& tag : list) out.push(tag);
+  return out;
+}
+
+// A choice box whose list is drawn by `entries`; the closed box shows `face`.
+template <class Entries>
+void choice_box(DialogFrame& frame, std::string_view name, std::string_view face, float width, Entries entries) {
+  ImGui::SetNextItemWidth(width);
+  const std::string id = "##" + widget_name(name);
+  const bool open = ImGui::BeginCombo(id.c_str(), std::string(face).c_str());
+  record(frame, widget_name(name));
+  if (!open) return;
+  entries();
+  ImGui::EndCombo();
+}
+
+// The single-space entry of a list that returns the attribute to "not set".
+void unset_entry(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name,
+                 const json::Value& shown) {
+  if (!context.unset_allowed) return;
+  if (dialog_selectable(frame, widget_name(name) + "_unset", " ", shown.is_null(), true)) store(frame, name, json::Value());
+}
+
+constexpr std::array<std::string_view, 32> kLanguages = {
+    "[No Language]", "English: USA", "English: UK", "English: Canadian", "German: 2006 Reform",
+    "German: Swiss 2006 Reform", "French", "French: Canadian", "Spanish", "Italian", "Portuguese",
+    "Portuguese: Brazilian", "Dutch: 2005 Reform", "Danish", "Swedish", "Norwegian: Bokm\u00e5l", "Finnish", "Polish",
+    "Czech", "Hungarian", "Greek", "Russian", "Ukrainian", "Georgian", "Turkish", "Japanese", "Chinese",
+    "Chinese: Simplified", "Chinese: Traditional", "Korean", "Arabic", "Hebrew"};
+
+struct FeatureToggle {
+  std::string_view tag, label;
+};
+constexpr std::array<FeatureToggle, 15> kFeatureToggles = {{{"dlig", "Discretionary Ligatures"},
+                                                            {"frac", "Fractions"},
+                                                            {"ordn", "Ordinal"},
+                                                            {"swsh", "Swash"},
+                                                            {"titl", "Titling Alternates"},
+                                                            {"calt", "Contextual Alternates"},
+                                                            {"zero", "Slashed Zero"},
+                                                            {"palt", "Proportional Metrics"},
+                                                            {"hkna", "Horizontal Kana"},
+                                                            {"locl", "Localized Forms"},
+                                                            {"mark", "Mark Positioning"},
+                                                            {"hist", "Historical Forms"},
+                                                            {"salt", "Stylistic Alternates"},
+                                                            {"jalt", "Justification Alternates"},
+                                                            {"ital", "Roman Italics"}}};
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kFigureStyles = {{
+    {"tabularLining", "Tabular Lining"},
+    {"proportionalOldstyle", "Proportional Oldstyle"},
+    {"proportionalLining", "Proportional Lining"},
+    {"tabularOldstyle", "Tabular Oldstyle"},
+    {"default", "Default Figure Style"},
+}};
+
+fonts::FontResolver resolver_for(const AppState& state) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  return fonts::get_font_resolver(fonts::font_database(), slot && slot->document ? slot->document->scratch : 0);
+}
+
+}  // namespace
+
+json::Value next_char_checkbox_value(const json::Value& shown, bool unset_allowed) {
+  if (!unset_allowed) return json::Value(!(shown == json::Value(true)));
+  if (!shown.is_bool()) return json::Value(true);
+  if (*shown.get_bool()) return json::Value(false);
+  return json::Value();
+}
+
+json::Value char_number_value(double entered, double scale) {
+  const double v = entered / scale;
+  return std::isfinite(v) ? json::Value(v) : json::Value();
+}
+
+std::optional<double> shown_points_leading(const json::Value& leading) {
+  if (!leading.is_object() || leading["kind"] != json::Value("points")) return std::nullopt;
+  return leading["value"].get_f64();
+}
+
+json::Value toggle_stylistic_set(const json::Value& features, unsigned n) {
+  doc::FeatureList list = feature_list(features);
+  const std::uint32_t mask = doc::stylistic_set_mask(list) ^ (std::uint32_t{1} << (n - 1));
+  doc::remove_stylistic_sets(list);
+  doc::set_stylistic_sets(list, mask, 1, 20);
+  return feature_json(list);
+}
+
+std::span<const std::string_view> character_language_names() { return kLanguages; }
+
+void edit_dialog_char_attr_checkbox(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name,
+                                    std::string_view label) {
+  const json::Value shown = shown_value(frame, context, name);
+  const std::string id = tr(frame, label) + "##" + widget_name(name);
+  const bool mixed = context.unset_allowed && shown.is_null();
+  if (uikit::three_state_checkbox(id.c_str(), shown == json::Value(true), mixed))
+    store(frame, name, next_char_checkbox_value(shown, context.unset_allowed));
+  record(frame, widget_name(name));
+}
+
+void edit_dialog_char_attr_choice(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name,
+                                  std::span<const CharAttrChoice> choices) {
+  const json::Value shown = shown_value(frame, context, name);
+  std::string face;
+  for (const CharAttrChoice& c : choices)
+    if (c.value == shown) {
+      face = tr(frame, c.label);
+      break;
+    }
+  choice_box(frame, name, face, 200, [&] {
+    unset_entry(frame, context, name, shown);
+    for (std::size_t i = 0; i < choices.size(); ++i)
+      if (dialog_selectable(frame, widget_name(name) + "_" + std::to_string(i), tr(frame, choices[i].label),
+                            choices[i].value == shown, true))
+        store(frame, name, choices[i].value);
+  });
+}
+
+void edit_dialog_char_attr_number(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name,
+                                  std::string_view suffix, double scale, double minimum, double maximum) {
+  const json::Value shown = shown_value(frame, context, name);
+  SpinFieldSpec spec;
+  if (name == "leading") {
+    if (std::optional<double> points = shown_points_leading(shown)) spec.value = *points * scale;
+  } else if (std::optional<double> v = shown.is_number() ? shown.get_f64() : std::nullopt) {
+    spec.value = *v * scale;
+  }
+  spec.id_source = widget_name(name);
+  spec.format = NumberFormat{std::string(suffix), 2};
+  spec.min = minimum;
+  spec.max = maximum;
+  spec.width = 80;
+  const SpinResult r = spin_field(frame.window, spec);
+  if (const SpinSet* set = std::get_if<SpinSet>(&r)) {
+    json::Value v = char_number_value(set->value, scale);
+    if (name == "leading" && !v.is_null()) v = json::Value::object({{"kind", "points"}, {"value", std::move(v)}});
+    store(frame, name, std::move(v));
+  } else if (std::holds_alternative<SpinCleared>(r) && context.unset_allowed) {
+    store(frame, name, json::Value());
+  }
+}
+
+void edit_dialog_char_attr_swatch(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name,
+                                  std::optional<std::string_view> first, const doc::Document& document) {
+  std::vector<CharAttrChoice> choices;
+  if (first) choices.push_back({json::Value(""), *first});
+  for (const color::Swatch& s : document.swatches) choices.push_back({json::Value(s.name), s.name});
+  // Swatch names are the document's own: shown as they are.
+  const json::Value shown = shown_value(frame, context, name);
+  std::string face;
+  for (const CharAttrChoice& c : choices)
+    if (c.value == shown) {
+      face = c.value == json::Value("") ? tr(frame, c.label) : std::string(c.label);
+      break;
+    }
+  choice_box(frame, name, face, 200, [&] {
+    unset_entry(frame, context, name, shown);
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      const std::string label = first && i == 0 ? tr(frame, choices[i].label) : std::string(choices[i].label);
+      if (dialog_selectable(frame, widget_name(name) + "_" + std::to_string(i), label, choices[i].value == shown, true))
+        store(frame, name, choices[i].value);
+    }
+  });
+}
+
+void show_basic_character_section(DialogFrame& frame, const CharAttrFieldContext& context) {
+  if (begin_dialog_grid("psc", 2)) {
+    const json::Value family_value = shown_value(frame, context, "fontFamily");
+    const std::string family = family_value.is_string() ? *family_value.as_string() : std::string();
+    row_label(frame, "Font Family:");
+    choice_box(frame, "fontFamily", family, 200, [&] {
+      unset_entry(frame, context, "fontFamily", family_value);
+      std::vector<FontFamilyEntry> families;
+      for (fonts::FamilyEntry& f : fonts::list_font_families(resolver_for(frame.state)))
+        families.push_back({std::move(f.family), std::move(f.native_family)});
+      if (std::optional<std::string> picked = plain_font_list(families, family)) store(frame, "fontFamily", *picked);
+    });
+
+    row_label(frame, "Font Style:");
+    const json::Value style_value = shown_value(frame, context, "fontStyle");
+    const std::string style = style_value.is_string() ? *style_value.as_string() : std::string();
+    if (context.unset_allowed && family.empty()) {
+      std::string typed = style;
+      const std::string key = field_key("fontStyle");
+      DialogState probe{frame.dialog.id, json::Value::object({{key, typed}}), frame.dialog.unit};
+      DialogFrame inner{frame.state, frame.window, probe, frame.width};
+      edit_json_text_field(inner, key, 200);
+      if (std::string now = json_field_text(probe.fields, key); now != typed) {
+        const std::string_view trimmed = utf8::trim_white_space(now);
+        store(frame, "fontStyle", trimmed.empty() ? json::Value() : json::Value(now));
+      }
+    } else {
+      choice_box(frame, "fontStyle", style, 200, [&] {
+        unset_entry(frame, context, "fontStyle", style_value);
+        const std::vector<fonts::StyleTraits> styles = fonts::list_font_family_styles(resolver_for(frame.state), family);
+        for (std::size_t i = 0; i < styles.size(); ++i)
+          if (dialog_selectable(frame, "dialog_c.fontStyle_" + std::to_string(i), styles[i].style,
+                                styles[i].style == style, true))
+            store(frame, "fontStyle", styles[i].style);
+      });
+    }
+
+    row_label(frame, "Size:");
+    edit_dialog_char_attr_number(frame, context, "size", " pt", 1, 0.1, 1296);
+    row_label(frame, "Leading:");
+    edit_dialog_char_attr_number(frame, context, "leading", " pt", 1, 0, 5000);
+    row_label(frame, "Kerning:");
+    const std::array<CharAttrChoice, 3> kerning = {
+        CharAttrChoice{json::Value::object({{"kind", "metrics"}}), "Metrics"},
+        {json::Value::object({{"kind", "optical"}}), "Optical"},
+        {json::Value::object({{"kind", "none"}}), "0"}};
+    edit_dialog_char_attr_choice(frame, context, "kerning", kerning);
+    row_label(frame, "Tracking:");
+    edit_dialog_char_attr_number(frame, context, "tracking", "", 1, -1000, 10000);
+    row_label(frame, "Case:");
+    const std::array<CharAttrChoice, 4> caps = {CharAttrChoice{json::Value("normal"), "Normal"},
+                                                {json::Value("smallCaps"), "Small Caps"},
+                                                {json::Value("allCaps"), "All Caps"},
+                                                {json::Value("openTypeAllSmallCaps"), "OpenType All Small Caps"}};
+    edit_dialog_char_attr_choice(frame, context, "capitalization", caps);
+    row_label(frame, "Position:");
+    const std::array<CharAttrChoice, 7> positions = {CharAttrChoice{json::Value("normal"), "Normal"},
+                                                     {json::Value("superscript"), "Superscript"},
+                                                     {json::Value("subscript"), "Subscript"},
+                                                     {json::Value("otSuperscript"), "OpenType Superscript"},
+                                                     {json::Value("otSubscript"), "OpenType Subscript"},
+                                                     {json::Value("otNumerator"), "OpenType Numerator"},
+                                                     {json::Value("otDenominator"), "OpenType Denominator"}};
+    edit_dialog_char_attr_choice(frame, context, "position", positions);
+    end_dialog_grid();
+  }
+  ImGui::Dummy(ImVec2(0, 6));
+  if (begin_dialog_grid("psc_flags", 2)) {
+    ImGui::TableNextRow();
+    dialog_grid_cell();
+    edit_dialog_char_attr_checkbox(frame, context, "underline", "Underline");
+    dialog_grid_cell();
+    edit_dialog_char_attr_checkbox(frame, context, "ligatures", "Ligatures");
+    ImGui::TableNextRow();
+    dialog_grid_cell();
+    edit_dialog_char_attr_checkbox(frame, context, "strikethrough", "Strikethrough");
+    dialog_grid_cell();
+    edit_dialog_char_attr_checkbox(frame, context, "noBreak", "No Break");
+    end_dialog_grid();
+  }
+}
+
+void show_advanced_character_section(DialogFrame& frame, const CharAttrFieldContext& context) {
+  if (!begin_dialog_grid("csa", 2)) return;
+  row_label(frame, "Horizontal Scale:");
+  edit_dialog_char_attr_number(frame, context, "hScale", "%", 100, 1, 1000);
+  row_label(frame, "Vertical Scale:");
+  edit_dialog_char_attr_number(frame, context, "vScale", "%", 100, 1, 1000);
+  row_label(frame, "Baseline Shift:");
+  edit_dialog_char_attr_number(frame, context, "baselineShift", " pt", 1, -5000, 5000);
+  row_label(frame, "Skew:");
+  edit_dialog_char_attr_number(frame, context, "skew", "\u00b0", 1, -85, 85);
+  row_label(frame, "Language:");
+  std::vector<CharAttrChoice> languages;
+  for (std::string_view name : kLanguages) languages.push_back({json::Value(std::string(name)), name});
+  edit_dialog_char_attr_choice(frame, context, "language", languages);
+  end_dialog_grid();
+}
+
+void show_char_color_section(DialogFrame& frame, const CharAttrFieldContext& context, const doc::Document& document) {
+  const bool stroke = json_field_text(frame.dialog.fields, "colorTarget") == "stroke";
+  const std::string_view attribute = stroke ? "stroke" : "fill";
+  if (dialog_selectable(frame, "dialog_colorTarget_fill", tr(frame, "Fill"), !stroke)) frame.dialog.fields.set("colorTarget", "fill");
+  ImGui::SameLine();
+  if (dialog_selectable(frame, "dialog_colorTarget_stroke", tr(frame, "Stroke"), stroke))
+    frame.dialog.fields.set("colorTarget", "stroke");
+  const json::Value shown = shown_value(frame, context, attribute);
+  const std::string current = shown.is_string() ? *shown.as_string() : std::string();
+  ImGui::BeginChild("##swatch_chips", ImVec2(0, 220), true);
+  if (std::optional<std::string> picked = swatch_list("dialog_c." + std::string(attribute), document, current)) {
+    if (context.unset_allowed && *picked == current) store(frame, attribute, json::Value());
+    else store(frame, attribute, *picked);
+  }
+  ImGui::EndChild();
+  if (!begin_dialog_grid("csc", 2)) return;
+  row_label(frame, "Tint:");
+  edit_dialog_char_attr_number(frame, context, stroke ? "strokeTint" : "fillTint", "%", 100, 0, 100);
+  row_label(frame, "Weight:");
+  edit_dialog_char_attr_number(frame, context, "strokeWeight", " pt", 1, 0, 800);
+  ImGui::TableNextRow();
+  dialog_grid_cell();
+  dialog_grid_cell();
+  edit_dialog_char_attr_checkbox(frame, context, "strokeBehindFill", "Stroke Behind Fill");
+  end_dialog_grid();
+}
+
+void show_opentype_features_section(DialogFrame& frame, const CharAttrFieldContext& context) {
+  doc::FeatureList list = feature_list(shown_value(frame, context, "otfFeatures"));
+  bool changed = false;
+  if (begin_dialog_grid("cso", 2)) {
+    for (std::size_t i = 0; i < kFeatureToggles.size(); ++i) {
+      if (i % 2 == 0) ImGui::TableNextRow();
+      dialog_grid_cell();
+      const FeatureToggle& f = kFeatureToggles[i];
+      bool on = doc::is_feature_enabled(list, f.tag);
+      const std::string id = tr(frame, f.label) + "##otf_" + std::string(f.tag);
+      if (ImGui::Checkbox(id.c_str(), &on)) {
+        doc::set_feature_setting(list, f.tag, on);
+        changed = true;
+      }
+      record(frame, "dialog_otf_" + std::string(f.tag));
+    }
+    end_dialog_grid();
+  }
+  dialog_label(frame, "Figure Style:");
+  ImGui::SameLine();
+  const std::string_view figure = doc::figure_style_of(list);
+  std::string face;
+  for (const auto& [id, label] : kFigureStyles)
+    if (id == figure) face = tr(frame, label);
+  ImGui::SetNextItemWidth(180);
+  if (ImGui::BeginCombo("##otf_figures", face.c_str())) {
+    for (const auto& [id, label] : kFigureStyles)
+      if (dialog_selectable(frame, "dialog_otf_figure_" + std::string(id), tr(frame, label), id == figure, true)) {
+        const doc::FeatureList before = list;
+        if (doc::set_figure_style(list, id) && list != before) changed = true;
+      }
+    ImGui::EndCombo();
+  }
+  record(frame, "dialog_otf_figures");
+  dialog_label(frame, "Stylistic Sets");
+  const std::uint32_t mask = doc::stylistic_set_mask(list);
+  for (unsigned n = 1; n <= 20; ++n) {
+    if (n != 1 && n != 11) ImGui::SameLine();
+    const bool on = (mask >> (n - 1)) & 1u;
+    const std::string id = std::to_string(n) + "##ss";
+    if (on) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+    const bool clicked = ImGui::Button(id.c_str(), ImVec2(28, 20));
+    if (on) ImGui::PopStyleColor();
+    record(frame, "dialog_otf_ss" + std::to_string(n));
+    if (clicked) {
+      list = feature_list(toggle_stylistic_set(feature_json(list), n));
+      changed = true;
+    }
+  }
+  if (changed) store(frame, "otfFeatures", feature_json(list));
+}
+
+void show_underline_strikethrough_section(DialogFrame& frame, const CharAttrFieldContext& context,
+                                          const doc::Document& document, std::string_view which) {
+  const bool underline = which == "underline";
+  edit_dialog_char_attr_checkbox(frame, context, which, underline ? "Underline On" : "Strikethrough On");
+  const std::string w(which);
+  if (!begin_dialog_grid(underline ? "csu" : "css", 2)) return;
+  row_label(frame, "Weight:");
+  edit_dialog_char_attr_number(frame, context, w + "Weight", " pt", 1, 0, 800);
+  row_label(frame, "Offset:");
+  edit_dialog_char_attr_number(frame, context, w + "Offset", " pt", 1, -800, 800);
+  row_label(frame, "Color:");
+  edit_dialog_char_attr_swatch(frame, context, w + "Color", "(Text Color)", document);
+  row_label(frame, "Tint:");
+  edit_dialog_char_attr_number(frame, context, w + "Tint", "%", 100, 0, 100);
+  end_dialog_grid();
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,604 @@
+// The bodies of Paragraph Style Options and Character Style Options: the
+// section list and the page of the current section, recomputed every frame
+// from the document so a style changed meanwhile shows at once.
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <array>
+#include <cmath>
+
+#include "qw/desktop/dialogs/char_attr_sections.hpp"
+#include "qw/desktop/dialogs/dialog_editors.hpp"
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/dialogs/display_texts.hpp"
+#include "qw/desktop/dialogs/paragraph_rules.hpp"
+#include "qw/desktop/dialogs/style_options.hpp"
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/doc/attr_ops.hpp"
+#include "qw/doc/attrs_json.hpp"
+#include "qw/doc/document.hpp"
+#include "qw/doc/style_resolve.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+using Sections = std::span<const std::pair<std::string_view, std::string_view>>;
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kParagraphSections = {{
+    {"general", "General"},
+    {"chars", "Basic Character Formats"},
+    {"indents", "Indents and Spacing"},
+    {"rules", "Paragraph Rules"},
+    {"hyph", "Hyphenation"},
+    {"justify", "Justification"},
+    {"nested", "Drop Caps and Nested Styles"},
+    {"grep", "GREP Style"},
+    {"color", "Character Color"},
+    {"export", "Export Tagging"},
+}};
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kCharacterSections = {{
+    {"general", "General"},
+    {"chars", "Basic Character Formats"},
+    {"advanced", "Advanced Character Formats"},
+    {"color", "Character Color"},
+    {"openType", "OpenType Features"},
+    {"underline", "Underline Options"},
+    {"strikethrough", "Strikethrough Options"},
+}};
+
+constexpr std::array<std::string_view, 14> kExportTags = {"[Automatic]", "p",  "h1",  "h2",         "h3",
+                                                          "h4",          "h5", "h6",  "blockquote", "pre",
+                                                          "li",          "figcaption", "aside",     "div"};
+
+bool builtin_name(std::string_view name) {
+  return name == "[None]" || name == "[No Paragraph Style]" || name == "[Basic Paragraph]";
+}
+// A style name as shown: the built-in names translated, others as stored.
+std::string shown_style_name(const DialogFrame& frame, std::string_view name) {
+  return builtin_name(name) ? tr(frame, name) : std::string(name);
+}
+
+ImU32 weak_text_color(DialogFrame& frame) {
+  std::optional<UiPalette> palette = load_ui_palette(frame.window.widget_store());
+  return palette ? (*palette)[kPaletteWeakText] : IM_COL32(163, 163, 163, 255);
+}
+
+void record(DialogFrame& frame, std::string_view name) {
+  record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+// A list of style names for a choice box; a pick stores the name under `key`.
+void style_name_combo(DialogFrame& frame, std::string_view key, std::string_view current, float width,
+                      const std::vector<std::string>& names) {
+  ImGui::SetNextItemWidth(width);
+  const std::string id = "##" + std::string(key);
+  const bool open = ImGui::BeginCombo(id.c_str(), shown_style_name(frame, current).c_str());
+  record(frame, "dialog_" + std::string(key));
+  if (!open) return;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::to_string(i), shown_style_name(frame, names[i]),
+                          names[i] == current, true))
+      frame.dialog.fields.set(std::string(key), names[i]);
+  ImGui::EndCombo();
+}
+
+// What a paragraph page shows for an attribute: the dialog's field, else
+// the style's effective value.
+struct ParagraphPage {
+  DialogFrame& frame;
+  const json::Value& effective;  // the resolved paragraph attributes
+  geom::Unit unit;
+  std::vector<std::string> character_styles;
+
+  json::Value shown(std::string_view attr) const {
+    if (const json::Value* v = frame.dialog.fields.find("p." + std::string(attr))) return *v;
+    if (const json::Value* v = effective.find(attr)) return *v;
+    return json::Value();
+  }
+  void store(std::string_view attr, json::Value value) { frame.dialog.fields.set("p." + std::string(attr), std::move(value)); }
+  void row(std::string_view label) {
+    ImGui::TableNextRow();
+    dialog_grid_cell();
+    dialog_label(frame, label);
+    dialog_grid_cell();
+  }
+  std::optional<double> number(std::string_view attr) const {
+    const json::Value v = shown(attr);
+    return v.is_number() ? v.get_f64() : std::nullopt;
+  }
+  // A field of the page; the entry committed this frame, if any.
+  std::optional<double> spin(std::string_view attr, FieldFormat format, std::optional<double> value, float width) {
+    SpinFieldSpec spec;
+    spec.value = value;
+    spec.id_source = "dialog_p." + std::string(attr);
+    spec.format = std::move(format);
+    spec.min = std::numeric_limits<double>::lowest();
+    spec.max = std::numeric_limits<double>::max();
+    spec.width = width;
+    const SpinResult r = spin_field(frame.window, spec);
+    if (const SpinSet* set = std::get_if<SpinSet>(&r)) return set->value;
+    return std::nullopt;
+  }
+  void length(std::string_view attr) {
+    if (std::optional<double> v = spin(attr, LengthFormat{unit}, number(attr), 80)) store(attr, finite_value(*v));
+  }
+  void count(std::string_view attr, std::optional<std::uint64_t> cap) {
+    if (std::optional<double> v = spin(attr, NumberFormat{}, number(attr), 60)) store(attr, whole_count_value(*v, cap));
+  }
+  void percent(std::string_view attr) {
+    std::optional<double> v = number(attr);
+    if (v) *v *= 100;
+    if (std::optional<double> set = spin(attr, NumberFormat{"%", 2}, v, 60)) store(attr, percent_value(*set));
+  }
+  // A checkbox; `unset_shows` is what a value that is no boolean shows.
+  void checkbox(std::string_view attr, std::string_view label, bool unset_shows) {
+    const json::Value v = shown(attr);
+    bool on = v.is_bool() ? *v.get_bool() : unset_shows;
+    const std::string id = tr(frame, label) + "##p." + std::string(attr);
+    if (ImGui::Checkbox(id.c_str(), &on)) store(attr, on);
+    record(frame, "dialog_p." + std::string(attr));
+  }
+  void character_style_choice(std::string_view key, std::string_view current, float width,
+                              const std::function<void(const std::string&)>& pick) {
+    ImGui::SetNextItemWidth(width);
+    const std::string id = "##" + std::string(key);
+    const bool open = ImGui::BeginCombo(id.c_str(), shown_style_name(frame, current).c_str());
+    record(frame, "dialog_" + std::string(key));
+    if (!open) return;
+    for (std::size_t i = 0; i < character_styles.size(); ++i)
+      if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::to_string(i),
+                            shown_style_name(frame, character_styles[i]), character_styles[i] == current, true))
+        pick(character_styles[i]);
+    ImGui::EndCombo();
+  }
+};
+
+std::string text_member(const json::Value& entry, std::string_view key) {
+  const json::Value* v = entry.find(key);
+  return v && v->is_string() ? *v->as_string() : std::string();
+}
+
+void show_general_page(ParagraphPage& page, const doc::ParagraphStyle& style, const std::vector<std::string>& candidates,
+                       const doc::ResolvedParagraph& resolved) {
+  DialogFrame& frame = page.frame;
+  json::Value& fields = frame.dialog.fields;
+  if (!fields.find("rename")) fields.set("rename", style.name);
+  if (begin_dialog_grid("psg", 2)) {
+    page.row("Style Name:");
+    edit_json_text_field(frame, "rename", 220);
+    page.row("Based On:");
+    std::string base = "[No Paragraph Style]";
+    if (const json::Value* b = fields.find("basedOn"); b && b->is_string()) base = *b->as_string();
+    else if (style.based_on) base = *style.based_on;
+    style_name_combo(frame, "basedOn", base, 220, candidates);
+    end_dialog_grid();
+  }
+  ImGui::Dummy(ImVec2(0, 8));
+  const json::Value chars = json::to_value(resolved.chars);
+  const json::Value para = json::to_value(resolved.para);
+  std::string alignment = "Align left";
+  const std::string_view align = read_alignment(para["align"]);
+  for (const AlignmentLabel& a : alignment_labels())
+    if (a.value == align) alignment = tr(frame, a.label);
+  char size[32];
+  std::snprintf(size, sizeof size, "%.1f", chars["size"].get_f64().value_or(0));
+  const std::string line = text_member(chars, "fontFamily") + " " + text_member(chars, "fontStyle") + " " + size +
+                           " pt \u00b7 " + alignment;
+  ImGui::PushStyleColor(ImGuiCol_Text, weak_text_color(frame));
+  ImGui::TextUnformatted(line.c_str());
+  ImGui::PopStyleColor();
+}
+
+void show_indents_page(ParagraphPage& page) {
+  DialogFrame& frame = page.frame;
+  if (!begin_dialog_grid("psi", 2)) return;
+  page.row("Alignment:");
+  const std::string_view align = read_alignment(page.shown("align"));
+  std::string face;
+  for (const AlignmentLabel& a : alignment_labels())
+    if (a.value == align) face = tr(frame, a.label);
+  ImGui::SetNextItemWidth(240);
+  const bool open = ImGui::BeginCombo("##psalign", face.c_str());
+  record(frame, "dialog_p.align");
+  if (open) {
+    for (const AlignmentLabel& a : alignment_labels())
+      if (dialog_selectable(frame, "dialog_p.align_" + std::string(a.value), tr(frame, a.label), a.value == align, true))
+        page.store("align", std::string(a.value));
+    ImGui::EndCombo();
+  }
+  for (const auto& [label, attr] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
+           {"Left Indent:", "leftIndent"},
+           {"First Line Indent:", "firstLineIndent"},
+           {"Right Indent:", "rightIndent"},
+           {"Space Before:", "spaceBefore"},
+           {"Space After:", "spaceAfter"}}) {
+    page.row(label);
+    page.length(attr);
+  }
+  end_dialog_grid();
+}
+
+void show_hyphenation_page(ParagraphPage& page) {
+  page.checkbox("hyphenate", "Hyphenate", true);
+  if (!begin_dialog_grid("psh", 2)) return;
+  for (const auto& [label, attr] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
+           {"Words with at Least:", "hyphMinWord"},
+           {"After First:", "hyphAfterFirst"},
+           {"Before Last:", "hyphBeforeLast"},
+           {"Hyphen Limit:", "hyphLimit"}}) {
+    page.row(label);
+    page.count(attr, std::nullopt);
+  }
+  end_dialog_grid();
+}
+
+void show_justification_page(ParagraphPage& page) {
+  DialogFrame& frame = page.frame;
+  if (!begin_dialog_grid("psj", 4)) return;
+  ImGui::TableNextRow();
+  dialog_grid_cell();
+  for (std::string_view heading : {"Minimum", "Desired", "Maximum"}) {
+    dialog_grid_cell();
+    dialog_label(frame, heading);
+  }
+  for (const auto& [label, stem] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
+           {"Word Spacing:", "wordSpace"}, {"Letter Spacing:", "letterSpace"}, {"Glyph Scaling:", "glyphScale"}}) {
+    page.row(label);
+    bool first = true;
+    for (std::string_view suffix : {"Min", "Desired", "Max"}) {
+      if (!first) dialog_grid_cell();
+      first = false;
+      page.percent(std::string(stem) + std::string(suffix));
+    }
+  }
+  page.row("Composer:");
+  const bool single = page.shown("composer") == json::Value("singleLine");
+  if (dialog_selectable(frame, "dialog_p.composer_paragraph", tr(frame, "Paragraph Composer"), !single))
+    page.store("composer", "paragraph");
+  ImGui::SameLine();
+  if (dialog_selectable(frame, "dialog_p.composer_singleLine", tr(frame, "Single-line Composer"), single))
+    page.store("composer", "singleLine");
+  page.row("Insert Kashidas:");
+  page.checkbox("kashidas", "In justified Arabic text", true);
+  page.row("Korean Line Breaks:");
+  page.checkbox("koreanCharBreaks", "Between syllables (not only at spaces)", false);
+  end_dialog_grid();
+}
+
+// A list of entries under "p.<attr>": `row` draws one and may change it;
+// each row ends with "×", which removes its entry.
+template <class Row>
+void entry_list(ParagraphPage& page, std::string_view attr, Row row) {
+  const json::Value shown = page.shown(attr);
+  json::Array entries = shown.is_array() ? *shown.as_array() : json::Array();
+  bool changed = false;
+  std::optional<std::size_t> removed;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    const std::string prefix = std::string(attr) + "_" + std::to_string(i);
+    if (row(entries[i], prefix)) changed = true;
+    ImGui::SameLine();
+    if (ImGui::SmallButton("\u00d7")) removed = i;
+    record(page.frame, "dialog_" + prefix + "_remove");
+    ImGui::PopID();
+  }
+  if (removed) {
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(*removed));
+    changed = true;
+  }
+  if (changed) page.store(attr, json::Value(std::move(entries)));
+}
+
+void append_entry(ParagraphPage& page, std::string_view attr, json::Value entry) {
+  const json::Value shown = page.shown(attr);
+  json::Array entries = shown.is_array() ? *shown.as_array() : json::Array();
+  entries.push_back(std::move(entry));
+  page.store(attr, json::Value(std::move(entries)));
+}
+
+// A whole number from 1 to 999 dragged in a row.
+bool drag_count(DialogFrame& frame, const std::string& name, json::Value& entry, std::string_view member) {
+  const json::Value& v = entry[member];
+  int n = v.is_integer() && v.get_i64().value_or(-1) >= 0 ? static_cast<int>(std::min<std::int64_t>(*v.get_i64(), 999)) : 1;
+  ImGui::SetNextItemWidth(50);
+  const bool changed = ImGui::DragInt(("##" + name).c_str(), &n, 0.2f, 1, 999);
+  record(frame, "dialog_" + name);
+  if (changed) entry.set(std::string(member), static_cast<std::uint64_t>(std::clamp(n, 1, 999)));
+  return changed;
+}
+
+constexpr std::array<std::string_view, 11> kUntilKinds = {"sentences", "words",   "characters", "letters",
+                                                          "digits",    "tab",     "forcedLineBreak", "emSpace",
+                                                          "enSpace",   "dropcap", "chars"};
+
+void show_nested_page(ParagraphPage& page) {
+  DialogFrame& frame = page.frame;
+  const bool uk = frame.state.ui.language == "uk";
+  dialog_heading(frame, "Drop Caps");
+  if (begin_dialog_grid("psd", 2)) {
+    page.row("Lines:");
+    page.count("dropCapLines", 25);
+    page.row("Characters:");
+    page.count("dropCapChars", 150);
+    page.row("Character Style:");
+    const json::Value style = page.shown("dropCapStyle");
+    const std::string current = style.is_string() && !style.as_string()->empty() ? *style.as_string() : "[None]";
+    page.character_style_choice("p.dropCapStyle", current, 160, [&](const std::string& n) { page.store("dropCapStyle", n); });
+    end_dialog_grid();
+  }
+  page.checkbox("dropCapAlignLeft", "Align Left Edge", false);
+  page.checkbox("dropCapScaleDescenders", "Scale for Descenders", false);
+
+  ImGui::Dummy(ImVec2(0, 6));
+  dialog_heading(frame, "Nested Styles");
+  entry_list(page, "nestedStyles", [&](json::Value& entry, const std::string& name) {
+    bool changed = false;
+    const std::string style = entry["style"].is_string() ? *entry["style"].as_string() : std::string("[None]");
+    page.character_style_choice(name + "_style", style, 110, [&](const std::string& n) {
+      entry.set("style", n);
+      changed = true;
+    });
+    ImGui::SameLine();
+    const bool through = entry["through"] != json::Value(false);
+    ImGui::SetNextItemWidth(70);
+    const std::string through_face = tr(frame, through ? "through" : "up to");
+    if (ImGui::BeginCombo(("##" + name + "_through").c_str(), through_face.c_str())) {
+      for (bool option : {true, false})
+        if (dialog_selectable(frame, "dialog_" + name + "_through_" + (option ? "1" : "0"),
+                              tr(frame, option ? "through" : "up to"), option == through, true)) {
+          entry.set("through", option);
+          changed = true;
+        }
+      ImGui::EndCombo();
+    }
+    record(frame, "dialog_" + name + "_through");
+    const json::Value& until = entry["until"];
+    const std::string kind = until.is_object() && until["kind"].is_string() ? *until["kind"].as_string() : "words";
+    auto until_choice = [&] {
+      ImGui::SameLine();
+      ImGui::SetNextItemWidth(100);
+      const std::string face = tr(frame, kind) + (uk ? ":" : "");
+      if (ImGui::BeginCombo(("##" + name + "_until").c_str(), face.c_str())) {
+        for (std::string_view k : kUntilKinds)
+          if (dialog_selectable(frame, "dialog_" + name + "_until_" + std::string(k), tr(frame, k), k == kind, true)) {
+            json::Value u = json::Value::object({{"kind", std::string(k)}});
+            if (k == "chars") u.set("chars", ":");
+            entry.set("until", std::move(u));
+            changed = true;
+          }
+        ImGui::EndCombo();
+      }
+      record(frame, "dialog_" + name + "_until");
+    };
+    if (uk) until_choice();
+    ImGui::SameLine();
+    if (drag_count(frame, name + "_count", entry, "count")) changed = true;
+    if (!uk) until_choice();
+    if (kind == "chars") {
+      ImGui::SameLine();
+      DialogState probe{frame.dialog.id, json::Value::object({{"chars", until["chars"]}}), frame.dialog.unit};
+      DialogFrame inner{frame.state, frame.window, probe, frame.width};
+      edit_json_text_field(inner, "chars", 40);
+      if (probe.fields["chars"] != until["chars"]) {
+        json::Value u = until;
+        u.set("chars", probe.fields["chars"]);
+        entry.set("until", std::move(u));
+        changed = true;
+      }
+    }
+    return changed;
+  });
+  if (ImGui::Button(tr(frame, "New Nested Style").c_str())) append_entry(page, "nestedStyles", new_nested_style(page.character_styles));
+  record(frame, "dialog_newNestedStyle");
+
+  ImGui::Dummy(ImVec2(0, 6));
+  dialog_heading(frame, "Nested Line Styles");
+  entry_list(page, "nestedLineStyles", [&](json::Value& entry, const std::string& name) {
+    bool changed = false;
+    const std::string style = text_member(entry, "style");
+    page.character_style_choice(name + "_style", style, 130, [&](const std::string& n) {
+      entry.set("style", n);
+      changed = true;
+    });
+    ImGui::SameLine();
+    ImGui::TextUnformatted((uk ? tr(frame, "lines") + ":" : tr(frame, "for")).c_str());
+    ImGui::SameLine();
+    if (drag_count(frame, name + "_lines", entry, "lines")) changed = true;
+    if (!uk) {
+      const json::Value& lines = entry["lines"];
+      const bool one = !(lines.is_integer() && lines.get_i64().value_or(-1) >= 0) || lines.get_i64() == 1;
+      ImGui::SameLine();
+      ImGui::TextUnformatted(tr(frame, one ? "line" : "lines").c_str());
+    }
+    return changed;
+  });
+  if (ImGui::Button(tr(frame, "New Line Style").c_str()))
+    append_entry(page, "nestedLineStyles", new_nested_line_style(page.character_styles));
+  record(frame, "dialog_newLineStyle");
+}
+
+void show_grep_page(ParagraphPage& page) {
+  DialogFrame& frame = page.frame;
+  dialog_heading(frame, "GREP Styles");
+  entry_list(page, "grepStyles", [&](json::Value& entry, const std::string& name) {
+    bool changed = false;
+    dialog_label(frame, "Apply Style:");
+    ImGui::SameLine();
+    page.character_style_choice(name + "_style", text_member(entry, "style"), 110, [&](const std::string& n) {
+      entry.set("style", n);
+      changed = true;
+    });
+    ImGui::SameLine();
+    dialog_label(frame, "To Text:");
+    ImGui::SameLine();
+    const std::string pattern = text_member(entry, "pattern");
+    const bool invalid = is_invalid_grep_pattern(pattern);
+    if (invalid) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(240, 90, 90, 255));
+    DialogState probe{frame.dialog.id, json::Value::object({{name, pattern}}), frame.dialog.unit};
+    DialogFrame inner{frame.state, frame.window, probe, frame.width};
+    edit_json_text_field(inner, name, 150);
+    if (invalid) ImGui::PopStyleColor();
+    if (std::string now = json_field_text(probe.fields, name); now != pattern) {
+      entry.set("pattern", now);
+      changed = true;
+    }
+    return changed;
+  });
+  if (ImGui::Button(tr(frame, "New GREP Style").c_str())) append_entry(page, "grepStyles", new_grep_style(page.character_styles));
+  record(frame, "dialog_newGrepStyle");
+}
+
+void show_export_page(ParagraphPage& page, const doc::Styles& styles, std::string_view style_name) {
+  DialogFrame& frame = page.frame;
+  json::Value& fields = frame.dialog.fields;
+  dialog_heading(frame, "EPUB and HTML");
+  if (!fields.find("x.tag")) {
+    const doc::ExportTag* tag = doc::style_export_tag(styles, style_name, false);
+    fields.set("x.tag", tag && !tag->tag.empty() ? tag->tag : std::string("[Automatic]"));
+    fields.set("x.class", tag ? tag->class_name : std::string());
+  }
+  if (!begin_dialog_grid("pse", 2)) return;
+  page.row("Tag:");
+  std::vector<DialogChoice> tags;
+  for (std::string_view t : kExportTags) tags.push_back({std::string(t), tr(frame, t)});
+  edit_json_choice_combo(frame, "x.tag", tags, 170);
+  page.row("Class:");
+  edit_json_text_field(frame, "x.class", 170);
+  end_dialog_grid();
+}
+
+// The section list on the left, the current page in a scroll area on the
+// right.
+template <class Page>
+void paged_body(DialogFrame& frame, Sections sections, Page page) {
+  ImGui::Dummy(ImVec2(std::max(560.f, frame.width), 0));
+  ImGui::BeginChild("##style_sections", ImVec2(200, 380), false);
+  show_dialog_section_list(frame, sections);
+  ImGui::EndChild();
+  ImGui::SameLine();
+  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  ImGui::SameLine();
+  ImGui::BeginChild("##style_page", ImVec2(0, 380), false);
+  page(json_field_text(frame.dialog.fields, "section"));
+  ImGui::EndChild();
+}
+
+const doc::Document* active_document(const AppState& state) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  return slot && slot->document ? slot->document.get() : nullptr;
+}
+
+std::vector<std::string> character_style_names(const doc::Styles& styles) {
+  std::vector<std::string> out;
+  for (const doc::CharacterStyle& s : styles.character) out.push_back(s.name);
+  return out;
+}
+
+void no_style_label(DialogFrame& frame, std::string_view name) {
+  const std::string text = tr(frame, "No style named ") + std::string(name);
+  ImGui::TextUnformatted(text.c_str());
+}
+
+}  // namespace
+
+void show_paragraph_style_options_body(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
+  const std::string name = json_field_text(fields, "name");
+  const bool is_new = field_is_true(fields, "new");
+  const doc::Document* document = active_document(frame.state);
+  if (!document) return;
+  const doc::Styles& styles = *document->styles;
+  const doc::ParagraphStyle* existing = doc::find_paragraph_style(styles.paragraph, name);
+  if (!is_new && !existing) {
+    no_style_label(frame, name);
+    return;
+  }
+  if (is_new && !fields.find("rename")) fields.set("rename", next_free_style_name(styles, true));
+  const doc::ParagraphStyle style = is_new ? doc::ParagraphStyle{} : *existing;
+  std::vector<std::string> candidates;
+  for (const doc::ParagraphStyle& s : styles.paragraph)
+    if (is_new || s.name != style.name) candidates.push_back(s.name);
+  std::string resolve_from = style.name;
+  if (is_new) resolve_from = fields["basedOn"].is_string() ? *fields["basedOn"].as_string() : std::string();
+  const doc::ResolvedParagraph resolved = doc::resolve_paragraph_style(styles, resolve_from);
+  const json::Value para = json::to_value(resolved.para);
+  const CharAttrFieldContext chars{json::to_value(resolved.chars), false};
+  ParagraphPage page{frame, para, document->settings.horizontal_units, character_style_names(styles)};
+  paged_body(frame, kParagraphSections, [&](const std::string& section) {
+    if (section == "chars") show_basic_character_section(frame, chars);
+    else if (section == "indents") show_indents_page(page);
+    else if (section == "rules") show_paragraph_rules_section(frame, "p.", para, document->settings.horizontal_units);
+    else if (section == "hyph") show_hyphenation_page(page);
+    else if (section == "justify") show_justification_page(page);
+    else if (section == "nested") show_nested_page(page);
+    else if (section == "grep") show_grep_page(page);
+    else if (section == "color") show_char_color_section(frame, chars, *document);
+    else if (section == "export") show_export_page(page, styles, style.name);
+    else show_general_page(page, style, candidates, resolved);
+  });
+}
+
+void show_character_style_options_body(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
+  const std::string name = json_field_text(fields, "name");
+  const bool is_new = field_is_true(fields, "new");
+  const doc::Document* document = active_document(frame.state);
+  if (!document) return;
+  const doc::Styles& styles = *document->styles;
+  const doc::CharacterStyle* existing = nullptr;
+  for (const doc::CharacterStyle& s : styles.character)
+    if (s.name == name) existing = &s;
+  if (!is_new && (!existing || name == "[None]")) {
+    no_style_label(frame, name);
+    return;
+  }
+  if (!fields.find("rename")) fields.set("rename", is_new ? next_free_style_name(styles, false) : name);
+  const doc::CharacterStyle style = is_new ? doc::CharacterStyle{} : *existing;
+  std::string base = "[None]";
+  if (fields["basedOn"].is_string()) base = *fields["basedOn"].as_string();
+  else if (style.based_on) base = *style.based_on;
+  doc::CharAttrs effective = doc::resolve_character_style(styles, base);
+  doc::merge_char_attrs(effective, style.chars);
+  const CharAttrFieldContext context{json::to_value(effective), true};
+  paged_body(frame, kCharacterSections, [&](const std::string& section) {
+    if (section == "chars") show_basic_character_section(frame, context);
+    else if (section == "advanced") show_advanced_character_section(frame, context);
+    else if (section == "color") show_char_color_section(frame, context, *document);
+    else if (section == "openType") show_opentype_features_section(frame, context);
+    else if (section == "underline" || section == "strikethrough")
+      show_underline_strikethrough_section(frame, context, *document, section);
+    else {
+      if (begin_dialog_grid("csg", 2)) {
+        ImGui::TableNextRow();
+        dialog_grid_cell();
+        dialog_label(frame, "Style Name:");
+        dialog_grid_cell();
+        edit_json_text_field(frame, "rename", 220);
+        ImGui::TableNextRow();
+        dialog_grid_cell();
+        dialog_label(frame, "Based On:");
+        dialog_grid_cell();
+        std::vector<std::string> candidates;
+        for (const doc::CharacterStyle& s : styles.character)
+          if (is_based_on_candidate(is_new, style.name, styles.character, s)) candidates.push_back(s.name);
+        style_name_combo(frame, "basedOn", base, 220, candidates);
+        end_dialog_grid();
+      }
+      ImGui::Dummy(ImVec2(0, 8));
+      dialog_heading(frame, "Style Settings:");
+      ImGui::PushStyleColor(ImGuiCol_Text, weak_text_color(frame));
+      const std::string summary = character_style_summary(frame.state.ui.language, shown_style_name(frame, base),
+                                                          context.effective_values, fields);
+      ImGui::TextWrapped("%s", summary.c_str());
+      ImGui::PopStyleColor();
+    }
+  });
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,346 @@
+// Paragraph and Character Style Options without a window: default names,
+// what OK sends and makes, and the values the pages store; then both
+// dialogs drawn page by page in an offscreen window and a style made by
+// clicks and typing.
+#include "dialog_driver.hpp"
+#include "qw/desktop/dialogs/char_attr_sections.hpp"
+#include "qw/desktop/dialogs/paragraph_rules.hpp"
+#include "qw/desktop/dialogs/style_options.hpp"
+#include "qw/doc/style_resolve.hpp"
+#include "qw/engine/execute.hpp"
+
+namespace qw::desktop::testing {
+namespace {
+
+const doc::Document& active_document(const AppState& state) { return *engine::active_slot(state.engine)->document; }
+
+void run(AppState& state, std::string_view id, std::string_view params) {
+  ASSERT_TRUE(engine::execute_command(state.engine, id, parse(params))) << id << " " << params;
+}
+
+TEST(StyleNames, TheLowestFreeNumber) {
+  struct Case {
+    std::vector<std::string> names;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {{}, "Paragraph Style 1"},
+      {{"Paragraph Style 1", "Paragraph Style 3"}, "Paragraph Style 2"},
+      {{"Paragraph Style 1", "Paragraph Style 2"}, "Paragraph Style 3"},
+      {{"Paragraph Style 01", "paragraph style 1"}, "Paragraph Style 1"},
+  };
+  for (const Case& c : cases) {
+    doc::Styles styles;
+    for (const std::string& n : c.names) styles.paragraph.push_back(doc::ParagraphStyle{.name = n});
+    EXPECT_EQ(next_free_style_name(styles, true), c.expected) << c.names.size();
+  }
+  doc::Styles styles;
+  styles.character.push_back(doc::CharacterStyle{.name = "Character Style 1"});
+  EXPECT_EQ(next_free_style_name(styles, false), "Character Style 2");
+}
+
+TEST(StyleOptionsOpeners, NewAndNamedStyles) {
+  AppState state = engine_state();
+  open_new_style_options_dialog(state, true);
+  EXPECT_FALSE(state.dialog) << "no document, no dialog";
+  state = engine_state(1);
+  open_new_style_options_dialog(state, true);
+  ASSERT_TRUE(state.dialog);
+  EXPECT_EQ(state.dialog->fields, parse(R"({"new": true, "rename": "Paragraph Style 1", "section": "general"})"));
+  // The built-in "no style" names are not opened; the open dialog stays.
+  open_style_options_dialog(state, true, "[No Paragraph Style]");
+  open_style_options_dialog(state, false, "[None]");
+  EXPECT_EQ(state.dialog->fields["new"], json::Value(true));
+  open_style_options_dialog(state, false, "Emphasis");
+  EXPECT_EQ(state.dialog->id, "characterStyleOptions");
+  EXPECT_EQ(state.dialog->fields["name"], json::Value("Emphasis"));
+}
+
+TEST(StyleOptionsOk, ParagraphParameters) {
+  struct Case {
+    std::string_view fields, params;
+  };
+  const Case cases[] = {
+      // A blank name falls back; "no style" as the base is left out.
+      {R"({"new": true, "rename": "   ", "basedOn": "[No Paragraph Style]"})",
+       R"({"name": "Paragraph Style 1", "para": {}, "chars": {}})"},
+      {R"({"new": true, "rename": " Body ", "basedOn": "[Basic Paragraph]", "p.leftIndent": 12, "c.size": 11})",
+       R"({"name": "Body", "basedOn": "[Basic Paragraph]", "para": {"leftIndent": 12}, "chars": {"size": 11}})"},
+      // Editing: "no style" as the base is null; the own name is no rename,
+      // the name with a trailing space is.
+      {R"({"name": "Body", "rename": "Body", "basedOn": "[No Paragraph Style]"})",
+       R"({"name": "Body", "basedOn": null, "para": {}, "chars": {}})"},
+      {R"({"name": "Body", "rename": "Body "})", R"({"name": "Body", "rename": "Body ", "para": {}, "chars": {}})"},
+      // A rule member joins its attribute's object, unless the attribute
+      // holds something else.
+      {R"({"name": "B", "p.ruleAbove": {"on": true}, "p.ruleAbove.weight": 2})",
+       R"({"name": "B", "para": {"ruleAbove": {"on": true, "weight": 2}}, "chars": {}})"},
+      {R"({"name": "B", "p.ruleAbove": 5, "p.ruleAbove.weight": 2})",
+       R"({"name": "B", "para": {"ruleAbove": 5}, "chars": {}})"},
+      {R"({"name": "B", "p.ruleBelow.on": true, "x.tag": "h1", "status": "old", "p": 1})",
+       R"({"name": "B", "para": {"ruleBelow": {"on": true}}, "chars": {}})"},
+  };
+  for (const Case& c : cases)
+    EXPECT_SAME_JSON(paragraph_style_command_params(DialogState{"paragraphStyleOptions", parse(c.fields)}),
+                     parse(c.params))
+        << c.fields;
+}
+
+TEST(StyleOptionsOk, CharacterParameters) {
+  struct Case {
+    std::string_view fields, params;
+  };
+  const Case cases[] = {
+      // A new style has nothing to unset: nulls are dropped.
+      {R"({"new": true, "rename": "", "c.size": null, "c.tracking": 20, "basedOn": "[None]"})",
+       R"({"name": "Character Style 1", "chars": {"tracking": 20}})"},
+      {R"({"new": true, "rename": "  Em  ", "basedOn": ""})", R"({"name": "Em", "basedOn": "", "chars": {}})"},
+      // Editing keeps them, and the base "[None]" is null.
+      {R"({"name": "Em", "rename": " Em ", "c.size": null, "basedOn": "[None]", "p.leftIndent": 3})",
+       R"({"name": "Em", "basedOn": null, "chars": {"size": null}})"},
+      {R"({"name": "Em", "rename": "Strong ", "basedOn": 5})", R"({"name": "Em", "rename": "Strong", "chars": {}})"},
+  };
+  for (const Case& c : cases)
+    EXPECT_SAME_JSON(character_style_command_params(DialogState{"characterStyleOptions", parse(c.fields)}),
+                     parse(c.params))
+        << c.fields;
+}
+
+TEST(StyleOptionsOk, MakesTheStyleAndItsExportTag) {
+  AppState state = engine_state(1);
+  open_dialog(state, "paragraphStyleOptions",
+              parse(R"({"new": true, "rename": "Body", "basedOn": "[Basic Paragraph]", "p.leftIndent": 12,
+                        "p.hyphenate": false, "x.tag": "[Automatic]", "x.class": "lead"})"));
+  ASSERT_TRUE(commit_dialog(state));
+  EXPECT_FALSE(state.dialog);
+  const doc::Styles& styles = *active_document(state).styles;
+  const doc::ParagraphStyle* body = doc::find_paragraph_style(styles.paragraph, "Body");
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->para.left_indent, 12);
+  EXPECT_EQ(body->based_on, std::optional<std::string>("[Basic Paragraph]"));
+  const doc::ExportTag* tag = doc::style_export_tag(styles, "Body", false);
+  ASSERT_TRUE(tag);
+  EXPECT_EQ(tag->tag, "");
+  EXPECT_EQ(tag->class_name, "lead");
+  ASSERT_EQ(state.command_record->size(), 2u);
+  EXPECT_EQ((*state.command_record)[1].id, "style.exportTag");
+
+  // Without the export page's fields no tag command runs.
+  state.command_record->clear();
+  open_dialog(state, "paragraphStyleOptions", parse(R"({"name": "Body", "p.spaceAfter": 6})"));
+  ASSERT_TRUE(commit_dialog(state));
+  ASSERT_EQ(state.command_record->size(), 1u);
+  EXPECT_EQ(doc::find_paragraph_style(active_document(state).styles->paragraph, "Body")->para.space_after, 6);
+}
+
+// A failed OK keeps every page's edits and returns to General with the
+// engine's message, in both dialogs.
+TEST(StyleOptionsOk, AFailureReopensOnGeneral) {
+  AppState state = engine_state(1);
+  run(state, "style.character.create", R"({"name": "A"})");
+  run(state, "style.character.create", R"({"name": "B", "basedOn": "A"})");
+  open_dialog(state, "characterStyleOptions", parse(R"({"name": "A", "basedOn": "B", "section": "openType",
+                                                        "c.tracking": 40})"));
+  CommandOutcome r = commit_dialog(state);
+  ASSERT_FALSE(r);
+  ASSERT_TRUE(state.dialog);
+  EXPECT_EQ(state.dialog->fields["status"], json::Value(r.error()));
+  EXPECT_NE(r.error().find("cycle"), std::string::npos) << r.error();
+  EXPECT_EQ(state.dialog->fields["section"], json::Value("general"));
+  EXPECT_EQ(state.dialog->fields["c.tracking"], json::Value(std::uint64_t{40}));
+
+  open_dialog(state, "paragraphStyleOptions", parse(R"({"name": "Missing", "section": "indents", "p.leftIndent": 3})"));
+  ASSERT_FALSE(commit_dialog(state));
+  ASSERT_TRUE(state.dialog);
+  EXPECT_EQ(state.dialog->fields["section"], json::Value("general"));
+  EXPECT_EQ(state.dialog->fields["p.leftIndent"], json::Value(std::uint64_t{3}));
+  EXPECT_TRUE(state.dialog->fields["status"].is_string());
+}
+
+TEST(StylePages, StoredValues) {
+  struct Case {
+    json::Value stored, expected;
+    std::string_view what;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {whole_count_value(40, 25), json::Value(std::uint64_t{25}), "drop cap lines capped"},
+      {whole_count_value(151, 150), json::Value(std::uint64_t{150}), "drop cap characters capped"},
+      {whole_count_value(3.7, 25), json::Value(std::uint64_t{3}), "fraction dropped"},
+      {whole_count_value(-2, 25), json::Value(std::uint64_t{0}), "negative"},
+      {whole_count_value(nan), json::Value(std::uint64_t{0}), "not a number"},
+      {whole_count_value(1000), json::Value(std::uint64_t{1000}), "hyphen limit uncapped"},
+      {percent_value(85), json::Value(0.85), "word spacing"},
+      {percent_value(nan), json::Value(), "per cent not finite"},
+      {char_number_value(80, 100), json::Value(0.8), "horizontal scale 80%"},
+      {char_number_value(12, 1), json::Value(12.0), "size"},
+      {rule_weight_value(1500), json::Value(1000.0), "rule weight"},
+      {rule_tint_value(150), json::Value(1.0), "rule tint"},
+      {rule_tint_value(-5), json::Value(0.0), "rule tint below"},
+  };
+  for (const Case& c : cases) EXPECT_SAME_JSON(c.stored, c.expected) << c.what;
+}
+
+TEST(StylePages, AlignmentsReadFromTextsAndObjects) {
+  struct Case {
+    std::string_view value, alignment;
+  };
+  for (const Case& c : std::initializer_list<Case>{{R"("rightJustified")", "rightJustified"},
+                                                  {R"({"towardsSpine": null})", "towardsSpine"},
+                                                  {"3", "left"},
+                                                  {R"("Center")", "left"},
+                                                  {R"({"center": 1, "right": 2})", "left"}})
+    EXPECT_EQ(read_alignment(parse(c.value)), c.alignment) << c.value;
+}
+
+TEST(CharacterEditors, CheckboxesCycleOnlyWhereUnsetIsAllowed) {
+  json::Value v;  // not set
+  std::vector<json::Value> seen;
+  for (int i = 0; i < 3; ++i) seen.push_back(v = next_char_checkbox_value(v, true));
+  EXPECT_EQ(seen, (std::vector<json::Value>{json::Value(true), json::Value(false), json::Value()}));
+  EXPECT_EQ(next_char_checkbox_value(json::Value(), false), json::Value(true));
+  EXPECT_EQ(next_char_checkbox_value(json::Value(true), false), json::Value(false));
+  EXPECT_EQ(next_char_checkbox_value(json::Value(false), false), json::Value(true));
+}
+
+TEST(CharacterEditors, StylisticSetsAndLeading) {
+  json::Value features = parse(R"(["ss01", "ss12", "-calt"])");
+  features = toggle_stylistic_set(features, 3);
+  EXPECT_EQ(features, parse(R"(["-calt", "ss01", "ss03", "ss12"])"));
+  features = toggle_stylistic_set(toggle_stylistic_set(parse("[]"), 3), 3);
+  EXPECT_EQ(features, parse("[]"));
+  EXPECT_EQ(shown_points_leading(parse(R"({"kind": "points", "value": 14})")), 14);
+  EXPECT_EQ(shown_points_leading(parse(R"({"kind": "auto"})")), std::nullopt);
+}
+
+TEST(CharacterBasedOn, NoChoiceMakesACycle) {
+  std::vector<doc::CharacterStyle> styles = {
+      {.name = "A"}, {.name = "B", .based_on = "A"}, {.name = "C", .based_on = "B"}, {.name = "D"},
+      {.name = "X", .based_on = "Y"}, {.name = "Y", .based_on = "X"}};
+  auto offered = [&](bool is_new, std::string_view edited) {
+    std::string out;
+    for (const doc::CharacterStyle& s : styles)
+      if (is_based_on_candidate(is_new, edited, styles, s)) out += s.name;
+    return out;
+  };
+  EXPECT_EQ(offered(false, "A"), "DXY");
+  EXPECT_EQ(offered(false, "X"), "ABCD");
+  EXPECT_EQ(offered(true, "A"), "ABCDXY");
+}
+
+TEST(CharacterSummary, BaseThenAttributesWithTheEditsLaidOver) {
+  const std::string line = character_style_summary("en", "[None]", parse(R"({"size": 12, "tracking": 10})"),
+                                                   parse(R"({"c.tracking": null, "c.fontFamily": "Inter"})"));
+  EXPECT_EQ(line, "[None] + Font family: Inter + Size: 12");
+}
+
+TEST(StyleDeletion, DefaultReplacementAndTheCommand) {
+  AppState state = engine_state(1);
+  run(state, "style.paragraph.create", R"({"name": "Old"})");
+  run(state, "style.character.create", R"({"name": "Em"})");
+  state.command_record->clear();
+  open_dialog(state, "deleteParagraphStyle", parse(R"({"name": "Old", "replaceWith": ""})"));
+  ASSERT_TRUE(commit_dialog(state));
+  open_dialog(state, "deleteCharacterStyle", parse(R"({"name": "Em"})"));
+  ASSERT_TRUE(commit_dialog(state));
+  EXPECT_EQ(calls(state), (std::vector<std::pair<std::string, json::Value>>{
+                              {"style.paragraph.delete", parse(R"({"name": "Old", "replaceWith": "[Basic Paragraph]"})")},
+                              {"style.character.delete", parse(R"({"name": "Em", "replaceWith": "[None]"})")}}));
+  EXPECT_EQ(collect_style_names_except(active_document(state).styles->character, "[None]"), std::vector<std::string>{});
+}
+
+TEST(ParagraphRules, OnlyEditedMembersAreSent) {
+  AppState state = engine_state(1);
+  open_dialog(state, "paragraphRules", parse(R"({"rule": "ruleBelow", "current": {"ruleAbove": {"on": true}}})"));
+  CommandOutcome none = commit_dialog(state);
+  ASSERT_TRUE(none);
+  EXPECT_EQ(*none, json::Value());
+  EXPECT_TRUE(state.command_record->empty());
+  const DialogState both{"paragraphRules", parse(R"({"rule": "ruleBelow", "current": {}, "ruleBelow.on": true,
+                                                     "ruleAbove.weight": 2, "ruleAboveX": 1})")};
+  EXPECT_EQ(collect_rule_attrs(both), parse(R"({"ruleAbove": {"weight": 2}, "ruleBelow": {"on": true}})"));
+}
+
+// ---- In a window ----
+
+TEST(StyleOptionsWindow, EveryPageOfBothDialogsDraws) {
+  AppState state = engine_state(1);
+  run(state, "style.character.create", R"({"name": "Em"})");
+  run(state, "style.paragraph.create",
+      R"({"name": "Body", "para": {"nestedStyles": [{"style": "Em", "through": true, "count": 2, "until": {"kind": "chars", "chars": ":"}}],
+          "grepStyles": [{"style": "Em", "pattern": "("}], "nestedLineStyles": [{"style": "Em", "lines": 2}]}})");
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  for (std::string_view language : {"en", "uk"}) {
+    state.ui.language = std::string(language);
+    open_style_options_dialog(state, true, "Body");
+    for (std::string_view section : {"general", "chars", "indents", "rules", "hyph", "justify", "nested", "grep", "color",
+                                     "export", "unknown"}) {
+      ASSERT_TRUE(set_open_dialog_field(state, "section", std::string(section)));
+      d.frames(2);
+      ASSERT_TRUE(state.dialog) << section;
+    }
+    // The export page was shown: its fields are filled once.
+    EXPECT_EQ(state.dialog->fields["x.tag"], json::Value("[Automatic]"));
+    open_style_options_dialog(state, false, "Em");
+    for (std::string_view section : {"general", "chars", "advanced", "color", "openType", "underline", "strikethrough"}) {
+      ASSERT_TRUE(set_open_dialog_field(state, "section", std::string(section)));
+      d.frames(2);
+      ASSERT_TRUE(state.dialog) << section;
+    }
+    EXPECT_EQ(state.dialog->fields["rename"], json::Value("Em"));
+  }
+  // A name that no style has shows only that.
+  open_style_options_dialog(state, true, "Nothing");
+  d.frames(2);
+  EXPECT_FALSE(state.dialog->fields.find("rename"));
+}
+
+TEST(StyleOptionsWindow, AStyleMadeByClicksEqualsOneMadeByFields) {
+  AppState by_hand = engine_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{by_hand, *window};
+  open_new_style_options_dialog(by_hand, true);
+  d.frames();
+  d.retype("dialog_rename", "Lead", 20);
+  d.click("dialog_section_indents");
+  d.retype("dialog_p.leftIndent", "12pt");
+  d.key(uikit::kKeyTab);
+  EXPECT_SAME_JSON(by_hand.dialog->fields["p.leftIndent"], json::Value(12.0));
+  d.click("dialog_section_nested");
+  d.click("dialog_newNestedStyle");
+  d.click("dialog_ok");
+  EXPECT_FALSE(by_hand.dialog);
+
+  AppState by_fields = engine_state(1);
+  open_dialog(by_fields, "paragraphStyleOptions",
+              parse(R"({"new": true, "rename": "Lead", "p.leftIndent": 12,
+                        "p.nestedStyles": [{"style": "", "through": true, "count": 1, "until": {"kind": "words"}}]})"));
+  ASSERT_TRUE(commit_dialog(by_fields));
+  const doc::ParagraphStyle* a = doc::find_paragraph_style(active_document(by_hand).styles->paragraph, "Lead");
+  const doc::ParagraphStyle* b = doc::find_paragraph_style(active_document(by_fields).styles->paragraph, "Lead");
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(*a, *b);
+  EXPECT_EQ(a->para.left_indent, 12);
+}
+
+TEST(StyleOptionsWindow, CharacterCheckboxShowsMixedAndCycles) {
+  AppState state = engine_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_new_style_options_dialog(state, false);
+  ASSERT_TRUE(set_open_dialog_field(state, "section", "chars"));
+  d.frames();
+  std::vector<json::Value> seen;
+  for (int i = 0; i < 3; ++i) {
+    d.click("dialog_c.underline");
+    seen.push_back(state.dialog->fields["c.underline"]);
+  }
+  EXPECT_EQ(seen, (std::vector<json::Value>{json::Value(true), json::Value(false), json::Value()}));
+}
+
+}  // namespace
+}  // namespace qw::desktop::testing
