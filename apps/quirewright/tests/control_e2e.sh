@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Driving the desktop program as another process does: exports written
-# from the interface and checked by qpdf, pdftotext and ImageMagick.
+# from the interface and checked by qpdf, pdftotext and ImageMagick; a click
+# and a drag sent as control requests against the same gestures made with
+# real X input at the coordinates ui.inspect reports; and the MCP SDK
+# client on `quirewright-cli mcp --connect` inspecting, setting, clicking,
+# dragging, filling dialogs and taking a screenshot.
 #   control_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI SDK-FOLDER OUT-FOLDER
 # Runs inside xvfb-run; the window manager is openbox.
 set -euo pipefail
@@ -10,8 +14,11 @@ rm -rf "$out" && mkdir -p "$out"
 . "$here/start_program.sh"
 begin_run
 export OM_NO_SPLASH=1
+app() { "$cli" app --port "$port" "$@"; }
 
 start control --sample
+wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
+read -r wx wy < <(xwininfo -id "$wid" | sed -n 's/^ *Absolute upper-left [XY]: *//p' | paste -sd ' ')
 
 # --- exports from the interface ------------------------------------------------
 app app.exportPdf "{\"path\": \"$t/work/sample.pdf\"}" >"$t/pdf.json"
@@ -31,6 +38,147 @@ if app app.exportPdf "{\"path\": \"$t/work/sample.pdf\", \"pages\": 99}" >/dev/n
 fi
 cmp -s "$t/work/sample.pdf" "$t/work/before.pdf" || fail "a failed export changed the file"
 ok "a failed export leaves the existing file untouched"
+
+# --- a click and a drag: control requests against real X input ---------------
+app file.new '{}' >/dev/null
+app frame.create '{"rect": [100, 100, 300, 250]}' >/dev/null
+app edit.deselectAll '{}' >/dev/null
+app --method ui.tool.select '{"tool": "selection"}' >/dev/null
+app --method ui.inspect >"$t/ui.json"
+# Window points of page point (x, y), and the screen pixel of it.
+point() {
+  jq -r --argjson px "$1" --argjson py "$2" '
+    ((.canvasRect[0] + ($px - .view.origin.x) * .view.zoom) | round | tostring) + " " +
+    ((.canvasRect[1] + ($py - .view.origin.y) * .view.zoom) | round | tostring)' "$t/ui.json"
+}
+selection() { app document.inspect | jq -c '.selection'; }
+until_selected() {
+  for _ in $(seq 1 100); do
+    s=$(selection)
+    [ "$s" != "$1" ] && { echo "$s"; return 0; }
+    sleep 0.05
+  done
+  echo "$s"
+}
+none=$(selection)
+read -r cx cy < <(point 200 175)
+app --method ui.click "{\"x\": $cx, \"y\": $cy}" >/dev/null
+by_request=$(until_selected "$none")
+app edit.deselectAll '{}' >/dev/null
+xdotool mousemove --sync $((wx + cx)) $((wy + cy)) click 1
+by_hand=$(until_selected "$none")
+[ "$by_request" != "$none" ] || fail "ui.click selected nothing"
+[ "$by_request" = "$by_hand" ] || fail "ui.click selected $by_request, xdotool $by_hand"
+ok "ui.click and xdotool's click at the same point end in the same selection"
+
+# A drag with the rectangle frame tool. The tool snaps the frame's top and
+# bottom to the baseline grid (every 12 points from 36 in a new document)
+# while Snap to Guides is on, which frame.create does not: with snapping off
+# the dragged frame is the one frame.create makes from the same page
+# points; with it on, it is the one the tool makes from the same pointer
+# events handed to it directly (ui.pointer), and real X input gives it too.
+frames() { app document.inspect | jq -S '[.spreads[0].items[] | del(.id)]'; }
+# A reply to ui.drag means its events are queued, not that they have
+# reached the canvas (one a frame): the frame is read once a frame is there
+# and the document has not changed over three reads 0.1 s apart.
+until_framed() {
+  local f last="" same=0
+  for _ in $(seq 1 100); do
+    f=$(frames)
+    if [ "$(jq length <<<"$f")" -gt 0 ] && [ "$f" = "$last" ]; then
+      same=$((same + 1))
+      [ "$same" -ge 2 ] && break
+    else
+      same=0
+    fi
+    last=$f
+    sleep 0.1
+  done
+  echo "$f"
+}
+page_point() {
+  jq -r --argjson sx "$1" --argjson sy "$2" '
+    ((.view.origin.x + ($sx - .canvasRect[0]) / .view.zoom) | tostring) + ", " +
+    ((.view.origin.y + ($sy - .canvasRect[1]) / .view.zoom) | tostring)' "$t/ui.json"
+}
+same_frame() {
+  [ "$(jq length <<<"$2")" = 1 ] && [ "$2" = "$3" ] && return 0
+  diff <(echo "$2") <(echo "$3") >&2 || true
+  fail "$1"
+}
+drag_document() {
+  app file.new '{}' >/dev/null
+  app --method ui.tool.select '{"tool": "rectangleFrame"}' >/dev/null
+  app --method ui.inspect >"$t/ui.json"
+}
+snapping() { [ "$(app --method ui.inspect | jq .ui.snapToGuides)" = "$1" ] || app --method ui.menu.invoke '{"command": "view.snapToGuides"}' >/dev/null; }
+
+snapping false
+drag_document
+read -r x0 y0 < <(point 120 140)
+read -r x1 y1 < <(point 260 300)
+app --method ui.drag "{\"x\": $x0, \"y\": $y0, \"toX\": $x1, \"toY\": $y1, \"steps\": 6}" >/dev/null
+dragged=$(until_framed)
+app file.new '{}' >/dev/null
+app frame.create "{\"rect\": [$(page_point "$x0" "$y0"), $(page_point "$x1" "$y1")]}" >/dev/null
+same_frame "without snapping, the frame drawn with ui.drag differs from frame.create's" "$dragged" "$(frames)"
+ok "without snapping, ui.drag with the rectangle frame tool makes the frame frame.create makes"
+
+snapping true
+drag_document
+app --method ui.drag "{\"x\": $x0, \"y\": $y0, \"toX\": $x1, \"toY\": $y1, \"steps\": 6}" >/dev/null
+snapped=$(until_framed)
+[ "$(jq -c '.[0].bounds | [.[1], .[3]]' <<<"$snapped")" = "[144,300]" ] || fail "the drag did not snap to the baseline grid: $snapped"
+drag_document
+app --method ui.pointer "{\"events\": [
+  {\"kind\": \"down\", \"x\": $x0, \"y\": $y0, \"space\": \"screen\"},
+  {\"kind\": \"drag\", \"x\": $(((x0 + x1) / 2)), \"y\": $(((y0 + y1) / 2)), \"space\": \"screen\"},
+  {\"kind\": \"drag\", \"x\": $x1, \"y\": $y1, \"space\": \"screen\"},
+  {\"kind\": \"up\", \"x\": $x1, \"y\": $y1, \"space\": \"screen\"}]}" >/dev/null
+same_frame "the frame drawn with ui.drag differs from the tool's own" "$snapped" "$(frames)"
+drag_document
+xdotool mousemove --sync $((wx + x0)) $((wy + y0)) mousedown 1 sleep 0.1 \
+  mousemove --sync $(((wx + x0 + wx + x1) / 2)) $(((wy + y0 + wy + y1) / 2)) sleep 0.1 \
+  mousemove --sync $((wx + x1)) $((wy + y1)) sleep 0.1 mouseup 1
+same_frame "the frame drawn with xdotool differs from ui.drag's" "$snapped" "$(until_framed)"
+ok "with snapping, ui.drag, ui.pointer and xdotool's drag make one frame, its top and bottom on the baseline grid"
+
+# --- New Document from the menu, by ui.key and by a real key -------------------
+dialog_id() { app --method ui.inspect | jq -r '.dialog.id // "none"'; }
+until_dialog() {
+  for _ in $(seq 1 100); do
+    [ "$(dialog_id)" = "$1" ] && return 0
+    sleep 0.05
+  done
+  fail "$2: the dialog is $(dialog_id), not $1"
+}
+# The new document as the engine reports it, without what differs between
+# two documents made the same way.
+new_document() {
+  app --method ui.dialog.confirm >/dev/null
+  until_dialog none "OK"
+  app document.inspect | jq -S 'del(.id, .title, .path, .name)'
+}
+[ "$(app --method ui.menu.invoke '{"command": "app.newDocumentDialog"}' | jq -c .)" = '{"dialog":"newDocument"}' ] ||
+  fail "ui.menu.invoke app.newDocumentDialog"
+app --method ui.dialog.cancel >/dev/null
+until_dialog none "Cancel"
+app --method ui.key '{"key": "N", "cmd": true}' >/dev/null
+until_dialog newDocument "ui.key Cmd+N"
+by_key_request=$(new_document)
+xdotool mousemove --sync $((wx + cx)) $((wy + cy)) key --window "$wid" ctrl+n
+until_dialog newDocument "xdotool ctrl+n"
+by_real_key=$(new_document)
+[ "$by_key_request" = "$by_real_key" ] || { diff <(echo "$by_key_request") <(echo "$by_real_key") >&2; fail "Cmd+N and ctrl+n made different documents"; }
+ok "app.newDocumentDialog opens New Document; Cmd+N by ui.key and ctrl+n by xdotool open it and end in the same document"
+
+# --- the MCP SDK client ---------------------------------------------------------
+if [ -d "$sdk/node_modules/@modelcontextprotocol/sdk" ]; then
+  node "$here/control_mcp.mjs" "$sdk" "$cli" "$port" "$out" || fail "MCP SDK client"
+  ok "MCP SDK client: ui_inspect, ui_set, menu_list, click, drag, dialogs and screenshot"
+else
+  echo "skip MCP SDK client: no node_modules in $sdk (run ./setup.sh test)"
+fi
 
 app --method app.quit '{"discard": true}' >/dev/null
 wait "$pid" || fail "exit status $?"

@@ -1,0 +1,115 @@
+// The MCP SDK's stdio client driving the running desktop program through
+// `quirewright-cli mcp --connect PORT`: the interface inspected and set,
+// the menus listed, a click and a drag, a dialog filled and confirmed and
+// another cancelled, and a screenshot of the window.
+//
+//   node control_mcp.mjs SDK-FOLDER PATH-TO-quirewright-cli PORT OUT-FOLDER
+import { createRequire } from "node:module";
+import { writeFileSync } from "node:fs";
+import { pathToFileURL } from "node:url";
+
+const [sdkFolder, cli, port, out] = process.argv.slice(2);
+const require = createRequire(sdkFolder + "/");
+const { Client } = await import(pathToFileURL(require.resolve("@modelcontextprotocol/sdk/client/index.js")));
+const { StdioClientTransport } = await import(pathToFileURL(require.resolve("@modelcontextprotocol/sdk/client/stdio.js")));
+
+let failures = 0;
+function check(name, condition, detail = "") {
+  console.log((condition ? "ok   " : "FAIL ") + name + (condition ? "" : "  " + detail));
+  if (!condition) failures++;
+}
+const text = (result) => (result.content ?? []).filter((c) => c.type === "text").map((c) => c.text).join("\n");
+const json = (result) => {
+  try {
+    return JSON.parse(text(result));
+  } catch {
+    return undefined;
+  }
+};
+
+// The server keeps an unnamed screenshot in a private folder of its temporary
+// folder until it has read it; the program writes only beneath the folder
+// it was started in, so the temporary folder is put there.
+const transport = new StdioClientTransport({
+  command: cli,
+  args: ["mcp", "--connect", port],
+  env: { ...process.env, TMPDIR: process.cwd() },
+  stderr: "pipe",
+});
+const client = new Client({ name: "control-e2e", version: "1.0.0" });
+await client.connect(transport);
+const call = (name, args = {}) => client.callTool({ name, arguments: args });
+
+const inspected = await call("ui_inspect");
+const ui = json(inspected);
+check("ui_inspect", !inspected.isError && ui && Array.isArray(ui.window), text(inspected));
+
+const set = await call("ui_set", { status: "Driven over MCP" });
+check("ui_set", !set.isError, text(set));
+
+const menus = json(await call("menu_list"));
+check("menu_list lists nine menus", Array.isArray(menus) && menus.length === 9, JSON.stringify(menus)?.slice(0, 200));
+
+// A click selects a frame and a drag moves it. Their replies mean the
+// events are queued, so the document is read until it shows them.
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const inspectDocument = async () => json(await call("execute", { command: "document.inspect", params: {} }));
+// The document once it passes the test and has not changed over three reads
+// 0.1 s apart (a drag's events reach the canvas one a frame).
+async function until(test) {
+  let seen, last, same = 0;
+  for (let i = 0; i < 100; i++) {
+    seen = await inspectDocument();
+    const shown = JSON.stringify(seen);
+    same = seen && test(seen) && shown === last ? same + 1 : 0;
+    if (same >= 2) break;
+    last = shown;
+    await sleep(100);
+  }
+  return seen;
+}
+await call("execute", { command: "file.new", params: {} });
+await call("execute", { command: "frame.create", params: { rect: [100, 100, 300, 250] } });
+await call("execute", { command: "edit.deselectAll", params: {} });
+check("select_tool", !(await call("select_tool", { tool: "selection" })).isError);
+const view = json(await call("ui_inspect"));
+const toWindow = (px, py) => [
+  Math.round(view.canvasRect[0] + (px - view.view.origin.x) * view.view.zoom),
+  Math.round(view.canvasRect[1] + (py - view.view.origin.y) * view.view.zoom),
+];
+const [cx, cy] = toWindow(200, 175);
+const clicked = await call("click", { x: cx, y: cy });
+const selected = await until((d) => d.selection?.items?.length > 0);
+check("click selects the frame under it", !clicked.isError && selected?.selection?.items?.length === 1, text(clicked));
+const dragged = await call("drag", { x: cx, y: cy, toX: cx + 60, toY: cy + 40, steps: 4 });
+const left = (d) => d?.spreads?.[0]?.items?.[0]?.bounds?.[0];
+// Snapping may shift it by the snap zone, 4 pixels.
+const moved = await until((d) => left(d) > 100.5);
+check("drag moves the frame", !dragged.isError && Math.abs(left(moved) - (100 + 60 / view.view.zoom)) <= 4 / view.view.zoom + 0.01,
+      text(dragged) + " " + JSON.stringify(moved?.spreads?.[0]?.items?.[0]?.bounds));
+
+// A dialog opened by its action, a field set and confirmed.
+const opened = await call("execute", { command: "app.newDocumentDialog", params: {} });
+check("the New Document dialog opens", !opened.isError, text(opened));
+const field = await call("dialog_set", { field: "pages", value: 3 });
+const filled = json(field);
+check("dialog_set", !field.isError && filled?.fields?.pages === 3, text(field));
+const confirmed = await call("dialog_confirm");
+check("dialog_confirm", !confirmed.isError, text(confirmed));
+const after = json(await call("ui_inspect"));
+check("the dialog is gone and a new document is open", after?.dialog === null && after.documents.length > ui.documents.length,
+      JSON.stringify(after?.documents));
+
+await call("execute", { command: "app.newDocumentDialog", params: {} });
+const cancelled = await call("dialog_cancel");
+check("dialog_cancel", !cancelled.isError && json(await call("ui_inspect"))?.dialog === null, text(cancelled));
+
+const shot = await call("screenshot");
+const image = (shot.content ?? []).find((c) => c.type === "image");
+const png = image ? Buffer.from(image.data, "base64") : Buffer.alloc(0);
+check("screenshot returns a PNG of the window", !shot.isError && image?.mimeType === "image/png" &&
+      png.subarray(1, 4).toString() === "PNG", text(shot));
+if (png.length) writeFileSync(out + "/mcp-screenshot.png", png);
+
+await client.close();
+process.exit(failures ? 1 : 0);
