@@ -114,7 +114,7 @@ app app.language '{"lang": ""}' >/dev/null
 
 # --- a dialog from a shortcut and from the menu ----------------------------------
 xdotool key --window "$wid" ctrl+j
-sleep 0.5
+for _ in $(seq 1 50); do [ "$(dialog)" = goToPage ] && break; sleep 0.1; done
 [ "$(dialog)" = goToPage ] || fail "xdotool ctrl+j opened $(dialog)"
 [ "$(app --method ui.menu.invoke '{"command": "view.goToPage"}' | jq -r .dialog)" = goToPage ] ||
   fail "ui.menu.invoke view.goToPage"
