@@ -30,7 +30,7 @@ pid=$!
 pids+=($pid)
 port=
 for _ in $(seq 1 600); do
-  port=$(sed -n 's/^quirewright: control server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$t/err")
+  port=$(sed -n 's/^quirewright: control server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$t/err" 2>/dev/null || true)
   [ -n "$port" ] && break
   kill -0 "$pid" 2>/dev/null || { cat "$t/err" >&2; fail "the program ended"; }
   sleep 0.05

@@ -36,7 +36,9 @@ start() {
   pid=$!
   pids+=($pid)
   for _ in $(seq 1 600); do
-    port=$(sed -n 's/^quirewright: control server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$t/$name.err")
+    # The error file is made by the started program's shell, which may not
+    # have run yet on a loaded machine.
+    port=$(sed -n 's/^quirewright: control server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$t/$name.err" 2>/dev/null || true)
     [ -n "$port" ] && return 0
     kill -0 "$pid" 2>/dev/null || { cat "$t/$name.err" >&2; fail "$name: the program ended"; }
     sleep 0.05
