@@ -1,0 +1,239 @@
+// The book panel and the library panel: the open book's documents with
+// their commands, and the conveyor with the open object library.
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "qw/desktop/docking/docked_panels.hpp"
+#include "qw/desktop/panels/book/book_panels.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/panel_buttons.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+struct Colors {
+  ImU32 text = IM_COL32(0xD8, 0xD8, 0xD8, 0xFF);
+  ImU32 strong = IM_COL32(0xF2, 0xF2, 0xF2, 0xFF);
+  ImU32 weak = IM_COL32(0xA3, 0xA3, 0xA3, 0xFF);
+};
+Colors colors(uikit::Window& window) {
+  Colors c;
+  if (std::optional<UiPalette> p = load_ui_palette(window.widget_store())) {
+    c.text = (*p)[kPaletteText];
+    c.strong = (*p)[kPaletteStrongText];
+    c.weak = (*p)[kPaletteWeakText];
+  }
+  return c;
+}
+
+std::string_view tr(const AppState& state, std::string_view english) {
+  return translate_ui_text(state.ui.language, english);
+}
+
+const json::Value* member(const json::Value& v, std::string_view key) { return v.is_object() ? v.find(key) : nullptr; }
+std::optional<std::uint64_t> count(const json::Value* v) {
+  return v && v->is_integer() ? v->get_u64() : std::nullopt;
+}
+
+// Runs the command; a failure's text is shown after `prefix` (none: as the
+// command path left it).
+void run(AppState& state, std::string_view id, json::Value params, std::string_view prefix = {}) {
+  if (CommandOutcome r = run_command_from_gui(state, id, std::move(params)); !r && !prefix.empty())
+    state.status = std::string(prefix) + r.error();
+}
+
+json::Value path_params(const std::string& path) { return json::Value::object({{"path", path}}); }
+
+// A small button at the right end of the row.
+bool right_button(uikit::Window& window, std::string_view name, std::string_view caption, float offset = 0) {
+  const float width = ImGui::CalcTextSize(caption.data(), caption.data() + caption.size()).x + 16;
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x - offset;
+  ImGui::SameLine();
+  const float x = std::max(ImGui::GetCursorScreenPos().x, right - width);
+  ImGui::SetCursorScreenPos(ImVec2(x, ImGui::GetCursorScreenPos().y));
+  return text_button(window, name, caption).clicked;
+}
+
+float caption_width(std::string_view caption) {
+  return ImGui::CalcTextSize(caption.data(), caption.data() + caption.size()).x + 16;
+}
+
+}  // namespace
+
+BookModel read_book_model(const json::Value& answer) {
+  BookModel m;
+  m.style_source = count(member(answer, "styleSource")).value_or(0);
+  const json::Value* documents = member(answer, "documents");
+  if (!documents || !documents->is_array()) return m;
+  for (const json::Value& d : *documents->as_array()) {
+    BookDocumentRow row;
+    if (const json::Value* p = member(d, "path"); p && p->as_string()) row.path = *p->as_string();
+    row.first_page = count(member(d, "firstPage")).value_or(1);
+    row.pages = count(member(d, "pages")).value_or(0);
+    m.documents.push_back(std::move(row));
+  }
+  return m;
+}
+
+std::string book_page_range(const BookDocumentRow& row) {
+  const std::uint64_t last = row.pages == 0 ? row.first_page : row.first_page + row.pages - 1;
+  return fmt::format("{}\u2013{}", row.first_page, last);
+}
+
+void show_book_panel(AppState& state, uikit::Window& window) {
+  const Colors c = colors(window);
+  if (text_button(window, "book_new", tr(state, "New Book\u2026")).clicked)
+    if (std::optional<std::string> path = choose_file_to_save(state, "Book.qwbook"))
+      run(state, "book.new", path_params(*path), "Book: ");
+  ImGui::SameLine();
+  if (text_button(window, "book_open", tr(state, "Open\u2026")).clicked)
+    if (std::optional<std::string> path = choose_file_to_open(state, "book"))
+      run(state, "book.open", path_params(*path), "Book: ");
+
+  engine::CommandResult answer = engine::execute_command(state.engine, "book.list", json::Value::empty_object());
+  if (!answer) {
+    caption_label(window, tr(state, "No book open."), 11, c.weak);
+    return;
+  }
+  const BookModel book = read_book_model(*answer);
+  separator_line(window);
+  for (std::size_t i = 0; i < book.documents.size(); ++i) {
+    const BookDocumentRow& row = book.documents[i];
+    ImGui::PushID(static_cast<int>(i));
+    const bool source = i == book.style_source;
+    const WidgetResponse marker =
+        selectable_text_button(window, fmt::format("book_source_{}", i), source ? "\u25C6" : "\u25C7", source);
+    if (marker.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Style source")).c_str());
+    if (marker.clicked) run(state, "book.styleSource", json::Value::object({{"index", i}}));
+    ImGui::SameLine();
+    const WidgetResponse name =
+        selectable_text_button(window, fmt::format("book_document_{}", i), file_display_name(row.path), false);
+    if (name.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Open")).c_str());
+    if (name.clicked) run(state, "file.open", path_params(row.path));
+    ImGui::SameLine();
+    ImGui::AlignTextToFramePadding();
+    caption_label(window, book_page_range(row), 10.5f, c.weak);
+    if (right_button(window, fmt::format("book_remove_{}", i), tr(state, "Remove")))
+      run(state, "book.remove", json::Value::object({{"index", i}}));
+    ImGui::PopID();
+  }
+  separator_line(window);
+
+  struct Action {
+    const char* name;
+    const char* caption;
+  };
+  static constexpr Action kActions[] = {{"book_add", "Add Document\u2026"},
+                                        {"book_paginate", "Update Numbering"},
+                                        {"book_sync", "Synchronize"},
+                                        {"book_export", "Export PDF\u2026"}};
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  for (std::size_t i = 0; i < std::size(kActions); ++i) {
+    const std::string_view caption = tr(state, kActions[i].caption);
+    if (i > 0) {
+      ImGui::SameLine();
+      if (ImGui::GetCursorScreenPos().x + caption_width(caption) > right) ImGui::NewLine();
+    }
+    if (!text_button(window, kActions[i].name, caption).clicked) continue;
+    switch (i) {
+      case 0:
+        if (std::optional<std::string> path = choose_file_to_open(state, "open"))
+          run(state, "book.add", path_params(*path), "Book: ");
+        break;
+      case 1:
+        run(state, "book.paginate", json::Value::empty_object());
+        break;
+      case 2:
+        run(state, "book.syncStyles", json::Value::empty_object());
+        break;
+      default:
+        if (std::optional<std::string> path = choose_file_to_save(state, "Book.pdf"))
+          run(state, "book.exportPdf", path_params(*path), "Book: ");
+        break;
+    }
+  }
+}
+
+std::vector<LibraryItem> read_library_items(const json::Value& answer) {
+  std::vector<LibraryItem> items;
+  if (!answer.is_array()) return items;
+  for (const json::Value& e : *answer.as_array()) {
+    LibraryItem item;
+    if (const json::Value* n = member(e, "name"); n && n->as_string()) item.name = *n->as_string();
+    if (const json::Value* i = member(e, "index")) item.index = *i;
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+void show_library_panel(AppState& state, uikit::Window& window) {
+  const Colors c = colors(window);
+  std::vector<std::string> conveyor;
+  for (const auto& entry : state.engine.conveyor) conveyor.push_back(entry.name);
+  caption_label(window, fmt::format("{} ({})", tr(state, "Conveyor"), conveyor.size()), 11, c.strong);
+  if (!conveyor.empty()) {
+    std::string joined;
+    for (const std::string& n : conveyor) joined += (joined.empty() ? "" : ", ") + n;
+    caption_label(window, joined, 10.5f, c.text);
+    if (text_button(window, "library_conveyor_clear", tr(state, "Clear")).clicked)
+      run(state, "conveyor.clear", json::Value::empty_object());
+  } else {
+    caption_label(window,
+                  tr(state, "Collect objects with the Content Collector (B); place them with the Content Placer."),
+                  10.5f, c.weak);
+  }
+  separator_line(window);
+
+  if (text_button(window, "library_new", tr(state, "New Library\u2026")).clicked)
+    if (std::optional<std::string> path = choose_file_to_save(state, "Library.qwlib"))
+      run(state, "library.new", path_params(*path));
+  ImGui::SameLine();
+  if (text_button(window, "library_open", tr(state, "Open\u2026")).clicked)
+    if (std::optional<std::string> path = choose_file_to_open(state, "library"))
+      run(state, "library.open", path_params(*path), "Library: ");
+
+  engine::CommandResult answer = engine::execute_command(state.engine, "library.list", json::Value::empty_object());
+  if (!answer) {
+    caption_label(window, tr(state, "No library open."), 11, c.weak);
+    return;
+  }
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  const bool selection = slot && !slot->selection.items.empty();
+  if (text_button(window, "library_add", tr(state, "Add Selection"), selection).clicked)
+    run(state, "library.add", json::Value::empty_object(), "Library: ");
+  separator_line(window);
+  const std::vector<LibraryItem> items = read_library_items(*answer);
+  if (items.empty()) {
+    caption_label(window, tr(state, "The library is empty. Select objects and Add Selection."), 11, c.weak);
+    return;
+  }
+  const std::string_view delete_caption = tr(state, "Delete");
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    ImGui::AlignTextToFramePadding();
+    bidi_label(window, items[i].name, text_format(11, c.text));
+    // "Delete" rightmost, "Place" to its left.
+    if (right_button(window, fmt::format("library_place_{}", i), tr(state, "Place"),
+                     caption_width(delete_caption) + ImGui::GetStyle().ItemSpacing.x))
+      run(state, "library.place", json::Value::object({{"index", items[i].index}}), "Library: ");
+    if (right_button(window, fmt::format("library_delete_{}", i), delete_caption))
+      run(state, "library.remove", json::Value::object({{"index", items[i].index}}));
+    ImGui::PopID();
+  }
+}
+
+void install_book_panel_family(AppState&) {
+  docking::register_panel_body("book", [](AppState& s, uikit::Window& w, std::string_view) { show_book_panel(s, w); });
+  docking::register_panel_body("library",
+                               [](AppState& s, uikit::Window& w, std::string_view) { show_library_panel(s, w); });
+  docking::register_panel_body("scripts",
+                               [](AppState& s, uikit::Window& w, std::string_view) { show_scripts_panel(s, w); });
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,184 @@
+// The scripts panel: the kept command scripts of the interface state,
+// selected, edited in place, added, loaded from files, deleted and run.
+#include <filesystem>
+#include <system_error>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "qw/desktop/panels/book/book_panels.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/panel_buttons.hpp"
+#include "qw/uikit/widget_store.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+struct SelectedScript {
+  std::size_t index = 0;
+};
+
+std::string_view tr(const AppState& state, std::string_view english) {
+  return translate_ui_text(state.ui.language, english);
+}
+
+bool is_cont(std::uint8_t b) { return (b & 0xC0) == 0x80; }
+
+bool text_edit(const char* id, std::string& text, ImVec2 size, bool multi_line) {
+  auto grow = [](ImGuiInputTextCallbackData* data) {
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+      auto* s = static_cast<std::string*>(data->UserData);
+      s->resize(static_cast<std::size_t>(data->BufTextLen));
+      data->Buf = s->data();
+    }
+    return 0;
+  };
+  if (text.capacity() < 16) text.reserve(16);
+  if (multi_line)
+    return ImGui::InputTextMultiline(id, text.data(), text.capacity() + 1, size, ImGuiInputTextFlags_CallbackResize,
+                                     grow, &text);
+  ImGui::SetNextItemWidth(size.x);
+  return ImGui::InputText(id, text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize, grow, &text);
+}
+
+}  // namespace
+
+std::optional<std::string> utf8_error_text(std::span<const std::uint8_t> b) {
+  const std::size_t n = b.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const std::uint8_t first = b[i];
+    if (first < 0x80) {
+      ++i;
+      continue;
+    }
+    // The length of the bad sequence: how many of its bytes could start a
+    // character before the one that cannot; none when the text ends first.
+    auto invalid = [&](std::size_t length) {
+      return fmt::format("invalid utf-8 sequence of {} bytes from index {}", length, i);
+    };
+    auto incomplete = [&] { return fmt::format("incomplete utf-8 byte sequence from index {}", i); };
+    std::size_t width = 0;
+    if (first >= 0xC2 && first <= 0xDF)
+      width = 2;
+    else if (first >= 0xE0 && first <= 0xEF)
+      width = 3;
+    else if (first >= 0xF0 && first <= 0xF4)
+      width = 4;
+    if (width == 0) return invalid(1);
+    if (i + 1 >= n) return incomplete();
+    const std::uint8_t second = b[i + 1];
+    bool second_ok = is_cont(second);
+    if (width == 3)
+      second_ok = (first == 0xE0 && second >= 0xA0 && second <= 0xBF) ||
+                  (first == 0xED && second >= 0x80 && second <= 0x9F) ||
+                  (first != 0xE0 && first != 0xED && is_cont(second));
+    if (width == 4)
+      second_ok = (first == 0xF0 && second >= 0x90 && second <= 0xBF) ||
+                  (first == 0xF4 && second >= 0x80 && second <= 0x8F) ||
+                  (first != 0xF0 && first != 0xF4 && is_cont(second));
+    if (!second_ok) return invalid(1);
+    for (std::size_t k = 2; k < width; ++k) {
+      if (i + k >= n) return incomplete();
+      if (!is_cont(b[i + k])) return invalid(k);
+    }
+    i += width;
+  }
+  return std::nullopt;
+}
+
+std::string new_script_title(std::size_t scripts) { return fmt::format("Script {}", scripts + 1); }
+
+Result<LoadedScript, std::string> load_script_file(AppState& state, std::string_view path) {
+  if (!state.hooks.read_file) return std::unexpected(std::string("no file access"));
+  // A file plainly too large is refused before it is read.
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(std::filesystem::path(std::string(path)), ec);
+  if (!ec && size > kMostScriptBytes) return std::unexpected(std::string("file too large"));
+  Result<std::vector<std::uint8_t>, std::string> bytes = state.hooks.read_file(path);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (bytes->size() > kMostScriptBytes) return std::unexpected(std::string("file too large"));
+  if (std::optional<std::string> bad = utf8_error_text(*bytes)) return std::unexpected(std::move(*bad));
+  return LoadedScript{file_display_name(path), std::string(bytes->begin(), bytes->end())};
+}
+
+std::string script_run_status(std::string_view title, const Result<json::Value, std::string>& outcome) {
+  if (!outcome) return fmt::format("{}: {}", title, outcome.error());
+  const json::Value* steps = outcome->is_object() ? outcome->find("steps") : nullptr;
+  return fmt::format("{}: {} step(s) done", title, json::to_compact(steps ? *steps : json::Value()).value_or("null"));
+}
+
+void show_scripts_panel(AppState& state, uikit::Window& window) {
+  const std::optional<UiPalette> palette = load_ui_palette(window.widget_store());
+  const ImU32 weak = palette ? (*palette)[kPaletteWeakText] : IM_COL32(0xA3, 0xA3, 0xA3, 0xFF);
+  const uikit::WidgetStore::Id selected_id = ImHashStr("scripts_sel");
+  std::size_t selected = window.widget_store().get<SelectedScript>(selected_id).index;
+  std::vector<UiScript>& scripts = state.ui.scripts;
+  std::optional<std::size_t> run;
+
+  if (scripts.empty()) {
+    caption_label(window, tr(state, "No scripts. Add one below."), 11, weak);
+  } else {
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      const WidgetResponse r =
+          selectable_text_button(window, fmt::format("scripts_row_{}", i), scripts[i].first, i == selected);
+      ImGui::PopID();
+      if (r.clicked || r.double_clicked) selected = i;
+      if (r.double_clicked) run = i;
+    }
+  }
+  separator_line(window);
+
+  const bool any = !scripts.empty();
+  if (text_button(window, "scripts_run", tr(state, "Run"), any).clicked) run = selected;
+  ImGui::SameLine();
+  if (text_button(window, "scripts_new", tr(state, "New")).clicked) {
+    scripts.push_back({new_script_title(scripts.size()), std::string(kNewScriptText)});
+    selected = scripts.size() - 1;
+  }
+  ImGui::SameLine();
+  if (text_button(window, "scripts_load", tr(state, "Load\u2026")).clicked) {
+    if (std::optional<std::string> path = choose_file_to_open(state, "script")) {
+      if (Result<LoadedScript, std::string> loaded = load_script_file(state, *path)) {
+        scripts.push_back({std::move(loaded->title), std::move(loaded->text)});
+        selected = scripts.size() - 1;
+      } else {
+        state.status = "Scripts: " + loaded.error();
+      }
+    }
+  }
+  ImGui::SameLine();
+  if (text_button(window, "scripts_delete", tr(state, "Delete"), any).clicked && selected < scripts.size()) {
+    scripts.erase(scripts.begin() + static_cast<std::ptrdiff_t>(selected));
+    if (selected > 0) --selected;
+  }
+
+  if (selected < scripts.size()) {
+    const float width = ImGui::GetContentRegionAvail().x;
+    text_edit("##script_title", scripts[selected].first, ImVec2(width, 0), false);
+    record_widget_rect(window.widget_store(), "scripts_title", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    ImFont* mono = window.widget_font("monospace");
+    if (mono) ImGui::PushFont(mono);
+    text_edit("##script_text", scripts[selected].second, ImVec2(width, ImGui::GetTextLineHeight() * 8 + 8), true);
+    if (mono) ImGui::PopFont();
+    record_widget_rect(window.widget_store(), "scripts_text", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  }
+
+  if (run && *run < scripts.size()) {
+    const UiScript script = scripts[*run];
+    const CommandOutcome outcome =
+        run_command_from_gui(state, "script.run", json::Value::object({{"text", script.second}}));
+    state.status = script_run_status(script.first, outcome);
+  }
+  window.widget_store().get<SelectedScript>(selected_id).index = selected;
+}
+
+}  // namespace qw::desktop
