@@ -11,6 +11,7 @@
 #include "qw/desktop/panels/pages/pages_panel.hpp"
 #include "qw/desktop/panels/properties/install.hpp"
 #include "qw/desktop/panels/registry/panel_hosts.hpp"
+#include "qw/desktop/panels/swatches/swatches_panel.hpp"
 #include "qw/desktop/panels/table/install.hpp"
 
 namespace qw::desktop {
@@ -24,6 +25,7 @@ void install_panel_families(AppState& state) {
   pages::install_pages_panel();
   properties::install_properties_panels({.open_document_setup = open_document_setup_dialog});
   panels::install_panel_hosts(state);
+  panels::install_swatches_family(state);
   install_table_panel_family(state);
 }
 

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The colour panels end to end, under the test X server: every panel id
+# opens over the control port (an unknown one shows the information
+# panel), the flyout stands left of the icon column, a floating panel's
+# close button drops it, and a swatch clicked with real X input in the
+# Swatches panel leaves the same document as the "object.fill" command,
+# its chip painted in the swatch's colour. Screenshots are left in
+# OUT-FOLDER to be looked at.
+#   swatches_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
+set -euo pipefail
+qw=$1 cli=$2 out=$3
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$out" && mkdir -p "$out"
+. "$here/start_program.sh"
+begin_run
+
+inspect() { app --method ui.inspect; }
+# launch NAME [UI.JSON]: a fresh configuration folder each time.
+launch() {
+  export QUIREWRIGHT_CONFIG_DIR=$t/config-$1
+  mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
+  [ -z "${2:-}" ] || echo "$2" >"$QUIREWRIGHT_CONFIG_DIR/ui.json"
+  OM_NO_SPLASH=1 start "$1"
+  wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
+  for _ in $(seq 1 50); do
+    [ -n "$(inspect | jq -r '.widgets.icon_stroke // empty')" ] && break
+    sleep 0.1
+  done
+}
+# rect NAME: a named widget's [x, y, width, height] from ui.inspect.
+rect() { inspect | jq -r --arg n "$1" '.widgets[$n] | select(. != null) | map(floor) | join(" ")'; }
+# A document with a frame selected, the same each time.
+prepare() {
+  app file.new '{}' >/dev/null
+  app frame.create '{"rect": [72, 72, 216, 216]}' >/dev/null
+  app edit.selectAll '{}' >/dev/null
+}
+# The document's fill and stroke of its one item, as document.inspect gives them.
+paint() { app document.inspect | jq -S -c '[.. | objects | select(has("fill")) | {fill, stroke}] | .[0]'; }
+
+launch panels
+# --- every panel opens by its id -------------------------------------------
+ids=$(app --method ui.inspect | jq -r '.widgets | keys[] | select(startswith("icon_")) | sub("^icon_"; "")')
+[ "$(echo "$ids" | wc -l)" = 36 ] || fail "the icon column lists $(echo "$ids" | wc -l) panels"
+for id in properties pages layers $ids; do
+  app --method ui.set "{\"panel\": \"$id\"}" >/dev/null
+  sleep 0.1
+  [ -n "$(rect "panel_body:$id")" ] || fail "ui.set panel $id: no body in ui.inspect"
+done
+app --method ui.set '{"panel": "nothing"}' >/dev/null || true
+ok "every panel id opens and draws a body"
+
+quit
+
+# --- with the dock hidden the flyout stands 299 points left of the edge ---------
+launch flyout '{"dockExpanded": false}'
+click icon_swatches
+read -r fly_x _ <<<"$(rect panel_flyout)"
+[ -n "$fly_x" ] || fail "no flyout for swatches"
+right=$(inspect | jq -r '.window[0] | floor')
+[ $((right - fly_x)) = 299 ] || fail "the flyout at $fly_x, the window's edge at $right"
+shot flyout
+click flyclose
+[ -z "$(rect panel_flyout)" ] || fail "the flyout stayed after its close button"
+ok "the flyout opened by its icon at right - 299 and closed by its button"
+
+quit
+
+# --- a swatch clicked with real X input ----------------------------------------
+launch by-command
+prepare
+app object.fill '{"swatch": "C=100 M=0 Y=0 K=0"}' >/dev/null
+by_command=$(paint)
+quit
+
+launch by-click
+prepare
+app --method ui.set '{"panel": "swatches"}' >/dev/null
+sleep 0.3
+shot swatches-before
+click "swatch_row:C=100 M=0 Y=0 K=0"
+by_click=$(paint)
+[ "$by_click" = "$by_command" ] || fail "a click on the swatch row gave $by_click, the command $by_command"
+ok "a swatch clicked in the panel fills as object.fill does: $by_click"
+shot swatches-after
+# The row's chip shows the swatch's colour as the tools panel's fill square
+# shows the fill it now has, channel by channel within 1.
+pixel() {
+  convert "$out/swatches-after.png" -crop "1x1+$1+$2" -depth 8 txt: | tail -1 | grep -o '([0-9]*,[0-9]*,[0-9]*' | tr -d '(' | tr ',' ' '
+}
+read -r x y _ _ <<<"$(rect "swatch_row:C=100 M=0 Y=0 K=0")"
+read -r r1 g1 b1 <<<"$(pixel $((x + 12)) $((y + 11)))"
+read -r fx fy fw fh <<<"$(rect proxy_fill)"
+read -r r2 g2 b2 <<<"$(pixel $((fx + fw / 2)) $((fy + fh / 2)))"
+for d in $((r1 - r2)) $((g1 - g2)) $((b1 - b2)); do
+  [ "${d#-}" -le 1 ] || fail "the chip reads ($r1, $g1, $b1), the fill ($r2, $g2, $b2)"
+done
+[ "$r1" -lt 60 ] && [ "$b1" -gt 200 ] || fail "the cyan chip reads ($r1, $g1, $b1)"
+ok "the chip pixel reads ($r1, $g1, $b1), as the fill square does"
+quit

@@ -1,0 +1,12 @@
+#include "qw/desktop/docking/docked_panels.hpp"
+#include "qw/desktop/panels/swatches/swatches_panel.hpp"
+
+namespace qw::desktop::panels {
+
+void install_swatches_family(AppState& state) {
+  (void)state;
+  docking::register_panel_body("swatches",
+                               [](AppState& s, uikit::Window& w, std::string_view) { show_swatches_panel(s, w); });
+}
+
+}  // namespace qw::desktop::panels

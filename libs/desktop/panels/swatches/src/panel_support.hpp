@@ -1,0 +1,40 @@
+#pragma once
+// What the colour panels share: the active document and its uid, the
+// palette, chips of swatches, and running a command from a panel.
+#include <cstdint>
+#include <string_view>
+
+#include <imgui.h>
+
+#include "qw/base/json.hpp"
+#include "qw/desktop/shell/app_state.hpp"
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/doc/document.hpp"
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop::panels {
+
+struct ActiveDocument {
+  const doc::Document* document = nullptr;
+  std::uint64_t uid = 0;
+};
+ActiveDocument active_document(const AppState& state);
+
+UiPalette panel_palette(uikit::Window& window);
+ImU32 rgb8(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+// A swatch's chip (at tint 1) painted into the square.
+void paint_swatch_chip(ImDrawList* painter, const doc::Document& document, std::string_view swatch, ImVec2 min,
+                       ImVec2 max);
+
+// Runs through the interface's command path; the panels ignore the result
+// (a failure is on the status line).
+void run_panel_command(AppState& state, std::string_view id, json::Value params);
+
+// A number for a command: null when it is not finite.
+json::Value finite_number(double v);
+
+}  // namespace qw::desktop::panels

@@ -1,0 +1,388 @@
+// The Swatches panel: header, list with colour groups, footer and the
+// context menus of rows and group headers.
+#include "qw/desktop/panels/swatches/swatches_panel.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "panel_support.hpp"
+#include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/interface_state.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/selection_queries.hpp"
+#include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::panels {
+namespace {
+
+using color::Swatch;
+using json::Value;
+
+StateId picked_id() { return state_id("swatches_picked"); }
+StateId group_open_id(std::string_view group) { return state_id(state_id("color_group_open"), group); }
+
+bool group_is_open(uikit::Window& window, std::string_view group) {
+  const bool* open = window.widget_store().find<bool>(group_open_id(group));
+  return !open || *open;
+}
+
+std::string_view tr(const AppState& state, std::string_view english) {
+  return translate_ui_text(state.ui.language, english);
+}
+
+void paint_folder(ImDrawList* painter, ImVec2 origin, float left, ImU32 color) {
+  painter->AddRect(ImVec2(origin.x + left, origin.y + 5), ImVec2(origin.x + left + 16, origin.y + 17), color, 2, 0,
+                   1.2f);
+  painter->AddLine(ImVec2(origin.x + left + 1, origin.y + 8), ImVec2(origin.x + left + 15, origin.y + 8), color, 1);
+}
+
+// A text through the interface's layout, left (or right) at `at.x` and
+// vertically centred on `at.y`.
+void paint_text(uikit::Window& window, ImDrawList* painter, ImVec2 at, float size, ImU32 color, std::string_view text,
+                bool right = false) {
+  if (text.empty()) return;
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(size, color));
+  uikit::draw_bidi_text(window, painter, *laid, ImVec2(right ? at.x - laid->width : at.x, at.y - laid->height / 2));
+}
+
+// ---- the rows ----
+
+void swatch_row_menu(AppState& state, const doc::Document& document, const Swatch& swatch) {
+  if (ImGui::MenuItem(std::string(tr(state, "Apply to Stroke")).c_str())) {
+    (void)selection_queries().apply_swatch(state, PaintSide::stroke, swatch.name, std::nullopt);
+    ImGui::CloseCurrentPopup();
+  }
+  if (swatch.locked) return;
+  if (ImGui::BeginMenu(std::string(tr(state, "Move to Color Group")).c_str())) {
+    if (ImGui::MenuItem(std::string(tr(state, "(Top Level)")).c_str())) {
+      run_panel_command(state, "swatch.moveToGroup",
+                        Value::object({{"swatches", Value::array({swatch.name})}, {"group", Value()}}));
+      ImGui::CloseCurrentPopup();
+    }
+    for (std::size_t g = 0; g < document.color_groups.size(); ++g) {
+      const std::string& name = document.color_groups[g].name;
+      ImGui::PushID(static_cast<int>(g));
+      if (ImGui::MenuItem(name.c_str())) {
+        run_panel_command(state, "swatch.moveToGroup",
+                          Value::object({{"swatches", Value::array({swatch.name})}, {"group", name}}));
+        ImGui::CloseCurrentPopup();
+      }
+      ImGui::PopID();
+    }
+    ImGui::EndMenu();
+  }
+  if (ImGui::MenuItem(std::string(tr(state, "New Color Group with Swatch")).c_str())) {
+    run_panel_command(state, "swatch.newColorGroup", Value::object({{"swatches", Value::array({swatch.name})}}));
+    ImGui::CloseCurrentPopup();
+  }
+  ImGui::Separator();
+  if (ImGui::MenuItem(std::string(tr(state, "Delete Swatch")).c_str())) {
+    run_panel_command(state, "swatch.delete", Value::object({{"name", swatch.name}}));
+    ImGui::CloseCurrentPopup();
+  }
+}
+
+void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document& document, std::uint64_t uid,
+                     const Swatch& swatch, std::size_t index, const std::optional<std::string>& highlighted,
+                     float indent, const UiPalette& palette, bool stroke_front) {
+  ImGui::PushID(static_cast<int>(index));
+  ImGui::PushID(indent > 0 ? 1 : 0);
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  const WidgetResponse r = allocate("row", width, 22);
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  const bool selected = highlighted && *highlighted == swatch.name;
+  if (selected)
+    painter->AddRectFilled(r.min, r.max, rgb8(45, 79, 124));
+  else if (r.hovered)
+    painter->AddRectFilled(r.min, r.max, palette[kPaletteHover]);
+  paint_swatch_chip(painter, document, swatch.name, ImVec2(r.min.x + 4 + indent, r.min.y + 3),
+                    ImVec2(r.min.x + 20 + indent, r.min.y + 19));
+  // On the selected row's fixed blue the texts are light in every brightness.
+  const ImU32 text = selected ? rgb8(242, 242, 242) : palette[kPaletteText];
+  const ImU32 weak = selected ? rgb8(200, 200, 200) : palette[kPaletteWeakText];
+  paint_text(window, painter, ImVec2(r.min.x + 28 + indent, r.min.y + 11), 12.5f, text, swatch.name);
+  paint_text(window, painter, ImVec2(r.max.x - 6, r.min.y + 11), 10.5f, weak,
+             swatch_kind_text(swatch, state.ui.language), true);
+  if (swatch.locked)
+    paint_icon(painter, ImVec2(r.max.x - 64, r.min.y + 4), ImVec2(r.max.x - 51, r.min.y + 17), "lock",
+               weak);
+  record_widget_rect(window.widget_store(), "swatch_row:" + swatch.name, r.min, r.max);
+  if (r.clicked) {
+    window.widget_store().insert(picked_id(), PickedSwatch{uid, swatch.name});
+    (void)selection_queries().apply_swatch(state, stroke_front ? PaintSide::stroke : PaintSide::fill, swatch.name,
+                                           std::nullopt);
+  }
+  if (r.secondary) ImGui::OpenPopup("swatch-row-menu");
+  if (ImGui::BeginPopup("swatch-row-menu")) {
+    swatch_row_menu(state, document, swatch);
+    ImGui::EndPopup();
+  }
+  ImGui::PopID();
+  ImGui::PopID();
+}
+
+void draw_group_header(AppState& state, uikit::Window& window, const color::ColorGroup& group, std::size_t index,
+                       const UiPalette& palette) {
+  ImGui::PushID(static_cast<int>(index));
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  const WidgetResponse r = allocate("group", width, 22);
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  if (r.hovered) painter->AddRectFilled(r.min, r.max, palette[kPaletteHover]);
+  bool open = group_is_open(window, group.name);
+  if (r.clicked) {
+    open = !open;
+    window.widget_store().insert(group_open_id(group.name), open);
+  }
+  paint_icon(painter, ImVec2(r.min.x + 2, r.min.y + 3), ImVec2(r.min.x + 18, r.min.y + 19),
+             open ? "chevron-down" : "chevron-right", palette[kPaletteWeakText]);
+  paint_folder(painter, r.min, 20, palette[kPaletteWeakText]);
+  paint_text(window, painter, ImVec2(r.min.x + 42, r.min.y + 11), 12.5f, palette[kPaletteText], group.name);
+  record_widget_rect(window.widget_store(), "swatch_group:" + group.name, r.min, r.max);
+  if (r.secondary) ImGui::OpenPopup("color-group-menu");
+  if (ImGui::BeginPopup("color-group-menu")) {
+    if (ImGui::MenuItem(std::string(tr(state, "Ungroup Color Group")).c_str())) {
+      run_panel_command(state, "swatch.ungroupColorGroup", Value::object({{"name", group.name}}));
+      ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+  }
+  ImGui::PopID();
+}
+
+// ---- the header ----
+
+void paint_proxy(ImDrawList* painter, const doc::Document& document, ImVec2 at, std::string_view fill,
+                 std::string_view stroke, bool stroke_front, const UiPalette& palette) {
+  const ImU32 outline = palette[kPaletteWeakText];
+  auto fill_square = [&] {
+    const ImVec2 min(at.x + 1, at.y + 2), max(min.x + 16, min.y + 16);
+    paint_swatch_chip(painter, document, fill, min, max);
+    painter->AddRect(min, max, outline);
+  };
+  auto stroke_square = [&] {
+    const ImVec2 min(at.x + 10, at.y + 10), max(min.x + 16, min.y + 16);
+    paint_swatch_chip(painter, document, stroke, min, max);
+    painter->AddRectFilled(ImVec2(min.x + 4, min.y + 4), ImVec2(max.x - 4, max.y - 4), palette[kPalettePanel]);
+    painter->AddRect(ImVec2(min.x + 4, min.y + 4), ImVec2(max.x - 4, max.y - 4), outline);
+    painter->AddRect(min, max, outline);
+  };
+  if (stroke_front) {
+    fill_square();
+    stroke_square();
+  } else {
+    stroke_square();
+    fill_square();
+  }
+}
+
+void draw_header(AppState& state, uikit::Window& window, const doc::Document& document,
+                 const std::optional<SelectionPaint>& now, bool stroke_front, bool affects_text, bool text,
+                 const UiPalette& palette) {
+  const std::string fill = now && now->fill ? *now->fill : "[None]";
+  const std::string stroke = now && now->stroke ? *now->stroke : "[Black]";
+  const WidgetResponse proxy = allocate("swatches_proxy", 27, 27);
+  paint_proxy(ImGui::GetWindowDrawList(), document, proxy.min, fill, stroke, stroke_front, palette);
+  record_widget_rect(window.widget_store(), "swatches_proxy", proxy.min, proxy.max);
+  if (proxy.hovered) ImGui::SetTooltip("%s", std::string(tr(state, stroke_front ? "Stroke" : "Fill")).c_str());
+  if (proxy.clicked) run_panel_command(state, "color.toggleFillStroke", Value::empty_object());
+  ImGui::SameLine(0, 4);
+  const IconButtonResponse container = icon_button(window.widget_store(), "format-container", !affects_text,
+                                                   tr(state, "Formatting affects container (J)"), 20);
+  record_widget_rect(window.widget_store(), "swatches_format_container", container.min, container.max);
+  if (container.clicked) run_panel_command(state, "app.formattingAffectsText", Value::object({{"on", false}}));
+  ImGui::SameLine(0, 0);
+  const IconButtonResponse text_button = icon_button(window.widget_store(), "format-text", affects_text,
+                                                     tr(state, "Formatting affects text (J)"), 20);
+  record_widget_rect(window.widget_store(), "swatches_format_text", text_button.min, text_button.max);
+  if (text_button.clicked) run_panel_command(state, "app.formattingAffectsText", Value::object({{"on", true}}));
+  ImGui::SameLine(0, 6);
+  bidi_label(window, tr(state, "Tint:"), text_format(11, palette[kPaletteText]));
+  ImGui::SameLine(0, 4);
+  SpinFieldSpec spec;
+  spec.id_source = "swatches_tint";
+  if (now) {
+    const std::optional<double> tint = stroke_front ? now->stroke_tint : now->fill_tint;
+    spec.value = tint.value_or(1.0) * 100;
+  }
+  spec.format = NumberFormat{"", 0};
+  spec.step = 1;
+  spec.width = 44;
+  const SpinResult r = spin_field(window, spec);
+  if (const SpinSet* set = std::get_if<SpinSet>(&r)) {
+    PanelCommand c = swatch_tint_command(set->value, stroke_front, text);
+    run_panel_command(state, c.id, std::move(c.params));
+  }
+  ImGui::SameLine(0, 4);
+  bidi_label(window, "%", text_format(11, palette[kPaletteText]));
+}
+
+// ---- the footer ----
+
+void swatches_panel_menu(AppState& state) {
+  if (ImGui::BeginMenu(std::string(tr(state, "Ink Manager")).c_str())) {
+    // The inks are set in the output dialogs; the submenu only names them.
+    ImGui::MenuItem(std::string(tr(state, "Process inks")).c_str(), nullptr, false, false);
+    ImGui::EndMenu();
+  }
+  if (ImGui::MenuItem(std::string(tr(state, "New Color Group")).c_str()))
+    run_panel_command(state, "swatch.newColorGroup", Value::empty_object());
+  if (ImGui::MenuItem(std::string(tr(state, "Load Swatches…")).c_str()))
+    run_panel_command(state, "app.loadSwatches", Value::empty_object());
+  if (ImGui::MenuItem(std::string(tr(state, "Save Swatches for Exchange…")).c_str()))
+    run_panel_command(state, "app.saveSwatches", Value::empty_object());
+}
+
+void draw_footer(AppState& state, uikit::Window& window, const std::optional<std::string>& picked) {
+  uikit::WidgetStore& store = window.widget_store();
+  ImGui::BeginDisabled(!picked);
+  const IconButtonResponse trash = icon_button(store, "trash", false, tr(state, "Delete Swatch"), 20);
+  ImGui::EndDisabled();
+  record_widget_rect(store, "swatch_delete", trash.min, trash.max);
+  if (trash.clicked && picked) {
+    run_panel_command(state, "swatch.delete", Value::object({{"name", *picked}}));
+    store.remove<PickedSwatch>(picked_id());
+  }
+  ImGui::SameLine(0, 2);
+  const IconButtonResponse plus = icon_button(store, "plus", false, tr(state, "New Swatch"), 20);
+  record_widget_rect(store, "swatch_new", plus.min, plus.max);
+  if (plus.clicked)
+    run_panel_command(state, "swatch.create",
+                      Value::object({{"color", Value::object({{"c", 0}, {"m", 50}, {"y", 100}, {"k", 0}})}}));
+  ImGui::SameLine(0, 2);
+  const WidgetResponse group = new_color_group_button(window, tr(state, "New Color Group"));
+  if (group.clicked) run_panel_command(state, "swatch.newColorGroup", Value::empty_object());
+  ImGui::SameLine(0, 2);
+  const WidgetResponse menu = flat_text_button(window, "swatches_menu", "\u2630", 24);
+  if (menu.clicked) ImGui::OpenPopup("swatches-panel-menu");
+  if (ImGui::BeginPopup("swatches-panel-menu")) {
+    swatches_panel_menu(state);
+    ImGui::EndPopup();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::size_t> top_level_swatches(const doc::Document& document) {
+  std::vector<std::string_view> grouped;
+  for (const color::ColorGroup& g : document.color_groups)
+    for (const std::string& name : g.swatches) grouped.push_back(name);
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < document.swatches.size(); ++i) {
+    const Swatch& s = document.swatches[i];
+    if (!s.hidden && std::find(grouped.begin(), grouped.end(), s.name) == grouped.end()) out.push_back(i);
+  }
+  return out;
+}
+
+std::vector<std::size_t> group_members(const doc::Document& document, const color::ColorGroup& group) {
+  std::vector<std::size_t> out;
+  for (const std::string& name : group.swatches) {
+    auto it = std::find_if(document.swatches.begin(), document.swatches.end(),
+                           [&](const Swatch& s) { return s.name == name; });
+    if (it != document.swatches.end()) out.push_back(static_cast<std::size_t>(it - document.swatches.begin()));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<SwatchListLine> swatch_list_lines(const doc::Document& document,
+                                              const std::function<bool(std::string_view)>& is_open) {
+  std::vector<SwatchListLine> lines;
+  for (std::size_t i : top_level_swatches(document)) lines.push_back({SwatchListLine::Kind::swatch, i, 0});
+  for (std::size_t g = 0; g < document.color_groups.size(); ++g) {
+    lines.push_back({SwatchListLine::Kind::group, g, 0});
+    if (!is_open(document.color_groups[g].name)) continue;
+    for (std::size_t i : group_members(document, document.color_groups[g]))
+      lines.push_back({SwatchListLine::Kind::swatch, i, 16});
+  }
+  return lines;
+}
+
+std::string swatch_kind_text(const Swatch& swatch, std::string_view language) {
+  const color::SwatchValue& v = swatch.value;
+  if (std::holds_alternative<color::SwatchGradient>(v.value)) return "Gradient";
+  if (const auto* tint = std::get_if<color::SwatchTint>(&v.value))
+    return fmt::format("{:.0f}%", static_cast<double>(tint->tint) * 100);
+  if (const auto* c = std::get_if<color::SwatchColor>(&v.value)) {
+    std::string model;
+    switch (c->color.model()) {
+      case color::ColorModel::kRgb: model = "RGB"; break;
+      case color::ColorModel::kCmyk: model = "CMYK"; break;
+      case color::ColorModel::kGray: model = std::string(translate_ui_text(language, "Gray")); break;
+    }
+    return c->color_type == color::ColorType::kSpot ? "\u25CF " + model : model;
+  }
+  return {};
+}
+
+PanelCommand swatch_tint_command(double typed, bool stroke_front, bool text) {
+  const json::Value tint = finite_number(std::clamp(typed, 0.0, 100.0) / 100);
+  if (text)
+    return {"type.char", Value::object({{"attrs", Value::object({{stroke_front ? "strokeTint" : "fillTint", tint}})}})};
+  return {stroke_front ? "object.stroke" : "object.fill", Value::object({{"tint", tint}})};
+}
+
+std::optional<std::string> deletable_picked_swatch(const doc::Document& document, std::uint64_t document_uid,
+                                                   const std::optional<PickedSwatch>& picked) {
+  if (!picked || picked->document != document_uid) return std::nullopt;
+  for (const Swatch& s : document.swatches)
+    if (s.name == picked->name) return s.locked ? std::nullopt : std::optional<std::string>(s.name);
+  return std::nullopt;
+}
+
+WidgetResponse new_color_group_button(uikit::Window& window, std::string_view label) {
+  const UiPalette palette = panel_palette(window);
+  const WidgetResponse r = allocate("new_color_group", 20, 20);
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  if (r.hovered) painter->AddRectFilled(r.min, r.max, palette[kPaletteHover], 3);
+  const ImU32 icon = palette[kPaletteIcon];
+  painter->AddRect(ImVec2(r.min.x + 3, r.min.y + 5), ImVec2(r.min.x + 17, r.min.y + 15), icon, 2, 0, 1.2f);
+  painter->AddLine(ImVec2(r.min.x + 4, r.min.y + 8), ImVec2(r.min.x + 16, r.min.y + 8), icon, 1);
+  if (r.hovered) ImGui::SetTooltip("%s", std::string(label).c_str());
+  record_widget_rect(window.widget_store(), "swatch_new_group", r.min, r.max);
+  return r;
+}
+
+void show_swatches_panel(AppState& state, uikit::Window& window) {
+  const ActiveDocument active = active_document(state);
+  if (!active.document) return;
+  const doc::Document& document = *active.document;
+  const UiPalette palette = panel_palette(window);
+  const bool stroke_front = state.transients.stroke_front;
+  const std::optional<SelectionPaint> now = selection_queries().current_fill_stroke(state);
+  std::optional<std::string> highlighted;
+  if (now) highlighted = (stroke_front ? now->stroke : now->fill).value_or("[None]");
+  const bool text = selection_queries().involves_text(state);
+  const bool affects_text = text || state.ui.formatting_affects_text;
+
+  ImGui::Dummy(ImVec2(1, 3));
+  draw_header(state, window, document, now, stroke_front, affects_text, text, palette);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
+  for (std::size_t i : top_level_swatches(document))
+    draw_swatch_row(state, window, document, active.uid, document.swatches[i], i, highlighted, 0, palette,
+                    stroke_front);
+  // A header's click opens or closes its group in this same frame.
+  for (std::size_t g = 0; g < document.color_groups.size(); ++g) {
+    const color::ColorGroup& group = document.color_groups[g];
+    draw_group_header(state, window, group, g, palette);
+    if (!group_is_open(window, group.name)) continue;
+    for (std::size_t i : group_members(document, group))
+      draw_swatch_row(state, window, document, active.uid, document.swatches[i], i, highlighted, 16, palette,
+                      stroke_front);
+  }
+  ImGui::PopStyleVar();
+  ImGui::Dummy(ImVec2(1, 6));
+  const std::optional<std::string> picked =
+      deletable_picked_swatch(document, active.uid, window.widget_store().copy<PickedSwatch>(picked_id()));
+  draw_footer(state, window, picked);
+}
+
+}  // namespace qw::desktop::panels

@@ -1,0 +1,207 @@
+// The Swatches panel: which rows the list shows under colour groups, the
+// kind texts, the tint field's commands, the footer's picked swatch, and
+// the panel in a window without a display, clicked.
+#include <gtest/gtest.h>
+
+#include "qw/desktop/panels/swatches/swatches_panel.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/tools/tools.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::panels {
+namespace {
+
+using color::Swatch;
+using json::Value;
+
+Swatch rgb(std::string name, bool hidden = false, bool locked = false) {
+  Swatch s;
+  s.name = std::move(name);
+  s.value.value = color::SwatchColor{color::Color::rgb(1, 0, 0), color::ColorType::kProcess};
+  s.hidden = hidden;
+  s.locked = locked;
+  return s;
+}
+
+// The list as "name" for a top-level row, "  name" inside a group and
+// "[group]" for a header.
+std::vector<std::string> shown(const doc::Document& d, std::vector<std::string> closed = {}) {
+  std::vector<std::string> out;
+  auto open = [&](std::string_view g) { return std::find(closed.begin(), closed.end(), g) == closed.end(); };
+  for (const SwatchListLine& l : swatch_list_lines(d, open)) {
+    if (l.kind == SwatchListLine::Kind::group)
+      out.push_back("[" + d.color_groups[l.index].name + "]");
+    else
+      out.push_back((l.indent > 0 ? "  " : "") + d.swatches[l.index].name);
+  }
+  return out;
+}
+
+TEST(SwatchList, GroupsHiddenSwatchesAndDuplicateNames) {
+  doc::Document d;
+  d.swatches = {rgb("Red"), rgb("Hidden", true), rgb("Twice"), rgb("Twice"), rgb("Grouped"), rgb("Lost", true)};
+  d.color_groups = {{"A", {"Grouped", "Hidden", "Missing"}}, {"B", {"Grouped", "Twice"}}, {"Empty", {}}};
+  // A hidden swatch shows only inside a group, a swatch of two groups under
+  // both, a group shows the first of two same-named swatches, an unknown
+  // member nothing.
+  EXPECT_EQ(shown(d), (std::vector<std::string>{"Red", "[A]", "  Grouped", "  Hidden", "[B]", "  Grouped", "  Twice",
+                                                "[Empty]"}));
+  EXPECT_EQ(shown(d, {"A"}), (std::vector<std::string>{"Red", "[A]", "[B]", "  Grouped", "  Twice", "[Empty]"}));
+  // Same-named swatches in no group are both listed.
+  d.color_groups.clear();
+  EXPECT_EQ(shown(d), (std::vector<std::string>{"Red", "Twice", "Twice", "Grouped"}));
+}
+
+TEST(SwatchList, KindTexts) {
+  Swatch spot = rgb("Spot");
+  std::get<color::SwatchColor>(spot.value.value).color_type = color::ColorType::kSpot;
+  Swatch cmyk = rgb("Ink");
+  std::get<color::SwatchColor>(cmyk.value.value).color = color::Color::cmyk(0, 1, 0, 0);
+  Swatch gray = rgb("Grey");
+  std::get<color::SwatchColor>(gray.value.value).color = color::Color::gray(0.5f);
+  Swatch tint = rgb("Half");
+  tint.value.value = color::SwatchTint{"Red", 0.5f};
+  Swatch gradient = rgb("Ramp");
+  gradient.value.value = color::SwatchGradient{};
+  Swatch none = rgb("[None]");
+  none.value.value = color::SwatchNone{};
+  const std::pair<Swatch, std::string> cases[] = {
+      {rgb("Red"), "RGB"}, {spot, "\u25CF RGB"}, {cmyk, "CMYK"}, {gray, "Gray"},
+      {tint, "50%"},       {gradient, "Gradient"}, {none, ""},
+  };
+  for (const auto& [swatch, text] : cases) EXPECT_EQ(swatch_kind_text(swatch, ""), text) << swatch.name;
+}
+
+TEST(SwatchTint, TheFieldClampsAndChoosesItsCommand) {
+  struct Case {
+    double typed;
+    bool stroke, text;
+    PanelCommand expected;
+  };
+  const Case cases[] = {
+      {150, false, false, {"object.fill", Value::object({{"tint", 1.0}})}},
+      {-5, true, false, {"object.stroke", Value::object({{"tint", 0.0}})}},
+      {40, false, true, {"type.char", Value::object({{"attrs", Value::object({{"fillTint", 0.4}})}})}},
+      {40, true, true, {"type.char", Value::object({{"attrs", Value::object({{"strokeTint", 0.4}})}})}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(swatch_tint_command(c.typed, c.stroke, c.text), c.expected) << c.typed;
+  EXPECT_EQ(swatch_tint_command(std::nan(""), false, false).params, Value::object({{"tint", Value()}}));
+}
+
+TEST(SwatchFooter, APickIsDeletedOnlyInItsOwnDocumentAndNeverWhenLocked) {
+  doc::Document d;
+  d.swatches = {rgb("Red"), rgb("Locked", false, true)};
+  EXPECT_EQ(deletable_picked_swatch(d, 7, PickedSwatch{7, "Red"}), "Red");
+  EXPECT_EQ(deletable_picked_swatch(d, 8, PickedSwatch{7, "Red"}), std::nullopt);  // another document's Red
+  EXPECT_EQ(deletable_picked_swatch(d, 7, PickedSwatch{7, "Locked"}), std::nullopt);
+  EXPECT_EQ(deletable_picked_swatch(d, 7, PickedSwatch{7, "Gone"}), std::nullopt);
+  EXPECT_EQ(deletable_picked_swatch(d, 7, std::nullopt), std::nullopt);
+}
+
+class Panel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uikit::WindowOptions o;
+    o.width = 400;
+    o.height = 900;
+    o.offscreen = true;
+    auto w = uikit::Window::open(o);
+    ASSERT_TRUE(w) << w.error().message;
+    window = std::move(*w);
+    state = new_app_state(tools::make_engine(), {});
+  }
+  void frame() {
+    window->frame([&](uikit::Window& win) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(300, 900));
+      ImGui::Begin("panel");
+      show_swatches_panel(state, win);
+      ImGui::End();
+    });
+  }
+  void click(std::string_view name) {
+    auto r = find_widget_rect(window->widget_store(), name);
+    ASSERT_TRUE(r) << name;
+    const ImVec2 p((r->min.x + r->max.x) / 2, (r->min.y + r->max.y) / 2);
+    window->inject({uikit::mouse_move(p.x, p.y), uikit::mouse_press(p.x, p.y), uikit::mouse_release(p.x, p.y)});
+    for (int i = 0; i < 3; ++i) frame();
+  }
+  std::vector<CommandCallRecord> commands() { return std::exchange(*state.command_record, {}); }
+  std::unique_ptr<uikit::Window> window;
+  AppState state;
+};
+
+TEST_F(Panel, ARowClickAppliesTheSwatchToTheFrontSideAndTheFooterDeletesThePick) {
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({0, 0, 50, 50})}})));
+  ASSERT_TRUE(run_command_from_gui(state, "swatch.create",
+                                   Value::object({{"name", "Mine"}, {"color", Value::array({10, 20, 30})}})));
+  ASSERT_TRUE(run_command_from_gui(state, "edit.selectAll", Value::empty_object()));
+  state.command_record.emplace();
+  frame();
+  frame();
+  click("swatch_row:Mine");
+  std::vector<CommandCallRecord> ran = commands();
+  ASSERT_FALSE(ran.empty());
+  EXPECT_EQ(ran[0].id, "object.fill");
+  EXPECT_EQ(ran[0].params, Value::object({{"swatch", "Mine"}}));
+  EXPECT_TRUE(ran[0].ok) << ran[0].error;
+
+  state.transients.stroke_front = true;
+  frame();
+  click("swatch_row:Mine");
+  ran = commands();
+  ASSERT_FALSE(ran.empty());
+  EXPECT_EQ(ran[0].id, "object.stroke");
+
+  click("swatch_delete");
+  ran = commands();
+  ASSERT_EQ(ran.size(), 1u);
+  EXPECT_EQ(ran[0].id, "swatch.delete");
+  EXPECT_EQ(ran[0].params, Value::object({{"name", "Mine"}}));
+  // Forgotten once deleted: a second click deletes nothing.
+  click("swatch_delete");
+  EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(Panel, APickDoesNotFollowIntoAnotherDocument) {
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+    ASSERT_TRUE(run_command_from_gui(state, "swatch.create",
+                                     Value::object({{"name", "Same"}, {"color", Value::array({10, 20, 30})}})));
+  }
+  state.command_record.emplace();
+  frame();
+  frame();
+  click("swatch_row:Same");
+  commands();
+  ASSERT_TRUE(run_command_from_gui(state, "file.activate", Value::object({{"index", 0}})));
+  frame();
+  commands();
+  click("swatch_delete");
+  EXPECT_TRUE(commands().empty());
+  const auto& swatches = engine::active_slot(state.engine)->document->swatches;
+  EXPECT_TRUE(std::any_of(swatches.begin(), swatches.end(), [](const Swatch& s) { return s.name == "Same"; }));
+}
+
+TEST_F(Panel, AGroupHeaderClosesItsGroupAtOnce) {
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({0, 0, 50, 50})}})));
+  ASSERT_TRUE(run_command_from_gui(state, "swatch.create",
+                                   Value::object({{"name", "Mine"}, {"color", Value::array({10, 20, 30})}})));
+  ASSERT_TRUE(run_command_from_gui(state, "swatch.newColorGroup",
+                                   Value::object({{"name", "Group"}, {"swatches", Value::array({"Mine"})}})));
+  const auto& groups = engine::active_slot(state.engine)->document->color_groups;
+  ASSERT_EQ(groups.size(), 1u);
+  const std::string group = groups[0].name;
+  frame();
+  frame();
+  EXPECT_TRUE(find_widget_rect(window->widget_store(), "swatch_row:Mine"));
+  click("swatch_group:" + group);
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_FALSE(find_widget_rect(window->widget_store(), "swatch_row:Mine"));
+}
+
+}  // namespace
+}  // namespace qw::desktop::panels
