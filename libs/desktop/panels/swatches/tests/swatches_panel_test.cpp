@@ -99,7 +99,7 @@ TEST(SwatchFooter, APickIsDeletedOnlyInItsOwnDocumentAndNeverWhenLocked) {
   EXPECT_EQ(deletable_picked_swatch(d, 7, std::nullopt), std::nullopt);
 }
 
-class Panel : public ::testing::Test {
+class SwatchesPanelFrame : public ::testing::Test {
  protected:
   void SetUp() override {
     uikit::WindowOptions o;
@@ -132,7 +132,7 @@ class Panel : public ::testing::Test {
   AppState state;
 };
 
-TEST_F(Panel, ARowClickAppliesTheSwatchToTheFrontSideAndTheFooterDeletesThePick) {
+TEST_F(SwatchesPanelFrame, ARowClickAppliesTheSwatchToTheFrontSideAndTheFooterDeletesThePick) {
   ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
   ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({0, 0, 50, 50})}})));
   ASSERT_TRUE(run_command_from_gui(state, "swatch.create",
@@ -165,7 +165,7 @@ TEST_F(Panel, ARowClickAppliesTheSwatchToTheFrontSideAndTheFooterDeletesThePick)
   EXPECT_TRUE(commands().empty());
 }
 
-TEST_F(Panel, APickDoesNotFollowIntoAnotherDocument) {
+TEST_F(SwatchesPanelFrame, APickDoesNotFollowIntoAnotherDocument) {
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
     ASSERT_TRUE(run_command_from_gui(state, "swatch.create",
@@ -185,7 +185,7 @@ TEST_F(Panel, APickDoesNotFollowIntoAnotherDocument) {
   EXPECT_TRUE(std::any_of(swatches.begin(), swatches.end(), [](const Swatch& s) { return s.name == "Same"; }));
 }
 
-TEST_F(Panel, AGroupHeaderClosesItsGroupAtOnce) {
+TEST_F(SwatchesPanelFrame, AGroupHeaderClosesItsGroupAtOnce) {
   ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
   ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({0, 0, 50, 50})}})));
   ASSERT_TRUE(run_command_from_gui(state, "swatch.create",

@@ -1,0 +1,340 @@
+// The Color panel: header chips and mode, tint row, channel rows, the
+// spectrum and "Add to Swatches".
+#include "qw/desktop/panels/swatches/color_panel.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "panel_support.hpp"
+#include "qw/color/convert.hpp"
+#include "qw/color/engine.hpp"
+#include "qw/color/swatches.hpp"
+#include "qw/desktop/shell/dialog_state.hpp"
+#include "qw/desktop/shell/interface_state.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/selection_queries.hpp"
+#include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::panels {
+namespace {
+
+using json::Value;
+
+StateId mode_id() { return state_id("color_panel_mode"); }
+
+// The six-sector formula; the hue wraps at 1.
+color::Rgb hsv_to_rgb(float hue, float s, float v) {
+  const float h = (hue - std::floor(hue)) * 6;
+  const int sector = static_cast<int>(std::floor(h)) % 6;
+  const float f = h - std::floor(h);
+  const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+  switch (sector) {
+    case 0: return {v, t, p};
+    case 1: return {q, v, p};
+    case 2: return {p, v, t};
+    case 3: return {p, q, v};
+    case 4: return {t, p, v};
+    default: return {v, p, q};
+  }
+}
+
+std::uint8_t channel8(float v) { return static_cast<std::uint8_t>(std::clamp(v * 255.0f, 0.0f, 255.0f)); }
+
+ImU32 rgb_color(float r, float g, float b) { return rgb8(channel8(r), channel8(g), channel8(b)); }
+
+void weak_label(uikit::Window& window, std::string_view text, const UiPalette& palette) {
+  bidi_label(window, text, text_format(11, palette[kPaletteWeakText]));
+}
+
+// ---- header ----
+
+void chip(AppState& state, uikit::Window& window, const doc::Document& document, bool stroke, std::string_view name,
+          bool front, bool text, const UiPalette& palette) {
+  const std::string id = stroke ? "color_chip_stroke" : "color_chip_fill";
+  const WidgetResponse r = allocate(id, 22, 22);
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  paint_swatch_chip(painter, document, name, ImVec2(r.min.x + 2, r.min.y + 2), ImVec2(r.max.x - 2, r.max.y - 2));
+  if (front)
+    painter->AddRect(ImVec2(r.min.x + 0.75f, r.min.y + 0.75f), ImVec2(r.max.x - 0.75f, r.max.y - 0.75f),
+                     palette[kPaletteAccent], 2, 0, 1.5f);
+  record_widget_rect(window.widget_store(), id, r.min, r.max);
+  if (r.hovered)
+    ImGui::SetTooltip("%s", fmt::format("{}: {} (double-click: Color Picker)", stroke ? "Stroke" : "Fill", name).c_str());
+  if (r.clicked || r.double_clicked) state.transients.stroke_front = stroke;
+  if (r.double_clicked)
+    state.dialog = new_dialog("colorPicker",
+                              Value::object({{"target", stroke ? "stroke" : "fill"},
+                                             {"hex", chip_hex(color::resolve_swatch_color(document.swatches, name, 1))},
+                                             {"text", text}}));
+}
+
+void header(AppState& state, uikit::Window& window, const doc::Document& document, const SelectionPaint& now,
+            bool stroke_front, bool text, ColorPanelMode& mode, const UiPalette& palette) {
+  const std::string fill = now.fill.value_or("[None]"), stroke = now.stroke.value_or("[None]");
+  chip(state, window, document, false, fill, !stroke_front, text, palette);
+  ImGui::SameLine(0, 4);
+  chip(state, window, document, true, stroke, stroke_front, text, palette);
+  ImGui::SameLine(0, 8);
+  weak_label(window, stroke_front ? stroke : fill, palette);
+  ImGui::SameLine(std::max(ImGui::GetContentRegionMax().x - 64, ImGui::GetCursorPosX()));
+  static constexpr std::string_view kFaces[] = {"CMYK", "RGB", "Lab"};
+  // The list offers Lab first; its entries map onto the modes.
+  static const std::string kOptions[] = {"Lab", "CMYK", "RGB"};
+  static constexpr ColorPanelMode kModes[] = {ColorPanelMode::lab, ColorPanelMode::cmyk, ColorPanelMode::rgb};
+  std::size_t current = 0;
+  for (std::size_t i = 0; i < 3; ++i)
+    if (kModes[i] == mode) current = i;
+  if (std::optional<std::size_t> chosen =
+          dropdown_select(window, "color_mode", kFaces[static_cast<std::size_t>(mode)], kOptions, current, 64))
+    mode = kModes[*chosen];
+}
+
+// ---- rows ----
+
+struct ChannelRow {
+  const char* letter;
+  std::size_t channel;
+  float scale;
+  const char* suffix;
+  bool cmyk;
+};
+
+void channel_row(uikit::Window& window, const ChannelRow& row, std::array<float, 4>& values, bool& changed,
+                 const UiPalette& palette) {
+  ImGui::PushID(row.letter);
+  bidi_label(window, row.letter, uikit::TextFormat{"monospace", 11, palette[kPaletteText]});
+  ImGui::SameLine(0, 6);
+  const float w = std::max(ImGui::GetContentRegionAvail().x - 60, 60.0f), h = 14;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::InvisibleButton("strip", ImVec2(w, h));
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  for (int i = 0; i < 24; ++i) {
+    const float v = (static_cast<float>(i) + 0.5f) / 24;
+    ImU32 c;
+    if (row.cmyk) {
+      std::array<float, 4> ink{0, 0, 0, 0};
+      ink[row.channel] = v;
+      const color::Rgb d = color::convert_color_to_display_rgb(color::Color::cmyk(ink[0], ink[1], ink[2], ink[3]));
+      c = rgb_color(d.r, d.g, d.b);
+    } else {
+      std::array<float, 3> rgb{0, 0, 0};
+      rgb[row.channel] = v;
+      c = rgb_color(rgb[0], rgb[1], rgb[2]);
+    }
+    painter->AddRectFilled(ImVec2(at.x + static_cast<float>(i) * w / 24, at.y + 2),
+                           ImVec2(at.x + static_cast<float>(i + 1) * w / 24 + 0.5f, at.y + h - 2), c);
+  }
+  const float x = at.x + std::clamp(values[row.channel], 0.0f, 1.0f) * w;
+  painter->AddTriangleFilled(ImVec2(x, at.y + h - 3), ImVec2(x - 4, at.y + h + 3), ImVec2(x + 4, at.y + h + 3),
+                             ImGui::GetColorU32(ImGuiCol_Text));
+  record_widget_rect(window.widget_store(), std::string("color_strip_") + row.letter, at, ImVec2(at.x + w, at.y + h));
+  if (ImGui::IsItemActive() || ImGui::IsItemDeactivated()) {
+    const float p = ImGui::GetIO().MousePos.x - at.x;
+    if (std::isfinite(p)) values[row.channel] = std::clamp(p / w, 0.0f, 1.0f);
+  }
+  if (ImGui::IsItemDeactivated()) changed = true;
+  ImGui::SameLine(0, 4);
+  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x, 30.0f));
+  int shown = nearest(static_cast<double>(values[row.channel]) * row.scale);
+  const ImVec2 field_at = ImGui::GetCursorScreenPos();
+  if (ImGui::DragInt("##value", &shown, 1, 0, static_cast<int>(row.scale), (std::string("%d") + row.suffix).c_str()))
+    values[row.channel] = static_cast<float>(shown) / row.scale;
+  record_widget_rect(window.widget_store(), std::string("color_value_") + row.letter, field_at,
+                     ImVec2(field_at.x + ImGui::GetItemRectSize().x, field_at.y + ImGui::GetItemRectSize().y));
+  if (ImGui::IsItemDeactivatedAfterEdit()) changed = true;
+  ImGui::PopID();
+}
+
+std::optional<float> tint_row(uikit::Window& window, float tint, const UiPalette& palette) {
+  std::optional<float> out;
+  bidi_label(window, "T", text_format(11, palette[kPaletteText]));
+  ImGui::SameLine(0, 6);
+  int percent = nearest(static_cast<double>(tint) * 100);
+  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 60, 60.0f));
+  ImGui::SliderInt("##tint", &percent, 0, 100, "");
+  if (ImGui::IsItemDeactivatedAfterEdit()) out = static_cast<float>(percent) / 100;
+  ImGui::SameLine(0, 4);
+  SpinFieldSpec spec;
+  spec.id_source = "color_tint";
+  spec.value = static_cast<double>(tint) * 100;
+  spec.format = NumberFormat{"%", 0};
+  spec.step = 1;
+  spec.min = 0;
+  spec.max = 100;
+  spec.width = 44;
+  const SpinResult typed = spin_field(window, spec);
+  if (const auto* set = std::get_if<SpinSet>(&typed)) out = static_cast<float>(set->value / 100);
+  return out;
+}
+
+void color_ramp(AppState& state, uikit::Window& window, std::string_view target) {
+  const float w = std::max(ImGui::GetContentRegionAvail().x, 1.0f), h = 36;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const bool clicked = ImGui::InvisibleButton("color_ramp", ImVec2(w, h));
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  for (int j = 0; j < 48; ++j)
+    for (int r = 0; r < 8; ++r) {
+      const Rgb8Channels c = ramp_cell_color(j, r);
+      painter->AddRectFilled(
+          ImVec2(at.x + static_cast<float>(j) * w / 48, at.y + static_cast<float>(r) * h / 8),
+          ImVec2(at.x + static_cast<float>(j + 1) * w / 48 + 0.5f, at.y + static_cast<float>(r + 1) * h / 8 + 0.5f),
+          rgb8(static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]), static_cast<std::uint8_t>(c[2])));
+    }
+  record_widget_rect(window.widget_store(), "color_ramp", at, ImVec2(at.x + w, at.y + h));
+  const ImVec2 p = ImGui::GetIO().MousePos;
+  if (!clicked || !ImGui::IsMousePosValid(&p)) return;
+  const Rgb8Channels c = ramp_click_color((p.x - at.x) / w, (p.y - at.y) / h);
+  run_panel_command(state, "object.color",
+                    Value::object({{"color", Value::array({c[0], c[1], c[2]})},
+                                   {"target", std::string(target)},
+                                   {"text", selection_queries().involves_text(state)}}));
+}
+
+}  // namespace
+
+ColorPanelMode default_color_mode(doc::Intent intent) {
+  return intent == doc::Intent::kPrint ? ColorPanelMode::cmyk : ColorPanelMode::rgb;
+}
+
+std::array<float, 4> cmyk_readings(const color::Color& colour, const color::Rgb& d) {
+  if (const color::ColorCmyk* c = colour.as_cmyk()) return {c->c, c->m, c->y, c->k};
+  const float k = 1 - std::max({d.r, d.g, d.b});
+  if (k >= 1) return {0, 0, 0, 1};
+  return {(1 - d.r - k) / (1 - k), (1 - d.g - k) / (1 - k), (1 - d.b - k) / (1 - k), k};
+}
+
+int nearest(double v) {
+  if (!std::isfinite(v)) return 0;
+  return static_cast<int>(std::clamp(std::round(v), -2.0e9, 2.0e9));
+}
+
+Rgb8Channels hsv_to_rgb8(float hue, float s, float v) {
+  const color::Rgb c = hsv_to_rgb(hue, s, v);
+  auto byte = [](float x) { return static_cast<int>(std::clamp(x * 255.0f, 0.0f, 255.0f)); };
+  return {byte(c.r), byte(c.g), byte(c.b)};
+}
+
+Rgb8Channels ramp_cell_color(int column, int row) {
+  const float t = 2.0f * (static_cast<float>(row) + 0.5f) / 8;
+  return hsv_to_rgb8((static_cast<float>(column) + 0.5f) / 48, std::min(t, 1.0f), std::min(2 - t, 1.0f));
+}
+
+Rgb8Channels ramp_click_color(float fx, float fy) {
+  if (!(fx > 0)) fx = 0;
+  if (!(fy > 0)) fy = 0;
+  float hue = std::min(fx, 1.0f);
+  hue -= std::floor(hue);
+  const float t = fy > 1 ? 2 : 2 * fy;
+  const float s = std::clamp(std::min(t, 1.0f), 0.0f, 1.0f), v = std::min(2 - t, 1.0f);
+  // Whole channels by the nearest number, as a click sends them.
+  const color::Rgb c = hsv_to_rgb(hue, s, v);
+  return {nearest(c.r * 255.0), nearest(c.g * 255.0), nearest(c.b * 255.0)};
+}
+
+Value rgb_color_params(const color::Rgb& rgb, std::string_view target, bool text) {
+  auto channel = [](float v) { return std::isfinite(v) ? Value(nearest(static_cast<double>(v) * 255)) : Value(); };
+  return Value::object({{"color", Value::array({channel(rgb.r), channel(rgb.g), channel(rgb.b)})},
+                        {"target", std::string(target)},
+                        {"text", text}});
+}
+
+Value cmyk_color_params(const std::array<float, 4>& cmyk, std::string_view target, bool text) {
+  auto percent = [](float v) { return finite_number(static_cast<double>(v) * 100); };
+  return Value::object({{"color", Value::object({{"c", percent(cmyk[0])},
+                                                 {"m", percent(cmyk[1])},
+                                                 {"y", percent(cmyk[2])},
+                                                 {"k", percent(cmyk[3])}})},
+                        {"target", std::string(target)},
+                        {"text", text}});
+}
+
+std::string chip_hex(const std::optional<color::Color>& colour) {
+  if (!colour) return "#000000";
+  const color::Rgb d = color::convert_color_to_display_rgb(*colour);
+  auto byte = [](float v) { return std::clamp(nearest(static_cast<double>(v) * 255), 0, 255); };
+  return fmt::format("#{:02x}{:02x}{:02x}", byte(d.r), byte(d.g), byte(d.b));
+}
+
+void show_color_panel(AppState& state, uikit::Window& window) {
+  const UiPalette palette = panel_palette(window);
+  const std::optional<SelectionPaint> now = selection_queries().current_fill_stroke(state);
+  const ActiveDocument active = active_document(state);
+  if (!now || !active.document) {
+    weak_label(window, translate_ui_text(state.ui.language, "Select an object or text to color its fill or stroke."),
+               palette);
+    return;
+  }
+  const doc::Document& document = *active.document;
+  const bool text = selection_queries().involves_text(state);
+  uikit::WidgetStore& store = window.widget_store();
+  ColorPanelMode mode = default_color_mode(document.settings.intent);
+  if (const std::uint8_t* stored = store.find<std::uint8_t>(mode_id()); stored && *stored <= 2)
+    mode = static_cast<ColorPanelMode>(*stored);
+  const bool stroke_front = state.transients.stroke_front;
+  const std::string target = stroke_front ? "stroke" : "fill";
+  const std::string name = (stroke_front ? now->stroke : now->fill).value_or("[None]");
+
+  header(state, window, document, *now, stroke_front, text, mode, palette);
+  store.insert(mode_id(), static_cast<std::uint8_t>(mode));
+
+  const color::Swatch* swatch = nullptr;
+  for (const color::Swatch& s : document.swatches)
+    if (s.name == name) {
+      swatch = &s;
+      break;
+    }
+  const std::optional<color::Color> colour = color::resolve_swatch_color(document.swatches, name, 1);
+  if (!colour) {
+    weak_label(window, translate_ui_text(state.ui.language, "[None] \u2014 choose a colour on the ramp."), palette);
+    color_ramp(state, window, target);
+    return;
+  }
+  if (swatch && !swatch->locked && !swatch->hidden) {
+    const float tint = static_cast<float>((stroke_front ? now->stroke_tint : now->fill_tint).value_or(1.0));
+    if (std::optional<float> v = tint_row(window, tint, palette))
+      (void)selection_queries().apply_swatch(state, stroke_front ? PaintSide::stroke : PaintSide::fill, name,
+                                             static_cast<double>(*v));
+  }
+  const color::Rgb display = color::convert_color_to_display_rgb(*colour);
+  bool changed = false;
+  switch (mode) {
+    case ColorPanelMode::rgb: {
+      std::array<float, 4> v{display.r, display.g, display.b, 0};
+      static constexpr ChannelRow kRows[] = {{"R", 0, 255, "", false}, {"G", 1, 255, "", false}, {"B", 2, 255, "", false}};
+      for (const ChannelRow& row : kRows) channel_row(window, row, v, changed, palette);
+      if (changed) run_panel_command(state, "object.color", rgb_color_params({v[0], v[1], v[2]}, target, text));
+      break;
+    }
+    case ColorPanelMode::cmyk: {
+      std::array<float, 4> v = cmyk_readings(*colour, display);
+      static constexpr ChannelRow kRows[] = {
+          {"C", 0, 100, "%", true}, {"M", 1, 100, "%", true}, {"Y", 2, 100, "%", true}, {"K", 3, 100, "%", true}};
+      for (const ChannelRow& row : kRows) channel_row(window, row, v, changed, palette);
+      if (changed) run_panel_command(state, "object.color", cmyk_color_params(v, target, text));
+      break;
+    }
+    case ColorPanelMode::lab: {
+      const color::ColorEngineRef engine = color::get_color_engine();
+      const color::Lab lab = color::convert_color_to_lab(*engine, *colour);
+      weak_label(window, fmt::format("L {:.0f}   a {:.0f}   b {:.0f}", lab.l, lab.a, lab.b), palette);
+      break;
+    }
+  }
+  color_ramp(state, window, target);
+  const bool addable = swatch && swatch->hidden;
+  ImGui::BeginDisabled(!addable);
+  const WidgetResponse add =
+      flat_text_button(window, "color_add_swatch", translate_ui_text(state.ui.language, "Add to Swatches"), 120);
+  ImGui::EndDisabled();
+  record_widget_rect(window.widget_store(), "color_add_swatch", add.min, add.max);
+  if (add.clicked && addable)
+    run_panel_command(state, "swatch.addToSwatches", Value::object({{"swatch", name}, {"target", target}}));
+}
+
+}  // namespace qw::desktop::panels
