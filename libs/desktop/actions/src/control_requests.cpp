@@ -285,6 +285,8 @@ json::Value inspect_interface(const AppState& state, const uikit::Window* window
   const engine::Engine& e = state.engine;
   out.set("tool", e.tool ? json::Value(std::string(e.tool->id())) : json::Value());
   out.set("ui", ui_state_to_json(state.ui));
+  // The status line: what the last action of a panel or command said.
+  out.set("status", state.status);
   const CanvasView* view = active_view(state);
   out.set("view", view ? view_json(*view) : json::Value());
   if (state.canvas_rect) {
