@@ -7,6 +7,7 @@
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/dialogs/document_dialogs.hpp"
 #include "qw/desktop/dialogs/output_dialogs.hpp"
+#include "qw/desktop/dialogs/long_document_dialogs.hpp"
 #include "qw/desktop/dialogs/object_dialogs.hpp"
 #include "qw/desktop/dialogs/page_layout_dialogs.hpp"
 #include "qw/desktop/dialogs/paragraph_rules.hpp"
@@ -129,6 +130,7 @@ std::vector<DialogKind> builtin_dialog_kinds() {
   for (DialogKind& kind : page_layout_dialog_kinds()) families.push_back(std::move(kind));
   families.push_back(text_frame_options_kind());
   for (DialogKind& kind : object_dialog_kinds()) families.push_back(std::move(kind));
+  for (DialogKind& kind : long_document_dialog_kinds()) families.push_back(std::move(kind));
   for (DialogKind& kind : families) {
     DialogKind& slot = kinds[kind.kind];
     // A family's entry keeps the defaults above unless it brings its own.

@@ -38,3 +38,10 @@ void show_qr_code_body(DialogFrame& frame);
 void show_insert_table_body(DialogFrame& frame);
 
 }  // namespace qw::desktop
+
+namespace qw::desktop {
+
+void show_footnote_options_body(DialogFrame& frame);
+void show_cross_reference_body(DialogFrame& frame);
+
+}  // namespace qw::desktop

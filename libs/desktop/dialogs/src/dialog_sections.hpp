@@ -2,6 +2,9 @@
 // Framed sections with a semibold heading, and the muted notes, that the
 // page, frame and object dialogs lay their fields out in.
 #include <string_view>
+#include <vector>
+
+#include "qw/desktop/dialogs/dialog_editors.hpp"
 
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 
@@ -20,6 +23,11 @@ bool begin_fitted_grid(std::string_view id, int columns);
 
 // Records the last widget's rectangle under `name`.
 void record_dialog_widget(DialogFrame& frame, std::string_view name);
+
+// The active document's character styles ("[None]" first unless a style
+// has that name) or paragraph styles, each name its own value and label;
+// none without a document.
+std::vector<DialogChoice> style_choices(const DialogFrame& frame, const doc::Document* document, bool character);
 
 // A label cell and a field cell of a grid row.
 void dialog_label_cell(DialogFrame& frame, std::string_view english);

@@ -1,0 +1,256 @@
+// The Footnote Options and New Cross-Reference bodies.
+#include <imgui.h>
+
+#include <array>
+
+#include "dialog_bodies.hpp"
+#include "dialog_sections.hpp"
+#include "qw/desktop/canvas/view_ops.hpp"
+#include "qw/desktop/dialogs/dialog_editors.hpp"
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/dialogs/long_document_dialogs.hpp"
+#include "qw/desktop/shell/interface_state.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+using Choice = std::pair<std::string_view, std::string_view>;
+
+constexpr std::array<Choice, 7> kNumberStyles = {{{"arabic", "1, 2, 3, 4..."},
+                                                  {"upperRoman", "I, II, III, IV..."},
+                                                  {"lowerRoman", "i, ii, iii, iv..."},
+                                                  {"upperLetters", "A, B, C, D..."},
+                                                  {"lowerLetters", "a, b, c, d..."},
+                                                  {"arabicLeadingZero", "01, 02, 03..."},
+                                                  {"symbols", "*, \u2020, \u2021, \u00a7..."}}};
+constexpr std::array<Choice, 4> kRestarts = {
+    {{"never", "Never (continuous)"}, {"page", "Page"}, {"spread", "Spread"}, {"section", "Section"}}};
+constexpr std::array<Choice, 4> kAffixIn = {
+    {{"none", "None"}, {"reference", "Footnote Reference"}, {"text", "Footnote Text"}, {"both", "Both"}}};
+constexpr std::array<Choice, 4> kRefPositions = {{{"superscript", "Apply Superscript"},
+                                                  {"subscript", "Apply Subscript"},
+                                                  {"normal", "Apply Normal"},
+                                                  {"otSuperscript", "OpenType Superscript"}}};
+constexpr std::array<Choice, 6> kFirstBaselines = {{{"ascent", "Ascent"},
+                                                    {"capHeight", "Cap Height"},
+                                                    {"leading", "Leading"},
+                                                    {"xHeight", "x Height"},
+                                                    {"emboxHeight", "Em Box Height"},
+                                                    {"fixed", "Fixed"}}};
+constexpr std::array<Choice, 2> kLinkTo = {{{"paragraph", "Paragraph"}, {"anchor", "Text Anchor"}}};
+
+template <std::size_t N>
+std::vector<DialogChoice> translated(const DialogFrame& frame, const std::array<Choice, N>& table) {
+  std::vector<DialogChoice> out;
+  for (const auto& [value, label] : table) out.push_back({std::string(value), tr(frame, label)});
+  return out;
+}
+
+std::vector<DialogChoice> named(const std::vector<std::string>& names) {
+  std::vector<DialogChoice> out;
+  for (const std::string& n : names) out.push_back({n, n});
+  return out;
+}
+
+void choice_row(DialogFrame& frame, std::string_view label, std::string_view key, std::span<const DialogChoice> choices) {
+  ImGui::TableNextRow();
+  dialog_label_cell(frame, label);
+  edit_json_choice_combo(frame, key, choices);
+}
+
+void text_row(DialogFrame& frame, std::string_view label, std::string_view key, float width) {
+  ImGui::TableNextRow();
+  dialog_label_cell(frame, label);
+  edit_json_text_field(frame, key, width);
+}
+
+void section_heading(DialogFrame& frame, std::string_view heading) {
+  ImGui::Dummy(ImVec2(0, 4));
+  dialog_heading(frame, heading);
+}
+
+const doc::Document* active_document(const AppState& state) {
+  const engine::DocumentSlot* slot = active_document_slot(state);
+  return slot ? slot->document.get() : nullptr;
+}
+
+void numbering_page(DialogFrame& frame) {
+  const doc::Document* d = active_document(frame.state);
+  section_heading(frame, "Numbering");
+  if (begin_dialog_grid("fn_num", 2)) {
+    choice_row(frame, "Style:", "style", translated(frame, kNumberStyles));
+    text_row(frame, "Start at:", "startAt", 60);
+    choice_row(frame, "Restart Numbering Every:", "restart", translated(frame, kRestarts));
+    choice_row(frame, "Show Prefix/Suffix in:", "affixIn", translated(frame, kAffixIn));
+    text_row(frame, "Prefix:", "prefix", 60);
+    text_row(frame, "Suffix:", "suffix", 60);
+    end_dialog_grid();
+  }
+  section_heading(frame, "Footnote Reference Number in Text");
+  if (begin_dialog_grid("fn_ref", 2)) {
+    choice_row(frame, "Position:", "refPosition", translated(frame, kRefPositions));
+    choice_row(frame, "Character Style:", "refCharStyle", style_choices(frame, d, true));
+    end_dialog_grid();
+  }
+  section_heading(frame, "Footnote Formatting");
+  if (begin_dialog_grid("fn_fmt", 2)) {
+    choice_row(frame, "Paragraph Style:", "paraStyle", style_choices(frame, d, false));
+    text_row(frame, "Separator:", "separator", 60);
+    end_dialog_grid();
+  }
+}
+
+void layout_page(DialogFrame& frame) {
+  const doc::Document* d = active_document(frame.state);
+  section_heading(frame, "Spacing Options");
+  if (begin_dialog_grid("fn_sp", 2)) {
+    text_row(frame, "Minimum Space Before First Footnote:", "spaceBefore", 70);
+    text_row(frame, "Space Between Footnotes:", "spaceBetween", 70);
+    end_dialog_grid();
+  }
+  section_heading(frame, "First Baseline");
+  if (begin_dialog_grid("fn_fb", 2)) {
+    choice_row(frame, "Offset:", "firstBaseline", translated(frame, kFirstBaselines));
+    text_row(frame, "Min:", "firstBaselineMin", 70);
+    end_dialog_grid();
+  }
+  edit_json_bool_checkbox(frame, "spanColumns", tr(frame, "Span Footnotes Across Columns"));
+  section_heading(frame, "Rule Above");
+  edit_json_bool_checkbox(frame, "rule.on", tr(frame, "Rule On"));
+  std::vector<std::string> swatches;
+  if (d)
+    for (const color::Swatch& s : d->swatches) swatches.push_back(s.name);
+  const std::vector<DialogChoice> colours = named(swatches);
+  if (!begin_dialog_grid("fn_rule", 4)) return;
+  ImGui::TableNextRow();
+  dialog_label_cell(frame, "Weight:");
+  edit_json_text_field(frame, "rule.weight", 60);
+  dialog_label_cell(frame, "Color:");
+  edit_json_choice_combo(frame, "rule.color", colours);
+  ImGui::TableNextRow();
+  dialog_label_cell(frame, "Width:");
+  edit_json_text_field(frame, "rule.width", 60);
+  dialog_label_cell(frame, "Offset:");
+  edit_json_text_field(frame, "rule.offset", 60);
+  ImGui::TableNextRow();
+  dialog_label_cell(frame, "Left Indent:");
+  edit_json_text_field(frame, "rule.leftIndent", 60);
+  end_dialog_grid();
+}
+
+// The paragraphs of the document, made again only when it changes.
+struct XrefRowsCache {
+  std::uint64_t uid = 0, generation = 0;
+  std::vector<XrefParagraphRow> rows;
+};
+
+const std::vector<XrefParagraphRow>& cached_rows(DialogFrame& frame) {
+  XrefRowsCache& cache = frame.window.widget_store().get<XrefRowsCache>(state_id("dialog_xref_rows"));
+  const engine::DocumentSlot* slot = active_document_slot(frame.state);
+  if (!slot) return cache.rows;
+  if (cache.uid != slot->uid || cache.generation != slot->generation) {
+    cache.rows = xref_paragraph_rows(*slot->document);
+    cache.uid = slot->uid;
+    cache.generation = slot->generation;
+  }
+  return cache.rows;
+}
+
+void paragraph_panes(DialogFrame& frame, const doc::Document& d) {
+  json::Value& fields = frame.dialog.fields;
+  std::vector<std::string> styles = {"[All Paragraphs]"};
+  for (const doc::ParagraphStyle& s : d.styles->paragraph) styles.push_back(s.name);
+  std::string filter = json_field_text(fields, "style");
+  if (filter.empty()) filter = "[All Paragraphs]";
+  ImGui::BeginChild("xr_styles", ImVec2(180, 220), true);
+  for (std::size_t i = 0; i < styles.size(); ++i)
+    if (dialog_selectable(frame, "dialog_xref_style_" + std::to_string(i), styles[i], styles[i] == filter, true))
+      fields.set("style", styles[i]);
+  ImGui::EndChild();
+  ImGui::SameLine(0, 8);
+  ImGui::BeginChild("xr_paras", ImVec2(330, 220), true);
+  const std::vector<XrefParagraphRow>& all = cached_rows(frame);
+  std::vector<const XrefParagraphRow*> shown;
+  for (const XrefParagraphRow& row : all)
+    if (filter == "[All Paragraphs]" || row.style == filter) shown.push_back(&row);
+  const std::string target = json_field_text(fields, "target");
+  ImGuiListClipper clipper;
+  clipper.Begin(static_cast<int>(shown.size()));
+  while (clipper.Step())
+    for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+      const XrefParagraphRow& row = *shown[static_cast<std::size_t>(i)];
+      if (dialog_selectable(frame, "dialog_xref_para_" + row.value, row.label.empty() ? " " : row.label,
+                            row.value == target, true))
+        fields.set("target", row.value);
+    }
+  ImGui::EndChild();
+}
+
+void anchor_list(DialogFrame& frame, const doc::Document& d) {
+  const std::string target = json_field_text(frame.dialog.fields, "target");
+  bool any = false;
+  for (const auto& [id, story] : d.stories) any = any || !story->anchors.empty();
+  if (!any) {
+    dialog_label(frame, "No text anchors in this document.");
+    return;
+  }
+  ImGui::BeginChild("xr_anchors", ImVec2(460, 220), true);
+  for (const auto& [id, story] : d.stories)
+    for (const auto& anchor : story->anchors) {
+      const std::string value = "a:" + std::to_string(anchor->id);
+      if (dialog_selectable(frame, "dialog_xref_" + value, anchor->name.empty() ? " " : anchor->name, value == target, true))
+        frame.dialog.fields.set("target", value);
+    }
+  ImGui::EndChild();
+}
+
+}  // namespace
+
+std::vector<DialogChoice> style_choices(const DialogFrame& frame, const doc::Document* d, bool character) {
+  std::vector<DialogChoice> out;
+  if (!d) return out;
+  if (character) {
+    bool has_none = false;
+    for (const doc::CharacterStyle& s : d->styles->character) has_none = has_none || s.name == "[None]";
+    if (!has_none) out.push_back({"[None]", tr(frame, "[None]")});
+    for (const doc::CharacterStyle& s : d->styles->character) out.push_back({s.name, s.name});
+  } else {
+    for (const doc::ParagraphStyle& s : d->styles->paragraph) out.push_back({s.name, s.name});
+  }
+  return out;
+}
+
+void show_footnote_options_body(DialogFrame& frame) {
+  const std::string tab = json_field_text(frame.dialog.fields, "tab");
+  if (dialog_selectable(frame, "dialog_tab_numbering", tr(frame, "Numbering and Formatting"), tab == "numbering"))
+    frame.dialog.fields.set("tab", "numbering");
+  ImGui::SameLine();
+  if (dialog_selectable(frame, "dialog_tab_layout", tr(frame, "Rodove"), tab == "layout"))
+    frame.dialog.fields.set("tab", "layout");
+  if (tab == "layout") layout_page(frame);
+  else numbering_page(frame);
+}
+
+void show_cross_reference_body(DialogFrame& frame) {
+  const doc::Document* d = active_document(frame.state);
+  if (!d) return;
+  json::Value& fields = frame.dialog.fields;
+  dialog_label(frame, "Link To:");
+  ImGui::SameLine();
+  edit_json_choice_combo(frame, "linkTo", translated(frame, kLinkTo));
+  ImGui::Dummy(ImVec2(0, 6));
+  if (json_field_text(fields, "linkTo") != "anchor") paragraph_panes(frame, *d);
+  else anchor_list(frame, *d);
+  ImGui::Dummy(ImVec2(0, 8));
+  dialog_heading(frame, "Cross-Reference Format");
+  std::vector<std::string> formats;
+  for (const doc::XrefFormat& f : d->xref_formats) formats.push_back(f.name);
+  if (json_field_text(fields, "format").empty()) fields.set("format", formats.empty() ? std::string() : formats.front());
+  dialog_label(frame, "Format:");
+  ImGui::SameLine();
+  edit_json_choice_combo(frame, "format", named(formats));
+}
+
+}  // namespace qw::desktop

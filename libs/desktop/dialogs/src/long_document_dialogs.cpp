@@ -1,0 +1,176 @@
+#include "qw/desktop/dialogs/long_document_dialogs.hpp"
+
+#include <charconv>
+#include <cmath>
+
+#include "dialog_bodies.hpp"
+#include "qw/base/utf8.hpp"
+#include "qw/desktop/canvas/view_ops.hpp"
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/doc/notes_json.hpp"
+#include "qw/doc/story_edit.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+constexpr std::string_view kNoDestination = "Choose a destination paragraph or text anchor.";
+
+// An unsigned decimal number with an optional leading "+".
+std::optional<std::uint64_t> unsigned_decimal(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  std::uint64_t n = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return n;
+}
+
+void prefill_footnote_options(AppState& state, DialogState& dialog) {
+  if (std::optional<json::Value> fields = footnote_options_fields(state)) fill_missing_fields(dialog, *fields);
+}
+
+CommandOutcome commit_footnote_options(AppState& state, DialogState dialog) {
+  Result<json::Value, std::string> params = build_footnote_options_params(dialog);
+  if (!params) return reopen_with_error(state, std::move(dialog), params.error());
+  return run_command_from_gui(state, "footnote.options", std::move(*params));
+}
+
+CommandOutcome commit_cross_reference(AppState& state, DialogState dialog) {
+  Result<json::Value, std::string> params = build_cross_reference_params(dialog);
+  if (!params) {
+    reopen_dialog_with_status(state, std::move(dialog), params.error());
+    return fail(std::string("no destination chosen"));
+  }
+  return run_command_from_gui(state, "xref.insert", std::move(*params));
+}
+
+// Private-use marks out, tabs and forced line breaks as spaces, trimmed,
+// at most 52 characters.
+std::string paragraph_label(std::string_view text) {
+  std::string shown;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t next = i;
+    const char32_t c = utf8::decode(text, next);
+    if (next == i) next = i + 1;
+    if (c == U'\t' || c == U'\u2028') shown += ' ';
+    else if (c < 0xE000 || c > 0xE1FF) shown.append(text.substr(i, next - i));
+    i = next;
+  }
+  std::string_view trimmed = utf8::trim_white_space(shown);
+  std::string out;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < trimmed.size() && count < 52; ++count) {
+    std::size_t next = i;
+    (void)utf8::decode(trimmed, next);
+    if (next == i) next = i + 1;
+    out.append(trimmed.substr(i, next - i));
+    i = next;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<json::Value> footnote_options_fields(const AppState& state) {
+  const engine::DocumentSlot* slot = active_document_slot(state);
+  if (!slot || !slot->document) return std::nullopt;
+  json::Value options = json::to_value(slot->document->footnote_options);
+  if (!options.is_object()) return std::nullopt;
+  json::Value fields = json::Value::empty_object();
+  for (const json::Member& m : *options.as_object()) {
+    if (m.key == "rule" && m.value.is_object()) {
+      for (const json::Member& r : *m.value.as_object()) fields.set("rule." + r.key, r.value);
+    } else if (m.key == "separator" && m.value.is_string()) {
+      fields.set("separator", escape_caret_codes(*m.value.as_string()));
+    } else {
+      fields.set(m.key, m.value);
+    }
+  }
+  fields.set("tab", "numbering");
+  return fields;
+}
+
+Result<json::Value, std::string> build_footnote_options_params(const DialogState& dialog) {
+  const json::Value& fields = dialog.fields;
+  json::Value params = json::Value::empty_object();
+  for (std::string_view key : {"style", "restart", "prefix", "suffix", "affixIn", "refPosition", "refCharStyle",
+                               "paraStyle", "firstBaseline"})
+    params.set(std::string(key), json_field_text(fields, key));
+  std::uint64_t start = 1;
+  if (std::optional<double> n = json_field_number(fields, "startAt"))
+    start = std::isnan(*n) ? 0 : static_cast<std::uint64_t>(std::clamp(*n, 0.0, 4294967295.0));
+  params.set("startAt", start);
+  params.set("separator", unescape_caret_codes(json_field_text(fields, "separator")));
+  params.set("spanColumns", field_is_true(fields, "spanColumns"));
+
+  std::optional<std::string> unread;
+  // An emptied length is left out, so the document keeps it; text that is
+  // no length names the field.
+  auto length = [&](json::Value& into, std::string_view key, std::string_view member, std::string_view name) {
+    if (field_is_blank(fields, key)) return;
+    std::optional<double> points = get_json_map_field_as_points(fields, key);
+    if (!points || !std::isfinite(*points)) {
+      if (!unread) unread = unread_value_message(name);
+      return;
+    }
+    into.set(std::string(member), *points);
+  };
+  length(params, "spaceBefore", "spaceBefore", "space before");
+  length(params, "spaceBetween", "spaceBetween", "space between");
+  length(params, "firstBaselineMin", "firstBaselineMin", "first baseline minimum");
+  json::Value rule = json::Value::object({{"on", field_is_true(fields, "rule.on")},
+                                          {"color", json_field_text(fields, "rule.color")}});
+  length(rule, "rule.weight", "weight", "rule weight");
+  length(rule, "rule.width", "width", "rule width");
+  length(rule, "rule.offset", "offset", "rule offset");
+  length(rule, "rule.leftIndent", "leftIndent", "rule left indent");
+  params.set("rule", std::move(rule));
+  if (unread) return fail(std::move(*unread));
+  return params;
+}
+
+Result<json::Value, std::string> build_cross_reference_params(const DialogState& dialog) {
+  const std::string format = json_field_text(dialog.fields, "format");
+  const std::string target = json_field_text(dialog.fields, "target");
+  const std::size_t colon = target.find(':');
+  if (colon == std::string::npos) return fail(std::string(kNoDestination));
+  const std::string_view before = std::string_view(target).substr(0, colon);
+  const std::string_view after = std::string_view(target).substr(colon + 1);
+  // A part that is no number would link anchor 0 or paragraph 0 instead
+  // of the one the user meant.
+  std::optional<std::uint64_t> second = unsigned_decimal(after);
+  if (!second) return fail(std::string(kNoDestination));
+  if (before == "a") return json::Value::object({{"anchor", *second}, {"format", format}});
+  std::optional<std::uint64_t> story = unsigned_decimal(before);
+  if (!story) return fail(std::string(kNoDestination));
+  return json::Value::object({{"story", *story}, {"para", *second}, {"format", format}});
+}
+
+std::vector<XrefParagraphRow> xref_paragraph_rows(const doc::Document& document) {
+  std::vector<XrefParagraphRow> rows;
+  for (const auto& [id, story] : document.stories) {
+    if (story->text.empty()) continue;
+    const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(*story);
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+      const std::string_view text = std::string_view(story->text).substr(ranges[i].first, ranges[i].second - ranges[i].first);
+      std::string style = i < story->paras.size() ? story->paras[static_cast<std::ptrdiff_t>(i)].style : std::string();
+      rows.push_back({std::to_string(id.value) + ":" + std::to_string(i), paragraph_label(text), std::move(style)});
+    }
+  }
+  return rows;
+}
+
+std::vector<DialogKind> long_document_dialog_kinds() {
+  std::vector<DialogKind> kinds;
+  DialogKind footnotes = make_dialog_kind("footnoteOptions", "Footnote Options", commit_footnote_options,
+                                          show_footnote_options_body, prefill_footnote_options);
+  footnotes.width = 520;
+  kinds.push_back(std::move(footnotes));
+  DialogKind xref = make_dialog_kind("insertXref", "New Cross-Reference", commit_cross_reference,
+                                     show_cross_reference_body);
+  xref.width = 540;
+  kinds.push_back(std::move(xref));
+  return kinds;
+}
+
+}  // namespace qw::desktop
