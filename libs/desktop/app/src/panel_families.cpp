@@ -5,6 +5,7 @@
 #include "qw/desktop/dialogs/document_dialogs.hpp"
 #include "qw/desktop/panels/book/book_panels.hpp"
 #include "qw/desktop/panels/glyphs/glyphs_panel.hpp"
+#include "qw/desktop/panels/datamerge/data_merge_panel.hpp"
 #include "qw/desktop/panels/interactive/interactive_panels.hpp"
 #include "qw/desktop/panels/layers/layers_panel.hpp"
 #include "qw/desktop/panels/notes/notes_panel.hpp"
@@ -19,6 +20,7 @@ namespace qw::desktop {
 void install_panel_families(AppState& state) {
   install_book_panel_family(state);
   install_glyphs_panel_family(state);
+  datamerge::install_data_merge_panel();
   interactive::install_interactive_panels();
   layers::install_layers_panel();
   install_notes_panel_family(state);

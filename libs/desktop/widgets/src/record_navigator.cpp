@@ -5,6 +5,7 @@
 #include <string>
 
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -26,12 +27,17 @@ std::uint32_t record_pick(RecordControl control, std::uint32_t current, std::uin
 void record_navigator(uikit::Window& window, std::string_view language, std::uint32_t current, std::uint32_t count,
                       ImU32 label_colour, std::optional<std::uint32_t>& picked) {
   ImGui::PushID("record-navigator");
-  auto button = [&](std::string_view caption, RecordControl control) {
+  // Each control is named for tests and control clients.
+  auto named = [&](std::string_view name) {
+    record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  };
+  auto button = [&](std::string_view caption, RecordControl control, std::string_view name) {
     if (translated_button(window, language, caption)) picked = record_pick(control, current, count);
+    named(name);
     ImGui::SameLine();
   };
-  button("First", RecordControl::first);
-  button("Previous", RecordControl::previous);
+  button("First", RecordControl::first, "record_first");
+  button("Previous", RecordControl::previous, "record_previous");
   // The field works on a copy of the record shown, for this frame only.
   std::uint32_t shown = current;
   const std::uint32_t low = 1, high = std::max<std::uint32_t>(count, 1);
@@ -39,12 +45,14 @@ void record_navigator(uikit::Window& window, std::string_view language, std::uin
   if (ImGui::DragScalar("##record", ImGuiDataType_U32, &shown, 1.0f, &low, &high, "%u", ImGuiSliderFlags_AlwaysClamp) &&
       shown != current)
     picked = record_pick(RecordControl::field, current, count, shown);
+  named("record_field");
   ImGui::SameLine();
   ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(label_colour), "%s",
                      std::string(translate_ui_text(language, "Record")).c_str());
   ImGui::SameLine();
-  button("Next", RecordControl::next);
+  button("Next", RecordControl::next, "record_next");
   if (translated_button(window, language, "Last")) picked = record_pick(RecordControl::last, current, count);
+  named("record_last");
   ImGui::PopID();
 }
 

@@ -6,18 +6,20 @@
 
 #include <imgui.h>
 
-#include "panel_kit.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/panels/interactive/interactive_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::interactive {
+
+using namespace kit;
 
 namespace {
 
@@ -118,7 +120,7 @@ void show_conditions_panel(AppState& state, uikit::Window& window) {
   std::string& name = kept_text(window, "new_condition_name");
   text_field(window, "new_condition_name", name, 150, tr(state, "New condition name"));
   ImGui::SameLine();
-  if (text_button(window, "conditions_new", tr(state, "New")).clicked) {
+  if (push_button(window, "conditions_new", tr(state, "New")).clicked) {
     const std::string trimmed(utf8::trim_white_space(name));
     if (!trimmed.empty()) {
       CommandOutcome r = run_command_from_gui(state, "condition.new", json::Value::object({{"name", trimmed}}));
@@ -127,7 +129,7 @@ void show_conditions_panel(AppState& state, uikit::Window& window) {
     }
   }
   if (caret && !applied.empty())
-    if (text_button(window, "conditions_remove", tr(state, "Remove Conditions from Selection")).clicked)
+    if (push_button(window, "conditions_remove", tr(state, "Remove Conditions from Selection")).clicked)
       (void)run_command_from_gui(state, "condition.apply", json::Value::object({{"name", nullptr}, {"only", true}}));
 }
 

@@ -13,7 +13,8 @@ void install_interactive_panels() {
       {"transitions", show_transitions_panel}, {"trackChanges", show_track_changes_panel},
       {"tags", show_tags_panel},             {"states", show_states_panel},
       {"media", show_media_panel},           {"articles", show_articles_panel},
-      {"bookmarks", show_bookmarks_panel},
+      {"bookmarks", show_bookmarks_panel},   {"buttons", show_buttons_panel},
+      {"liquid", show_liquid_panel},
   };
   for (const auto& b : kBodies)
     docking::register_panel_body(b.id, [body = b.body](AppState& s, uikit::Window& w, std::string_view) { body(s, w); });

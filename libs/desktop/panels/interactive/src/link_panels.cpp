@@ -5,16 +5,18 @@
 
 #include <imgui.h>
 
-#include "panel_kit.hpp"
 #include "qw/desktop/panels/interactive/interactive_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/views.hpp"
+#include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::interactive {
+
+using namespace kit;
 
 json::Value hyperlink_create_params(std::string_view buffer) {
   if (buffer.size() >= 7 && buffer.starts_with("mailto:"))
@@ -40,7 +42,7 @@ void show_hyperlinks_panel(AppState& state, uikit::Window& window) {
 
   text_field(window, "new_hyperlink_url", url, 170);
   ImGui::SameLine();
-  const WidgetResponse create = text_button(window, "hyperlinks_new", tr(state, "New"), can_create);
+  const WidgetResponse create = push_button(window, "hyperlinks_new", tr(state, "New"), can_create);
   if (can_create) tooltip(window, create, tr(state, "Hyperlink from the selected text or frames"));
   if (create.clicked)
     status_on_failure(state, run_command_from_gui(state, "hyperlink.create", hyperlink_create_params(url)),
@@ -58,7 +60,7 @@ void show_hyperlinks_panel(AppState& state, uikit::Window& window) {
     ImGui::PushID(row);
     const json::Value id = member(entry, "id");
     const WidgetResponse name =
-        text_button(window, "hyperlink:" + std::to_string(row), text_of(entry.find("name")), true, true);
+        push_button(window, "hyperlink:" + std::to_string(row), text_of(entry.find("name")), true, true);
     tooltip(window, name, hyperlink_destination_text(member(entry, "dest")));
     if (name.clicked) (void)run_command_from_gui(state, "hyperlink.goToSource", json::Value::object({{"id", id}}));
     if (name.secondary) ImGui::OpenPopup("hyperlink_menu");
@@ -83,7 +85,7 @@ std::string bookmark_page_text(const AppState& state, std::size_t page_index) {
 
 void show_bookmarks_panel(AppState& state, uikit::Window& window) {
   const ImU32 weak = weak_text(window);
-  if (text_button(window, "bookmarks_new", tr(state, "New Bookmark for This Page")).clicked) {
+  if (push_button(window, "bookmarks_new", tr(state, "New Bookmark for This Page")).clicked) {
     const std::optional<std::uint64_t> page = page_at_view_center(state);
     (void)run_command_from_gui(state, "bookmark.add", json::Value::object({{"page", page ? *page + 1 : 1}}));
   }
@@ -100,7 +102,7 @@ void show_bookmarks_panel(AppState& state, uikit::Window& window) {
     const std::size_t page = member(entry, "page").get_u64().value_or(0);
     const float row_right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
     const WidgetResponse name =
-        text_button(window, "bookmark:" + std::to_string(i), text_of(entry.find("name")), true, true);
+        push_button(window, "bookmark:" + std::to_string(i), text_of(entry.find("name")), true, true);
     tooltip(window, name, "Page " + bookmark_page_text(state, page));
     if (name.clicked) center_view_on_page(state, page);
     float right = row_right;
@@ -113,7 +115,7 @@ void show_bookmarks_panel(AppState& state, uikit::Window& window) {
 void show_articles_panel(AppState& state, uikit::Window& window) {
   const ImU32 weak = weak_text(window);
   const bool selection = has_selected_objects(state);
-  if (text_button(window, "articles_new", tr(state, "New Article from Selection"), selection).clicked)
+  if (push_button(window, "articles_new", tr(state, "New Article from Selection"), selection).clicked)
     (void)run_command_from_gui(state, "article.new", json::Value::empty_object());
   separator_line(window);
   const std::optional<json::Value> list = document_query(state, window, "article.list");

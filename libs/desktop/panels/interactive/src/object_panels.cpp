@@ -5,19 +5,21 @@
 
 #include <imgui.h>
 
-#include "panel_kit.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/panels/interactive/interactive_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/doc/interactive.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::interactive {
+
+using namespace kit;
 
 const TransitionKindRow kTransitionKinds[12] = {
     {"Blinds", "blinds", "Horizontal"}, {"Box", "box", "Inward"},         {"Comb", "comb", nullptr},
@@ -84,7 +86,7 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
     return json::Value(std::move(o));
   };
   if (changed) (void)run_command_from_gui(state, "page.transition", params(json::Value(spread), "spread"));
-  if (text_button(window, "transitions_all", tr(state, "Apply to All Spreads")).clicked)
+  if (push_button(window, "transitions_all", tr(state, "Apply to All Spreads")).clicked)
     (void)run_command_from_gui(state, "page.transition", params(json::Value(true), "all"));
   label(window, tr(state, "Transitions play in interactive PDF (full-screen mode)."), 10.5f, weak_text(window));
 }
@@ -124,7 +126,7 @@ void show_track_changes_panel(AppState& state, uikit::Window& window) {
     const json::Value& e = (*entries)[i];
     ImGui::PushID(static_cast<int>(i));
     const WidgetResponse row =
-        text_button(window, "change:" + std::to_string(i), track_change_row_text(state.ui.language, e), true, true);
+        push_button(window, "change:" + std::to_string(i), track_change_row_text(state.ui.language, e), true, true);
     if (text_of(e.find("kind")) == "deleted") {
       const float mid = std::round((row.min.y + row.max.y) / 2);
       ImGui::GetWindowDrawList()->AddLine(ImVec2(row.min.x + 7, mid), ImVec2(row.max.x - 7, mid),
@@ -151,10 +153,10 @@ void show_track_changes_panel(AppState& state, uikit::Window& window) {
   }
   ImGui::EndChild();
   separator_line(window);
-  if (text_button(window, "changes_accept_all", tr(state, "Accept All")).clicked)
+  if (push_button(window, "changes_accept_all", tr(state, "Accept All")).clicked)
     (void)run_command_from_gui(state, "changes.acceptAll", json::Value::empty_object());
   ImGui::SameLine();
-  if (text_button(window, "changes_reject_all", tr(state, "Reject All")).clicked)
+  if (push_button(window, "changes_reject_all", tr(state, "Reject All")).clicked)
     (void)run_command_from_gui(state, "changes.rejectAll", json::Value::empty_object());
 }
 
@@ -164,7 +166,7 @@ void show_states_panel(AppState& state, uikit::Window& window) {
   if (!states || !states->is_array() || states->as_array()->empty()) {
     label(window, tr(state, "Select two or more objects (or a group) to make a multi-state object."), 11,
           weak_text(window));
-    if (text_button(window, "states_create", tr(state, "Convert Selection to Multi-State Object"),
+    if (push_button(window, "states_create", tr(state, "Convert Selection to Multi-State Object"),
                     has_selected_objects(state))
             .clicked)
       status_on_failure(state, run_command_from_gui(state, "states.create", json::Value::empty_object()),
@@ -183,7 +185,7 @@ void show_states_panel(AppState& state, uikit::Window& window) {
     ImGui::PopID();
   }
   separator_line(window);
-  if (text_button(window, "states_release", tr(state, "Release to Objects")).clicked)
+  if (push_button(window, "states_release", tr(state, "Release to Objects")).clicked)
     (void)run_command_from_gui(state, "states.release", json::Value::empty_object());
 }
 
@@ -207,7 +209,7 @@ void show_media_panel(AppState& state, uikit::Window& window) {
   }
   label(window, tr(state, "Poster"), 11, palette_color(window, kPaletteText, 0xD8D8D8));
   ImGui::SameLine();
-  if (text_button(window, "media_poster_choose", tr(state, "Choose Image\xE2\x80\xA6")).clicked)
+  if (push_button(window, "media_poster_choose", tr(state, "Choose Image\xE2\x80\xA6")).clicked)
     if (std::optional<std::string> path = choose_file_to_open(state, "place"))
       status_on_failure(state,
                         run_command_from_gui(state, "media.options",
@@ -216,7 +218,7 @@ void show_media_panel(AppState& state, uikit::Window& window) {
   const json::Value* poster = media.find("poster");
   if (poster && !poster->is_null()) {
     ImGui::SameLine();
-    if (text_button(window, "media_poster_none", tr(state, "None")).clicked)
+    if (push_button(window, "media_poster_none", tr(state, "None")).clicked)
       (void)run_command_from_gui(state, "media.options", json::Value::object({{"poster", nullptr}}));
   }
   label(window, tr(state, "Plays in EPUB export; print and PDF show the poster."), 10.5f, weak_text(window));

@@ -6,14 +6,16 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "panel_kit.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/panels/interactive/interactive_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::interactive {
+
+using namespace kit;
 
 std::string tag_color_bytes(const json::Value& color) {
   std::string bytes;
@@ -54,7 +56,7 @@ void show_tags_panel(AppState& state, uikit::Window& window) {
   std::string& name = kept_text(window, "new_tag_name");
   text_field(window, "new_tag_name", name, 140, tr(state, "New tag"));
   ImGui::SameLine();
-  if (text_button(window, "tags_new", tr(state, "New")).clicked) {
+  if (push_button(window, "tags_new", tr(state, "New")).clicked) {
     const std::string trimmed(utf8::trim_white_space(name));
     if (!trimmed.empty()) {
       CommandOutcome r = run_command_from_gui(state, "xml.newTag", json::Value::object({{"name", trimmed}}));
@@ -79,7 +81,7 @@ void show_tags_panel(AppState& state, uikit::Window& window) {
                      static_cast<unsigned char>(rgb[2]), 0xff),
             2.0f);
       ImGui::SameLine();
-      const WidgetResponse button = text_button(window, "tag:" + tag_name, tag_name, can_tag, true);
+      const WidgetResponse button = push_button(window, "tag:" + tag_name, tag_name, can_tag, true);
       if (can_tag) tooltip(window, button, tr(state, "Tag the selection"));
       if (button.clicked)
         (void)run_command_from_gui(state, text_range ? "xml.tagText" : "xml.tag",
@@ -96,7 +98,7 @@ void show_tags_panel(AppState& state, uikit::Window& window) {
       ++i;
     }
   }
-  if (can_tag && text_button(window, "tags_untag", tr(state, "Untag Selection")).clicked)
+  if (can_tag && push_button(window, "tags_untag", tr(state, "Untag Selection")).clicked)
     (void)run_command_from_gui(state, text_range ? "xml.tagText" : "xml.tag", json::Value::object({{"tag", nullptr}}));
   bool markers = state.ui.tag_markers;
   if (check_box(window, "tags_markers", markers, tr(state, "Show Tag Markers")).changed)
@@ -112,7 +114,7 @@ void show_tags_panel(AppState& state, uikit::Window& window) {
     int i = 0;
     for (const json::Value& e : *elements.as_array()) {
       ImGui::PushID(i);
-      if (text_button(window, "element:" + std::to_string(i), structure_row_text(e), true, true).clicked)
+      if (push_button(window, "element:" + std::to_string(i), structure_row_text(e), true, true).clicked)
         (void)run_command_from_gui(state, "selection.set",
                                    json::Value::object({{"ids", json::Value::array({member(e, "id")})}}));
       ImGui::PopID();
@@ -121,14 +123,14 @@ void show_tags_panel(AppState& state, uikit::Window& window) {
   }
 
   const bool has_dtd = member(*tags, "dtd").get_bool().value_or(false);
-  if (text_button(window, "tags_load_dtd", tr(state, "Load DTD\xE2\x80\xA6")).clicked)
+  if (push_button(window, "tags_load_dtd", tr(state, "Load DTD\xE2\x80\xA6")).clicked)
     if (std::optional<std::string> path = choose_file_to_open(state, "dtd")) {
       CommandOutcome r = run_command_from_gui(state, "xml.loadDtd", json::Value::object({{"path", *path}}));
       status_on_failure(state, r, "Load DTD: ");
       if (r) dtd_problems(window).problems.reset();
     }
   ImGui::SameLine();
-  if (text_button(window, "tags_validate", tr(state, "Validate"), has_dtd).clicked) {
+  if (push_button(window, "tags_validate", tr(state, "Validate"), has_dtd).clicked) {
     engine::CommandResult r = engine::execute_command(state.engine, "xml.validate", json::Value::empty_object());
     if (r) {
       std::vector<std::string> found;
@@ -141,7 +143,7 @@ void show_tags_panel(AppState& state, uikit::Window& window) {
   }
   if (has_dtd) {
     ImGui::SameLine();
-    if (text_button(window, "tags_delete_dtd", tr(state, "Delete DTD")).clicked) {
+    if (push_button(window, "tags_delete_dtd", tr(state, "Delete DTD")).clicked) {
       (void)run_command_from_gui(state, "xml.deleteDtd", json::Value::empty_object());
       dtd_problems(window).problems.reset();
     }
@@ -151,10 +153,10 @@ void show_tags_panel(AppState& state, uikit::Window& window) {
     for (const std::string& p : *shown) label(window, "\xE2\x9A\xA0 " + p, 11, text);
   }
   separator_line(window);
-  if (text_button(window, "tags_export_xml", tr(state, "Export XML\xE2\x80\xA6")).clicked)
+  if (push_button(window, "tags_export_xml", tr(state, "Export XML\xE2\x80\xA6")).clicked)
     (void)run_command_from_gui(state, "app.exportXml", json::Value::empty_object());
   ImGui::SameLine();
-  if (text_button(window, "tags_import_xml", tr(state, "Import XML\xE2\x80\xA6")).clicked)
+  if (push_button(window, "tags_import_xml", tr(state, "Import XML\xE2\x80\xA6")).clicked)
     if (std::optional<std::string> path = choose_file_to_open(state, "xml"))
       status_on_failure(state, run_command_from_gui(state, "file.importXml", json::Value::object({{"path", *path}})),
                         "Import XML: ");

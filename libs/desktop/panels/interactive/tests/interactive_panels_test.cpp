@@ -349,5 +349,62 @@ TEST(StatesAndMedia, WithoutASelectionOnlyTheHints) {
   EXPECT_FALSE(m.widget("media_loop"));
 }
 
+TEST(ButtonsAndLiquid, ListsAndChoices) {
+  const struct {
+    const char* text;
+    std::vector<std::string> options;
+  } choices[] = {
+      {"", {}},
+      {" a , b ,, c,", {"a", "b", "c"}},
+      {"one", {"one"}},
+      {" , ,", {}},
+  };
+  for (const auto& c : choices) EXPECT_EQ(split_choices(c.text), c.options) << c.text;
+  EXPECT_EQ(button_action_row(std::nullopt), 0u);
+  EXPECT_STREQ(kButtonActions[button_action_row(doc::ButtonAction::of(doc::ButtonActionKind::kGoToUrl))].action, "url");
+  EXPECT_STREQ(kButtonActions[button_action_row(doc::ButtonAction::of(doc::ButtonActionKind::kGoToPage))].action,
+               "page");
+  doc::Guide guide;
+  guide.orientation = doc::Orientation::kVertical;
+  guide.position = 36;
+  EXPECT_EQ(liquid_guide_label(guide), "Vertical at 36.0");
+}
+
+// A URL typed for one document's item is never shown on, or sent to, the
+// item of the same id in another document.
+TEST(ButtonsAndLiquid, UrlBuffersBelongToTheirDocument) {
+  PanelHarness h(show_buttons_panel);
+  EXPECT_FALSE(h.widget("button_action"));
+  const auto url_button = [&](const char* url) {
+    h.run("file.new", "{}");
+    h.run("frame.create", R"({"rect": [10, 10, 50, 50]})");
+    h.run("button.set", std::string(R"({"action": "url", "url": ")") + url + "\"}");
+    h.sent();
+  };
+  const auto edit = [&](std::string_view typed) {
+    ASSERT_TRUE(h.click("button_url"));
+    if (!typed.empty()) {
+      h.window->inject({uikit::typed_text(std::string(typed))});
+      h.frame();
+    }
+    // Focus leaves the field with a click elsewhere.
+    h.window->inject({uikit::mouse_move(590, 690), uikit::mouse_press(590, 690)});
+    h.frame();
+    h.window->inject({uikit::mouse_release(590, 690)});
+    h.frame();
+    h.frame();
+  };
+  url_button("https://a.example");
+  edit("/typed");
+  std::vector<CommandCallRecord> sent = h.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, "button.set");
+  EXPECT_EQ(sent[0].params, parse(R"({"action": "url", "url": "https://a.example/typed"})"));
+
+  url_button("https://b.example");
+  edit("");
+  EXPECT_TRUE(h.sent().empty());
+}
+
 }  // namespace
 }  // namespace qw::desktop::interactive

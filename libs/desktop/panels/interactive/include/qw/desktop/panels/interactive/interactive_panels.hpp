@@ -8,9 +8,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qw/base/json.hpp"
 #include "qw/desktop/shell/app_state.hpp"
+#include "qw/doc/interactive.hpp"
+#include "qw/doc/spread.hpp"
 
 namespace qw::uikit {
 class Window;
@@ -30,6 +33,8 @@ void show_states_panel(AppState& state, uikit::Window& window);
 void show_media_panel(AppState& state, uikit::Window& window);
 void show_articles_panel(AppState& state, uikit::Window& window);
 void show_bookmarks_panel(AppState& state, uikit::Window& window);
+void show_buttons_panel(AppState& state, uikit::Window& window);
+void show_liquid_panel(AppState& state, uikit::Window& window);
 
 // ---- what the panels send and show, apart from drawing ----
 
@@ -60,6 +65,33 @@ struct TransitionKindRow {
   const char* direction;  // the check box's label, or none
 };
 extern const TransitionKindRow kTransitionKinds[12];
+
+// The "On Release" list: the action sent and its label; and the row of an
+// item's button (0: not a button).
+struct ButtonActionRow {
+  const char* action;
+  const char* label;
+};
+extern const ButtonActionRow kButtonActions[7];
+std::size_t button_action_row(const std::optional<doc::ButtonAction>& button);
+// The "Form Field" list: the kind sent (none for "Not a form field").
+struct FormKindRow {
+  const char* kind;
+  const char* label;
+};
+extern const FormKindRow kFormKinds[6];
+// The options of a Choices text: split at commas, trimmed, empty ones
+// dropped.
+std::vector<std::string> split_choices(std::string_view text);
+
+// The page rules the liquid layout panel lists, and a guide's label
+// ("Vertical at 36.0").
+struct LiquidRuleRow {
+  const char* rule;
+  const char* label;
+};
+extern const LiquidRuleRow kLiquidRules[5];
+std::string liquid_guide_label(const doc::Guide& guide);
 
 // The tooltip page text of a bookmark's page index: the document's page
 // number, or the index + 1 with absolute page numbers or no document.

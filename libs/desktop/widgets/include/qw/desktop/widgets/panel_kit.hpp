@@ -1,8 +1,8 @@
 #pragma once
-// What the interactive panels draw with: texts through the interface
-// language and the right-to-left layout, buttons sized to their text that
-// may be disabled, single-line text fields over a kept buffer, tooltips,
-// and the per-document memo of list queries.
+// What panel bodies draw with: texts through the interface language and
+// the right-to-left layout, buttons sized to their text that may be
+// disabled or flat, single-line text fields over a kept buffer, tooltips,
+// the per-document memo of list queries and small JSON readers.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,7 +19,7 @@ namespace qw::uikit {
 class Window;
 }
 
-namespace qw::desktop::interactive {
+namespace qw::desktop::kit {
 
 // The panel's palette colour, or `fallback` (0xRRGGBB, opaque) while no
 // palette is stored.
@@ -36,10 +36,10 @@ void strong_label(uikit::Window& window, std::string_view text);
 // A button as wide as its text (plus padding); a disabled one is drawn
 // faded and never clicks. `flat` draws no frame until hovered. Gives the
 // widget's response (clicked only when enabled).
-WidgetResponse text_button(uikit::Window& window, std::string_view id, std::string_view text, bool enabled = true,
+WidgetResponse push_button(uikit::Window& window, std::string_view id, std::string_view text, bool enabled = true,
                            bool flat = false, float size = 11);
 // The width text_button takes for `text`.
-float text_button_width(uikit::Window& window, std::string_view text, float size = 11);
+float push_button_width(uikit::Window& window, std::string_view text, float size = 11);
 // A text_button placed with its right edge at `right_edge` on the current
 // row; `right_edge` moves left past it (and a gap) for the next one.
 WidgetResponse right_aligned_button(uikit::Window& window, std::string_view id, std::string_view text,
@@ -76,4 +76,4 @@ json::Value member(const json::Value& object, std::string_view key);
 // The status line becomes `prefix` and the error when `outcome` failed.
 void status_on_failure(AppState& state, const Result<json::Value, std::string>& outcome, std::string_view prefix);
 
-}  // namespace qw::desktop::interactive
+}  // namespace qw::desktop::kit

@@ -1,4 +1,4 @@
-#include "panel_kit.hpp"
+#include "qw/desktop/widgets/panel_kit.hpp"
 
 #include <imgui_internal.h>
 
@@ -11,7 +11,7 @@
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/window.hpp"
 
-namespace qw::desktop::interactive {
+namespace qw::desktop::kit {
 
 namespace {
 
@@ -49,7 +49,7 @@ void strong_label(uikit::Window& window, std::string_view text) {
   bidi_label(window, text, semibold_format(11.5f, palette_color(window, kPaletteStrongText, 0xF2F2F2)));
 }
 
-WidgetResponse text_button(uikit::Window& window, std::string_view id, std::string_view text, bool enabled, bool flat,
+WidgetResponse push_button(uikit::Window& window, std::string_view id, std::string_view text, bool enabled, bool flat,
                            float size) {
   const ImU32 ink = enabled ? palette_color(window, kPaletteText, 0xD8D8D8) : palette_color(window, kPaletteDisabled, 0x6E6E6E);
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(size, ink));
@@ -73,17 +73,17 @@ WidgetResponse text_button(uikit::Window& window, std::string_view id, std::stri
   return r;
 }
 
-float text_button_width(uikit::Window& window, std::string_view text, float size) {
+float push_button_width(uikit::Window& window, std::string_view text, float size) {
   return std::ceil(uikit::layout_bidi_text(window, text, text_format(size, 0))->width) + 14;
 }
 
 WidgetResponse right_aligned_button(uikit::Window& window, std::string_view id, std::string_view text,
                                     float& right_edge, bool enabled) {
-  right_edge -= text_button_width(window, text);
+  right_edge -= push_button_width(window, text);
   ImGui::SameLine();
   ImGui::SetCursorScreenPos(ImVec2(right_edge, ImGui::GetCursorScreenPos().y));
   right_edge -= 4;
-  return text_button(window, id, text, enabled);
+  return push_button(window, id, text, enabled);
 }
 
 void tooltip(uikit::Window& window, const WidgetResponse& response, std::string_view text) {
@@ -180,4 +180,4 @@ void status_on_failure(AppState& state, const Result<json::Value, std::string>& 
   if (!outcome) state.status = std::string(prefix) + outcome.error();
 }
 
-}  // namespace qw::desktop::interactive
+}  // namespace qw::desktop::kit

@@ -1,0 +1,147 @@
+// The data merge panel driven by clicks in a window without a display: a
+// three-row source linked, a field placed at the caret, the preview stepped
+// through its records, and the option lists' faces.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <imgui.h>
+
+#include "qw/desktop/panels/datamerge/data_merge_panel.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/tools/tools.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::datamerge {
+namespace {
+
+using json::Value;
+
+Value parse(std::string_view text) { return *json::parse(text); }
+
+struct Harness {
+  std::unique_ptr<uikit::Window> window;
+  AppState state = new_app_state(tools::make_engine(), {});
+
+  Harness() {
+    uikit::WindowOptions o;
+    o.width = 500;
+    o.height = 900;
+    o.offscreen = true;
+    auto w = uikit::Window::open(o);
+    EXPECT_TRUE(w) << w.error().message;
+    window = std::move(*w);
+    state.command_record.emplace();
+  }
+  void frame() {
+    window->frame([&](uikit::Window& w) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(500, 900));
+      ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
+      show_data_merge_panel(state, w);
+      ImGui::End();
+    });
+  }
+  std::optional<WidgetRect> widget(std::string_view name) {
+    frame();
+    frame();
+    return find_widget_rect(window->widget_store(), name);
+  }
+  bool click(std::string_view name) {
+    std::optional<WidgetRect> r = widget(name);
+    if (!r) return false;
+    const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
+    for (auto events : {std::vector{uikit::mouse_move(x, y)}, std::vector{uikit::mouse_press(x, y)},
+                        std::vector{uikit::mouse_release(x, y)}}) {
+      window->inject(events);
+      frame();
+    }
+    frame();
+    return true;
+  }
+  std::vector<CommandCallRecord> sent() {
+    std::vector<CommandCallRecord> out = std::move(*state.command_record);
+    state.command_record.emplace();
+    return out;
+  }
+  void run(std::string_view id, const Value& params) {
+    auto r = run_command_from_gui(state, id, params);
+    ASSERT_TRUE(r) << id << ": " << r.error();
+  }
+};
+
+TEST(DataMergePanel, ChoiceFaces) {
+  EXPECT_EQ(merge_choice_face("one", kRecordRangeChoices), "One record");
+  EXPECT_EQ(merge_choice_face("fitContentToFrame", kFittingChoices), "Fit content to frame");
+  // A stored value no row has is shown as it is.
+  EXPECT_EQ(merge_choice_face("Multiple", kPerPageChoices), "Multiple");
+}
+
+TEST(DataMergePanel, WithoutASourceOrChooser) {
+  Harness h;
+  // No document: only the hint.
+  EXPECT_FALSE(h.widget("dm_select_source"));
+  h.run("file.new", Value::empty_object());
+  h.sent();
+  EXPECT_EQ(merge_record_count(h.state), 1u);
+  // Update and Remove are there but do nothing without a source.
+  ASSERT_TRUE(h.click("dm_update"));
+  ASSERT_TRUE(h.click("dm_remove"));
+  EXPECT_TRUE(h.sent().empty());
+  // No file chooser: the status says how to pass a source, nothing runs.
+  ASSERT_TRUE(h.click("dm_select_source"));
+  EXPECT_TRUE(h.sent().empty());
+  EXPECT_EQ(h.state.status, "Pass csv, rows, or bytes from the control channel.");
+}
+
+TEST(DataMergePanel, FieldsPreviewAndRecords) {
+  const std::filesystem::path csv = std::filesystem::temp_directory_path() / "qw-data-merge-panel.csv";
+  std::ofstream(csv) << "Name,City\nAda,London\nGrace,Arlington\nEdsger,Nuenen\n";
+  Harness h;
+  h.run("file.new", Value::empty_object());
+  h.run("data.source.select", Value::object({{"path", csv.string()}}));
+  const Value frame = [&] {
+    auto r = run_command_from_gui(h.state, "frame.create", parse(R"({"rect": [72, 72, 300, 200]})"));
+    return r ? *r : Value();
+  }();
+  h.run("text.placeCaret", Value::object({{"frame", frame["id"]}, {"point", Value::array({80, 80})}}));
+  h.sent();
+  EXPECT_EQ(merge_record_count(h.state), 3u);
+
+  ASSERT_TRUE(h.click("dm_field:Name"));
+  std::vector<CommandCallRecord> sent = h.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, "data.placeholder.add");
+  EXPECT_EQ(sent[0].params, parse(R"({"field": "Name", "role": "text"})"));
+  EXPECT_TRUE(sent[0].ok) << sent[0].error;
+
+  // Preview starts at record 1; the navigator steps from there.
+  ASSERT_TRUE(h.click("dm_preview"));
+  sent = h.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, parse(R"({"record": 1})"));
+  ASSERT_TRUE(sent[0].ok) << sent[0].error;
+  const struct {
+    const char* control;
+    std::optional<int> record;  // none: nothing sent
+  } steps[] = {{"record_next", 2}, {"record_last", 3}, {"record_next", std::nullopt}, {"record_first", 1},
+               {"record_previous", std::nullopt}};
+  for (const auto& s : steps) {
+    ASSERT_TRUE(h.click(s.control)) << s.control;
+    sent = h.sent();
+    if (!s.record) {
+      EXPECT_TRUE(sent.empty()) << s.control;
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u) << s.control;
+    EXPECT_EQ(sent[0].params, Value::object({{"record", *s.record}})) << s.control;
+    EXPECT_TRUE(sent[0].ok) << sent[0].error;
+  }
+  std::filesystem::remove(csv);
+}
+
+}  // namespace
+}  // namespace qw::desktop::datamerge

@@ -1,0 +1,357 @@
+// The buttons and forms panel (what the first selected object does in
+// interactive PDF) and the liquid layout panel (how the current page and
+// its objects adapt to a new page size).
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "qw/base/utf8.hpp"
+#include "qw/desktop/panels/interactive/interactive_panels.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/views.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/panel_kit.hpp"
+#include "qw/doc/endnotes.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::interactive {
+
+using namespace kit;
+
+const ButtonActionRow kButtonActions[7] = {
+    {"none", "Not a button"},          {"nextPage", "Go To Next Page"}, {"previousPage", "Go To Previous Page"},
+    {"firstPage", "Go To First Page"}, {"lastPage", "Go To Last Page"}, {"page", "Go To Page"},
+    {"url", "Go To URL"},
+};
+
+const FormKindRow kFormKinds[6] = {
+    {nullptr, "Not a form field"}, {"textField", "Text Field"}, {"checkBox", "Check Box"},
+    {"comboBox", "Combo Box"},     {"listBox", "List Box"},    {"signature", "Signature Field"},
+};
+
+std::vector<std::string> split_choices(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', at), text.size());
+    const std::string_view piece = utf8::trim_white_space(text.substr(at, comma - at));
+    if (!piece.empty()) out.emplace_back(piece);
+    at = comma + 1;
+  }
+  return out;
+}
+
+std::size_t button_action_row(const std::optional<doc::ButtonAction>& button) {
+  if (!button) return 0;
+  switch (button->kind()) {
+    case doc::ButtonActionKind::kGoToNextPage: return 1;
+    case doc::ButtonActionKind::kGoToPreviousPage: return 2;
+    case doc::ButtonActionKind::kGoToFirstPage: return 3;
+    case doc::ButtonActionKind::kGoToLastPage: return 4;
+    case doc::ButtonActionKind::kGoToPage: return 5;
+    case doc::ButtonActionKind::kGoToUrl: return 6;
+  }
+  return 0;
+}
+
+namespace {
+
+// The texts being typed for one item's form field.
+struct FormEditBuffer {
+  std::string name, value, choices;
+};
+
+// Keys of the per-item buffers: the document's uid and the item id, so a
+// buffer typed for one document's item never shows on (or is sent to) the
+// item of the same id in another.
+uikit::WidgetStore::Id item_key(std::string_view what, std::uint64_t slot, std::uint64_t item) {
+  const std::string key = fmt::format("{}:{}:{}", what, slot, item);
+  return static_cast<uikit::WidgetStore::Id>(ImHashStr(key.c_str()));
+}
+
+std::size_t page_count(const doc::Document& d) {
+  std::size_t n = 0;
+  for (const doc::SpreadHandle& s : d.spreads) n += s->pages.size();
+  return n;
+}
+
+std::optional<doc::ItemRef> first_selected_item(const engine::DocumentSlot& slot) {
+  if (slot.selection.items.empty() || !slot.document) return std::nullopt;
+  return doc::item_by_id(*slot.document, ItemId{slot.selection.items.front()});
+}
+
+bool edit_text_row(uikit::Window& window, const AppState& state, std::string_view label_text, std::string_view id,
+                   std::string& text) {
+  label(window, tr(state, label_text), 11, palette_color(window, kPaletteText, 0xD8D8D8));
+  ImGui::SameLine(70);
+  text_field(window, id, text, std::max(80.0f, ImGui::GetContentRegionAvail().x));
+  return ImGui::IsItemDeactivated();
+}
+
+}  // namespace
+
+void show_buttons_panel(AppState& state, uikit::Window& window) {
+  const ImU32 weak = weak_text(window);
+  const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (!slot || !slot->document || slot->selection.items.empty()) {
+    label(window, tr(state, "Select an object to make it a button."), 11, weak);
+    return;
+  }
+  const std::uint64_t uid = slot->uid;
+  const std::uint64_t item_id = slot->selection.items.front();
+  const engine::DocumentRef document = slot->document;
+  const std::optional<doc::ItemRef> item = first_selected_item(*slot);
+  const std::optional<doc::ButtonAction> button = item ? (*item)->button : std::nullopt;
+  const std::size_t action = button_action_row(button);
+  const std::uint64_t stored_page =
+      button && button->kind() == doc::ButtonActionKind::kGoToPage
+          ? std::get<doc::ButtonAction::GoToPage>(button->value).page
+          : 0;
+  const std::string stored_url =
+      button && button->kind() == doc::ButtonActionKind::kGoToUrl ? std::get<doc::ButtonAction::GoToUrl>(button->value).url
+                                                                  : std::string();
+
+  std::optional<json::Value> pending;
+  label(window, tr(state, "On Release"), 11, text);
+  ImGui::SameLine(80);
+  ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x));
+  if (ImGui::BeginCombo("##button_action", tr(state, kButtonActions[action].label).c_str())) {
+    for (std::size_t i = 0; i < 7; ++i)
+      if (ImGui::Selectable(tr(state, kButtonActions[i].label).c_str(), i == action))
+        pending = json::Value::object({{"action", kButtonActions[i].action},
+                                       {"page", stored_page},
+                                       {"url", stored_url.empty() ? std::string("https://") : stored_url}});
+    ImGui::EndCombo();
+  }
+  record_widget_rect(window.widget_store(), "button_action", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  if (action == 5) {
+    const int pages = static_cast<int>(page_count(*document));
+    int shown = static_cast<int>(stored_page) + 1;
+    label(window, tr(state, "Page"), 11, text);
+    ImGui::SameLine(80);
+    // A document without pages has no page to go to: the field is off.
+    ImGui::BeginDisabled(pages < 1);
+    ImGui::SetNextItemWidth(90);
+    if (ImGui::DragInt("##button_page", &shown, 0.25f, 1, std::max(1, pages), "%d", ImGuiSliderFlags_AlwaysClamp) &&
+        pages >= 1)
+      pending = json::Value::object({{"action", "page"}, {"page", std::clamp(shown, 1, pages) - 1}});
+    ImGui::EndDisabled();
+    record_widget_rect(window.widget_store(), "button_page", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  }
+  if (action == 6) {
+    const uikit::WidgetStore::Id key = item_key("button_url", uid, item_id);
+    std::string url = window.widget_store().copy<std::string>(key).value_or(stored_url);
+    text_field(window, "button_url", url, ImGui::GetContentRegionAvail().x);
+    if (ImGui::IsItemDeactivated() && url != stored_url) pending = json::Value::object({{"action", "url"}, {"url", url}});
+    window.widget_store().insert(key, url);
+  }
+  if (pending) status_on_failure(state, run_command_from_gui(state, "button.set", *pending), "Buttons: ");
+  label(window, tr(state, "Buttons act in interactive PDF export."), 10.5f, weak);
+  separator_line(window);
+
+  // The form field, read again: the button command may have changed it.
+  const engine::DocumentSlot* now = engine::active_slot(state.engine);
+  const std::optional<doc::ItemRef> form_item = now && now->uid == uid ? first_selected_item(*now) : std::nullopt;
+  const std::optional<doc::FormField> field = form_item ? (*form_item)->form_field : std::nullopt;
+  const std::size_t kind = field ? static_cast<std::size_t>(field->kind) + 1 : 0;
+  label(window, tr(state, "Form Field"), 11, text);
+  ImGui::SameLine(80);
+  ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x));
+  if (ImGui::BeginCombo("##form_kind", tr(state, kFormKinds[kind].label).c_str())) {
+    for (std::size_t i = 0; i < 6; ++i)
+      if (ImGui::Selectable(tr(state, kFormKinds[i].label).c_str(), i == kind)) {
+        if (i == 0) (void)run_command_from_gui(state, "form.clear", json::Value::empty_object());
+        else (void)run_command_from_gui(state, "form.set", json::Value::object({{"kind", kFormKinds[i].kind}}));
+      }
+    ImGui::EndCombo();
+  }
+  record_widget_rect(window.widget_store(), "form_kind", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  if (!field) return;
+  const std::string kind_json = kFormKinds[kind].kind;
+  const uikit::WidgetStore::Id key = item_key("form_edit", uid, item_id);
+  FormEditBuffer buffer;
+  if (const FormEditBuffer* kept = window.widget_store().find<FormEditBuffer>(key)) {
+    buffer = *kept;
+  } else {
+    buffer.name = field->name;
+    buffer.value = field->value;
+    for (std::size_t i = 0; i < field->options.size(); ++i) buffer.choices += (i ? ", " : "") + field->options[i];
+  }
+  bool commit = edit_text_row(window, state, "Name", "form_name", buffer.name);
+  const auto set = [&](const char* name, json::Value v) {
+    (void)run_command_from_gui(state, "form.set", json::Value::object({{"kind", kind_json}, {name, std::move(v)}}));
+  };
+  if (field->kind == doc::FieldKind::kCheckBox) {
+    bool checked = !field->value.empty() && field->value != "Off";
+    if (check_box(window, "form_checked", checked, tr(state, "Checked by default")).changed)
+      set("value", checked ? "On" : "");
+  } else if (field->kind != doc::FieldKind::kSignature) {
+    commit = edit_text_row(window, state, "Default", "form_default", buffer.value) || commit;
+  }
+  if (field->kind == doc::FieldKind::kComboBox || field->kind == doc::FieldKind::kListBox) {
+    commit = edit_text_row(window, state, "Choices", "form_choices", buffer.choices) || commit;
+    if (ImGui::IsItemHovered()) {
+      ImGui::BeginTooltip();
+      bidi_label(window, tr(state, "Separated by commas"), text_format(11, text));
+      ImGui::EndTooltip();
+    }
+  }
+  bool required = field->required;
+  if (check_box(window, "form_required", required, tr(state, "Required")).changed) set("required", required);
+  if (field->kind == doc::FieldKind::kTextField) {
+    bool multiline = field->multiline;
+    if (check_box(window, "form_multiline", multiline, tr(state, "Multiline")).changed) set("multiline", multiline);
+  }
+  if (commit) {
+    json::Array options;
+    for (std::string& o : split_choices(buffer.choices)) options.emplace_back(std::move(o));
+    (void)run_command_from_gui(state, "form.set",
+                               json::Value::object({{"kind", kind_json},
+                                                    {"name", buffer.name},
+                                                    {"value", buffer.value},
+                                                    {"options", json::Value(std::move(options))}}));
+    window.widget_store().remove<FormEditBuffer>(key);
+  } else {
+    window.widget_store().insert(key, std::move(buffer));
+  }
+}
+
+const LiquidRuleRow kLiquidRules[5] = {
+    {"off", "Off"}, {"scale", "Scale"}, {"reCenter", "Re-center"}, {"objectBased", "Object-based"},
+    {"guideBased", "Guide-based"},
+};
+
+std::string liquid_guide_label(const doc::Guide& guide) {
+  return fmt::format("{} at {:.1f}", guide.orientation == doc::Orientation::kVertical ? "Vertical" : "Horizontal",
+                     guide.position);
+}
+
+void show_liquid_panel(AppState& state, uikit::Window& window) {
+  const ImU32 weak = weak_text(window);
+  const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (!slot || !slot->document) {
+    label(window, tr(state, "No document."), 11, weak);
+    return;
+  }
+  const engine::DocumentRef document = slot->document;
+  const doc::Document& d = *document;
+  std::size_t index = 0;
+  if (slot->selection.page) index = *slot->selection.page;
+  else if (std::optional<std::uint64_t> centre = page_at_view_center(state)) index = *centre;
+  std::size_t spread = 0, within = index, seen = 0;
+  for (; spread < d.spreads.size(); ++spread) {
+    const std::size_t n = d.spreads[spread]->pages.size();
+    if (index < seen + n) {
+      within = index - seen;
+      break;
+    }
+    seen += n;
+  }
+  if (spread >= d.spreads.size()) return;
+  const doc::Page page = d.spreads[spread]->pages[within];
+
+  label(window, tr(state, "Liquid Page Rule:"), 11, text);
+  {
+    const std::string page_text = tr(state, "Page:") + " " + doc::format_page_number(d, index);
+    float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+    ImGui::SameLine();
+    right -= uikit::layout_bidi_text(window, page_text, text_format(11, text))->width;
+    ImGui::SetCursorScreenPos(ImVec2(right, ImGui::GetCursorScreenPos().y));
+    label(window, page_text, 11, text);
+  }
+  std::optional<std::size_t> current;
+  for (std::size_t i = 0; i < 5; ++i)
+    if (doc::enum_name(page.liquid) == kLiquidRules[i].rule) current = i;
+  ImGui::SetNextItemWidth(190);
+  if (ImGui::BeginCombo("##liquid_rule", tr(state, current ? kLiquidRules[*current].label : "Off").c_str())) {
+    for (std::size_t i = 0; i < 5; ++i)
+      if (ImGui::Selectable(tr(state, kLiquidRules[i].label).c_str(), current == i) && current != i)
+        (void)run_command_from_gui(state, "liquid.pageRule",
+                                   json::Value::object({{"rule", kLiquidRules[i].rule},
+                                                        {"pages", json::Value::array({index + 1})}}));
+    ImGui::EndCombo();
+  }
+  record_widget_rect(window.widget_store(), "liquid_rule", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  separator_line(window);
+
+  std::optional<doc::ItemRef> item;
+  if (!slot->selection.items.empty()) {
+    const ItemId id{slot->selection.items.front()};
+    if (std::optional<doc::ItemRef> found = doc::item_by_id(d, id))
+      if (doc::item_page_index(d, id) == index) item = found;
+  }
+  const doc::Graphic* graphic = item ? (*item)->content.graphic() : nullptr;
+  label(window, tr(state, "Content:"), 11, text);
+  ImGui::Indent();
+  ImGui::BeginDisabled(!graphic);
+  bool auto_fit = graphic && graphic->auto_fit != doc::Fitting::kNone;
+  if (check_box(window, "liquid_auto_fit", auto_fit, tr(state, "Auto-Fit")).changed && graphic)
+    (void)run_command_from_gui(state, "object.fittingOptions", json::Value::object({{"autoFit", auto_fit}}));
+  ImGui::EndDisabled();
+  ImGui::Unindent();
+
+  bool object_based = page.liquid == doc::LiquidRule::kObjectBased;
+  if (page.liquid == doc::LiquidRule::kControlledByParent)
+    if (std::optional<std::pair<std::size_t, std::size_t>> parent = doc::parent_page_of_page(d, index))
+      if (parent->first < d.parents.size() && parent->second < d.parents[parent->first]->pages.size())
+        object_based = d.parents[parent->first]->pages[parent->second].liquid == doc::LiquidRule::kObjectBased;
+  const bool constraints = item && object_based;
+  doc::ObjectLiquid flags;
+  if (constraints) {
+    flags = (*item)->liquid.value_or(doc::ObjectLiquid{true, true, false, false, false, false});
+  }
+  label(window, tr(state, "Object Constraints:"), 11, text);
+  ImGui::Indent();
+  ImGui::BeginDisabled(!constraints);
+  const auto cell = [&](const char* key, const char* text_label, bool value) {
+    bool on = value;
+    if (check_box(window, std::string("liquid_") + key, on, tr(state, text_label)).changed && constraints)
+      (void)run_command_from_gui(state, "liquid.object", json::Value::object({{key, on}}));
+  };
+  label(window, tr(state, "Resize with Page:"), 11, text);
+  if (ImGui::BeginTable("liquid_grid Resize with Page:", 2)) {
+    ImGui::TableSetupColumn("a", ImGuiTableColumnFlags_WidthFixed, 90);
+    ImGui::TableSetupColumn("b", ImGuiTableColumnFlags_WidthFixed, 90);
+    ImGui::TableNextColumn();
+    cell("resizeHeight", "Height", flags.resize_height);
+    ImGui::TableNextColumn();
+    cell("resizeWidth", "Width", flags.resize_width);
+    ImGui::EndTable();
+  }
+  label(window, tr(state, "Pin:"), 11, text);
+  if (ImGui::BeginTable("liquid_grid Pin:", 2)) {
+    ImGui::TableSetupColumn("a", ImGuiTableColumnFlags_WidthFixed, 90);
+    ImGui::TableSetupColumn("b", ImGuiTableColumnFlags_WidthFixed, 90);
+    ImGui::TableNextColumn();
+    cell("pinTop", "Top", flags.pin_top);
+    ImGui::TableNextColumn();
+    cell("pinLeft", "Left", flags.pin_left);
+    ImGui::TableNextColumn();
+    cell("pinBottom", "Bottom", flags.pin_bottom);
+    ImGui::TableNextColumn();
+    cell("pinRight", "Right", flags.pin_right);
+    ImGui::EndTable();
+  }
+  ImGui::EndDisabled();
+  ImGui::Unindent();
+
+  if (page.guides.empty()) return;
+  separator_line(window);
+  label(window, tr(state, "Liquid guides"), 11, weak);
+  for (std::size_t g = 0; g < page.guides.size(); ++g) {
+    bool on = page.guides[g].liquid;
+    if (check_box(window, "liquid_guide:" + std::to_string(g), on, liquid_guide_label(page.guides[g])).changed)
+      (void)run_command_from_gui(state, "guide.liquid",
+                                 json::Value::object({{"spread", spread}, {"page", within}, {"index", g}, {"on", on}}));
+  }
+}
+
+}  // namespace qw::desktop::interactive
