@@ -5,8 +5,9 @@
 # table, "Row ↓" and "Alternating Row Fills" clicked with real X input and a
 # glyph cell clicked in the Glyphs panel leave the document that the same
 # engine commands make; the sample script "Number the pages" run from the
-# Scripts panel numbers the page, as the exported PDF shows. Screenshots are
-# left in OUT-FOLDER.
+# Scripts panel numbers the page, as the exported PDF shows; a workspace
+# row and a zoom preset chosen from the bars' menus take effect.
+# Screenshots are left in OUT-FOLDER.
 #   text_panels_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 set -euo pipefail
 qw=$1 cli=$2 out=$3
@@ -134,4 +135,16 @@ shot scripts-panel
 app file.exportPdf "{\"path\": \"$t/work/numbered.pdf\"}" >/dev/null
 pdftotext "$t/work/numbered.pdf" - | grep -qx '1' || fail "the exported page shows no page number"
 ok "Number the pages run from the Scripts panel: 3 step(s) done, and the PDF shows the number"
+
+# --- the bars' workspace and zoom menus -----------------------------------------------
+click app_workspace
+until_ui '.widgets.workspace_row_1 != null' || fail "the workspace menu did not open"
+click workspace_row_1
+until_ui '.ui.workspace == "Book"' || fail "the Book row left the workspace $(jq -c .ui.workspace "$t/now.json")"
+click status_zoom
+until_ui '.widgets["zoom_preset_200%"] != null' || fail "the zoom menu did not open"
+shot zoom-menu
+click 'zoom_preset_200%'
+until_ui '.view.zoom == 2' || fail "the 200% preset left the zoom at $(jq -c .view.zoom "$t/now.json")"
+ok "a workspace row and the 200% preset, clicked with xdotool, reach ui.inspect"
 quit

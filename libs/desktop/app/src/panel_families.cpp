@@ -8,6 +8,7 @@
 #include "qw/desktop/panels/datamerge/data_merge_panel.hpp"
 #include "qw/desktop/panels/interactive/interactive_panels.hpp"
 #include "qw/desktop/panels/layers/layers_panel.hpp"
+#include "qw/desktop/panels/menus/bar_menus.hpp"
 #include "qw/desktop/panels/notes/notes_panel.hpp"
 #include "qw/desktop/panels/pages/pages_panel.hpp"
 #include "qw/desktop/panels/properties/install.hpp"
@@ -23,6 +24,7 @@ void install_panel_families(AppState& state) {
   datamerge::install_data_merge_panel();
   interactive::install_interactive_panels();
   layers::install_layers_panel();
+  install_bar_menus(state);
   install_notes_panel_family(state);
   pages::install_pages_panel();
   properties::install_properties_panels({.open_document_setup = open_document_setup_dialog});

@@ -1,0 +1,114 @@
+#include "qw/desktop/panels/menus/bar_menus.hpp"
+
+#include <charconv>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/translate_variants.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/chrome.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+constexpr std::array<std::string_view, 8> kBuiltInWorkspaces = {
+    "Advanced", "Book", "Digital Publishing", "Essentials", "Essentials Classic", "Interactive for PDF",
+    "Printing and Proofing", "Typography"};
+constexpr std::array<double, 10> kZoomPresets = {0.05, 0.125, 0.25, 0.5, 0.75, 1, 2, 4, 8, 16};
+
+// A menu row: a selectable of the toolkit, recorded under `name`.
+bool menu_row(uikit::Window& window, const std::string& name, const std::string& label, bool selected) {
+  const std::string id = label + "##" + name;
+  const bool clicked = ImGui::Selectable(id.c_str(), selected);
+  record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  return clicked;
+}
+
+}  // namespace
+
+std::span<const std::string_view> built_in_workspace_names() { return kBuiltInWorkspaces; }
+
+std::vector<std::string> workspace_menu_rows(const UiState& ui) {
+  std::vector<std::string> rows(kBuiltInWorkspaces.begin(), kBuiltInWorkspaces.end());
+  for (const SavedWorkspace& saved : ui.custom_workspaces) rows.push_back(saved.name);
+  return rows;
+}
+
+std::span<const double> zoom_presets() { return kZoomPresets; }
+
+std::string zoom_preset_label(double factor) {
+  // The shortest decimal form: 12.5%, 5%, 1600%.
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, factor * 100);
+  return ec == std::errc() ? std::string(buf, end) + "%" : fmt::format("{}%", factor * 100);
+}
+
+void show_workspace_menu(AppState& state, uikit::Window& window) {
+  const std::string& language = state.ui.language;
+  const std::string current = state.ui.workspace;
+  const std::vector<std::string> rows = workspace_menu_rows(state.ui);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    // Saved names are shown as the user wrote them.
+    const std::string label = i < kBuiltInWorkspaces.size() ? translate_workspace_name(language, rows[i]) : rows[i];
+    if (menu_row(window, fmt::format("workspace_row_{}", i), label, rows[i] == current)) {
+      (void)run_command_from_gui(state, "window.workspace", json::Value::object({{"name", rows[i]}}));
+      ImGui::CloseCurrentPopup();
+    }
+  }
+  ImGui::Separator();
+  const std::string reset =
+      std::string(translate_ui_text(language, "Reset")) + " " + translate_workspace_name(language, current);
+  if (menu_row(window, "workspace_reset", reset, false)) {
+    (void)run_command_from_gui(state, "window.resetWorkspace", json::Value::empty_object());
+    ImGui::CloseCurrentPopup();
+  }
+  if (menu_row(window, "workspace_new", std::string(translate_ui_text(language, "New Workspace\u2026")), false)) {
+    (void)run_command_from_gui(state, "window.newWorkspace", json::Value::empty_object());
+    ImGui::CloseCurrentPopup();
+  }
+  if (!state.ui.custom_workspaces.empty()) {
+    const std::string label = std::string(translate_ui_text(language, "Delete Workspace")) + "##workspace_delete";
+    const bool open = ImGui::BeginMenu(label.c_str());
+    record_widget_rect(window.widget_store(), "workspace_delete", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    if (open) {
+      show_delete_workspace_menu(state, window);
+      ImGui::EndMenu();
+    }
+  }
+}
+
+void show_delete_workspace_menu(AppState& state, uikit::Window& window) {
+  const std::vector<SavedWorkspace> saved = state.ui.custom_workspaces;
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    const std::string id = saved[i].name + "##workspace_delete_" + std::to_string(i);
+    const bool clicked = ImGui::Selectable(id.c_str(), false);
+    record_widget_rect(window.widget_store(), fmt::format("workspace_delete_{}", i), ImGui::GetItemRectMin(),
+                       ImGui::GetItemRectMax());
+    if (clicked) {
+      (void)run_command_from_gui(state, "window.deleteWorkspace", json::Value::object({{"name", saved[i].name}}));
+      ImGui::CloseCurrentPopup();
+    }
+  }
+}
+
+void show_zoom_preset_menu(AppState& state, uikit::Window& window) {
+  for (double factor : kZoomPresets) {
+    const std::string label = zoom_preset_label(factor);
+    if (menu_row(window, "zoom_preset_" + label, label, false)) {
+      (void)run_command_from_gui(state, "view.zoom", json::Value::object({{"zoom", factor}}));
+      ImGui::CloseCurrentPopup();
+    }
+  }
+}
+
+void install_bar_menus(AppState&) {
+  bar_services().workspace_menu = show_workspace_menu;
+  bar_services().zoom_menu = show_zoom_preset_menu;
+}
+
+}  // namespace qw::desktop
