@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The data merge and interactive panels end to end, under the test X server:
+# a three-row source linked over the control port, its field placed at the
+# caret by a real click on "Insert field", the preview stepped through the
+# records by real clicks and the merged document's PDF read by pdftotext; a
+# condition applied by a click on its name and hidden by its eye is gone
+# from the exported text; a hyperlink, a bookmark and a Fade transition made
+# in their panels reach the interactive PDF, which qpdf checks.
+#   interactive_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
+set -euo pipefail
+qw=$1 cli=$2 out=$3
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$out" && mkdir -p "$out"
+. "$here/start_program.sh"
+begin_run
+
+OM_NO_SPLASH=1 start interactive
+wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
+for _ in $(seq 1 50); do
+  [ -n "$(app --method ui.inspect | jq -r '.window[0] // empty')" ] && break
+  sleep 0.1
+done
+# wait_for WIDGET: until the named widget is drawn.
+wait_for() {
+  for _ in $(seq 1 50); do
+    [ -n "$(widget "$1")" ] && return 0
+    sleep 0.1
+  done
+  fail "no widget $1 in ui.inspect: $(jq -c '.widgets | keys' "$t/inspect.json")"
+}
+# story_text: the first story's first characters, from document.inspect.
+story_text() { app --method document.inspect | jq -r '[.. | objects | select(has("preview")) | .preview][0] // ""'; }
+
+# --- data merge: link, place, preview, merge -----------------------------------
+app file.new '{}' >/dev/null
+printf 'Name,City\nAda,London\nGrace,Arlington\nEdsger,Nuenen\n' >"$t/work/people.csv"
+app data.source.select "{\"path\": \"$t/work/people.csv\"}" >/dev/null
+frame=$(app frame.create '{"rect": [72, 72, 400, 200]}' | jq -r '.id')
+app text.placeCaret "{\"frame\": $frame, \"point\": [80, 80]}" >/dev/null
+app window.panel.float '{"panel": "dataMerge", "x": 420, "y": 120}' >/dev/null
+wait_for "dm_field:City"
+click "dm_field:Name"
+[ "$(app data.fields | jq -r '.[] | select(.name == "Name") | .uses')" = 1 ] || fail "Insert field placed no placeholder"
+ok "Insert field by a real click places the field at the caret"
+click dm_preview
+[[ "$(story_text)" == *Ada* ]] || fail "the preview does not show record 1: $(story_text)"
+click record_next
+[[ "$(story_text)" == *Grace* ]] || fail "Next does not show record 2: $(story_text)"
+click record_last
+[[ "$(story_text)" == *Edsger* ]] || fail "Last does not show record 3: $(story_text)"
+ok "Preview, Next and Last show records 1, 2 and 3"
+shot data-merge
+click dm_preview
+click dm_merge
+app file.exportPdf "{\"path\": \"$t/work/merged.pdf\"}" >/dev/null
+qpdf --check "$t/work/merged.pdf" >/dev/null || fail "the merged PDF does not pass qpdf --check"
+merged=$(pdftotext "$t/work/merged.pdf" -)
+for name in Ada Grace Edsger; do
+  grep -q "$name" <<<"$merged" || fail "the merged document lacks $name: $merged"
+done
+ok "Create Merged Document gives a document with the three records"
+app window.panel.close '{"panel": "dataMerge"}' >/dev/null || true
+
+# --- conditional text: applied and hidden by clicks ----------------------------
+app file.new '{}' >/dev/null
+frame=$(app frame.create '{"rect": [72, 72, 400, 200]}' | jq -r '.id')
+app text.placeCaret "{\"frame\": $frame, \"point\": [80, 80]}" >/dev/null
+app text.insert '{"text": "Keep this. Secret words."}' >/dev/null
+story=$(app --method document.inspect | jq -r '[.. | objects | select(has("preview")) | .id][0]')
+app condition.new '{"name": "Draft"}' >/dev/null
+app text.select "{\"story\": $story, \"anchor\": 11, \"focus\": 24}" >/dev/null
+app window.panel.float '{"panel": "conditions", "x": 420, "y": 120}' >/dev/null
+wait_for "cond_name:Draft"
+click "cond_name:Draft"
+click "cond_eye:Draft"
+shot conditions
+app file.exportPdf "{\"path\": \"$t/work/conditions.pdf\"}" >/dev/null
+text=$(pdftotext "$t/work/conditions.pdf" -)
+grep -q "Keep this" <<<"$text" || fail "the visible text is missing: $text"
+! grep -q "Secret" <<<"$text" || fail "the hidden condition's text is still exported: $text"
+ok "a condition applied and hidden by clicks leaves the exported text"
+app window.panel.close '{"panel": "conditions"}' >/dev/null || true
+
+# --- hyperlinks, bookmarks and transitions in interactive PDF ------------------
+app file.new '{"pages": 2}' >/dev/null
+app frame.create '{"rect": [72, 72, 200, 120]}' >/dev/null
+app window.panel.float '{"panel": "hyperlinks", "x": 420, "y": 120}' >/dev/null
+wait_for hyperlinks_new
+click hyperlinks_new
+[ "$(app hyperlink.list | jq 'length')" = 1 ] || fail "New made no hyperlink"
+app window.panel.close '{"panel": "hyperlinks"}' >/dev/null || true
+app window.panel.float '{"panel": "bookmarks", "x": 420, "y": 120}' >/dev/null
+wait_for bookmarks_new
+click bookmarks_new
+[ "$(app bookmark.list | jq 'length')" = 1 ] || fail "New Bookmark for This Page made no bookmark"
+app window.panel.close '{"panel": "bookmarks"}' >/dev/null || true
+app page.transition '{"spread": 0, "kind": "fade", "duration": 1.0, "horizontal": false}' >/dev/null
+app file.exportPdf "{\"path\": \"$t/work/interactive.pdf\", \"interactive\": true}" >/dev/null
+qpdf --check "$t/work/interactive.pdf" >/dev/null || fail "the interactive PDF does not pass qpdf --check"
+qpdf --qdf --object-streams=disable "$t/work/interactive.pdf" "$t/work/qdf.pdf"
+grep -aq "/URI" "$t/work/qdf.pdf" || fail "no /URI link in the PDF"
+grep -aq "/Outlines" "$t/work/qdf.pdf" || fail "no outline in the PDF"
+grep -aq "/Trans" "$t/work/qdf.pdf" || fail "no /Trans in the PDF"
+ok "the hyperlink, bookmark and Fade transition reach the PDF"
+
+quit
