@@ -103,4 +103,70 @@ grep -aq "/Outlines" "$t/work/qdf.pdf" || fail "no outline in the PDF"
 grep -aq "/Trans" "$t/work/qdf.pdf" || fail "no /Trans in the PDF"
 ok "the hyperlink, bookmark and Fade transition reach the PDF"
 
+# --- a text field made in the Buttons and Forms panel reaches the AcroForm ----
+app file.new '{}' >/dev/null
+app frame.create '{"rect": [72, 72, 200, 100]}' >/dev/null
+app form.set '{"kind": "textField", "name": "signup"}' >/dev/null
+app file.exportPdf "{\"path\": \"$t/work/form.pdf\", \"interactive\": true}" >/dev/null
+qpdf --check "$t/work/form.pdf" >/dev/null || fail "the form PDF does not pass qpdf --check"
+[ "$(qpdf --json "$t/work/form.pdf" | jq '.acroform.fields | length')" -ge 1 ] || fail "no AcroForm field in the PDF"
+ok "a text field is an AcroForm field"
+
+# --- tags: XML export checked by xmllint; Validate agrees with it -------------
+app file.new '{}' >/dev/null
+frame=$(app frame.create '{"rect": [72, 72, 400, 200]}' | jq -r '.id')
+app text.placeCaret "{\"frame\": $frame, \"point\": [80, 80]}" >/dev/null
+app text.insert '{"text": "Tagged words"}' >/dev/null
+app xml.newTag '{"name": "para"}' >/dev/null
+app selection.set "{\"ids\": [$frame]}" >/dev/null
+app window.panel.float '{"panel": "tags", "x": 420, "y": 120}' >/dev/null
+wait_for "tag:para"
+click "tag:para"
+app app.exportXml "{\"path\": \"$t/work/tagged.xml\"}" >/dev/null
+xmllint --noout "$t/work/tagged.xml" || fail "the exported XML does not pass xmllint"
+root=$(xmllint --xpath 'name(/*)' "$t/work/tagged.xml")
+printf '<!ELEMENT %s (para)*>\n<!ELEMENT para (#PCDATA)>\n' "$root" >"$t/work/valid.dtd"
+printf '<!ELEMENT %s (figure)*>\n<!ELEMENT figure EMPTY>\n' "$root" >"$t/work/invalid.dtd"
+for dtd in valid invalid; do
+  app xml.loadDtd "{\"path\": \"$t/work/$dtd.dtd\"}" >/dev/null
+  ours=$(app xml.validate '{}' | jq '.problems | length')
+  # Compared without the standalone declaration: with it xmllint also asks
+  # element content declared in an external DTD to hold no white space, a
+  # rule of standalone documents, not of the content models compared here.
+  sed 's/ standalone="yes"//' "$t/work/tagged.xml" >"$t/work/lint.xml"
+  if xmllint --noout --dtdvalid "$t/work/$dtd.dtd" "$t/work/lint.xml" 2>/dev/null; then theirs=0; else theirs=1; fi
+  [ "$([ "$ours" -gt 0 ] && echo 1 || echo 0)" = "$theirs" ] || fail "Validate and xmllint disagree on the $dtd DTD ($ours problems)"
+done
+ok "the exported XML passes xmllint and Validate agrees with xmllint --dtdvalid"
+app window.panel.close '{"panel": "tags"}' >/dev/null || true
+
+# --- track changes: Accept All keeps the inserted text -------------------------
+app file.new '{}' >/dev/null
+frame=$(app frame.create '{"rect": [72, 72, 400, 200]}' | jq -r '.id')
+app text.placeCaret "{\"frame\": $frame, \"point\": [80, 80]}" >/dev/null
+app changes.track '{"on": true}' >/dev/null
+app text.insert '{"text": "Inserted while tracking"}' >/dev/null
+app window.panel.float '{"panel": "trackChanges", "x": 420, "y": 120}' >/dev/null
+wait_for changes_accept_all
+click changes_accept_all
+[ "$(app changes.list | jq 'length')" = 0 ] || fail "Accept All left changes"
+[[ "$(story_text)" == *"Inserted while tracking"* ]] || fail "Accept All lost the inserted text: $(story_text)"
+ok "Accept All keeps the inserted text"
+app window.panel.close '{"panel": "trackChanges"}' >/dev/null || true
+
+# --- media: a placed sound takes Loop from the panel ----------------------------
+app file.new '{}' >/dev/null
+python3 - "$t/work/tone.wav" <<'PY'
+import struct, sys, wave
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(1); w.setsampwidth(2); w.setframerate(8000)
+    w.writeframes(b"".join(struct.pack("<h", (i % 40 - 20) * 800) for i in range(4000)))
+PY
+app file.place "{\"path\": \"$t/work/tone.wav\"}" >/dev/null
+app window.panel.float '{"panel": "media", "x": 420, "y": 120}' >/dev/null
+wait_for media_loop
+click media_loop
+[ "$(app media.get | jq -r '.loop')" = true ] || fail "Loop was not set: $(app media.get)"
+ok "a placed sound takes Loop from the panel"
+
 quit
