@@ -1,0 +1,54 @@
+#pragma once
+// The fixed option lists that preference and placing dialogs open from
+// their drop-downs (black on screen and in output, the default view
+// quality, the baseline grid's origin, the page box of a placed PDF), the
+// percentage cells of the Preferences grids, and reading a dialog field
+// with a default. A list stores the chosen value in the open dialog's
+// fields under its key; it runs no command.
+#include <span>
+#include <string_view>
+
+#include "qw/base/json.hpp"
+#include "qw/desktop/dialogs/dialog_registry.hpp"
+
+namespace qw::desktop {
+
+enum class OptionList : std::uint8_t { black_on_screen, black_in_output, display_quality, grid_origin, pdf_crop };
+
+struct OptionEntry {
+  std::string_view label;  // English; translated where it is shown
+  json::Value value;       // what the list stores
+};
+struct OptionListSpec {
+  std::string_view id;     // the drop-down's id
+  std::string_view key;    // the field it stores under
+  std::vector<OptionEntry> entries;
+};
+const OptionListSpec& option_list(OptionList list);
+
+// The entry the list marks for the field's current value (none: the value
+// marks no entry): booleans mark "false" when absent, texts match exactly,
+// a page box by its label (anything unknown reads as Crop).
+std::optional<std::size_t> marked_option(OptionList list, const json::Value* current);
+
+// The translated label of a page box key ("crop" and any unknown text give
+// "Crop").
+std::string_view page_box_label(std::string_view language, std::string_view box);
+
+// The list's entries inside an open drop-down: a click stores the entry's
+// value under the list's key.
+void show_option_list(DialogFrame& frame, OptionList list);
+// The drop-down with its face and, open, the list.
+void option_list_combo(DialogFrame& frame, OptionList list, float width = 220);
+
+// A text field 50 wide for "adv." + row + column ("superscript" "Size"),
+// then "%" (never translated).
+void adv_type_percent_cell(DialogFrame& frame, std::string_view row, std::string_view column);
+// A text field 50 wide for "bg.viewThreshold", then "%".
+void view_threshold_cell(DialogFrame& frame);
+
+// A copy of the field under `key` (null included), or of `fallback` when
+// the key is absent; the fields are left as they were.
+json::Value get_json_field_or_default(const json::Value& fields, std::string_view key, const json::Value& fallback);
+
+}  // namespace qw::desktop

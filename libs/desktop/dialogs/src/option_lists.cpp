@@ -1,0 +1,119 @@
+#include "qw/desktop/dialogs/option_lists.hpp"
+
+#include <imgui.h>
+
+#include "qw/desktop/dialogs/dialog_editors.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+namespace {
+
+using json::Value;
+
+const OptionListSpec* all_lists() {
+  static const OptionListSpec lists[] = {
+      {"pref_black",
+       "richBlack",
+       {{"Display All Blacks Accurately", Value(false)}, {"Display All Blacks as Rich Black", Value(true)}}},
+      {"pref_black_out",
+       "richBlackOutput",
+       {{"Output All Blacks Accurately", Value(false)}, {"Output All Blacks as Rich Black", Value(true)}}},
+      {"pref_dq",
+       "displayQuality",
+       {{"Fast", Value("fast")}, {"Typical", Value("typical")}, {"High Quality", Value("high")}}},
+      {"bg_rel", "bg.relativeTo", {{"Top of Page", Value("topOfPage")}, {"Top Margin", Value("topMargin")}}},
+      {"pdf_crop",
+       "crop",
+       {{"Crop", Value("crop")}, {"Trim", Value("trim")}, {"Bleed", Value("bleed")}, {"Art", Value("art")},
+        {"Media", Value("media")}}},
+  };
+  return lists;
+}
+
+std::string_view english_page_box(std::string_view box) {
+  if (box == "art") return "Art";
+  if (box == "bleed") return "Bleed";
+  if (box == "media") return "Media";
+  if (box == "trim") return "Trim";
+  return "Crop";
+}
+
+void record_last(DialogFrame& frame, std::string name) {
+  record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+}  // namespace
+
+const OptionListSpec& option_list(OptionList list) { return all_lists()[static_cast<std::size_t>(list)]; }
+
+std::optional<std::size_t> marked_option(OptionList list, const Value* current) {
+  const OptionListSpec& spec = option_list(list);
+  switch (list) {
+    case OptionList::black_on_screen:
+    case OptionList::black_in_output:
+      return current && current->get_bool().value_or(false) ? 1 : 0;
+    case OptionList::pdf_crop: {
+      const std::string_view box = current && current->is_string() ? std::string_view(*current->as_string()) : "";
+      const std::string_view label = english_page_box(box);
+      for (std::size_t i = 0; i < spec.entries.size(); ++i)
+        if (spec.entries[i].label == label) return i;
+      return 0;
+    }
+    default:
+      for (std::size_t i = 0; i < spec.entries.size(); ++i)
+        if (current && *current == spec.entries[i].value) return i;
+      return std::nullopt;
+  }
+}
+
+std::string_view page_box_label(std::string_view language, std::string_view box) {
+  return translate_ui_text(language, english_page_box(box));
+}
+
+void show_option_list(DialogFrame& frame, OptionList list) {
+  const OptionListSpec& spec = option_list(list);
+  const std::optional<std::size_t> marked = marked_option(list, frame.dialog.fields.find(spec.key));
+  const std::string& language = frame.state.ui.language;
+  for (std::size_t i = 0; i < spec.entries.size(); ++i) {
+    const OptionEntry& e = spec.entries[i];
+    const std::string_view label = list == OptionList::pdf_crop ? page_box_label(language, *e.value.as_string())
+                                                                : translate_ui_text(language, e.label);
+    const std::string id = std::string(label) + "##" + std::to_string(i);
+    if (ImGui::Selectable(id.c_str(), marked == i)) frame.dialog.fields.set(std::string(spec.key), e.value);
+    record_last(frame, std::string(spec.id) + "_" + std::to_string(i));
+  }
+}
+
+void option_list_combo(DialogFrame& frame, OptionList list, float width) {
+  const OptionListSpec& spec = option_list(list);
+  const std::optional<std::size_t> marked = marked_option(list, frame.dialog.fields.find(spec.key));
+  std::string face;
+  if (marked) face = translate_ui_text(frame.state.ui.language, spec.entries[*marked].label);
+  ImGui::SetNextItemWidth(width);
+  const bool open = ImGui::BeginCombo(("##" + std::string(spec.id)).c_str(), face.c_str());
+  record_last(frame, std::string(spec.id));
+  if (!open) return;
+  show_option_list(frame, list);
+  ImGui::EndCombo();
+}
+
+void adv_type_percent_cell(DialogFrame& frame, std::string_view row, std::string_view column) {
+  edit_json_text_field(frame, "adv." + std::string(row) + std::string(column), 50);
+  ImGui::SameLine(0, 4);
+  ImGui::TextUnformatted("%");
+}
+
+void view_threshold_cell(DialogFrame& frame) {
+  edit_json_text_field(frame, "bg.viewThreshold", 50);
+  ImGui::SameLine(0, 4);
+  ImGui::TextUnformatted("%");
+}
+
+Value get_json_field_or_default(const Value& fields, std::string_view key, const Value& fallback) {
+  if (const Value* v = fields.is_object() ? fields.find(key) : nullptr) return *v;
+  return fallback;
+}
+
+}  // namespace qw::desktop
