@@ -15,6 +15,7 @@
 #include "qw/desktop/panels/registry/panel_hosts.hpp"
 #include "qw/desktop/panels/swatches/swatches_panel.hpp"
 #include "qw/desktop/panels/table/install.hpp"
+#include "qw/desktop/panels/typography/type_panels.hpp"
 
 namespace qw::desktop {
 
@@ -31,6 +32,7 @@ void install_panel_families(AppState& state) {
   panels::install_panel_hosts(state);
   panels::install_swatches_family(state);
   install_table_panel_family(state);
+  typography::install_type_panels();
 }
 
 }  // namespace qw::desktop

@@ -6,6 +6,7 @@
 
 #include "panel_common.hpp"
 #include "qw/desktop/panels/properties/document_section.hpp"
+#include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/window.hpp"
 

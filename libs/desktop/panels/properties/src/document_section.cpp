@@ -15,6 +15,7 @@
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -293,11 +294,6 @@ doc::Margins edited_margins(const doc::Margins& page, int field, double value, b
     default: m.inside = value; break;
   }
   return m;
-}
-
-void open_panel(AppState& state, std::string_view panel) {
-  if (state.ui.open_panel && *state.ui.open_panel == panel) return;
-  send(state, "window.panel", json::Value::object({{"panel", std::string(panel)}}));
 }
 
 void set_document_setup_opener(DialogOpener opener) { document_setup_opener() = opener; }

@@ -9,6 +9,7 @@
 #include "panel_common.hpp"
 #include "qw/desktop/panels/properties/action_rows.hpp"
 #include "qw/desktop/panels/properties/document_section.hpp"
+#include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/desktop/panels/properties/effects_panel.hpp"
 #include "qw/desktop/panels/properties/text_sections.hpp"
 #include "qw/desktop/shell/icons.hpp"

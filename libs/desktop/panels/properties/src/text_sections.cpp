@@ -16,17 +16,11 @@
 #include "qw/desktop/widgets/pickers.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/engine/execute.hpp"
-#include "qw/fonts/font_database.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::properties {
 
 namespace {
-
-constexpr std::array<std::string_view, 9> kAlignNames = {
-    "left",           "center",         "right",        "leftJustified", "centerJustified",
-    "rightJustified", "fullyJustified", "towardsSpine", "awayFromSpine",
-};
 
 struct AlignButton {
   const char* icon;
@@ -47,50 +41,9 @@ constexpr AlignButton kAlignButtons[9] = {
 const std::vector<double> kSizePresets = {6, 7, 8, 9, 10, 11, 12, 14, 18, 21, 24, 30, 36, 48, 60, 72};
 const std::vector<double> kTrackingPresets = {-100, -75, -50, -25, -10, -5, 0, 5, 10, 25, 50, 75, 100, 200};
 
-double to_hundredth(double v) { return std::round(v * 100) / 100; }
-
 std::optional<double> committed(const SpinResult& r) {
   if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
   return std::nullopt;
-}
-
-// The families for the family face, read again only when the catalogue or
-// the document's own fonts change.
-const std::vector<FontFamilyEntry>& font_families(const AppState& state) {
-  static std::vector<FontFamilyEntry> cached;
-  static const void* cached_catalogue = nullptr;
-  static std::uint32_t cached_set = ~0u;
-  fonts::FontDatabase& db = fonts::font_database();
-  const engine::DocumentSlot* slot = active_slot(state);
-  const std::uint32_t set = slot && slot->document ? slot->document->scratch : 0;
-  std::shared_ptr<const std::vector<fonts::CatalogEntry>> catalogue = db.catalogue();
-  if (catalogue.get() != cached_catalogue || set != cached_set || cached.empty()) {
-    cached.clear();
-    for (fonts::FamilyEntry& f : fonts::list_font_families(fonts::get_font_resolver(db, set)))
-      cached.push_back(FontFamilyEntry{std::move(f.family), std::move(f.native_family)});
-    cached_catalogue = catalogue.get();
-    cached_set = set;
-  }
-  return cached;
-}
-
-std::vector<std::string> family_styles(const AppState& state, std::string_view family) {
-  if (family.empty()) return {};
-  const engine::DocumentSlot* slot = active_slot(state);
-  const std::uint32_t set = slot && slot->document ? slot->document->scratch : 0;
-  std::vector<std::string> out;
-  for (fonts::StyleTraits& s : fonts::list_font_family_styles(fonts::get_font_resolver(fonts::font_database(), set), family))
-    out.push_back(std::move(s.style));
-  return out;
-}
-
-// Family, then the fallback "Regular" style or the family's first one.
-void apply_font_family(AppState& state, const std::string& family) {
-  std::vector<std::string> styles = family_styles(state, family);
-  std::string style = "Regular";
-  if (!styles.empty() && std::find(styles.begin(), styles.end(), "Regular") == styles.end()) style = styles.front();
-  send(state, "type.char",
-       json::Value::object({{"attrs", json::Value::object({{"fontFamily", family}, {"fontStyle", style}})}}));
 }
 
 SpinFieldSpec number_spec(std::string id, std::optional<double> value, std::string suffix, std::uint16_t decimals,
@@ -120,82 +73,6 @@ bool more_row(uikit::Window& window, std::string_view id) {
 
 }  // namespace
 
-std::optional<json::Value> query_selection_type_attrs(const AppState& state) {
-  if (!active_slot(state)) return std::nullopt;
-  auto& engine = const_cast<engine::Engine&>(state.engine);
-  engine::CommandResult r = engine::execute_command(engine, "type.selectionAttrs", json::Value::empty_object());
-  if (!r || r->is_null()) return std::nullopt;
-  return std::move(*r);
-}
-
-std::string kerning_face_text(const json::Value& kerning) {
-  const std::string kind = string_at(kerning, "kind").value_or("metrics");
-  if (kind == "manual") {
-    if (std::optional<double> v = number_at(kerning, "value"); v && std::isfinite(*v)) return fmt::format("{}", *v);
-    return "Metrics";
-  }
-  if (kind == "none") return "0";
-  if (kind == "optical") return "Optical";
-  return "Metrics";
-}
-
-void kerning_field(AppState& state, uikit::Window& window, std::string_view id, const json::Value& kerning,
-                   float width) {
-  const std::string face = kerning_face_text(kerning);
-  const std::string popup = std::string(id) + "_popup";
-  WidgetResponse r = combo_button_face(window, id, tr(state, face), width, 21);
-  if (r.clicked) ImGui::OpenPopup(popup.c_str());
-  ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
-  if (!ImGui::BeginPopup(popup.c_str())) return;
-  static constexpr std::pair<const char*, const char*> kChoices[3] = {
-      {"Metrics", "metrics"}, {"Optical", "optical"}, {"0", "none"}};
-  for (const auto& [label, kind] : kChoices) {
-    if (ImGui::Selectable(std::string(tr(state, label)).c_str(), face == label)) {
-      send(state, "type.char", attrs("kerning", json::Value::object({{"kind", kind}})));
-      ImGui::CloseCurrentPopup();
-    }
-  }
-  ImGui::Separator();
-  std::optional<double> manual = 0;
-  if (string_at(kerning, "kind") == std::optional<std::string>("manual"))
-    if (auto v = number_at(kerning, "value"); v && std::isfinite(*v)) manual = *v;
-  SpinFieldSpec spec = number_spec(std::string(id) + "_manual", manual, "", 0, -1000, 10000, 90);
-  spec.step = 5;
-  if (auto v = committed(spin_field(window, spec)))
-    send(state, "type.char", attrs("kerning", json::Value::object({{"kind", "manual"}, {"value", finite_or_null(*v)}})));
-  ImGui::EndPopup();
-}
-
-LeadingShown leading_shown(const json::Value& chars, const json::Value& para) {
-  LeadingShown out;
-  const json::Value* leading = chars.is_object() ? chars.find("leading") : nullptr;
-  if (leading && string_at(*leading, "kind") == std::optional<std::string>("points")) {
-    if (auto v = number_at(*leading, "value")) out.value = to_hundredth(*v);
-    return out;
-  }
-  out.automatic = true;
-  if (auto size = number_at(chars, "size")) out.value = to_hundredth(*size * number_at(para, "autoLeading").value_or(1.2));
-  return out;
-}
-
-std::optional<std::uint8_t> align_from_json_value(const json::Value& value) {
-  std::string_view name;
-  if (auto s = value.get_string()) {
-    name = *s;
-  } else if (value.is_object() && value.size() == 1) {
-    const json::Member& only = *value.as_object()->begin();
-    if (!only.value.is_null()) return std::nullopt;
-    name = only.key;
-  } else {
-    return std::nullopt;
-  }
-  for (std::size_t i = 0; i < kAlignNames.size(); ++i)
-    if (kAlignNames[i] == name) return static_cast<std::uint8_t>(i);
-  return std::nullopt;
-}
-
-std::string_view align_to_json_string(std::uint8_t align) { return kAlignNames[std::min<std::size_t>(align, 8)]; }
-
 void show_character_section(AppState& state, uikit::Window& window) {
   std::optional<json::Value> result = query_selection_type_attrs(state);
   if (!result) return;
@@ -205,13 +82,13 @@ void show_character_section(AppState& state, uikit::Window& window) {
   ImGui::PushID("char_section");
 
   const std::optional<std::string> family = string_at(chars, "fontFamily");
-  const std::vector<FontFamilyEntry>& families = font_families(state);
+  const std::vector<FontFamilyEntry>& families = font_family_list(state);
   if (std::optional<std::string> picked = font_family_combo("cfamily", family.value_or(""), w, families,
                                                             state.engine.prefs.show_font_names_in_english))
-    apply_font_family(state, *picked);
+    apply_font_family_to_selection(state, *picked);
   ImGui::Dummy(ImVec2(1, 1));
   const std::optional<std::string> style = string_at(chars, "fontStyle");
-  const std::vector<std::string> styles = family ? family_styles(state, *family) : std::vector<std::string>{};
+  const std::vector<std::string> styles = family ? font_family_styles(state, *family) : std::vector<std::string>{};
   std::optional<std::size_t> marked;
   for (std::size_t i = 0; i < styles.size(); ++i)
     if (style && styles[i] == *style) marked = i;
@@ -253,7 +130,15 @@ void show_character_section(AppState& state, uikit::Window& window) {
   const std::string language = string_at(chars, "language").value_or("English: USA");
   WidgetResponse face = combo_button_face(window, "clanguage", tr(state, language), w, 21);
   if (face.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Language")).c_str());
-  (void)face;
+  if (face.clicked) ImGui::OpenPopup("clanguage_popup");
+  ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0), ImVec2(10000, 10000));
+  if (ImGui::BeginPopup("clanguage_popup")) {
+    ImGui::BeginChild("clanguage_list", ImVec2(std::max(w, 64.0f), 320));
+    show_language_list(state, language);
+    ImGui::EndChild();
+    ImGui::EndPopup();
+  }
   if (more_row(window, "char_more")) open_panel(state, "character");
   ImGui::PopID();
 }
@@ -272,7 +157,7 @@ void show_paragraph_section(AppState& state, uikit::Window& window) {
     if (icon_toggle_button(window, id, kAlignButtons[i].icon, i == current, kAlignButtons[i].tip, std::min(slot, 23.0f),
                            21)
             .clicked)
-      send(state, "type.para", attrs("align", std::string(kAlignNames[i])));
+      send(state, "type.para", attrs("align", std::string(align_to_json_string(i))));
     if (slot > 23) {
       ImGui::SameLine();
       ImGui::Dummy(ImVec2(std::round((slot - 23) * 32) / 32, 1));

@@ -40,9 +40,6 @@ std::optional<PickedCommand> page_count_command(std::uint64_t count, double type
 // all four when linked, else that one with the others kept.
 doc::Margins edited_margins(const doc::Margins& page, int field, double value, bool linked);
 
-// Brings a panel up unless it is already the one open panel.
-void open_panel(AppState& state, std::string_view panel);
-
 // Opens the Document Setup dialog filled from the document; installed by
 // the program (the dialogs sit beside the panels).
 using DialogOpener = void (*)(AppState&);

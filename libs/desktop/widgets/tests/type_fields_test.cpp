@@ -2,12 +2,12 @@
 // attributes: the kerning face, the leading shown, the alignment.
 #include <gtest/gtest.h>
 
-#include "qw/desktop/panels/properties/text_sections.hpp"
+#include "qw/desktop/widgets/type_fields.hpp"
 
-namespace qw::desktop::properties {
+namespace qw::desktop {
 namespace {
 
-TEST(TextSections, KerningFaces) {
+TEST(TypeFields, KerningFaces) {
   struct Case {
     const char* kerning;
     const char* face;
@@ -22,7 +22,7 @@ TEST(TextSections, KerningFaces) {
   for (const Case& c : cases) EXPECT_EQ(kerning_face_text(*json::parse(c.kerning)), c.face) << c.kerning;
 }
 
-TEST(TextSections, LeadingShown) {
+TEST(TypeFields, LeadingShown) {
   struct Case {
     const char* chars;
     const char* para;
@@ -46,7 +46,7 @@ TEST(TextSections, LeadingShown) {
   }
 }
 
-TEST(TextSections, AlignmentsRead) {
+TEST(TypeFields, AlignmentsRead) {
   struct Case {
     const char* json;
     std::optional<std::uint8_t> align;
@@ -62,4 +62,4 @@ TEST(TextSections, AlignmentsRead) {
 }
 
 }  // namespace
-}  // namespace qw::desktop::properties
+}  // namespace qw::desktop

@@ -1,0 +1,300 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <imgui.h>
+
+#include "panel_common.hpp"
+#include "qw/desktop/panels/typography/type_panels.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/panel_rows.hpp"
+#include "qw/desktop/widgets/pickers.hpp"
+#include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/desktop/widgets/type_fields.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::typography {
+
+namespace {
+
+constexpr double kHuge = std::numeric_limits<double>::max();
+
+std::optional<double> committed(const SpinResult& r) {
+  if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
+  return std::nullopt;
+}
+
+SpinFieldSpec grid_field(std::string id, std::optional<double> value, FieldFormat format, float width) {
+  SpinFieldSpec spec;
+  spec.value = value;
+  spec.id_source = std::move(id);
+  spec.format = std::move(format);
+  spec.min = -kHuge;
+  spec.max = kHuge;
+  spec.width = width;
+  spec.spin_buttons = false;
+  return spec;
+}
+
+void grid_label(AppState& state, uikit::Window& window, std::string_view english, float width) {
+  const BarColors c = bar_colors(window);
+  const std::string text = tr(state, english);
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
+  WidgetResponse r = allocate({}, std::max(width, laid->width), 21);
+  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
+                        ImVec2(r.min.x, std::round((r.min.y + r.max.y - laid->height) / 2)));
+}
+
+// A toggle drawn as a letter button, highlighted when on; true when clicked.
+bool letter_toggle(uikit::Window& window, std::string_view id, std::string_view text, bool on,
+                   const std::string& tooltip) {
+  const BarColors c = bar_colors(window);
+  WidgetResponse r = allocate(id, std::max(24.0f, 0.0f), 22);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (on)
+    dl->AddRectFilled(r.min, r.max, c.at(24), 3);
+  else if (r.hovered)
+    dl->AddRectFilled(r.min, r.max, c.at(12), 3);
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, semibold_format(12, on ? c.at(8) : c.at(7)));
+  uikit::draw_bidi_text(window, dl, *laid,
+                        ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2),
+                               std::round((r.min.y + r.max.y - laid->height) / 2)));
+  if (r.hovered) ImGui::SetTooltip("%s", tooltip.c_str());
+  record_widget_rect(window.widget_store(), id, r.min, r.max);
+  return r.clicked;
+}
+
+void language_row(AppState& state, uikit::Window& window, const std::string& language) {
+  grid_label(state, window, "Language", 60);
+  ImGui::SameLine(0, 6);
+  WidgetResponse face = combo_button_face(window, "char_language", tr(state, language), 170, 21);
+  if (face.clicked) ImGui::OpenPopup("char_language_popup");
+  ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));
+  if (ImGui::BeginPopup("char_language_popup")) {
+    ImGui::BeginChild("char_language_list", ImVec2(200, 320));
+    show_language_list(state, language);
+    ImGui::EndChild();
+    ImGui::EndPopup();
+  }
+}
+
+void digits_row(AppState& state, uikit::Window& window, const std::string& digits) {
+  grid_label(state, window, "Digits", 60);
+  ImGui::SameLine(0, 6);
+  std::vector<std::string> labels;
+  std::optional<std::size_t> marked;
+  for (const DigitOption& d : digit_options()) {
+    if (d.value == digits) marked = labels.size();
+    labels.push_back(tr(state, d.label));
+  }
+  if (auto picked = dropdown_select(window, "char_digits", tr(state, digits_label(digits)), labels, marked, 120))
+    send(state, "type.char", attrs("digits", std::string(digit_options()[*picked].value)));
+}
+
+void style_buttons(AppState& state, uikit::Window& window, const json::Value& chars) {
+  const std::string family = string_at(chars, "fontFamily").value_or("");
+  const std::string style = string_at(chars, "fontStyle").value_or("");
+  const StyleTraitsShown traits = font_style_traits(state, family, style);
+  if (letter_toggle(window, "char_bold", "B", traits.weight >= 650, tr(state, "Bold")))
+    send(state, "type.bold", json::Value::empty_object());
+  ImGui::SameLine(0, 4);
+  if (letter_toggle(window, "char_italic", "I", traits.italic, tr(state, "Italic")))
+    send(state, "type.italic", json::Value::empty_object());
+  struct Toggle {
+    TypeToggle toggle;
+    const char* id;
+    const char* text;
+    const char* tip;
+  };
+  static constexpr Toggle kToggles[] = {
+      {TypeToggle::all_caps, "char_caps", "TT", "All Caps"},
+      {TypeToggle::underline, "char_underline", "U", "Underline"},
+      {TypeToggle::strikethrough, "char_strike", "S", "Strikethrough"},
+      {TypeToggle::superscript, "char_super", "T\u00B9", "Superscript"},
+  };
+  for (const Toggle& t : kToggles) {
+    ImGui::SameLine(0, 4);
+    if (letter_toggle(window, t.id, t.text, type_toggle_on(t.toggle, chars), tr(state, t.tip)))
+      send(state, "type.char", type_toggle_params(t.toggle, chars));
+  }
+  ImGui::SameLine(0, 8);
+  if (flat_text_button(window, "char_opentype", tr(state, "OpenType"), 70).clicked) {
+    if (!(state.ui.open_panel && *state.ui.open_panel == "typography"))
+      send(state, "window.panel", json::Value::object({{"panel", "typography"}}));
+  }
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(state, "Show the Typography panel").c_str());
+}
+
+void line_options(AppState& state, uikit::Window& window, const json::Value& chars, std::string_view prefix) {
+  const LineDefaults d = line_option_defaults(prefix, chars);
+  const double size = number_at(chars, "size").value_or(12);
+  ImGui::PushID(std::string(prefix).c_str());
+  line_weight_offset_row(state, window, chars, prefix, size, d.offset);
+  grid_label(state, window, "Color", 40);
+  ImGui::SameLine(0, 6);
+  const std::string key = std::string(prefix) + "Color";
+  const std::optional<std::string> colour = string_at(chars, key);
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (std::optional<PickedCommand> pick = swatch_picker(key, slot ? slot->document.get() : nullptr,
+                                                        SwatchTarget::text_attribute, colour.value_or(""), prefix))
+    send(state, pick->id, std::move(pick->params));
+  ImGui::SameLine(0, 6);
+  bidi_label(window, colour ? *colour : tr(state, "(Text Color)"), text_format(11, bar_colors(window).at(7)));
+  ImGui::PopID();
+}
+
+}  // namespace
+
+bool type_toggle_on(TypeToggle toggle, const json::Value& chars) {
+  switch (toggle) {
+    case TypeToggle::all_caps: return string_at(chars, "capitalization") == std::optional<std::string>("allCaps");
+    case TypeToggle::underline: return true_at(chars, "underline");
+    case TypeToggle::strikethrough: return true_at(chars, "strikethrough");
+    case TypeToggle::superscript: return string_at(chars, "position") == std::optional<std::string>("superscript");
+  }
+  return false;
+}
+
+json::Value type_toggle_params(TypeToggle toggle, const json::Value& chars) {
+  const bool on = type_toggle_on(toggle, chars);
+  switch (toggle) {
+    case TypeToggle::all_caps: return attrs("capitalization", on ? "normal" : "allCaps");
+    case TypeToggle::underline: return attrs("underline", !on);
+    case TypeToggle::strikethrough: return attrs("strikethrough", !on);
+    case TypeToggle::superscript: return attrs("position", on ? "normal" : "superscript");
+  }
+  return json::Value::empty_object();
+}
+
+std::uint64_t drop_cap_value(double typed, std::uint64_t largest) {
+  if (std::isnan(typed) || typed <= 0) return 0;
+  if (typed >= static_cast<double>(largest)) return largest;
+  return static_cast<std::uint64_t>(std::trunc(typed));
+}
+
+LineDefaults line_option_defaults(std::string_view prefix, const json::Value& chars) {
+  const double size = number_at(chars, "size").value_or(12);
+  return LineDefaults{size / 14, size * (prefix == "underline" ? 0.12 : 0.3)};
+}
+
+void show_character_grid_rows(AppState& state, uikit::Window& window, const json::Value& chars,
+                              const json::Value& result) {
+  ImGui::PushID("chargrid");
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
+  const json::Value& para = result.is_object() && result.find("para") ? result["para"] : json::Value();
+  grid_label(state, window, "Size", 52);
+  ImGui::SameLine();
+  if (auto v = committed(spin_field(window, grid_field("pcs", number_at(chars, "size"), NumberFormat{" pt", 2}, 60))))
+    send(state, "type.char", attrs("size", finite_or_null(*v)));
+  ImGui::SameLine();
+  grid_label(state, window, "Leading", 52);
+  ImGui::SameLine();
+  const LeadingShown lead = leading_shown(chars, para);
+  const std::string suffix = lead.automatic ? tr(state, " (auto)") : std::string(" pt");
+  if (auto v = committed(spin_field(window, grid_field("pcl", lead.value, NumberFormat{suffix, 2}, 70))))
+    send(state, "type.char",
+         attrs("leading", json::Value::object({{"kind", "points"}, {"value", finite_or_null(*v)}})));
+  grid_label(state, window, "Kerning", 52);
+  ImGui::SameLine();
+  kerning_field(state, window, "pck", chars.is_object() && chars.find("kerning") ? chars["kerning"] : json::Value(), 60);
+  ImGui::SameLine();
+  grid_label(state, window, "Tracking", 52);
+  ImGui::SameLine();
+  if (auto v = committed(spin_field(window, grid_field("pct", number_at(chars, "tracking"), NumberFormat{"", 0}, 70))))
+    send(state, "type.char", attrs("tracking", finite_or_null(*v)));
+  grid_label(state, window, "Baseline", 52);
+  ImGui::SameLine();
+  if (auto v = committed(
+          spin_field(window, grid_field("pcb", number_at(chars, "baselineShift"), NumberFormat{" pt", 2}, 70))))
+    send(state, "type.char", attrs("baselineShift", finite_or_null(*v)));
+  ImGui::PopStyleVar();
+  ImGui::PopID();
+}
+
+void show_paragraph_grid_rows(AppState& state, uikit::Window& window, const json::Value& para) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  const geom::Unit unit = slot && slot->document ? slot->document->settings.horizontal_units : geom::Unit::kPicas;
+  ImGui::PushID("paragrid");
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
+  static constexpr std::array<std::array<const char*, 4>, 3> kRows = {{
+      {"Left", "leftIndent", "Right", "rightIndent"},
+      {"First", "firstLineIndent", "Last", "lastLineIndent"},
+      {"Before", "spaceBefore", "After", "spaceAfter"},
+  }};
+  for (std::size_t i = 0; i < kRows.size(); ++i) {
+    for (int side = 0; side < 2; ++side) {
+      if (side) ImGui::SameLine();
+      grid_label(state, window, kRows[i][side * 2], 44);
+      ImGui::SameLine();
+      const std::string id = "pp" + std::to_string(i) + (side ? "b" : "a");
+      const char* key = kRows[i][side * 2 + 1];
+      if (auto v = committed(spin_field(window, grid_field(id, number_at(para, key), LengthFormat{unit}, 64))))
+        send(state, "type.para", attrs(key, finite_or_null(*v)));
+    }
+  }
+  struct Drop {
+    const char* label;
+    const char* key;
+    const char* id;
+    std::uint64_t largest;
+  };
+  static constexpr Drop kDrops[2] = {{"Drop Lines", "dropCapLines", "ppdl", 25}, {"Drop Chars", "dropCapChars", "ppdc", 150}};
+  for (int side = 0; side < 2; ++side) {
+    if (side) ImGui::SameLine();
+    const Drop& d = kDrops[side];
+    grid_label(state, window, d.label, 44);
+    ImGui::SameLine();
+    if (auto v = committed(spin_field(window, grid_field(d.id, number_at(para, d.key), NumberFormat{"", 0}, 64))))
+      send(state, "type.para", attrs(d.key, drop_cap_value(*v, d.largest)));
+  }
+  ImGui::PopStyleVar();
+  ImGui::PopID();
+}
+
+void show_character_panel(AppState& state, uikit::Window& window) {
+  const BarColors c = bar_colors(window);
+  std::optional<json::Value> result = query_selection_type_attrs(state);
+  if (!result) {
+    bidi_label(window, tr(state, "Select text or a text frame."), text_format(11.5f, c.at(9)));
+    return;
+  }
+  const json::Value& chars = result->find("chars") ? (*result)["chars"] : json::Value();
+  const json::Value& para = result->find("para") ? (*result)["para"] : json::Value();
+  bidi_label(window, tr(state, "Character"), semibold_format(12, c.at(8)));
+  const std::string family = string_at(chars, "fontFamily").value_or("");
+  if (std::optional<std::string> picked = font_family_combo("font_family", family, 220, font_family_list(state),
+                                                            state.engine.prefs.show_font_names_in_english))
+    apply_font_family_to_selection(state, *picked);
+  const std::optional<std::string> style = string_at(chars, "fontStyle");
+  const std::vector<std::string> styles = font_family_styles(state, family);
+  std::optional<std::size_t> marked;
+  for (std::size_t i = 0; i < styles.size(); ++i)
+    if (style && styles[i] == *style) marked = i;
+  if (auto pick = dropdown_select(window, "font_style", style.value_or("\u2014"), styles, marked, 220))
+    send(state, "type.char", attrs("fontStyle", styles[*pick]));
+
+  language_row(state, window, string_at(chars, "language").value_or("English: USA"));
+  const std::string digits = string_at(chars, "digits").value_or("default");
+  if (digits != "default" || string_at(para, "direction") == std::optional<std::string>("rightToLeft"))
+    digits_row(state, window, digits);
+  show_character_grid_rows(state, window, chars, *result);
+
+  grid_label(state, window, "Color", 40);
+  ImGui::SameLine(0, 6);
+  const std::optional<std::string> fill = string_at(chars, "fill");
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (std::optional<PickedCommand> pick =
+          swatch_picker("tfill", slot ? slot->document.get() : nullptr, SwatchTarget::text_fill, fill.value_or("")))
+    send(state, pick->id, std::move(pick->params));
+  ImGui::SameLine(0, 6);
+  bidi_label(window, fill.value_or(""), text_format(11, c.at(7)));
+
+  style_buttons(state, window, chars);
+  if (true_at(chars, "underline") && ImGui::CollapsingHeader(tr(state, "Underline Options").c_str()))
+    line_options(state, window, chars, "underline");
+  if (true_at(chars, "strikethrough") && ImGui::CollapsingHeader(tr(state, "Strikethrough Options").c_str()))
+    line_options(state, window, chars, "strikethrough");
+}
+
+}  // namespace qw::desktop::typography

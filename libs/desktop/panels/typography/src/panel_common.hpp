@@ -1,0 +1,53 @@
+#pragma once
+// Translation, the command path with its answer dropped and JSON readings
+// the type panels share.
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "qw/base/json.hpp"
+#include "qw/desktop/shell/app_state.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/translate.hpp"
+
+namespace qw::desktop::typography {
+
+inline std::string tr(const AppState& state, std::string_view english) {
+  return std::string(translate_ui_text(state.ui.language, english));
+}
+
+inline void send(AppState& state, std::string_view id, json::Value params) {
+  (void)run_command_from_gui(state, id, std::move(params));
+}
+
+inline json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
+
+inline json::Value attrs(std::string_view key, json::Value value) {
+  json::Object inner;
+  inner.set(std::string(key), std::move(value));
+  return json::Value::object({{"attrs", json::Value(std::move(inner))}});
+}
+
+inline std::optional<double> number_at(const json::Value& object, std::string_view key) {
+  if (!object.is_object()) return std::nullopt;
+  const json::Value* v = object.find(key);
+  if (!v || !v->is_number()) return std::nullopt;
+  return v->get_f64();
+}
+
+inline std::optional<std::string> string_at(const json::Value& object, std::string_view key) {
+  if (!object.is_object()) return std::nullopt;
+  const json::Value* v = object.find(key);
+  if (!v) return std::nullopt;
+  if (auto s = v->get_string()) return std::string(*s);
+  return std::nullopt;
+}
+
+inline bool true_at(const json::Value& object, std::string_view key) {
+  if (!object.is_object()) return false;
+  const json::Value* v = object.find(key);
+  return v && v->get_bool() == std::optional<bool>(true);
+}
+
+}  // namespace qw::desktop::typography

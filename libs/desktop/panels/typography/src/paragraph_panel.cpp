@@ -1,0 +1,227 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <imgui.h>
+
+#include "panel_common.hpp"
+#include "qw/color/swatches.hpp"
+#include "qw/desktop/panels/typography/type_panels.hpp"
+#include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/desktop/widgets/type_fields.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::typography {
+
+namespace {
+
+constexpr double kHuge = std::numeric_limits<double>::max();
+
+std::optional<double> committed(const SpinResult& r) {
+  if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
+  return std::nullopt;
+}
+
+SpinFieldSpec plain(std::string id, std::optional<double> value, std::string suffix, std::uint16_t decimals, float width) {
+  SpinFieldSpec spec;
+  spec.value = value;
+  spec.id_source = std::move(id);
+  spec.format = NumberFormat{std::move(suffix), decimals};
+  spec.min = -kHuge;
+  spec.max = kHuge;
+  spec.width = width;
+  spec.spin_buttons = false;
+  return spec;
+}
+
+json::Value four(double v) { return json::Value::array({v, v, v, v}); }
+
+std::optional<double> first_number(const json::Value& para, std::string_view key) {
+  if (!para.is_object()) return std::nullopt;
+  const json::Value* v = para.find(key);
+  if (!v || !v->is_array() || v->size() == 0 || !(*v)[0].is_number()) return std::nullopt;
+  return (*v)[0].get_f64();
+}
+
+void label(AppState& state, uikit::Window& window, std::string_view english) {
+  bidi_label(window, tr(state, english), text_format(11, bar_colors(window).at(7)));
+  ImGui::SameLine(0, 6);
+}
+
+// A choice between buttons: the index clicked, if any.
+std::optional<int> choice(AppState& state, uikit::Window& window, const char* id,
+                          std::initializer_list<const char*> labels, int selected) {
+  std::optional<int> clicked;
+  int i = 0;
+  for (const char* l : labels) {
+    if (i) ImGui::SameLine(0, 4);
+    ImGui::PushID(id);
+    ImGui::PushID(i);
+    const std::string text = tr(state, l);
+    if (ImGui::Selectable(text.c_str(), i == selected, 0, ImGui::CalcTextSize(text.c_str()))) clicked = i;
+    record_widget_rect(window.widget_store(), id + std::to_string(i), ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    ImGui::PopID();
+    ImGui::PopID();
+    ++i;
+  }
+  return clicked;
+}
+
+std::vector<std::string> shown_swatch_names(const AppState& state) {
+  std::vector<std::string> out;
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (!slot || !slot->document) return out;
+  for (const color::Swatch& s : slot->document->swatches)
+    if (!s.hidden) out.push_back(s.name);
+  return out;
+}
+
+void shading_border_row(AppState& state, uikit::Window& window, const json::Value& para, const char* on_key,
+                        const char* colour_key, const char* text, const std::vector<std::string>& swatches) {
+  bool on = true_at(para, on_key);
+  if (check_box(window, std::string("p_") + on_key, on, tr(state, text)).changed) send(state, "type.para", attrs(on_key, on));
+  if (!on) return;
+  ImGui::SameLine(0, 6);
+  const std::string colour = string_at(para, colour_key).value_or("[Black]");
+  std::optional<std::size_t> marked;
+  for (std::size_t i = 0; i < swatches.size(); ++i)
+    if (swatches[i] == colour) marked = i;
+  if (auto pick = dropdown_select(window, std::string("pbs") + text, colour, swatches, marked, 110))
+    send(state, "type.para", attrs(colour_key, swatches[*pick]));
+  ImGui::SameLine(0, 6);
+  if (std::string_view(text) == "Shading") {
+    std::optional<double> tint = number_at(para, "shadingTint");
+    if (tint) *tint *= 100;
+    if (auto v = committed(spin_field(window, plain("pshtint", tint, "%", 0, 46))))
+      send(state, "type.para", shading_tint_params(*v));
+  } else {
+    if (auto v = committed(spin_field(window, plain("pbw", first_number(para, "borderWeights"), " pt", 2, 50))))
+      send(state, "type.para", border_weight_params(*v));
+  }
+}
+
+}  // namespace
+
+std::optional<json::Value> direction_params(bool right_to_left_now, std::uint8_t align, bool clicked_right_to_left) {
+  if (right_to_left_now == clicked_right_to_left) return std::nullopt;
+  std::uint8_t mirrored = align;
+  if (align == 0) mirrored = 2;
+  else if (align == 2) mirrored = 0;
+  return json::Value::object(
+      {{"attrs", json::Value::object({{"direction", clicked_right_to_left ? "rightToLeft" : "leftToRight"},
+                                      {"align", std::string(align_to_json_string(mirrored))}})}});
+}
+
+json::Value shading_tint_params(double percent) {
+  const double t = std::clamp(percent / 100, 0.0, 1.0);
+  return attrs("shadingTint", finite_or_null(t));
+}
+
+json::Value border_weight_params(double weight) {
+  if (std::isnan(weight)) return attrs("borderWeights", json::Value());
+  return attrs("borderWeights", four(std::max(weight, 0.0)));
+}
+
+json::Value border_offset_params(double offset) {
+  if (!std::isfinite(offset))
+    return json::Value::object({{"attrs", json::Value::object({{"borderOffsets", json::Value()}, {"shadingOffsets", json::Value()}})}});
+  return json::Value::object(
+      {{"attrs", json::Value::object({{"borderOffsets", four(offset)}, {"shadingOffsets", four(offset)}})}});
+}
+
+void show_paragraph_panel(AppState& state, uikit::Window& window) {
+  const BarColors c = bar_colors(window);
+  std::optional<json::Value> result = query_selection_type_attrs(state);
+  if (!result) {
+    bidi_label(window, tr(state, "Select text or a text frame."), text_format(11.5f, c.at(9)));
+    return;
+  }
+  const json::Value& para = result->find("para") ? (*result)["para"] : json::Value();
+  bidi_label(window, tr(state, "Paragraph"), semibold_format(12, c.at(8)));
+  ImGui::SameLine(std::max(ImGui::GetContentRegionAvail().x + ImGui::GetCursorPosX() - 140, 80.0f));
+  if (flat_text_button(window, "para_menu", "\u2630", 24).clicked) ImGui::OpenPopup("para_menu_popup");
+  if (ImGui::BeginPopup("para_menu_popup")) {
+    if (ImGui::Selectable(tr(state, "Paragraph Rules\u2026").c_str())) {
+      send(state, "app.paragraphRulesDialog", json::Value());
+      ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+  }
+
+  const std::uint8_t align = para.is_object() && para.find("align") ? align_from_json_value(para["align"]).value_or(0) : 0;
+  struct AlignButton {
+    std::uint8_t index;
+    const char* icon;
+    const char* tip;
+  };
+  static constexpr AlignButton kButtons[5] = {
+      {0, "align-left", "Align left"},
+      {1, "align-center", "Align center"},
+      {2, "align-right", "Align right"},
+      {3, "align-justify", "Justify with last line aligned left"},
+      {6, "align-justify-all", "Justify all lines"},
+  };
+  for (int i = 0; i < 5; ++i) {
+    if (i) ImGui::SameLine(0, 4);
+    const AlignButton& b = kButtons[i];
+    if (icon_toggle_button(window, "ppalign" + std::to_string(b.index), b.icon, align == b.index, b.tip, 24, 24).clicked)
+      send(state, "type.para", attrs("align", std::string(align_to_json_string(b.index))));
+  }
+
+  const bool rtl = string_at(para, "direction") == std::optional<std::string>("rightToLeft");
+  label(state, window, "Direction");
+  if (auto clicked = choice(state, window, "pdir", {"Left to Right", "Right to Left"}, rtl ? 1 : 0))
+    if (auto params = direction_params(rtl, align, *clicked == 1)) send(state, "type.para", std::move(*params));
+
+  show_paragraph_grid_rows(state, window, para);
+
+  bool hyphenate = !(para.is_object() && para.find("hyphenate") && para["hyphenate"].get_bool() == std::optional<bool>(false));
+  if (check_box(window, "p_hyphenate", hyphenate, tr(state, "Hyphenate")).changed)
+    send(state, "type.para", attrs("hyphenate", hyphenate));
+  ImGui::SameLine(0, 10);
+  bool grid = string_at(para, "gridAlign") == std::optional<std::string>("allLines");
+  if (check_box(window, "p_grid", grid, tr(state, "Align to baseline grid")).changed)
+    send(state, "type.para", attrs("gridAlign", grid ? "allLines" : "none"));
+  bool optical = true_at(para, "opticalMargin");
+  if (check_box(window, "p_optical", optical, tr(state, "Optical Margin Alignment")).changed)
+    send(state, "type.para", attrs("opticalMargin", optical));
+
+  label(state, window, "Composer");
+  const bool single = string_at(para, "composer") == std::optional<std::string>("singleLine");
+  if (auto clicked = choice(state, window, "pcomp", {"Paragraph", "Single-line"}, single ? 1 : 0))
+    send(state, "type.para", attrs("composer", *clicked == 1 ? "singleLine" : "paragraph"));
+
+  const std::vector<std::string> swatches = shown_swatch_names(state);
+  shading_border_row(state, window, para, "shadingOn", "shadingColor", "Shading", swatches);
+  shading_border_row(state, window, para, "borderOn", "borderColor", "Border", swatches);
+  if (true_at(para, "shadingOn") || true_at(para, "borderOn")) {
+    label(state, window, "Offsets");
+    std::optional<double> offset = first_number(para, "borderOffsets");
+    if (!offset) offset = first_number(para, "shadingOffsets");
+    if (auto v = committed(spin_field(window, plain("pbo", offset, " pt", 2, 50))))
+      send(state, "type.para", border_offset_params(*v));
+  }
+
+  label(state, window, "Style");
+  const std::string style = string_at(*result, "paragraphStyle").value_or("");
+  auto count = [&](std::string_view key) -> std::uint64_t {
+    const json::Value* v = result->find(key);
+    return v ? v->get_u64().value_or(0) : 0;
+  };
+  const bool overrides = count("paraOverrides") + count("charOverrides") != 0;
+  std::vector<std::string> names;
+  std::optional<std::size_t> marked;
+  if (const engine::DocumentSlot* slot = engine::active_slot(state.engine); slot && slot->document)
+    for (const auto& s : slot->document->styles->paragraph) {
+      if (s.name == style) marked = names.size();
+      names.push_back(s.name);
+    }
+  const std::string face = std::string(translate_ui_text(state.ui.language, style)) + (overrides ? "+" : "");
+  if (auto pick = dropdown_select(window, "para_style", face, names, marked, 190))
+    send(state, "style.paragraph.apply", json::Value::object({{"name", names[*pick]}}));
+}
+
+}  // namespace qw::desktop::typography

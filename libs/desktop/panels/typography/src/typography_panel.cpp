@@ -1,0 +1,215 @@
+#include <algorithm>
+#include <limits>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "panel_common.hpp"
+#include "qw/desktop/panels/typography/type_panels.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/type_fields.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::typography {
+
+namespace {
+
+FeatureAmount amount_of(std::string_view text) {
+  if (text == "all") return FeatureAmount::all;
+  if (text == "some") return FeatureAmount::some;
+  return FeatureAmount::none;
+}
+
+std::optional<FeatureState> state_of(const json::Value& entry) {
+  if (!entry.is_object()) return std::nullopt;
+  auto applied = string_at(entry, "applied"), available = string_at(entry, "available");
+  if (!applied || !available) return std::nullopt;
+  return FeatureState{amount_of(*applied), amount_of(*available)};
+}
+
+struct Independent {
+  std::string_view tag, label;
+};
+constexpr Independent kLigatures[] = {{"liga", "Standard Ligatures"},
+                                      {"dlig", "Discretionary Ligatures"},
+                                      {"hlig", "Historical Ligatures"},
+                                      {"clig", "Contextual Ligatures"}};
+constexpr Independent kAlternates[] = {{"calt", "Contextual Alternates"}, {"salt", "Stylistic Alternates"},
+                                       {"swsh", "Swash"},                 {"titl", "Titling Alternates"},
+                                       {"hist", "Historical Forms"},      {"ornm", "Ornaments"},
+                                       {"zero", "Slashed Zero"}};
+constexpr Independent kPositionExtras[] = {{"frac", "Fractions"}, {"ordn", "Ordinal"}};
+
+const std::vector<FeatureOption>& figure_style() {
+  static const std::vector<FeatureOption> g = {{"Lining", {"lnum"}}, {"Oldstyle", {"onum"}}};
+  return g;
+}
+const std::vector<FeatureOption>& figure_width() {
+  static const std::vector<FeatureOption> g = {{"Tabular", {"tnum"}}, {"Proportional", {"pnum"}}};
+  return g;
+}
+const std::vector<FeatureOption>& figure_position() {
+  static const std::vector<FeatureOption> g = {{"Numerator", {"numr"}},   {"Denominator", {"dnom"}},
+                                               {"Superscript", {"sups"}}, {"Subscript", {"subs"}},
+                                               {"Scientific Inferiors", {"sinf"}}};
+  return g;
+}
+const std::vector<FeatureOption>& capitals() {
+  static const std::vector<FeatureOption> g = {
+      {"Caps to Small Caps", {"c2sc"}}, {"Small Caps", {"smcp"}}, {"All Small Caps", {"c2sc", "smcp"}}};
+  return g;
+}
+
+// One feature row: a box ticked, mixed or empty; the label in italics when
+// only some of the text's fonts offer it. The new value when clicked.
+std::optional<bool> feature_row(uikit::Window& window, const std::string& id, const std::string& label,
+                                const FeatureState& s) {
+  const BarColors c = bar_colors(window);
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, label, text_format(11.5f, c.at(7)));
+  WidgetResponse r = allocate(id, laid->width + 22, 21);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const float cy = (r.min.y + r.max.y) / 2;
+  const ImVec2 b0(r.min.x + 0.5f, cy - 6), b1(r.min.x + 12.5f, cy + 6);
+  if (s.applied == FeatureAmount::all) {
+    dl->AddRectFilled(b0, b1, c.at(11), 2);
+    const ImVec2 mark[3] = {{b0.x + 2.5f, b0.y + 6}, {b0.x + 5, b0.y + 8.5f}, {b0.x + 9.5f, b0.y + 3.5f}};
+    dl->AddPolyline(mark, 3, c.at(2), ImDrawFlags_None, 1.5f);
+  } else if (s.applied == FeatureAmount::some) {
+    dl->AddRect(b0, b1, c.at(23), 2);
+    dl->AddRectFilled(ImVec2(b0.x + 3, cy - 1), ImVec2(b1.x - 3, cy + 1), c.at(11));
+  } else {
+    dl->AddRect(b0, b1, c.at(23), 2);
+  }
+  const ImVec2 at(r.min.x + 18, std::round(cy - laid->height / 2));
+  uikit::draw_bidi_text(window, dl, *laid, at);
+  if (s.available == FeatureAmount::some)  // a slanted underline stands for the italic face
+    dl->AddLine(ImVec2(at.x, r.max.y - 3), ImVec2(at.x + laid->width, r.max.y - 3), c.at(9));
+  record_widget_rect(window.widget_store(), id, r.min, r.max);
+  if (!r.clicked) return std::nullopt;
+  return s.applied != FeatureAmount::all;
+}
+
+void independent_rows(AppState& state, uikit::Window& window, std::span<const Independent> rows,
+                      const std::map<std::string, FeatureState>& features, std::map<std::string, bool>& pending) {
+  for (const Independent& row : rows) {
+    auto it = features.find(std::string(row.tag));
+    if (it == features.end()) continue;
+    if (auto v = feature_row(window, "otf_" + std::string(row.tag), tr(state, row.label), it->second))
+      pending[std::string(row.tag)] = *v;
+  }
+}
+
+void option_rows(AppState& state, uikit::Window& window, const std::vector<FeatureOption>& group,
+                 const std::map<std::string, FeatureState>& features, std::map<std::string, bool>& pending) {
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    std::optional<FeatureState> s = option_state(group[i], features);
+    if (!s) continue;
+    std::string id = "otf";
+    for (std::string_view t : group[i].tags) id += "_" + std::string(t);
+    if (auto v = feature_row(window, id, tr(state, group[i].label), *s)) option_changes(group, i, *v, pending);
+  }
+}
+
+}  // namespace
+
+FeatureAnswer read_feature_answer(const json::Value& answer) {
+  FeatureAnswer out;
+  if (!answer.is_object()) return out;
+  if (const json::Value* features = answer.find("features"); features && features->is_array())
+    for (const json::Value& e : *features->as_array()) {
+      auto tag = string_at(e, "tag");
+      auto s = state_of(e);
+      if (tag && s) out.features[*tag] = *s;
+    }
+  if (const json::Value* sets = answer.find("stylisticSets"); sets && sets->is_array())
+    for (const json::Value& e : *sets->as_array()) {
+      auto tag = string_at(e, "tag");
+      auto s = state_of(e);
+      const json::Value* n = e.is_object() ? e.find("set") : nullptr;
+      const std::uint64_t number = n ? n->get_u64().value_or(~0ull) : ~0ull;
+      if (!tag || !s || number > std::numeric_limits<std::uint32_t>::max()) continue;
+      out.sets.push_back(StylisticSet{*tag, static_cast<std::uint32_t>(number), *s, string_at(e, "name")});
+      out.features[*tag] = *s;
+    }
+  return out;
+}
+
+std::optional<FeatureState> option_state(const FeatureOption& option,
+                                         const std::map<std::string, FeatureState>& features) {
+  std::vector<FeatureState> found;
+  for (std::string_view tag : option.tags)
+    if (auto it = features.find(std::string(tag)); it != features.end()) found.push_back(it->second);
+  if (found.empty()) return std::nullopt;
+  FeatureState out;
+  const bool every_all =
+      std::all_of(found.begin(), found.end(), [](const FeatureState& s) { return s.applied == FeatureAmount::all; });
+  const bool any = std::any_of(found.begin(), found.end(), [](const FeatureState& s) { return s.applied != FeatureAmount::none; });
+  out.applied = every_all ? FeatureAmount::all : any ? FeatureAmount::some : FeatureAmount::none;
+  out.available = std::min_element(found.begin(), found.end(), [](const FeatureState& a, const FeatureState& b) {
+                    return a.available < b.available;
+                  })->available;
+  return out;
+}
+
+void option_changes(std::span<const FeatureOption> group, std::size_t picked, bool on,
+                    std::map<std::string, bool>& pending) {
+  const FeatureOption& chosen = group[picked];
+  for (std::string_view tag : chosen.tags) pending[std::string(tag)] = on;
+  if (!on) return;
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    if (i == picked) continue;
+    for (std::string_view tag : group[i].tags)
+      if (std::find(chosen.tags.begin(), chosen.tags.end(), tag) == chosen.tags.end()) pending[std::string(tag)] = false;
+  }
+}
+
+std::string stylistic_set_label(std::string_view language, const StylisticSet& set) {
+  if (set.name) return fmt::format("{} ({})", *set.name, set.tag);
+  return fmt::format("{} {:02}", translate_ui_text(language, "Stylistic Set"), set.set);
+}
+
+void show_typography_panel(AppState& state, uikit::Window& window) {
+  const BarColors c = bar_colors(window);
+  if (!query_selection_type_attrs(state)) {
+    bidi_label(window, tr(state, "Select text or a text frame."), text_format(11.5f, c.at(9)));
+    return;
+  }
+  json::Value raw;
+  if (auto r = engine::execute_command(state.engine, "type.openTypeFeatures", json::Value::empty_object())) raw = std::move(*r);
+  const FeatureAnswer answer = read_feature_answer(raw);
+  if (answer.features.empty() && answer.sets.empty()) {
+    bidi_label(window, tr(state, "The selected fonts have no OpenType features."), text_format(11.5f, c.at(9)));
+    return;
+  }
+  bidi_label(window, tr(state, "Typography"), semibold_format(12, c.at(8)));
+  std::map<std::string, bool> pending;
+  ImGui::BeginChild("typography_sections", ImVec2(0, 0));
+  auto section = [&](const char* title, auto body) {
+    ImGui::PushID(title);
+    if (ImGui::CollapsingHeader((tr(state, title) + "###" + title).c_str(), ImGuiTreeNodeFlags_DefaultOpen)) body();
+    ImGui::PopID();
+  };
+  section("Ligatures", [&] { independent_rows(state, window, kLigatures, answer.features, pending); });
+  section("Alternates", [&] { independent_rows(state, window, kAlternates, answer.features, pending); });
+  section("Stylistic Sets", [&] {
+    for (const StylisticSet& set : answer.sets)
+      if (auto v = feature_row(window, "otf_" + set.tag, stylistic_set_label(state.ui.language, set), set.state))
+        pending[set.tag] = *v;
+  });
+  section("Figure Style", [&] { option_rows(state, window, figure_style(), answer.features, pending); });
+  section("Figure Width", [&] { option_rows(state, window, figure_width(), answer.features, pending); });
+  section("Figure Position", [&] {
+    option_rows(state, window, figure_position(), answer.features, pending);
+    independent_rows(state, window, kPositionExtras, answer.features, pending);
+  });
+  section("Capitals", [&] { option_rows(state, window, capitals(), answer.features, pending); });
+  ImGui::EndChild();
+  if (pending.empty()) return;
+  json::Object features;
+  for (const auto& [tag, on] : pending) features.set(tag, on);
+  send(state, "type.feature", json::Value::object({{"features", json::Value(std::move(features))}}));
+}
+
+}  // namespace qw::desktop::typography

@@ -1,0 +1,193 @@
+// The type panels: what their controls send for the selection's attributes,
+// the OpenType feature groups, and real clicks on the Character and
+// Paragraph panels in a window without a display.
+#include <gtest/gtest.h>
+
+#include "qw/desktop/panels/typography/type_panels.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/type_fields.hpp"
+#include "qw/tools/tools.hpp"
+#include "qw/uikit/keys.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::typography {
+namespace {
+
+using json::Value;
+
+Value parsed(const char* text) { return *json::parse(text); }
+
+TEST(CharacterPanel, StyleTogglesSendTheOtherState) {
+  struct Case {
+    TypeToggle toggle;
+    const char* chars;
+    bool on;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {TypeToggle::all_caps, R"({"capitalization": "smallCaps"})", false, R"({"attrs": {"capitalization": "allCaps"}})"},
+      {TypeToggle::all_caps, R"({"capitalization": "allCaps"})", true, R"({"attrs": {"capitalization": "normal"}})"},
+      {TypeToggle::underline, R"({"underline": true})", true, R"({"attrs": {"underline": false}})"},
+      {TypeToggle::underline, R"({"underline": "yes"})", false, R"({"attrs": {"underline": true}})"},
+      {TypeToggle::strikethrough, "{}", false, R"({"attrs": {"strikethrough": true}})"},
+      {TypeToggle::superscript, R"({"position": "superscript"})", true, R"({"attrs": {"position": "normal"}})"},
+      {TypeToggle::superscript, R"({"position": "subscript"})", false, R"({"attrs": {"position": "superscript"}})"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(type_toggle_on(c.toggle, parsed(c.chars)), c.on) << c.chars;
+    EXPECT_EQ(type_toggle_params(c.toggle, parsed(c.chars)), parsed(c.sent)) << c.chars;
+  }
+  const LineDefaults u = line_option_defaults("underline", parsed(R"({"size": 18})"));
+  EXPECT_DOUBLE_EQ(u.weight, 18.0 / 14);
+  EXPECT_DOUBLE_EQ(u.offset, 18 * 0.12);
+  EXPECT_DOUBLE_EQ(line_option_defaults("strikethrough", parsed(R"({"size": 18})")).offset, 18 * 0.3);
+}
+
+TEST(ParagraphPanel, FieldsAndDirection) {
+  struct Drop {
+    double typed;
+    std::uint64_t largest, sent;
+  };
+  const Drop drops[] = {{-2, 25, 0}, {40, 25, 25}, {3.9, 25, 3}, {200, 150, 150}, {std::nan(""), 25, 0}};
+  for (const Drop& d : drops) EXPECT_EQ(drop_cap_value(d.typed, d.largest), d.sent) << d.typed;
+
+  // A right-aligned left-to-right paragraph turned right to left aligns left.
+  EXPECT_EQ(direction_params(false, 2, true), parsed(R"({"attrs": {"direction": "rightToLeft", "align": "left"}})"));
+  EXPECT_EQ(direction_params(false, 1, true), parsed(R"({"attrs": {"direction": "rightToLeft", "align": "center"}})"));
+  EXPECT_EQ(direction_params(true, 0, false), parsed(R"({"attrs": {"direction": "leftToRight", "align": "right"}})"));
+  EXPECT_FALSE(direction_params(false, 2, false));
+
+  EXPECT_EQ(shading_tint_params(150), parsed(R"({"attrs": {"shadingTint": 1.0}})"));
+  EXPECT_EQ(shading_tint_params(-20), parsed(R"({"attrs": {"shadingTint": 0.0}})"));
+  EXPECT_EQ(shading_tint_params(35), parsed(R"({"attrs": {"shadingTint": 0.35}})"));
+  EXPECT_EQ(border_weight_params(-2), parsed(R"({"attrs": {"borderWeights": [0.0, 0.0, 0.0, 0.0]}})"));
+  EXPECT_EQ(border_offset_params(-2),
+            parsed(R"({"attrs": {"borderOffsets": [-2.0, -2.0, -2.0, -2.0], "shadingOffsets": [-2.0, -2.0, -2.0, -2.0]}})"));
+}
+
+TEST(TypographyPanel, ExclusiveGroups) {
+  const std::vector<FeatureOption> capitals = {
+      {"Caps to Small Caps", {"c2sc"}}, {"Small Caps", {"smcp"}}, {"All Small Caps", {"c2sc", "smcp"}}};
+  const std::vector<FeatureOption> figures = {{"Lining", {"lnum"}}, {"Oldstyle", {"onum"}}};
+  struct Case {
+    const std::vector<FeatureOption>* group;
+    std::size_t picked;
+    bool on;
+    std::map<std::string, bool> sent;
+  };
+  const Case cases[] = {
+      {&capitals, 1, true, {{"c2sc", false}, {"smcp", true}}},
+      {&capitals, 2, true, {{"c2sc", true}, {"smcp", true}}},
+      {&capitals, 2, false, {{"c2sc", false}, {"smcp", false}}},
+      {&figures, 1, true, {{"lnum", false}, {"onum", true}}},
+      {&figures, 1, false, {{"onum", false}}},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, bool> pending;
+    option_changes(*c.group, c.picked, c.on, pending);
+    EXPECT_EQ(pending, c.sent) << (*c.group)[c.picked].label << " " << c.on;
+  }
+
+  using A = FeatureAmount;
+  const std::map<std::string, FeatureState> features = {{"c2sc", {A::all, A::all}}, {"smcp", {A::some, A::some}}};
+  EXPECT_EQ(option_state(capitals[2], features), (FeatureState{A::some, A::some}));
+  EXPECT_EQ(option_state(capitals[0], features), (FeatureState{A::all, A::all}));
+  EXPECT_FALSE(option_state(figures[0], features));
+}
+
+TEST(TypographyPanel, AnswerAndSetLabels) {
+  const FeatureAnswer a = read_feature_answer(parsed(R"({
+    "features": [{"tag": "liga", "applied": "some", "available": "all"}, {"tag": "kern", "applied": 1},
+                 "x", {"tag": "liga", "applied": "all", "available": "all"}],
+    "stylisticSets": [{"tag": "ss03", "set": 3, "applied": "none", "available": "all"},
+                      {"tag": "ss04", "set": -4, "applied": "none", "available": "all"},
+                      {"tag": "ss05", "set": 5, "applied": "x", "available": "some", "name": "Alternate a"}]})"));
+  ASSERT_EQ(a.features.size(), 3u);
+  EXPECT_EQ(a.features.at("liga").applied, FeatureAmount::all);
+  ASSERT_EQ(a.sets.size(), 2u);
+  EXPECT_EQ(stylistic_set_label("", a.sets[0]), "Stylistic Set 03");
+  EXPECT_EQ(stylistic_set_label("", a.sets[1]), "Alternate a (ss05)");
+  EXPECT_TRUE(read_feature_answer(Value()).features.empty());
+}
+
+class TypePanelInWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uikit::WindowOptions o;
+    o.width = 400;
+    o.height = 900;
+    o.offscreen = true;
+    auto w = uikit::Window::open(o);
+    ASSERT_TRUE(w) << w.error().message;
+    window = std::move(*w);
+    state = new_app_state(tools::make_engine(), {});
+    run("file.new", Value::empty_object());
+    const std::uint64_t frame =
+        run("frame.create", Value::object({{"rect", Value::array({72, 72, 372, 272})}, {"content", "text"}}))["id"]
+            .get_u64()
+            .value_or(0);
+    run("selection.set", Value::object({{"ids", Value::array({frame})}}));
+    run("text.placeCaret", Value::object({{"frame", frame}, {"point", Value::array({80, 80})}}));
+    run("text.insert", Value::object({{"text", "Hello"}}));
+    const Value attrs = *query_selection_type_attrs(state);
+    run("text.select", Value::object({{"story", attrs["story"]}, {"anchor", 0u}, {"focus", 5u}}));
+  }
+  Value run(std::string_view id, Value params) {
+    auto r = run_command_from_gui(state, id, std::move(params));
+    EXPECT_TRUE(r) << id << ": " << (r ? "" : r.error());
+    return r ? *r : Value();
+  }
+  void frames(void (*body)(AppState&, uikit::Window&), int n = 4) {
+    for (int i = 0; i < n; ++i)
+      window->frame([&](uikit::Window& win) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(320, 900));
+        ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
+        body(state, win);
+        ImGui::End();
+      });
+  }
+  void click(void (*body)(AppState&, uikit::Window&), std::string_view widget) {
+    auto r = find_widget_rect(window->widget_store(), widget);
+    ASSERT_TRUE(r) << widget;
+    const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
+    using namespace uikit;
+    window->inject({mouse_move(x, y), mouse_press(x, y), mouse_release(x, y)});
+    frames(body, 4);
+  }
+  std::unique_ptr<uikit::Window> window;
+  AppState state;
+};
+
+void character_body(AppState& state, uikit::Window& window) { show_character_panel(state, window); }
+void paragraph_body(AppState& state, uikit::Window& window) { show_paragraph_panel(state, window); }
+
+TEST_F(TypePanelInWindow, UnderlineButtonUnderlinesTheSelection) {
+  frames(character_body);
+  state.command_record.emplace();
+  click(character_body, "char_underline");
+  ASSERT_EQ(state.command_record->size(), 1u);
+  EXPECT_EQ((*state.command_record)[0].params, parsed(R"({"attrs": {"underline": true}})"));
+  EXPECT_EQ((*query_selection_type_attrs(state))["chars"]["underline"], Value(true));
+  click(character_body, "char_underline");
+  EXPECT_EQ((*query_selection_type_attrs(state))["chars"]["underline"], Value(false));
+}
+
+TEST_F(TypePanelInWindow, RightToLeftMirrorsTheAlignment) {
+  run("type.para", parsed(R"({"attrs": {"align": "right"}})"));
+  frames(paragraph_body);
+  state.command_record.emplace();
+  click(paragraph_body, "pdir1");
+  ASSERT_EQ(state.command_record->size(), 1u);
+  // The direction already shown sends nothing.
+  click(paragraph_body, "pdir1");
+  EXPECT_EQ(state.command_record->size(), 1u);
+  ASSERT_FALSE(state.command_record->empty());
+  const Value para = (*query_selection_type_attrs(state))["para"];
+  EXPECT_EQ(para["direction"], Value("rightToLeft"));
+  EXPECT_EQ(para["align"], Value("left"));
+}
+
+}  // namespace
+}  // namespace qw::desktop::typography

@@ -1,0 +1,81 @@
+#pragma once
+// The type controls that the Properties panel's text sections and the
+// Character and Paragraph panels share: the selection's attributes, the
+// kerning field, the leading a field shows, paragraph alignments by name,
+// the language and digit choices, and the panel opener they use.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "qw/base/json.hpp"
+#include "qw/desktop/shell/app_state.hpp"
+#include "qw/desktop/widgets/pickers.hpp"
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop {
+
+// The "type.selectionAttrs" result, none without a document, a text
+// selection or when the query fails.
+std::optional<json::Value> query_selection_type_attrs(const AppState& state);
+
+// Brings a panel up unless it is already the one open panel.
+void open_panel(AppState& state, std::string_view panel);
+
+// The font families for menus from the font database with the active
+// document's own fonts, sorted; read again only when either changes.
+const std::vector<FontFamilyEntry>& font_family_list(const AppState& state);
+// The style names of a family (the document's fonts included).
+std::vector<std::string> font_family_styles(const AppState& state, std::string_view family);
+// The weight (100 to 900) and italic flag of a family's style.
+struct StyleTraitsShown {
+  float weight = 400;
+  bool italic = false;
+};
+StyleTraitsShown font_style_traits(const AppState& state, std::string_view family, std::string_view style);
+// "type.char" with the family and its "Regular" style, or its first style
+// when it has no "Regular".
+void apply_font_family_to_selection(AppState& state, const std::string& family);
+
+// What the kerning face shows for a kerning attribute: a manual value in its
+// shortest form, "0" for none, "Optical", else "Metrics".
+std::string kerning_face_text(const json::Value& kerning);
+// The face and its popup; a choice is sent as "type.char".
+void kerning_field(AppState& state, uikit::Window& window, std::string_view id, const json::Value& kerning,
+                   float width);
+
+// The leading a field shows: fixed leading in points, or automatic leading
+// (the size times "autoLeading", 1.2 without one), to the hundredth; none
+// for automatic leading without a size.
+struct LeadingShown {
+  std::optional<double> value;
+  bool automatic = false;
+};
+LeadingShown leading_shown(const json::Value& chars, const json::Value& para);
+
+// A paragraph alignment read from its name (a string, or an object whose
+// one key is the name with null); the names in the order of their values.
+std::optional<std::uint8_t> align_from_json_value(const json::Value& value);
+std::string_view align_to_json_string(std::uint8_t align);
+
+// The language names every language picker offers, "[No Language]" first.
+std::span<const std::string_view> language_names();
+// The names as selectable rows, `current` marked; a click sends the name
+// with "type.char" and closes the popup that holds the list.
+void show_language_list(AppState& state, std::string_view current);
+
+// The digit shapes: the value sent and the label shown.
+struct DigitOption {
+  std::string_view value;
+  std::string_view label;
+};
+std::span<const DigitOption> digit_options();
+// The label of a digits value ("Default" for one it does not know).
+std::string_view digits_label(std::string_view value);
+
+}  // namespace qw::desktop

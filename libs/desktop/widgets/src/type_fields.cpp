@@ -1,0 +1,227 @@
+#include "qw/desktop/widgets/type_fields.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/fonts/font_database.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+constexpr std::array<std::string_view, 9> kAlignNames = {
+    "left",           "center",         "right",        "leftJustified", "centerJustified",
+    "rightJustified", "fullyJustified", "towardsSpine", "awayFromSpine",
+};
+
+constexpr std::string_view kLanguages[] = {
+    "[No Language]",         "English: USA",        "English: UK",        "English: Canadian",
+    "German: 2006 Reform",   "German: Swiss 2006 Reform", "French",      "French: Canadian",
+    "Spanish",               "Italian",             "Portuguese",         "Portuguese: Brazilian",
+    "Dutch: 2005 Reform",    "Danish",              "Swedish",            "Norwegian: Bokm\u00E5l",
+    "Finnish",               "Polish",              "Czech",              "Hungarian",
+    "Greek",                 "Russian",             "Ukrainian",          "Georgian",
+    "Turkish",               "Japanese",            "Chinese",            "Chinese: Simplified",
+    "Chinese: Traditional",  "Korean",              "Arabic",             "Hebrew",
+};
+
+constexpr DigitOption kDigits[] = {
+    {"default", "Default"}, {"arabic", "Arabic"}, {"hindi", "Hindi"}, {"farsi", "Farsi"}, {"native", "Native"}};
+
+std::optional<double> number_at(const json::Value& object, std::string_view key) {
+  if (!object.is_object()) return std::nullopt;
+  const json::Value* v = object.find(key);
+  if (!v || !v->is_number()) return std::nullopt;
+  return v->get_f64();
+}
+
+std::optional<std::string_view> string_at(const json::Value& object, std::string_view key) {
+  if (!object.is_object()) return std::nullopt;
+  const json::Value* v = object.find(key);
+  return v ? v->get_string() : std::nullopt;
+}
+
+json::Value kerning_attrs(json::Value kerning) {
+  return json::Value::object({{"attrs", json::Value::object({{"kerning", std::move(kerning)}})}});
+}
+
+}  // namespace
+
+std::optional<json::Value> query_selection_type_attrs(const AppState& state) {
+  if (!engine::active_slot(state.engine)) return std::nullopt;
+  // The query only reads the document.
+  auto& engine = const_cast<engine::Engine&>(state.engine);
+  engine::CommandResult r = engine::execute_command(engine, "type.selectionAttrs", json::Value::empty_object());
+  if (!r || r->is_null()) return std::nullopt;
+  return std::move(*r);
+}
+
+void open_panel(AppState& state, std::string_view panel) {
+  if (state.ui.open_panel && *state.ui.open_panel == panel) return;
+  (void)run_command_from_gui(state, "window.panel", json::Value::object({{"panel", std::string(panel)}}));
+}
+
+namespace {
+
+std::uint32_t document_font_set(const AppState& state) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  return slot && slot->document ? slot->document->scratch : 0;
+}
+
+}  // namespace
+
+const std::vector<FontFamilyEntry>& font_family_list(const AppState& state) {
+  static std::vector<FontFamilyEntry> cached;
+  static const void* cached_catalogue = nullptr;
+  static std::uint32_t cached_set = ~0u;
+  fonts::FontDatabase& db = fonts::font_database();
+  const std::uint32_t set = document_font_set(state);
+  std::shared_ptr<const std::vector<fonts::CatalogEntry>> catalogue = db.catalogue();
+  if (catalogue.get() != cached_catalogue || set != cached_set || cached.empty()) {
+    cached.clear();
+    for (fonts::FamilyEntry& f : fonts::list_font_families(fonts::get_font_resolver(db, set)))
+      cached.push_back(FontFamilyEntry{std::move(f.family), std::move(f.native_family)});
+    std::sort(cached.begin(), cached.end(), [](const FontFamilyEntry& a, const FontFamilyEntry& b) {
+      return a.family < b.family;
+    });
+    cached.erase(std::unique(cached.begin(), cached.end(),
+                             [](const FontFamilyEntry& a, const FontFamilyEntry& b) { return a.family == b.family; }),
+                 cached.end());
+    cached_catalogue = catalogue.get();
+    cached_set = set;
+  }
+  return cached;
+}
+
+std::vector<std::string> font_family_styles(const AppState& state, std::string_view family) {
+  if (family.empty()) return {};
+  std::vector<std::string> out;
+  const fonts::FontResolver resolver = fonts::get_font_resolver(fonts::font_database(), document_font_set(state));
+  for (fonts::StyleTraits& s : fonts::list_font_family_styles(resolver, family)) out.push_back(std::move(s.style));
+  return out;
+}
+
+StyleTraitsShown font_style_traits(const AppState& state, std::string_view family, std::string_view style) {
+  const fonts::FontResolver resolver = fonts::get_font_resolver(fonts::font_database(), document_font_set(state));
+  const fonts::WeightItalic traits = fonts::lookup_style_traits(resolver, family, style);
+  return StyleTraitsShown{traits.weight, traits.italic};
+}
+
+void apply_font_family_to_selection(AppState& state, const std::string& family) {
+  std::vector<std::string> styles = font_family_styles(state, family);
+  std::string style = "Regular";
+  if (!styles.empty() && std::find(styles.begin(), styles.end(), "Regular") == styles.end()) style = styles.front();
+  (void)run_command_from_gui(
+      state, "type.char",
+      json::Value::object({{"attrs", json::Value::object({{"fontFamily", family}, {"fontStyle", style}})}}));
+}
+
+std::string kerning_face_text(const json::Value& kerning) {
+  const std::string_view kind = string_at(kerning, "kind").value_or("metrics");
+  if (kind == "manual") {
+    if (std::optional<double> v = number_at(kerning, "value"); v && std::isfinite(*v)) return fmt::format("{}", *v);
+    return "Metrics";
+  }
+  if (kind == "none") return "0";
+  if (kind == "optical") return "Optical";
+  return "Metrics";
+}
+
+void kerning_field(AppState& state, uikit::Window& window, std::string_view id, const json::Value& kerning,
+                   float width) {
+  const std::string face = kerning_face_text(kerning);
+  const std::string popup = std::string(id) + "_popup";
+  WidgetResponse r = combo_button_face(window, id, translate_ui_text(state.ui.language, face), width, 21);
+  if (r.clicked) ImGui::OpenPopup(popup.c_str());
+  ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
+  if (!ImGui::BeginPopup(popup.c_str())) return;
+  static constexpr std::pair<const char*, const char*> kChoices[3] = {
+      {"Metrics", "metrics"}, {"Optical", "optical"}, {"0", "none"}};
+  for (const auto& [label, kind] : kChoices) {
+    if (ImGui::Selectable(std::string(translate_ui_text(state.ui.language, label)).c_str(), face == label)) {
+      (void)run_command_from_gui(state, "type.char", kerning_attrs(json::Value::object({{"kind", kind}})));
+      ImGui::CloseCurrentPopup();
+    }
+  }
+  ImGui::Separator();
+  double manual = 0;
+  if (string_at(kerning, "kind") == std::optional<std::string_view>("manual"))
+    if (auto v = number_at(kerning, "value"); v && std::isfinite(*v)) manual = *v;
+  SpinFieldSpec spec;
+  spec.value = manual;
+  spec.id_source = std::string(id) + "_manual";
+  spec.format = NumberFormat{"", 0};
+  spec.min = -1000;
+  spec.max = 10000;
+  spec.step = 5;
+  spec.width = 90;
+  const SpinResult result = spin_field(window, spec);
+  if (const auto* set = std::get_if<SpinSet>(&result)) {
+    json::Value value = std::isfinite(set->value) ? json::Value(set->value) : json::Value();
+    (void)run_command_from_gui(state, "type.char",
+                               kerning_attrs(json::Value::object({{"kind", "manual"}, {"value", std::move(value)}})));
+  }
+  ImGui::EndPopup();
+}
+
+LeadingShown leading_shown(const json::Value& chars, const json::Value& para) {
+  LeadingShown out;
+  const json::Value* leading = chars.is_object() ? chars.find("leading") : nullptr;
+  if (leading && string_at(*leading, "kind") == std::optional<std::string_view>("points")) {
+    if (auto v = number_at(*leading, "value")) out.value = std::round(*v * 100) / 100;
+    return out;
+  }
+  out.automatic = true;
+  if (auto size = number_at(chars, "size"))
+    out.value = std::round(*size * number_at(para, "autoLeading").value_or(1.2) * 100) / 100;
+  return out;
+}
+
+std::optional<std::uint8_t> align_from_json_value(const json::Value& value) {
+  std::string_view name;
+  if (auto s = value.get_string()) {
+    name = *s;
+  } else if (value.is_object() && value.size() == 1) {
+    const json::Member& only = *value.as_object()->begin();
+    if (!only.value.is_null()) return std::nullopt;
+    name = only.key;
+  } else {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < kAlignNames.size(); ++i)
+    if (kAlignNames[i] == name) return static_cast<std::uint8_t>(i);
+  return std::nullopt;
+}
+
+std::string_view align_to_json_string(std::uint8_t align) { return kAlignNames[std::min<std::size_t>(align, 8)]; }
+
+std::span<const std::string_view> language_names() { return kLanguages; }
+
+void show_language_list(AppState& state, std::string_view current) {
+  for (std::string_view name : kLanguages) {
+    if (!ImGui::Selectable(std::string(translate_ui_text(state.ui.language, name)).c_str(), name == current)) continue;
+    (void)run_command_from_gui(
+        state, "type.char",
+        json::Value::object({{"attrs", json::Value::object({{"language", std::string(name)}})}}));
+    ImGui::CloseCurrentPopup();
+  }
+}
+
+std::span<const DigitOption> digit_options() { return kDigits; }
+
+std::string_view digits_label(std::string_view value) {
+  for (const DigitOption& d : kDigits)
+    if (d.value == value) return d.label;
+  return "Default";
+}
+
+}  // namespace qw::desktop
