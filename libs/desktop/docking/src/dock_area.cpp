@@ -9,6 +9,8 @@
 #include "qw/desktop/shell/docking_state.hpp"
 #include "qw/desktop/shell/input_queries.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/frame_input.hpp"
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
@@ -72,6 +74,11 @@ struct Frame {
   void add(DockAction a) { result.actions.push_back(std::move(a)); }
 };
 
+// A tab's title laid out in the interface font at the toolkit's size.
+uikit::BidiTextRef tab_title_layout(Frame& f, std::string_view panel, ImU32 color) {
+  return uikit::layout_bidi_text(f.window, f.title(panel), text_format(ImGui::GetFontSize(), color));
+}
+
 StateId drag_record_id(StateId dock) { return state_id(dock, "drag"); }
 StateId group_record_id(StateId dock) { return state_id(dock, "group-drag"); }
 
@@ -123,11 +130,13 @@ void draw_tab(Frame& f, std::string_view panel, DockRect rect, bool active, Dock
   const bool clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held, ImGuiButtonFlags_MouseButtonLeft);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(bb.Min, bb.Max, active || hovered ? f.in.style.active_tab_fill : f.in.style.tab_fill);
-  const std::string title = f.title(panel);
-  const ImVec2 size = ImGui::CalcTextSize(title.c_str());
-  const ImVec2 at(std::max(rect.min_x + 4, (rect.min_x + rect.max_x - size.x) / 2), (rect.min_y + rect.max_y - size.y) / 2);
+  // The title through the right-to-left layout: Arabic titles are shaped
+  // and ordered like every other interface text.
+  const uikit::BidiTextRef title = tab_title_layout(f, panel, active ? f.in.style.text : f.in.inactive_text);
+  const ImVec2 at(std::max(rect.min_x + 4, std::round((rect.min_x + rect.max_x - title->width) / 2)),
+                  std::round((rect.min_y + rect.max_y - title->height) / 2));
   dl->PushClipRect(bb.Min, bb.Max, true);
-  dl->AddText(at, active ? f.in.style.text : f.in.inactive_text, title.c_str());
+  uikit::draw_bidi_text(f.window, dl, *title, at);
   dl->PopClipRect();
   if (ImGui::GetFocusID() == id) dl->AddRect(bb.Min, bb.Max, f.in.accent);
   record_widget_rect(f.store(), "dock.tab." + std::string(panel), bb.Min, bb.Max);
@@ -197,7 +206,7 @@ void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t ac
     x += w;
   }
   std::vector<float> wanted;
-  for (const PanelId& p : panels) wanted.push_back(ImGui::CalcTextSize(f.title(p).c_str()).x + kTabPadding);
+  for (const PanelId& p : panels) wanted.push_back(tab_title_layout(f, p, f.in.style.text)->width + kTabPadding);
   const TabFit fit = fit_tabs(wanted, active, bar.max_x - x);
   std::vector<bool> shown(panels.size(), false);
   for (const auto& [i, w] : fit.visible) {
