@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The Properties and Character panels end to end, under the test X server:
+# the Properties panel's title follows what is edited; a width typed with
+# real X input into the panel's W field, with the proportions linked, ends
+# in the same document as the "transform.set" it stands for; the Character
+# panel's "U" underlines the selected text. The panels are looked at in each
+# mode, in English and in Arabic.
+#   properties_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
+set -euo pipefail
+qw=$1 cli=$2 out=$3
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$out" && mkdir -p "$out"
+. "$here/start_program.sh"
+begin_run
+export OM_NO_SPLASH=1
+mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
+
+wait_window() {
+  wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
+  for _ in $(seq 1 50); do
+    [ -n "$(app --method ui.inspect | jq -r '.window[0] // empty')" ] && break
+    sleep 0.1
+  done
+}
+# The Properties panel's title, as the widget list names it.
+title() {
+  sleep 0.4
+  app --method ui.inspect | jq -r '.widgets | keys[] | select(startswith("properties_title:")) | ltrimstr("properties_title:")' | head -1
+}
+expect_title() {
+  local got
+  got=$(title)
+  [ "$got" = "$1" ] || fail "title $got, wanted $1"
+}
+# The first item's size from document.inspect.
+item_size() {
+  app --method document.inspect | jq -r --argjson id "$1" \
+    '[.. | objects | select(.id? == $id and has("bounds"))][0].bounds | "\(.[2] - .[0]) \(.[3] - .[1])"'
+}
+type_into() {
+  click "$1"
+  xdotool key --window "$wid" ctrl+a
+  xdotool type --window "$wid" --delay 30 "$2"
+  xdotool key --window "$wid" Return
+  sleep 0.5
+}
+
+run_modes() {
+  local suffix=$1
+  app window.panel '{"panel": "properties"}' >/dev/null
+  # A document recovered from an earlier run is closed first.
+  while [ "$(app --method ui.inspect | jq '.documents | length')" != 0 ]; do
+    app --method app.closeDocument '{"discard": true}' >/dev/null 2>&1 || app file.close '{"discard": true}' >/dev/null 2>&1 || break
+  done
+  expect_title "No document open"
+  shot "properties-none$suffix"
+  app file.new '{"width": 612, "height": 792}' >/dev/null
+  expect_title "No Selection"
+  shot "properties-document$suffix"
+  a=$(app frame.create '{"rect": [72, 72, 172, 122]}' | jq .id)
+  b=$(app frame.create '{"rect": [200, 72, 300, 122]}' | jq .id)
+  app selection.set "{\"ids\": [$a, $b]}" >/dev/null
+  expect_title "Multiple Objects"
+  shot "properties-multiple$suffix"
+  app object.group '{}' >/dev/null
+  expect_title "Group"
+  shot "properties-group$suffix"
+  app object.ungroup '{}' >/dev/null
+}
+
+start english
+wait_window
+run_modes ""
+ok "the title follows the mode: none, document, several objects, a group"
+
+# --- W typed with the link on --------------------------------------------------
+app selection.set "{\"ids\": [$a]}" >/dev/null
+expect_title "Rectangle"
+click constrain_wh
+type_into width "200pt"
+[ "$(item_size "$a")" = "200 100" ] || fail "the frame is $(item_size "$a") after typing W 200 with the link on"
+app --method document.inspect | jq -S . >"$t/by-person.json"
+quit
+
+start requests
+wait_window
+app file.new '{"width": 612, "height": 792}' >/dev/null
+a=$(app frame.create '{"rect": [72, 72, 172, 122]}' | jq .id)
+app frame.create '{"rect": [200, 72, 300, 122]}' >/dev/null
+app selection.set "{\"ids\": [$a]}" >/dev/null
+app transform.set '{"width": 200, "height": 100, "ref": 0}' >/dev/null
+app --method document.inspect | jq -S . >"$t/by-requests.json"
+diff <(jq 'del(.. | .uid?, .generation?, .modified?)' "$t/by-requests.json") \
+  <(jq 'del(.. | .uid?, .generation?, .modified?)' "$t/by-person.json") >&2 ||
+  fail "typing W 200 differs from transform.set"
+ok "W 200 typed with the link on makes the 100 x 50 frame 200 x 100, as transform.set does"
+
+# --- the Character panel's U ------------------------------------------------------
+t1=$(app frame.create '{"rect": [72, 300, 372, 500], "content": "text"}' | jq .id)
+app text.placeCaret "{\"frame\": $t1, \"point\": [80, 310]}" >/dev/null
+app text.insert '{"text": "Underlined"}' >/dev/null
+story=$(app type.selectionAttrs '{}' | jq .story)
+app text.select "{\"story\": $story, \"anchor\": 0, \"focus\": 10}" >/dev/null
+expect_title "Characters"
+shot "properties-text"
+app window.panel '{"panel": "character"}' >/dev/null
+sleep 0.5
+shot "character"
+click char_underline
+[ "$(app type.selectionAttrs '{}' | jq .chars.underline)" = true ] || fail "U did not underline"
+ok "the Character panel's U underlines the selected text"
+quit
+
+printf '{\n  "language": "ar"\n}' >"$QUIREWRIGHT_CONFIG_DIR/ui.json"
+start arabic
+wait_window
+run_modes "-ar"
+quit
+ok "the Properties panel in Arabic"
