@@ -3,7 +3,10 @@
 # and confirmed by ui.dialog requests, and the same dialog filled and
 # confirmed by real X input at the places ui.inspect gives, end in the same
 # document; a width that is no length makes none; the dialog is looked at
-# in English and in Arabic (right to left, 380 points wide).
+# in English and in Arabic (right to left, 380 points wide). Margins and
+# Columns previewed by a real click and cancelled by Escape leaves the
+# document as it was, a command sent while it previews survives the
+# cancel, and OK pressed by real X input ends where ui.dialog.confirm does.
 #   dialogs_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 set -euo pipefail
 qw=$1 cli=$2 out=$3
@@ -24,6 +27,14 @@ wait_window() {
 # The document as the engine reports it, keys sorted.
 document() { app --method document.inspect | jq -S . >"$t/$1.json"; }
 
+# The focused text field emptied by keys.
+clear_field() {
+  sleep 0.3
+  xdotool key --window "$wid" End
+  xdotool key --window "$wid" --delay 30 --repeat 12 BackSpace
+  sleep 0.2
+}
+
 # --- by control requests ---------------------------------------------------------
 start requests
 wait_window
@@ -37,7 +48,7 @@ grep -q "Enter a valid width value" "$t/refused.txt" || fail "the refusal: $(cat
 ok "a width of abc makes no document and keeps the dialog"
 app --method ui.dialog.set '{"field": "width", "value": "100p0"}' >/dev/null
 app --method ui.dialog.confirm >/dev/null
-[ "$(app --method document.inspect | jq '.pageWidth')" = 1200 ] || fail "pageWidth after the requests"
+[ "$(app --method document.inspect | jq '.settings.pageWidth')" = 1200 ] || fail "pageWidth after the requests"
 [ "$(app --method ui.inspect | jq '.dialog')" = null ] || fail "the dialog stayed open"
 document by-requests
 ok "ui.dialog requests make a 1200-point-wide document"
@@ -50,7 +61,7 @@ app --method ui.dialog.open '{"id": "newDocument"}' >/dev/null
 sleep 0.5
 shot new-document
 click dialog_width
-xdotool key --window "$wid" ctrl+a
+clear_field
 xdotool type --window "$wid" --delay 30 "100p0"
 sleep 0.3
 [ "$(app --method ui.inspect | jq -r '.dialog.fields.width')" = 100p0 ] ||
@@ -60,6 +71,61 @@ click dialog_ok
 document by-person
 diff "$t/by-requests.json" "$t/by-person.json" >&2 || fail "the person's document differs from the requests'"
 ok "real X input ends in the same document as the requests"
+quit
+
+# --- Margins and Columns with a live preview ------------------------------------------
+top_margin() { app --method document.inspect | jq '.spreads[0].pages[0].margins.top'; }
+start margins
+wait_window
+app --method engine.execute '{"command": "file.new", "params": {"pages": 2}}' >/dev/null
+sleep 0.5
+document before-margins
+app --method ui.dialog.open '{"id": "marginsAndColumns"}' >/dev/null
+app --method ui.dialog.set '{"field": "marginTop", "value": "6p"}' >/dev/null
+sleep 0.5
+click dialog_preview
+[ "$(top_margin)" = 72 ] || fail "the preview shows a top margin of $(top_margin)"
+[ "$(app --method document.inspect | jq '.spreads[0].pages[0].margins.bottom')" = 72 ] ||
+  fail "the linked margins did not follow the top one"
+shot margins-preview
+xdotool key --window "$wid" Escape
+sleep 0.5
+[ "$(app --method ui.inspect | jq '.dialog')" = null ] || fail "Escape left Margins and Columns open"
+document after-cancel
+diff "$t/before-margins.json" "$t/after-cancel.json" >&2 || fail "Escape after a preview changed the document"
+ok "a previewed Margins and Columns cancelled by Escape leaves the document as it was"
+
+app --method ui.dialog.open '{"id": "marginsAndColumns", "fields": {"preview": true}}' >/dev/null
+app --method ui.dialog.set '{"field": "marginTop", "value": "8p"}' >/dev/null
+sleep 0.5
+[ "$(top_margin)" = 96 ] || fail "the preview opened by a request shows $(top_margin)"
+app --method engine.execute '{"command": "frame.create", "params": {"rect": [100, 100, 200, 200]}}' >/dev/null
+sleep 0.5
+[ "$(top_margin)" = 96 ] || fail "the preview did not come back after the command"
+app --method ui.dialog.cancel >/dev/null
+[ "$(top_margin)" = 36 ] || fail "Cancel left a top margin of $(top_margin)"
+[ "$(app --method document.inspect | jq '.spreads[0].items | length')" = 1 ] ||
+  fail "the frame made while previewing was lost on Cancel"
+ok "a command sent while previewing survives Cancel"
+
+app --method ui.dialog.open '{"id": "marginsAndColumns"}' >/dev/null
+app --method ui.dialog.set '{"field": "marginTop", "value": "5p"}' >/dev/null
+sleep 0.3
+app --method ui.dialog.confirm >/dev/null
+document margins-by-requests
+app --method engine.execute '{"command": "edit.undo"}' >/dev/null
+app --method ui.dialog.open '{"id": "marginsAndColumns"}' >/dev/null
+sleep 0.5
+click dialog_marginTop
+clear_field
+xdotool type --window "$wid" --delay 30 "5p"
+sleep 0.3
+click dialog_ok
+[ "$(app --method ui.inspect | jq '.dialog')" = null ] || fail "OK left Margins and Columns open"
+document margins-by-person
+diff "$t/margins-by-requests.json" "$t/margins-by-person.json" >&2 || fail "OK by X input differs from ui.dialog.confirm"
+[ "$(top_margin)" = 60 ] || fail "OK set a top margin of $(top_margin)"
+ok "Margins and Columns confirmed by real X input ends as ui.dialog.confirm does"
 quit
 
 # --- in Arabic -------------------------------------------------------------------------
