@@ -97,4 +97,44 @@ for d in $((r1 - r2)) $((g1 - g2)) $((b1 - b2)); do
 done
 [ "$r1" -lt 60 ] && [ "$b1" -gt 200 ] || fail "the cyan chip reads ($r1, $g1, $b1)"
 ok "the chip pixel reads ($r1, $g1, $b1), as the fill square does"
+
+# --- a drag on the Color panel's C strip is one colour and one undo step -------
+app --method ui.set '{"panel": "color"}' >/dev/null
+sleep 0.3
+read -r x y w h <<<"$(rect color_strip_C)"
+[ -n "$x" ] || fail "no C strip in the Color panel"
+xdotool mousemove --window "$wid" $((x + w / 5)) $((y + h / 2)) sleep 0.1 mousedown 1 sleep 0.1
+for s in 1 2 3 4; do
+  xdotool mousemove --window "$wid" $((x + w / 5 + (w * 2 / 5) * s / 4)) $((y + h / 2)) sleep 0.05
+done
+xdotool mouseup 1
+sleep 0.5
+dragged=$(paint)
+[ "$dragged" != "$by_click" ] || fail "the drag on the C strip changed nothing"
+shot color-panel
+app edit.undo '{}' >/dev/null
+[ "$(paint)" = "$by_click" ] || fail "one undo after the drag gave $(paint), not $by_click"
+ok "a drag on the C strip gave $dragged, and one undo put the swatch back"
+
+# --- a click under the Gradient panel's ramp adds a stop ----------------------------
+app object.gradient '{"target": "fill"}' >/dev/null
+app --method ui.set '{"panel": "gradient"}' >/dev/null
+sleep 0.3
+before=$(app document.inspect | jq -S -c 'del(.selection)')
+read -r x y w h <<<"$(rect grad_ramp)"
+[ -n "$x" ] || fail "no ramp in the Gradient panel"
+xdotool mousemove --window "$wid" $((x + w / 2 + 9)) $((y + 26)) sleep 0.2 click 1
+sleep 0.5
+shot gradient-panel
+after=$(app document.inspect | jq -S -c 'del(.selection)')
+[ "$before" != "$after" ] || fail "a click under the gradient ramp changed nothing"
+ok "a click under the gradient ramp changed the gradient (its stops are in the screenshot)"
+
+# --- the panels in the five brightnesses ------------------------------------
+app --method ui.set '{"panel": "swatches"}' >/dev/null
+for b in dark mediumDark mediumLight light highContrast; do
+  app window.brightness "{\"brightness\": \"$b\"}" >/dev/null
+  sleep 0.3
+  shot "swatches-$b"
+done
 quit

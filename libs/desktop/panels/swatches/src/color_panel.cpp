@@ -101,7 +101,7 @@ struct ChannelRow {
   const char* letter;
   std::size_t channel;
   float scale;
-  const char* suffix;
+  const char* format;  // the drag field's, with its suffix
   bool cmyk;
 };
 
@@ -143,7 +143,7 @@ void channel_row(uikit::Window& window, const ChannelRow& row, std::array<float,
   ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x, 30.0f));
   int shown = nearest(static_cast<double>(values[row.channel]) * row.scale);
   const ImVec2 field_at = ImGui::GetCursorScreenPos();
-  if (ImGui::DragInt("##value", &shown, 1, 0, static_cast<int>(row.scale), (std::string("%d") + row.suffix).c_str()))
+  if (ImGui::DragInt("##value", &shown, 1, 0, static_cast<int>(row.scale), row.format))
     values[row.channel] = static_cast<float>(shown) / row.scale;
   record_widget_rect(window.widget_store(), std::string("color_value_") + row.letter, field_at,
                      ImVec2(field_at.x + ImGui::GetItemRectSize().x, field_at.y + ImGui::GetItemRectSize().y));
@@ -306,7 +306,7 @@ void show_color_panel(AppState& state, uikit::Window& window) {
   switch (mode) {
     case ColorPanelMode::rgb: {
       std::array<float, 4> v{display.r, display.g, display.b, 0};
-      static constexpr ChannelRow kRows[] = {{"R", 0, 255, "", false}, {"G", 1, 255, "", false}, {"B", 2, 255, "", false}};
+      static constexpr ChannelRow kRows[] = {{"R", 0, 255, "%d", false}, {"G", 1, 255, "%d", false}, {"B", 2, 255, "%d", false}};
       for (const ChannelRow& row : kRows) channel_row(window, row, v, changed, palette);
       if (changed) run_panel_command(state, "object.color", rgb_color_params({v[0], v[1], v[2]}, target, text));
       break;
@@ -314,7 +314,7 @@ void show_color_panel(AppState& state, uikit::Window& window) {
     case ColorPanelMode::cmyk: {
       std::array<float, 4> v = cmyk_readings(*colour, display);
       static constexpr ChannelRow kRows[] = {
-          {"C", 0, 100, "%", true}, {"M", 1, 100, "%", true}, {"Y", 2, 100, "%", true}, {"K", 3, 100, "%", true}};
+          {"C", 0, 100, "%d%%", true}, {"M", 1, 100, "%d%%", true}, {"Y", 2, 100, "%d%%", true}, {"K", 3, 100, "%d%%", true}};
       for (const ChannelRow& row : kRows) channel_row(window, row, v, changed, palette);
       if (changed) run_panel_command(state, "object.color", cmyk_color_params(v, target, text));
       break;
