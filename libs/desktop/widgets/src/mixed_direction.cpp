@@ -22,21 +22,10 @@ bool is_left_to_right_digit(char32_t c) {
   return in(c, U'0', U'9') || in(c, 0x0660, 0x0669) || in(c, 0x06F0, 0x06F9);
 }
 
-char32_t mirrored(char32_t c) {
-  switch (c) {
-    case U'(': return U')';
-    case U')': return U'(';
-    case U'<': return U'>';
-    case U'>': return U'<';
-    case U'[': return U']';
-    case U']': return U'[';
-    case U'{': return U'}';
-    case U'}': return U'{';
-    case 0x00AB: return 0x00BB;
-    case 0x00BB: return 0x00AB;
-    default: return c;
-  }
-}
+// The character's counterpart in the Unicode bidi mirroring pairs
+// (Bidi_Mirroring_Glyph): brackets, quotation marks, "≤" and "≥", "∈" and
+// "∋" and the rest; the character itself when it has none.
+char32_t mirrored(char32_t c) { return static_cast<char32_t>(u_charMirror(static_cast<UChar32>(c))); }
 
 // The pieces a run is drawn as: an Arabic run is one piece that the text
 // layout shapes and sets right to left; another right-to-left run is

@@ -37,6 +37,11 @@ TEST(MixedDirection, DirectionClasses) {
   EXPECT_FALSE(is_arabic_char(U'('));
   EXPECT_EQ(mirror_brackets("(a<b>[c]{d}«e»)"), ")a>b<]c[}d{»e«(");
   EXPECT_EQ(reverse_mirrored("a(b"), "b)a");
+  // Every bidi mirroring pair, not brackets alone; a character without a
+  // pair stays.
+  EXPECT_EQ(reverse_mirrored("x\u2264y\u2208z"), "z\u220By\u2265x");
+  EXPECT_EQ(reverse_mirrored("\u2039a\u203A"), "\u2039a\u203A");
+  EXPECT_EQ(reverse_mirrored("1+2"), "2+1");
 }
 
 std::string describe(const std::vector<DirectionRun>& runs) {

@@ -13,6 +13,7 @@
 #include "qw/desktop/shell/interface_state.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/ink_manager.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/uikit/window.hpp"
@@ -225,8 +226,7 @@ void draw_header(AppState& state, uikit::Window& window, const doc::Document& do
 
 void swatches_panel_menu(AppState& state) {
   if (ImGui::BeginMenu(std::string(tr(state, "Ink Manager")).c_str())) {
-    // The inks are set in the output dialogs; the submenu only names them.
-    ImGui::MenuItem(std::string(tr(state, "Process inks")).c_str(), nullptr, false, false);
+    if (state.window) show_ink_manager(state, *state.window);
     ImGui::EndMenu();
   }
   if (ImGui::MenuItem(std::string(tr(state, "New Color Group")).c_str()))
