@@ -9,8 +9,12 @@
 
 #include <cstdio>
 
+#include <imgui.h>
+
 #include "qw/cli/perf.hpp"
 #include "qw/desktop/app/application.hpp"
+#include "qw/desktop/docking/layout_json.hpp"
+#include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/shell/frame_update.hpp"
 #include "qw/desktop/shell/interface_drawing.hpp"
 #include "qw/engine/engine.hpp"
@@ -25,7 +29,7 @@ struct Interface {
   std::unique_ptr<uikit::Window> window;
   desktop::AppState state;
 
-  Interface(bool with_document) {
+  Interface(bool with_document, bool docked = false) {
     uikit::WindowOptions options;
     options.width = 1440;
     options.height = 900;
@@ -33,6 +37,13 @@ struct Interface {
     window = std::move(uikit::Window::open(options).value());
     state = desktop::new_app_state(tools::make_engine(), {});
     desktop::install_interface_slots(state);
+    // The panel families' bodies, as the program installs them: the dock
+    // draws the bodies of the panels it shows.
+    desktop::install_panel_families(state);
+    // With the default docking layout stored, the dock draws it instead.
+    if (docked)
+      state.ui.docking = desktop::docking::layout_to_value(desktop::docking::build_default_layout(state.ui),
+                                                          desktop::docking::NumberForm::File);
     if (with_document) {
       auto built = cli::build_synthetic_document(cli::PerfOptions{});
       if (!built) {
@@ -47,11 +58,13 @@ struct Interface {
     for (int i = 0; i < 4; ++i) frame();
   }
 
+  int vertices = 0;
   void frame() {
     window->frame([this](uikit::Window& w) {
       desktop::frame_update(state, w);
       desktop::draw_interface(state, w);
     });
+    vertices = ImGui::GetDrawData() ? ImGui::GetDrawData()->TotalVtxCount : -1;
   }
 };
 
@@ -59,8 +72,17 @@ void BM_InterfaceFrameWithThePerfDocument(benchmark::State& st) {
   Interface ui(true);
   for (auto _ : st) ui.frame();
   st.counters["interface_ms"] = ui.state.frame_ms;
+  st.counters["vertices"] = ui.vertices;
 }
 BENCHMARK(BM_InterfaceFrameWithThePerfDocument)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_InterfaceFrameDockedWithThePerfDocument(benchmark::State& st) {
+  Interface ui(true, true);
+  for (auto _ : st) ui.frame();
+  st.counters["interface_ms"] = ui.state.frame_ms;
+  st.counters["vertices"] = ui.vertices;
+}
+BENCHMARK(BM_InterfaceFrameDockedWithThePerfDocument)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_InterfaceFrameOnTheWelcomeScreen(benchmark::State& st) {
   Interface ui(false);
