@@ -2,6 +2,7 @@
 
 #include "qw/desktop/docking/docked_panels.hpp"
 #include "qw/desktop/panels/properties/effects_panel.hpp"
+#include "qw/desktop/panels/properties/object_panels.hpp"
 #include "qw/desktop/panels/properties/properties_panel.hpp"
 
 namespace qw::desktop::properties {
@@ -14,6 +15,15 @@ void install_properties_panels(FamilyServices services) {
   docking::register_panel_body("effects", [](AppState& state, uikit::Window& window, std::string_view) {
     show_effects_panel(state, window);
   });
+  using Body = void (*)(AppState&, uikit::Window&);
+  static constexpr std::pair<const char*, Body> kObjectPanels[] = {
+      {"textWrap", show_text_wrap_panel}, {"align", show_align_panel},           {"stroke", show_stroke_panel},
+      {"attributes", show_attributes_panel}, {"pathfinder", show_pathfinder_panel},
+  };
+  for (const auto& [id, body] : kObjectPanels)
+    docking::register_panel_body(id, [body](AppState& state, uikit::Window& window, std::string_view) {
+      body(state, window);
+    });
 }
 
 }  // namespace qw::desktop::properties

@@ -1,0 +1,67 @@
+#pragma once
+// The object panels: Text Wrap, Align, Stroke, Attributes and Pathfinder.
+// Each reads the first selected object every frame and sends one command on
+// the selection per control used.
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "qw/base/json.hpp"
+#include "qw/desktop/shell/app_state.hpp"
+#include "qw/doc/item.hpp"
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop::properties {
+
+// ---- Text wrap offsets ----
+
+using WrapOffsets = std::array<double, 4>;  // top, left, bottom, right
+// Linked until the user sets the link: without offsets, or when all four
+// equal the top one.
+bool wrap_offsets_linked_by_default(const std::optional<WrapOffsets>& offsets);
+// The four offsets after field `field` took `value`: all of them when
+// linked.
+WrapOffsets edited_wrap_offsets(const WrapOffsets& offsets, int field, double value, bool linked);
+// The rows "Top", link, "Left" / "Bottom", "Right"; the edited offsets, if
+// any. `link_id` names the flag kept in the toolkit's memory.
+std::optional<WrapOffsets> wrap_offsets_editor(AppState& state, uikit::Window& window, bool enabled,
+                                               const std::optional<WrapOffsets>& offsets, geom::Unit unit,
+                                               std::string_view link_id);
+
+// ---- Stroke ----
+
+// The name the Stroke panel's type list shows for a stroke type ("Solid",
+// "Dashed", … "Stripes", or a named style's own name).
+std::string stroke_type_shown(const doc::StrokeType& type);
+// The "object.stroke" parameters of a type list entry (0 "Solid" to 10
+// "Straight Hash"); "Dashed" always carries the pattern [12, 4].
+json::Value stroke_type_params(std::size_t entry);
+// The arrowheads in list order and by the names shown and sent.
+struct ArrowheadName {
+  doc::Arrowhead value;
+  std::string_view shown;
+  std::string_view sent;
+};
+std::span<const ArrowheadName> arrowhead_list();
+
+// ---- Attributes ----
+
+struct AttributeRow {
+  std::string_view key;
+  std::string_view label;
+  bool state = false;
+};
+std::array<AttributeRow, 4> attribute_rows(const doc::Item& item);
+
+void show_text_wrap_panel(AppState& state, uikit::Window& window);
+void show_align_panel(AppState& state, uikit::Window& window);
+void show_stroke_panel(AppState& state, uikit::Window& window);
+void show_attributes_panel(AppState& state, uikit::Window& window);
+void show_pathfinder_panel(AppState& state, uikit::Window& window);
+
+}  // namespace qw::desktop::properties
