@@ -45,3 +45,9 @@ void show_footnote_options_body(DialogFrame& frame);
 void show_cross_reference_body(DialogFrame& frame);
 
 }  // namespace qw::desktop
+
+namespace qw::desktop {
+
+void show_layer_options_body(DialogFrame& frame);
+
+}  // namespace qw::desktop

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "builtin_kinds.hpp"
+#include "dialog_bodies.hpp"
 #include "find_change_scope.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/quit_confirmation.hpp"
@@ -102,7 +103,8 @@ std::vector<DialogKind> small_dialog_kinds() {
   close.dont_save_button = true;
   close.width = 380;
   kinds.push_back(std::move(close));
-  kinds.push_back(make_dialog_kind("layerOptions", "Object Layer Options", commit_layer_options));
+  kinds.push_back(make_dialog_kind("layerOptions", "Object Layer Options", commit_layer_options,
+                                   show_layer_options_body));
   kinds.push_back(make_dialog_kind("newWorkspace", "New Workspace", commit_new_workspace));
   DialogKind update = make_dialog_kind("updateLink", "Update Link", commit_update_link);
   update.ok_label = "  Update  ";
