@@ -1,6 +1,7 @@
 #include "qw/desktop/actions/interface_actions.hpp"
 
 #include "action_support.hpp"
+#include "qw/desktop/actions/shortcuts_dialog.hpp"
 
 namespace qw::desktop {
 
@@ -31,6 +32,8 @@ ActionOutcome dispatch_interface_action(AppState& state, std::string_view id, co
 }
 
 void install_interface_actions(AppState& state) {
+  // The dialogs that list the actions are drawn from here, above them.
+  register_dialog_kind(keyboard_shortcuts_dialog_kind());
   auto before = std::move(state.services.interface_command);
   state.services.interface_command = [before](AppState& s, std::string_view id,
                                               const json::Value& params) -> InterfaceCommandAnswer {

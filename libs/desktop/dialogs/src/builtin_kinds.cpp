@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "qw/desktop/dialogs/color_dialogs.hpp"
 #include "qw/desktop/dialogs/command_form.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/dialogs/document_dialogs.hpp"
@@ -125,6 +126,7 @@ std::vector<DialogKind> builtin_dialog_kinds() {
   std::vector<DialogKind> families = small_dialog_kinds();
   for (DialogKind& kind : style_options_dialog_kinds()) families.push_back(std::move(kind));
   for (DialogKind& kind : paragraph_rules_dialog_kinds()) families.push_back(std::move(kind));
+  for (DialogKind& kind : color_dialog_kinds()) families.push_back(std::move(kind));
   for (DialogKind& kind : document_dialog_kinds()) families.push_back(std::move(kind));
   for (DialogKind& kind : output_dialog_kinds()) families.push_back(std::move(kind));
   for (DialogKind& kind : page_layout_dialog_kinds()) families.push_back(std::move(kind));

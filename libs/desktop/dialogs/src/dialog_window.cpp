@@ -96,9 +96,10 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
   // Escape; Enter is left to a body that takes it (a multi-line box).
   ImGuiIO& io = ImGui::GetIO();
   std::vector<uikit::Event>& events = window.frame_events();
-  const bool escape = uikit::consume_key_presses(events, io, uikit::kKeyEscape, plain_key) > 0;
-  bool enter = uikit::has_key_press(events, uikit::kKeyReturn, plain_key, false) ||
-               uikit::has_key_press(events, uikit::kKeyKeypadEnter, plain_key, false);
+  const bool body_keys = kind && kind->takes_keys && kind->takes_keys(copy);
+  const bool escape = !body_keys && uikit::consume_key_presses(events, io, uikit::kKeyEscape, plain_key) > 0;
+  bool enter = !body_keys && (uikit::has_key_press(events, uikit::kKeyReturn, plain_key, false) ||
+                              uikit::has_key_press(events, uikit::kKeyKeypadEnter, plain_key, false));
 
   const float width = content_width(state, kind, copy);
   DialogFrame frame{state, window, copy, width};

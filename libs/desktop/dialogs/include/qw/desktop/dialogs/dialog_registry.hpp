@@ -63,6 +63,9 @@ struct DialogKind {
   std::string title = "Dialog";  // English; translated when drawn
   DialogTitle title_of;          // when the title depends on the dialog
   DialogPrefill prefill;
+  // True while the body takes every key itself (a shortcut being
+  // recorded): Escape and Enter then neither cancel nor confirm.
+  std::function<bool(const DialogState&)> takes_keys;
   DialogBody body;
   DialogCommit commit;
   // The OK button's label and the extra buttons of the row.

@@ -1,0 +1,44 @@
+#pragma once
+// Keyboard Shortcuts: every command and interface action with the
+// shortcut in force, searched by label or id; a shortcut is recorded from
+// the next key pressed and takes effect at once (window.setShortcut), so
+// the dialog has nothing to do on OK.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "qw/desktop/dialogs/dialog_registry.hpp"
+#include "qw/engine/table.hpp"
+#include "qw/uikit/events.hpp"
+
+namespace qw::desktop {
+
+struct ShortcutEntry {
+  std::string_view id, label;
+  std::string menu_path;  // a command's menu, joined with " › "; empty for an action
+  bool operator==(const ShortcutEntry&) const = default;
+};
+
+// The commands in table order, then the interface actions, those whose
+// label or id holds the query (ignoring case), sorted by label (equal
+// labels keep their order).
+std::vector<ShortcutEntry> shortcut_entries(const engine::CommandTable& table, std::string_view query);
+
+// What the recorder makes of a frame's events: nothing yet (no key, or
+// modifiers alone), Escape (stop recording, change nothing), or the
+// shortcut text ("" for Backspace alone: no shortcut).
+struct RecordEscape {
+  bool operator==(const RecordEscape&) const = default;
+};
+using RecordedKey = std::variant<std::monostate, RecordEscape, std::string>;
+RecordedKey recorded_shortcut(const std::vector<uikit::Event>& events);
+
+// The line under the list after a shortcut was set: the error, "Also used
+// by: …" with the other ids holding it, or nothing.
+std::string shortcut_message(const CommandOutcome& outcome);
+
+DialogKind keyboard_shortcuts_dialog_kind();
+
+}  // namespace qw::desktop

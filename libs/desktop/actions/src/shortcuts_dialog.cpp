@@ -1,0 +1,186 @@
+// The Keyboard Shortcuts dialog: the searchable list, the recorder and the
+// buttons that put shortcuts back.
+#include "qw/desktop/actions/shortcuts_dialog.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "qw/desktop/actions/action_registry.hpp"
+#include "qw/desktop/actions/shortcuts.hpp"
+#include "qw/desktop/dialogs/dialog_editors.hpp"
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/frame_input.hpp"
+#include "qw/uikit/keys.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool is_modifier_key(int scancode) { return scancode >= 224 && scancode <= 231; }  // left and right Ctrl … Super
+
+std::string without_trailing_ellipsis(std::string_view label) {
+  constexpr std::string_view kEllipsis = "\u2026";
+  while (label.ends_with(kEllipsis)) label.remove_suffix(kEllipsis.size());
+  return std::string(label);
+}
+
+void record(DialogFrame& frame, std::string_view name) {
+  record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+// The sorted list is kept until the query or the table changes: the list
+// has some six hundred entries and is drawn every frame.
+const std::vector<ShortcutEntry>& cached_entries(const engine::CommandTable& table, const std::string& query) {
+  static const engine::CommandTable* cached_table = nullptr;
+  static std::string cached_query;
+  static std::vector<ShortcutEntry> cached;
+  static bool filled = false;
+  if (!filled || cached_table != &table || cached_query != query) {
+    cached = shortcut_entries(table, query);
+    cached_table = &table;
+    cached_query = query;
+    filled = true;
+  }
+  return cached;
+}
+
+void record_key(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
+  const std::string recording = json_field_text(fields, "recording");
+  if (recording.empty()) return;
+  frame.enter_taken = true;
+  RecordedKey key = recorded_shortcut(frame.window.frame_events());
+  if (std::holds_alternative<std::monostate>(key)) return;
+  if (const std::string* text = std::get_if<std::string>(&key)) {
+    CommandOutcome set =
+        run_command_from_gui(frame.state, "window.setShortcut", json::Value::object({{"id", recording}, {"shortcut", *text}}));
+    fields.set("message", shortcut_message(set));
+  }
+  fields.set("recording", "");
+  // The key is the recorder's: no field behind it sees it.
+  std::vector<uikit::Event>& events = frame.window.frame_events();
+  std::erase_if(events, [](const uikit::Event& e) { return e.kind == uikit::EventKind::key_down || e.kind == uikit::EventKind::text; });
+}
+
+void show_body(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
+  edit_json_text_field(frame, "query", 420, tr(frame, "Search commands"));
+  record_key(frame);
+  const std::string recording = json_field_text(fields, "recording");
+  const std::vector<ShortcutEntry>& entries = cached_entries(frame.state.engine.table(), json_field_text(fields, "query"));
+  std::optional<std::string> reset;
+  ImGui::BeginChild("##shortcut_list", ImVec2(0, 360), true);
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(6, 2));
+  if (ImGui::BeginTable("shortcuts", 3, ImGuiTableFlags_SizingFixedFit)) {
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(entries.size()));
+    while (clipper.Step())
+      for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+        const ShortcutEntry& e = entries[static_cast<std::size_t>(i)];
+        const std::string id(e.id);
+        ImGui::PushID(i);
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(tr(frame, without_trailing_ellipsis(e.label)).c_str());
+        if (ImGui::IsItemHovered())
+          ImGui::SetTooltip("%s", (id + (e.menu_path.empty() ? "" : "  (" + e.menu_path + ")")).c_str());
+        ImGui::TableNextColumn();
+        std::string face = "\u2014";
+        if (id == recording) face = tr(frame, "Press keys\u2026");
+        else if (std::optional<std::string> text = shortcut_text_for(frame.state, id)) face = format_shortcut_for_display(*text);
+        if (ImGui::Button((face + "##key").c_str(), ImVec2(110, 0))) {
+          fields.set("recording", id);
+          fields.set("message", "");
+        }
+        record(frame, "dialog_shortcut_" + id);
+        ImGui::TableNextColumn();
+        if (frame.state.ui.shortcuts.contains(id)) {
+          if (ImGui::SmallButton((tr(frame, "Default") + "##default").c_str())) reset = id;
+          record(frame, "dialog_shortcut_default_" + id);
+        }
+        ImGui::PopID();
+      }
+    ImGui::EndTable();
+  }
+  ImGui::PopStyleVar();
+  ImGui::EndChild();
+  if (reset)
+    (void)run_command_from_gui(frame.state, "window.setShortcut", json::Value::object({{"id", *reset}, {"shortcut", json::Value()}}));
+  if (const std::string message = json_field_text(fields, "message"); !message.empty()) {
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(240, 180, 60, 255));
+    ImGui::TextWrapped("%s", message.c_str());
+    ImGui::PopStyleColor();
+    record(frame, "dialog_message");
+  }
+  if (ImGui::Button(tr(frame, "Reset All to Defaults").c_str()))
+    (void)run_command_from_gui(frame.state, "window.resetShortcuts", json::Value::empty_object());
+  record(frame, "dialog_resetShortcuts");
+}
+
+}  // namespace
+
+std::vector<ShortcutEntry> shortcut_entries(const engine::CommandTable& table, std::string_view query) {
+  const std::string q = lower(query);
+  auto matches = [&](std::string_view id, std::string_view label) {
+    return q.empty() || lower(label).find(q) != std::string::npos || lower(id).find(q) != std::string::npos;
+  };
+  std::vector<ShortcutEntry> out;
+  for (const engine::CommandDescriptor& c : table.rows()) {
+    if (!matches(c.id, c.label)) continue;
+    std::string path;
+    for (std::string_view part : c.menu) path += (path.empty() ? "" : " \u203a ") + std::string(part);
+    out.push_back({c.id, c.label, std::move(path)});
+  }
+  for (const InterfaceAction& a : interface_actions())
+    if (matches(a.id, a.label)) out.push_back({a.id, a.label, {}});
+  std::ranges::stable_sort(out, {}, &ShortcutEntry::label);
+  return out;
+}
+
+RecordedKey recorded_shortcut(const std::vector<uikit::Event>& events) {
+  for (const uikit::Event& e : events) {
+    if (e.kind != uikit::EventKind::key_down || is_modifier_key(e.key)) continue;
+    if (e.key == uikit::kKeyEscape) return RecordEscape{};
+    const uikit::Modifiers mods = uikit::modifiers_of(e.mods);
+    if (e.key == uikit::kKeyBackspace && !mods.alt && !mods.ctrl && !mods.shift && !mods.command && !mods.mac_cmd)
+      return std::string();
+    return shortcut_text_from_key(mods, e.key);
+  }
+  return std::monostate{};
+}
+
+std::string shortcut_message(const CommandOutcome& outcome) {
+  if (!outcome) return outcome.error();
+  const json::Value* conflicts = outcome->find("conflicts");
+  if (!conflicts || !conflicts->is_array() || conflicts->as_array()->empty()) return std::string();
+  std::string out = "Also used by: ";
+  bool first = true;
+  for (const json::Value& id : *conflicts->as_array()) {
+    if (!first) out += ", ";
+    first = false;
+    out += id.is_string() ? *id.as_string() : std::string();
+  }
+  return out;
+}
+
+DialogKind keyboard_shortcuts_dialog_kind() {
+  DialogKind kind = make_dialog_kind("keyboardShortcuts", "Keyboard Shortcuts",
+                                     [](AppState&, DialogState) -> CommandOutcome { return json::Value(); }, show_body);
+  kind.defaults = json::Value::object({{"query", ""}, {"recording", ""}});
+  kind.takes_keys = [](const DialogState& d) { return !json_field_text(d.fields, "recording").empty(); };
+  kind.width = 640;
+  return kind;
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,120 @@
+// The Keyboard Shortcuts dialog: the list and its search, what the
+// recorder makes of keys, and a shortcut recorded in a window without a
+// display by pressing the keys, with the other users of it named.
+#include <gtest/gtest.h>
+
+#include "qw/desktop/actions/action_registry.hpp"
+#include "qw/desktop/actions/interface_actions.hpp"
+#include "qw/desktop/actions/shortcuts.hpp"
+#include "qw/desktop/actions/shortcuts_dialog.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/tools/tools.hpp"
+#include "qw/uikit/keys.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+namespace {
+
+using uikit::key_press;
+constexpr int kKeyK = uikit::kKeyA + 10;
+
+TEST(ShortcutList, EverythingSortedByLabelAndSearchedWithoutCase) {
+  const engine::Engine engine = tools::make_engine();
+  const std::vector<ShortcutEntry> all = shortcut_entries(engine.table(), "");
+  EXPECT_EQ(all.size(), engine.table().rows().size() + interface_actions().size());
+  EXPECT_TRUE(std::ranges::is_sorted(all, {}, &ShortcutEntry::label));
+  const std::vector<ShortcutEntry> found = shortcut_entries(engine.table(), "KEYBOARD");
+  ASSERT_FALSE(found.empty());
+  EXPECT_TRUE(std::ranges::any_of(found, [](const ShortcutEntry& e) { return e.id == "app.keyboardShortcuts"; }));
+  // A command carries its menu path.
+  const auto undo = std::ranges::find(all, std::string_view("edit.undo"), &ShortcutEntry::id);
+  ASSERT_NE(undo, all.end());
+  EXPECT_FALSE(undo->menu_path.empty());
+}
+
+TEST(ShortcutRecorder, WhatAKeyPressRecords) {
+  using uikit::kModCtrl, uikit::kModShift, uikit::kModAlt;
+  struct Case {
+    std::vector<uikit::Event> events;
+    RecordedKey expected;
+    std::string_view what;
+  };
+  const Case cases[] = {
+      {{}, std::monostate{}, "nothing pressed"},
+      {{key_press(224, kModCtrl), key_press(225, kModCtrl | kModShift)}, std::monostate{}, "modifiers alone"},
+      {{key_press(224, kModCtrl), key_press(kKeyK, kModCtrl | kModShift)}, std::string("Cmd+Shift+K"), "Ctrl+Shift+K"},
+      {{key_press(uikit::kKeyEscape)}, RecordEscape{}, "Escape"},
+      {{key_press(uikit::kKeyBackspace)}, std::string(), "Backspace alone clears"},
+      {{key_press(uikit::kKeyBackspace, kModAlt)}, std::string("Alt+Backspace"), "Alt+Backspace"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(recorded_shortcut(c.events), c.expected) << c.what;
+  EXPECT_EQ(shortcut_message(CommandOutcome(json::parse(R"({"conflicts": ["a.b", "c.d"]})").value())),
+            "Also used by: a.b, c.d");
+  EXPECT_EQ(shortcut_message(CommandOutcome(json::parse(R"({"conflicts": []})").value())), "");
+  EXPECT_EQ(shortcut_message(CommandOutcome(std::unexpected(std::string("unknown command `x`")))), "unknown command `x`");
+}
+
+struct Fixture {
+  AppState state = new_app_state(tools::make_engine(), {});
+  std::unique_ptr<uikit::Window> window;
+  Fixture() {
+    install_dialogs(state);
+    install_interface_actions(state);
+    uikit::WindowOptions o;
+    o.width = 1200;
+    o.height = 800;
+    o.offscreen = true;
+    auto w = uikit::Window::open(o);
+    if (w) window = std::move(*w);
+  }
+  void frames(int n = 3) {
+    for (int i = 0; i < n; ++i) window->frame([&](uikit::Window& w) { show_dialog_window(state, w); });
+  }
+  void click(std::string_view name) {
+    std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), name);
+    ASSERT_TRUE(r) << name;
+    const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
+    window->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y), uikit::mouse_release(x, y)});
+    frames();
+  }
+  void keys(std::vector<uikit::Event> events) {
+    window->inject(std::move(events));
+    frames();
+  }
+};
+
+TEST(ShortcutsDialog, RecordedByKeysWithItsOtherUsersNamed) {
+  Fixture f;
+  ASSERT_TRUE(f.window);
+  f.state.ui.shortcuts["app.colorSettings"] = "Cmd+Shift+K";
+  open_dialog(f.state, "keyboardShortcuts", json::Value::object({{"query", "keyboard short"}}));
+  f.frames();
+  f.click("dialog_shortcut_app.keyboardShortcuts");
+  EXPECT_EQ(f.state.dialog->fields["recording"], json::Value("app.keyboardShortcuts"));
+  // Modifiers alone keep recording; Escape stops it and leaves the dialog open.
+  f.keys({key_press(224, uikit::kModCtrl), key_press(225, uikit::kModCtrl | uikit::kModShift)});
+  EXPECT_EQ(f.state.dialog->fields["recording"], json::Value("app.keyboardShortcuts"));
+  f.keys({key_press(uikit::kKeyEscape)});
+  ASSERT_TRUE(f.state.dialog);
+  EXPECT_EQ(f.state.dialog->fields["recording"], json::Value(""));
+  EXPECT_FALSE(f.state.ui.shortcuts.contains("app.keyboardShortcuts"));
+
+  f.click("dialog_shortcut_app.keyboardShortcuts");
+  f.keys({key_press(kKeyK, uikit::kModCtrl | uikit::kModShift)});
+  ASSERT_TRUE(f.state.dialog);
+  EXPECT_EQ(f.state.ui.shortcuts.at("app.keyboardShortcuts"), "Cmd+Shift+K");
+  EXPECT_EQ(f.state.dialog->fields["message"], json::Value("Also used by: app.colorSettings, type.allCaps"));
+  // Default takes the override away.
+  f.click("dialog_shortcut_default_app.keyboardShortcuts");
+  EXPECT_FALSE(f.state.ui.shortcuts.contains("app.keyboardShortcuts"));
+  // Enter while recording is the recorder's, not OK.
+  f.click("dialog_shortcut_app.keyboardShortcuts");
+  f.keys({key_press(uikit::kKeyReturn)});
+  ASSERT_TRUE(f.state.dialog);
+  EXPECT_EQ(f.state.ui.shortcuts.at("app.keyboardShortcuts"), "Enter");
+  f.click("dialog_resetShortcuts");
+  EXPECT_TRUE(f.state.ui.shortcuts.empty());
+}
+
+}  // namespace
+}  // namespace qw::desktop

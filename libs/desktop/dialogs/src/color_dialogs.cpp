@@ -1,0 +1,195 @@
+// Color Settings (working spaces, intent, black-point compensation and
+// loading profiles) and the Color Picker that colours the selection.
+#include "qw/desktop/dialogs/color_dialogs.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "qw/color/engine.hpp"
+#include "qw/color/convert.hpp"
+#include "qw/color/formulas.hpp"
+#include "qw/desktop/dialogs/dialog_editors.hpp"
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+void record(DialogFrame& frame, std::string_view name) {
+  record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+std::uint8_t channel(float v) {
+  const double scaled = std::round(static_cast<double>(v) * 255);  // halves away from zero
+  return static_cast<std::uint8_t>(std::clamp(scaled, 0.0, 255.0));
+}
+
+void profile_combo(DialogFrame& frame, std::string_view key, std::string_view kind) {
+  json::Value& fields = frame.dialog.fields;
+  const std::string current = json_field_text(fields, key);
+  ImGui::SetNextItemWidth(260);
+  const std::string id = "##" + std::string(key);
+  const bool open = ImGui::BeginCombo(id.c_str(), current.c_str());
+  record(frame, "dialog_" + std::string(key));
+  if (!open) return;
+  const json::Value profiles = fields["profiles"];
+  std::size_t i = 0;
+  if (const json::Array* list = profiles.as_array())
+    for (const json::Value& p : *list) {
+      if (p["kind"] != json::Value(std::string(kind)) || !p["name"].is_string()) continue;
+      const std::string& name = *p["name"].as_string();
+      if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::to_string(i++), name, name == current, true))
+        fields.set(std::string(key), name);
+    }
+  ImGui::EndCombo();
+}
+
+void load_profile(DialogFrame& frame) {
+  AppState& state = frame.state;
+  if (!state.hooks.pick_file_to_open) return;
+  std::optional<std::string> path = state.hooks.pick_file_to_open("icc");
+  if (!path) return;
+  engine::CommandResult loaded =
+      engine::execute_command(state.engine, "color.loadProfile", json::Value::object({{"path", *path}}));
+  if (!loaded) {
+    state.status = "Color Settings: " + loaded.error().display();
+    return;
+  }
+  engine::CommandResult settings = engine::execute_command(state.engine, "color.settings", json::Value::empty_object());
+  if (settings && settings->find("profiles")) frame.dialog.fields.set("profiles", (*settings)["profiles"]);
+}
+
+void show_color_settings_body(DialogFrame& frame) {
+  if (begin_dialog_grid("color_settings", 2)) {
+    ImGui::TableNextRow();
+    dialog_grid_cell();
+    dialog_label(frame, "RGB:");
+    dialog_grid_cell();
+    profile_combo(frame, "rgb", "rgb");
+    ImGui::TableNextRow();
+    dialog_grid_cell();
+    dialog_label(frame, "CMYK:");
+    dialog_grid_cell();
+    profile_combo(frame, "cmyk", "cmyk");
+    ImGui::TableNextRow();
+    dialog_grid_cell();
+    dialog_label(frame, "Intent:");
+    dialog_grid_cell();
+    const std::array<DialogChoice, 4> intents = {DialogChoice{"perceptual", tr(frame, "Perceptual")},
+                                                 {"relative", tr(frame, "Relative Colorimetric")},
+                                                 {"saturation", tr(frame, "Saturation")},
+                                                 {"absolute", tr(frame, "Absolute Colorimetric")}};
+    edit_json_choice_combo(frame, "intent", intents, 260);
+    end_dialog_grid();
+  }
+  edit_json_bool_checkbox(frame, "bpc", tr(frame, "Use Black Point Compensation"));
+  if (ImGui::Button(tr(frame, "Load Profile\u2026").c_str())) load_profile(frame);
+  record(frame, "dialog_loadProfile");
+}
+
+CommandOutcome commit_color_settings(AppState& state, DialogState dialog) {
+  const json::Value& f = dialog.fields;
+  CommandOutcome r = run_command_from_gui(state, "color.settings",
+                                          json::Value::object({{"rgb", json_field_text(f, "rgb")},
+                                                               {"cmyk", json_field_text(f, "cmyk")},
+                                                               {"intent", json_field_text(f, "intent")},
+                                                               {"bpc", field_is_true(f, "bpc")}}));
+  // The interface keeps the settings in force, so they are put back at the
+  // next start.
+  if (r) state.ui.color_settings = color::get_color_settings();
+  return r;
+}
+
+void show_color_picker_body(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
+  const PickerRgb before = picker_color(json_field_text(fields, "hex")).value_or(PickerRgb{0, 0, 0});
+  PickerRgb now = before;
+  float rgb[3] = {now[0] / 255.f, now[1] / 255.f, now[2] / 255.f};
+  ImGui::SetNextItemWidth(220);
+  if (ImGui::ColorPicker3("##picker", rgb, ImGuiColorEditFlags_NoSidePreview | ImGuiColorEditFlags_NoInputs))
+    now = {channel(rgb[0]), channel(rgb[1]), channel(rgb[2])};
+  record(frame, "dialog_picker");
+  ImGui::SameLine();
+  ImGui::BeginGroup();
+  if (begin_dialog_grid("cp_rgb", 2)) {
+    static constexpr std::string_view kChannels[] = {"R", "G", "B"};
+    for (std::size_t i = 0; i < 3; ++i) {
+      ImGui::TableNextRow();
+      dialog_grid_cell();
+      dialog_label(frame, kChannels[i]);
+      dialog_grid_cell();
+      int v = now[i];
+      ImGui::SetNextItemWidth(70);
+      if (ImGui::DragInt(("##cp_" + std::string(kChannels[i])).c_str(), &v, 1, 0, 255))
+        now[i] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+      record(frame, "dialog_cp_" + std::string(kChannels[i]));
+    }
+    end_dialog_grid();
+  }
+  ImGui::Dummy(ImVec2(0, 6));
+  const std::array<int, 4> cmyk = cmyk_readout(now);
+  const std::string readout = "C " + std::to_string(cmyk[0]) + "%  M " + std::to_string(cmyk[1]) + "%  Y " +
+                              std::to_string(cmyk[2]) + "%  K " + std::to_string(cmyk[3]) + "%";
+  ImGui::TextUnformatted(readout.c_str());
+  record(frame, "dialog_cmyk");
+  ImGui::Dummy(ImVec2(0, 6));
+  ImGui::TextUnformatted("#");
+  ImGui::SameLine();
+  const std::string digits = picker_hex(now).substr(1);
+  DialogState probe{frame.dialog.id, json::Value::object({{"hexDigits", digits}}), frame.dialog.unit};
+  DialogFrame inner{frame.state, frame.window, probe, frame.width};
+  edit_json_text_field(inner, "hexDigits", 70);
+  if (const std::string typed = json_field_text(probe.fields, "hexDigits"); typed != digits)
+    if (std::optional<PickerRgb> c = picker_color(typed)) now = *c;
+  ImGui::EndGroup();
+  if (now != before) fields.set("hex", picker_hex(now));
+}
+
+CommandOutcome commit_color_picker(AppState& state, DialogState dialog) {
+  const json::Value& f = dialog.fields;
+  return run_command_from_gui(state, "object.color",
+                              json::Value::object({{"color", json_field_text(f, "hex")},
+                                                   {"target", json_field_text(f, "target")},
+                                                   {"text", field_is_true(f, "text")}}));
+}
+
+}  // namespace
+
+std::optional<PickerRgb> picker_color(std::string_view text) {
+  std::optional<color::Color> c = color::parse_color_text(text);
+  if (!c) return std::nullopt;
+  const color::Rgb rgb = color::convert_color_to_display_rgb(*c);
+  return PickerRgb{channel(rgb.r), channel(rgb.g), channel(rgb.b)};
+}
+
+std::string picker_hex(const PickerRgb& rgb) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out = "#";
+  for (std::uint8_t v : rgb) {
+    out += kDigits[v >> 4];
+    out += kDigits[v & 15];
+  }
+  return out;
+}
+
+std::array<int, 4> cmyk_readout(const PickerRgb& rgb) {
+  const double r = rgb[0] / 255.0, g = rgb[1] / 255.0, b = rgb[2] / 255.0;
+  const double k = 1 - std::max({r, g, b});
+  if (k >= 1) return {0, 0, 0, 100};
+  auto part = [&](double v) { return static_cast<int>(std::lround((1 - v - k) / (1 - k) * 100)); };
+  return {part(r), part(g), part(b), static_cast<int>(std::lround(k * 100))};
+}
+
+std::vector<DialogKind> color_dialog_kinds() {
+  std::vector<DialogKind> kinds;
+  kinds.push_back(make_dialog_kind("colorSettings", "Color Settings", commit_color_settings, show_color_settings_body));
+  kinds.push_back(make_dialog_kind("colorPicker", "Color Picker", commit_color_picker, show_color_picker_body));
+  return kinds;
+}
+
+}  // namespace qw::desktop
