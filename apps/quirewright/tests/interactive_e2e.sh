@@ -86,6 +86,7 @@ app file.new '{"pages": 2}' >/dev/null
 app frame.create '{"rect": [72, 72, 200, 120]}' >/dev/null
 app window.panel.float '{"panel": "hyperlinks", "x": 420, "y": 120}' >/dev/null
 wait_for hyperlinks_new
+[ "$(jq -r '.widgetValues.new_hyperlink_url' "$t/inspect.json")" = "https://" ] || fail "the URL field does not show https://"
 click hyperlinks_new
 [ "$(app hyperlink.list | jq 'length')" = 1 ] || fail "New made no hyperlink"
 app window.panel.close '{"panel": "hyperlinks"}' >/dev/null || true

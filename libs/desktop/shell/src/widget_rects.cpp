@@ -26,7 +26,17 @@ void record_widget_rect(uikit::WidgetStore& store, std::string_view name, ImVec2
   if (all.rects.size() > 256) std::erase_if(all.rects, [](const auto& e) { return !recent(e.second); });
   auto it = all.rects.find(name);
   if (it == all.rects.end()) it = all.rects.emplace(std::string(name), WidgetRect{}).first;
-  it->second = WidgetRect{min, max, ImGui::GetFrameCount()};
+  const bool same_frame = it->second.frame == ImGui::GetFrameCount();
+  std::optional<std::string> value = same_frame ? std::move(it->second.value) : std::nullopt;
+  it->second = WidgetRect{min, max, ImGui::GetFrameCount(), std::move(value)};
+}
+
+void record_widget_value(uikit::WidgetStore& store, std::string_view name, std::string_view value) {
+  WidgetRects& all = rects_of(store);
+  auto it = all.rects.find(name);
+  if (it == all.rects.end()) it = all.rects.emplace(std::string(name), WidgetRect{}).first;
+  if (it->second.frame != ImGui::GetFrameCount()) it->second = WidgetRect{{0, 0}, {0, 0}, ImGui::GetFrameCount(), {}};
+  it->second.value = std::string(value);
 }
 
 std::map<std::string, WidgetRect> recent_widget_rects(const uikit::WidgetStore& store) {

@@ -111,6 +111,7 @@ WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std
   uikit::draw_bidi_text(window, dl, *laid, ImVec2(r.min.x + 7, std::round((r.min.y + r.max.y - laid->height) / 2)));
   dl->PopClipRect();
   record(window, id, r);
+  if (!id.empty()) record_widget_value(window.widget_store(), id, text);
   return r;
 }
 
@@ -202,6 +203,7 @@ WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticke
     r.changed = true;
   }
   record(window, id, r);
+  if (!id.empty()) record_widget_value(window.widget_store(), id, ticked ? "true" : "false");
   return r;
 }
 

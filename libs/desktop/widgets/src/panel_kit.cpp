@@ -112,6 +112,7 @@ bool text_field(uikit::Window& window, std::string_view id, std::string& buffer,
                    : ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), buffer.data(), buffer.capacity() + 1,
                                               ImGuiInputTextFlags_CallbackResize, grow, &buffer);
   record_widget_rect(window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  record_widget_value(window.widget_store(), id, buffer);
   return changed;
 }
 

@@ -275,6 +275,7 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
   ImGui::Dummy(ImVec2(spec.width, kHeight));
   ImGui::PopID();
   record_widget_rect(store, spec.id_source, r0, r1);
+  record_widget_value(store, spec.id_source, text_buf);
   if (cleared) return SpinCleared{};
   if (set) return SpinSet{*set};
   return SpinUnchanged{};

@@ -137,6 +137,10 @@ struct PanelHarness {
 
 TEST(HyperlinksPanel, CreatesFromTheSelectionAndListsWhatItMade) {
   PanelHarness h(show_hyperlinks_panel);
+  // A fresh panel's field shows "https://", and says so to control clients.
+  std::optional<WidgetRect> field = h.widget("new_hyperlink_url");
+  ASSERT_TRUE(field);
+  EXPECT_EQ(field->value, "https://");
   // Without a document or selection "New" is drawn but does nothing.
   ASSERT_TRUE(h.click("hyperlinks_new"));
   EXPECT_TRUE(h.sent().empty());
@@ -317,10 +321,13 @@ TEST(TagsAndChanges, SelectionDecidesTheTagCommand) {
   PanelHarness c(show_track_changes_panel);
   c.run("file.new", "{}");
   c.sent();
+  EXPECT_EQ(c.widget("track_changes_on")->value, "false");
   ASSERT_TRUE(c.click("track_changes_on"));
   sent = c.sent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].params, parse(R"({"on": true})"));
+  // The box shows the document's setting the command changed.
+  EXPECT_EQ(c.widget("track_changes_on")->value, "true");
   EXPECT_FALSE(c.widget("changes_accept_all"));
 }
 

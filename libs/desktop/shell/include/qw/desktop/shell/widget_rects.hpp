@@ -18,10 +18,15 @@ struct WidgetRect {
   ImVec2 min{0, 0};
   ImVec2 max{0, 0};
   int frame = 0;  // the toolkit's frame count when it was drawn
+  // What the widget shows (a field's text, a check box's "true" or
+  // "false", a drop-down's face), when it recorded one this frame.
+  std::optional<std::string> value;
 };
 
 // Records that the widget named `name` was drawn at the rectangle.
 void record_widget_rect(uikit::WidgetStore& store, std::string_view name, ImVec2 min, ImVec2 max);
+// Records what the widget named `name`, drawn this frame, shows.
+void record_widget_value(uikit::WidgetStore& store, std::string_view name, std::string_view value);
 // The widgets drawn in the last two frames, by name.
 std::map<std::string, WidgetRect> recent_widget_rects(const uikit::WidgetStore& store);
 std::optional<WidgetRect> find_widget_rect(const uikit::WidgetStore& store, std::string_view name);
