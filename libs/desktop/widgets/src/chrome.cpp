@@ -1,5 +1,7 @@
 #include "qw/desktop/widgets/chrome.hpp"
 
+#include "qw/desktop/widgets/selection_queries.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +14,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/control_bar.hpp"
+#include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/tools_panel.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/uikit/window.hpp"
@@ -359,11 +362,15 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
       x += 8;
       label(tr(state, "[Basic] (working) \u25BE"), c.at(9));
       x += 8;
-      // The preflight check runs elsewhere; without its count the dot
-      // shows the document as clean.
-      dl->AddCircleFilled(ImVec2(x + 4.5f, cy), 4, IM_COL32(60, 200, 90, 255));
+      // The count of the document's last checked state; green until the
+      // first count is in.
+      const std::size_t errors = count_preflight_errors(state).value_or(0);
+      dl->AddCircleFilled(ImVec2(x + 4.5f, cy), 4, errors ? IM_COL32(230, 60, 50, 255) : IM_COL32(60, 200, 90, 255));
       x += 9 + 4;
-      label(std::string(tr(state, "No errors")) + " \u25BE", c.at(9));
+      const std::string errors_text =
+          errors == 0 ? std::string(tr(state, "No errors"))
+                      : std::to_string(errors) + " " + std::string(tr(state, errors == 1 ? "error" : "errors"));
+      label(errors_text + " \u25BE", c.at(9));
       x += 12;
     }
     label(state.status, c.at(7));

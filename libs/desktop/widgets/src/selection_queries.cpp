@@ -1,12 +1,16 @@
 #include "qw/desktop/widgets/selection_queries.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "qw/color/swatches.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/doc/text_enums.hpp"
+#include "qw/engine/execute.hpp"
 
 namespace qw::desktop {
 
@@ -41,10 +45,58 @@ void install_selection_queries(SelectionQueries q) {
   if (q.apply_swatch) in.apply_swatch = std::move(q.apply_swatch);
 }
 
+namespace {
+
+std::string kind_label_of(const doc::Item& item) {
+  if (item.content.text()) return "<text frame>";
+  if (item.content.graphic()) return "<image>";
+  if (item.content.group()) return "<group>";
+  switch (item.shape) {
+    case doc::Shape::kRectangle: return "<rectangle>";
+    case doc::Shape::kOval: return "<ellipse>";
+    case doc::Shape::kPolygon: return "<polygon>";
+    case doc::Shape::kGraphicLine: return "<line>";
+    default: return "<path>";
+  }
+}
+
+// The spread holding the item, searched in the document spreads and then in
+// the parent spreads.
+const doc::Spread* spread_holding(const doc::Document& d, ItemId id) {
+  std::vector<std::size_t> path;
+  for (const auto* list : {&d.spreads, &d.parents})
+    for (const doc::SpreadHandle& spread : *list)
+      if (doc::find_item_index_path(spread->items, id, path)) return spread.operator->();
+  return nullptr;
+}
+
+// A copy in which every number that is not finite is null.
+json::Value finite_copy(const json::Value& v) {
+  if (v.is_f64()) return std::isfinite(*v.get_f64()) ? v : json::Value();
+  if (const json::Array* a = v.as_array()) {
+    json::Value out = json::Value::empty_array();
+    for (const json::Value& e : *a) out.push(finite_copy(e));
+    return out;
+  }
+  if (v.is_object()) {
+    json::Value out = v;
+    for (json::Member& m : out.as_object()->members_for_move()) m.value = finite_copy(m.value);
+    return out;
+  }
+  return v;
+}
+
+double or_keep(double value, double running, const auto& pick) {
+  return std::isnan(value) ? running : pick(running, value);
+}
+
+}  // namespace
+
 std::optional<SelectionSummary> plain_selection_summary(const AppState& state) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot || slot->selection.items.empty()) return std::nullopt;
   const doc::Document& d = *slot->document;
+  const bool with_stroke = state.engine.prefs.dimensions_include_stroke;
   SelectionSummary out;
   bool first = true;
   Box box;
@@ -53,30 +105,51 @@ std::optional<SelectionSummary> plain_selection_summary(const AppState& state) {
     std::optional<doc::ItemRef> item = doc::item_by_id(d, id);
     std::optional<doc::ItemLocation> loc = doc::locate_item_by_id(d, id);
     if (!item || !loc) return std::nullopt;
-    const Box b = doc::item_bounds(**item).transformed(doc::item_parent_transform(d, *loc));
+    const Box own = with_stroke ? doc::item_visual_bounds(**item) : doc::item_bounds(**item);
+    const Box b = own.transformed(doc::item_parent_transform(d, *loc));
     if (first) {
       box = b;
-      const doc::Item& it = **item;
-      out.first_is_text_frame = it.content.text() != nullptr;
-      if (const doc::TextFrame* tf = it.content.text()) out.text_columns = tf->options.columns;
-      out.first_is_image = it.content.graphic() != nullptr;
-      out.fill = it.fill.swatch;
-      out.stroke = it.stroke.swatch;
-      out.stroke_weight = it.stroke.weight;
       first = false;
     } else {
-      box = Box{std::min(box.x0, b.x0), std::min(box.y0, b.y0), std::max(box.x1, b.x1), std::max(box.y1, b.y1)};
+      const auto lo = [](double a, double v) { return std::min(a, v); };
+      const auto hi = [](double a, double v) { return std::max(a, v); };
+      box = Box{or_keep(b.x0, box.x0, lo), or_keep(b.y0, box.y0, lo), or_keep(b.x1, box.x1, hi),
+                or_keep(b.y1, box.y1, hi)};
     }
     ++out.count;
   }
+  const ItemId first_id{slot->selection.items.front()};
+  const doc::Spread* spread = spread_holding(d, first_id);
+  if (!spread) return std::nullopt;
   double page_x = 0;
-  if (auto loc = doc::locate_item_by_id(d, ItemId{slot->selection.items.front()}))
-    if (const doc::Spread* spread = doc::spread_by_ref(d, loc->spread))
-      if (auto page = doc::spread_page_at_x(*spread, (box.x0 + box.x1) / 2)) page_x = spread->pages[*page].x;
+  if (auto page = doc::spread_page_at_x(*spread, (box.x0 + box.x1) / 2)) page_x = spread->pages[*page].x;
   out.left = box.x0 - page_x;
   out.right = box.x1 - page_x;
   out.top = box.y0;
   out.bottom = box.y1;
+
+  std::optional<doc::ItemRef> item = doc::item_by_id(d, first_id);
+  if (!item) return std::nullopt;
+  const doc::Item& it = **item;
+  if (const doc::TextFrame* tf = it.content.text()) {
+    out.first_is_text_frame = true;
+    out.text_columns = tf->options.columns;
+    out.story = tf->story.value;
+  }
+  out.first_is_image = it.content.graphic() != nullptr;
+  out.kind_label = kind_label_of(it);
+  out.fill = it.fill.swatch;
+  out.stroke = it.stroke.swatch;
+  out.stroke_weight = it.stroke.weight;
+  out.stroke_align = static_cast<std::uint8_t>(it.stroke.align);
+  out.corner_shape = static_cast<std::uint8_t>(it.corners.corners[0].shape);
+  out.corner_size = it.corners.corners[0].size;
+  out.wrap_mode = std::string(doc::enum_name(it.wrap.mode));
+  out.wrap_offsets = {it.wrap.offsets.top, it.wrap.offsets.left, it.wrap.offsets.bottom, it.wrap.offsets.right};
+  out.wrap_invert = it.wrap.invert;
+  out.opacity = static_cast<double>(it.opacity);
+  out.drop_shadow = it.effects.drop_shadow.on;
+  out.locked = it.locked;
   return out;
 }
 
@@ -85,21 +158,49 @@ bool plain_selection_involves_text(const AppState& state) {
   if (!slot) return false;
   if (slot->selection.text) return true;
   if (!state.ui.formatting_affects_text) return false;
+  // Text frames only: an empty frame has no text to take the colour.
   for (std::uint64_t raw : slot->selection.items)
-    if (auto item = doc::item_by_id(*slot->document, ItemId{raw})) {
-      const doc::ContentKind kind = (*item)->content.kind();
-      if (kind == doc::ContentKind::kText || kind == doc::ContentKind::kUnassigned) return true;
-    }
+    if (auto item = doc::item_by_id(*slot->document, ItemId{raw}))
+      if ((*item)->content.kind() == doc::ContentKind::kText) return true;
   return false;
+}
+
+std::optional<json::Value> query_selection_type_attrs(const AppState& state) {
+  if (!engine::active_slot(state.engine)) return std::nullopt;
+  // The query changes nothing; the engine takes it by exclusive reference
+  // all the same.
+  engine::Engine& engine = const_cast<engine::Engine&>(state.engine);
+  engine::CommandResult r = engine::execute_command(engine, "type.selectionAttrs", json::Value::empty_object());
+  if (!r || r->is_null()) return std::nullopt;
+  return finite_copy(*r);
 }
 
 std::optional<SelectionPaint> plain_current_fill_stroke(const AppState& state) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-  if (!slot || slot->selection.items.empty()) return std::nullopt;
-  auto item = doc::item_by_id(*slot->document, ItemId{slot->selection.items.front()});
-  if (!item) return std::nullopt;
-  const doc::Item& it = **item;
-  return SelectionPaint{it.fill.swatch, it.stroke.swatch, it.fill.tint, it.stroke.tint};
+  if (!slot) return std::nullopt;
+  if (selection_queries().involves_text(state)) {
+    const std::optional<json::Value> attrs = query_selection_type_attrs(state);
+    if (!attrs) return std::nullopt;
+    const json::Value* chars = attrs->find("chars");
+    if (!chars) return std::nullopt;
+    const json::Value* fill = chars->find("fill");
+    const json::Value* stroke = chars->find("stroke");
+    if (!fill || !stroke || !fill->is_string() || !stroke->is_string()) return std::nullopt;
+    auto tint = [&](std::string_view key) {
+      const json::Value* v = chars->find(key);
+      return v ? v->get_f64().value_or(1.0) : 1.0;
+    };
+    return SelectionPaint{std::string(*fill->as_string()), std::string(*stroke->as_string()),
+                          static_cast<float>(tint("fillTint")), static_cast<float>(tint("strokeTint"))};
+  }
+  const std::optional<SelectionSummary> summary = selection_queries().summarize(state);
+  if (!summary) return std::nullopt;
+  SelectionPaint out{summary->fill, summary->stroke, 1.0, 1.0};
+  if (auto item = doc::item_by_id(*slot->document, ItemId{slot->selection.items.front()})) {
+    out.fill_tint = (*item)->fill.tint;
+    out.stroke_tint = (*item)->stroke.tint;
+  }
+  return out;
 }
 
 void remember_applied_swatch(AppState& state, std::string_view swatch) {

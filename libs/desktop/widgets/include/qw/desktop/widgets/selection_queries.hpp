@@ -5,6 +5,7 @@
 // The document panels answer these with their own knowledge; they install
 // their answers here at start-up, and until then the plain readings below
 // (straight from the document) serve.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,16 +20,29 @@
 namespace qw::desktop {
 
 struct SelectionSummary {
-  // The union bounds in points; left and right from the left edge of the
-  // page under the bounds' horizontal middle.
+  // The union bounds in points (widened by the strokes when dimensions
+  // include the stroke); left and right from the left edge of the page
+  // under the bounds' horizontal middle.
   double left = 0, top = 0, right = 0, bottom = 0;
   std::size_t count = 0;
+  // The rest is the first selected item's.
   bool first_is_text_frame = false;
   std::uint32_t text_columns = 1;
   bool first_is_image = false;
-  std::string fill = "[None]";  // the first item's swatch names
+  std::string fill = "[None]";  // the swatch names
   std::string stroke = "[None]";
   double stroke_weight = 0;
+  std::optional<std::uint64_t> story;  // of a text frame
+  std::string kind_label;              // "<text frame>", "<image>", "<group>", "<ellipse>" …
+  std::uint8_t corner_shape = 0;       // none, rounded, inverseRounded, inset, bevel, fancy
+  double corner_size = 0;
+  std::string wrap_mode = "none";
+  std::array<double, 4> wrap_offsets{};  // top, left, bottom, right
+  bool wrap_invert = false;
+  double opacity = 1;
+  bool drop_shadow = false;
+  bool locked = false;
+  std::uint8_t stroke_align = 0;  // center, inside, outside
   bool operator==(const SelectionSummary&) const = default;
 };
 
@@ -54,6 +68,18 @@ struct SelectionQueries {
 const SelectionQueries& selection_queries();
 // Installs the members that are set, keeping the others.
 void install_selection_queries(SelectionQueries queries);
+
+// The resolved type attributes at the text selection ("type.selectionAttrs"
+// run straight on the engine, so a refusal never reaches the status line);
+// none when it fails or gives nothing.
+std::optional<json::Value> query_selection_type_attrs(const AppState& state);
+
+// The active document's preflight errors (warnings not counted), counted
+// on a worker over the document's snapshot; the count of the last snapshot
+// counted until the new one is in, none before the first. Asks the window
+// for frames while a count runs; `current`, when given, tells whether the
+// count is of the snapshot shown now.
+std::optional<std::size_t> count_preflight_errors(const AppState& state, bool* current = nullptr);
 
 // The plain readings.
 std::optional<SelectionSummary> plain_selection_summary(const AppState& state);

@@ -1,0 +1,108 @@
+// The preflight error count of the status bar and the menus: counted on a
+// worker thread over the document's snapshot with an engine of its own, so
+// an edit never waits for the checks; the last count shows meanwhile.
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "qw/commands/output/preflight.hpp"
+#include "qw/desktop/widgets/selection_queries.hpp"
+#include "qw/tools/tools.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+constexpr double kMinimumPpi = 150;
+
+class PreflightCounter {
+ public:
+  ~PreflightCounter() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+  }
+
+  // The count for the snapshot, or the last one while it is counted.
+  std::optional<std::size_t> count(const std::shared_ptr<const doc::Document>& snapshot, const engine::Prefs& prefs,
+                                   bool& counting) {
+    std::lock_guard lock(mutex_);
+    if (counted_ == snapshot.get() && counted_ref_.lock() == snapshot) {
+      counting = false;
+      return count_;
+    }
+    if (wanted_ != snapshot) {
+      wanted_ = snapshot;
+      prefs_ = prefs;
+      if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+      wake_.notify_one();
+    }
+    counting = true;
+    return count_;
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    std::optional<engine::Engine> engine;
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || wanted_; });
+      if (stop_) return;
+      std::shared_ptr<const doc::Document> snapshot = std::move(wanted_);
+      wanted_.reset();
+      const engine::Prefs prefs = prefs_;
+      lock.unlock();
+      if (!engine) engine.emplace(tools::make_engine());
+      engine->prefs = prefs;
+      engine->slots.clear();
+      engine::DocumentSlot slot;
+      slot.document = snapshot;
+      engine->slots.push_back(std::move(slot));
+      engine->active = 0;
+      std::size_t errors = 0;
+      for (const doc::PreflightIssue& issue : commands::run_preflight_checks(*engine, kMinimumPpi))
+        if (issue.severity == "error") ++errors;
+      engine->slots.clear();
+      lock.lock();
+      counted_ = snapshot.get();
+      counted_ref_ = snapshot;
+      count_ = errors;
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::shared_ptr<const doc::Document> wanted_;
+  engine::Prefs prefs_;
+  const doc::Document* counted_ = nullptr;
+  std::weak_ptr<const doc::Document> counted_ref_;
+  std::optional<std::size_t> count_;
+  bool stop_ = false;
+  std::thread worker_;
+};
+
+PreflightCounter& counter() {
+  static PreflightCounter c;
+  return c;
+}
+
+}  // namespace
+
+std::optional<std::size_t> count_preflight_errors(const AppState& state, bool* current) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (current) *current = true;
+  if (!slot) return 0;
+  bool counting = false;
+  std::optional<std::size_t> n = counter().count(slot->document, state.engine.prefs, counting);
+  if (current) *current = !counting;
+  if (counting && state.window) state.window->request_repaint_after(std::chrono::milliseconds(50));
+  return n;
+}
+
+}  // namespace qw::desktop

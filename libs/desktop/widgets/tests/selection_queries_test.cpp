@@ -1,0 +1,148 @@
+// What the bars and panels read about the selection: whether colour goes to
+// text, the summary of the selected objects, the text's paint, and the
+// preflight count kept per document state.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/widgets/selection_queries.hpp"
+#include "qw/tools/tools.hpp"
+
+namespace qw::desktop {
+namespace {
+
+using json::Value;
+
+class SelectionQueryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state = new_app_state(tools::make_engine(), {});
+    ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::object({{"pages", 3}, {"facingPages", true}})));
+  }
+  std::uint64_t make(const Value& params, std::string_view command = "frame.create") {
+    auto r = run_command_from_gui(state, command, params);
+    EXPECT_TRUE(r) << (r ? "" : r.error());
+    return r ? r->find("id")->get_u64().value_or(0) : 0;
+  }
+  void select(std::vector<std::uint64_t> ids) { engine::active_slot(state.engine)->selection.items = std::move(ids); }
+  AppState state;
+};
+
+TEST_F(SelectionQueryTest, TextGetsTheColourOnlyFromATextFrameWithTheFlagOrACaret) {
+  const std::uint64_t text = make(Value::object({{"rect", Value::array({0, 0, 100, 50})}, {"content", "text"}, {"text", "Hi"}, {"caret", false}}));
+  const std::uint64_t empty = make(Value::object({{"rect", Value::array({0, 100, 100, 150})}}));
+  struct Case {
+    const char* name;
+    std::vector<std::uint64_t> selected;
+    bool flag;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"a text frame, the flag off", {text}, false, false},
+      {"a text frame, the flag on", {text}, true, true},
+      {"an empty frame, the flag on", {empty}, true, false},
+      {"an id no longer there, then the text frame", {999999, text}, true, true},
+      {"nothing selected", {}, true, false},
+  };
+  for (const Case& c : cases) {
+    select(c.selected);
+    state.ui.formatting_affects_text = c.flag;
+    EXPECT_EQ(plain_selection_involves_text(state), c.expected) << c.name;
+  }
+  // A caret in a story decides for text whatever the flag says.
+  state.ui.formatting_affects_text = false;
+  select({});
+  engine::active_slot(state.engine)->selection.text = engine::TextCaret{StoryId{1}, 1, 1, ItemId{text}, {}};
+  EXPECT_TRUE(plain_selection_involves_text(state));
+}
+
+TEST_F(SelectionQueryTest, BoundsAreFromThePageUnderTheirMiddleAndAMissingIdGivesNone) {
+  // Spread 1 holds pages 2 and 3; its right page starts at the spine.
+  const auto& spread = *engine::active_slot(state.engine)->document->spreads[1];
+  ASSERT_EQ(spread.pages.size(), 2u);
+  const double spine = spread.pages[1].x;
+  auto frame_on_spread = [&](double x0, double x1) {
+    return make(Value::object({{"rect", Value::array({x0, 100, x1, 200})}, {"spread", 1}}));
+  };
+  const std::uint64_t a = frame_on_spread(spine + 10, spine + 50);
+  const std::uint64_t b = frame_on_spread(spine + 60, spine + 90);
+  // One across the spine, its middle on the left page.
+  const std::uint64_t across = frame_on_spread(spine - 100, spine + 20);
+  state.engine.prefs.dimensions_include_stroke = false;
+  struct Case {
+    const char* name;
+    std::vector<std::uint64_t> ids;
+    double left, right;
+  };
+  const Case cases[] = {
+      {"two items on the right page", {a, b}, 10, 90},
+      {"across the spine, measured from the left page", {across}, spread.pages[0].width - 100,
+       spread.pages[0].width + 20},
+  };
+  for (const Case& c : cases) {
+    select(c.ids);
+    const std::optional<SelectionSummary> s = plain_selection_summary(state);
+    ASSERT_TRUE(s) << c.name;
+    EXPECT_NEAR(s->left, c.left, 1e-9) << c.name;
+    EXPECT_NEAR(s->right, c.right, 1e-9) << c.name;
+    EXPECT_EQ(s->count, c.ids.size()) << c.name;
+    EXPECT_EQ(s->kind_label, "<rectangle>") << c.name;
+  }
+  select({a, 424242});
+  EXPECT_EQ(plain_selection_summary(state), std::nullopt);
+}
+
+TEST_F(SelectionQueryTest, DimensionsIncludeTheStrokeWhenAskedAndKindsAreNamed) {
+  const std::uint64_t box = make(Value::object({{"rect", Value::array({100, 100, 200, 200})}}));
+  select({box});
+  ASSERT_TRUE(run_command_from_gui(state, "object.stroke", Value::object({{"swatch", "[Black]"}, {"weight", 10}})));
+  state.engine.prefs.dimensions_include_stroke = false;
+  const SelectionSummary plain = *plain_selection_summary(state);
+  state.engine.prefs.dimensions_include_stroke = true;
+  const SelectionSummary widened = *plain_selection_summary(state);
+  EXPECT_DOUBLE_EQ(widened.left, plain.left - 5);
+  EXPECT_DOUBLE_EQ(widened.top, plain.top - 5);
+  EXPECT_DOUBLE_EQ(widened.right, plain.right + 5);
+  EXPECT_DOUBLE_EQ(widened.bottom, plain.bottom + 5);
+  EXPECT_EQ(widened.stroke, "[Black]");
+
+  const std::uint64_t oval =
+      make(Value::object({{"rect", Value::array({300, 100, 400, 200})}, {"shape", "oval"}}), "frame.create");
+  select({oval});
+  EXPECT_EQ(plain_selection_summary(state)->kind_label, "<ellipse>");
+  select({box, oval});
+  ASSERT_TRUE(run_command_from_gui(state, "object.group", Value::empty_object()));
+  const SelectionSummary g = *plain_selection_summary(state);
+  EXPECT_EQ(g.kind_label, "<group>");
+  EXPECT_FALSE(g.first_is_text_frame);
+  EXPECT_EQ(g.story, std::nullopt);
+}
+
+TEST_F(SelectionQueryTest, ThePreflightCountFollowsTheDocumentsState) {
+  // The count once the worker has counted the state shown now.
+  auto settled = [&] {
+    bool current = false;
+    std::optional<std::size_t> n;
+    for (int i = 0; i < 5000 && !current; ++i) {
+      n = count_preflight_errors(state, &current);
+      if (!current) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(current);
+    return n;
+  };
+  EXPECT_EQ(settled(), 0u);
+  // An overset frame is an error; the count of the new state follows.
+  (void)make(Value::object({{"rect", Value::array({0, 0, 20, 12})}, {"content", "text"},
+                            {"text", "Far more words than this small frame can ever hold"}}));
+  bool current = true;
+  EXPECT_EQ(count_preflight_errors(state, &current), 0u);  // the last count shows meanwhile
+  EXPECT_FALSE(current);
+  EXPECT_EQ(settled(), 1u);
+  AppState empty = new_app_state(tools::make_engine(), {});
+  EXPECT_EQ(count_preflight_errors(empty), 0u);
+}
+
+}  // namespace
+}  // namespace qw::desktop
