@@ -56,15 +56,6 @@ json::Value kerning_attrs(json::Value kerning) {
 
 }  // namespace
 
-std::optional<json::Value> query_selection_type_attrs(const AppState& state) {
-  if (!engine::active_slot(state.engine)) return std::nullopt;
-  // The query only reads the document.
-  auto& engine = const_cast<engine::Engine&>(state.engine);
-  engine::CommandResult r = engine::execute_command(engine, "type.selectionAttrs", json::Value::empty_object());
-  if (!r || r->is_null()) return std::nullopt;
-  return std::move(*r);
-}
-
 void open_panel(AppState& state, std::string_view panel) {
   if (state.ui.open_panel && *state.ui.open_panel == panel) return;
   (void)run_command_from_gui(state, "window.panel", json::Value::object({{"panel", std::string(panel)}}));

@@ -13,6 +13,7 @@
 #include "qw/base/json.hpp"
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
+#include "qw/desktop/widgets/selection_queries.hpp"
 
 namespace qw::uikit {
 class Window;
@@ -20,9 +21,8 @@ class Window;
 
 namespace qw::desktop {
 
-// The "type.selectionAttrs" result, none without a document, a text
-// selection or when the query fails.
-std::optional<json::Value> query_selection_type_attrs(const AppState& state);
+// The "type.selectionAttrs" result is `query_selection_type_attrs` of the
+// selection queries.
 
 // Brings a panel up unless it is already the one open panel.
 void open_panel(AppState& state, std::string_view panel);
