@@ -11,6 +11,7 @@
 #include "qw/desktop/panels/datamerge/data_merge_panel.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/testing/panel_window.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/window.hpp"
@@ -22,55 +23,8 @@ using json::Value;
 
 Value parse(std::string_view text) { return *json::parse(text); }
 
-struct Harness {
-  std::unique_ptr<uikit::Window> window;
-  AppState state = new_app_state(tools::make_engine(), {});
-
-  Harness() {
-    uikit::WindowOptions o;
-    o.width = 500;
-    o.height = 900;
-    o.offscreen = true;
-    auto w = uikit::Window::open(o);
-    EXPECT_TRUE(w) << w.error().message;
-    window = std::move(*w);
-    state.command_record.emplace();
-  }
-  void frame() {
-    window->frame([&](uikit::Window& w) {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(500, 900));
-      ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
-      show_data_merge_panel(state, w);
-      ImGui::End();
-    });
-  }
-  std::optional<WidgetRect> widget(std::string_view name) {
-    frame();
-    frame();
-    return find_widget_rect(window->widget_store(), name);
-  }
-  bool click(std::string_view name) {
-    std::optional<WidgetRect> r = widget(name);
-    if (!r) return false;
-    const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
-    for (auto events : {std::vector{uikit::mouse_move(x, y)}, std::vector{uikit::mouse_press(x, y)},
-                        std::vector{uikit::mouse_release(x, y)}}) {
-      window->inject(events);
-      frame();
-    }
-    frame();
-    return true;
-  }
-  std::vector<CommandCallRecord> sent() {
-    std::vector<CommandCallRecord> out = std::move(*state.command_record);
-    state.command_record.emplace();
-    return out;
-  }
-  void run(std::string_view id, const Value& params) {
-    auto r = run_command_from_gui(state, id, params);
-    ASSERT_TRUE(r) << id << ": " << r.error();
-  }
+struct Harness : testing::PanelWindow {
+  Harness() : PanelWindow(show_data_merge_panel, 500, 900) {}
 };
 
 TEST(DataMergePanel, ChoiceFaces) {
@@ -103,10 +57,7 @@ TEST(DataMergePanel, FieldsPreviewAndRecords) {
   Harness h;
   h.run("file.new", Value::empty_object());
   h.run("data.source.select", Value::object({{"path", csv.string()}}));
-  const Value frame = [&] {
-    auto r = run_command_from_gui(h.state, "frame.create", parse(R"({"rect": [72, 72, 300, 200]})"));
-    return r ? *r : Value();
-  }();
+  const Value frame = h.run("frame.create", R"({"rect": [72, 72, 300, 200]})");
   h.run("text.placeCaret", Value::object({{"frame", frame["id"]}, {"point", Value::array({80, 80})}}));
   h.sent();
   EXPECT_EQ(merge_record_count(h.state), 3u);

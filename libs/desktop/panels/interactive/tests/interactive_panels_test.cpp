@@ -9,6 +9,7 @@
 #include "qw/desktop/panels/interactive/interactive_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/testing/panel_window.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/window.hpp"
@@ -62,77 +63,9 @@ TEST(InteractivePanelTexts, ChangeRowsTagsAndStructure) {
             "  <h1> " + std::string(40, 'a'));
 }
 
-// A program's panel in a window of its own, clicked as a person would.
-struct PanelHarness {
-  std::unique_ptr<uikit::Window> window;
-  AppState state = new_app_state(tools::make_engine(), {});
-  void (*body)(AppState&, uikit::Window&);
-
-  explicit PanelHarness(void (*panel)(AppState&, uikit::Window&)) : body(panel) {
-    uikit::WindowOptions o;
-    o.width = 600;
-    o.height = 700;
-    o.offscreen = true;
-    auto w = uikit::Window::open(o);
-    EXPECT_TRUE(w) << w.error().message;
-    window = std::move(*w);
-    state.command_record.emplace();
-  }
-  void frame() {
-    window->frame([&](uikit::Window& w) {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(600, 700));
-      ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
-      body(state, w);
-      ImGui::End();
-    });
-  }
-  std::optional<WidgetRect> widget(std::string_view name) {
-    frame();
-    frame();
-    return find_widget_rect(window->widget_store(), name);
-  }
-  // Clicks the middle of the named widget; false when it was not drawn.
-  bool click(std::string_view name, uikit::MouseButton button = uikit::MouseButton::left) {
-    std::optional<WidgetRect> r = widget(name);
-    if (!r) return false;
-    const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
-    for (auto events : {std::vector{uikit::mouse_move(x, y)}, std::vector{uikit::mouse_press(x, y, button)},
-                        std::vector{uikit::mouse_release(x, y, button)}}) {
-      window->inject(events);
-      frame();
-    }
-    frame();
-    return true;
-  }
-  std::vector<CommandCallRecord> sent() {
-    std::vector<CommandCallRecord> out = std::move(*state.command_record);
-    state.command_record.emplace();
-    return out;
-  }
-  Value run(std::string_view id, std::string_view params) {
-    auto r = run_command_from_gui(state, id, parse(params));
-    EXPECT_TRUE(r) << id << ": " << r.error();
-    return r ? *r : Value();
-  }
-  // A document with a text frame holding `text`, its caret at the end.
-  void text_document(std::string_view text) {
-    run("file.new", "{}");
-    const Value frame = run("frame.create", R"({"rect": [72, 72, 300, 200]})");
-    auto caret = run_command_from_gui(state, "text.placeCaret",
-                                      Value::object({{"frame", frame["id"]}, {"point", Value::array({80, 80})}}));
-    ASSERT_TRUE(caret) << caret.error();
-    auto typed = run_command_from_gui(state, "text.insert", Value::object({{"text", std::string(text)}}));
-    ASSERT_TRUE(typed) << typed.error();
-  }
-  void select_text(std::size_t anchor, std::size_t focus) {
-    const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-    ASSERT_TRUE(slot && slot->selection.text);
-    ASSERT_TRUE(run_command_from_gui(state, "text.select",
-                                     Value::object({{"story", slot->selection.text->story.value},
-                                                    {"anchor", anchor},
-                                                    {"focus", focus}})));
-  }
+// A panel in a window of its own, clicked as a person would.
+struct PanelHarness : testing::PanelWindow {
+  explicit PanelHarness(void (*panel)(AppState&, uikit::Window&)) : PanelWindow(panel, 600, 700) {}
 };
 
 TEST(HyperlinksPanel, CreatesFromTheSelectionAndListsWhatItMade) {
