@@ -93,16 +93,23 @@ void tooltip(uikit::Window& window, const WidgetResponse& response, std::string_
   ImGui::EndTooltip();
 }
 
+namespace {
+
+// The toolkit edits the string's own storage, grown as the text grows.
+int grow_string(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* s = static_cast<std::string*>(data->UserData);
+    s->resize(static_cast<std::size_t>(data->BufTextLen));
+    data->Buf = s->data();
+  }
+  return 0;
+}
+
+}  // namespace
+
 bool text_field(uikit::Window& window, std::string_view id, std::string& buffer, float width, std::string_view hint) {
   ImGui::SetNextItemWidth(width);
-  auto grow = [](ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-      auto* s = static_cast<std::string*>(data->UserData);
-      s->resize(static_cast<std::size_t>(data->BufTextLen));
-      data->Buf = s->data();
-    }
-    return 0;
-  };
+  auto grow = grow_string;
   if (buffer.capacity() < 16) buffer.reserve(16);
   const std::string label = "##" + std::string(id);
   const std::string hint_text(hint);
@@ -113,6 +120,22 @@ bool text_field(uikit::Window& window, std::string_view id, std::string& buffer,
                                               ImGuiInputTextFlags_CallbackResize, grow, &buffer);
   record_widget_rect(window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   record_widget_value(window.widget_store(), id, buffer);
+  return changed;
+}
+
+bool text_box(uikit::Window& window, std::string_view id, std::string& buffer, ImVec2 size, std::string_view hint,
+              ImU32 hint_color) {
+  if (buffer.capacity() < 16) buffer.reserve(16);
+  const std::string label = "##" + std::string(id);
+  const bool changed = ImGui::InputTextMultiline(label.c_str(), buffer.data(), buffer.capacity() + 1, size,
+                                                 ImGuiInputTextFlags_CallbackResize, grow_string, &buffer);
+  const ImVec2 min = ImGui::GetItemRectMin();
+  record_widget_rect(window.widget_store(), id, min, ImGui::GetItemRectMax());
+  if (buffer.empty() && !hint.empty() && !ImGui::IsItemActive()) {
+    const ImVec2 pad = ImGui::GetStyle().FramePadding;
+    ImGui::GetWindowDrawList()->AddText(ImVec2(min.x + pad.x, min.y + pad.y), hint_color, hint.data(),
+                                        hint.data() + hint.size());
+  }
   return changed;
 }
 

@@ -14,6 +14,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
+#include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/uikit/widget_store.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -31,22 +32,6 @@ std::string_view tr(const AppState& state, std::string_view english) {
 
 bool is_cont(std::uint8_t b) { return (b & 0xC0) == 0x80; }
 
-bool text_edit(const char* id, std::string& text, ImVec2 size, bool multi_line) {
-  auto grow = [](ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-      auto* s = static_cast<std::string*>(data->UserData);
-      s->resize(static_cast<std::size_t>(data->BufTextLen));
-      data->Buf = s->data();
-    }
-    return 0;
-  };
-  if (text.capacity() < 16) text.reserve(16);
-  if (multi_line)
-    return ImGui::InputTextMultiline(id, text.data(), text.capacity() + 1, size, ImGuiInputTextFlags_CallbackResize,
-                                     grow, &text);
-  ImGui::SetNextItemWidth(size.x);
-  return ImGui::InputText(id, text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize, grow, &text);
-}
 
 }  // namespace
 
@@ -163,13 +148,11 @@ void show_scripts_panel(AppState& state, uikit::Window& window) {
 
   if (selected < scripts.size()) {
     const float width = ImGui::GetContentRegionAvail().x;
-    text_edit("##script_title", scripts[selected].first, ImVec2(width, 0), false);
-    record_widget_rect(window.widget_store(), "scripts_title", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    kit::text_field(window, "scripts_title", scripts[selected].first, width);
     ImFont* mono = window.widget_font("monospace");
     if (mono) ImGui::PushFont(mono);
-    text_edit("##script_text", scripts[selected].second, ImVec2(width, ImGui::GetTextLineHeight() * 8 + 8), true);
+    kit::text_box(window, "scripts_text", scripts[selected].second, ImVec2(width, ImGui::GetTextLineHeight() * 8 + 8));
     if (mono) ImGui::PopFont();
-    record_widget_rect(window.widget_store(), "scripts_text", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   }
 
   if (run && *run < scripts.size()) {

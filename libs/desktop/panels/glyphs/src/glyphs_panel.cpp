@@ -17,6 +17,7 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/list_filters.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
+#include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/fonts/font_database.hpp"
@@ -115,20 +116,7 @@ void font_row(AppState& state, const fonts::FontResolver& view, GlyphPanelState&
 }
 
 void search_field(uikit::Window& window, std::string& text, std::string_view hint) {
-  auto grow = [](ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-      auto* s = static_cast<std::string*>(data->UserData);
-      s->resize(static_cast<std::size_t>(data->BufTextLen));
-      data->Buf = s->data();
-    }
-    return 0;
-  };
-  if (text.capacity() < 16) text.reserve(16);
-  const std::string hint_text(hint);
-  ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
-  ImGui::InputTextWithHint("##glyph_search", hint_text.c_str(), text.data(), text.capacity() + 1,
-                           ImGuiInputTextFlags_CallbackResize, grow, &text);
-  record_widget_rect(window.widget_store(), "glyph_search", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  kit::text_field(window, "glyph_search", text, ImGui::GetContentRegionAvail().x, hint);
 }
 
 std::optional<char32_t> recent_row(AppState& state, uikit::Window& window, const GlyphPanelState& panel,

@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
+#include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/widget_store.hpp"
 #include "qw/uikit/window.hpp"
@@ -37,25 +38,9 @@ bool has_insertion_point(const AppState& state) {
 }
 
 void note_text_box(uikit::Window& window, std::string& text, std::string_view hint, ImU32 weak) {
-  auto grow = [](ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-      auto* s = static_cast<std::string*>(data->UserData);
-      s->resize(static_cast<std::size_t>(data->BufTextLen));
-      data->Buf = s->data();
-    }
-    return 0;
-  };
-  if (text.capacity() < 16) text.reserve(16);
-  const ImVec2 size(ImGui::GetContentRegionAvail().x, ImGui::GetTextLineHeight() * 4 + ImGui::GetStyle().FramePadding.y * 2);
-  ImGui::InputTextMultiline("##new_note_text", text.data(), text.capacity() + 1, size,
-                            ImGuiInputTextFlags_CallbackResize, grow, &text);
-  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-  record_widget_rect(window.widget_store(), "notes_text", min, max);
-  if (text.empty() && !ImGui::IsItemActive()) {
-    const ImVec2 pad = ImGui::GetStyle().FramePadding;
-    ImGui::GetWindowDrawList()->AddText(ImVec2(min.x + pad.x, min.y + pad.y), weak, hint.data(),
-                                        hint.data() + hint.size());
-  }
+  const ImVec2 size(ImGui::GetContentRegionAvail().x,
+                    ImGui::GetTextLineHeight() * 4 + ImGui::GetStyle().FramePadding.y * 2);
+  kit::text_box(window, "notes_text", text, size, hint, weak);
 }
 
 const json::Value* member(const json::Value& v, std::string_view key) { return v.is_object() ? v.find(key) : nullptr; }

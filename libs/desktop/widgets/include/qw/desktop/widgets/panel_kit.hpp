@@ -51,6 +51,11 @@ void tooltip(uikit::Window& window, const WidgetResponse& response, std::string_
 // shown while it is empty; true when the text changed this frame.
 bool text_field(uikit::Window& window, std::string_view id, std::string& buffer, float width,
                 std::string_view hint = {});
+// A multi-line text box over `buffer` of `size` points, the hint drawn in
+// `hint_color` while it is empty and not being typed in; true when the
+// text changed this frame.
+bool text_box(uikit::Window& window, std::string_view id, std::string& buffer, ImVec2 size,
+              std::string_view hint = {}, ImU32 hint_color = 0);
 
 // The text kept under `key` in the window's widget store (`initial` when
 // nothing is kept), and storing it back.
