@@ -147,4 +147,14 @@ shot zoom-menu
 click 'zoom_preset_200%'
 until_ui '.view.zoom == 2' || fail "the 200% preset left the zoom at $(jq -c .view.zoom "$t/now.json")"
 ok "a workspace row and the 200% preset, clicked with xdotool, reach ui.inspect"
+
+# --- Object Layer Options, opened over the port and clicked -----------------------------
+app --method ui.dialog.open '{"id": "layerOptions", "fields": {"layers": [{"name": "Text"}, {"name": "Art"}]}}' \
+  >/dev/null
+until_ui '.widgets.dialog_layer_1 != null' || fail "Object Layer Options shows no layer rows"
+click dialog_layer_1
+until_ui '.dialog.fields.layers[1].visible == false' || fail "the Art box did not switch: $(jq -c .dialog "$t/now.json")"
+shot layer-options
+app --method ui.dialog.cancel >/dev/null
+ok "Object Layer Options lists the layers, and a click switches one off"
 quit

@@ -1,0 +1,40 @@
+// Every dialog kind opened with no fields draws its window frame after
+// frame in a window without a display: a body reads missing fields as
+// empty, and a kind with no body of its own draws an empty one.
+#include "dialogs_test_support.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::testing {
+namespace {
+
+TEST(EveryDialogKind, OpensAndDrawsFromNoFields) {
+  AppState state = engine_state(2);
+  uikit::WindowOptions o;
+  o.width = 1200;
+  o.height = 900;
+  o.offscreen = true;
+  auto window = uikit::Window::open(o);
+  ASSERT_TRUE(window);
+  std::vector<std::string> kinds = dialog_kind_names();
+  for (std::string& kind : kinds)
+    if (kind == "cmd:") kind = "cmd:layout.pageSize";
+  kinds.push_back("noSuchKind");
+  for (const std::string& kind : kinds) {
+    SCOPED_TRACE(kind);
+    open_dialog(state, kind, json::Value::empty_object());
+    ASSERT_TRUE(state.dialog);
+    for (int i = 0; i < 3; ++i) (*window)->frame([&](uikit::Window& w) { show_dialog_window(state, w); });
+    // The shell's own questions (unsaved changes, the page of a PDF being
+    // placed, alerts) are drawn by the shell; every other kind is drawn
+    // here with its button row.
+    const bool shells = kind == "closeDocument" || kind == "alert" || kind == "pdfImport";
+    if (!shells && state.dialog) {
+      EXPECT_TRUE(find_widget_rect((*window)->widget_store(), "dialog_ok")) << "no OK button drawn";
+    }
+    cancel_dialog(state);
+  }
+}
+
+}  // namespace
+}  // namespace qw::desktop::testing
