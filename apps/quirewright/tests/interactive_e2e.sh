@@ -14,20 +14,7 @@ rm -rf "$out" && mkdir -p "$out"
 . "$here/start_program.sh"
 begin_run
 
-OM_NO_SPLASH=1 start interactive
-wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
-for _ in $(seq 1 50); do
-  [ -n "$(app --method ui.inspect | jq -r '.window[0] // empty')" ] && break
-  sleep 0.1
-done
-# wait_for WIDGET: until the named widget is drawn.
-wait_for() {
-  for _ in $(seq 1 50); do
-    [ -n "$(widget "$1")" ] && return 0
-    sleep 0.1
-  done
-  fail "no widget $1 in ui.inspect: $(jq -c '.widgets | keys' "$t/inspect.json")"
-}
+launch interactive
 # story_text: the first story's first characters, from document.inspect.
 story_text() { app --method document.inspect | jq -r '[.. | objects | select(has("preview")) | .preview][0] // ""'; }
 

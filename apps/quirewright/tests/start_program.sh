@@ -47,6 +47,25 @@ start() {
   fail "$name: no control port printed"
 }
 
+# launch NAME [ARGS...] starts the program without its splash, then waits
+# for its window ($wid) and for its first frame to be inspectable.
+launch() {
+  OM_NO_SPLASH=1 start "$@"
+  wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
+  for _ in $(seq 1 50); do
+    [ -n "$(app --method ui.inspect | jq -r '.window[0] // empty')" ] && break
+    sleep 0.1
+  done
+}
+# wait_for NAME waits until the named widget is drawn.
+wait_for() {
+  for _ in $(seq 1 50); do
+    [ -n "$(widget "$1")" ] && return 0
+    sleep 0.1
+  done
+  fail "no widget $1 in ui.inspect: $(jq -c '.widgets | keys' "$t/inspect.json")"
+}
+
 # The running program ($port, window $wid) asked and driven: app runs the
 # command line's client; quit ends it; shot NAME keeps a screenshot, written
 # in the start folder (requests may write nowhere else), in the out folder
