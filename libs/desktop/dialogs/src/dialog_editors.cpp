@@ -6,9 +6,12 @@
 #include <array>
 #include <cmath>
 
+#include "qw/base/utf8.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/mixed_direction.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -40,7 +43,31 @@ bool text_edit(const std::string& id, std::string& text, float width, std::strin
                                                  ImGuiInputTextFlags_CallbackResize, grow, &text);
 }
 
+bool needs_bidi(std::string_view text) { return has_arabic_text(text); }
+
+void bidi_text(DialogFrame& frame, std::string_view text, bool semibold) {
+  const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+  const float size = ImGui::GetFontSize();
+  (void)bidi_label(frame.window, text, semibold ? semibold_format(size, colour) : text_format(size, colour));
+}
+
 }  // namespace
+
+bool has_arabic_text(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    if (is_arabic_char(utf8::decode(text, i))) return true;
+  }
+  return false;
+}
+
+void dialog_text(DialogFrame& frame, std::string_view text) {
+  if (needs_bidi(text)) bidi_text(frame, text, false);
+  else ImGui::TextUnformatted(text.data(), text.data() + text.size());
+}
 
 std::string tr(const DialogFrame& frame, std::string_view english) {
   return std::string(translate_ui_text(frame.state.ui.language, english));
@@ -48,9 +75,14 @@ std::string tr(const DialogFrame& frame, std::string_view english) {
 
 void edit_json_bool_checkbox(DialogFrame& frame, std::string_view key, std::string_view label) {
   bool on = field_is_true(frame.dialog.fields, key);
-  const std::string id = std::string(label) + "##" + std::string(key);
+  const bool bidi = needs_bidi(label);
+  const std::string id = (bidi ? std::string() : std::string(label)) + "##" + std::string(key);
   if (ImGui::Checkbox(id.c_str(), &on)) frame.dialog.fields.set(std::string(key), on);
   record(frame, widget_name(key));
+  if (bidi) {
+    ImGui::SameLine();
+    bidi_text(frame, label, false);
+  }
 }
 
 void edit_json_choice_combo(DialogFrame& frame, std::string_view key, std::span<const DialogChoice> choices,
@@ -99,12 +131,16 @@ void show_dialog_section_list(DialogFrame& frame,
 void dialog_label(DialogFrame& frame, std::string_view english) {
   const std::string text = tr(frame, english);
   ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(text.c_str());
+  dialog_text(frame, text);
 }
 
 void dialog_heading(DialogFrame& frame, std::string_view english) {
   const std::string text = tr(frame, english);
   ImFont* font = frame.window.widget_font("heading");
+  if (needs_bidi(text)) {
+    bidi_text(frame, text, true);
+    return;
+  }
   if (font) ImGui::PushFont(font);
   ImGui::TextUnformatted(text.c_str());
   if (font) ImGui::PopFont();

@@ -12,6 +12,8 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/frame_input.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -38,8 +40,21 @@ bool button(DialogFrame& frame, std::string_view name, const std::string& label,
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, *fill);
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 255, 255, 255));
   }
-  const std::string id = label + "##" + std::string(name);
-  const bool clicked = ImGui::Button(id.c_str());
+  bool clicked = false;
+  if (has_arabic_text(label)) {
+    // The face is laid out right to left and painted over a blank button.
+    const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+    uikit::BidiTextRef laid = uikit::layout_bidi_text(frame.window, label, text_format(ImGui::GetFontSize(), colour));
+    const ImVec2 pad = ImGui::GetStyle().FramePadding;
+    const std::string id = "##" + std::string(name);
+    clicked = ImGui::Button(id.c_str(), ImVec2(laid->width + 2 * pad.x, ImGui::GetFrameHeight()));
+    const ImVec2 min = ImGui::GetItemRectMin();
+    uikit::draw_bidi_text(frame.window, ImGui::GetWindowDrawList(), *laid,
+                          ImVec2(min.x + pad.x, min.y + (ImGui::GetFrameHeight() - laid->height) / 2));
+  } else {
+    const std::string id = label + "##" + std::string(name);
+    clicked = ImGui::Button(id.c_str());
+  }
   if (fill) ImGui::PopStyleColor(3);
   record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   return clicked;
@@ -75,7 +90,7 @@ void status_line(DialogFrame& frame) {
   std::optional<UiPalette> palette = load_ui_palette(frame.window.widget_store());
   ImGui::PushStyleColor(ImGuiCol_Text, palette ? (*palette)[kPaletteWeakText] : kDefaultWeak);
   ImGui::PushTextWrapPos(0);
-  ImGui::TextUnformatted(status->as_string()->c_str());
+  dialog_text(frame, *status->as_string());
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
   record_widget_rect(frame.window.widget_store(), "dialog_status", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
@@ -120,8 +135,14 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
     if (heading) ImGui::PushFont(heading);
     if (state.ui.language == "ar")
       ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, width - ImGui::CalcTextSize(title.c_str()).x));
-    ImGui::TextUnformatted(title.c_str());
-    if (heading) ImGui::PopFont();
+    if (has_arabic_text(title)) {
+      if (heading) ImGui::PopFont();
+      const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+      (void)bidi_label(window, title, semibold_format(ImGui::GetFontSize() + 1, colour));
+    } else {
+      ImGui::TextUnformatted(title.c_str());
+      if (heading) ImGui::PopFont();
+    }
     record_widget_rect(window.widget_store(), "dialog_title", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     ImGui::Dummy(ImVec2(0, 10));
     if (kind && kind->body) kind->body(frame);
