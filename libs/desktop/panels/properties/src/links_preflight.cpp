@@ -1,0 +1,272 @@
+#include "qw/desktop/panels/properties/links_preflight.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "panel_common.hpp"
+#include "qw/commands/output/preflight.hpp"
+#include "qw/desktop/shell/translate_variants.hpp"
+#include "qw/desktop/shell/views.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::properties {
+
+namespace {
+
+// An answer kept for one edit of one document: asked again only when the
+// document or its edit generation changes.
+template <class T>
+struct PerEdit {
+  std::uint64_t uid = ~0ull;
+  std::uint64_t generation = ~0ull;
+  T value{};
+  bool fresh(const engine::DocumentSlot* slot) const {
+    return slot && slot->uid == uid && slot->generation == generation;
+  }
+  void keep(const engine::DocumentSlot* slot, T v) {
+    uid = slot ? slot->uid : ~0ull;
+    generation = slot ? slot->generation : ~0ull;
+    value = std::move(v);
+  }
+};
+
+std::string json_text(const json::Value* v) {
+  if (!v) return "null";
+  auto text = json::to_compact(*v);
+  return text ? *text : std::string("null");
+}
+
+json::Value query(AppState& state, std::string_view id) {
+  auto r = engine::execute_command(state.engine, id, json::Value::empty_object());
+  if (!r || !r->is_array()) return json::Value::array({});
+  return std::move(*r);
+}
+
+const json::Value& cached_query(AppState& state, std::string_view id, PerEdit<json::Value>& cache) {
+  const engine::DocumentSlot* slot = active_slot(state);
+  if (!cache.fresh(slot)) cache.keep(slot, query(state, id));
+  return cache.value;
+}
+
+ImU32 tone_colour(LinkTone tone, ImU32 weak) {
+  switch (tone) {
+    case LinkTone::amber: return kAmber;
+    case LinkTone::red: return kRed;
+    default: return weak;
+  }
+}
+
+std::string page_label(const AppState& state, std::uint64_t page) {
+  const engine::DocumentSlot* slot = active_slot(state);
+  if (state.engine.prefs.absolute_page_numbers || !slot || !slot->document) return std::to_string(page + 1);
+  return doc::format_page_number(*slot->document, page);
+}
+
+void link_actions(AppState& state, uikit::Window& window, const json::Value& list, std::uint64_t selected) {
+  const json::Value target = link_target(list, selected);
+  const bool text_file = target.find("story") != nullptr;
+  if (flat_text_button(window, "link_relink", tr(state, "Relink\u2026"), 70).clicked)
+    if (std::optional<std::string> path = choose_file_to_open(state, "relink")) {
+      json::Value params = target;
+      params.set("path", *path);
+      send(state, "links.relink", std::move(params));
+    }
+  ImGui::SameLine(0, 6);
+  if (flat_text_button(window, "link_goto", tr(state, "Go To"), 60).clicked) send(state, "links.goTo", target);
+  ImGui::SameLine(0, 6);
+  WidgetResponse update = flat_text_button(window, "link_update", tr(state, "Update"), 60);
+  for (const json::Value& e : *list.as_array())
+    if (text_file && link_row_id(e) == std::optional<std::uint64_t>(selected) && e.find("edited") &&
+        e["edited"].get_bool() == std::optional<bool>(true) && update.hovered)
+      ImGui::SetTooltip("%s",
+                        std::string(tr(state, "This story was edited in the layout: you'll be asked before those "
+                                              "edits are replaced"))
+                            .c_str());
+  // The interface's own road for "links.update" asks before edits made in
+  // the layout are replaced.
+  if (update.clicked) send(state, "links.update", target);
+  ImGui::SameLine(0, 6);
+  if (flat_text_button(window, "link_embed", tr(state, text_file ? "Unlink" : "Embed"), 60).clicked)
+    send(state, "links.embed", target);
+}
+
+}  // namespace
+
+LinkCell link_status_cell(const json::Value& entry) {
+  const std::string status = string_at(entry, "status").value_or("");
+  if (status == "modified") return {"\u25B2 Modified", LinkTone::amber};
+  if (status == "embedded") return {"Embedded", LinkTone::weak};
+  if (status == "tooLarge") return {"Too large to check", LinkTone::amber};
+  if (status == "missing") return {"\u26A0 Missing", LinkTone::red};
+  return {"OK", LinkTone::weak};
+}
+
+LinkCell link_use_cell(const json::Value& entry) {
+  const json::Value* uses = entry.is_object() ? entry.find("uses") : nullptr;
+  if (!uses || !uses->is_array() || uses->size() == 0) return {"unused", LinkTone::weak};
+  const json::Value& first = (*uses)[0];
+  std::string text = string_at(first, "page").value_or("PB");
+  LinkTone tone = LinkTone::weak;
+  if (std::optional<double> ppi = number_at(first, "ppi")) {
+    text += fmt::format(" \u00B7 {:.0f} ppi", *ppi);
+    if (*ppi < 150) tone = LinkTone::amber;
+  }
+  if (uses->size() > 1) text += fmt::format(" (+{})", uses->size() - 1);
+  return {text, tone};
+}
+
+std::optional<std::uint64_t> link_row_id(const json::Value& entry) {
+  if (!entry.is_object()) return std::nullopt;
+  if (const json::Value* a = entry.find("asset"); a && a->get_u64()) return a->get_u64();
+  if (const json::Value* s = entry.find("story"); s && s->get_u64()) return s->get_u64();
+  return std::nullopt;
+}
+
+json::Value link_target(const json::Value& list, std::uint64_t id) {
+  if (list.is_array())
+    for (const json::Value& e : *list.as_array())
+      if (const json::Value* s = e.is_object() ? e.find("story") : nullptr; s && s->get_u64() == std::optional(id))
+        return json::Value::object({{"story", id}});
+  return json::Value::object({{"asset", id}});
+}
+
+std::string preflight_summary_text(std::string_view language, std::span<const doc::PreflightIssue> findings) {
+  if (findings.empty()) return std::string(translate_ui_text(language, "No errors"));
+  const std::uint64_t errors = static_cast<std::uint64_t>(
+      std::count_if(findings.begin(), findings.end(), [](const doc::PreflightIssue& i) { return i.severity == "error"; }));
+  return translate_with_count(language, "errors", errors) + ", " +
+         translate_with_count(language, "warnings", findings.size() - errors);
+}
+
+void show_links_panel(AppState& state, uikit::Window& window) {
+  const BarColors c = bar_colors(window);
+  const ImU32 weak = c.at(9);
+  static PerEdit<json::Value> stories, links;
+  const json::Value& linked = cached_query(state, "story.links", stories);
+  if (linked.size() > 0) {
+    bidi_label(window, tr(state, "Linked Stories"), semibold_format(12, c.at(8)));
+    for (const json::Value& e : *linked.as_array()) {
+      const json::Value* story = e.is_object() ? e.find("story") : nullptr;
+      const json::Value* parent = e.is_object() ? e.find("parent") : nullptr;
+      bidi_label(window,
+                 "Story " + json_text(story) + " \u2190 story " +
+                     json_text(parent),
+                 text_format(11, c.at(7)));
+      if (e.is_object() && e.find("outOfDate") && e["outOfDate"].get_bool() == std::optional<bool>(true)) {
+        ImGui::SameLine(0, 6);
+        bidi_label(window, tr(state, "\u26A0 out of date"), text_format(11, IM_COL32(230, 160, 40, 255)));
+        ImGui::SameLine(0, 6);
+        if (flat_text_button(window, "story_update_" + json_text(story), tr(state, "Update"), 60)
+                .clicked)
+          send(state, "story.updateLink", json::Value::object({{"story", story ? *story : json::Value()}}));
+      }
+    }
+    separator_line(window);
+  }
+  if (!active_slot(state)) return;
+  const json::Value list = cached_query(state, "links.list", links);
+  if (list.size() == 0) {
+    bidi_label(window, tr(state, "No placed graphics."), text_format(11.5f, weak));
+    return;
+  }
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID sel_key = ImGui::GetID("links_panel_sel");
+  std::optional<std::uint64_t> selected;
+  if (const int stored = storage->GetInt(sel_key, -1); stored >= 0) selected = static_cast<std::uint64_t>(stored);
+  const float name_width = std::max(ImGui::GetContentRegionAvail().x - 160, 50.0f);
+
+  const uikit::TextFormat header = text_format(11, weak);
+  bidi_label(window, tr(state, "Name"), header);
+  ImGui::SameLine(name_width + 18);
+  bidi_label(window, tr(state, "Status"), header);
+  ImGui::SameLine(name_width + 98);
+  bidi_label(window, tr(state, "Page \u00B7 PPI"), header);
+  std::size_t row = 0;
+  for (const json::Value& e : *list.as_array()) {
+    const std::optional<std::uint64_t> id = link_row_id(e);
+    const std::string name = string_at(e, "name").value_or("");
+    const std::string widget = "link_row" + std::to_string(row++);
+    ImGui::PushID(widget.c_str());
+    if (ImGui::Selectable(name.c_str(), id && selected == id, 0, ImVec2(name_width, 0)) && id) selected = id;
+    record_widget_rect(window.widget_store(), widget, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    if (ImGui::IsItemHovered())
+      if (auto path = string_at(e, "path")) ImGui::SetTooltip("%s", path->c_str());
+    ImGui::PopID();
+    const LinkCell status = link_status_cell(e), use = link_use_cell(e);
+    ImGui::SameLine(name_width + 18);
+    bidi_label(window, tr(state, status.text), text_format(11, tone_colour(status.tone, weak)));
+    ImGui::SameLine(name_width + 98);
+    const std::string use_text = use.text == "unused" ? std::string(tr(state, "unused")) : use.text;
+    bidi_label(window, use_text, text_format(11, tone_colour(use.tone, weak)));
+    record_widget_rect(window.widget_store(), widget + "_use:" + use.text, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  }
+  if (selected) storage->SetInt(sel_key, static_cast<int>(*selected));
+  ImGui::Dummy(ImVec2(1, 6));
+  if (!selected) {
+    bidi_label(window, tr(state, "Choose a link."), text_format(11, weak));
+  } else {
+    for (const json::Value& e : *list.as_array())
+      if (link_row_id(e) == selected)
+        if (auto path = string_at(e, "path"); path && !path->empty()) {
+          bidi_label(window, *path, text_format(11, weak));
+          ImGui::Dummy(ImVec2(1, 6));
+        }
+    link_actions(state, window, list, *selected);
+  }
+  WidgetResponse folder = flat_text_button(window, "link_relink_folder", tr(state, "Relink to Folder\u2026"), 130);
+  if (folder.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Pick a file in the folder holding the moved graphics")).c_str());
+  if (folder.clicked)
+    if (std::optional<std::string> path = choose_file_to_open(state, "relink")) {
+      const std::filesystem::path dir = std::filesystem::path(*path).parent_path();
+      if (!dir.empty()) {
+        auto r = run_command_from_gui(state, "links.relinkFolder", json::Value::object({{"dir", dir.string()}}));
+        if (r) {
+          const json::Value* n = r->is_object() ? r->find("relinked") : nullptr;
+          state.status = "Relinked " + json_text(n);
+        }
+      }
+    }
+}
+
+void show_preflight_panel(AppState& state, uikit::Window& window) {
+  const BarColors c = bar_colors(window);
+  static PerEdit<std::vector<doc::PreflightIssue>> cache;
+  const engine::DocumentSlot* slot = active_slot(state);
+  if (!cache.fresh(slot)) cache.keep(slot, commands::run_preflight_checks(state.engine, 150));
+  // A copy: a click below may change the document and the cache with it.
+  const std::vector<doc::PreflightIssue> findings = slot ? cache.value : std::vector<doc::PreflightIssue>{};
+  const bool errors = std::any_of(findings.begin(), findings.end(),
+                                  [](const doc::PreflightIssue& i) { return i.severity == "error"; });
+  ImGui::BeginGroup();
+  WidgetResponse mark = allocate({}, 10, 10);
+  ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2((mark.min.x + mark.max.x) / 2, (mark.min.y + mark.max.y) / 2), 4.5f,
+                                              errors ? IM_COL32(235, 50, 50, 255) : IM_COL32(60, 200, 90, 255));
+  ImGui::SameLine(0, 6);
+  bidi_label(window, preflight_summary_text(state.ui.language, findings), text_format(11.5f, c.at(7)));
+  ImGui::EndGroup();
+  ImGui::Dummy(ImVec2(1, 8));
+  separator_line(window);
+  std::size_t n = 0;
+  for (const doc::PreflightIssue& f : findings) {
+    const std::string id = "preflight_row" + std::to_string(n++);
+    const std::string text = std::string(f.severity == "error" ? "\u26D4" : "\u26A0") + "  " + f.message;
+    ImGui::PushID(id.c_str());
+    const bool clicked = ImGui::Selectable(text.c_str());
+    record_widget_rect(window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    ImGui::PopID();
+    if (f.page && slot) bidi_label(window, "   page " + page_label(state, *f.page), text_format(10, c.at(9)));
+    if (!clicked) continue;
+    if (f.item) send(state, "selection.set", json::Value::object({{"ids", json::Value::array({*f.item})}}));
+    if (f.page) center_view_on_page(state, *f.page);
+  }
+}
+
+}  // namespace qw::desktop::properties
