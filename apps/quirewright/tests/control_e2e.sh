@@ -172,6 +172,61 @@ by_real_key=$(new_document)
 [ "$by_key_request" = "$by_real_key" ] || { diff <(echo "$by_key_request") <(echo "$by_real_key") >&2; fail "Cmd+N and ctrl+n made different documents"; }
 ok "app.newDocumentDialog opens New Document; Cmd+N by ui.key and ctrl+n by xdotool open it and end in the same document"
 
+# --- popups and dialog dragging under real X input ------------------------------
+# widget_at NAME: the centre of a named widget in window points, or nothing.
+widget_at() { app --method ui.inspect | jq -r --arg n "$1" '.widgets[$n] | select(. != null) | "\((.[0] + .[2] / 2) | floor) \((.[1] + .[3] / 2) | floor)"'; }
+until_widget() {
+  for _ in $(seq 1 50); do
+    at=$(widget_at "$1")
+    [ -n "$at" ] && { echo "$at"; return 0; }
+    sleep 0.1
+  done
+  fail "$2: no widget $1"
+}
+ui_flag() { app --method ui.inspect | jq -r ".ui.$1"; }
+rulers=$(ui_flag rulers)
+read -r vx vy < <(until_widget view_options "the tools panel")
+xdotool mousemove --sync $((wx + vx)) $((wy + vy)) click 1
+read -r rx ry < <(until_widget "view_options:view.rulers" "a click on View Options")
+shot view-options
+xdotool mousemove --sync $((wx + rx)) $((wy + ry)) click 1
+for _ in $(seq 1 50); do [ "$(ui_flag rulers)" != "$rulers" ] && break; sleep 0.1; done
+[ "$(ui_flag rulers)" != "$rulers" ] || fail "Rulers in View Options did not toggle the rulers"
+app --method ui.menu.invoke '{"command": "view.rulers"}' >/dev/null
+ok "View Options opens on a click and its Rulers entry toggles the rulers"
+
+read -r sx sy < <(until_widget screen_mode "the tools panel")
+xdotool mousemove --sync $((wx + sx)) $((wy + sy)) click 3
+read -r bx by < <(until_widget screen_mode_menu_bleed "a right click on the screen mode button")
+shot screen-mode-menu
+xdotool mousemove --sync $((wx + bx)) $((wy + by)) click 1
+for _ in $(seq 1 50); do [ "$(ui_flag screenMode)" = bleed ] && break; sleep 0.1; done
+[ "$(ui_flag screenMode)" = bleed ] || fail "Bleed from the screen mode popup gave $(ui_flag screenMode)"
+app --method ui.menu.invoke '{"command": "view.screenMode", "params": {"mode": "preview"}}' >/dev/null || true
+ok "the screen mode popup opens by a right click and sets the mode"
+
+title_rect() { app --method ui.inspect | jq -c '.widgets.dialog_title | map(round)'; }
+app --method ui.menu.invoke '{"command": "app.newDocumentDialog"}' >/dev/null
+until_dialog newDocument "New Document"
+read -r tx ty < <(until_widget dialog_title "New Document")
+centred=$(title_rect)
+xdotool mousemove --sync $((wx + tx)) $((wy + ty)) mousedown 1 sleep 0.1 \
+  mousemove --sync $((wx + tx + 60)) $((wy + ty + 40)) sleep 0.1 \
+  mousemove --sync $((wx + tx + 120)) $((wy + ty + 80)) sleep 0.1 mouseup 1
+sleep 0.3
+moved=$(title_rect)
+[ "$(jq -n --argjson a "$centred" --argjson b "$moved" '[$b[0] - $a[0], $b[1] - $a[1]]' | jq -c .)" = "[120,80]" ] ||
+  fail "the dialog's title went from $centred to $moved"
+shot dialog-dragged
+app --method ui.dialog.cancel >/dev/null
+until_dialog none "Cancel"
+app --method ui.menu.invoke '{"command": "app.newDocumentDialog"}' >/dev/null
+until_dialog newDocument "New Document again"
+sleep 0.3
+[ "$(title_rect)" = "$centred" ] || fail "reopened, the dialog stands at $(title_rect), not centred at $centred"
+app --method ui.dialog.cancel >/dev/null
+ok "a dialog dragged by its title moves with the pointer and opens centred again"
+
 # --- the MCP SDK client ---------------------------------------------------------
 if [ -d "$sdk/node_modules/@modelcontextprotocol/sdk" ]; then
   node "$here/control_mcp.mjs" "$sdk" "$cli" "$port" "$out" || fail "MCP SDK client"

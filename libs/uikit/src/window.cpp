@@ -532,7 +532,10 @@ void Window::build_widget_fonts() {
     if (f.bytes.empty() || !(f.size_points > 0)) continue;
     ImFontGlyphRangesBuilder builder;
     builder.AddRanges(atlas->GetGlyphRangesCyrillic());
-    static const ImWchar greek[] = {0x0370, 0x03FF, 0x2000, 0x206F, 0x20A0, 0x20CF, 0x2100, 0x22FF, 0};
+    // Greek, punctuation, currency, letterlike signs, arrows and
+    // mathematical operators, and the check mark that menus put before a
+    // chosen entry.
+    static const ImWchar greek[] = {0x0370, 0x03FF, 0x2000, 0x206F, 0x20A0, 0x20CF, 0x2100, 0x22FF, 0x2713, 0x2713, 0};
     builder.AddRanges(greek);
     for (char32_t c : f.characters)
       if (c > 0 && c <= 0xFFFF) builder.AddChar(static_cast<ImWchar>(c));

@@ -7,9 +7,11 @@
 
 #include <imgui.h>
 
+#include "qw/desktop/actions/action_registry.hpp"
 #include "qw/desktop/actions/menu_model.hpp"
 #include "qw/desktop/actions/run_entries.hpp"
 #include "qw/desktop/actions/shortcuts.hpp"
+#include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
@@ -92,6 +94,41 @@ struct MenuPass {
 };
 
 }  // namespace
+
+std::span<const ViewOptionsEntry> view_options_entries() {
+  static constexpr ViewOptionsEntry kEntries[] = {
+      {"view.frameEdges", "Frame Edges"}, {"view.rulers", "Rulers"},
+      {"", ""},
+      {"view.guides", "Guides"},          {"view.smartGuides", "Smart Guides"}, {"view.baselineGrid", "Baseline Grid"},
+      {"", ""},
+      {"view.hiddenCharacters", "Hidden Characters"},
+  };
+  return kEntries;
+}
+
+std::string view_options_entry_text(const AppState& state, const ViewOptionsEntry& entry) {
+  const bool on = menu_entry_check_state(state, entry.id, json::Value()) == CheckState::checked;
+  return std::string(on ? "\u2713" : "   ") + "  " + std::string(translate_ui_text(state.ui.language, entry.label));
+}
+
+void show_view_options_menu(AppState& state, uikit::Window& window) {
+  std::optional<std::string_view> chosen;
+  for (const ViewOptionsEntry& e : view_options_entries()) {
+    if (e.id.empty()) {
+      ImGui::Separator();
+      continue;
+    }
+    // The table's own shortcut, as stored: not the user's, nor rewritten
+    // for display.
+    const InterfaceAction* action = find_interface_action(e.id);
+    const std::string shortcut = action && action->shortcut ? std::string(*action->shortcut) : std::string();
+    const std::string text = view_options_entry_text(state, e) + "##" + std::string(e.id);
+    if (ImGui::MenuItem(text.c_str(), shortcut.empty() ? nullptr : shortcut.c_str())) chosen = e.id;
+    record_widget_rect(window.widget_store(), "view_options:" + std::string(e.id), ImGui::GetItemRectMin(),
+                       ImGui::GetItemRectMax());
+  }
+  if (chosen) (void)run_command_from_gui(state, *chosen, json::Value::empty_object());
+}
 
 void show_menu_bar(AppState& state, uikit::Window& window) {
   const bool rtl = state.ui.language == "ar";

@@ -79,5 +79,43 @@ TEST(MenuBar, AClickedEntryRuns) {
   EXPECT_NE(bar.state.ui.rulers, rulers);
 }
 
+TEST(ViewOptionsMenu, EntriesShowTheirStateAndAPickRunsTheAction) {
+  Bar bar;
+  ASSERT_TRUE(bar.window);
+  bar.state.ui.rulers = true;
+  bar.state.ui.baseline_grid = false;
+  EXPECT_EQ(view_options_entry_text(bar.state, {"view.rulers", "Rulers"}), "\u2713  Rulers");
+  EXPECT_EQ(view_options_entry_text(bar.state, {"view.baselineGrid", "Baseline Grid"}), "     Baseline Grid");
+  EXPECT_EQ(view_options_entries().size(), 8u);
+  bool open = false;
+  auto frame = [&](bool open_it) {
+    bar.window->frame([&](uikit::Window& w) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(1000, 700));
+      ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoDecoration);
+      if (open_it) ImGui::OpenPopup("view options");
+      open = ImGui::BeginPopup("view options");
+      if (open) {
+        show_view_options_menu(bar.state, w);
+        ImGui::EndPopup();
+      }
+      ImGui::End();
+    });
+  };
+  frame(true);
+  frame(false);
+  std::optional<WidgetRect> r = bar.rect("view_options:view.rulers");
+  ASSERT_TRUE(r);
+  const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
+  for (auto events : {std::vector{uikit::mouse_move(x, y)}, std::vector{uikit::mouse_press(x, y)},
+                      std::vector{uikit::mouse_release(x, y)}}) {
+    bar.window->inject(events);
+    frame(false);
+  }
+  frame(false);
+  EXPECT_FALSE(bar.state.ui.rulers);
+  EXPECT_FALSE(open);
+}
+
 }  // namespace
 }  // namespace qw::desktop

@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/dialog_placement.hpp"
 #include "qw/uikit/frame_input.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/bidi_layout.hpp"
@@ -29,7 +30,8 @@ bool plain_key(const uikit::Modifiers& m) { return !m.ctrl && !m.alt && !m.comma
 float content_width(const AppState& state, const DialogKind* kind, const DialogState& dialog) {
   float target = kind ? kind->width : 640;
   if (dialog.id == "newDocument" && state.ui.language == "ar") target = 380;
-  const float screen = ImGui::GetMainViewport()->WorkSize.x - 2 * ImGui::GetStyle().WindowPadding.x - 16;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float screen = ImGui::GetMainViewport()->WorkSize.x - 2 * (style.WindowPadding.x + style.WindowBorderSize) - 16;
   const float width = std::max(1.f, std::min(target, screen));
   return std::max(width, std::min(width, 380.f));
 }
@@ -119,9 +121,9 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
   const float width = content_width(state, kind, copy);
   DialogFrame frame{state, window, copy, width};
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x / 2,
-                                 viewport->WorkPos.y + viewport->WorkSize.y / 2),
-                          ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  // Centred, or where its title strip was dragged to.
+  const ImGuiID drag = dialog_drag_id(copy.id);
+  place_dialog_window(window, "dialog", drag);
   const float padding = 2 * ImGui::GetStyle().WindowPadding.x;
   ImGui::SetNextWindowSizeConstraints(ImVec2(width + padding, 0),
                                       ImVec2(width + padding, std::max(100.f, viewport->WorkSize.y - 40)));
@@ -144,6 +146,13 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
       if (heading) ImGui::PopFont();
     }
     record_widget_rect(window.widget_store(), "dialog_title", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    {
+      const ImGuiStyle& style = ImGui::GetStyle();
+      const float left = ImGui::GetWindowPos().x + style.WindowPadding.x;
+      const ImRect strip(ImVec2(left - style.WindowPadding.x, ImGui::GetItemRectMin().y - style.WindowPadding.y),
+                         ImVec2(left + width + style.WindowPadding.x, ImGui::GetItemRectMax().y));
+      dialog_title_drag(window, drag, strip);
+    }
     ImGui::Dummy(ImVec2(0, 10));
     if (kind && kind->body) kind->body(frame);
     status_line(frame);

@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/input_queries.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/popup_menus.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -192,18 +193,8 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
     chevron(dl, ImVec2(a.x + kSpinWidth / 2, r0.y + kHeight / 2), false, colors.at(11), 2.0f);
     if (open_click) ImGui::OpenPopup("presets_popup");
     ImGui::SetNextWindowPos(ImVec2(r0.x, r1.y));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(spec.width, 0), ImVec2(FLT_MAX, FLT_MAX));
     if (ImGui::BeginPopup("presets_popup")) {
-      for (std::size_t i = 0; i < spec.presets.size(); ++i) {
-        const double p = spec.presets[i];
-        const bool selected = spec.value && std::abs(*spec.value - p) < 1e-9;
-        ImGui::PushID(static_cast<int>(i));
-        if (ImGui::Selectable(format_field_value(spec.format, p).c_str(), selected)) {
-          preset_pick = p;
-          ImGui::CloseCurrentPopup();
-        }
-        ImGui::PopID();
-      }
+      show_spin_preset_menu(window, spec.value, spec.format, spec.width, spec.presets, preset_pick);
       ImGui::EndPopup();
     }
   }

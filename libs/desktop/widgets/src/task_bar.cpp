@@ -15,6 +15,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
+#include "qw/desktop/widgets/popup_menus.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/uikit/window.hpp"
@@ -157,13 +158,7 @@ void text_controls(AppState& state, uikit::Window& window, bool editing) {
     record_widget_rect(window.widget_store(), "tb_fit_text", main.min, main.max);
     if (segment.clicked) ImGui::OpenPopup("fit_text_menu");
     if (ImGui::BeginPopup("fit_text_menu")) {
-      static constexpr std::pair<const char*, const char*> kSizes[] = {
-          {"Off", "off"}, {"Height Only", "heightOnly"}, {"Width Only", "widthOnly"}, {"Height and Width", "heightAndWidth"}};
-      for (const auto& [name, value] : kSizes)
-        if (ImGui::Button(std::string(tr(state, name)).c_str())) {
-          send(state, "object.textFrameOptions", json::Value::object({{"autoSize", value}}));
-          ImGui::CloseCurrentPopup();
-        }
+      show_autosize_menu(state, window);
       ImGui::EndPopup();
     }
     ImGui::SameLine();
@@ -216,16 +211,7 @@ void text_controls(AppState& state, uikit::Window& window, bool editing) {
   if (icon_toggle_button(window, "tb_align", icon, false, tr(state, "Paragraph alignment"), 23, 21).clicked)
     ImGui::OpenPopup("paragraph_alignment_menu");
   if (ImGui::BeginPopup("paragraph_alignment_menu")) {
-    static constexpr std::pair<const char*, const char*> kAligns[] = {{"Align Left", "left"},
-                                                                      {"Align Center", "center"},
-                                                                      {"Align Right", "right"},
-                                                                      {"Justify", "leftJustified"},
-                                                                      {"Justify All", "fullyJustified"}};
-    for (const auto& [name, value] : kAligns)
-      if (ImGui::Button(std::string(tr(state, name)).c_str())) {
-        send(state, "type.para", json::Value::object({{"attrs", json::Value::object({{"align", value}})}}));
-        ImGui::CloseCurrentPopup();
-      }
+    show_paragraph_align_menu(state, window, para["align"].get_string().value_or(""));
     ImGui::EndPopup();
   }
   ImGui::SameLine();
@@ -249,25 +235,7 @@ void more_button(AppState& state, uikit::Window& window, ImVec2 offset) {
   record_widget_rect(window.widget_store(), "tb_more", r.min, r.max);
   if (r.clicked) ImGui::OpenPopup("task_bar_more");
   if (ImGui::BeginPopup("task_bar_more")) {
-    const bool pinned = state.ui.task_bar_pin.has_value();
-    if (ImGui::Button(std::string(tr(state, "Hide Bar")).c_str())) {
-      state.ui.task_bar = false;
-      ImGui::CloseCurrentPopup();
-    }
-    const std::string pin = (pinned ? "\u2713 " : "   ") + std::string(tr(state, "Pin Bar Position"));
-    if (ImGui::Button(pin.c_str())) {
-      send(state, "window.taskBarPin",
-           pinned ? json::Value::object({{"on", false}})
-                  : json::Value::object({{"on", true}, {"at", json::Value::array({finite_or_null(offset.x),
-                                                                                  finite_or_null(offset.y)})}}));
-      ImGui::CloseCurrentPopup();
-    }
-    if (!pinned) ImGui::BeginDisabled();
-    if (ImGui::Button(std::string(tr(state, "Reset Bar Position")).c_str())) {
-      send(state, "window.taskBarReset", json::Value::empty_object());
-      ImGui::CloseCurrentPopup();
-    }
-    if (!pinned) ImGui::EndDisabled();
+    show_task_bar_options_menu(state, window, offset);
     ImGui::EndPopup();
   }
 }

@@ -14,6 +14,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/chrome.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
+#include "qw/desktop/widgets/popup_menus.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/engine/tool.hpp"
 #include "qw/uikit/window.hpp"
@@ -217,6 +218,22 @@ std::string swatch_hex(const doc::Document* document, std::string_view swatch) {
   return fmt::format("#{:02x}{:02x}{:02x}", rgb[0][0], rgb[0][1], rgb[0][2]);
 }
 
+// A click while the popup is open lands outside it: the toolkit closes the
+// popup at the press, and the button, covered by the popup then, takes no
+// click; so one click opens and the next closes.
+void view_options_button(AppState& state, uikit::Window& window, ImU32 icon_colour) {
+  constexpr const char* kPopup = "view_options_menu";
+  WidgetResponse r = tool_button(window, "view_options", "view-options", false, tr(state, "View Options"));
+  ImGui::GetWindowDrawList()->AddTriangleFilled(ImVec2(r.max.x - 4, r.max.y - 4), ImVec2(r.max.x - 8, r.max.y - 4),
+                                                ImVec2(r.max.x - 4, r.max.y - 8), icon_colour);
+  if (r.clicked && !ImGui::IsPopupOpen(kPopup)) ImGui::OpenPopup(kPopup);
+  ImGui::SetNextWindowPos(ImVec2(r.max.x + 4, r.min.y));
+  if (ImGui::BeginPopup(kPopup)) {
+    if (bar_services().view_options_menu) bar_services().view_options_menu(state, window);
+    ImGui::EndPopup();
+  }
+}
+
 void show_tools_footer(AppState& state, uikit::Window& window, int columns, float width) {
   const BarColors c = bar_colors(window);
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -296,11 +313,9 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
     if (r.clicked) run(state, kApplyEntries[active_entry].action);
     if (r.secondary) ImGui::OpenPopup("apply_menu");
     if (ImGui::BeginPopup("apply_menu")) {
-      for (const ApplyEntry& e : kApplyEntries)
-        if (ImGui::Selectable(std::string(tr(state, e.label)).c_str())) {
-          run(state, e.action);
-          ImGui::CloseCurrentPopup();
-        }
+      std::vector<CommandListEntry> entries;
+      for (const ApplyEntry& e : kApplyEntries) entries.push_back({std::string(tr(state, e.label)), e.action});
+      show_command_list_menu(state, window, entries);
       ImGui::EndPopup();
     }
     record_widget_rect(window.widget_store(), "proxy_apply", r.min, r.max);
@@ -311,9 +326,7 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
 
   // View Options.
   ImGui::SetCursorScreenPos(ImVec2(cx - 12, ImGui::GetCursorScreenPos().y));
-  WidgetResponse view_options = tool_button(window, "view_options", "view-options", false, tr(state, "View Options"));
-  corner_triangle(dl, view_options.max, c.at(11));
-  if (view_options.clicked) run(state, "view.viewOptions");
+  view_options_button(state, window, c.at(11));
   ImGui::SetCursorScreenPos(ImVec2(left, ImGui::GetCursorScreenPos().y + 4));
   separator(dl, left, left + width);
   ImGui::SetCursorScreenPos(ImVec2(left, ImGui::GetCursorScreenPos().y + 5));
@@ -322,19 +335,12 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
   y = ImGui::GetCursorScreenPos().y;
   const float my = y + 11;
   const bool preview_on = state.ui.screen_mode != ScreenMode::normal;
-  static constexpr std::pair<const char*, const char*> kModes[] = {
+  static const ScreenModeEntry kModes[] = {
       {"Preview", "preview"}, {"Bleed", "bleed"}, {"Slug", "slug"}, {"Presentation", "presentation"}};
   auto mode_menu = [&](bool with_normal) {
     if (!ImGui::BeginPopup("screen_mode_menu")) return;
-    if (with_normal && ImGui::Selectable(std::string(tr(state, "Normal")).c_str())) {
-      run(state, "view.screenMode", json::Value::object({{"mode", "normal"}}));
-      ImGui::CloseCurrentPopup();
-    }
-    for (const auto& [label, mode] : kModes)
-      if (ImGui::Selectable(std::string(tr(state, label)).c_str())) {
-        run(state, "view.screenMode", json::Value::object({{"mode", mode}}));
-        ImGui::CloseCurrentPopup();
-      }
+    if (with_normal) show_screen_mode_menu_with_normal(state, window, kModes);
+    else show_screen_mode_menu(state, window, kModes);
     ImGui::EndPopup();
   };
   auto mode_icon = [&](const WidgetResponse& r, const char* icon, bool lit) {

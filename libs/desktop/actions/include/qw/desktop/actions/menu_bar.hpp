@@ -3,6 +3,8 @@
 // their translated labels, check marks, shortcuts and greyed entries; the
 // user's hidden items left out until "Show All Menu Items". A click runs
 // the entry as a menu does and closes the menu.
+#include <span>
+#include <string>
 #include <string_view>
 
 #include <imgui.h>
@@ -26,6 +28,19 @@ CheckState menu_entry_check_state(const AppState& state, std::string_view id, co
 // The label as drawn: translated (workspace names by their own rule), with
 // the check column in front.
 std::string menu_item_text(const AppState& state, std::string_view id, std::string_view label, const json::Value& params);
+
+// The View Options popup of the tools panel: frame edges, rulers, guides,
+// smart guides, the baseline grid and hidden characters, each with its
+// check mark and default shortcut; a pick runs the interface action.
+struct ViewOptionsEntry {
+  std::string_view id;  // empty for a separator
+  std::string_view label;
+};
+std::span<const ViewOptionsEntry> view_options_entries();
+// The mark ("\u2713" when on, three spaces when not), two spaces and the
+// translated label.
+std::string view_options_entry_text(const AppState& state, const ViewOptionsEntry& entry);
+void show_view_options_menu(AppState& state, uikit::Window& window);
 
 // The menu titles in a row at the layout's cursor (the application bar's
 // row), each opening its menu below it. The titles are named

@@ -29,6 +29,7 @@ struct BarServices {
   // The bodies of popups the bars open (inside an open popup).
   std::function<void(AppState&, uikit::Window&)> workspace_menu;
   std::function<void(AppState&, uikit::Window&)> zoom_menu;
+  std::function<void(AppState&, uikit::Window&)> view_options_menu;
 };
 BarServices& bar_services();
 

@@ -1,0 +1,79 @@
+#include "qw/desktop/widgets/dialog_placement.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+ImVec2 place_dialog(DialogDragState& s, std::uint64_t frame, const ImRect& screen, std::optional<ImVec2> size) {
+  const float width = screen.GetWidth(), height = screen.GetHeight();
+  const std::uint64_t after_last =
+      s.last_frame == std::numeric_limits<std::uint64_t>::max() ? s.last_frame : s.last_frame + 1;
+  if (after_last < frame || width != s.screen_width || height != s.screen_height) {
+    s = DialogDragState{};
+    s.screen_width = width;
+    s.screen_height = height;
+    s.last_frame = frame;
+    return s.offset;
+  }
+  s.last_frame = frame;
+  if (!size || (s.offset.x == 0 && s.offset.y == 0)) return s.offset;
+  const float keep_x = std::min(size->x, 100.f), keep_y = std::min(size->y, s.title_depth);
+  const ImVec2 centred((screen.Min.x + screen.Max.x) / 2 - size->x / 2, (screen.Min.y + screen.Max.y) / 2 - size->y / 2);
+  // The upper bound first, then the lower one, which wins where they cross.
+  ImVec2 o = s.offset;
+  o.x = std::min(o.x, screen.Max.x - keep_x - centred.x);
+  o.y = std::min(o.y, screen.Max.y - keep_y - centred.y);
+  o.x = std::max(o.x, screen.Min.x + keep_x - size->x - centred.x);
+  o.y = std::max(o.y, screen.Min.y - centred.y);
+  s.offset = o;
+  return o;
+}
+
+ImGuiID dialog_window_id() { return ImHashStr("dialog"); }
+
+ImGuiID dialog_drag_id(std::string_view dialog_id) {
+  return ImHashStr(dialog_id.data(), dialog_id.size(), dialog_window_id());
+}
+
+void place_dialog_window(uikit::Window& window, const char* window_name, ImGuiID drag_id) {
+  DialogDragState& s = window.widget_store().get<DialogDragState>(drag_id);
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  const ImRect screen(viewport->Pos, ImVec2(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y));
+  std::optional<ImVec2> size;
+  if (const ImGuiWindow* known = ImGui::FindWindowByName(window_name)) size = known->Size;
+  const ImVec2 offset = place_dialog(s, static_cast<std::uint64_t>(ImGui::GetFrameCount()), screen, size);
+  ImGui::SetNextWindowPos(ImVec2((screen.Min.x + screen.Max.x) / 2 + offset.x, (screen.Min.y + screen.Max.y) / 2 + offset.y),
+                          ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+}
+
+void dialog_title_drag(uikit::Window& window, ImGuiID drag_id, const ImRect& title_strip) {
+  ImGuiWindow* host = ImGui::GetCurrentWindow();
+  ImRect strip = title_strip;
+  strip.ClipWith(host->ClipRect);
+  const ImGuiID id = ImHashStr("title_drag", 0, drag_id);
+  bool hovered = false, held = false;
+  // Kept alive by hand: the toolkit lets go of a held item that is only
+  // added, after its first frame.
+  ImGui::KeepAliveID(id);
+  if (ImGui::ItemAdd(strip, id, nullptr, ImGuiItemFlags_NoNav))
+    (void)ImGui::ButtonBehavior(strip, id, &hovered, &held, ImGuiButtonFlags_NoNavFocus);
+  DialogDragState& s = window.widget_store().get<DialogDragState>(drag_id);
+  // The pointer's movement since the frame before, counted from the frame
+  // after the press: the press's own frame may carry a move from anywhere
+  // (no frame is drawn for a pointer moving over an idle window).
+  const ImVec2 pointer = ImGui::GetIO().MousePos;
+  if (held && s.dragging) {
+    s.offset.x += pointer.x - s.drag_pointer.x;
+    s.offset.y += pointer.y - s.drag_pointer.y;
+  }
+  s.dragging = held;
+  s.drag_pointer = pointer;
+  s.title_depth = std::max(title_strip.Max.y - host->Pos.y, 0.f);
+  if (held) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
+  else if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+}
+
+}  // namespace qw::desktop

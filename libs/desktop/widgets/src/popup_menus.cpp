@@ -1,0 +1,164 @@
+#include "qw/desktop/widgets/popup_menus.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+constexpr PopupChoice kParagraphAligns[] = {{"Align Left", "left"},
+                                            {"Align Center", "center"},
+                                            {"Align Right", "right"},
+                                            {"Justify", "leftJustified"},
+                                            {"Justify All", "fullyJustified"}};
+constexpr PopupChoice kAutoSizes[] = {
+    {"Off", "off"}, {"Height Only", "heightOnly"}, {"Width Only", "widthOnly"}, {"Height and Width", "heightAndWidth"}};
+
+std::string_view tr(const AppState& state, std::string_view english) {
+  return translate_ui_text(state.ui.language, english);
+}
+
+void send(AppState& state, std::string_view id, json::Value params) {
+  (void)run_command_from_gui(state, id, std::move(params));
+}
+
+// One entry of a popup, named `name` for the toolkit and the widget record;
+// true when picked this frame.
+bool entry(uikit::Window& window, const std::string& name, std::string_view label, bool selected = false,
+           bool enabled = true) {
+  if (!enabled) ImGui::BeginDisabled();
+  const std::string id = fmt::format("{}##{}", label, name);
+  const bool picked = ImGui::Selectable(id.c_str(), selected);
+  if (!enabled) ImGui::EndDisabled();
+  record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  return picked && enabled;
+}
+
+void show_screen_modes(AppState& state, uikit::Window& window, std::span<const ScreenModeEntry> entries,
+                       bool with_normal) {
+  for (const ScreenModeEntry& e : shown_screen_modes(entries, with_normal))
+    if (entry(window, "screen_mode_menu_" + e.mode, tr(state, *e.label))) {
+      send(state, "view.screenMode", json::Value::object({{"mode", e.mode}}));
+      ImGui::CloseCurrentPopup();
+    }
+}
+
+}  // namespace
+
+std::span<const PopupChoice> paragraph_align_choices() { return kParagraphAligns; }
+
+std::optional<std::size_t> marked_paragraph_align(std::string_view current) {
+  for (std::size_t i = 0; i < std::size(kParagraphAligns); ++i)
+    if (kParagraphAligns[i].value == current) return i;
+  return std::nullopt;
+}
+
+void show_paragraph_align_menu(AppState& state, uikit::Window& window, std::string_view current) {
+  const std::optional<std::size_t> marked = marked_paragraph_align(current);
+  for (std::size_t i = 0; i < std::size(kParagraphAligns); ++i) {
+    const PopupChoice& c = kParagraphAligns[i];
+    if (entry(window, "align_menu_" + std::string(c.value), tr(state, c.label), marked == i)) {
+      send(state, "type.para", json::Value::object({{"attrs", json::Value::object({{"align", c.value}})}}));
+      ImGui::CloseCurrentPopup();
+    }
+  }
+}
+
+std::span<const PopupChoice> autosize_choices() { return kAutoSizes; }
+
+void show_autosize_menu(AppState& state, uikit::Window& window) {
+  for (const PopupChoice& c : kAutoSizes)
+    if (entry(window, "autosize_menu_" + std::string(c.value), tr(state, c.label))) {
+      send(state, "object.textFrameOptions", json::Value::object({{"autoSize", c.value}}));
+      ImGui::CloseCurrentPopup();
+    }
+}
+
+std::string task_bar_pin_label(std::string_view translated, bool pinned) {
+  return (pinned ? "\u2713 " : "   ") + std::string(translated);
+}
+
+json::Value task_bar_pin_params(bool pinned, ImVec2 at) {
+  if (pinned) return json::Value::object({{"on", false}});
+  auto coordinate = [](float v) { return std::isfinite(v) ? json::Value(static_cast<double>(v)) : json::Value(); };
+  return json::Value::object({{"on", true}, {"at", json::Value::array({coordinate(at.x), coordinate(at.y)})}});
+}
+
+void show_task_bar_options_menu(AppState& state, uikit::Window& window, ImVec2 bar_position) {
+  const bool pinned = state.ui.task_bar_pin.has_value();
+  if (entry(window, "task_bar_hide", tr(state, "Hide Bar"))) {
+    state.ui.task_bar = false;
+    ImGui::CloseCurrentPopup();
+  }
+  if (entry(window, "task_bar_pin", task_bar_pin_label(tr(state, "Pin Bar Position"), pinned))) {
+    send(state, "window.taskBarPin", task_bar_pin_params(pinned, bar_position));
+    ImGui::CloseCurrentPopup();
+  }
+  if (entry(window, "task_bar_reset", tr(state, "Reset Bar Position"), false, pinned)) {
+    send(state, "window.taskBarReset", json::Value::empty_object());
+    ImGui::CloseCurrentPopup();
+  }
+}
+
+std::span<const CommandListEntry> shown_command_list(std::span<const CommandListEntry> entries) {
+  const std::size_t most = std::min<std::size_t>(entries.size(), 3);
+  std::size_t n = 0;
+  while (n < most && entries[n].label) ++n;
+  return entries.first(n);
+}
+
+void show_command_list_menu(AppState& state, uikit::Window& window, std::span<const CommandListEntry> entries) {
+  for (const CommandListEntry& e : shown_command_list(entries))
+    if (entry(window, "command_menu_" + e.command, *e.label)) {
+      send(state, e.command, json::Value::empty_object());
+      ImGui::CloseCurrentPopup();
+    }
+}
+
+std::vector<ScreenModeEntry> shown_screen_modes(std::span<const ScreenModeEntry> entries, bool with_normal) {
+  std::vector<ScreenModeEntry> shown;
+  if (with_normal) shown.push_back({"Normal", "normal"});
+  for (std::size_t i = 0; i < std::min<std::size_t>(entries.size(), 4) && entries[i].label; ++i)
+    shown.push_back(entries[i]);
+  return shown;
+}
+
+void show_screen_mode_menu(AppState& state, uikit::Window& window, std::span<const ScreenModeEntry> entries) {
+  show_screen_modes(state, window, entries, false);
+}
+
+void show_screen_mode_menu_with_normal(AppState& state, uikit::Window& window,
+                                       std::span<const ScreenModeEntry> entries) {
+  show_screen_modes(state, window, entries, true);
+}
+
+bool spin_preset_marked(std::optional<double> value, double preset) {
+  return value && std::fabs(*value - preset) < 1e-9;
+}
+
+void show_spin_preset_menu(uikit::Window& window, std::optional<double> value, const FieldFormat& format,
+                           float min_width, std::span<const double> presets, std::optional<double>& result) {
+  if (min_width > 0) {
+    // The popup's padding is outside its content; the cursor goes back so
+    // the width costs no line.
+    const ImVec2 at = ImGui::GetCursorPos();
+    ImGui::Dummy(ImVec2(std::max(0.f, min_width - 2 * ImGui::GetStyle().WindowPadding.x), 0));
+    ImGui::SetCursorPos(at);
+  }
+  for (std::size_t i = 0; i < presets.size(); ++i)
+    if (entry(window, fmt::format("spin_preset_{}", i), format_field_value(format, presets[i]),
+              spin_preset_marked(value, presets[i]))) {
+      result = presets[i];
+      ImGui::CloseCurrentPopup();
+    }
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,210 @@
+// The bars' popup bodies: what each marks and sends, and in a window
+// without a display, picks that close the popup and the View Options
+// button that opens its popup on one click and closes it on the next.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/chrome.hpp"
+#include "qw/desktop/widgets/popup_menus.hpp"
+#include "qw/desktop/widgets/tools_panel.hpp"
+#include "qw/tools/tools.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+namespace {
+
+using json::Value;
+
+Value parse(std::string_view text) { return *json::parse(text); }
+
+TEST(PopupMenus, MarkedEntries) {
+  struct AlignCase {
+    const char* current;
+    std::optional<std::size_t> marked;
+  };
+  for (const AlignCase& c : {AlignCase{"left", 0}, AlignCase{"leftJustified", 3}, AlignCase{"fullyJustified", 4},
+                             AlignCase{"justify", std::nullopt}, AlignCase{"", std::nullopt},
+                             AlignCase{"Left", std::nullopt}})
+    EXPECT_EQ(marked_paragraph_align(c.current), c.marked) << c.current;
+  EXPECT_EQ(paragraph_align_choices()[3].label, "Justify");
+
+  struct PresetCase {
+    std::optional<double> value;
+    double preset;
+    bool marked;
+  };
+  for (const PresetCase& c : {PresetCase{12.0000000001, 12, true}, PresetCase{12.00001, 12, false},
+                              PresetCase{11.9999999999, 12, true}, PresetCase{std::nullopt, 12, false}})
+    EXPECT_EQ(spin_preset_marked(c.value, c.preset), c.marked) << (c.value ? *c.value : -1);
+}
+
+TEST(PopupMenus, TaskBarPin) {
+  EXPECT_EQ(task_bar_pin_label("Pin Bar Position", true), "\u2713 Pin Bar Position");
+  EXPECT_EQ(task_bar_pin_label("Pin Bar Position", false), "   Pin Bar Position");
+  EXPECT_EQ(task_bar_pin_params(true, ImVec2(5, 6)), parse(R"({"on": false})"));
+  EXPECT_EQ(task_bar_pin_params(false, ImVec2(5, 6.5f)), parse(R"({"on": true, "at": [5.0, 6.5]})"));
+  EXPECT_EQ(task_bar_pin_params(false, ImVec2(std::numeric_limits<float>::quiet_NaN(), INFINITY)),
+            parse(R"({"on": true, "at": [null, null]})"));
+}
+
+TEST(PopupMenus, ListsEndAtTheFirstMissingLabel) {
+  const std::vector<CommandListEntry> gap = {{"A", "a"}, {std::nullopt, "b"}, {"C", "c"}};
+  ASSERT_EQ(shown_command_list(gap).size(), 1u);
+  EXPECT_EQ(shown_command_list(gap)[0].command, "a");
+  const std::vector<CommandListEntry> four = {{"A", "a"}, {"B", "b"}, {"C", "c"}, {"D", "d"}};
+  EXPECT_EQ(shown_command_list(four).size(), 3u);
+
+  const std::vector<ScreenModeEntry> modes = {{"Preview", "preview"}, {"Bleed", "bleed"}, {std::nullopt, "slug"},
+                                              {"Presentation", "presentation"}};
+  std::vector<ScreenModeEntry> shown = shown_screen_modes(modes, true);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].mode, "normal");
+  EXPECT_EQ(shown[2].mode, "bleed");
+  EXPECT_EQ(shown_screen_modes(modes, false).size(), 2u);
+}
+
+// A window without a display, a document and a recording command path.
+struct PopupHarness {
+  std::unique_ptr<uikit::Window> window;
+  AppState state = new_app_state(tools::make_engine(), {});
+
+  PopupHarness() {
+    uikit::WindowOptions o;
+    o.width = 800;
+    o.height = 600;
+    o.offscreen = true;
+    auto w = uikit::Window::open(o);
+    if (!w) ADD_FAILURE() << w.error().message;
+    else window = std::move(*w);
+    state.command_record.emplace();
+  }
+  void frame(const std::function<void(uikit::Window&)>& body) {
+    window->frame([&](uikit::Window& w) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(800, 600));
+      ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoDecoration);
+      body(w);
+      ImGui::End();
+    });
+  }
+  // Frames of a popup opened on the first, its body drawn while it is open;
+  // answers whether it was open in the last.
+  bool popup_frames(int n, bool open_first, const std::function<void(uikit::Window&)>& body) {
+    bool open = false;
+    for (int i = 0; i < n; ++i)
+      frame([&](uikit::Window& w) {
+        if (open_first && i == 0) ImGui::OpenPopup("under test");
+        open = ImGui::BeginPopup("under test");
+        if (open) {
+          body(w);
+          ImGui::EndPopup();
+        }
+      });
+    return open;
+  }
+  void click(std::string_view name) {
+    std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), name);
+    ASSERT_TRUE(r) << name;
+    const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
+    for (auto events : {std::vector{uikit::mouse_move(x, y)}, std::vector{uikit::mouse_press(x, y)},
+                        std::vector{uikit::mouse_release(x, y)}}) {
+      window->inject(events);
+      frame_last();
+    }
+    // A popup closed by the pick is gone from the frame after.
+    frame_last();
+  }
+  std::function<void()> frame_last;
+};
+
+TEST(PopupMenus, TaskBarOptionsPicks) {
+  PopupHarness h;
+  ASSERT_TRUE(h.window);
+  const auto body = [&](uikit::Window& w) { show_task_bar_options_menu(h.state, w, ImVec2(40, 50)); };
+  bool open = false;
+  h.frame_last = [&] { open = h.popup_frames(1, false, body); };
+
+  // Unpinned: Reset is disabled; the pin entry pins at the bar's place.
+  ASSERT_TRUE(h.popup_frames(2, true, body));
+  h.click("task_bar_reset");
+  EXPECT_TRUE(h.state.command_record->empty());
+  EXPECT_TRUE(open);
+  h.click("task_bar_pin");
+  ASSERT_EQ(h.state.command_record->size(), 1u);
+  EXPECT_EQ(h.state.command_record->back().id, "window.taskBarPin");
+  EXPECT_EQ(h.state.command_record->back().params, parse(R"({"on": true, "at": [40.0, 50.0]})"));
+  EXPECT_FALSE(open);
+
+  // Pinned: the pin entry unpins, Reset resets.
+  h.state.ui.task_bar_pin = std::array<float, 2>{40, 50};
+  ASSERT_TRUE(h.popup_frames(2, true, body));
+  h.click("task_bar_pin");
+  EXPECT_EQ(h.state.command_record->back().params, parse(R"({"on": false})"));
+  ASSERT_TRUE(h.popup_frames(2, true, body));
+  h.click("task_bar_reset");
+  EXPECT_EQ(h.state.command_record->back().id, "window.taskBarReset");
+  EXPECT_FALSE(open);
+
+  // Hide Bar runs nothing and clears the shown flag.
+  const std::size_t before = h.state.command_record->size();
+  h.state.ui.task_bar = true;
+  ASSERT_TRUE(h.popup_frames(2, true, body));
+  h.click("task_bar_hide");
+  EXPECT_EQ(h.state.command_record->size(), before);
+  EXPECT_FALSE(h.state.ui.task_bar);
+  EXPECT_FALSE(open);
+}
+
+TEST(PopupMenus, AlignmentAndPresetPicks) {
+  PopupHarness h;
+  ASSERT_TRUE(h.window);
+  const auto align = [&](uikit::Window& w) { show_paragraph_align_menu(h.state, w, "center"); };
+  h.frame_last = [&] { (void)h.popup_frames(1, false, align); };
+  ASSERT_TRUE(h.popup_frames(2, true, align));
+  h.click("align_menu_fullyJustified");
+  ASSERT_EQ(h.state.command_record->size(), 1u);
+  EXPECT_EQ(h.state.command_record->back().id, "type.para");
+  EXPECT_EQ(h.state.command_record->back().params, parse(R"({"attrs": {"align": "fullyJustified"}})"));
+
+  std::optional<double> picked;
+  const std::vector<double> presets = {8, 12, 24};
+  const auto spin = [&](uikit::Window& w) {
+    show_spin_preset_menu(w, 12.0, NumberFormat{" pt", 2}, 120, presets, picked);
+  };
+  h.frame_last = [&] { (void)h.popup_frames(1, false, spin); };
+  ASSERT_TRUE(h.popup_frames(2, true, spin));
+  std::optional<WidgetRect> first = find_widget_rect(h.window->widget_store(), "spin_preset_0");
+  ASSERT_TRUE(first);
+  EXPECT_GE(first->max.x - first->min.x, 100);
+  h.click("spin_preset_2");
+  EXPECT_EQ(picked, 24);
+}
+
+TEST(PopupMenus, ViewOptionsButtonTogglesItsPopup) {
+  PopupHarness h;
+  ASSERT_TRUE(h.window);
+  int bodies = 0;
+  bar_services().view_options_menu = [&](AppState&, uikit::Window&) { ++bodies; };
+  h.frame_last = [&] { h.frame([&](uikit::Window& w) { view_options_button(h.state, w, IM_COL32_WHITE); }); };
+  h.frame_last();
+  h.frame_last();
+  h.click("view_options");
+  h.frame_last();
+  EXPECT_GT(bodies, 0) << "one click opens the popup";
+  h.click("view_options");
+  bodies = 0;
+  h.frame_last();
+  h.frame_last();
+  EXPECT_EQ(bodies, 0) << "the next click closes it";
+  h.click("view_options");
+  h.frame_last();
+  EXPECT_GT(bodies, 0) << "and the one after opens it again";
+  bar_services().view_options_menu = nullptr;
+}
+
+}  // namespace
+}  // namespace qw::desktop
