@@ -1,7 +1,10 @@
 #include "qw/desktop/actions/interface_actions.hpp"
 
 #include "action_support.hpp"
+#include "qw/desktop/actions/control_actions.hpp"
 #include "qw/desktop/actions/shortcuts_dialog.hpp"
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/engine/execute.hpp"
 
 namespace qw::desktop {
 
@@ -34,6 +37,22 @@ ActionOutcome dispatch_interface_action(AppState& state, std::string_view id, co
 void install_interface_actions(AppState& state) {
   // The dialogs that list the actions are drawn from here, above them.
   register_dialog_kind(keyboard_shortcuts_dialog_kind());
+  // Preferences and Color Settings opened by a control client get what the
+  // interface and the engine hold for every field not given, so a confirm
+  // without fields changes nothing.
+  if (const DialogKind* found = find_dialog_kind("preferences")) {
+    DialogKind kind = *found;
+    kind.prefill = [](AppState& s, DialogState& d) { fill_missing_fields(d, preferences_dialog_fields(s)); };
+    register_dialog_kind(std::move(kind));
+  }
+  if (const DialogKind* found = find_dialog_kind("colorSettings")) {
+    DialogKind kind = *found;
+    kind.prefill = [](AppState& s, DialogState& d) {
+      engine::CommandResult settings = engine::execute_command(s.engine, "color.settings", json::Value::empty_object());
+      if (settings && settings->is_object()) fill_missing_fields(d, *settings);
+    };
+    register_dialog_kind(std::move(kind));
+  }
   auto before = std::move(state.services.interface_command);
   state.services.interface_command = [before](AppState& s, std::string_view id,
                                               const json::Value& params) -> InterfaceCommandAnswer {

@@ -12,6 +12,7 @@
 #include "qw/desktop/dialogs/object_dialogs.hpp"
 #include "qw/desktop/dialogs/page_layout_dialogs.hpp"
 #include "qw/desktop/dialogs/paragraph_rules.hpp"
+#include "qw/desktop/dialogs/preferences_dialog.hpp"
 #include "qw/desktop/dialogs/style_options.hpp"
 #include "qw/desktop/dialogs/text_frame_dialog.hpp"
 #include "qw/geom/units.hpp"
@@ -127,6 +128,7 @@ std::vector<DialogKind> builtin_dialog_kinds() {
   for (DialogKind& kind : style_options_dialog_kinds()) families.push_back(std::move(kind));
   for (DialogKind& kind : paragraph_rules_dialog_kinds()) families.push_back(std::move(kind));
   for (DialogKind& kind : color_dialog_kinds()) families.push_back(std::move(kind));
+  families.push_back(preferences_dialog_kind());
   for (DialogKind& kind : document_dialog_kinds()) families.push_back(std::move(kind));
   for (DialogKind& kind : output_dialog_kinds()) families.push_back(std::move(kind));
   for (DialogKind& kind : page_layout_dialog_kinds()) families.push_back(std::move(kind));

@@ -1,0 +1,101 @@
+// Preferences without a window: the section lists, the autocorrect lines,
+// and the document preferences OK builds from typed texts.
+#include "dialog_driver.hpp"
+#include "qw/desktop/dialogs/preferences_dialog.hpp"
+
+namespace qw::desktop::testing {
+namespace {
+
+TEST(Preferences, SeventeenSectionsWithADocumentElevenWithout) {
+  EXPECT_EQ(preferences_sections(parse(R"({"horizontalUnits": "points"})")).size(), 17u);
+  EXPECT_EQ(preferences_sections(parse("{}")).size(), 11u);
+}
+
+TEST(Preferences, AutocorrectLinesAsTyped) {
+  const auto pairs = autocorrect_pairs_from_text("teh \u2192 the\r\n  Adn -> and \nnodivider\n \u2192 empty\n");
+  EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>>{{"teh", "the"}, {"Adn", "and"}}));
+  EXPECT_EQ(split_lines("a\n\nb\n"), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(split_lines(""), std::vector<std::string>{});
+  json::Value prefs = application_preferences_params(DialogState{"preferences", parse(R"({"autocorrectText": ""})")}).value();
+  EXPECT_EQ(prefs["autocorrectList"], parse("[]"));
+  EXPECT_SAME_JSON(prefs["recoveryMinutes"], json::Value(0.5));
+  EXPECT_EQ(prefs["typographersQuotes"], json::Value(false));
+}
+
+TEST(Preferences, DocumentValuesClampedOrLeftOut) {
+  struct Case {
+    std::string_view fields;
+    std::string_view key;  // a member path "a.b" of the parameters
+    std::string_view expected;  // "absent" when left out
+  };
+  const Case cases[] = {
+      {R"({"bg.viewThreshold": 1})", "baselineGrid.viewThreshold", "0.05"},
+      {R"({"bg.viewThreshold": "5000"})", "baselineGrid.viewThreshold", "40"},
+      {R"({"grid.subdivisions": "3.7"})", "grid.subdivisions", "3"},
+      {R"({"grid.subdivisions": 0})", "grid.subdivisions", "1"},
+      {R"({"keyboardIncrement": "0"})", "keyboardIncrement", "0.001"},
+      {R"({"keyboardIncrement": 5})", "keyboardIncrement", "absent"},
+      {R"({"adv.superscriptSize": "0"})", "advancedType.superscriptSize", "1"},
+      {R"({"adv.subscriptPosition": "-900"})", "advancedType.subscriptPosition", "-500"},
+      {R"({"pasteboard.h": "-3pt", "pasteboard.v": "72pt"})", "pasteboard", "[0, 72]"},
+      {R"({"pasteboard.h": "3pt", "pasteboard.v": ""})", "pasteboard", "absent"},
+      {R"({"bg.start": "-1pt", "bg.increment": "0pt"})", "baselineGrid.start", "0"},
+      {R"({"bg.increment": "0pt"})", "baselineGrid.increment", "absent"},
+      {R"({"grid.horizontal": "1"})", "grid.horizontal", "12"},  // a bare number is picas
+      {"{}", "baselineGrid.color", "[140, 205, 230]"},
+  };
+  for (const Case& c : cases) {
+    Result<json::Value, std::string> params = document_preferences_params(DialogState{"preferences", parse(c.fields)});
+    ASSERT_TRUE(params) << c.fields << ": " << params.error();
+    const json::Value* v = &*params;
+    std::string_view path = c.key;
+    while (v && !path.empty()) {
+      const std::size_t dot = path.find('.');
+      v = v->find(path.substr(0, dot));
+      path = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
+    }
+    if (c.expected == "absent") {
+      EXPECT_FALSE(v) << c.fields;
+    } else {
+      ASSERT_TRUE(v) << c.fields;
+      EXPECT_SAME_JSON(*v, parse(c.expected)) << c.fields;
+    }
+  }
+}
+
+// A text that is no value is refused with its name rather than dropped.
+TEST(Preferences, UnreadableTextsAreRefused) {
+  for (std::string_view fields : {R"({"bg.start": "abc"})", R"({"keyboardIncrement": "two"})",
+                                  R"({"grid.subdivisions": "many"})"}) {
+    Result<json::Value, std::string> params = document_preferences_params(DialogState{"preferences", parse(fields)});
+    ASSERT_FALSE(params) << fields;
+    EXPECT_TRUE(params.error().starts_with("Enter a valid ")) << params.error();
+  }
+  EXPECT_FALSE(application_preferences_params(DialogState{"preferences", parse(R"({"recoveryMinutes": "soon"})")}));
+}
+
+TEST(Preferences, EveryPageDrawsAndTheDictionaryTakesEnter) {
+  AppState state = engine_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_dialog(state, "preferences", parse(R"({"horizontalUnits": "points", "userWords": "", "bg.color": [1, 2, 3]})"));
+  d.frames();
+  for (const auto& [id, label] : preferences_sections(state.dialog->fields)) {
+    d.click("dialog_section_" + std::string(id));
+    ASSERT_TRUE(state.dialog) << id;
+    EXPECT_EQ(state.dialog->fields["section"], json::Value(std::string(id)));
+  }
+  d.click("dialog_section_dictionary");
+  d.click("dialog_userWords");
+  window->inject({uikit::typed_text("alpha")});
+  d.frames();
+  d.key(uikit::kKeyReturn);
+  window->inject({uikit::typed_text("beta")});
+  d.frames();
+  ASSERT_TRUE(state.dialog) << "Enter in the word list is a line break, not OK";
+  EXPECT_EQ(state.dialog->fields["userWords"], json::Value("alpha\nbeta"));
+}
+
+}  // namespace
+}  // namespace qw::desktop::testing
