@@ -13,6 +13,7 @@
 #include "qw/desktop/panels/pages/pages_panel.hpp"
 #include "qw/desktop/panels/properties/install.hpp"
 #include "qw/desktop/panels/registry/panel_hosts.hpp"
+#include "qw/desktop/panels/styles/style_panels.hpp"
 #include "qw/desktop/panels/swatches/swatches_panel.hpp"
 #include "qw/desktop/panels/table/install.hpp"
 #include "qw/desktop/panels/typography/type_panels.hpp"
@@ -30,6 +31,7 @@ void install_panel_families(AppState& state) {
   pages::install_pages_panel();
   properties::install_properties_panels({.open_document_setup = open_document_setup_dialog});
   panels::install_panel_hosts(state);
+  styles::install_style_panels();
   panels::install_swatches_family(state);
   install_table_panel_family(state);
   typography::install_type_panels();

@@ -1,0 +1,168 @@
+#include "qw/desktop/panels/styles/style_panels.hpp"
+
+#include <imgui_internal.h>
+
+#include <array>
+#include <cstring>
+
+#include "qw/base/utf8.hpp"
+#include "qw/desktop/docking/docked_panels.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/dialog_state.hpp"
+#include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/panel_colors.hpp"
+#include "qw/desktop/widgets/selection_queries.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::styles {
+
+namespace {
+
+std::uint64_t key(std::string_view text, bool paragraph) {
+  const std::uint8_t flag = paragraph ? 1 : 0;
+  return ImHashData(&flag, 1, ImHashStr(text.data(), text.size()));
+}
+
+// The typed name of a new group, kept per panel kind.
+struct NewGroupText {
+  std::array<char, 256> text{};
+};
+
+void run(AppState& state, const StyleCommand& c) {
+  if (c.dialog)
+    state.dialog = new_dialog(c.id, c.params);
+  else
+    (void)run_command_from_gui(state, c.id, c.params);
+}
+
+void show_group_menu(AppState& state, uikit::Window& window, bool paragraph, std::string_view name,
+                     const std::vector<std::string>& groups) {
+  for (const StyleCommand& e : style_group_entries(state.ui.language, paragraph, name, groups))
+    if (ImGui::MenuItem(e.label.c_str())) {
+      run(state, e);
+      ImGui::CloseCurrentPopup();
+    }
+  ImGui::Separator();
+  NewGroupText& typed = window.widget_store().get<NewGroupText>(key("new_style_group", paragraph));
+  ImGui::SetNextItemWidth(140);
+  const std::string hint(translate_ui_text(state.ui.language, "New group\u2026"));
+  ImGui::InputTextWithHint("##new_group", hint.c_str(), typed.text.data(), typed.text.size());
+  const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+                     ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter));
+  if (ImGui::IsItemDeactivated() && enter) {
+    const std::string group(utf8::trim_white_space(std::string_view(typed.text.data())));
+    if (!group.empty()) {
+      run(state, StyleCommand{{}, "style.group",
+                              json::Value::object({{"kind", paragraph ? "paragraph" : "character"},
+                                                   {"names", json::Value::array({std::string(name)})},
+                                                   {"group", group}})});
+      typed.text.fill('\0');
+      ImGui::CloseCurrentPopup();
+    }
+  }
+}
+
+void show_context_menu(AppState& state, uikit::Window& window, bool paragraph, std::string_view name,
+                       const std::optional<std::string>& current, const std::vector<std::string>& groups) {
+  for (const StyleCommand& e : style_context_entries(state.ui.language, paragraph, name, current)) {
+    if (e.group_menu) {
+      if (ImGui::BeginMenu(e.label.c_str())) {
+        show_group_menu(state, window, paragraph, name, groups);
+        ImGui::EndMenu();
+      }
+    } else if (e.label.empty()) {
+      ImGui::Separator();
+    } else if (ImGui::MenuItem(e.label.c_str())) {
+      run(state, e);
+      ImGui::CloseCurrentPopup();
+    }
+  }
+}
+
+void show_style_row(AppState& state, uikit::Window& window, bool paragraph, const std::string& name,
+                    const CurrentStyle& current, const std::vector<std::string>& groups, const PanelColors& c) {
+  const ImVec2 min = ImGui::GetCursorScreenPos();
+  ImGui::PushID(name.c_str());
+  ImGui::InvisibleButton("row", ImVec2(std::max(ImGui::GetContentRegionAvail().x, 1.0f), 22),
+                         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+  const ImVec2 max = ImGui::GetItemRectMax();
+  const bool hovered = ImGui::IsItemHovered();
+  record_widget_rect(window.widget_store(), std::string(paragraph ? "pstyle." : "cstyle.") + name, min, max);
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  if (current.name && *current.name == name)
+    painter->AddRectFilled(min, max, c.selection);
+  else if (hovered)
+    painter->AddRectFilled(min, max, c.hover);
+  const std::string shown = name.find('/') == std::string::npos ? style_display_name(state.ui.language, name)
+                                                                 : std::string(style_short_name(name));
+  const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, shown, text_format(12.5f, c.text));
+  uikit::draw_bidi_text(window, painter, *laid, ImVec2(min.x + 8, (min.y + max.y - laid->height) / 2));
+  if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && style_is_editable(paragraph, name)) {
+    state.dialog = new_dialog(paragraph ? "paragraphStyleOptions" : "characterStyleOptions",
+                              json::Value::object({{"name", name}}));
+  } else if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+    run(state, style_apply_command(paragraph, name, ImGui::GetIO().KeyAlt));
+  }
+  if (hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) ImGui::OpenPopup("style_menu");
+  if (ImGui::BeginPopup("style_menu")) {
+    show_context_menu(state, window, paragraph, name, current.name, groups);
+    ImGui::EndPopup();
+  }
+  ImGui::PopID();
+}
+
+}  // namespace
+
+void show_style_list_panel(AppState& state, uikit::Window& window, bool paragraph) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (!slot) return;
+  const std::shared_ptr<const doc::Document> document = slot->document;
+  const PanelColors c = panel_colors(window);
+  std::vector<std::string> names;
+  if (paragraph)
+    for (const auto& style : document->styles->paragraph) names.push_back(style.name);
+  else
+    for (const auto& style : document->styles->character) names.push_back(style.name);
+  const CurrentStyle current = current_style(query_selection_type_attrs(state), paragraph);
+  (void)bidi_label(window, style_header_text(state.ui.language, current), text_format(11, c.weak));
+  const std::vector<std::string> groups = style_group_names(names);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
+  for (const StyleSection& section : style_sections(names, paragraph)) {
+    if (section.group) {
+      ImGui::PushID(static_cast<int>(key("style_group", paragraph)));
+      const bool open =
+          ImGui::CollapsingHeader((*section.group + "##" + *section.group).c_str(), ImGuiTreeNodeFlags_DefaultOpen);
+      ImGui::PopID();
+      if (!open) continue;
+    }
+    for (const std::string& name : section.names) show_style_row(state, window, paragraph, name, current, groups, c);
+  }
+  ImGui::PopStyleVar();
+  ImGui::Dummy(ImVec2(1, 6));
+  ImGui::AlignTextToFramePadding();
+  (void)bidi_label(window, translate_ui_text(state.ui.language, "\u2325-click clears overrides"),
+                   text_format(10.5f, c.dim));
+  ImGui::SameLine(0, 8);
+  const IconButtonResponse add =
+      icon_button(window.widget_store(), "plus", false,
+                  translate_ui_text(state.ui.language, "Create New Style from Selection"), 20);
+  record_widget_rect(window.widget_store(), paragraph ? "pstyles.new" : "cstyles.new", add.min, add.max);
+  if (add.clicked)
+    (void)run_command_from_gui(state, paragraph ? "style.paragraph.create" : "style.character.create",
+                               json::Value::object({{"name", paragraph ? "Paragraph Style 1" : "Character Style 1"},
+                                                    {"fromSelection", true}}));
+}
+
+void install_style_panels() {
+  docking::register_panel_body("paragraphStyles", [](AppState& state, uikit::Window& window, std::string_view) {
+    show_style_list_panel(state, window, true);
+  });
+  docking::register_panel_body("characterStyles", [](AppState& state, uikit::Window& window, std::string_view) {
+    show_style_list_panel(state, window, false);
+  });
+}
+
+}  // namespace qw::desktop::styles

@@ -1,0 +1,132 @@
+// The style panels: their sections, header, row commands and menus, and
+// the paragraph panel in a window without a display.
+#include <gtest/gtest.h>
+
+#include "qw/desktop/panels/styles/style_panels.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/tools/tools.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::styles {
+namespace {
+
+using json::Value;
+
+TEST(StyleSections, UngroupedFirstThenGroupsSorted) {
+  const std::vector<std::string> names{"Heads/Title", "[No Paragraph Style]", "[Basic Paragraph]", "Heads/Display/Big",
+                                       "Body", "Heads/Sub", "Aside/Note"};
+  EXPECT_EQ(style_sections(names, true),
+            (std::vector<StyleSection>{{std::nullopt, {"[Basic Paragraph]", "Body"}},
+                                       {"Aside", {"Aside/Note"}},
+                                       {"Heads", {"Heads/Title", "Heads/Sub"}},
+                                       {"Heads/Display", {"Heads/Display/Big"}}}));
+  // The character panel keeps every ungrouped name.
+  EXPECT_EQ(style_sections({"[None]", "Em"}, false).front().names, (std::vector<std::string>{"[None]", "Em"}));
+  EXPECT_EQ(style_short_name("Heads/Display/Big"), "Big");
+  EXPECT_FALSE(style_is_editable(false, "[None]"));
+  EXPECT_TRUE(style_is_editable(true, "[None]"));
+  EXPECT_FALSE(style_is_editable(true, "[No Paragraph Style]"));
+}
+
+TEST(StyleHeader, NamesTheStyleWithOverridesOrNoText) {
+  const Value attrs = Value::object({{"paragraphStyle", "Body"}, {"paraOverrides", 2}, {"characterStyle", "[None]"},
+                                     {"charOverrides", 0}});
+  EXPECT_EQ(style_header_text("en", current_style(attrs, true)), "Body+");
+  EXPECT_EQ(style_header_text("en", current_style(attrs, false)), "[None]");
+  EXPECT_EQ(style_header_text("en", current_style(std::nullopt, true)), "No text selected");
+  EXPECT_EQ(style_header_text("en", current_style(Value::object({{"paragraphStyle", Value()}}), true)),
+            "No text selected");
+}
+
+TEST(StyleMenus, EntriesByStyleAndKind) {
+  auto labels = [](const std::vector<StyleCommand>& entries) {
+    std::vector<std::string> out;
+    for (const StyleCommand& e : entries) out.push_back(e.label);
+    return out;
+  };
+  EXPECT_EQ(labels(style_context_entries("en", true, "[Basic Paragraph]", std::nullopt)),
+            (std::vector<std::string>{"Edit \"[Basic Paragraph]\"\u2026", "Apply \"[Basic Paragraph]\""}));
+  EXPECT_EQ(labels(style_context_entries("en", false, "[None]", std::string("[None]"))),
+            (std::vector<std::string>{"Apply \"[None]\"", "Break Link to Style"}));
+  const std::vector<StyleCommand> title = style_context_entries("en", true, "Heads/Title", std::nullopt);
+  EXPECT_EQ(labels(title), (std::vector<std::string>{"Edit \"Title\"\u2026", "Apply \"Title\"", "Move to Group", "",
+                                                     "Delete Paragraph Style\u2026"}));
+  EXPECT_EQ(title[0].params, Value::object({{"name", "Heads/Title"}}));
+  EXPECT_EQ(title[1].params, Value::object({{"name", "Heads/Title"}}));
+  EXPECT_EQ(title[4].id, "deleteParagraphStyle");
+  EXPECT_TRUE(title[4].dialog);
+  const std::vector<StyleCommand> linked = style_context_entries("en", true, "Body", std::string("Body"));
+  EXPECT_EQ(linked[2].params, Value::object({{"kind", "paragraph"}}));
+
+  // Two levels deep: out of the group, or into the outer one; not into its own.
+  const std::vector<StyleCommand> groups =
+      style_group_entries("en", true, "Heads/Display/Big", {"Heads", "Heads/Display"});
+  EXPECT_EQ(labels(groups), (std::vector<std::string>{"[No Group]", "Heads"}));
+  EXPECT_EQ(groups[0].params,
+            Value::object({{"kind", "paragraph"}, {"names", Value::array({"Heads/Display/Big"})}, {"group", ""}}));
+  EXPECT_EQ(labels(style_group_entries("en", false, "Em", {"Heads"})), (std::vector<std::string>{"Heads"}));
+}
+
+class ParagraphStylePanel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uikit::WindowOptions o;
+    o.width = 600;
+    o.height = 700;
+    o.offscreen = true;
+    auto w = uikit::Window::open(o);
+    ASSERT_TRUE(w) << w.error().message;
+    window = std::move(*w);
+    state = new_app_state(tools::make_engine(), {});
+    ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+    ASSERT_TRUE(run_command_from_gui(state, "style.paragraph.create", Value::object({{"name", "Heads/Title"}})));
+    ASSERT_TRUE(run_command_from_gui(
+        state, "frame.create",
+        Value::object({{"rect", Value::array({0, 0, 200, 100})}, {"content", "text"}, {"text", "Hello"}})));
+    state.command_record.emplace();
+  }
+  void frame() {
+    window->frame([&](uikit::Window& win) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(300, 600));
+      ImGui::Begin("styles", nullptr, ImGuiWindowFlags_NoDecoration);
+      show_style_list_panel(state, win, true);
+      ImGui::End();
+    });
+  }
+  void click(std::string_view name, std::uint16_t mods = 0) {
+    auto r = find_widget_rect(window->widget_store(), name);
+    ASSERT_TRUE(r) << name;
+    const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
+    std::vector<uikit::Event> events{uikit::mouse_move(x, y)};
+    if (mods) events.push_back(uikit::key_press(226, mods));  // left Alt
+    uikit::Event press = uikit::mouse_press(x, y), release = uikit::mouse_release(x, y);
+    press.mods = release.mods = mods;
+    events.push_back(press);
+    events.push_back(release);
+    if (mods) events.push_back(uikit::key_release(226, 0));
+    window->inject(events);
+    for (int i = 0; i < 6; ++i) frame();
+  }
+  std::unique_ptr<uikit::Window> window;
+  AppState state;
+};
+
+TEST_F(ParagraphStylePanel, AClickAppliesAndAltClearsOverrides) {
+  frame();
+  frame();
+  // The grouped style is a row of its section; [No Paragraph Style] is none.
+  EXPECT_TRUE(find_widget_rect(window->widget_store(), "pstyle.Heads/Title"));
+  EXPECT_FALSE(find_widget_rect(window->widget_store(), "pstyle.[No Paragraph Style]"));
+  click("pstyle.Heads/Title");
+  ASSERT_FALSE(state.command_record->empty());
+  EXPECT_EQ(state.command_record->back().id, "style.paragraph.apply");
+  EXPECT_EQ(state.command_record->back().params, Value::object({{"name", "Heads/Title"}, {"clearOverrides", false}}));
+  click("pstyle.[Basic Paragraph]", uikit::kModAlt);
+  EXPECT_EQ(state.command_record->back().params,
+            Value::object({{"name", "[Basic Paragraph]"}, {"clearOverrides", true}}));
+}
+
+}  // namespace
+}  // namespace qw::desktop::styles
