@@ -11,7 +11,7 @@
 #include "qw/desktop/panels/datamerge/data_merge_panel.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
-#include "qw/desktop/widgets/testing/panel_window.hpp"
+#include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/window.hpp"

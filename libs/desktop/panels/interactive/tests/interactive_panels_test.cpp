@@ -9,7 +9,7 @@
 #include "qw/desktop/panels/interactive/interactive_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
-#include "qw/desktop/widgets/testing/panel_window.hpp"
+#include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/window.hpp"

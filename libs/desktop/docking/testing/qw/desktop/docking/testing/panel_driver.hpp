@@ -14,8 +14,10 @@
 
 #include "qw/base/json.hpp"
 #include "qw/desktop/shell/app_state.hpp"
+#include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/doc/new_document.hpp"
+#include "qw/engine/engine.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/interaction.hpp"
 #include "qw/engine/table.hpp"
@@ -95,6 +97,11 @@ struct PanelDriver {
       });
   }
   bool shown(std::string_view name) const { return find_widget_rect(window->widget_store(), name).has_value(); }
+  // The named widget as the last frames drew it (after two more frames).
+  std::optional<WidgetRect> widget(std::string_view name) {
+    frames(2);
+    return find_widget_rect(window->widget_store(), name);
+  }
   ImVec2 centre(std::string_view name) {
     std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), name);
     EXPECT_TRUE(r) << name << " is not drawn";
@@ -124,6 +131,62 @@ struct PanelDriver {
     window->inject({uikit::typed_text(std::string(text))});
     frames();
     key(uikit::kKeyReturn);
+  }
+};
+
+// A panel with a state of its own: the real engine, recording, driven as
+// a person would and run through the interface's command path.
+struct PanelWindow {
+  AppState state = engine_state();
+  PanelDriver driver;
+  std::unique_ptr<uikit::Window>& window = driver.window;
+
+  explicit PanelWindow(PanelDriver::Body body, int width = 600, int height = 800)
+      : driver(state, std::move(body), width, height) {}
+
+  void frame() { driver.frames(1); }
+  std::optional<WidgetRect> widget(std::string_view name) { return driver.widget(name); }
+  // A click in the middle of the named widget; false when it is not drawn.
+  bool click(std::string_view name, uikit::MouseButton button = uikit::MouseButton::left) {
+    const std::optional<WidgetRect> r = widget(name);
+    if (!r) return false;
+    const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
+    for (auto events : {std::vector{uikit::mouse_move(x, y)}, std::vector{uikit::mouse_press(x, y, button)},
+                        std::vector{uikit::mouse_release(x, y, button)}}) {
+      window->inject(events);
+      frame();
+    }
+    frame();
+    return true;
+  }
+  // The commands run since the last call.
+  std::vector<CommandCallRecord> sent() {
+    std::vector<CommandCallRecord> out = std::move(*state.command_record);
+    state.command_record.emplace();
+    return out;
+  }
+  // A command as the interface runs it; a failure fails the test.
+  json::Value run(std::string_view id, const json::Value& params = json::Value::empty_object()) {
+    auto r = run_command_from_gui(state, id, params);
+    EXPECT_TRUE(r) << id << ": " << r.error();
+    return r ? *r : json::Value();
+  }
+  json::Value run(std::string_view id, const char* params) { return run(id, parse(params)); }
+  json::Value run(std::string_view id, const std::string& params) { return run(id, parse(params)); }
+  // A new document with a text frame holding `text`, the caret at its end.
+  void text_document(std::string_view text) {
+    run("file.new");
+    const json::Value frame = run("frame.create", R"({"rect": [72, 72, 300, 200]})");
+    run("text.placeCaret", json::Value::object({{"frame", frame["id"]}, {"point", json::Value::array({80, 80})}}));
+    run("text.insert", json::Value::object({{"text", std::string(text)}}));
+  }
+  // Selects characters `anchor` to `focus` of the story being typed in.
+  void select_text(std::size_t anchor, std::size_t focus) {
+    const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+    ASSERT_TRUE(slot && slot->selection.text);
+    run("text.select", json::Value::object({{"story", slot->selection.text->story.value},
+                                            {"anchor", anchor},
+                                            {"focus", focus}}));
   }
 };
 
