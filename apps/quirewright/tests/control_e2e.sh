@@ -227,6 +227,21 @@ sleep 0.3
 app --method ui.dialog.cancel >/dev/null
 ok "a dialog dragged by its title moves with the pointer and opens centred again"
 
+# --- the control bar's page options -------------------------------------------
+app file.new '{}' >/dev/null
+app --method ui.set '{"controlBar": true}' >/dev/null
+app --method ui.tool.select '{"tool": "page"}' >/dev/null
+read -r lx ly < <(until_widget ctl_orient_landscape "the control bar's page mode")
+until_widget ctl_page_rule "the control bar's page mode" >/dev/null
+shot page-options
+xdotool mousemove --sync $((wx + lx)) $((wy + ly)) click 1
+page_size() { app document.inspect | jq -c '.spreads[0].pages[0].bounds | [.[2] - .[0], .[3] - .[1]] | map(round)'; }
+for _ in $(seq 1 50); do [ "$(page_size)" = "[792,612]" ] && break; sleep 0.1; done
+[ "$(page_size)" = "[792,612]" ] || fail "Landscape in the control bar gave $(page_size)"
+app --method ui.set '{"controlBar": false}' >/dev/null
+app --method ui.tool.select '{"tool": "selection"}' >/dev/null
+ok "the control bar's page options: a click on Landscape turns the page"
+
 # --- the MCP SDK client ---------------------------------------------------------
 if [ -d "$sdk/node_modules/@modelcontextprotocol/sdk" ]; then
   node "$here/control_mcp.mjs" "$sdk" "$cli" "$port" "$out" || fail "MCP SDK client"

@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/chrome.hpp"
+#include "qw/desktop/widgets/page_options.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/engine/execute.hpp"
@@ -133,6 +134,14 @@ void page_controls(AppState& state, uikit::Window& window, const BarColors& c) {
                               {i == 2 ? "width" : "height", number_or_null(v)},
                               {"anchor", static_cast<std::uint64_t>(page->reference)}}));
   });
+  const PageOptions options{page->width, page->height, page->number, page->rule, page->show_parent_overlay};
+  separator_then(window);
+  ImGui::BeginGroup();
+  page_preset_combo(state, window, options);
+  parent_overlay_checkbox(state, window, options);
+  ImGui::EndGroup();
+  separator_then(window);
+  liquid_page_rule_combo(state, window, options);
 }
 
 void text_controls(AppState& state, uikit::Window& window, const BarColors& c) {
@@ -279,6 +288,8 @@ std::optional<PageGeometry> current_page_geometry(const AppState& state) {
     g.x = column * 0.5 * page.width + (page.x - spine);
     g.y = row * 0.5 * page.height;
     g.number = *index + 1;
+    g.rule = page.liquid;
+    g.show_parent_overlay = page.show_parent_overlay;
     return g;
   }
   return std::nullopt;

@@ -13,6 +13,7 @@
 
 #include "qw/base/json.hpp"
 #include "qw/desktop/shell/app_state.hpp"
+#include "qw/doc/spread.hpp"
 #include "qw/geom/units.hpp"
 
 namespace qw::uikit {
@@ -34,6 +35,8 @@ struct PageGeometry {
   double x = 0, y = 0, width = 0, height = 0;
   std::uint64_t number = 1;  // 1-based over the document
   std::uint8_t reference = 0;
+  doc::LiquidRule rule = doc::LiquidRule::kOff;
+  bool show_parent_overlay = false;
   bool operator==(const PageGeometry&) const = default;
 };
 std::optional<PageGeometry> current_page_geometry(const AppState& state);

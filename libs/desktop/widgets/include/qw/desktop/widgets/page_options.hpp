@@ -1,0 +1,66 @@
+#pragma once
+// The control bar's page options for the current page: the page size
+// preset with the orientation buttons, the liquid page rule and the parent
+// page overlay. Each draws in the
+// bar's layout, reads what the bar hands it and changes the document only
+// through commands, so the next frame shows what the command left.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include <imgui.h>
+
+#include "qw/base/json.hpp"
+#include "qw/desktop/shell/app_state.hpp"
+#include "qw/doc/spread.hpp"
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop {
+
+// A named page size, its short and long sides in points.
+struct PagePreset {
+  std::string_view name;
+  double short_side = 0;
+  double long_side = 0;
+};
+// The named page sizes and the name a size goes by ("Custom" for none),
+// which the panels own; the program fills them in at start-up.
+struct PagePresetSource {
+  std::function<std::span<const PagePreset>()> presets;
+  std::function<std::string_view(double width, double height)> name;
+};
+PagePresetSource& page_preset_source();
+
+// What the bar knows of the page.
+struct PageOptions {
+  double width = 0, height = 0;
+  std::uint64_t page_number = 1;  // 1-based, as page commands take it
+  doc::LiquidRule rule = doc::LiquidRule::kOff;
+  bool show_parent_overlay = false;
+  bool landscape() const { return width > height; }
+};
+
+// layout.pageSize for the page with a preset, turned to the page's
+// orientation.
+json::Value preset_page_size_params(const PageOptions& page, const PagePreset& preset);
+// layout.pageSize with the sides exchanged.
+json::Value turned_page_size_params(const PageOptions& page);
+// The rule's name in the box: controlledByParent shows as "Off".
+std::string_view liquid_rule_label(doc::LiquidRule rule);
+// The rules the box lists, in order.
+std::span<const doc::LiquidRule> listed_liquid_rules();
+// liquid.pageRule for a pick, none when the page has that rule already.
+std::optional<json::Value> liquid_rule_pick_params(const PageOptions& page, doc::LiquidRule picked);
+// layout.pageOptions for the overlay box set to `on`.
+json::Value parent_overlay_params(const PageOptions& page, bool on);
+
+void page_preset_combo(AppState& state, uikit::Window& window, const PageOptions& page);
+void liquid_page_rule_combo(AppState& state, uikit::Window& window, const PageOptions& page);
+void parent_overlay_checkbox(AppState& state, uikit::Window& window, const PageOptions& page);
+
+}  // namespace qw::desktop

@@ -1,0 +1,126 @@
+#include "qw/desktop/widgets/page_options.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+constexpr doc::LiquidRule kListedRules[] = {doc::LiquidRule::kOff, doc::LiquidRule::kScale, doc::LiquidRule::kReCenter,
+                                            doc::LiquidRule::kObjectBased, doc::LiquidRule::kGuideBased};
+constexpr ImU32 kDefaultLabel = IM_COL32(216, 216, 216, 255);
+
+std::string_view tr(const AppState& state, std::string_view english) {
+  return translate_ui_text(state.ui.language, english);
+}
+
+json::Value pages_of(const PageOptions& page) { return json::Value::array({page.page_number}); }
+
+void send(AppState& state, std::string_view id, json::Value params) {
+  (void)run_command_from_gui(state, id, std::move(params));
+}
+
+}  // namespace
+
+PagePresetSource& page_preset_source() {
+  static PagePresetSource source;
+  return source;
+}
+
+json::Value preset_page_size_params(const PageOptions& page, const PagePreset& preset) {
+  const double w = page.landscape() ? preset.long_side : preset.short_side;
+  const double h = page.landscape() ? preset.short_side : preset.long_side;
+  return json::Value::object({{"pages", pages_of(page)}, {"width", w}, {"height", h}});
+}
+
+json::Value turned_page_size_params(const PageOptions& page) {
+  return json::Value::object({{"pages", pages_of(page)}, {"width", page.height}, {"height", page.width}});
+}
+
+std::string_view liquid_rule_label(doc::LiquidRule rule) {
+  switch (rule) {
+    case doc::LiquidRule::kScale: return "Scale";
+    case doc::LiquidRule::kReCenter: return "Re-center";
+    case doc::LiquidRule::kGuideBased: return "Guide-based";
+    case doc::LiquidRule::kObjectBased: return "Object-based";
+    default: return "Off";
+  }
+}
+
+std::span<const doc::LiquidRule> listed_liquid_rules() { return kListedRules; }
+
+std::optional<json::Value> liquid_rule_pick_params(const PageOptions& page, doc::LiquidRule picked) {
+  if (picked == page.rule) return std::nullopt;
+  return json::Value::object({{"rule", std::string(doc::enum_name(picked))}, {"pages", pages_of(page)}});
+}
+
+json::Value parent_overlay_params(const PageOptions& page, bool on) {
+  return json::Value::object({{"pages", pages_of(page)}, {"showParentOverlay", on}});
+}
+
+void page_preset_combo(AppState& state, uikit::Window& window, const PageOptions& page) {
+  const PagePresetSource& source = page_preset_source();
+  const std::string_view name = source.name ? source.name(page.width, page.height) : std::string_view("Custom");
+  const std::string shown(tr(state, name));
+  ImGui::SetNextItemWidth(130);
+  if (ImGui::BeginCombo("##ctl_page_preset", shown.c_str())) {
+    if (source.presets)
+      for (const PagePreset& preset : source.presets()) {
+        // Every pick runs, the current one too: it squares a size that is
+        // only near the preset.
+        if (ImGui::Selectable(std::string(tr(state, preset.name)).c_str(), preset.name == name))
+          send(state, "layout.pageSize", preset_page_size_params(page, preset));
+      }
+    ImGui::EndCombo();
+  }
+  record_widget_rect(window.widget_store(), "ctl_page_preset", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  ImGui::SameLine(0, 4);
+  const bool landscape = page.landscape();
+  if (icon_toggle_button(window, "ctl_orient_portrait", "orient-portrait", !landscape, tr(state, "Portrait"), 23, 21)
+          .clicked &&
+      landscape)
+    send(state, "layout.pageSize", turned_page_size_params(page));
+  ImGui::SameLine(0, 2);
+  if (icon_toggle_button(window, "ctl_orient_landscape", "orient-landscape", landscape, tr(state, "Landscape"), 23, 21)
+          .clicked &&
+      !landscape)
+    send(state, "layout.pageSize", turned_page_size_params(page));
+}
+
+void liquid_page_rule_combo(AppState& state, uikit::Window& window, const PageOptions& page) {
+  std::optional<UiPalette> palette = load_ui_palette(window.widget_store());
+  ImFont* small = window.widget_font("small");
+  if (small) ImGui::PushFont(small);
+  ImGui::PushStyleColor(ImGuiCol_Text, palette ? (*palette)[kPaletteText] : kDefaultLabel);
+  ImGui::TextUnformatted(std::string(tr(state, "Liquid Page Rule:")).c_str());
+  ImGui::PopStyleColor();
+  if (small) ImGui::PopFont();
+  ImGui::SameLine();
+  const std::string shown(tr(state, liquid_rule_label(page.rule)));
+  ImGui::SetNextItemWidth(150);
+  if (ImGui::BeginCombo("##ctl_page_rule", shown.c_str())) {
+    for (doc::LiquidRule rule : kListedRules)
+      if (ImGui::Selectable(std::string(tr(state, liquid_rule_label(rule))).c_str(), rule == page.rule))
+        if (std::optional<json::Value> params = liquid_rule_pick_params(page, rule))
+          send(state, "liquid.pageRule", std::move(*params));
+    ImGui::EndCombo();
+  }
+  record_widget_rect(window.widget_store(), "ctl_page_rule", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+void parent_overlay_checkbox(AppState& state, uikit::Window& window, const PageOptions& page) {
+  bool on = page.show_parent_overlay;
+  const std::string label = std::string(tr(state, "Show Parent Page Overlay")) + "##ctl_parent_overlay";
+  if (ImGui::Checkbox(label.c_str(), &on)) send(state, "layout.pageOptions", parent_overlay_params(page, on));
+  record_widget_rect(window.widget_store(), "ctl_parent_overlay", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+}  // namespace qw::desktop
