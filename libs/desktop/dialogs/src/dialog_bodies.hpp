@@ -51,3 +51,11 @@ namespace qw::desktop {
 void show_layer_options_body(DialogFrame& frame);
 
 }  // namespace qw::desktop
+
+namespace qw::desktop {
+
+void show_find_change_body(DialogFrame& frame);
+void show_user_dictionary_body(DialogFrame& frame);
+void show_find_font_body(DialogFrame& frame);
+
+}  // namespace qw::desktop

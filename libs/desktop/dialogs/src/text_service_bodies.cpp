@@ -1,0 +1,268 @@
+// The bodies of the text service dialogs: User Dictionary, Find/Change in
+// its text, GREP and object modes, and Find/Replace Font.
+#include <imgui.h>
+
+#include <array>
+
+#include <fmt/format.h>
+
+#include "dialog_bodies.hpp"
+#include "dialog_sections.hpp"
+#include "find_change_scope.hpp"
+#include "qw/base/utf8.hpp"
+#include "qw/desktop/canvas/view_ops.hpp"
+#include "qw/desktop/dialogs/dialog_editors.hpp"
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/dialogs/text_service_dialogs.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/engine/execute.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+bool button(DialogFrame& frame, std::string_view name, std::string_view english) {
+  const std::string label = tr(frame, english) + "##" + std::string(name);
+  const bool clicked = ImGui::Button(label.c_str());
+  record_dialog_widget(frame, name);
+  return clicked;
+}
+
+void set_status(DialogFrame& frame, std::string text) { frame.dialog.fields.set("status", std::move(text)); }
+
+// "Text", "GREP" and "Object"; leaving or entering the object page ends a
+// search in progress.
+void find_mode_buttons(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
+  const bool object = field_is_true(fields, "objectMode");
+  const bool grep = field_is_true(fields, "grep");
+  auto to_mode = [&](bool object_mode) {
+    if (set_dialog_field(frame.dialog, "objectMode", object_mode)) frame.state.engine.search_cursor.reset();
+  };
+  if (dialog_selectable(frame, "dialog_mode_text", tr(frame, "Text"), !object && !grep)) {
+    to_mode(false);
+    fields.set("grep", false);
+  }
+  ImGui::SameLine();
+  if (dialog_selectable(frame, "dialog_mode_grep", tr(frame, "GREP"), !object && grep)) {
+    to_mode(false);
+    fields.set("grep", true);
+  }
+  ImGui::SameLine();
+  if (dialog_selectable(frame, "dialog_mode_object", tr(frame, "Object"), object)) to_mode(true);
+}
+
+void fill_combo(DialogFrame& frame, std::string_view key, std::string_view placeholder,
+                const std::vector<std::string>& swatches) {
+  const std::string current = json_field_text(frame.dialog.fields, key);
+  ImGui::SetNextItemWidth(180);
+  const std::string id = "##" + std::string(key);
+  const bool open = ImGui::BeginCombo(id.c_str(), current.empty() ? tr(frame, placeholder).c_str() : current.c_str());
+  record_dialog_widget(frame, "dialog_" + std::string(key));
+  if (!open) return;
+  if (dialog_selectable(frame, "dialog_" + std::string(key) + "_none", tr(frame, placeholder), current.empty(), true))
+    frame.dialog.fields.set(std::string(key), "");
+  for (std::size_t i = 0; i < swatches.size(); ++i)
+    if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::to_string(i), swatches[i],
+                          swatches[i] == current, true))
+      frame.dialog.fields.set(std::string(key), swatches[i]);
+  ImGui::EndCombo();
+}
+
+void object_section(DialogFrame& frame) {
+  std::vector<std::string> swatches;
+  if (const engine::DocumentSlot* slot = active_document_slot(frame.state); slot && slot->document)
+    for (const color::Swatch& s : slot->document->swatches)
+      if (!s.hidden) swatches.push_back(s.name);
+  if (!begin_dialog_grid("fco", 2)) return;
+  ImGui::TableNextRow();
+  dialog_label_cell(frame, "Find fill:");
+  fill_combo(frame, "objFill", "(any)", swatches);
+  ImGui::TableNextRow();
+  dialog_label_cell(frame, "Change fill to:");
+  fill_combo(frame, "objChangeFill", "(unchanged)", swatches);
+  ImGui::TableNextRow();
+  dialog_label_cell(frame, "Kind:");
+  const std::string kind = json_field_text(frame.dialog.fields, "objKind");
+  const bool open = ImGui::BeginCombo("##objKind", kind.empty() ? tr(frame, "(any)").c_str() : kind.c_str());
+  record_dialog_widget(frame, "dialog_objKind");
+  if (open) {
+    for (std::string_view value : {"", "text", "graphic", "shape", "line", "group"})
+      if (dialog_selectable(frame, "dialog_objKind_" + std::string(value.empty() ? "any" : value),
+                            tr(frame, value.empty() ? "(any)" : value), kind == value, true))
+        frame.dialog.fields.set("objKind", std::string(value));
+    ImGui::EndCombo();
+  }
+  end_dialog_grid();
+}
+
+void text_section(DialogFrame& frame) {
+  if (!begin_dialog_grid("fc", 2)) return;
+  ImGui::TableNextRow();
+  dialog_label_cell(frame, "Find what:");
+  edit_json_text_field(frame, "find", 260);
+  ImGui::TableNextRow();
+  dialog_label_cell(frame, "Change to:");
+  edit_json_text_field(frame, "change", 260);
+  ImGui::TableNextRow();
+  dialog_label_cell(frame, "Search:");
+  const std::string scope = json_field_text(frame.dialog.fields, "scope");
+  const bool open = ImGui::BeginCombo("##fcscope", tr(frame, scope).c_str());
+  record_dialog_widget(frame, "dialog_scope");
+  if (open) {
+    for (std::string_view value : {"document", "story", "selection"})
+      if (dialog_selectable(frame, "dialog_scope_" + std::string(value), tr(frame, value), scope == value, true))
+        if (set_dialog_field(frame.dialog, "scope", std::string(value))) frame.state.engine.search_cursor.reset();
+    ImGui::EndCombo();
+  }
+  end_dialog_grid();
+}
+
+void text_actions(DialogFrame& frame) {
+  const json::Value query = build_find_change_query(frame.dialog);
+  if (button(frame, "dialog_find_next", "Find Next")) {
+    CommandOutcome r = run_command_from_gui(frame.state, "find.next", query);
+    set_status(frame, !r ? r.error() : r->is_null() ? "No matches" : "Found");
+  }
+  ImGui::SameLine();
+  if (button(frame, "dialog_change_all", "Change All")) {
+    CommandOutcome r = run_command_from_gui(frame.state, "find.change", query);
+    set_status(frame, r ? change_all_status(*r) : r.error());
+  }
+  ImGui::SameLine();
+  if (button(frame, "dialog_count", "Count")) {
+    CommandOutcome r = run_command_from_gui(frame.state, "find.find", query);
+    set_status(frame, r ? count_status(*r) : r.error());
+  }
+}
+
+void object_actions(DialogFrame& frame) {
+  json::Value criteria = json::Value::empty_object();
+  for (auto [field, key] : {std::pair{"objFill", "fill"}, {"objKind", "kind"}})
+    if (std::string text = json_field_text(frame.dialog.fields, field); !text.empty()) criteria.set(key, text);
+  if (button(frame, "dialog_find_all", "Find All")) {
+    CommandOutcome r = run_command_from_gui(frame.state, "find.objects", criteria);
+    const json::Array* ids = r && r->is_object() ? (*r)["ids"].as_array() : nullptr;
+    set_status(frame, std::to_string(ids ? ids->size() : 0) + " found");
+  }
+  ImGui::SameLine();
+  if (button(frame, "dialog_change_objects", "Change All")) {
+    const std::string fill = json_field_text(frame.dialog.fields, "objChangeFill");
+    if (!fill.empty()) {
+      json::Value params = criteria;
+      params.set("change", json::Value::object({{"fill", fill}}));
+      CommandOutcome r = run_command_from_gui(frame.state, "find.changeObjects", params);
+      const std::uint64_t changed = r && r->is_object() ? (*r)["changed"].get_u64().value_or(0) : 0;
+      set_status(frame, std::to_string(changed) + " changed");
+    }
+  }
+}
+
+}  // namespace
+
+std::string change_all_status(const json::Value& result) {
+  const json::Value* count = result.is_object() ? result.find("count") : nullptr;
+  return json::to_compact(count ? *count : json::Value()).value_or("null") + " replacement(s) made";
+}
+
+std::string count_status(const json::Value& result) {
+  return std::to_string(result.is_array() ? result.size() : 0) + " match(es)";
+}
+
+void show_find_change_body(DialogFrame& frame) {
+  find_mode_buttons(frame);
+  ImGui::Dummy(ImVec2(0, 6));
+  const bool object = field_is_true(frame.dialog.fields, "objectMode");
+  if (object) {
+    object_section(frame);
+    ImGui::Dummy(ImVec2(0, 6));
+    object_actions(frame);
+    return;
+  }
+  text_section(frame);
+  edit_json_bool_checkbox(frame, "caseSensitive", tr(frame, "Case sensitive"));
+  ImGui::SameLine();
+  edit_json_bool_checkbox(frame, "wholeWord", tr(frame, "Whole word"));
+  ImGui::Dummy(ImVec2(0, 6));
+  text_actions(frame);
+}
+
+void show_user_dictionary_body(DialogFrame& frame) {
+  dialog_heading(frame, "Hyphenation Exceptions");
+  dialog_note(frame, tr(frame, "Type a word with ~ at each allowed break (ex~am~ple); without ~ the word is never hyphenated."));
+  edit_json_text_field(frame, "word", 200);
+  ImGui::SameLine();
+  if (button(frame, "dialog_add_word", "Add")) {
+    const std::string typed = json_field_text(frame.dialog.fields, "word");
+    const std::string word(utf8::trim_white_space(typed));
+    if (!word.empty()) {
+      CommandOutcome r = run_command_from_gui(frame.state, "hyphenation.addException", json::Value::object({{"word", word}}));
+      if (r) frame.dialog.fields.set("word", "");
+      else frame.state.status = "User Dictionary: " + r.error();
+    }
+  }
+  engine::CommandResult listed = engine::execute_command(frame.state.engine, "hyphenation.list", json::Value::empty_object());
+  const json::Array* words = listed && listed->is_array() ? listed->as_array() : nullptr;
+  ImGui::BeginChild("ud_list", ImVec2(0, 180), true);
+  if (words)
+    for (std::size_t i = 0; i < words->size(); ++i) {
+      const std::string* text = (*words)[i].as_string();
+      const std::string word = text ? *text : std::string();
+      ImGui::AlignTextToFramePadding();
+      dialog_text(frame, word);
+      ImGui::SameLine();
+      if (button(frame, "dialog_remove_" + std::to_string(i), "Remove"))
+        (void)run_command_from_gui(frame.state, "hyphenation.removeException", json::Value::object({{"word", word}}));
+    }
+  ImGui::EndChild();
+}
+
+void show_find_font_body(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
+  if (!fields.find("_fonts")) {
+    engine::CommandResult listed = engine::execute_command(frame.state.engine, "font.list", json::Value::empty_object());
+    fields.set("_fonts", listed ? *listed : json::Value());
+  }
+  const json::Value fonts = fields["_fonts"].is_array() ? fields["_fonts"] : json::Value::empty_array();
+  std::size_t missing = 0;
+  for (const json::Value& f : *fonts.as_array()) missing += font_is_missing(f);
+  std::string summary = tr(frame, "Fonts in Document: {count}    Missing: {missing}");
+  if (std::size_t at = summary.find("{count}"); at != std::string::npos) summary.replace(at, 7, std::to_string(fonts.size()));
+  if (std::size_t at = summary.find("{missing}"); at != std::string::npos) summary.replace(at, 9, std::to_string(missing));
+  dialog_text(frame, summary);
+  ImGui::BeginChild("ff_list", ImVec2(0, 180), true);
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    const json::Value& f = fonts[i];
+    const std::string family = f.is_object() && f["family"].is_string() ? *f["family"].as_string() : std::string();
+    const std::string style = f.is_object() && f["style"].is_string() ? *f["style"].as_string() : std::string();
+    const bool flagged = font_is_missing(f);
+    if (flagged) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(229, 75, 75, 255));
+    const bool selected = json_field_text(fields, "family") == family && json_field_text(fields, "style") == style;
+    const std::string label = (flagged ? "\u26a0 " : "") + family + " " + style;
+    if (dialog_selectable(frame, "dialog_font_" + std::to_string(i), label, selected, true)) {
+      fields.set("family", family);
+      fields.set("style", style);
+    }
+    if (flagged) ImGui::PopStyleColor();
+  }
+  ImGui::EndChild();
+  ImGui::Dummy(ImVec2(0, 8));
+  dialog_heading(frame, "Replace With");
+  if (begin_dialog_grid("ff_to", 2)) {
+    ImGui::TableNextRow();
+    dialog_label_cell(frame, "Font Family:");
+    edit_json_text_field(frame, "toFamily", 200);
+    ImGui::TableNextRow();
+    dialog_label_cell(frame, "Font Style:");
+    edit_json_text_field(frame, "toStyle", 200);
+    end_dialog_grid();
+  }
+  dialog_note(frame, tr(frame, "OK changes all: text and paragraph/character styles."));
+}
+
+bool font_is_missing(const json::Value& font) {
+  if (!font.is_object()) return false;
+  return font["missing"] == json::Value(true) || font["styleMissing"] == json::Value(true);
+}
+
+}  // namespace qw::desktop

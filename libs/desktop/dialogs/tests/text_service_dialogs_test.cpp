@@ -1,0 +1,73 @@
+// The text service dialogs driven in a window without a display: Change
+// All with a GREP pattern, the user dictionary's Add, and the font list's
+// missing fonts.
+#include "dialog_driver.hpp"
+#include "dialogs_test_support.hpp"
+#include "qw/desktop/dialogs/text_service_dialogs.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/engine/execute.hpp"
+
+namespace qw::desktop::testing {
+namespace {
+
+TEST(FindChange, ChangeAllWithAGrepPatternSaysHowManyAndChangesTheText) {
+  AppState state = engine_state(1);
+  json::Value made = engine::execute_command(state.engine, "frame.create",
+                                             parse(R"({"rect": [10, 10, 300, 100], "content": "text",
+                                                       "text": "Notes on the Grid"})")).value();
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  open_dialog(state, "findChange", parse(R"j({"find": "(\\w+) on the (\\w+)", "change": "$2 $1"})j"));
+  drive.frames();
+  drive.click("dialog_mode_grep");
+  EXPECT_EQ(state.dialog->fields["grep"], json::Value(true));
+  drive.click("dialog_change_all");
+  EXPECT_EQ(state.dialog->fields["status"], json::Value("1 replacement(s) made"));
+  const doc::Story* story =
+      doc::story_by_id(*state.engine.slots[0].document, StoryId{made["story"].get_u64().value_or(0)});
+  ASSERT_TRUE(story);
+  EXPECT_EQ(story->text, "Grid Notes");
+  drive.click("dialog_count");
+  EXPECT_EQ(state.dialog->fields["status"], json::Value("0 match(es)"));
+  drive.click("dialog_find_next");
+  EXPECT_EQ(state.dialog->fields["status"], json::Value("No matches"));
+}
+
+TEST(UserDictionary, AddTrimsTheWordAndTheListFollows) {
+  AppState state = engine_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  open_dialog(state, "userDictionary", parse(R"({"word": "  ex~am~ple  "})"));
+  drive.frames();
+  drive.click("dialog_add_word");
+  EXPECT_EQ(state.dialog->fields["word"], json::Value(""));
+  ASSERT_FALSE(calls(state).empty());
+  EXPECT_EQ(calls(state).back().second, parse(R"({"word": "ex~am~ple"})"));
+  EXPECT_EQ(state.engine.slots[0].document->hyphenation_exceptions.size(), 1u);
+  EXPECT_TRUE(find_widget_rect(window->widget_store(), "dialog_remove_0"));
+  // Spaces only: nothing sent, the spaces kept.
+  const std::size_t sent = calls(state).size();
+  set_dialog_field(*state.dialog, "word", "   ");
+  drive.click("dialog_add_word");
+  EXPECT_EQ(calls(state).size(), sent);
+  EXPECT_EQ(state.dialog->fields["word"], json::Value("   "));
+  drive.click("dialog_remove_0");
+  EXPECT_EQ(calls(state).back().first, "hyphenation.removeException");
+  EXPECT_TRUE(state.engine.slots[0].document->hyphenation_exceptions.empty());
+}
+
+TEST(TextServiceTexts, StatusLinesAndMissingFonts) {
+  EXPECT_EQ(change_all_status(parse(R"({"count": 3})")), "3 replacement(s) made");
+  EXPECT_EQ(change_all_status(parse("{}")), "null replacement(s) made");
+  EXPECT_EQ(count_status(parse("[1, 2]")), "2 match(es)");
+  EXPECT_EQ(count_status(parse("{}")), "0 match(es)");
+  EXPECT_TRUE(font_is_missing(parse(R"({"missing": false, "styleMissing": true})")));
+  EXPECT_TRUE(font_is_missing(parse(R"({"missing": true})")));
+  EXPECT_FALSE(font_is_missing(parse(R"({"missing": "true"})")));
+  EXPECT_FALSE(font_is_missing(parse("[]")));
+}
+
+}  // namespace
+}  // namespace qw::desktop::testing
