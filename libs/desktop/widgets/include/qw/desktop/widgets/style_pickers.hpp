@@ -1,0 +1,39 @@
+#pragma once
+// The compact pickers beside the font family box: the face of the current
+// family, applied as "fontStyle", and the paragraph style of the active
+// document, applied keeping the text's overrides. Both run their command in
+// the frame the user picks.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qw/desktop/shell/app_state.hpp"
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop {
+
+// What the font style box shows: the style, or "—" for none.
+std::string font_style_face(std::string_view current);
+
+// One entry of the paragraph style list: the stored name and what is shown
+// (the built-in names translated).
+struct StyleChoice {
+  std::string name;
+  std::string shown;
+  bool operator==(const StyleChoice&) const = default;
+};
+// The paragraph styles offered, in document order, "[No Paragraph Style]"
+// left out.
+std::vector<StyleChoice> paragraph_style_choices(const AppState& state);
+// The closed box's text: the style as shown, "+" for overrides.
+std::string paragraph_style_face(std::string_view language, std::string_view current, bool overrides);
+
+void show_font_style_combo(AppState& state, uikit::Window& window, std::string_view family, std::string_view current,
+                           float width);
+void show_paragraph_style_combo(AppState& state, uikit::Window& window, std::string_view current, bool overrides,
+                                float width);
+
+}  // namespace qw::desktop

@@ -1,0 +1,79 @@
+#include "qw/desktop/widgets/style_pickers.hpp"
+
+#include <imgui.h>
+
+#include <optional>
+
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/widgets/type_fields.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+bool is_built_in(std::string_view name) {
+  return name == "[None]" || name == "[Basic Paragraph]" || name == "[No Paragraph Style]";
+}
+
+std::string shown_name(std::string_view language, std::string_view name) {
+  return std::string(is_built_in(name) ? translate_ui_text(language, name) : name);
+}
+
+}  // namespace
+
+std::string font_style_face(std::string_view current) {
+  return current.empty() ? std::string("\u2014") : std::string(current);
+}
+
+std::vector<StyleChoice> paragraph_style_choices(const AppState& state) {
+  std::vector<StyleChoice> out;
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (!slot) return out;
+  for (const auto& style : slot->document->styles->paragraph)
+    if (style.name != "[No Paragraph Style]") out.push_back({style.name, shown_name(state.ui.language, style.name)});
+  return out;
+}
+
+std::string paragraph_style_face(std::string_view language, std::string_view current, bool overrides) {
+  return shown_name(language, current) + (overrides ? "+" : "");
+}
+
+void show_font_style_combo(AppState& state, uikit::Window& window, std::string_view family, std::string_view current,
+                           float width) {
+  (void)window;
+  const std::vector<std::string> styles = font_family_styles(state, family);
+  std::optional<std::string> picked;
+  ImGui::PushID("font_style");
+  ImGui::SetNextItemWidth(width);
+  if (ImGui::BeginCombo("##font_style", font_style_face(current).c_str())) {
+    for (const std::string& s : styles)
+      if (ImGui::Selectable(s.c_str(), s == current)) picked = s;
+    ImGui::EndCombo();
+  }
+  ImGui::PopID();
+  if (picked)
+    (void)run_command_from_gui(state, "type.char",
+                               json::Value::object({{"attrs", json::Value::object({{"fontStyle", *picked}})}}));
+}
+
+void show_paragraph_style_combo(AppState& state, uikit::Window& window, std::string_view current, bool overrides,
+                                float width) {
+  (void)window;
+  const std::vector<StyleChoice> choices = paragraph_style_choices(state);
+  std::optional<std::string> picked;
+  ImGui::PushID("para_style");
+  ImGui::SetNextItemWidth(width);
+  if (ImGui::BeginCombo("##para_style", paragraph_style_face(state.ui.language, current, overrides).c_str())) {
+    for (const StyleChoice& c : choices)
+      if (ImGui::Selectable((c.shown + "##" + c.name).c_str(), c.name == current)) picked = c.name;
+    ImGui::EndCombo();
+  }
+  ImGui::PopID();
+  if (picked)
+    (void)run_command_from_gui(state, "style.paragraph.apply",
+                               json::Value::object({{"name", *picked}, {"clearOverrides", false}}));
+}
+
+}  // namespace qw::desktop
