@@ -86,6 +86,12 @@ WidgetResponse right_aligned_button(uikit::Window& window, std::string_view id, 
   return push_button(window, id, text, enabled);
 }
 
+bool named_selectable(uikit::Window& window, std::string_view name, const std::string& label, bool selected) {
+  const bool clicked = ImGui::Selectable(label.c_str(), selected);
+  record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  return clicked;
+}
+
 void tooltip(uikit::Window& window, const WidgetResponse& response, std::string_view text) {
   if (!response.hovered || text.empty()) return;
   ImGui::BeginTooltip();

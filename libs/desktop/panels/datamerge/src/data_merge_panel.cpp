@@ -93,7 +93,8 @@ std::optional<std::string> merge_option_combo(uikit::Window& window, std::string
   const std::string label = "##" + std::string(id);
   if (ImGui::BeginCombo(label.c_str(), face.c_str())) {
     for (const MergeChoice& c : choices)
-      if (ImGui::Selectable(std::string(translate_ui_text(language, c.label)).c_str(), current == c.value))
+      if (named_selectable(window, std::string(id) + ":" + c.value, std::string(translate_ui_text(language, c.label)),
+                           current == c.value))
         if (current != c.value) chosen = c.value;
     ImGui::EndCombo();
   }

@@ -91,6 +91,14 @@ TEST(DataMergePanel, FieldsPreviewAndRecords) {
     EXPECT_EQ(sent[0].params, Value::object({{"record", *s.record}})) << s.control;
     EXPECT_TRUE(sent[0].ok) << sent[0].error;
   }
+  // The records list: a new choice is one option; "one" shows its field.
+  EXPECT_FALSE(h.widget("dm_one"));
+  ASSERT_TRUE(h.click("dm_records"));
+  ASSERT_TRUE(h.click("dm_records:one"));
+  sent = h.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, parse(R"({"records": "one"})"));
+  EXPECT_TRUE(h.widget("dm_one"));
   std::filesystem::remove(csv);
 }
 

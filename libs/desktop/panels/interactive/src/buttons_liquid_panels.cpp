@@ -124,7 +124,8 @@ void show_buttons_panel(AppState& state, uikit::Window& window) {
   ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x));
   if (ImGui::BeginCombo("##button_action", tr(state, kButtonActions[action].label).c_str())) {
     for (std::size_t i = 0; i < 7; ++i)
-      if (ImGui::Selectable(tr(state, kButtonActions[i].label).c_str(), i == action))
+      if (named_selectable(window, std::string("button_action:") + kButtonActions[i].action,
+                           tr(state, kButtonActions[i].label), i == action))
         pending = json::Value::object({{"action", kButtonActions[i].action},
                                        {"page", stored_page},
                                        {"url", stored_url.empty() ? std::string("https://") : stored_url}});
@@ -166,7 +167,8 @@ void show_buttons_panel(AppState& state, uikit::Window& window) {
   ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x));
   if (ImGui::BeginCombo("##form_kind", tr(state, kFormKinds[kind].label).c_str())) {
     for (std::size_t i = 0; i < 6; ++i)
-      if (ImGui::Selectable(tr(state, kFormKinds[i].label).c_str(), i == kind)) {
+      if (named_selectable(window, std::string("form_kind:") + (kFormKinds[i].kind ? kFormKinds[i].kind : "none"),
+                           tr(state, kFormKinds[i].label), i == kind)) {
         if (i == 0) (void)run_command_from_gui(state, "form.clear", json::Value::empty_object());
         else (void)run_command_from_gui(state, "form.set", json::Value::object({{"kind", kFormKinds[i].kind}}));
       }
@@ -273,7 +275,9 @@ void show_liquid_panel(AppState& state, uikit::Window& window) {
   ImGui::SetNextItemWidth(190);
   if (ImGui::BeginCombo("##liquid_rule", tr(state, current ? kLiquidRules[*current].label : "Off").c_str())) {
     for (std::size_t i = 0; i < 5; ++i)
-      if (ImGui::Selectable(tr(state, kLiquidRules[i].label).c_str(), current == i) && current != i)
+      if (named_selectable(window, std::string("liquid_rule:") + kLiquidRules[i].rule, tr(state, kLiquidRules[i].label),
+                           current == i) &&
+          current != i)
         (void)run_command_from_gui(state, "liquid.pageRule",
                                    json::Value::object({{"rule", kLiquidRules[i].rule},
                                                         {"pages", json::Value::array({index + 1})}}));

@@ -58,9 +58,11 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
   const std::string face = tr(state, kind ? kTransitionKinds[*kind].label : "None");
   ImGui::SetNextItemWidth(std::min(200.0f, ImGui::GetContentRegionAvail().x));
   if (ImGui::BeginCombo("##transition_kind", face.c_str())) {
-    if (ImGui::Selectable(tr(state, "None").c_str(), !kind)) kind.reset();
+    if (named_selectable(window, "transition_kind:none", tr(state, "None"), !kind)) kind.reset();
     for (std::size_t i = 0; i < 12; ++i)
-      if (ImGui::Selectable(tr(state, kTransitionKinds[i].label).c_str(), kind == i)) kind = i;
+      if (named_selectable(window, std::string("transition_kind:") + kTransitionKinds[i].json,
+                           tr(state, kTransitionKinds[i].label), kind == i))
+        kind = i;
     ImGui::EndCombo();
   }
   record_widget_rect(window.widget_store(), "transition_kind", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());

@@ -66,6 +66,15 @@ TEST(InteractivePanelTexts, ChangeRowsTagsAndStructure) {
 // A panel in a window of its own, clicked as a person would.
 struct PanelHarness : testing::PanelWindow {
   explicit PanelHarness(void (*panel)(AppState&, uikit::Window&)) : PanelWindow(panel, 600, 700) {}
+  // Opens a drop-down and clicks one of its entries.
+  bool pick(std::string_view combo, std::string_view entry) { return click(combo) && click(entry); }
+  // The commands the next frames send, besides those just read.
+  std::vector<CommandCallRecord> quiet() {
+    sent();
+    frame();
+    frame();
+    return sent();
+  }
 };
 
 TEST(HyperlinksPanel, CreatesFromTheSelectionAndListsWhatItMade) {
@@ -344,6 +353,65 @@ TEST(ButtonsAndLiquid, UrlBuffersBelongToTheirDocument) {
   url_button("https://b.example");
   edit("");
   EXPECT_TRUE(h.sent().empty());
+}
+
+TEST(DropDowns, TransitionsButtonsFormsAndRules) {
+  PanelHarness t(show_transitions_panel);
+  t.run("file.new", R"({"pages": 2})");
+  t.state.canvas_rect = ScreenRect{0, 0, 800, 600};
+  t.sent();
+  // None on a spread without a transition sends nothing; Fade sends once.
+  ASSERT_TRUE(t.pick("transition_kind", "transition_kind:none"));
+  EXPECT_TRUE(t.sent().empty());
+  ASSERT_TRUE(t.pick("transition_kind", "transition_kind:fade"));
+  std::vector<CommandCallRecord> sent = t.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, parse(R"({"spread": 0, "kind": "fade", "duration": 1.0, "horizontal": false})"));
+  EXPECT_TRUE(t.quiet().empty());
+  // Fade has no direction box; Wipe neither; Split has Horizontal.
+  EXPECT_FALSE(t.widget("transition_direction"));
+
+  PanelHarness b(show_buttons_panel);
+  b.run("file.new", "{}");
+  b.run("frame.create", R"({"rect": [10, 10, 50, 50]})");
+  b.sent();
+  ASSERT_TRUE(b.pick("button_action", "button_action:url"));
+  sent = b.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, parse(R"({"action": "url", "page": 0, "url": "https://"})"));
+  ASSERT_TRUE(b.pick("button_action", "button_action:page"));
+  sent = b.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params["action"], Value("page"));
+  EXPECT_EQ(sent[0].params["page"], Value(0));
+  ASSERT_TRUE(b.pick("form_kind", "form_kind:checkBox"));
+  sent = b.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, parse(R"({"kind": "checkBox"})"));
+  // An empty value shows the box cleared; ticking sends "On".
+  EXPECT_EQ(b.widget("form_checked")->value, "false");
+  ASSERT_TRUE(b.click("form_checked"));
+  sent = b.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, parse(R"({"kind": "checkBox", "value": "On"})"));
+  // A signature field shows Name and Required only.
+  ASSERT_TRUE(b.pick("form_kind", "form_kind:signature"));
+  EXPECT_TRUE(b.widget("form_name"));
+  EXPECT_TRUE(b.widget("form_required"));
+  EXPECT_FALSE(b.widget("form_default"));
+  EXPECT_FALSE(b.widget("form_multiline"));
+
+  PanelHarness l(show_liquid_panel);
+  l.run("file.new", "{}");
+  l.sent();
+  // The page's own rule sends nothing; another is sent for page 1.
+  ASSERT_TRUE(l.pick("liquid_rule", "liquid_rule:off"));
+  EXPECT_TRUE(l.sent().empty());
+  ASSERT_TRUE(l.pick("liquid_rule", "liquid_rule:scale"));
+  sent = l.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, parse(R"({"rule": "scale", "pages": [1]})"));
+  EXPECT_TRUE(sent[0].ok) << sent[0].error;
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ float push_button_width(uikit::Window& window, std::string_view text, float size
 // row; `right_edge` moves left past it (and a gap) for the next one.
 WidgetResponse right_aligned_button(uikit::Window& window, std::string_view id, std::string_view text,
                                     float& right_edge, bool enabled = true);
+// An entry of a drop-down's list (the toolkit's selectable label), named
+// for tests and control clients; true when it was clicked.
+bool named_selectable(uikit::Window& window, std::string_view name, const std::string& label, bool selected);
 // A tooltip for the last widget while `response` is hovered.
 void tooltip(uikit::Window& window, const WidgetResponse& response, std::string_view text);
 
