@@ -116,7 +116,13 @@ Outcome graphic_cell(AppState& state) {
   return run_command_from_gui(state, "table.placeGraphic", json::Value::object({{"path", *path}}));
 }
 
+// Without a chooser that answers at once, the asynchronous one is asked;
+// its answer reaches the file inbox, which loads the swatches.
 Outcome load_swatches(AppState& state) {
+  if (!state.hooks.pick_file_to_open && state.hooks.choose_file_async) {
+    state.hooks.choose_file_async(make_file_chooser_request(state, "swatches"));
+    return json::Value();
+  }
   std::optional<std::string> path = choose_file_to_open(state, "swatches");
   if (!path) return json::Value();
   return run_command_from_gui(state, "swatch.load", json::Value::object({{"path", *path}}));

@@ -58,7 +58,7 @@ Result<std::optional<std::uint64_t>, std::string> positive_integer(const json::V
 
 // Whether the text goes to the interface rather than to the document.
 bool interface_takes_text(const AppState& state, const uikit::Window* window) {
-  if (state.dialog) return true;
+  if (state.dialog || state.transients.quick_apply_query) return true;
   return window && ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput;
 }
 

@@ -11,6 +11,7 @@
 #include "qw/desktop/actions/control_actions.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/file_actions.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/notes_json.hpp"
 #include "qw/engine/file_access.hpp"
@@ -283,6 +284,17 @@ TEST(FileActions, SwatchesAreSavedWhereTheRequestSaysAndNeverEmpty) {
   // Without a path it asks, offering the usual name.
   EXPECT_EQ(f.run("app.saveSwatches"), json::Value());
   EXPECT_EQ(f.offered, std::vector<std::string>{"Swatches.ase"});
+}
+
+TEST(FileActions, LoadingSwatchesAsksTheAsynchronousChooserWhenThereIsNoOther) {
+  Fixture f;
+  std::vector<FileChooserRequest> requests;
+  f.state.hooks.pick_file_to_open = nullptr;
+  f.state.hooks.choose_file_async = [&](FileChooserRequest r) { requests.push_back(std::move(r)); };
+  EXPECT_EQ(f.run("app.loadSwatches"), json::Value());
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0], make_file_chooser_request(f.state, "swatches"));
+  EXPECT_FALSE(f.params_of("swatch.load")) << "nothing loads until the chooser answers";
 }
 
 // ---- dialog openers ----

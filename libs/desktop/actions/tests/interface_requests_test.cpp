@@ -254,7 +254,7 @@ TEST(SimulatedInput, KeysByToolkitNameOrAliasThenTheirText) {
   EXPECT_EQ(state.control_input, expected);
 }
 
-TEST(SimulatedInput, TextGoesToAnOpenDialogElseToTheDocumentsCaret) {
+TEST(SimulatedInput, TextGoesToAnOpenDialogOrQuickApplyElseToTheDocumentsCaret) {
   AppState state = state_with_pages(1);
   auto frame = run(state, "engine.execute", R"({"command": "frame.create", "params": {"rect": [72, 72, 300, 200]}})");
   ASSERT_TRUE(frame) << frame.error();
@@ -267,7 +267,16 @@ TEST(SimulatedInput, TextGoesToAnOpenDialogElseToTheDocumentsCaret) {
   EXPECT_EQ(state.control_input, std::vector<uikit::Event>{uikit::typed_text("typed")});
   EXPECT_TRUE(state.command_record->empty());
 
+  // The Quick Apply palette's search field takes it too, before its field
+  // has the focus.
   state.dialog.reset();
+  state.control_input.clear();
+  state.transients.quick_apply_query = "";
+  EXPECT_EQ(run(state, "ui.text", R"({"text": "typed"})"), json::Value());
+  EXPECT_EQ(state.control_input, std::vector<uikit::Event>{uikit::typed_text("typed")});
+  EXPECT_TRUE(state.command_record->empty());
+
+  state.transients.quick_apply_query.reset();
   state.control_input.clear();
   auto inserted = run(state, "ui.text", R"({"text": "typed"})");
   ASSERT_TRUE(inserted) << inserted.error();
