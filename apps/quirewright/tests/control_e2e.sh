@@ -205,6 +205,16 @@ for _ in $(seq 1 50); do [ "$(ui_flag screenMode)" = bleed ] && break; sleep 0.1
 app --method ui.menu.invoke '{"command": "view.screenMode", "params": {"mode": "preview"}}' >/dev/null || true
 ok "the screen mode popup opens by a right click and sets the mode"
 
+# A right click on the top ruler opens its units menu (looked at in the
+# screenshot); Escape closes it.
+app --method ui.inspect >"$t/ui.json"
+read -r ux uy < <(jq -r '"\((.canvasRect[0] + 200) | floor) \((.canvasRect[1] - 8) | floor)"' "$t/ui.json")
+xdotool mousemove --sync $((wx + ux)) $((wy + uy)) click 3
+sleep 0.5
+shot ruler-units
+xdotool key --window "$wid" Escape
+sleep 0.3
+
 title_rect() { app --method ui.inspect | jq -c '.widgets.dialog_title | map(round)'; }
 app --method ui.menu.invoke '{"command": "app.newDocumentDialog"}' >/dev/null
 until_dialog newDocument "New Document"
