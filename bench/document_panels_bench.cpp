@@ -1,0 +1,73 @@
+// A frame of the pages, layers and paragraph style panels with the status
+// bar's preflight count over a 200-page document, in a window without a
+// display: idle (nothing changed since the last frame), and in the frame
+// after an edit, when every thumbnail and the count are asked anew. Pages
+// are rendered on the thumbnail worker and the count on its own, so neither
+// is in the frame's time.
+#include <benchmark/benchmark.h>
+
+#include <imgui.h>
+
+#include "qw/desktop/panels/layers/layers_panel.hpp"
+#include "qw/desktop/panels/pages/pages_panel.hpp"
+#include "qw/desktop/panels/styles/style_panels.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/interface_fonts.hpp"
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/widgets/selection_queries.hpp"
+#include "qw/tools/tools.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace {
+
+using namespace qw;
+
+void BM_DocumentPanelsFrame(benchmark::State& bench) {
+  const bool after_edit = bench.range(0) == 1;
+  uikit::WindowOptions o;
+  o.width = 1440;
+  o.height = 900;
+  o.offscreen = true;
+  auto window = uikit::Window::open(o);
+  if (!window) {
+    bench.SkipWithError(window.error().message.c_str());
+    return;
+  }
+  desktop::setup_interface_fonts(**window, "");
+  desktop::AppState state = desktop::new_app_state(tools::make_engine(), {});
+  (void)desktop::run_command_from_gui(state, "file.new", json::Value::object({{"pages", 200}, {"facingPages", true}}));
+  const auto made = desktop::run_command_from_gui(
+      state, "frame.create", json::Value::object({{"rect", json::Value::array({72, 72, 300, 200})}}));
+  const std::uint64_t id = made ? made->find("id")->get_u64().value_or(0) : 0;
+  const desktop::UiPalette palette = desktop::build_ui_palette(desktop::Brightness::MediumDark);
+  auto frame = [&] {
+    (*window)->frame([&](uikit::Window& win) {
+      desktop::apply_ui_theme(win, palette);
+      ImGui::SetNextWindowPos(ImVec2(1100, 0));
+      ImGui::SetNextWindowSize(ImVec2(300, 900));
+      ImGui::Begin("panels", nullptr, ImGuiWindowFlags_NoDecoration);
+      desktop::pages::show_pages_panel(state, win);
+      desktop::layers::show_layers_panel(state, win);
+      desktop::styles::show_style_list_panel(state, win, true);
+      benchmark::DoNotOptimize(desktop::count_preflight_errors(state));
+      ImGui::End();
+    });
+  };
+  for (int i = 0; i < 4; ++i) frame();
+  double x = 72;
+  for (auto _ : bench) {
+    if (after_edit) {
+      bench.PauseTiming();
+      x = x == 72 ? 80 : 72;
+      (void)desktop::run_command_from_gui(
+          state, "transform.set", json::Value::object({{"ids", json::Value::array({id})}, {"x", x}}));
+      bench.ResumeTiming();
+    }
+    frame();
+  }
+}
+BENCHMARK(BM_DocumentPanelsFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
