@@ -95,6 +95,23 @@ diff <(jq 'del(.. | .uid?, .generation?, .modified?)' "$t/by-requests.json") \
   fail "typing W 200 differs from transform.set"
 ok "W 200 typed with the link on makes the 100 x 50 frame 200 x 100, as transform.set does"
 
+# --- X and Y at each reference point ----------------------------------------------
+# Points as the panel's pica fields show them ("9p2" for 110 points).
+picas() { jq -rn --argjson v "$1" '"\(($v / 12) | floor)p\($v - (($v / 12) | floor) * 12)"'; }
+r=$(app frame.create '{"rect": [10, 20, 110, 70]}' | jq .id)
+app selection.set "{\"ids\": [$r]}" >/dev/null
+read -r x0 y0 x1 y1 < <(app --method document.inspect |
+  jq -r --argjson id "$r" '[.. | objects | select(.id? == $id and has("bounds"))][0].bounds | map(tostring) | join(" ")')
+for ref in 0 4 8; do
+  click "refpt$ref"
+  col=$((ref % 3)) row=$((ref / 3))
+  want_x=$(picas "$(jq -n "$x0 + $col * 0.5 * ($x1 - $x0)")")
+  want_y=$(picas "$(jq -n "$y0 + $row * 0.5 * ($y1 - $y0)")")
+  shown=$(app --method ui.inspect | jq -r '"\(.widgetValues.x) \(.widgetValues.y)"')
+  [ "$shown" = "$want_x $want_y" ] || fail "reference point $ref shows $shown, document.inspect gives $want_x $want_y"
+done
+ok "the X and Y shown match document.inspect at the reference points 0, 4 and 8"
+
 # --- the Character panel's U ------------------------------------------------------
 t1=$(app frame.create '{"rect": [72, 300, 372, 500], "content": "text"}' | jq .id)
 app text.placeCaret "{\"frame\": $t1, \"point\": [80, 310]}" >/dev/null

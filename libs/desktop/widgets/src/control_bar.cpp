@@ -316,24 +316,39 @@ std::optional<double> leading_field_value(const json::Value& chars, const json::
 std::optional<std::uint8_t> reference_point_picker(uikit::Window& window, ImVec2 min, ImVec2 max,
                                                    std::uint8_t current) {
   const BarColors c = bar_colors(window);
+  const ImU32 normal = c.at(11), hover = c.at(8);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float cell = (max.x - min.x) / 3;
+  auto centre = [&](int i) {
+    return ImVec2(min.x + cell * (static_cast<float>(i % 3) + 0.5f), min.y + cell * (static_cast<float>(i / 3) + 0.5f));
+  };
   std::optional<std::uint8_t> picked;
   const ImVec2 back = ImGui::GetCursorScreenPos();
   for (std::uint8_t i = 0; i < 9; ++i) {
-    const float cx = min.x + cell * (static_cast<float>(i % 3) + 0.5f);
-    const float cy = min.y + cell * (static_cast<float>(i / 3) + 0.5f);
-    ImGui::SetCursorScreenPos(ImVec2(cx - cell / 2, cy - cell / 2));
+    const ImVec2 p = centre(i);
+    // Each point takes clicks on its square grown by 1.5 points.
+    ImGui::SetCursorScreenPos(ImVec2(p.x - 4.5f, p.y - 4.5f));
     const std::string id = "refpt" + std::to_string(i);
-    WidgetResponse r = allocate(id, cell, cell);
-    const bool selected = i == std::min<std::uint8_t>(current, 8);
-    const float s = selected ? 3.0f : 2.0f;
-    if (selected)
-      dl->AddRectFilled(ImVec2(cx - s, cy - s), ImVec2(cx + s, cy + s), c.at(8));
+    WidgetResponse r = allocate(id, 9, 9);
+    if (i == current)
+      dl->AddRectFilled(ImVec2(p.x - 3.5f, p.y - 3.5f), ImVec2(p.x + 3.5f, p.y + 3.5f), IM_COL32(255, 255, 255, 255));
     else
-      dl->AddRect(ImVec2(cx - s, cy - s), ImVec2(cx + s, cy + s), r.hovered ? c.at(8) : c.at(11));
+      dl->AddRect(ImVec2(p.x - 3, p.y - 3), ImVec2(p.x + 3, p.y + 3), r.hovered ? hover : normal);
     if (r.clicked) picked = i;
     record_widget_rect(window.widget_store(), id, r.min, r.max);
+  }
+  // The grid lines join each point to its right and lower neighbours, from
+  // square edge to square edge.
+  for (int i = 0; i < 9; ++i) {
+    const ImVec2 p = centre(i);
+    if (i % 3 < 2) {
+      const ImVec2 q = centre(i + 1);
+      dl->AddLine(ImVec2(p.x + 3, p.y), ImVec2(q.x - 3, q.y), normal);
+    }
+    if (i / 3 < 2) {
+      const ImVec2 q = centre(i + 3);
+      dl->AddLine(ImVec2(p.x, p.y + 3), ImVec2(q.x, q.y - 3), normal);
+    }
   }
   ImGui::SetCursorScreenPos(back);
   return picked;
