@@ -2,6 +2,7 @@
 
 #include "qw/desktop/docking/docked_panels.hpp"
 #include "qw/desktop/panels/properties/effects_panel.hpp"
+#include "qw/desktop/panels/properties/flex_section.hpp"
 #include "qw/desktop/panels/properties/links_preflight.hpp"
 #include "qw/desktop/panels/properties/object_panels.hpp"
 #include "qw/desktop/panels/properties/properties_panel.hpp"
@@ -20,7 +21,7 @@ void install_properties_panels(FamilyServices services) {
   static constexpr std::pair<const char*, Body> kObjectPanels[] = {
       {"textWrap", show_text_wrap_panel}, {"align", show_align_panel},           {"stroke", show_stroke_panel},
       {"attributes", show_attributes_panel}, {"pathfinder", show_pathfinder_panel}, {"links", show_links_panel},
-      {"preflight", show_preflight_panel},
+      {"preflight", show_preflight_panel}, {"flexLayout", show_flex_layout_panel},
   };
   for (const auto& [id, body] : kObjectPanels)
     docking::register_panel_body(id, [body](AppState& state, uikit::Window& window, std::string_view) {

@@ -11,6 +11,7 @@
 #include "qw/desktop/panels/properties/document_section.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/desktop/panels/properties/effects_panel.hpp"
+#include "qw/desktop/panels/properties/flex_section.hpp"
 #include "qw/desktop/panels/properties/text_sections.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/translate_variants.hpp"
@@ -197,9 +198,7 @@ void object_sections(AppState& state, uikit::Window& window, const SelectionSumm
   between_sections(state, window, "Align");
   align_buttons_row(state, window);
   between_sections(state, window, "Flex Rodove");
-  bool container = first.flex.has_value();
-  if (check_box(window, "flex_create", container, tr(state, "Create Flex Rodove")).changed)
-    send(state, container ? "flex.add" : "flex.remove", json::Value::empty_object());
+  show_flex_layout_section(state, window);
   if (summary.count > 1) {
     between_sections(state, window, "Pathfinder");
     action_button_row(state, window, "pathfinder", pathfinder_buttons(), 8);

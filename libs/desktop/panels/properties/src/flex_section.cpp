@@ -1,0 +1,281 @@
+#include "qw/desktop/panels/properties/flex_section.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <imgui.h>
+
+#include "panel_common.hpp"
+#include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::properties {
+
+namespace {
+
+bool space_distribution(doc::FlexJustify j) {
+  return j == doc::FlexJustify::kSpaceBetween || j == doc::FlexJustify::kSpaceAround ||
+         j == doc::FlexJustify::kSpaceEvenly;
+}
+
+bool row_direction(doc::FlexDirection d) {
+  return d == doc::FlexDirection::kRow || d == doc::FlexDirection::kRowReverse;
+}
+
+std::optional<double> committed(const SpinResult& r) {
+  if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
+  return std::nullopt;
+}
+
+SpinFieldSpec field(std::string id, std::optional<double> value, geom::Unit unit, double max, float width, bool spin) {
+  SpinFieldSpec spec;
+  spec.value = value;
+  spec.id_source = std::move(id);
+  spec.format = LengthFormat{unit};
+  spec.min = 0;
+  spec.max = max;
+  spec.width = width;
+  spec.spin_buttons = spin;
+  return spec;
+}
+
+void at(ImVec2 o, float x, float y) { ImGui::SetCursorScreenPos(ImVec2(o.x + x, o.y + y)); }
+
+constexpr const char* kJustifyIcons[6] = {"flex-start", "flex-center", "flex-end", "flex-between", "flex-around",
+                                          "flex-evenly"};
+constexpr const char* kJustifyLabels[6] = {"Flex Start", "Center", "Flex End", "Space Between", "Space Around",
+                                           "Space Evenly"};
+constexpr const char* kJustifyNames[6] = {"flexStart", "center", "flexEnd", "spaceBetween", "spaceAround", "spaceEvenly"};
+constexpr const char* kDirectionIcons[4] = {"flex-right", "flex-left", "flex-down", "flex-up"};
+constexpr const char* kDirectionTips[4] = {"Row", "Reverse Row", "Column", "Reverse Column"};
+constexpr const char* kDirectionNames[4] = {"row", "rowReverse", "column", "columnReverse"};
+
+void size_rows(AppState& state, uikit::Window& window, const std::optional<doc::Item>& c, geom::Unit unit,
+               std::optional<json::Value>& pending) {
+  const std::optional<doc::FlexLayout> flex = c ? c->flex : std::nullopt;
+  const ImVec2 o = ImGui::GetCursorScreenPos();
+  const BarColors colours = bar_colors(window);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRect(o, ImVec2(o.x + 48, o.y + 48), colours.at(23), 2);
+  const float cell = 16;
+  if (flex) {
+    const FlexGridCells cells = flex_grid_cells(*flex);
+    for (int i : cells.cells) {
+      const ImVec2 m(o.x + (i % 3) * cell, o.y + (i / 3) * cell);
+      at(o, (i % 3) * cell, (i / 3) * cell);
+      WidgetResponse r = allocate("flex_grid" + std::to_string(i), cell, cell);
+      record_widget_rect(window.widget_store(), "flex_grid" + std::to_string(i), r.min, r.max);
+      if (i == cells.active) {
+        dl->AddRectFilled(ImVec2(m.x + 2, m.y + 2), ImVec2(m.x + cell - 2, m.y + cell - 2), colours.at(24), 2);
+        paint_icon(dl, ImVec2(m.x + 3, m.y + 3), ImVec2(m.x + cell - 3, m.y + cell - 3),
+                   kDirectionIcons[static_cast<int>(flex->direction)], colours.at(8));
+      } else {
+        dl->AddCircleFilled(ImVec2(m.x + cell / 2, m.y + cell / 2), 1.5f, colours.at(11));
+      }
+      if (r.clicked) pending = json::Value::object({{"cell", static_cast<std::uint64_t>(i)}});
+    }
+  }
+  std::optional<double> w, h;
+  if (c) {
+    const Box b = doc::item_bounds(*c);
+    w = b.x1 - b.x0;
+    h = b.y1 - b.y0;
+  }
+  bool& linked = *ImGui::GetStateStorage()->GetBoolRef(ImGui::GetID("flex_size_linked"), false);
+  const char* labels[2] = {"W:", "H:"};
+  const char* keys[2] = {"width", "height"};
+  const std::optional<double> values[2] = {w, h};
+  for (int row = 0; row < 2; ++row) {
+    at(o, 52, row * 26.0f);
+    right_aligned_label(window, tr(state, labels[row]), 22);
+    at(o, 78, row * 26.0f);
+    if (auto v = committed(spin_field(window, field(std::string("flex_") + keys[row], values[row], unit, 100000, 66, false)))) {
+      json::Object p;
+      p.set(keys[row], finite_or_null(*v));
+      const std::optional<double> other = values[1 - row];
+      if (linked && values[row] && other && *values[row] > 1e-9) p.set(keys[1 - row], finite_or_null(*v * *other / *values[row]));
+      pending = json::Value(std::move(p));
+    }
+    at(o, 148, row * 26.0f);
+    const bool is_auto = flex && (row == 0 ? flex->width : flex->height) == doc::FlexSize::kAuto;
+    const std::vector<std::string> options = {std::string(tr(state, "Fixed")), std::string(tr(state, "Auto"))};
+    if (auto pick = dropdown_select(window, std::string("flex_mode_") + keys[row], options[is_auto ? 1 : 0], options,
+                                    is_auto ? 1u : 0u, 62))
+      pending = one_key(keys[row], *pick == 1 ? "auto" : "fixed");
+  }
+  at(o, 214, 12.5f);
+  if (icon_toggle_button(window, "flex_size_link", linked ? "link" : "link-broken", linked,
+                         tr(state, "Constrain proportions"), 22, 21)
+          .clicked)
+    linked = !linked;
+  ImGui::SetCursorScreenPos(o);
+  ImGui::Dummy(ImVec2(std::max(ImGui::GetContentRegionAvail().x, 240.0f), 47));
+}
+
+void arrangement_row(AppState& state, uikit::Window& window, const std::optional<doc::FlexLayout>& flex,
+                     std::optional<json::Value>& pending) {
+  const ImVec2 o = ImGui::GetCursorScreenPos();
+  const int justify = flex ? static_cast<int>(flex->justify) : 0;
+  WidgetResponse face = combo_button_face(window, "flex_justify", {}, 58, 21);
+  paint_icon(ImGui::GetWindowDrawList(), ImVec2(face.min.x + 6, face.min.y + 2), ImVec2(face.min.x + 34, face.max.y - 2),
+             kJustifyIcons[justify], bar_colors(window).at(11));
+  if (face.clicked) ImGui::OpenPopup("flex_justify_popup");
+  ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));
+  if (ImGui::BeginPopup("flex_justify_popup")) {
+    for (int i = 0; i < 6; ++i)
+      if (ImGui::Selectable(std::string(tr(state, kJustifyLabels[i])).c_str(), i == justify)) {
+        pending = one_key("justify", kJustifyNames[i]);
+        ImGui::CloseCurrentPopup();
+      }
+    ImGui::EndPopup();
+  }
+  at(o, 78, 0);
+  for (int i = 0; i < 4; ++i) {
+    if (i) ImGui::SameLine(0, 2);
+    const bool on = flex && static_cast<int>(flex->direction) == i;
+    if (icon_toggle_button(window, std::string("flex_dir_") + kDirectionNames[i], kDirectionIcons[i], on,
+                           tr(state, kDirectionTips[i]), 31, 21)
+            .clicked)
+      pending = one_key("direction", kDirectionNames[i]);
+  }
+  at(o, 214, 0);
+  const bool wrap = flex && flex->wrap;
+  if (icon_toggle_button(window, "flex_wrap", "flex-wrap", wrap, tr(state, "Wrap Content"), 22, 21).clicked)
+    pending = one_key("wrap", !wrap);
+  ImGui::SetCursorScreenPos(o);
+  ImGui::Dummy(ImVec2(std::max(ImGui::GetContentRegionAvail().x, 240.0f), 21));
+}
+
+void spacing_block(AppState& state, uikit::Window& window, const std::optional<doc::FlexLayout>& flex, geom::Unit unit,
+                   std::optional<json::Value>& pending) {
+  const ImVec2 o = ImGui::GetCursorScreenPos();
+  const BarColors colours = bar_colors(window);
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID link_key = ImGui::GetID("flex_padding_linked");
+  const bool linked = storage->GetInt(link_key, 1) == 1;
+  const doc::Insets pad = flex ? flex->padding : doc::Insets{};
+  const double current[4] = {pad.top, pad.left, pad.bottom, pad.right};
+  struct Pad {
+    float dx, dy;
+    const char* icon;
+    const char* tip;
+  };
+  static constexpr Pad kPads[4] = {{0, 0, "margin-top", "Top"}, {112, 0, "margin-inside", "Left"},
+                                   {0, 26, "margin-bottom", "Bottom"}, {112, 26, "margin-outside", "Right"}};
+  for (int i = 0; i < 4; ++i) {
+    const Pad& p = kPads[i];
+    at(o, p.dx, p.dy + 2);
+    WidgetResponse icon = allocate("flex_pad" + std::to_string(i), 17, 17);
+    paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, p.icon, colours.at(11));
+    if (icon.hovered) ImGui::SetTooltip("%s", std::string(tr(state, p.tip)).c_str());
+    at(o, p.dx + 20, p.dy);
+    std::optional<double> shown;
+    if (flex) shown = current[i];
+    if (auto v = committed(spin_field(window, field("flex_padding" + std::to_string(i), shown, unit, 8000, 76, true)))) {
+      double out[4] = {current[0], current[1], current[2], current[3]};
+      if (linked)
+        std::fill(std::begin(out), std::end(out), *v);
+      else
+        out[i] = *v;
+      pending = one_key("padding", json::Value::array({finite_or_null(out[0]), finite_or_null(out[1]),
+                                                       finite_or_null(out[2]), finite_or_null(out[3])}));
+    }
+  }
+  at(o, 214, 12.5f);
+  if (icon_toggle_button(window, "flex_padding_link", linked ? "link" : "link-broken", linked,
+                         tr(state, "Make all settings the same"), 22, 21)
+          .clicked)
+    storage->SetInt(link_key, linked ? 0 : 1);
+  const bool rows = !flex || row_direction(flex->direction);
+  struct Gap {
+    const char* icon;
+    const char* key;
+    const char* tip;
+    float dx;
+  };
+  static constexpr Gap kGaps[2] = {{"gap-h", "gapH", "Horizontal Spacing", 0}, {"gap-v", "gapV", "Vertical Spacing", 112}};
+  for (int i = 0; i < 2; ++i) {
+    const Gap& g = kGaps[i];
+    const bool main_axis = (i == 0) == rows;
+    const bool enabled = flex && (main_axis ? !space_distribution(flex->justify) : flex->wrap);
+    at(o, g.dx, 54);
+    WidgetResponse icon = allocate("flex_gap" + std::to_string(i), 17, 17);
+    paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, g.icon, enabled ? colours.at(11) : colours.at(9));
+    if (icon.hovered) ImGui::SetTooltip("%s", std::string(tr(state, g.tip)).c_str());
+    at(o, g.dx + 20, 52);
+    std::optional<double> shown;
+    if (flex) shown = i == 0 ? flex->gap_h : flex->gap_v;
+    SpinFieldSpec spec = field(std::string("flex_") + g.key, shown, unit, 8000, 76, true);
+    spec.enabled = enabled;
+    if (auto v = committed(spin_field(window, spec)); v && enabled) pending = one_key(g.key, finite_or_null(*v));
+  }
+  ImGui::SetCursorScreenPos(o);
+  ImGui::Dummy(ImVec2(std::max(ImGui::GetContentRegionAvail().x, 240.0f), 73));
+}
+
+}  // namespace
+
+FlexGridCells flex_grid_cells(const doc::FlexLayout& flex) {
+  int p = 0;
+  if (flex.justify == doc::FlexJustify::kCenter) p = 1;
+  if (flex.justify == doc::FlexJustify::kFlexEnd) p = 2;
+  if (flex.direction == doc::FlexDirection::kRowReverse || flex.direction == doc::FlexDirection::kColumnReverse) p = 2 - p;
+  const int a = static_cast<int>(flex.align);
+  const bool rows = row_direction(flex.direction);
+  FlexGridCells out;
+  if (space_distribution(flex.justify)) {
+    for (int k = 0; k < 3; ++k) out.cells.push_back(rows ? k * 3 : k);
+    out.active = rows ? a * 3 : a;
+    return out;
+  }
+  for (int i = 0; i < 9; ++i) out.cells.push_back(i);
+  out.active = rows ? a * 3 + p : p * 3 + a;
+  return out;
+}
+
+std::optional<doc::Item> flex_container(const AppState& state) {
+  const engine::DocumentSlot* slot = active_slot(state);
+  if (!slot || !slot->document) return std::nullopt;
+  for (std::uint64_t raw : slot->selection.items)
+    if (std::optional<doc::ItemRef> item = doc::item_by_id(*slot->document, ItemId{raw}); item && (*item)->flex)
+      return **item;
+  return std::nullopt;
+}
+
+void show_flex_layout_section(AppState& state, uikit::Window& window) {
+  const engine::DocumentSlot* slot = active_slot(state);
+  const bool any = slot && !slot->selection.items.empty();
+  const std::optional<doc::Item> container = flex_container(state);
+  const geom::Unit unit = slot && slot->document ? slot->document->settings.horizontal_units : geom::Unit::kPicas;
+  ImGui::BeginDisabled(!any);
+  bool on = container.has_value();
+  const bool changed = check_box(window, "flex_create", on, tr(state, "Create Flex Rodove")).changed && any;
+  ImGui::EndDisabled();
+  if (changed) {
+    send(state, on ? "flex.add" : "flex.remove", json::Value::empty_object());
+    return;
+  }
+  ImGui::Dummy(ImVec2(1, 4));
+  std::optional<json::Value> pending;
+  ImGui::BeginDisabled(!container);
+  size_rows(state, window, container, unit, pending);
+  ImGui::Dummy(ImVec2(1, 6));
+  arrangement_row(state, window, container ? container->flex : std::nullopt, pending);
+  section_heading(window, tr(state, "Spacing"));
+  spacing_block(state, window, container ? container->flex : std::nullopt, unit, pending);
+  ImGui::EndDisabled();
+  if (pending && container) send(state, "flex.set", std::move(*pending));
+}
+
+void show_flex_layout_panel(AppState& state, uikit::Window& window) {
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 5));
+  show_flex_layout_section(state, window);
+  ImGui::PopStyleVar();
+}
+
+}  // namespace qw::desktop::properties
