@@ -59,3 +59,12 @@ void show_user_dictionary_body(DialogFrame& frame);
 void show_find_font_body(DialogFrame& frame);
 
 }  // namespace qw::desktop
+
+namespace qw::desktop {
+
+void show_go_to_page_body(DialogFrame& frame);
+void show_ruby_body(DialogFrame& frame);
+void show_new_workspace_body(DialogFrame& frame);
+void show_update_link_body(DialogFrame& frame);
+
+}  // namespace qw::desktop

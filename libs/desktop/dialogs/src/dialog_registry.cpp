@@ -88,6 +88,7 @@ void install_dialogs(AppState& state) {
 void open_dialog(AppState& state, std::string kind, json::Value given) {
   if (state.dialog) {
     if (state.dialog->id == "findChange") state.engine.search_cursor.reset();
+    if (state.dialog->id == "pdfImport") state.pending_pdf_import.reset();
     if (state.dialog->fields.find("_previewed")) engine::cancel_interaction(state.engine);
   }
   // What the document and the kept settings say comes before the kind's
@@ -144,6 +145,8 @@ CommandOutcome commit_dialog(AppState& state) {
 void cancel_dialog(AppState& state) {
   if (state.dialog) {
     if (state.dialog->id == "findChange") state.engine.search_cursor.reset();
+    // The PDF whose page was being asked for is not placed.
+    if (state.dialog->id == "pdfImport") state.pending_pdf_import.reset();
     const bool previewed = state.dialog->fields.find("_previewed") != nullptr;
     state.dialog.reset();
     if (previewed) engine::cancel_interaction(state.engine);

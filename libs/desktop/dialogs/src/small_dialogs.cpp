@@ -94,8 +94,8 @@ std::vector<DialogKind> small_dialog_kinds() {
   alert.cancel_button = false;
   alert.width = 440;
   kinds.push_back(std::move(alert));
-  kinds.push_back(make_dialog_kind("ruby", "Ruby", commit_ruby));
-  DialogKind go = make_dialog_kind("goToPage", "Go to Page", commit_go_to_page);
+  kinds.push_back(make_dialog_kind("ruby", "Ruby", commit_ruby, show_ruby_body));
+  DialogKind go = make_dialog_kind("goToPage", "Go to Page", commit_go_to_page, show_go_to_page_body);
   go.defaults = json::Value::object({{"page", "1"}});
   kinds.push_back(std::move(go));
   DialogKind close = make_dialog_kind("closeDocument", "Unsaved Changes", commit_close_document_dialog);
@@ -105,8 +105,8 @@ std::vector<DialogKind> small_dialog_kinds() {
   kinds.push_back(std::move(close));
   kinds.push_back(make_dialog_kind("layerOptions", "Object Layer Options", commit_layer_options,
                                    show_layer_options_body));
-  kinds.push_back(make_dialog_kind("newWorkspace", "New Workspace", commit_new_workspace));
-  DialogKind update = make_dialog_kind("updateLink", "Update Link", commit_update_link);
+  kinds.push_back(make_dialog_kind("newWorkspace", "New Workspace", commit_new_workspace, show_new_workspace_body));
+  DialogKind update = make_dialog_kind("updateLink", "Update Link", commit_update_link, show_update_link_body);
   update.ok_label = "  Update  ";
   update.width = 380;
   kinds.push_back(std::move(update));
