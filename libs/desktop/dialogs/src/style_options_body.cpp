@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 #include "qw/desktop/dialogs/char_attr_sections.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
@@ -158,6 +159,15 @@ struct ParagraphPage {
     ImGui::EndCombo();
   }
 };
+
+// Whether a pattern compiles, kept per pattern text: the GREP page asks
+// for every row every frame, and a pattern changes only when typed.
+bool invalid_grep_pattern(const std::string& pattern) {
+  static std::unordered_map<std::string, bool> known;
+  if (auto it = known.find(pattern); it != known.end()) return it->second;
+  if (known.size() > 256) known.clear();
+  return known.emplace(pattern, is_invalid_grep_pattern(pattern)).first->second;
+}
 
 std::string text_member(const json::Value& entry, std::string_view key) {
   const json::Value* v = entry.find(key);
@@ -438,7 +448,7 @@ void show_grep_page(ParagraphPage& page) {
     dialog_label(frame, "To Text:");
     ImGui::SameLine();
     const std::string pattern = text_member(entry, "pattern");
-    const bool invalid = is_invalid_grep_pattern(pattern);
+    const bool invalid = invalid_grep_pattern(pattern);
     if (invalid) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(240, 90, 90, 255));
     DialogState probe{frame.dialog.id, json::Value::object({{name, pattern}}), frame.dialog.unit};
     DialogFrame inner{frame.state, frame.window, probe, frame.width};
