@@ -8,6 +8,7 @@
 
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/engine/execute.hpp"
@@ -114,6 +115,26 @@ void apply_font_family_to_selection(AppState& state, const std::string& family) 
   (void)run_command_from_gui(
       state, "type.char",
       json::Value::object({{"attrs", json::Value::object({{"fontFamily", family}, {"fontStyle", style}})}}));
+}
+
+std::optional<PickedCommand> swatch_chip_picker(AppState& state, uikit::Window& window, const std::string& id,
+                                                SwatchTarget target, const std::string& current,
+                                                std::string_view attribute) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (!slot || !slot->document) return std::nullopt;
+  const std::vector<Rgb8> colours = swatch_preview_colors(*slot->document, current);
+  WidgetResponse chip = fill_chip_button(window, id, fill_preview_of(colours, colours.size() > 1), 18);
+  record_widget_rect(window.widget_store(), id, chip.min, chip.max);
+  const std::string popup = id + "_popup";
+  if (chip.clicked) ImGui::OpenPopup(popup.c_str());
+  ImGui::SetNextWindowPos(ImVec2(chip.min.x, chip.max.y));
+  std::optional<PickedCommand> picked;
+  if (ImGui::BeginPopup(popup.c_str())) {
+    picked = swatch_picker(id + "_list", slot->document.get(), target, current, attribute);
+    if (picked) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+  }
+  return picked;
 }
 
 std::string kerning_face_text(const json::Value& kerning) {

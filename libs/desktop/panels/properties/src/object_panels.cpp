@@ -15,6 +15,7 @@
 #include "qw/desktop/widgets/panel_rows.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -89,24 +90,6 @@ json::Value offsets_json(const WrapOffsets& o) {
   return json::Value::array({finite_or_null(o[0]), finite_or_null(o[1]), finite_or_null(o[2]), finite_or_null(o[3])});
 }
 
-std::optional<PickedCommand> swatch_chip(AppState& state, uikit::Window& window, const std::string& id,
-                                         SwatchTarget target, const std::string& current) {
-  const engine::DocumentSlot* slot = active_slot(state);
-  if (!slot || !slot->document) return std::nullopt;
-  const std::vector<Rgb8> colours = swatch_preview_colors(*slot->document, current);
-  WidgetResponse chip = fill_chip_button(window, id, fill_preview_of(colours, colours.size() > 1), 18);
-  record_widget_rect(window.widget_store(), id, chip.min, chip.max);
-  const std::string popup = id + "_popup";
-  if (chip.clicked) ImGui::OpenPopup(popup.c_str());
-  ImGui::SetNextWindowPos(ImVec2(chip.min.x, chip.max.y));
-  std::optional<PickedCommand> picked;
-  if (ImGui::BeginPopup(popup.c_str())) {
-    picked = swatch_picker(id + "_list", slot->document.get(), target, current);
-    if (picked) ImGui::CloseCurrentPopup();
-    ImGui::EndPopup();
-  }
-  return picked;
-}
 
 }  // namespace
 
@@ -310,11 +293,11 @@ void show_stroke_panel(AppState& state, uikit::Window& window) {
   head_row("", "end", s.end, "end");
   label_cell(state, window, "Gap Color:", label);
   ImGui::SameLine();
-  if (auto pick = swatch_chip(state, window, "sgap", SwatchTarget::stroke_gap, s.gap_swatch))
+  if (auto pick = swatch_chip_picker(state, window, "sgap", SwatchTarget::stroke_gap, s.gap_swatch))
     send(state, pick->id, std::move(pick->params));
   label_cell(state, window, "Color:", label);
   ImGui::SameLine();
-  if (auto pick = swatch_chip(state, window, "spick", SwatchTarget::object_stroke, s.swatch))
+  if (auto pick = swatch_chip_picker(state, window, "spick", SwatchTarget::object_stroke, s.swatch))
     send(state, pick->id, std::move(pick->params));
   ImGui::PopStyleVar();
   ImGui::PopID();

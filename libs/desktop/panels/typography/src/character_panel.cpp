@@ -65,28 +65,6 @@ bool letter_toggle(uikit::Window& window, std::string_view id, std::string_view 
   return r.clicked;
 }
 
-// A colour chip of the swatch that opens the document's swatches in a
-// popup; the command of a pick.
-std::optional<PickedCommand> swatch_chip(AppState& state, uikit::Window& window, const std::string& id,
-                                         SwatchTarget target, const std::string& current, std::string_view attribute) {
-  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-  if (!slot || !slot->document) return std::nullopt;
-  const std::vector<Rgb8> colours = swatch_preview_colors(*slot->document, current);
-  const bool gradient = colours.size() > 1;
-  WidgetResponse chip = fill_chip_button(window, id, fill_preview_of(colours, gradient), 18);
-  record_widget_rect(window.widget_store(), id, chip.min, chip.max);
-  const std::string popup = id + "_popup";
-  if (chip.clicked) ImGui::OpenPopup(popup.c_str());
-  ImGui::SetNextWindowPos(ImVec2(chip.min.x, chip.max.y));
-  std::optional<PickedCommand> picked;
-  if (ImGui::BeginPopup(popup.c_str())) {
-    picked = swatch_picker(id + "_list", slot->document.get(), target, current, attribute);
-    if (picked) ImGui::CloseCurrentPopup();
-    ImGui::EndPopup();
-  }
-  return picked;
-}
-
 void language_row(AppState& state, uikit::Window& window, const std::string& language) {
   grid_label(state, window, "Language", 60);
   ImGui::SameLine(0, 6);
@@ -158,7 +136,7 @@ void line_options(AppState& state, uikit::Window& window, const json::Value& cha
   const std::string key = std::string(prefix) + "Color";
   const std::optional<std::string> colour = string_at(chars, key);
   if (std::optional<PickedCommand> pick =
-          swatch_chip(state, window, key, SwatchTarget::text_attribute, colour.value_or(""), prefix))
+          swatch_chip_picker(state, window, key, SwatchTarget::text_attribute, colour.value_or(""), prefix))
     send(state, pick->id, std::move(pick->params));
   ImGui::SameLine(0, 6);
   bidi_label(window, colour ? *colour : tr(state, "(Text Color)"), text_format(11, bar_colors(window).at(7)));
@@ -304,7 +282,7 @@ void show_character_panel(AppState& state, uikit::Window& window) {
   grid_label(state, window, "Color", 40);
   ImGui::SameLine(0, 6);
   const std::optional<std::string> fill = string_at(chars, "fill");
-  if (std::optional<PickedCommand> pick = swatch_chip(state, window, "tfill", SwatchTarget::text_fill, fill.value_or(""), {}))
+  if (std::optional<PickedCommand> pick = swatch_chip_picker(state, window, "tfill", SwatchTarget::text_fill, fill.value_or(""), {}))
     send(state, pick->id, std::move(pick->params));
   ImGui::SameLine(0, 6);
   bidi_label(window, fill.value_or(""), text_format(11, c.at(7)));

@@ -42,6 +42,13 @@ StyleTraitsShown font_style_traits(const AppState& state, std::string_view famil
 // when it has no "Regular".
 void apply_font_family_to_selection(AppState& state, const std::string& family);
 
+// A colour chip of the swatch `current` that opens the active document's
+// swatches in a popup below it; the command of a pick. Nothing without a
+// document.
+std::optional<PickedCommand> swatch_chip_picker(AppState& state, uikit::Window& window, const std::string& id,
+                                                SwatchTarget target, const std::string& current,
+                                                std::string_view attribute = {});
+
 // What the kerning face shows for a kerning attribute: a manual value in its
 // shortest form, "0" for none, "Optical", else "Metrics".
 std::string kerning_face_text(const json::Value& kerning);
