@@ -226,13 +226,22 @@ EmbeddedInterfaceFaces embedded_interface_faces() {
   return out;
 }
 
+void register_ui_font(FontDefinitions& definitions, std::string_view name, fonts::FontFaceRef face) {
+  for (InterfaceFont& f : definitions.fonts)
+    if (f.name == name) {
+      f = InterfaceFont{std::string(name), std::move(face), 0};
+      return;
+    }
+  definitions.fonts.push_back({std::string(name), std::move(face), 0});
+}
+
 FontDefinitions build_interface_font_definitions(std::string_view language, const EmbeddedInterfaceFaces& embedded,
                                                  const std::vector<InterfaceFont>& toolkit_defaults,
                                                  const std::vector<SystemFallbackFont>* system) {
   FontDefinitions d;
-  d.fonts.push_back({"ui", embedded.ui, 0});
-  d.fonts.push_back({"ui-semibold", embedded.ui_semibold, 0});
-  d.fonts.push_back({"mono", embedded.mono, 0});
+  register_ui_font(d, "ui", embedded.ui);
+  register_ui_font(d, "ui-semibold", embedded.ui_semibold);
+  register_ui_font(d, "mono", embedded.mono);
   std::vector<std::string> defaults;
   for (const auto& f : toolkit_defaults) {
     d.fonts.push_back(f);

@@ -27,6 +27,18 @@ TEST(CjkScript, IsChosenByTheExactLanguageCode) {
   for (auto [code, script] : cases) EXPECT_EQ(cjk_script_for_language(code), script) << code;
 }
 
+TEST(InterfaceFontDefinitions, ANameRegisteredAgainReplacesTheFirst) {
+  const EmbeddedInterfaceFaces embedded = embedded_interface_faces();
+  FontDefinitions d;
+  register_ui_font(d, "mono", embedded.ui);
+  register_ui_font(d, "ui", embedded.ui);
+  register_ui_font(d, "mono", embedded.mono);
+  ASSERT_EQ(d.fonts.size(), 2u);
+  ASSERT_TRUE(d.font("mono"));
+  EXPECT_EQ(d.font("mono")->face, embedded.mono);
+  EXPECT_EQ(d.font("mono")->y_offset_factor, 0);
+}
+
 TEST(ScriptTable, HasItsTwentyThreeRowsInOrder) {
   auto rows = system_font_candidates();
   ASSERT_EQ(rows.size(), 23u);

@@ -41,6 +41,11 @@ std::string font_combo_text(std::span<const FontFamilyEntry> families, std::stri
   return text_of(current);
 }
 
+AccessDescription font_family_access_label(std::span<const FontFamilyEntry> families, std::string_view current,
+                                           bool names_in_english) {
+  return {"combo", true, font_combo_text(families, current, names_in_english)};
+}
+
 std::optional<std::string> plain_font_list(std::span<const FontFamilyEntry> families, std::string_view current) {
   std::optional<std::string> picked;
   for (const FontFamilyEntry& f : families) {

@@ -95,6 +95,13 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
   ImGui::PushID(indent > 0 ? 1 : 0);
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   const WidgetResponse r = allocate("row", width, 22);
+  // Rows scrolled out of sight take their place and nothing more: a long
+  // list would otherwise lay out every name each frame.
+  if (!ImGui::IsRectVisible(r.min, r.max)) {
+    ImGui::PopID();
+    ImGui::PopID();
+    return;
+  }
   ImDrawList* painter = ImGui::GetWindowDrawList();
   const bool selected = highlighted && *highlighted == swatch.name;
   if (selected)

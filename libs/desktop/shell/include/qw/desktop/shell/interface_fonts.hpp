@@ -64,6 +64,11 @@ struct FontDefinitions {
   const InterfaceFont* font(std::string_view name) const;
 };
 
+// Adds a font under `name` (a face over bytes that live for the whole
+// run, scale 1 and no vertical offset); an earlier font of that name is
+// replaced and released.
+void register_ui_font(FontDefinitions& definitions, std::string_view name, fonts::FontFaceRef face);
+
 // The compiled-in faces of the interface.
 struct EmbeddedInterfaceFaces {
   fonts::FontFaceRef ui, ui_semibold, mono;

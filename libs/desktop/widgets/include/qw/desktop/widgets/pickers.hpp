@@ -37,6 +37,17 @@ struct FontFamilyEntry {
 std::string font_combo_text(std::span<const FontFamilyEntry> families, std::string_view current,
                             bool names_in_english);
 
+// How the font family button describes itself to assistive technology: a
+// combo box, enabled, labelled with the text the button shows.
+struct AccessDescription {
+  std::string kind;
+  bool enabled = true;
+  std::string label;
+  bool operator==(const AccessDescription&) const = default;
+};
+AccessDescription font_family_access_label(std::span<const FontFamilyEntry> families, std::string_view current,
+                                           bool names_in_english);
+
 // Draws the list inside the open popup; gives the family picked.
 using FontListDrawer = std::function<std::optional<std::string>(std::span<const FontFamilyEntry> families,
                                                                 std::string_view current)>;
