@@ -6,6 +6,7 @@
 The fake program listens on a loopback port, records every request line and
 answers each with its id; it can be stopped and started again on the same
 port. The MCP server is driven one JSON-RPC line at a time."""
+import base64
 import json
 import os
 import shutil
@@ -66,9 +67,12 @@ class FakeApp:
                 request = json.loads(line)
                 self.requests.append(request)
                 if request["method"] == "ui.screenshot":
-                    with open(request["params"]["path"], "wb") as f:
-                        f.write(b"\x89PNG fake")
                     result = {"width": 4, "height": 3}
+                    if "path" in request["params"]:
+                        with open(request["params"]["path"], "wb") as f:
+                            f.write(b"\x89PNG fake")
+                    else:
+                        result["png"] = base64.b64encode(b"\x89PNG fake").decode()
                 else:
                     result = {"echo": request["method"]}
                 out = b""
@@ -138,13 +142,13 @@ r = call("menu_list")
 check("stale reply skipped", json.loads(text(r)) == {"echo": "ui.menu.list"}, r)
 app.before = None
 
-# The screenshot goes through a private temporary folder, gone afterwards.
+# Without a path the screenshot comes in the program's reply: no file is
+# asked for, none is written.
 r = call("screenshot")
 check("screenshot image", not r["isError"] and r["content"][0]["type"] == "image"
+      and r["content"][0]["data"] == base64.b64encode(b"\x89PNG fake").decode()
       and json.loads(text(r)) == {"height": 3, "path": None, "width": 4}, r)
-sent = app.requests[-1]["params"]["path"]
-check("screenshot in a private folder", sent.startswith(tmp + "/quirewright-mcp-")
-      and os.path.dirname(sent) != tmp, sent)
+check("screenshot asked inline", app.requests[-1]["params"] == {"inline": True}, app.requests[-1])
 check("TMPDIR unchanged", os.listdir(tmp) == [], os.listdir(tmp))
 
 # Files this server writes stay in the current folder.

@@ -233,28 +233,29 @@ Result<std::string, std::string> read_whole_file(const std::string& path) {
 
 Outcome screenshot_tool(EngineBackend& backend, const json::Object& args) {
   const json::Value* given = args.find("path");
-  std::optional<PrivateTempFolder> temp;
-  std::string path;
-  if (given && given->is_string()) {
-    path = *given->as_string();
-    // The desktop program writes the picture for us: the path passes the
-    // same write check as every file this server writes.
-    if (std::optional<std::string> refused = engine::check_automation_write(path)) return fail(*refused);
-  } else {
-    auto folder = PrivateTempFolder::make();
-    if (!folder) return fail(folder.error());
-    temp.emplace(std::move(*folder));
-    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
-    path = (temp->path() / fmt::format("quirewright-mcp-{}-{}.png", ::getpid(), std::max<std::int64_t>(0, now.count())))
-               .string();
+  if (!given || !given->is_string()) {
+    // No file asked for: the program sends the picture in its reply, as it
+    // may write only inside its own folder and this server cannot choose
+    // one there.
+    auto answer = backend.request("ui.screenshot", json::Value::object({{"inline", true}}));
+    if (!answer) return fail(answer.error());
+    const json::Value* png = answer->is_object() ? answer->find("png") : nullptr;
+    if (!png || !png->is_string()) return fail("the program sent no picture");
+    json::Value info = json::Value::object(
+        {{"width", (*answer)["width"]}, {"height", (*answer)["height"]}, {"path", json::Value()}});
+    return image_result(*png->as_string(), info);
   }
+  const std::string path = *given->as_string();
+  // The desktop program writes the picture for us: the path passes the
+  // same write check as every file this server writes.
+  if (std::optional<std::string> refused = engine::check_automation_write(path)) return fail(*refused);
   auto answer = backend.request("ui.screenshot", json::Value::object({{"path", path}}));
   if (!answer) return fail(answer.error());
   auto bytes = read_whole_file(path);
   if (!bytes) return fail(bytes.error());
   json::Value info = json::Value::object({{"width", answer->is_object() ? (*answer)["width"] : json::Value()},
                                           {"height", answer->is_object() ? (*answer)["height"] : json::Value()},
-                                          {"path", temp ? json::Value() : json::Value(path)}});
+                                          {"path", json::Value(path)}});
   return image_result(engine::encode_base64(*bytes), info);
 }
 

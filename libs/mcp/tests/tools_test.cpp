@@ -268,20 +268,22 @@ TEST(ToolCalls, ScreenshotKeepsNoTemporaryFile) {
   std::string saved = old_tmp ? old_tmp : "";
   ::setenv("TMPDIR", tmp.c_str(), 1);
 
-  // A desktop program that writes a picture where it is asked to.
+  // A desktop program that writes a picture where it is asked to, or sends
+  // it in its reply when asked for no file.
   FakeBackend app;
   app.connected = true;
-  app.answers["ui.screenshot"] = json::Value::object({{"width", 10}, {"height", 20}});
+  app.answers["ui.screenshot"] = json::Value::object(
+      {{"width", 10}, {"height", 20}, {"png", engine::encode_base64(std::string_view("PNGBYTES"))}});
   app.on_request = [](std::string_view, const json::Value& params) {
-    std::ofstream(std::string(*params["path"].get_string())) << "PNGBYTES";
+    if (params["path"].is_string()) std::ofstream(std::string(*params["path"].get_string())) << "PNGBYTES";
   };
   ToolResult shot = call_tool(app, "screenshot", json::Value());
   EXPECT_FALSE(shot.is_error) << text_of(shot);
   EXPECT_EQ(shot.content[0]["data"], json::Value(engine::encode_base64(std::string_view("PNGBYTES"))));
   EXPECT_EQ(text_of(shot, 1), R"({"height":20,"path":null,"width":10})");
-  // The picture went into a private folder inside TMPDIR, and both are gone.
-  std::string sent(*app.requests[0].second["path"].get_string());
-  EXPECT_TRUE(sent.starts_with(tmp.string() + "/quirewright-mcp-")) << sent;
+  // Without a path the picture comes in the reply: no file is written
+  // anywhere (the program may write only inside its own folder).
+  EXPECT_EQ(app.requests[0].second, json::Value::object({{"inline", true}}));
   EXPECT_TRUE(fs::is_empty(tmp));
 
   fs::path kept = tmp / "kept.png";

@@ -372,7 +372,8 @@ ControlOutcome handle_control_request(AppState& state, uikit::Window& window, Co
     if (!(request.params.is_object() && request.params["focus"].get_bool() == std::optional<bool>(false)))
       window.focus();
     window.request_repaint();
-    return PendingScreenshotOutcome{string_param(request.params, "path")};
+    const bool inline_png = request.params.is_object() && request.params["inline"].get_bool() == std::optional<bool>(true);
+    return PendingScreenshotOutcome{string_param(request.params, "path"), inline_png};
   }
   return control_result_reply(run_control_method(state, &window, request.method, request.params));
 }

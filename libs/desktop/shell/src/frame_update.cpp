@@ -54,7 +54,7 @@ void drain_control_requests(AppState& state, uikit::Window& window) {
       (void)request.reply.send(std::move(*reply));
     } else {
       auto& deferred = std::get<PendingScreenshotOutcome>(outcome);
-      schedule_screenshot(state, std::move(request.reply), std::move(deferred.path), now_ms());
+      schedule_screenshot(state, std::move(request.reply), std::move(deferred.path), now_ms(), deferred.inline_png);
     }
   }
   state.control_requests = std::move(receiver);

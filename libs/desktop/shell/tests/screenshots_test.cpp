@@ -71,6 +71,12 @@ TEST(Screenshots, RepliesGiveTheSizeOrWriteThePngThroughTheInterfacesWriter) {
   EXPECT_EQ(std::string(written.begin() + 1, written.begin() + 4), "PNG");
   EXPECT_EQ(build_screenshot_reply(state, image, "/refused.png"),
             control_error_reply("automation path rejected: outside the write root"));
+  // Asked for in the reply: the same PNG, in base64, and no file.
+  written.clear();
+  const json::Value inline_reply = build_screenshot_reply(state, image, std::nullopt, true);
+  ASSERT_TRUE(inline_reply["result"]["png"].is_string()) << json::to_compact(inline_reply).value_or("");
+  EXPECT_TRUE(inline_reply["result"]["png"].as_string()->starts_with("iVBORw0KGgo"));
+  EXPECT_TRUE(written.empty());
 
   // Two requests in one frame: keys one apart, each answered by its own
   // capture; a capture nobody waits for is left alone.

@@ -106,12 +106,15 @@ struct ScreenshotWaiter {
   std::optional<std::string> path;
   std::uint64_t key = 0;
   double deadline_ms = 0;
+  bool inline_png = false;  // the reply carries the picture itself
 };
 
 // What the control handling answers: a finished reply, or a screenshot that
-// a later frame answers (with the path to write it to, if any).
+// a later frame answers (with the path to write it to, if any, or with the
+// picture in the reply).
 struct PendingScreenshotOutcome {
   std::optional<std::string> path;
+  bool inline_png = false;
 };
 using ControlOutcome = std::variant<json::Value, PendingScreenshotOutcome>;
 

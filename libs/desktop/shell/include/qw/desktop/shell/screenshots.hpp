@@ -27,7 +27,8 @@ inline constexpr const char* kNoFramePresented =
 std::string screenshot_tag(std::uint64_t key);
 
 // Registers a deferred screenshot request under the next sequence number.
-void schedule_screenshot(AppState& state, ReplySender reply, std::optional<std::string> path, double now);
+void schedule_screenshot(AppState& state, ReplySender reply, std::optional<std::string> path, double now,
+                         bool inline_png = false);
 
 // Answers with the error and removes every waiter whose deadline is not
 // after `now`; the others keep their order.
@@ -50,9 +51,11 @@ void request_due_screenshots(std::vector<PendingScreenshot>& pending, double now
 }
 
 // The reply to a screenshot: its size, or with a path the PNG written
-// through the interface's file writer and {"path", "width", "height"}.
+// through the interface's file writer and {"path", "width", "height"}, or
+// with `inline_png` the PNG itself in base64 as "png" (for clients that
+// cannot read a file the program may write, as a connected MCP server).
 json::Value build_screenshot_reply(const AppState& state, const uikit::Image& image,
-                                   const std::optional<std::string>& path);
+                                   const std::optional<std::string>& path, bool inline_png = false);
 
 // Answers the waiters whose capture is among `captures` (taken from it).
 void answer_screenshot_waiters(AppState& state, std::map<std::string, uikit::Image>& captures);
