@@ -130,30 +130,59 @@ std::optional<std::vector<std::uint8_t>> encode_rgba_png(std::span<const std::ui
   return std::move(*png);
 }
 
+namespace {
+
+// The colour of a premultiplied pixel over white, and its inks by the
+// simple separation (the grey component all black).
+struct PixelInk {
+  double rgb[3];
+  double ink[4];
+};
+PixelInk pixel_ink(const std::uint8_t* p) {
+  PixelInk out;
+  const double a = p[3] / 255.0;
+  for (int c = 0; c < 3; ++c) out.rgb[c] = std::min(p[c] / 255.0 + 1 - a, 1.0);
+  const double k = 1 - std::max({out.rgb[0], out.rgb[1], out.rgb[2]});
+  out.ink[0] = out.ink[1] = out.ink[2] = 0;
+  out.ink[3] = 1;
+  if (k < 0.999) {
+    for (int c = 0; c < 3; ++c) out.ink[c] = (1 - out.rgb[c] - k) / (1 - k);
+    out.ink[3] = k;
+  }
+  return out;
+}
+
+bool over_ink_limit(const PixelInk& i, double limit) { return i.ink[0] + i.ink[1] + i.ink[2] + i.ink[3] > limit; }
+
+}  // namespace
+
 void preview_separations(std::span<std::uint8_t> rgba, bool show_one_plate, int plate, bool warn_on_ink,
                          double ink_limit) {
   for (std::size_t i = 0; i + 4 <= rgba.size(); i += 4) {
     std::uint8_t* p = rgba.data() + i;
-    const double a = p[3] / 255.0;
-    double rgb[3];
-    for (int c = 0; c < 3; ++c) rgb[c] = std::min(p[c] / 255.0 + 1 - a, 1.0);
-    const double k = 1 - std::max({rgb[0], rgb[1], rgb[2]});
-    double ink[4] = {0, 0, 0, 1};
-    if (k < 0.999) {
-      for (int c = 0; c < 3; ++c) ink[c] = (1 - rgb[c] - k) / (1 - k);
-      ink[3] = k;
-    }
+    const PixelInk ink = pixel_ink(p);
     if (show_one_plate) {
-      const double v = std::clamp(ink[std::clamp(plate, 0, 3)], 0.0, 1.0);
+      const double v = std::clamp(ink.ink[std::clamp(plate, 0, 3)], 0.0, 1.0);
       p[0] = p[1] = p[2] = static_cast<std::uint8_t>(std::round((1 - v) * 255));
     } else {
-      for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::clamp(rgb[c] * 255, 0.0, 255.0));
+      for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::clamp(ink.rgb[c] * 255, 0.0, 255.0));
     }
-    if (warn_on_ink && ink[0] + ink[1] + ink[2] + ink[3] > ink_limit) {
+    if (warn_on_ink && over_ink_limit(ink, ink_limit)) {
       p[0] = 230;
       p[1] = 40;
       p[2] = 40;
     }
+    p[3] = 255;
+  }
+}
+
+void mark_ink_limit(std::span<std::uint8_t> rgba, double ink_limit) {
+  for (std::size_t i = 0; i + 4 <= rgba.size(); i += 4) {
+    std::uint8_t* p = rgba.data() + i;
+    if (p[3] == 0 || !over_ink_limit(pixel_ink(p), ink_limit)) continue;
+    p[0] = 230;
+    p[1] = 40;
+    p[2] = 40;
     p[3] = 255;
   }
 }

@@ -215,6 +215,10 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
 }
 
 Window::~Window() {
+  if (repaint_link_) {
+    std::lock_guard lock(repaint_link_->mutex);
+    repaint_link_->window = nullptr;
+  }
   if (offscreen_) {
     textures_.clear();
     if (imgui_) ImGui::DestroyContext(imgui_);
@@ -241,6 +245,17 @@ void Window::request_repaint() {
   SDL_Event e{};
   e.type = wake_event_;
   SDL_PushEvent(&e);
+}
+
+std::function<void()> Window::repaint_handle() {
+  if (!repaint_link_) {
+    repaint_link_ = std::make_shared<RepaintLink>();
+    repaint_link_->window = this;
+  }
+  return [link = repaint_link_] {
+    std::lock_guard lock(link->mutex);
+    if (link->window) link->window->request_repaint();
+  };
 }
 
 void Window::request_repaint_after(std::chrono::milliseconds delay) {

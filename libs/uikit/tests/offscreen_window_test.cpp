@@ -89,5 +89,17 @@ TEST(OffscreenWindow, ClipboardAddressesAndCloseStayInside) {
   EXPECT_FALSE(w->has_focus());
 }
 
+TEST(OffscreenWindow, ARepaintHandleAsksForAFrameAndOutlivesTheWindow) {
+  auto w = offscreen(100, 100);
+  ASSERT_TRUE(w);
+  w->frame([](Window&) {});
+  std::function<void()> repaint = w->repaint_handle();
+  EXPECT_FALSE(w->needs_frame());
+  repaint();
+  EXPECT_TRUE(w->needs_frame());
+  w.reset();
+  repaint();  // the window is gone: nothing happens
+}
+
 }  // namespace
 }  // namespace qw::uikit

@@ -17,6 +17,7 @@
 #include "qw/desktop/canvas/text_overlays.hpp"
 #include "qw/desktop/canvas/text_selection.hpp"
 #include "qw/desktop/canvas/view_ops.hpp"
+#include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/interaction.hpp"
@@ -309,7 +310,8 @@ ScrollThumb scroll_thumb(float track, float view, double range_start, double ran
 }
 
 void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRect> given) {
-  CanvasColors colors;
+  std::optional<UiPalette> palette = load_ui_palette(window.widget_store());
+  CanvasColors colors = canvas_colors(palette ? &*palette : nullptr);
   ScreenRect region = given ? *given
                             : ScreenRect{0, 0, static_cast<float>(window.width_points()),
                                          static_cast<float>(window.height_points())};
@@ -362,7 +364,7 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
       if (state.ui.tagged_frames) paint_tagged_frames(painter, t, d, layout.placements, l.canvas);
     }
     if (state.ui.hidden_characters && !preview) paint_hidden_characters(painter, t, d, layout.placements, cache, l.canvas);
-    if (!state.ui.flattener.empty()) paint_flattener_preview(painter, t, d, layout.placements, l.canvas);
+    if (state.transients.flattener_preview) paint_flattener_preview(painter, t, d, layout.placements, l.canvas);
     if (state.ui.dynamic_spelling) {
       SpellingMemo& memo = window.widget_store().get<SpellingMemo>(ImGui::GetID("canvas_spelling"));
       paint_spelling(painter, t, d, layout.placements, cache, l.canvas, memo);

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 #include "qw/desktop/canvas/view_ops.hpp"
+#include "qw/compose/composition_cache.hpp"
 #include "qw/desktop/shell/views.hpp"
+#include "qw/images/placed.hpp"
 #include "qw/render/page_renderer.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -24,7 +27,25 @@ render::RenderOptions canvas_render_options(const AppState& state) {
   options.rich_black = state.engine.prefs.rich_black_output;
   bool preview = state.ui.screen_mode == ScreenMode::preview || state.ui.screen_mode == ScreenMode::presentation;
   options.output = preview;
+  options.overprint_preview = state.ui.overprint_preview;
+  if (state.transients.separation_plate) {
+    options.plate_mode = true;
+    options.plate = *state.transients.separation_plate;
+  }
   return options;
+}
+
+// Stories composed through the engine's composition cache, which the
+// composer keeps alive: the worker may still draw after the interface has
+// gone.
+render::StoryComposer canvas_story_composer(const AppState& state) {
+  compose::CompositionCacheRef cache = state.engine.composition_cache;
+  if (!cache) return render::uncached_story_composer();
+  return [cache, composer = render::cached_story_composer(*cache)](const doc::Document& document, StoryId story,
+                                                                   const render::ParentInstance& instance,
+                                                                   std::uint64_t frame) {
+    return composer(document, story, instance, frame);
+  };
 }
 
 std::vector<render::RenderTarget> targets_of(std::span<const engine::SpreadPlacement> placements) {
@@ -90,7 +111,7 @@ std::optional<PixelBox> changed_pixel_box(std::span<const render::ChangedRegion>
 }
 
 ImageAction decide_image_action(const std::optional<RenderStamp>& displayed, const RenderStamp& current,
-                                Point scroll, ScreenPoint view_size, bool have_texture) {
+                                Point scroll, ScreenPoint view_size, bool have_texture, bool have_worker) {
   if (!displayed || !have_texture || displayed->parents != current.parents) return ImageAction::kFull;
   bool same_zoom = std::abs(displayed->zoom - current.zoom) <= kSameZoom;
   bool same_content = displayed->document == current.document && displayed->snapshot == current.snapshot &&
@@ -100,8 +121,53 @@ ImageAction decide_image_action(const std::optional<RenderStamp>& displayed, con
   if (same_zoom && !same_content && covers && displayed->document == current.document &&
       displayed->preview == current.preview)
     return ImageAction::kPartial;
-  return ImageAction::kFull;
+  if (!have_worker || (same_zoom && !same_content)) return ImageAction::kFull;
+  return ImageAction::kWorker;
 }
+
+bool pending_serves(const PendingRender& pending, const RenderStamp& current, Point scroll, ScreenPoint view_size) {
+  const RenderStamp& p = pending.stamp;
+  return p.parents == current.parents && p.document == current.document && p.snapshot == current.snapshot &&
+         p.generation == current.generation && p.preview == current.preview &&
+         std::abs(p.zoom - current.zoom) <= kSameZoom && stamp_covers(p, scroll, current.zoom, view_size);
+}
+
+images::Pixmap prepare_canvas_upload(images::Pixmap picture, const UploadOptions& options, int largest_side) {
+  if (options.proof) images::soft_proof_image(picture.pixels, *options.proof);
+  if (options.ink_limit && !options.single_plate)
+    images::mark_ink_limit(picture.pixels, *options.ink_limit);
+  std::uint32_t side = static_cast<std::uint32_t>(std::max(largest_side, 1));
+  std::uint32_t longer = std::max(picture.width, picture.height);
+  if (longer <= side || picture.width == 0 || picture.height == 0) return picture;
+  // Each pixel of the smaller picture is the mean of the pixels it covers.
+  double k = static_cast<double>(longer) / side;
+  std::uint32_t w = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::floor(picture.width / k)));
+  std::uint32_t h = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::floor(picture.height / k)));
+  w = std::min(w, side);
+  h = std::min(h, side);
+  images::Pixmap out;
+  out.width = w;
+  out.height = h;
+  out.pixels.resize(static_cast<std::size_t>(w) * h * 4);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    std::uint32_t y0 = static_cast<std::uint32_t>(y * k), y1 = std::max(y0 + 1, static_cast<std::uint32_t>((y + 1) * k));
+    y1 = std::min(y1, picture.height);
+    for (std::uint32_t x = 0; x < w; ++x) {
+      std::uint32_t x0 = static_cast<std::uint32_t>(x * k), x1 = std::max(x0 + 1, static_cast<std::uint32_t>((x + 1) * k));
+      x1 = std::min(x1, picture.width);
+      std::uint64_t sum[4] = {0, 0, 0, 0};
+      for (std::uint32_t yy = y0; yy < y1; ++yy)
+        for (std::uint32_t xx = x0; xx < x1; ++xx)
+          for (int c = 0; c < 4; ++c) sum[c] += picture.pixels[(static_cast<std::size_t>(yy) * picture.width + xx) * 4 + c];
+      std::uint64_t n = static_cast<std::uint64_t>(y1 - y0) * (x1 - x0);
+      for (int c = 0; c < 4; ++c)
+        out.pixels[(static_cast<std::size_t>(y) * w + x) * 4 + c] = static_cast<std::uint8_t>((sum[c] + n / 2) / n);
+    }
+  }
+  return out;
+}
+
+bool synchronous_render_asked() { return std::getenv("QUIREWRIGHT_SYNC_RENDER") != nullptr; }
 
 void update_canvas_image(AppState& state, uikit::Window& window, CanvasImage& image,
                          std::span<const engine::SpreadPlacement> placements, const ScreenRect& view_frame) {
@@ -110,17 +176,64 @@ void update_canvas_image(AppState& state, uikit::Window& window, CanvasImage& im
   const engine::DocumentSlot& slot = *shown;
   const CanvasView* view = active_view(state);
   if (!view) return;
+  if (!image.worker_started) {
+    image.worker_started = true;
+    if (!synchronous_render_asked())
+      if (std::optional<RenderWorkerChannels> started = start_render_worker(window.repaint_handle()))
+        image.worker = std::make_shared<RenderWorkerChannels>(std::move(*started));
+  }
+  if (image.largest_texture_side <= 0) {
+    int side = window.max_texture_side();
+    image.largest_texture_side = side > 0 ? side : kLargestTextureSide;
+  }
+  const int largest = image.largest_texture_side;
+  // A change of how the image is drawn (proofing, separations, quality)
+  // draws it again whole.
+  if (image.redraw_seen != state.transients.canvas_redraw) {
+    image.redraw_seen = state.transients.canvas_redraw;
+    image.displayed.reset();
+    image.pending.reset();
+  }
+  UploadOptions upload;
+  if (state.ui.proof_colors) upload.proof = state.ui.proof_setup;
+  upload.ink_limit = state.transients.ink_limit;
+  upload.single_plate = state.transients.separation_plate.has_value();
+  auto put = [&](images::Pixmap picture) -> bool {
+    picture = prepare_canvas_upload(std::move(picture), upload, largest);
+    if (!window.textures().set(kCanvasTexture, static_cast<int>(picture.width), static_cast<int>(picture.height),
+                               picture.pixels.data()))
+      return false;
+    image.texture_width = static_cast<int>(picture.width);
+    image.texture_height = static_cast<int>(picture.height);
+    return true;
+  };
+
+  // The worker's answer to the request pending, if it came.
+  if (image.worker && image.pending) {
+    std::optional<RenderResult> last;
+    while (std::optional<RenderResult> r = image.worker->results.try_receive()) last = std::move(r);
+    if (last && last->tag == image.pending->sequence) {
+      if (put(std::move(last->image))) {
+        image.displayed = image.pending->stamp;
+        image.displayed_snapshot = image.pending->snapshot;
+        image.pixel_scale = image.pending->pixel_scale;
+      }
+      image.pending.reset();
+      state.render_ms = last->render_ms;
+    }
+  }
+
   float s = std::max(window.pixels_per_point(), 0.01f);
   ScreenPoint view_size{view_frame.width(), view_frame.height()};
   bool preview = state.ui.screen_mode == ScreenMode::preview || state.ui.screen_mode == ScreenMode::presentation;
   RenderStamp current{view->origin, view->zoom, view_size, slot.uid, slot.document.get(), slot.generation, preview,
                       slot.show_parents};
   bool have_texture = window.textures().contains(kCanvasTexture);
-  ImageAction action = decide_image_action(image.displayed, current, view->origin, view_size, have_texture);
+  ImageAction action =
+      decide_image_action(image.displayed, current, view->origin, view_size, have_texture, image.worker != nullptr);
   if (action == ImageAction::kUpToDate) return;
   if (!state.renderer) state.renderer = render::create_page_renderer();
   compose::CompositionCache* cache = engine::composition_cache_of(state.engine);
-  render::StoryComposer composer = cache ? render::cached_story_composer(*cache) : render::uncached_story_composer();
   render::RenderOptions options = canvas_render_options(state);
   std::vector<render::RenderTarget> targets = targets_of(placements);
   auto started = std::chrono::steady_clock::now();
@@ -132,14 +245,14 @@ void update_canvas_image(AppState& state, uikit::Window& window, CanvasImage& im
     std::optional<std::vector<render::ChangedRegion>> changed =
         render::compute_changed_regions(*image.displayed_snapshot, *slot.document, cache);
     if (changed) {
-      RenderStamp& shown = *image.displayed;
-      std::optional<PixelBox> box =
-          changed_pixel_box(*changed, placements, shown, image.pixel_scale, image.texture_width, image.texture_height);
+      RenderStamp& displayed = *image.displayed;
+      std::optional<PixelBox> box = changed_pixel_box(*changed, placements, displayed, image.pixel_scale,
+                                                      image.texture_width, image.texture_height);
       auto record = [&] {
-        shown.document = current.document;
-        shown.snapshot = current.snapshot;
-        shown.generation = current.generation;
-        shown.preview = current.preview;
+        displayed.document = current.document;
+        displayed.snapshot = current.snapshot;
+        displayed.generation = current.generation;
+        displayed.preview = current.preview;
         image.displayed_snapshot = slot.document;
       };
       if (!box) {
@@ -148,13 +261,17 @@ void update_canvas_image(AppState& state, uikit::Window& window, CanvasImage& im
       }
       double texture_pixels = static_cast<double>(image.texture_width) * image.texture_height;
       if (static_cast<double>(box->width) * box->height <= texture_pixels / 2) {
-        double k = shown.zoom * image.pixel_scale;
-        Transform to_pixels = Transform::translate(-shown.origin.x, -shown.origin.y)
+        double k = displayed.zoom * image.pixel_scale;
+        Transform to_pixels = Transform::translate(-displayed.origin.x, -displayed.origin.y)
                                   .then(Transform::scale(k, k))
                                   .then(Transform::translate(-box->x, -box->y));
+        render::StoryComposer composer = canvas_story_composer(state);
         images::Pixmap patch = render::rasterize_page(*state.renderer, *slot.document, composer, targets,
                                                       static_cast<std::uint32_t>(box->width),
                                                       static_cast<std::uint32_t>(box->height), to_pixels, options);
+        if (upload.proof) images::soft_proof_image(patch.pixels, *upload.proof);
+        if (upload.ink_limit && !upload.single_plate)
+          images::mark_ink_limit(patch.pixels, *upload.ink_limit);
         if (patch.width == static_cast<std::uint32_t>(box->width) &&
             patch.height == static_cast<std::uint32_t>(box->height) &&
             window.textures().update(kCanvasTexture, box->x, box->y, box->width, box->height, patch.pixels.data())) {
@@ -165,29 +282,47 @@ void update_canvas_image(AppState& state, uikit::Window& window, CanvasImage& im
         }
       }
     }
+    action = ImageAction::kFull;
   }
 
-  RenderArea area = render_area(view->origin, view->zoom, {view_frame.x0, view_frame.y0}, view_size, s, kLargestTextureSide);
+  RenderArea area = render_area(view->origin, view->zoom, {view_frame.x0, view_frame.y0}, view_size, s, largest);
   // A view larger than the largest texture is drawn at fewer pixels.
-  float largest = std::max(area.size.x, area.size.y) * s;
-  float scale = largest > kLargestTextureSide ? s * kLargestTextureSide / largest : s;
+  float widest = std::max(area.size.x, area.size.y) * s;
+  float scale = widest > static_cast<float>(largest) ? s * static_cast<float>(largest) / widest : s;
   auto side = [&](float points) {
-    float limit = static_cast<float>(std::min<std::uint32_t>(kMaxPictureSide, kLargestTextureSide));
+    float limit = static_cast<float>(std::min<std::uint32_t>(kMaxPictureSide, static_cast<std::uint32_t>(largest)));
     return static_cast<std::uint32_t>(std::clamp(std::round(points * scale), 1.0f, limit));
   };
   std::uint32_t w = side(area.size.x), h = side(area.size.y);
   double k = view->zoom * scale;
   Transform to_pixels = Transform::translate(-area.origin.x, -area.origin.y).then(Transform::scale(k, k));
+  RenderStamp stamp{area.origin, view->zoom, area.size, current.document, current.snapshot,
+                    current.generation, current.preview, current.parents};
+
+  if (action == ImageAction::kWorker) {
+    if (image.pending && pending_serves(*image.pending, current, view->origin, view_size)) return;
+    RenderRequest request;
+    request.spreads = std::move(targets);
+    request.options = options;
+    request.document = slot.document;
+    request.resources = std::make_shared<const RenderResources>(canvas_story_composer(state));
+    request.tag = ++image.requests;
+    request.view = to_pixels;
+    request.width = w;
+    request.height = h;
+    image.pending = PendingRender{stamp, slot.document, request.tag, scale};
+    send_render_request(image.worker->requests, std::move(request));
+    return;
+  }
+
+  render::StoryComposer composer = canvas_story_composer(state);
   images::Pixmap picture =
       render::rasterize_page(*state.renderer, *slot.document, composer, targets, w, h, to_pixels, options);
-  if (!window.textures().set(kCanvasTexture, static_cast<int>(picture.width), static_cast<int>(picture.height),
-                             picture.pixels.data()))
-    return;
-  image.texture_width = static_cast<int>(picture.width);
-  image.texture_height = static_cast<int>(picture.height);
+  ++image.interface_renders;
+  image.pending.reset();
+  if (!put(std::move(picture))) return;
   image.pixel_scale = scale;
-  image.displayed = RenderStamp{area.origin, view->zoom, area.size, current.document, current.snapshot,
-                                current.generation, current.preview, current.parents};
+  image.displayed = stamp;
   image.displayed_snapshot = slot.document;
   state.render_ms = elapsed();
 }

@@ -1,9 +1,12 @@
 #include "qw/desktop/canvas/decorations.hpp"
 
+#include <imgui.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "qw/doc/lookup.hpp"
+#include "qw/desktop/shell/theme.hpp"
 #include "qw/doc/pages.hpp"
 
 namespace qw::desktop {
@@ -130,6 +133,30 @@ void paint_bleed(const PageCtx& c, const doc::Document& d, const doc::Spread& sp
 }
 
 }  // namespace
+
+CanvasColors canvas_colors(const UiPalette* palette) {
+  CanvasColors c;
+  if (!palette) return c;
+  // The palette keeps straight alpha; the canvas paints premultiplied.
+  auto entry = [&](std::size_t i) {
+    ImU32 v = (*palette)[i];
+    unsigned a = (v >> IM_COL32_A_SHIFT) & 0xff;
+    auto channel = [&](unsigned shift) { return static_cast<std::uint8_t>((((v >> shift) & 0xff) * a + 127) / 255); };
+    return Rgba{channel(IM_COL32_R_SHIFT), channel(IM_COL32_G_SHIFT), channel(IM_COL32_B_SHIFT),
+                static_cast<std::uint8_t>(a)};
+  };
+  c.pasteboard = entry(16);
+  c.scroll_track = entry(26);
+  c.scroll_thumb = entry(25);
+  c.ruler_background = entry(17);
+  c.ruler_ticks = entry(18);
+  c.ruler_numbers = entry(25);
+  c.ruler_markers = entry(8);
+  c.overlay_guides = entry(28);
+  c.badge_background = entry(29);
+  c.badge_lines = entry(30);
+  return c;
+}
 
 ScreenRect spread_screen_box(const ViewTransform& t, const engine::SpreadPlacement& placement) {
   return box_on_screen(t, Transform{}, placement.bounds);

@@ -93,6 +93,26 @@ TEST(CanvasImage, RedrawsPartiallyAtTheSameZoomAndFullyOtherwise) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(decide_image_action(c.displayed, c.current, c.scroll, view, c.texture), c.action) << c.what;
+  // With a render worker, zooms and scrolls are asked of it; edits, the
+  // parent spreads and the first image are still drawn at once.
+  const Case with_worker[] = {
+      {"the same", shown, shown, scroll, true, ImageAction::kUpToDate},
+      {"an edit", shown, with([](RenderStamp& s) { s.generation = 4; }), scroll, true, ImageAction::kPartial},
+      {"scrolled out of the image", shown, shown, {200, 0}, true, ImageAction::kWorker},
+      {"another zoom", shown, with([](RenderStamp& s) { s.zoom = 3; }), scroll, true, ImageAction::kWorker},
+      {"an edit scrolled out", shown, with([](RenderStamp& s) { s.generation = 4; }), {200, 0}, true,
+       ImageAction::kFull},
+      {"parent spreads", shown, with([](RenderStamp& s) { s.parents = true; }), scroll, true, ImageAction::kFull},
+      {"nothing shown yet", std::nullopt, shown, scroll, true, ImageAction::kFull},
+  };
+  for (const Case& c : with_worker)
+    EXPECT_EQ(decide_image_action(c.displayed, c.current, c.scroll, view, c.texture, true), c.action) << c.what;
+  // A pending picture serves a view of the same content and zoom it holds.
+  PendingRender pending{shown, nullptr, 1, 1};
+  EXPECT_TRUE(pending_serves(pending, shown, scroll, view));
+  EXPECT_FALSE(pending_serves(pending, shown, {200, 0}, view));
+  EXPECT_FALSE(pending_serves(pending, with([](RenderStamp& s) { s.zoom = 2.5; }), scroll, view));
+  EXPECT_FALSE(pending_serves(pending, with([](RenderStamp& s) { s.generation = 9; }), scroll, view));
 
   // The changed pixels of a region, widened by a pixel and clamped.
   std::vector<engine::SpreadPlacement> placements{{doc::SpreadRef::doc(0), Transform::translate(10, 0), {}}};

@@ -3,6 +3,7 @@
 #include "qw/desktop/canvas/decorations.hpp"
 
 #include "canvas_test_support.hpp"
+#include "qw/desktop/shell/theme.hpp"
 #include "qw/doc/lookup.hpp"
 #include "recording_painter.hpp"
 
@@ -117,6 +118,26 @@ TEST(Decorations, TheDraggedGuideCrossesTheCanvasDashedForALiquidOne) {
   EXPECT_EQ(p.drawn[1].op, "dashed");
   EXPECT_EQ(p.drawn[2].op, "line");
   EXPECT_EQ(p.drawn[2].points, (std::vector<ScreenPoint>{{0, 200}, {1000, 200}}));
+}
+
+}  // namespace
+}  // namespace qw::desktop::testing
+
+namespace qw::desktop::testing {
+namespace {
+
+TEST(CanvasColours, TakenFromThePaletteWithTheBuiltInOnesWithout) {
+  EXPECT_EQ(canvas_colors(nullptr), CanvasColors{});
+  // The dark scheme is the one the built-in colours come from.
+  UiPalette dark = build_ui_palette(Brightness::Dark);
+  EXPECT_EQ(canvas_colors(&dark), CanvasColors{});
+  UiPalette light = build_ui_palette(Brightness::Light);
+  CanvasColors c = canvas_colors(&light);
+  EXPECT_EQ(c.pasteboard, (Rgba{0xD4, 0xD4, 0xD4, 255}));
+  EXPECT_EQ(c.ruler_background, (Rgba{0xF2, 0xF2, 0xF2, 255}));
+  EXPECT_EQ(c.ruler_numbers, (Rgba{0x1E, 0x1E, 0x1E, 255}));
+  EXPECT_EQ(c.overlay_guides, (Rgba{0x00, 0xC8, 0x53, 255}));
+  EXPECT_EQ(c.badge_background, (Rgba{0x3F, 0x3F, 0x3F, 0xE6}));
 }
 
 }  // namespace

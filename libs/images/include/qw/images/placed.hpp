@@ -43,6 +43,11 @@ std::optional<std::vector<std::uint8_t>> encode_rgba_png(std::span<const std::ui
 void preview_separations(std::span<std::uint8_t> rgba, bool show_one_plate, int plate, bool warn_on_ink,
                          double ink_limit);
 
+// Paints (230, 40, 40, 255) over every pixel of a premultiplied picture
+// whose total ink, as above, exceeds `ink_limit`; the others, and wholly
+// transparent pixels, stay as they are.
+void mark_ink_limit(std::span<std::uint8_t> rgba, double ink_limit);
+
 // Converts a premultiplied canvas picture in place through the process-wide
 // colour engine's proof table for `setup`; alpha never changes and fully
 // transparent pixels stay as they are.

@@ -184,6 +184,9 @@ class Window {
 
   // Safe from any thread.
   void request_repaint();
+  // A repaint request another thread may keep and call at any time, also
+  // after the window is gone, when it does nothing.
+  std::function<void()> repaint_handle();
   // A frame after `delay`; when several are asked for, the earliest is kept.
   void request_repaint_after(std::chrono::milliseconds delay);
   // Adds events to the next frame's list, as if the platform had sent them
@@ -299,6 +302,11 @@ class Window {
   std::uint32_t wake_event_ = 0;
   std::atomic<std::uint64_t> frames_{0};
   std::atomic<bool> repaint_{true};
+  struct RepaintLink {
+    std::mutex mutex;
+    Window* window = nullptr;
+  };
+  std::shared_ptr<RepaintLink> repaint_link_;
   bool close_requested_ = false;
   mutable std::mutex inject_mutex_;
   std::vector<Event> injected_;

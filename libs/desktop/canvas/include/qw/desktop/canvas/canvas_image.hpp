@@ -8,7 +8,10 @@
 #include <optional>
 #include <span>
 
+#include "qw/color/proof.hpp"
 #include "qw/desktop/shell/app_state.hpp"
+#include "qw/desktop/shell/render_worker.hpp"
+#include "qw/images/image.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/engine/tool.hpp"
 #include "qw/render/changed_regions.hpp"
@@ -20,7 +23,8 @@ class Window;
 namespace qw::desktop {
 
 inline constexpr const char* kCanvasTexture = "canvas";
-// The largest texture side every OpenGL 3.3 driver takes.
+// The largest texture side every OpenGL 3.3 driver takes: used when the
+// driver does not say.
 inline constexpr int kLargestTextureSide = 8192;
 
 // What a page image shows.
@@ -62,21 +66,63 @@ std::optional<PixelBox> changed_pixel_box(std::span<const render::ChangedRegion>
                                           const RenderStamp& stamp, float pixel_scale, int texture_width,
                                           int texture_height);
 
-// What the frame does with the image.
-enum class ImageAction : std::uint8_t { kUpToDate, kPartial, kFull };
+// What the frame does with the image: nothing, a redraw of what an edit
+// changed, a whole new image drawn on this thread, or one asked of the
+// render worker while the old one is shown stretched.
+enum class ImageAction : std::uint8_t { kUpToDate, kPartial, kFull, kWorker };
+// `have_worker` says a render worker runs; without one every new image is
+// drawn on this thread. Content changes, a switch between the document and
+// the parent spreads and the first image are drawn on this thread, so an
+// edit shows in the frame it was made; zooming and scrolling go to the
+// worker.
 ImageAction decide_image_action(const std::optional<RenderStamp>& displayed, const RenderStamp& current,
-                                Point scroll, ScreenPoint view_size, bool have_texture);
+                                Point scroll, ScreenPoint view_size, bool have_texture, bool have_worker = false);
 
-// The canvas's record of the image on screen.
+// A picture asked of the render worker and not answered yet.
+struct PendingRender {
+  RenderStamp stamp;
+  std::shared_ptr<const doc::Document> snapshot;
+  std::uint64_t sequence = 0;
+  float pixel_scale = 1;
+};
+// The pending picture will show the current content at the current zoom
+// and hold the whole view: nothing more is asked.
+bool pending_serves(const PendingRender& pending, const RenderStamp& current, Point scroll, ScreenPoint view_size);
+
+// The canvas's record of the image on screen and of its render worker.
 struct CanvasImage {
   std::optional<RenderStamp> displayed;
   std::shared_ptr<const doc::Document> displayed_snapshot;
   int texture_width = 0, texture_height = 0;
   float pixel_scale = 1;  // image pixels per screen point (lower when the view outgrows the texture)
+  bool worker_started = false;  // tried once: a failed start leaves the canvas drawing here
+  std::shared_ptr<RenderWorkerChannels> worker;  // shared: the record is kept in the widget store, which copies
+  std::optional<PendingRender> pending;
+  std::uint64_t requests = 0;           // pictures asked of the worker
+  std::uint64_t interface_renders = 0;  // whole images drawn on the interface thread
+  int largest_texture_side = 0;         // from the driver, asked once
+  std::uint64_t redraw_seen = 0;        // the interface's redraw requests the image follows
 };
 
-// Brings the image up to date for the active view (on this thread) and
-// counts partial redraws and the render time into the state.
+// What the upload does to a picture before it becomes the texture: the
+// soft proof of the proof setup, and the red of pixels past an ink limit
+// (none while a single plate is previewed).
+struct UploadOptions {
+  std::optional<color::ProofSetup> proof;
+  std::optional<double> ink_limit;  // total ink, 4 = every ink at 100 %
+  bool single_plate = false;
+};
+// The picture made ready for the texture: proofed, marked and scaled down
+// (never up) so that its longer side is at most `largest_side`.
+images::Pixmap prepare_canvas_upload(images::Pixmap picture, const UploadOptions& options, int largest_side);
+
+// The environment asks for every page image to be drawn on the interface
+// thread (QUIREWRIGHT_SYNC_RENDER set, to any value).
+bool synchronous_render_asked();
+
+// Brings the image up to date for the active view: takes the worker's
+// answer, redraws changed regions here, draws here or asks the worker for
+// a new image; counts partial redraws and the render time into the state.
 void update_canvas_image(AppState& state, uikit::Window& window, CanvasImage& image,
                          std::span<const engine::SpreadPlacement> placements, const ScreenRect& view_frame);
 

@@ -25,7 +25,16 @@ struct CanvasColors {
   Rgba overlay_guides{0, 200, 83, 255};
   Rgba badge_background{63, 63, 63, 230};
   Rgba badge_lines{255, 255, 255, 255};
+  bool operator==(const CanvasColors&) const = default;
 };
+
+struct UiPalette;
+// The canvas's colours from the interface palette: the pasteboard entry 16,
+// scroll-bar track 26 and thumb 25, ruler background 17, ticks 18, numbers
+// 25 and pointer markers 8, the tools' guide lines 28, the badge's
+// background 29 and lines 30 (premultiplied); the built-in colours without
+// a palette.
+CanvasColors canvas_colors(const UiPalette* palette);
 
 inline constexpr Rgba kGuideColor{74, 227, 255, 255};
 inline constexpr Rgba kSpreadOutline{74, 74, 74, 255};

@@ -1,0 +1,157 @@
+// The page image drawn by the render worker: zooming and scrolling never
+// draw on the interface thread, edits do in the same frame, and the upload
+// proofs and scales the picture.
+#include <cstdlib>
+#include <thread>
+
+#include "canvas_test_support.hpp"
+#include "qw/desktop/canvas/canvas_image.hpp"
+#include "qw/desktop/canvas/view_ops.hpp"
+#include "qw/desktop/shell/views.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::testing {
+namespace {
+
+constexpr ScreenRect kFrame{0, 0, 400, 300};
+
+std::vector<std::uint8_t> bytes(const images::Pixmap& p) { return {p.pixels.begin(), p.pixels.end()}; }
+
+class CanvasWorker : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uikit::WindowOptions o;
+    o.width = 400;
+    o.height = 300;
+    o.offscreen = true;
+    auto w = uikit::Window::open(o);
+    ASSERT_TRUE(w) << w.error().message;
+    window = std::move(*w);
+    show(state, kFrame, CanvasView{{-20, -20}, 0.5, 0, true});
+  }
+  void update() {
+    const engine::DocumentSlot& slot = *active_document_slot(state);
+    placements = tools::compute_spread_layout(*slot.document, false).placements;
+    update_canvas_image(state, *window, image, placements, kFrame);
+  }
+  // Frames until the worker's answer is shown (or a few seconds pass).
+  bool settle() {
+    for (int i = 0; i < 400; ++i) {
+      update();
+      if (!image.pending) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  CanvasView& view() { return *active_view_mut(state); }
+
+  AppState state = state_with(document(2));
+  std::unique_ptr<uikit::Window> window;
+  CanvasImage image;
+  std::vector<engine::SpreadPlacement> placements;
+};
+
+TEST_F(CanvasWorker, ZoomAndScrollAreDrawnByTheWorkerAndTheOldImageStaysMeanwhile) {
+  update();
+  ASSERT_TRUE(image.worker) << "the worker did not start";
+  EXPECT_EQ(image.interface_renders, 1u);  // the first image is drawn at once
+  ASSERT_TRUE(image.displayed);
+  RenderStamp first = *image.displayed;
+
+  view().zoom = 1;
+  update();
+  ASSERT_TRUE(image.pending);
+  EXPECT_EQ(image.displayed, first);  // shown stretched until the answer
+  update();                           // the same view asks nothing more
+  EXPECT_EQ(image.requests, 1u);
+  ASSERT_TRUE(settle());
+  EXPECT_DOUBLE_EQ(image.displayed->zoom, 1);
+  // Scrolled out of the image: the worker again.
+  view().origin = {2000, 0};
+  update();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(image.requests, 2u);
+  EXPECT_EQ(image.interface_renders, 1u);
+
+  // Two zooms before an answer: the first answer is dropped.
+  view().zoom = 2;
+  update();
+  view().zoom = 3;
+  update();
+  EXPECT_EQ(image.requests, 4u);
+  ASSERT_TRUE(settle());
+  EXPECT_DOUBLE_EQ(image.displayed->zoom, 3);
+  EXPECT_EQ(image.interface_renders, 1u);
+
+  // The parent spreads are drawn here, at once.
+  engine::DocumentSlot& slot = state.engine.slots[*state.engine.active];
+  slot.show_parents = true;
+  show(state, kFrame, CanvasView{{-20, -20}, 0.5, 0, true});
+  update();
+  EXPECT_EQ(image.interface_renders, 2u);
+  EXPECT_TRUE(image.displayed->parents);
+}
+
+TEST_F(CanvasWorker, AnEditAtTheSameZoomShowsInTheSameFrame) {
+  update();
+  std::uint64_t patches = state.canvas_patches;
+  ASSERT_TRUE(engine::execute_command(state.engine, "frame.create", parse(R"({"rect": [10, 10, 200, 60], "content": "text", "text": "Hi"})")));
+  update();
+  EXPECT_EQ(image.interface_renders, 1u);
+  EXPECT_FALSE(image.pending);
+  EXPECT_EQ(image.displayed->snapshot, active_document_slot(state)->document.get());
+  EXPECT_EQ(state.canvas_patches, patches + 1);
+}
+
+TEST_F(CanvasWorker, WithTheSynchronousSwitchNoWorkerStarts) {
+  ::setenv("QUIREWRIGHT_SYNC_RENDER", "", 1);
+  update();
+  ::unsetenv("QUIREWRIGHT_SYNC_RENDER");
+  EXPECT_FALSE(image.worker);
+  view().zoom = 2;
+  update();
+  EXPECT_FALSE(image.pending);
+  EXPECT_DOUBLE_EQ(image.displayed->zoom, 2);
+  EXPECT_EQ(image.interface_renders, 2u);
+  // Asked once only.
+  update();
+  EXPECT_FALSE(image.worker);
+}
+
+TEST(CanvasUpload, ScaledDownToTheLargestSideAndNeverUp) {
+  images::Pixmap p;
+  p.width = 10;
+  p.height = 4;
+  p.pixels.assign(10 * 4 * 4, 200);
+  struct Case {
+    int largest;
+    std::uint32_t width, height;
+  };
+  const Case cases[] = {{16, 10, 4}, {10, 10, 4}, {5, 5, 2}, {1, 1, 1}, {0, 1, 1}};
+  for (const Case& c : cases) {
+    images::Pixmap out = prepare_canvas_upload(p, {}, c.largest);
+    EXPECT_EQ(out.width, c.width) << c.largest;
+    EXPECT_EQ(out.height, c.height) << c.largest;
+    EXPECT_EQ(out.pixels.size(), std::size_t{c.width} * c.height * 4) << c.largest;
+    EXPECT_EQ(out.pixels.front(), 200) << c.largest;
+  }
+  // Past the ink limit pixels turn red, unless a single plate is shown.
+  // Black, white and transparent pixels; the limit of 1.5 is passed by black.
+  images::Pixmap three;
+  three.width = 3;
+  three.height = 1;
+  for (std::uint8_t b : {0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 0}) three.pixels.push_back(b);
+  UploadOptions ink;
+  ink.ink_limit = 0.5;
+  EXPECT_EQ(bytes(prepare_canvas_upload(three, ink, 16)),
+            (std::vector<std::uint8_t>{230, 40, 40, 255, 255, 255, 255, 255, 0, 0, 0, 0}));
+  ink.ink_limit = 1.5;
+  EXPECT_EQ(bytes(prepare_canvas_upload(three, ink, 16)), bytes(three));
+  ink.ink_limit = 0.5;
+  ink.single_plate = true;
+  EXPECT_EQ(bytes(prepare_canvas_upload(three, ink, 16)), bytes(three));
+}
+
+}  // namespace
+}  // namespace qw::desktop::testing
