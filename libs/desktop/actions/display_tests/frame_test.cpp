@@ -111,25 +111,40 @@ TEST(Frames, TheCanvasShowsThePagesAsThePageRenderDrawsThem) {
   ASSERT_TRUE(engine::execute_command(h.state.engine, "file.newSample", json::Value::empty_object()));
   show_first_spread_at(h, 40);
   for (int i = 0; i < 3; ++i) h.frame();
-  auto shot = h.window->screenshot(1);
-  ASSERT_TRUE(shot);
   auto page = render_document_page(h.state, *h.state.engine.slots[0].document, 0, false, 1);
   ASSERT_TRUE(page);
   // The page's corner 40 points in; compare the part of the page inside
   // the window.
   int differing = 0, compared = 0;
-  // (The spread's one-pixel outline covers the page's first row and column.)
-  for (int y = 1; y + 40 < shot->height - 10 && y < static_cast<int>(page->height); y += 3)
-    for (int x = 1; x + 40 < shot->width - 10 && x < static_cast<int>(page->width); x += 3) {
-      const std::uint8_t* s = &shot->rgba[static_cast<std::size_t>(((y + 40) * shot->width + x + 40) * 4)];
-      const std::uint8_t* p = &page->pixels[static_cast<std::size_t>((y * static_cast<int>(page->width) + x) * 4)];
-      ++compared;
-      for (int ch = 0; ch < 3; ++ch)
-        if (std::abs(int(s[ch]) - int(p[ch])) > 2) {
-          ++differing;
-          break;
-        }
-    }
+  std::optional<uikit::Image> shot;
+  auto compare = [&] {
+    differing = compared = 0;
+    auto taken = h.window->screenshot(1);
+    shot.reset();
+    if (!taken) return;
+    shot = std::move(*taken);
+    // (The spread's one-pixel outline covers the page's first row and column.)
+    for (int y = 1; y + 40 < shot->height - 10 && y < static_cast<int>(page->height); y += 3)
+      for (int x = 1; x + 40 < shot->width - 10 && x < static_cast<int>(page->width); x += 3) {
+        const std::uint8_t* s = &shot->rgba[static_cast<std::size_t>(((y + 40) * shot->width + x + 40) * 4)];
+        const std::uint8_t* p = &page->pixels[static_cast<std::size_t>((y * static_cast<int>(page->width) + x) * 4)];
+        ++compared;
+        for (int ch = 0; ch < 3; ++ch)
+          if (std::abs(int(s[ch]) - int(p[ch])) > 2) {
+            ++differing;
+            break;
+          }
+      }
+  };
+  // The new zoom is drawn by the render worker: the old picture is shown
+  // stretched until its answer comes.
+  compare();
+  for (auto until = std::chrono::steady_clock::now() + 10s; differing != 0 && std::chrono::steady_clock::now() < until;) {
+    std::this_thread::sleep_for(20ms);
+    h.frame();
+    compare();
+  }
+  ASSERT_TRUE(shot);
   EXPECT_GT(compared, 10000);
   EXPECT_EQ(differing, 0);
   // Outside the page: the pasteboard.
