@@ -35,18 +35,6 @@ std::array<ScreenPoint, 8> handle_points(const ScreenRect& r) {
   return {{{r.x0, r.y0}, {mx, r.y0}, {r.x1, r.y0}, {r.x1, my}, {r.x1, r.y1}, {mx, r.y1}, {r.x0, r.y1}, {r.x0, my}}};
 }
 
-ScreenRect screen_bounds(std::span<const ScreenPoint> points) {
-  ScreenRect r{INFINITY, INFINITY, -INFINITY, -INFINITY};
-  for (ScreenPoint q : points) {
-    if (!std::isfinite(q.x) || !std::isfinite(q.y)) continue;
-    r.x0 = std::min(r.x0, q.x);
-    r.y0 = std::min(r.y0, q.y);
-    r.x1 = std::max(r.x1, q.x);
-    r.y1 = std::max(r.y1, q.y);
-  }
-  return r;
-}
-
 bool valid(const ScreenRect& r) { return r.x0 <= r.x1 && r.y0 <= r.y1; }
 
 ScreenRect united(const std::optional<ScreenRect>& a, const ScreenRect& b) {
@@ -68,6 +56,18 @@ void triangle(CanvasPainter& p, ScreenPoint c, float side, Rgba color) {
 }
 
 }  // namespace
+
+ScreenRect screen_bounds(std::span<const ScreenPoint> points) {
+  ScreenRect r{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (ScreenPoint q : points) {
+    if (!std::isfinite(q.x) || !std::isfinite(q.y)) continue;
+    r.x0 = std::min(r.x0, q.x);
+    r.y0 = std::min(r.y0, q.y);
+    r.x1 = std::max(r.x1, q.x);
+    r.y1 = std::max(r.y1, q.y);
+  }
+  return r;
+}
 
 std::optional<Transform> item_canvas_transform(const doc::Document& d,
                                                std::span<const engine::SpreadPlacement> placements,

@@ -166,14 +166,10 @@ void draw_caret(CanvasPainter& p, const CaretLine& caret, double time) {
 
 ScreenRect bounds_of(std::span<const std::vector<ScreenPoint>> lines) {
   ScreenRect r{INFINITY, INFINITY, -INFINITY, -INFINITY};
-  for (const auto& line : lines)
-    for (ScreenPoint q : line) {
-      if (!std::isfinite(q.x) || !std::isfinite(q.y)) continue;
-      r.x0 = std::min(r.x0, q.x);
-      r.y0 = std::min(r.y0, q.y);
-      r.x1 = std::max(r.x1, q.x);
-      r.y1 = std::max(r.y1, q.y);
-    }
+  for (const auto& line : lines) {
+    ScreenRect b = screen_bounds(line);
+    r = {std::min(r.x0, b.x0), std::min(r.y0, b.y0), std::max(r.x1, b.x1), std::max(r.y1, b.y1)};
+  }
   return r;
 }
 

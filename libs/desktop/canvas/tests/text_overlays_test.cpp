@@ -31,24 +31,9 @@ std::vector<std::string> texts(const RecordingPainter& p) {
   return out;
 }
 
-// A state whose document's frames are made through the engine.
-struct Doc {
-  AppState state = state_with(document(1));
+struct Doc : EditedDocument {
   RecordingPainter p;
-
-  std::uint64_t text_frame(Box rect, std::string_view text) {
-    auto r = engine::execute_command(
-        state.engine, "frame.create",
-        parse(fmt::format(R"({{"rect": [{}, {}, {}, {}], "content": "text", "text": "{}"}})", rect.x0, rect.y0,
-                          rect.x1, rect.y1, text)));
-    EXPECT_TRUE(r) << (r ? "" : r.error().display());
-    return slot().selection.text->frame->value;
-  }
-  engine::DocumentSlot& slot() { return state.engine.slots[*state.engine.active]; }
-  const doc::Document& d() { return *slot().document; }
   doc::Document& edit() { return const_cast<doc::Document&>(*slot().document); }
-  std::vector<engine::SpreadPlacement> layout() { return tools::compute_spread_layout(d(), false).placements; }
-  compose::CompositionCache* cache() { return engine::composition_cache_of(state.engine); }
 };
 
 TEST(ParentItems, ShownDashedOnThePagesThatShowThem) {

@@ -43,25 +43,14 @@ std::size_t count_grey(const images::Pixmap& pm, int lo, int hi) {
 }
 
 // A document with text frames made through the engine.
-struct Editing {
-  AppState state = state_with(document(1));
+struct Editing : EditedDocument {
   RecordingPainter p;
 
-  std::uint64_t frame(Box rect, std::string_view text) {
-    auto r = engine::execute_command(
-        state.engine, "frame.create",
-        parse(fmt::format(R"({{"rect": [{}, {}, {}, {}], "content": "text", "text": "{}"}})", rect.x0, rect.y0,
-                          rect.x1, rect.y1, text)));
-    EXPECT_TRUE(r) << (r ? "" : r.error().display());
-    return slot().selection.text->frame->value;
-  }
+  std::uint64_t frame(Box rect, std::string_view text) { return text_frame(rect, text); }
   void run(std::string_view id, std::string_view params) {
     auto r = engine::execute_command(state.engine, id, parse(params));
     EXPECT_TRUE(r) << id << ": " << (r ? "" : r.error().display());
   }
-  engine::DocumentSlot& slot() { return state.engine.slots[*state.engine.active]; }
-  const doc::Document& d() { return *slot().document; }
-  std::vector<engine::SpreadPlacement> layout() { return tools::compute_spread_layout(d(), false).placements; }
   TextSelectionInput input(double time = 0.1) {
     return {slot().selection.text, slot().selection.cells, 0, slot().uid, slot().document.get(), slot().generation,
             time};

@@ -27,6 +27,9 @@ std::optional<Transform> item_canvas_transform(const doc::Document& d,
                                                std::span<const engine::SpreadPlacement> placements,
                                                std::uint64_t id);
 
+// The screen box of the finite points given; empty (min above max) for none.
+ScreenRect screen_bounds(std::span<const ScreenPoint> points);
+
 // The layer colour an overlay uses (opaque), (79, 153, 255) for an unknown
 // layer; the frame edges' colour at 75 %.
 Rgba layer_color(const doc::Document& d, LayerId layer);
