@@ -13,8 +13,9 @@ rm -rf "$out" && mkdir -p "$out"
 . "$here/start_program.sh"
 begin_run
 export OM_NO_SPLASH=1
-app() { "$cli" app --port "$port" "$@"; }
-quit() {
+# Ends the program and asks for a clean exit: the render worker is ended
+# before the process's globals go.
+quit_cleanly() {
   app --method app.quit '{"discard": true}' >/dev/null
   wait "$pid" || fail "exit status $?"
 }
@@ -29,20 +30,19 @@ until_ui() {
 }
 
 # The same view of the sample, zoomed in and scrolled so that the worker
-# draws it; then an idle screenshot.
+# draws it; then a screenshot, which waits for the worker's picture.
 idle_shot() {
   app edit.deselectAll '{}' >/dev/null
   app --method ui.set '{"zoom": 1}' >/dev/null
   app --method ui.set '{"zoom": 1.5}' >/dev/null
-  sleep 1
   app --method ui.screenshot "{\"path\": \"$t/work/$1.png\"}" >/dev/null
 }
 start worker --sample
 idle_shot worker
-quit
+quit_cleanly
 QUIREWRIGHT_SYNC_RENDER=1 start sync --sample
 idle_shot sync
-quit
+quit_cleanly
 ae=$(compare -metric AE "$t/work/worker.png" "$t/work/sync.png" null: 2>&1 || true)
 cp "$t/work/worker.png" "$out/idle-worker.png"
 [ "$ae" = 0 ] || { cp "$t/work/sync.png" "$out/idle-sync.png"; fail "the worker's picture differs from the synchronous one: AE $ae"; }
@@ -61,8 +61,7 @@ until_ui ".perf.patches > $patches" || fail "typing did not redraw in place: $(j
 ok "typing raises ui.inspect's patches ($patches → $(jq .perf.patches "$t/now.json"))"
 app text.select "{\"story\": $story, \"anchor\": 0, \"focus\": 13}" >/dev/null
 sleep 0.5
-app --method ui.screenshot "{\"path\": \"$t/work/inverse-video.png\"}" >/dev/null
-cp "$t/work/inverse-video.png" "$out/"
+shot inverse-video
 # The selection's boxes are black on the white page.
 app --method ui.inspect >"$t/ui.json"
 read -r cx cy < <(jq -r '((.canvasRect[0] + (70 - .view.origin.x) * .view.zoom) | round | tostring) + " " +
@@ -75,8 +74,7 @@ app edit.deselectAll '{}' >/dev/null
 app frame.create '{"rect": [60, 200, 200, 260], "content": "text", "text": "One two three four five six seven eight nine ten eleven twelve"}' >/dev/null
 app frame.create '{"rect": [260, 200, 400, 320]}' >/dev/null
 app --method ui.set '{"fit": "page"}' >/dev/null || true
-app --method ui.screenshot "{\"path\": \"$t/work/edges-and-handles.png\"}" >/dev/null
-cp "$t/work/edges-and-handles.png" "$out/"
+shot edges-and-handles
 ok "frame edges and the selection's handles: $out/edges-and-handles.png"
-quit
+quit_cleanly
 echo "canvas end to end: all checks passed (pictures in $out)"

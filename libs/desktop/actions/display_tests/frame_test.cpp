@@ -9,9 +9,11 @@
 
 #include "qw/desktop/actions/control_requests.hpp"
 #include "qw/desktop/canvas/canvas.hpp"
+#include "qw/desktop/canvas/decorations.hpp"
 #include "qw/desktop/shell/frame_update.hpp"
 #include "qw/desktop/shell/page_render.hpp"
 #include "qw/desktop/shell/screenshots.hpp"
+#include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/execute.hpp"
@@ -147,9 +149,14 @@ TEST(Frames, TheCanvasShowsThePagesAsThePageRenderDrawsThem) {
   ASSERT_TRUE(shot);
   EXPECT_GT(compared, 10000);
   EXPECT_EQ(differing, 0);
-  // Outside the page: the pasteboard.
+  // Outside the page: the pasteboard, in the interface palette's colour.
+  std::optional<UiPalette> palette = load_ui_palette(h.window->widget_store());
+  ASSERT_TRUE(palette);
+  const Rgba pasteboard = canvas_colors(&*palette).pasteboard;
   const std::uint8_t* corner = &shot->rgba[(10 * shot->width + 10) * 4];
-  EXPECT_EQ(corner[0], 35);
+  EXPECT_EQ(corner[0], pasteboard.r);
+  EXPECT_EQ(corner[1], pasteboard.g);
+  EXPECT_EQ(corner[2], pasteboard.b);
 }
 
 TEST(Frames, ADragOnTheCanvasDrawsAFrameWithTheActiveTool) {

@@ -171,16 +171,29 @@ bool synchronous_render_asked() { return std::getenv("QUIREWRIGHT_SYNC_RENDER") 
 
 void update_canvas_image(AppState& state, uikit::Window& window, CanvasImage& image,
                          std::span<const engine::SpreadPlacement> placements, const ScreenRect& view_frame) {
+  struct PendingFlag {
+    AppState& state;
+    CanvasImage& image;
+    ~PendingFlag() { state.canvas_render_pending = image.pending.has_value(); }
+  } flag{state, image};
   const engine::DocumentSlot* shown = active_document_slot(state);
-  if (!shown) return;
+  const CanvasView* view = shown ? active_view(state) : nullptr;
+  if (!view) {
+    image.pending.reset();  // nothing waits for a picture of no document
+    return;
+  }
   const engine::DocumentSlot& slot = *shown;
-  const CanvasView* view = active_view(state);
-  if (!view) return;
   if (!image.worker_started) {
     image.worker_started = true;
     if (!synchronous_render_asked())
       if (std::optional<RenderWorkerChannels> started = start_render_worker(window.repaint_handle()))
-        image.worker = std::make_shared<RenderWorkerChannels>(std::move(*started));
+        // The last copy of the record ends the worker and waits for it, so
+        // no picture is still being drawn when the program ends.
+        image.worker = std::shared_ptr<RenderWorkerChannels>(new RenderWorkerChannels(std::move(*started)),
+                                                             [](RenderWorkerChannels* channels) {
+                                                               end_render_worker(*channels);
+                                                               delete channels;
+                                                             });
   }
   if (image.largest_texture_side <= 0) {
     int side = window.max_texture_side();

@@ -71,8 +71,9 @@ void answer_screenshots(AppState& state, uikit::Window& window) {
 }
 
 void advance_screenshot_schedule(AppState& state, uikit::Window& window) {
-  request_due_screenshots(state.pending_screenshots, now_ms(),
-                          [&](std::uint64_t key) { window.request_screenshot(screenshot_tag(key)); });
+  request_due_screenshots(
+      state.pending_screenshots, now_ms(), [&](std::uint64_t key) { window.request_screenshot(screenshot_tag(key)); },
+      state.canvas_render_pending);
   if (!state.pending_screenshots.empty() || !state.screenshot_waiters.empty()) window.request_repaint_after(16ms);
 }
 

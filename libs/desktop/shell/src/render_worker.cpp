@@ -8,6 +8,22 @@
 
 namespace qw::desktop {
 
+class RenderWorkerThread {
+ public:
+  explicit RenderWorkerThread(std::thread thread) : thread_(std::move(thread)) {}
+  RenderWorkerThread(const RenderWorkerThread&) = delete;
+  RenderWorkerThread& operator=(const RenderWorkerThread&) = delete;
+  ~RenderWorkerThread() {
+    if (thread_.joinable()) thread_.detach();
+  }
+  void join() {
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
+
 double now_ms() {
   using namespace std::chrono;
   const auto since = system_clock::now().time_since_epoch();
@@ -48,6 +64,7 @@ void run_render_worker(ChannelReceiver<RenderRequest>& requests, const ChannelSe
 std::optional<RenderWorkerChannels> start_render_worker(RepaintRequest repaint) {
   auto [request_sender, request_receiver] = make_channel<RenderRequest>();
   auto [result_sender, result_receiver] = make_channel<RenderResult>();
+  std::shared_ptr<RenderWorkerThread> thread;
   try {
     std::thread worker([requests = std::move(request_receiver), results = std::move(result_sender),
                         repaint = std::move(repaint)]() mutable {
@@ -62,12 +79,19 @@ std::optional<RenderWorkerChannels> start_render_worker(RepaintRequest repaint) 
       results = {};
       repaint = nullptr;
     });
-    worker.detach();
+    thread = std::make_shared<RenderWorkerThread>(std::move(worker));
   } catch (const std::system_error&) {
     // No thread: the canvas draws on the interface thread instead.
     return std::nullopt;
   }
-  return RenderWorkerChannels{std::move(request_sender), std::move(result_receiver)};
+  return RenderWorkerChannels{std::move(request_sender), std::move(result_receiver), std::move(thread)};
+}
+
+void end_render_worker(RenderWorkerChannels& channels) {
+  channels.requests = {};
+  channels.results = {};
+  std::shared_ptr<RenderWorkerThread> thread = std::move(channels.thread);
+  if (thread) thread->join();
 }
 
 void send_render_request(const ChannelSender<RenderRequest>& sender, RenderRequest request) {

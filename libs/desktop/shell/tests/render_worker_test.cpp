@@ -150,6 +150,28 @@ TEST(RenderWorker, DroppingTheResultEndEndsTheWorkerAfterItsNextRender) {
   send_render_request(requests, request(2));  // dropped without a word
 }
 
+TEST(RenderWorker, EndingWaitsForThePictureBeingDrawn) {
+  // The worker is held in the repaint of its first picture; ending it
+  // returns only once that is done and the thread is gone, as the program
+  // needs before its globals are destroyed.
+  Gate gate;
+  auto worker = start_render_worker(gate.callback());
+  ASSERT_TRUE(worker);
+  send_render_request(worker->requests, request(1));
+  gate.wait_entered();
+  std::atomic<bool> released{false};
+  std::thread opener([&] {
+    std::this_thread::sleep_for(100ms);
+    released = true;
+    gate.release();
+  });
+  end_render_worker(*worker);
+  EXPECT_TRUE(released) << "ended while the worker was still inside its render";
+  EXPECT_FALSE(worker->thread);
+  end_render_worker(*worker);  // a second end does nothing
+  opener.join();
+}
+
 TEST(RenderWorker, WallClockMilliseconds) {
   using namespace std::chrono;
   const double before = static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());

@@ -13,20 +13,26 @@ TEST(Screenshots, ACaptureIsAskedForFromTheThirdFrameOnceItIsDue) {
     double due;
     std::vector<double> frame_times;
     int captured_in;  // the 1-based frame that asks, 0 for none
+    int render_pending_until = 0;  // the canvas waits for the worker in frames before this one
   };
   const Case cases[] = {
       {"due long ago: the third frame", 0, {1000, 1001, 1002, 1003}, 3},
       {"due 500 ms ahead: the first frame at or after it", 1500, {1000, 1100, 1200, 1499, 1500, 1600}, 5},
       {"an unreadable clock (0) never reaches a due time", 120, {0, 0, 0, 0, 0}, 0},
+      {"the worker's picture comes in frame 5: that frame", 0, {1000, 1001, 1002, 1003, 1004, 1005}, 5, 5},
+      {"the worker never answers: 4 s past the due time", 1000, {1000, 1001, 1002, 4999, 5000, 5001}, 5, 100},
   };
   for (const Case& c : cases) {
     std::vector<PendingScreenshot> pending{{7, c.due, 0}};
     int asked_in = 0;
     for (std::size_t f = 0; f < c.frame_times.size(); ++f)
-      request_due_screenshots(pending, c.frame_times[f], [&](std::uint64_t key) {
-        EXPECT_EQ(key, 7u) << c.name;
-        asked_in = static_cast<int>(f) + 1;
-      });
+      request_due_screenshots(
+          pending, c.frame_times[f],
+          [&](std::uint64_t key) {
+            EXPECT_EQ(key, 7u) << c.name;
+            asked_in = static_cast<int>(f) + 1;
+          },
+          static_cast<int>(f) + 1 < c.render_pending_until);
     EXPECT_EQ(asked_in, c.captured_in) << c.name;
     EXPECT_EQ(pending.empty(), c.captured_in != 0) << c.name;
   }

@@ -221,6 +221,9 @@ struct AppState {
   double render_ms = 0;
   // Partial redraws of the canvas's page image.
   std::uint64_t canvas_patches = 0;
+  // The canvas shows a stretched picture while the render worker draws the
+  // new one; screenshots wait for it.
+  bool canvas_render_pending = false;
 
   bool colour_settings_installed = false;
   bool theme_dirty = false;

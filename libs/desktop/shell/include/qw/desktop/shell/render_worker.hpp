@@ -8,6 +8,7 @@
 //   auto channels = start_render_worker(window.repaint_handle());
 //   send_render_request(channels->requests, std::move(request));
 //   while (auto result = channels->results.try_receive()) show(*result);
+//   end_render_worker(*channels);  // before the program's globals go
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,14 +51,26 @@ struct RenderResult {
 // the interface is gone.
 using RepaintRequest = std::function<void()>;
 
+// The worker's thread, joined by `end_render_worker`; left running
+// (detached) when the channels go without it.
+class RenderWorkerThread;
+
 struct RenderWorkerChannels {
   ChannelSender<RenderRequest> requests;
   ChannelReceiver<RenderResult> results;
+  std::shared_ptr<RenderWorkerThread> thread;
 };
 
-// Starts the thread "quirewright-render" and detaches it; nothing when the
-// thread cannot be made (the canvas then draws on the interface thread).
+// Starts the thread "quirewright-render"; nothing when the thread cannot be
+// made (the canvas then draws on the interface thread).
 std::optional<RenderWorkerChannels> start_render_worker(RepaintRequest repaint);
+
+// Drops both of the channels' ends and waits for the worker to finish the
+// picture it is drawing and end. Called before the program ends: a worker
+// still drawing while the process's globals are destroyed would read freed
+// fonts and caches. Copies of the request end held elsewhere must be
+// dropped first, or the worker waits on for their requests.
+void end_render_worker(RenderWorkerChannels& channels);
 
 // Posts a request; one posted to a worker that has ended is dropped.
 void send_render_request(const ChannelSender<RenderRequest>& sender, RenderRequest request);

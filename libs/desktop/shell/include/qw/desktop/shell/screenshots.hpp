@@ -1,9 +1,10 @@
 #pragma once
 // Screenshots of the window asked for over the control connection. The
 // capture is asked for once the request has waited three frames and
-// 120 ms, so that what the requests before it changed is drawn; its waiter
-// holds the reply until the image comes or 8 s have passed (a hidden window
-// or a locked screen presents no frame).
+// 120 ms, so that what the requests before it changed is drawn, and, for
+// up to 4 s more, until the canvas has the render worker's picture of the
+// current view; its waiter holds the reply until the image comes or 8 s
+// have passed (a hidden window or a locked screen presents no frame).
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -20,6 +21,7 @@ namespace qw::desktop {
 inline constexpr double kScreenshotDelayMs = 120;
 inline constexpr double kScreenshotWaitMs = 8000;
 inline constexpr std::uint32_t kScreenshotFrames = 3;
+inline constexpr double kScreenshotRenderWaitMs = 4000;
 inline constexpr const char* kNoFramePresented =
     "no frame was presented (screen locked or window hidden); use ui.render";
 
@@ -36,13 +38,16 @@ void expire_screenshot_waiters(std::vector<ScreenshotWaiter>& waiters, double no
 
 // Counts a frame for every pending request; those seen in 3 frames or more
 // whose due time has come are removed and their capture asked for through
-// `request`.
+// `request`. While `render_pending` holds, a due request waits on, until
+// 4 s after its due time.
 template <class RequestCapture>
-void request_due_screenshots(std::vector<PendingScreenshot>& pending, double now, RequestCapture&& request) {
+void request_due_screenshots(std::vector<PendingScreenshot>& pending, double now, RequestCapture&& request,
+                             bool render_pending = false) {
   std::vector<PendingScreenshot> kept;
   for (PendingScreenshot& p : pending) {
     ++p.frames_seen;
-    if (p.frames_seen >= kScreenshotFrames && now >= p.due_ms)
+    bool held = render_pending && now < p.due_ms + kScreenshotRenderWaitMs;
+    if (p.frames_seen >= kScreenshotFrames && now >= p.due_ms && !held)
       request(p.key);
     else
       kept.push_back(p);
