@@ -112,24 +112,41 @@ ok "ui.render page 0 is 612x792; with bleed it equals the command line's PNG (AE
 # corner (canvas point 0, 0: the first spread's right page starts at the
 # spine) may fall between pixels, so the page is cut out at the pixels on
 # both sides of it, the two averaged, and compared at a quarter of the size,
-# where the remaining edge differences of the shift fade.
+# where the remaining edge differences of the shift fade. Only the part of
+# the page inside the canvas is compared: the 792-point page is taller than
+# the canvas of a 900-point window, so at zoom 1 its first and last rows are
+# under the ruler and the status bar. ui.render draws placed pictures at
+# full resolution: the canvas is set to High Quality Display (its default,
+# Fast, shows them as grey boxes).
+app --method ui.menu.invoke '{"command": "view.highQualityDisplay"}' >/dev/null
 app --method ui.set '{"zoom": 1}' >/dev/null
 app --method ui.inspect >"$t/ui.json"
 [ "$(jq .view.zoom "$t/ui.json")" = 1 ] || fail "ui.set zoom 1: $(jq -c .view "$t/ui.json")"
-corner() { jq -r ".canvasRect[$1] - .view.origin.$2 * .view.zoom | $3" "$t/ui.json"; }
+# The page's corner on screen (both cuts) and its rows and columns inside
+# the canvas in both, a pixel clear of the canvas's edges.
+read -r ax ay bx by left top width height < <(jq -r '
+  (.canvasRect[0] - .view.origin.x * .view.zoom) as $x | (.canvasRect[1] - .view.origin.y * .view.zoom) as $y |
+  ([0, (.canvasRect[0] - $x | ceil) + 1] | max) as $l | ([0, (.canvasRect[1] - $y | ceil) + 1] | max) as $t |
+  ([612, (.canvasRect[0] + .canvasRect[2] - $x | floor) - 1] | min) as $r |
+  ([792, (.canvasRect[1] + .canvasRect[3] - $y | floor) - 1] | min) as $b |
+  "\($x | floor) \($y | floor) \($x | ceil) \($y | ceil) \($l) \($t) \($r - $l) \($b - $t)"' "$t/ui.json")
+[ "$width" -gt 500 ] && [ "$height" -gt 700 ] || fail "the page is not in the canvas: $(jq -c '{canvasRect, view}' "$t/ui.json")"
 app --method ui.screenshot "{\"path\": \"$t/work/shot.png\"}" >"$t/shot.json"
 [ "$(identify -format %wx%h "$t/work/shot.png")" = 1440x900 ] || fail "screenshot size $(cat "$t/shot.json")"
-convert "$t/work/shot.png" -crop "612x792+$(corner 0 x floor)+$(corner 1 y floor)" +repage "$t/work/crop-a.png"
-convert "$t/work/shot.png" -crop "612x792+$(corner 0 x ceil)+$(corner 1 y ceil)" +repage "$t/work/crop-b.png"
+cut="${width}x${height}"
+convert "$t/work/shot.png" -crop "$cut+$((ax + left))+$((ay + top))" +repage "$t/work/crop-a.png"
+convert "$t/work/shot.png" -crop "$cut+$((bx + left))+$((by + top))" +repage "$t/work/crop-b.png"
 convert "$t/work/crop-a.png" "$t/work/crop-b.png" -average -shave 2x2 -scale 25% "$t/work/crop.png"
-convert "$t/work/render.png" -shave 2x2 -scale 25% "$t/work/render-small.png"
+convert "$t/work/render.png" -crop "$cut+$left+$top" +repage -shave 2x2 -scale 25% "$t/work/render-small.png"
+compared=$(identify -format '%[fx:w*h]' "$t/work/render-small.png")
 ae=$(compare -metric AE -fuzz 4% "$t/work/crop.png" "$t/work/render-small.png" null: 2>&1 || true)
-# Runs on a loaded machine gave 86 to 260 of the 29,944 pixels; 400 leaves
-# room for that spread while a shifted or missing page still fails.
-[ "$ae" -lt 400 ] || fail "the screenshot's page differs from ui.render in $ae pixels"
+# Runs on a loaded machine gave 86 to 260 of the 29,944 pixels of the whole
+# page; 400 leaves room for that spread while a shifted or missing page
+# still fails.
+[ "$ae" -lt 400 ] || fail "the screenshot's page differs from ui.render in $ae of $compared pixels"
 cp "$t/work/shot.png" "$t/work/render.png" "$out/"
 app --method ui.inspect | jq .perf >"$out/perf.json"
-ok "ui.screenshot 1440x900, its page at zoom 1 matches ui.render (AE $ae of 29 944 at a quarter size, fuzz 4%)"
+ok "ui.screenshot 1440x900, its page at zoom 1 matches ui.render (AE $ae of $compared at a quarter size, fuzz 4%)"
 
 for path in /tmp/qw-outside-$$.png "$t/outside.png" "../escape.png"; do
   if app --method ui.render "{\"path\": \"$path\"}" >"$t/refused.txt" 2>&1; then fail "wrote $path outside the root"; fi

@@ -111,6 +111,8 @@ TEST(Frames, TheCanvasShowsThePagesAsThePageRenderDrawsThem) {
   Harness h;
   ASSERT_TRUE(h.window);
   ASSERT_TRUE(engine::execute_command(h.state.engine, "file.newSample", json::Value::empty_object()));
+  // The page render draws placed pictures at full resolution.
+  h.state.ui.display_quality = DisplayQuality::high;
   show_first_spread_at(h, 40);
   for (int i = 0; i < 3; ++i) h.frame();
   auto page = render_document_page(h.state, *h.state.engine.slots[0].document, 0, false, 1);

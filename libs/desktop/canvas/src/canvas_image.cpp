@@ -21,9 +21,24 @@ constexpr double kSameZoom = 1e-9;
 // The renderer's rule for a picture's side.
 constexpr std::uint32_t kMaxPictureSide = 65024;
 
+render::DisplayQuality render_quality(DisplayQuality quality) {
+  switch (quality) {
+    case DisplayQuality::fast: return render::DisplayQuality::kFast;
+    case DisplayQuality::typical: return render::DisplayQuality::kTypical;
+    case DisplayQuality::high: return render::DisplayQuality::kHigh;
+  }
+  return render::DisplayQuality::kHigh;
+}
+
+}  // namespace
+
 render::RenderOptions canvas_render_options(const AppState& state) {
   render::RenderOptions options;
   options.paper = true;
+  // Fast shows placed graphics as grey boxes without effects, typical at
+  // most one image pixel per screen pixel, high at full resolution.
+  options.quality = render_quality(state.ui.display_quality);
+  options.show_tag_markers = state.ui.tag_markers;
   options.rich_black = state.engine.prefs.rich_black_output;
   bool preview = state.ui.screen_mode == ScreenMode::preview || state.ui.screen_mode == ScreenMode::presentation;
   options.output = preview;
@@ -34,6 +49,8 @@ render::RenderOptions canvas_render_options(const AppState& state) {
   }
   return options;
 }
+
+namespace {
 
 // Stories composed through the engine's composition cache, which the
 // composer keeps alive: the worker may still draw after the interface has

@@ -119,6 +119,32 @@ TEST_F(CanvasWorker, WithTheSynchronousSwitchNoWorkerStarts) {
   EXPECT_FALSE(image.worker);
 }
 
+TEST_F(CanvasWorker, TheDisplayQualityIsDrawnOnceARedrawIsAsked) {
+  // The sample's cover is one placed picture over the whole first page: at
+  // fast display quality a grey box.
+  ASSERT_TRUE(engine::execute_command(state.engine, "file.newSample", json::Value::empty_object()));
+  show(state, kFrame, CanvasView{{-20, -20}, 0.5, 0, true});
+  auto grey_share = [&] {
+    const uikit::Image* p = window->textures().pixels(window->textures().id(kCanvasTexture));
+    if (!p || p->rgba.empty()) return -1.0;
+    std::size_t grey = 0;
+    for (std::size_t i = 0; i + 3 < p->rgba.size(); i += 4)
+      grey += p->rgba[i] == 178 && p->rgba[i + 1] == 178 && p->rgba[i + 2] == 178;
+    return static_cast<double>(grey) / static_cast<double>(p->rgba.size() / 4);
+  };
+  state.ui.display_quality = DisplayQuality::fast;
+  update();
+  const double fast = grey_share();
+  EXPECT_GT(fast, 0.25);
+  state.ui.display_quality = DisplayQuality::high;
+  update();
+  EXPECT_EQ(grey_share(), fast) << "the setting alone draws nothing: the view actions ask for the redraw";
+  ++state.transients.canvas_redraw;
+  update();
+  EXPECT_LT(grey_share(), 0.01) << "the picture itself at high quality";
+  EXPECT_EQ(image.interface_renders, 2u) << "drawn again at once, not by the worker";
+}
+
 TEST(CanvasUpload, ScaledDownToTheLargestSideAndNeverUp) {
   images::Pixmap p;
   p.width = 10;

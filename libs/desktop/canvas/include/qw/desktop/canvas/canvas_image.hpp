@@ -116,6 +116,11 @@ struct UploadOptions {
 // (never up) so that its longer side is at most `largest_side`.
 images::Pixmap prepare_canvas_upload(images::Pixmap picture, const UploadOptions& options, int largest_side);
 
+// How the canvas's page image is drawn: pages on paper, the interface's
+// display quality and tag markers, the preview screen modes for output,
+// rich black, overprint and the separation plate previewed.
+render::RenderOptions canvas_render_options(const AppState& state);
+
 // The environment asks for every page image to be drawn on the interface
 // thread (QUIREWRIGHT_SYNC_RENDER set, to any value).
 bool synchronous_render_asked();
