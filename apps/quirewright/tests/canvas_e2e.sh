@@ -19,15 +19,6 @@ quit_cleanly() {
   app --method app.quit '{"discard": true}' >/dev/null
   wait "$pid" || fail "exit status $?"
 }
-# Polls ui.inspect until the jq test holds.
-until_ui() {
-  for _ in $(seq 1 200); do
-    app --method ui.inspect >"$t/now.json"
-    jq -e "$1" "$t/now.json" >/dev/null && return 0
-    sleep 0.05
-  done
-  return 1
-}
 
 # The same view of the sample, zoomed in and scrolled so that the worker
 # draws it; then a screenshot, which waits for the worker's picture.

@@ -94,3 +94,14 @@ click() {
   xdotool mousemove --window "$wid" $at sleep 0.2 click 1
   sleep 0.5
 }
+
+# until_ui TEST polls ui.inspect (kept in $t/now.json) until the jq test
+# holds, for up to 10 s; fails (status 1) if it never does.
+until_ui() {
+  for _ in $(seq 1 200); do
+    app --method ui.inspect >"$t/now.json"
+    jq -e "$1" "$t/now.json" >/dev/null && return 0
+    sleep 0.05
+  done
+  return 1
+}

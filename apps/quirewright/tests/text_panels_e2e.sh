@@ -26,15 +26,7 @@ launch() {
     sleep 0.1
   done
 }
-# Polls ui.inspect (or a command's answer) until the jq test holds.
-until_ui() {
-  for _ in $(seq 1 100); do
-    app --method ui.inspect >"$t/now.json"
-    jq -e "$1" "$t/now.json" >/dev/null && return 0
-    sleep 0.05
-  done
-  return 1
-}
+# Polls a command's answer until the jq test holds.
 until_cmd() {
   local id=$1 params=$2 test=$3
   for _ in $(seq 1 100); do
