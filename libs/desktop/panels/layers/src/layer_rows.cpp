@@ -81,8 +81,7 @@ std::string layer_item_label(const doc::Document& document, const doc::Item& ite
 
 std::string rename_start_text(const doc::Document& document, const doc::Item& item) {
   if (!item.name.empty()) return item.name;
-  std::string_view label = layer_item_label(document, item);
-  std::string text(label);
+  std::string text = layer_item_label(document, item);
   const std::size_t first = text.find_first_not_of('<');
   text.erase(0, first == std::string::npos ? text.size() : first);
   while (!text.empty() && text.back() == '>') text.pop_back();
