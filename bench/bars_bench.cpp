@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include "offscreen_window.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/interface_fonts.hpp"
 #include "qw/desktop/shell/theme.hpp"
@@ -20,17 +21,10 @@ using namespace qw;
 
 void BM_BarsFrame(benchmark::State& bench) {
   const bool arabic = bench.range(0) == 1;
-  uikit::WindowOptions o;
-  o.width = 1440;
-  o.height = 900;
-  o.offscreen = true;
-  auto window = uikit::Window::open(o);
-  if (!window) {
-    bench.SkipWithError(window.error().message.c_str());
-    return;
-  }
+  auto window = bench::open_offscreen_window(bench, 1440, 900);
+  if (!window) return;
   const std::string language = arabic ? "ar" : "";
-  desktop::setup_interface_fonts(**window, language);
+  desktop::setup_interface_fonts(*window, language);
   desktop::AppState state = desktop::new_app_state(tools::make_engine(), {});
   state.ui.language = language;
   state.ui.control_bar = true;
@@ -40,7 +34,7 @@ void BM_BarsFrame(benchmark::State& bench) {
                                       json::Value::object({{"rect", json::Value::array({72, 72, 300, 200})}}));
   const desktop::UiPalette palette = desktop::build_ui_palette(desktop::Brightness::MediumDark);
   auto frame = [&] {
-    (*window)->frame([&](uikit::Window& win) {
+    window->frame([&](uikit::Window& win) {
       desktop::apply_ui_theme(win, palette);
       ImRect region(ImVec2(0, 0), ImVec2(1440, 900));
       desktop::show_window_chrome(state, win, region);
@@ -48,8 +42,8 @@ void BM_BarsFrame(benchmark::State& bench) {
   };
   for (int i = 0; i < 4; ++i) frame();
   for (auto _ : bench) frame();
-  bench.counters["faces"] = static_cast<double>((*window)->fonts().family_chain("proportional").size());
-  bench.counters["rtl_layouts"] = static_cast<double>(uikit::bidi_layout_cache(**window).size());
+  bench.counters["faces"] = static_cast<double>(window->fonts().family_chain("proportional").size());
+  bench.counters["rtl_layouts"] = static_cast<double>(uikit::bidi_layout_cache(*window).size());
 }
 BENCHMARK(BM_BarsFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

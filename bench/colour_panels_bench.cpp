@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include "offscreen_window.hpp"
 #include "qw/desktop/docking/panel_requests.hpp"
 #include "qw/desktop/panels/registry/panel_hosts.hpp"
 #include "qw/desktop/panels/swatches/swatches_panel.hpp"
@@ -21,16 +22,9 @@ using namespace qw;
 using json::Value;
 
 void BM_ColourPanelsFrame(benchmark::State& bench) {
-  uikit::WindowOptions o;
-  o.width = 1440;
-  o.height = 900;
-  o.offscreen = true;
-  auto window = uikit::Window::open(o);
-  if (!window) {
-    bench.SkipWithError(window.error().message.c_str());
-    return;
-  }
-  desktop::setup_interface_fonts(**window, "");
+  auto window = bench::open_offscreen_window(bench, 1440, 900);
+  if (!window) return;
+  desktop::setup_interface_fonts(*window, "");
   desktop::AppState state = desktop::new_app_state(tools::make_engine(), {});
   desktop::panels::install_panel_hosts(state);
   desktop::panels::install_swatches_family(state);
@@ -47,7 +41,7 @@ void BM_ColourPanelsFrame(benchmark::State& bench) {
   state.ui.floating = {{"color", {200, 120}}, {"gradient", {200, 500}}};
   const desktop::UiPalette palette = desktop::build_ui_palette(desktop::Brightness::MediumDark);
   auto frame = [&] {
-    (*window)->frame([&](uikit::Window& win) {
+    window->frame([&](uikit::Window& win) {
       desktop::apply_ui_theme(win, palette);
       desktop::UiRegion region{ImVec2(0, 0), ImVec2(1440, 900)};
       state.services.draw.docked_panels(state, win, region);

@@ -3,6 +3,7 @@
 // form) and one frame of the open dialog's window, built without a display.
 #include <benchmark/benchmark.h>
 
+#include "offscreen_window.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/tools/tools.hpp"
@@ -38,19 +39,12 @@ BENCHMARK(BM_OpenDialog)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 void BM_DialogFrame(benchmark::State& bench_state) {
   desktop::AppState state = book_state();
-  uikit::WindowOptions options;
-  options.width = 1440;
-  options.height = 900;
-  options.offscreen = true;
-  auto window = uikit::Window::open(options);
-  if (!window) {
-    bench_state.SkipWithError("no window");
-    return;
-  }
+  auto window = bench::open_offscreen_window(bench_state, 1440, 900);
+  if (!window) return;
   const char* kind = kKinds[bench_state.range(0)];
   bench_state.SetLabel(kind);
   desktop::open_dialog(state, kind, json::Value::empty_object());
-  for (auto _ : bench_state) (*window)->frame([&](uikit::Window& w) { desktop::show_dialog_window(state, w); });
+  for (auto _ : bench_state) window->frame([&](uikit::Window& w) { desktop::show_dialog_window(state, w); });
 }
 BENCHMARK(BM_DialogFrame)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 

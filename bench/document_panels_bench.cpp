@@ -8,6 +8,7 @@
 
 #include <imgui.h>
 
+#include "offscreen_window.hpp"
 #include "qw/desktop/panels/layers/layers_panel.hpp"
 #include "qw/desktop/panels/pages/pages_panel.hpp"
 #include "qw/desktop/panels/styles/style_panels.hpp"
@@ -24,16 +25,9 @@ using namespace qw;
 
 void BM_DocumentPanelsFrame(benchmark::State& bench) {
   const bool after_edit = bench.range(0) == 1;
-  uikit::WindowOptions o;
-  o.width = 1440;
-  o.height = 900;
-  o.offscreen = true;
-  auto window = uikit::Window::open(o);
-  if (!window) {
-    bench.SkipWithError(window.error().message.c_str());
-    return;
-  }
-  desktop::setup_interface_fonts(**window, "");
+  auto window = bench::open_offscreen_window(bench, 1440, 900);
+  if (!window) return;
+  desktop::setup_interface_fonts(*window, "");
   desktop::AppState state = desktop::new_app_state(tools::make_engine(), {});
   (void)desktop::run_command_from_gui(state, "file.new", json::Value::object({{"pages", 200}, {"facingPages", true}}));
   const auto made = desktop::run_command_from_gui(
@@ -41,7 +35,7 @@ void BM_DocumentPanelsFrame(benchmark::State& bench) {
   const std::uint64_t id = made ? made->find("id")->get_u64().value_or(0) : 0;
   const desktop::UiPalette palette = desktop::build_ui_palette(desktop::Brightness::MediumDark);
   auto frame = [&] {
-    (*window)->frame([&](uikit::Window& win) {
+    window->frame([&](uikit::Window& win) {
       desktop::apply_ui_theme(win, palette);
       ImGui::SetNextWindowPos(ImVec2(1100, 0));
       ImGui::SetNextWindowSize(ImVec2(300, 900));

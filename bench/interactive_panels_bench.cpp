@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include "offscreen_window.hpp"
 #include "qw/desktop/panels/interactive/interactive_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/interface_fonts.hpp"
@@ -23,16 +24,9 @@ using json::Value;
 
 void BM_InteractivePanelsFrame(benchmark::State& bench) {
   const bool edited = bench.range(0) == 1;
-  uikit::WindowOptions o;
-  o.width = 1440;
-  o.height = 900;
-  o.offscreen = true;
-  auto window = uikit::Window::open(o);
-  if (!window) {
-    bench.SkipWithError(window.error().message.c_str());
-    return;
-  }
-  desktop::setup_interface_fonts(**window, "");
+  auto window = bench::open_offscreen_window(bench, 1440, 900);
+  if (!window) return;
+  desktop::setup_interface_fonts(*window, "");
   desktop::AppState state = desktop::new_app_state(tools::make_engine(), {});
   auto run = [&](std::string_view id, Value params) { (void)desktop::run_command_from_gui(state, id, std::move(params)); };
   run("file.new", Value::object({{"pages", 200}}));
@@ -51,7 +45,7 @@ void BM_InteractivePanelsFrame(benchmark::State& bench) {
   }
   const desktop::UiPalette palette = desktop::build_ui_palette(desktop::Brightness::MediumDark);
   auto frame = [&] {
-    (*window)->frame([&](uikit::Window& win) {
+    window->frame([&](uikit::Window& win) {
       desktop::apply_ui_theme(win, palette);
       const struct {
         const char* name;

@@ -4,6 +4,7 @@
 // Preferences and Keyboard Shortcuts with its whole list.
 #include <benchmark/benchmark.h>
 
+#include "offscreen_window.hpp"
 #include "qw/desktop/actions/interface_actions.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/engine/engine.hpp"
@@ -35,19 +36,12 @@ void BM_OptionDialogFrame(benchmark::State& bench_state) {
   const std::size_t index = engine::add_document_slot(
       state.engine, engine::make_document_slot(bench::make_book_document(200), std::nullopt));
   engine::activate_document_slot(state.engine, index);
-  uikit::WindowOptions options;
-  options.width = 1440;
-  options.height = 900;
-  options.offscreen = true;
-  auto window = uikit::Window::open(options);
-  if (!window) {
-    bench_state.SkipWithError("no window");
-    return;
-  }
+  auto window = bench::open_offscreen_window(bench_state, 1440, 900);
+  if (!window) return;
   const Case& c = kCases[bench_state.range(0)];
   bench_state.SetLabel(std::string(c.kind) + " " + c.fields);
   desktop::open_dialog(state, c.kind, json::parse(c.fields).value());
-  for (auto _ : bench_state) (*window)->frame([&](uikit::Window& w) { desktop::show_dialog_window(state, w); });
+  for (auto _ : bench_state) window->frame([&](uikit::Window& w) { desktop::show_dialog_window(state, w); });
 }
 BENCHMARK(BM_OptionDialogFrame)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 

@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include "offscreen_window.hpp"
 #include "qw/desktop/panels/properties/links_preflight.hpp"
 #include "qw/desktop/panels/properties/properties_panel.hpp"
 #include "qw/desktop/panels/typography/type_panels.hpp"
@@ -24,16 +25,9 @@ using json::Value;
 
 void BM_PropertiesPanelsFrame(benchmark::State& bench) {
   const bool edited = bench.range(0) == 1;
-  uikit::WindowOptions o;
-  o.width = 1700;
-  o.height = 900;
-  o.offscreen = true;
-  auto window = uikit::Window::open(o);
-  if (!window) {
-    bench.SkipWithError(window.error().message.c_str());
-    return;
-  }
-  desktop::setup_interface_fonts(**window, "");
+  auto window = bench::open_offscreen_window(bench, 1700, 900);
+  if (!window) return;
+  desktop::setup_interface_fonts(*window, "");
   desktop::AppState state = desktop::new_app_state(tools::make_engine(), {});
   auto run = [&](std::string_view id, Value params) {
     return desktop::run_command_from_gui(state, id, std::move(params)).value_or(Value());
@@ -60,7 +54,7 @@ void BM_PropertiesPanelsFrame(benchmark::State& bench) {
                 {"links", desktop::properties::show_links_panel},
                 {"preflight", desktop::properties::show_preflight_panel}};
   auto frame = [&] {
-    (*window)->frame([&](uikit::Window& win) {
+    window->frame([&](uikit::Window& win) {
       desktop::apply_ui_theme(win, palette);
       float x = 0;
       for (const auto& p : panels) {
