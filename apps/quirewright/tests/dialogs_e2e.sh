@@ -17,13 +17,6 @@ begin_run
 export OM_NO_SPLASH=1
 mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
 
-wait_window() {
-  wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
-  for _ in $(seq 1 50); do
-    [ -n "$(app --method ui.inspect | jq -r '.window[0] // empty')" ] && break
-    sleep 0.1
-  done
-}
 # The document as the engine reports it, keys sorted.
 document() { app --method document.inspect | jq -S . >"$t/$1.json"; }
 

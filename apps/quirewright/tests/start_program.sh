@@ -47,15 +47,19 @@ start() {
   fail "$name: no control port printed"
 }
 
-# launch NAME [ARGS...] starts the program without its splash, then waits
-# for its window ($wid) and for its first frame to be inspectable.
-launch() {
-  OM_NO_SPLASH=1 start "$@"
+# wait_window waits for the started program's window ($wid) and for its
+# first frame to be inspectable; launch NAME [ARGS...] starts the program
+# without its splash and waits so.
+wait_window() {
   wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
   for _ in $(seq 1 50); do
     [ -n "$(app --method ui.inspect | jq -r '.window[0] // empty')" ] && break
     sleep 0.1
   done
+}
+launch() {
+  OM_NO_SPLASH=1 start "$@"
+  wait_window
 }
 # wait_for NAME waits until the named widget is drawn.
 wait_for() {

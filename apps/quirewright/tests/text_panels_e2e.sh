@@ -18,14 +18,6 @@ begin_run
 mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
 ui=$QUIREWRIGHT_CONFIG_DIR/ui.json
 
-launch() {
-  OM_NO_SPLASH=1 start "$1"
-  wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
-  for _ in $(seq 1 50); do
-    [ -n "$(app --method ui.inspect | jq -r '.window[0] // empty')" ] && break
-    sleep 0.1
-  done
-}
 # Polls a command's answer until the jq test holds.
 until_cmd() {
   local id=$1 params=$2 test=$3
