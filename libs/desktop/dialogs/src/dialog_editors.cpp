@@ -12,6 +12,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/mixed_direction.hpp"
+#include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -24,24 +25,6 @@ void record(DialogFrame& frame, std::string_view name) {
 
 std::string widget_name(std::string_view key) { return "dialog_" + std::string(key); }
 
-// The text being typed, kept in a buffer the toolkit edits in place.
-bool text_edit(const std::string& id, std::string& text, float width, std::string_view hint) {
-  ImGui::SetNextItemWidth(width);
-  auto grow = [](ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-      auto* s = static_cast<std::string*>(data->UserData);
-      s->resize(static_cast<std::size_t>(data->BufTextLen));
-      data->Buf = s->data();
-    }
-    return 0;
-  };
-  const std::string hint_text(hint);
-  if (text.capacity() < 16) text.reserve(16);
-  return hint.empty() ? ImGui::InputText(id.c_str(), text.data(), text.capacity() + 1,
-                                         ImGuiInputTextFlags_CallbackResize, grow, &text)
-                      : ImGui::InputTextWithHint(id.c_str(), hint_text.c_str(), text.data(), text.capacity() + 1,
-                                                 ImGuiInputTextFlags_CallbackResize, grow, &text);
-}
 
 bool needs_bidi(std::string_view text) { return has_arabic_text(text); }
 
@@ -107,7 +90,7 @@ void edit_json_choice_combo(DialogFrame& frame, std::string_view key, std::span<
 
 void edit_json_text_field(DialogFrame& frame, std::string_view key, float width, std::string_view hint) {
   std::string text = json_field_text(frame.dialog.fields, key);
-  if (text_edit("##" + std::string(key), text, width, hint)) frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
+  if (kit::input_text_in_place("##" + std::string(key), text, width, hint)) frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
   record(frame, widget_name(key));
 }
 

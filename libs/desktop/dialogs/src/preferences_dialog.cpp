@@ -12,6 +12,7 @@
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/dialogs/object_dialogs.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -165,17 +166,9 @@ struct Page {
   void lines(std::string_view key) {
     std::string text = json_field_text(fields, key);
     text.reserve(text.size() + 64);
-    auto grow = [](ImGuiInputTextCallbackData* data) {
-      if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        auto* s = static_cast<std::string*>(data->UserData);
-        s->resize(static_cast<std::size_t>(data->BufTextLen));
-        data->Buf = s->data();
-      }
-      return 0;
-    };
     const std::string id = "##" + std::string(key);
     if (ImGui::InputTextMultiline(id.c_str(), text.data(), text.capacity() + 1, ImVec2(280, 160),
-                                  ImGuiInputTextFlags_CallbackResize, grow, &text))
+                                  ImGuiInputTextFlags_CallbackResize, kit::grow_string, &text))
       fields.set(std::string(key), std::string(text.c_str()));
     if (ImGui::IsItemActive()) frame.enter_taken = true;
     record(key);

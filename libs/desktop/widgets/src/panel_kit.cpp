@@ -41,10 +41,6 @@ std::string tr(const AppState& state, std::string_view english) {
   return std::string(translate_ui_text(state.ui.language, english));
 }
 
-void label(uikit::Window& window, std::string_view text, float size, ImU32 color) {
-  bidi_label(window, text, text_format(size, color));
-}
-
 void strong_label(uikit::Window& window, std::string_view text) {
   bidi_label(window, text, semibold_format(11.5f, palette_color(window, kPaletteStrongText, 0xF2F2F2)));
 }
@@ -99,9 +95,6 @@ void tooltip(uikit::Window& window, const WidgetResponse& response, std::string_
   ImGui::EndTooltip();
 }
 
-namespace {
-
-// The toolkit edits the string's own storage, grown as the text grows.
 int grow_string(ImGuiInputTextCallbackData* data) {
   if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
     auto* s = static_cast<std::string*>(data->UserData);
@@ -111,19 +104,18 @@ int grow_string(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
-}  // namespace
+bool input_text_in_place(const std::string& label, std::string& text, float width, std::string_view hint) {
+  ImGui::SetNextItemWidth(width);
+  if (text.capacity() < 16) text.reserve(16);
+  const std::string hint_text(hint);
+  return hint.empty() ? ImGui::InputText(label.c_str(), text.data(), text.capacity() + 1,
+                                         ImGuiInputTextFlags_CallbackResize, grow_string, &text)
+                      : ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), text.data(), text.capacity() + 1,
+                                                 ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+}
 
 bool text_field(uikit::Window& window, std::string_view id, std::string& buffer, float width, std::string_view hint) {
-  ImGui::SetNextItemWidth(width);
-  auto grow = grow_string;
-  if (buffer.capacity() < 16) buffer.reserve(16);
-  const std::string label = "##" + std::string(id);
-  const std::string hint_text(hint);
-  const bool changed =
-      hint.empty() ? ImGui::InputText(label.c_str(), buffer.data(), buffer.capacity() + 1,
-                                      ImGuiInputTextFlags_CallbackResize, grow, &buffer)
-                   : ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), buffer.data(), buffer.capacity() + 1,
-                                              ImGuiInputTextFlags_CallbackResize, grow, &buffer);
+  const bool changed = input_text_in_place("##" + std::string(id), buffer, width, hint);
   record_widget_rect(window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   record_widget_value(window.widget_store(), id, buffer);
   return changed;

@@ -10,6 +10,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/record_navigator.hpp"
 #include "qw/doc/data_merge.hpp"
@@ -116,7 +117,7 @@ void show_data_merge_panel(AppState& state, uikit::Window& window) {
   const ImU32 icon = palette_color(window, kPaletteIcon, 0xC8C8C8);
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot || !slot->document) {
-    label(window, tr(state, "No data source"), 11, weak);
+    caption_label(window, tr(state, "No data source"), 11, weak);
     return;
   }
   const engine::DocumentRef document = slot->document;
@@ -128,8 +129,8 @@ void show_data_merge_panel(AppState& state, uikit::Window& window) {
   const std::optional<json::Value> fields = document_query(state, window, "data.fields");
 
   const bool has_source = !merge.sources.empty();
-  if (has_source) label(window, merge.sources.front().name, 11.5f, strong);
-  else label(window, tr(state, "No data source"), 11, weak);
+  if (has_source) caption_label(window, merge.sources.front().name, 11.5f, strong);
+  else caption_label(window, tr(state, "No data source"), 11, weak);
   if (push_button(window, "dm_select_source", tr(state, "Select Data Source\xE2\x80\xA6")).clicked) {
     if (std::optional<std::string> path = choose_file_to_open(state, "dataMerge"))
       (void)run_command_from_gui(state, "data.source.select", json::Value::object({{"path", *path}}));
@@ -145,7 +146,7 @@ void show_data_merge_panel(AppState& state, uikit::Window& window) {
   separator_line(window);
 
   const json::Array* list = fields ? fields->as_array() : nullptr;
-  if (!list || list->empty()) label(window, tr(state, kControlHint), 11, weak);
+  if (!list || list->empty()) caption_label(window, tr(state, kControlHint), 11, weak);
   if (list)
     for (std::size_t i = 0; i < list->size(); ++i) {
       const json::Value& f = (*list)[i];
@@ -157,9 +158,9 @@ void show_data_merge_panel(AppState& state, uikit::Window& window) {
       const WidgetResponse glyph = allocate({}, 16, 20);
       paint_kind_glyph(window, ImVec2(glyph.min.x, glyph.min.y + 2), kind, icon);
       ImGui::SameLine();
-      label(window, name, 11.5f, text);
+      caption_label(window, name, 11.5f, text);
       ImGui::SameLine();
-      label(window, std::to_string(uses), 11, weak);
+      caption_label(window, std::to_string(uses), 11, weak);
       ImGui::SameLine();
       const bool frame = kind == "image" || kind == "qr";
       if (push_button(window, "dm_field:" + name, tr(state, frame ? "Bind to frame" : "Insert field")).clicked)
@@ -184,7 +185,7 @@ void show_data_merge_panel(AppState& state, uikit::Window& window) {
     (void)run_command_from_gui(state, "data.preview", json::Value::object({{"record", *picked}}));
   separator_line(window);
 
-  label(window, tr(state, "Merge options"), 11.5f, strong);
+  caption_label(window, tr(state, "Merge options"), 11.5f, strong);
   if (std::optional<std::string> v = merge_option_combo(window, "dm_records", options.records, kRecordRangeChoices, language))
     send_option(state, "records", *v);
   if (options.records == "one") {
@@ -196,7 +197,7 @@ void show_data_merge_panel(AppState& state, uikit::Window& window) {
     if (text_field(window, "dm_range", range, std::min(200.0f, ImGui::GetContentRegionAvail().x)))
       send_option(state, "range", range);
   }
-  label(window, tr(state, "Records per page"), 11, text);
+  caption_label(window, tr(state, "Records per page"), 11, text);
   if (std::optional<std::string> v = merge_option_combo(window, "dm_per_page", options.per_page, kPerPageChoices, language))
     send_option(state, "perPage", *v);
   if (options.per_page == "multiple") {
@@ -206,7 +207,7 @@ void show_data_merge_panel(AppState& state, uikit::Window& window) {
     bool any = false;
     static constexpr const char* kInsetLabels[4] = {"Top", "Right", "Bottom", "Left"};
     for (std::size_t i = 0; i < 4; ++i) {
-      label(window, tr(state, kInsetLabels[i]), 11, text);
+      caption_label(window, tr(state, kInsetLabels[i]), 11, text);
       ImGui::SameLine(70);
       any = number_field(window, std::string("dm_inset_") + kInsetLabels[i], "", insets[i], 1.0f) || any;
     }

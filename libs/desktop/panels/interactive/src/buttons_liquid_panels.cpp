@@ -13,6 +13,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/doc/endnotes.hpp"
 #include "qw/doc/lookup.hpp"
@@ -88,7 +89,7 @@ std::optional<doc::ItemRef> first_selected_item(const engine::DocumentSlot& slot
 
 bool edit_text_row(uikit::Window& window, const AppState& state, std::string_view label_text, std::string_view id,
                    std::string& text) {
-  label(window, tr(state, label_text), 11, palette_color(window, kPaletteText, 0xD8D8D8));
+  caption_label(window, tr(state, label_text), 11, palette_color(window, kPaletteText, 0xD8D8D8));
   ImGui::SameLine(70);
   text_field(window, id, text, std::max(80.0f, ImGui::GetContentRegionAvail().x));
   return ImGui::IsItemDeactivated();
@@ -101,7 +102,7 @@ void show_buttons_panel(AppState& state, uikit::Window& window) {
   const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot || !slot->document || slot->selection.items.empty()) {
-    label(window, tr(state, "Select an object to make it a button."), 11, weak);
+    caption_label(window, tr(state, "Select an object to make it a button."), 11, weak);
     return;
   }
   const std::uint64_t uid = slot->uid;
@@ -119,7 +120,7 @@ void show_buttons_panel(AppState& state, uikit::Window& window) {
                                                                   : std::string();
 
   std::optional<json::Value> pending;
-  label(window, tr(state, "On Release"), 11, text);
+  caption_label(window, tr(state, "On Release"), 11, text);
   ImGui::SameLine(80);
   ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x));
   if (ImGui::BeginCombo("##button_action", tr(state, kButtonActions[action].label).c_str())) {
@@ -135,7 +136,7 @@ void show_buttons_panel(AppState& state, uikit::Window& window) {
   if (action == 5) {
     const int pages = static_cast<int>(page_count(*document));
     int shown = static_cast<int>(stored_page) + 1;
-    label(window, tr(state, "Page"), 11, text);
+    caption_label(window, tr(state, "Page"), 11, text);
     ImGui::SameLine(80);
     // A document without pages has no page to go to: the field is off.
     ImGui::BeginDisabled(pages < 1);
@@ -154,7 +155,7 @@ void show_buttons_panel(AppState& state, uikit::Window& window) {
     window.widget_store().insert(key, url);
   }
   if (pending) status_on_failure(state, run_command_from_gui(state, "button.set", *pending), "Buttons: ");
-  label(window, tr(state, "Buttons act in interactive PDF export."), 10.5f, weak);
+  caption_label(window, tr(state, "Buttons act in interactive PDF export."), 10.5f, weak);
   separator_line(window);
 
   // The form field, read again: the button command may have changed it.
@@ -162,7 +163,7 @@ void show_buttons_panel(AppState& state, uikit::Window& window) {
   const std::optional<doc::ItemRef> form_item = now && now->uid == uid ? first_selected_item(*now) : std::nullopt;
   const std::optional<doc::FormField> field = form_item ? (*form_item)->form_field : std::nullopt;
   const std::size_t kind = field ? static_cast<std::size_t>(field->kind) + 1 : 0;
-  label(window, tr(state, "Form Field"), 11, text);
+  caption_label(window, tr(state, "Form Field"), 11, text);
   ImGui::SameLine(80);
   ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x));
   if (ImGui::BeginCombo("##form_kind", tr(state, kFormKinds[kind].label).c_str())) {
@@ -240,7 +241,7 @@ void show_liquid_panel(AppState& state, uikit::Window& window) {
   const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot || !slot->document) {
-    label(window, tr(state, "No document."), 11, weak);
+    caption_label(window, tr(state, "No document."), 11, weak);
     return;
   }
   const engine::DocumentRef document = slot->document;
@@ -260,14 +261,14 @@ void show_liquid_panel(AppState& state, uikit::Window& window) {
   if (spread >= d.spreads.size()) return;
   const doc::Page page = d.spreads[spread]->pages[within];
 
-  label(window, tr(state, "Liquid Page Rule:"), 11, text);
+  caption_label(window, tr(state, "Liquid Page Rule:"), 11, text);
   {
     const std::string page_text = tr(state, "Page:") + " " + doc::format_page_number(d, index);
     float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
     ImGui::SameLine();
     right -= uikit::layout_bidi_text(window, page_text, text_format(11, text))->width;
     ImGui::SetCursorScreenPos(ImVec2(right, ImGui::GetCursorScreenPos().y));
-    label(window, page_text, 11, text);
+    caption_label(window, page_text, 11, text);
   }
   std::optional<std::size_t> current;
   for (std::size_t i = 0; i < 5; ++i)
@@ -293,7 +294,7 @@ void show_liquid_panel(AppState& state, uikit::Window& window) {
       if (doc::item_page_index(d, id) == index) item = found;
   }
   const doc::Graphic* graphic = item ? (*item)->content.graphic() : nullptr;
-  label(window, tr(state, "Content:"), 11, text);
+  caption_label(window, tr(state, "Content:"), 11, text);
   ImGui::Indent();
   ImGui::BeginDisabled(!graphic);
   bool auto_fit = graphic && graphic->auto_fit != doc::Fitting::kNone;
@@ -312,7 +313,7 @@ void show_liquid_panel(AppState& state, uikit::Window& window) {
   if (constraints) {
     flags = (*item)->liquid.value_or(doc::ObjectLiquid{true, true, false, false, false, false});
   }
-  label(window, tr(state, "Object Constraints:"), 11, text);
+  caption_label(window, tr(state, "Object Constraints:"), 11, text);
   ImGui::Indent();
   ImGui::BeginDisabled(!constraints);
   const auto cell = [&](const char* key, const char* text_label, bool value) {
@@ -320,7 +321,7 @@ void show_liquid_panel(AppState& state, uikit::Window& window) {
     if (check_box(window, std::string("liquid_") + key, on, tr(state, text_label)).changed && constraints)
       (void)run_command_from_gui(state, "liquid.object", json::Value::object({{key, on}}));
   };
-  label(window, tr(state, "Resize with Page:"), 11, text);
+  caption_label(window, tr(state, "Resize with Page:"), 11, text);
   if (ImGui::BeginTable("liquid_grid Resize with Page:", 2)) {
     ImGui::TableSetupColumn("a", ImGuiTableColumnFlags_WidthFixed, 90);
     ImGui::TableSetupColumn("b", ImGuiTableColumnFlags_WidthFixed, 90);
@@ -330,7 +331,7 @@ void show_liquid_panel(AppState& state, uikit::Window& window) {
     cell("resizeWidth", "Width", flags.resize_width);
     ImGui::EndTable();
   }
-  label(window, tr(state, "Pin:"), 11, text);
+  caption_label(window, tr(state, "Pin:"), 11, text);
   if (ImGui::BeginTable("liquid_grid Pin:", 2)) {
     ImGui::TableSetupColumn("a", ImGuiTableColumnFlags_WidthFixed, 90);
     ImGui::TableSetupColumn("b", ImGuiTableColumnFlags_WidthFixed, 90);
@@ -349,7 +350,7 @@ void show_liquid_panel(AppState& state, uikit::Window& window) {
 
   if (page.guides.empty()) return;
   separator_line(window);
-  label(window, tr(state, "Liquid guides"), 11, weak);
+  caption_label(window, tr(state, "Liquid guides"), 11, weak);
   for (std::size_t g = 0; g < page.guides.size(); ++g) {
     bool on = page.guides[g].liquid;
     if (check_box(window, "liquid_guide:" + std::to_string(g), on, liquid_guide_label(page.guides[g])).changed)

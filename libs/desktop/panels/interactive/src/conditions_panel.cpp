@@ -11,9 +11,10 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
+#include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/engine/engine.hpp"
-#include "qw/engine/execute.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -24,9 +25,9 @@ using namespace kit;
 namespace {
 
 // The names of the conditions applied at the text selection.
-std::vector<std::string> applied_condition_names(AppState& state) {
+std::vector<std::string> applied_condition_names(const AppState& state) {
   std::vector<std::string> names;
-  engine::CommandResult r = engine::execute_command(state.engine, "type.selectionAttrs", json::Value::empty_object());
+  const std::optional<json::Value> r = query_selection_type_attrs(state);
   if (!r || !r->is_object()) return names;
   const json::Value* chars = r->find("chars");
   const json::Value* list = chars && chars->is_object() ? chars->find("conditions") : nullptr;
@@ -114,7 +115,7 @@ void show_conditions_panel(AppState& state, uikit::Window& window) {
     ImGui::Dummy(ImVec2(0, 0));
   }
   if (conditions.empty())
-    label(window, tr(state, "No conditions. Create one, then select text and click it to apply."), 11, weak);
+    caption_label(window, tr(state, "No conditions. Create one, then select text and click it to apply."), 11, weak);
   ImGui::Dummy(ImVec2(0, 6));
 
   std::string& name = kept_text(window, "new_condition_name");

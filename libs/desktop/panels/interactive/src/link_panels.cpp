@@ -9,6 +9,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/views.hpp"
+#include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/engine.hpp"
@@ -52,7 +53,7 @@ void show_hyperlinks_panel(AppState& state, uikit::Window& window) {
   const std::optional<json::Value> list = document_query(state, window, "hyperlink.list");
   const json::Array* entries = list ? list->as_array() : nullptr;
   if (!entries || entries->empty()) {
-    label(window, tr(state, "No hyperlinks. Select text or a frame, type a URL and click New."), 11, weak);
+    caption_label(window, tr(state, "No hyperlinks. Select text or a frame, type a URL and click New."), 11, weak);
     return;
   }
   int row = 0;
@@ -93,7 +94,7 @@ void show_bookmarks_panel(AppState& state, uikit::Window& window) {
   const std::optional<json::Value> list = document_query(state, window, "bookmark.list");
   const json::Array* entries = list ? list->as_array() : nullptr;
   if (!entries || entries->empty()) {
-    label(window, tr(state, "No bookmarks. They become the PDF outline."), 11, weak);
+    caption_label(window, tr(state, "No bookmarks. They become the PDF outline."), 11, weak);
     return;
   }
   for (std::size_t i = 0; i < entries->size(); ++i) {
@@ -121,7 +122,7 @@ void show_articles_panel(AppState& state, uikit::Window& window) {
   const std::optional<json::Value> list = document_query(state, window, "article.list");
   const json::Array* entries = list ? list->as_array() : nullptr;
   if (!entries || entries->empty()) {
-    label(window, tr(state, "No articles: exports follow page order."), 11, weak);
+    caption_label(window, tr(state, "No articles: exports follow page order."), 11, weak);
     return;
   }
   for (std::size_t i = 0; i < entries->size(); ++i) {
@@ -138,9 +139,9 @@ void show_articles_panel(AppState& state, uikit::Window& window) {
       (void)run_command_from_gui(state, "article.options",
                                  json::Value::object({{"name", name}, {"export", exported}}));
     ImGui::SameLine();
-    label(window, name, 11, palette_color(window, kPaletteText, 0xD8D8D8));
+    caption_label(window, name, 11, palette_color(window, kPaletteText, 0xD8D8D8));
     ImGui::SameLine();
-    label(window, translate_with_count(state.ui.language, "objects", count), 10.5f, weak);
+    caption_label(window, translate_with_count(state.ui.language, "objects", count), 10.5f, weak);
     float right = row_right;
     if (right_aligned_button(window, "article_delete:" + std::to_string(i), tr(state, "Delete"), right).clicked)
       (void)run_command_from_gui(state, "article.delete", json::Value::object({{"name", name}}));

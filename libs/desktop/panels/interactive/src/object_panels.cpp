@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/doc/interactive.hpp"
 #include "qw/engine/engine.hpp"
@@ -68,7 +69,7 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
   record_widget_rect(window.widget_store(), "transition_kind", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   bool changed = stored ? (!kind || *kind != static_cast<std::size_t>(stored->kind)) : kind.has_value();
   if (kind) {
-    label(window, tr(state, "Speed"), 11, palette_color(window, kPaletteText, 0xD8D8D8));
+    caption_label(window, tr(state, "Speed"), 11, palette_color(window, kPaletteText, 0xD8D8D8));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(90);
     if (ImGui::DragScalar("##transition_speed", ImGuiDataType_Double, &duration, 0.1f, nullptr, nullptr, "%.1f s")) {
@@ -90,7 +91,7 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
   if (changed) (void)run_command_from_gui(state, "page.transition", params(json::Value(spread), "spread"));
   if (push_button(window, "transitions_all", tr(state, "Apply to All Spreads")).clicked)
     (void)run_command_from_gui(state, "page.transition", params(json::Value(true), "all"));
-  label(window, tr(state, "Transitions play in interactive PDF (full-screen mode)."), 10.5f, weak_text(window));
+  caption_label(window, tr(state, "Transitions play in interactive PDF (full-screen mode)."), 10.5f, weak_text(window));
 }
 
 std::string first_characters(std::string_view text, std::size_t count) {
@@ -119,7 +120,7 @@ void show_track_changes_panel(AppState& state, uikit::Window& window) {
   const json::Array* entries = list ? list->as_array() : nullptr;
   separator_line(window);
   if (!entries || entries->empty()) {
-    label(window, tr(state, "No changes."), 11, weak_text(window));
+    caption_label(window, tr(state, "No changes."), 11, weak_text(window));
     return;
   }
   const float height = std::min(260.0f, static_cast<float>(entries->size()) * 24.0f + 8);
@@ -166,7 +167,7 @@ void show_states_panel(AppState& state, uikit::Window& window) {
   engine::CommandResult r = engine::execute_command(state.engine, "states.list", json::Value::empty_object());
   const json::Value* states = r && r->is_object() ? r->find("states") : nullptr;
   if (!states || !states->is_array() || states->as_array()->empty()) {
-    label(window, tr(state, "Select two or more objects (or a group) to make a multi-state object."), 11,
+    caption_label(window, tr(state, "Select two or more objects (or a group) to make a multi-state object."), 11,
           weak_text(window));
     if (push_button(window, "states_create", tr(state, "Convert Selection to Multi-State Object"),
                     has_selected_objects(state))
@@ -194,7 +195,7 @@ void show_states_panel(AppState& state, uikit::Window& window) {
 void show_media_panel(AppState& state, uikit::Window& window) {
   engine::CommandResult r = engine::execute_command(state.engine, "media.get", json::Value::empty_object());
   if (!r || !r->is_object()) {
-    label(window, tr(state, "Select a placed video or sound (File \xE2\x80\xBA Place a .mp4, .mov, .mp3, .wav \xE2\x80\xA6)."),
+    caption_label(window, tr(state, "Select a placed video or sound (File \xE2\x80\xBA Place a .mp4, .mov, .mp3, .wav \xE2\x80\xA6)."),
           11, weak_text(window));
     return;
   }
@@ -209,7 +210,7 @@ void show_media_panel(AppState& state, uikit::Window& window) {
     if (check_box(window, std::string("media_") + f.key, on, tr(state, f.label)).changed)
       (void)run_command_from_gui(state, "media.options", json::Value::object({{f.key, on}}));
   }
-  label(window, tr(state, "Poster"), 11, palette_color(window, kPaletteText, 0xD8D8D8));
+  caption_label(window, tr(state, "Poster"), 11, palette_color(window, kPaletteText, 0xD8D8D8));
   ImGui::SameLine();
   if (push_button(window, "media_poster_choose", tr(state, "Choose Image\xE2\x80\xA6")).clicked)
     if (std::optional<std::string> path = choose_file_to_open(state, "place"))
@@ -223,7 +224,7 @@ void show_media_panel(AppState& state, uikit::Window& window) {
     if (push_button(window, "media_poster_none", tr(state, "None")).clicked)
       (void)run_command_from_gui(state, "media.options", json::Value::object({{"poster", nullptr}}));
   }
-  label(window, tr(state, "Plays in EPUB export; print and PDF show the poster."), 10.5f, weak_text(window));
+  caption_label(window, tr(state, "Plays in EPUB export; print and PDF show the poster."), 10.5f, weak_text(window));
 }
 
 }  // namespace qw::desktop::interactive

@@ -9,6 +9,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/panels/interactive/interactive_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/window.hpp"
@@ -108,7 +109,7 @@ void show_tags_panel(AppState& state, uikit::Window& window) {
   strong_label(window, tr(state, "Structure"));
   const std::optional<json::Value> structure = document_query(state, window, "xml.structure");
   const json::Value root = structure ? member(*structure, "root") : json::Value();
-  label(window, root.is_string() ? *root.as_string() : std::string("Root"), 11, weak);
+  caption_label(window, root.is_string() ? *root.as_string() : std::string("Root"), 11, weak);
   const json::Value elements = structure ? member(*structure, "elements") : json::Value();
   if (elements.is_array()) {
     int i = 0;
@@ -149,8 +150,8 @@ void show_tags_panel(AppState& state, uikit::Window& window) {
     }
   }
   if (const std::optional<std::vector<std::string>>& shown = dtd_problems(window).problems; shown) {
-    if (shown->empty()) label(window, tr(state, "The structure is valid."), 11, weak);
-    for (const std::string& p : *shown) label(window, "\xE2\x9A\xA0 " + p, 11, text);
+    if (shown->empty()) caption_label(window, tr(state, "The structure is valid."), 11, weak);
+    for (const std::string& p : *shown) caption_label(window, "\xE2\x9A\xA0 " + p, 11, text);
   }
   separator_line(window);
   if (push_button(window, "tags_export_xml", tr(state, "Export XML\xE2\x80\xA6")).clicked)

@@ -28,8 +28,6 @@ ImU32 weak_text(uikit::Window& window);
 
 std::string tr(const AppState& state, std::string_view english);
 
-// A label at `size` in `color`.
-void label(uikit::Window& window, std::string_view text, float size, ImU32 color);
 // A label in the strong text style.
 void strong_label(uikit::Window& window, std::string_view text);
 
@@ -59,6 +57,14 @@ bool text_field(uikit::Window& window, std::string_view id, std::string& buffer,
 // text changed this frame.
 bool text_box(uikit::Window& window, std::string_view id, std::string& buffer, ImVec2 size,
               std::string_view hint = {}, ImU32 hint_color = 0);
+
+// The toolkit's single-line text field over `text`'s own storage (grown
+// as the text grows), `width` points wide, with a hint while it is empty;
+// true when the text changed. `label` is the toolkit's label ("##id").
+bool input_text_in_place(const std::string& label, std::string& text, float width, std::string_view hint = {});
+// The toolkit's resize callback for a text edited in a std::string's own
+// storage (passed with the string as user data).
+int grow_string(ImGuiInputTextCallbackData* data);
 
 // The text kept under `key` in the window's widget store (`initial` when
 // nothing is kept), and storing it back.
