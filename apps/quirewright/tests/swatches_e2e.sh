@@ -15,17 +15,15 @@ rm -rf "$out" && mkdir -p "$out"
 begin_run
 
 inspect() { app --method ui.inspect; }
-# launch NAME [UI.JSON]: a fresh configuration folder each time.
-launch() {
+# fresh NAME [UI.JSON]: the program started with a configuration folder of
+# its own, seeded with the given interface state, once its icon column is
+# drawn.
+fresh() {
   export QUIREWRIGHT_CONFIG_DIR=$t/config-$1
   mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
   [ -z "${2:-}" ] || echo "$2" >"$QUIREWRIGHT_CONFIG_DIR/ui.json"
-  OM_NO_SPLASH=1 start "$1"
-  wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
-  for _ in $(seq 1 50); do
-    [ -n "$(inspect | jq -r '.widgets.icon_stroke // empty')" ] && break
-    sleep 0.1
-  done
+  launch "$1"
+  until_ui '.widgets.icon_stroke != null' || fail "$1: no icon column drawn"
 }
 # rect NAME: a named widget's [x, y, width, height] from ui.inspect.
 rect() { inspect | jq -r --arg n "$1" '.widgets[$n] | select(. != null) | map(floor) | join(" ")'; }
@@ -38,7 +36,7 @@ prepare() {
 # The document's fill and stroke of its one item, as document.inspect gives them.
 paint() { app document.inspect | jq -S -c '[.. | objects | select(has("fill")) | {fill, stroke}] | .[0]'; }
 
-launch panels
+fresh panels
 # --- every panel opens by its id -------------------------------------------
 ids=$(app --method ui.inspect | jq -r '.widgets | keys[] | select(startswith("icon_")) | sub("^icon_"; "")')
 [ "$(echo "$ids" | wc -l)" = 36 ] || fail "the icon column lists $(echo "$ids" | wc -l) panels"
@@ -53,7 +51,7 @@ ok "every panel id opens and draws a body"
 quit
 
 # --- with the dock hidden the flyout stands 299 points left of the edge ---------
-launch flyout '{"dockExpanded": false}'
+fresh flyout '{"dockExpanded": false}'
 click icon_swatches
 read -r fly_x _ <<<"$(rect panel_flyout)"
 [ -n "$fly_x" ] || fail "no flyout for swatches"
@@ -67,13 +65,13 @@ ok "the flyout opened by its icon at right - 299 and closed by its button"
 quit
 
 # --- a swatch clicked with real X input ----------------------------------------
-launch by-command
+fresh by-command
 prepare
 app object.fill '{"swatch": "C=100 M=0 Y=0 K=0"}' >/dev/null
 by_command=$(paint)
 quit
 
-launch by-click
+fresh by-click
 prepare
 app --method ui.set '{"panel": "swatches"}' >/dev/null
 sleep 0.3
