@@ -21,6 +21,7 @@ namespace {
 constexpr double kMillimetre = 2.834645669291339;
 constexpr float kHeight = 21;
 constexpr float kSpinWidth = 18;
+constexpr float kTextInset = 3;  // between the text area's edges and its text
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -232,12 +233,15 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
   const std::size_t n = std::min(shown.size(), sizeof text_buf - 1);
   std::copy_n(shown.data(), n, text_buf);
   text_buf[n] = 0;
-  ImGui::SetCursorScreenPos(ImVec2(text_x0 + 5, r0.y + 1));
+  // The text box fills the whole text area, its inset being the frame's
+  // own padding: a click anywhere between the arrows and the presets
+  // starts typing, also in the middle of a field only 40 points wide.
+  ImGui::SetCursorScreenPos(ImVec2(text_x0, r0.y + 1));
   ImGui::PushStyleColor(ImGuiCol_Text, text_color);
   ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, (kHeight - 2 - ImGui::GetFontSize()) / 2));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(kTextInset, (kHeight - 2 - ImGui::GetFontSize()) / 2));
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
-  ImGui::SetNextItemWidth(std::max(1.0f, text_x1 - text_x0 - 6));
+  ImGui::SetNextItemWidth(std::max(1.0f + 2 * kTextInset, text_x1 - text_x0));
   if (!spec.enabled) ImGui::BeginDisabled();
   ImGui::InputText("##te", text_buf, sizeof text_buf, ImGuiInputTextFlags_AutoSelectAll);
   const bool deactivated = ImGui::IsItemDeactivated();

@@ -220,5 +220,22 @@ TEST_F(SpinFieldInWindow, TypingCommitsOnEnterAndArrowsStep) {
   EXPECT_EQ(run({mouse_move(28, 24), mouse_press(28, 24), mouse_release(28, 24)}), SpinResult(SpinSet{8}));
 }
 
+TEST_F(SpinFieldInWindow, ANarrowFieldTypesWhereverItsTextAreaIsClicked) {
+  // 40 points: arrows 20–38, the text area 38–60, the middle at x 40.
+  spec.id_source = "rows";
+  spec.width = 40;
+  frame();
+  using namespace uikit;
+  for (const float x : {40.0f, 39.0f, 58.0f}) {
+    const float y = 30;
+    EXPECT_EQ(run({mouse_move(x, y), mouse_press(x, y), mouse_release(x, y), key_press(kKeyA, kModCtrl),
+                   key_release(kKeyA, kModCtrl), typed_text("3"), key_press(kKeyReturn), key_release(kKeyReturn)}),
+              SpinResult(SpinSet{3}))
+        << "a click at x " << x;
+    spec.value = 50;
+    frame();
+  }
+}
+
 }  // namespace
 }  // namespace qw::desktop
