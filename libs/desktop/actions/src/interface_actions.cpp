@@ -2,6 +2,7 @@
 
 #include "action_support.hpp"
 #include "qw/desktop/actions/control_actions.hpp"
+#include "qw/desktop/actions/menu_customization.hpp"
 #include "qw/desktop/actions/shortcuts_dialog.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/engine/execute.hpp"
@@ -37,6 +38,7 @@ ActionOutcome dispatch_interface_action(AppState& state, std::string_view id, co
 void install_interface_actions(AppState& state) {
   // The dialogs that list the actions are drawn from here, above them.
   register_dialog_kind(keyboard_shortcuts_dialog_kind());
+  register_dialog_kind(menu_customization_dialog_kind());
   // Preferences and Color Settings opened by a control client get what the
   // interface and the engine hold for every field not given, so a confirm
   // without fields changes nothing.

@@ -5,9 +5,41 @@
 #include <algorithm>
 #include <array>
 
+#include <unicode/ustring.h>
+
 #include "qw/base/utf8.hpp"
+#include "qw/uikit/text.hpp"
 
 namespace qw::desktop {
+
+// Through UTF-16, which ICU lower-cases.
+std::string lower_case(std::string_view text) {
+  std::u32string cps = uikit::decode_utf8(text);
+  std::u16string u16;
+  for (char32_t c : cps) {
+    if (c >= 0x10000) {
+      u16.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      u16.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      u16.push_back(static_cast<char16_t>(c));
+    }
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t need = u_strToLower(nullptr, 0, reinterpret_cast<const UChar*>(u16.data()),
+                                    static_cast<int32_t>(u16.size()), "", &status);
+  std::u16string lower(static_cast<std::size_t>(std::max(need, 0)), u'\0');
+  status = U_ZERO_ERROR;
+  u_strToLower(reinterpret_cast<UChar*>(lower.data()), need, reinterpret_cast<const UChar*>(u16.data()),
+               static_cast<int32_t>(u16.size()), "", &status);
+  if (U_FAILURE(status)) return std::string(text);
+  std::u32string out;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    char32_t c = lower[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < lower.size()) c = 0x10000 + ((c - 0xD800) << 10) + (lower[++i] - 0xDC00);
+    out.push_back(c);
+  }
+  return uikit::encode_utf8(out);
+}
 
 void drop_hidden_font_families(std::vector<FontFamilyEntry>& families) {
   std::erase_if(families, [](const FontFamilyEntry& f) { return f.family.starts_with('.'); });

@@ -8,6 +8,12 @@ namespace {
 
 json::Value parse(std::string_view text) { return json::parse(text).value(); }
 
+TEST(ListFilters, LowerCaseFollowsUnicode) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"Zoom In", "zoom in"}, {"\u00c9T\u00c9", "\u00e9t\u00e9"}, {"\u0130", "i\u0307"}, {"\u0645\u0644\u0641", "\u0645\u0644\u0641"}, {"", ""}};
+  for (const auto& [text, lower] : cases) EXPECT_EQ(lower_case(text), lower) << text;
+}
+
 TEST(ListFilters, HiddenFamiliesAndEmptySectionsGoTheRestKeepTheirOrder) {
   std::vector<FontFamilyEntry> families = {{".SF NS", {}}, {"Inter", {}}, {"", {}}, {".Hidden", "x"}, {"Noto", {}}};
   drop_hidden_font_families(families);

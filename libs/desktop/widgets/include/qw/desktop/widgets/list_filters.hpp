@@ -22,6 +22,10 @@
 
 namespace qw::desktop {
 
+// The text lower-cased by Unicode's full rules ("ÉTÉ" → "été"); a text
+// ICU cannot convert comes back unchanged.
+std::string lower_case(std::string_view text);
+
 // Drops the families whose name begins with "." (an empty name stays).
 void drop_hidden_font_families(std::vector<FontFamilyEntry>& families);
 

@@ -1,0 +1,112 @@
+#include "qw/desktop/actions/menu_customization.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "qw/desktop/dialogs/dialog_editors.hpp"
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/list_filters.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+bool holds(const std::string& text, std::string_view lower_query) {
+  return lower_case(text).find(lower_query) != std::string::npos;
+}
+
+// The rows of the last query and hidden list: the menu bar has some four
+// hundred items, lower-cased twice each, and the list is drawn every frame.
+const std::vector<MenuVisibilityRow>& cached_rows(const AppState& state, const std::string& lower_query) {
+  static std::shared_ptr<const std::vector<Menu>> cached_menus;
+  static std::string cached_query;
+  static std::vector<std::string> cached_hidden;
+  static std::vector<MenuVisibilityRow> cached;
+  static bool filled = false;
+  std::shared_ptr<const std::vector<Menu>> menus = menus_for(state.engine.table());
+  if (!filled || menus != cached_menus || cached_query != lower_query || cached_hidden != state.ui.hidden_menu_items) {
+    cached = menu_visibility_rows(*menus, lower_query, state.ui.hidden_menu_items);
+    cached_menus = std::move(menus);
+    cached_query = lower_query;
+    cached_hidden = state.ui.hidden_menu_items;
+    filled = true;
+  }
+  return cached;
+}
+
+void show_body(DialogFrame& frame) {
+  edit_json_text_field(frame, "query", 420, tr(frame, "Search menus"));
+  show_menu_visibility_rows(frame, lower_case(json_field_text(frame.dialog.fields, "query")));
+}
+
+}  // namespace
+
+std::vector<MenuVisibilityRow> menu_visibility_rows(const std::vector<Menu>& menus, std::string_view lower_query,
+                                                    const std::vector<std::string>& hidden) {
+  std::vector<MenuVisibilityRow> out;
+  for (auto& [menu, label] : list_menu_items(menus)) {
+    if (!lower_query.empty() && !holds(menu, lower_query) && !holds(label, lower_query)) continue;
+    std::string key = menu + "/" + label;
+    const bool visible = std::find(hidden.begin(), hidden.end(), key) == hidden.end();
+    out.push_back({std::move(menu), std::move(label), std::move(key), visible});
+  }
+  return out;
+}
+
+std::string menu_visibility_row_text(std::string_view language, const MenuVisibilityRow& row) {
+  std::string out;
+  std::string_view rest = row.menu;
+  while (true) {
+    const std::size_t slash = rest.find('/');
+    out += translate_ui_text(language, rest.substr(0, slash));
+    out += " \u203a ";
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  return out + std::string(translate_ui_text(language, row.label));
+}
+
+void show_menu_visibility_rows(DialogFrame& frame, std::string_view lower_query) {
+  const std::vector<MenuVisibilityRow>& rows = cached_rows(frame.state, std::string(lower_query));
+  std::optional<MenuVisibilityRow> toggled;
+  ImGui::BeginChild("##menu_rows", ImVec2(0, 320), true);
+  ImGuiListClipper clipper;
+  clipper.Begin(static_cast<int>(rows.size()));
+  while (clipper.Step())
+    for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+      const MenuVisibilityRow& row = rows[static_cast<std::size_t>(i)];
+      const std::string text = menu_visibility_row_text(frame.state.ui.language, row);
+      const bool bidi = has_arabic_text(text);
+      bool on = row.visible;
+      ImGui::PushID(row.key.c_str());
+      if (ImGui::Checkbox(bidi ? "##item" : (text + "##item").c_str(), &on)) toggled = row;
+      record_widget_rect(frame.window.widget_store(), "dialog_menu_item:" + row.key, ImGui::GetItemRectMin(),
+                         ImGui::GetItemRectMax());
+      if (bidi) {
+        ImGui::SameLine();
+        dialog_text(frame, text);
+      }
+      ImGui::PopID();
+    }
+  ImGui::EndChild();
+  // Run after the list is drawn: the hidden list the rows were made from
+  // changes.
+  if (toggled)
+    (void)run_command_from_gui(frame.state, "window.hideMenuItem",
+                               json::Value::object({{"item", toggled->key}, {"hidden", toggled->visible}}));
+}
+
+DialogKind menu_customization_dialog_kind() {
+  DialogKind kind = make_dialog_kind("menus", "Menu Customization",
+                                     [](AppState&, DialogState) -> CommandOutcome { return json::Value(); }, show_body);
+  kind.defaults = json::Value::object({{"query", ""}});
+  kind.width = 560;
+  return kind;
+}
+
+}  // namespace qw::desktop

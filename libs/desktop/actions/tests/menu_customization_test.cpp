@@ -1,0 +1,103 @@
+// Menu Customization: which items the search keeps, how a row reads, and a
+// box cleared and ticked again in a window without a display hiding and
+// showing the item.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "qw/desktop/actions/interface_actions.hpp"
+#include "qw/desktop/actions/menu_customization.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/list_filters.hpp"
+#include "qw/tools/tools.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+namespace {
+
+bool has_key(const std::vector<MenuVisibilityRow>& rows, std::string_view key) {
+  return std::ranges::any_of(rows, [&](const MenuVisibilityRow& r) { return r.key == key; });
+}
+
+TEST(MenuVisibilityRows, SearchByEnglishTitleOrLabel) {
+  const engine::Engine engine = tools::make_engine();
+  const std::vector<Menu>& menus = *menus_for(engine.table());
+  const auto all_items = list_menu_items(menus);
+  const std::vector<MenuVisibilityRow> all = menu_visibility_rows(menus, "", {"View/Zoom In"});
+  ASSERT_EQ(all.size(), all_items.size());
+  for (const MenuVisibilityRow& row : all) EXPECT_EQ(row.visible, row.key != "View/Zoom In") << row.key;
+
+  // A menu's title keeps every item of it, and items of other menus whose
+  // label holds the query.
+  const std::vector<MenuVisibilityRow> table = menu_visibility_rows(menus, "table", {});
+  for (const auto& [menu, label] : all_items) {
+    if (menu != "Table") continue;
+    EXPECT_TRUE(has_key(table, menu + "/" + label)) << label;
+  }
+  for (const MenuVisibilityRow& row : table) {
+    const std::string menu = lower_case(row.menu), label = lower_case(row.label);
+    EXPECT_TRUE(menu.find("table") != std::string::npos || label.find("table") != std::string::npos) << row.key;
+  }
+  EXPECT_TRUE(std::ranges::any_of(table, [](const MenuVisibilityRow& r) { return !r.menu.starts_with("Table"); }));
+  // Submenu items are searched by the path of their submenu.
+  EXPECT_TRUE(has_key(menu_visibility_rows(menus, "arrange", {}), "Object/Arrange/Bring to Front"));
+  EXPECT_TRUE(menu_visibility_rows(menus, "no such item", {}).empty());
+}
+
+TEST(MenuVisibilityRows, RowsAreTranslatedThePathStaysEnglish) {
+  const MenuVisibilityRow row{"Object/Arrange", "Bring to Front", "Object/Arrange/Bring to Front", true};
+  EXPECT_EQ(menu_visibility_row_text("en", row), "Object \u203a Arrange \u203a Bring to Front");
+  const std::string arabic = menu_visibility_row_text("ar", {"View", "Zoom In", "View/Zoom In", true});
+  EXPECT_EQ(arabic, std::string(translate_ui_text("ar", "View")) + " \u203a " +
+                        std::string(translate_ui_text("ar", "Zoom In")));
+  EXPECT_NE(arabic, "View \u203a Zoom In");
+}
+
+struct Fixture {
+  AppState state = new_app_state(tools::make_engine(), {});
+  std::unique_ptr<uikit::Window> window;
+  Fixture() {
+    install_dialogs(state);
+    install_interface_actions(state);
+    uikit::WindowOptions o;
+    o.width = 1200;
+    o.height = 800;
+    o.offscreen = true;
+    auto w = uikit::Window::open(o);
+    if (w) window = std::move(*w);
+  }
+  void frames(int n = 3) {
+    for (int i = 0; i < n; ++i) window->frame([&](uikit::Window& w) { show_dialog_window(state, w); });
+  }
+  void click(std::string_view name) {
+    std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), name);
+    ASSERT_TRUE(r) << name;
+    const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
+    window->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y), uikit::mouse_release(x, y)});
+    frames();
+  }
+};
+
+TEST(MenuCustomizationDialog, ABoxHidesAndShowsItsItem) {
+  for (std::string_view language : {"en", "ar"}) {
+    Fixture f;
+    ASSERT_TRUE(f.window);
+    f.state.ui.language = std::string(language);
+    f.state.ui.show_full_menus = true;
+    // The query is matched in lower case against the English texts.
+    open_dialog(f.state, "menus", json::Value::object({{"query", "ZOOM IN"}}));
+    f.frames();
+    f.click("dialog_menu_item:View/Zoom In");
+    EXPECT_EQ(f.state.ui.hidden_menu_items, std::vector<std::string>{"View/Zoom In"}) << language;
+    EXPECT_FALSE(f.state.ui.show_full_menus);
+    f.click("dialog_menu_item:View/Zoom In");
+    EXPECT_TRUE(f.state.ui.hidden_menu_items.empty()) << language;
+    ASSERT_TRUE(f.state.dialog);
+    EXPECT_TRUE(commit_dialog(f.state));
+    EXPECT_FALSE(f.state.dialog);
+  }
+}
+
+}  // namespace
+}  // namespace qw::desktop
