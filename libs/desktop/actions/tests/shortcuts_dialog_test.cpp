@@ -3,6 +3,8 @@
 // display by pressing the keys, with the other users of it named.
 #include <gtest/gtest.h>
 
+#include "dialog_window_fixture.hpp"
+
 #include "qw/desktop/actions/action_registry.hpp"
 #include "qw/desktop/actions/interface_actions.hpp"
 #include "qw/desktop/actions/shortcuts.hpp"
@@ -54,34 +56,7 @@ TEST(ShortcutRecorder, WhatAKeyPressRecords) {
   EXPECT_EQ(shortcut_message(CommandOutcome(std::unexpected(std::string("unknown command `x`")))), "unknown command `x`");
 }
 
-struct Fixture {
-  AppState state = new_app_state(tools::make_engine(), {});
-  std::unique_ptr<uikit::Window> window;
-  Fixture() {
-    install_dialogs(state);
-    install_interface_actions(state);
-    uikit::WindowOptions o;
-    o.width = 1200;
-    o.height = 800;
-    o.offscreen = true;
-    auto w = uikit::Window::open(o);
-    if (w) window = std::move(*w);
-  }
-  void frames(int n = 3) {
-    for (int i = 0; i < n; ++i) window->frame([&](uikit::Window& w) { show_dialog_window(state, w); });
-  }
-  void click(std::string_view name) {
-    std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), name);
-    ASSERT_TRUE(r) << name;
-    const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
-    window->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y), uikit::mouse_release(x, y)});
-    frames();
-  }
-  void keys(std::vector<uikit::Event> events) {
-    window->inject(std::move(events));
-    frames();
-  }
-};
+using Fixture = DialogWindowFixture;
 
 TEST(ShortcutsDialog, RecordedByKeysWithItsOtherUsersNamed) {
   Fixture f;
