@@ -1,5 +1,6 @@
 #include "qw/doc/attr_set.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <type_traits>
@@ -155,6 +156,25 @@ json::Value char_props_to_json(const CharProps& props) {
 }
 json::Value para_props_to_json(const ParaProps& props) {
   return finite_or_null(json::to_value(props));
+}
+
+json::Value char_attrs_to_json(const CharAttrs& attrs) { return finite_or_null(json::to_value(attrs)); }
+
+std::string_view align_to_json_string(Align align) {
+  constexpr auto& names = EnumTraits<Align>::names;
+  return names[std::min<std::size_t>(static_cast<std::size_t>(align), names.size() - 1)];
+}
+
+Res<Align> align_variant_from_name(std::string_view name) {
+  auto i = json::match_variant_name(name, EnumTraits<Align>::names);
+  if (!i) return fail(std::move(i.error()));
+  return static_cast<Align>(*i);
+}
+
+Res<Align> deserialize_align_from_json(const json::Value& value) {
+  auto i = json::read_enum_index(value, EnumTraits<Align>::names, json::ReadContext{});
+  if (!i) return fail(std::move(i.error()));
+  return static_cast<Align>(*i);
 }
 
 Res<CharProps> char_props_from_json(const json::Value& value) {

@@ -1,6 +1,8 @@
 // Reading attribute values from JSON and setting attributes by key.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "qw/doc/attr_ops.hpp"
 #include "qw/doc/attr_read.hpp"
 #include "qw/doc/attr_set.hpp"
@@ -325,6 +327,77 @@ TEST(PropsJson, RoundTrip) {
   for (const Case& c : para_cases)
     EXPECT_EQ(error_of(para_props_from_json(parse(c.json))), c.error ? c.error : "<ok>") << c.json;
   EXPECT_TRUE(para_props_from_json(parse(R"({"kinsoku": {}})")).value().kinsoku.has_value());
+}
+
+// Override sets write only what is set; none and automatic are null, so
+// "set to nothing" and "not set" stay apart.
+TEST(AttrsJson, OverrideSetsWriteOnlyTheSetKeys) {
+  CharAttrs only_size;
+  only_size.size = 9;
+  EXPECT_EQ(char_attrs_to_json(only_size), parse(R"({"size": 9.0})"));
+  EXPECT_EQ(char_attrs_to_json(CharAttrs{}), parse("{}"));
+
+  CharAttrs aki;
+  aki.leading_aki = AutoNumber{};
+  aki.trailing_aki = 0.5;
+  const json::Value j = char_attrs_to_json(aki);
+  ASSERT_NE(j.find("leadingAki"), nullptr);
+  EXPECT_TRUE(j["leadingAki"].is_null());
+  EXPECT_EQ(j["trailingAki"], json::Value(0.5));
+  EXPECT_EQ(j.size(), 2u);
+
+  CharAttrs not_finite;
+  not_finite.tracking = std::numeric_limits<double>::infinity();
+  EXPECT_TRUE(char_attrs_to_json(not_finite)["tracking"].is_null());
+}
+
+// The resolved paragraph record always carries all its keys; the optional
+// ones are null when they hold nothing.
+TEST(AttrsJson, ResolvedParagraphKeys) {
+  ParaProps p = default_para_props();
+  p.start_at.reset();
+  p.tabs = {{36, TabAlign::kLeft, "", ""}};
+  const json::Value j = para_props_to_json(p);
+  EXPECT_EQ(j.size(), kParaAttrTable.size());
+  EXPECT_EQ(j.size(), 80u);
+  EXPECT_TRUE(j["startAt"].is_null());
+  EXPECT_EQ(j["tabs"][0].find("leader"), nullptr);
+  EXPECT_EQ(char_props_to_json(default_char_props()).size(), 62u);
+}
+
+TEST(AttrsJson, AlignmentNames) {
+  struct Case {
+    const char* json;
+    const char* error;  // nullptr: reads as center
+  };
+  const char* names = "expected one of `left`, `center`, `right`, `leftJustified`, `centerJustified`, "
+                      "`rightJustified`, `fullyJustified`, `towardsSpine`, `awayFromSpine`";
+  const Case cases[] = {
+      {R"("center")", nullptr},
+      {R"({"center": null})", nullptr},
+      {R"("Center")", "unknown variant `Center`, "},
+      {R"({"center": 1})", "invalid type: integer `1`, expected unit"},
+      {R"({"center": null, "left": null})", "invalid value: map, expected map with a single key"},
+      {R"({})", "invalid value: map, expected map with a single key"},
+      {"1", "invalid type: integer `1`, expected string or map"},
+      {"null", "invalid type: null, expected string or map"},
+  };
+  for (const Case& c : cases) {
+    Res<Align> r = deserialize_align_from_json(parse(c.json));
+    if (!c.error) {
+      EXPECT_EQ(r.value(), Align::kCenter) << c.json;
+      continue;
+    }
+    std::string expected = c.error;
+    if (expected.starts_with("unknown")) expected += names;
+    EXPECT_EQ(error_of(r), expected) << c.json;
+  }
+  for (std::size_t i = 0; i < EnumTraits<Align>::names.size(); ++i) {
+    const Align a = static_cast<Align>(i);
+    EXPECT_EQ(align_variant_from_name(align_to_json_string(a)).value(), a) << i;
+  }
+  EXPECT_EQ(align_to_json_string(Align::kAwayFromSpine), "awayFromSpine");
+  EXPECT_FALSE(align_variant_from_name("").has_value());
 }
 
 }  // namespace

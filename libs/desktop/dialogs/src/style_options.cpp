@@ -10,6 +10,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/dialogs/display_texts.hpp"
+#include "qw/doc/attr_set.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/engine/execute.hpp"
 
@@ -194,12 +195,7 @@ std::vector<AlignmentLabel> alignment_labels() {
 }
 
 std::string_view read_alignment(const json::Value& value) {
-  std::string_view name;
-  if (const std::string* s = value.as_string()) name = *s;
-  else if (const json::Object* o = value.as_object(); o && o->size() == 1) name = o->begin()->key;
-  for (const AlignmentLabel& a : alignment_labels())
-    if (a.value == name) return a.value;
-  return "left";
+  return doc::align_to_json_string(doc::deserialize_align_from_json(value).value_or(doc::Align::kLeft));
 }
 
 bool is_based_on_candidate(bool is_new, std::string_view edited, const std::vector<doc::CharacterStyle>& styles,

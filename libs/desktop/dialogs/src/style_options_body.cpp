@@ -19,6 +19,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/doc/attr_ops.hpp"
+#include "qw/doc/attr_set.hpp"
 #include "qw/doc/attrs_json.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/doc/style_resolve.hpp"
@@ -190,10 +191,9 @@ void show_general_page(ParagraphPage& page, const doc::ParagraphStyle& style, co
     end_dialog_grid();
   }
   ImGui::Dummy(ImVec2(0, 8));
-  const json::Value chars = json::to_value(resolved.chars);
-  const json::Value para = json::to_value(resolved.para);
+  const json::Value chars = doc::char_props_to_json(resolved.chars);
   std::string alignment = "Align left";
-  const std::string_view align = read_alignment(para["align"]);
+  const std::string_view align = read_alignment(page.effective["align"]);
   for (const AlignmentLabel& a : alignment_labels())
     if (a.value == align) alignment = tr(frame, a.label);
   char size[32];
@@ -537,8 +537,8 @@ void show_paragraph_style_options_body(DialogFrame& frame) {
   std::string resolve_from = style.name;
   if (is_new) resolve_from = fields["basedOn"].is_string() ? *fields["basedOn"].as_string() : std::string();
   const doc::ResolvedParagraph resolved = doc::resolve_paragraph_style(styles, resolve_from);
-  const json::Value para = json::to_value(resolved.para);
-  const CharAttrFieldContext chars{json::to_value(resolved.chars), false};
+  const json::Value para = doc::para_props_to_json(resolved.para);
+  const CharAttrFieldContext chars{doc::char_props_to_json(resolved.chars), false};
   ParagraphPage page{frame, para, document->settings.horizontal_units, character_style_names(styles)};
   paged_body(frame, kParagraphSections, [&](const std::string& section) {
     if (section == "chars") show_basic_character_section(frame, chars);
@@ -575,7 +575,7 @@ void show_character_style_options_body(DialogFrame& frame) {
   else if (style.based_on) base = *style.based_on;
   doc::CharAttrs effective = doc::resolve_character_style(styles, base);
   doc::merge_char_attrs(effective, style.chars);
-  const CharAttrFieldContext context{json::to_value(effective), true};
+  const CharAttrFieldContext context{doc::char_attrs_to_json(effective), true};
   paged_body(frame, kCharacterSections, [&](const std::string& section) {
     if (section == "chars") show_basic_character_section(frame, context);
     else if (section == "advanced") show_advanced_character_section(frame, context);

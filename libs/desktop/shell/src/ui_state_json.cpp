@@ -161,6 +161,12 @@ std::span<const std::string_view> describe_json(json::Of<DisplayQuality>) { retu
 
 std::span<const std::string_view> ui_state_keys() { return kUiKeys; }
 
+Res<DisplayQuality> deserialize_display_quality_from_json(const json::Value& value) {
+  auto i = json::read_enum_index(value, kDisplayQualities, ReadContext{});
+  if (!i) return fail(std::move(i.error()));
+  return static_cast<DisplayQuality>(*i);
+}
+
 const json::Record<PdfExportSettings>& describe_json(json::Of<PdfExportSettings>) {
   using P = PdfExportSettings;
   static const auto r = json::Record<P>("PdfExportSettings")
@@ -292,6 +298,9 @@ Res<UiState> ui_state_from_json(Value value) {
     if (json::Array* list = workspaces->as_array())
       for (Value& w : *list) sanitize_docking_json(w);
   sanitize_docking_json(value);
+  if (json::Object* o = value.as_object())
+    if (const json::Value* quality = o->find("displayQuality"); quality && !deserialize_display_quality_from_json(*quality))
+      o->erase("displayQuality");
   Res<UiState> state = json::decode<UiState>(std::move(value));
   if (!state) return state;
   if (auto bad = unusable_value(*state)) return fail(std::move(*bad));

@@ -179,6 +179,14 @@ TEST(UiStateFile, ReaderCases) {
          s.brightness = Brightness::Dark;
          s.screen_mode = ScreenMode::slug;
        }},
+      {"display quality", R"({"displayQuality": {"typical": null}})",
+       [](UiState& s) { s.display_quality = DisplayQuality::typical; }},
+      // An unknown quality loses only itself: the canvas opens at the fresh
+      // quality, every other setting is kept.
+      {"display quality unknown", R"({"displayQuality": "best", "rulers": false})",
+       [](UiState& s) { s.rulers = false; }},
+      {"display quality capitalised", R"({"displayQuality": "High", "units": "points"})",
+       [](UiState& s) { s.units = geom::Unit::kPoints; }},
       {"screen mode capitalised", R"({"screenMode": "Preview"})", nullptr},
       {"brightness in lower case", R"({"brightness": "mediumDark"})", nullptr},
       {"byte out of range", R"({"refPoint": 256})", nullptr},
@@ -198,6 +206,14 @@ TEST(UiStateFile, ReaderCases) {
   }
   auto written = serialize_ui_state(*read_ui_state(R"({"later": 1})"));
   EXPECT_EQ(written->find("later"), std::string::npos);
+}
+
+TEST(UiStateFile, DisplayQualityReader) {
+  EXPECT_EQ(deserialize_display_quality_from_json(json::Value("typical")).value(), DisplayQuality::typical);
+  EXPECT_EQ(deserialize_display_quality_from_json(json::Value("best")).error().message,
+            "unknown variant `best`, expected one of `fast`, `typical`, `high`");
+  EXPECT_FALSE(deserialize_display_quality_from_json(json::Value(std::uint64_t{1})));
+  EXPECT_FALSE(deserialize_display_quality_from_json(*json::parse(R"({"high": true})")));
 }
 
 TEST(UiStateFile, BrokenDockingLosesOnlyItsEntries) {

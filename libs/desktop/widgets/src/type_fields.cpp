@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/doc/attr_set.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/uikit/window.hpp"
@@ -18,11 +19,6 @@
 namespace qw::desktop {
 
 namespace {
-
-constexpr std::array<std::string_view, 9> kAlignNames = {
-    "left",           "center",         "right",        "leftJustified", "centerJustified",
-    "rightJustified", "fullyJustified", "towardsSpine", "awayFromSpine",
-};
 
 constexpr std::string_view kLanguages[] = {
     "[No Language]",         "English: USA",        "English: UK",        "English: Canadian",
@@ -199,22 +195,14 @@ LeadingShown leading_shown(const json::Value& chars, const json::Value& para) {
 }
 
 std::optional<std::uint8_t> align_from_json_value(const json::Value& value) {
-  std::string_view name;
-  if (auto s = value.get_string()) {
-    name = *s;
-  } else if (value.is_object() && value.size() == 1) {
-    const json::Member& only = *value.as_object()->begin();
-    if (!only.value.is_null()) return std::nullopt;
-    name = only.key;
-  } else {
-    return std::nullopt;
-  }
-  for (std::size_t i = 0; i < kAlignNames.size(); ++i)
-    if (kAlignNames[i] == name) return static_cast<std::uint8_t>(i);
-  return std::nullopt;
+  Res<doc::Align> align = doc::deserialize_align_from_json(value);
+  if (!align) return std::nullopt;
+  return static_cast<std::uint8_t>(*align);
 }
 
-std::string_view align_to_json_string(std::uint8_t align) { return kAlignNames[std::min<std::size_t>(align, 8)]; }
+std::string_view align_to_json_string(std::uint8_t align) {
+  return doc::align_to_json_string(static_cast<doc::Align>(align));
+}
 
 std::span<const std::string_view> language_names() { return kLanguages; }
 

@@ -32,4 +32,15 @@ json::Value para_props_to_json(const ParaProps& props);
 Res<CharProps> char_props_from_json(const json::Value& value);
 Res<ParaProps> para_props_from_json(const json::Value& value);
 
+// An override set as JSON: exactly the attributes that are set, in the
+// document's value forms; an attribute set to none or automatic is null.
+json::Value char_attrs_to_json(const CharAttrs& attrs);
+
+// A paragraph alignment by its document name. A name must match exactly,
+// with case; a JSON value is either the name or an object whose one key is
+// the name with null. The errors list every accepted name in order.
+std::string_view align_to_json_string(Align align);
+Res<Align> align_variant_from_name(std::string_view name);
+Res<Align> deserialize_align_from_json(const json::Value& value);
+
 }  // namespace qw::doc

@@ -37,12 +37,18 @@ std::span<const std::string_view> describe_json(json::Of<Brightness>);
 std::span<const std::string_view> describe_json(json::Of<ScreenMode>);
 std::span<const std::string_view> describe_json(json::Of<DisplayQuality>);
 
+// The canvas display quality from its name ("fast", "typical", "high") or
+// a one-key object of the name with null; the error lists the names.
+Res<DisplayQuality> deserialize_display_quality_from_json(const json::Value& value);
+
 // The keys of ui.json in the order they are written (58; three of them are
 // left out when they hold nothing).
 std::span<const std::string_view> ui_state_keys();
 
 // Parses the bytes, repairs the docking entries (sanitize_docking_json, at
-// the top and in each saved workspace) and reads the record.
+// the top and in each saved workspace), drops a display quality that does
+// not read (the canvas then opens at its fresh quality and every other
+// setting is kept) and reads the record.
 Res<UiState> read_ui_state(std::string_view bytes);
 // Reads the record from a parsed, repaired value.
 Res<UiState> ui_state_from_json(json::Value value);
