@@ -99,9 +99,12 @@ CommandOutcome commit_color_settings(AppState& state, DialogState dialog) {
                                                                {"cmyk", json_field_text(f, "cmyk")},
                                                                {"intent", json_field_text(f, "intent")},
                                                                {"bpc", field_is_true(f, "bpc")}}));
+  if (!r) return r;
   // The interface keeps the settings in force, so they are put back at the
-  // next start.
-  if (r) state.ui.color_settings = color::get_color_settings();
+  // next start; the page image on the canvas was converted with the old
+  // working spaces and is drawn anew.
+  state.ui.color_settings = color::get_color_settings();
+  ++state.transients.canvas_redraw;
   return r;
 }
 

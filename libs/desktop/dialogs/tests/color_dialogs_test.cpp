@@ -40,5 +40,23 @@ TEST(ColorDialogs, OkSendsTheFields) {
   EXPECT_EQ(calls(state)[1].second, parse(R"({"rgb": "sRGB IEC61966-2.1", "cmyk": "", "intent": "relative", "bpc": true})"));
 }
 
+// The canvas drew its page image with the old working spaces: a change
+// draws it again, a refused one leaves it be.
+TEST(ColorDialogs, SettingsChangedMarkTheCanvasStale) {
+  AppState state = engine_state(1);
+  const color::ColorSettings before = color::get_color_settings();
+  const std::uint64_t redraws = state.transients.canvas_redraw;
+  open_dialog(state, "colorSettings", parse(R"({"rgb": "no such profile", "intent": "perceptual"})"));
+  EXPECT_FALSE(commit_dialog(state));
+  EXPECT_EQ(state.transients.canvas_redraw, redraws);
+  open_dialog(state, "colorSettings",
+              json::Value::object({{"rgb", before.rgb}, {"cmyk", before.cmyk}, {"intent", "saturation"}}));
+  CommandOutcome ok = commit_dialog(state);
+  EXPECT_TRUE(ok) << (ok ? "" : ok.error());
+  EXPECT_EQ(state.transients.canvas_redraw, redraws + 1);
+  EXPECT_EQ(state.ui.color_settings, std::optional(color::get_color_settings()));
+  ASSERT_TRUE(color::install_color_settings(before));
+}
+
 }  // namespace
 }  // namespace qw::desktop::testing
