@@ -164,13 +164,13 @@ void paragraph_panes(DialogFrame& frame, const doc::Document& d) {
   for (const doc::ParagraphStyle& s : d.styles->paragraph) styles.push_back(s.name);
   std::string filter = json_field_text(fields, "style");
   if (filter.empty()) filter = "[All Paragraphs]";
-  ImGui::BeginChild("xr_styles", ImVec2(180, 220), true);
+  ImGui::BeginChild("xr_styles", ImVec2(180, 240), true);
   for (std::size_t i = 0; i < styles.size(); ++i)
     if (dialog_selectable(frame, "dialog_xref_style_" + std::to_string(i), styles[i], styles[i] == filter, true))
       fields.set("style", styles[i]);
   ImGui::EndChild();
   ImGui::SameLine(0, 8);
-  ImGui::BeginChild("xr_paras", ImVec2(330, 220), true);
+  ImGui::BeginChild("xr_paras", ImVec2(330, 240), true);
   const std::vector<XrefParagraphRow>& all = cached_rows(frame);
   std::vector<const XrefParagraphRow*> shown;
   for (const XrefParagraphRow& row : all)
@@ -181,7 +181,7 @@ void paragraph_panes(DialogFrame& frame, const doc::Document& d) {
   while (clipper.Step())
     for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
       const XrefParagraphRow& row = *shown[static_cast<std::size_t>(i)];
-      if (dialog_selectable(frame, "dialog_xref_para_" + row.value, row.label.empty() ? " " : row.label,
+      if (dialog_selectable(frame, "dialog_xref_para_" + row.value, row.label,
                             row.value == target, true))
         fields.set("target", row.value);
     }

@@ -149,12 +149,17 @@ Result<json::Value, std::string> build_cross_reference_params(const DialogState&
 std::vector<XrefParagraphRow> xref_paragraph_rows(const doc::Document& document) {
   std::vector<XrefParagraphRow> rows;
   for (const auto& [id, story] : document.stories) {
-    if (story->text.empty()) continue;
+    // A story that flows through no frame has nothing to point at.
+    if (story->text.empty() || story->frames.empty()) continue;
     const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(*story);
     for (std::size_t i = 0; i < ranges.size(); ++i) {
       const std::string_view text = std::string_view(story->text).substr(ranges[i].first, ranges[i].second - ranges[i].first);
+      // An empty paragraph is not offered, but it keeps its place in the
+      // numbering.
+      std::string label = paragraph_label(text);
+      if (label.empty()) continue;
       std::string style = i < story->paras.size() ? story->paras[static_cast<std::ptrdiff_t>(i)].style : std::string();
-      rows.push_back({std::to_string(id.value) + ":" + std::to_string(i), paragraph_label(text), std::move(style)});
+      rows.push_back({std::to_string(id.value) + ":" + std::to_string(i), std::move(label), std::move(style)});
     }
   }
   return rows;

@@ -1,6 +1,7 @@
 // Footnote Options and New Cross-Reference without a window: what OK sends,
 // the lengths left out or refused, and the destinations that read.
 #include "dialogs_test_support.hpp"
+#include "qw/doc/lookup.hpp"
 #include "qw/desktop/dialogs/long_document_dialogs.hpp"
 #include "qw/engine/execute.hpp"
 
@@ -126,6 +127,25 @@ TEST(CrossReference, ParagraphRowsAreNumberedPerStoryAndCut) {
   EXPECT_EQ(rows[1].label, "Two lines");
   EXPECT_EQ(rows[2].label, "\u00e9" + std::string(51, 'x'));  // 52 characters, not bytes
   EXPECT_EQ(rows[0].style, "[Basic Paragraph]");
+}
+
+// Empty paragraphs are not offered but keep their numbers; a story placed
+// in no frame has nothing to point at.
+TEST(CrossReference, EmptyParagraphsAndUnplacedStoriesAreLeftOut) {
+  AppState state = engine_state(1);
+  json::Value made = engine::execute_command(
+      state.engine, "frame.create",
+      json::Value::object({{"rect", parse("[10, 10, 200, 200]")}, {"content", "text"}, {"text", "\n  \n\uE000\nThird"}}))
+      .value();
+  const std::string story = std::to_string(made["story"].get_u64().value_or(0));
+  std::vector<XrefParagraphRow> rows = xref_paragraph_rows(*state.engine.slots[0].document);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].value, story + ":3");
+  EXPECT_EQ(rows[0].label, "Third");
+
+  doc::Document unplaced = *state.engine.slots[0].document;
+  doc::story_by_id_mut(unplaced, StoryId{made["story"].get_u64().value_or(0)})->frames.clear();
+  EXPECT_TRUE(xref_paragraph_rows(unplaced).empty());
 }
 
 }  // namespace
