@@ -1,7 +1,8 @@
 // One frame of the option dialogs on a 200-page book, built without a
 // display: Paragraph Style Options on its General, Drop Caps and Nested
 // Styles and GREP pages, Character Style Options on its basic formats,
-// Preferences and Keyboard Shortcuts with its whole list.
+// Preferences, Keyboard Shortcuts with its whole list and New
+// Cross-Reference listing every paragraph of the book.
 #include <benchmark/benchmark.h>
 
 #include "offscreen_window.hpp"
@@ -27,6 +28,7 @@ constexpr Case kCases[] = {
     {"characterStyleOptions", R"({"new": true, "section": "chars"})"},
     {"preferences", R"({"section": "grids"})"},
     {"keyboardShortcuts", R"({"query": ""})"},
+    {"insertXref", R"({"linkTo": "paragraph", "style": "[All Paragraphs]", "target": "", "format": ""})"},
 };
 
 void BM_OptionDialogFrame(benchmark::State& bench_state) {
@@ -43,7 +45,7 @@ void BM_OptionDialogFrame(benchmark::State& bench_state) {
   desktop::open_dialog(state, c.kind, json::parse(c.fields).value());
   for (auto _ : bench_state) window->frame([&](uikit::Window& w) { desktop::show_dialog_window(state, w); });
 }
-BENCHMARK(BM_OptionDialogFrame)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OptionDialogFrame)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
