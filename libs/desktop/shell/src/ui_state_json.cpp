@@ -298,9 +298,6 @@ Res<UiState> ui_state_from_json(Value value) {
     if (json::Array* list = workspaces->as_array())
       for (Value& w : *list) sanitize_docking_json(w);
   sanitize_docking_json(value);
-  if (json::Object* o = value.as_object())
-    if (const json::Value* quality = o->find("displayQuality"); quality && !deserialize_display_quality_from_json(*quality))
-      o->erase("displayQuality");
   Res<UiState> state = json::decode<UiState>(std::move(value));
   if (!state) return state;
   if (auto bad = unusable_value(*state)) return fail(std::move(*bad));

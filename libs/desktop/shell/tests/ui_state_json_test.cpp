@@ -181,12 +181,7 @@ TEST(UiStateFile, ReaderCases) {
        }},
       {"display quality", R"({"displayQuality": {"typical": null}})",
        [](UiState& s) { s.display_quality = DisplayQuality::typical; }},
-      // An unknown quality loses only itself: the canvas opens at the fresh
-      // quality, every other setting is kept.
-      {"display quality unknown", R"({"displayQuality": "best", "rulers": false})",
-       [](UiState& s) { s.rulers = false; }},
-      {"display quality capitalised", R"({"displayQuality": "High", "units": "points"})",
-       [](UiState& s) { s.units = geom::Unit::kPoints; }},
+      {"display quality capitalised", R"({"displayQuality": "High"})", nullptr},
       {"screen mode capitalised", R"({"screenMode": "Preview"})", nullptr},
       {"brightness in lower case", R"({"brightness": "mediumDark"})", nullptr},
       {"byte out of range", R"({"refPoint": 256})", nullptr},

@@ -46,9 +46,7 @@ Res<DisplayQuality> deserialize_display_quality_from_json(const json::Value& val
 std::span<const std::string_view> ui_state_keys();
 
 // Parses the bytes, repairs the docking entries (sanitize_docking_json, at
-// the top and in each saved workspace), drops a display quality that does
-// not read (the canvas then opens at its fresh quality and every other
-// setting is kept) and reads the record.
+// the top and in each saved workspace) and reads the record.
 Res<UiState> read_ui_state(std::string_view bytes);
 // Reads the record from a parsed, repaired value.
 Res<UiState> ui_state_from_json(json::Value value);
