@@ -17,6 +17,7 @@
 #include "qw/desktop/dialogs/preferences_dialog.hpp"
 #include "qw/desktop/dialogs/style_options.hpp"
 #include "qw/desktop/dialogs/text_frame_dialog.hpp"
+#include "qw/desktop/dialogs/toc_dialog.hpp"
 #include "qw/geom/units.hpp"
 
 namespace qw::desktop {
@@ -139,6 +140,7 @@ std::vector<DialogKind> builtin_dialog_kinds() {
   families.push_back(text_frame_options_kind());
   for (DialogKind& kind : object_dialog_kinds()) families.push_back(std::move(kind));
   for (DialogKind& kind : long_document_dialog_kinds()) families.push_back(std::move(kind));
+  families.push_back(toc_dialog_kind());
   for (DialogKind& kind : families) {
     DialogKind& slot = kinds[kind.kind];
     // A family's entry keeps the defaults above unless it brings its own.

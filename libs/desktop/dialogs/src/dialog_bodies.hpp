@@ -57,6 +57,7 @@ namespace qw::desktop {
 void show_find_change_body(DialogFrame& frame);
 void show_user_dictionary_body(DialogFrame& frame);
 void show_find_font_body(DialogFrame& frame);
+void show_toc_body(DialogFrame& frame);
 
 }  // namespace qw::desktop
 

@@ -117,15 +117,16 @@ void dialog_label(DialogFrame& frame, std::string_view english) {
   dialog_text(frame, text);
 }
 
-void dialog_heading(DialogFrame& frame, std::string_view english) {
-  const std::string text = tr(frame, english);
+void dialog_heading(DialogFrame& frame, std::string_view english) { dialog_heading_text(frame, tr(frame, english)); }
+
+void dialog_heading_text(DialogFrame& frame, std::string_view text) {
   ImFont* font = frame.window.widget_font("heading");
   if (needs_bidi(text)) {
     bidi_text(frame, text, true);
     return;
   }
   if (font) ImGui::PushFont(font);
-  ImGui::TextUnformatted(text.c_str());
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
   if (font) ImGui::PopFont();
 }
 

@@ -55,6 +55,29 @@ void record_dialog_widget(DialogFrame& frame, std::string_view name) {
   record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
 
+std::optional<std::string> entry_combo(DialogFrame& frame, std::string_view name, const std::string& face,
+                                       std::span<const std::string> values, std::span<const std::string> labels,
+                                       std::string_view current, float width) {
+  ImGui::SetNextItemWidth(width);
+  const std::string id = "##" + std::string(name);
+  const bool open = ImGui::BeginCombo(id.c_str(), face.c_str());
+  record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  if (!open) return std::nullopt;
+  std::optional<std::string> picked;
+  for (std::size_t i = 0; i < values.size(); ++i)
+    if (dialog_selectable(frame, std::string(name) + "_" + std::to_string(i), labels[i], values[i] == current, true))
+      picked = values[i];
+  ImGui::EndCombo();
+  return picked;
+}
+
+bool dialog_button(DialogFrame& frame, std::string_view name, std::string_view english) {
+  const std::string label = tr(frame, english) + "##" + std::string(name);
+  const bool clicked = ImGui::Button(label.c_str());
+  record_dialog_widget(frame, name);
+  return clicked;
+}
+
 void dialog_label_cell(DialogFrame& frame, std::string_view english) {
   dialog_grid_cell();
   dialog_label(frame, english);

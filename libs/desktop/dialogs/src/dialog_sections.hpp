@@ -1,6 +1,9 @@
 #pragma once
 // Framed sections with a semibold heading, and the muted notes, that the
 // page, frame and object dialogs lay their fields out in.
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +31,16 @@ void record_dialog_widget(DialogFrame& frame, std::string_view name);
 // has that name) or paragraph styles, each name its own value and label;
 // none without a document.
 std::vector<DialogChoice> style_choices(const DialogFrame& frame, const doc::Document* document, bool character);
+
+// A combo box drawn from named entries, recorded under `name` and each
+// entry under `name` + "_" + its index; the value picked this frame, if
+// any. An entry is marked when its value equals `current`.
+std::optional<std::string> entry_combo(DialogFrame& frame, std::string_view name, const std::string& face,
+                                       std::span<const std::string> values, std::span<const std::string> labels,
+                                       std::string_view current, float width);
+
+// A button with the translated caption, recorded under `name`.
+bool dialog_button(DialogFrame& frame, std::string_view name, std::string_view english);
 
 // A label cell and a field cell of a grid row.
 void dialog_label_cell(DialogFrame& frame, std::string_view english);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "dialog_bodies.hpp"
+#include "dialog_sections.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/dialogs/output_dialogs.hpp"
@@ -24,23 +25,6 @@ void section(DialogFrame& frame, std::string_view title) {
 }
 
 void same_line() { ImGui::SameLine(); }
-
-// A combo box drawn from named entries; the entry picked, if any.
-std::optional<std::string> entry_combo(DialogFrame& frame, std::string_view name, const std::string& face,
-                                       std::span<const std::string> values, std::span<const std::string> labels,
-                                       std::string_view current, float width) {
-  ImGui::SetNextItemWidth(width);
-  const std::string id = "##" + std::string(name);
-  const bool open = ImGui::BeginCombo(id.c_str(), face.c_str());
-  record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  if (!open) return std::nullopt;
-  std::optional<std::string> picked;
-  for (std::size_t i = 0; i < values.size(); ++i)
-    if (dialog_selectable(frame, std::string(name) + "_" + std::to_string(i), labels[i], values[i] == current, true))
-      picked = values[i];
-  ImGui::EndCombo();
-  return picked;
-}
 
 }  // namespace
 

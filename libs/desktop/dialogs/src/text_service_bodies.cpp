@@ -21,13 +21,6 @@ namespace qw::desktop {
 
 namespace {
 
-bool button(DialogFrame& frame, std::string_view name, std::string_view english) {
-  const std::string label = tr(frame, english) + "##" + std::string(name);
-  const bool clicked = ImGui::Button(label.c_str());
-  record_dialog_widget(frame, name);
-  return clicked;
-}
-
 void set_status(DialogFrame& frame, std::string text) { frame.dialog.fields.set("status", std::move(text)); }
 
 // "Text", "GREP" and "Object"; leaving or entering the object page ends a
@@ -120,17 +113,17 @@ void text_section(DialogFrame& frame) {
 
 void text_actions(DialogFrame& frame) {
   const json::Value query = build_find_change_query(frame.dialog);
-  if (button(frame, "dialog_find_next", "Find Next")) {
+  if (dialog_button(frame, "dialog_find_next", "Find Next")) {
     CommandOutcome r = run_command_from_gui(frame.state, "find.next", query);
     set_status(frame, !r ? r.error() : r->is_null() ? "No matches" : "Found");
   }
   ImGui::SameLine();
-  if (button(frame, "dialog_change_all", "Change All")) {
+  if (dialog_button(frame, "dialog_change_all", "Change All")) {
     CommandOutcome r = run_command_from_gui(frame.state, "find.change", query);
     set_status(frame, r ? change_all_status(*r) : r.error());
   }
   ImGui::SameLine();
-  if (button(frame, "dialog_count", "Count")) {
+  if (dialog_button(frame, "dialog_count", "Count")) {
     CommandOutcome r = run_command_from_gui(frame.state, "find.find", query);
     set_status(frame, r ? count_status(*r) : r.error());
   }
@@ -140,13 +133,13 @@ void object_actions(DialogFrame& frame) {
   json::Value criteria = json::Value::empty_object();
   for (auto [field, key] : {std::pair{"objFill", "fill"}, {"objKind", "kind"}})
     if (std::string text = json_field_text(frame.dialog.fields, field); !text.empty()) criteria.set(key, text);
-  if (button(frame, "dialog_find_all", "Find All")) {
+  if (dialog_button(frame, "dialog_find_all", "Find All")) {
     CommandOutcome r = run_command_from_gui(frame.state, "find.objects", criteria);
     const json::Array* ids = r && r->is_object() ? (*r)["ids"].as_array() : nullptr;
     set_status(frame, std::to_string(ids ? ids->size() : 0) + " found");
   }
   ImGui::SameLine();
-  if (button(frame, "dialog_change_objects", "Change All")) {
+  if (dialog_button(frame, "dialog_change_objects", "Change All")) {
     const std::string fill = json_field_text(frame.dialog.fields, "objChangeFill");
     if (!fill.empty()) {
       json::Value params = criteria;
@@ -192,7 +185,7 @@ void show_user_dictionary_body(DialogFrame& frame) {
   dialog_note(frame, tr(frame, "Type a word with ~ at each allowed break (ex~am~ple); without ~ the word is never hyphenated."));
   edit_json_text_field(frame, "word", 200);
   ImGui::SameLine();
-  if (button(frame, "dialog_add_word", "Add")) {
+  if (dialog_button(frame, "dialog_add_word", "Add")) {
     const std::string typed = json_field_text(frame.dialog.fields, "word");
     const std::string word(utf8::trim_white_space(typed));
     if (!word.empty()) {
@@ -211,7 +204,7 @@ void show_user_dictionary_body(DialogFrame& frame) {
       ImGui::AlignTextToFramePadding();
       dialog_text(frame, word);
       ImGui::SameLine();
-      if (button(frame, "dialog_remove_" + std::to_string(i), "Remove"))
+      if (dialog_button(frame, "dialog_remove_" + std::to_string(i), "Remove"))
         (void)run_command_from_gui(frame.state, "hyphenation.removeException", json::Value::object({{"word", word}}));
     }
   ImGui::EndChild();

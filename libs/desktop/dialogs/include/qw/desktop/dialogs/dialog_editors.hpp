@@ -43,6 +43,8 @@ void dialog_text(DialogFrame& frame, std::string_view text);
 void dialog_label(DialogFrame& frame, std::string_view english);
 // A semibold section heading.
 void dialog_heading(DialogFrame& frame, std::string_view english);
+// The same with a text already translated (or not to be).
+void dialog_heading_text(DialogFrame& frame, std::string_view text);
 // A selectable label that records its rectangle under `name`; true when
 // clicked. Inside a combo box's list a click also closes the list.
 bool dialog_selectable(DialogFrame& frame, std::string_view name, std::string_view label, bool selected,
