@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# More dialogs end to end, under the test X server, each driven once by
+# ui.dialog requests and once by real X input at the places ui.inspect
+# gives, which must end in the same document: the Table of Contents from
+# the sample's "Headline" style, Step and Repeat (three copies: the item
+# count back after Cancel, three more after OK), Footnote Options and Text
+# Frame Options. A Margins and Columns preview ticked by a real click draws
+# what the command line draws after the same command (ui.render against its
+# PNG, AE 0); Escape brings the page back and OK leaves one undo step.
+#   dialog_parity_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
+set -euo pipefail
+qw=$1 cli=$2 out=$3
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$out" && mkdir -p "$out"
+. "$here/start_program.sh"
+begin_run
+# Each program its own configuration folder: a program ended with unsaved
+# changes leaves them for the next one to recover as a second document.
+fresh() {
+  export QUIREWRIGHT_CONFIG_DIR=$t/config-$1
+  mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
+  launch "$@"
+}
+
+# The document as the engine reports it, keys sorted.
+document() { app --method document.inspect | jq -S . >"$t/$1.json"; }
+same_documents() { diff "$t/$1.json" "$t/$2.json" >&2 || fail "$3"; }
+items() { app --method document.inspect | jq '[.spreads[].items | length] | add'; }
+stories() { app --method document.inspect | jq '.stories | length'; }
+set_field() { app --method ui.dialog.set "{\"field\": \"$1\", \"value\": $2}" >/dev/null; }
+# A text field of the open dialog retyped by keys.
+retype() {
+  click "$1"
+  sleep 0.2
+  xdotool key --window "$wid" End
+  xdotool key --window "$wid" --delay 30 --repeat 12 BackSpace
+  xdotool type --window "$wid" --delay 30 "$2"
+  sleep 0.3
+}
+select_first_text_frame() {
+  local id
+  id=$(app --method document.inspect | jq '[.spreads[].items[] | select(.kind == "<text frame>")][0].id')
+  app --method engine.execute "{\"command\": \"selection.set\", \"params\": {\"ids\": [$id]}}" >/dev/null
+}
+
+# --- Table of Contents ------------------------------------------------------------
+toc_rows='[{"style": "Headline", "level": 1, "entryStyle": "", "pageNumber": "after", "separator": "^t"}]'
+fresh toc-requests --sample
+before=$(stories)
+app --method ui.dialog.open '{"id": "cmd:toc.generate"}' >/dev/null
+[ "$(app --method ui.inspect | jq '.dialog.fields.hasToc')" = false ] || fail "the sample has no table of contents"
+set_field included "$toc_rows"
+app --method ui.dialog.confirm >/dev/null
+[ "$(stories)" = $((before + 1)) ] || fail "the table of contents made $(($(stories) - before)) stories"
+document toc-by-requests
+quit
+
+fresh toc-person --sample
+app --method ui.dialog.open '{"id": "cmd:toc.generate"}' >/dev/null
+wait_for "toc_other:Headline"
+click "toc_other:Headline"
+click toc_add
+until_ui '.dialog.fields.included | length == 1' || fail "Add gave $(jq -c .dialog.fields.included "$t/now.json")"
+shot toc-dialog
+click dialog_ok
+until_ui '.dialog == null' || fail "OK left the Table of Contents open"
+document toc-by-person
+same_documents toc-by-requests toc-by-person "the table of contents made by X input differs from the requests'"
+app --method ui.dialog.open '{"id": "cmd:toc.generate"}' >/dev/null
+[ "$(app --method ui.inspect | jq -c '[.dialog.fields.hasToc, .dialog.fields.replace, (.dialog.fields.included | length)]')" = '[true,true,1]' ] ||
+  fail "reopened: $(app --method ui.inspect | jq -c .dialog.fields)"
+shot toc-dialog-reopened
+app --method ui.dialog.cancel >/dev/null
+quit
+ok "a table of contents from Headline made by X input equals ui.dialog.set + confirm, and reopens with its row"
+
+# --- Step and Repeat ---------------------------------------------------------------
+fresh step-requests --sample
+select_first_text_frame
+count=$(items)
+app --method ui.dialog.open '{"id": "cmd:edit.stepAndRepeat", "fields": {"count": "3", "preview": true}}' >/dev/null
+# The preview runs in the frame after the request.
+for _ in $(seq 1 50); do [ "$(items)" = $((count + 3)) ] && break; sleep 0.1; done
+[ "$(items)" = $((count + 3)) ] || fail "the preview shows $(items) items, not $((count + 3))"
+app --method ui.dialog.cancel >/dev/null
+[ "$(items)" = "$count" ] || fail "Cancel left $(items) items"
+app --method ui.dialog.open '{"id": "cmd:edit.stepAndRepeat"}' >/dev/null
+set_field count '"3"'
+app --method ui.dialog.confirm >/dev/null
+[ "$(items)" = $((count + 3)) ] || fail "OK made $(items) items"
+document step-by-requests
+quit
+
+fresh step-person --sample
+select_first_text_frame
+app --method ui.dialog.open '{"id": "cmd:edit.stepAndRepeat"}' >/dev/null
+wait_for dialog_count
+retype dialog_count 3
+click dialog_ok
+until_ui '.dialog == null' || fail "OK left Step and Repeat open"
+document step-by-person
+same_documents step-by-requests step-by-person "Step and Repeat by X input differs from the requests'"
+quit
+ok "Step and Repeat of 3: $count items after Cancel, $((count + 3)) after OK, by requests and by X input alike"
+
+# --- Footnote Options and Text Frame Options, one program -------------------------
+# parity NAME KIND KEY VALUE [KEY VALUE...]: the dialog's fields set and
+# confirmed by requests, undone, then typed and confirmed by X input; both
+# documents must be the same (the person's is kept).
+parity() {
+  local name=$1 kind=$2
+  shift 2
+  app --method ui.dialog.open "{\"id\": \"$kind\"}" >/dev/null
+  local args=("$@")
+  for ((i = 0; i < ${#args[@]}; i += 2)); do set_field "${args[i]}" "\"${args[i + 1]}\""; done
+  app --method ui.dialog.confirm >/dev/null
+  document "$name-by-requests"
+  app --method engine.execute '{"command": "edit.undo"}' >/dev/null
+  app --method ui.dialog.open "{\"id\": \"$kind\"}" >/dev/null
+  wait_for "dialog_${args[0]}"
+  for ((i = 0; i < ${#args[@]}; i += 2)); do retype "dialog_${args[i]}" "${args[i + 1]}"; done
+  shot "$name"
+  click dialog_ok
+  until_ui '.dialog == null' || fail "OK left $kind open"
+  document "$name-by-person"
+  same_documents "$name-by-requests" "$name-by-person" "$kind by X input differs from the requests'"
+}
+fresh options --sample
+parity footnote-options footnoteOptions startAt 3 separator "^m"
+app --method ui.dialog.open '{"id": "footnoteOptions"}' >/dev/null
+[ "$(app --method ui.inspect | jq -c '[.dialog.fields.startAt, .dialog.fields.separator]')" = '[3,"^m"]' ] ||
+  fail "footnote options reopened with $(app --method ui.inspect | jq -c '[.dialog.fields.startAt, .dialog.fields.separator]')"
+app --method ui.dialog.cancel >/dev/null
+ok "footnote start 3 and separator ^m by X input equal the requests' and come back"
+
+app --method engine.execute '{"command": "edit.undo"}' >/dev/null
+select_first_text_frame
+parity text-frame-options textFrameOptions columns 2 gutter 2p
+quit
+ok "Text Frame Options (2 columns, 2p gutter) by X input equal the requests'"
+
+# --- Margins and Columns previewed, against the command line's render ---------------
+margins='{"margins": {"top": 72, "bottom": 72, "inside": 72, "outside": 72}, "columns": 2, "gutter": 12, "adjustLayout": true}'
+"$cli" run --sample --cmd "layout.marginsAndColumns=$margins" --export "$t/work/cli-margins.png" >/dev/null 2>&1
+fresh margins --sample
+top_margin() { app --method document.inspect | jq '.spreads[0].pages[0].margins.top'; }
+render() { app --method ui.render "{\"page\": 0, \"bleed\": true, \"path\": \"$t/work/$1.png\"}" >/dev/null; }
+ae() { compare -metric AE "$t/work/$1.png" "$t/work/$2.png" null: 2>&1 || true; }
+render before
+document margins-before
+app --method ui.dialog.open '{"id": "marginsAndColumns", "fields": {"target": "all", "adjustLayout": true}}' >/dev/null
+for key in marginTop marginBottom marginInside marginOutside; do set_field $key '"6p"'; done
+set_field columns '"2"'
+set_field gutter '"1p"'
+wait_for dialog_preview
+click dialog_preview
+until_ui '.dialog.fields.preview == true' || fail "the click did not tick Preview"
+for _ in $(seq 1 50); do [ "$(top_margin)" = 72 ] && break; sleep 0.1; done
+[ "$(top_margin)" = 72 ] || fail "the preview shows a top margin of $(top_margin)"
+render preview
+[ "$(ae preview cli-margins)" = 0 ] || fail "the preview's render differs from the command line's: AE $(ae preview cli-margins)"
+[ "$(ae before preview)" != 0 ] || fail "the preview changed nothing on the page"
+shot margins-preview
+xdotool key --window "$wid" Escape
+until_ui '.dialog == null' || fail "Escape left Margins and Columns open"
+render after-escape
+[ "$(ae before after-escape)" = 0 ] || fail "Escape left the page changed: AE $(ae before after-escape)"
+document margins-escaped
+same_documents margins-before margins-escaped "Escape after the preview changed the document"
+app --method ui.dialog.open '{"id": "marginsAndColumns", "fields": {"target": "all", "adjustLayout": true, "preview": true}}' >/dev/null
+for key in marginTop marginBottom marginInside marginOutside; do set_field $key '"6p"'; done
+set_field columns '"2"'
+set_field gutter '"1p"'
+sleep 0.3
+app --method ui.dialog.confirm >/dev/null
+render ok
+[ "$(ae ok cli-margins)" = 0 ] || fail "after OK the render differs from the command line's: AE $(ae ok cli-margins)"
+app --method engine.execute '{"command": "edit.undo"}' >/dev/null
+document margins-undone
+same_documents margins-before margins-undone "one undo after OK did not bring the document back"
+quit
+ok "a previewed Margins and Columns renders as the command line does (AE 0); Escape restores it; OK is one undo step"
