@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -322,6 +323,25 @@ ColorImage fit_image_to_size(ColorImage image, std::uint32_t max_side) {
   }
   out.source_size = {static_cast<float>(out.width), static_cast<float>(out.height)};
   return out;
+}
+
+void load_texture_fitted(uikit::Window& window, const std::string& name, const images::Pixmap& image) {
+  const auto side = static_cast<std::uint32_t>(std::max(window.max_texture_side(), 1));
+  if (image.width <= side && image.height <= side) {
+    (void)window.textures().set(name, static_cast<int>(image.width), static_cast<int>(image.height),
+                                image.pixels.data(), uikit::TextureFilter::kLinear);
+    return;
+  }
+  // Rare (a picture past the card's largest side): shrunk through the
+  // packed pixels that fit_image_to_size works on.
+  ColorImage packed;
+  packed.width = image.width;
+  packed.height = image.height;
+  packed.pixels.resize(std::size_t{image.width} * image.height);
+  std::memcpy(packed.pixels.data(), image.pixels.data(), std::min(image.pixels.size(), packed.pixels.size() * 4));
+  const ColorImage fitted = fit_image_to_size(std::move(packed), side);
+  (void)window.textures().set(name, static_cast<int>(fitted.width), static_cast<int>(fitted.height),
+                              reinterpret_cast<const std::uint8_t*>(fitted.pixels.data()), uikit::TextureFilter::kLinear);
 }
 
 }  // namespace qw::desktop

@@ -10,6 +10,9 @@
 #include "qw/color/swatches.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -126,6 +129,53 @@ std::optional<std::string> swatch_list(std::string_view id, const doc::Document&
     ImGui::PopID();
   }
   ImGui::PopID();
+  return picked;
+}
+
+float swatch_menu_width(uikit::Window& window, const doc::Document& document) {
+  float widest = 0;
+  const uikit::TextFormat format = text_format(12.5f, IM_COL32_WHITE);
+  for (const color::Swatch& s : document.swatches)
+    widest = std::max(widest, uikit::layout_bidi_text(window, s.name, format)->width);
+  return std::clamp(widest + 38, 200.0f, 360.0f);
+}
+
+bool swatch_menu_row(uikit::Window& window, const doc::Document& document, std::string_view swatch,
+                     std::string_view current, float width) {
+  const std::string name = "swatch_menu." + text_of(swatch);
+  const WidgetResponse row = allocate(name, width, 22);
+  record_widget_rect(window.widget_store(), name, row.min, row.max);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (row.hovered)
+    dl->AddRectFilled(row.min, row.max, kit::palette_color(window, kPalettePressed, 0x1473E6));
+  else if (swatch == current)
+    dl->AddRectFilled(row.min, row.max, kit::palette_color(window, kPaletteAccent, 0x2D4F7C));
+  const std::vector<Rgb8> colors = swatch_preview_colors(document, swatch);
+  const bool gradient = std::any_of(document.swatches.begin(), document.swatches.end(), [&](const color::Swatch& s) {
+    return s.name == swatch && std::holds_alternative<color::SwatchGradient>(s.value.value);
+  });
+  const ImVec2 chip(row.min.x + 4, row.min.y + 3);
+  paint_fill_chip(dl, chip, ImVec2(chip.x + 16, chip.y + 16), fill_preview_of(colors, gradient));
+  const ImU32 text = row.hovered ? IM_COL32_WHITE : kit::palette_color(window, kPaletteText, 0xD8D8D8);
+  const uikit::TextFormat format = text_format(12.5f, text);
+  const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, swatch, format);
+  paint_bidi_text(window, dl, swatch, format, ImVec2(row.min.x + 28, (row.min.y + row.max.y - laid->height) / 2));
+  return row.clicked;
+}
+
+std::optional<std::string> show_swatch_menu(uikit::Window& window, const doc::Document& document,
+                                            std::string_view current) {
+  const float width = swatch_menu_width(window, document);
+  const float rows = static_cast<float>(document.swatches.size()) * 22;
+  std::optional<std::string> picked;
+  ImGui::BeginChild("##swatch_menu", ImVec2(width, std::min(std::max(rows, 22.0f), kSwatchMenuMaxHeight)), false);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+  const float row_width = ImGui::GetContentRegionAvail().x;
+  for (const color::Swatch& s : document.swatches)
+    if (swatch_menu_row(window, document, s.name, current, row_width)) picked = s.name;
+  ImGui::PopStyleVar();
+  ImGui::EndChild();
+  if (picked) ImGui::CloseCurrentPopup();
   return picked;
 }
 

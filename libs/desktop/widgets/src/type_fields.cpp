@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -10,9 +11,11 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/list_filters.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/doc/attr_set.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/unicode_text.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -67,25 +70,49 @@ std::uint32_t document_font_set(const AppState& state) {
 
 }  // namespace
 
+void sort_font_families(std::vector<FontFamilyEntry>& families, bool names_in_english) {
+  std::vector<std::pair<std::string, FontFamilyEntry>> keyed;
+  keyed.reserve(families.size());
+  for (FontFamilyEntry& e : families) {
+    std::string key = engine::to_lower_full(e.own_name && !names_in_english ? *e.own_name : e.family);
+    keyed.emplace_back(std::move(key), std::move(e));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    if (a.second.group != b.second.group) return a.second.group < b.second.group;
+    return a.first < b.first;
+  });
+  families.clear();
+  for (auto& k : keyed) families.push_back(std::move(k.second));
+}
+
+std::vector<FontFamilyEntry> list_font_family_names(const AppState& state) {
+  fonts::FontDatabase& db = fonts::font_database();
+  std::vector<FontFamilyEntry> out;
+  std::unordered_set<std::string> seen;
+  for (fonts::FamilyEntry& f : fonts::list_font_families(fonts::get_font_resolver(db, document_font_set(state)))) {
+    // Two spellings of one family: the first collected wins.
+    if (!seen.insert(engine::to_lower_full(f.family)).second) continue;
+    out.push_back(FontFamilyEntry{std::move(f.family), std::move(f.native_family), static_cast<std::uint8_t>(f.cjk_class)});
+  }
+  drop_hidden_font_families(out);
+  sort_font_families(out, state.engine.prefs.show_font_names_in_english);
+  return out;
+}
+
 const std::vector<FontFamilyEntry>& font_family_list(const AppState& state) {
   static std::vector<FontFamilyEntry> cached;
   static const void* cached_catalogue = nullptr;
   static std::uint32_t cached_set = ~0u;
+  static bool cached_english = false;
   fonts::FontDatabase& db = fonts::font_database();
   const std::uint32_t set = document_font_set(state);
+  const bool english = state.engine.prefs.show_font_names_in_english;
   std::shared_ptr<const std::vector<fonts::CatalogEntry>> catalogue = db.catalogue();
-  if (catalogue.get() != cached_catalogue || set != cached_set || cached.empty()) {
-    cached.clear();
-    for (fonts::FamilyEntry& f : fonts::list_font_families(fonts::get_font_resolver(db, set)))
-      cached.push_back(FontFamilyEntry{std::move(f.family), std::move(f.native_family)});
-    std::sort(cached.begin(), cached.end(), [](const FontFamilyEntry& a, const FontFamilyEntry& b) {
-      return a.family < b.family;
-    });
-    cached.erase(std::unique(cached.begin(), cached.end(),
-                             [](const FontFamilyEntry& a, const FontFamilyEntry& b) { return a.family == b.family; }),
-                 cached.end());
+  if (catalogue.get() != cached_catalogue || set != cached_set || english != cached_english || cached.empty()) {
+    cached = list_font_family_names(state);
     cached_catalogue = catalogue.get();
     cached_set = set;
+    cached_english = english;
   }
   return cached;
 }
@@ -104,10 +131,14 @@ StyleTraitsShown font_style_traits(const AppState& state, std::string_view famil
   return StyleTraitsShown{traits.weight, traits.italic};
 }
 
+std::string default_font_style(std::span<const std::string> styles) {
+  if (std::find(styles.begin(), styles.end(), "Regular") != styles.end()) return "Regular";
+  return styles.empty() ? std::string() : styles.front();
+}
+
 void apply_font_family_to_selection(AppState& state, const std::string& family) {
   std::vector<std::string> styles = font_family_styles(state, family);
-  std::string style = "Regular";
-  if (!styles.empty() && std::find(styles.begin(), styles.end(), "Regular") == styles.end()) style = styles.front();
+  const std::string style = default_font_style(styles);
   (void)run_command_from_gui(
       state, "type.char",
       json::Value::object({{"attrs", json::Value::object({{"fontFamily", family}, {"fontStyle", style}})}}));
@@ -126,8 +157,8 @@ std::optional<PickedCommand> swatch_chip_picker(AppState& state, uikit::Window& 
   ImGui::SetNextWindowPos(ImVec2(chip.min.x, chip.max.y));
   std::optional<PickedCommand> picked;
   if (ImGui::BeginPopup(popup.c_str())) {
-    picked = swatch_picker(id + "_list", slot->document.get(), target, current, attribute);
-    if (picked) ImGui::CloseCurrentPopup();
+    if (std::optional<std::string> name = show_swatch_menu(window, *slot->document, current))
+      picked = swatch_command(target, *name, attribute);
     ImGui::EndPopup();
   }
   return picked;

@@ -4,7 +4,9 @@
 
 #include "qw/color/swatches.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/headless.hpp"
+#include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
 namespace {
@@ -86,6 +88,50 @@ TEST(SwatchPickers, WithoutADocumentNothingIsShownOrRun) {
   EXPECT_GT(ImGui::GetWindowDrawList()->VtxBuffer.Size, before);
   ImGui::End();
   ui.end_frame();
+}
+
+// The swatch menu in a window without a display: a long list scrolls
+// inside 320 points, every swatch is offered (hidden ones and "[None]"),
+// and a click gives the name.
+TEST(SwatchMenu, ALongListScrollsAndAClickGivesTheName) {
+  uikit::WindowOptions o;
+  o.width = 600;
+  o.height = 900;
+  o.offscreen = true;
+  auto w = uikit::Window::open(o);
+  ASSERT_TRUE(w) << w.error().message;
+  uikit::Window& window = **w;
+  doc::Document d = with_swatches();
+  d.swatches.front().hidden = true;
+  const std::string first = d.swatches.front().name;
+  for (int i = 0; i < 500; ++i) {
+    color::Swatch s;
+    s.name = "Swatch " + std::to_string(i);
+    s.value.value = color::SwatchColor{color::Color::rgb(0.5, 0.5, 0.5)};
+    d.swatches.push_back(s);
+  }
+  std::optional<std::string> picked;
+  ImVec2 menu_size;
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i)
+      window.frame([&](uikit::Window& win) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::Begin("host", nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+        if (auto p = show_swatch_menu(win, d, "[Black]")) picked = p;
+        menu_size = ImGui::GetItemRectSize();
+        ImGui::End();
+      });
+  };
+  frames(3);
+  EXPECT_EQ(menu_size.y, kSwatchMenuMaxHeight);
+  EXPECT_GE(menu_size.x, 200);
+  EXPECT_LE(menu_size.x, 360);
+  std::optional<WidgetRect> row = find_widget_rect(window.widget_store(), "swatch_menu." + first);
+  ASSERT_TRUE(row) << "a hidden swatch is offered too";
+  const ImVec2 at((row->min.x + row->max.x) / 2, (row->min.y + row->max.y) / 2);
+  window.inject({uikit::mouse_move(at.x, at.y), uikit::mouse_press(at.x, at.y), uikit::mouse_release(at.x, at.y)});
+  frames(3);
+  EXPECT_EQ(picked, first);
 }
 
 TEST(StrokeTypeNames, AStringOrAnObjectsStringKind) {

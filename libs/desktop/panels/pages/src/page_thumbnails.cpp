@@ -6,6 +6,7 @@
 
 #include <imgui_internal.h>
 
+#include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/render/page_renderer.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -14,24 +15,6 @@ namespace qw::desktop::pages {
 namespace {
 
 constexpr double kThumbnailPoints = 37;
-
-// Nearest-pixel reduction so that neither side passes `side`.
-images::Pixmap shrink_to(const images::Pixmap& image, std::uint32_t side) {
-  const double k = static_cast<double>(side) / std::max(image.width, image.height);
-  images::Pixmap out;
-  out.width = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(image.width * k));
-  out.height = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(image.height * k));
-  out.pixels.resize(std::size_t{out.width} * out.height * 4);
-  for (std::uint32_t y = 0; y < out.height; ++y) {
-    const std::uint32_t sy = std::min(image.height - 1, static_cast<std::uint32_t>(y / k));
-    for (std::uint32_t x = 0; x < out.width; ++x) {
-      const std::uint32_t sx = std::min(image.width - 1, static_cast<std::uint32_t>(x / k));
-      std::copy_n(&image.pixels[(std::size_t{sy} * image.width + sx) * 4], 4,
-                  &out.pixels[(std::size_t{y} * out.width + x) * 4]);
-    }
-  }
-  return out;
-}
 
 std::optional<images::Pixmap> render_with_renderer(render::PageRenderer& renderer, const doc::Document& document,
                                                    std::size_t page, double scale) {
@@ -49,19 +32,6 @@ std::string thumbnail_texture_name(std::uint64_t document_uid, std::size_t page)
 
 double thumbnail_scale(double page_height, float pixels_per_point) {
   return pixels_per_point * kThumbnailPoints / std::max(page_height, 1.0);
-}
-
-void load_texture_fitted(uikit::Window& window, const std::string& name, const images::Pixmap& image) {
-  const int largest = std::max(window.max_texture_side(), 1);
-  const auto side = static_cast<std::uint32_t>(largest);
-  if (image.width > side || image.height > side) {
-    const images::Pixmap fitted = shrink_to(image, side);
-    (void)window.textures().set(name, static_cast<int>(fitted.width), static_cast<int>(fitted.height),
-                                fitted.pixels.data(), uikit::TextureFilter::kLinear);
-    return;
-  }
-  (void)window.textures().set(name, static_cast<int>(image.width), static_cast<int>(image.height),
-                              image.pixels.data(), uikit::TextureFilter::kLinear);
 }
 
 PageThumbnails::PageThumbnails(RenderPage render) : render_(std::move(render)) {

@@ -12,6 +12,7 @@
 #include "qw/desktop/panels/properties/document_section.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/font_family_picker.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
@@ -82,9 +83,7 @@ void show_character_section(AppState& state, uikit::Window& window) {
   ImGui::PushID("char_section");
 
   const std::optional<std::string> family = string_at(chars, "fontFamily");
-  const std::vector<FontFamilyEntry>& families = font_family_list(state);
-  if (std::optional<std::string> picked = font_family_combo("cfamily", family.value_or(""), w, families,
-                                                            state.engine.prefs.show_font_names_in_english))
+  if (std::optional<std::string> picked = font_family_picker_combo(state, window, "cfamily", family.value_or(""), w))
     apply_font_family_to_selection(state, *picked);
   ImGui::Dummy(ImVec2(1, 1));
   const std::optional<std::string> style = string_at(chars, "fontStyle");

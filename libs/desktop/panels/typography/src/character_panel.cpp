@@ -7,6 +7,7 @@
 #include "panel_common.hpp"
 #include "qw/desktop/panels/typography/type_panels.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/font_family_picker.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_rows.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
@@ -262,8 +263,7 @@ void show_character_panel(AppState& state, uikit::Window& window) {
   const json::Value& para = result->find("para") ? (*result)["para"] : json::Value();
   bidi_label(window, tr(state, "Character"), semibold_format(12, c.at(8)));
   const std::string family = string_at(chars, "fontFamily").value_or("");
-  if (std::optional<std::string> picked = font_family_combo("font_family", family, 220, font_family_list(state),
-                                                            state.engine.prefs.show_font_names_in_english))
+  if (std::optional<std::string> picked = font_family_picker_combo(state, window, "font_family", family, 220))
     apply_font_family_to_selection(state, *picked);
   const std::optional<std::string> style = string_at(chars, "fontStyle");
   const std::vector<std::string> styles = font_family_styles(state, family);

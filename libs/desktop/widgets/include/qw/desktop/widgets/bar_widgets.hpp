@@ -17,6 +17,7 @@
 #include <imgui.h>
 
 #include "qw/desktop/shell/theme.hpp"
+#include "qw/images/image.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 
 namespace qw::uikit {
@@ -107,5 +108,10 @@ struct ColorImage {
 // Nearest-neighbour reduction so that neither side passes `max_side`; an
 // image within it comes back untouched.
 ColorImage fit_image_to_size(ColorImage image, std::uint32_t max_side);
+
+// Loads a picture (premultiplied RGBA) as the named texture with linear
+// filtering, first shrunk (never grown) so that its longer side fits the
+// largest side the graphics card takes.
+void load_texture_fitted(uikit::Window& window, const std::string& name, const images::Pixmap& image);
 
 }  // namespace qw::desktop

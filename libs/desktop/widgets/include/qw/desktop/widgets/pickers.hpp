@@ -24,10 +24,13 @@ namespace qw::desktop {
 
 // ---- The font family combo box ----
 
-// A family for menus: its name and, when known, its name in its own script.
+// A family for menus: its name and, when known, its name in its own script;
+// the group the font database orders it in (its script's language class),
+// which menus keep together.
 struct FontFamilyEntry {
   std::string family;
   std::optional<std::string> own_name;
+  std::uint8_t group = 0;
   bool operator==(const FontFamilyEntry&) const = default;
 };
 
@@ -91,6 +94,20 @@ std::vector<Rgb8> swatch_preview_colors(const doc::Document& document, std::stri
 // The document's shown swatches as a list of chips and names; the name
 // picked this frame, if any. `current` is marked.
 std::optional<std::string> swatch_list(std::string_view id, const doc::Document& document, std::string_view current);
+
+// The swatch menu, inside a menu or popup the caller opened: every swatch
+// of the document in its order (hidden ones and "[None]" too), each row a
+// chip and a name, as wide as the widest name needs (200 to 360 points)
+// and scrolling past 320 points. A click closes the menu and gives the
+// name; the caller applies it.
+inline constexpr float kSwatchMenuMaxHeight = 320;
+float swatch_menu_width(uikit::Window& window, const doc::Document& document);
+std::optional<std::string> show_swatch_menu(uikit::Window& window, const doc::Document& document,
+                                            std::string_view current);
+// One row of it, `width` points wide and 22 high, named "swatch_menu.<name>";
+// true when clicked.
+bool swatch_menu_row(uikit::Window& window, const doc::Document& document, std::string_view swatch,
+                     std::string_view current, float width);
 
 // The picker: nothing at all without an active document; else the list,
 // and the command of the pick.

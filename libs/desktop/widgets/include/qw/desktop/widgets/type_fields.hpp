@@ -28,7 +28,14 @@ namespace qw::desktop {
 void open_panel(AppState& state, std::string_view panel);
 
 // The font families for menus from the font database with the active
-// document's own fonts, sorted; read again only when either changes.
+// document's own fonts: one entry a family in any case (the first found
+// wins), none whose name begins with ".", sorted by group and then by the
+// lower-cased name shown.
+std::vector<FontFamilyEntry> list_font_family_names(const AppState& state);
+// By group, then by the lower-cased name shown; equal keys keep their order.
+void sort_font_families(std::vector<FontFamilyEntry>& families, bool names_in_english);
+// The same, read again only when the database, the document's fonts or the
+// English-names preference changes.
 const std::vector<FontFamilyEntry>& font_family_list(const AppState& state);
 // The style names of a family (the document's fonts included).
 std::vector<std::string> font_family_styles(const AppState& state, std::string_view family);
@@ -39,8 +46,11 @@ struct StyleTraitsShown {
 };
 StyleTraitsShown font_style_traits(const AppState& state, std::string_view family, std::string_view style);
 // "type.char" with the family and its "Regular" style, or its first style
-// when it has no "Regular".
+// when it has no "Regular", or an empty style when it has none.
 void apply_font_family_to_selection(AppState& state, const std::string& family);
+// The style a family is applied in: "Regular" exactly when listed, else the
+// first listed, else none (empty).
+std::string default_font_style(std::span<const std::string> styles);
 
 // A colour chip of the swatch `current` that opens the active document's
 // swatches in a popup below it; the command of a pick. Nothing without a

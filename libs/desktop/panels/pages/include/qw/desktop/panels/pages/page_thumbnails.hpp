@@ -36,10 +36,6 @@ std::string thumbnail_texture_name(std::uint64_t document_uid, std::size_t page)
 // Pixels per point × 37 ÷ the page's height.
 double thumbnail_scale(double page_height, float pixels_per_point);
 
-// Loads an image as the named texture, first shrunk (never grown) so that
-// its longer side fits the largest side the graphics card takes.
-void load_texture_fitted(uikit::Window& window, const std::string& name, const images::Pixmap& image);
-
 class PageThumbnails {
  public:
   // `render` draws one page; given so that tests can count and hold the

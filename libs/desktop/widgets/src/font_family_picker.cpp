@@ -1,0 +1,271 @@
+#include "qw/desktop/widgets/font_family_picker.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <fmt/format.h>
+
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/panel_kit.hpp"
+#include "qw/desktop/widgets/type_fields.hpp"
+#include "qw/engine/unicode_text.hpp"
+#include "qw/fonts/font_database.hpp"
+#include "qw/render/font_preview.hpp"
+#include "qw/uikit/frame_input.hpp"
+#include "qw/uikit/keys.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+constexpr float kRowHeight = 24;
+constexpr float kListHeight = 380;
+constexpr float kSearchWidth = 200;
+constexpr float kStarSide = 16;
+
+struct PickerColors {
+  ImU32 text, weak, hover, accent, selection;
+};
+
+PickerColors picker_colors(uikit::Window& window) {
+  return {kit::palette_color(window, kPaletteText, 0xD8D8D8), kit::palette_color(window, kPaletteWeakText, 0xA3A3A3),
+          kit::palette_color(window, kPaletteHover, 0x424242), kit::palette_color(window, kPaletteLink, 0x378EF0),
+          kit::palette_color(window, kPaletteAccent, 0x2D4F7C)};
+}
+
+// The five-pointed star of a row, first point straight up.
+std::array<ImVec2, 10> star_points(ImVec2 centre) {
+  std::array<ImVec2, 10> p;
+  for (int i = 0; i < 10; ++i) {
+    const float r = i % 2 == 0 ? 6.5f : 2.73f;
+    const float a = static_cast<float>(-std::numbers::pi / 2 + i * std::numbers::pi / 5);
+    p[static_cast<std::size_t>(i)] = ImVec2(centre.x + r * std::cos(a), centre.y + r * std::sin(a));
+  }
+  return p;
+}
+
+void paint_star(ImDrawList* dl, ImVec2 centre, bool filled, const PickerColors& c) {
+  const std::array<ImVec2, 10> p = star_points(centre);
+  if (!filled) {
+    dl->AddPolyline(p.data(), static_cast<int>(p.size()), c.weak, ImDrawFlags_Closed, 1.0f);
+    return;
+  }
+  // Not convex: a fan of triangles from the centre.
+  for (std::size_t i = 0; i < p.size(); ++i) dl->AddTriangleFilled(centre, p[i], p[(i + 1) % p.size()], c.accent);
+}
+
+// The preview of a family, rendered once per family, database view, scale
+// and colour; the texture's name carries all four, so neither documents
+// with their own fonts nor two scales ever show each other's picture.
+struct PreviewTexture {
+  std::string name;
+  float width = 0, height = 0;  // pixels
+};
+
+const PreviewTexture& family_preview(uikit::Window& window, std::uint32_t font_set, std::string_view family,
+                                     ImU32 color) {
+  const float ppp = window.pixels_per_point();
+  const auto scale = static_cast<std::uint32_t>(std::lround(ppp * 100));
+  const std::string key = fmt::format("font_preview\x1f{}\x1f{}\x1f{}\x1f{}", family, font_set, scale, color);
+  PreviewTexture& held = window.widget_store().get<PreviewTexture>(ImHashStr(key.c_str()));
+  if (!held.name.empty() && window.textures().contains(held.name)) return held;
+  const auto height_px = static_cast<std::uint32_t>(std::floor(18 * ppp));
+  const images::Pixmap picture =
+      render::font_preview_picture(fonts::font_database(), family, "Regular", "Sample", height_px, color);
+  held.name = fmt::format("font_preview_{}:{}:{}:{:08x}", family, font_set, scale, color);
+  held.width = static_cast<float>(picture.width);
+  held.height = static_cast<float>(picture.height);
+  if (picture.width > 0 && picture.height > 0) load_texture_fitted(window, held.name, picture);
+  return held;
+}
+
+struct PickerKeys {
+  int down = 0, up = 0, enter = 0, escape = 0;
+};
+
+PickerKeys take_picker_keys(uikit::Window& window) {
+  auto any = [](const uikit::Modifiers&) { return true; };
+  std::vector<uikit::Event>& events = window.frame_events();
+  ImGuiIO& io = ImGui::GetIO();
+  return {uikit::consume_key_presses(events, io, uikit::kKeyDown, any),
+          uikit::consume_key_presses(events, io, uikit::kKeyUp, any),
+          uikit::consume_key_presses(events, io, uikit::kKeyReturn, any),
+          uikit::consume_key_presses(events, io, uikit::kKeyEscape, any)};
+}
+
+std::uint32_t active_font_set(const AppState& state) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  return slot && slot->document ? slot->document->scratch : 0;
+}
+
+}  // namespace
+
+const std::string& font_display_name(const FontFamilyEntry& entry, bool names_in_english) {
+  return entry.own_name && !names_in_english ? *entry.own_name : entry.family;
+}
+
+std::vector<std::size_t> filter_font_families(std::span<const FontFamilyEntry> entries, std::string_view search,
+                                              bool favorites_only, std::span<const std::string> favorites) {
+  const std::string needle = engine::to_lower_full(search);
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const FontFamilyEntry& e = entries[i];
+    if (favorites_only && std::find(favorites.begin(), favorites.end(), e.family) == favorites.end()) continue;
+    const bool found = needle.empty() || engine::to_lower_full(e.family).find(needle) != std::string::npos ||
+                       (e.own_name && engine::to_lower_full(*e.own_name).find(needle) != std::string::npos);
+    if (found) out.push_back(i);
+  }
+  return out;
+}
+
+std::optional<std::size_t> move_font_highlight(std::optional<std::size_t> highlight, std::size_t rows, PickerKey key) {
+  if (rows == 0) return std::nullopt;
+  if (!highlight) return key == PickerKey::down ? std::optional<std::size_t>(0) : std::nullopt;
+  const std::size_t h = *highlight;
+  if (key == PickerKey::down) return std::min(h + 1, rows - 1);
+  if (key == PickerKey::up) return std::min(h == 0 ? 0 : h - 1, rows - 1);
+  return std::min(h, rows - 1);
+}
+
+void toggle_favorite_font(std::vector<std::string>& favorites, std::string_view family) {
+  if (std::find(favorites.begin(), favorites.end(), family) != favorites.end())
+    std::erase(favorites, family);
+  else
+    favorites.emplace_back(family);
+}
+
+std::optional<std::string> show_font_family_combo(AppState& state, uikit::Window& window,
+                                                  std::span<const FontFamilyEntry> entries, std::string_view current,
+                                                  float min_width) {
+  const bool english = state.engine.prefs.show_font_names_in_english;
+  std::vector<std::string> favorites = state.engine.prefs.favorite_fonts;
+  const std::uint32_t font_set = active_font_set(state);
+  FontPickerMemory& memory = window.widget_store().get<FontPickerMemory>(ImHashStr("font_menu_state"));
+  const int frame = ImGui::GetFrameCount();
+  if (!memory.last_frame || *memory.last_frame + 1 < frame) {
+    memory.search.clear();
+    memory.highlight.reset();
+  }
+  memory.last_frame = frame;
+  const PickerColors colors = picker_colors(window);
+  const float width = std::max(300.0f, min_width);
+
+  // The keys are the picker's, taken before the search field sees them.
+  const PickerKeys keys = take_picker_keys(window);
+
+  // Header: the search field keeps the keyboard, then the toggle.
+  const std::string before = memory.search;
+  if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
+  (void)kit::text_field(window, "font_picker.search", memory.search, kSearchWidth, kit::tr(state, "Search fonts"));
+  ImGui::SameLine();
+  const std::string favourites_label = kit::tr(state, "Favorites");
+  const uikit::BidiTextRef toggle_text = uikit::layout_bidi_text(window, favourites_label, text_format(11.5f, colors.text));
+  const WidgetResponse toggle = allocate("font_picker.favorites", toggle_text->width + 14, 22);
+  record_widget_rect(window.widget_store(), "font_picker.favorites", toggle.min, toggle.max);
+  record_widget_value(window.widget_store(), "font_picker.favorites", memory.favorites_only ? "true" : "false");
+  if (memory.favorites_only || toggle.hovered)
+    ImGui::GetWindowDrawList()->AddRectFilled(toggle.min, toggle.max, memory.favorites_only ? colors.selection : colors.hover, 2);
+  paint_bidi_text(window, ImGui::GetWindowDrawList(), favourites_label, text_format(11.5f, colors.text),
+                  ImVec2(toggle.min.x + 7, (toggle.min.y + toggle.max.y - toggle_text->height) / 2));
+  if (toggle.hovered) ImGui::SetTooltip("%s", kit::tr(state, "Show Favorites Only").c_str());
+  if (toggle.clicked) memory.favorites_only = !memory.favorites_only;
+
+  const std::vector<std::size_t> rows = filter_font_families(entries, memory.search, memory.favorites_only, favorites);
+  if (memory.search != before) memory.highlight = memory.search.empty() ? std::nullopt : std::optional<std::size_t>(0);
+
+  std::optional<std::string> picked;
+  if (rows.empty()) {
+    memory.highlight.reset();
+  } else {
+    for (int i = 0; i < keys.down; ++i) memory.highlight = move_font_highlight(memory.highlight, rows.size(), PickerKey::down);
+    for (int i = 0; i < keys.up; ++i) memory.highlight = move_font_highlight(memory.highlight, rows.size(), PickerKey::up);
+    if (memory.highlight) memory.highlight = move_font_highlight(memory.highlight, rows.size(), PickerKey::enter);
+    if (keys.enter > 0 && memory.highlight) picked = entries[rows[*memory.highlight]].family;
+  }
+  const bool moved = keys.down > 0 || keys.up > 0;
+
+  bool favourites_changed = false;
+  const float list_height = std::min(kListHeight, static_cast<float>(rows.size()) * (kRowHeight + 1) + 4);
+  ImGui::BeginChild("##font_rows", ImVec2(width, std::max(list_height, kRowHeight)), false);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const float row_width = ImGui::GetContentRegionAvail().x;
+  const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(spacing.x, 0));
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const FontFamilyEntry& e = entries[rows[r]];
+    if (r > 0 && entries[rows[r - 1]].group != e.group) ImGui::Separator();
+    ImGui::PushID(e.family.data(), e.family.data() + e.family.size());
+    const bool row_clicked = ImGui::InvisibleButton("##row", ImVec2(row_width, kRowHeight));
+    const bool hovered = ImGui::IsItemHovered();
+    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+    const bool highlighted = memory.highlight == r;
+    if (highlighted && moved) ImGui::SetScrollHereY(0.5f);
+    const ImVec2 star_lo(lo.x + 2, lo.y + 4), star_hi(star_lo.x + kStarSide, star_lo.y + kStarSide);
+    const bool favourite = std::find(favorites.begin(), favorites.end(), e.family) != favorites.end();
+    record_widget_rect(window.widget_store(), "font_picker.row." + e.family, lo, hi);
+    record_widget_rect(window.widget_store(), "font_picker.star." + e.family, star_lo, star_hi);
+    if (row_clicked) {
+      const ImVec2 m = ImGui::GetIO().MousePos;
+      if (m.x >= star_lo.x && m.x < star_hi.x && m.y >= star_lo.y && m.y < star_hi.y) {
+        toggle_favorite_font(favorites, e.family);
+        favourites_changed = true;
+      } else {
+        picked = e.family;
+      }
+    }
+    if (ImGui::IsRectVisible(lo, hi)) {
+      const std::string& shown = font_display_name(e, english);
+      if (hovered && shown != e.family) ImGui::SetTooltip("%s", e.family.c_str());
+      if (e.family == current)
+        dl->AddRectFilled(lo, hi, colors.selection);
+      else if (highlighted || hovered)
+        dl->AddRectFilled(lo, hi, colors.hover);
+      paint_star(dl, ImVec2((star_lo.x + star_hi.x) / 2, (star_lo.y + star_hi.y) / 2), favourite, colors);
+      const uikit::BidiTextRef name = uikit::layout_bidi_text(window, shown, text_format(12, colors.text));
+      paint_bidi_text(window, dl, shown, text_format(12, colors.text),
+                      ImVec2(lo.x + 22, (lo.y + hi.y - name->height) / 2));
+      const PreviewTexture& preview = family_preview(window, font_set, e.family, colors.text);
+      if (preview.width > 0 && window.textures().contains(preview.name)) {
+        const float ppp = window.pixels_per_point();
+        const float w = preview.width / ppp, h = preview.height / ppp;
+        const float cy = (lo.y + hi.y) / 2;
+        dl->AddImage(window.textures().id(preview.name), ImVec2(hi.x - 4 - w, cy - h / 2), ImVec2(hi.x - 4, cy + h / 2));
+      }
+    }
+    ImGui::PopID();
+  }
+  ImGui::PopStyleVar();
+  ImGui::EndChild();
+
+  if (favourites_changed) {
+    json::Array list;
+    for (const std::string& f : favorites) list.emplace_back(f);
+    (void)run_command_from_gui(state, "prefs.set", json::Value::object({{"favoriteFonts", json::Value(std::move(list))}}));
+  }
+  if (keys.escape > 0 || picked) ImGui::CloseCurrentPopup();
+  return picked;
+}
+
+std::optional<std::string> font_family_picker_combo(AppState& state, uikit::Window& window, std::string_view id,
+                                                    std::string_view current, float width) {
+  const std::vector<FontFamilyEntry>& families = font_family_list(state);
+  const bool english = state.engine.prefs.show_font_names_in_english;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  std::optional<std::string> picked = font_family_combo(
+      id, current, width, families, english,
+      [&](std::span<const FontFamilyEntry> entries, std::string_view shown_current) {
+        return show_font_family_combo(state, window, entries, shown_current, width);
+      });
+  const ImVec2 end(at.x + width, at.y + ImGui::GetFrameHeight());
+  record_widget_rect(window.widget_store(), id, at, end);
+  record_widget_value(window.widget_store(), id, font_combo_text(families, current, english));
+  return picked;
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,223 @@
+// The font family picker: its filter, keyboard highlight, favourites and
+// the order of the family list; and the picker driven in a window without
+// a display as a person would (typing, arrows, Enter, stars, reopening).
+#include <gtest/gtest.h>
+
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/font_family_picker.hpp"
+#include "qw/desktop/widgets/type_fields.hpp"
+#include "qw/tools/tools.hpp"
+#include "qw/uikit/keys.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+namespace {
+
+const std::vector<FontFamilyEntry> kFamilies{
+    {"Inter", std::nullopt, 0},
+    {"Noto Serif", std::nullopt, 0},
+    {"Source Han Sans", "源ノ角ゴシック", 3},
+};
+
+std::vector<std::string> names_of(const std::vector<std::size_t>& rows) {
+  std::vector<std::string> out;
+  for (std::size_t i : rows) out.push_back(kFamilies[i].family);
+  return out;
+}
+
+TEST(FontFamilyPicker, TheSearchMatchesTheNameOrTheOwnNameInAnyCase) {
+  const std::vector<std::string> none;
+  const std::vector<std::string> favourites{"Noto Serif"};
+  struct Case {
+    const char* name;
+    std::string_view search;
+    bool favourites_only;
+    const std::vector<std::string>& favourites;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"an empty search keeps every family", "", false, none, {"Inter", "Noto Serif", "Source Han Sans"}},
+      {"three lower-case letters", "ser", false, none, {"Noto Serif"}},
+      {"upper case finds lower", "TER", false, none, {"Inter"}},
+      {"the own name", "ゴシ", false, none, {"Source Han Sans"}},
+      {"a letter in several", "n", false, none, {"Inter", "Noto Serif", "Source Han Sans"}},
+      {"favourites only", "", true, favourites, {"Noto Serif"}},
+      {"favourites only without favourites", "", true, none, {}},
+      {"favourites and search", "int", true, favourites, {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(names_of(filter_font_families(kFamilies, c.search, c.favourites_only, c.favourites)), c.want) << c.name;
+}
+
+TEST(FontFamilyPicker, TheKeysMoveTheHighlightWithinTheList) {
+  using K = PickerKey;
+  const std::optional<std::size_t> none;
+  struct Case {
+    const char* name;
+    std::optional<std::size_t> from;
+    std::size_t rows;
+    K key;
+    std::optional<std::size_t> want;
+  } cases[] = {
+      {"down from none highlights the first", none, 4, K::down, 0},
+      {"up from none leaves none", none, 4, K::up, none},
+      {"enter from none leaves none", none, 4, K::enter, none},
+      {"down", 1, 4, K::down, 2},
+      {"down stops at the last", 3, 4, K::down, 3},
+      {"up stops at the first", 0, 4, K::up, 0},
+      {"up", 2, 4, K::up, 1},
+      {"a highlight past a shorter list is clamped", 7, 3, K::enter, 2},
+      {"an empty list has none", 2, 0, K::down, none},
+  };
+  for (const Case& c : cases) EXPECT_EQ(move_font_highlight(c.from, c.rows, c.key), c.want) << c.name;
+}
+
+TEST(FontFamilyPicker, AStarAddsAtTheEndOrRemovesEveryOccurrence) {
+  std::vector<std::string> favourites{"Inter", "Noto Serif", "Inter"};
+  toggle_favorite_font(favourites, "Inter");
+  EXPECT_EQ(favourites, (std::vector<std::string>{"Noto Serif"}));
+  toggle_favorite_font(favourites, "Inter");
+  EXPECT_EQ(favourites, (std::vector<std::string>{"Noto Serif", "Inter"}));
+}
+
+TEST(FontFamilyPicker, FamiliesSortByGroupThenByTheNameShown) {
+  std::vector<FontFamilyEntry> families{
+      {"Zapf", std::nullopt, 0},
+      {"Kozuka Mincho", "あ小塚明朝", 3},
+      {"Arial", std::nullopt, 0},
+      {"Hiragino", "ヒラギノ", 3},
+      {"apple", std::nullopt, 0},
+  };
+  auto order = [](std::vector<FontFamilyEntry> f, bool english) {
+    sort_font_families(f, english);
+    std::vector<std::string> out;
+    for (const FontFamilyEntry& e : f) out.push_back(e.family);
+    return out;
+  };
+  // Own names sort by their own script; in English by the English names.
+  EXPECT_EQ(order(families, false),
+            (std::vector<std::string>{"apple", "Arial", "Zapf", "Kozuka Mincho", "Hiragino"}));
+  EXPECT_EQ(order(families, true), (std::vector<std::string>{"apple", "Arial", "Zapf", "Hiragino", "Kozuka Mincho"}));
+}
+
+TEST(FontFamilyPicker, AFamilyIsAppliedInItsRegularStyleOrItsFirst) {
+  using L = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    L styles;
+    std::string want;
+  } cases[] = {
+      {"Regular exactly", {"Bold", "Regular", "Italic"}, "Regular"},
+      {"Bold before Italic", {"Bold", "Italic"}, "Bold"},
+      {"only an exact Regular counts", {"Bold", "regular"}, "Bold"},
+      {"a family the database does not list", {}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(default_font_style(c.styles), c.want) << c.name;
+}
+
+// The picker's body in a window without a display, drawn while `open`.
+class PickerWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uikit::WindowOptions o;
+    o.width = 600;
+    o.height = 700;
+    o.offscreen = true;
+    auto w = uikit::Window::open(o);
+    ASSERT_TRUE(w) << w.error().message;
+    window = std::move(*w);
+    state = new_app_state(tools::make_engine(), {});
+    state.command_record.emplace();
+  }
+  void frames(int n = 2) {
+    for (int i = 0; i < n; ++i)
+      window->frame([&](uikit::Window& win) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(600, 700));
+        ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoDecoration);
+        if (open)
+          if (std::optional<std::string> p = show_font_family_combo(state, win, kFamilies, "Inter")) picked = p;
+        ImGui::End();
+      });
+  }
+  ImVec2 centre(std::string_view name) {
+    std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), name);
+    EXPECT_TRUE(r) << name;
+    return r ? ImVec2((r->min.x + r->max.x) / 2, (r->min.y + r->max.y) / 2) : ImVec2(-1, -1);
+  }
+  void click(std::string_view name) {
+    const ImVec2 at = centre(name);
+    window->inject({uikit::mouse_move(at.x, at.y), uikit::mouse_press(at.x, at.y), uikit::mouse_release(at.x, at.y)});
+    frames(3);
+  }
+  void key(int scancode) {
+    window->inject({uikit::key_press(scancode), uikit::key_release(scancode)});
+    frames(2);
+  }
+  std::string search() const {
+    std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), "font_picker.search");
+    return r && r->value ? *r->value : "?";
+  }
+  std::vector<std::string> calls() const {
+    std::vector<std::string> out;
+    for (const CommandCallRecord& r : *state.command_record) out.push_back(r.id + " " + *json::to_compact(r.params));
+    return out;
+  }
+
+  std::unique_ptr<uikit::Window> window;
+  AppState state;
+  bool open = true;
+  std::optional<std::string> picked;
+};
+
+TEST_F(PickerWindow, TypingHighlightsTheFirstRowAndTheArrowsAndEnterPickIt) {
+  frames(3);
+  // The search field has the keyboard from the start.
+  window->inject({uikit::typed_text("n")});
+  frames(3);
+  EXPECT_EQ(search(), "n");
+  key(uikit::kKeyDown);
+  key(uikit::kKeyReturn);
+  // The second of the three rows that hold an "n".
+  EXPECT_EQ(picked, "Noto Serif");
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(PickerWindow, AStarSavesTheFavouritesWithoutPickingAndReopeningKeepsOnlyTheToggle) {
+  frames(3);
+  click("font_picker.star.Noto Serif");
+  EXPECT_EQ(picked, std::nullopt);
+  EXPECT_EQ(calls(), (std::vector<std::string>{R"(prefs.set {"favoriteFonts":["Noto Serif"]})"}));
+  EXPECT_EQ(state.engine.prefs.favorite_fonts, (std::vector<std::string>{"Noto Serif"}));
+
+  window->inject({uikit::typed_text("x")});
+  frames(3);
+  click("font_picker.favorites");
+  // Closed for a frame, then opened again: the search is gone, the toggle stays.
+  open = false;
+  frames(2);
+  open = true;
+  frames(3);
+  EXPECT_EQ(search(), "");
+  std::optional<WidgetRect> toggle = find_widget_rect(window->widget_store(), "font_picker.favorites");
+  ASSERT_TRUE(toggle);
+  EXPECT_EQ(toggle->value, "true");
+  // Only the favourite is listed, and Down highlights it for Enter.
+  key(uikit::kKeyDown);
+  key(uikit::kKeyReturn);
+  EXPECT_EQ(picked, "Noto Serif");
+}
+
+TEST_F(PickerWindow, EscapeClosesWithoutPickingAndAnEmptyListIgnoresTheKeys) {
+  frames(3);
+  window->inject({uikit::typed_text("qqq")});
+  frames(3);
+  key(uikit::kKeyDown);
+  key(uikit::kKeyReturn);
+  EXPECT_EQ(picked, std::nullopt);
+  key(uikit::kKeyEscape);
+  EXPECT_EQ(picked, std::nullopt);
+  EXPECT_TRUE(calls().empty());
+}
+
+}  // namespace
+}  // namespace qw::desktop
