@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "qw/desktop/panels/pages/page_thumbnails.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/panels/pages/pages_panel.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
