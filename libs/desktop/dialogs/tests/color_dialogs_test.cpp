@@ -1,7 +1,9 @@
 // Color Settings and the Color Picker without a window: the colour texts
-// and readouts, and what OK sends.
+// and readouts, what OK sends, and loading a profile.
+#include "dialog_driver.hpp"
 #include "dialogs_test_support.hpp"
 #include "qw/desktop/dialogs/color_dialogs.hpp"
+#include "qw/engine/execute.hpp"
 
 namespace qw::desktop::testing {
 namespace {
@@ -56,6 +58,51 @@ TEST(ColorDialogs, SettingsChangedMarkTheCanvasStale) {
   EXPECT_EQ(state.transients.canvas_redraw, redraws + 1);
   EXPECT_EQ(state.ui.color_settings, std::optional(color::get_color_settings()));
   ASSERT_TRUE(color::install_color_settings(before));
+}
+
+// Load Profile… asks the file hook for an ICC profile: a good one is loaded
+// and offered at once, a bad one is named on the status line, and without
+// the hook (or with nothing picked) nothing runs.
+TEST(ColorDialogs, LoadProfileAddsAProfileOrNamesTheError) {
+  AppState state = engine_state();
+  std::unique_ptr<uikit::Window> window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  const std::string data = "../../../commands/style/tests/data/";
+  open_dialog(state, "colorSettings", json::Value::empty_object());
+  const std::size_t before =
+      (*engine::execute_command(state.engine, "color.settings", json::Value::empty_object()))["profiles"].size();
+  d.frames();
+  d.click("dialog_loadProfile");
+  EXPECT_TRUE(state.command_record->empty()) << "no file hook";
+
+  std::optional<std::string> picked;
+  std::vector<std::string> purposes;
+  state.hooks.pick_file_to_open = [&](std::string_view purpose) {
+    purposes.emplace_back(purpose);
+    return picked;
+  };
+  d.click("dialog_loadProfile");
+  EXPECT_FALSE(state.dialog->fields.find("profiles")) << "nothing picked";
+
+  picked = data + "compatibleWithAdobeRGB1998.icc";
+  d.click("dialog_loadProfile");
+  ASSERT_TRUE(state.dialog);
+  const json::Value& profiles = state.dialog->fields["profiles"];
+  ASSERT_EQ(profiles.size(), before + 1);
+  EXPECT_EQ(profiles.at_index(before)["kind"], json::Value("rgb"));
+  EXPECT_EQ(state.status, "");
+
+  picked = data + "not_a_profile.icc";
+  d.click("dialog_loadProfile");
+  EXPECT_TRUE(state.status.starts_with("Color Settings: ")) << state.status;
+  EXPECT_GT(state.status.size(), std::string_view("Color Settings: ").size());
+  ASSERT_TRUE(state.dialog);
+  EXPECT_EQ(state.dialog->fields["profiles"].size(), before + 1);
+  EXPECT_EQ(purposes, (std::vector<std::string>{"icc", "icc", "icc"}));
+  // The loads run on the engine directly: the interface's command path saw
+  // none of them.
+  EXPECT_TRUE(state.command_record->empty());
 }
 
 }  // namespace
