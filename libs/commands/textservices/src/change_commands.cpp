@@ -29,6 +29,14 @@ void limit_selection(engine::SelectionState& selection, const doc::Document& doc
   selection.text->focus = std::min(selection.text->focus, story->text.size());
 }
 
+// A story emptied by removing a change keeps one run of no text, which
+// must not keep the mark: it was listed as a change that could be neither
+// accepted nor rejected, and text typed there later came out marked.
+void clear_marks_of_empty_runs(doc::Story& story) {
+  for (doc::CharRun& run : story.chars)
+    if (run.len == 0 && run.format->over.change) run.format.mut().over.change.reset();
+}
+
 CommandResult accept_or_reject(engine::Engine& engine, const json::Value& params, bool accept) {
   const std::string_view id = accept ? "changes.accept" : "changes.reject";
   const json::Value* story_param = params.find("story");
@@ -60,6 +68,7 @@ CommandResult accept_or_reject(engine::Engine& engine, const json::Value& params
     doc::delete_story_range(story, run_start, run_end);
   else
     clear_change_marks(story, run_start, run_end);
+  clear_marks_of_empty_runs(story);
   if (selection.text && selection.text->story == StoryId{*story_id}) limit_selection(selection, edited);
   engine::commit_document(engine, slot, std::move(edited), std::move(selection));
   return json::Value::object({{"end", run_end}, {"start", run_start}});
@@ -106,6 +115,7 @@ std::uint64_t resolve_story_changes(doc::Story& story, bool accept) {
   const auto kept = std::ranges::count_if(story.chars, [&](const doc::CharRun& r) { return r.format->over.change == keep; });
   for (const auto& [start, end] : ranges) doc::delete_story_range(story, start, end);
   clear_change_marks(story, 0, story.text.size());
+  clear_marks_of_empty_runs(story);
   return ranges.size() + static_cast<std::uint64_t>(kept);
 }
 
@@ -128,7 +138,7 @@ CommandResult cmd_changes_list(engine::Engine& engine, const json::Value&) {
   for (const auto& [id, story] : (*found)->document->stories) {
     std::size_t start = 0;
     for (const doc::CharRun& run : story->chars) {
-      if (is_change(run)) {
+      if (is_change(run) && run.len > 0) {
         const std::size_t end = std::min(start + run.len, story->text.size());
         out.push_back(json::Value::object({{"end", start + run.len},
                                            {"kind", doc::enum_name(*run.format->over.change)},

@@ -120,5 +120,31 @@ TEST_F(ChangesFixture, RefusalsChangeNothing) {
   expect_refused(cases);
 }
 
+// A story that was one insertion is empty once it is rejected (or one
+// deletion once it is accepted): no change is left to list, and no mark for
+// text typed there later.
+TEST_F(ChangesFixture, AStoryEmptiedByAChangeKeepsNoMark) {
+  struct Case {
+    std::string name;
+    std::string_view id;
+    json::Value params;
+    ChangeMark mark;
+  };
+  const Case cases[] = {
+      {"reject the only insertion", "changes.reject", q({{"story", 1}, {"start", 0}}), ChangeMark::kInserted},
+      {"accept the only deletion", "changes.accept", q({{"story", 1}, {"start", 1}}), ChangeMark::kDeleted},
+      {"reject all", "changes.rejectAll", q({{"story", 1}}), ChangeMark::kInserted},
+      {"accept all", "changes.acceptAll", q({{"story", 1}}), ChangeMark::kDeleted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open({{"tracked", c.mark}});
+    ok(c.id, c.params);
+    EXPECT_EQ(story().text, "");
+    EXPECT_EQ(ok("changes.list"), json::Value::empty_array());
+    EXPECT_FALSE(any_marks());
+  }
+}
+
 }  // namespace
 }  // namespace qw::commands

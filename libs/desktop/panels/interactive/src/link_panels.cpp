@@ -60,10 +60,15 @@ void show_hyperlinks_panel(AppState& state, uikit::Window& window) {
   for (const json::Value& entry : *entries) {
     ImGui::PushID(row);
     const json::Value id = member(entry, "id");
+    const float row_right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
     const WidgetResponse name =
         push_button(window, "hyperlink:" + std::to_string(row), text_of(entry.find("name")), true, true);
     tooltip(window, name, hyperlink_destination_text(member(entry, "dest")));
     if (name.clicked) (void)run_command_from_gui(state, "hyperlink.goToSource", json::Value::object({{"id", id}}));
+    // The id goes out as listed: a number stays a number.
+    float right = row_right;
+    if (right_aligned_button(window, "hyperlink_delete:" + std::to_string(row), tr(state, "Delete"), right).clicked)
+      (void)run_command_from_gui(state, "hyperlink.delete", json::Value::object({{"id", id}}));
     if (name.secondary) ImGui::OpenPopup("hyperlink_menu");
     if (ImGui::BeginPopup("hyperlink_menu")) {
       if (ImGui::SmallButton(tr(state, "Delete").c_str())) {

@@ -128,6 +128,7 @@ void show_track_changes_panel(AppState& state, uikit::Window& window) {
   for (std::size_t i = 0; i < entries->size(); ++i) {
     const json::Value& e = (*entries)[i];
     ImGui::PushID(static_cast<int>(i));
+    const float row_right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
     const WidgetResponse row =
         push_button(window, "change:" + std::to_string(i), track_change_row_text(state.ui.language, e), true, true);
     if (text_of(e.find("kind")) == "deleted") {
@@ -140,6 +141,12 @@ void show_track_changes_panel(AppState& state, uikit::Window& window) {
     if (row.clicked)
       (void)run_command_from_gui(state, "text.select",
                                  json::Value::object({{"story", story}, {"anchor", start}, {"focus", end}}));
+    // The row's own story and start, copied as listed.
+    float right = row_right;
+    if (right_aligned_button(window, "change_reject:" + std::to_string(i), tr(state, "Reject"), right).clicked)
+      (void)run_command_from_gui(state, "changes.reject", json::Value::object({{"story", story}, {"start", start}}));
+    if (right_aligned_button(window, "change_accept:" + std::to_string(i), tr(state, "Accept"), right).clicked)
+      (void)run_command_from_gui(state, "changes.accept", json::Value::object({{"story", story}, {"start", start}}));
     if (row.secondary) ImGui::OpenPopup("change_menu");
     if (ImGui::BeginPopup("change_menu")) {
       if (ImGui::SmallButton(tr(state, "Reject").c_str())) {

@@ -72,6 +72,7 @@ void show_tags_panel(AppState& state, uikit::Window& window) {
     for (const json::Value& tag : *list.as_array()) {
       ImGui::PushID(i);
       const std::string tag_name = text_of(tag.find("name"));
+      const float row_right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
       // The 12-point square, centred on the row's buttons.
       const WidgetResponse chip = allocate({}, 12, 20);
       const std::string rgb = tag_color_bytes(member(tag, "color"));
@@ -87,6 +88,9 @@ void show_tags_panel(AppState& state, uikit::Window& window) {
       if (button.clicked)
         (void)run_command_from_gui(state, text_range ? "xml.tagText" : "xml.tag",
                                    json::Value::object({{"tag", tag_name}}));
+      float right = row_right;
+      if (right_aligned_button(window, "tag_delete:" + tag_name, tr(state, "Delete"), right).clicked)
+        (void)run_command_from_gui(state, "xml.deleteTag", json::Value::object({{"name", tag_name}}));
       if (button.secondary) ImGui::OpenPopup("tag_menu");
       if (ImGui::BeginPopup("tag_menu")) {
         if (ImGui::SmallButton(tr(state, "Delete").c_str())) {

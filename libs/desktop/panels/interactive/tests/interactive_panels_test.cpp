@@ -414,5 +414,61 @@ TEST(DropDowns, TransitionsButtonsFormsAndRules) {
   EXPECT_TRUE(sent[0].ok) << sent[0].error;
 }
 
+// The buttons at the end of the rows: each sends its own row's record,
+// copied as the panel's list holds it.
+TEST(RowButtons, DeleteAcceptAndRejectSendTheirRow) {
+  PanelHarness links(show_hyperlinks_panel);
+  links.text_document("Visit us");
+  links.select_text(0, 5);
+  links.run("hyperlink.create", R"({"url": "https://example.org"})");
+  const Value listed = links.run("hyperlink.list", "{}");
+  links.sent();
+  ASSERT_TRUE(links.click("hyperlink_delete:0"));
+  std::vector<CommandCallRecord> sent = links.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, "hyperlink.delete");
+  EXPECT_EQ(sent[0].params, Value::object({{"id", listed[0]["id"]}}));
+  EXPECT_TRUE(sent[0].ok) << sent[0].error;
+  EXPECT_FALSE(links.widget("hyperlink:0"));
+
+  // A tag's Delete works without a selection, which only tagging needs.
+  PanelHarness tags(show_tags_panel);
+  tags.run("file.new", "{}");
+  tags.run("xml.newTag", R"({"name": "figure"})");
+  tags.sent();
+  ASSERT_TRUE(tags.click("tag_delete:figure"));
+  sent = tags.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, "xml.deleteTag");
+  EXPECT_EQ(sent[0].params, parse(R"({"name": "figure"})"));
+  EXPECT_TRUE(sent[0].ok) << sent[0].error;
+  EXPECT_FALSE(tags.widget("tag:figure"));
+
+  // Two tracked insertions in two stories; Accept of one row and Reject of
+  // the other in two successive frames.
+  PanelHarness changes(show_track_changes_panel);
+  changes.run("file.new", "{}");
+  changes.run("changes.track", R"({"on": true})");
+  for (const int y : {80, 300}) {
+    const Value frame = changes.run("frame.create", Value::object({{"rect", Value::array({72, y - 8, 300, y + 100})}}));
+    changes.run("text.placeCaret", Value::object({{"frame", frame["id"]}, {"point", Value::array({80, y})}}));
+    changes.run("text.insert", R"({"text": "tracked"})");
+  }
+  const Value rows = changes.run("changes.list", "{}");
+  ASSERT_EQ(rows.size(), 2u);
+  changes.sent();
+  ASSERT_TRUE(changes.click("change_accept:0"));
+  ASSERT_TRUE(changes.click("change_reject:0"));
+  sent = changes.sent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].id, "changes.accept");
+  EXPECT_EQ(sent[0].params, Value::object({{"story", rows[0]["story"]}, {"start", rows[0]["start"]}}));
+  EXPECT_EQ(sent[1].id, "changes.reject");
+  EXPECT_EQ(sent[1].params, Value::object({{"story", rows[1]["story"]}, {"start", rows[1]["start"]}}));
+  for (const CommandCallRecord& r : sent) EXPECT_TRUE(r.ok) << r.id << ": " << r.error;
+  // The rejected insertion emptied its story: no row is left for it.
+  EXPECT_EQ(changes.run("changes.list", "{}"), Value::empty_array());
+}
+
 }  // namespace
 }  // namespace qw::desktop::interactive
