@@ -309,10 +309,10 @@ void show_liquid_panel(AppState& state, uikit::Window& window) {
       if (parent->first < d.parents.size() && parent->second < d.parents[parent->first]->pages.size())
         object_based = d.parents[parent->first]->pages[parent->second].liquid == doc::LiquidRule::kObjectBased;
   const bool constraints = item && object_based;
-  doc::ObjectLiquid flags;
-  if (constraints) {
-    flags = (*item)->liquid.value_or(doc::ObjectLiquid{true, true, false, false, false, false});
-  }
+  // Greyed or not, the boxes show the object's flags, or what an object
+  // without liquid settings does: both sizes follow the page, no pin.
+  const doc::ObjectLiquid unset{true, true, false, false, false, false};
+  const doc::ObjectLiquid flags = item ? (*item)->liquid.value_or(unset) : unset;
   caption_label(window, tr(state, "Object Constraints:"), 11, text);
   ImGui::Indent();
   ImGui::BeginDisabled(!constraints);

@@ -470,5 +470,42 @@ TEST(RowButtons, DeleteAcceptAndRejectSendTheirRow) {
   EXPECT_EQ(changes.run("changes.list", "{}"), Value::empty_array());
 }
 
+// The object constraints are usable only for a selected object on the page
+// in view whose rule is object-based; greyed, they still show the object's
+// flags or the defaults, and a toggle sends its own flag alone.
+TEST(LiquidPanel, ObjectConstraintsFollowThePageRule) {
+  struct Case {
+    const char* rule;
+    bool select;
+    bool usable;
+  };
+  const Case cases[] = {
+      {"scale", true, false}, {"objectBased", false, false}, {"objectBased", true, true}, {"off", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rule) + (c.select ? ", selected" : ", nothing selected"));
+    PanelHarness h(show_liquid_panel);
+    h.run("file.new", "{}");
+    h.run("liquid.pageRule", Value::object({{"rule", c.rule}}));
+    h.run("frame.create", R"({"rect": [10, 10, 50, 50]})");
+    if (!c.select) h.run("edit.deselectAll", "{}");
+    h.sent();
+    ASSERT_TRUE(h.widget("liquid_resizeHeight"));
+    EXPECT_EQ(h.widget("liquid_resizeHeight")->value, "true");
+    EXPECT_EQ(h.widget("liquid_resizeWidth")->value, "true");
+    EXPECT_EQ(h.widget("liquid_pinBottom")->value, "false");
+    ASSERT_TRUE(h.click("liquid_pinBottom"));
+    const std::vector<CommandCallRecord> sent = h.sent();
+    if (!c.usable) {
+      EXPECT_TRUE(sent.empty());
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, "liquid.object");
+    EXPECT_EQ(sent[0].params, parse(R"({"pinBottom": true})"));
+    EXPECT_TRUE(sent[0].ok) << sent[0].error;
+    EXPECT_EQ(h.widget("liquid_pinBottom")->value, "true");
+  }
+}
+
 }  // namespace
 }  // namespace qw::desktop::interactive
