@@ -5,8 +5,9 @@
 // alone through a warm composition, and saving and opening the package at
 // 200 and 1,000 pages.
 //
-//   build/bench/qw_perf_document_bench --write-perf-document=perf.quirewright [--pages=N]
-// writes the document for timing the command itself instead.
+//   build/bench/qw_perf_document_bench --write-perf-document=perf.quirewright [--pages=N] [--images=N]
+// writes the document for timing the command itself instead (--images=0:
+// its million characters of text alone, for the export's peak memory).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -33,12 +34,15 @@ namespace {
 
 using namespace qw;
 
+std::uint64_t g_images = cli::PerfOptions{}.images;
+
 const doc::Document& perf_document(std::uint64_t pages) {
   static std::map<std::uint64_t, doc::Document> made;
   auto it = made.find(pages);
   if (it == made.end()) {
     cli::PerfOptions options;
     options.pages = pages;
+    options.images = g_images;
     it = made.emplace(pages, cli::build_synthetic_document(options).value()).first;
   }
   return it->second;
@@ -180,7 +184,10 @@ BENCHMARK(BM_DrawPerfView)
 int main(int argc, char** argv) {
   std::uint64_t pages = 200;
   for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--pages=", 8) == 0) pages = std::stoull(argv[i] + 8);
+    if (std::strncmp(argv[i], "--pages=", 8) == 0)
+      pages = std::stoull(argv[i] + 8);
+    else if (std::strncmp(argv[i], "--images=", 9) == 0)
+      g_images = std::stoull(argv[i] + 9);
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], "--write-perf-document=", 22) == 0) {
       const package::Bytes& bytes = perf_package(pages);

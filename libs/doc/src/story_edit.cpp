@@ -160,7 +160,9 @@ std::size_t count_line_feeds(std::string_view text) {
 std::vector<ByteRange> story_paragraph_ranges(const Story& story) {
   std::vector<ByteRange> out;
   std::string_view t = story.text;
-  out.reserve(static_cast<std::size_t>(std::count(t.begin(), t.end(), '\n')) + 1);
+  // Counted by memchr as well: a byte-at-a-time count of a book's text was
+  // most of a keystroke's recomposition.
+  out.reserve(count_line_feeds(t) + 1);
   std::size_t start = 0;
   while (true) {
     std::size_t lf = t.find('\n', start);
