@@ -160,9 +160,10 @@ std::size_t count_line_feeds(std::string_view text) {
 std::vector<ByteRange> story_paragraph_ranges(const Story& story) {
   std::vector<ByteRange> out;
   std::string_view t = story.text;
-  // Counted by memchr as well: a byte-at-a-time count of a book's text was
-  // most of a keystroke's recomposition.
-  out.reserve(count_line_feeds(t) + 1);
+  // A paragraph format stands for each paragraph, so the formats give the
+  // count without a pass over the text: a count a byte at a time over a
+  // book's text was most of a keystroke's recomposition.
+  out.reserve(std::max<std::size_t>(story.paras.size(), 1));
   std::size_t start = 0;
   while (true) {
     std::size_t lf = t.find('\n', start);
