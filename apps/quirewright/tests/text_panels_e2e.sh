@@ -132,6 +132,20 @@ click 'zoom_preset_200%'
 until_ui '.view.zoom == 2' || fail "the 200% preset left the zoom at $(jq -c .view.zoom "$t/now.json")"
 ok "a workspace row and the 200% preset, clicked with xdotool, reach ui.inspect"
 
+# The status bar's page list and spread steps: each brings its page into view.
+app file.new '{"pages": 3, "facingPages": false}' >/dev/null
+until_ui '.widgetValues.status_page == "1"' || fail "the status bar shows page $(jq -c .widgetValues.status_page "$t/now.json")"
+click status_page
+until_ui '.widgets.page_list_2 != null' || fail "the page list did not open"
+shot page-list
+click page_list_2
+until_ui '.widgetValues.status_page == "3"' || fail "the third row left page $(jq -c .widgetValues.status_page "$t/now.json") in view"
+click status_prev
+until_ui '.widgetValues.status_page == "2"' || fail "Previous Spread left page $(jq -c .widgetValues.status_page "$t/now.json") in view"
+click status_first
+until_ui '.widgetValues.status_page == "1"' || fail "First Spread left page $(jq -c .widgetValues.status_page "$t/now.json") in view"
+ok "the page list's third row, then Previous and First Spread, clicked with xdotool, bring pages 3, 2 and 1 into view"
+
 # --- Object Layer Options, opened over the port and clicked -----------------------------
 app --method ui.dialog.open '{"id": "layerOptions", "fields": {"layers": [{"name": "Text"}, {"name": "Art"}]}}' \
   >/dev/null

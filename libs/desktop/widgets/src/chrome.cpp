@@ -324,8 +324,10 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
       auto nav = [&](const char* icon, std::string_view tooltip, std::uint64_t page) {
         ImGui::SetCursorScreenPos(ImVec2(x, cy - 7));
         ImGui::PushID(icon);
-        if (icon_button(window.widget_store(), icon, false, tr(state, tooltip), 14).clicked) go = page;
+        const IconButtonResponse step = icon_button(window.widget_store(), icon, false, tr(state, tooltip), 14);
+        if (step.clicked) go = page;
         ImGui::PopID();
+        record_widget_rect(window.widget_store(), std::string("status_") + icon, step.min, step.max);
         x += 14 + 4;
       };
       nav("first", "First Spread", steps.first);
@@ -345,9 +347,13 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
       if (field.clicked) ImGui::OpenPopup("page_list");
       ImGui::SetNextWindowSizeConstraints(ImVec2(80, 0), ImVec2(FLT_MAX, 300));
       if (ImGui::BeginPopup("page_list")) {
+        // A row a page, named by its index for tests and control clients.
         for (std::uint64_t p = 0; p < count; ++p) {
           ImGui::PushID(static_cast<int>(p));
-          if (ImGui::Selectable(doc::format_page_number(d, static_cast<std::size_t>(p)).c_str(), p == at)) {
+          const bool picked = ImGui::Selectable(doc::format_page_number(d, static_cast<std::size_t>(p)).c_str(), false);
+          record_widget_rect(window.widget_store(), "page_list_" + std::to_string(p), ImGui::GetItemRectMin(),
+                             ImGui::GetItemRectMax());
+          if (picked) {
             go = p;
             ImGui::CloseCurrentPopup();
           }
@@ -356,9 +362,12 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
         ImGui::EndPopup();
       }
       record_widget_rect(window.widget_store(), "status_page", field.min, field.max);
+      record_widget_value(window.widget_store(), "status_page", page_label);
       x += 80 + 4;
       nav("next", "Next Spread", steps.next);
       nav("last", "Last Spread", steps.last);
+      // After the row: the view it was drawn for stays the same all through.
+      if (go) center_view_on_page(state, *go);
       x += 8;
       label(tr(state, "[Basic] (working) \u25BE"), c.at(9));
       x += 8;
