@@ -16,10 +16,6 @@ namespace qw::desktop {
 
 namespace {
 
-bool holds(const std::string& text, std::string_view lower_query) {
-  return lower_case(text).find(lower_query) != std::string::npos;
-}
-
 // The rows of the last query and hidden list: the menu bar has some four
 // hundred items, lower-cased twice each, and the list is drawn every frame.
 const std::vector<MenuVisibilityRow>& cached_rows(const AppState& state, const std::string& lower_query) {
@@ -50,7 +46,7 @@ std::vector<MenuVisibilityRow> menu_visibility_rows(const std::vector<Menu>& men
                                                     const std::vector<std::string>& hidden) {
   std::vector<MenuVisibilityRow> out;
   for (auto& [menu, label] : list_menu_items(menus)) {
-    if (!lower_query.empty() && !holds(menu, lower_query) && !holds(label, lower_query)) continue;
+    if (!matches_search_text(lower_query, menu, label)) continue;
     std::string key = menu + "/" + label;
     const bool visible = std::find(hidden.begin(), hidden.end(), key) == hidden.end();
     out.push_back({std::move(menu), std::move(label), std::move(key), visible});

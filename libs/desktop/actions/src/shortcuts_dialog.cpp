@@ -5,13 +5,13 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "qw/desktop/actions/action_registry.hpp"
 #include "qw/desktop/actions/shortcuts.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/list_filters.hpp"
 #include "qw/uikit/frame_input.hpp"
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
@@ -19,12 +19,6 @@
 namespace qw::desktop {
 
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool is_modifier_key(int scancode) { return scancode >= 224 && scancode <= 231; }  // left and right Ctrl … Super
 
@@ -131,19 +125,16 @@ void show_body(DialogFrame& frame) {
 }  // namespace
 
 std::vector<ShortcutEntry> shortcut_entries(const engine::CommandTable& table, std::string_view query) {
-  const std::string q = lower(query);
-  auto matches = [&](std::string_view id, std::string_view label) {
-    return q.empty() || lower(label).find(q) != std::string::npos || lower(id).find(q) != std::string::npos;
-  };
+  const std::string q = lower_case(query);
   std::vector<ShortcutEntry> out;
   for (const engine::CommandDescriptor& c : table.rows()) {
-    if (!matches(c.id, c.label)) continue;
+    if (!matches_search_text(q, c.label, c.id)) continue;
     std::string path;
     for (std::string_view part : c.menu) path += (path.empty() ? "" : " \u203a ") + std::string(part);
     out.push_back({c.id, c.label, std::move(path)});
   }
   for (const InterfaceAction& a : interface_actions())
-    if (matches(a.id, a.label)) out.push_back({a.id, a.label, {}});
+    if (matches_search_text(q, a.label, a.id)) out.push_back({a.id, a.label, {}});
   std::ranges::stable_sort(out, {}, &ShortcutEntry::label);
   return out;
 }

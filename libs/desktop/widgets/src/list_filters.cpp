@@ -41,6 +41,12 @@ std::string lower_case(std::string_view text) {
   return uikit::encode_utf8(out);
 }
 
+bool matches_search_text(std::string_view lower_search, std::string_view first, std::string_view second) {
+  if (lower_search.empty()) return true;
+  return lower_case(first).find(lower_search) != std::string::npos ||
+         lower_case(second).find(lower_search) != std::string::npos;
+}
+
 void drop_hidden_font_families(std::vector<FontFamilyEntry>& families) {
   std::erase_if(families, [](const FontFamilyEntry& f) { return f.family.starts_with('.'); });
 }

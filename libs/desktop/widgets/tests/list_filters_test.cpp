@@ -14,6 +14,25 @@ TEST(ListFilters, LowerCaseFollowsUnicode) {
   for (const auto& [text, lower] : cases) EXPECT_EQ(lower_case(text), lower) << text;
 }
 
+// The shortcut and menu lists search either of two texts, lower-cased by
+// Unicode's rules; the search itself is taken as given.
+TEST(ListFilters, SearchTextInEitherTextLowerCased) {
+  struct Case {
+    std::string_view search, first, second;
+    bool found;
+  };
+  const Case cases[] = {
+      {"", "Anything", "at.all", true},
+      {"zoom", "Zoom In", "view.zoomIn", true},
+      {"zoomin", "Zoom In", "view.zoomIn", true},  // found in the second text
+      {"\u00e9t\u00e9", "R\u00c9SUM\u00c9 \u00c9T\u00c9", "", true},
+      {"Zoom", "Zoom In", "view.zoomIn", false},  // a search not lower-cased finds nothing upper-case
+      {"pan", "Zoom In", "view.zoomIn", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(matches_search_text(c.search, c.first, c.second), c.found) << c.search << " in " << c.first;
+}
+
 TEST(ListFilters, HiddenFamiliesAndEmptySectionsGoTheRestKeepTheirOrder) {
   std::vector<FontFamilyEntry> families = {{".SF NS", {}}, {"Inter", {}}, {"", {}}, {".Hidden", "x"}, {"Noto", {}}};
   drop_hidden_font_families(families);

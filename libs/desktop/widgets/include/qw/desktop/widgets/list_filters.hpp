@@ -26,6 +26,11 @@ namespace qw::desktop {
 // ICU cannot convert comes back unchanged.
 std::string lower_case(std::string_view text);
 
+// Whether a list row is found by a search already lower-cased: an empty
+// search finds every row, another one a row either of whose texts,
+// lower-cased, holds it.
+bool matches_search_text(std::string_view lower_search, std::string_view first, std::string_view second);
+
 // Drops the families whose name begins with "." (an empty name stays).
 void drop_hidden_font_families(std::vector<FontFamilyEntry>& families);
 
