@@ -62,23 +62,49 @@ bool button(DialogFrame& frame, std::string_view name, const std::string& label,
   return clicked;
 }
 
+// The width a footer button takes: its face (laid out right to left when
+// it holds Arabic) and the frame padding on both sides.
+float button_width(DialogFrame& frame, const std::string& label) {
+  const float pad = 2 * ImGui::GetStyle().FramePadding.x;
+  if (has_arabic_text(label))
+    return uikit::layout_bidi_text(frame.window, label, text_format(ImGui::GetFontSize(), 0))->width + pad;
+  return ImGui::CalcTextSize(label.c_str()).x + pad;
+}
+
 // OK, Cancel and "Don't Save", later ones winning in one frame: so Escape
-// and Enter together cancel.
+// and Enter together cancel. The row is laid out from the right edge: OK
+// at the right end, each later button to the left of the one before.
 DialogAction button_row(DialogFrame& frame, const DialogKind* kind, bool enter, bool escape) {
   std::optional<UiPalette> palette = load_ui_palette(frame.window.widget_store());
   const ImU32 accent = palette ? (*palette)[kPaletteAccent] : kDefaultAccent;
-  DialogAction action = DialogAction::none;
   const std::string ok = tr(frame, kind ? kind->ok_label : "  OK  ");
+  const bool has_cancel = !kind || kind->cancel_button;
+  const bool has_dont_save = kind && kind->dont_save_button;
+  const std::string cancel_label = has_cancel ? tr(frame, "Cancel") : std::string();
+  const std::string dont_save_label = has_dont_save ? tr(frame, "Don't Save") : std::string();
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float start = ImGui::GetCursorPosX();
+  float right = start + frame.width;
+  // Each button's left edge, from the right end leftwards.
+  auto place = [&](const std::string& label, bool first) {
+    right -= button_width(frame, label);
+    const float x = std::max(start, right);
+    if (!first) ImGui::SameLine(x);
+    else ImGui::SetCursorPosX(x);
+    right -= spacing;
+  };
+  DialogAction action = DialogAction::none;
+  place(ok, true);
   if (button(frame, "dialog_ok", ok, accent) || enter) action = DialogAction::ok;
   bool cancel = escape;
-  if (!kind || kind->cancel_button) {
-    ImGui::SameLine();
-    cancel = button(frame, "dialog_cancel", tr(frame, "Cancel"), std::nullopt) || cancel;
+  if (has_cancel) {
+    place(cancel_label, false);
+    cancel = button(frame, "dialog_cancel", cancel_label, std::nullopt) || cancel;
   }
   if (cancel) action = DialogAction::cancel;
-  if (kind && kind->dont_save_button) {
-    ImGui::SameLine();
-    if (button(frame, "dialog_dont_save", tr(frame, "Don't Save"), std::nullopt)) {
+  if (has_dont_save) {
+    place(dont_save_label, false);
+    if (button(frame, "dialog_dont_save", dont_save_label, std::nullopt)) {
       frame.dialog.fields.set("discard", true);
       action = DialogAction::ok;
     }

@@ -84,6 +84,37 @@ TEST(DialogWindow, EscapeWithEnterCancelsAndEnterAloneConfirms) {
   EXPECT_FALSE(state.dialog);
 }
 
+// The footer is laid out from the right edge: OK at the right end, Cancel
+// to its left. In Arabic the title stands at
+// the right edge too, elsewhere at the left.
+TEST(DialogWindow, FooterButtonsStandFromTheRightEdge) {
+  AppState state = engine_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  auto rect = [&](std::string_view name) {
+    std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), name);
+    EXPECT_TRUE(r) << name;
+    return r.value_or(WidgetRect{});
+  };
+  for (const std::string_view language : {"", "ar"}) {
+    state.ui.language = std::string(language);
+    open_dialog(state, "goToPage", {});
+    d.frames();
+    const WidgetRect ok = rect("dialog_ok"), cancel = rect("dialog_cancel"), title = rect("dialog_title");
+    EXPECT_LT(cancel.max.x, ok.min.x) << language;
+    const float content = find_dialog_kind("goToPage")->width;
+    if (language == "ar") EXPECT_NEAR(title.max.x, ok.max.x, 2) << "the title at the right edge";
+    else EXPECT_NEAR(title.min.x + content, ok.max.x, 2) << "OK at the right end";
+    cancel_dialog(state);
+  }
+  state.ui.language.clear();
+  open_dialog(state, "alert", {});
+  d.frames();
+  const WidgetRect alone = rect("dialog_ok"), title = rect("dialog_title");
+  EXPECT_NEAR(title.min.x + find_dialog_kind("alert")->width, alone.max.x, 2) << "an alert's OK at the right end";
+}
+
 TEST(DialogWindow, ClicksOutsideTheDialogDoNotCloseIt) {
   AppState state = engine_state();
   auto window = offscreen();
