@@ -83,3 +83,14 @@ click menu:Edit
 sleep 0.5
 shot edit-menu-after-restart
 ok "the hidden items are kept in ui.json and stay hidden after a restart"
+
+# --- in Arabic -------------------------------------------------------------------
+# The rows are shown translated and still found by the English query.
+app app.language '{"lang": "ar"}' >/dev/null
+app --method ui.dialog.open '{"id": "menus", "fields": {"query": "zoom"}}' >/dev/null
+wait_for "dialog_menu_item:View/Zoom Out"
+sleep 0.3
+shot menu-customization-arabic
+click "dialog_menu_item:View/Zoom Out"
+[ "$(hidden)" = '["View/Zoom In","Edit/Select All","View/Zoom Out"]' ] || fail "in Arabic the box hid $(hidden)"
+ok "in Arabic the rows are found by the English query and a box hides its item"
