@@ -30,9 +30,18 @@ std::string font_style_face(std::string_view current) {
 std::vector<StyleChoice> paragraph_style_choices(const AppState& state) {
   std::vector<StyleChoice> out;
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-  if (!slot) return out;
+  if (!slot || !slot->document) return out;
   for (const auto& style : slot->document->styles->paragraph)
     if (style.name != "[No Paragraph Style]") out.push_back({style.name, shown_name(state.ui.language, style.name)});
+  return out;
+}
+
+std::vector<StyleChoice> character_style_choices(const AppState& state) {
+  std::vector<StyleChoice> out;
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (!slot || !slot->document) return out;
+  for (const auto& style : slot->document->styles->character)
+    out.push_back({style.name, shown_name(state.ui.language, style.name)});
   return out;
 }
 

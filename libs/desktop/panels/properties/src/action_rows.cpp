@@ -1,13 +1,21 @@
 #include "qw/desktop/panels/properties/action_rows.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 
 #include <imgui.h>
 
 #include "panel_common.hpp"
 #include "qw/desktop/panels/properties/document_section.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
+#include "qw/desktop/shell/dialog_state.hpp"
+#include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/control_bar.hpp"
+#include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/doc/lookup.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::properties {
@@ -102,8 +110,6 @@ void menu_button(AppState& state, uikit::Window& window, const char* id, const c
   }
 }
 
-float button_width() { return std::max((ImGui::GetContentRegionAvail().x - 18) / 2, 60.0f); }
-
 }  // namespace
 
 std::span<const ActionButton> object_align_buttons() { return kAlign; }
@@ -175,27 +181,26 @@ void appearance_buttons_row(AppState& state, uikit::Window& window, bool shadow_
     send(state, "object.dropShadow", json::Value::object({{"on", !shadow_on}}));
 }
 
-void object_quick_actions_row(AppState& state, uikit::Window& window, std::size_t count, bool first_is_group) {
-  const float w = button_width();
-  menu_button(state, window, "quick_arrange", "Arrange", w, [&] { menu_entries(state, kArrange, {}, {}); });
+void object_quick_actions_row(AppState& state, uikit::Window& window, float width, std::size_t count) {
+  menu_button(state, window, "quick_arrange", "Arrange", width, [&] { menu_entries(state, kArrange, {}, {}); });
   ImGui::SameLine(0, 10);
-  if (first_is_group) {
-    if (flat_text_button(window, "quick_ungroup", tr(state, "Ungroup"), w).clicked)
-      send(state, "object.ungroup", json::Value::empty_object());
-  } else if (count >= 2) {
-    if (flat_text_button(window, "quick_group", tr(state, "Group"), w).clicked)
+  if (count >= 2) {
+    if (flat_text_button(window, "quick_group", tr(state, "Group"), width).clicked)
       send(state, "object.group", json::Value::empty_object());
-  } else {
-    if (flat_text_button(window, "quick_lock", tr(state, "Lock"), w).clicked)
-      send(state, "object.lock", json::Value::empty_object());
+  } else if (flat_text_button(window, "quick_lock", tr(state, "Lock"), width).clicked) {
+    send(state, "object.lock", json::Value::empty_object());
   }
-  menu_button(state, window, "quick_convert", "Convert Shape", w,
-              [&] { menu_entries(state, kShapes, "object.convertShape", "to"); });
 }
 
-void text_quick_actions_row(AppState& state, uikit::Window& window) {
-  const float w = button_width();
-  menu_button(state, window, "quick_case", "Change Case", w, [&] {
+void text_frame_quick_actions_row(AppState& state, uikit::Window& window, float width) {
+  menu_button(state, window, "quick_convert", "Convert Shape", width,
+              [&] { menu_entries(state, kShapes, "object.convertShape", "to"); });
+  ImGui::SameLine(0, 10);
+  menu_button(state, window, "quick_arrange", "Arrange", width, [&] { menu_entries(state, kArrange, {}, {}); });
+}
+
+void text_quick_actions_row(AppState& state, uikit::Window& window, float width) {
+  menu_button(state, window, "quick_case", "Change Case", width, [&] {
     for (const auto& [label, value] : kCases)
       if (ImGui::Selectable(std::string(tr(state, label)).c_str())) {
         send(state, "type.char", attrs("capitalization", std::string(value)));
@@ -203,8 +208,96 @@ void text_quick_actions_row(AppState& state, uikit::Window& window) {
       }
   });
   ImGui::SameLine(0, 10);
-  if (flat_text_button(window, "quick_story_editor", tr(state, "Story Editor"), w).clicked)
+  if (flat_text_button(window, "quick_story_editor", tr(state, "Story Editor"), width).clicked)
     send(state, "app.storyEditor", json::Value::empty_object());
+}
+
+QuickActions quick_actions_for(bool text_mode, bool first_is_text_frame, std::string_view first_kind_label) {
+  if (text_mode) return QuickActions::text;
+  if (first_is_text_frame) return QuickActions::text_frames;
+  return first_kind_label == "<group>" ? QuickActions::group : QuickActions::other;
+}
+
+float quick_action_width(float available) { return std::max(available - 8, 60.0f); }
+
+void show_quick_actions(AppState& state, uikit::Window& window, QuickActions which, std::size_t count) {
+  const float w = quick_action_width(ImGui::GetContentRegionAvail().x);
+  const float h = (w - 10) / 2;
+  auto full = [&](const char* id, const char* label, const char* command) {
+    ImGui::Dummy(ImVec2(1, 0));
+    if (flat_text_button(window, id, tr(state, label), w).clicked) send(state, command, json::Value::empty_object());
+  };
+  switch (which) {
+    case QuickActions::text:
+      text_quick_actions_row(state, window, h);
+      full("quick_placeholder", "Fill with Placeholder Text", "type.fillWithPlaceholder");
+      break;
+    case QuickActions::text_frames:
+      text_frame_quick_actions_row(state, window, h);
+      full("quick_placeholder", "Fill with Placeholder Text", "type.fillWithPlaceholder");
+      full("quick_story_editor", "Edit in Story Editor", "app.storyEditor");
+      break;
+    case QuickActions::group:
+      object_quick_actions_row(state, window, h, count);
+      full("quick_ungroup", "Ungroup", "object.ungroup");
+      break;
+    case QuickActions::other:
+      object_quick_actions_row(state, window, h, count);
+      ImGui::Dummy(ImVec2(1, 0));
+      menu_button(state, window, "quick_convert", "Convert Shape", w,
+                  [&] { menu_entries(state, kShapes, "object.convertShape", "to"); });
+      break;
+  }
+}
+
+std::uint32_t typed_column_count(double typed) {
+  if (!std::isfinite(typed) || typed < 1) return 1;
+  return static_cast<std::uint32_t>(std::min(typed, 4294967295.0));
+}
+
+void show_text_frame_section(AppState& state, uikit::Window& window) {
+  const engine::DocumentSlot* slot = active_slot(state);
+  if (!slot || !slot->document || slot->selection.items.empty()) return;
+  std::optional<doc::ItemRef> item = doc::item_by_id(*slot->document, ItemId{slot->selection.items.front()});
+  const doc::TextFrame* frame = item ? item->get().content.text() : nullptr;
+  if (!frame) return;
+  const std::uint32_t columns = frame->options.columns;
+  const double gutter = frame->options.gutter;
+  const geom::Unit unit = display_unit(state);
+
+  const BarColors c = bar_colors(window);
+  const ImVec2 o = ImGui::GetCursorScreenPos();
+  const float right = o.x + std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  paint_icon(dl, ImVec2(o.x, o.y + 1), ImVec2(o.x + 19, o.y + 20), "text-columns", c.at(11));
+  paint_icon(dl, ImVec2(o.x + 83, o.y + 1), ImVec2(o.x + 102, o.y + 20), "text-gutter", c.at(11));
+  auto spec = [](std::string id, double value, FieldFormat format, double min, double max) {
+    SpinFieldSpec s;
+    s.id_source = std::move(id);
+    s.value = value;
+    s.format = std::move(format);
+    s.min = min;
+    s.max = max;
+    s.width = 54;
+    return s;
+  };
+  std::optional<json::Value> params;
+  ImGui::SetCursorScreenPos(ImVec2(o.x + 22, o.y));
+  auto committed = [](const SpinResult& r) -> std::optional<double> {
+    if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
+    return std::nullopt;
+  };
+  if (auto v = committed(spin_field(window, spec("tfcols", columns, NumberFormat{"", 0}, 1, 40))))
+    params = json::Value::object({{"columns", static_cast<std::uint64_t>(typed_column_count(*v))}});
+  ImGui::SetCursorScreenPos(ImVec2(o.x + 105, o.y));
+  if (auto v = committed(spin_field(window, spec("tfgut", gutter, LengthFormat{unit}, 0, 1440))))
+    params = json::Value::object({{"gutter", finite_or_null(*v)}});
+  ImGui::SetCursorScreenPos(ImVec2(o.x + 164, o.y + 0.5f));
+  if (flat_text_button(window, "tf_options", tr(state, "Options"), std::max(right - 8 - (o.x + 164), 1.0f)).clicked)
+    state.dialog = new_dialog("textFrameOptions", json::Value::empty_object());
+  ImGui::SetCursorScreenPos(o);
+  ImGui::Dummy(ImVec2(std::max(right - o.x, 1.0f), 21));
+  if (params) send(state, "object.textFrameOptions", std::move(*params));
 }
 
 }  // namespace qw::desktop::properties

@@ -166,6 +166,8 @@ json::Value stroke_type_params(std::size_t entry) {
   return json::Value::object({{"type", std::move(type)}});
 }
 
+std::string_view stroke_type_entry_name(std::size_t entry) { return kTypeNames[std::min<std::size_t>(entry, 10)]; }
+
 std::span<const ArrowheadName> arrowhead_list() { return kArrowheads; }
 
 std::array<AttributeRow, 4> attribute_rows(const doc::Item& item) {

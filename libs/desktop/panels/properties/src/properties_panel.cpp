@@ -8,11 +8,13 @@
 
 #include "panel_common.hpp"
 #include "qw/desktop/panels/properties/action_rows.hpp"
+#include "qw/desktop/panels/properties/appearance_rows.hpp"
 #include "qw/desktop/panels/properties/document_section.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/desktop/panels/properties/effects_panel.hpp"
 #include "qw/desktop/panels/properties/flex_section.hpp"
 #include "qw/desktop/panels/properties/text_sections.hpp"
+#include "qw/desktop/panels/properties/text_style_section.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -168,9 +170,10 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
   if (icon_toggle_button(window, "transform_more", "more", false, {}, 21, 21).clicked) open_panel(state, "info");
 }
 
-void object_appearance(AppState& state, uikit::Window& window, const doc::Item& item) {
-  blend_opacity_row(state, window, item.blend, item.opacity);
-  appearance_buttons_row(state, window, item.effects.drop_shadow.on);
+std::string_view stroke_kind_name(const doc::Item& item) {
+  constexpr auto& names = doc::EnumTraits<doc::StrokeKind>::names;
+  const auto kind = static_cast<std::size_t>(item.stroke.type.kind());
+  return kind < names.size() ? names[kind] : names[0];
 }
 
 void text_blocks(AppState& state, uikit::Window& window) {
@@ -189,11 +192,28 @@ void bullets_block(AppState& state, uikit::Window& window) {
   bullets_and_numbering_buttons(state, window, list);
 }
 
+// The text style section brings its own heading; the separator after it
+// introduces the next section.
+void text_sections(AppState& state, uikit::Window& window) {
+  show_text_style_section(state, window);
+  between_sections(state, window, "Appearance");
+  show_text_appearance_section(state, window);
+  text_blocks(state, window);
+  bullets_block(state, window);
+  between_sections(state, window, "Quick Actions");
+  show_quick_actions(state, window, QuickActions::text, 0);
+}
+
 void object_sections(AppState& state, uikit::Window& window, const SelectionSummary& summary, const doc::Item& first) {
   const bool single_text_frame = summary.first_is_text_frame && summary.count == 1;
   transform_section(state, window, summary);
+  if (single_text_frame) {
+    ImGui::Dummy(ImVec2(1, 8));
+    separator_line(window);
+    show_text_style_section(state, window);
+  }
   between_sections(state, window, "Appearance");
-  object_appearance(state, window, first);
+  show_appearance_rows(state, window, summary, stroke_kind_name(first));
   if (single_text_frame) text_blocks(state, window);
   between_sections(state, window, "Align");
   align_buttons_row(state, window);
@@ -203,7 +223,10 @@ void object_sections(AppState& state, uikit::Window& window, const SelectionSumm
     between_sections(state, window, "Pathfinder");
     action_button_row(state, window, "pathfinder", pathfinder_buttons(), 8);
   }
-  if (!single_text_frame) {
+  if (single_text_frame) {
+    between_sections(state, window, "Text Frame");
+    show_text_frame_section(state, window);
+  } else {
     if (summary.first_is_image) {
       between_sections(state, window, "Frame Fitting");
       action_button_row(state, window, "fitting", frame_fitting_buttons(), 8);
@@ -214,7 +237,8 @@ void object_sections(AppState& state, uikit::Window& window, const SelectionSumm
     if (icon_toggle_button(window, "wrap_more", "more", false, {}, 21, 21).clicked) open_panel(state, "textWrap");
   }
   between_sections(state, window, "Quick Actions");
-  object_quick_actions_row(state, window, summary.count, first.content.kind() == doc::ContentKind::kGroup);
+  show_quick_actions(state, window, quick_actions_for(false, summary.first_is_text_frame, summary.kind_label),
+                     summary.count);
 }
 
 }  // namespace
@@ -290,12 +314,7 @@ void show_properties_panel(AppState& state, uikit::Window& window) {
       show_document_section(state, window);
       break;
     case PanelMode::text:
-      show_character_section(state, window);
-      between_sections(state, window, "Paragraph");
-      show_paragraph_section(state, window);
-      bullets_block(state, window);
-      between_sections(state, window, "Quick Actions");
-      text_quick_actions_row(state, window);
+      text_sections(state, window);
       break;
     case PanelMode::object: {
       std::optional<SelectionSummary> summary = selection_queries().summarize(state);

@@ -28,6 +28,8 @@ struct StyleChoice {
 // The paragraph styles offered, in document order, "[No Paragraph Style]"
 // left out.
 std::vector<StyleChoice> paragraph_style_choices(const AppState& state);
+// The character styles offered, in document order.
+std::vector<StyleChoice> character_style_choices(const AppState& state);
 // The closed box's text: the style as shown, "+" for overrides.
 std::string paragraph_style_face(std::string_view language, std::string_view current, bool overrides);
 

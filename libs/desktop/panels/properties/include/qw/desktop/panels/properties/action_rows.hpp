@@ -40,9 +40,29 @@ void align_buttons_row(AppState& state, uikit::Window& window);
 void text_wrap_buttons_row(AppState& state, uikit::Window& window, std::string_view mode, bool invert);
 // "Frame Fitting" opens the Text Wrap panel; "fx" switches the drop shadow.
 void appearance_buttons_row(AppState& state, uikit::Window& window, bool shadow_on);
-// "Arrange" and, for the first item, "Ungroup" for a group, "Group" for
-// several items, else "Lock".
-void object_quick_actions_row(AppState& state, uikit::Window& window, std::size_t count, bool first_is_group);
-void text_quick_actions_row(AppState& state, uikit::Window& window);
+// "Arrange" and, for two or more items, "Group", else "Lock"; each button
+// `width` wide, 10 apart.
+void object_quick_actions_row(AppState& state, uikit::Window& window, float width, std::size_t count);
+// "Convert Shape" and "Arrange".
+void text_frame_quick_actions_row(AppState& state, uikit::Window& window, float width);
+// "Change Case" and "Story Editor".
+void text_quick_actions_row(AppState& state, uikit::Window& window, float width);
+
+// Which quick actions the panel offers: text at an insertion point, text
+// frames, a group first (whatever the count) or any other object first.
+enum class QuickActions : std::uint8_t { text, text_frames, group, other };
+QuickActions quick_actions_for(bool text_mode, bool first_is_text_frame, std::string_view first_kind_label);
+// The full-width buttons' width for the available width: 8 less, at least 60.
+float quick_action_width(float available);
+// The "Quick Actions" body: the case's row of two half-width buttons, then
+// its full-width buttons.
+void show_quick_actions(AppState& state, uikit::Window& window, QuickActions which, std::size_t count);
+
+// The Text Frame section's column count from a typed value: at least 1,
+// truncated (a value that is no number gives 1).
+std::uint32_t typed_column_count(double typed);
+// The columns and gutter of the first selected text frame, and "Options"
+// (the Text Frame Options dialog, replacing any open dialog).
+void show_text_frame_section(AppState& state, uikit::Window& window);
 
 }  // namespace qw::desktop::properties

@@ -41,6 +41,8 @@ std::string stroke_type_shown(const doc::StrokeType& type);
 // The "object.stroke" parameters of a type list entry (0 "Solid" to 10
 // "Straight Hash"); "Dashed" always carries the pattern [12, 4].
 json::Value stroke_type_params(std::size_t entry);
+// The English name of a type list entry (0 "Solid" to 10 "Straight Hash").
+std::string_view stroke_type_entry_name(std::size_t entry);
 // The arrowheads in list order and by the names shown and sent.
 struct ArrowheadName {
   doc::Arrowhead value;

@@ -1,0 +1,377 @@
+#include "qw/desktop/panels/properties/appearance_rows.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <imgui.h>
+
+#include "panel_common.hpp"
+#include "qw/desktop/panels/properties/action_rows.hpp"
+#include "qw/desktop/panels/properties/object_panels.hpp"
+#include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/section_controls.hpp"
+#include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/desktop/widgets/type_fields.hpp"
+#include "qw/doc/geom_color.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::properties {
+
+namespace {
+
+constexpr ImU32 kBlack = IM_COL32(0, 0, 0, 0xFF);
+constexpr ImU32 kWhite = IM_COL32(0xFF, 0xFF, 0xFF, 0xFF);
+constexpr ImU32 kStrokeHole = IM_COL32(0x14, 0x14, 0x14, 0xFF);
+constexpr ImU32 kPreviewFill = IM_COL32(0xDF, 0xDF, 0xDF, 0xFF);
+constexpr float kRow = 21, kRowGap = 4;
+
+constexpr CornerChoice kCornerChoices[] = {{"None", "none"},       {"Fancy", "fancy"},
+                                           {"Bevel", "bevel"},     {"Inset", "inset"},
+                                           {"Inverse Rounded", "inverseRounded"}, {"Rounded", "rounded"}};
+
+const std::vector<double> kObjectWeights = {0, 0.25, 0.5, 0.75, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 30, 40, 50, 100};
+const std::vector<double> kTextWeights = {0, 0.25, 0.5, 0.75, 1, 2, 3, 4, 5, 10};
+
+std::optional<double> committed(const SpinResult& r) {
+  if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
+  return std::nullopt;
+}
+
+void at(ImVec2 origin, float x, float y = 0) { ImGui::SetCursorScreenPos(ImVec2(origin.x + x, origin.y + y)); }
+
+ImU32 rgb(const Rgb8& c) { return IM_COL32(c[0], c[1], c[2], 0xFF); }
+
+FillPreview preview_of(const std::vector<Rgb8>& colors) { return fill_preview_of(colors, colors.size() > 1); }
+
+// The 17 × 17 chip at (4, 2) in the row, painted as a fill or a stroke, with
+// its tooltip "<label>: <swatch>" and a popup of the document's swatches
+// below it; the swatch picked this frame.
+std::optional<std::string> swatch_chip(uikit::Window& window, ImVec2 row, const std::string& id,
+                                       const doc::Document& document, const std::string& swatch, bool stroke,
+                                       std::string_view label, bool letter) {
+  const BarColors c = bar_colors(window);
+  at(row, 4, 2);
+  WidgetResponse chip = allocate(id, 17, 17);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const std::vector<Rgb8> colors = swatch_preview_colors(document, swatch);
+  if (stroke) {
+    std::optional<ImU32> colour;
+    if (!colors.empty()) colour = rgb(colors.front());
+    paint_stroke_chip(dl, chip.min, chip.max, colour, kStrokeHole);
+  } else {
+    paint_fill_chip(dl, chip.min, chip.max, preview_of(colors));
+  }
+  dl->AddRect(chip.min, chip.max, c.at(23));
+  if (letter) {
+    uikit::BidiTextRef laid =
+        uikit::layout_bidi_text(window, "T", semibold_format(12, dark_letter_on(colors) ? kBlack : kWhite));
+    uikit::draw_bidi_text(window, dl, *laid,
+                          ImVec2(std::round((chip.min.x + chip.max.x - laid->width) / 2),
+                                 std::round((chip.min.y + chip.max.y - laid->height) / 2)));
+  }
+  record_widget_rect(window.widget_store(), id, chip.min, chip.max);
+  record_widget_value(window.widget_store(), id, swatch);
+  // Swatch names are shown as stored, whatever the interface language.
+  if (chip.hovered) ImGui::SetTooltip("%s: %s", std::string(label).c_str(), swatch.c_str());
+  const std::string popup = id + "_popup";
+  if (chip.clicked) ImGui::OpenPopup(popup.c_str());
+  ImGui::SetNextWindowPos(ImVec2(chip.min.x, chip.max.y));
+  std::optional<std::string> picked;
+  if (ImGui::BeginPopup(popup.c_str())) {
+    picked = swatch_list(id + "_list", document, swatch);
+    if (picked) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+  }
+  return picked;
+}
+
+void plain_label(uikit::Window& window, ImVec2 row, std::string_view text) {
+  const BarColors c = bar_colors(window);
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11.5f, c.at(7)));
+  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
+                        ImVec2(row.x + 34, std::round(row.y + 10.5f - laid->height / 2)));
+}
+
+SpinFieldSpec field(std::string id, std::optional<double> value, FieldFormat format, double min, double max,
+                    float width, std::vector<double> presets, bool spin_buttons) {
+  SpinFieldSpec spec;
+  spec.id_source = std::move(id);
+  spec.value = value;
+  spec.format = std::move(format);
+  spec.min = min;
+  spec.max = max;
+  spec.width = width;
+  spec.presets = std::move(presets);
+  spec.spin_buttons = spin_buttons;
+  return spec;
+}
+
+void paint_stroke_preview(ImDrawList* dl, const StrokePreview& p) {
+  for (const PreviewLine& l : p.lines) dl->AddLine(ImVec2(l.x0, l.y0), ImVec2(l.x1, l.y1), kBlack, l.width);
+  for (const PreviewDot& d : p.dots) dl->AddCircleFilled(ImVec2(d.x, d.y), d.radius, kBlack, 12);
+}
+
+// A 54 × 21 box: the preview on a light tile, a chevron zone at its right;
+// a click toggles the popup `popup` below it. Gives the box.
+WidgetResponse preview_box(uikit::Window& window, const std::string& id, const std::string& popup) {
+  const BarColors c = bar_colors(window);
+  WidgetResponse b = allocate(id, 54, kRow);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(b.min, ImVec2(b.max.x - 18, b.max.y), kPreviewFill);
+  dl->AddRectFilled(ImVec2(b.max.x - 18, b.min.y), b.max, b.hovered ? c.at(12) : c.at(4));
+  const float cx = b.max.x - 9, cy = (b.min.y + b.max.y) / 2;
+  const ImVec2 chevron[3] = {{cx - 4, cy - 2}, {cx, cy + 2}, {cx + 4, cy - 2}};
+  dl->AddPolyline(chevron, 3, c.at(11), ImDrawFlags_None, 1.0f);
+  dl->AddRect(b.min, b.max, c.at(23));
+  record_widget_rect(window.widget_store(), id, b.min, b.max);
+  if (b.clicked) {
+    if (ImGui::IsPopupOpen(popup.c_str()))
+      ImGui::CloseCurrentPopup();
+    else
+      ImGui::OpenPopup(popup.c_str());
+  }
+  ImGui::SetNextWindowPos(ImVec2(b.min.x, b.max.y));
+  return b;
+}
+
+// A selectable popup row recorded under `name`, so real input can reach it.
+bool popup_row(uikit::Window& window, const std::string& name, std::string_view text, bool current) {
+  const bool picked = ImGui::Selectable((std::string(text) + "##" + name).c_str(), current, 0, ImVec2(140, 0));
+  record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  return picked;
+}
+
+void stroke_row(AppState& state, uikit::Window& window, ImVec2 row, const doc::Document& document,
+                const SelectionSummary& summary, std::string_view stroke_kind) {
+  if (auto picked = swatch_chip(window, row, "strokechip", document, summary.stroke, true, "Stroke", false))
+    send(state, "object.stroke", one_key("swatch", *picked));
+  at(row, 34);
+  if (link_label_button(window, "appearance_stroke", tr(state, "Stroke"), 56).clicked) open_panel(state, "stroke");
+  at(row, 96);
+  if (auto v = committed(spin_field(window, field("sw", summary.stroke_weight, NumberFormat{" pt", 3}, 0, 800, 69,
+                                                  kObjectWeights, true))))
+    send(state, "object.stroke", one_key("weight", finite_or_null(*v)));
+  at(row, 171);
+  WidgetResponse box = preview_box(window, "stroketype", "stroketype_popup");
+  const float x0 = box.min.x + 5, x1 = box.max.x - 18 - 5, yc = (box.min.y + box.max.y) / 2;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->PushClipRect(box.min, ImVec2(box.max.x - 18, box.max.y), true);
+  paint_stroke_preview(dl, stroke_preview(stroke_kind, x0, x1, yc));
+  dl->PopClipRect();
+  if (ImGui::BeginPopup("stroketype_popup")) {
+    for (std::size_t i = 0; i < 7; ++i) {
+      const std::string_view name = stroke_type_entry_name(i);
+      const std::string kind(stroke_type_params(i)["type"]["kind"].get_string().value_or(""));
+      if (popup_row(window, "stroketype:" + kind, tr(state, name), kind == stroke_kind)) {
+        send(state, "object.stroke", stroke_type_params(i));
+        ImGui::CloseCurrentPopup();
+      }
+    }
+    ImGui::EndPopup();
+  }
+}
+
+void corner_row(AppState& state, uikit::Window& window, ImVec2 row, const SelectionSummary& summary) {
+  const BarColors c = bar_colors(window);
+  paint_icon(ImGui::GetWindowDrawList(), ImVec2(row.x + 3, row.y + 1), ImVec2(row.x + 22, row.y + 20), "corner",
+             c.at(15));
+  at(row, 34);
+  if (link_label_button(window, "appearance_corner", tr(state, "Corner"), 56).clicked)
+    state.dialog = new_dialog("frameSize", json::Value::empty_object());
+  at(row, 96);
+  if (auto v = committed(spin_field(window, field("corner", summary.corner_size, LengthFormat{geom::Unit::kPoints}, 0,
+                                                  1000, 69, {}, true))))
+    send(state, "object.cornerOptions", corner_size_params(summary.corner_shape, *v));
+  at(row, 171);
+  WidgetResponse box = preview_box(window, "cornershape", "cornershape_popup");
+  const float xl = box.min.x + 4, yt = box.min.y + 4, xr = box.max.x - 18 - 9, yb = box.max.y - 3;
+  std::vector<ImVec2> points;
+  for (const PreviewPoint& p : corner_preview(summary.corner_shape, xl, yt, xr, yb)) points.emplace_back(p.x, p.y);
+  ImGui::GetWindowDrawList()->AddPolyline(points.data(), static_cast<int>(points.size()), kBlack, ImDrawFlags_None,
+                                          1.5f);
+  if (ImGui::BeginPopup("cornershape_popup")) {
+    const std::string_view current = corner_shape_to_string(summary.corner_shape);
+    for (const CornerChoice& choice : kCornerChoices)
+      if (popup_row(window, "cornershape:" + std::string(choice.shape), tr(state, choice.label),
+                    choice.shape == current)) {
+        send(state, "object.cornerOptions", corner_shape_params(choice.shape, summary.corner_size));
+        ImGui::CloseCurrentPopup();
+      }
+    ImGui::EndPopup();
+  }
+}
+
+void opacity_row(AppState& state, uikit::Window& window, ImVec2 row, const SelectionSummary& summary) {
+  const BarColors c = bar_colors(window);
+  paint_icon(ImGui::GetWindowDrawList(), ImVec2(row.x + 3, row.y + 1), ImVec2(row.x + 22, row.y + 20), "opacity",
+             c.at(11));
+  at(row, 34);
+  if (link_label_button(window, "appearance_opacity", tr(state, "Opacity"), 56).clicked) open_panel(state, "effects");
+  at(row, 96);
+  if (auto v = committed(spin_field(
+          window, field("opacity", opacity_percent(summary.opacity), NumberFormat{"%", 0}, 0, 100, 51, {}, false))))
+    send(state, "object.opacity", one_key("opacity", finite_or_null(*v / 100)));
+  at(row, 147);
+  WidgetResponse more = allocate("opmore", 18, kRow);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(more.min, more.max, more.hovered ? c.at(12) : c.at(4));
+  dl->AddRect(more.min, more.max, c.at(23));
+  paint_icon(dl, ImVec2(more.min.x + 4, more.min.y + 4), ImVec2(more.max.x - 4, more.max.y - 4), "chevron-right",
+             c.at(11));
+  record_widget_rect(window.widget_store(), "opmore", more.min, more.max);
+  if (more.clicked) open_panel(state, "effects");
+}
+
+// Reserves `rows` rows of the available width from `origin` with the gaps
+// between them, and leaves the cursor below them.
+void reserve_rows(ImVec2 origin, int rows) {
+  ImGui::SetCursorScreenPos(origin);
+  ImGui::Dummy(ImVec2(std::max(ImGui::GetContentRegionAvail().x, 1.0f), rows * kRow + (rows - 1) * kRowGap));
+}
+
+}  // namespace
+
+std::string_view corner_shape_to_string(std::uint8_t shape) {
+  constexpr auto& names = doc::EnumTraits<doc::CornerShape>::names;
+  return shape < names.size() ? names[shape] : names[0];
+}
+
+json::Value corner_size_params(std::uint8_t shape, double size) {
+  return json::Value::object(
+      {{"shape", std::string(corner_shape_to_string(shape == 0 ? 1 : shape))}, {"size", finite_or_null(size)}});
+}
+
+json::Value corner_shape_params(std::string_view shape, double current_size) {
+  return json::Value::object({{"shape", std::string(shape)}, {"size", current_size > 0 ? current_size : 12.0}});
+}
+
+std::span<const CornerChoice> corner_shape_list() { return kCornerChoices; }
+
+double opacity_percent(double opacity) { return std::round(opacity * 100); }
+
+bool dark_letter_on(std::span<const Rgb8> colors) {
+  if (colors.empty()) return false;
+  return int{colors.front()[0]} + colors.front()[1] + colors.front()[2] >= 381;
+}
+
+StrokePreview stroke_preview(std::string_view kind, float x0, float x1, float yc) {
+  StrokePreview p;
+  auto two = [&](float upper, float lower) {
+    p.lines.push_back({x0, yc - 3, x1, yc - 3, upper});
+    p.lines.push_back({x0, yc + 3, x1, yc + 3, lower});
+  };
+  if (kind == "dashed") {
+    for (float x = x0; x < x1; x += 9) p.lines.push_back({x, yc, std::min(x + 6, x1), yc, 4});
+  } else if (kind == "dotted") {
+    for (float x = x0 + 2; x < x1; x += 6) p.dots.push_back({x, yc, 2});
+  } else if (kind == "thinThin") {
+    two(1, 1);
+  } else if (kind == "thinThick") {
+    two(1, 3);
+  } else if (kind == "thickThin") {
+    two(3, 1);
+  } else if (kind == "thickThick") {
+    two(2.5f, 2.5f);
+  } else {
+    p.lines.push_back({x0, yc, x1, yc, 5});
+  }
+  return p;
+}
+
+std::vector<PreviewPoint> corner_preview(std::uint8_t shape, float xl, float yt, float xr, float yb) {
+  std::vector<PreviewPoint> points{{xl, yt}};
+  auto arc = [&](float cx, float cy, float from_degrees, float step_degrees) {
+    for (int i = 0; i < 9; ++i) {
+      const double a = (from_degrees + step_degrees * i) * std::numbers::pi / 180;
+      points.push_back({static_cast<float>(cx + 8 * std::cos(a)), static_cast<float>(cy + 8 * std::sin(a))});
+    }
+  };
+  switch (static_cast<doc::CornerShape>(shape)) {
+    case doc::CornerShape::kInset:
+      points.insert(points.end(), {{xr - 8, yt}, {xr - 8, yt + 8}, {xr, yt + 8}});
+      break;
+    case doc::CornerShape::kBevel:
+      points.insert(points.end(), {{xr - 8, yt}, {xr, yt + 8}});
+      break;
+    case doc::CornerShape::kRounded:
+    case doc::CornerShape::kFancy:
+      // From the top of the circle round to its right, screen y growing down.
+      arc(xr - 8, yt + 8, -90, 11.25f);
+      break;
+    case doc::CornerShape::kInverseRounded:
+      // Centred on the corner: from its left point down to its bottom point.
+      arc(xr, yt, 180, -11.25f);
+      break;
+    default:
+      points.push_back({xr, yt});
+      break;
+  }
+  points.push_back({xr, yb});
+  return points;
+}
+
+void show_appearance_rows(AppState& state, uikit::Window& window, const SelectionSummary& summary,
+                          std::string_view stroke_kind) {
+  const engine::DocumentSlot* slot = active_slot(state);
+  if (!slot || !slot->document) return;
+  // Held for the whole body: commands sent below replace the slot's record.
+  const std::shared_ptr<const doc::Document> document = slot->document;
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  auto row = [&](int i) { return ImVec2(origin.x, origin.y + i * (kRow + kRowGap)); };
+
+  if (auto picked = swatch_chip(window, row(0), "fillchip", *document, summary.fill, false, "Fill", false))
+    send(state, "object.fill", one_key("swatch", *picked));
+  plain_label(window, row(0), tr(state, "Fill"));
+  stroke_row(state, window, row(1), *document, summary, stroke_kind);
+  corner_row(state, window, row(2), summary);
+  opacity_row(state, window, row(3), summary);
+  reserve_rows(origin, 4);
+  ImGui::Dummy(ImVec2(1, 1));
+  appearance_buttons_row(state, window, summary.drop_shadow);
+}
+
+TextAppearance text_appearance_of(const json::Value& selection_attrs) {
+  TextAppearance out;
+  if (!selection_attrs.is_object()) return out;
+  const json::Value& chars = selection_attrs["chars"];
+  if (auto s = string_at(chars, "fill")) out.fill = *s;
+  if (auto s = string_at(chars, "stroke")) out.stroke = *s;
+  out.stroke_weight = number_at(chars, "strokeWeight");
+  if (chars.is_object())
+    if (const json::Value* b = chars.find("strokeBehindFill"); b && b->is_bool()) out.stroke_behind_fill = *b->get_bool();
+  return out;
+}
+
+void show_text_appearance_section(AppState& state, uikit::Window& window) {
+  std::optional<json::Value> attrs_result = query_selection_type_attrs(state);
+  if (!attrs_result) return;
+  const engine::DocumentSlot* slot = active_slot(state);
+  if (!slot || !slot->document) return;
+  const std::shared_ptr<const doc::Document> document = slot->document;
+  const TextAppearance shown = text_appearance_of(*attrs_result);
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const ImVec2 second(origin.x, origin.y + kRow + kRowGap);
+
+  if (auto picked = swatch_chip(window, origin, "tchip0", *document, shown.fill, false, "Fill", true))
+    send(state, "type.char", attrs("fill", *picked));
+  plain_label(window, origin, tr(state, "Fill"));
+
+  if (auto picked = swatch_chip(window, second, "tchip1", *document, shown.stroke, true, "Stroke", false))
+    send(state, "type.char", attrs("stroke", *picked));
+  at(second, 34);
+  if (link_label_button(window, "tappearance_stroke", tr(state, "Stroke"), 56).clicked) open_panel(state, "stroke");
+  at(second, 96);
+  if (auto v = committed(spin_field(
+          window, field("tsw", shown.stroke_weight, NumberFormat{" pt", 3}, 0, 100, 69, kTextWeights, true))))
+    send(state, "type.char", attrs("strokeWeight", finite_or_null(*v)));
+  reserve_rows(origin, 2);
+  ImGui::Dummy(ImVec2(1, 1));
+  bool behind = shown.stroke_behind_fill;
+  if (check_box(window, "stroke_behind_fill", behind, tr(state, "Stroke Behind Fill")).changed)
+    send(state, "type.char", attrs("strokeBehindFill", behind));
+}
+
+}  // namespace qw::desktop::properties

@@ -1,0 +1,127 @@
+#include "qw/desktop/panels/properties/text_style_section.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <imgui.h>
+
+#include "panel_common.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/section_controls.hpp"
+#include "qw/desktop/widgets/selection_queries.hpp"
+#include "qw/desktop/widgets/style_pickers.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::properties {
+
+namespace {
+
+std::uint64_t count_at(const json::Value& attrs, std::string_view key) {
+  if (!attrs.is_object()) return 0;
+  const json::Value* v = attrs.find(key);
+  return v ? v->get_u64().value_or(0) : 0;
+}
+
+// The face's popup: the styles in a list at most 320 high; the name picked.
+std::optional<std::string> style_list(uikit::Window& window, const std::vector<StyleChoice>& styles,
+                                      std::string_view current, float width) {
+  std::optional<std::string> picked;
+  ImGui::BeginChild("style_list", ImVec2(width, std::min(320.0f, styles.size() * ImGui::GetFrameHeight() + 8)));
+  for (const StyleChoice& s : styles) {
+    if (ImGui::Selectable((s.shown + "##" + s.name).c_str(), s.name == current)) picked = s.name;
+    record_widget_rect(window.widget_store(), "textstyle:" + s.name, ImGui::GetItemRectMin(),
+                       ImGui::GetItemRectMax());
+  }
+  ImGui::EndChild();
+  return picked;
+}
+
+// The styles panel button, then "Create new style", "Clear overrides" and
+// "Styles panel".
+void style_panel_button_row(AppState& state, uikit::Window& window, std::uint8_t tab, std::string_view current) {
+  const bool character = tab == 1;
+  const char* panel = character ? "characterStyles" : "paragraphStyles";
+  if (icon_toggle_button(window, "tstyle_panel", "pilcrow-menu", false,
+                         tr(state, character ? "Character Styles panel" : "Paragraph Styles panel"), 23, 21)
+          .clicked)
+    state.ui.open_panel = panel;
+  ImGui::SameLine(0, 4);
+  if (icon_toggle_button(window, "tstyle_new", "style-new", false, tr(state, "Create new style"), 23, 21).clicked)
+    send(state, character ? "style.character.create" : "style.paragraph.create", json::Value::empty_object());
+  ImGui::SameLine(0, 12);
+  if (icon_toggle_button(window, "tstyle_clear", "style-clear", false, tr(state, "Clear overrides"), 23, 21).clicked &&
+      !character && !current.empty())
+    send(state, "style.paragraph.apply",
+         json::Value::object({{"name", std::string(current)}, {"clearOverrides", true}}));
+  ImGui::SameLine(0, 12);
+  if (icon_toggle_button(window, "tstyle_load", "style-load", false, tr(state, "Styles panel"), 23, 21).clicked)
+    state.ui.open_panel = panel;
+}
+
+}  // namespace
+
+TextStyleFace text_style_face(std::string_view language, std::uint8_t tab, const json::Value& selection_attrs) {
+  if (tab == 1) {
+    std::string name = string_at(selection_attrs, "characterStyle").value_or("[None]");
+    return {name, paragraph_style_face(language, name, false)};
+  }
+  std::string name = string_at(selection_attrs, "paragraphStyle").value_or("");
+  const std::uint64_t overrides = count_at(selection_attrs, "paraOverrides") + count_at(selection_attrs, "charOverrides");
+  return {name, paragraph_style_face(language, name, overrides > 0)};
+}
+
+StyleCommand apply_style_command(std::uint8_t tab, const std::string& name) {
+  if (tab == 1) return {"style.character.apply", json::Value::object({{"name", name}})};
+  return {"style.paragraph.apply", json::Value::object({{"name", name}, {"clearOverrides", false}})};
+}
+
+void show_text_style_section(AppState& state, uikit::Window& window) {
+  section_heading(window, tr(state, "Text Style"));
+  std::optional<json::Value> attrs_result = query_selection_type_attrs(state);
+  if (!attrs_result) return;
+  const float width = std::max(ImGui::GetContentRegionAvail().x - 8, 60.0f);
+  const std::uint8_t tab = std::min<std::uint8_t>(state.ui.text_style_tab, 1);
+  const std::array<std::string, 2> segments{std::string(tr(state, "Paragraph Styles")),
+                                            std::string(tr(state, "Character Styles"))};
+  if (SegmentClick click = segmented_control(window, segments, tab, width); click.clicked)
+    state.ui.text_style_tab = static_cast<std::uint8_t>(click.index);
+  ImGui::Dummy(ImVec2(1, 0));
+  const engine::DocumentSlot* slot = active_slot(state);
+  if (!slot || !slot->document) return;
+
+  const TextStyleFace face = text_style_face(state.ui.language, tab, *attrs_result);
+  const std::vector<StyleChoice> styles = tab == 1 ? character_style_choices(state) : paragraph_style_choices(state);
+  WidgetResponse r = combo_button_face(window, "textstyle_face", {}, width, 34);
+  record_widget_value(window.widget_store(), "textstyle_face", face.shown);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImVec2 tile(r.min.x + 6, r.min.y + 6);
+  dl->AddRectFilled(tile, ImVec2(tile.x + 22, tile.y + 22), IM_COL32(0xFF, 0xFF, 0xFF, 0xFF), 1.0f);
+  uikit::BidiTextRef ag = uikit::layout_bidi_text(window, "Ag", text_format(13, IM_COL32(0, 0, 0, 0xFF)));
+  uikit::draw_bidi_text(window, dl, *ag,
+                        ImVec2(std::round(tile.x + (22 - ag->width) / 2), std::round(tile.y + (22 - ag->height) / 2)));
+  uikit::BidiTextRef name = uikit::layout_bidi_text(window, face.shown, text_format(11.5f, bar_colors(window).at(7)));
+  dl->PushClipRect(ImVec2(r.min.x + 20, r.min.y), ImVec2(r.max.x - 20, r.max.y), true);
+  uikit::draw_bidi_text(window, dl, *name, ImVec2(tile.x + 30, std::round((r.min.y + r.max.y - name->height) / 2)));
+  dl->PopClipRect();
+  if (r.clicked) {
+    if (ImGui::IsPopupOpen("textstyle_popup"))
+      ImGui::CloseCurrentPopup();
+    else
+      ImGui::OpenPopup("textstyle_popup");
+  }
+  ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
+  if (ImGui::BeginPopup("textstyle_popup")) {
+    if (auto picked = style_list(window, styles, face.name, width)) {
+      const StyleCommand command = apply_style_command(tab, *picked);
+      send(state, command.id, command.params);
+      ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+  }
+  ImGui::Dummy(ImVec2(1, 0));
+  style_panel_button_row(state, window, tab, face.name);
+}
+
+}  // namespace qw::desktop::properties

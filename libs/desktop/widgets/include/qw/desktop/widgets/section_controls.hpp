@@ -1,0 +1,42 @@
+#pragma once
+// Two small controls that panel sections draw inside their rows: a text
+// that reads as a link to a fuller panel or dialog, and a one-row switch of
+// equal text segments. Neither keeps state; the caller acts on the click.
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <imgui.h>
+
+#include "qw/desktop/widgets/bar_widgets.hpp"
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop {
+
+// A clickable text `width` wide and 21 high at size 11, underlined 6.5
+// below its middle, dim until hovered. Its rectangle is recorded under `id`.
+WidgetResponse link_label_button(uikit::Window& window, std::string_view id, std::string_view text, float width);
+
+// The segments of a switch `width` wide from `left`: n equal parts side by
+// side (none for an empty list).
+std::vector<std::pair<float, float>> segment_spans(float left, float width, std::size_t count);
+
+struct SegmentClick {
+  bool clicked = false;
+  std::size_t index = 0;
+  bool operator==(const SegmentClick&) const = default;
+};
+// The switch, 20 high: the segment `selected` filled and its text in the
+// accent colour, separators between segments and an outline round it. The
+// texts are drawn as given (the caller translates them); each segment is
+// recorded as "seg:" followed by its text. A click on the selected segment
+// is reported too.
+SegmentClick segmented_control(uikit::Window& window, std::span<const std::string> texts, std::size_t selected,
+                               float width);
+
+}  // namespace qw::desktop

@@ -1,0 +1,81 @@
+#include "qw/desktop/widgets/section_controls.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/text.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+constexpr ImU32 kDim = IM_COL32(0xA3, 0xA3, 0xA3, 0xFF);
+constexpr ImU32 kBright = IM_COL32(0xF2, 0xF2, 0xF2, 0xFF);
+constexpr ImU32 kSelectedFill = IM_COL32(0x1B, 0x1B, 0x1B, 0xFF);
+
+}  // namespace
+
+WidgetResponse link_label_button(uikit::Window& window, std::string_view id, std::string_view text, float width) {
+  WidgetResponse r = allocate(id, width, 21);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImU32 colour = r.hovered ? kBright : kDim;
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, colour));
+  const float cy = (r.min.y + r.max.y) / 2;
+  const bool rtl = uikit::holds_right_to_left(text);
+  const float x = rtl ? r.max.x - laid->width : r.min.x;
+  dl->PushClipRect(r.min, r.max, true);
+  uikit::draw_bidi_text(window, dl, *laid, ImVec2(x, std::round(cy - laid->height / 2)));
+  const float line = std::round(cy + 6.5f) + 0.5f;
+  dl->AddLine(ImVec2(x, line), ImVec2(x + std::min(laid->width, width), line), colour, 1.0f);
+  dl->PopClipRect();
+  if (!id.empty()) {
+    record_widget_rect(window.widget_store(), id, r.min, r.max);
+    record_widget_value(window.widget_store(), id, text);
+  }
+  return r;
+}
+
+std::vector<std::pair<float, float>> segment_spans(float left, float width, std::size_t count) {
+  std::vector<std::pair<float, float>> spans;
+  if (count == 0) return spans;
+  const float each = width / static_cast<float>(count);
+  for (std::size_t i = 0; i < count; ++i)
+    spans.emplace_back(left + each * static_cast<float>(i), left + each * static_cast<float>(i + 1));
+  return spans;
+}
+
+SegmentClick segmented_control(uikit::Window& window, std::span<const std::string> texts, std::size_t selected,
+                               float width) {
+  const BarColors c = bar_colors(window);
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  SegmentClick result;
+  const auto spans = segment_spans(origin.x, width, texts.size());
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    ImGui::SetCursorScreenPos(ImVec2(spans[i].first, origin.y));
+    const std::string id = "seg:" + texts[i];
+    WidgetResponse r = allocate(id, spans[i].second - spans[i].first, 20);
+    const bool on = i == selected;
+    if (on)
+      dl->AddRectFilled(r.min, r.max, kSelectedFill);
+    else if (r.hovered)
+      dl->AddRectFilled(r.min, r.max, c.at(12));
+    if (i > 0) dl->AddLine(ImVec2(r.min.x + 0.5f, r.min.y), ImVec2(r.min.x + 0.5f, r.max.y), c.at(23));
+    uikit::BidiTextRef laid = uikit::layout_bidi_text(window, texts[i], text_format(11, on ? c.at(15) : c.at(7)));
+    dl->PushClipRect(r.min, r.max, true);
+    uikit::draw_bidi_text(window, dl, *laid,
+                          ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2),
+                                 std::round((r.min.y + r.max.y - laid->height) / 2)));
+    dl->PopClipRect();
+    record_widget_rect(window.widget_store(), id, r.min, r.max);
+    if (r.clicked) result = SegmentClick{true, i};
+  }
+  ImGui::SetCursorScreenPos(origin);
+  ImGui::Dummy(ImVec2(std::max(width, 1.0f), 20));
+  dl->AddRect(origin, ImVec2(origin.x + width, origin.y + 20), c.at(23));
+  return result;
+}
+
+}  // namespace qw::desktop
