@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -20,6 +21,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/file_access.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/fonts/font_face.hpp"
 #include "qw/images/sniff.hpp"
@@ -28,6 +30,14 @@ namespace qw::commands {
 namespace {
 
 constexpr int kMaxNesting = 16;
+
+// A linked graphic whose file is gone (or is no file) is missing, though
+// the document still holds the copy read when it was placed: the link
+// can't be updated, and the Links panel shows it missing too.
+bool linked_file_present(const std::string& path) {
+  auto meta = engine::file_metadata_checked(path);
+  return meta && meta->type == std::filesystem::file_type::regular;
+}
 
 bool is_rtl_char(char32_t c) {
   const UCharDirection d = u_charDirection(static_cast<UChar32>(c));
@@ -209,7 +219,7 @@ struct Checker {
       }
       const doc::Asset& asset = *a->second;
       const std::vector<std::uint8_t>& bytes = *asset.data;
-      if (bytes.empty()) {
+      if (bytes.empty() || (asset.link && !linked_file_present(*asset.link))) {
         add("error", "missingLink", fmt::format("Missing link: {}", asset.link.value_or(asset.name)));
         return;
       }

@@ -2,6 +2,9 @@
 // counts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "qw/base/utf8.hpp"
 #include "qw/commands/output/preflight.hpp"
 #include "qw/doc/new_document.hpp"
@@ -126,6 +129,36 @@ TEST(Preflight, FramesLinksAndSwatches) {
             R"({"item":5001,"kind":"emptyText","message":"Empty text frame","page":1,"severity":"warning"},)"
             R"({"item":5006,"kind":"missingLink","message":"Missing link: /pictures/cover.tif","page":1,"severity":"error"},)"
             R"({"kind":"rgbColor","message":"RGB swatch in a print document: Screen Blue","severity":"warning"}],"warnings":2})");
+}
+
+TEST(Preflight, LinkedFileGoneIsMissing) {
+  // The copy read at placing is still in the document; the file is not.
+  const std::filesystem::path here = std::filesystem::temp_directory_path() / "qw_preflight_link.png";
+  {
+    std::ofstream out(here, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(kPng.data()), static_cast<std::streamsize>(kPng.size()));
+  }
+  struct Case {
+    std::string link;
+    const char* want;
+  };
+  const Case cases[] = {
+      {here.string(), R"({"errors":0,"issues":[],"warnings":0})"},
+      {"/nowhere/qw/gone.png",
+       R"({"errors":1,"issues":[{"item":5002,"kind":"missingLink","message":"Missing link: /nowhere/qw/gone.png","page":0,"severity":"error"}],"warnings":0})"},
+      // A folder where the file was is no file.
+      {std::filesystem::temp_directory_path().string(), nullptr},
+  };
+  for (const Case& c : cases) {
+    Doc doc;
+    doc.image(0, {36, 36, 36 + 720, 36 + 720}, {3000, 3000}, kPng, c.link);
+    const std::string got = preflight(doc);
+    if (c.want)
+      EXPECT_EQ(got, c.want) << c.link;
+    else
+      EXPECT_NE(got.find("\"kind\":\"missingLink\""), std::string::npos) << got;
+  }
+  std::filesystem::remove(here);
 }
 
 TEST(Preflight, TextChecks) {

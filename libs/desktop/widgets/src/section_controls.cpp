@@ -9,18 +9,12 @@
 
 namespace qw::desktop {
 
-namespace {
-
-constexpr ImU32 kDim = IM_COL32(0xA3, 0xA3, 0xA3, 0xFF);
-constexpr ImU32 kBright = IM_COL32(0xF2, 0xF2, 0xF2, 0xFF);
-constexpr ImU32 kSelectedFill = IM_COL32(0x1B, 0x1B, 0x1B, 0xFF);
-
-}  // namespace
-
 WidgetResponse link_label_button(uikit::Window& window, std::string_view id, std::string_view text, float width) {
+  const BarColors c = bar_colors(window);
   WidgetResponse r = allocate(id, width, 21);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const ImU32 colour = r.hovered ? kBright : kDim;
+  // Weak text until hovered, then strong text.
+  const ImU32 colour = r.hovered ? c.at(kPaletteStrongText + 1) : c.at(kPaletteWeakText + 1);
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, colour));
   const float cy = (r.min.y + r.max.y) / 2;
   const bool rtl = uikit::holds_right_to_left(text);
@@ -59,11 +53,12 @@ SegmentClick segmented_control(uikit::Window& window, std::span<const std::strin
     WidgetResponse r = allocate(id, spans[i].second - spans[i].first, 20);
     const bool on = i == selected;
     if (on)
-      dl->AddRectFilled(r.min, r.max, kSelectedFill);
+      dl->AddRectFilled(r.min, r.max, c.at(kPalettePressed + 1));
     else if (r.hovered)
-      dl->AddRectFilled(r.min, r.max, c.at(12));
+      dl->AddRectFilled(r.min, r.max, c.at(kPaletteHover + 1));
     if (i > 0) dl->AddLine(ImVec2(r.min.x + 0.5f, r.min.y), ImVec2(r.min.x + 0.5f, r.max.y), c.at(23));
-    uikit::BidiTextRef laid = uikit::layout_bidi_text(window, texts[i], text_format(11, on ? c.at(15) : c.at(7)));
+    const ImU32 ink = on ? c.at(kPaletteAccent + 1) : c.at(kPaletteText + 1);
+    uikit::BidiTextRef laid = uikit::layout_bidi_text(window, texts[i], text_format(11, ink));
     dl->PushClipRect(r.min, r.max, true);
     uikit::draw_bidi_text(window, dl, *laid,
                           ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2),

@@ -27,6 +27,7 @@ constexpr ImU32 kWhite = IM_COL32(0xFF, 0xFF, 0xFF, 0xFF);
 constexpr ImU32 kStrokeHole = IM_COL32(0x14, 0x14, 0x14, 0xFF);
 constexpr ImU32 kPreviewFill = IM_COL32(0xDF, 0xDF, 0xDF, 0xFF);
 constexpr float kRow = 21, kRowGap = 4;
+constexpr float kPopupRowWidth = 140;
 
 constexpr CornerChoice kCornerChoices[] = {{"None", "none"},       {"Fancy", "fancy"},
                                            {"Bevel", "bevel"},     {"Inset", "inset"},
@@ -133,13 +134,18 @@ WidgetResponse preview_box(uikit::Window& window, const std::string& id, const s
     else
       ImGui::OpenPopup(popup.c_str());
   }
-  ImGui::SetNextWindowPos(ImVec2(b.min.x, b.max.y));
+  // The box sits at the panel's right edge: its list is moved left as far
+  // as it must to stay inside the window.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float list_width = kPopupRowWidth + 2 * style.WindowPadding.x;
+  ImGui::SetNextWindowPos(
+      ImVec2(std::max(0.0f, std::min(b.min.x, ImGui::GetIO().DisplaySize.x - list_width)), b.max.y));
   return b;
 }
 
 // A selectable popup row recorded under `name`, so real input can reach it.
 bool popup_row(uikit::Window& window, const std::string& name, std::string_view text, bool current) {
-  const bool picked = ImGui::Selectable((std::string(text) + "##" + name).c_str(), current, 0, ImVec2(140, 0));
+  const bool picked = ImGui::Selectable((std::string(text) + "##" + name).c_str(), current, 0, ImVec2(kPopupRowWidth, 0));
   record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   return picked;
 }
