@@ -30,13 +30,6 @@ item_size() {
   app --method document.inspect | jq -r --argjson id "$1" \
     '[.. | objects | select(.id? == $id and has("bounds"))][0].bounds | "\(.[2] - .[0]) \(.[3] - .[1])"'
 }
-type_into() {
-  click "$1"
-  xdotool key --window "$wid" ctrl+a
-  xdotool type --window "$wid" --delay 30 "$2"
-  xdotool key --window "$wid" Return
-  sleep 0.5
-}
 
 run_modes() {
   local suffix=$1

@@ -37,13 +37,9 @@ reveal() {
   done
   fail "$1 stays out of the window"
 }
-type_into() {
+type_revealed() {
   reveal "$1"
-  click "$1"
-  xdotool key --window "$wid" ctrl+a
-  xdotool type --window "$wid" --delay 30 "$2"
-  xdotool key --window "$wid" Return
-  sleep 0.4
+  type_into "$1" "$2"
 }
 press() {
   reveal "$1"
@@ -81,9 +77,9 @@ by_person() {
   setup
   wait_for fillchip
   shot "appearance$suffix"
-  type_into corner 6
-  type_into opacity 40
-  type_into sw 3
+  type_revealed corner 6
+  type_revealed opacity 40
+  type_revealed sw 3
   press stroketype
   press stroketype:dashed
   [ "$(shown opacity)" = "40%" ] || fail "the opacity field shows $(shown opacity)"
@@ -92,7 +88,7 @@ by_person() {
 
   app selection.set "{\"ids\": [$tf]}" >/dev/null
   wait_for tfcols
-  type_into tfcols 3
+  type_revealed tfcols 3
   reveal textstyle_face
   shot "text-frame$suffix"
 
@@ -105,7 +101,7 @@ by_person() {
   wait_for tsw
   press textstyle_face
   press textstyle:Body
-  type_into tsw 2
+  type_revealed tsw 2
   press stroke_behind_fill
   reveal textstyle_face
   shot "text$suffix"

@@ -99,6 +99,16 @@ click() {
   sleep 0.5
 }
 
+# type_into NAME TEXT clicks the named field, selects its text and types
+# TEXT over it with real X input, then Enter.
+type_into() {
+  click "$1"
+  xdotool key --window "$wid" ctrl+a
+  xdotool type --window "$wid" --delay 30 "$2"
+  xdotool key --window "$wid" Return
+  sleep 0.5
+}
+
 # until_ui TEST polls ui.inspect (kept in $t/now.json) until the jq test
 # holds, for up to 10 s; fails (status 1) if it never does.
 until_ui() {

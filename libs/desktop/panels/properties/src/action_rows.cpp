@@ -271,26 +271,12 @@ void show_text_frame_section(AppState& state, uikit::Window& window) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   paint_icon(dl, ImVec2(o.x, o.y + 1), ImVec2(o.x + 19, o.y + 20), "text-columns", c.at(11));
   paint_icon(dl, ImVec2(o.x + 83, o.y + 1), ImVec2(o.x + 102, o.y + 20), "text-gutter", c.at(11));
-  auto spec = [](std::string id, double value, FieldFormat format, double min, double max) {
-    SpinFieldSpec s;
-    s.id_source = std::move(id);
-    s.value = value;
-    s.format = std::move(format);
-    s.min = min;
-    s.max = max;
-    s.width = 54;
-    return s;
-  };
   std::optional<json::Value> params;
   ImGui::SetCursorScreenPos(ImVec2(o.x + 22, o.y));
-  auto committed = [](const SpinResult& r) -> std::optional<double> {
-    if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
-    return std::nullopt;
-  };
-  if (auto v = committed(spin_field(window, spec("tfcols", columns, NumberFormat{"", 0}, 1, 40))))
+  if (auto v = committed(spin_field(window, spin_spec("tfcols", columns, NumberFormat{"", 0}, 1, 40, 54))))
     params = json::Value::object({{"columns", static_cast<std::uint64_t>(typed_column_count(*v))}});
   ImGui::SetCursorScreenPos(ImVec2(o.x + 105, o.y));
-  if (auto v = committed(spin_field(window, spec("tfgut", gutter, LengthFormat{unit}, 0, 1440))))
+  if (auto v = committed(spin_field(window, spin_spec("tfgut", gutter, LengthFormat{unit}, 0, 1440, 54))))
     params = json::Value::object({{"gutter", finite_or_null(*v)}});
   ImGui::SetCursorScreenPos(ImVec2(o.x + 164, o.y + 0.5f));
   if (flat_text_button(window, "tf_options", tr(state, "Options"), std::max(right - 8 - (o.x + 164), 1.0f)).clicked)

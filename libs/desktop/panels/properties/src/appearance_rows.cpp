@@ -36,10 +36,6 @@ constexpr CornerChoice kCornerChoices[] = {{"None", "none"},       {"Fancy", "fa
 const std::vector<double> kObjectWeights = {0, 0.25, 0.5, 0.75, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 30, 40, 50, 100};
 const std::vector<double> kTextWeights = {0, 0.25, 0.5, 0.75, 1, 2, 3, 4, 5, 10};
 
-std::optional<double> committed(const SpinResult& r) {
-  if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
-  return std::nullopt;
-}
 
 void at(ImVec2 origin, float x, float y = 0) { ImGui::SetCursorScreenPos(ImVec2(origin.x + x, origin.y + y)); }
 
@@ -96,20 +92,6 @@ void plain_label(uikit::Window& window, ImVec2 row, std::string_view text) {
                         ImVec2(row.x + 34, std::round(row.y + 10.5f - laid->height / 2)));
 }
 
-SpinFieldSpec field(std::string id, std::optional<double> value, FieldFormat format, double min, double max,
-                    float width, std::vector<double> presets, bool spin_buttons) {
-  SpinFieldSpec spec;
-  spec.id_source = std::move(id);
-  spec.value = value;
-  spec.format = std::move(format);
-  spec.min = min;
-  spec.max = max;
-  spec.width = width;
-  spec.presets = std::move(presets);
-  spec.spin_buttons = spin_buttons;
-  return spec;
-}
-
 void paint_stroke_preview(ImDrawList* dl, const StrokePreview& p) {
   for (const PreviewLine& l : p.lines) dl->AddLine(ImVec2(l.x0, l.y0), ImVec2(l.x1, l.y1), kBlack, l.width);
   for (const PreviewDot& d : p.dots) dl->AddCircleFilled(ImVec2(d.x, d.y), d.radius, kBlack, 12);
@@ -157,7 +139,7 @@ void stroke_row(AppState& state, uikit::Window& window, ImVec2 row, const doc::D
   at(row, 34);
   if (link_label_button(window, "appearance_stroke", tr(state, "Stroke"), 56).clicked) open_panel(state, "stroke");
   at(row, 96);
-  if (auto v = committed(spin_field(window, field("sw", summary.stroke_weight, NumberFormat{" pt", 3}, 0, 800, 69,
+  if (auto v = committed(spin_field(window, spin_spec("sw", summary.stroke_weight, NumberFormat{" pt", 3}, 0, 800, 69,
                                                   kObjectWeights, true))))
     send(state, "object.stroke", one_key("weight", finite_or_null(*v)));
   at(row, 171);
@@ -180,15 +162,21 @@ void stroke_row(AppState& state, uikit::Window& window, ImVec2 row, const doc::D
   }
 }
 
-void corner_row(AppState& state, uikit::Window& window, ImVec2 row, const SelectionSummary& summary) {
-  const BarColors c = bar_colors(window);
-  paint_icon(ImGui::GetWindowDrawList(), ImVec2(row.x + 3, row.y + 1), ImVec2(row.x + 22, row.y + 20), "corner",
-             c.at(15));
+// The row's 19 × 19 icon at (3, 1) and its label leading to the fuller
+// panel or dialog; whether the label was clicked.
+bool icon_and_link(AppState& state, uikit::Window& window, ImVec2 row, const char* icon, ImU32 colour,
+                   const char* id, const char* label) {
+  paint_icon(ImGui::GetWindowDrawList(), ImVec2(row.x + 3, row.y + 1), ImVec2(row.x + 22, row.y + 20), icon, colour);
   at(row, 34);
-  if (link_label_button(window, "appearance_corner", tr(state, "Corner"), 56).clicked)
+  return link_label_button(window, id, tr(state, label), 56).clicked;
+}
+
+void corner_row(AppState& state, uikit::Window& window, ImVec2 row, const SelectionSummary& summary) {
+  if (icon_and_link(state, window, row, "corner", bar_colors(window).at(kPaletteAccent + 1), "appearance_corner",
+                    "Corner"))
     state.dialog = new_dialog("frameSize", json::Value::empty_object());
   at(row, 96);
-  if (auto v = committed(spin_field(window, field("corner", summary.corner_size, LengthFormat{geom::Unit::kPoints}, 0,
+  if (auto v = committed(spin_field(window, spin_spec("corner", summary.corner_size, LengthFormat{geom::Unit::kPoints}, 0,
                                                   1000, 69, {}, true))))
     send(state, "object.cornerOptions", corner_size_params(summary.corner_shape, *v));
   at(row, 171);
@@ -212,13 +200,11 @@ void corner_row(AppState& state, uikit::Window& window, ImVec2 row, const Select
 
 void opacity_row(AppState& state, uikit::Window& window, ImVec2 row, const SelectionSummary& summary) {
   const BarColors c = bar_colors(window);
-  paint_icon(ImGui::GetWindowDrawList(), ImVec2(row.x + 3, row.y + 1), ImVec2(row.x + 22, row.y + 20), "opacity",
-             c.at(11));
-  at(row, 34);
-  if (link_label_button(window, "appearance_opacity", tr(state, "Opacity"), 56).clicked) open_panel(state, "effects");
+  if (icon_and_link(state, window, row, "opacity", c.at(11), "appearance_opacity", "Opacity"))
+    open_panel(state, "effects");
   at(row, 96);
   if (auto v = committed(spin_field(
-          window, field("opacity", opacity_percent(summary.opacity), NumberFormat{"%", 0}, 0, 100, 51, {}, false))))
+          window, spin_spec("opacity", opacity_percent(summary.opacity), NumberFormat{"%", 0}, 0, 100, 51, {}, false))))
     send(state, "object.opacity", one_key("opacity", finite_or_null(*v / 100)));
   at(row, 147);
   WidgetResponse more = allocate("opmore", 18, kRow);
@@ -371,7 +357,7 @@ void show_text_appearance_section(AppState& state, uikit::Window& window) {
   if (link_label_button(window, "tappearance_stroke", tr(state, "Stroke"), 56).clicked) open_panel(state, "stroke");
   at(second, 96);
   if (auto v = committed(spin_field(
-          window, field("tsw", shown.stroke_weight, NumberFormat{" pt", 3}, 0, 100, 69, kTextWeights, true))))
+          window, spin_spec("tsw", shown.stroke_weight, NumberFormat{" pt", 3}, 0, 100, 69, kTextWeights, true))))
     send(state, "type.char", attrs("strokeWeight", finite_or_null(*v)));
   reserve_rows(origin, 2);
   ImGui::Dummy(ImVec2(1, 1));

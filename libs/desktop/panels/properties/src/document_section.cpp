@@ -76,10 +76,6 @@ SpinFieldSpec length_spec(std::string id, double value, geom::Unit unit, double 
   return spec;
 }
 
-std::optional<double> committed(const SpinResult& r) {
-  if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
-  return std::nullopt;
-}
 
 void at(ImVec2 origin, float x, float y) { ImGui::SetCursorScreenPos(ImVec2(origin.x + x, origin.y + y)); }
 

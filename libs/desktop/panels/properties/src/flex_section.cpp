@@ -27,10 +27,6 @@ bool row_direction(doc::FlexDirection d) {
   return d == doc::FlexDirection::kRow || d == doc::FlexDirection::kRowReverse;
 }
 
-std::optional<double> committed(const SpinResult& r) {
-  if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
-  return std::nullopt;
-}
 
 SpinFieldSpec field(std::string id, std::optional<double> value, geom::Unit unit, double max, float width, bool spin) {
   SpinFieldSpec spec;

@@ -62,10 +62,6 @@ geom::Unit unit_of(const AppState& state) {
   return slot && slot->document ? slot->document->settings.horizontal_units : geom::Unit::kPicas;
 }
 
-std::optional<double> committed(const SpinResult& r) {
-  if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
-  return std::nullopt;
-}
 
 void label_cell(AppState& state, uikit::Window& window, std::string_view english, float width) {
   const BarColors c = bar_colors(window);

@@ -6,11 +6,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "qw/base/json.hpp"
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/widgets/spin_field.hpp"
 
 namespace qw::desktop::properties {
 
@@ -53,6 +56,27 @@ inline std::optional<std::string> string_at(const json::Value& object, std::stri
 
 // The whole numbers from `first` up to `end` (not included) as a JSON array.
 json::Value index_range(std::uint64_t first, std::uint64_t end);
+
+// The value a spin field committed this frame, if any.
+inline std::optional<double> committed(const SpinResult& r) {
+  if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
+  return std::nullopt;
+}
+
+// A spin field of `width` holding `value` in `format`, held to min–max.
+inline SpinFieldSpec spin_spec(std::string id, std::optional<double> value, FieldFormat format, double min,
+                               double max, float width, std::vector<double> presets = {}, bool spin_buttons = true) {
+  SpinFieldSpec spec;
+  spec.id_source = std::move(id);
+  spec.value = value;
+  spec.format = std::move(format);
+  spec.min = min;
+  spec.max = max;
+  spec.width = width;
+  spec.presets = std::move(presets);
+  spec.spin_buttons = spin_buttons;
+  return spec;
+}
 
 inline const engine::DocumentSlot* active_slot(const AppState& state) { return engine::active_slot(state.engine); }
 

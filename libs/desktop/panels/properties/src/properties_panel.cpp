@@ -49,10 +49,6 @@ std::string_view wrap_mode_name(doc::WrapMode mode) {
   }
 }
 
-std::optional<double> committed(const SpinResult& r) {
-  if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
-  return std::nullopt;
-}
 
 SpinFieldSpec plain_field(std::string id, std::optional<double> value, FieldFormat format, float width) {
   SpinFieldSpec spec;

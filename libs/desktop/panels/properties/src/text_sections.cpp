@@ -42,10 +42,6 @@ constexpr AlignButton kAlignButtons[9] = {
 const std::vector<double> kSizePresets = {6, 7, 8, 9, 10, 11, 12, 14, 18, 21, 24, 30, 36, 48, 60, 72};
 const std::vector<double> kTrackingPresets = {-100, -75, -50, -25, -10, -5, 0, 5, 10, 25, 50, 75, 100, 200};
 
-std::optional<double> committed(const SpinResult& r) {
-  if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
-  return std::nullopt;
-}
 
 SpinFieldSpec number_spec(std::string id, std::optional<double> value, std::string suffix, std::uint16_t decimals,
                           double min, double max, float width) {
