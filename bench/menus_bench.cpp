@@ -1,7 +1,9 @@
 // What the menus, shortcuts and Quick Apply cost a frame with a 200-page
 // document open: the shortcut candidates built for a key press, a press
 // walked through them, a Quick Apply search as the user types, and the
-// states of every entry of the largest menu (Type) as an open menu asks.
+// states of every entry of the largest menu (Type) as an open menu asks;
+// Menu Customization's rows searched anew (as a typed query asks) and one
+// frame of the dialog with its whole list, built without a display.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -10,8 +12,11 @@
 #include "qw/desktop/actions/interface_actions.hpp"
 #include "qw/desktop/actions/keyboard_dispatch.hpp"
 #include "qw/desktop/actions/menu_bar.hpp"
+#include "qw/desktop/actions/menu_customization.hpp"
 #include "qw/desktop/actions/menu_model.hpp"
 #include "qw/desktop/actions/shortcuts.hpp"
+#include "offscreen_window.hpp"
+#include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/keys.hpp"
@@ -73,6 +78,26 @@ void BM_TypeMenuStates(benchmark::State& st) {
     });
 }
 BENCHMARK(BM_TypeMenuStates);
+
+void BM_MenuVisibilityRows(benchmark::State& st) {
+  desktop::AppState& state = state_with_200_pages();
+  auto menus = desktop::menus_for(state.engine.table());
+  const std::vector<std::string> hidden = {"View/Zoom In", "Edit/Select All"};
+  for (auto _ : st) benchmark::DoNotOptimize(desktop::menu_visibility_rows(*menus, "zoom", hidden));
+}
+BENCHMARK(BM_MenuVisibilityRows)->Unit(benchmark::kMicrosecond);
+
+void BM_MenuCustomizationFrame(benchmark::State& st) {
+  desktop::AppState& state = state_with_200_pages();
+  desktop::install_dialogs(state);
+  desktop::install_interface_actions(state);
+  auto window = bench::open_offscreen_window(st, 1440, 900);
+  if (!window) return;
+  desktop::open_dialog(state, "menus", json::Value::object({{"query", ""}}));
+  for (auto _ : st) window->frame([&](uikit::Window& w) { desktop::show_dialog_window(state, w); });
+  state.dialog.reset();
+}
+BENCHMARK(BM_MenuCustomizationFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
