@@ -120,12 +120,12 @@ struct PanelDriver {
     window->inject({uikit::key_press(scancode), uikit::key_release(scancode)});
     frames(2);
   }
-  // Clicks a field's text (at its right end: a narrow field's middle is
-  // its spin buttons' margin), replaces the text and presses Enter.
+  // Clicks a field in its middle, as a person does, replaces the text and
+  // presses Enter.
   void retype(std::string_view name, std::string_view text) {
     std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), name);
     ASSERT_TRUE(r) << name << " is not drawn";
-    click_at(ImVec2(r->max.x - 4, (r->min.y + r->max.y) / 2));
+    click_at(ImVec2((r->min.x + r->max.x) / 2, (r->min.y + r->max.y) / 2));
     key(uikit::kKeyEnd);
     for (int i = 0; i < 16; ++i) key(uikit::kKeyBackspace);
     window->inject({uikit::typed_text(std::string(text))});
