@@ -158,6 +158,9 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
     if (r.clicked) ImGui::OpenPopup(popup.c_str());
     record_widget_rect(window.widget_store(), "menu:" + title, r.min, r.max);
     ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
+    // A menu is at least 240 points wide, 320 in Arabic, whose shaped
+    // labels run longer.
+    ImGui::SetNextWindowSizeConstraints(ImVec2(rtl ? 320.0f : 240.0f, 0), ImVec2(FLT_MAX, FLT_MAX));
     if (ImGui::BeginPopup(popup.c_str())) {
       const int skipped = pass.items(menu->nodes, title);
       if (skipped > 0 && !state.ui.show_full_menus) {

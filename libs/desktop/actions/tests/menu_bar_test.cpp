@@ -69,6 +69,25 @@ TEST(MenuBar, HiddenItemsAndShowAll) {
   EXPECT_EQ(bar.state.ui.hidden_menu_items, std::vector<std::string>{"View/Zoom In"});
 }
 
+// The Help menu's labels are short: its rows take the menu's least width,
+// 240 points, 320 in Arabic.
+TEST(MenuBar, MenusKeepTheirLeastWidth) {
+  for (const auto& [language, least] : {std::pair<std::string_view, float>{"en", 240}, {"ar", 320}}) {
+    Bar bar;
+    ASSERT_TRUE(bar.window);
+    bar.state.ui.language = std::string(language);
+    bar.frames();
+    bar.click("menu:Help");
+    float widest = 0;
+    for (const auto& [name, r] : recent_widget_rects(bar.window->widget_store()))
+      if (name.starts_with("menu:Help/")) widest = std::max(widest, r.max.x - r.min.x);
+    // The rows are the menu's width less its padding on both sides.
+    const float padding = 2 * ImGui::GetStyle().WindowPadding.x;
+    EXPECT_GE(widest + padding, least) << language;
+    EXPECT_LT(widest + padding, least + 40) << language << ": the rows are wider than the menu needs";
+  }
+}
+
 TEST(MenuBar, AClickedEntryRuns) {
   Bar bar;
   ASSERT_TRUE(bar.window);
