@@ -89,3 +89,17 @@ app changes.accept "$change" >/dev/null
 document >"$t/changes-by-request.json"
 diff "$t/changes-by-x.json" "$t/changes-by-request.json" >&2 || fail "the change row's Accept and changes.accept differ"
 ok "a tracked change's row Accept settles it as changes.accept does"
+
+# --- the row buttons in Arabic --------------------------------------------------------
+tracked
+app app.language '{"lang": "ar"}' >/dev/null
+app window.panel.float '{"panel": "trackChanges", "x": 420, "y": 120}' >/dev/null
+wait_for change_reject:0
+sleep 0.3
+shot track-changes-rows-arabic
+click change_reject:0
+for _ in $(seq 1 100); do [ "$(app changes.list | jq length)" = 0 ] && break; sleep 0.05; done
+[ "$(app changes.list | jq length)" = 0 ] || fail "in Arabic the row's Reject left $(app changes.list | jq -c .)"
+[[ "$(app document.inspect | jq -r '[.. | objects | select(has("preview")) | .preview][0]')" != *"inserted while tracking"* ]] ||
+  fail "the rejected text is still in the story"
+ok "in Arabic a tracked change's row Reject takes the inserted text out"
