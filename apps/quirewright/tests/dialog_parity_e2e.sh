@@ -4,7 +4,7 @@
 # gives, which must end in the same document: the Table of Contents from
 # the sample's "Headline" style, Step and Repeat (three copies: the item
 # count back after Cancel, three more after OK), Footnote Options and Text
-# Frame Options. A Margins and Columns preview ticked by a real click draws
+# Frame Options; the control bar's Columns field typed. A Margins and Columns preview ticked by a real click draws
 # what the command line draws after the same command (ui.render against its
 # PNG, AE 0); Escape brings the page back and OK leaves one undo step.
 #   dialog_parity_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
@@ -136,8 +136,36 @@ ok "footnote start 3 and separator ^m by X input equal the requests' and come ba
 app --method engine.execute '{"command": "edit.undo"}' >/dev/null
 select_first_text_frame
 parity text-frame-options textFrameOptions columns 2 gutter 2p
-quit
 ok "Text Frame Options (2 columns, 2p gutter) by X input equal the requests'"
+
+# The control bar's Columns field for the selected text frame, typed.
+app --method ui.set '{"controlBar": true}' >/dev/null
+wait_for ccols
+[ "$(app --method ui.inspect | jq -r '.widgetValues.ccols')" = 2 ] ||
+  fail "the Columns field shows $(app --method ui.inspect | jq -c '.widgetValues.ccols')"
+# The text of a narrow spin field lies at its right end, past its arrows.
+app --method ui.inspect | jq -r '.widgets.ccols | "\((.[0] + .[2] - 6) | floor) \((.[1] + .[3] / 2) | floor)"' >"$t/at"
+# shellcheck disable=SC2046
+xdotool mousemove --window "$wid" $(cat "$t/at") sleep 0.2 click 1
+sleep 0.3
+xdotool key --window "$wid" ctrl+a
+xdotool type --window "$wid" --delay 30 "3"
+xdotool key --window "$wid" Return
+until_ui '.widgetValues.ccols == "3"' || fail "the Columns field shows $(jq -c '.widgetValues.ccols' "$t/now.json") after typing 3"
+shot control-bar-columns
+ok "the control bar's Columns field shows the frame's 2 and sets 3"
+
+# Find/Replace Font with its replacement rows.
+app --method ui.dialog.open '{"id": "findFont", "fields": {"toFamily": "Inter"}}' >/dev/null
+wait_for dialog_toStyle
+click dialog_toStyle
+shot find-font
+xdotool key --window "$wid" Escape
+sleep 0.3
+[ "$(app --method ui.inspect | jq -r '.dialog.id')" = findFont ] || fail "Escape over the style list closed Find/Replace Font"
+app --method ui.dialog.cancel >/dev/null
+quit
+ok "Find/Replace Font lists the replacement family's styles; Escape over the list keeps the dialog"
 
 # --- Margins and Columns previewed, against the command line's render ---------------
 margins='{"margins": {"top": 72, "bottom": 72, "inside": 72, "outside": 72}, "columns": 2, "gutter": 12, "adjustLayout": true}'

@@ -57,6 +57,9 @@ namespace qw::desktop {
 void show_find_change_body(DialogFrame& frame);
 void show_user_dictionary_body(DialogFrame& frame);
 void show_find_font_body(DialogFrame& frame);
+// The "Replace With" rows of Find/Replace Font: the family from the font
+// list, the style among that family's.
+void show_font_replacement_section(DialogFrame& frame);
 void show_toc_body(DialogFrame& frame);
 
 }  // namespace qw::desktop

@@ -1,4 +1,5 @@
 #include "qw/desktop/dialogs/dialog_registry.hpp"
+#include "qw/desktop/dialogs/type_controls.hpp"
 
 #include <algorithm>
 #include <map>
@@ -83,6 +84,7 @@ void install_dialogs(AppState& state) {
   (void)registry();
   set_dialog_builder(&build_dialog);
   install_dialog_window(state);
+  register_control_bar_type_controls();
 }
 
 void open_dialog(AppState& state, std::string kind, json::Value given) {

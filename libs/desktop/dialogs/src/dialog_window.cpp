@@ -1,6 +1,7 @@
 // The open dialog as a modal window, once a frame: its title, body, status
 // line and button row, OK and Cancel acted on after it is drawn.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 
@@ -26,6 +27,20 @@ constexpr ImU32 kDefaultAccent = IM_COL32(20, 115, 230, 255);
 constexpr ImU32 kDefaultWeak = IM_COL32(163, 163, 163, 255);
 
 bool plain_key(const uikit::Modifiers& m) { return !m.ctrl && !m.alt && !m.command && !m.mac_cmd; }
+
+// The level of the dialog's own window among the open popups, when a
+// combo list or menu is open above it.
+std::optional<int> popup_above_dialog() {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  for (int i = 0; i < g.OpenPopupStack.Size; ++i) {
+    const ImGuiWindow* w = g.OpenPopupStack[i].Window;
+    if (w && std::string_view(w->Name) == "dialog") {
+      if (i + 1 < g.OpenPopupStack.Size) return i + 1;
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
 
 float content_width(const AppState& state, const DialogKind* kind, const DialogState& dialog) {
   float target = kind ? kind->width : 640;
@@ -140,7 +155,14 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
   ImGuiIO& io = ImGui::GetIO();
   std::vector<uikit::Event>& events = window.frame_events();
   const bool body_keys = kind && kind->takes_keys && kind->takes_keys(copy);
-  const bool escape = !body_keys && uikit::consume_key_presses(events, io, uikit::kKeyEscape, plain_key) > 0;
+  bool escape = !body_keys && uikit::consume_key_presses(events, io, uikit::kKeyEscape, plain_key) > 0;
+  // Escape over an open list closes the list only: the dialog and what was
+  // typed in it stay.
+  if (escape)
+    if (std::optional<int> level = popup_above_dialog()) {
+      ImGui::ClosePopupToLevel(*level, true);
+      escape = false;
+    }
   bool enter = !body_keys && (uikit::has_key_press(events, uikit::kKeyReturn, plain_key, false) ||
                               uikit::has_key_press(events, uikit::kKeyKeypadEnter, plain_key, false));
 

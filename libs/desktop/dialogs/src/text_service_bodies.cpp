@@ -16,6 +16,7 @@
 #include "qw/desktop/dialogs/text_service_dialogs.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/desktop/widgets/type_fields.hpp"
 
 namespace qw::desktop {
 
@@ -210,6 +211,24 @@ void show_user_dictionary_body(DialogFrame& frame) {
   ImGui::EndChild();
 }
 
+void show_font_replacement_section(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
+  const std::string family = json_field_text(fields, "toFamily");
+  ImGui::TableNextRow();
+  dialog_label_cell(frame, "Font Family:");
+  if (std::optional<std::string> picked = font_family_combo("toFamily", family, 170, font_family_list(frame.state),
+                                                            frame.state.engine.prefs.show_font_names_in_english))
+    fields.set("toFamily", *picked);
+  record_dialog_widget(frame, "dialog_toFamily");
+  // The style is kept when the family changes: one the new family lacks
+  // shows as it is stored.
+  std::vector<DialogChoice> styles;
+  for (std::string& s : font_family_styles(frame.state, family)) styles.push_back({s, s});
+  ImGui::TableNextRow();
+  dialog_label_cell(frame, "Font Style:");
+  edit_json_choice_combo(frame, "toStyle", styles);
+}
+
 void show_find_font_body(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   if (!fields.find("_fonts")) {
@@ -242,12 +261,7 @@ void show_find_font_body(DialogFrame& frame) {
   ImGui::Dummy(ImVec2(0, 8));
   dialog_heading(frame, "Replace With");
   if (begin_dialog_grid("ff_to", 2)) {
-    ImGui::TableNextRow();
-    dialog_label_cell(frame, "Font Family:");
-    edit_json_text_field(frame, "toFamily", 200);
-    ImGui::TableNextRow();
-    dialog_label_cell(frame, "Font Style:");
-    edit_json_text_field(frame, "toStyle", 200);
+    show_font_replacement_section(frame);
     end_dialog_grid();
   }
   dialog_note(frame, tr(frame, "OK changes all: text and paragraph/character styles."));

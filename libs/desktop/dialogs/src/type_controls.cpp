@@ -3,11 +3,22 @@
 #include <imgui.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
+#include <span>
 
-#include "qw/doc/attr_read.hpp"
+#include "qw/desktop/canvas/view_ops.hpp"
+#include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/control_bar.hpp"
+#include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/desktop/widgets/style_pickers.hpp"
+#include "qw/desktop/widgets/type_fields.hpp"
+#include "qw/doc/attr_read.hpp"
+#include "qw/doc/lookup.hpp"
 #include "qw/doc/text_enums.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -20,8 +31,38 @@ std::uint64_t count_or_zero(const json::Value& summary, std::string_view key) {
   return v && v->is_u64() ? *v->get_u64() : 0;
 }
 
+std::string text_member(const json::Value& object, std::string_view key) {
+  const json::Value* v = object.is_object() ? object.find(key) : nullptr;
+  return v && v->is_string() ? *v->as_string() : std::string();
+}
+
 void record(uikit::Window& window, std::string_view name) {
   record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+// One column of alignment buttons, two rows, each button naming and
+// applying its alignment.
+void alignment_group(AppState& state, uikit::Window& window, std::span<const std::uint8_t> rows_top,
+                     std::span<const std::uint8_t> rows_bottom, std::uint8_t current) {
+  static constexpr std::array<std::string_view, 9> kShort = {"L", "C", "R", "JL", "JC", "JR", "JF", "TS", "AS"};
+  ImGui::BeginGroup();
+  for (std::span<const std::uint8_t> row : {rows_top, rows_bottom}) {
+    for (std::size_t k = 0; k < row.size(); ++k) {
+      const std::uint8_t i = row[k];
+      if (k) ImGui::SameLine(0, 2);
+      const bool on = i == current;
+      if (on) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+      const std::string id = std::string(kShort[i]) + "##cb_align" + std::to_string(i);
+      const bool clicked = ImGui::Button(id.c_str(), ImVec2(24, 20));
+      if (on) ImGui::PopStyleColor();
+      const std::string name(doc::enum_name(static_cast<doc::Align>(i)));
+      record(window, "cb_align_" + name);
+      if (clicked && !on)
+        (void)run_command_from_gui(state, "type.para",
+                                   json::Value::object({{"attrs", json::Value::object({{"align", name}})}}));
+    }
+  }
+  ImGui::EndGroup();
 }
 
 }  // namespace
@@ -46,44 +87,98 @@ json::Value hyphenate_params(bool on) {
   return json::Value::object({{"attrs", json::Value::object({{"hyphenate", on}})}});
 }
 
+void show_control_bar_font_controls(AppState& state, uikit::Window& window, const json::Value& chars) {
+  const std::string family = text_member(chars, "fontFamily");
+  const std::string style = text_member(chars, "fontStyle");
+  ImGui::BeginGroup();
+  if (std::optional<std::string> picked = font_family_combo("font_family", family, 170, font_family_list(state),
+                                                            state.engine.prefs.show_font_names_in_english))
+    apply_font_family_to_selection(state, *picked);
+  record(window, "cb_font_family");
+  show_font_style_combo(state, window, family, style, 170);
+  record(window, "cb_font_style");
+  ImGui::EndGroup();
+}
+
 void show_control_bar_alignment_controls(AppState& state, uikit::Window& window, const json::Value& para) {
-  static constexpr std::array<std::string_view, 9> kShort = {"L", "C", "R", "JL", "JC", "JR", "JF", "TS", "AS"};
+  static constexpr std::array<std::uint8_t, 3> kPlain = {0, 1, 2}, kJustified = {3, 4, 5};
+  static constexpr std::array<std::uint8_t, 1> kAll = {6};
+  static constexpr std::array<std::uint8_t, 2> kSpine = {7, 8};
   const std::uint8_t current = alignment_index(para);
-  for (std::size_t i = 0; i < kShort.size(); ++i) {
-    ImGui::SameLine();
-    const bool on = i == current;
-    if (on) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-    const std::string id = std::string(kShort[i]) + "##cb_align" + std::to_string(i);
-    const bool clicked = ImGui::Button(id.c_str());
-    if (on) ImGui::PopStyleColor();
-    record(window, "cb_align_" + std::string(doc::enum_name(static_cast<doc::Align>(i))));
-    if (clicked && !on)
-      (void)run_command_from_gui(
-          state, "type.para",
-          json::Value::object({{"attrs", json::Value::object({{"align", std::string(doc::enum_name(static_cast<doc::Align>(i)))}})}}));
-  }
+  alignment_group(state, window, kPlain, kJustified, current);
+  ImGui::SameLine(0, 6);
+  alignment_group(state, window, kAll, kSpine, current);
 }
 
 void show_control_bar_paragraph_style_controls(AppState& state, uikit::Window& window, const json::Value& summary,
                                                const json::Value& para) {
-  const json::Value* style = summary.is_object() ? summary.find("paragraphStyle") : nullptr;
-  std::string face = style && style->is_string() ? *style->as_string() : std::string();
-  if (selection_has_overrides(summary)) face += "+";
-  ImGui::SameLine();
-  ImGui::SetNextItemWidth(170);
-  if (ImGui::BeginCombo("##cb_paragraph_style", face.c_str())) {
-    if (const engine::DocumentSlot* slot = engine::active_slot(state.engine); slot && slot->document)
-      for (const auto& s : slot->document->styles->paragraph)
-        if (ImGui::Selectable(s.name.c_str(), style && style->is_string() && *style->as_string() == s.name))
-          (void)run_command_from_gui(state, "style.paragraph.apply", json::Value::object({{"name", s.name}}));
-    ImGui::EndCombo();
-  }
+  ImGui::BeginGroup();
+  show_paragraph_style_combo(state, window, text_member(summary, "paragraphStyle"), selection_has_overrides(summary),
+                             170);
   record(window, "cb_paragraph_style");
-  ImGui::SameLine();
   bool on = hyphenate_shown(para);
   const std::string label = std::string(translate_ui_text(state.ui.language, "Hyphenate")) + "##cb_hyphenate";
   if (ImGui::Checkbox(label.c_str(), &on)) (void)run_command_from_gui(state, "type.para", hyphenate_params(on));
   record(window, "cb_hyphenate");
+  ImGui::EndGroup();
+}
+
+std::uint64_t control_bar_columns(double typed) {
+  if (std::isnan(typed)) return 1;
+  return saturating_count(std::max(typed, 1.0));
+}
+
+std::optional<std::uint32_t> selected_text_frame_columns(const AppState& state) {
+  const engine::DocumentSlot* slot = active_document_slot(state);
+  if (!slot || !slot->document || slot->selection.items.empty()) return std::nullopt;
+  std::optional<doc::ItemRef> item = doc::item_by_id(*slot->document, ItemId{slot->selection.items.front()});
+  if (!item) return std::nullopt;
+  const doc::TextFrame* text = (*item)->content.text();
+  if (!text) return std::nullopt;
+  return text->options.columns;
+}
+
+void show_control_bar_columns_field(AppState& state, uikit::Window& window, std::uint32_t current) {
+  const BarColors c = bar_colors(window);
+  const std::string_view label = translate_ui_text(state.ui.language, "Columns");
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, label, text_format(11, c.at(7)));
+  ImGui::AlignTextToFramePadding();
+  WidgetResponse cell = allocate({}, laid->width, 21);
+  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
+                        ImVec2(cell.min.x, std::round((cell.min.y + cell.max.y - laid->height) / 2)));
+  ImGui::SameLine(0, 4);
+  SpinFieldSpec spec;
+  spec.value = current;
+  spec.id_source = "ccols";
+  spec.format = NumberFormat{"", 0};
+  spec.min = -std::numeric_limits<double>::max();
+  spec.max = std::numeric_limits<double>::max();
+  spec.width = 36;
+  const SpinResult r = spin_field(window, spec);
+  if (const auto* set = std::get_if<SpinSet>(&r))
+    (void)run_command_from_gui(state, "object.textFrameOptions",
+                               json::Value::object({{"columns", json::Value(control_bar_columns(set->value))}}));
+}
+
+void register_control_bar_type_controls() {
+  register_control_bar_group(ControlBarSlot::character, "type_font", [](AppState& state, uikit::Window& window,
+                                                                        const json::Value& attrs) {
+    show_control_bar_font_controls(state, window, attrs.is_object() ? attrs["chars"] : json::Value());
+  });
+  register_control_bar_group(ControlBarSlot::paragraph, "type_paragraph", [](AppState& state, uikit::Window& window,
+                                                                             const json::Value& attrs) {
+    const json::Value para = attrs.is_object() ? attrs["para"] : json::Value();
+    show_control_bar_alignment_controls(state, window, para);
+    ImGui::SameLine(0, 8);
+    show_control_bar_paragraph_style_controls(state, window, attrs, para);
+  });
+  register_control_bar_group(
+      ControlBarSlot::text_frame, "text_frame_columns",
+      [](AppState& state, uikit::Window& window, const json::Value&) {
+        if (std::optional<std::uint32_t> columns = selected_text_frame_columns(state))
+          show_control_bar_columns_field(state, window, *columns);
+      },
+      [](const AppState& state) { return selected_text_frame_columns(state).has_value(); });
 }
 
 }  // namespace qw::desktop

@@ -115,6 +115,23 @@ TEST(DialogWindow, FooterButtonsStandFromTheRightEdge) {
   EXPECT_NEAR(title.min.x + find_dialog_kind("alert")->width, alone.max.x, 2) << "an alert's OK at the right end";
 }
 
+TEST(DialogWindow, EscapeOverAnOpenListClosesOnlyTheList) {
+  AppState state = engine_state();
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_dialog(state, "newDocument", parse(R"({"width": "40p"})"));
+  d.frames();
+  d.click("dialog_preset");
+  ASSERT_TRUE(find_widget_rect(window->widget_store(), "dialog_preset_0")) << "the preset list did not open";
+  d.key(uikit::kKeyEscape);
+  ASSERT_TRUE(state.dialog) << "Escape over the list cancelled the dialog";
+  EXPECT_EQ(state.dialog->fields["width"], json::Value("40p"));
+  d.frames();
+  d.key(uikit::kKeyEscape);
+  EXPECT_FALSE(state.dialog);
+}
+
 TEST(DialogWindow, ClicksOutsideTheDialogDoNotCloseIt) {
   AppState state = engine_state();
   auto window = offscreen();

@@ -4,6 +4,7 @@
 #include "dialog_driver.hpp"
 #include "dialogs_test_support.hpp"
 #include "qw/desktop/dialogs/text_service_dialogs.hpp"
+#include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/execute.hpp"
 
@@ -56,6 +57,41 @@ TEST(UserDictionary, AddTrimsTheWordAndTheListFollows) {
   drive.click("dialog_remove_0");
   EXPECT_EQ(calls(state).back().first, "hyphenation.removeException");
   EXPECT_TRUE(state.engine.slots[0].document->hyphenation_exceptions.empty());
+}
+
+TEST(FindFont, TheReplacementStyleIsChosenAmongTheFamilysStyles) {
+  AppState state = engine_state(1);
+  // A family of the font list with more than one style.
+  std::string family;
+  std::vector<std::string> styles;
+  for (const FontFamilyEntry& f : font_family_list(state)) {
+    styles = font_family_styles(state, f.family);
+    if (styles.size() > 1) {
+      family = f.family;
+      break;
+    }
+  }
+  if (family.empty()) GTEST_SKIP() << "no installed family with two styles";
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  open_dialog(state, "findFont", json::Value::empty_object());
+  drive.frames();
+  // No family chosen: the style list is empty.
+  drive.click("dialog_toStyle");
+  EXPECT_FALSE(find_widget_rect(window->widget_store(), "dialog_toStyle_" + styles[1]));
+  drive.key(uikit::kKeyEscape);
+  ASSERT_TRUE(state.dialog);
+  set_dialog_field(*state.dialog, "toFamily", family);
+  drive.frames();
+  drive.click("dialog_toStyle");
+  drive.click("dialog_toStyle_" + styles[1]);
+  EXPECT_EQ(state.dialog->fields["toStyle"], json::Value(styles[1]));
+  // Another family keeps the style as it was stored.
+  set_dialog_field(*state.dialog, "toFamily", "No Such Family");
+  drive.frames();
+  EXPECT_EQ(state.dialog->fields["toStyle"], json::Value(styles[1]));
+  EXPECT_TRUE(find_widget_rect(window->widget_store(), "dialog_toFamily"));
 }
 
 TEST(TextServiceTexts, StatusLinesAndMissingFonts) {

@@ -1,6 +1,13 @@
-// What the control bar's type controls read of the selection and send.
+// What the control bar's type controls and Columns field read of the
+// selection and send, alone and drawn in the bar.
+#include <cmath>
+
+#include "dialog_driver.hpp"
 #include "dialogs_test_support.hpp"
 #include "qw/desktop/dialogs/type_controls.hpp"
+#include "qw/desktop/widgets/control_bar.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/engine/execute.hpp"
 
 namespace qw::desktop::testing {
 namespace {
@@ -23,6 +30,95 @@ TEST(TypeControls, TheSelectionsAlignmentOverridesAndHyphenation) {
   EXPECT_TRUE(hyphenate_shown(parse(R"({"hyphenate": "no"})")));
   EXPECT_FALSE(hyphenate_shown(parse(R"({"hyphenate": false})")));
   EXPECT_EQ(hyphenate_params(false), parse(R"({"attrs": {"hyphenate": false}})"));
+}
+
+}  // namespace
+}  // namespace qw::desktop::testing
+
+namespace qw::desktop::testing {
+namespace {
+
+TEST(ControlBarColumns, ATypedCountIsAtLeastOneAndWhole) {
+  const std::pair<double, std::uint64_t> cases[] = {
+      {0, 1}, {-4, 1}, {2.7, 2}, {3, 3}, {std::nan(""), 1}, {1e30, UINT64_MAX}};
+  for (const auto& [typed, sent] : cases) EXPECT_EQ(control_bar_columns(typed), sent) << typed;
+}
+
+// The control bar with this library's groups in it, over the real engine.
+class TypeControlsInBar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = offscreen();
+    ASSERT_TRUE(window);
+  }
+  void frames(int n = 4) {
+    for (int i = 0; i < n; ++i)
+      window->frame([&](uikit::Window& w) {
+        ImRect region(ImVec2(0, 0), ImVec2(1200, 200));
+        show_control_bar(state, w, region);
+      });
+  }
+  void type_into(std::string_view field, const std::string& text) {
+    std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), field);
+    ASSERT_TRUE(r) << field;
+    const float x = r->max.x - 6, y = (r->min.y + r->max.y) / 2;
+    using namespace uikit;
+    window->inject({mouse_move(x, y), mouse_press(x, y), mouse_release(x, y), key_press(kKeyA, kModCtrl),
+                    key_release(kKeyA, kModCtrl), typed_text(text), key_press(kKeyReturn), key_release(kKeyReturn)});
+    frames(8);
+  }
+  void click(std::string_view name) {
+    std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), name);
+    ASSERT_TRUE(r) << name;
+    const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
+    window->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y), uikit::mouse_release(x, y)});
+    frames();
+  }
+  std::uint64_t text_frame() {
+    json::Value made = engine::execute_command(state.engine, "frame.create",
+                                               parse(R"({"rect": [36, 36, 300, 200], "content": "text",
+                                                         "text": "Grid notes"})")).value();
+    return made["id"].get_u64().value_or(0);
+  }
+  AppState state = engine_state(1);
+  std::unique_ptr<uikit::Window> window;
+};
+
+TEST_F(TypeControlsInBar, ColumnsShowsTheFramesCountAndSendsAtLeastOne) {
+  const std::uint64_t id = text_frame();
+  (void)engine::execute_command(state.engine, "object.textFrameOptions", parse(R"({"columns": 3})"));
+  (void)engine::execute_command(state.engine, "selection.set", json::Value::object({{"ids", json::Value::array({id})}}));
+  frames();
+  EXPECT_EQ(find_widget_rect(window->widget_store(), "ccols").value_or(WidgetRect{}).value, std::optional<std::string>("3"));
+  type_into("ccols", "0");
+  ASSERT_EQ(calls(state).size(), 1u);
+  EXPECT_EQ(calls(state)[0].first, "object.textFrameOptions");
+  EXPECT_SAME_JSON(calls(state)[0].second, parse(R"({"columns": 1})"));
+  // A rectangle selected has no Columns field.
+  json::Value rect = engine::execute_command(state.engine, "frame.create", parse(R"({"rect": [0, 0, 9, 9]})")).value();
+  (void)engine::execute_command(state.engine, "selection.set",
+                                json::Value::object({{"ids", json::Value::array({rect["id"]})}}));
+  frames();
+  EXPECT_FALSE(selected_text_frame_columns(state));
+}
+
+TEST_F(TypeControlsInBar, WhileTextIsEditedTheTypeControlsApplyToTheSelection) {
+  const std::uint64_t id = text_frame();
+  const json::Value story = doc::item_by_id(*state.engine.slots[0].document, ItemId{id}).value()->content.text()->story.value;
+  (void)engine::execute_command(state.engine, "text.select",
+                                json::Value::object({{"story", story}, {"anchor", 0}, {"focus", 4}}));
+  frames();
+  for (std::string_view name : {"cb_font_family", "cb_font_style", "cb_paragraph_style", "cb_hyphenate"})
+    EXPECT_TRUE(find_widget_rect(window->widget_store(), name)) << name;
+  click("cb_align_center");
+  click("cb_hyphenate");
+  ASSERT_EQ(calls(state).size(), 2u);
+  EXPECT_SAME_JSON(calls(state)[0].second, parse(R"({"attrs": {"align": "center"}})"));
+  EXPECT_SAME_JSON(calls(state)[1].second, parse(R"({"attrs": {"hyphenate": false}})"));
+  frames();
+  // The bar reads the selection back: the centre button is now the current one and is not sent again.
+  click("cb_align_center");
+  EXPECT_EQ(calls(state).size(), 2u);
 }
 
 }  // namespace

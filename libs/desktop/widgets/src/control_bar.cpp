@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/icons.hpp"
@@ -22,6 +24,17 @@ namespace qw::desktop {
 namespace {
 
 constexpr double kHuge = std::numeric_limits<double>::max();
+
+struct RegisteredGroup {
+  ControlBarSlot slot;
+  std::string id;
+  ControlBarGroup draw;
+  std::function<bool(const AppState&)> shown;
+};
+std::vector<RegisteredGroup>& registered_groups() {
+  static std::vector<RegisteredGroup> groups;
+  return groups;
+}
 
 std::string_view tr(const AppState& state, std::string_view english) {
   return translate_ui_text(state.ui.language, english);
@@ -109,6 +122,19 @@ void separator_then(uikit::Window& window) {
   ImGui::SameLine(0, 0);
 }
 
+// The registered groups of a slot, each after a separator.
+void slot_groups(AppState& state, uikit::Window& window, ControlBarSlot slot, const json::Value& selection_attrs) {
+  for (const RegisteredGroup& g : registered_groups()) {
+    if (g.slot != slot || (g.shown && !g.shown(state))) continue;
+    separator_then(window);
+    ImGui::BeginGroup();
+    ImGui::PushID(g.id.c_str());
+    g.draw(state, window, selection_attrs);
+    ImGui::PopID();
+    ImGui::EndGroup();
+  }
+}
+
 void page_controls(AppState& state, uikit::Window& window, const BarColors& c) {
   std::optional<PageGeometry> page = current_page_geometry(state);
   if (!page) return;
@@ -145,11 +171,12 @@ void page_controls(AppState& state, uikit::Window& window, const BarColors& c) {
 }
 
 void text_controls(AppState& state, uikit::Window& window, const BarColors& c) {
-  json::Value chars, para;
+  json::Value chars, para, selection_attrs;
   auto result = engine::execute_command(state.engine, "type.selectionAttrs", json::Value::empty_object());
   if (result && result->is_object()) {
     chars = (*result)["chars"];
     para = (*result)["para"];
+    selection_attrs = *result;
   }
   ImGui::BeginGroup();
   uikit::BidiTextRef a = uikit::layout_bidi_text(window, "A", semibold_format(15, c.at(8)));
@@ -158,6 +185,7 @@ void text_controls(AppState& state, uikit::Window& window, const BarColors& c) {
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *a, ImVec2(glyphs.min.x + 4, glyphs.min.y + 2));
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *p, ImVec2(glyphs.min.x + 4, glyphs.min.y + 24));
   ImGui::EndGroup();
+  slot_groups(state, window, ControlBarSlot::character, selection_attrs);
   separator_then(window);
   const FieldCell chars_cells[4] = {
       {"\U0001D413", true, nullptr, "csize", json_number(chars, "size"), NumberFormat{" pt", 2}, 54},
@@ -186,6 +214,7 @@ void text_controls(AppState& state, uikit::Window& window, const BarColors& c) {
     static constexpr const char* kKeys[4] = {"leftIndent", "firstLineIndent", "spaceBefore", "spaceAfter"};
     send(state, "type.para", attrs(kKeys[i], number_or_null(v)));
   });
+  slot_groups(state, window, ControlBarSlot::paragraph, selection_attrs);
 }
 
 void object_controls(AppState& state, uikit::Window& window, const BarColors& c) {
@@ -233,9 +262,21 @@ void object_controls(AppState& state, uikit::Window& window, const BarColors& c)
     params.set(kKeys[i], number_or_null(v));
     send(state, "transform.set", json::Value(std::move(params)));
   });
+  slot_groups(state, window, ControlBarSlot::text_frame, json::Value());
 }
 
 }  // namespace
+
+void register_control_bar_group(ControlBarSlot slot, std::string id, ControlBarGroup draw,
+                                std::function<bool(const AppState&)> shown) {
+  std::vector<RegisteredGroup>& groups = registered_groups();
+  for (RegisteredGroup& g : groups)
+    if (g.id == id) {
+      g = {slot, std::move(id), std::move(draw), std::move(shown)};
+      return;
+    }
+  groups.push_back({slot, std::move(id), std::move(draw), std::move(shown)});
+}
 
 ControlBarMode control_bar_mode(const AppState& state) {
   const std::string_view tool = tool_id(state);

@@ -6,7 +6,9 @@
 // naming only its value; the bar keeps nothing but the reference point and
 // reads everything back in the next frame.
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -52,6 +54,20 @@ std::optional<double> json_number(const json::Value& object, std::string_view ke
 // frame (the last in index order when several report a click).
 std::optional<std::uint8_t> reference_point_picker(uikit::Window& window, ImVec2 min, ImVec2 max,
                                                    std::uint8_t current);
+
+// The groups higher libraries add to the bar, each in its slot: the
+// character group before the text mode's character fields, the paragraph
+// group after its paragraph fields, and, in the object mode, the text
+// frame group. A group gets what the bar read for the text selection
+// ("type.selectionAttrs", null in the object mode); it is drawn, after a
+// separator, only while its `shown` test (when given) holds.
+enum class ControlBarSlot : std::uint8_t { character, paragraph, text_frame };
+using ControlBarGroup = std::function<void(AppState&, uikit::Window&, const json::Value& selection_attrs)>;
+// Adds the group under `id` in its slot, replacing one of the same id;
+// groups of a slot are drawn in the order they were first added.
+// Interface thread only.
+void register_control_bar_group(ControlBarSlot slot, std::string id, ControlBarGroup draw,
+                                std::function<bool(const AppState&)> shown = {});
 
 void show_control_bar(AppState& state, uikit::Window& window, ImRect& region);
 
