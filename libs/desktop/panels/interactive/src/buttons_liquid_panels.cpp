@@ -13,6 +13,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/liquid_constraints.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/doc/endnotes.hpp"
@@ -316,35 +317,15 @@ void show_liquid_panel(AppState& state, uikit::Window& window) {
   caption_label(window, tr(state, "Object Constraints:"), 11, text);
   ImGui::Indent();
   ImGui::BeginDisabled(!constraints);
-  const auto cell = [&](const char* key, const char* text_label, bool value) {
-    bool on = value;
-    if (check_box(window, std::string("liquid_") + key, on, tr(state, text_label)).changed && constraints)
-      (void)run_command_from_gui(state, "liquid.object", json::Value::object({{key, on}}));
-  };
   caption_label(window, tr(state, "Resize with Page:"), 11, text);
-  if (ImGui::BeginTable("liquid_grid Resize with Page:", 2)) {
-    ImGui::TableSetupColumn("a", ImGuiTableColumnFlags_WidthFixed, 90);
-    ImGui::TableSetupColumn("b", ImGuiTableColumnFlags_WidthFixed, 90);
-    ImGui::TableNextColumn();
-    cell("resizeHeight", "Height", flags.resize_height);
-    ImGui::TableNextColumn();
-    cell("resizeWidth", "Width", flags.resize_width);
-    ImGui::EndTable();
-  }
+  const std::vector<ConstraintToggle> resize[] = {
+      {{"Height", "resizeHeight", flags.resize_height}, {"Width", "resizeWidth", flags.resize_width}}};
+  show_liquid_constraint_rows(state, window, "Resize with Page:", resize);
   caption_label(window, tr(state, "Pin:"), 11, text);
-  if (ImGui::BeginTable("liquid_grid Pin:", 2)) {
-    ImGui::TableSetupColumn("a", ImGuiTableColumnFlags_WidthFixed, 90);
-    ImGui::TableSetupColumn("b", ImGuiTableColumnFlags_WidthFixed, 90);
-    ImGui::TableNextColumn();
-    cell("pinTop", "Top", flags.pin_top);
-    ImGui::TableNextColumn();
-    cell("pinLeft", "Left", flags.pin_left);
-    ImGui::TableNextColumn();
-    cell("pinBottom", "Bottom", flags.pin_bottom);
-    ImGui::TableNextColumn();
-    cell("pinRight", "Right", flags.pin_right);
-    ImGui::EndTable();
-  }
+  const std::vector<ConstraintToggle> pins[] = {
+      {{"Top", "pinTop", flags.pin_top}, {"Left", "pinLeft", flags.pin_left}},
+      {{"Bottom", "pinBottom", flags.pin_bottom}, {"Right", "pinRight", flags.pin_right}}};
+  show_liquid_constraint_rows(state, window, "Pin:", pins);
   ImGui::EndDisabled();
   ImGui::Unindent();
 
