@@ -1,5 +1,6 @@
 #include "qw/desktop/widgets/tools_panel.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "qw/desktop/widgets/pickers.hpp"
 #include "qw/desktop/widgets/popup_menus.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
+#include "qw/engine/execute.hpp"
 #include "qw/engine/tool.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -24,6 +26,9 @@ namespace qw::desktop {
 namespace {
 
 constexpr ImU32 kSeparator = IM_COL32(0x4c, 0x4b, 0x4b, 0xff);
+// How long the primary button is held on a tool group's button before its
+// flyout opens.
+constexpr float kFlyoutHoldSeconds = 0.35f;
 
 std::string_view tr(const AppState& state, std::string_view english) {
   return translate_ui_text(state.ui.language, english);
@@ -386,13 +391,26 @@ namespace {
 
 // The tool cells: one per group in rows of `columns`, a separator ending
 // the row; in two columns the content tools take a cell each.
-void tools_panel_contents(AppState& state, uikit::Window& window, int columns, float width) {
+void tools_panel_contents(AppState& state, uikit::Window& window, const ToolsColumns& layout) {
+  const int columns = layout.columns;
+  const float width = layout.width;
   const BarColors c = bar_colors(window);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const std::string_view current = active_tool(state);
   std::optional<std::string> chosen;
   const float left = ImGui::GetCursorScreenPos().x;
-  float y = ImGui::GetCursorScreenPos().y + 4;
+  // The column toggle, greyed while two columns are used because one does
+  // not fit.
+  const float top = ImGui::GetCursorScreenPos().y + 3;
+  ImGui::SetCursorScreenPos(ImVec2(left + width / 2 - 8, top));
+  ImGui::BeginDisabled(layout.does_not_fit);
+  if (icon_toggle_button(window, "tools_column_toggle", columns == 2 ? "double-chevron-left" : "double-chevron-right",
+                         false, tr(state, "Toggle double column"), 16, 16)
+          .clicked &&
+      !layout.does_not_fit)
+    state.ui.tools_double_column = !state.ui.tools_double_column;
+  ImGui::EndDisabled();
+  float y = top + 16 + 2 + 4;
   int in_row = 0;
   auto end_row = [&] {
     if (in_row > 0) y += 28;
@@ -412,26 +430,35 @@ void tools_panel_contents(AppState& state, uikit::Window& window, int columns, f
     if (shown->shortcut) tooltip += fmt::format(" ({})", *shown->shortcut);
     const std::string id = "tool_" + std::string(shown->id);
     WidgetResponse r = tool_button(window, id, shown->icon, selected, tooltip);
-    if (group.size() > 1) dl->AddTriangleFilled(ImVec2(r.max.x, r.max.y - 5), ImVec2(r.max.x, r.max.y),
-                                                ImVec2(r.max.x - 5, r.max.y), c.at(11));
+    // The flyout mark: a triangle 3 in from the corner, its legs 4 long.
+    if (group.size() > 1)
+      dl->AddTriangleFilled(ImVec2(r.max.x - 3, r.max.y - 7), ImVec2(r.max.x - 3, r.max.y - 3),
+                            ImVec2(r.max.x - 7, r.max.y - 3), c.at(11));
     if (r.clicked) chosen = std::string(shown->id);
     if (r.double_clicked) {
       const std::string_view t = shown->id;
       if (t == "selection") run(state, "transform.move");
       if (t == "rotate" || t == "scale" || t == "shear") run(state, "transform." + std::string(t));
       if (t == "polygon" || t == "polygonFrame") {
-        auto settings = run_command_from_gui(state, "tool.polygonSettings", json::Value::empty_object());
-        if (settings) state.dialog = new_dialog("polygonSettings", *settings);
+        // A failed query still opens the dialog, with its defaults.
+        auto settings = engine::execute_command(state.engine, "tool.polygonSettings", json::Value::empty_object());
+        state.dialog = new_dialog("polygonSettings", settings ? *settings : json::Value());
       }
     }
     const std::string flyout = "flyout_" + std::string(group.front().id);
-    if (r.secondary && group.size() > 1) ImGui::OpenPopup(flyout.c_str());
+    const bool long_press = r.held && ImGui::GetIO().MouseDownDuration[ImGuiMouseButton_Left] > kFlyoutHoldSeconds;
+    if ((r.secondary || long_press) && group.size() > 1 && !ImGui::IsPopupOpen(flyout.c_str()))
+      ImGui::OpenPopup(flyout.c_str());
+    // Held down, the button asks for frames until the hold opens the flyout.
+    if (r.held && group.size() > 1) window.request_repaint_after(std::chrono::milliseconds(50));
     ImGui::SetNextWindowPos(ImVec2(r.max.x + 4, r.min.y));
     if (ImGui::BeginPopup(flyout.c_str())) {
       for (const engine::ToolInfo& t : group) {
         std::string label(tr(state, t.name));
         if (t.shortcut) label += fmt::format("  {}", *t.shortcut);
         if (ImGui::Selectable(label.c_str(), t.id == current)) chosen = std::string(t.id);
+        record_widget_rect(window.widget_store(), "flyout_tool_" + std::string(t.id), ImGui::GetItemRectMin(),
+                           ImGui::GetItemRectMax());
       }
       ImGui::EndPopup();
     }
@@ -472,11 +499,15 @@ void show_tools_panel(AppState& state, uikit::Window& window, ImRect& region) {
     ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));
     if (ImGui::BeginChild("tools_scroll", ImVec2(layout.width, available), false, ImGuiWindowFlags_NoScrollbar)) {
       const float top = ImGui::GetCursorScreenPos().y;
-      tools_panel_contents(state, window, layout.columns, layout.width);
+      tools_panel_contents(state, window, layout);
       if (layout.columns == 1) {
         const float content = ImGui::GetCursorScreenPos().y - top;
         store.insert(height_id, content);
-        if (content > available) std::fprintf(stderr, "tools panel: one column does not fit\n");
+        // The next frame, asked for at once, lays the panel out in two.
+        if (content > available) {
+          std::fprintf(stderr, "tools panel: one column does not fit\n");
+          window.request_repaint();
+        }
       }
     }
     ImGui::EndChild();

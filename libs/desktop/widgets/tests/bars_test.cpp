@@ -3,6 +3,9 @@
 // the commands they ran recorded.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/chrome.hpp"
@@ -195,6 +198,68 @@ TEST_F(Bars, AShortWindowTurnsTheToolsToTwoColumns) {
     show_tools_panel(state, win, region2);
   });
   EXPECT_EQ(region2.Min.x, 68);
+}
+
+TEST_F(Bars, ToolGroupsFlyOutToggleColumnsAndOpenPolygonSettings) {
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  state.command_record.emplace();
+  frame();
+  frame();
+  // The column toggle asks for two columns, and again for one.
+  click("tools_column_toggle");
+  EXPECT_TRUE(state.ui.tools_double_column);
+  frame();
+  EXPECT_EQ(left.Min.x, 68);
+  click("tools_column_toggle");
+  EXPECT_FALSE(state.ui.tools_double_column);
+
+  // Holding the pen group's button opens its flyout; a tool picked there
+  // is selected and then shown by the group's button.
+  const ImVec2 pen = centre_of("tool_pen");
+  window->inject({uikit::mouse_move(pen.x, pen.y), uikit::mouse_press(pen.x, pen.y)});
+  for (int i = 0; i < 30 && !find_widget_rect(window->widget_store(), "flyout_tool_deleteAnchor"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    frame();
+  }
+  window->inject({uikit::mouse_release(pen.x, pen.y)});
+  frame();
+  ASSERT_TRUE(find_widget_rect(window->widget_store(), "flyout_tool_deleteAnchor")) << "the flyout did not open";
+  state.command_record->clear();
+  click("flyout_tool_deleteAnchor");
+  ASSERT_FALSE(state.command_record->empty());
+  EXPECT_EQ(state.command_record->back().params, Value::object({{"tool", "deleteAnchor"}}));
+  frame();
+  EXPECT_TRUE(find_widget_rect(window->widget_store(), "tool_deleteAnchor"));
+
+  // A double click on the Polygon tool opens its settings, filled from the
+  // tool's own.
+  ASSERT_TRUE(run_command_from_gui(state, "tool.select", Value::object({{"tool", "polygon"}})));
+  frame();
+  frame();
+  const ImVec2 poly = centre_of("tool_polygon");
+  window->inject({uikit::mouse_move(poly.x, poly.y), uikit::mouse_press(poly.x, poly.y),
+                  uikit::mouse_release(poly.x, poly.y)});
+  frame();
+  window->inject({uikit::mouse_press(poly.x, poly.y), uikit::mouse_release(poly.x, poly.y)});
+  for (int i = 0; i < 3; ++i) frame();
+  ASSERT_TRUE(state.dialog);
+  EXPECT_EQ(state.dialog->id, "polygonSettings");
+}
+
+TEST_F(Bars, TheColumnToggleIsInertWhileOneColumnDoesNotFit) {
+  auto short_frame = [&] {
+    window->frame([&](uikit::Window& win) {
+      ImRect region(ImVec2(0, 0), ImVec2(900, 560));
+      show_tools_panel(state, win, region);
+    });
+  };
+  for (int i = 0; i < 3; ++i) short_frame();
+  auto toggle = find_widget_rect(window->widget_store(), "tools_column_toggle");
+  ASSERT_TRUE(toggle);
+  const ImVec2 p((toggle->min.x + toggle->max.x) / 2, (toggle->min.y + toggle->max.y) / 2);
+  window->inject({uikit::mouse_move(p.x, p.y), uikit::mouse_press(p.x, p.y), uikit::mouse_release(p.x, p.y)});
+  for (int i = 0; i < 3; ++i) short_frame();
+  EXPECT_FALSE(state.ui.tools_double_column);
 }
 
 }  // namespace
