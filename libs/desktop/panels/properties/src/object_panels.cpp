@@ -17,6 +17,8 @@
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/strokes.hpp"
+#include "qw/geom/flatten.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::properties {
@@ -46,6 +48,22 @@ constexpr ArrowheadName kArrowheads[12] = {
     {doc::Arrowhead::kSquareSolid, "Square - Solid", "squareSolid"},
     {doc::Arrowhead::kBar, "Bar", "bar"},
 };
+
+// The arrowhead's picture between x0 and x1 on the line y.
+void paint_arrowhead_preview(uikit::Window& window, float x0, float x1, float y, doc::Arrowhead kind, bool start) {
+  const ImU32 colour = bar_colors(window).at(7);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  for (const PreviewStroke& p : arrowhead_preview(kind, start, x0, x1, y)) {
+    std::vector<ImVec2> points;
+    for (const Point& q : p.points) points.emplace_back(static_cast<float>(q.x), static_cast<float>(q.y));
+    if (points.size() < 2) continue;
+    if (p.filled)
+      dl->AddConvexPolyFilled(points.data(), static_cast<int>(points.size()), colour);
+    else
+      dl->AddPolyline(points.data(), static_cast<int>(points.size()), colour,
+                      p.closed ? ImDrawFlags_Closed : ImDrawFlags_None, static_cast<float>(p.width));
+  }
+}
 
 // The first selected object, copied: the commands sent below replace the
 // document's records.
@@ -162,6 +180,29 @@ json::Value stroke_type_params(std::size_t entry) {
   return json::Value::object({{"type", std::move(type)}});
 }
 
+std::vector<PreviewStroke> arrowhead_preview(doc::Arrowhead kind, bool start, double x0, double x1, double y) {
+  geom::CurvePath line;
+  line.move_to(Point{start ? x1 : x0, y});
+  line.line_to(Point{start ? x0 : x1, y});
+  doc::Stroke stroke;
+  stroke.swatch = "[Black]";
+  stroke.weight = 1.5;
+  stroke.end = kind;
+  std::vector<PreviewStroke> out;
+  auto add = [&](const geom::CurvePath& path, bool filled, double width) {
+    for (geom::Polyline& p : geom::flatten_path(path, 0.1))
+      out.push_back({std::move(p.points), p.closed, filled && p.closed, width});
+  };
+  const std::optional<doc::ArrowheadOutline> outline = doc::arrowhead_outline(line, stroke, false);
+  if (!outline) {
+    add(line, false, 1.5);
+    return out;
+  }
+  add(outline->path, false, 1.5);
+  for (const doc::ArrowheadShape& head : outline->heads) add(head.path, head.filled, head.outline_width);
+  return out;
+}
+
 std::string_view stroke_type_entry_name(std::size_t entry) { return kTypeNames[std::min<std::size_t>(entry, 10)]; }
 
 std::span<const ArrowheadName> arrowhead_list() { return kArrowheads; }
@@ -275,17 +316,37 @@ void show_stroke_panel(AppState& state, uikit::Window& window) {
            json::Value::object({{"type", json::Value::object({{"kind", "style"}, {"name", styles[*pick - 11]}})}}));
   }
 
-  std::vector<std::string> heads;
-  for (const ArrowheadName& a : kArrowheads) heads.emplace_back(tr(state, a.shown));
   auto head_row = [&](const char* text, const char* id, doc::Arrowhead current, const char* key) {
     label_cell(state, window, text, label);
     ImGui::SameLine();
+    const bool start = std::string_view(key) == "start";
     std::optional<std::size_t> at;
     for (std::size_t i = 0; i < std::size(kArrowheads); ++i)
       if (kArrowheads[i].value == current) at = i;
-    const std::string face_text = at ? heads[*at] : std::string();
-    if (auto pick = dropdown_select(window, id, face_text, heads, at, 140))
-      send(state, "object.stroke", one_key(key, std::string(kArrowheads[*pick].sent)));
+    const std::string popup = std::string(id) + "_popup";
+    WidgetResponse face = combo_button_face(window, id, {}, 140, 21);
+    record_widget_value(window.widget_store(), id, at ? kArrowheads[*at].shown : "");
+    paint_arrowhead_preview(window, face.min.x + 4, face.max.x - 22, (face.min.y + face.max.y) / 2, current, start);
+    if (face.clicked) ImGui::OpenPopup(popup.c_str());
+    ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));
+    if (!ImGui::BeginPopup(popup.c_str())) return;
+    for (std::size_t i = 0; i < std::size(kArrowheads); ++i) {
+      const ArrowheadName& a = kArrowheads[i];
+      const ImVec2 row = ImGui::GetCursorScreenPos();
+      const std::string entry = "##" + std::string(a.sent);
+      const bool picked = ImGui::Selectable(entry.c_str(), at == i, 0, ImVec2(170, 16));
+      const std::string name = std::string(id) + ":" + std::string(a.sent);
+      record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+      // The picture 56 wide, the name after it.
+      paint_arrowhead_preview(window, row.x, row.x + 56, row.y + 8, a.value, start);
+      paint_bidi_text(window, ImGui::GetWindowDrawList(), tr(state, a.shown), text_format(11, bar_colors(window).at(7)),
+                      ImVec2(row.x + 62, row.y + 1));
+      if (picked) {
+        send(state, "object.stroke", one_key(key, std::string(a.sent)));
+        ImGui::CloseCurrentPopup();
+      }
+    }
+    ImGui::EndPopup();
   };
   head_row("Start/End:", "start", s.start, "start");
   head_row("", "end", s.end, "end");

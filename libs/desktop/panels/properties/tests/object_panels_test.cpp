@@ -3,6 +3,8 @@
 // display ending in the document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "qw/desktop/panels/properties/object_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -50,6 +52,39 @@ TEST(StrokePanel, TypeNamesAndWhatTheListSends) {
   // The weight field shows no trailing zeros.
   EXPECT_EQ(format_field_value(NumberFormat{" pt", 3}, 0.25), "0.25 pt");
   EXPECT_EQ(format_field_value(NumberFormat{" pt", 3}, 1), "1 pt");
+}
+
+TEST(StrokePanel, ArrowheadPreviewsPutTheHeadAtTheirEnd) {
+  // The mean x of a preview's head pieces, left or right of the middle.
+  auto head_x = [](const std::vector<PreviewStroke>& strokes) {
+    double sum = 0;
+    std::size_t n = 0;
+    for (std::size_t i = 1; i < strokes.size(); ++i)
+      for (const Point& p : strokes[i].points) {
+        sum += p.x;
+        ++n;
+      }
+    return n ? sum / n : -1.0;
+  };
+  for (const ArrowheadName& a : arrowhead_list()) {
+    const auto end = arrowhead_preview(a.value, false, 6, 50, 7);
+    const auto start = arrowhead_preview(a.value, true, 6, 50, 7);
+    ASSERT_FALSE(end.empty()) << a.sent;
+    if (a.value == doc::Arrowhead::kNone) {
+      // The bare line, 1.5 wide.
+      ASSERT_EQ(end.size(), 1u);
+      EXPECT_EQ(end[0].width, 1.5);
+      continue;
+    }
+    ASSERT_GT(end.size(), 1u) << a.sent;
+    EXPECT_GT(head_x(end), 28) << a.sent;
+    EXPECT_LT(head_x(start), 28) << a.sent;
+  }
+  // Solid heads are filled, open ones stroked.
+  const auto solid = arrowhead_preview(doc::Arrowhead::kCircleSolid, false, 6, 50, 7);
+  const auto open = arrowhead_preview(doc::Arrowhead::kCircle, false, 6, 50, 7);
+  EXPECT_TRUE(std::any_of(solid.begin() + 1, solid.end(), [](const PreviewStroke& p) { return p.filled; }));
+  EXPECT_TRUE(std::none_of(open.begin() + 1, open.end(), [](const PreviewStroke& p) { return p.filled; }));
 }
 
 class ObjectPanelInWindow : public ::testing::Test {
@@ -137,6 +172,13 @@ TEST_F(ObjectPanelInWindow, AttributeBoxAndStrokeWeight) {
   ASSERT_EQ(state.command_record->size(), 1u);
   EXPECT_EQ((*state.command_record)[0].params, Value::object({{"weight", 0.25}}));
   EXPECT_DOUBLE_EQ(item().stroke.weight, 0.25);
+  // An arrowhead picked from the end list's previews.
+  state.command_record->clear();
+  press(stroke_body, "end");
+  press(stroke_body, "end:triangle");
+  ASSERT_EQ(state.command_record->size(), 1u);
+  EXPECT_EQ((*state.command_record)[0].params, Value::object({{"end", "triangle"}}));
+  EXPECT_EQ(item().stroke.end, doc::Arrowhead::kTriangle);
 }
 
 }  // namespace

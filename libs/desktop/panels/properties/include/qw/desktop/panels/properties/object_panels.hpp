@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qw/base/json.hpp"
 #include "qw/desktop/shell/app_state.hpp"
@@ -50,6 +51,16 @@ struct ArrowheadName {
   std::string_view sent;
 };
 std::span<const ArrowheadName> arrowhead_list();
+// The picture beside an arrowhead choice: a line across x0 to x1 at y with
+// the head at its right end, or at its left end for the start arrowhead;
+// the line first, then the head's pieces, filled or stroked.
+struct PreviewStroke {
+  std::vector<Point> points;
+  bool closed = false;
+  bool filled = false;
+  double width = 1.5;
+};
+std::vector<PreviewStroke> arrowhead_preview(doc::Arrowhead kind, bool start, double x0, double x1, double y);
 
 // ---- Attributes ----
 
