@@ -4,8 +4,9 @@
 # dragged with real X input onto the third page's thumbnail leaves the
 # document that applying B to that page over the control port gives; the
 # Layers panel's eye and new-layer button pressed with real X input leave
-# the document that layer.set and layer.new give. Screenshots are left in
-# OUT-FOLDER.
+# the document that layer.set and layer.new give; a page's thumbnail cut
+# from a screenshot matches the command line's render of that page at the
+# thumbnail's scale, also after an edit. Screenshots are left in OUT-FOLDER.
 #   panels_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 set -euo pipefail
 qw=$1 cli=$2 out=$3
@@ -86,4 +87,38 @@ app layer.new '{}' >/dev/null
 by_request=$(layers_of)
 [ "$by_hand" = "$by_request" ] || fail "the clicks gave $by_hand, the requests $by_request"
 ok "the eye and the new-layer button leave the document layer.set and layer.new give"
+# --- thumbnails against the command line's render -------------------------------------
+# The second page of a document without parents (no badge) holds a black
+# ellipse; the view stays on the first page, so the second is not tinted.
+app file.new '{"pages": 3}' >/dev/null
+app layout.pages.applyParent '{"pages": [0, 1, 2], "parent": null}' >/dev/null
+app frame.create '{"spread": 1, "rect": [100, 150, 500, 600], "shape": "ellipse", "content": "unassigned"}' >/dev/null
+app object.fill '{"swatch": "[Black]"}' >/dev/null
+app window.panel.activate '{"panel": "pages"}' >/dev/null
+# compare_thumbnail NAME: the thumbnail of page 1 against the saved document's render.
+compare_thumbnail() {
+  app file.save "{\"path\": \"$t/work/$1.quirewright\"}" >/dev/null
+  sleep 1.5
+  until_widget pages.page.1
+  shot "$1-panel"
+  read -r x y w h <<<"$(jq -r '.widgets["pages.page.1"] | "\(.[0] | ceil + 1) \(.[1] | ceil + 1) \(.[2] | floor - 2) \(.[3] | floor - 2)"' "$t/inspect.json")"
+  height=$(app document.inspect | jq -r '.spreads[1].pages[0].bounds | .[3] - .[1]')
+  scale=$(awk "BEGIN { print 37 / $height }")
+  "$cli" run --in "$t/work/$1.quirewright" --page 1 --scale "$scale" --export "$t/work/$1-cli.png" >/dev/null
+  /usr/bin/convert "$t/work/$1-panel.png" -crop "${w}x${h}+${x}+${y}" +repage "$t/work/$1-cut.png"
+  /usr/bin/convert "$t/work/$1-cli.png" -background white -flatten -resize "$((w + 2))x$((h + 2))!" \
+    -crop "${w}x${h}+1+1" +repage "$t/work/$1-cli-cut.png"
+  cp "$t/work/$1-cut.png" "$t/work/$1-cli-cut.png" "$out/"
+  differ=$(compare -metric AE -fuzz 2% "$t/work/$1-cut.png" "$t/work/$1-cli-cut.png" null: 2>&1 || true)
+  # The shapes' edges are smoothed a little differently at this size.
+  [ "${differ%%.*}" -le $((w * h / 6)) ] 2>/dev/null ||
+    fail "$1: the thumbnail differs from the command line's render in $differ of $((w * h)) pixels"
+  ok "$1: the thumbnail matches the command line's render ($differ of $((w * h)) pixels past 2%)"
+}
+compare_thumbnail thumbnail
+app frame.create '{"spread": 1, "rect": [50, 50, 250, 250], "content": "unassigned"}' >/dev/null
+app object.fill '{"swatch": "[Black]"}' >/dev/null
+compare_thumbnail thumbnail-edited
+changed=$(compare -metric AE -fuzz 2% "$t/work/thumbnail-cut.png" "$t/work/thumbnail-edited-cut.png" null: 2>&1 || true)
+[ "${changed%%.*}" -gt $((w * h / 20)) ] 2>/dev/null || fail "the edit did not reach the thumbnail ($changed pixels changed)"
 quit

@@ -14,6 +14,7 @@
 #include "qw/desktop/actions/action_registry.hpp"
 #include "qw/desktop/actions/menu_model.hpp"
 #include "qw/desktop/actions/shortcuts.hpp"
+#include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/colour_actions.hpp"
@@ -77,8 +78,11 @@ ActionOutcome pin_task_bar(AppState& state, const json::Value& params) {
   return done(json::Value::array({static_cast<double>((*place)[0]), static_cast<double>((*place)[1])}));
 }
 
+// The main view's canvas state becomes the live one again (the second
+// view's is parked, as it was, for its next showing).
 void leave_second_pane(AppState& state) {
-  state.window_in_use = 0;
+  switch_canvas_window(state, 0);
+  state.window_to_return = 0;
   state.transients.secondary_view_active = false;
 }
 

@@ -3,6 +3,8 @@
 #include "qw/desktop/app/application.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/dialogs/document_dialogs.hpp"
+#include "qw/desktop/panels/area/document_area.hpp"
+#include "qw/desktop/panels/area/story_editor.hpp"
 #include "qw/desktop/panels/book/book_panels.hpp"
 #include "qw/desktop/panels/glyphs/glyphs_panel.hpp"
 #include "qw/desktop/panels/datamerge/data_merge_panel.hpp"
@@ -21,6 +23,8 @@
 namespace qw::desktop {
 
 void install_panel_families(AppState& state) {
+  area::install_document_area(state);
+  area::install_story_editor(state);
   install_book_panel_family(state);
   install_glyphs_panel_family(state);
   datamerge::install_data_merge_panel();

@@ -36,7 +36,7 @@ ImVec2 im(ScreenPoint p) { return {p.x, p.y}; }
 // a newer one is on its way; clipped to the spreads in the preview modes.
 void paint_image(AppState& state, uikit::Window& window, DrawListPainter& painter, const CanvasImage& image,
                  const ViewTransform& t, std::span<const engine::SpreadPlacement> placements) {
-  ImTextureID texture = window.textures().id(kCanvasTexture);
+  ImTextureID texture = window.textures().id(canvas_texture_name(state.window_in_use));
   if (!texture || !image.displayed) return;
   const RenderStamp& s = *image.displayed;
   Point far{s.origin.x + s.size.x / s.zoom, s.origin.y + s.size.y / s.zoom};
@@ -77,9 +77,11 @@ void paint_selected_text(AppState& state, uikit::Window& window, DrawListPainter
   TextSelectionPaint shown = paint_text_selection(painter, t, *slot.document, placements,
                                                   engine::composition_cache_of(state.engine), input, kept);
   if (shown.inverse) {
+    // One texture a view: the split view's two panes each show theirs.
+    const std::string inverse_texture = kInverseSelectionTexture + std::to_string(state.window_in_use);
     const InverseVideo& v = *shown.inverse;
     if (!v.pixels.pixels.empty()) {
-      if (window.textures().set(kInverseSelectionTexture, static_cast<int>(v.pixels.width),
+      if (window.textures().set(inverse_texture, static_cast<int>(v.pixels.width),
                                 static_cast<int>(v.pixels.height), v.pixels.pixels.data(),
                                 uikit::TextureFilter::kNearest))
         kept = v.key;
@@ -87,7 +89,7 @@ void paint_selected_text(AppState& state, uikit::Window& window, DrawListPainter
         kept.reset();
     }
     if (kept == v.key)
-      if (ImTextureID texture = window.textures().id(kInverseSelectionTexture))
+      if (ImTextureID texture = window.textures().id(inverse_texture))
         painter.draw_list()->AddImage(texture, ImVec2(v.rect.x0, v.rect.y0), ImVec2(v.rect.x1, v.rect.y1));
   }
   if (shown.caret) {
@@ -327,7 +329,9 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
   ImGui::SetNextWindowSize(ImVec2(region.width(), region.height()));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-  ImGui::Begin("canvas", nullptr,
+  // Each view's canvas is a window of its own (the split view draws both
+  // in one frame), so their widgets and kept images never meet.
+  ImGui::Begin(state.window_in_use == 0 ? "canvas" : "canvas##second", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground |
                    ImGuiWindowFlags_NoScrollWithMouse);

@@ -230,7 +230,7 @@ void update_canvas_image(AppState& state, uikit::Window& window, CanvasImage& im
   upload.single_plate = state.transients.separation_plate.has_value();
   auto put = [&](images::Pixmap picture) -> bool {
     picture = prepare_canvas_upload(std::move(picture), upload, largest);
-    if (!window.textures().set(kCanvasTexture, static_cast<int>(picture.width), static_cast<int>(picture.height),
+    if (!window.textures().set(canvas_texture_name(state.window_in_use), static_cast<int>(picture.width), static_cast<int>(picture.height),
                                picture.pixels.data()))
       return false;
     image.texture_width = static_cast<int>(picture.width);
@@ -258,7 +258,7 @@ void update_canvas_image(AppState& state, uikit::Window& window, CanvasImage& im
   bool preview = state.ui.screen_mode == ScreenMode::preview || state.ui.screen_mode == ScreenMode::presentation;
   RenderStamp current{view->origin, view->zoom, view_size, slot.uid, slot.document.get(), slot.generation, preview,
                       slot.show_parents};
-  bool have_texture = window.textures().contains(kCanvasTexture);
+  bool have_texture = window.textures().contains(canvas_texture_name(state.window_in_use));
   ImageAction action =
       decide_image_action(image.displayed, current, view->origin, view_size, have_texture, image.worker != nullptr);
   if (action == ImageAction::kUpToDate) return;
@@ -304,7 +304,7 @@ void update_canvas_image(AppState& state, uikit::Window& window, CanvasImage& im
           images::mark_ink_limit(patch.pixels, *upload.ink_limit);
         if (patch.width == static_cast<std::uint32_t>(box->width) &&
             patch.height == static_cast<std::uint32_t>(box->height) &&
-            window.textures().update(kCanvasTexture, box->x, box->y, box->width, box->height, patch.pixels.data())) {
+            window.textures().update(canvas_texture_name(state.window_in_use), box->x, box->y, box->width, box->height, patch.pixels.data())) {
           record();
           ++state.canvas_patches;
           state.render_ms = elapsed();

@@ -173,7 +173,7 @@ std::optional<std::string> show_font_family_combo(AppState& state, uikit::Window
     ImGui::GetWindowDrawList()->AddRectFilled(toggle.min, toggle.max, memory.favorites_only ? colors.selection : colors.hover, 2);
   paint_bidi_text(window, ImGui::GetWindowDrawList(), favourites_label, text_format(11.5f, colors.text),
                   ImVec2(toggle.min.x + 7, (toggle.min.y + toggle.max.y - toggle_text->height) / 2));
-  if (toggle.hovered) ImGui::SetTooltip("%s", kit::tr(state, "Show Favorites Only").c_str());
+  kit::tooltip(window, toggle, kit::tr(state, "Show Favorites Only"));
   if (toggle.clicked) memory.favorites_only = !memory.favorites_only;
 
   const std::vector<std::size_t> rows = filter_font_families(entries, memory.search, memory.favorites_only, favorites);
@@ -221,7 +221,11 @@ std::optional<std::string> show_font_family_combo(AppState& state, uikit::Window
     }
     if (ImGui::IsRectVisible(lo, hi)) {
       const std::string& shown = font_display_name(e, english);
-      if (hovered && shown != e.family) ImGui::SetTooltip("%s", e.family.c_str());
+      if (shown != e.family) {
+        WidgetResponse row;
+        row.hovered = hovered;
+        kit::tooltip(window, row, e.family);
+      }
       if (e.family == current)
         dl->AddRectFilled(lo, hi, colors.selection);
       else if (highlighted || hovered)

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // The page image of the canvas: the spreads in view (and a margin of up to
 // a quarter view on each side) drawn into one texture, redrawn where an
 // edit changed them when the zoom stays, drawn again when the view leaves
@@ -23,6 +24,12 @@ class Window;
 namespace qw::desktop {
 
 inline constexpr const char* kCanvasTexture = "canvas";
+// The page image's texture of the view in use: the main view's is
+// kCanvasTexture, the second view's (the split view's right pane) another,
+// so the two panes never draw each other's picture.
+inline std::string canvas_texture_name(std::uint8_t view) {
+  return view == 0 ? std::string(kCanvasTexture) : std::string(kCanvasTexture) + ":second";
+}
 // The largest texture side every OpenGL 3.3 driver takes: used when the
 // driver does not say.
 inline constexpr int kLargestTextureSide = 8192;

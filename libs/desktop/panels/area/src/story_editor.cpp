@@ -1,0 +1,194 @@
+#include "qw/desktop/panels/area/story_editor.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "qw/base/utf8.hpp"
+#include "qw/compose/composition_cache.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/draw_slots.hpp"
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/panel_kit.hpp"
+#include "qw/desktop/widgets/style_pickers.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop::area {
+
+namespace {
+
+constexpr float kStyleColumnWidth = 130;
+constexpr ImU32 kOversetRed = IM_COL32(230, 40, 40, 255);
+
+bool boundary(std::string_view s, std::size_t at) { return utf8::is_boundary(s, at); }
+
+// The document the named story belongs to: story ids are per document, so
+// the editor keeps the uid of the document that was active when the story
+// was named, and closes when another one is.
+struct StoryEditorTarget {
+  std::optional<std::uint64_t> story;
+  std::uint64_t document = 0;
+};
+
+StoryEditorTarget& editor_target(uikit::Window& window) {
+  return window.widget_store().get<StoryEditorTarget>(ImHashStr("story_editor_target"));
+}
+
+// The story the editor names, when its document is the active one.
+const doc::Story* target_story(AppState& state, uikit::Window& window) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  const std::optional<std::uint64_t> named = state.transients.story_editor_story;
+  if (!slot || !slot->document || !named) return nullptr;
+  StoryEditorTarget& target = editor_target(window);
+  if (target.story != named) target = {named, slot->uid};
+  if (target.document != slot->uid) return nullptr;
+  return doc::story_by_id(*slot->document, StoryId{*named});
+}
+
+void close_story_editor(AppState& state, uikit::Window& window) {
+  state.transients.story_editor_story.reset();
+  editor_target(window) = {};
+}
+
+}  // namespace
+
+PendingStoryEdit single_range_edit(std::string_view before, std::string_view after) {
+  const std::size_t a = before.size(), b = after.size(), m = std::min(a, b);
+  std::size_t p = 0;
+  while (p < m && before[p] == after[p]) ++p;
+  while (p > 0 && (!boundary(before, p) || !boundary(after, p))) --p;
+  std::size_t s = 0;
+  while (s < m - p && before[a - 1 - s] == after[b - 1 - s]) ++s;
+  while (s > 0 && (!boundary(before, a - s) || !boundary(after, b - s))) --s;
+  return {p, a - s, std::string(after.substr(p, b - s - p))};
+}
+
+std::size_t count_words(std::string_view text) {
+  std::size_t words = 0;
+  bool in_word = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const bool space = utf8::is_white_space(utf8::decode(text, at));
+    if (!space && !in_word) ++words;
+    in_word = !space;
+  }
+  return words;
+}
+
+std::string story_editor_title(std::size_t words) { return fmt::format("Story Editor \u2014 {} words", words); }
+
+std::size_t overset_characters(std::string_view text, std::size_t overset_start) {
+  if (overset_start >= text.size()) return 0;
+  return utf8::count_chars(text.substr(overset_start));
+}
+
+float story_editor_text_size(float setting) {
+  return std::isfinite(setting) ? std::clamp(setting, 8.0f, 36.0f) : 14.0f;
+}
+
+std::size_t style_column_lines(std::size_t paragraph_bytes) { return 1 + paragraph_bytes / 60; }
+
+void show_overset_note(AppState& state, uikit::Window& window, std::string_view text, std::size_t overset_start,
+                       ImU32 secondary) {
+  bidi_label(window, kit::tr(state, "OVERSET"), semibold_format(12, kOversetRed));
+  ImGui::SameLine();
+  std::string note = kit::tr(state, "{count} characters don't fit");
+  if (std::size_t at = note.find("{count}"); at != std::string::npos)
+    note.replace(at, 7, std::to_string(overset_characters(text, overset_start)));
+  const WidgetResponse r = bidi_label(window, note, text_format(12, secondary));
+  record_widget_rect(window.widget_store(), "story_editor.overset", r.min, r.max);
+  record_widget_value(window.widget_store(), "story_editor.overset", note);
+}
+
+void show_story_editing_body(AppState& state, uikit::Window& window, const doc::Story& story, float text_size,
+                             ImU32 style_color, std::optional<PendingStoryEdit>& edit) {
+  const float size = story_editor_text_size(text_size);
+  const float line = size * 1.25f;
+  const float rows_height = std::max(20 * line, ImGui::GetContentRegionAvail().y - 40);
+
+  // The style column keeps roughly in step with the wrapped lines.
+  ImGui::BeginGroup();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+  const std::vector<doc::ByteRange> paragraphs = doc::story_paragraph_ranges(story);
+  const float column_top = ImGui::GetCursorScreenPos().y;
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    const std::string style = i < story.paras.size() ? story.paras[i].style : std::string(doc::kBasicParagraph);
+    const float label_width = kStyleColumnWidth - 6;
+    ImGui::PushID(static_cast<int>(i));
+    ImGui::BeginChild("##style", ImVec2(label_width, line), false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoInputs);
+    bidi_label(window, paragraph_style_face(state.ui.language, style, false), text_format(11, style_color), true);
+    ImGui::EndChild();
+    ImGui::PopID();
+    const std::size_t extra = style_column_lines(paragraphs[i].second - paragraphs[i].first) - 1;
+    if (extra > 0) ImGui::Dummy(ImVec2(label_width, line * static_cast<float>(extra)));
+  }
+  ImGui::Dummy(ImVec2(kStyleColumnWidth - 6, std::max(0.0f, column_top + rows_height - ImGui::GetCursorScreenPos().y)));
+  ImGui::PopStyleVar();
+  ImGui::EndGroup();
+  ImGui::SameLine();
+  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  ImGui::SameLine();
+
+  std::string text = story.text;
+  const float base = std::max(ImGui::GetFontSize(), 1.0f);
+  ImGui::SetWindowFontScale(size / base);
+  const bool changed = kit::text_box(window, "story_editor.text", text,
+                                     ImVec2(std::max(ImGui::GetContentRegionAvail().x, 60.0f), rows_height));
+  ImGui::SetWindowFontScale(1.0f);
+  record_widget_value(window.widget_store(), "story_editor.text", text);
+  if (changed && text != story.text) edit = single_range_edit(story.text, text);
+}
+
+void show_story_editor(AppState& state, uikit::Window& window) {
+  if (!state.transients.story_editor_story) {
+    editor_target(window) = {};
+    return;
+  }
+  const doc::Story* found = target_story(state, window);
+  if (!found) {
+    close_story_editor(state, window);
+    return;
+  }
+  const doc::Story story = *found;
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  std::optional<std::size_t> overset;
+  if (compose::CompositionCache* cache = engine::composition_cache_of(state.engine))
+    if (compose::ComposedStoryRef composed = compose::compose_story_cached(*cache, *slot->document, StoryId{story.id}))
+      if (composed->overset) overset = static_cast<std::size_t>(*composed->overset);
+
+  const std::string title = story_editor_title(count_words(story.text)) + "###story_editor";
+  ImGui::SetNextWindowSize(ImVec2(560, 520), ImGuiCond_FirstUseEver);
+  bool open = true;
+  std::optional<PendingStoryEdit> edit;
+  if (ImGui::Begin(title.c_str(), &open)) {
+    record_widget_value(window.widget_store(), "story_editor.title", title.substr(0, title.find("###")));
+    const ImU32 secondary = kit::weak_text(window);
+    ImGui::BeginChild("##story_scroll", ImVec2(0, 0), false);
+    show_story_editing_body(state, window, story, state.ui.story_editor_size, secondary, edit);
+    if (overset) {
+      ImGui::Dummy(ImVec2(0, 6));
+      show_overset_note(state, window, story.text, *overset, secondary);
+    }
+    ImGui::EndChild();
+  }
+  ImGui::End();
+  if (edit)
+    (void)run_command_from_gui(state, "story.replaceRange",
+                               json::Value::object({{"story", story.id},
+                                                    {"start", static_cast<std::uint64_t>(edit->start)},
+                                                    {"end", static_cast<std::uint64_t>(edit->end)},
+                                                    {"text", edit->text}}));
+  if (!open) close_story_editor(state, window);
+}
+
+void install_story_editor(AppState& state) {
+  state.services.draw.story_editor = [](AppState& s, uikit::Window& w) { show_story_editor(s, w); };
+}
+
+}  // namespace qw::desktop::area
