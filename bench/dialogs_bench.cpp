@@ -1,6 +1,6 @@
 // What a dialog costs on a 200-page book: opening each kind the interface
 // fills from the document (the setup, the kept export settings, the command
-// form) and one frame of the open dialog's window, built without a display.
+// form, the table of contents) and one frame of the open dialog's window, built without a display.
 #include <benchmark/benchmark.h>
 
 #include "offscreen_window.hpp"
@@ -24,7 +24,7 @@ desktop::AppState book_state() {
 }
 
 constexpr const char* kKinds[] = {"newDocument", "documentSetup", "pdfExport", "importOptions",
-                                  "cmd:layout.pages.insert"};
+                                  "cmd:layout.pages.insert", "cmd:toc.generate"};
 
 void BM_OpenDialog(benchmark::State& bench_state) {
   desktop::AppState state = book_state();
@@ -35,7 +35,7 @@ void BM_OpenDialog(benchmark::State& bench_state) {
     benchmark::DoNotOptimize(state.dialog);
   }
 }
-BENCHMARK(BM_OpenDialog)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenDialog)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 void BM_DialogFrame(benchmark::State& bench_state) {
   desktop::AppState state = book_state();
@@ -46,7 +46,7 @@ void BM_DialogFrame(benchmark::State& bench_state) {
   desktop::open_dialog(state, kind, json::Value::empty_object());
   for (auto _ : bench_state) window->frame([&](uikit::Window& w) { desktop::show_dialog_window(state, w); });
 }
-BENCHMARK(BM_DialogFrame)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DialogFrame)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -155,6 +155,14 @@ until_ui '.widgetValues.ccols == "3"' || fail "the Columns field shows $(jq -c '
 shot control-bar-columns
 ok "the control bar's Columns field shows the frame's 2 and sets 3"
 
+# While text is edited, the font and paragraph controls fill the bar.
+story=$(app --method document.inspect | jq "[.spreads[].items[] | select(.kind == \"<text frame>\")][0].story")
+app --method engine.execute "{\"command\": \"text.select\", \"params\": {\"story\": $story, \"anchor\": 0, \"focus\": 3}}" >/dev/null
+wait_for cb_font_family
+wait_for cb_paragraph_style
+shot control-bar-text
+ok "the control bar shows the font family and style, alignments, paragraph style and Hyphenate for selected text"
+
 # Find/Replace Font with its replacement rows.
 app --method ui.dialog.open '{"id": "findFont", "fields": {"toFamily": "Inter"}}' >/dev/null
 wait_for dialog_toStyle
@@ -208,3 +216,19 @@ document margins-undone
 same_documents margins-before margins-undone "one undo after OK did not bring the document back"
 quit
 ok "a previewed Margins and Columns renders as the command line does (AE 0); Escape restores it; OK is one undo step"
+
+# --- Generate QR Code by X input, read back from ui.render --------------------------
+fresh qr
+app --method engine.execute '{"command": "file.new", "params": {"pages": 1}}' >/dev/null
+app --method ui.dialog.open '{"id": "qrCode"}' >/dev/null
+wait_for dialog_content
+retype dialog_content "https://omvex.example/q/7"
+shot qr-dialog
+click dialog_ok
+until_ui '.dialog == null' || fail "OK left Generate QR Code open"
+app --method ui.render "{\"page\": 0, \"scale\": 2, \"path\": \"$t/work/qr.png\"}" >/dev/null
+decoded=$(zbarimg --raw -q "$t/work/qr.png" 2>/dev/null || true)
+[ "$decoded" = "https://omvex.example/q/7" ] || fail "zbarimg read \"$decoded\" from the rendered page"
+quit
+ok "a QR code made by X input decodes from ui.render to the URL typed"
+

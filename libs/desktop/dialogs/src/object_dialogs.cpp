@@ -183,7 +183,12 @@ json::Value build_insert_table_params(const json::Value& fields) {
 }
 
 json::Value build_qr_code_params(const AppState& state, const DialogState& dialog) {
-  json::Value params = dialog.fields.is_object() ? dialog.fields : json::Value::empty_object();
+  // The fields as they are, but the dialog's own bookkeeping ("_" keys)
+  // and its status line, which are no parameters of the command.
+  json::Value params = json::Value::empty_object();
+  if (const json::Object* fields = dialog.fields.as_object())
+    for (const json::Member& m : *fields)
+      if (!m.key.starts_with('_') && m.key != "status") params.set(m.key, m.value);
   const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot || !slot->document || !slot->selection.items.empty()) return params;
   std::uint64_t page = page_at_view_center(state).value_or(0);

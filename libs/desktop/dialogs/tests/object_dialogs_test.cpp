@@ -114,8 +114,11 @@ TEST(ObjectDialogs, OkSendsTheFieldsWithTheirFallbacks) {
 
 TEST(QrCode, WithNothingSelectedTheCodeGoesNearTheTopLeftOfThePageInView) {
   AppState state = engine_state(1);
-  DialogState d = new_dialog("qrCode", parse(R"({"content": "https://example.org", "to": "kept"})"));
+  DialogState d = new_dialog(
+      "qrCode", parse(R"({"content": "https://example.org", "to": "kept", "_shown": {}, "status": "earlier"})"));
   json::Value params = build_qr_code_params(state, d);
+  EXPECT_FALSE(params.find("_shown"));  // the dialog's own keys stay behind
+  EXPECT_FALSE(params.find("status"));
   EXPECT_EQ(params["rect"], parse("[36.0, 36.0, 180.0, 180.0]"));
   EXPECT_EQ(params["spread"], json::Value(std::uint64_t{0}));
   EXPECT_EQ(params["to"], json::Value("kept"));  // every field goes along
