@@ -131,6 +131,23 @@ StyleTraitsShown font_style_traits(const AppState& state, std::string_view famil
   return StyleTraitsShown{traits.weight, traits.italic};
 }
 
+std::vector<FontAxisShown> font_style_axes(const AppState& state, std::string_view family, std::string_view style) {
+  const fonts::FontResolver resolver = fonts::get_font_resolver(fonts::font_database(), document_font_set(state));
+  std::vector<FontAxisShown> out;
+  const std::vector<fonts::VariationAxis> axes =
+      fonts::list_font_variation_axes(resolver, family, fonts::base_style_name(style));
+  if (axes.empty()) return out;
+  const fonts::FontFaceRef face = fonts::resolve_font_face(resolver, family, style);
+  for (const fonts::VariationAxis& a : axes) {
+    FontAxisShown shown{a.tag, a.name, a.min, a.def, a.max, a.def};
+    if (face && a.tag.size() == 4)
+      for (const fonts::AxisValue& c : face->coordinates)
+        if (fonts::tag_text(c.tag) == a.tag) shown.value = c.value;
+    out.push_back(std::move(shown));
+  }
+  return out;
+}
+
 std::string default_font_style(std::span<const std::string> styles) {
   if (std::find(styles.begin(), styles.end(), "Regular") != styles.end()) return "Regular";
   return styles.empty() ? std::string() : styles.front();

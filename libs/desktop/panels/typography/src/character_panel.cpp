@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include <fmt/format.h>
 #include <imgui.h>
 
 #include "panel_common.hpp"
@@ -13,6 +14,7 @@
 #include "qw/desktop/widgets/pickers.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
+#include "qw/fonts/font_database.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::typography {
@@ -252,6 +254,57 @@ void show_paragraph_grid_rows(AppState& state, uikit::Window& window, const json
   ImGui::PopID();
 }
 
+std::string variable_font_style(std::string_view base, std::span<const AxisSetting> axes) {
+  std::string text = std::string(base) + " {";
+  for (std::size_t i = 0; i < axes.size(); ++i) {
+    if (i > 0) text += ",";
+    const double rounded = std::round(axes[i].value);
+    text += axes[i].tag + ":" + fmt::format("{}", rounded == 0 ? 0.0 : rounded);
+  }
+  return text + "}";
+}
+
+namespace {
+
+// One slider per axis of a variable face; any move writes every axis into
+// the style.
+void variable_font_block(AppState& state, uikit::Window& window, const std::string& family,
+                         const std::string& style) {
+  const std::vector<FontAxisShown> axes = font_style_axes(state, family, style);
+  if (axes.empty()) return;
+  const BarColors c = bar_colors(window);
+  bidi_label(window, tr(state, "Variable Font"), text_format(11, c.at(7)));
+  std::vector<AxisSetting> settings;
+  for (const FontAxisShown& a : axes) settings.push_back({a.tag, a.value});
+  bool changed = false;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 2));
+  if (ImGui::BeginTable("vf_axes", 2)) {
+    ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthFixed, 70);
+    ImGui::TableSetupColumn("slider", ImGuiTableColumnFlags_WidthStretch);
+    for (std::size_t i = 0; i < axes.size(); ++i) {
+      ImGui::TableNextRow();
+      ImGui::TableNextColumn();
+      bidi_label(window, axes[i].name.empty() ? axes[i].tag : axes[i].name, text_format(11, c.at(7)));
+      ImGui::TableNextColumn();
+      const std::string id = "vf_" + axes[i].tag;
+      float v = static_cast<float>(settings[i].value);
+      ImGui::SetNextItemWidth(-1);
+      if (ImGui::SliderFloat(("##" + id).c_str(), &v, axes[i].min, axes[i].max, "%.0f")) {
+        settings[i].value = v;
+        changed = true;
+      }
+      record_widget_rect(window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+      record_widget_value(window.widget_store(), id, fmt::format("{}", std::round(settings[i].value)));
+    }
+    ImGui::EndTable();
+  }
+  ImGui::PopStyleVar();
+  if (changed)
+    send(state, "type.char", attrs("fontStyle", variable_font_style(fonts::base_style_name(style), settings)));
+}
+
+}  // namespace
+
 void show_character_panel(AppState& state, uikit::Window& window) {
   const BarColors c = bar_colors(window);
   std::optional<json::Value> result = query_selection_type_attrs(state);
@@ -272,6 +325,7 @@ void show_character_panel(AppState& state, uikit::Window& window) {
     if (style && styles[i] == *style) marked = i;
   if (auto pick = dropdown_select(window, "font_style", style.value_or("\u2014"), styles, marked, 220))
     send(state, "type.char", attrs("fontStyle", styles[*pick]));
+  if (string_at(chars, "fontFamily")) variable_font_block(state, window, family, style.value_or("Regular"));
 
   language_row(state, window, string_at(chars, "language").value_or("English: USA"));
   const std::string digits = string_at(chars, "digits").value_or("default");

@@ -2,6 +2,11 @@
 // the OpenType feature groups, and real clicks on the Character and
 // Paragraph panels in a window without a display.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "qw/desktop/panels/typography/type_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
@@ -42,6 +47,20 @@ TEST(CharacterPanel, StyleTogglesSendTheOtherState) {
   EXPECT_DOUBLE_EQ(u.weight, 18.0 / 14);
   EXPECT_DOUBLE_EQ(u.offset, 18 * 0.12);
   EXPECT_DOUBLE_EQ(line_option_defaults("strikethrough", parsed(R"({"size": 18})")).offset, 18 * 0.3);
+}
+
+TEST(CharacterPanel, VariableFontStyleText) {
+  struct Case {
+    const char* base;
+    std::vector<AxisSetting> axes;
+    const char* style;
+  };
+  const Case cases[] = {
+      {"Bold", {{"wght", 699.5}, {"wdth", 85}}, "Bold {wght:700,wdth:85}"},
+      {"Regular", {{"wght", 400.4}}, "Regular {wght:400}"},
+      {"Italic", {{"slnt", -0.5}, {"opsz", -0.4}}, "Italic {slnt:-1,opsz:0}"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(variable_font_style(c.base, c.axes), c.style) << c.style;
 }
 
 TEST(ParagraphPanel, FieldsAndDirection) {
@@ -111,6 +130,28 @@ TEST(TypographyPanel, AnswerAndSetLabels) {
   EXPECT_TRUE(read_feature_answer(Value()).features.empty());
 }
 
+// A font folder of this test's own holding a variable face, set before the
+// font database is first built (at static initialisation, before main).
+struct VariableFontFolder {
+  VariableFontFolder() {
+    const std::filesystem::path data = std::filesystem::temp_directory_path() /
+                                       ("qw_type_panels_fonts_" + std::to_string(::getpid()));
+    std::error_code ec;
+    std::filesystem::create_directories(data / "fonts", ec);
+    std::filesystem::copy_file("../../../../fonts/tests/data/SourceSerif4Variable-Subset.ttf",
+                               data / "fonts" / "VariableSubset.ttf",
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    folder = data;
+  }
+  ~VariableFontFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  std::filesystem::path folder;
+};
+const VariableFontFolder variable_font_folder;
+
 class TypePanelInWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -172,6 +213,34 @@ TEST_F(TypePanelInWindow, UnderlineButtonUnderlinesTheSelection) {
   EXPECT_EQ((*query_selection_type_attrs(state))["chars"]["underline"], Value(true));
   click(character_body, "char_underline");
   EXPECT_EQ((*query_selection_type_attrs(state))["chars"]["underline"], Value(false));
+}
+
+TEST_F(TypePanelInWindow, AxisSliderWritesEveryAxisIntoTheStyle) {
+  // The variable face the font folder of this test holds.
+  std::string family;
+  for (const FontFamilyEntry& f : font_family_list(state))
+    if (!font_style_axes(state, f.family, "Regular").empty()) family = f.family;
+  ASSERT_FALSE(family.empty()) << "no variable family in the test's font folder";
+  run("type.char", Value::object({{"attrs", Value::object({{"fontFamily", family}, {"fontStyle", "Regular"}})}}));
+  frames(character_body);
+  const std::string style = "Regular";
+  const std::vector<FontAxisShown> axes = font_style_axes(state, family, style);
+  ASSERT_TRUE(find_widget_rect(window->widget_store(), "vf_" + axes[0].tag));
+  state.command_record.emplace();
+  // A click at the slider's right end takes the axis to its maximum.
+  auto r = find_widget_rect(window->widget_store(), "vf_" + axes[0].tag);
+  const float x = r->max.x - 2, y = (r->min.y + r->max.y) / 2;
+  window->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y), uikit::mouse_release(x, y)});
+  frames(character_body);
+  ASSERT_FALSE(state.command_record->empty());
+  const std::string sent((*state.command_record)[0].params["attrs"]["fontStyle"].get_string().value_or(""));
+  EXPECT_TRUE(sent.starts_with("Regular {" + axes[0].tag + ":")) << sent;
+  // Every axis is written.
+  for (const FontAxisShown& a : axes) EXPECT_NE(sent.find(a.tag + ":"), std::string::npos) << sent;
+  const std::vector<FontAxisShown> after = font_style_axes(
+      state, family, std::string((*query_selection_type_attrs(state))["chars"]["fontStyle"].get_string().value_or("")));
+  ASSERT_EQ(after.size(), axes.size());
+  EXPECT_NEAR(after[0].value, std::round(axes[0].max), 1.0);
 }
 
 TEST_F(TypePanelInWindow, RightToLeftMirrorsTheAlignment) {

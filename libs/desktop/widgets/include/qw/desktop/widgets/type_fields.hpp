@@ -45,6 +45,18 @@ struct StyleTraitsShown {
   bool italic = false;
 };
 StyleTraitsShown font_style_traits(const AppState& state, std::string_view family, std::string_view style);
+// The variation axes of a family's face at the style's base name, in the
+// face's order, each with the value the style text carries for it (the
+// coordinate of the face the whole style resolves to), else its default;
+// none for a face that is not variable.
+struct FontAxisShown {
+  std::string tag;
+  std::string name;
+  float min = 0, def = 0, max = 0;
+  float value = 0;
+  bool operator==(const FontAxisShown&) const = default;
+};
+std::vector<FontAxisShown> font_style_axes(const AppState& state, std::string_view family, std::string_view style);
 // "type.char" with the family and its "Regular" style, or its first style
 // when it has no "Regular", or an empty style when it has none.
 void apply_font_family_to_selection(AppState& state, const std::string& family);

@@ -45,6 +45,15 @@ void show_character_grid_rows(AppState& state, uikit::Window& window, const json
                               const json::Value& result);
 void show_paragraph_grid_rows(AppState& state, uikit::Window& window, const json::Value& para);
 
+// The font style a variable face's axes write: the base name, a space and
+// every axis as tag:value, the value rounded to a whole number (halves
+// away from zero), joined by "," in braces ("Bold {wght:700,wdth:85}").
+struct AxisSetting {
+  std::string tag;
+  double value = 0;
+};
+std::string variable_font_style(std::string_view base, std::span<const AxisSetting> axes);
+
 void show_character_panel(AppState& state, uikit::Window& window);
 
 // ---- Paragraph panel ----
