@@ -7,7 +7,9 @@
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/shell/dialog_state.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -121,6 +123,52 @@ void parent_overlay_checkbox(AppState& state, uikit::Window& window, const PageO
   const std::string label = std::string(tr(state, "Show Parent Page Overlay")) + "##ctl_parent_overlay";
   if (ImGui::Checkbox(label.c_str(), &on)) send(state, "layout.pageOptions", parent_overlay_params(page, on));
   record_widget_rect(window.widget_store(), "ctl_parent_overlay", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+std::optional<PageOptions> page_options_at(const doc::Document& document, std::size_t page_index) {
+  std::size_t before = 0;
+  for (const auto& spread : document.spreads) {
+    const std::size_t n = spread->pages.size();
+    if (page_index < before + n) {
+      const doc::Page& page = spread->pages[page_index - before];
+      PageOptions out;
+      out.width = page.width;
+      out.height = page.height;
+      out.page_number = page_index + 1;
+      return out;
+    }
+    before += n;
+  }
+  return std::nullopt;
+}
+
+void show_page_size_menu(AppState& state, uikit::Window& window, const doc::Document& document,
+                         std::size_t page_index) {
+  const std::optional<PageOptions> page = page_options_at(document, page_index);
+  if (!page) return;
+  const PagePresetSource& source = page_preset_source();
+  const std::string_view current = source.name ? source.name(page->width, page->height) : std::string_view();
+  if (source.presets)
+    for (const PagePreset& preset : source.presets()) {
+      const std::string label(translate_ui_text(state.ui.language, preset.name));
+      const std::string name = "page_size." + std::string(preset.name);
+      const bool selected = preset.name == current;
+      const bool chosen = kit::named_selectable(window, name, label, selected);
+      record_widget_value(window.widget_store(), name, selected ? "true" : "false");
+      if (chosen) {
+        (void)run_command_from_gui(state, "layout.pageSize", preset_page_size_params(*page, preset));
+        ImGui::CloseCurrentPopup();
+      }
+    }
+  ImGui::Separator();
+  if (kit::named_selectable(window, "page_size.custom", std::string(translate_ui_text(state.ui.language, "Custom Page Size\u2026")),
+                            false)) {
+    state.dialog = new_dialog("cmd:layout.pageSize",
+                              json::Value::object({{"pages", pages_of(*page)},
+                                                   {"width", page->width},
+                                                   {"height", page->height}}));
+    ImGui::CloseCurrentPopup();
+  }
 }
 
 }  // namespace qw::desktop

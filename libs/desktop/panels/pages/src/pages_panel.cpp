@@ -8,6 +8,7 @@
 
 #include "qw/desktop/docking/docked_panels.hpp"
 #include "qw/desktop/panels/pages/page_thumbnails.hpp"
+#include "qw/desktop/widgets/page_options.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/dialog_state.hpp"
 #include "qw/desktop/shell/icons.hpp"
@@ -77,7 +78,8 @@ bool drag_in_progress() {
 }
 
 // The page buttons of the footer: delete the current page, a new page after
-// it (or a copy of a dropped page's spread at the end).
+// it (or a copy of a dropped page's spread at the end), and the current
+// page's size menu.
 void show_page_buttons(AppState& state, uikit::Window& window, const doc::Document& document, std::size_t page,
                        bool dragging) {
   uikit::WidgetStore& store = window.widget_store();
@@ -105,6 +107,14 @@ void show_page_buttons(AppState& state, uikit::Window& window, const doc::Docume
                                                           {"atEnd", true}}));
     }
     ImGui::EndDragDropTarget();
+  }
+  ImGui::SameLine(0, 2);
+  const IconButtonResponse size = icon_button(store, "panel-pages", false, translate_ui_text(lang, "Edit page size"), 20);
+  record_widget_rect(store, "pages.pageSize", size.min, size.max);
+  if (size.clicked) ImGui::OpenPopup("pages_page_size");
+  if (ImGui::BeginPopup("pages_page_size")) {
+    show_page_size_menu(state, window, document, page);
+    ImGui::EndPopup();
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "qw/desktop/panels/pages/page_thumbnails.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/page_options.hpp"
 #include "qw/desktop/panels/pages/pages_panel.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -249,6 +250,45 @@ TEST_F(PagesPanel, FooterButtonsActOnTheCurrentPage) {
   ASSERT_EQ(commands(), std::vector<std::string>{"layout.pages.insert"});
   EXPECT_EQ(state.command_record->front().params, Value::object({{"after", 0}, {"count", 1}}));
   EXPECT_EQ(document_page_count(document_of(state)), 7u);
+}
+
+// The page size menu of the footer, with two stand-in presets: a choice
+// keeps the page's orientation; Custom opens the dialog with its size.
+TEST_F(PagesPanel, ThePageSizeMenuKeepsTheOrientationAndCustomOpensTheDialog) {
+  static const PagePreset presets[] = {{"Letter", 612, 792}, {"A4", 595, 842}};
+  page_preset_source() = {[] { return std::span<const PagePreset>(presets); },
+                          [](double w, double h) -> std::string_view {
+                            for (const PagePreset& p : presets)
+                              if (std::min(w, h) == p.short_side && std::max(w, h) == p.long_side) return p.name;
+                            return "Custom";
+                          }};
+  struct Case {
+    const char* name;
+    double width, height;
+    Value want;
+  } cases[] = {
+      {"portrait", 612, 792, Value::object({{"pages", Value::array({1})}, {"width", 595.0}, {"height", 842.0}})},
+      {"landscape stays landscape", 792, 612, Value::object({{"pages", Value::array({1})}, {"width", 842.0}, {"height", 595.0}})},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(run_command_from_gui(state, "layout.pageSize",
+                                     Value::object({{"pages", Value::array({1})}, {"width", c.width}, {"height", c.height}})));
+    state.command_record.emplace();
+    frame();
+    frame();
+    click("pages.pageSize");
+    ASSERT_TRUE(find_widget_rect(window->widget_store(), "page_size.Letter")) << c.name;
+    EXPECT_EQ(find_widget_rect(window->widget_store(), "page_size.Letter")->value, "true") << c.name;
+    click("page_size.A4");
+    ASSERT_EQ(commands(), std::vector<std::string>{"layout.pageSize"}) << c.name;
+    EXPECT_EQ(*json::to_compact(state.command_record->front().params), *json::to_compact(c.want)) << c.name;
+  }
+  click("pages.pageSize");
+  click("page_size.custom");
+  ASSERT_TRUE(state.dialog);
+  EXPECT_EQ(state.dialog->id, "cmd:layout.pageSize");
+  EXPECT_EQ(*json::to_compact(state.dialog->fields), R"({"height":595.0,"pages":[1],"width":842.0})");
+  page_preset_source() = {};
 }
 
 // A renderer that counts its pictures and can be held back.

@@ -14,6 +14,7 @@
 
 #include "qw/base/json.hpp"
 #include "qw/desktop/shell/app_state.hpp"
+#include "qw/doc/document.hpp"
 #include "qw/doc/spread.hpp"
 
 namespace qw::uikit {
@@ -60,6 +61,15 @@ std::optional<json::Value> liquid_rule_pick_params(const PageOptions& page, doc:
 json::Value parent_overlay_params(const PageOptions& page, bool on);
 
 void page_preset_combo(AppState& state, uikit::Window& window, const PageOptions& page);
+// The page options of the page at an index counted over all document
+// spreads from 0; none past the last page.
+std::optional<PageOptions> page_options_at(const doc::Document& document, std::size_t page_index);
+// The page-size menu of a page inside a popup the caller opened: one entry
+// a preset (the page's own marked), a choice applied with "layout.pageSize"
+// in the page's orientation, then "Custom Page Size…", which opens the
+// page size dialog filled with the page's size. Nothing past the last page.
+void show_page_size_menu(AppState& state, uikit::Window& window, const doc::Document& document,
+                         std::size_t page_index);
 void liquid_page_rule_combo(AppState& state, uikit::Window& window, const PageOptions& page);
 void parent_overlay_checkbox(AppState& state, uikit::Window& window, const PageOptions& page);
 
