@@ -4,7 +4,8 @@
 # gives, which must end in the same document: the Table of Contents from
 # the sample's "Headline" style, Step and Repeat (three copies: the item
 # count back after Cancel, three more after OK), Footnote Options and Text
-# Frame Options; the control bar's Columns field typed. A Margins and Columns preview ticked by a real click draws
+# Frame Options; the control bar's Columns field typed; Generate QR Code
+# read back with zbarimg; Find/Change's Change All clicked. A Margins and Columns preview ticked by a real click draws
 # what the command line draws after the same command (ui.render against its
 # PNG, AE 0); Escape brings the page back and OK leaves one undo step.
 #   dialog_parity_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
@@ -229,6 +230,18 @@ until_ui '.dialog == null' || fail "OK left Generate QR Code open"
 app --method ui.render "{\"page\": 0, \"scale\": 2, \"path\": \"$t/work/qr.png\"}" >/dev/null
 decoded=$(zbarimg --raw -q "$t/work/qr.png" 2>/dev/null || true)
 [ "$decoded" = "https://omvex.example/q/7" ] || fail "zbarimg read \"$decoded\" from the rendered page"
-quit
 ok "a QR code made by X input decodes from ui.render to the URL typed"
+
+# --- Find/Change with a GREP pattern, Change All by ui.click, then exported ----------
+app --method engine.execute '{"command": "frame.create", "params": {"rect": [72, 300, 400, 360], "content": "text", "text": "Notes on the Grid"}}' >/dev/null
+app --method ui.dialog.open '{"id": "findChange", "fields": {"find": "(\\w+) on the (\\w+)", "change": "$2 $1", "grep": true}}' >/dev/null
+wait_for dialog_change_all
+at=$(widget dialog_change_all)
+app --method ui.click "{\"x\": ${at% *}, \"y\": ${at#* }}" >/dev/null
+until_ui '.dialog.fields.status == "1 replacement(s) made"' || fail "Change All said $(jq -c .dialog.fields.status "$t/now.json")"
+app --method ui.dialog.cancel >/dev/null
+app app.exportPdf "{\"path\": \"$t/work/changed.pdf\"}" >/dev/null
+pdftotext "$t/work/changed.pdf" - | grep -q "Grid Notes" || fail "the exported PDF lacks Grid Notes: $(pdftotext "$t/work/changed.pdf" - | head -5)"
+quit
+ok "Change All by ui.click: 1 replacement(s) made, and pdftotext of the export shows Grid Notes"
 

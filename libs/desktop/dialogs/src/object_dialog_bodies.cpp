@@ -46,25 +46,25 @@ void labelled_choice_combo(DialogFrame& frame, std::string_view id, std::string_
   ImGui::EndCombo();
 }
 
-// Nine points, row by row from the top left; a click stores the index.
+// Nine 14-point cells, row by row from the top left, 2 points apart: the
+// current one a filled square inset 2 points, the others outlined squares
+// inset 3, in the text colour; a click stores the cell's index.
 void reference_point_grid(DialogFrame& frame, std::string_view key, std::uint64_t current) {
   constexpr float kCell = 14, kGap = 2;
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  std::optional<UiPalette> palette = load_ui_palette(frame.window.widget_store());
-  const ImU32 strong = palette ? (*palette)[kPaletteStrongText] : IM_COL32(255, 255, 255, 255);
-  const ImU32 weak = palette ? (*palette)[kPaletteWeakText] : IM_COL32(163, 163, 163, 255);
+  const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
   ImGui::BeginGroup();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kGap, kGap));
   for (std::uint64_t i = 0; i < 9; ++i) {
     if (i % 3 != 0) ImGui::SameLine(0, kGap);
     const std::string id = "##ff_align" + std::to_string(i);
     if (ImGui::InvisibleButton(id.c_str(), ImVec2(kCell, kCell))) frame.dialog.fields.set(std::string(key), i);
     record_dialog_widget(frame, "dialog_" + std::string(key) + "_" + std::to_string(i));
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    const ImVec2 c((min.x + max.x) / 2, (min.y + max.y) / 2);
-    const float s = i == current ? 3.5f : 2.5f;
-    if (i == current) dl->AddRectFilled(ImVec2(c.x - s, c.y - s), ImVec2(c.x + s, c.y + s), strong);
-    else dl->AddRect(ImVec2(c.x - s, c.y - s), ImVec2(c.x + s, c.y + s), ImGui::IsItemHovered() ? strong : weak);
+    if (i == current) dl->AddRectFilled(ImVec2(min.x + 2, min.y + 2), ImVec2(max.x - 2, max.y - 2), text);
+    else dl->AddRect(ImVec2(min.x + 3, min.y + 3), ImVec2(max.x - 3, max.y - 3), text, 0, 0, 1);
   }
+  ImGui::PopStyleVar();
   ImGui::EndGroup();
 }
 

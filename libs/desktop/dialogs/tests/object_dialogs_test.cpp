@@ -1,6 +1,7 @@
 // The object dialogs without a window: what each OK sends, Step and
 // Repeat's typed counts and its live preview, and the fitting dialog's
 // pre-fill from the selected frame.
+#include "dialog_driver.hpp"
 #include "dialogs_test_support.hpp"
 #include "qw/desktop/dialogs/live_preview.hpp"
 #include "qw/desktop/dialogs/object_dialogs.hpp"
@@ -145,6 +146,28 @@ TEST(FittingOptions, OpenedWithOnlyTheFittingKeepsTheFramesCropAndAlignment) {
   ASSERT_TRUE(g);
   EXPECT_EQ(g->crop, (doc::Insets{1, 2, 3, 4}));
   EXPECT_EQ(g->fit_align, 0);
+}
+
+}  // namespace
+}  // namespace qw::desktop::testing
+
+namespace qw::desktop::testing {
+namespace {
+
+// "Align From:": any stored point is kept until a cell is clicked, which
+// writes its own index 0 … 8.
+TEST(FittingOptions, AReferenceCellClickedWritesItsIndex) {
+  AppState state = engine_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  open_dialog(state, "fittingOptions", parse(R"({"align": 12})"));
+  drive.frames();
+  EXPECT_SAME_JSON(state.dialog->fields["align"], parse("12"));
+  drive.click("dialog_align_2");
+  EXPECT_SAME_JSON(state.dialog->fields["align"], parse("2"));
+  drive.click("dialog_align_8");
+  EXPECT_SAME_JSON(state.dialog->fields["align"], parse("8"));
 }
 
 }  // namespace
