@@ -5,6 +5,8 @@
 
 #include "offscreen_window.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
+#include "qw/desktop/widgets/control_bar.hpp"
+#include "qw/engine/execute.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/window.hpp"
@@ -47,6 +49,36 @@ void BM_DialogFrame(benchmark::State& bench_state) {
   for (auto _ : bench_state) window->frame([&](uikit::Window& w) { desktop::show_dialog_window(state, w); });
 }
 BENCHMARK(BM_DialogFrame)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+// The control bar while text of the book is selected, with the type
+// controls this library adds (font family and style, alignments,
+// paragraph style, Hyphenate).
+void BM_ControlBarText(benchmark::State& bench_state) {
+  desktop::AppState state = book_state();
+  auto window = bench::open_offscreen_window(bench_state, 1440, 900);
+  if (!window) return;
+  const engine::DocumentSlot& slot = state.engine.slots[0];
+  std::optional<std::uint64_t> story;
+  for (const auto& [id, s] : slot.document->stories)
+    if (!s->text.empty() && !s->frames.empty()) {
+      story = id.value;
+      break;
+    }
+  if (!story) return bench_state.SkipWithError("no story with text");
+  (void)engine::execute_command(state.engine, "text.select",
+                                json::Value::object({{"story", *story}, {"anchor", 0}, {"focus", 4}}));
+  if (desktop::control_bar_mode(state) != desktop::ControlBarMode::text)
+    return bench_state.SkipWithError("the selection is no text");
+  auto frame = [&] {
+    window->frame([&](uikit::Window& w) {
+      ImRect region(ImVec2(0, 0), ImVec2(1440, 120));
+      desktop::show_control_bar(state, w, region);
+    });
+  };
+  for (int i = 0; i < 4; ++i) frame();
+  for (auto _ : bench_state) frame();
+}
+BENCHMARK(BM_ControlBarText)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
