@@ -63,7 +63,7 @@ template <class Entries>
 void choice_box(DialogFrame& frame, std::string_view name, std::string_view face, float width, Entries entries) {
   ImGui::SetNextItemWidth(width);
   const std::string id = "##" + widget_name(name);
-  const bool open = ImGui::BeginCombo(id.c_str(), std::string(face).c_str());
+  const bool open = begin_dialog_combo(frame, id, face);
   record(frame, widget_name(name));
   if (!open) return;
   entries();
@@ -371,7 +371,7 @@ void show_opentype_features_section(DialogFrame& frame, const CharAttrFieldConte
   for (const auto& [id, label] : kFigureStyles)
     if (id == figure) face = tr(frame, label);
   ImGui::SetNextItemWidth(180);
-  if (ImGui::BeginCombo("##otf_figures", face.c_str())) {
+  if (begin_dialog_combo(frame, "##otf_figures", face)) {
     for (const auto& [id, label] : kFigureStyles)
       if (dialog_selectable(frame, "dialog_otf_figure_" + std::string(id), tr(frame, label), id == figure, true)) {
         const doc::FeatureList before = list;

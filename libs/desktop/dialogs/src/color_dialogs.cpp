@@ -34,7 +34,7 @@ void profile_combo(DialogFrame& frame, std::string_view key, std::string_view ki
   const std::string current = json_field_text(fields, key);
   ImGui::SetNextItemWidth(260);
   const std::string id = "##" + std::string(key);
-  const bool open = ImGui::BeginCombo(id.c_str(), current.c_str());
+  const bool open = begin_dialog_combo(frame, id, current);
   record(frame, "dialog_" + std::string(key));
   if (!open) return;
   const json::Value profiles = fields["profiles"];
@@ -88,8 +88,7 @@ void show_color_settings_body(DialogFrame& frame) {
     end_dialog_grid();
   }
   edit_json_bool_checkbox(frame, "bpc", tr(frame, "Use Black Point Compensation"));
-  if (ImGui::Button(tr(frame, "Load Profile\u2026").c_str())) load_profile(frame);
-  record(frame, "dialog_loadProfile");
+  if (dialog_text_button(frame, "dialog_loadProfile", tr(frame, "Load Profile\u2026"))) load_profile(frame);
 }
 
 CommandOutcome commit_color_settings(AppState& state, DialogState dialog) {

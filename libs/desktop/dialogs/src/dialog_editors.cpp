@@ -13,6 +13,7 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/mixed_direction.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
+#include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -76,15 +77,12 @@ void edit_json_choice_combo(DialogFrame& frame, std::string_view key, std::span<
     shown = std::ranges::find_if(choices, [&](const DialogChoice& c) { return c.value == otherwise; });
   const std::string face = shown != choices.end() ? shown->label : current;
   ImGui::SetNextItemWidth(width);
-  const std::string id = "##" + std::string(key);
-  const bool open = ImGui::BeginCombo(id.c_str(), face.c_str());
+  const bool open = begin_dialog_combo(frame, "##" + std::string(key), face);
   record(frame, widget_name(key));
   if (!open) return;
-  for (const DialogChoice& c : choices) {
-    const std::string entry = c.label + "##" + c.value;
-    if (ImGui::Selectable(entry.c_str(), c.value == current)) frame.dialog.fields.set(std::string(key), c.value);
-    record(frame, widget_name(key) + "_" + c.value);
-  }
+  for (const DialogChoice& c : choices)
+    if (dialog_selectable(frame, widget_name(key) + "_" + c.value, c.label, c.value == current, true))
+      frame.dialog.fields.set(std::string(key), c.value);
   ImGui::EndCombo();
 }
 
@@ -132,11 +130,58 @@ void dialog_heading_text(DialogFrame& frame, std::string_view text) {
 
 bool dialog_selectable(DialogFrame& frame, std::string_view name, std::string_view label, bool selected,
                        bool in_list) {
-  const std::string id = std::string(label) + "##" + std::string(name);
+  const bool bidi = needs_bidi(label);
+  const std::string id = (bidi ? std::string() : std::string(label)) + "##" + std::string(name);
+  const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+  uikit::BidiTextRef laid;
+  if (bidi) laid = uikit::layout_bidi_text(frame.window, label, text_format(ImGui::GetFontSize(), colour));
+  const float text_width = bidi ? laid->width : ImGui::CalcTextSize(std::string(label).c_str()).x;
   // The dialog is itself a popup, which a plain selectable would close.
-  const ImVec2 size(in_list ? 0 : ImGui::CalcTextSize(std::string(label).c_str()).x, 0);
+  const ImVec2 size(in_list ? 0 : text_width, bidi ? ImGui::GetTextLineHeight() : 0);
+  // Where the toolkit would start the text: the selectable's box reaches
+  // half an item spacing beyond it.
+  const ImVec2 text_at = ImGui::GetCursorScreenPos();
   const bool clicked =
       ImGui::Selectable(id.c_str(), selected, in_list ? ImGuiSelectableFlags_None : ImGuiSelectableFlags_DontClosePopups, size);
+  if (bidi) {
+    uikit::draw_bidi_text(frame.window, ImGui::GetWindowDrawList(), *laid,
+                          ImVec2(text_at.x, ImGui::GetItemRectMin().y + (ImGui::GetItemRectSize().y - laid->height) / 2));
+  }
+  record(frame, name);
+  return clicked;
+}
+
+bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_view face) {
+  const std::string name(id);
+  if (!needs_bidi(face)) return ImGui::BeginCombo(name.c_str(), std::string(face).c_str());
+  const bool open = ImGui::BeginCombo(name.c_str(), "");
+  // The face is painted over the closed box, inside its frame padding.
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(frame.window, face,
+                                                    text_format(ImGui::GetFontSize(), ImGui::GetColorU32(ImGuiCol_Text)));
+  const ImVec2 pad = ImGui::GetStyle().FramePadding;
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  painter->PushClipRect(min, ImVec2(std::max(min.x, max.x - ImGui::GetFrameHeight()), max.y), true);
+  uikit::draw_bidi_text(frame.window, painter, *laid, ImVec2(min.x + pad.x, min.y + (max.y - min.y - laid->height) / 2));
+  painter->PopClipRect();
+  return open;
+}
+
+bool dialog_text_button(DialogFrame& frame, std::string_view name, std::string_view label) {
+  bool clicked = false;
+  if (needs_bidi(label)) {
+    const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+    uikit::BidiTextRef laid = uikit::layout_bidi_text(frame.window, label, text_format(ImGui::GetFontSize(), colour));
+    const ImVec2 pad = ImGui::GetStyle().FramePadding;
+    const std::string id = "##" + std::string(name);
+    clicked = ImGui::Button(id.c_str(), ImVec2(laid->width + 2 * pad.x, ImGui::GetFrameHeight()));
+    const ImVec2 min = ImGui::GetItemRectMin();
+    uikit::draw_bidi_text(frame.window, ImGui::GetWindowDrawList(), *laid,
+                          ImVec2(min.x + pad.x, min.y + (ImGui::GetFrameHeight() - laid->height) / 2));
+  } else {
+    const std::string id = std::string(label) + "##" + std::string(name);
+    clicked = ImGui::Button(id.c_str());
+  }
   record(frame, name);
   return clicked;
 }

@@ -72,10 +72,7 @@ std::optional<std::string> entry_combo(DialogFrame& frame, std::string_view name
 }
 
 bool dialog_button(DialogFrame& frame, std::string_view name, std::string_view english) {
-  const std::string label = tr(frame, english) + "##" + std::string(name);
-  const bool clicked = ImGui::Button(label.c_str());
-  record_dialog_widget(frame, name);
-  return clicked;
+  return dialog_text_button(frame, name, tr(frame, english));
 }
 
 void dialog_label_cell(DialogFrame& frame, std::string_view english) {

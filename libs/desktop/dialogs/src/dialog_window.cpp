@@ -57,23 +57,8 @@ bool button(DialogFrame& frame, std::string_view name, const std::string& label,
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, *fill);
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 255, 255, 255));
   }
-  bool clicked = false;
-  if (has_arabic_text(label)) {
-    // The face is laid out right to left and painted over a blank button.
-    const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
-    uikit::BidiTextRef laid = uikit::layout_bidi_text(frame.window, label, text_format(ImGui::GetFontSize(), colour));
-    const ImVec2 pad = ImGui::GetStyle().FramePadding;
-    const std::string id = "##" + std::string(name);
-    clicked = ImGui::Button(id.c_str(), ImVec2(laid->width + 2 * pad.x, ImGui::GetFrameHeight()));
-    const ImVec2 min = ImGui::GetItemRectMin();
-    uikit::draw_bidi_text(frame.window, ImGui::GetWindowDrawList(), *laid,
-                          ImVec2(min.x + pad.x, min.y + (ImGui::GetFrameHeight() - laid->height) / 2));
-  } else {
-    const std::string id = label + "##" + std::string(name);
-    clicked = ImGui::Button(id.c_str());
-  }
+  const bool clicked = dialog_text_button(frame, name, label);
   if (fill) ImGui::PopStyleColor(3);
-  record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   return clicked;
 }
 
@@ -183,12 +168,19 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
     ImGui::PushItemWidth(width);
     ImFont* heading = window.widget_font("heading");
     if (heading) ImGui::PushFont(heading);
-    if (state.ui.language == "ar")
-      ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, width - ImGui::CalcTextSize(title.c_str()).x));
-    if (has_arabic_text(title)) {
+    const bool bidi_title = has_arabic_text(title);
+    const ImU32 title_colour = ImGui::GetColorU32(ImGuiCol_Text);
+    const uikit::TextFormat title_format = semibold_format(ImGui::GetFontSize() + 1, title_colour);
+    if (state.ui.language == "ar") {
+      // Measured as it is drawn: the laid-out Arabic is not as wide as the
+      // toolkit's unjoined letters.
+      const float title_width = bidi_title ? uikit::layout_bidi_text(window, title, title_format)->width
+                                           : ImGui::CalcTextSize(title.c_str()).x;
+      ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, width - title_width));
+    }
+    if (bidi_title) {
       if (heading) ImGui::PopFont();
-      const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
-      (void)bidi_label(window, title, semibold_format(ImGui::GetFontSize() + 1, colour));
+      (void)bidi_label(window, title, title_format);
     } else {
       ImGui::TextUnformatted(title.c_str());
       if (heading) ImGui::PopFont();

@@ -78,7 +78,7 @@ void show_delete_style_body(DialogFrame& frame, bool paragraph) {
   const std::string current = json_field_text(fields, "replaceWith");
   ImGui::SetNextItemWidth(260);
   const char* id = paragraph ? "##del_para_replace" : "##del_char_replace";
-  const bool open = ImGui::BeginCombo(id, display_name(frame, current).c_str());
+  const bool open = begin_dialog_combo(frame, id, display_name(frame, current));
   record(frame, "dialog_replaceWith");
   if (!open) return;
   for (std::size_t i = 0; i < choices.size(); ++i)
@@ -164,7 +164,7 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
   // The selector row.
   ImGui::SetNextItemWidth(130);
   const std::string face = tr(frame, rule == "ruleBelow" ? "Rule Below" : "Rule Above");
-  if (ImGui::BeginCombo("##rule_which", face.c_str())) {
+  if (begin_dialog_combo(frame, "##rule_which", face)) {
     for (std::string_view r : kRuleNames)
       if (dialog_selectable(frame, "dialog_rule_" + std::string(r), tr(frame, r == "ruleBelow" ? "Rule Below" : "Rule Above"),
                             r == rule, true))
@@ -195,7 +195,7 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
       const std::string color = values["color"].is_string() ? *values["color"].as_string() : std::string();
       ImGui::SetNextItemWidth(140);
       const std::string id = "##" + key("color");
-      if (ImGui::BeginCombo(id.c_str(), color.c_str())) {
+      if (begin_dialog_combo(frame, id, color)) {
         for (std::size_t i = 0; i < swatches.size(); ++i)
           if (dialog_selectable(frame, "dialog_" + key("color") + "_" + std::to_string(i), swatches[i], swatches[i] == color,
                                 true))
@@ -222,7 +222,7 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
       const bool column = values["columnWidth"] != json::Value(false);
       ImGui::SetNextItemWidth(140);
       const std::string id = "##" + key("columnWidth");
-      if (ImGui::BeginCombo(id.c_str(), tr(frame, column ? "Column" : "Text").c_str())) {
+      if (begin_dialog_combo(frame, id, tr(frame, column ? "Column" : "Text"))) {
         for (bool option : {true, false})
           if (dialog_selectable(frame, "dialog_" + key("columnWidth") + (option ? "_column" : "_text"),
                                 tr(frame, option ? "Column" : "Text"), option == column, true))

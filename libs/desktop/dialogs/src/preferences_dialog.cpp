@@ -128,7 +128,7 @@ struct Page {
     const bool value = field_is_true(fields, key);
     ImGui::SetNextItemWidth(280);
     const std::string id = "##" + std::string(key);
-    const bool open = ImGui::BeginCombo(id.c_str(), tr(frame, value ? on : off).c_str());
+    const bool open = begin_dialog_combo(frame, id, tr(frame, value ? on : off));
     record(key);
     if (!open) return;
     for (bool option : {false, true})

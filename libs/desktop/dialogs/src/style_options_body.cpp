@@ -80,7 +80,7 @@ void style_name_combo(DialogFrame& frame, std::string_view key, std::string_view
                       const std::vector<std::string>& names) {
   ImGui::SetNextItemWidth(width);
   const std::string id = "##" + std::string(key);
-  const bool open = ImGui::BeginCombo(id.c_str(), shown_style_name(frame, current).c_str());
+  const bool open = begin_dialog_combo(frame, id, shown_style_name(frame, current));
   record(frame, "dialog_" + std::string(key));
   if (!open) return;
   for (std::size_t i = 0; i < names.size(); ++i)
@@ -142,15 +142,21 @@ struct ParagraphPage {
   void checkbox(std::string_view attr, std::string_view label, bool unset_shows) {
     const json::Value v = shown(attr);
     bool on = v.is_bool() ? *v.get_bool() : unset_shows;
-    const std::string id = tr(frame, label) + "##p." + std::string(attr);
+    const std::string shown_label = tr(frame, label);
+    const bool bidi = has_arabic_text(shown_label);
+    const std::string id = (bidi ? std::string() : shown_label) + "##p." + std::string(attr);
     if (ImGui::Checkbox(id.c_str(), &on)) store(attr, on);
     record(frame, "dialog_p." + std::string(attr));
+    if (bidi) {
+      ImGui::SameLine();
+      dialog_text(frame, shown_label);
+    }
   }
   void character_style_choice(std::string_view key, std::string_view current, float width,
                               const std::function<void(const std::string&)>& pick) {
     ImGui::SetNextItemWidth(width);
     const std::string id = "##" + std::string(key);
-    const bool open = ImGui::BeginCombo(id.c_str(), shown_style_name(frame, current).c_str());
+    const bool open = begin_dialog_combo(frame, id, shown_style_name(frame, current));
     record(frame, "dialog_" + std::string(key));
     if (!open) return;
     for (std::size_t i = 0; i < character_styles.size(); ++i)
@@ -214,7 +220,7 @@ void show_indents_page(ParagraphPage& page) {
   for (const AlignmentLabel& a : alignment_labels())
     if (a.value == align) face = tr(frame, a.label);
   ImGui::SetNextItemWidth(240);
-  const bool open = ImGui::BeginCombo("##psalign", face.c_str());
+  const bool open = begin_dialog_combo(frame, "##psalign", face);
   record(frame, "dialog_p.align");
   if (open) {
     for (const AlignmentLabel& a : alignment_labels())
@@ -358,7 +364,7 @@ void show_nested_page(ParagraphPage& page) {
     const bool through = entry["through"] != json::Value(false);
     ImGui::SetNextItemWidth(70);
     const std::string through_face = tr(frame, through ? "through" : "up to");
-    if (ImGui::BeginCombo(("##" + name + "_through").c_str(), through_face.c_str())) {
+    if (begin_dialog_combo(frame, "##" + name + "_through", through_face)) {
       for (bool option : {true, false})
         if (dialog_selectable(frame, "dialog_" + name + "_through_" + (option ? "1" : "0"),
                               tr(frame, option ? "through" : "up to"), option == through, true)) {
@@ -374,7 +380,7 @@ void show_nested_page(ParagraphPage& page) {
       ImGui::SameLine();
       ImGui::SetNextItemWidth(100);
       const std::string face = tr(frame, kind) + (uk ? ":" : "");
-      if (ImGui::BeginCombo(("##" + name + "_until").c_str(), face.c_str())) {
+      if (begin_dialog_combo(frame, "##" + name + "_until", face)) {
         for (std::string_view k : kUntilKinds)
           if (dialog_selectable(frame, "dialog_" + name + "_until_" + std::string(k), tr(frame, k), k == kind, true)) {
             json::Value u = json::Value::object({{"kind", std::string(k)}});
@@ -404,8 +410,7 @@ void show_nested_page(ParagraphPage& page) {
     }
     return changed;
   });
-  if (ImGui::Button(tr(frame, "New Nested Style").c_str())) append_entry(page, "nestedStyles", new_nested_style(page.character_styles));
-  record(frame, "dialog_newNestedStyle");
+  if (dialog_text_button(frame, "dialog_newNestedStyle", tr(frame, "New Nested Style"))) append_entry(page, "nestedStyles", new_nested_style(page.character_styles));
 
   ImGui::Dummy(ImVec2(0, 6));
   dialog_heading(frame, "Nested Line Styles");
@@ -428,9 +433,8 @@ void show_nested_page(ParagraphPage& page) {
     }
     return changed;
   });
-  if (ImGui::Button(tr(frame, "New Line Style").c_str()))
+  if (dialog_text_button(frame, "dialog_newLineStyle", tr(frame, "New Line Style")))
     append_entry(page, "nestedLineStyles", new_nested_line_style(page.character_styles));
-  record(frame, "dialog_newLineStyle");
 }
 
 void show_grep_page(ParagraphPage& page) {
@@ -460,8 +464,7 @@ void show_grep_page(ParagraphPage& page) {
     }
     return changed;
   });
-  if (ImGui::Button(tr(frame, "New GREP Style").c_str())) append_entry(page, "grepStyles", new_grep_style(page.character_styles));
-  record(frame, "dialog_newGrepStyle");
+  if (dialog_text_button(frame, "dialog_newGrepStyle", tr(frame, "New GREP Style"))) append_entry(page, "grepStyles", new_grep_style(page.character_styles));
 }
 
 void show_export_page(ParagraphPage& page, const doc::Styles& styles, std::string_view style_name) {
