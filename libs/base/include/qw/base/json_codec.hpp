@@ -510,7 +510,11 @@ struct Codec<std::vector<T>> {
         });
         std::size_t bytes = 0;
         for (const Res<std::string>& part : parts) bytes += part ? part->size() + 2 * depth + 2 : 8;
-        w.reserve_more(bytes);
+        // Room for as much again after the list (a document's stories and
+        // styles follow its spreads): a text that outgrows its room is
+        // copied whole into a new one twice its size, and room that is
+        // never written takes no memory.
+        w.reserve_more(2 * bytes);
         for (Res<std::string>& part : parts) {
           if (!part) {
             w.fail(part.error().message);
