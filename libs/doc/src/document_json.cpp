@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "qw/base/fault.hpp"
+#include "qw/base/jobs.hpp"
 #include "qw/base/json_codec.hpp"
 #include "qw/doc/data_merge_json.hpp"
 #include "qw/doc/document_records_json.hpp"
@@ -116,14 +117,35 @@ Res<std::string> document_to_json_pretty(const Document& doc) {
   return std::move(w).finish();
 }
 
+namespace {
+
+// Lets go of a document's value tree with the values of its long lists and
+// maps (a long document's spreads) freed side by side: its millions of
+// values freed in turn were a third of opening a book.
+void release_value_tree(j::Value& tree) {
+  j::Object* top = tree.as_object();
+  if (!top) return;
+  for (j::Member& m : top->members_for_move()) {
+    if (j::Array* list = m.value.as_array(); list && list->size() >= j::kElementsOnThreads)
+      run_on_threads(list->size(), [&](std::size_t i) { (*list)[i] = j::Value(); });
+    else if (j::Object* map = m.value.as_object(); map && map->size() >= j::kElementsOnThreads)
+      run_on_threads(map->size(), [&](std::size_t i) { map->members_for_move()[i].value = j::Value(); });
+  }
+}
+
+}  // namespace
+
 Res<Document> deserialize_document(j::Value value, MemoryBudget* budget) {
   // Equal formats of all stories, notes and cells are one record.
   RecordPools pools;
   j::ReadContext ctx;
   ctx.pools = &pools;
   ctx.budget = budget;
-  auto d = j::decode<Document>(std::move(value), ctx);
-  if (!d && budget && budget->exceeded()) return error(budget->refusal());
+  Document d{};
+  auto read = j::decode_into(value, d, ctx);
+  release_value_tree(value);
+  if (!read && budget && budget->exceeded()) return error(budget->refusal());
+  if (!read) return std::unexpected(std::move(read.error()));
   return d;
 }
 
