@@ -111,6 +111,14 @@ TEST(TranslationTables, TheCompiledInArabicTextInBothPlacesKeepsThePairs) {
   EXPECT_EQ(translate_ui_text("ar", "File"), "ملف");
 }
 
+// A dialog's primary label keeps the spaces that widen its button, in
+// English and translated alike.
+TEST(TranslationTables, PrimaryLabelsKeepTheirSpaces) {
+  EXPECT_EQ(translate_ui_text("ar", "  OK  "), "  \u0645\u0648\u0627\u0641\u0642  ");
+  EXPECT_EQ(translate_ui_text("ar", "OK"), "\u0645\u0648\u0627\u0641\u0642");
+  EXPECT_EQ(translate_ui_text("", "  OK  "), "  OK  ");
+}
+
 TEST(TranslationTables, FiveColumnRowsNeedAllSixCells) {
   MultiLanguageMap m = build_multi_language_map(
       "Save\tSpeichern\tEnregistrer\tGuardar\t保存\t保存\n"
