@@ -2,7 +2,8 @@
 // display: Paragraph Style Options on its General, Drop Caps and Nested
 // Styles and GREP pages, Character Style Options on its basic formats,
 // Preferences, Keyboard Shortcuts with its whole list and New
-// Cross-Reference listing every paragraph of the book.
+// Cross-Reference listing every paragraph of the book; two of them in
+// Arabic.
 #include <benchmark/benchmark.h>
 
 #include "offscreen_window.hpp"
@@ -20,6 +21,7 @@ using namespace qw;
 struct Case {
   const char* kind;
   const char* fields;
+  const char* language = "";
 };
 constexpr Case kCases[] = {
     {"paragraphStyleOptions", R"({"name": "[Basic Paragraph]", "section": "general"})"},
@@ -29,6 +31,9 @@ constexpr Case kCases[] = {
     {"preferences", R"({"section": "grids"})"},
     {"keyboardShortcuts", R"({"query": ""})"},
     {"insertXref", R"({"linkTo": "paragraph", "style": "[All Paragraphs]", "target": "", "format": ""})"},
+    // Arabic labels are laid out right to left every frame.
+    {"paragraphStyleOptions", R"({"name": "[Basic Paragraph]", "section": "nested"})", "ar"},
+    {"preferences", R"({"section": "dictionary"})", "ar"},
 };
 
 void BM_OptionDialogFrame(benchmark::State& bench_state) {
@@ -41,11 +46,12 @@ void BM_OptionDialogFrame(benchmark::State& bench_state) {
   auto window = bench::open_offscreen_window(bench_state, 1440, 900);
   if (!window) return;
   const Case& c = kCases[bench_state.range(0)];
-  bench_state.SetLabel(std::string(c.kind) + " " + c.fields);
+  state.ui.language = c.language;
+  bench_state.SetLabel(std::string(c.kind) + " " + c.fields + (*c.language ? std::string(" ") + c.language : ""));
   desktop::open_dialog(state, c.kind, json::parse(c.fields).value());
   for (auto _ : bench_state) window->frame([&](uikit::Window& w) { desktop::show_dialog_window(state, w); });
 }
-BENCHMARK(BM_OptionDialogFrame)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OptionDialogFrame)->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
