@@ -98,10 +98,12 @@ void paint_stroke_preview(ImDrawList* dl, const StrokePreview& p) {
 }
 
 // A 54 × 21 box: the preview on a light tile, a chevron zone at its right;
-// a click toggles the popup `popup` below it. Gives the box.
+// a click toggles the popup `popup` below it. Gives the box. In a narrow
+// dock, or beside a scroll bar, the box gives up preview width so that its
+// chevron stays inside the panel.
 WidgetResponse preview_box(uikit::Window& window, const std::string& id, const std::string& popup) {
   const BarColors c = bar_colors(window);
-  WidgetResponse b = allocate(id, 54, kRow);
+  WidgetResponse b = allocate(id, std::clamp(ImGui::GetContentRegionAvail().x, 36.0f, 54.0f), kRow);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(b.min, ImVec2(b.max.x - 18, b.max.y), kPreviewFill);
   dl->AddRectFilled(ImVec2(b.max.x - 18, b.min.y), b.max, b.hovered ? c.at(12) : c.at(4));

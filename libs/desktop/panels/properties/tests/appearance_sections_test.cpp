@@ -240,6 +240,21 @@ TEST(PropertiesAppearance, RowsSendTheirCommands) {
   EXPECT_EQ(calls(p.state), std::vector<std::string>{R"(object.cornerOptions {"shape":"bevel","size":6.0})"});
 }
 
+// In a dock as narrow as the default one the stroke type and corner shape
+// boxes give up preview width: their chevrons stay inside the panel.
+TEST(PropertiesAppearance, PreviewBoxesStayInsideANarrowDock) {
+  AppState state = document_in(doc::Unit::kPicas);
+  testing::PanelDriver driver{state, [](AppState& s, uikit::Window& w) { show_properties_panel(s, w); }, 219, 2200};
+  select(state, {make_frame(state, R"({"rect": [72, 72, 172, 122]})")});
+  driver.frames();
+  for (const char* box : {"stroketype", "cornershape"}) {
+    std::optional<WidgetRect> r = find_widget_rect(driver.window->widget_store(), box);
+    ASSERT_TRUE(r) << box;
+    EXPECT_LE(r->max.x, 219.0f) << box;
+    EXPECT_GE(r->max.x - r->min.x, 36.0f) << box;
+  }
+}
+
 TEST(PropertiesAppearance, LabelsOpenPanelsAndDialogs) {
   PropertiesWindow p;
   const std::uint64_t id = make_frame(p.state, R"({"rect": [0, 0, 50, 50]})");
