@@ -139,13 +139,7 @@ std::optional<std::uint32_t> selected_text_frame_columns(const AppState& state) 
 }
 
 void show_control_bar_columns_field(AppState& state, uikit::Window& window, std::uint32_t current) {
-  const BarColors c = bar_colors(window);
-  const std::string_view label = translate_ui_text(state.ui.language, "Columns");
-  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, label, text_format(11, c.at(7)));
-  ImGui::AlignTextToFramePadding();
-  WidgetResponse cell = allocate({}, laid->width, 21);
-  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
-                        ImVec2(cell.min.x, std::round((cell.min.y + cell.max.y - laid->height) / 2)));
+  field_label(window, translate_ui_text(state.ui.language, "Columns"));
   ImGui::SameLine(0, 4);
   SpinFieldSpec spec;
   spec.value = current;

@@ -1,6 +1,7 @@
 #pragma once
 // Driving the dialog window in a window without a display: frames, clicks
 // at the rectangles the widgets recorded, keys and typed text.
+#include <functional>
 #include <memory>
 
 #include "dialogs_test_support.hpp"
@@ -23,8 +24,14 @@ inline std::unique_ptr<uikit::Window> offscreen() {
 struct Driver {
   AppState& state;
   uikit::Window& window;
+  // What a frame draws: the dialog window unless given.
+  std::function<void(uikit::Window&)> draw = {};
   void frames(int n = 3) {
-    for (int i = 0; i < n; ++i) window.frame([&](uikit::Window& w) { show_dialog_window(state, w); });
+    for (int i = 0; i < n; ++i)
+      window.frame([&](uikit::Window& w) {
+        if (draw) draw(w);
+        else show_dialog_window(state, w);
+      });
   }
   ImVec2 centre(std::string_view name) {
     std::optional<WidgetRect> r = find_widget_rect(window.widget_store(), name);

@@ -50,14 +50,14 @@ class TypeControlsInBar : public ::testing::Test {
   void SetUp() override {
     window = offscreen();
     ASSERT_TRUE(window);
+    drive.emplace(Driver{state, *window, [&](uikit::Window& w) {
+                           ImRect region(ImVec2(0, 0), ImVec2(1200, 200));
+                           show_control_bar(state, w, region);
+                         }});
   }
-  void frames(int n = 4) {
-    for (int i = 0; i < n; ++i)
-      window->frame([&](uikit::Window& w) {
-        ImRect region(ImVec2(0, 0), ImVec2(1200, 200));
-        show_control_bar(state, w, region);
-      });
-  }
+  void frames(int n = 4) { drive->frames(n); }
+  void click(std::string_view name) { drive->click(name); }
+  // A narrow spin field's text lies at its right end, past its arrows.
   void type_into(std::string_view field, const std::string& text) {
     std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), field);
     ASSERT_TRUE(r) << field;
@@ -67,13 +67,6 @@ class TypeControlsInBar : public ::testing::Test {
                     key_release(kKeyA, kModCtrl), typed_text(text), key_press(kKeyReturn), key_release(kKeyReturn)});
     frames(8);
   }
-  void click(std::string_view name) {
-    std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), name);
-    ASSERT_TRUE(r) << name;
-    const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
-    window->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y), uikit::mouse_release(x, y)});
-    frames();
-  }
   std::uint64_t text_frame() {
     json::Value made = engine::execute_command(state.engine, "frame.create",
                                                parse(R"({"rect": [36, 36, 300, 200], "content": "text",
@@ -82,6 +75,7 @@ class TypeControlsInBar : public ::testing::Test {
   }
   AppState state = engine_state(1);
   std::unique_ptr<uikit::Window> window;
+  std::optional<Driver> drive;
 };
 
 TEST_F(TypeControlsInBar, ColumnsShowsTheFramesCountAndSendsAtLeastOne) {

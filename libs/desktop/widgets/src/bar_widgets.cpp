@@ -73,6 +73,13 @@ uikit::BidiTextRef paint_bidi_text(uikit::Window& window, ImDrawList* painter, s
   return laid;
 }
 
+void field_label(uikit::Window& window, std::string_view text) {
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, bar_colors(window).at(7)));
+  WidgetResponse r = allocate({}, laid->width, 21);
+  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
+                        ImVec2(r.min.x, std::round((r.min.y + r.max.y - laid->height) / 2)));
+}
+
 WidgetResponse bidi_label(uikit::Window& window, std::string_view text, const uikit::TextFormat& format, bool elide) {
   uikit::BidiTextRef laid = elide ? uikit::layout_bidi_text_elided(window, text, format, ImGui::GetContentRegionAvail().x)
                                   : uikit::layout_bidi_text(window, text, format);

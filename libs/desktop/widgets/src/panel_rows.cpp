@@ -83,14 +83,9 @@ json::Value line_weight_attrs(std::string_view line, double weight) {
 
 void line_weight_offset_row(AppState& state, uikit::Window& window, const json::Value& chars, std::string_view line,
                             double size, double default_offset) {
-  const BarColors c = bar_colors(window);
   const LineFieldValues values = line_field_values(chars, line, size, default_offset);
   auto field = [&](std::string_view label, char suffix, double value) -> std::optional<double> {
-    uikit::BidiTextRef text =
-        uikit::layout_bidi_text(window, translate_ui_text(state.ui.language, label), text_format(11, c.at(7)));
-    WidgetResponse r = allocate({}, text->width, 21);
-    uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *text,
-                          ImVec2(r.min.x, std::round((r.min.y + r.max.y - text->height) / 2)));
+    field_label(window, translate_ui_text(state.ui.language, label));
     ImGui::SameLine(0, 6);
     SpinFieldSpec spec;
     spec.value = value;

@@ -62,6 +62,9 @@ uikit::BidiTextRef paint_bidi_text(uikit::Window& window, ImDrawList* painter, s
 // (its full text shown on hover) when `elide`.
 WidgetResponse bidi_label(uikit::Window& window, std::string_view text, const uikit::TextFormat& format,
                           bool elide = false);
+// The label before a bar's spin field: 11 points in the bar's label colour,
+// centred in a cell as high as the field (21 points).
+void field_label(uikit::Window& window, std::string_view text);
 // A button of exactly width × height with the text centred.
 bool sized_bidi_button(uikit::Window& window, std::string_view id, std::string_view text, float width, float height);
 
