@@ -91,6 +91,9 @@ void draw_body(Frame& f, std::string_view panel, DockRect body) {
   ImGui::SetCursorScreenPos(ImVec2(body.min_x + margin, body.min_y + margin));
   const ImVec2 size(std::max(body.width() - 2 * margin, 1.0f), std::max(body.height() - 2 * margin, 1.0f));
   ImGui::PushID(static_cast<int>(toolkit_id(state_id(state_id(f.in.dock_id, "body"), panel))));
+  // Lines across the body stop inside the group's outline.
+  const float outline = std::max(f.in.style.separator.width, 1.0f);
+  set_panel_body_edges(f.window, "body", body.min_x + outline, body.max_x - outline);
   if (ImGui::BeginChild("body", size, false, ImGuiWindowFlags_NoBackground)) {
     if (f.in.show_body) f.in.show_body(panel);
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/interface_state.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -233,15 +234,34 @@ void section_heading(uikit::Window& window, std::string_view text) {
   ImGui::Dummy(ImVec2(0, std::max(0.0f, 3 - ImGui::GetStyle().ItemSpacing.y)));
 }
 
+namespace {
+
+struct PanelBodyEdges {
+  float min_x = 0, max_x = 0;
+};
+
+StateId panel_body_edges_id(ImGuiID child) { return state_id("panel_body_edges", child); }
+
+}  // namespace
+
+void set_panel_body_edges(uikit::Window& window, const char* child_str_id, float min_x, float max_x) {
+  window.widget_store().insert(panel_body_edges_id(ImGui::GetID(child_str_id)), PanelBodyEdges{min_x, max_x});
+}
+
 void separator_line(uikit::Window& window) {
   const BarColors c = bar_colors(window);
   WidgetResponse r = allocate({}, ImGui::GetContentRegionAvail().x, 1.5f);
+  const ImGuiWindow* host = ImGui::GetCurrentWindow();
+  float left = r.min.x, right = r.max.x;
+  if (host->Flags & ImGuiWindowFlags_ChildWindow)
+    if (const PanelBodyEdges* e = window.widget_store().find<PanelBodyEdges>(panel_body_edges_id(host->ChildId))) {
+      left = e->min_x;
+      right = host->ScrollbarY ? host->InnerRect.Max.x : e->max_x;
+    }
+  if (right <= left) return;
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const ImVec4 clip = dl->GetClipRectMax().x > 0 ? ImVec4(dl->GetClipRectMin().x - 12, dl->GetClipRectMin().y,
-                                                          dl->GetClipRectMax().x + 12, dl->GetClipRectMax().y)
-                                                 : ImVec4(0, 0, 0, 0);
-  dl->PushClipRect(ImVec2(clip.x, clip.y), ImVec2(clip.z, clip.w), false);
-  dl->AddRectFilled(ImVec2(r.min.x - 12, r.min.y), ImVec2(r.max.x + 12, r.max.y), c.at(27));
+  dl->PushClipRect(ImVec2(left, dl->GetClipRectMin().y), ImVec2(right, dl->GetClipRectMax().y), false);
+  dl->AddRectFilled(ImVec2(left, r.min.y), ImVec2(right, r.max.y), c.at(27));
   dl->PopClipRect();
 }
 

@@ -63,6 +63,8 @@ void scrolled_body(AppState& state, uikit::Window& window, std::string_view pane
   float& content = window.widget_store().get<float>(height_id);
   const float height = std::clamp(content > 0 ? content : limit, 1.0f, std::max(limit, 1.0f));
   ImGui::SetCursorPos(ImVec2(10, ImGui::GetCursorPosY() + 10));
+  const float left = ImGui::GetWindowPos().x;
+  set_panel_body_edges(window, "body", left, left + width);
   ImGui::BeginChild("body", ImVec2(width - 20, height));
   docking::show_panel_content(state, window, panel);
   content = ImGui::GetCursorPosY() + 2;

@@ -80,7 +80,15 @@ WidgetResponse icon_toggle_button(uikit::Window& window, std::string_view id, st
 WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticked, std::string_view text);
 void right_aligned_label(uikit::Window& window, std::string_view text, float width);
 void section_heading(uikit::Window& window, std::string_view text);
+// A line across the panel body: from edge to edge of the body declared for
+// the child window it is drawn in (stopping at a shown vertical scroll bar),
+// else across the content region.
 void separator_line(uikit::Window& window);
+// Declares, before BeginChild(child_str_id) in the same id scope, where the
+// panel body holding that child ends left and right: a host that insets a
+// panel's child from the body's edges, so that lines reach the edges
+// without running past them.
+void set_panel_body_edges(uikit::Window& window, const char* child_str_id, float min_x, float max_x);
 // A vertical divider between the groups of a bar, 9 × 46.
 void bar_separator(uikit::Window& window);
 
