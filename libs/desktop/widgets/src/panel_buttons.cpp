@@ -1,5 +1,6 @@
 #include "qw/desktop/widgets/panel_buttons.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -10,27 +11,37 @@ namespace qw::desktop {
 
 namespace {
 
-constexpr float kButtonHeight = 20;
-constexpr float kButtonPadding = 8;
+constexpr float kMinButtonHeight = 20;
 
-WidgetResponse caption_button(uikit::Window& window, std::string_view name, std::string_view caption, bool enabled,
-                              bool selected) {
+}  // namespace
+
+float caption_button_width(uikit::Window& window, std::string_view caption, const CaptionButtonLook& look) {
+  return std::ceil(uikit::layout_bidi_text(window, caption, text_format(look.size, 0))->width) + 2 * look.padding;
+}
+
+WidgetResponse caption_button(uikit::Window& window, std::string_view name, std::string_view caption,
+                              const CaptionButtonLook& look) {
+  using Face = CaptionButtonLook::Face;
   const BarColors c = bar_colors(window);
-  const ImU32 text_color = enabled ? c.at(7) : c.at(10);
-  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, caption, text_format(11, text_color));
-  ImGui::BeginDisabled(!enabled);
+  uikit::BidiTextRef laid =
+      uikit::layout_bidi_text(window, caption, text_format(look.size, look.enabled ? c.at(7) : c.at(10)));
+  const float height = std::max(kMinButtonHeight, std::ceil(laid->height) + 6);
+  ImGui::BeginDisabled(!look.enabled);
   WidgetResponse r = allocate(name.empty() ? std::string_view("##caption") : name,
-                              std::ceil(laid->width) + 2 * kButtonPadding, kButtonHeight);
+                              std::ceil(laid->width) + 2 * look.padding, height);
   ImGui::EndDisabled();
-  if (!enabled) r.clicked = r.secondary = r.double_clicked = r.held = r.hovered = false;
+  if (!look.enabled) r.clicked = r.secondary = r.double_clicked = r.held = r.hovered = false;
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  if (selected)
+  if (look.selected)
     dl->AddRectFilled(r.min, r.max, c.at(24), 2.0f);
   else if (r.held)
-    dl->AddRectFilled(r.min, r.max, c.at(24), 2.0f);
+    dl->AddRectFilled(r.min, r.max, c.at(kPalettePressed + 1), 2.0f);
   else if (r.hovered)
-    dl->AddRectFilled(r.min, r.max, c.at(12), 2.0f);
-  dl->AddRect(r.min, r.max, selected ? c.at(25) : c.at(23), 2.0f);
+    dl->AddRectFilled(r.min, r.max, c.at(kPaletteHover + 1), 2.0f);
+  else if (look.face == Face::raised)
+    dl->AddRectFilled(r.min, r.max, c.at(kPaletteRaised + 1), 2.0f);
+  if (look.face != Face::flat || look.selected)
+    dl->AddRect(r.min, r.max, look.selected ? c.at(25) : c.at(kPaletteWidgetOutline + 1), 2.0f);
   uikit::draw_bidi_text(window, dl, *laid,
                         ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2),
                                std::round((r.min.y + r.max.y - laid->height) / 2)));
@@ -38,18 +49,20 @@ WidgetResponse caption_button(uikit::Window& window, std::string_view name, std:
   return r;
 }
 
-}  // namespace
-
 WidgetResponse text_button(uikit::Window& window, std::string_view name, std::string_view caption, bool enabled,
                            std::string_view tooltip) {
-  WidgetResponse r = caption_button(window, name, caption, enabled, false);
+  CaptionButtonLook look;
+  look.enabled = enabled;
+  WidgetResponse r = caption_button(window, name, caption, look);
   if (r.hovered && !tooltip.empty()) ImGui::SetTooltip("%.*s", static_cast<int>(tooltip.size()), tooltip.data());
   return r;
 }
 
 WidgetResponse selectable_text_button(uikit::Window& window, std::string_view name, std::string_view caption,
                                       bool selected) {
-  return caption_button(window, name, caption, true, selected);
+  CaptionButtonLook look;
+  look.selected = selected;
+  return caption_button(window, name, caption, look);
 }
 
 void caption_label(uikit::Window& window, std::string_view text, float size, ImU32 color) {

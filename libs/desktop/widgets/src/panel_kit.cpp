@@ -6,6 +6,7 @@
 
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/bidi_layout.hpp"
@@ -45,32 +46,26 @@ void strong_label(uikit::Window& window, std::string_view text) {
   bidi_label(window, text, semibold_format(11.5f, palette_color(window, kPaletteStrongText, 0xF2F2F2)));
 }
 
+namespace {
+
+CaptionButtonLook push_button_look(bool enabled, bool flat, float size) {
+  CaptionButtonLook look;
+  look.face = flat ? CaptionButtonLook::Face::flat : CaptionButtonLook::Face::raised;
+  look.enabled = enabled;
+  look.size = size;
+  look.padding = 7;
+  return look;
+}
+
+}  // namespace
+
 WidgetResponse push_button(uikit::Window& window, std::string_view id, std::string_view text, bool enabled, bool flat,
                            float size) {
-  const ImU32 ink = enabled ? palette_color(window, kPaletteText, 0xD8D8D8) : palette_color(window, kPaletteDisabled, 0x6E6E6E);
-  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(size, ink));
-  const float height = std::max(20.0f, std::ceil(laid->height) + 6);
-  WidgetResponse r = allocate(enabled ? id : std::string_view(), std::ceil(laid->width) + 14, height);
-  if (!enabled) {
-    r.clicked = r.secondary = r.held = r.double_clicked = false;
-  }
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  if (enabled && r.held)
-    dl->AddRectFilled(r.min, r.max, palette_color(window, kPalettePressed, 0x2F5A8A), 2.0f);
-  else if (enabled && r.hovered)
-    dl->AddRectFilled(r.min, r.max, palette_color(window, kPaletteHover, 0x424242), 2.0f);
-  else if (!flat)
-    dl->AddRectFilled(r.min, r.max, palette_color(window, kPaletteRaised, 0x3A3A3A), 2.0f);
-  if (!flat) dl->AddRect(r.min, r.max, palette_color(window, kPaletteWidgetOutline, 0x4A4A4A), 2.0f);
-  uikit::draw_bidi_text(window, dl, *laid, ImVec2(r.min.x + 7, std::round((r.min.y + r.max.y - laid->height) / 2)));
-  // Disabled widgets are named too, so that tests and control clients see
-  // where they are.
-  if (!id.empty()) record_widget_rect(window.widget_store(), id, r.min, r.max);
-  return r;
+  return caption_button(window, id, text, push_button_look(enabled, flat, size));
 }
 
 float push_button_width(uikit::Window& window, std::string_view text, float size) {
-  return std::ceil(uikit::layout_bidi_text(window, text, text_format(size, 0))->width) + 14;
+  return caption_button_width(window, text, push_button_look(true, false, size));
 }
 
 WidgetResponse right_aligned_button(uikit::Window& window, std::string_view id, std::string_view text,

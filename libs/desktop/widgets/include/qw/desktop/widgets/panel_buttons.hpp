@@ -16,6 +16,27 @@ class Window;
 
 namespace qw::desktop {
 
+// How a caption button is drawn: its face at rest (a raised fill with an
+// outline, the outline only, or nothing until hovered), whether it can be
+// pressed and shows the current option, its caption's size and the padding
+// a side.
+struct CaptionButtonLook {
+  enum class Face { raised, outlined, flat };
+  Face face = Face::outlined;
+  bool enabled = true;
+  bool selected = false;
+  float size = 11;
+  float padding = 8;
+};
+
+// The one text button of the panels, at least 20 points high and as wide as
+// its caption plus the padding; a disabled one is drawn dimmed, never
+// reports a click and is still recorded under its name.
+WidgetResponse caption_button(uikit::Window& window, std::string_view name, std::string_view caption,
+                              const CaptionButtonLook& look);
+// The width caption_button takes for `caption`.
+float caption_button_width(uikit::Window& window, std::string_view caption, const CaptionButtonLook& look);
+
 // A 20-point-high button as wide as its caption plus 8 points a side; the
 // tooltip shows on hover when it is not empty. A disabled button never
 // reports a click.

@@ -36,7 +36,7 @@ void strong_label(uikit::Window& window, std::string_view text);
 // widget's response (clicked only when enabled).
 WidgetResponse push_button(uikit::Window& window, std::string_view id, std::string_view text, bool enabled = true,
                            bool flat = false, float size = 11);
-// The width text_button takes for `text`.
+// The width push_button takes for `text`.
 float push_button_width(uikit::Window& window, std::string_view text, float size = 11);
 // A text_button placed with its right edge at `right_edge` on the current
 // row; `right_edge` moves left past it (and a gap) for the next one.
