@@ -6,6 +6,7 @@
 
 #include "qw/color/convert.hpp"
 #include "qw/desktop/panels/swatches/color_panel.hpp"
+#include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/tools/tools.hpp"
@@ -76,25 +77,11 @@ TEST(ColorPanel, ParametersAndTheChipsHex) {
 
 class ColorPanelFrame : public ::testing::Test {
  protected:
-  void SetUp() override {
-    uikit::WindowOptions o;
-    o.width = 400;
-    o.height = 600;
-    o.offscreen = true;
-    auto w = uikit::Window::open(o);
-    ASSERT_TRUE(w) << w.error().message;
-    window = std::move(*w);
-    state = new_app_state(tools::make_engine(), {});
-  }
-  void frame() {
-    window->frame([&](uikit::Window& win) {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(300, 600));
-      ImGui::Begin("panel");
-      show_color_panel(state, win);
-      ImGui::End();
-    });
-  }
+  // The panel in a 300x600 window of its own, around the real engine, recording.
+  testing::PanelWindow panel{[](AppState& s, uikit::Window& w) { show_color_panel(s, w); }, 300, 600};
+  AppState& state = panel.state;
+  std::unique_ptr<uikit::Window>& window = panel.window;
+  void frame() { panel.frame(); }
   std::optional<WidgetRect> rect(std::string_view name) { return find_widget_rect(window->widget_store(), name); }
   void press_drag_release(ImVec2 from, ImVec2 to) {
     window->inject({uikit::mouse_move(from.x, from.y), uikit::mouse_press(from.x, from.y)});
@@ -107,21 +94,13 @@ class ColorPanelFrame : public ::testing::Test {
     window->inject({uikit::mouse_release(to.x, to.y)});
     for (int i = 0; i < 3; ++i) frame();
   }
-  void click(std::string_view name) {
-    auto r = rect(name);
-    ASSERT_TRUE(r) << name;
-    const ImVec2 p((r->min.x + r->max.x) / 2, (r->min.y + r->max.y) / 2);
-    window->inject({uikit::mouse_move(p.x, p.y), uikit::mouse_press(p.x, p.y), uikit::mouse_release(p.x, p.y)});
-    for (int i = 0; i < 3; ++i) frame();
-  }
+  void click(std::string_view name) { ASSERT_TRUE(panel.click(name)) << name; }
   void select_a_frame() {
     ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
     ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({0, 0, 50, 50})}})));
     ASSERT_TRUE(run_command_from_gui(state, "edit.selectAll", Value::empty_object()));
     state.command_record.emplace();
   }
-  std::unique_ptr<uikit::Window> window;
-  AppState state;
   std::size_t ran_before_release = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "qw/desktop/panels/swatches/gradient_panel.hpp"
+#include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/tools/tools.hpp"
@@ -60,34 +61,19 @@ TEST(GradientPanel, AClickUnderTheMiddleOfBlackToWhiteAddsGrey) {
 
 class GradientFrame : public ::testing::Test {
  protected:
+  // The panel in a 300x400 window of its own, around the real engine, recording.
+  testing::PanelWindow panel{[](AppState& s, uikit::Window& w) { show_gradient_panel(s, w); }, 300, 400};
+  AppState& state = panel.state;
+  std::unique_ptr<uikit::Window>& window = panel.window;
   void SetUp() override {
-    uikit::WindowOptions o;
-    o.width = 400;
-    o.height = 400;
-    o.offscreen = true;
-    auto w = uikit::Window::open(o);
-    ASSERT_TRUE(w) << w.error().message;
-    window = std::move(*w);
-    state = new_app_state(tools::make_engine(), {});
     ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
     ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({0, 0, 50, 50})}})));
     ASSERT_TRUE(run_command_from_gui(state, "edit.selectAll", Value::empty_object()));
     state.command_record.emplace();
   }
-  void frame() {
-    window->frame([&](uikit::Window& win) {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(300, 400));
-      ImGui::Begin("panel");
-      show_gradient_panel(state, win);
-      ImGui::End();
-    });
-  }
+  void frame() { panel.frame(); }
   std::optional<WidgetRect> rect(std::string_view name) { return find_widget_rect(window->widget_store(), name); }
-  void click_at(ImVec2 p) {
-    window->inject({uikit::mouse_move(p.x, p.y), uikit::mouse_press(p.x, p.y), uikit::mouse_release(p.x, p.y)});
-    for (int i = 0; i < 3; ++i) frame();
-  }
+  void click_at(ImVec2 p) { panel.driver.click_at(p); }
   void drag(ImVec2 from, ImVec2 to) {
     window->inject({uikit::mouse_move(from.x, from.y), uikit::mouse_press(from.x, from.y)});
     frame();
@@ -107,9 +93,7 @@ class GradientFrame : public ::testing::Test {
     frame();
     frame();
   }
-  std::vector<CommandCallRecord> ran() { return std::exchange(*state.command_record, {}); }
-  std::unique_ptr<uikit::Window> window;
-  AppState state;
+  std::vector<CommandCallRecord> ran() { return panel.sent(); }
 };
 
 Value stop_json(double at, const char* hex) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "qw/desktop/panels/swatches/swatches_panel.hpp"
+#include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/tools/tools.hpp"
@@ -101,35 +102,13 @@ TEST(SwatchFooter, APickIsDeletedOnlyInItsOwnDocumentAndNeverWhenLocked) {
 
 class SwatchesPanelFrame : public ::testing::Test {
  protected:
-  void SetUp() override {
-    uikit::WindowOptions o;
-    o.width = 400;
-    o.height = 900;
-    o.offscreen = true;
-    auto w = uikit::Window::open(o);
-    ASSERT_TRUE(w) << w.error().message;
-    window = std::move(*w);
-    state = new_app_state(tools::make_engine(), {});
-  }
-  void frame() {
-    window->frame([&](uikit::Window& win) {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(300, 900));
-      ImGui::Begin("panel");
-      show_swatches_panel(state, win);
-      ImGui::End();
-    });
-  }
-  void click(std::string_view name) {
-    auto r = find_widget_rect(window->widget_store(), name);
-    ASSERT_TRUE(r) << name;
-    const ImVec2 p((r->min.x + r->max.x) / 2, (r->min.y + r->max.y) / 2);
-    window->inject({uikit::mouse_move(p.x, p.y), uikit::mouse_press(p.x, p.y), uikit::mouse_release(p.x, p.y)});
-    for (int i = 0; i < 3; ++i) frame();
-  }
-  std::vector<CommandCallRecord> commands() { return std::exchange(*state.command_record, {}); }
-  std::unique_ptr<uikit::Window> window;
-  AppState state;
+  // The panel in a 300x900 window of its own, around the real engine, recording.
+  testing::PanelWindow panel{[](AppState& s, uikit::Window& w) { show_swatches_panel(s, w); }, 300, 900};
+  AppState& state = panel.state;
+  std::unique_ptr<uikit::Window>& window = panel.window;
+  void frame() { panel.frame(); }
+  void click(std::string_view name) { ASSERT_TRUE(panel.click(name)) << name; }
+  std::vector<CommandCallRecord> commands() { return panel.sent(); }
 };
 
 TEST_F(SwatchesPanelFrame, ARowClickAppliesTheSwatchToTheFrontSideAndTheFooterDeletesThePick) {
