@@ -44,19 +44,16 @@ void record(uikit::Window& window, std::string_view name) {
 // applying its alignment.
 void alignment_group(AppState& state, uikit::Window& window, std::span<const std::uint8_t> rows_top,
                      std::span<const std::uint8_t> rows_bottom, std::uint8_t current) {
-  static constexpr std::array<std::string_view, 9> kShort = {"L", "C", "R", "JL", "JC", "JR", "JF", "TS", "AS"};
   ImGui::BeginGroup();
   for (std::span<const std::uint8_t> row : {rows_top, rows_bottom}) {
     for (std::size_t k = 0; k < row.size(); ++k) {
       const std::uint8_t i = row[k];
       if (k) ImGui::SameLine(0, 2);
       const bool on = i == current;
-      if (on) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-      const std::string id = std::string(kShort[i]) + "##cb_align" + std::to_string(i);
-      const bool clicked = ImGui::Button(id.c_str(), ImVec2(24, 20));
-      if (on) ImGui::PopStyleColor();
+      const AlignmentFace& face = alignment_faces()[i];
       const std::string name(doc::enum_name(static_cast<doc::Align>(i)));
-      record(window, "cb_align_" + name);
+      const std::string_view tip = translate_ui_text(state.ui.language, face.tip);
+      const bool clicked = icon_toggle_button(window, "cb_align_" + name, face.icon, on, tip, 24, 20).clicked;
       if (clicked && !on)
         (void)run_command_from_gui(state, "type.para",
                                    json::Value::object({{"attrs", json::Value::object({{"align", name}})}}));

@@ -252,6 +252,21 @@ std::string_view align_to_json_string(std::uint8_t align) {
   return doc::align_to_json_string(static_cast<doc::Align>(align));
 }
 
+std::span<const AlignmentFace, 9> alignment_faces() {
+  static constexpr AlignmentFace kFaces[9] = {
+      {"palign-left", "Align left"},
+      {"palign-center", "Align center"},
+      {"palign-right", "Align right"},
+      {"palign-justify-left", "Justify with last line aligned left"},
+      {"palign-justify-center", "Justify with last line aligned center"},
+      {"palign-justify-right", "Justify with last line aligned right"},
+      {"palign-justify-all", "Justify all lines"},
+      {"palign-spine-towards", "Align towards spine"},
+      {"palign-spine-away", "Align away from spine"},
+  };
+  return kFaces;
+}
+
 std::span<const std::string_view> language_names() { return kLanguages; }
 
 void show_language_list(AppState& state, std::string_view current) {

@@ -23,22 +23,6 @@ namespace qw::desktop::properties {
 
 namespace {
 
-struct AlignButton {
-  const char* icon;
-  const char* tip;
-};
-constexpr AlignButton kAlignButtons[9] = {
-    {"palign-left", "Align left"},
-    {"palign-center", "Align center"},
-    {"palign-right", "Align right"},
-    {"palign-justify-left", "Justify with last line aligned left"},
-    {"palign-justify-center", "Justify with last line aligned center"},
-    {"palign-justify-right", "Justify with last line aligned right"},
-    {"palign-justify-all", "Justify all lines"},
-    {"palign-spine-towards", "Align towards spine"},
-    {"palign-spine-away", "Align away from spine"},
-};
-
 const std::vector<double> kSizePresets = {6, 7, 8, 9, 10, 11, 12, 14, 18, 21, 24, 30, 36, 48, 60, 72};
 const std::vector<double> kTrackingPresets = {-100, -75, -50, -25, -10, -5, 0, 5, 10, 25, 50, 75, 100, 200};
 
@@ -149,8 +133,8 @@ void show_paragraph_section(AppState& state, uikit::Window& window) {
   for (std::uint8_t i = 0; i < 9; ++i) {
     if (i > 0) ImGui::SameLine();
     const std::string id = "palign" + std::to_string(i);
-    if (icon_toggle_button(window, id, kAlignButtons[i].icon, i == current, kAlignButtons[i].tip, std::min(slot, 23.0f),
-                           21)
+    if (icon_toggle_button(window, id, alignment_faces()[i].icon, i == current, alignment_faces()[i].tip,
+                           std::min(slot, 23.0f), 21)
             .clicked)
       send(state, "type.para", attrs("align", std::string(align_to_json_string(i))));
     if (slot > 23) {

@@ -91,6 +91,13 @@ LeadingShown leading_shown(const json::Value& chars, const json::Value& para);
 // one key is the name with null); the names in the order of their values.
 std::optional<std::uint8_t> align_from_json_value(const json::Value& value);
 std::string_view align_to_json_string(std::uint8_t align);
+// How an alignment button shows each of the nine alignments, in the order
+// of their values: its icon and its tooltip.
+struct AlignmentFace {
+  const char* icon;
+  const char* tip;
+};
+std::span<const AlignmentFace, 9> alignment_faces();
 
 // The language names every language picker offers, "[No Language]" first.
 std::span<const std::string_view> language_names();
