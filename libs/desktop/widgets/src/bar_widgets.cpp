@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/interface_state.hpp"
@@ -24,6 +25,16 @@ void record(uikit::Window& window, std::string_view id, const WidgetResponse& r)
 }
 
 std::string id_text(std::string_view id) { return std::string(id.empty() ? std::string_view("##w") : id); }
+
+// From the top of a laid text to the baseline of its first row.
+std::optional<float> first_baseline(const uikit::BidiText& laid) {
+  if (laid.rows.empty()) return std::nullopt;
+  const uikit::TextRow& row = laid.rows.front();
+  for (const uikit::TextPiece& p : row.pieces)
+    if (p.layout && !p.layout->lines.empty())
+      return row.y + row.height - p.height + p.layout->lines.front().top + p.layout->lines.front().baseline;
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -84,8 +95,18 @@ void field_label(uikit::Window& window, std::string_view text) {
 WidgetResponse bidi_label(uikit::Window& window, std::string_view text, const uikit::TextFormat& format, bool elide) {
   uikit::BidiTextRef laid = elide ? uikit::layout_bidi_text_elided(window, text, format, ImGui::GetContentRegionAvail().x)
                                   : uikit::layout_bidi_text(window, text, format);
+  // Beside a framed widget on the same line (a check box, a field) the
+  // toolkit's own labels move down to the frame's text; a laid label puts its
+  // first baseline on that text's baseline, whatever its script's line box.
+  float shift = 0;
+  const float base_offset = ImGui::GetCurrentWindow()->DC.CurrLineTextBaseOffset;
+  if (base_offset > 0)
+    if (const std::optional<float> baseline = first_baseline(*laid)) {
+      const ImFont* font = ImGui::GetFont();
+      shift = std::round(base_offset + font->Ascent * ImGui::GetFontSize() / font->FontSize - *baseline);
+    }
   WidgetResponse r = allocate({}, laid->width, std::max(laid->height, format.size));
-  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid, r.min);
+  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid, ImVec2(r.min.x, r.min.y + shift));
   if (laid->elided && r.hovered) ImGui::SetTooltip("%.*s", static_cast<int>(text.size()), text.data());
   return r;
 }
