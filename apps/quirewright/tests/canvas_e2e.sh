@@ -8,9 +8,7 @@
 # Runs inside xvfb-run; the window manager is openbox.
 set -euo pipefail
 qw=$1 cli=$2 out=$3
-here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$out" && mkdir -p "$out"
-. "$here/start_program.sh"
+. "$(dirname "$0")/start_program.sh"
 begin_run
 export OM_NO_SPLASH=1
 # Ends the program and asks for a clean exit: the render worker is ended

@@ -8,36 +8,10 @@
 # Runs inside xvfb-run; the window manager is openbox.
 set -euo pipefail
 qw=$1 cli=$2
-t=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$t"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-ok() { echo "ok   $*"; }
-
-export HOME=$t/home XDG_DATA_HOME=$t/home/.local/share QUIREWRIGHT_CONFIG_DIR=$t/config
-export QUIREWRIGHT_NO_FILE_CHOOSER=1
-mkdir -p "$HOME" "$t/work"
-cd "$t/work"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-
-"$qw" --control 0 2>"$t/err" &
-pid=$!
-pids+=($pid)
-port=
-for _ in $(seq 1 600); do
-  port=$(sed -n 's/^quirewright: control server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$t/err" 2>/dev/null || true)
-  [ -n "$port" ] && break
-  kill -0 "$pid" 2>/dev/null || { cat "$t/err" >&2; fail "the program ended"; }
-  sleep 0.05
-done
-[ -n "$port" ] || fail "no control port printed"
-app() { "$cli" app --port "$port" "$@"; }
-wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
+. "$(dirname "$0")/start_program.sh"
+begin_run
+start quit
+wait_window
 
 delete_window() {
   # The system Python, whose python3-xlib the package list installs.
@@ -111,5 +85,5 @@ for _ in $(seq 1 100); do
 done
 kill -0 "$pid" 2>/dev/null && fail "the window stayed open after both answers"
 wait "$pid" || status=$?
-[ "$status" = 0 ] || fail "exit status $status: $(tail -5 "$t/err")"
+[ "$status" = 0 ] || fail "exit status $status: $(tail -5 "$t/quit.err")"
 ok "asked about $first, then $second; closed after both answers with status 0"

@@ -7,9 +7,7 @@
 #   panel_rows_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 set -euo pipefail
 qw=$1 cli=$2 out=$3
-here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$out" && mkdir -p "$out"
-. "$here/start_program.sh"
+. "$(dirname "$0")/start_program.sh"
 begin_run
 
 document() { app document.inspect | jq -S 'del(.title, .path)'; }

@@ -1,9 +1,14 @@
-# Sourced by the end-to-end tests.
+# Sourced by the end-to-end tests, which set $qw, $cli and $out (the
+# folder for screenshots) from their arguments first. $here is the
+# tests' folder.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-# begin_run: a private temporary folder $t (removed at exit, after the
-# programs in $pids are ended), fail and ok, a private home and
-# configuration folder, the start folder $t/work, and the window manager.
+# begin_run: an empty out folder, a private temporary folder $t (removed
+# at exit, after the programs in $pids are ended), fail and ok, a private
+# home and configuration folder, the start folder $t/work, and the window
+# manager.
 begin_run() {
+  if [ -n "${out:-}" ]; then rm -rf "$out" && mkdir -p "$out"; fi
   t=$(mktemp -d)
   pids=()
   trap end_run EXIT
