@@ -108,7 +108,15 @@ first=$(jq -r '.widgets | to_entries | map(select(.key | test("^menu:[A-Za-z]+$"
 [ "$first" = menu:Help ] || fail "in Arabic the bar starts with $first"
 shot arabic-bar
 ok "in Arabic the menu bar starts with Help"
-app app.language '{"lang": ""}' >/dev/null
+# The entries of an open menu are shaped (joined letters, looked at in the
+# screenshot) and still chosen by real clicks: Edit > Interface Language >
+# English switches back.
+click menu:Edit
+click "menu:Edit/Interface Language"
+shot arabic-menu
+click "menu:Edit/Interface Language/English"
+[ "$(inspect | jq -r '.ui.language')" = "" ] || fail "English clicked in the Arabic menu left $(inspect | jq -r '.ui.language')"
+ok "in Arabic, Edit > Interface Language > English clicked with xdotool switches back"
 
 # --- a dialog from a shortcut and from the menu ----------------------------------
 xdotool key --window "$wid" ctrl+j

@@ -15,7 +15,6 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
-#include "qw/desktop/widgets/mixed_direction.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/text.hpp"
 #include "qw/uikit/window.hpp"
@@ -28,16 +27,6 @@ struct Choice {
   std::string id;
   json::Value params;
 };
-
-// A text the toolkit draws left to right, in the order it reads: the runs
-// of a right-to-left text turned round.
-std::string visual_text(std::string_view text, bool rtl) {
-  if (!uikit::holds_right_to_left(text)) return std::string(text);
-  std::vector<DirectionRun> runs = split_direction_runs(text, rtl);
-  std::string out;
-  for (std::size_t i : visual_run_order(runs, rtl)) out += runs[i].rtl ? reverse_mirrored(runs[i].text) : runs[i].text;
-  return out;
-}
 
 struct MenuPass {
   AppState& state;
@@ -66,11 +55,10 @@ struct MenuPass {
         ImGui::Separator();
       } else if (const auto* sub = std::get_if<MenuSubmenu>(&node.node)) {
         const std::string path = prefix + "/" + sub->label;
-        const std::string text =
-            visual_text(translate_ui_text(state.ui.language, sub->label), rtl) + suffix;
-        const bool open = ImGui::BeginMenu(text.c_str());
-        record(path);
-        if (open) {
+        const MenuEntryResponse entry =
+            shaped_begin_menu(window, path + suffix, translate_ui_text(state.ui.language, sub->label), true, rtl);
+        record_widget_rect(window.widget_store(), "menu:" + path, entry.min, entry.max);
+        if (entry.open) {
           skipped += items(sub->children, path);
           ImGui::EndMenu();
         }
@@ -80,11 +68,10 @@ struct MenuPass {
           ++skipped;
           continue;
         }
-        const std::string text = visual_text(menu_item_text(state, item->id, item->label, item->params), rtl) + suffix;
+        const std::string text = menu_item_text(state, item->id, item->label, item->params);
         const std::optional<std::string> shortcut = shortcut_text_for(state, item->id);
         const std::string shown = shortcut ? format_shortcut_for_display(*shortcut) : std::string();
-        if (ImGui::MenuItem(text.c_str(), shortcut ? shown.c_str() : nullptr, false,
-                            is_menu_entry_enabled(state, item->id)))
+        if (shaped_menu_item(window, path + suffix, text, shown, is_menu_entry_enabled(state, item->id), rtl))
           chosen = Choice{item->id, item->params};
         record(path);
       }
@@ -122,8 +109,9 @@ void show_view_options_menu(AppState& state, uikit::Window& window) {
     // for display.
     const InterfaceAction* action = find_interface_action(e.id);
     const std::string shortcut = action && action->shortcut ? std::string(*action->shortcut) : std::string();
-    const std::string text = view_options_entry_text(state, e) + "##" + std::string(e.id);
-    if (ImGui::MenuItem(text.c_str(), shortcut.empty() ? nullptr : shortcut.c_str())) chosen = e.id;
+    if (shaped_menu_item(window, e.id, view_options_entry_text(state, e), shortcut, true,
+                         right_to_left_language(state.ui.language)))
+      chosen = e.id;
     record_widget_rect(window.widget_store(), "view_options:" + std::string(e.id), ImGui::GetItemRectMin(),
                        ImGui::GetItemRectMax());
   }
@@ -157,7 +145,11 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
                           ImVec2(r.min.x + 7, std::round((r.min.y + r.max.y - laid->height) / 2)));
     if (r.clicked) ImGui::OpenPopup(popup.c_str());
     record_widget_rect(window.widget_store(), "menu:" + title, r.min, r.max);
-    ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
+    // In Arabic a menu opens leftwards from its title's right edge.
+    if (rtl)
+      ImGui::SetNextWindowPos(ImVec2(r.max.x, r.max.y), ImGuiCond_Always, ImVec2(1, 0));
+    else
+      ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
     // A menu is at least 240 points wide, 320 in Arabic, whose shaped
     // labels run longer.
     ImGui::SetNextWindowSizeConstraints(ImVec2(rtl ? 320.0f : 240.0f, 0), ImVec2(FLT_MAX, FLT_MAX));
@@ -165,8 +157,9 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
       const int skipped = pass.items(menu->nodes, title);
       if (skipped > 0 && !state.ui.show_full_menus) {
         ImGui::Separator();
-        const std::string all = visual_text(translate_ui_text(state.ui.language, "Show All Menu Items"), rtl);
-        if (ImGui::MenuItem(all.c_str())) state.ui.show_full_menus = true;
+        if (shaped_menu_item(window, title + "/show_all", translate_ui_text(state.ui.language, "Show All Menu Items"),
+                             {}, true, rtl))
+          state.ui.show_full_menus = true;
         pass.record(title + "/Show All Menu Items");
       }
       ImGui::EndPopup();

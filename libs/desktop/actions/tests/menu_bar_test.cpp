@@ -98,6 +98,25 @@ TEST(MenuBar, AClickedEntryRuns) {
   EXPECT_NE(bar.state.ui.rulers, rulers);
 }
 
+TEST(MenuBar, InArabicAMenuOpensLeftwardsAndItsSubmenuEntriesRun) {
+  Bar bar;
+  ASSERT_TRUE(bar.window);
+  bar.state.ui.language = "ar";
+  bar.frames();
+  bar.click("menu:Edit");
+  std::optional<WidgetRect> title = bar.rect("menu:Edit");
+  std::optional<WidgetRect> entry = bar.rect("menu:Edit/Interface Language");
+  ASSERT_TRUE(title && entry);
+  // The popup's right edge is the title's: its entries end under it.
+  EXPECT_LE(entry->max.x, title->max.x + 1);
+  EXPECT_GT(entry->max.x, title->max.x - 20);
+  EXPECT_LT(entry->min.x, title->min.x);
+  bar.click("menu:Edit/Interface Language");
+  ASSERT_TRUE(bar.rect("menu:Edit/Interface Language/English"));
+  bar.click("menu:Edit/Interface Language/English");
+  EXPECT_EQ(bar.state.ui.language, "");
+}
+
 TEST(ViewOptionsMenu, EntriesShowTheirStateAndAPickRunsTheAction) {
   Bar bar;
   ASSERT_TRUE(bar.window);

@@ -42,6 +42,8 @@ BarColors bar_colors(uikit::Window& window) {
   return BarColors{load_ui_palette(window.widget_store()).value_or(build_ui_palette(Brightness::Dark))};
 }
 
+bool right_to_left_language(std::string_view code) { return code == "ar" || code == "he"; }
+
 uikit::TextFormat text_format(float size, ImU32 color) {
   uikit::TextFormat f;
   f.family = "proportional";
@@ -123,6 +125,74 @@ bool sized_bidi_button(uikit::Window& window, std::string_view id, std::string_v
                                std::round((r.min.y + r.max.y - laid->height) / 2)));
   record(window, id, r);
   return r.clicked;
+}
+
+namespace {
+
+// The size menu entries are laid out at, as the menu bar's titles.
+constexpr float kMenuTextSize = 12;
+
+ImU32 menu_text_colour(uikit::Window& window, bool enabled) {
+  return enabled ? bar_colors(window).at(7) : ImGui::GetColorU32(ImGuiCol_TextDisabled);
+}
+
+// The width the toolkit keeps for its check mark or submenu arrow.
+float menu_mark_width() { return std::floor(ImGui::GetFontSize() * 1.20f); }
+
+void paint_menu_label(uikit::Window& window, const uikit::BidiText& label, ImVec2 min, ImVec2 max, bool rtl) {
+  const float x = rtl ? max.x - menu_mark_width() - label.width : min.x;
+  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), label,
+                        ImVec2(std::round(x), std::round((min.y + max.y - label.height) / 2)));
+}
+
+}  // namespace
+
+bool shaped_menu_item(uikit::Window& window, std::string_view id, std::string_view label, std::string_view shortcut,
+                      bool enabled, bool rtl) {
+  const ImU32 colour = menu_text_colour(window, enabled);
+  uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, text_format(kMenuTextSize, colour));
+  uikit::BidiTextRef keys;
+  if (!shortcut.empty()) keys = uikit::layout_bidi_text(window, shortcut, text_format(kMenuTextSize, colour));
+  ImGuiWindow* menu = ImGui::GetCurrentWindow();
+  const float shortcut_w = keys ? keys->width : 0;
+  const float min_w = menu->DC.MenuColumns.DeclColumns(0, text->width, shortcut_w, menu_mark_width());
+  ImGuiSelectableFlags flags =
+      ImGuiSelectableFlags_SelectOnRelease | ImGuiSelectableFlags_SetNavIdOnHover | ImGuiSelectableFlags_SpanAvailWidth;
+  if (!enabled) flags |= ImGuiSelectableFlags_Disabled;
+  const std::string name = "##" + std::string(id);
+  // The row's text starts at the cursor; the highlight reaches half the
+  // item spacing further out. Rows are as high as the toolkit's submenus.
+  const float left = ImGui::GetCursorScreenPos().x;
+  const bool chosen = ImGui::Selectable(name.c_str(), false, flags, ImVec2(min_w, 0));
+  const ImVec2 min(left, ImGui::GetItemRectMin().y), max = ImGui::GetItemRectMax();
+  paint_menu_label(window, *text, min, max, rtl);
+  if (keys) {
+    const float stretch = std::max(0.0f, ImGui::GetContentRegionMaxAbs().x - left - min_w);
+    const float x = rtl ? left : left + menu->DC.MenuColumns.OffsetShortcut + stretch;
+    uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *keys,
+                          ImVec2(std::round(x), std::round((min.y + max.y - keys->height) / 2)));
+  }
+  return chosen && enabled;
+}
+
+MenuEntryResponse shaped_begin_menu(uikit::Window& window, std::string_view id, std::string_view label, bool enabled,
+                                    bool rtl) {
+  uikit::BidiTextRef text =
+      uikit::layout_bidi_text(window, label, text_format(kMenuTextSize, menu_text_colour(window, enabled)));
+  // The toolkit's submenu entry, without a label of its own: the label's
+  // width is declared for it and the shaped label painted over it. An open
+  // submenu leaves the child menu current, so the row is taken before.
+  ImGui::GetCurrentWindow()->DC.MenuColumns.DeclColumns(0, text->width, 0, menu_mark_width());
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  MenuEntryResponse r;
+  r.min = ImGui::GetCursorScreenPos();
+  r.max = ImVec2(r.min.x + std::max(ImGui::GetContentRegionAvail().x, 1.0f), r.min.y + ImGui::GetFontSize());
+  const std::string name = "##" + std::string(id);
+  r.open = ImGui::BeginMenu(name.c_str(), enabled);
+  const float x = rtl ? r.max.x - menu_mark_width() - text->width : r.min.x;
+  uikit::draw_bidi_text(window, painter, *text,
+                        ImVec2(std::round(x), std::round((r.min.y + r.max.y - text->height) / 2)));
+  return r;
 }
 
 WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std::string_view text, float width,

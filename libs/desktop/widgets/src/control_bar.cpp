@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,10 +15,13 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/chrome.hpp"
+#include "qw/desktop/widgets/object_buttons.hpp"
 #include "qw/desktop/widgets/page_options.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/desktop/widgets/tools_panel.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -68,30 +73,44 @@ struct FieldCell {
   bool enabled = true;
 };
 
-std::optional<double> field(uikit::Window& window, AppState& state, const FieldCell& cell, const BarColors& c) {
-  ImGui::AlignTextToFramePadding();
+// A cell's label or icon, right-aligned towards its field (left-aligned
+// after it in a right-to-left bar).
+void cell_label(uikit::Window& window, AppState& state, const FieldCell& cell, const BarColors& c, bool rtl) {
   if (cell.icon) {
     WidgetResponse r = allocate({}, 16, 21);
     paint_icon(ImGui::GetWindowDrawList(), ImVec2(r.min.x, r.min.y + 2.5f), ImVec2(r.min.x + 16, r.min.y + 18.5f),
                cell.icon, c.at(11));
     if (r.hovered) ImGui::SetTooltip("%s", std::string(tr(state, cell.label)).c_str());
-  } else {
-    const std::string_view text = cell.glyph ? std::string_view(cell.label) : tr(state, cell.label);
-    uikit::BidiTextRef t = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
-    WidgetResponse r = allocate({}, std::max(t->width, 14.0f), 21);
-    uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *t,
-                          ImVec2(r.max.x - t->width, std::round((r.min.y + r.max.y - t->height) / 2)));
+    return;
   }
-  ImGui::SameLine(0, 4);
+  const std::string_view text = cell.glyph ? std::string_view(cell.label) : tr(state, cell.label);
+  uikit::BidiTextRef t = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
+  WidgetResponse r = allocate({}, std::max(t->width, 14.0f), 21);
+  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *t,
+                        ImVec2(rtl ? r.min.x : r.max.x - t->width, std::round((r.min.y + r.max.y - t->height) / 2)));
+}
+
+std::optional<double> field(uikit::Window& window, AppState& state, const FieldCell& cell, const BarColors& c,
+                            double min = -kHuge, double max = kHuge) {
+  const bool rtl = right_to_left_language(state.ui.language);
+  ImGui::AlignTextToFramePadding();
+  if (!rtl) {
+    cell_label(window, state, cell, c, rtl);
+    ImGui::SameLine(0, 4);
+  }
   SpinFieldSpec spec;
   spec.value = cell.value;
   spec.id_source = cell.id;
   spec.format = cell.format;
-  spec.min = -kHuge;
-  spec.max = kHuge;
+  spec.min = min;
+  spec.max = max;
   spec.width = cell.width;
   spec.enabled = cell.enabled;
   const SpinResult r = spin_field(window, spec);
+  if (rtl) {
+    ImGui::SameLine(0, 4);
+    cell_label(window, state, cell, c, rtl);
+  }
   if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
   return std::nullopt;
 }
@@ -104,10 +123,14 @@ void grid(uikit::Window& window, AppState& state, const char* id, const FieldCel
   ImGui::BeginGroup();
   ImGui::PushID(id);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
+  const bool rtl = right_to_left_language(state.ui.language);
   for (int row = 0; row < 2; ++row) {
-    for (int col = 0; col < 2; ++col) {
-      const int i = row + col * 2;  // the first column holds cells 0 and 1
-      if (col > 0) ImGui::SameLine(0, 8);
+    for (int k = 0; k < 2; ++k) {
+      // The first column holds cells 0 and 1; it is the right one in a
+      // right-to-left bar.
+      const int col = rtl ? 1 - k : k;
+      const int i = row + col * 2;
+      if (k > 0) ImGui::SameLine(0, 8);
       if (auto v = field(window, state, cells[i], c)) commit(i, *v);
     }
   }
@@ -122,52 +145,149 @@ void separator_then(uikit::Window& window) {
   ImGui::SameLine(0, 0);
 }
 
-// The registered groups of a slot, each after a separator.
-void slot_groups(AppState& state, uikit::Window& window, ControlBarSlot slot, const json::Value& selection_attrs) {
+// The registered groups of a slot that are shown now, appended to a row's
+// groups.
+void add_slot_groups(std::vector<std::function<void()>>& groups, AppState& state, uikit::Window& window,
+                     ControlBarSlot slot, const json::Value& selection_attrs) {
   for (const RegisteredGroup& g : registered_groups()) {
     if (g.slot != slot || (g.shown && !g.shown(state))) continue;
-    separator_then(window);
-    ImGui::BeginGroup();
-    ImGui::PushID(g.id.c_str());
-    g.draw(state, window, selection_attrs);
-    ImGui::PopID();
-    ImGui::EndGroup();
+    groups.emplace_back([&state, &window, &g, &selection_attrs] {
+      ImGui::BeginGroup();
+      ImGui::PushID(g.id.c_str());
+      g.draw(state, window, selection_attrs);
+      ImGui::PopID();
+      ImGui::EndGroup();
+    });
   }
+}
+
+// The mode's groups in one row in the interface's direction: a separator
+// between two groups, a gap of 6 after the reference point area.
+void bar_groups(uikit::Window& window, AppState& state, std::string_view id,
+                std::span<const std::function<void()>> groups, bool gap_first) {
+  uikit::directed_row(id, right_to_left_language(state.ui.language), groups, [&](std::size_t i) {
+    if (i == 1 && gap_first)
+      ImGui::SameLine(0, 6);
+    else
+      separator_then(window);
+  });
+}
+
+// A group of icon buttons in two rows, `per_row` on the first; the
+// buttons are named `id` and their index in the table.
+void button_rows(AppState& state, uikit::Window& window, std::string_view id, std::span<const ActionButton> buttons,
+                 std::size_t per_row, int selected) {
+  ImGui::BeginGroup();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
+  const std::size_t first = std::min(per_row, buttons.size());
+  action_button_row(state, window, id, buttons.first(first), 2, selected);
+  if (first < buttons.size()) {
+    // The second row's names go on counting from the first row's.
+    const std::string second = std::string(id) + "_";
+    ImGui::PushID(second.c_str());
+    for (std::size_t i = first; i < buttons.size(); ++i) {
+      if (i > first) ImGui::SameLine(0, 2);
+      const ActionButton& b = buttons[i];
+      if (icon_toggle_button(window, std::string(id) + std::to_string(i), b.icon, static_cast<int>(i) == selected,
+                             tr(state, b.tooltip), 23, 21)
+              .clicked) {
+        auto params = json::parse(b.params);
+        send(state, b.command, params ? std::move(*params) : json::Value::empty_object());
+      }
+    }
+    ImGui::PopID();
+  }
+  ImGui::PopStyleVar();
+  ImGui::EndGroup();
+}
+
+// The first item's fill and stroke as chips, and the stroke weight.
+void fill_stroke_row(AppState& state, uikit::Window& window, const std::optional<SelectionSummary>& summary,
+                     const BarColors& c) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  const doc::Document* d = slot ? slot->document.get() : nullptr;
+  ImGui::BeginGroup();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 2));
+  const FillPreview fill = summary ? swatch_fill_preview(d, summary->fill) : FillPreview{};
+  fill_chip_button(window, "ctlfill", fill, 21);
+  ImGui::SameLine(0, 4);
+  WidgetResponse stroke = allocate("ctlstroke", 21, 21);
+  const FillPreview stroke_preview = summary ? swatch_fill_preview(d, summary->stroke) : FillPreview{};
+  paint_stroke_chip(ImGui::GetWindowDrawList(), stroke.min, stroke.max, stroke_preview.solid, c.at(6));
+  record_widget_rect(window.widget_store(), "ctlstroke", stroke.min, stroke.max);
+  const FieldCell weight{"Stroke Weight",
+                         false,
+                         "panel-stroke",
+                         "csw",
+                         summary ? std::optional<double>(summary->stroke_weight) : std::nullopt,
+                         NumberFormat{" pt", 3},
+                         60};
+  if (auto v = field(window, state, weight, c))
+    send(state, "object.stroke", json::Value::object({{"weight", number_or_null(*v)}}));
+  ImGui::PopStyleVar();
+  ImGui::EndGroup();
+}
+
+// Opacity in percent over the Drop Shadow switch.
+void opacity_shadow_row(AppState& state, uikit::Window& window, const std::optional<SelectionSummary>& summary,
+                        const BarColors& c) {
+  ImGui::BeginGroup();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 2));
+  FieldCell opacity{"Opacity",
+                    false,
+                    "opacity",
+                    "cop",
+                    summary ? std::optional<double>(summary->opacity * 100) : std::nullopt,
+                    NumberFormat{"%", 0},
+                    56};
+  if (auto v = field(window, state, opacity, c, 0, 100))
+    send(state, "object.opacity", json::Value::object({{"opacity", number_or_null(std::clamp(*v, 0.0, 100.0) / 100)}}));
+  const bool on = summary && summary->drop_shadow;
+  if (icon_toggle_button(window, "ctl_shadow", "fx", on, tr(state, "Drop Shadow"), 23, 21).clicked)
+    send(state, "object.dropShadow", json::Value::object({{"on", !on}}));
+  ImGui::PopStyleVar();
+  ImGui::EndGroup();
 }
 
 void page_controls(AppState& state, uikit::Window& window, const BarColors& c) {
   std::optional<PageGeometry> page = current_page_geometry(state);
   if (!page) return;
-  ImGui::BeginGroup();
-  WidgetResponse area = allocate({}, 30, 44);
-  const ImVec2 centre((area.min.x + area.max.x) / 2, (area.min.y + area.max.y) / 2);
-  if (auto picked = reference_point_picker(window, ImVec2(centre.x - 13.5f, centre.y - 13.5f),
-                                           ImVec2(centre.x + 13.5f, centre.y + 13.5f), page->reference))
-    state.ui.ref_point = *picked;
-  ImGui::EndGroup();
-  ImGui::SameLine(0, 6);
   const geom::Unit unit = display_unit(state);
-  const FieldCell cells[4] = {
-      {"X:", false, nullptr, "cpx", page->x, LengthFormat{unit}, 64, false},
-      {"Y:", false, nullptr, "cpy", page->y, LengthFormat{unit}, 64, false},
-      {"W:", false, nullptr, "cpw", page->width, LengthFormat{unit}, 64, true},
-      {"H:", false, nullptr, "cph", page->height, LengthFormat{unit}, 64, true},
-  };
-  grid(window, state, "ctl_page_xywh", cells, c, [&](int i, double v) {
-    if (i < 2) return;
-    send(state, "layout.pageSize",
-         json::Value::object({{"pages", json::Value::array({page->number})},
-                              {i == 2 ? "width" : "height", number_or_null(v)},
-                              {"anchor", static_cast<std::uint64_t>(page->reference)}}));
-  });
   const PageOptions options{page->width, page->height, page->number, page->rule, page->show_parent_overlay};
-  separator_then(window);
-  ImGui::BeginGroup();
-  page_preset_combo(state, window, options);
-  parent_overlay_checkbox(state, window, options);
-  ImGui::EndGroup();
-  separator_then(window);
-  liquid_page_rule_combo(state, window, options);
+  const std::function<void()> groups[] = {
+      [&] {
+        ImGui::BeginGroup();
+        WidgetResponse area = allocate({}, 30, 44);
+        const ImVec2 centre((area.min.x + area.max.x) / 2, (area.min.y + area.max.y) / 2);
+        if (auto picked = reference_point_picker(window, ImVec2(centre.x - 13.5f, centre.y - 13.5f),
+                                                 ImVec2(centre.x + 13.5f, centre.y + 13.5f), page->reference))
+          state.ui.ref_point = *picked;
+        ImGui::EndGroup();
+      },
+      [&] {
+        const FieldCell cells[4] = {
+            {"X:", false, nullptr, "cpx", page->x, LengthFormat{unit}, 64, false},
+            {"Y:", false, nullptr, "cpy", page->y, LengthFormat{unit}, 64, false},
+            {"W:", false, nullptr, "cpw", page->width, LengthFormat{unit}, 64, true},
+            {"H:", false, nullptr, "cph", page->height, LengthFormat{unit}, 64, true},
+        };
+        grid(window, state, "ctl_page_xywh", cells, c, [&](int i, double v) {
+          if (i < 2) return;
+          send(state, "layout.pageSize",
+               json::Value::object({{"pages", json::Value::array({page->number})},
+                                    {i == 2 ? "width" : "height", number_or_null(v)},
+                                    {"anchor", static_cast<std::uint64_t>(page->reference)}}));
+        });
+      },
+      [&] {
+        ImGui::BeginGroup();
+        page_preset_combo(state, window, options);
+        parent_overlay_checkbox(state, window, options);
+        ImGui::EndGroup();
+      },
+      [&] { liquid_page_rule_combo(state, window, options); },
+  };
+  bar_groups(window, state, "ctl_page_row", groups, true);
 }
 
 void text_controls(AppState& state, uikit::Window& window, const BarColors& c) {
@@ -178,55 +298,59 @@ void text_controls(AppState& state, uikit::Window& window, const BarColors& c) {
     para = (*result)["para"];
     selection_attrs = *result;
   }
-  ImGui::BeginGroup();
-  uikit::BidiTextRef a = uikit::layout_bidi_text(window, "A", semibold_format(15, c.at(8)));
-  uikit::BidiTextRef p = uikit::layout_bidi_text(window, "\u00B6", semibold_format(15, c.at(9)));
-  WidgetResponse glyphs = allocate({}, 20, 44);
-  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *a, ImVec2(glyphs.min.x + 4, glyphs.min.y + 2));
-  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *p, ImVec2(glyphs.min.x + 4, glyphs.min.y + 24));
-  ImGui::EndGroup();
-  slot_groups(state, window, ControlBarSlot::character, selection_attrs);
-  separator_then(window);
-  const FieldCell chars_cells[4] = {
-      {"\U0001D413", true, nullptr, "csize", json_number(chars, "size"), NumberFormat{" pt", 2}, 54},
-      {"\u0100", true, nullptr, "clead", leading_field_value(chars, para), NumberFormat{" pt", 2}, 54},
-      {"VA", false, nullptr, "ctrack", json_number(chars, "tracking"), NumberFormat{"", 0}, 48},
-      {"IT", false, nullptr, "chs", json_number(chars, "hScale"), NumberFormat{"%", 0}, 48},
-  };
-  grid(window, state, "ctl_char", chars_cells, c, [&](int i, double v) {
-    if (i == 1) {
-      send(state, "type.char",
-           attrs("leading", json::Value::object({{"kind", "points"}, {"value", number_or_null(v)}})));
-      return;
-    }
-    static constexpr const char* kKeys[4] = {"size", "leading", "tracking", "hScale"};
-    send(state, "type.char", attrs(kKeys[i], number_or_null(v)));
-  });
-  separator_then(window);
   const geom::Unit unit = display_unit(state);
-  const FieldCell para_cells[4] = {
-      {"\u2192|", true, nullptr, "cli", json_number(para, "leftIndent"), LengthFormat{unit}, 54},
-      {"\u2192\u00B6", true, nullptr, "cfi", json_number(para, "firstLineIndent"), LengthFormat{unit}, 54},
-      {"\u2191\u00B6", true, nullptr, "csb", json_number(para, "spaceBefore"), LengthFormat{unit}, 54},
-      {"\u2193\u00B6", true, nullptr, "csa", json_number(para, "spaceAfter"), LengthFormat{unit}, 54},
-  };
-  grid(window, state, "ctl_para", para_cells, c, [&](int i, double v) {
-    static constexpr const char* kKeys[4] = {"leftIndent", "firstLineIndent", "spaceBefore", "spaceAfter"};
-    send(state, "type.para", attrs(kKeys[i], number_or_null(v)));
-  });
-  slot_groups(state, window, ControlBarSlot::paragraph, selection_attrs);
+  // The glyphs, the character fields and the paragraph fields, with the
+  // registered character groups after the glyphs and the paragraph groups
+  // at the end.
+  const std::function<void()> own[] = {
+      [&] {
+        ImGui::BeginGroup();
+        uikit::BidiTextRef a = uikit::layout_bidi_text(window, "A", semibold_format(15, c.at(8)));
+        uikit::BidiTextRef p = uikit::layout_bidi_text(window, "\u00B6", semibold_format(15, c.at(9)));
+        WidgetResponse glyphs = allocate({}, 20, 44);
+        uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *a, ImVec2(glyphs.min.x + 4, glyphs.min.y + 2));
+        uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *p, ImVec2(glyphs.min.x + 4, glyphs.min.y + 24));
+        ImGui::EndGroup();
+      },
+      [&] {
+        const FieldCell chars_cells[4] = {
+            {"\U0001D413", true, nullptr, "csize", json_number(chars, "size"), NumberFormat{" pt", 2}, 54},
+            {"\u0100", true, nullptr, "clead", leading_field_value(chars, para), NumberFormat{" pt", 2}, 54},
+            {"VA", false, nullptr, "ctrack", json_number(chars, "tracking"), NumberFormat{"", 0}, 48},
+            {"IT", false, nullptr, "chs", json_number(chars, "hScale"), NumberFormat{"%", 0}, 48},
+        };
+        grid(window, state, "ctl_char", chars_cells, c, [&](int i, double v) {
+          if (i == 1) {
+            send(state, "type.char",
+                 attrs("leading", json::Value::object({{"kind", "points"}, {"value", number_or_null(v)}})));
+            return;
+          }
+          static constexpr const char* kKeys[4] = {"size", "leading", "tracking", "hScale"};
+          send(state, "type.char", attrs(kKeys[i], number_or_null(v)));
+        });
+      },
+      [&] {
+        const FieldCell para_cells[4] = {
+            {"\u2192|", true, nullptr, "cli", json_number(para, "leftIndent"), LengthFormat{unit}, 54},
+            {"\u2192\u00B6", true, nullptr, "cfi", json_number(para, "firstLineIndent"), LengthFormat{unit}, 54},
+            {"\u2191\u00B6", true, nullptr, "csb", json_number(para, "spaceBefore"), LengthFormat{unit}, 54},
+            {"\u2193\u00B6", true, nullptr, "csa", json_number(para, "spaceAfter"), LengthFormat{unit}, 54},
+        };
+        grid(window, state, "ctl_para", para_cells, c, [&](int i, double v) {
+          static constexpr const char* kKeys[4] = {"leftIndent", "firstLineIndent", "spaceBefore", "spaceAfter"};
+          send(state, "type.para", attrs(kKeys[i], number_or_null(v)));
+        });
+      }};
+  std::vector<std::function<void()>> groups{own[0]};
+  add_slot_groups(groups, state, window, ControlBarSlot::character, selection_attrs);
+  groups.insert(groups.end(), {own[1], own[2]});
+  add_slot_groups(groups, state, window, ControlBarSlot::paragraph, selection_attrs);
+  bar_groups(window, state, "ctl_text_row", groups, false);
 }
 
 void object_controls(AppState& state, uikit::Window& window, const BarColors& c) {
   const geom::Unit unit = display_unit(state);
   const std::optional<SelectionSummary> summary = selection_queries().summarize(state);
-  WidgetResponse area = allocate({}, 30, 44);
-  const ImVec2 centre((area.min.x + area.max.x) / 2, (area.min.y + area.max.y) / 2);
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  paint_icon(dl, ImVec2(centre.x - 13, centre.y - 13), ImVec2(centre.x + 13, centre.y + 13), "ref-point", c.at(11));
-  dl->AddRectFilled(ImVec2(centre.x - 7.8f - 2, centre.y - 7.8f - 2), ImVec2(centre.x - 7.8f + 2, centre.y - 7.8f + 2),
-                    c.at(8));
-  ImGui::SameLine(0, 6);
   std::optional<double> x, y, w, h;
   if (summary) {
     x = summary->left;
@@ -234,35 +358,59 @@ void object_controls(AppState& state, uikit::Window& window, const BarColors& c)
     w = summary->right - summary->left;
     h = summary->bottom - summary->top;
   }
-  const FieldCell geometry[4] = {
-      {"X:", false, nullptr, "cx", x, LengthFormat{unit}, 64},
-      {"Y:", false, nullptr, "cy", y, LengthFormat{unit}, 64},
-      {"W:", false, nullptr, "cw", w, LengthFormat{unit}, 64},
-      {"H:", false, nullptr, "ch", h, LengthFormat{unit}, 64},
-  };
-  grid(window, state, "ctl_xywh", geometry, c, [&](int i, double v) {
-    static constexpr const char* kKeys[4] = {"x", "y", "width", "height"};
-    json::Object params;
-    params.set(kKeys[i], number_or_null(v));
-    send(state, "transform.set", json::Value(std::move(params)));
-  });
-  separator_then(window);
   json::Value info;
   if (summary)
     if (auto r = engine::execute_command(state.engine, "transform.info", json::Value::empty_object())) info = *r;
-  const FieldCell transform[4] = {
-      {"Scale X Percentage", false, "tool-scale", "csx", json_number(info, "scaleX"), NumberFormat{"%", 1}, 56},
-      {"Scale Y Percentage", false, "tool-scale", "csy", json_number(info, "scaleY"), NumberFormat{"%", 1}, 56},
-      {"Rotation Angle", false, "tool-rotate", "crot", json_number(info, "rotation"), NumberFormat{"\u00B0", 1}, 50},
-      {"Shear X Angle", false, "tool-shear", "cshr", json_number(info, "shear"), NumberFormat{"\u00B0", 1}, 50},
-  };
-  grid(window, state, "ctl_srs", transform, c, [&](int i, double v) {
-    static constexpr const char* kKeys[4] = {"scaleX", "scaleY", "rotation", "shear"};
-    json::Object params;
-    params.set(kKeys[i], number_or_null(v));
-    send(state, "transform.set", json::Value(std::move(params)));
-  });
-  slot_groups(state, window, ControlBarSlot::text_frame, json::Value());
+  std::vector<std::function<void()>> groups = {
+      [&] {
+        WidgetResponse area = allocate({}, 30, 44);
+        const ImVec2 centre((area.min.x + area.max.x) / 2, (area.min.y + area.max.y) / 2);
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        paint_icon(dl, ImVec2(centre.x - 13, centre.y - 13), ImVec2(centre.x + 13, centre.y + 13), "ref-point",
+                   c.at(11));
+        dl->AddRectFilled(ImVec2(centre.x - 7.8f - 2, centre.y - 7.8f - 2),
+                          ImVec2(centre.x - 7.8f + 2, centre.y - 7.8f + 2), c.at(8));
+      },
+      [&] {
+        const FieldCell geometry[4] = {
+            {"X:", false, nullptr, "cx", x, LengthFormat{unit}, 64},
+            {"Y:", false, nullptr, "cy", y, LengthFormat{unit}, 64},
+            {"W:", false, nullptr, "cw", w, LengthFormat{unit}, 64},
+            {"H:", false, nullptr, "ch", h, LengthFormat{unit}, 64},
+        };
+        grid(window, state, "ctl_xywh", geometry, c, [&](int i, double v) {
+          static constexpr const char* kKeys[4] = {"x", "y", "width", "height"};
+          json::Object params;
+          params.set(kKeys[i], number_or_null(v));
+          send(state, "transform.set", json::Value(std::move(params)));
+        });
+      },
+      [&] {
+        const FieldCell transform[4] = {
+            {"Scale X Percentage", false, "tool-scale", "csx", json_number(info, "scaleX"), NumberFormat{"%", 1}, 56},
+            {"Scale Y Percentage", false, "tool-scale", "csy", json_number(info, "scaleY"), NumberFormat{"%", 1}, 56},
+            {"Rotation Angle", false, "tool-rotate", "crot", json_number(info, "rotation"), NumberFormat{"\u00B0", 1},
+             50},
+            {"Shear X Angle", false, "tool-shear", "cshr", json_number(info, "shear"), NumberFormat{"\u00B0", 1}, 50},
+        };
+        grid(window, state, "ctl_srs", transform, c, [&](int i, double v) {
+          static constexpr const char* kKeys[4] = {"scaleX", "scaleY", "rotation", "shear"};
+          json::Object params;
+          params.set(kKeys[i], number_or_null(v));
+          send(state, "transform.set", json::Value(std::move(params)));
+        });
+      },
+      [&] { button_rows(state, window, "ctl_rotflip", rotate_flip_actions(), 2, -1); },
+      [&] { fill_stroke_row(state, window, summary, c); },
+      [&] { opacity_shadow_row(state, window, summary, c); },
+      [&] { button_rows(state, window, "ctl_fit", frame_fitting_actions(), 3, -1); },
+      [&] {
+        button_rows(state, window, "ctl_wrap", text_wrap_actions(), 3,
+                    summary ? text_wrap_action_index(summary->wrap_mode) : -1);
+      }};
+  const json::Value no_attrs;
+  add_slot_groups(groups, state, window, ControlBarSlot::text_frame, no_attrs);
+  bar_groups(window, state, "ctl_object_row", groups, true);
 }
 
 }  // namespace

@@ -47,12 +47,6 @@ std::uint64_t text_id(std::string_view text) { return ImHashStr(text.data(), tex
 
 float snap(float v) { return std::round(v * 32.0f) / 32.0f; }
 
-FillPreview preview_of(const doc::Document* d, std::string_view swatch) {
-  if (!d) return {};
-  const std::vector<Rgb8> colours = swatch_preview_colors(*d, swatch, 1.0f);
-  return fill_preview_of(colours, colours.size() == 2);
-}
-
 void corner_triangle(ImDrawList* dl, ImVec2 max, ImU32 colour) {
   dl->AddTriangleFilled(ImVec2(max.x - 2, max.y - 2), ImVec2(max.x - 6, max.y - 2), ImVec2(max.x - 2, max.y - 6),
                         colour);
@@ -116,8 +110,8 @@ void proxy_row(AppState& state, uikit::Window& window, const BarColors& c, float
   const doc::Document* d = active_document(state);
   const float y1 = ImGui::GetCursorScreenPos().y;
   const ImVec2 f0(x0, y1), f1(x0 + 19.5f, y1 + 19.5f), s0(x0 + 10, y1 + 10), s1(x0 + 29.5f, y1 + 29.5f);
-  const FillPreview fill = preview_of(d, fill_name);
-  const FillPreview stroke_preview = preview_of(d, stroke_name);
+  const FillPreview fill = swatch_fill_preview(d, fill_name);
+  const FillPreview stroke_preview = swatch_fill_preview(d, stroke_name);
   const std::optional<ImU32> stroke = stroke_preview.solid;
   auto paint_fill = [&] {
     paint_fill_chip(dl, f0, f1, fill);
@@ -214,6 +208,12 @@ int active_apply_entry(const doc::Document* document, std::string_view front) {
   return 0;
 }
 
+FillPreview swatch_fill_preview(const doc::Document* document, std::string_view swatch) {
+  if (!document) return {};
+  const std::vector<Rgb8> colours = swatch_preview_colors(*document, swatch, 1.0f);
+  return fill_preview_of(colours, colours.size() == 2);
+}
+
 std::string swatch_hex(const doc::Document* document, std::string_view swatch) {
   if (!document) return "#000000";
   std::optional<color::Color> c = color::resolve_swatch_color(document->swatches, swatch, 1.0f);
@@ -296,7 +296,7 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
   y = ImGui::GetCursorScreenPos().y;
   const int active_entry = active_apply_entry(d, state.transients.stroke_front ? stroke_name : fill_name);
   std::optional<ImU32> last;
-  if (d) last = preview_of(d, state.transients.last_color).solid;
+  if (d) last = swatch_fill_preview(d, state.transients.last_color).solid;
   const float cy = y + 10.5f;
   if (two) {
     for (int i = 0; i < 3; ++i) {

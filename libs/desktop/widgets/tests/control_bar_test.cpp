@@ -6,6 +6,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/control_bar.hpp"
+#include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
@@ -132,6 +133,88 @@ TEST_F(ControlBarInWindow, PageWidthKeepsTheReferencePoint) {
   state.command_record->clear();
   type_into("cpx", "3p");
   EXPECT_TRUE(state.command_record->empty());
+}
+
+// Each of the object mode's button groups sends its one command on the
+// selected frame; the opacity field sends a fraction of 1, the stroke
+// weight field points.
+TEST_F(ControlBarInWindow, ObjectGroupsSendTheirCommands) {
+  state = with_document(Value::object({{"width", 612}, {"height", 792}}));
+  ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({72, 72, 144, 144})}})));
+  state.command_record.emplace();
+  frames();
+  struct Case {
+    const char* widget;
+    const char* command;
+    const char* params;
+  };
+  const Case cases[] = {
+      {"ctl_rotflip0", "transform.rotate", R"({"angle": -90})"},
+      {"ctl_rotflip3", "transform.flip", R"({"axis": "vertical"})"},
+      {"ctl_fit0", "object.fit", R"({"mode": "fillProportionally"})"},
+      {"ctl_fit4", "object.fit", R"({"mode": "centerContent"})"},
+      {"ctl_wrap1", "object.textWrap", R"({"mode": "boundingBox"})"},
+      {"ctl_shadow", "object.dropShadow", R"({"on": true})"},
+  };
+  for (const Case& c : cases) {
+    state.command_record->clear();
+    auto r = find_widget_rect(window->widget_store(), c.widget);
+    ASSERT_TRUE(r) << c.widget;
+    const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
+    window->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y), uikit::mouse_release(x, y)});
+    frames();
+    ASSERT_EQ(state.command_record->size(), 1u) << c.widget;
+    EXPECT_EQ((*state.command_record)[0].id, c.command) << c.widget;
+    EXPECT_EQ((*state.command_record)[0].params, *json::parse(c.params)) << c.widget;
+  }
+  const std::pair<const char*, Value> typed[] = {
+      {"cop", Value::object({{"opacity", 0.5}})},
+      {"csw", Value::object({{"weight", 2.0}})},
+  };
+  for (const auto& [widget, params] : typed) {
+    state.command_record->clear();
+    type_into(widget, widget == std::string_view("cop") ? "50" : "2");
+    ASSERT_EQ(state.command_record->size(), 1u) << widget;
+    EXPECT_EQ((*state.command_record)[0].params, params) << widget;
+    EXPECT_TRUE((*state.command_record)[0].ok) << widget;
+  }
+  // The shadow is on now, and the wrap mode the frame's: both show selected.
+  frames();
+  ASSERT_TRUE(selection_queries().summarize(state));
+  EXPECT_TRUE(selection_queries().summarize(state)->drop_shadow);
+  EXPECT_EQ(selection_queries().summarize(state)->wrap_mode, "boundingBox");
+}
+
+// In Arabic the bar runs from the right: the first group (the geometry)
+// stands right of the later ones and the row ends at the bar's right edge;
+// typing into the mirrored X field still sends its one command.
+TEST_F(ControlBarInWindow, InArabicTheRowRunsFromTheRight) {
+  state = with_document(Value::object({{"width", 612}, {"height", 792}}));
+  ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({72, 72, 144, 144})}})));
+  for (const char* language : {"", "ar"}) {
+    state.ui.language = language;
+    frames();
+    auto x = find_widget_rect(window->widget_store(), "cx");
+    auto w = find_widget_rect(window->widget_store(), "cw");
+    auto scale = find_widget_rect(window->widget_store(), "csx");
+    auto wrap = find_widget_rect(window->widget_store(), "ctl_wrap0");
+    ASSERT_TRUE(x && w && scale && wrap) << language;
+    if (*language) {
+      EXPECT_GT(x->min.x, w->min.x) << "the first column is the right one";
+      EXPECT_GT(w->min.x, scale->min.x);
+      EXPECT_GT(scale->min.x, wrap->min.x);
+      EXPECT_GT(x->max.x, 1400 - 8 - 30 - 6 - 40) << "only the reference point and the label right of X";
+    } else {
+      EXPECT_LT(x->min.x, w->min.x);
+      EXPECT_LT(w->min.x, scale->min.x);
+      EXPECT_LT(scale->min.x, wrap->min.x);
+      EXPECT_LT(x->min.x, 200);
+    }
+  }
+  state.command_record.emplace();
+  type_into("cx", "10p");
+  ASSERT_EQ(state.command_record->size(), 1u);
+  EXPECT_EQ((*state.command_record)[0].params, Value::object({{"x", 120.0}}));
 }
 
 }  // namespace

@@ -37,31 +37,6 @@ constexpr ActionButton kPathfinder[] = {
     {"pf-exclude", "Exclude Overlap", "object.pathfinder", R"({"op": "exclude"})"},
     {"pf-minus-back", "Minus Back", "object.pathfinder", R"({"op": "minusBack"})"},
 };
-constexpr ActionButton kFitting[] = {
-    {"fit-fill", "Fill Frame Proportionally", "object.fit", R"({"mode": "fillProportionally"})"},
-    {"fit-prop", "Fit Content Proportionally", "object.fit", R"({"mode": "fitProportionally"})"},
-    {"fit-content", "Fit Content to Frame", "object.fit", R"({"mode": "fitContentToFrame"})"},
-    {"fit-frame", "Fit Frame to Content", "object.fit", R"({"mode": "fitFrameToContent"})"},
-    {"fit-center", "Center Content", "object.fit", R"({"mode": "centerContent"})"},
-};
-constexpr ActionButton kRotateFlip[] = {
-    {"rotate-cw", "Rotate 90\u00B0 Clockwise", "transform.rotate", R"({"angle": -90})"},
-    {"rotate-ccw", "Rotate 90\u00B0 Counterclockwise", "transform.rotate", R"({"angle": 90})"},
-    {"flip-h", "Flip Horizontal", "transform.flip", R"({"axis": "horizontal"})"},
-    {"flip-v", "Flip Vertical", "transform.flip", R"({"axis": "vertical"})"},
-};
-constexpr ActionButton kWrap[] = {
-    {"wrap-none", "No Text Wrap", "object.textWrap", R"({"mode": "none"})"},
-    {"wrap-bbox", "Wrap Around Bounding Box", "object.textWrap", R"({"mode": "boundingBox"})"},
-    {"wrap-contour", "Wrap Around Object Shape", "object.textWrap", R"({"mode": "contour"})"},
-    {"wrap-jump", "Jump Object", "object.textWrap", R"({"mode": "jumpObject"})"},
-    {"wrap-next", "Jump to Next Column", "object.textWrap", R"({"mode": "jumpToNextColumn"})"},
-};
-
-json::Value parsed(std::string_view text) {
-  auto v = json::parse(text);
-  return v ? std::move(*v) : json::Value::empty_object();
-}
 
 void menu_entries(AppState& state, std::span<const std::pair<const char*, const char*>> entries,
                   std::string_view command, std::string_view key) {
@@ -114,20 +89,9 @@ void menu_button(AppState& state, uikit::Window& window, const char* id, const c
 
 std::span<const ActionButton> object_align_buttons() { return kAlign; }
 std::span<const ActionButton> pathfinder_buttons() { return kPathfinder; }
-std::span<const ActionButton> frame_fitting_buttons() { return kFitting; }
-std::span<const ActionButton> rotate_flip_buttons() { return kRotateFlip; }
-std::span<const ActionButton> text_wrap_buttons() { return kWrap; }
-
-void action_button_row(AppState& state, uikit::Window& window, std::string_view id,
-                       std::span<const ActionButton> buttons, float gap, int selected) {
-  for (std::size_t i = 0; i < buttons.size(); ++i) {
-    if (i > 0) ImGui::SameLine(0, gap);
-    const ActionButton& b = buttons[i];
-    const std::string name = std::string(id) + std::to_string(i);
-    if (icon_toggle_button(window, name, b.icon, static_cast<int>(i) == selected, tr(state, b.tooltip), 23, 21).clicked)
-      send(state, b.command, parsed(b.params));
-  }
-}
+std::span<const ActionButton> frame_fitting_buttons() { return frame_fitting_actions(); }
+std::span<const ActionButton> rotate_flip_buttons() { return rotate_flip_actions(); }
+std::span<const ActionButton> text_wrap_buttons() { return text_wrap_actions(); }
 
 void align_buttons_row(AppState& state, uikit::Window& window) {
   const std::string target = state.ui.align_to.empty() ? "selection" : state.ui.align_to;
@@ -158,11 +122,7 @@ void align_buttons_row(AppState& state, uikit::Window& window) {
 }
 
 void text_wrap_buttons_row(AppState& state, uikit::Window& window, std::string_view mode, bool invert) {
-  int selected = -1;
-  for (std::size_t i = 0; i < std::size(kWrap); ++i)
-    if (parsed(kWrap[i].params)["mode"].get_string() == std::optional<std::string_view>(mode))
-      selected = static_cast<int>(i);
-  action_button_row(state, window, "wrapmode", kWrap, 7, selected);
+  action_button_row(state, window, "wrapmode", text_wrap_actions(), 7, text_wrap_action_index(mode));
   ImGui::SameLine(0, 2);
   const bool enabled = mode != "none";
   ImGui::BeginDisabled(!enabled);

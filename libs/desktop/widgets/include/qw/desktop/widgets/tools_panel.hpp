@@ -45,6 +45,8 @@ int active_apply_entry(const doc::Document* document, std::string_view front);
 // The swatch's display colour as "#rrggbb" (black when it does not
 // resolve), for the colour picker.
 std::string swatch_hex(const doc::Document* document, std::string_view swatch);
+// What a chip of the swatch shows (nothing without a document).
+FillPreview swatch_fill_preview(const doc::Document* document, std::string_view swatch);
 
 // The View Options button: a tool button with a mark in its corner whose
 // click opens the view options popup (the bar services' body), and a

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "qw/desktop/shell/app_state.hpp"
+#include "qw/desktop/widgets/object_buttons.hpp"
 
 namespace qw::uikit {
 class Window;
@@ -15,24 +16,13 @@ class Window;
 
 namespace qw::desktop::properties {
 
-// A button of a row: its icon, its tooltip (English) and the command with
-// its parameters as JSON text.
-struct ActionButton {
-  std::string_view icon;
-  std::string_view tooltip;
-  std::string_view command;
-  std::string_view params;
-};
+using ::qw::desktop::ActionButton;
+using ::qw::desktop::action_button_row;
 std::span<const ActionButton> object_align_buttons();
 std::span<const ActionButton> pathfinder_buttons();
 std::span<const ActionButton> frame_fitting_buttons();
 std::span<const ActionButton> rotate_flip_buttons();
 std::span<const ActionButton> text_wrap_buttons();
-
-// A row of icon buttons 23 × 21, `gap` points apart; the pressed button's
-// command is sent. `selected` marks one button.
-void action_button_row(AppState& state, uikit::Window& window, std::string_view id,
-                       std::span<const ActionButton> buttons, float gap, int selected = -1);
 
 // "Align To:" with its target popup, then the six edges sent with the target.
 void align_buttons_row(AppState& state, uikit::Window& window);

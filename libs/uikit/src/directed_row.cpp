@@ -1,0 +1,35 @@
+#include "qw/uikit/directed_row.hpp"
+
+#include <algorithm>
+
+#include <imgui.h>
+
+namespace qw::uikit {
+
+float directed_row_start(float left, float right, float width) { return std::max(left, right - width); }
+
+void directed_row(std::string_view id, bool right_to_left, std::span<const std::function<void()>> groups,
+                  const std::function<void(std::size_t)>& between) {
+  const std::size_t n = groups.size();
+  if (!right_to_left) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0 && between) between(i);
+      groups[i]();
+    }
+    return;
+  }
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID(id.data(), id.data() + id.size());
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float right = at.x + ImGui::GetContentRegionAvail().x;
+  ImGui::SetCursorScreenPos(ImVec2(directed_row_start(at.x, right, storage->GetFloat(key, 0)), at.y));
+  ImGui::BeginGroup();
+  for (std::size_t i = n; i-- > 0;) {
+    groups[i]();
+    if (i > 0 && between) between(i);
+  }
+  ImGui::EndGroup();
+  storage->SetFloat(key, ImGui::GetItemRectSize().x);
+}
+
+}  // namespace qw::uikit
