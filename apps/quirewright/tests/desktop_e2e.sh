@@ -272,31 +272,52 @@ ok "xdotool type abc inserts abc at the caret"
 # ui.inspect reports moves the frame as transform.set does.
 app --method ui.tool.select '{"tool": "selection"}' >/dev/null
 app frame.create '{"rect": [72, 72, 144, 144]}' >/dev/null
-app document.inspect >"$t/before-x.json"
 app window.controlBar '{}' >/dev/null
 until_ui '.widgets.cx' || fail "the control bar shows no X field: $(jq -c .widgets "$t/now.json")"
-read -r fx fy < <(jq -r --argjson wx "$wx" --argjson wy "$wy" \
-  '.widgets.cx | "\(.[0] + .[2] - 12 + $wx | round) \(.[1] + .[3] / 2 + $wy | round)"' "$t/now.json")
-xdotool mousemove --sync "$fx" "$fy" click 1
-sleep 0.2
-xdotool key ctrl+a
-xdotool type --delay 50 "10p"
-xdotool key Return
-shape='[.spreads[0].items[] | del(.id)]'
-for _ in $(seq 1 100); do
-  app document.inspect >"$t/x-by-hand.json"
-  [ "$(jq -S "$shape" "$t/x-by-hand.json")" != "$(jq -S "$shape" "$t/before-x.json")" ] && break
-  sleep 0.05
-done
-[ "$(jq -S "$shape" "$t/x-by-hand.json")" != "$(jq -S "$shape" "$t/before-x.json")" ] ||
-  fail "typing into the X field did not move the frame"
-app edit.undo '{}' >/dev/null
-app transform.set '{"x": 120}' >/dev/null
-app document.inspect >"$t/x-by-request.json"
-diff <(jq -S "$shape" "$t/x-by-hand.json") <(jq -S "$shape" "$t/x-by-request.json") >&2 ||
-  fail "the frame moved with the X field differs from transform.set's"
-app window.controlBar '{}' >/dev/null
+# x_field_typed: 10p typed into the X field where ui.inspect puts it, the
+# document compared with transform.set's, and the move undone.
+x_field_typed() {
+  app document.inspect >"$t/before-x.json"
+  app --method ui.inspect >"$t/now.json"
+  read -r fx fy < <(jq -r --argjson wx "$wx" --argjson wy "$wy" \
+    '.widgets.cx | "\(.[0] + .[2] - 12 + $wx | round) \(.[1] + .[3] / 2 + $wy | round)"' "$t/now.json")
+  xdotool mousemove --sync "$fx" "$fy" click 1
+  sleep 0.2
+  xdotool key ctrl+a
+  xdotool type --delay 50 "10p"
+  xdotool key Return
+  shape='[.spreads[0].items[] | del(.id)]'
+  for _ in $(seq 1 100); do
+    app document.inspect >"$t/x-by-hand.json"
+    [ "$(jq -S "$shape" "$t/x-by-hand.json")" != "$(jq -S "$shape" "$t/before-x.json")" ] && break
+    sleep 0.05
+  done
+  [ "$(jq -S "$shape" "$t/x-by-hand.json")" != "$(jq -S "$shape" "$t/before-x.json")" ] ||
+    fail "$1: typing into the X field did not move the frame"
+  app edit.undo '{}' >/dev/null
+  app transform.set '{"x": 120}' >/dev/null
+  app document.inspect >"$t/x-by-request.json"
+  diff <(jq -S "$shape" "$t/x-by-hand.json") <(jq -S "$shape" "$t/x-by-request.json") >&2 ||
+    fail "$1: the frame moved with the X field differs from transform.set's"
+  app edit.undo '{}' >/dev/null
+}
+x_field_typed English
 ok "typing 10p into the control bar's X field with xdotool moves the frame as transform.set does"
+
+# In Arabic the bars run from the right: the control bar's first group (X
+# and Y) at the right end, the later groups leftwards; the X field mirrored
+# there still moves the frame as transform.set does.
+app app.language '{"lang": "ar"}' >/dev/null
+until_ui '.widgets.cx[0] > .widgets.csx[0] and .widgets.csx[0] > .widgets.ctl_wrap0[0]' ||
+  fail "in Arabic the control bar does not run from the right: $(jq -c '.widgets | {cx, csx, ctl_wrap0}' "$t/now.json")"
+width=$(jq '.window[0]' "$t/now.json")
+jq -e --argjson w "$width" '.widgets.cx[0] + .widgets.cx[2] > $w - 120 and .widgets.app_home[0] > .widgets.app_search[0]' \
+  "$t/now.json" >/dev/null || fail "in Arabic the bars are not right-aligned: $(jq -c '.widgets | {cx, app_home, app_search}' "$t/now.json")"
+shot arabic-bars
+x_field_typed Arabic
+app app.language '{"lang": ""}' >/dev/null
+app window.controlBar '{}' >/dev/null
+ok "in Arabic the bars run from the right and the mirrored X field typed with xdotool moves the frame as transform.set does"
 
 # --- quitting keeps unsaved work; the files it writes -------------------------
 quit

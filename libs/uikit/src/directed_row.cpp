@@ -32,4 +32,14 @@ void directed_row(std::string_view id, bool right_to_left, std::span<const std::
   storage->SetFloat(key, ImGui::GetItemRectSize().x);
 }
 
+float EdgeCursor::take(float width, float gap) {
+  if (from_right) {
+    edge -= gap + width;
+    return edge;
+  }
+  const float x = edge + gap;
+  edge = x + width;
+  return x;
+}
+
 }  // namespace qw::uikit

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -17,6 +19,7 @@
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/tools_panel.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -129,25 +132,34 @@ std::string app_bar_title(const AppState& state) {
 namespace {
 
 // The menus at the left and the group at the right: the language toggle,
-// Share, the workspace menu and the search field look-alike.
+// Share, the workspace menu and the search field look-alike. In Arabic and
+// Hebrew the bar is mirrored: Home and the menus at the right, the group
+// from the left edge.
 void app_bar_contents(AppState& state, uikit::Window& window, float left, float right, const BarColors& c) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
+  const bool rtl = right_to_left_language(state.ui.language);
   const ImVec2 start = ImGui::GetCursorScreenPos();
   ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + 6));
-  if (icon_button(window.widget_store(), "home", active_slot(state) == nullptr, tr(state, "Home"), 24).clicked)
-    state.status = "Home";
-  record_widget_rect(window.widget_store(), "app_home", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  ImGui::SameLine(0, 6);
-  if (bar_services().menu_bar) {
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(7, 3));
-    bar_services().menu_bar(state, window);
-    ImGui::PopStyleVar();
-  }
+  std::vector<std::function<void()>> menus;
+  menus.emplace_back([&] {
+    const IconButtonResponse home =
+        icon_button(window.widget_store(), "home", active_slot(state) == nullptr, tr(state, "Home"), 24);
+    if (home.clicked) state.status = "Home";
+    record_widget_rect(window.widget_store(), "app_home", home.min, home.max);
+  });
+  if (bar_services().menu_bar)
+    menus.emplace_back([&] {
+      ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(7, 3));
+      bar_services().menu_bar(state, window);
+      ImGui::PopStyleVar();
+    });
+  uikit::directed_row("app_bar_menus", rtl, menus, [](std::size_t) { ImGui::SameLine(0, 6); });
 
-  // Right to left from the right edge.
-  float x = right - 4 - 125;
+  // From the right edge leftwards (from the left edge rightwards when
+  // mirrored).
+  uikit::EdgeCursor place{rtl ? left + 4 : right - 4, !rtl};
   const float cy = start.y + 18;
-  ImGui::SetCursorScreenPos(ImVec2(x, cy - 9));
+  ImGui::SetCursorScreenPos(ImVec2(place.take(125), cy - 9));
   WidgetResponse search = allocate("app_search", 125, 18);
   dl->AddRectFilled(search.min, search.max, c.at(4), 1);
   dl->AddRect(search.min, search.max, c.at(23), 1);
@@ -159,7 +171,7 @@ void app_bar_contents(AppState& state, uikit::Window& window, float left, float 
 
   const std::string workspace = std::string(tr(state, state.ui.workspace)) + " \u25BE";
   uikit::BidiTextRef ws = uikit::layout_bidi_text(window, workspace, semibold_format(11.5f, c.at(7)));
-  x -= 8 + ws->width + 8;
+  float x = place.take(ws->width + 8, 8);
   ImGui::SetCursorScreenPos(ImVec2(x, cy - 10));
   WidgetResponse ws_button = allocate("app_workspace", ws->width + 8, 20);
   if (ws_button.hovered) dl->AddRectFilled(ws_button.min, ws_button.max, c.at(12), 2);
@@ -171,13 +183,12 @@ void app_bar_contents(AppState& state, uikit::Window& window, float left, float 
   }
   record_widget_rect(window.widget_store(), "app_workspace", ws_button.min, ws_button.max);
 
-  x -= 6 + 22;
-  ImGui::SetCursorScreenPos(ImVec2(x, cy - 11));
+  ImGui::SetCursorScreenPos(ImVec2(place.take(22, 6), cy - 11));
   if (icon_button(window.widget_store(), "share", false, tr(state, "Share"), 22).clicked)
     state.status = "Export a PDF, IDML or package to share \u2014 no cloud account needed.";
 
   uikit::BidiTextRef toggle = uikit::layout_bidi_text(window, "EN \u21C4 \u0639", text_format(11, c.at(7)));
-  x -= 8 + toggle->width + 12;
+  x = place.take(toggle->width + 12, 8);
   ImGui::SetCursorScreenPos(ImVec2(x, cy - 10));
   WidgetResponse lang = allocate("app_language", toggle->width + 12, 20);
   dl->AddRectFilled(lang.min, lang.max, lang.hovered ? c.at(12) : c.at(4), 2);
@@ -187,7 +198,6 @@ void app_bar_contents(AppState& state, uikit::Window& window, float left, float 
     (void)run_command_from_gui(state, "app.language",
                                json::Value::object({{"lang", state.ui.language == "ar" ? "" : "ar"}}));
   record_widget_rect(window.widget_store(), "app_language", lang.min, lang.max);
-  (void)left;
 }
 
 }  // namespace
@@ -231,7 +241,10 @@ void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region) 
     const double active_zoom = active_view(state) ? active_view(state)->zoom : 1.0;
     const float cap = std::min(s.GetWidth(), 260.0f);
     const bool preview = state.ui.screen_mode == ScreenMode::preview;
-    float x = s.Min.x;
+    // Tabs from the left, or from the right in Arabic and Hebrew, where a
+    // tab is mirrored too: its "×" at the right, the zoom left of the title.
+    const bool rtl = right_to_left_language(state.ui.language);
+    uikit::EdgeCursor place{rtl ? s.Max.x : s.Min.x, rtl};
     for (std::size_t i = 0; i < state.engine.slots.size(); ++i) {
       const engine::DocumentSlot& slot = state.engine.slots[i];
       const bool active = state.engine.active == i;
@@ -250,27 +263,31 @@ void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region) 
       uikit::BidiTextRef title = uikit::layout_bidi_text_elided(window, title_text, semibold_format(11.5f, text),
                                                                 cap - 44 - zoom_label->width);
       const float w = document_tab_width(title->width, zoom_label->width, active, cap);
+      const float x = place.take(w);
+      const float cross_x = rtl ? x + w - 18 : x + 18;
+      const float title_x = rtl ? x + w - 32 - title->width : x + 32;
+      const float zoom_x = rtl ? title_x - zoom_label->width : x + 32 + title->width;
       // The close button is asked first, so that it takes the pointer
       // from the tab it lies on.
-      ImGui::SetCursorScreenPos(ImVec2(x + 11, s.Min.y + 7));
+      ImGui::SetCursorScreenPos(ImVec2(cross_x - 7, s.Min.y + 7));
       WidgetResponse x_button = allocate(fmt::format("docclose{}", i), 14, 14);
       ImGui::SetCursorScreenPos(ImVec2(x, s.Min.y));
       WidgetResponse tab = allocate(fmt::format("doctab{}", i), w, 28);
       if (title->elided && tab.hovered) ImGui::SetTooltip("%s", name.c_str());
       dl->AddRectFilled(tab.min, tab.max, active ? c.at(2) : c.at(28));
       uikit::BidiTextRef cross = uikit::layout_bidi_text(window, "\u00D7", text_format(14, x_button.hovered ? c.at(8) : c.at(9)));
-      centre_text(window, dl, *cross, ImVec2(x + 18, s.Min.y + 14));
-      uikit::draw_bidi_text(window, dl, *title, ImVec2(x + 32, std::round(s.Min.y + 14 - title->height / 2)));
+      centre_text(window, dl, *cross, ImVec2(cross_x, s.Min.y + 14));
+      uikit::draw_bidi_text(window, dl, *title, ImVec2(title_x, std::round(s.Min.y + 14 - title->height / 2)));
       uikit::draw_bidi_text(window, dl, *zoom_label,
-                            ImVec2(x + 32 + title->width, std::round(s.Min.y + 14 - zoom_label->height / 2)));
-      dl->AddLine(ImVec2(x + w - 0.5f, s.Min.y), ImVec2(x + w - 0.5f, s.Min.y + 28), c.at(22));
+                            ImVec2(zoom_x, std::round(s.Min.y + 14 - zoom_label->height / 2)));
+      const float divider = rtl ? x + 0.5f : x + w - 0.5f;
+      dl->AddLine(ImVec2(divider, s.Min.y), ImVec2(divider, s.Min.y + 28), c.at(22));
       if (x_button.clicked)
         close = i;
       else if (tab.clicked)
         activate = i;
       record_widget_rect(window.widget_store(), fmt::format("doctab{}", i), tab.min, tab.max);
       record_widget_rect(window.widget_store(), fmt::format("docclose{}", i), x_button.min, x_button.max);
-      x += w;
     }
   });
   if (close)
@@ -294,17 +311,20 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
   const ImRect r = show_bar_panel(panel, region, [&](const ImRect& content) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const float cy = (content.Min.y + content.Max.y) / 2;
-    float x = content.Min.x;
-    auto label = [&](std::string_view text, ImU32 color) {
+    // From the left edge, or from the right one in Arabic and Hebrew.
+    const bool rtl = right_to_left_language(state.ui.language);
+    uikit::EdgeCursor place{rtl ? content.Max.x : content.Min.x, rtl};
+    auto label = [&](std::string_view text, ImU32 color, float gap) {
       uikit::BidiTextRef t = uikit::layout_bidi_text(window, text, text_format(10.5f, color));
-      uikit::draw_bidi_text(window, dl, *t, ImVec2(x, std::round(cy - t->height / 2)));
-      x += t->width;
+      uikit::draw_bidi_text(window, dl, *t, ImVec2(place.take(t->width, gap), std::round(cy - t->height / 2)));
     };
+    float gap = 0;
     const engine::DocumentSlot* slot = active_slot(state);
     if (slot) {
       const doc::Document& d = *slot->document;
       const double zoom = active_view(state) ? active_view(state)->zoom : 1.0;
       uikit::BidiTextRef zoom_text = uikit::layout_bidi_text(window, status_zoom_text(zoom), text_format(10.5f, c.at(7)));
+      float x = place.take(zoom_text->width + 6);
       ImGui::SetCursorScreenPos(ImVec2(x, content.Min.y));
       WidgetResponse zoom_button = allocate("status_zoom", zoom_text->width + 6, content.GetHeight());
       if (zoom_button.hovered) dl->AddRectFilled(zoom_button.min, zoom_button.max, c.at(12));
@@ -315,27 +335,29 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
         ImGui::EndPopup();
       }
       record_widget_rect(window.widget_store(), "status_zoom", zoom_button.min, zoom_button.max);
-      x += zoom_text->width + 6 + 8;
+      gap = 8;
 
       const std::uint64_t count = doc::total_pages(d);
       const std::optional<std::uint64_t> current = page_at_view_center(state);
       const SpreadSteps steps = spread_steps(current, count);
       std::optional<std::uint64_t> go;
+      // The arrows keep their look: "first" points to the start of the
+      // document whichever side it stands on.
       auto nav = [&](const char* icon, std::string_view tooltip, std::uint64_t page) {
-        ImGui::SetCursorScreenPos(ImVec2(x, cy - 7));
+        ImGui::SetCursorScreenPos(ImVec2(place.take(14, gap), cy - 7));
+        gap = 4;
         ImGui::PushID(icon);
         const IconButtonResponse step = icon_button(window.widget_store(), icon, false, tr(state, tooltip), 14);
         if (step.clicked) go = page;
         ImGui::PopID();
         record_widget_rect(window.widget_store(), std::string("status_") + icon, step.min, step.max);
-        x += 14 + 4;
       };
       nav("first", "First Spread", steps.first);
       nav("prev", "Previous Spread", steps.previous);
       const std::size_t at = static_cast<std::size_t>(current.value_or(0));
       const std::string page_label = state.engine.prefs.absolute_page_numbers ? std::to_string(at + 1)
                                                                     : doc::format_page_number(d, at);
-      ImGui::SetCursorScreenPos(ImVec2(x, cy - 7));
+      ImGui::SetCursorScreenPos(ImVec2(place.take(80, gap), cy - 7));
       WidgetResponse field = allocate("status_page", 80, 14);
       dl->AddRectFilled(field.min, field.max, c.at(4));
       dl->AddRect(field.min, field.max, c.at(23));
@@ -363,26 +385,23 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
       }
       record_widget_rect(window.widget_store(), "status_page", field.min, field.max);
       record_widget_value(window.widget_store(), "status_page", page_label);
-      x += 80 + 4;
       nav("next", "Next Spread", steps.next);
       nav("last", "Last Spread", steps.last);
       // After the row: the view it was drawn for stays the same all through.
       if (go) center_view_on_page(state, *go);
-      x += 8;
-      label(tr(state, "[Basic] (working) \u25BE"), c.at(9));
-      x += 8;
+      label(tr(state, "[Basic] (working) \u25BE"), c.at(9), 8);
       // The count of the document's last checked state; green until the
       // first count is in.
       const std::size_t errors = count_preflight_errors(state).value_or(0);
-      dl->AddCircleFilled(ImVec2(x + 4.5f, cy), 4, errors ? IM_COL32(230, 60, 50, 255) : IM_COL32(60, 200, 90, 255));
-      x += 9 + 4;
+      const float dot = place.take(9, 8);
+      dl->AddCircleFilled(ImVec2(dot + 4.5f, cy), 4, errors ? IM_COL32(230, 60, 50, 255) : IM_COL32(60, 200, 90, 255));
       const std::string errors_text =
           errors == 0 ? std::string(tr(state, "No errors"))
                       : std::to_string(errors) + " " + std::string(tr(state, errors == 1 ? "error" : "errors"));
-      label(errors_text + " \u25BE", c.at(9));
-      x += 12;
+      label(errors_text + " \u25BE", c.at(9), 4);
+      gap = 12;
     }
-    label(state.status, c.at(7));
+    label(state.status, c.at(7), gap);
   });
   ImGui::GetForegroundDrawList()->AddLine(ImVec2(r.Min.x, r.Min.y + 0.5f), ImVec2(r.Max.x, r.Min.y + 0.5f), c.at(22));
 }

@@ -14,10 +14,13 @@
 #include "qw/engine/tool.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/font_family_picker.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
 #include "qw/desktop/widgets/popup_menus.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/desktop/widgets/tools_panel.hpp"
+#include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -48,12 +51,6 @@ void task_bar_separator(uikit::Window& window) {
   ImGui::GetWindowDrawList()->AddLine(ImVec2(r.min.x + 0.5f, r.min.y), ImVec2(r.min.x + 0.5f, r.max.y), c.at(22));
 }
 
-FillPreview preview(const doc::Document* d, std::string_view name) {
-  if (!d) return {};
-  const std::vector<Rgb8> colours = swatch_preview_colors(*d, name, 1.0f);
-  return fill_preview_of(colours, colours.size() == 2);
-}
-
 // A swatch chip that opens the document's swatch list; the name picked.
 std::optional<std::string> swatch_chip(AppState& state, uikit::Window& window, const doc::Document& d,
                                        std::string_view word, std::string_view label, std::string_view name,
@@ -61,7 +58,7 @@ std::optional<std::string> swatch_chip(AppState& state, uikit::Window& window, c
   const std::string id = "tb_" + std::string(word);
   WidgetResponse r = allocate(id, 17, 17);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const FillPreview p = preview(&d, name);
+  const FillPreview p = swatch_fill_preview(&d, name);
   if (as_stroke)
     paint_stroke_chip(dl, r.min, r.max, p.solid, IM_COL32(0x14, 0x14, 0x14, 0xff));
   else
@@ -169,11 +166,19 @@ void text_controls(AppState& state, uikit::Window& window, bool editing) {
   if (!attrs || !attrs->is_object()) return;
   const json::Value& chars = (*attrs)["chars"];
   const json::Value& para = (*attrs)["para"];
+  // The family from the interface's font list, its style from the
+  // family's own styles.
   const std::string family(chars["fontFamily"].get_string().value_or(""));
-  (void)combo_button_face(window, "tb_family", family.empty() ? "\u2014" : family, 150, 21);
+  if (auto picked = font_family_picker_combo(state, window, "tb_family", family, 150))
+    apply_font_family_to_selection(state, *picked);
   ImGui::SameLine();
   const std::string style(chars["fontStyle"].get_string().value_or(""));
-  (void)combo_button_face(window, "tb_style", style.empty() ? "\u2014" : style, 90, 21);
+  const std::vector<std::string> styles = family.empty() ? std::vector<std::string>() : font_family_styles(state, family);
+  std::optional<std::size_t> current;
+  if (auto it = std::find(styles.begin(), styles.end(), style); it != styles.end())
+    current = static_cast<std::size_t>(it - styles.begin());
+  if (auto picked = dropdown_select(window, "tb_style", style.empty() ? "\u2014" : style, styles, current, 90))
+    send(state, "type.char", json::Value::object({{"attrs", json::Value::object({{"fontStyle", styles[*picked]}})}}));
   ImGui::SameLine();
   WidgetResponse size_icon = allocate({}, 18, 18);
   paint_icon(dl, size_icon.min, size_icon.max, "font-size", c.at(11));
@@ -305,36 +310,56 @@ void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selecti
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 0));
     const float top = ImGui::GetCursorScreenPos().y;
     // The grip: dragging it pins the bar where it is dropped.
-    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 8));
-    ImGui::PushID(static_cast<int>(grip_id));
-    ImGui::InvisibleButton("grip", ImVec2(12, 20));
-    const bool grip_hovered = ImGui::IsItemHovered(), grip_active = ImGui::IsItemActive();
-    held.held = grip_active;
-    const ImVec2 g0 = ImGui::GetItemRectMin(), g1 = ImGui::GetItemRectMax();
-    ImGui::PopID();
-    paint_icon(ImGui::GetWindowDrawList(), g0, g1, "grip", grip_hovered || grip_active ? c.at(8) : c.at(11));
-    record_widget_rect(window.widget_store(), "tb_grip", g0, g1);
-    if (grip_hovered || grip_active) window.set_frame_cursor(grip_active ? uikit::Cursor::grabbing : uikit::Cursor::grab);
-    if (grip_active && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f)) {
-      const ImVec2 d = ImGui::GetIO().MouseDelta;
-      const std::array<float, 2> p = task_bar_drag_pin(at, d, width, canvas);
-      send(state, "window.taskBarPin",
-           json::Value::object({{"at", json::Value::array({finite_or_null(p[0]), finite_or_null(p[1])})}}));
+    auto grip = [&] {
+      ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 8));
+      ImGui::PushID(static_cast<int>(grip_id));
+      ImGui::InvisibleButton("grip", ImVec2(12, 20));
+      const bool grip_hovered = ImGui::IsItemHovered(), grip_active = ImGui::IsItemActive();
+      held.held = grip_active;
+      const ImVec2 g0 = ImGui::GetItemRectMin(), g1 = ImGui::GetItemRectMax();
+      ImGui::PopID();
+      paint_icon(ImGui::GetWindowDrawList(), g0, g1, "grip", grip_hovered || grip_active ? c.at(8) : c.at(11));
+      record_widget_rect(window.widget_store(), "tb_grip", g0, g1);
+      if (grip_hovered || grip_active)
+        window.set_frame_cursor(grip_active ? uikit::Cursor::grabbing : uikit::Cursor::grab);
+      if (grip_active && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f)) {
+        const ImVec2 d = ImGui::GetIO().MouseDelta;
+        const std::array<float, 2> p = task_bar_drag_pin(at, d, width, canvas);
+        send(state, "window.taskBarPin",
+             json::Value::object({{"at", json::Value::array({finite_or_null(p[0]), finite_or_null(p[1])})}}));
+      }
+    };
+    auto controls = [&] {
+      ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 7.5f));
+      const std::optional<SelectionSummary> summary = selection_queries().summarize(state);
+      ImGui::BeginGroup();
+      if (editing)
+        text_controls(state, window, true);
+      else if (summary && summary->count == 1 && summary->first_is_text_frame)
+        text_controls(state, window, false);
+      else
+        object_controls(state, window);
+      ImGui::EndGroup();
+    };
+    auto more = [&] {
+      ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 7.5f));
+      more_button(state, window, offset);
+    };
+    // In Arabic and Hebrew the grip is at the right end and More Options
+    // at the left.
+    if (right_to_left_language(state.ui.language)) {
+      more();
+      ImGui::SameLine();
+      controls();
+      ImGui::SameLine();
+      grip();
+    } else {
+      grip();
+      ImGui::SameLine();
+      controls();
+      ImGui::SameLine();
+      more();
     }
-    ImGui::SameLine();
-    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 7.5f));
-    const std::optional<SelectionSummary> summary = selection_queries().summarize(state);
-    ImGui::BeginGroup();
-    if (editing)
-      text_controls(state, window, true);
-    else if (summary && summary->count == 1 && summary->first_is_text_frame)
-      text_controls(state, window, false);
-    else
-      object_controls(state, window);
-    ImGui::EndGroup();
-    ImGui::SameLine();
-    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 7.5f));
-    more_button(state, window, offset);
     ImGui::SameLine(0, 4);
     ImGui::Dummy(ImVec2(0, kTaskBarHeight));
     ImGui::PopStyleVar();

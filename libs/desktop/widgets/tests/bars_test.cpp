@@ -162,6 +162,46 @@ TEST_F(Bars, TabsActivateAndADirtyTabsCrossAsks) {
   EXPECT_EQ(state.engine.slots.size(), 1u);
 }
 
+// In Arabic the bars run from the right: Home and the menus at the right
+// end of the application bar, the language toggle and the workspace at the
+// left; the first tab at the right edge with its cross at its right; the
+// status bar's zoom rightmost. A click on a mirrored control does what it
+// did before.
+TEST_F(Bars, InArabicTheBarsRunFromTheRight) {
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  auto rect = [&](std::string_view name) {
+    auto r = find_widget_rect(window->widget_store(), name);
+    EXPECT_TRUE(r) << name;
+    return r.value_or(WidgetRect{});
+  };
+  // Pairs that swap sides: the first stands left of the second left to
+  // right, right of it in Arabic.
+  const std::pair<const char*, const char*> pairs[] = {
+      {"app_home", "app_language"}, {"app_language", "app_workspace"}, {"doctab0", "doctab1"},
+      {"docclose0", "doctab1"},     {"status_zoom", "status_page"},    {"status_first", "status_last"},
+  };
+  for (const char* language : {"", "ar"}) {
+    state.ui.language = language;
+    for (int i = 0; i < 3; ++i) frame();
+    const bool rtl = *language != 0;
+    for (const auto& [first, second] : pairs)
+      EXPECT_EQ(rect(first).min.x > rect(second).min.x, rtl) << first << " and " << second << " in " << language;
+    const WidgetRect tab = rect("doctab0"), cross = rect("docclose0");
+    EXPECT_EQ(cross.min.x > (tab.min.x + tab.max.x) / 2, rtl) << "the cross at the tab's start";
+    if (rtl) {
+      EXPECT_NEAR(tab.max.x, 1000, 1);
+      EXPECT_GT(rect("app_home").max.x, 1000 - 20);
+      EXPECT_LT(rect("app_language").min.x, 300);
+    }
+  }
+  // The second document has no unsaved changes: its mirrored cross closes it.
+  state.command_record.emplace();
+  click("docclose1");
+  EXPECT_EQ(commands(), std::vector<std::string>{"file.close"});
+  EXPECT_EQ(state.engine.slots.size(), 1u);
+}
+
 TEST_F(Bars, ToolButtonsAndTheFooterRunTheirCommands) {
   ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
   state.command_record.emplace();

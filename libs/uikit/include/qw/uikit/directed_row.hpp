@@ -27,4 +27,14 @@ void directed_row(std::string_view id, bool right_to_left, std::span<const std::
 // `left` to `right`: at the right edge less the width, never left of `left`.
 float directed_row_start(float left, float right, float width);
 
+// Places widths one after another from an edge: rightwards from it, or
+// leftwards when `from_right` (the edge is then the right end of the
+// span). For bars whose items are placed at computed positions.
+struct EdgeCursor {
+  float edge = 0;
+  bool from_right = false;
+  // The left x of the next item of `width`, `gap` past the previous one.
+  float take(float width, float gap = 0);
+};
+
 }  // namespace qw::uikit
