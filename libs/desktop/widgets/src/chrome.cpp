@@ -105,16 +105,17 @@ ImRect show_bar_panel(const BarPanel& panel, ImRect& region, const std::function
   return r;
 }
 
-void bar_scroll_area(const char* id, const std::function<void()>& content) {
+void bar_scroll_area(const char* id, const ImRect& content, const std::function<void()>& body) {
   ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, 6);
   ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarRounding, 3);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, IM_COL32(0, 0, 0, 0));
   ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));
   const ImVec2 avail = ImGui::GetContentRegionAvail();
-  if (ImGui::BeginChild(id, ImVec2(std::max(avail.x, 1.0f), std::max(avail.y, 1.0f)), false,
+  const float width = std::min(avail.x, content.Max.x - ImGui::GetCursorScreenPos().x);
+  if (ImGui::BeginChild(id, ImVec2(std::max(width, 1.0f), std::max(avail.y, 1.0f)), false,
                         ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollbar))
-    content();
+    body();
   // The wheel scrolls the bar sideways: nothing in it scrolls up and down.
   if (ImGui::IsWindowHovered() && ImGui::GetIO().MouseWheel != 0)
     ImGui::SetScrollX(ImGui::GetScrollX() - ImGui::GetIO().MouseWheel * 20);
@@ -208,7 +209,7 @@ void show_app_bar(AppState& state, uikit::Window& window, ImRect& region) {
   show_bar_panel(panel, region, [&](const ImRect& content) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const float left = content.Min.x, right = content.Max.x, top = content.Min.y;
-    bar_scroll_area("app_bar_scroll", [&] { app_bar_contents(state, window, left, right, c); });
+    bar_scroll_area("app_bar_scroll", content, [&] { app_bar_contents(state, window, left, right, c); });
     uikit::BidiTextRef title = uikit::layout_bidi_text(window, app_bar_title(state), text_format(11.5f, c.at(7)));
     const float cx = (left + right) / 2;
     if (cx - title->width / 2 > left + 12 && cx + title->width / 2 < right - 12)

@@ -203,7 +203,10 @@ TEST_F(ControlBarInWindow, InArabicTheRowRunsFromTheRight) {
       EXPECT_GT(x->min.x, w->min.x) << "the first column is the right one";
       EXPECT_GT(w->min.x, scale->min.x);
       EXPECT_GT(scale->min.x, wrap->min.x);
-      EXPECT_GT(x->max.x, 1400 - 8 - 30 - 6 - 40) << "only the reference point and the label right of X";
+      // Right of X only its label (at least 14 wide) and the reference
+      // point area, inside the bar's right margin of 8.
+      EXPECT_GT(x->max.x, 1400 - 8 - 30 - 6 - 40);
+      EXPECT_LE(x->max.x, 1400 - 8 - 30 - 6 - 4 - 14 + 0.5f);
     } else {
       EXPECT_LT(x->min.x, w->min.x);
       EXPECT_LT(w->min.x, scale->min.x);

@@ -49,7 +49,9 @@ ImRect show_bar_panel(const BarPanel& panel, ImRect& region, const std::function
 
 // A horizontal scroll area for a bar's contents, its scroll bar floating
 // over them.
-void bar_scroll_area(const char* id, const std::function<void()>& content);
+// `content` gives the bar's inner rectangle: the area ends at its right
+// edge (rows laid out from the right start there).
+void bar_scroll_area(const char* id, const ImRect& content, const std::function<void()>& body);
 
 // The window title: "Omvex Rodove", and " — " with the active document's
 // name.
