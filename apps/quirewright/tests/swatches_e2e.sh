@@ -60,6 +60,14 @@ click flyclose
 [ -z "$(rect panel_flyout)" ] || fail "the flyout stayed after its close button"
 ok "the flyout opened by its icon at right - 299 and closed by its button"
 
+# --- a floated panel's window closes with its "×" ----------------------------------
+app window.panel.float '{"panel": "color", "x": 500, "y": 200}' >/dev/null
+sleep 0.3
+floating() { inspect | jq -c '[.ui.docking.floating[]?.panels[]?]'; }
+[ "$(floating)" = '["color"]' ] || fail "window.panel.float left the floating panels at $(floating)"
+click dock.close.color
+[ "$(floating)" = '[]' ] || fail "the floating window's close button left $(floating)"
+ok "a floated panel's window closed with its close button"
 quit
 
 # --- a swatch clicked with real X input ----------------------------------------

@@ -19,6 +19,7 @@ namespace qw::desktop::docking {
 namespace {
 
 constexpr float kGripWidth = 12.0f;
+constexpr float kCloseWidth = 20.0f;
 constexpr float kCollapseWidth = 18.0f;
 constexpr float kResizeGrip = 12.0f;
 constexpr float kTabPadding = 24.0f;
@@ -208,9 +209,24 @@ void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t ac
     }
     x += w;
   }
+  // A floating window's "×" closes the panel it shows.
+  float tabs_end = bar.max_x;
+  if (floating && f.permissions(panels[active]).closable && bar.width() > kGripWidth + kCloseWidth) {
+    tabs_end -= kCloseWidth;
+    const DockRect close{tabs_end, bar.min_y, bar.max_x, bar.max_y};
+    const ImGuiID id = f.widget("close-floating", panels[active]);
+    add_item(im(close), id);
+    bool hovered = false, held = false;
+    if (ImGui::ButtonBehavior(im(close), id, &hovered, &held)) f.add(action::Close{panels[active]});
+    if (hovered) ImGui::SetTooltip("%s", f.in.style.close_label.c_str());
+    const ImVec2 size = ImGui::CalcTextSize("\u00d7");
+    dl->AddText(ImVec2((close.min_x + close.max_x - size.x) / 2, (close.min_y + close.max_y - size.y) / 2),
+                f.in.style.text, "\u00d7");
+    record_widget_rect(f.store(), "dock.close." + panels[active], lo(close), hi(close));
+  }
   std::vector<float> wanted;
   for (const PanelId& p : panels) wanted.push_back(tab_title_layout(f, p, f.in.style.text)->width + kTabPadding);
-  const TabFit fit = fit_tabs(wanted, active, bar.max_x - x);
+  const TabFit fit = fit_tabs(wanted, active, tabs_end - x);
   std::vector<bool> shown(panels.size(), false);
   for (const auto& [i, w] : fit.visible) {
     const DockRect tab{x, bar.min_y, x + w, bar.max_y};
