@@ -7,14 +7,19 @@
 // library adds is measured here too.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <span>
 
 #include <imgui.h>
 
 #include "qw/cli/perf.hpp"
+#include "qw/desktop/actions/control_actions.hpp"
 #include "qw/desktop/app/application.hpp"
 #include "qw/desktop/docking/layout_json.hpp"
 #include "qw/desktop/docking/panels.hpp"
+#include "qw/desktop/shell/background_exports.hpp"
+#include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/frame_update.hpp"
 #include "qw/desktop/shell/interface_drawing.hpp"
 #include "qw/engine/engine.hpp"
@@ -83,6 +88,47 @@ void BM_InterfaceFrameDockedWithThePerfDocument(benchmark::State& st) {
   st.counters["vertices"] = ui.vertices;
 }
 BENCHMARK(BM_InterfaceFrameDockedWithThePerfDocument)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Frames while the 200-page document is exported to PDF, as the program
+// runs exports: on a worker over the document's snapshot. A new export
+// starts whenever the last one has been written (to nowhere), so every
+// frame measured has one under way.
+void BM_InterfaceFrameDuringAPdfExport(benchmark::State& st) {
+  Interface ui(true);
+  ui.state.exports_in_background = true;
+  std::size_t written = 0;
+  ui.state.hooks.write_file = [&written](std::string_view, std::span<const std::uint8_t> bytes)
+      -> qw::Result<void, std::string> {
+    written = bytes.size();
+    return {};
+  };
+  desktop::install_control_actions(ui.state);
+  std::size_t exports = 0;
+  double worst_ms = 0;
+  std::size_t over_budget = 0, frames = 0;
+  for (auto _ : st) {
+    if (ui.state.background_exports.empty()) {
+      auto started = desktop::run_command_from_gui(ui.state, "app.exportPdf",
+                                                   json::Value::object({{"path", "/dev/null/perf.pdf"}}));
+      if (!started) {
+        st.SkipWithError(started.error().c_str());
+        break;
+      }
+      ++exports;
+    }
+    ui.frame();
+    worst_ms = std::max(worst_ms, ui.state.frame_ms);
+    ++frames;
+    if (ui.state.frame_ms > 8) ++over_budget;
+  }
+  desktop::wait_for_background_exports(ui.state);
+  st.counters["exports_started"] = static_cast<double>(exports);
+  st.counters["pdf_bytes"] = static_cast<double>(written);
+  st.counters["worst_interface_ms"] = worst_ms;
+  st.counters["frames_over_8ms"] = static_cast<double>(over_budget);
+  st.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(BM_InterfaceFrameDuringAPdfExport)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 void BM_InterfaceFrameOnTheWelcomeScreen(benchmark::State& st) {
   Interface ui(false);

@@ -37,6 +37,41 @@ fi
 cmp -s "$t/work/sample.pdf" "$t/work/before.pdf" || fail "a failed export changed the file"
 ok "a failed export leaves the existing file untouched"
 
+# --- a long export runs while the interface goes on answering ------------------
+# A text long enough for more than 200 pages, flowed from one frame.
+python3 -c '
+import sys
+words = "the compositor sets each line of this long story from the paragraph in hand".split()
+for p in range(2500):
+    print(" ".join(words[(p + i) % len(words)] for i in range(90)) + ".")
+' >"$t/work/long.txt"
+app file.new '{}' >/dev/null
+app frame.create '{"rect": [36, 36, 576, 756]}' >/dev/null
+app edit.selectAll '{}' >/dev/null
+app file.place "{\"path\": \"$t/work/long.txt\", \"autoflow\": true}" >/dev/null
+pages=$(app document.inspect | jq '[.spreads[].pages[]] | length')
+[ "$pages" -ge 200 ] || fail "the long story made $pages pages"
+app app.exportPdf "{\"path\": \"$t/work/long.pdf\"}" >"$t/long.json" 2>"$t/long.err" &
+exporting=$!
+seen=0 frames=""
+for _ in $(seq 1 600); do
+  kill -0 "$exporting" 2>/dev/null || break
+  app --method ui.inspect >"$t/during.json"
+  if jq -e '.status | startswith("Exporting long.pdf")' "$t/during.json" >/dev/null; then
+    seen=$((seen + 1))
+    frames="$frames $(jq '.perf.frameMs * 100 | round / 100' "$t/during.json")"
+    [ "$seen" = 3 ] && shot exporting
+  fi
+  sleep 0.1
+done
+wait "$exporting" || fail "the long export failed: $(cat "$t/long.err")"
+[ "$seen" -ge 3 ] || fail "ui.inspect saw the export under way $seen times"
+qpdf --check "$t/work/long.pdf" >/dev/null || fail "qpdf --check on the long export: $(cat "$t/long.json")"
+[ "$(pdfinfo "$t/work/long.pdf" | sed -n 's/^Pages: *//p')" = "$pages" ] || fail "the long PDF's pages: $(cat "$t/long.json")"
+[ "$(jq .pages "$t/long.json")" = "$pages" ] || fail "the long export's reply: $(cat "$t/long.json")"
+app --method ui.inspect | jq -e '.status == ""' >/dev/null || fail "the status line kept the export's text"
+ok "a $pages-page export: ui.inspect answered $seen times while it ran (frame ms:$frames), qpdf --check passes"
+
 # --- a click and a drag: control requests against real X input ---------------
 app file.new '{}' >/dev/null
 app frame.create '{"rect": [100, 100, 300, 250]}' >/dev/null

@@ -3,13 +3,17 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "qw/desktop/shell/background_exports.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/page_render.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/page_refs.hpp"
 #include "qw/images/placed.hpp"
@@ -46,7 +50,10 @@ json::Value command_params(const json::Value& params) {
   return out;
 }
 
-Bytes decoded_content(const json::Value& result) {
+// The content a command gave back: its "text" as UTF-8, else its decoded
+// "base64".
+Bytes content_of(const json::Value& result) {
+  if (std::optional<std::string_view> text = result["text"].get_string()) return Bytes(text->begin(), text->end());
   if (std::optional<std::string_view> text = result["base64"].get_string()) return engine::decode_base64(*text);
   return {};
 }
@@ -62,6 +69,58 @@ Result<void, std::string> write_content(AppState& state, const std::string& path
 json::Value member_or_null(const json::Value& result, std::string_view key) {
   const json::Value* v = result.is_object() ? result.find(key) : nullptr;
   return v ? *v : json::Value();
+}
+
+std::function<json::Value(const json::Value&, std::size_t)> bytes_and_path(std::string path) {
+  return [path = std::move(path)](const json::Value&, std::size_t bytes) {
+    return json::Value::object({{"bytes", bytes}, {"path", path}});
+  };
+}
+
+// The file's name, for the status line.
+std::string file_name_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Runs `command` without a path and writes what it gives to `path`; `reply`
+// makes the runner's result from the command's result and the bytes
+// written. With exports in the background the command runs on a worker
+// over the document's snapshot and the write waits for a later frame: the
+// answer now is {"exporting": path}.
+ExportOutcome export_through_command(
+    AppState& state, const std::string& path, std::string_view command, json::Value args,
+    std::function<json::Value(const json::Value& result, std::size_t bytes)> reply) {
+  if (!state.exports_in_background) {
+    ExportOutcome result = run_command_from_gui(state, command, std::move(args));
+    if (!result) return result;
+    Bytes bytes = content_of(*result);
+    if (auto written = write_content(state, path, bytes); !written) return fail(written.error());
+    return reply(*result, bytes.size());
+  }
+  auto worker = std::make_shared<engine::Engine>(export_engine_for(state.engine));
+  ExportJob job;
+  job.label = fmt::format("Exporting {}\u2026", file_name_of(path));
+  job.work = [worker, id = std::string(command), args]() -> Result<ExportContent, std::string> {
+    engine::CommandResult result = engine::execute_command(*worker, id, args);
+    worker->slots.clear();
+    if (!result) return fail(engine::format_command_error(result.error()));
+    ExportContent content{std::move(*result), {}};
+    content.bytes = content_of(content.result);
+    if (json::Object* o = content.result.as_object()) {
+      o->erase("base64");
+      o->erase("text");
+    }
+    return content;
+  };
+  job.finish = [path, id = std::string(command), args, reply = std::move(reply)](
+                   AppState& s, ExportContent content) -> ExportOutcome {
+    if (s.command_record) s.command_record->push_back(CommandCallRecord{id, args, true, {}});
+    if (auto written = write_content(s, path, content.bytes); !written) return fail(written.error());
+    return reply(content.result, content.bytes.size());
+  };
+  start_background_export(state, std::move(job));
+  return json::Value::object({{"exporting", path}});
 }
 
 }  // namespace
@@ -86,14 +145,13 @@ ExportOutcome run_pdf_export(AppState& state, const json::Value& params) {
   if (!args.find("bleed")) args.set("bleed", true);
   if (!args.find("tagged")) args.set("tagged", true);
   if (!args.find("flatten") && !state.ui.flattener.empty()) args.set("flatten", state.ui.flattener);
-  ExportOutcome result = run_command_from_gui(state, "file.exportPdf", std::move(args));
-  if (!result) return result;
-  Bytes bytes = decoded_content(*result);
-  if (auto written = write_content(state, *path, bytes); !written) return fail(written.error());
-  return json::Value::object({{"bytes", bytes.size()},
-                              {"pages", member_or_null(*result, "pages")},
-                              {"path", *path},
-                              {"warnings", member_or_null(*result, "warnings")}});
+  return export_through_command(state, *path, "file.exportPdf", std::move(args),
+                                [path = *path](const json::Value& result, std::size_t bytes) {
+                                  return json::Value::object({{"bytes", bytes},
+                                                              {"pages", member_or_null(result, "pages")},
+                                                              {"path", path},
+                                                              {"warnings", member_or_null(result, "warnings")}});
+                                });
 }
 
 ExportOutcome run_page_png_export(AppState& state, const json::Value& params) {
@@ -124,11 +182,7 @@ ExportOutcome run_idml_export(AppState& state, const json::Value& params) {
   if (!slot) return fail(std::string("no document"));
   std::optional<std::string> path = target_path(state, params, document_title(*slot) + ".idml");
   if (!path) return json::Value();
-  ExportOutcome result = run_command_from_gui(state, "file.exportIdml", json::Value::empty_object());
-  if (!result) return result;
-  Bytes bytes = decoded_content(*result);
-  if (auto written = write_content(state, *path, bytes); !written) return fail(written.error());
-  return json::Value::object({{"bytes", bytes.size()}, {"path", *path}});
+  return export_through_command(state, *path, "file.exportIdml", json::Value::empty_object(), bytes_and_path(*path));
 }
 
 ExportOutcome run_file_export(AppState& state, const json::Value& params, std::string_view extension,
@@ -139,15 +193,7 @@ ExportOutcome run_file_export(AppState& state, const json::Value& params, std::s
   if (!path) return json::Value();
   json::Value args = command_params(params);
   if (command == "file.exportText") args.set("format", ends_with_ignoring_ascii_case(*path, ".txt") ? "txt" : "rtf");
-  ExportOutcome result = run_command_from_gui(state, command, std::move(args));
-  if (!result) return result;
-  Bytes bytes;
-  if (std::optional<std::string_view> text = (*result)["text"].get_string())
-    bytes.assign(text->begin(), text->end());
-  else
-    bytes = decoded_content(*result);
-  if (auto written = write_content(state, *path, bytes); !written) return fail(written.error());
-  return json::Value::object({{"bytes", bytes.size()}, {"path", *path}});
+  return export_through_command(state, *path, command, std::move(args), bytes_and_path(*path));
 }
 
 }  // namespace qw::desktop

@@ -10,10 +10,12 @@
 
 #include "qw/desktop/actions/control_actions.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
+#include "qw/desktop/shell/background_exports.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/notes_json.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/images/decode.hpp"
 #include "qw/tools/tools.hpp"
@@ -204,6 +206,44 @@ TEST(ExportRunners, PngExportsRenderTheChosenPage) {
       {R"({"scale": 1000})", "no such page"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(f.run("app.exportPng", c.params)), c.error) << c.params;
+}
+
+// In the program exports run on a worker over the document's snapshot: the
+// call answers at once, the file is written by a later frame, and what the
+// user does meanwhile is not in it.
+TEST(ExportRunners, BackgroundExportsWriteTheSnapshotLater) {
+  Fixture f(2);
+  f.state.exports_in_background = true;
+  auto started = f.run("app.exportPdf", R"({"path": "/out/a.pdf", "bleed": false})");
+  ASSERT_TRUE(started) << started.error();
+  EXPECT_EQ(*started, parse(R"({"exporting": "/out/a.pdf"})"));
+  EXPECT_EQ(f.state.status, "Exporting a.pdf\u2026");
+  // Pages added while the export runs belong to the next one.
+  ASSERT_TRUE(f.run("layout.pages.insert", R"({"after": 0, "count": 3})"));
+  wait_for_background_exports(f.state);
+  EXPECT_TRUE(f.state.background_exports.empty());
+  EXPECT_EQ(f.state.status, "");
+  const std::vector<std::uint8_t>& pdf = f.files.at("/out/a.pdf");
+  EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");
+  EXPECT_EQ(*f.params_of("file.exportPdf"), parse(R"({"bleed": false, "tagged": true})"));
+  const std::string text(pdf.begin(), pdf.end());
+  EXPECT_NE(text.find("/Count 2"), std::string::npos);
+  EXPECT_EQ(doc::total_pages(*engine::active_slot(f.state.engine)->document), 5u);
+
+  // A failure nobody waits for goes to the status line and writes nothing;
+  // the other runners go the same way.
+  f.files["/out/keep.pdf"] = {'o', 'l', 'd'};
+  ASSERT_TRUE(f.run("app.exportPdf", R"({"path": "/out/keep.pdf", "pages": 99})"));
+  ASSERT_TRUE(f.run("app.exportIdml", R"({"path": "/out/b.idml"})"));
+  wait_for_background_exports(f.state);
+  EXPECT_EQ(f.files.at("/out/keep.pdf"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+  EXPECT_NE(f.state.status.find("bad page 99"), std::string::npos) << f.state.status;
+  EXPECT_EQ(std::string(f.files.at("/out/b.idml").begin(), f.files.at("/out/b.idml").begin() + 2), "PK");
+
+  // What the finish writes goes through the writer, refusals and all.
+  ASSERT_TRUE(f.run("app.exportPdf", R"({"path": "/refused/c.pdf"})"));
+  wait_for_background_exports(f.state);
+  EXPECT_EQ(f.state.status, "permission denied");
 }
 
 TEST(FileActions, SavingAsksForAPathOnlyForAnUnsavedDocument) {

@@ -25,6 +25,7 @@
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/docking/docked_panels.hpp"
 #include "qw/desktop/docking/panel_requests.hpp"
+#include "qw/desktop/shell/background_exports.hpp"
 #include "qw/desktop/shell/closing.hpp"
 #include "qw/desktop/shell/basic_dialogs.hpp"
 #include "qw/desktop/shell/command_path.hpp"
@@ -157,6 +158,9 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
   });
   docking::install_panel_requests(state);
   install_panel_families(state);
+  // Exports run on workers over the document's snapshot: the window keeps
+  // drawing and answering while a long document is written.
+  state.exports_in_background = true;
 
   if (app->gpu)
     if (std::optional<std::string> notice = gpu_fallback_notice(*app->gpu)) state.status = *notice;
@@ -234,6 +238,8 @@ void save_state_on_exit(DesktopApp& app) {
     app.gpu.reset();
   }
   AppState& state = app.state;
+  // An export under way is written before the program goes.
+  wait_for_background_exports(state);
   std::optional<std::string> message = close_documents_at_exit(state);
   if (!message && !state.engine.slots.empty()) {
     if (state.engine.recovery_dir) {

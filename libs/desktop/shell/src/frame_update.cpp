@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "qw/color/engine.hpp"
 #include "qw/desktop/shell/command_path.hpp"
@@ -34,6 +35,18 @@ void update_frame_rate(AppState& state, double now_seconds) {
   state.last_frame_time = now_seconds;
 }
 
+namespace {
+
+BackgroundExport* export_taking(AppState& state) {
+  if (!state.export_taking_reply) return nullptr;
+  const std::uint64_t id = *std::exchange(state.export_taking_reply, std::nullopt);
+  for (BackgroundExport& e : state.background_exports)
+    if (e.id == id) return &e;
+  return nullptr;
+}
+
+}  // namespace
+
 void drain_control_requests(AppState& state, uikit::Window& window) {
   if (!state.control_requests) return;
   std::optional<ControlReceiver> receiver = std::move(state.control_requests);
@@ -42,6 +55,7 @@ void drain_control_requests(AppState& state, uikit::Window& window) {
     install_control_clipboard_hook(window, state.control_clipboard, state.control_clipboard_hook_installed);
     bool was_in_request = state.in_control_request;
     state.in_control_request = true;
+    state.export_taking_reply.reset();
     ControlOutcome outcome = json::Value();
     {
       engine::ScopedAutomationPolicy confinement(state.automation_policy);
@@ -51,7 +65,11 @@ void drain_control_requests(AppState& state, uikit::Window& window) {
     }
     state.in_control_request = was_in_request;
     if (auto* reply = std::get_if<json::Value>(&outcome)) {
-      (void)request.reply.send(std::move(*reply));
+      // A request that started an export is answered by the export's end.
+      if (BackgroundExport* started = export_taking(state); started && (*reply)["ok"] == json::Value(true))
+        started->reply = std::move(request.reply);
+      else
+        (void)request.reply.send(std::move(*reply));
     } else {
       auto& deferred = std::get<PendingScreenshotOutcome>(outcome);
       schedule_screenshot(state, std::move(request.reply), std::move(deferred.path), now_ms(), deferred.inline_png);
@@ -342,6 +360,7 @@ void frame_update(AppState& state, uikit::Window& window) {
   run_recovery_timer(state, now);
   update_frame_rate(state, now);
   drain_control_requests(state, window);
+  finish_background_exports(state);
   if (state.first_frame_done) {
     check_pending_pdf_import(state);
     drain_file_inbox(state);

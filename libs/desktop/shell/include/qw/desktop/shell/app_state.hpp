@@ -20,6 +20,7 @@
 
 #include "qw/base/json.hpp"
 #include "qw/base/result.hpp"
+#include "qw/desktop/shell/background_exports.hpp"
 #include "qw/desktop/shell/canvas_view.hpp"
 #include "qw/desktop/shell/control_request.hpp"
 #include "qw/desktop/shell/dialog_state.hpp"
@@ -196,6 +197,15 @@ struct AppState {
   std::vector<PendingScreenshot> pending_screenshots;
   std::vector<ScreenshotWaiter> screenshot_waiters;
   std::vector<uikit::Event> control_input;
+
+  // Exports under way off the interface thread (when exports run in the
+  // background: the program's choice; tests and scripts run them in the
+  // call), the last export's number, and the export the control request
+  // being handled started, which answers that request when it ends.
+  bool exports_in_background = false;
+  std::vector<BackgroundExport> background_exports;
+  std::uint64_t export_sequence = 0;
+  std::optional<std::uint64_t> export_taking_reply;
   std::shared_ptr<std::atomic<bool>> control_clipboard = std::make_shared<std::atomic<bool>>(false);
 
   // The plain text the interface last put on the system clipboard for a

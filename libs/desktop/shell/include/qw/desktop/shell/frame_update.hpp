@@ -34,6 +34,7 @@ void update_frame_rate(AppState& state, double now_seconds);
 // Every queued request, in arrival order, each under the automation
 // confinement with the control-request flag set.
 void drain_control_requests(AppState& state, uikit::Window& window);
+// (finish_background_exports, background_exports.hpp, runs next.)
 // A PDF waiting for its page choice lives only while its dialog is open
 // and the document it came from is.
 void check_pending_pdf_import(AppState& state);
