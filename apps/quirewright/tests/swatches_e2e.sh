@@ -35,6 +35,14 @@ prepare() {
 paint() { app document.inspect | jq -S -c '[.. | objects | select(has("fill")) | {fill, stroke}] | .[0]'; }
 
 fresh panels
+# --- the dock menu of the Pages tab leads with the page menu ---------------------
+app file.new '{"pages": 3}' >/dev/null
+click docktab_pages
+click dock-menu
+shot dock-menu-pages
+xdotool key --window "$wid" Escape
+sleep 0.3
+app file.close '{}' >/dev/null
 # --- every panel opens by its id -------------------------------------------
 ids=$(app --method ui.inspect | jq -r '.widgets | keys[] | select(startswith("icon_")) | sub("^icon_"; "")')
 [ "$(echo "$ids" | wc -l)" = 36 ] || fail "the icon column lists $(echo "$ids" | wc -l) panels"
@@ -60,14 +68,23 @@ click flyclose
 [ -z "$(rect panel_flyout)" ] || fail "the flyout stayed after its close button"
 ok "the flyout opened by its icon at right - 299 and closed by its button"
 
-# --- a floated panel's window closes with its "×" ----------------------------------
-app window.panel.float '{"panel": "color", "x": 500, "y": 200}' >/dev/null
-sleep 0.3
+# --- a floated panel's window closes with its "×" as window.panel.close does -------
 floating() { inspect | jq -c '[.ui.docking.floating[]?.panels[]?]'; }
-[ "$(floating)" = '["color"]' ] || fail "window.panel.float left the floating panels at $(floating)"
+docking() { inspect | jq -S -c '.ui | {docking, dockingHidden}'; }
+float_color() {
+  app window.panel.float '{"panel": "color", "x": 500, "y": 200}' >/dev/null
+  until_ui '[.ui.docking.floating[]?.panels[]?] == ["color"]' ||
+    fail "window.panel.float left the floating panels at $(floating)"
+}
+float_color
+app window.panel.close '{"panel": "color"}' >/dev/null
+by_request=$(docking)
+float_color
+shot floating-color
 click dock.close.color
 [ "$(floating)" = '[]' ] || fail "the floating window's close button left $(floating)"
-ok "a floated panel's window closed with its close button"
+[ "$(docking)" = "$by_request" ] || fail "the close button left $(docking), window.panel.close $by_request"
+ok "a floated panel's window closed with its close button as window.panel.close closes it"
 quit
 
 # --- a swatch clicked with real X input ----------------------------------------

@@ -28,6 +28,11 @@ std::map<std::string, PanelBody, std::less<>>& bodies() {
   return table;
 }
 
+std::map<std::string, PanelMenuHead, std::less<>>& menu_heads() {
+  static std::map<std::string, PanelMenuHead, std::less<>> table;
+  return table;
+}
+
 StateId dock_area_id() {
   static const StateId id = state_id("shared-panel-dock");
   return id;
@@ -63,6 +68,17 @@ float docked_panels_width(const AppState& state, uikit::Window& window) {
 }
 
 void register_panel_body(std::string panel, PanelBody body) { bodies()[std::move(panel)] = std::move(body); }
+
+void register_panel_menu_head(std::string panel, PanelMenuHead head) {
+  menu_heads()[std::move(panel)] = std::move(head);
+}
+
+bool show_panel_menu_head(AppState& state, uikit::Window& window, std::string_view panel) {
+  auto it = menu_heads().find(panel);
+  if (it == menu_heads().end() || !it->second) return false;
+  it->second(state, window);
+  return true;
+}
 
 bool has_panel_body(std::string_view panel) {
   auto it = bodies().find(panel);

@@ -386,6 +386,7 @@ void install_pages_panel() {
   docking::register_panel_body("pages", [](AppState& state, uikit::Window& window, std::string_view) {
     show_pages_panel(state, window);
   });
+  docking::register_panel_menu_head("pages", show_pages_panel_menu);
 }
 
 }  // namespace qw::desktop::pages

@@ -84,7 +84,8 @@ void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& pal
     hand_to_dock(state, window, tab.id, min, max, column);
     x = max.x;
   }
-  // The menu button: the active tab's panel menu.
+  // The menu button: the active tab's own entries (the page menu for
+  // Pages), then its panel menu.
   const ImVec2 menu_min(strip.x + width - 24, strip.y + 4), menu_max(menu_min.x + 18, menu_min.y + 18);
   ImGui::SetCursorScreenPos(menu_min);
   const bool pressed = ImGui::InvisibleButton("dock-menu", ImVec2(18, 18));
@@ -93,7 +94,9 @@ void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& pal
   record_widget_rect(window.widget_store(), "dock-menu", menu_min, menu_max);
   if (pressed) ImGui::OpenPopup("dock-menu-popup");
   if (ImGui::BeginPopup("dock-menu-popup")) {
+    // A copy: an entry may switch the tab while the menu is drawn.
     const std::string tab = state.ui.dock_tab;
+    if (docking::show_panel_menu_head(state, window, tab)) ImGui::Separator();
     docking::panel_tab_context_menu(state, tab);
     ImGui::EndPopup();
   }

@@ -155,6 +155,24 @@ TEST_F(Hosts, DockTabsChooseTheirBodyAndAnUnlistedTabShowsProperties) {
   EXPECT_TRUE(rect("panel_body:properties"));
 }
 
+// The dock menu starts with the active tab's own entries (the page menu
+// while Pages is active), then the panel menu.
+TEST_F(Hosts, TheDockMenuLeadsWithTheActiveTabsEntries) {
+  int heads = 0;
+  docking::register_panel_menu_head("pages", [&](AppState&, uikit::Window&) { ++heads; });
+  frame();
+  frame();
+  click("docktab_pages");
+  click("dock-menu");
+  EXPECT_GT(heads, 0);
+  heads = 0;
+  state.ui.dock_tab = "layers";
+  frame();
+  frame();
+  EXPECT_EQ(heads, 0);
+  docking::register_panel_menu_head("pages", nullptr);
+}
+
 TEST_F(Hosts, FloatingWindowsComeOnScreenAndCloseOrDockAlike) {
   state.ui.floating = {{"swatches", {-5000, 9000}}, {"color", {300, 200}}};
   frame();

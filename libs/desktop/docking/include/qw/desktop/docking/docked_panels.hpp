@@ -30,6 +30,14 @@ inline constexpr std::string_view kInvalidLayoutStatus = "Invalid panel layout; 
 using PanelBody = std::function<void(AppState&, uikit::Window&, std::string_view panel)>;
 // Sets the body drawn for a panel id (replacing an earlier one).
 void register_panel_body(std::string panel, PanelBody body);
+// Entries a panel puts at the head of the dock menu while its tab is the
+// active one (the pages panel: the menu of the page in view), drawn inside
+// the menu's popup; the menu follows them with a separator.
+using PanelMenuHead = std::function<void(AppState&, uikit::Window&)>;
+void register_panel_menu_head(std::string panel, PanelMenuHead head);
+// Draws the head registered for exactly that id; false when there is none.
+bool show_panel_menu_head(AppState& state, uikit::Window& window, std::string_view panel);
+
 // Whether a body is registered for exactly that id.
 bool has_panel_body(std::string_view panel);
 
