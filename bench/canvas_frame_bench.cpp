@@ -27,11 +27,7 @@ struct Canvas {
   desktop::AppState state;
 
   Canvas() {
-    uikit::WindowOptions options;
-    options.width = 1440;
-    options.height = 900;
-    options.offscreen = true;
-    window = std::move(uikit::Window::open(options).value());
+    window = std::move(uikit::Window::open_offscreen(1440, 900).value());
     state = desktop::new_app_state(tools::make_engine(), {});
     auto built = cli::build_synthetic_document(cli::PerfOptions{});
     if (!built) {

@@ -35,11 +35,7 @@ struct Interface {
   desktop::AppState state;
 
   Interface(bool with_document, bool docked = false) {
-    uikit::WindowOptions options;
-    options.width = 1440;
-    options.height = 900;
-    options.offscreen = true;
-    window = std::move(uikit::Window::open(options).value());
+    window = std::move(uikit::Window::open_offscreen(1440, 900).value());
     state = desktop::new_app_state(tools::make_engine(), {});
     desktop::install_interface_slots(state);
     // The panel families' bodies, as the program installs them: the dock

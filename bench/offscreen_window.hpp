@@ -11,11 +11,7 @@
 namespace qw::bench {
 
 inline std::unique_ptr<uikit::Window> open_offscreen_window(benchmark::State& state, int width, int height) {
-  uikit::WindowOptions o;
-  o.width = width;
-  o.height = height;
-  o.offscreen = true;
-  auto window = uikit::Window::open(o);
+  auto window = uikit::Window::open_offscreen(width, height);
   if (!window) {
     state.SkipWithError(window.error().message.c_str());
     return nullptr;

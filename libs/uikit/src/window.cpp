@@ -138,6 +138,14 @@ ImGuiContext* make_toolkit_context(Window* owner, const char* (*get)(void*), voi
 
 }  // namespace
 
+Res<std::unique_ptr<Window>> Window::open_offscreen(int width, int height) {
+  WindowOptions options;
+  options.width = width;
+  options.height = height;
+  options.offscreen = true;
+  return open(options);
+}
+
 Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   if (options.offscreen) {
     std::unique_ptr<Window> w(new Window());

@@ -34,11 +34,7 @@ TEST(DirectedRow, EdgeCursorTakesWidthsFromEitherEdge) {
 }
 
 TEST(DirectedRow, RightToLeftPutsTheFirstGroupAtTheRightEdge) {
-  WindowOptions o;
-  o.width = 600;
-  o.height = 100;
-  o.offscreen = true;
-  auto w = Window::open(o);
+  auto w = Window::open_offscreen(600, 100);
   ASSERT_TRUE(w) << w.error().message;
   for (const bool rtl : {false, true}) {
     std::vector<float> lefts(3);

@@ -10,11 +10,7 @@ namespace qw::uikit {
 namespace {
 
 std::unique_ptr<Window> offscreen(int w, int h) {
-  WindowOptions o;
-  o.width = w;
-  o.height = h;
-  o.offscreen = true;
-  auto win = Window::open(o);
+  auto win = Window::open_offscreen(w, h);
   EXPECT_TRUE(win) << (win ? "" : win.error().message);
   return win ? std::move(*win) : nullptr;
 }

@@ -21,11 +21,7 @@ struct DialogWindowFixture {
   DialogWindowFixture() {
     install_dialogs(state);
     install_interface_actions(state);
-    uikit::WindowOptions o;
-    o.width = 1200;
-    o.height = 800;
-    o.offscreen = true;
-    auto w = uikit::Window::open(o);
+    auto w = uikit::Window::open_offscreen(1200, 800);
     if (w) window = std::move(*w);
   }
   void frames(int n = 3) {

@@ -20,11 +20,7 @@ struct Bar {
   AppState state = new_app_state(tools::make_engine(), {});
 
   Bar() {
-    uikit::WindowOptions o;
-    o.width = 1000;
-    o.height = 700;
-    o.offscreen = true;
-    auto w = uikit::Window::open(o);
+    auto w = uikit::Window::open_offscreen(1000, 700);
     EXPECT_TRUE(w) << (w ? "" : w.error().message);
     if (w) window = std::move(*w);
     install_interface_actions(state);

@@ -21,11 +21,7 @@ std::vector<std::uint8_t> bytes(const images::Pixmap& p) { return {p.pixels.begi
 class CanvasWorker : public ::testing::Test {
  protected:
   void SetUp() override {
-    uikit::WindowOptions o;
-    o.width = 400;
-    o.height = 300;
-    o.offscreen = true;
-    auto w = uikit::Window::open(o);
+    auto w = uikit::Window::open_offscreen(400, 300);
     ASSERT_TRUE(w) << w.error().message;
     window = std::move(*w);
     show(state, kFrame, CanvasView{{-20, -20}, 0.5, 0, true});

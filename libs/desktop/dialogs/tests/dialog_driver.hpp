@@ -12,11 +12,7 @@
 namespace qw::desktop::testing {
 
 inline std::unique_ptr<uikit::Window> offscreen() {
-  uikit::WindowOptions o;
-  o.width = 1200;
-  o.height = 800;
-  o.offscreen = true;
-  auto w = uikit::Window::open(o);
+  auto w = uikit::Window::open_offscreen(1200, 800);
   EXPECT_TRUE(w) << (w ? "" : w.error().message);
   return w ? std::move(*w) : nullptr;
 }

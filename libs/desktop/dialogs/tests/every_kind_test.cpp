@@ -10,11 +10,7 @@ namespace {
 
 TEST(EveryDialogKind, OpensAndDrawsFromNoFields) {
   AppState state = engine_state(2);
-  uikit::WindowOptions o;
-  o.width = 1200;
-  o.height = 900;
-  o.offscreen = true;
-  auto window = uikit::Window::open(o);
+  auto window = uikit::Window::open_offscreen(1200, 900);
   ASSERT_TRUE(window);
   std::vector<std::string> kinds = dialog_kind_names();
   for (std::string& kind : kinds)

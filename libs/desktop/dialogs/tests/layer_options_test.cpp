@@ -19,11 +19,7 @@ struct LayerDriver {
   AppState state = stub_state(rows());
   std::unique_ptr<uikit::Window> window;
   LayerDriver() {
-    uikit::WindowOptions o;
-    o.width = 900;
-    o.height = 700;
-    o.offscreen = true;
-    auto w = uikit::Window::open(o);
+    auto w = uikit::Window::open_offscreen(900, 700);
     EXPECT_TRUE(w);
     if (w) window = std::move(*w);
   }

@@ -15,11 +15,7 @@ namespace qw::desktop::testing {
 namespace {
 
 std::unique_ptr<uikit::Window> offscreen() {
-  uikit::WindowOptions o;
-  o.width = 800;
-  o.height = 600;
-  o.offscreen = true;
-  auto window = uikit::Window::open(o);
+  auto window = uikit::Window::open_offscreen(800, 600);
   EXPECT_TRUE(window) << (window ? "" : window.error().message);
   return window ? std::move(*window) : nullptr;
 }

@@ -21,11 +21,7 @@ struct DrawFixture : ::testing::Test {
   bool second_window_stays = true;
 
   void SetUp() override {
-    uikit::WindowOptions o;
-    o.width = 1000;
-    o.height = 700;
-    o.offscreen = true;
-    auto opened = uikit::Window::open(o);
+    auto opened = uikit::Window::open_offscreen(1000, 700);
     ASSERT_TRUE(opened) << opened.error().message;
     window = std::move(*opened);
     DrawSlots& s = state.services.draw;
@@ -121,11 +117,7 @@ TEST_F(DrawFixture, WithoutADocumentTheWelcomeScreenStandsInForTheCanvasAndNoSec
 
 TEST_F(DrawFixture, TheWelcomeScreenCardsAreThePrintPresetsInOrderAndItsButtonsRunTheirCommands) {
   window = nullptr;
-  uikit::WindowOptions o;
-  o.width = 1440;
-  o.height = 900;
-  o.offscreen = true;
-  window = std::move(uikit::Window::open(o).value());
+  window = std::move(uikit::Window::open_offscreen(1440, 900).value());
   (void)frame();
   (void)frame();
   const char* print[] = {"Letter", "Legal", "Tabloid", "Letter - Half", "A3", "A4",

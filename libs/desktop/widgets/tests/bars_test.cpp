@@ -84,11 +84,7 @@ TEST(DocumentTabs, LabelsAndWidths) {
 class Bars : public ::testing::Test {
  protected:
   void SetUp() override {
-    uikit::WindowOptions o;
-    o.width = 1000;
-    o.height = 900;
-    o.offscreen = true;
-    auto w = uikit::Window::open(o);
+    auto w = uikit::Window::open_offscreen(1000, 900);
     ASSERT_TRUE(w) << w.error().message;
     window = std::move(*w);
     state = new_app_state(tools::make_engine(), {});

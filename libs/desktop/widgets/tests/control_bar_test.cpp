@@ -74,11 +74,7 @@ TEST(ControlBar, ModeAndLeading) {
 class ControlBarInWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    uikit::WindowOptions o;
-    o.width = 1400;
-    o.height = 300;
-    o.offscreen = true;
-    auto w = uikit::Window::open(o);
+    auto w = uikit::Window::open_offscreen(1400, 300);
     ASSERT_TRUE(w) << w.error().message;
     window = std::move(*w);
   }

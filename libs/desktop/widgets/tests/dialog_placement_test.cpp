@@ -64,11 +64,7 @@ TEST(DialogPlacement, CentredAgainAfterAGapOrAResize) {
 }
 
 TEST(DialogPlacement, TheTitleStripDragsTheWindow) {
-  uikit::WindowOptions o;
-  o.width = 1200;
-  o.height = 800;
-  o.offscreen = true;
-  auto w = uikit::Window::open(o);
+  auto w = uikit::Window::open_offscreen(1200, 800);
   ASSERT_TRUE(w) << w.error().message;
   const ImGuiID drag = dialog_drag_id("test");
   bool shown = true;

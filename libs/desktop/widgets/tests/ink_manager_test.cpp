@@ -35,11 +35,7 @@ struct InkDriver {
   explicit InkDriver(const std::vector<engine::CommandDescriptor>& rows)
       : state(new_app_state(engine::create_engine(engine::CommandTable(rows)), {})) {
     state.command_record.emplace();
-    uikit::WindowOptions o;
-    o.width = 400;
-    o.height = 300;
-    o.offscreen = true;
-    auto w = uikit::Window::open(o);
+    auto w = uikit::Window::open_offscreen(400, 300);
     EXPECT_TRUE(w);
     if (w) window = std::move(*w);
   }

@@ -94,11 +94,7 @@ TEST(SwatchPickers, WithoutADocumentNothingIsShownOrRun) {
 // inside 320 points, every swatch is offered (hidden ones and "[None]"),
 // and a click gives the name.
 TEST(SwatchMenu, ALongListScrollsAndAClickGivesTheName) {
-  uikit::WindowOptions o;
-  o.width = 600;
-  o.height = 900;
-  o.offscreen = true;
-  auto w = uikit::Window::open(o);
+  auto w = uikit::Window::open_offscreen(600, 900);
   ASSERT_TRUE(w) << w.error().message;
   uikit::Window& window = **w;
   doc::Document d = with_swatches();

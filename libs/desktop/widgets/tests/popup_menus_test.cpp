@@ -73,11 +73,7 @@ struct PopupHarness {
   AppState state = new_app_state(tools::make_engine(), {});
 
   PopupHarness() {
-    uikit::WindowOptions o;
-    o.width = 800;
-    o.height = 600;
-    o.offscreen = true;
-    auto w = uikit::Window::open(o);
+    auto w = uikit::Window::open_offscreen(800, 600);
     if (!w) ADD_FAILURE() << w.error().message;
     else window = std::move(*w);
     state.command_record.emplace();

@@ -67,17 +67,13 @@ std::pair<float, float> line_extent(uikit::Window& window, const Case& c) {
 }
 
 TEST(SeparatorLine, ReachesTheDeclaredBodyEdgesAndNoFurther) {
-  uikit::WindowOptions o;
-  o.width = 400;
-  o.height = 300;
-  o.offscreen = true;
   const Case cases[] = {
       {"edges declared", std::pair{100.0f, 316.0f}, 10, 100, 316},
       {"no edges: the child's content only", std::nullopt, 10, 108, 308},
       {"a scroll bar shown: the line stops at it", std::pair{100.0f, 316.0f}, 600, 100, 308},
   };
   for (const Case& c : cases) {
-    auto window = uikit::Window::open(o);  // a window of its own: no edges left from another case
+    auto window = uikit::Window::open_offscreen(400, 300);  // a window of its own: no edges left from another case
     ASSERT_TRUE(window) << window.error().message;
     // The first frames settle the child's scroll bar.
     for (int i = 0; i < 3; ++i) (void)line_extent(**window, c);

@@ -165,11 +165,7 @@ namespace {
 class SpinFieldInWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    uikit::WindowOptions o;
-    o.width = 300;
-    o.height = 120;
-    o.offscreen = true;
-    auto w = uikit::Window::open(o);
+    auto w = uikit::Window::open_offscreen(300, 120);
     ASSERT_TRUE(w) << w.error().message;
     window = std::move(*w);
   }

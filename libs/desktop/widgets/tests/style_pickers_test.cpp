@@ -29,11 +29,7 @@ TEST(StylePickers, FacesAndTheParagraphStylesOffered) {
 }
 
 TEST(StylePickers, APickSendsItsCommand) {
-  uikit::WindowOptions o;
-  o.width = 600;
-  o.height = 600;
-  o.offscreen = true;
-  auto w = uikit::Window::open(o);
+  auto w = uikit::Window::open_offscreen(600, 600);
   ASSERT_TRUE(w) << w.error().message;
   std::unique_ptr<uikit::Window> window = std::move(*w);
   AppState state = new_app_state(tools::make_engine(), {});

@@ -65,11 +65,7 @@ TEST(TaskBar, TheSelectionOnScreen) {
 }
 
 TEST(TaskBar, DraggingTheGripPinsTheBar) {
-  uikit::WindowOptions o;
-  o.width = 1000;
-  o.height = 800;
-  o.offscreen = true;
-  auto w = uikit::Window::open(o);
+  auto w = uikit::Window::open_offscreen(1000, 800);
   ASSERT_TRUE(w) << w.error().message;
   AppState state = new_app_state(tools::make_engine(), {});
   ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));

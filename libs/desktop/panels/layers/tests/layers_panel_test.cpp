@@ -87,11 +87,7 @@ TEST(LayerMenu, MergeOnlyIntoAnotherActiveLayer) {
 class LayersPanel : public ::testing::Test {
  protected:
   void SetUp() override {
-    uikit::WindowOptions o;
-    o.width = 900;
-    o.height = 900;
-    o.offscreen = true;
-    auto w = uikit::Window::open(o);
+    auto w = uikit::Window::open_offscreen(900, 900);
     ASSERT_TRUE(w) << w.error().message;
     window = std::move(*w);
     state = new_app_state(tools::make_engine(), {});

@@ -149,11 +149,7 @@ TEST(PageLayout, SpineRowHeightAndScale) {
 class PagesPanel : public ::testing::Test {
  protected:
   void SetUp() override {
-    uikit::WindowOptions o;
-    o.width = 900;
-    o.height = 900;
-    o.offscreen = true;
-    auto w = uikit::Window::open(o);
+    auto w = uikit::Window::open_offscreen(900, 900);
     ASSERT_TRUE(w) << w.error().message;
     window = std::move(*w);
     state = six_page_state();

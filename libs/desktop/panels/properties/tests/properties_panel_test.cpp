@@ -125,11 +125,7 @@ TEST(EffectsPanel, TypedOpacityIsHeldToTheRange) {
 class PanelInWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    uikit::WindowOptions o;
-    o.width = 400;
-    o.height = 1000;
-    o.offscreen = true;
-    auto w = uikit::Window::open(o);
+    auto w = uikit::Window::open_offscreen(400, 1000);
     ASSERT_TRUE(w) << w.error().message;
     window = std::move(*w);
   }

@@ -87,11 +87,7 @@ TEST(PanelHosts, FloatParametersAndPlacesOnTheScreen) {
 class Hosts : public ::testing::Test {
  protected:
   void SetUp() override {
-    uikit::WindowOptions o;
-    o.width = 1600;
-    o.height = 1000;
-    o.offscreen = true;
-    auto w = uikit::Window::open(o);
+    auto w = uikit::Window::open_offscreen(1600, 1000);
     ASSERT_TRUE(w) << w.error().message;
     window = std::move(*w);
     state = new_app_state(tools::make_engine(), {});

@@ -71,11 +71,7 @@ TEST(StyleMenus, EntriesByStyleAndKind) {
 class ParagraphStylePanel : public ::testing::Test {
  protected:
   void SetUp() override {
-    uikit::WindowOptions o;
-    o.width = 600;
-    o.height = 700;
-    o.offscreen = true;
-    auto w = uikit::Window::open(o);
+    auto w = uikit::Window::open_offscreen(600, 700);
     ASSERT_TRUE(w) << w.error().message;
     window = std::move(*w);
     state = new_app_state(tools::make_engine(), {});

@@ -150,6 +150,9 @@ using ClipboardFilter = std::function<std::optional<std::string>(const std::stri
 class Window {
  public:
   static Res<std::unique_ptr<Window>> open(const WindowOptions& options);
+  // A window without a display (`WindowOptions::offscreen`) of the given
+  // size in points, as tests and benchmarks draw frames in.
+  static Res<std::unique_ptr<Window>> open_offscreen(int width, int height);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

@@ -78,11 +78,7 @@ struct PanelDriver {
   std::unique_ptr<uikit::Window> window;
 
   PanelDriver(AppState& s, Body b, int width = 420, int height = 900) : state(s), body(std::move(b)) {
-    uikit::WindowOptions o;
-    o.width = width;
-    o.height = height;
-    o.offscreen = true;
-    auto w = uikit::Window::open(o);
+    auto w = uikit::Window::open_offscreen(width, height);
     EXPECT_TRUE(w) << (w ? "" : w.error().message);
     if (w) window = std::move(*w);
   }
