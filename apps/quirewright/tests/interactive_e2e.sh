@@ -20,8 +20,7 @@ story_text() { app --method document.inspect | jq -r '[.. | objects | select(has
 app file.new '{}' >/dev/null
 printf 'Name,City\nAda,London\nGrace,Arlington\nEdsger,Nuenen\n' >"$t/work/people.csv"
 app data.source.select "{\"path\": \"$t/work/people.csv\"}" >/dev/null
-frame=$(app frame.create '{"rect": [72, 72, 400, 200]}' | jq -r '.id')
-app text.placeCaret "{\"frame\": $frame, \"point\": [80, 80]}" >/dev/null
+caret_in_new_frame
 app window.panel.float '{"panel": "dataMerge", "x": 420, "y": 120}' >/dev/null
 wait_for "dm_field:City"
 click "dm_field:Name"
@@ -48,8 +47,7 @@ app window.panel.close '{"panel": "dataMerge"}' >/dev/null || true
 
 # --- conditional text: applied and hidden by clicks ----------------------------
 app file.new '{}' >/dev/null
-frame=$(app frame.create '{"rect": [72, 72, 400, 200]}' | jq -r '.id')
-app text.placeCaret "{\"frame\": $frame, \"point\": [80, 80]}" >/dev/null
+caret_in_new_frame
 app text.insert '{"text": "Keep this. Secret words."}' >/dev/null
 story=$(app --method document.inspect | jq -r '[.. | objects | select(has("preview")) | .id][0]')
 app condition.new '{"name": "Draft"}' >/dev/null
@@ -100,8 +98,7 @@ ok "a text field is an AcroForm field"
 
 # --- tags: XML export checked by xmllint; Validate agrees with it -------------
 app file.new '{}' >/dev/null
-frame=$(app frame.create '{"rect": [72, 72, 400, 200]}' | jq -r '.id')
-app text.placeCaret "{\"frame\": $frame, \"point\": [80, 80]}" >/dev/null
+caret_in_new_frame
 app text.insert '{"text": "Tagged words"}' >/dev/null
 app xml.newTag '{"name": "para"}' >/dev/null
 app selection.set "{\"ids\": [$frame]}" >/dev/null
@@ -128,8 +125,7 @@ app window.panel.close '{"panel": "tags"}' >/dev/null || true
 
 # --- track changes: Accept All keeps the inserted text -------------------------
 app file.new '{}' >/dev/null
-frame=$(app frame.create '{"rect": [72, 72, 400, 200]}' | jq -r '.id')
-app text.placeCaret "{\"frame\": $frame, \"point\": [80, 80]}" >/dev/null
+caret_in_new_frame
 app changes.track '{"on": true}' >/dev/null
 app text.insert '{"text": "Inserted while tracking"}' >/dev/null
 app window.panel.float '{"panel": "trackChanges", "x": 420, "y": 120}' >/dev/null

@@ -65,8 +65,7 @@ ok "a tag row's Delete removes the tag as xml.deleteTag does"
 # --- a tracked change's Accept ------------------------------------------------------
 tracked() {
   app file.new '{}' >/dev/null
-  frame=$(app frame.create '{"rect": [72, 72, 400, 200]}' | jq -r '.id')
-  app text.placeCaret "{\"frame\": $frame, \"point\": [80, 80]}" >/dev/null
+  caret_in_new_frame
   app text.insert '{"text": "Kept "}' >/dev/null
   app changes.track '{"on": true}' >/dev/null
   app text.insert '{"text": "inserted while tracking"}' >/dev/null

@@ -13,25 +13,12 @@ qw=$1 cli=$2 out=$3
 . "$(dirname "$0")/start_program.sh"
 begin_run
 
-OM_NO_SPLASH=1 start panels
-wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
-for _ in $(seq 1 50); do
-  [ -n "$(app --method ui.inspect | jq -r '.window[0] // empty')" ] && break
-  sleep 0.1
-done
+launch panels
 
 # The same document twice: the first edited by hand, the second over the port.
 make_document() {
   app file.new '{"pages": 6, "facingPages": true}' >/dev/null
   app layout.parents.new '{"prefix": "B", "name": "Facing"}' >/dev/null
-}
-# until_widget NAME: waits for a named widget to be drawn.
-until_widget() {
-  for _ in $(seq 1 100); do
-    [ -n "$(widget "$1")" ] && return 0
-    sleep 0.05
-  done
-  fail "no widget $1 in ui.inspect: $(jq -c '.widgets | keys' "$t/inspect.json")"
 }
 # The pages and layers as document.inspect shows them.
 pages_of() { app document.inspect | jq -S -c '[.spreads[] | .pages[] | {parent, side}]'; }
@@ -39,8 +26,8 @@ layers_of() { app document.inspect | jq -S -c '[.layers[] | {name, visible, lock
 
 make_document
 app window.panel.activate '{"panel": "pages"}' >/dev/null
-until_widget pages.parent.B
-until_widget pages.page.2
+wait_for pages.parent.B
+wait_for pages.page.2
 read -r bx by <<<"$(widget pages.parent.B)"
 read -r px py <<<"$(widget pages.page.2)"
 xdotool mousemove --window "$wid" "$bx" "$by" sleep 0.2 mousedown 1 sleep 0.1
@@ -66,9 +53,9 @@ ok "B dragged onto the third page leaves the document layout.pages.applyParent g
 # --- layers -------------------------------------------------------------------------
 app file.activate '{"index": 0}' >/dev/null
 app window.panel.activate '{"panel": "layers"}' >/dev/null
-until_widget layers.new
+wait_for layers.new
 layer=$(app document.inspect | jq -r '.layers[0].id')
-until_widget "layers.eye.$layer"
+wait_for "layers.eye.$layer"
 click "layers.eye.$layer"
 click layers.new
 by_hand=""
@@ -97,7 +84,7 @@ app window.panel.activate '{"panel": "pages"}' >/dev/null
 compare_thumbnail() {
   app file.save "{\"path\": \"$t/work/$1.quirewright\"}" >/dev/null
   sleep 1.5
-  until_widget pages.page.1
+  wait_for pages.page.1
   shot "$1-panel"
   read -r x y w h <<<"$(jq -r '.widgets["pages.page.1"] | "\(.[0] | ceil + 1) \(.[1] | ceil + 1) \(.[2] | floor - 2) \(.[3] | floor - 2)"' "$t/inspect.json")"
   height=$(app document.inspect | jq -r '.spreads[1].pages[0].bounds | .[3] - .[1]')

@@ -104,6 +104,13 @@ click() {
   sleep 0.5
 }
 
+# caret_in_new_frame: the active document gets an empty text frame, its id
+# in $frame, with the caret in it.
+caret_in_new_frame() {
+  frame=$(app frame.create '{"rect": [72, 72, 400, 200]}' | jq -r '.id')
+  app text.placeCaret "{\"frame\": $frame, \"point\": [80, 80]}" >/dev/null
+}
+
 # type_into NAME TEXT clicks the named field, selects its text and types
 # TEXT over it with real X input, then Enter.
 type_into() {
