@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "offscreen_window.hpp"
+#include "side_by_side_panels.hpp"
 #include "qw/desktop/panels/interactive/interactive_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/interface_fonts.hpp"
@@ -47,21 +48,10 @@ void BM_InteractivePanelsFrame(benchmark::State& bench) {
   auto frame = [&] {
     window->frame([&](uikit::Window& win) {
       desktop::apply_ui_theme(win, palette);
-      const struct {
-        const char* name;
-        void (*body)(desktop::AppState&, uikit::Window&);
-      } panels[] = {{"tags", desktop::interactive::show_tags_panel},
-                    {"changes", desktop::interactive::show_track_changes_panel},
-                    {"links", desktop::interactive::show_hyperlinks_panel}};
-      float x = 0;
-      for (const auto& p : panels) {
-        ImGui::SetNextWindowPos(ImVec2(x, 0));
-        ImGui::SetNextWindowSize(ImVec2(320, 900));
-        ImGui::Begin(p.name, nullptr, ImGuiWindowFlags_NoDecoration);
-        p.body(state, win);
-        ImGui::End();
-        x += 330;
-      }
+      const bench::SideBySidePanel panels[] = {{"tags", desktop::interactive::show_tags_panel},
+                                               {"changes", desktop::interactive::show_track_changes_panel},
+                                               {"links", desktop::interactive::show_hyperlinks_panel}};
+      bench::draw_side_by_side(state, win, panels);
     });
   };
   for (int i = 0; i < 4; ++i) frame();

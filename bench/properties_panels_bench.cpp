@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "offscreen_window.hpp"
+#include "side_by_side_panels.hpp"
 #include "qw/desktop/panels/properties/links_preflight.hpp"
 #include "qw/desktop/panels/properties/properties_panel.hpp"
 #include "qw/desktop/panels/typography/type_panels.hpp"
@@ -45,26 +46,15 @@ void BM_PropertiesPanelsFrame(benchmark::State& bench) {
   run("text.select", Value::object({{"story", attrs["story"]}, {"anchor", 0u}, {"focus", 5u}}));
   const std::uint64_t generation_before = engine::active_slot(state.engine)->generation;
   const desktop::UiPalette palette = desktop::build_ui_palette(desktop::Brightness::MediumDark);
-  const struct {
-    const char* name;
-    void (*body)(desktop::AppState&, uikit::Window&);
-  } panels[] = {{"properties", desktop::properties::show_properties_panel},
-                {"character", desktop::typography::show_character_panel},
-                {"paragraph", desktop::typography::show_paragraph_panel},
-                {"links", desktop::properties::show_links_panel},
-                {"preflight", desktop::properties::show_preflight_panel}};
+  const bench::SideBySidePanel panels[] = {{"properties", desktop::properties::show_properties_panel},
+                                           {"character", desktop::typography::show_character_panel},
+                                           {"paragraph", desktop::typography::show_paragraph_panel},
+                                           {"links", desktop::properties::show_links_panel},
+                                           {"preflight", desktop::properties::show_preflight_panel}};
   auto frame = [&] {
     window->frame([&](uikit::Window& win) {
       desktop::apply_ui_theme(win, palette);
-      float x = 0;
-      for (const auto& p : panels) {
-        ImGui::SetNextWindowPos(ImVec2(x, 0));
-        ImGui::SetNextWindowSize(ImVec2(320, 900));
-        ImGui::Begin(p.name, nullptr, ImGuiWindowFlags_NoDecoration);
-        p.body(state, win);
-        ImGui::End();
-        x += 330;
-      }
+      bench::draw_side_by_side(state, win, panels);
     });
   };
   for (int i = 0; i < 4; ++i) frame();
