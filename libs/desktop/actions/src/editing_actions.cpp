@@ -96,10 +96,13 @@ ActionOutcome story_editor(AppState& state, const json::Value& params) {
     if (!story) story = first_selected_text_frame_story(state);
   }
   if (!story) return failed("select a text frame or place the cursor in text");
-  if (state.transients.story_editor_story == story)
+  if (state.transients.story_editor_story == story) {
     state.transients.story_editor_story.reset();
-  else
+  } else {
+    const engine::DocumentSlot* slot = engine::active_slot(state.engine);
     state.transients.story_editor_story = story;
+    state.transients.story_editor_document = slot ? slot->uid : 0;
+  }
   return done();
 }
 

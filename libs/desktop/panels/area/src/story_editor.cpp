@@ -29,33 +29,15 @@ constexpr ImU32 kOversetRed = IM_COL32(230, 40, 40, 255);
 
 bool boundary(std::string_view s, std::size_t at) { return utf8::is_boundary(s, at); }
 
-// The document the named story belongs to: story ids are per document, so
-// the editor keeps the uid of the document that was active when the story
-// was named, and closes when another one is.
-struct StoryEditorTarget {
-  std::optional<std::uint64_t> story;
-  std::uint64_t document = 0;
-};
-
-StoryEditorTarget& editor_target(uikit::Window& window) {
-  return window.widget_store().get<StoryEditorTarget>(ImHashStr("story_editor_target"));
-}
-
 // The story the editor names, when its document is the active one.
-const doc::Story* target_story(AppState& state, uikit::Window& window) {
+const doc::Story* target_story(const AppState& state) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   const std::optional<std::uint64_t> named = state.transients.story_editor_story;
-  if (!slot || !slot->document || !named) return nullptr;
-  StoryEditorTarget& target = editor_target(window);
-  if (target.story != named) target = {named, slot->uid};
-  if (target.document != slot->uid) return nullptr;
+  if (!slot || !slot->document || !named || slot->uid != state.transients.story_editor_document) return nullptr;
   return doc::story_by_id(*slot->document, StoryId{*named});
 }
 
-void close_story_editor(AppState& state, uikit::Window& window) {
-  state.transients.story_editor_story.reset();
-  editor_target(window) = {};
-}
+void close_story_editor(AppState& state) { state.transients.story_editor_story.reset(); }
 
 }  // namespace
 
@@ -146,13 +128,10 @@ void show_story_editing_body(AppState& state, uikit::Window& window, const doc::
 }
 
 void show_story_editor(AppState& state, uikit::Window& window) {
-  if (!state.transients.story_editor_story) {
-    editor_target(window) = {};
-    return;
-  }
-  const doc::Story* found = target_story(state, window);
+  if (!state.transients.story_editor_story) return;
+  const doc::Story* found = target_story(state);
   if (!found) {
-    close_story_editor(state, window);
+    close_story_editor(state);
     return;
   }
   const doc::Story story = *found;
@@ -184,7 +163,7 @@ void show_story_editor(AppState& state, uikit::Window& window) {
                                                     {"start", static_cast<std::uint64_t>(edit->start)},
                                                     {"end", static_cast<std::uint64_t>(edit->end)},
                                                     {"text", edit->text}}));
-  if (!open) close_story_editor(state, window);
+  if (!open) close_story_editor(state);
 }
 
 void install_story_editor(AppState& state) {

@@ -60,6 +60,7 @@ class StoryEditor : public ::testing::Test {
     ASSERT_TRUE(slot && slot->selection.text);
     story = slot->selection.text->story.value;
     panel.state.transients.story_editor_story = story;
+    panel.state.transients.story_editor_document = slot->uid;
     panel.frame();
     panel.frame();
     (void)panel.sent();

@@ -19,8 +19,11 @@ struct InterfaceTransients {
   std::optional<double> ink_limit;
   // The Quick Apply palette is open while a query is set.
   std::optional<std::string> quick_apply_query;
-  // The story the story editor shows, none while it is closed.
+  // The story the story editor shows, none while it is closed, and the uid
+  // of the document it belongs to (story ids are per document): the one
+  // active when the story was named.
   std::optional<std::uint64_t> story_editor_story;
+  std::uint64_t story_editor_document = 0;
   // The fill/stroke proxy: the stroke in front; what the colour keys apply.
   bool stroke_front = false;
   std::string last_color = "[Black]";
