@@ -47,19 +47,6 @@ void install_selection_queries(SelectionQueries q) {
 
 namespace {
 
-std::string kind_label_of(const doc::Item& item) {
-  if (item.content.text()) return "<text frame>";
-  if (item.content.graphic()) return "<image>";
-  if (item.content.group()) return "<group>";
-  switch (item.shape) {
-    case doc::Shape::kRectangle: return "<rectangle>";
-    case doc::Shape::kOval: return "<ellipse>";
-    case doc::Shape::kPolygon: return "<polygon>";
-    case doc::Shape::kGraphicLine: return "<line>";
-    default: return "<path>";
-  }
-}
-
 // The spread holding the item, searched in the document spreads and then in
 // the parent spreads.
 const doc::Spread* spread_holding(const doc::Document& d, ItemId id) {
@@ -91,6 +78,19 @@ double or_keep(double value, double running, const auto& pick) {
 }
 
 }  // namespace
+
+std::string item_kind_label(const doc::Item& item) {
+  if (item.content.text()) return "<text frame>";
+  if (item.content.graphic()) return "<image>";
+  if (item.content.group()) return "<group>";
+  switch (item.shape) {
+    case doc::Shape::kRectangle: return "<rectangle>";
+    case doc::Shape::kOval: return "<ellipse>";
+    case doc::Shape::kPolygon: return "<polygon>";
+    case doc::Shape::kGraphicLine: return "<line>";
+    default: return "<path>";
+  }
+}
 
 std::optional<SelectionSummary> plain_selection_summary(const AppState& state) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
@@ -137,7 +137,7 @@ std::optional<SelectionSummary> plain_selection_summary(const AppState& state) {
     out.story = tf->story.value;
   }
   out.first_is_image = it.content.graphic() != nullptr;
-  out.kind_label = kind_label_of(it);
+  out.kind_label = item_kind_label(it);
   out.fill = it.fill.swatch;
   out.stroke = it.stroke.swatch;
   out.stroke_weight = it.stroke.weight;

@@ -3,6 +3,7 @@
 
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/panels/layers/layers_panel.hpp"
+#include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/doc/pages.hpp"
 
 namespace qw::desktop::layers {
@@ -67,16 +68,8 @@ std::string layer_item_label(const doc::Document& document, const doc::Item& ite
       const std::string_view name = utf8::trim_white_space(asset->second->name);
       if (!name.empty()) return "<" + std::string(name) + ">";
     }
-    return "<image>";
   }
-  if (item.content.group()) return "<group>";
-  switch (item.shape) {
-    case doc::Shape::kRectangle: return "<rectangle>";
-    case doc::Shape::kOval: return "<ellipse>";
-    case doc::Shape::kPolygon: return "<polygon>";
-    case doc::Shape::kGraphicLine: return "<line>";
-    default: return "<path>";
-  }
+  return item_kind_label(item);
 }
 
 std::string rename_start_text(const doc::Document& document, const doc::Item& item) {

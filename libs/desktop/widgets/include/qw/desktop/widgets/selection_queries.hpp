@@ -46,6 +46,11 @@ struct SelectionSummary {
   bool operator==(const SelectionSummary&) const = default;
 };
 
+// What kind of item it is, as an unnamed item is shown: "<text frame>",
+// "<image>", "<group>", "<rectangle>", "<ellipse>", "<polygon>", "<line>"
+// or "<path>".
+std::string item_kind_label(const doc::Item& item);
+
 struct SelectionPaint {
   std::optional<std::string> fill, stroke;
   std::optional<double> fill_tint, stroke_tint;
