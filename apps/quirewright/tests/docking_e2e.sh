@@ -3,7 +3,8 @@
 # the control port survives a restart; the Layers tab dragged with real X
 # input onto the left edge of Pages ends in the layout the same Move gives
 # over the port; Escape in the middle of a drag changes nothing; floating
-# and docking again gives the tree back; a ui.json with bad keys and a
+# and docking again gives the tree back; a floating window moved by its grip
+# stands there again after a restart; a ui.json with bad keys and a
 # broken layout starts with those at their defaults and keeps its saved
 # workspaces through the next exit. Screenshots are left in OUT-FOLDER.
 #   docking_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
@@ -78,6 +79,30 @@ app window.panel.layout '{"action": {"Close": {"panel": "pages"}}}' >/dev/null
 app window.panel.dock '{"panel": "pages"}' >/dev/null
 shot stack-and-float
 [ "$(app window.panel.close '{"panel": "nowhere"}' 2>&1 || true)" != "" ] || true
+quit
+
+# --- a floating window moved by its grip comes back there after a restart ---------
+launch float-move
+app window.panel.float '{"panel": "swatches", "x": 420, "y": 160}' >/dev/null
+until_ui '[.ui.docking.floating[]?.panels[]?] == ["swatches"]' || fail "swatches did not float"
+floating_at() { app --method ui.inspect | jq -c '[.ui.docking.floating[0].rect[0, 1] | floor]'; }
+read -r gx gy gw gh <<<"$(rect dock.grip.swatches)"
+[ -n "$gx" ] || fail "no grip on the floating window"
+sx=$((gx + gw / 2)) sy=$((gy + gh / 2))
+# Moved in several steps while held: every step moves the window on.
+xdotool mousemove --window "$wid" $sx $sy sleep 0.2 mousedown 1 sleep 0.1 \
+  mousemove --window "$wid" $((sx + 30)) $((sy + 20)) sleep 0.1 \
+  mousemove --window "$wid" $((sx + 90)) $((sy + 60)) sleep 0.1 \
+  mousemove --window "$wid" $((sx + 150)) $((sy + 100)) sleep 0.3 mouseup 1 sleep 0.3
+moved_to=$(floating_at)
+[ "$moved_to" = "[570,260]" ] || fail "the window dragged by 150, 100 from 420, 160 stands at $moved_to"
+shot floating-moved
+quit
+launch float-back
+[ "$(floating_at)" = "$moved_to" ] || fail "after a restart the window stands at $(floating_at), not $moved_to"
+read -r nx ny _ <<<"$(rect dock.grip.swatches)"
+[ "$nx $ny" = "$((gx + 150)) $((gy + 100))" ] || fail "the grip is drawn at $nx $ny after the restart"
+ok "a floating window moved by its grip comes back where it was after a restart"
 quit
 
 # --- a damaged ui.json -------------------------------------------------------------

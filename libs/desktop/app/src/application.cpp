@@ -200,13 +200,14 @@ void install_interface_slots(AppState& state) {
     show_canvas(s, w, ScreenRect{region.min.x, region.min.y, region.max.x, region.max.y});
     show_task_bar_over_canvas(s, w);
   };
-  // The dock takes the right of what the bars leave, its floating groups
-  // above the rest.
+  // The dock takes the right of what the bars leave; its floating groups
+  // come after the canvas, above it.
   slots.docked_panels = [](AppState& s, uikit::Window& w, UiRegion& region) {
     DockRect r{region.min.x, region.min.y, region.max.x, region.max.y};
     docking::show_docked_panels(s, w, r);
     region.max.x = r.max_x;
   };
+  slots.floating_panels = [](AppState& s, uikit::Window& w) { docking::show_dock_floating_windows(s, w); };
   slots.dialog = show_dialog_window;
   slots.about = [](AppState& s, uikit::Window& w) {
     AboutWindowState& about = w.widget_store().get<AboutWindowState>(ImHashStr(kAboutWindowStateId));

@@ -395,7 +395,7 @@ void draw_floating(Frame& f) {
                      ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
     ImGui::PopStyleVar(2);
     // A window drawn for the first time comes in front of the ones made
-    // before it in the frame (the canvas is made after the dock).
+    // before it in the frame.
     if (ImGui::IsWindowAppearing()) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     if (raise) {
       f.result.activated = *f.in.raise;
@@ -519,6 +519,10 @@ void panel_drag(Frame& f) {
   f.result.activated = drag.panel;
 }
 
+AreaMetrics frame_metrics(const DockAreaInput& in) {
+  return AreaMetrics{in.style.tab_height, 4.0f, in.style.min_entry_height};
+}
+
 bool style_is_usable(const DockStyle& s) {
   auto ok = [](float v) { return std::isfinite(v) && v >= 0 && v <= 4096; };
   return ok(s.tab_height) && s.tab_height > 0 && ok(s.panel_spacing) && ok(s.min_entry_height) && ok(s.separator.width);
@@ -534,7 +538,7 @@ void cancel_dock_drags(uikit::Window& window, StateId dock_id) {
   if (reset_docking_interaction(window.widget_store(), dock_id, dragged)) ImGui::ClearActiveID();
 }
 
-DockAreaResult show_dock_area(uikit::Window& window, const DockLayout& layout, const DockAreaInput& in) {
+DockAreaPass show_docked_tree(uikit::Window& window, const DockLayout& layout, const DockAreaInput& in) {
   auto snap = [](float v) { return std::round(v * 32.0f) * 0.03125f; };
   std::optional<DockingError> error = validate_layout(layout);
   std::optional<DockRect> area;
@@ -543,21 +547,32 @@ DockAreaResult show_dock_area(uikit::Window& window, const DockLayout& layout, c
   if (!error && (!style_is_usable(in.style) || (area && !rect_is_usable(*area)))) error = DockingError::InvalidGeometry;
   if (error) {
     cancel_dock_drags(window, in.dock_id);
-    DockAreaResult r;
-    r.error = error;
-    return r;
+    DockAreaPass failed;
+    failed.result.error = error;
+    return failed;
   }
-  Frame f{window, layout, in, AreaMetrics{in.style.tab_height, 4.0f, in.style.min_entry_height},
-          {}, {}, {}, {}};
+  Frame f{window, layout, in, frame_metrics(in), {}, {}, {}, {}};
   if (layout.root && area) {
     draw_node(f, *layout.root, *area);
     record_widget_rect(f.store(), "dock.area", lo(*area), hi(*area));
   }
+  return DockAreaPass{std::move(f.regions), std::move(f.owned), std::move(f.result)};
+}
+
+DockAreaResult show_floating_groups(uikit::Window& window, const DockLayout& layout, const DockAreaInput& in,
+                                    DockAreaPass pass) {
+  if (pass.result.error) return std::move(pass.result);
+  Frame f{window, layout, in, frame_metrics(in), std::move(pass.regions), std::move(pass.owned),
+          std::move(pass.result), {}};
   draw_floating(f);
   group_drag(f);
   panel_drag(f);
   store_owned_interactions(f.store(), in.dock_id, std::move(f.owned));
   return std::move(f.result);
+}
+
+DockAreaResult show_dock_area(uikit::Window& window, const DockLayout& layout, const DockAreaInput& in) {
+  return show_floating_groups(window, layout, in, show_docked_tree(window, layout, in));
 }
 
 }  // namespace qw::desktop::docking

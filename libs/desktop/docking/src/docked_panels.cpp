@@ -98,9 +98,41 @@ void show_panel_content(AppState& state, uikit::Window& window, std::string_view
   show_info_panel(state, window);
 }
 
+namespace {
+
+// What the docked pass of a frame leaves for its floating pass.
+struct PendingDockFrame {
+  int frame = -1;  // the toolkit's frame count
+  DockLayout layout;
+  std::optional<PanelId> raise;
+  std::uint64_t generation = 0;  // the layout's number the docked pass saw
+  DockAreaPass pass;
+};
+
+StateId pending_frame_id() { return state_id(main_docking_id(), "pending-frame"); }
+
+DockAreaInput main_dock_input(AppState& state, uikit::Window& window, std::optional<PanelId> raise) {
+  DockAreaInput in;
+  in.dock_id = main_docking_id();
+  in.screen = {0, 0, static_cast<float>(window.width_points()), static_cast<float>(window.height_points())};
+  if (state.dialog) in.excluded.push_back(in.screen);
+  in.raise = std::move(raise);
+  const std::optional<UiPalette> stored_palette = load_ui_palette(window.widget_store());
+  const UiPalette palette = stored_palette ? *stored_palette : build_ui_palette(Brightness::Dark);
+  in.style = interface_dock_style(ImGui::GetStyle(), state.ui.language, &palette);
+  in.accent = palette[kPaletteAccent];
+  in.inactive_text = palette[kPaletteWeakText];
+  in.language = state.ui.language;
+  in.show_body = [&state, &window](std::string_view panel) { show_panel_content(state, window, panel); };
+  return in;
+}
+
+}  // namespace
+
 bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region) {
   uikit::WidgetStore& store = window.widget_store();
   const StateId dock = main_docking_id();
+  store.remove<PendingDockFrame>(pending_frame_id());
   if (docking_generation_changed(store, dock, state.dock_generation)) {
     cancel_dock_drags(window, dock);
     store.remove<DragOrigin>(drag_origin_id());
@@ -114,24 +146,17 @@ bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region
     state.status = std::string(kInvalidLayoutStatus);
     return false;
   }
-  DockLayout layout = std::move(**stored);
-  if (!state.ui.dock_expanded) layout.root.reset();
+  PendingDockFrame pending;
+  pending.frame = ImGui::GetFrameCount();
+  pending.layout = std::move(**stored);
+  if (!state.ui.dock_expanded) pending.layout.root.reset();
+  pending.raise = std::exchange(state.reveal_panel, std::nullopt);
+  pending.generation = state.dock_generation;
+  const DockLayout& layout = pending.layout;
 
-  DockAreaInput in;
-  in.dock_id = dock;
-  in.screen = {0, 0, static_cast<float>(window.width_points()), static_cast<float>(window.height_points())};
-  if (state.dialog) in.excluded.push_back(in.screen);
-  in.raise = std::exchange(state.reveal_panel, std::nullopt);
-  const std::optional<UiPalette> stored_palette = load_ui_palette(store);
-  const UiPalette palette = stored_palette ? *stored_palette : build_ui_palette(Brightness::Dark);
-  in.style = interface_dock_style(ImGui::GetStyle(), state.ui.language, &palette);
-  in.accent = palette[kPaletteAccent];
-  in.inactive_text = palette[kPaletteWeakText];
-  in.language = state.ui.language;
-  in.show_body = [&](std::string_view panel) { show_panel_content(state, window, panel); };
-
-  DockAreaResult result;
   if (layout.root) {
+    DockAreaInput in = main_dock_input(state, window, pending.raise);
+    const UiPalette palette = load_ui_palette(store).value_or(build_ui_palette(Brightness::Dark));
     float& width = side_width(store);
     width = std::min(width, std::max(region.width(), 0.0f));
     const DockRect side{region.max_x - width, region.min_y, region.max_x, region.max_y};
@@ -157,17 +182,21 @@ bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region
     DividerResponse moved = divider_handle(ImGui::GetWindowDrawList(), edge);
     if (moved.changed) width = std::clamp(width - moved.delta, kDockMinWidth, kDockMaxWidth);
     in.tree_rect = DockRect{side.min_x + 2, side.min_y, side.max_x, side.max_y};
-    result = show_dock_area(window, layout, in);
+    pending.pass = show_docked_tree(window, layout, in);
     ImGui::End();
   } else {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(1, 1));
-    ImGui::Begin("##shared-panel-floating", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
-                     ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoBringToFrontOnFocus);
-    result = show_dock_area(window, layout, in);
-    ImGui::End();
+    pending.pass = show_docked_tree(window, layout, main_dock_input(state, window, pending.raise));
   }
+  store.insert(pending_frame_id(), std::move(pending));
+  return true;
+}
+
+bool show_dock_floating_windows(AppState& state, uikit::Window& window) {
+  uikit::WidgetStore& store = window.widget_store();
+  std::optional<PendingDockFrame> pending = store.take<PendingDockFrame>(pending_frame_id());
+  if (!pending || pending->frame != ImGui::GetFrameCount()) return false;
+  const DockAreaInput in = main_dock_input(state, window, pending->raise);
+  const DockAreaResult result = show_floating_groups(window, pending->layout, in, std::move(pending->pass));
 
   if (result.activated) state.focused_panel = result.activated;
   if (result.error) state.status = std::string(error_message(*result.error));
@@ -175,13 +204,19 @@ bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region
     if (std::any_of(result.actions.begin(), result.actions.end(), is_drop))
       store.remove<DragOrigin>(drag_origin_id());
     else if (restore_drag_origin(state, window))
-      return state.ui.docking.has_value();
+      return true;
   }
+  const bool unchanged = state.dock_generation == pending->generation;
   for (const DockAction& a : result.actions) {
     auto r = run_command_from_gui(state, "window.panel.layout",
                                   json::Value::object({{"action", docking_action_to_value(a, NumberForm::Reply)}}));
     if (!r) state.status = r.error();
   }
+  // Every change of the layout gives it a new number, which ends drags
+  // begun under the old one; the dock's own changes do not: a window moved
+  // or resized by its grip, or a divider held, goes on in the next frame
+  // (it stopped after the first frame's movement).
+  if (unchanged) docking_generation_changed(store, main_docking_id(), state.dock_generation);
   return true;
 }
 

@@ -158,7 +158,11 @@ void show_panel_flyout(AppState& state, uikit::Window& window) {
 }
 
 void show_floating_panels(AppState& state, uikit::Window& window) {
-  if (has_layout(state.ui)) return;
+  // With a docking layout its floating groups are the floating windows.
+  if (has_layout(state.ui)) {
+    docking::show_dock_floating_windows(state, window);
+    return;
+  }
   const UiPalette palette = host_palette(window);
   const std::vector<FloatingPanel> entries = state.ui.floating;
   const UiPoint screen{static_cast<float>(window.width_points()), static_cast<float>(window.height_points())};

@@ -1,15 +1,18 @@
 // The panel hosts without a docking layout: the registry's lookups, the
 // flyout's place, the icon clicks, the dock and float actions, and the
-// columns, flyout and floating windows in a window without a display.
+// columns, flyout and floating windows in a window without a display; and
+// a docking layout's floating windows in the same frame order.
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
 #include "qw/desktop/docking/docked_panels.hpp"
+#include "qw/desktop/docking/model.hpp"
 #include "qw/desktop/docking/panel_requests.hpp"
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/panels/registry/panel_hosts.hpp"
+#include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/window.hpp"
@@ -94,14 +97,46 @@ class Hosts : public ::testing::Test {
     install_panel_hosts(state);
     docking::install_panel_requests(state);
   }
+  // The interface's order: the docked panels (unless hidden), a stand-in
+  // for the canvas over what they left, then the flyout and floating windows.
   void frame() {
     window->frame([&](uikit::Window& win) {
       UiRegion region{ImVec2(0, 0), ImVec2(1600, 1000)};
-      state.services.draw.docked_panels(state, win, region);
+      if (!panels_hidden) state.services.draw.docked_panels(state, win, region);
       left = region;
+      ImGui::SetNextWindowPos(region.min);
+      ImGui::SetNextWindowSize(ImVec2(region.width(), region.height()));
+      ImGui::Begin("canvas", nullptr,
+                   ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBringToFrontOnFocus);
+      ImGui::InvisibleButton("canvas-area", ImVec2(region.width(), region.height()));
+      canvas_pressed = canvas_pressed || ImGui::IsItemActivated();
+      ImGui::End();
       state.services.draw.panel_flyout(state, win);
       state.services.draw.floating_panels(state, win);
     });
+  }
+  void drag(ImVec2 from, ImVec2 by) {
+    window->inject({uikit::mouse_move(from.x, from.y)});
+    frame();
+    window->inject({uikit::mouse_press(from.x, from.y)});
+    frame();
+    for (float step : {0.25f, 1.0f}) {
+      window->inject({uikit::mouse_move(from.x + by.x * step, from.y + by.y * step)});
+      frame();
+    }
+    window->inject({uikit::mouse_release(from.x + by.x, from.y + by.y)});
+    for (int i = 0; i < 3; ++i) frame();
+  }
+  void request(std::string_view id, std::string_view params) {
+    auto r = run_command_from_gui(state, id, json::parse(params).value());
+    ASSERT_TRUE(r) << id << ": " << r.error();
+    for (int i = 0; i < 2; ++i) frame();
+  }
+  json::Value placed() const {
+    json::Value out = json::Value::empty_object();
+    out.set("docking", state.ui.docking ? *state.ui.docking : json::Value());
+    out.set("hidden", json::Value(state.ui.docking_hidden));
+    return out;
   }
   std::optional<WidgetRect> rect(std::string_view name) { return find_widget_rect(window->widget_store(), name); }
   void click(std::string_view name) {
@@ -114,6 +149,8 @@ class Hosts : public ::testing::Test {
   std::unique_ptr<uikit::Window> window;
   AppState state;
   UiRegion left;
+  bool panels_hidden = false;
+  bool canvas_pressed = false;
 };
 
 TEST_F(Hosts, IconsOpenMoveAndCloseTheFlyout) {
@@ -201,6 +238,48 @@ TEST_F(Hosts, TheFlyoutsFloatButtonFloatsThePanelThroughTheDock) {
   ASSERT_EQ(state.ui.floating.size(), 1u);
   EXPECT_EQ(state.ui.floating[0].first, "stroke");
   EXPECT_EQ(state.ui.floating[0].second, (UiPoint{1600 - 299 - 30, 150}));
+}
+
+// With a docking layout the floating groups are drawn in the frame's place
+// for floating windows: over the canvas drawn after the docked tree, moved
+// by their grip into a place the layout keeps, closed by their "×" as
+// window.panel.close closes them, and not drawn while the panels are hidden.
+TEST_F(Hosts, ADocksFloatingGroupsStandOverTheCanvas) {
+  request("window.panel.float", R"({"panel": "color", "x": 500, "y": 200})");
+  ASSERT_TRUE(rect("dock.grip.color"));
+  auto stored_rect = [&] {
+    auto layout = docking::stored_layout(state.ui);
+    EXPECT_TRUE(layout && *layout);
+    return (layout && *layout && !(*layout)->floating.empty()) ? (*layout)->floating.front().rect : docking::FloatRect{};
+  };
+  const docking::FloatRect before = stored_rect();
+  EXPECT_EQ(before.x, 500);
+  EXPECT_EQ(before.y, 200);
+
+  const auto grip = *rect("dock.grip.color");
+  drag(ImVec2((grip.min.x + grip.max.x) / 2, (grip.min.y + grip.max.y) / 2), ImVec2(40, 30));
+  const docking::FloatRect after = stored_rect();
+  EXPECT_EQ(after.x, 540);
+  EXPECT_EQ(after.y, 230);
+  EXPECT_EQ(after.width, before.width);
+  EXPECT_FALSE(canvas_pressed) << "the canvas under the window took the press";
+  ASSERT_EQ(state.ui.floating.size(), 1u);
+  EXPECT_EQ(state.ui.floating[0].second, (UiPoint{540, 230}));
+
+  panels_hidden = true;
+  frame();
+  frame();
+  EXPECT_FALSE(rect("dock.grip.color"));
+  panels_hidden = false;
+  frame();
+
+  request("window.panel.close", R"({"panel": "color"})");
+  const json::Value by_request = placed();
+  request("window.panel.float", R"({"panel": "color", "x": 540, "y": 230})");
+  click("dock.close.color");
+  EXPECT_FALSE(canvas_pressed);
+  EXPECT_EQ(placed(), by_request);
+  EXPECT_TRUE(state.ui.floating.empty());
 }
 
 TEST(PanelContent, UnknownIdsAndInfoDrawTheInformationPanel) {

@@ -1,7 +1,7 @@
 #pragma once
 // The docking area: draws a read-only DockLayout each frame (the docked
 // tree in a rectangle of the current toolkit window, the floating groups in
-// windows of their own above everything) and returns what the user did as
+// windows of their own above what was drawn before them) and returns what the user did as
 // the frame's DockActions, which the caller applies after the frame. It
 // never changes the layout itself. What it keeps between frames (the drag
 // records, the widgets it owns) lives in the window's widget store under
@@ -23,6 +23,7 @@
 #include "qw/desktop/docking/area_geometry.hpp"
 #include "qw/desktop/docking/model.hpp"
 #include "qw/desktop/shell/dock_geometry.hpp"
+#include "qw/desktop/shell/docking_state.hpp"
 #include "qw/desktop/shell/interface_state.hpp"
 
 namespace qw::uikit {
@@ -55,6 +56,22 @@ struct DockAreaResult {
 };
 
 DockAreaResult show_dock_area(uikit::Window& window, const DockLayout& layout, const DockAreaInput& input);
+
+// The same frame in two passes, for a window that draws other parts between
+// the docked tree and the floating windows (the canvas, which the floating
+// windows stand over). The first draws the docked tree (nothing without a
+// tree rectangle) and gives what it gathered; the second, later in the same
+// frame with the same layout and input, draws the floating windows, handles
+// the drags and gives the frame's result. An error of the first pass is the
+// result of the second, which then draws nothing.
+struct DockAreaPass {
+  std::vector<DropRegion> regions;  // the docked tree's, in drawing order
+  OwnedInteractions owned;
+  DockAreaResult result;
+};
+DockAreaPass show_docked_tree(uikit::Window& window, const DockLayout& layout, const DockAreaInput& input);
+DockAreaResult show_floating_groups(uikit::Window& window, const DockLayout& layout, const DockAreaInput& input,
+                                    DockAreaPass pass);
 
 // Clears the area's drag records and stops the toolkit's drag when the
 // widget it drags is one of the area's own.

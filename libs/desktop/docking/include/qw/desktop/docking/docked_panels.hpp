@@ -1,8 +1,8 @@
 #pragma once
 // The main window's dock: once a frame, the stored layout drawn in a side
-// area at the right of the region (and its floating groups above
-// everything), with what the user did there sent as "window.panel.layout"
-// requests through the interface's command path. Panel bodies are drawn by
+// area at the right of the region and, later in the frame, its floating
+// groups above the canvas, with what the user did there sent as
+// "window.panel.layout" requests through the interface's command path. Panel bodies are drawn by
 // whatever registered for the panel's id (the panel families, above this
 // library); a panel without one shows its title.
 #include <functional>
@@ -47,10 +47,16 @@ bool has_panel_body(std::string_view panel);
 // (the dock, the flyout, floating windows) draws bodies through it.
 void show_panel_content(AppState& state, uikit::Window& window, std::string_view panel);
 
-// Draws the dock; the side area's width is taken off the right of `region`.
-// False when there is no usable layout and nothing was drawn. The floating
-// groups are drawn as new windows above the ones drawn before.
+// Draws the dock's docked tree; the side area's width is taken off the
+// right of `region`. False when there is no usable layout and nothing was
+// drawn. What the user did is sent by show_dock_floating_windows.
 bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region);
+// The rest of the dock's frame, drawn in the frame's place for floating
+// panels (after the canvas, before dialogs): the layout's floating groups as
+// windows above what was drawn before, the panel and window drags, then the
+// frame's actions sent. False (nothing drawn) unless show_docked_panels drew
+// this frame: with the panels hidden no floating group shows either.
+bool show_dock_floating_windows(AppState& state, uikit::Window& window);
 
 // ---- panels dragged in from their buttons ----
 

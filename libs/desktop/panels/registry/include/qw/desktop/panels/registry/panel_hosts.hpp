@@ -43,6 +43,8 @@ float flyout_left(float right, const UiState& ui, std::optional<float> dock_widt
 // columns are not the interface's to draw.
 bool show_panel_columns(AppState& state, uikit::Window& window, UiRegion& region);
 void show_panel_flyout(AppState& state, uikit::Window& window);
+// One window per floating panel; with a docking layout, the layout's
+// floating groups (the dock's own windows) instead.
 void show_floating_panels(AppState& state, uikit::Window& window);
 
 // A click on a panel's icon: raises the panel's floating window when it
