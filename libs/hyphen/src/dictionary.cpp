@@ -36,10 +36,10 @@ Res<std::string> inflate_raw(std::span<const std::uint8_t> in) {
   return out;
 }
 
-}  // namespace
-
-std::pair<std::string, std::uint64_t> parse_dictionary_entry(std::string_view entry) {
-  std::string word;
+// The word of a hyphenated entry into `word` (its earlier contents gone)
+// and its breaks.
+std::uint64_t split_entry(std::string_view entry, std::string& word) {
+  word.clear();
   std::uint64_t mask = 0;
   std::size_t count = 0, i = 0;
   while (i < entry.size()) {
@@ -52,6 +52,57 @@ std::pair<std::string, std::uint64_t> parse_dictionary_entry(std::string_view en
     word.append(entry.substr(start, i - start));
     ++count;
   }
+  return mask;
+}
+
+// Reads one block's entries in order. `entry` and `word` are the caller's
+// buffers, so that a lookup allocates only while they grow.
+class BlockReader {
+ public:
+  BlockReader(const HyphenationDictionary& dict, std::size_t block)
+      : text_(dict.entries),
+        at_(dict.blocks[block]),
+        end_(block + 1 < dict.blocks.size() ? dict.blocks[block + 1] : dict.entries.size()) {}
+
+  // The next entry's word into `word` and its breaks; none past the block.
+  std::optional<std::uint64_t> next(std::string& entry, std::string& word) {
+    if (at_ >= end_) return std::nullopt;
+    const std::size_t shared = static_cast<unsigned char>(text_[at_]);
+    const std::size_t lf = text_.find('\n', at_ + 1);
+    entry.resize(shared);
+    entry.append(text_, at_ + 1, lf - at_ - 1);
+    at_ = lf + 1;
+    return split_entry(entry, word);
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_, end_;
+};
+
+// Appends a hyphenated entry that shares `prefix` bytes with the one
+// before it; false when the list would outgrow its 32-bit block offsets.
+bool add_entry(HyphenationDictionary& dict, std::string_view entry, std::size_t prefix, std::string& word) {
+  const bool starts_block = dict.words % kDictionaryBlock == 0;
+  const std::size_t shared = starts_block ? 0 : prefix;
+  if (starts_block) {
+    if (dict.entries.size() > UINT32_MAX) return false;
+    dict.blocks.push_back(static_cast<std::uint32_t>(dict.entries.size()));
+  }
+  dict.entries.push_back(static_cast<char>(shared));
+  dict.entries.append(entry.substr(shared));
+  dict.entries.push_back('\n');
+  (void)split_entry(entry, word);
+  dict.longest = std::max(dict.longest, word.size());
+  ++dict.words;
+  return true;
+}
+
+}  // namespace
+
+std::pair<std::string, std::uint64_t> parse_dictionary_entry(std::string_view entry) {
+  std::string word;
+  const std::uint64_t mask = split_entry(entry, word);
   return {std::move(word), mask};
 }
 
@@ -62,7 +113,9 @@ Res<HyphenationDictionary> parse_hyphenation_dictionary(std::span<const std::uin
   if (data.size() < kDictionaryMagic.size() || std::string_view(data).substr(0, 8) != kDictionaryMagic)
     return error("hyphenation dictionary: bad header");
   HyphenationDictionary dict;
-  std::string previous;
+  // Blocks' first entries are written whole: a little more than the input.
+  dict.entries.reserve(data.size() + data.size() / 8);
+  std::string previous, word;
   std::size_t at = kDictionaryMagic.size();
   while (at < data.size()) {
     if (data.size() - at == 1) return error("hyphenation dictionary: truncated");
@@ -73,31 +126,59 @@ Res<HyphenationDictionary> parse_hyphenation_dictionary(std::span<const std::uin
     previous.resize(prefix);
     previous.append(data, at + 1, lf - at - 1);
     if (!utf8::is_valid(previous)) return error("hyphenation dictionary: bad utf-8");
-    auto [word, mask] = parse_dictionary_entry(previous);
-    dict.text += word;
-    if (dict.text.size() > UINT32_MAX) return error("hyphenation dictionary: truncated");
-    dict.offsets.push_back(static_cast<std::uint32_t>(dict.text.size()));
-    dict.masks.push_back(mask);
+    if (!add_entry(dict, previous, prefix, word)) return error("hyphenation dictionary: truncated");
     at = lf + 1;
+  }
+  dict.entries.shrink_to_fit();
+  dict.blocks.shrink_to_fit();
+  return dict;
+}
+
+HyphenationDictionary make_hyphenation_dictionary(std::span<const std::string> entries) {
+  HyphenationDictionary dict;
+  std::string word;
+  const std::string* previous = nullptr;
+  for (const std::string& entry : entries) {
+    std::size_t prefix = 0;
+    if (previous)
+      while (prefix < std::min<std::size_t>({entry.size(), previous->size(), 255}) && entry[prefix] == (*previous)[prefix])
+        ++prefix;
+    if (!add_entry(dict, entry, prefix, word)) internal_fault("hyphenation dictionary too large");
+    previous = &entry;
   }
   return dict;
 }
 
-std::string_view get_dictionary_word(const HyphenationDictionary& dict, std::size_t index) {
+std::pair<std::string, std::uint64_t> get_dictionary_entry(const HyphenationDictionary& dict, std::size_t index) {
   if (index >= dict.size()) internal_fault("dictionary word index out of range");
-  return std::string_view(dict.text).substr(dict.offsets[index], dict.offsets[index + 1] - dict.offsets[index]);
+  BlockReader block(dict, index / kDictionaryBlock);
+  std::string entry, word;
+  std::uint64_t mask = 0;
+  for (std::size_t i = 0; i <= index % kDictionaryBlock; ++i) mask = *block.next(entry, word);
+  return {std::move(word), mask};
+}
+
+std::string get_dictionary_word(const HyphenationDictionary& dict, std::size_t index) {
+  return get_dictionary_entry(dict, index).first;
 }
 
 std::optional<std::uint64_t> find_dictionary_word(const HyphenationDictionary& dict, std::string_view word) {
-  std::size_t lo = 0, hi = dict.size();
+  // The last block whose first word is not after `word`. Byte order:
+  // strings compare as unsigned char.
+  std::string entry, listed;
+  std::size_t lo = 0, hi = dict.blocks.size();
   while (lo < hi) {
     std::size_t mid = lo + (hi - lo) / 2;
-    std::string_view w = get_dictionary_word(dict, mid);
-    // Byte order: std::string_view compares as unsigned char.
-    int cmp = w.compare(word);
-    if (cmp == 0) return dict.masks[mid];
-    if (cmp < 0) lo = mid + 1;
+    (void)BlockReader(dict, mid).next(entry, listed);
+    if (std::string_view(listed).compare(word) <= 0) lo = mid + 1;
     else hi = mid;
+  }
+  if (lo == 0) return std::nullopt;
+  BlockReader block(dict, lo - 1);
+  while (std::optional<std::uint64_t> mask = block.next(entry, listed)) {
+    const int cmp = std::string_view(listed).compare(word);
+    if (cmp == 0) return mask;
+    if (cmp > 0) break;
   }
   return std::nullopt;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "qw/hyphen/dictionary.hpp"
 
 namespace qw::hyphen {
@@ -37,10 +40,36 @@ TEST(DictionaryFormat, ParsesFrontCodedEntries) {
   const char* words[] = {"a", "aa", "aachen", "aaiun", "aalborg", "aalborg"};
   const std::uint64_t masks[] = {0, 1u << 1, 1u << 2, 1u << 3, 1u << 3, 1u << 3};
   for (std::size_t i = 0; i < 6; ++i) {
-    EXPECT_EQ(get_dictionary_word(*dict, i), words[i]) << i;
-    EXPECT_EQ(dict->masks[i], masks[i]) << i;
+    EXPECT_EQ(get_dictionary_entry(*dict, i), std::make_pair(std::string(words[i]), masks[i])) << i;
+    EXPECT_EQ(find_dictionary_word(*dict, words[i]), masks[i]) << i;
   }
-  EXPECT_EQ(dict->text, "aaaaachenaaiunaalborgaalborg");
+  EXPECT_EQ(dict->longest, 7u);
+}
+
+// Blocks read on their own: the words around each block's start (written
+// whole though it shares a prefix with the word before) are found, and so
+// is nothing between or beyond them.
+TEST(DictionaryFormat, WordsAcrossBlocks) {
+  std::string body(kDictionaryMagic);
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < 3 * kDictionaryBlock + 5; ++i) {
+    // Every fifth entry shares nothing with the one before it.
+    std::string w = "word-" + std::to_string(1000 + i);
+    const unsigned shared = i % 5 == 0 ? 0 : 6;
+    body += record(shared, w.substr(shared));
+    words.push_back("word" + std::to_string(1000 + i));
+  }
+  auto dict = parse_hyphenation_dictionary(deflate_raw(body));
+  ASSERT_TRUE(dict) << dict.error().message;
+  ASSERT_EQ(dict->size(), words.size());
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    EXPECT_EQ(get_dictionary_word(*dict, i), words[i]) << i;
+    EXPECT_EQ(find_dictionary_word(*dict, words[i]), 1u << 4) << words[i];
+    EXPECT_EQ(find_dictionary_word(*dict, words[i] + "0"), std::nullopt) << words[i];
+  }
+  EXPECT_EQ(find_dictionary_word(*dict, "word"), std::nullopt);
+  EXPECT_EQ(find_dictionary_word(*dict, "a"), std::nullopt);
+  EXPECT_EQ(find_dictionary_word(*dict, "zz"), std::nullopt);
 }
 
 TEST(DictionaryFormat, Errors) {

@@ -5,6 +5,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <librsvg/rsvg.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -352,6 +353,10 @@ void prepare_ahead(PdfExporter& ex, const std::vector<PlannedPage>& plan) {
         prepared[i - stories] = prepare_raster_image(*work.assets[i - stories], ex.options, ex.convert_cmyk);
       },
       std::max(1u, std::thread::hardware_concurrency()));
+  // What the threads freed (shaping records, line-breaking lists) stays in
+  // their own memory pools, where the pages written next on this thread
+  // cannot reuse it: it goes back to the system before they are written.
+  malloc_trim(0);
   for (std::size_t k = 0; k < work.assets.size(); ++k)
     ex.prepared_images.emplace(work.assets[k]->id, std::move(prepared[k]));
 }

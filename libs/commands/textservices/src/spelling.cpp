@@ -44,20 +44,6 @@ bool is_upper(char32_t c) {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE);
 }
 
-// The longest word of a list in bytes; the process-wide list's is worked
-// out once.
-std::size_t longest_word(const hyphen::HyphenationDictionary& words) {
-  auto measure = [](const hyphen::HyphenationDictionary& list) {
-    std::size_t longest = 0;
-    for (std::size_t i = 0; i + 1 < list.offsets.size(); ++i)
-      longest = std::max<std::size_t>(longest, list.offsets[i + 1] - list.offsets[i]);
-    return longest;
-  };
-  const hyphen::HyphenationDictionary& process = hyphen::hyphenation_dictionary();
-  if (&words != &process) return measure(words);
-  static const std::size_t longest = measure(process);
-  return longest;
-}
 
 // True when the run's language is not English.
 bool skip_run_for_spelling(const doc::Document& document, const doc::Story& story, std::size_t run_start,
@@ -130,7 +116,7 @@ std::vector<std::string> suggest_spellings(const hyphen::HyphenationDictionary& 
   const std::size_t n = chars.size();
   // Every candidate has at least n - 1 characters, so at least n - 1 bytes:
   // past the longest listed word there is nothing to find.
-  if (n == 0 || n > longest_word(words) + 1) return out;
+  if (n == 0 || n > words.longest + 1) return out;
   std::string candidate;
   auto take = [&] {
     if (out.size() >= kMaxSuggestions || candidate == lowered) return;

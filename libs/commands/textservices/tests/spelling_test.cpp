@@ -13,13 +13,7 @@ namespace {
 // A word list of the given words, sorted by bytes as the built-in one is.
 hyphen::HyphenationDictionary word_list(std::vector<std::string> words) {
   std::ranges::sort(words);
-  hyphen::HyphenationDictionary list;
-  for (const std::string& w : words) {
-    list.text += w;
-    list.offsets.push_back(static_cast<std::uint32_t>(list.text.size()));
-    list.masks.push_back(0);
-  }
-  return list;
+  return hyphen::make_hyphenation_dictionary(words);
 }
 
 TEST(KnownWords, ListUserWordsPossessivesAndSuffixes) {
