@@ -73,6 +73,67 @@ app --method ui.dialog.cancel >/dev/null
 quit
 ok "a table of contents from Headline made by X input equals ui.dialog.set + confirm, and reopens with its row"
 
+# --- A dialog taller than the window: its body scrolls, its buttons stay -------------
+# The same table at level 2, once by requests and once by real X input in a
+# window too short for the dialog: the wheel over the body brings the
+# level's list into view, where xdotool clicks it at ui.inspect's place.
+level2_rows='[{"style": "Headline", "level": 2, "entryStyle": "", "pageNumber": "after", "separator": "^t"}]'
+fresh toc-level-requests --sample
+app --method ui.dialog.open '{"id": "cmd:toc.generate"}' >/dev/null
+set_field included "$level2_rows"
+app --method ui.dialog.confirm >/dev/null
+document toc-level-by-requests
+quit
+
+fresh toc-level-person --sample
+# The interface at twice its size leaves the window 450 points tall, too
+# short for the dialog; ui.inspect's points are then two pixels each.
+app --method engine.execute '{"command": "window.uiScale", "params": {"scale": 2}}' >/dev/null
+until_ui '.window[1] <= 460' || fail "the window is $(jq -c .window "$t/now.json") points at twice the size"
+height=$(jq '.window[1]' "$t/now.json")
+click_scaled() {
+  local at
+  at=$(widget "$1")
+  [ -n "$at" ] || fail "no widget $1 in ui.inspect: $(jq -c '.widgets | keys' "$t/inspect.json")"
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $((${at% *} * 2)) $((${at#* } * 2)) sleep 0.2 click 1
+  sleep 0.5
+}
+app --method ui.dialog.open '{"id": "cmd:toc.generate"}' >/dev/null
+wait_for "toc_other:Headline"
+click_scaled "toc_other:Headline"
+click_scaled toc_add
+until_ui '.dialog.fields.included | length == 1' || fail "Add gave $(jq -c .dialog.fields.included "$t/now.json")"
+rect_of() { app --method ui.inspect | jq -c --arg n "$1" '.widgets[$n]'; }
+body=$(rect_of dialog_body)
+[ "$body" != null ] || fail "the dialog has no body area"
+body_bottom=$(jq -n "$body | .[1] + .[3]")
+ok_bottom=$(rect_of dialog_ok | jq '.[1] + .[3]')
+[ "$(jq -n "$ok_bottom <= $height")" = true ] || fail "OK ends at $ok_bottom, below the $height-point window"
+[ "$(rect_of toc_level | jq ".[1] + .[3] > $body_bottom")" = true ] || fail "the level fits in the body unscrolled: nothing to scroll"
+shot toc-dialog-short-window
+# Near the body's lower left corner, below the lists (which scroll
+# themselves), in pixels.
+at=$(jq -rn "$body | \"\((.[0] + 10) * 2 | floor) \((.[1] + .[3] - 10) * 2 | floor)\"")
+for _ in $(seq 1 20); do
+  [ "$(rect_of toc_level | jq ".[1] + .[3] <= $body_bottom")" = true ] && break
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $at click 5
+  sleep 0.2
+done
+[ "$(rect_of toc_level | jq ".[1] + .[3] <= $body_bottom")" = true ] || fail "the wheel did not bring the level into view"
+shot toc-dialog-scrolled
+click_scaled toc_level
+wait_for toc_level_1
+click_scaled toc_level_1
+until_ui '.dialog.fields.included[0].level == 2' || fail "the level clicked gave $(jq -c .dialog.fields.included "$t/now.json")"
+click_scaled dialog_ok
+until_ui '.dialog == null' || fail "OK left the Table of Contents open"
+document toc-level-by-person
+same_documents toc-level-by-requests toc-level-by-person "the table made in the scrolled dialog differs from the requests'"
+quit
+ok "in a window too short for it the contents dialog scrolls under the wheel, OK stays on screen, and a level picked there equals the request's"
+
 # --- Step and Repeat ---------------------------------------------------------------
 fresh step-requests --sample
 select_first_text_frame

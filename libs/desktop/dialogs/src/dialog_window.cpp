@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <string>
 
 #include "builtin_kinds.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
@@ -124,7 +125,66 @@ void status_line(DialogFrame& frame) {
   record_widget_rect(frame.window.widget_store(), "dialog_status", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
 
+// The body in a scroll area of its own for each dialog id (each keeps its
+// scroll position): as tall as its content, but no taller than the screen
+// leaves below the title with the button row, so a long body scrolls and
+// OK stays in reach. Gives whether the body's height changed, so the area
+// is fitted to it on the next frame.
+bool dialog_body_area(DialogFrame& frame, const DialogKind* kind) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float button_row = std::max(ImGui::GetFrameHeight(), ImGui::GetTextLineHeight() + 2 * style.FramePadding.y);
+  const float used = ImGui::GetCursorPosY() - style.WindowPadding.y;
+  const float limit =
+      dialog_body_height_limit(ImGui::GetMainViewport()->WorkSize.y, style.WindowPadding.y, style.WindowBorderSize,
+                               used, button_row, style.ItemSpacing.y);
+  const std::string id = "dialog_body_" + frame.dialog.id;
+  // The content's height as the last frame measured it; the first frame
+  // (which the toolkit does not show) takes the limit.
+  float& content = frame.window.widget_store().get<float>(ImHashStr((id + "#content").c_str()));
+  const float height = content > 0 ? std::min(limit, content) : limit;
+  const float width = frame.width;
+  ImGui::BeginChild(id.c_str(), ImVec2(width, height), false, ImGuiWindowFlags_HorizontalScrollbar);
+  // With the vertical scroll bar shown the body keeps clear of it, so it
+  // does not need the horizontal one as well.
+  const ImGuiWindow* area = ImGui::GetCurrentWindow();
+  const float inner = std::max(1.f, width - (area->ScrollbarY ? style.ScrollbarSize : 0.f));
+  frame.width = inner;
+  ImGui::PushItemWidth(inner);
+  if (kind && kind->body) kind->body(frame);
+  ImGui::PopItemWidth();
+  frame.width = width;
+  const float measured = std::max(1.f, ImGui::GetCursorPosY() - style.ItemSpacing.y);
+  const bool changed = measured != content;
+  content = measured;
+  ImGui::EndChild();
+  record_widget_rect(frame.window.widget_store(), "dialog_body", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  return changed;
+}
+
+// The dialog fits itself to what it drew one frame later, its body area
+// too: while either changes size, another frame is asked for, or the
+// dialog would wait half laid out for the next input (at most a few in a
+// row, so a body that never settles cannot keep the program busy).
+void request_frame_until_fitted(uikit::Window& window, ImGuiID dialog, bool body_changed) {
+  const ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const ImVec2 now(ImFloor(w->DC.IdealMaxPos.x - w->DC.CursorStartPos.x),
+                   ImFloor(w->DC.IdealMaxPos.y - w->DC.CursorStartPos.y));
+  int& in_a_row = window.widget_store().get<int>(ImHashStr("fit_frames", 0, dialog));
+  if ((body_changed || now.x != w->ContentSizeIdeal.x || now.y != w->ContentSizeIdeal.y) && in_a_row < 4) {
+    ++in_a_row;
+    window.request_repaint();
+  } else {
+    in_a_row = 0;
+  }
+}
+
 }  // namespace
+
+float dialog_body_height_limit(float screen_height, float padding, float stroke, float used_height,
+                               float button_row_height, float item_spacing) {
+  const float room = std::max(1.f, screen_height - 2 * (padding + stroke) - 16);
+  return std::max(1.f, room - used_height - button_row_height - 12 - 2 * item_spacing);
+}
 
 void show_dialog_window(AppState& state, uikit::Window& window) {
   if (!state.dialog) return;
@@ -159,7 +219,7 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
   place_dialog_window(window, "dialog", drag);
   const float padding = 2 * ImGui::GetStyle().WindowPadding.x;
   ImGui::SetNextWindowSizeConstraints(ImVec2(width + padding, 0),
-                                      ImVec2(width + padding, std::max(100.f, viewport->WorkSize.y - 40)));
+                                      ImVec2(width + padding, std::max(1.f, viewport->WorkSize.y - 16)));
   if (!ImGui::IsPopupOpen("dialog")) ImGui::OpenPopup("dialog");
   DialogAction action = DialogAction::none;
   if (ImGui::BeginPopupModal("dialog", nullptr,
@@ -194,7 +254,7 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
       dialog_title_drag(window, drag, strip);
     }
     ImGui::Dummy(ImVec2(0, 10));
-    if (kind && kind->body) kind->body(frame);
+    const bool body_changed = dialog_body_area(frame, kind);
     status_line(frame);
     if (frame.enter_taken) enter = false;
     ImGui::Dummy(ImVec2(0, 12));
@@ -203,6 +263,7 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
       (void)uikit::consume_key_presses(events, io, uikit::kKeyKeypadEnter, plain_key);
     }
     action = button_row(frame, kind, enter, escape);
+    request_frame_until_fitted(window, drag, body_changed);
     ImGui::PopItemWidth();
     ImGui::EndPopup();
   }

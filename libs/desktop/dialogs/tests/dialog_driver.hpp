@@ -22,12 +22,18 @@ struct Driver {
   uikit::Window& window;
   // What a frame draws: the dialog window unless given.
   std::function<void(uikit::Window&)> draw = {};
+  // `n` frames, then more while the window asks for them, as the
+  // program's loop draws (bounded, so a window that never settles fails
+  // its test instead of hanging it).
   void frames(int n = 3) {
-    for (int i = 0; i < n; ++i)
+    auto one = [&] {
       window.frame([&](uikit::Window& w) {
         if (draw) draw(w);
         else show_dialog_window(state, w);
       });
+    };
+    for (int i = 0; i < n; ++i) one();
+    for (int extra = 0; extra < 16 && window.needs_frame(); ++extra) one();
   }
   ImVec2 centre(std::string_view name) {
     std::optional<WidgetRect> r = find_widget_rect(window.widget_store(), name);

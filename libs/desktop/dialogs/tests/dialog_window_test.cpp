@@ -132,6 +132,32 @@ TEST(DialogWindow, EscapeOverAnOpenListClosesOnlyTheList) {
   EXPECT_FALSE(state.dialog);
 }
 
+// The body's area is only as tall as a short body; the most it may take
+// is what the screen leaves beside the title and the button row, at least
+// one point on a screen too small for them.
+TEST(DialogWindow, TheBodyAreaFitsAShortBodyWithinTheScreensLimit) {
+  AppState state = engine_state();
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_dialog(state, "goToPage", {});
+  d.frames();
+  std::optional<WidgetRect> body = find_widget_rect(window->widget_store(), "dialog_body");
+  std::optional<WidgetRect> ok = find_widget_rect(window->widget_store(), "dialog_ok");
+  ASSERT_TRUE(body && ok);
+  EXPECT_LT(body->max.y - body->min.y, 120) << "a two-row body in an area as tall as the screen allows";
+  EXPECT_GT(ok->min.y, body->max.y);
+
+  struct Case {
+    float screen, padding, stroke, used, buttons, spacing, limit;
+  };
+  // 1000 − 2 × (8 + 1) − 16 = 966 of room, less 30 used, 22 of buttons,
+  // 12 of space and twice the spacing of 4.
+  for (const Case& c : {Case{1000, 8, 1, 30, 22, 4, 894}, Case{40, 8, 1, 30, 22, 4, 1}, Case{0, 0, 0, 0, 0, 0, 1}})
+    EXPECT_EQ(dialog_body_height_limit(c.screen, c.padding, c.stroke, c.used, c.buttons, c.spacing), c.limit)
+        << c.screen << " tall, " << c.used << " used";
+}
+
 TEST(DialogWindow, ClicksOutsideTheDialogDoNotCloseIt) {
   AppState state = engine_state();
   auto window = offscreen();

@@ -238,5 +238,45 @@ TEST(TocDialog, ClicksBuildTheTableThatOkGenerates) {
   EXPECT_EQ(state.engine.slots[0].document->toc->entries[0].page_number, doc::TocPageNumber::kNone);
 }
 
+// In a window too short for the whole body, the body scrolls between the
+// title and the button row: OK stays on screen, and a control the wheel
+// brings into view is clicked where it now is.
+TEST(TocDialog, ATallBodyScrollsAndWhatTheWheelBringsIntoViewTakesClicks) {
+  AppState state = headline_document();
+  auto window = uikit::Window::open_offscreen(1200, 380);
+  ASSERT_TRUE(window) << window.error().message;
+  Driver drive{state, **window};
+  open_dialog(state, "cmd:toc.generate", json::Value::empty_object());
+  drive.frames();
+  drive.click("toc_other:Headline");
+  drive.click("toc_add");
+  ASSERT_EQ(read_toc_rows(state.dialog->fields).size(), 1u);
+  auto rect = [&](std::string_view name) {
+    std::optional<WidgetRect> r = find_widget_rect((*window)->widget_store(), name);
+    EXPECT_TRUE(r) << name;
+    return r.value_or(WidgetRect{});
+  };
+  const WidgetRect body = rect("dialog_body");
+  EXPECT_LE(rect("dialog_ok").max.y, 380) << "the button row left the screen";
+  EXPECT_LT(body.max.y, rect("dialog_ok").min.y);
+  ASSERT_GT(rect("toc_level").min.y, body.max.y) << "the entry settings fit without scrolling";
+
+  // The wheel over the body, a step at a time, until the level is in view.
+  const ImVec2 over((body.min.x + body.max.x) / 2, (body.min.y + body.max.y) / 2);
+  for (int step = 0; step < 20 && rect("toc_level").max.y > rect("dialog_body").max.y; ++step) {
+    uikit::Event wheel{uikit::EventKind::wheel, 0, -1};
+    (*window)->inject({uikit::mouse_move(over.x, over.y), wheel});
+    drive.frames();
+  }
+  ASSERT_LE(rect("toc_level").max.y, rect("dialog_body").max.y) << "the wheel did not scroll the body";
+  EXPECT_EQ(rect("dialog_body").min.y, body.min.y) << "the body moved instead of its content";
+  drive.click("toc_level");
+  drive.click("toc_level_2");
+  EXPECT_EQ(read_toc_rows(state.dialog->fields).at(0).level, 3);
+  drive.click("dialog_ok");
+  EXPECT_FALSE(state.dialog);
+  ASSERT_TRUE(state.engine.slots[0].document->toc);
+}
+
 }  // namespace
 }  // namespace qw::desktop::testing

@@ -129,4 +129,10 @@ std::string dialog_title(const AppState& state, const DialogState& dialog);
 // after the window is drawn.
 void show_dialog_window(AppState& state, uikit::Window& window);
 
+// The most a dialog's body may take of a screen `screen_height` tall: the
+// room inside the window's padding and stroke, less 16, the title's
+// `used_height`, the button row and the space around it; at least 1.
+float dialog_body_height_limit(float screen_height, float padding, float stroke, float used_height,
+                               float button_row_height, float item_spacing);
+
 }  // namespace qw::desktop
