@@ -75,6 +75,14 @@ def within(name, input_bytes, *args):
 write("feeds.txt", "\n" * 400_000)
 within("line feeds placed", 400_000, "--cmd", "file.new", "--cmd", 'file.place={"path":"feeds.txt","link":false}')
 
+# One paragraph of 4 MB of words placed and exported to PDF: only what its
+# frame can set is shaped (the whole paragraph's shaping took 330 times the
+# text).
+words = ("lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor " * 52_000)[:4_000_000]
+write("paragraph.txt", words)
+within("one long paragraph to PDF", len(words), "--cmd", "file.new", "--cmd",
+       'file.place={"path":"paragraph.txt","link":false}', "--export", "paragraph.pdf")
+
 # A Word document of 400,000 short paragraphs (40 KB zipped).
 body = "<w:p><w:r><w:t>x</w:t></w:r></w:p>" * 400_000
 document_xml = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'

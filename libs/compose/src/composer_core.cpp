@@ -203,6 +203,12 @@ class Composer {
   // paragraph end it early with a restart there.
   std::optional<std::size_t> compose_paragraph(std::size_t p);
   void take_snapshots(std::size_t p);
+  // How much of a long paragraph is shaped (see kShapeWindow).
+  std::uint64_t shape_window_of(std::size_t p) const {
+    auto it = shape_windows_.find(p);
+    return it == shape_windows_.end() ? kShapeWindow : it->second;
+  }
+  std::optional<std::uint64_t> shape_end_of(std::size_t p, const doc::ParaProps& para) const;
   BreakKind break_before(std::size_t p) const;
   std::optional<std::size_t> balance_row_above(std::size_t p);
   ParagraphPlace place_of(const ParagraphRun& run, const doc::ResolvedParagraph& resolved);
@@ -254,6 +260,7 @@ class Composer {
   std::size_t snapshot_base_ = 0;
   std::vector<ParagraphFlags> flags_;
   std::uint32_t counter_ = 0;  // restarts made so far
+  std::map<std::size_t, std::uint64_t> shape_windows_;  // long paragraphs shaped further than kShapeWindow
 
   // Buffers kept from line to line.
   LineSetter setter_;
@@ -562,22 +569,41 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
   run.end = ranges_[p].second;
   run.shape = &shape;
   run.spans = spans;
-  const ParagraphPlace place = place_of(run, resolved);
+  ParagraphPlace place = place_of(run, resolved);
+  place.shape_end = shape_end_of(p, resolved.para);
+  const bool shaped_in_part = place.shape_end.has_value();
   run.prepared = prepare_paragraph(prep_, place, std::move(resolved), st_.list_counter);
   begin_lines(run);
+  // Lines that reach past half of what was shaped may depend on what was
+  // not: the paragraph is shaped further before its lines are kept.
+  auto shaped_too_little = [&](std::size_t placed_to) {
+    if (!shaped_in_part || std::max(run.pos, placed_to) * 2 <= run.prepared.chars.size()) return false;
+    shape_windows_[p] = shape_window_of(p) * 4;
+    return true;
+  };
 
   while (st_.frame < slots_.size() && !run.done) {
     ColumnPass pass = break_column(run);
-    if (std::optional<std::size_t> q = place_lines(run, pass)) return q;
+    if (std::optional<std::size_t> q = place_lines(run, pass)) {
+      (void)shaped_too_little(pass.placed_to);
+      return q;
+    }
     run.pos = std::max(run.pos, pass.placed_to);
     if (run.pos >= run.prepared.chars.size() && st_.line_in_paragraph > 0) {
       run.done = true;
       break;
     }
     if (pass.rebreak) continue;
-    if (std::optional<std::size_t> q = column_full(run, pass)) return q;
+    if (std::optional<std::size_t> q = column_full(run, pass)) {
+      (void)shaped_too_little(pass.placed_to);
+      return q;
+    }
   }
 
+  if (shaped_too_little(run.pos)) {
+    rollback(p);
+    return p;
+  }
   if (!run.done) {
     // Out of frames.
     if (span_trial_active(balance_)) return balance_failed();
@@ -588,6 +614,13 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
   std::optional<std::size_t> restart = finish_paragraph(run);
   if (!restart) note_movable(run);
   return restart;
+}
+
+// Nested line styles count the paragraph's lines, and a paragraph kept
+// whole moves as a whole: those are always shaped to their end.
+std::optional<std::uint64_t> Composer::shape_end_of(std::size_t p, const doc::ParaProps& para) const {
+  if (!para.nested_line_styles.empty() || para.keep_lines_together || para.keep_all_lines) return std::nullopt;
+  return shape_window_end(story_.text, ranges_[p].first, ranges_[p].second, shape_window_of(p));
 }
 
 // Snapshots of the position and of the notes before the paragraph.

@@ -300,7 +300,8 @@ std::vector<ShapedChar> shape_paragraph(StoryPrep& prep, const ParagraphPlace& p
   overlays.overlay_spans = &paragraph_overlay_spans;
   if (drop_cap_length > 0 && !r.para.drop_cap_style.empty() && r.para.drop_cap_style != doc::kNoCharacterStyle)
     overlays.drop_cap = DropCapStyle{place.start + drop_cap_length, r.para.drop_cap_style};
-  ShapedRun run = shape_text_run(prep.fonts, *prep.document->styles, *prep.story, place.start, place.end, r.chars,
+  ShapedRun run = shape_text_run(prep.fonts, *prep.document->styles, *prep.story, place.start,
+                                 place.shape_end.value_or(place.end), r.chars,
                                  shaping_context(*prep.document, r.para), env, prep.styles, overlays);
   return std::move(run.glyphs);
 }
@@ -330,6 +331,18 @@ void insert_generated(StoryPrep& prep, const ParagraphPlace& place, const doc::R
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> shape_window_end(std::string_view story_text, std::uint64_t start, std::uint64_t end,
+                                              std::uint64_t window) {
+  if (end <= start || end - start <= 2 * window) return std::nullopt;
+  constexpr std::uint64_t kSpaceSearch = 256;
+  std::uint64_t at = start + window;
+  const std::uint64_t space_limit = std::min(end, at + kSpaceSearch);
+  for (std::uint64_t i = at; i < space_limit; ++i)
+    if (story_text[i] == ' ') return i + 1;
+  while (at < end && utf8::is_continuation(static_cast<unsigned char>(story_text[at]))) ++at;
+  return at < end ? std::optional<std::uint64_t>(at) : std::nullopt;
+}
 
 PreparedParagraph prepare_paragraph(StoryPrep& prep, const ParagraphPlace& place, doc::ResolvedParagraph resolved,
                                     ListCounts& list_counter) {
@@ -361,7 +374,7 @@ PreparedParagraph prepare_paragraph(StoryPrep& prep, const ParagraphPlace& place
   drop_input.left_indent = para.left_indent;
 
   const std::vector<LanguageRun> languages =
-      hyphenation_language_runs(styles, story.chars, place.start, place.end, chars);
+      hyphenation_language_runs(styles, story.chars, place.start, place.shape_end.value_or(place.end), chars);
   const WordHyphenator hyphenate = default_word_hyphenator();
   BreakSettings settings = break_settings_for(para, chars.size);
 

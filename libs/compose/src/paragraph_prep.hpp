@@ -102,6 +102,9 @@ StoryPrep make_story_prep(const doc::Document& document, const doc::Story& story
 struct ParagraphPlace {
   std::size_t index = 0;  // paragraph index
   std::uint64_t start = 0, end = 0;
+  // Where shaping stops when only the first part of a long paragraph is
+  // shaped (see kShapeWindow); none shapes it to its end.
+  std::optional<std::uint64_t> shape_end;
   const FrameSlot* slot = nullptr;  // the current slot, or the last one past the end of the chain
   std::optional<Box> nested_column;  // the measure for nested line styles; none past the chain
   bool page_given = false;           // of the options
@@ -118,6 +121,20 @@ struct ParagraphPlace {
   std::function<void(ShapeEnvironment&)> environment;
 };
 
+// A paragraph of more than twice this many bytes is shaped only as far as
+// composition may set it: this much first, four times as much each time
+// its lines reach past half of what was shaped, so that the lines set, the
+// breaker chosen and the keeps are those of the whole paragraph, while a
+// paragraph of millions of characters running out of its frames is not
+// shaped to its end.
+inline constexpr std::uint64_t kShapeWindow = std::uint64_t{1} << 16;
+
+// Where shaping of the paragraph [start, end) stops when at most `window`
+// bytes of it are shaped: after a space near that point or at the next
+// character's start; none when the whole paragraph is to be shaped.
+std::optional<std::uint64_t> shape_window_end(std::string_view story_text, std::uint64_t start, std::uint64_t end,
+                                              std::uint64_t window);
+
 // A paragraph ready for breaking.
 struct PreparedParagraph {
   doc::ResolvedParagraph attrs;
@@ -125,7 +142,7 @@ struct PreparedParagraph {
   double cap_height = 0;   // of the paragraph's font
   std::uint64_t drop_cap_length = 0;
   std::optional<DropCapSetup> drop_cap;
-  std::vector<ShapedChar> chars;   // drop-cap characters taken out
+  std::vector<ShapedChar> chars;   // drop-cap characters taken out; to place.shape_end when set
   std::vector<std::uint8_t> points;  // hyphenation points, one per character
   BreakSettings settings;
   std::optional<std::uint32_t> first_style, last_style;  // glyph styles of the first and last text

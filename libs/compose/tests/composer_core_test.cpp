@@ -990,3 +990,63 @@ TEST(ComposerCore, SubColumnsStartLevelBelowSpaceBefore) {
 
 }  // namespace
 }  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+// One paragraph of `bytes` bytes of words, cut at a word's end.
+std::string long_paragraph(std::size_t bytes) {
+  std::string text;
+  std::string_view words = doc::kSampleBodyText;
+  while (text.size() < bytes) {
+    for (char c : words) text += c == '\n' ? ' ' : c;
+    text += ' ';
+  }
+  text.resize(bytes);
+  while (!text.empty() && text.back() != ' ') text.pop_back();
+  text.pop_back();
+  return text;
+}
+
+// A paragraph of hundreds of kilobytes is shaped only as far as its frames
+// may set it: what is set, and where the overset text starts, are what a
+// paragraph short enough to be shaped whole gives in the same frames, also
+// when the lines reach past what was shaped first and more must be shaped.
+TEST(ComposerCore, ALongParagraphIsSetAsIfShapedWhole) {
+  const std::string whole = long_paragraph(400000);
+  const std::string shorter = long_paragraph(2 * 65536 - 1000);  // shaped whole
+  struct Case {
+    const char* name;
+    std::size_t frames;
+  };
+  const Case cases[] = {{"one frame", 1}, {"past half of the first shaping", 18}};
+  for (const Case& c : cases) {
+    Doc doc;
+    std::vector<std::uint64_t> chain;
+    for (std::size_t i = 0; i < c.frames; ++i) chain.push_back(doc.frame(0, {36, 36, 576, 756}));
+    doc.story(1, whole, chain);
+    doc.story(2, shorter, chain);
+    const ComposedStory got = doc.compose(1);
+    const ComposedStory want = doc.compose(2);
+    ASSERT_TRUE(want.overset) << c.name;
+    ASSERT_TRUE(got.overset) << c.name;
+    EXPECT_EQ(*got.overset, *want.overset) << c.name;
+    EXPECT_EQ(got.frames, want.frames) << c.name;
+    if (c.frames > 1) {
+      EXPECT_GT(*got.overset, 65536u / 2) << c.name;
+    }
+  }
+
+  // Frames enough for all of it: shaped on to its end.
+  const std::string fits = long_paragraph(2 * 65536 + 20000);
+  Doc doc;
+  std::vector<std::uint64_t> chain;
+  for (std::size_t i = 0; i < 45; ++i) chain.push_back(doc.frame(0, {36, 36, 576, 756}));
+  doc.story(1, fits, chain);
+  const ComposedStory c = doc.compose(1);
+  EXPECT_FALSE(c.overset);
+  expect_lines_in_order(c, fits.size());
+}
+
+}  // namespace
+}  // namespace qw::compose
