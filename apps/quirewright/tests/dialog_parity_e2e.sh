@@ -13,13 +13,9 @@ set -euo pipefail
 qw=$1 cli=$2 out=$3
 . "$(dirname "$0")/start_program.sh"
 begin_run
-# Each program its own configuration folder: a program ended with unsaved
-# changes leaves them for the next one to recover as a second document.
-fresh() {
-  export QUIREWRIGHT_CONFIG_DIR=$t/config-$1
-  mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
-  launch "$@"
-}
+# Each program starts through fresh, with its own configuration folder: a
+# program ended with unsaved changes leaves them for the next one to
+# recover as a second document.
 
 # The document as the engine reports it, keys sorted.
 document() { app --method document.inspect | jq -S . >"$t/$1.json"; }

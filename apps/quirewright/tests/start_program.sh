@@ -95,13 +95,21 @@ widget() {
   jq -r --arg n "$1" '.widgets[$n] | select(. != null) | "\((.[0] + .[2] / 2) | floor) \((.[1] + .[3] / 2) | floor)"' \
     "$t/inspect.json"
 }
+# click NAME [BUTTON]: button 1 unless given (3 for a right click).
 click() {
   local at
   at=$(widget "$1")
   [ -n "$at" ] || fail "no widget $1 in ui.inspect: $(jq -c '.widgets | keys' "$t/inspect.json")"
   # shellcheck disable=SC2086
-  xdotool mousemove --window "$wid" $at sleep 0.2 click 1
+  xdotool mousemove --window "$wid" $at sleep 0.2 click "${2:-1}"
   sleep 0.5
+}
+# fresh NAME ARGS...: the program launched with a configuration folder of
+# its own, so one run's dock or unsaved work does not carry into the next.
+fresh() {
+  export QUIREWRIGHT_CONFIG_DIR=$t/config-$1
+  mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
+  launch "$@"
 }
 
 # caret_in_new_frame: the active document gets an empty text frame, its id

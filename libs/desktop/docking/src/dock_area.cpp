@@ -107,20 +107,28 @@ void draw_body(Frame& f, std::string_view panel, DockRect body) {
 
 void tab_context_menu(Frame& f, std::string_view panel, const DockRect& group) {
   const PanelPermissions p = f.permissions(panel);
-  if (p.movable && p.floatable && ImGui::MenuItem(f.in.style.float_label.c_str())) {
+  // Each entry recorded under "dock.tab_menu.<what>", for real input.
+  auto item = [&](std::string_view label, std::string_view name) {
+    const bool chosen = ImGui::MenuItem(std::string(label).c_str());
+    record_widget_rect(f.store(), "dock.tab_menu." + std::string(name), ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    return chosen;
+  };
+  if (p.movable && p.floatable && item(f.in.style.float_label, "float")) {
     DockRect moved{group.min_x + 24, group.min_y + 24, group.max_x + 24, group.max_y + 24};
     moved = constrain_floating_rect(moved, f.in.screen);
     f.add(action::Float{PanelId(panel), to_float(moved)});
   }
-  if (ImGui::BeginMenu(f.in.style.move_to_group_label.c_str())) {
+  const bool grouping = ImGui::BeginMenu(f.in.style.move_to_group_label.c_str());
+  record_widget_rect(f.store(), "dock.tab_menu.group", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  if (grouping) {
     for (std::string_view other : collect_layout_entries(f.layout)) {
       if (other == panel || !f.permissions(other).accepts_tabs) continue;
-      if (ImGui::MenuItem(f.title(other).c_str()))
+      if (item(f.title(other), "group." + std::string(other)))
         f.add(action::Move{PanelId(panel), PanelId(other), Placement::tab()});
     }
     ImGui::EndMenu();
   }
-  if (p.closable && ImGui::MenuItem(f.in.style.close_label.c_str())) f.add(action::Close{PanelId(panel)});
+  if (p.closable && item(f.in.style.close_label, "close")) f.add(action::Close{PanelId(panel)});
 }
 
 // One tab or stack header; `source` is the group or entry a drag takes.

@@ -231,7 +231,7 @@ void drag_panel_into_dock(AppState& state, uikit::Window& window, std::string_vi
   if (!kind) return;
   const std::string menu = "panel-button-menu-" + std::string(*kind);
   if (ImGui::BeginPopupContextItem(menu.c_str())) {
-    panel_tab_context_menu(state, *kind);
+    panel_tab_context_menu(state, window, *kind);
     ImGui::EndPopup();
   }
   if (!drag_started) return;
@@ -255,22 +255,33 @@ void drag_panel_into_dock(AppState& state, uikit::Window& window, std::string_vi
   state.ui.open_panel.reset();
 }
 
-void panel_tab_context_menu(AppState& state, std::string_view panel) {
+void panel_tab_context_menu(AppState& state, uikit::Window& window, std::string_view panel) {
   auto kind = panel_kind_from_id(panel);
   if (!kind) return;
   const std::string& language = state.ui.language;
   auto run = [&](std::string_view id, json::Value params) {
     if (auto r = run_command_from_gui(state, id, std::move(params)); !r) state.status = r.error();
   };
-  if (ImGui::MenuItem(std::string(translate_ui_text(language, "Float Panel")).c_str())) {
+  // Each entry recorded under "panel_menu.<what>", for real input.
+  uikit::WidgetStore& store = window.widget_store();
+  auto record = [&](std::string_view name) {
+    record_widget_rect(store, "panel_menu." + std::string(name), ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  };
+  const bool floated = ImGui::MenuItem(std::string(translate_ui_text(language, "Float Panel")).c_str());
+  record("float");
+  if (floated) {
     run("window.panel.float", json::Value::object({{"panel", *kind}}));
     ImGui::CloseCurrentPopup();
   }
-  if (ImGui::BeginMenu(std::string(translate_ui_text(language, "Group with")).c_str())) {
+  const bool grouping = ImGui::BeginMenu(std::string(translate_ui_text(language, "Group with")).c_str());
+  record("group");
+  if (grouping) {
     ImGui::BeginChild("group-with", ImVec2(220, std::min(360.0f, 22.0f * static_cast<float>(panel_registry().size()))));
     for (const PanelDescriptor& p : panel_registry()) {
       if (p.id == *kind) continue;
-      if (ImGui::Selectable(panel_display_title(language, p.id).c_str())) {
+      const bool chosen = ImGui::Selectable(panel_display_title(language, p.id).c_str());
+      record("group." + std::string(p.id));
+      if (chosen) {
         run("window.panel.activate", json::Value::object({{"panel", p.id}}));
         run("window.panel.move", json::Value::object({{"panel", *kind}, {"anchor", p.id}}));
         ImGui::CloseCurrentPopup();

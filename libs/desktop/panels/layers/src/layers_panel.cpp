@@ -269,7 +269,7 @@ void show_layer_row(Frame& f, const doc::Layer& layer) {
     for (const doc::ItemRef& item : layer_items_on_spread(*f.spread, layer.id.value)) show_item_row(f, *item, layer);
 }
 
-void show_layer_menu(AppState& state, const doc::Document& document, std::uint64_t layer_id,
+void show_layer_menu(AppState& state, uikit::Window& window, const doc::Document& document, std::uint64_t layer_id,
                      std::optional<std::uint64_t> active_layer) {
   auto layer = std::find_if(document.layers.begin(), document.layers.end(),
                             [&](const doc::Layer& l) { return l.id.value == layer_id; });
@@ -282,7 +282,10 @@ void show_layer_menu(AppState& state, const doc::Document& document, std::uint64
       ImGui::Separator();
       continue;
     }
-    if (ImGui::MenuItem(std::string(translate_ui_text(state.ui.language, e.label)).c_str())) {
+    const bool chosen = ImGui::MenuItem(std::string(translate_ui_text(state.ui.language, e.label)).c_str());
+    // Named by the English label, for real input aimed at the entry.
+    record_widget_rect(window.widget_store(), "layer_menu." + e.label, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    if (chosen) {
       (void)run_command_from_gui(state, e.id, e.params);
       ImGui::CloseCurrentPopup();
     }
@@ -346,7 +349,7 @@ void show_layers_panel(AppState& state, uikit::Window& window) {
   }
   if (ImGui::BeginPopup("layer_menu")) {
     if (const std::uint64_t* layer = store.find<std::uint64_t>(menu_key))
-      show_layer_menu(state, *document, *layer, slot->active_layer);
+      show_layer_menu(state, window, *document, *layer, slot->active_layer);
     ImGui::EndPopup();
   }
 }

@@ -97,7 +97,7 @@ void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& pal
     // A copy: an entry may switch the tab while the menu is drawn.
     const std::string tab = state.ui.dock_tab;
     if (docking::show_panel_menu_head(state, window, tab)) ImGui::Separator();
-    docking::panel_tab_context_menu(state, tab);
+    docking::panel_tab_context_menu(state, window, tab);
     ImGui::EndPopup();
   }
   ImGui::SetCursorScreenPos(ImVec2(strip.x, strip.y + 27));

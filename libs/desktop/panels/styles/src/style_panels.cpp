@@ -67,17 +67,29 @@ void show_group_menu(AppState& state, uikit::Window& window, bool paragraph, std
 
 void show_context_menu(AppState& state, uikit::Window& window, bool paragraph, std::string_view name,
                        const std::optional<std::string>& current, const std::vector<std::string>& groups) {
+  // Each entry named by what it runs ("style_menu.group" for the submenu),
+  // for real input aimed at it.
+  auto record = [&](std::string_view what) {
+    record_widget_rect(window.widget_store(), "style_menu." + std::string(what), ImGui::GetItemRectMin(),
+                       ImGui::GetItemRectMax());
+  };
   for (const StyleCommand& e : style_context_entries(state.ui.language, paragraph, name, current)) {
     if (e.group_menu) {
-      if (ImGui::BeginMenu(e.label.c_str())) {
+      const bool open = ImGui::BeginMenu(e.label.c_str());
+      record("group");
+      if (open) {
         show_group_menu(state, window, paragraph, name, groups);
         ImGui::EndMenu();
       }
     } else if (e.label.empty()) {
       ImGui::Separator();
-    } else if (ImGui::MenuItem(e.label.c_str())) {
-      run(state, e);
-      ImGui::CloseCurrentPopup();
+    } else {
+      const bool chosen = ImGui::MenuItem(e.label.c_str());
+      record(e.id);
+      if (chosen) {
+        run(state, e);
+        ImGui::CloseCurrentPopup();
+      }
     }
   }
 }

@@ -75,7 +75,7 @@ void drag_panel_into_dock(AppState& state, uikit::Window& window, std::string_vi
 
 // The context menu's body for a panel button: "Float Panel" and the
 // "Group with" submenu of every other registered panel.
-void panel_tab_context_menu(AppState& state, std::string_view panel);
+void panel_tab_context_menu(AppState& state, uikit::Window& window, std::string_view panel);
 
 // Puts back the layout kept when a drag from a panel button began; false
 // when none was kept, or when the layout has changed since (then it is

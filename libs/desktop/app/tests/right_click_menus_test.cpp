@@ -1,0 +1,150 @@
+// The right-click menus of panel rows and panel buttons, each opened by a
+// real secondary click in a window without a display: which entries each
+// offers, and what a pick of each sends through the command path.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "qw/desktop/docking/docked_panels.hpp"
+#include "qw/desktop/docking/testing/panel_driver.hpp"
+#include "qw/desktop/panels/layers/layers_panel.hpp"
+#include "qw/desktop/panels/styles/style_panels.hpp"
+
+namespace qw::desktop::testing {
+namespace {
+
+using Body = PanelDriver::Body;
+
+// A document of one page with a second layer above the first (the new
+// one active) and a paragraph style "Headline".
+void fill(PanelWindow& p) {
+  p.run("file.new");
+  p.run("layer.new", R"({"name": "Art"})");
+  p.run("style.paragraph.create", R"({"name": "Headline"})");
+  (void)p.sent();
+}
+
+std::uint64_t layer_id(const AppState& state, std::string_view name) {
+  for (const doc::Layer& l : engine::active_slot(state.engine)->document->layers)
+    if (l.name == name) return l.id.value;
+  ADD_FAILURE() << "no layer " << name;
+  return 0;
+}
+
+// A button standing for the Layers panel, with the panel's context menu
+// attached as the icon strip and the panel menus attach it.
+void layers_button(AppState& state, uikit::Window& window) {
+  ImGui::Button("Layers");
+  record_widget_rect(window.widget_store(), "button", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  docking::drag_panel_into_dock(state, window, "layers", false, DockRect{0, 0, 600, 800},
+                                DockRect{min.x, min.y, max.x, max.y});
+}
+
+std::string text_of(const CommandCallRecord& r) { return r.id + " " + compact(r.params); }
+
+TEST(RightClickMenus, EachEntryOfferedAndWhatItSends) {
+  struct Case {
+    const char* what;
+    Body body;
+    std::function<std::string(const AppState&)> row;  // right-clicked
+    std::vector<std::string> offered, absent;
+    std::string entry;  // then clicked ("" for none)
+    std::function<std::vector<std::string>(const AppState&)> sent;
+  };
+  auto layer_row = [](std::string_view name) {
+    return [name](const AppState& s) { return "layers.layer." + std::to_string(layer_id(s, name)); };
+  };
+  auto fixed = [](std::string name) { return [name](const AppState&) { return name; }; };
+  const Body layers = [](AppState& s, uikit::Window& w) { layers::show_layers_panel(s, w); };
+  const Body paragraph_styles = [](AppState& s, uikit::Window& w) { styles::show_style_list_panel(s, w, true); };
+  const std::vector<Case> cases = {
+      {"an inactive layer's Merge sends the active layer first", layers, layer_row("Layer 1"),
+       {"layer_menu.Delete Layer", "layer_menu.Move Selection Here", "layer_menu.Merge into Active Layer",
+        "layer_menu.Hide Others", "layer_menu.Lock Others", "layer_menu.Show All Layers",
+        "layer_menu.Unlock All Layers", "layer_menu.Delete Unused Layers"},
+       {},
+       "layer_menu.Merge into Active Layer",
+       [](const AppState& s) {
+         const std::string art = std::to_string(layer_id(s, "Art")), first = std::to_string(layer_id(s, "Layer 1"));
+         return std::vector<std::string>{"layer.merge {\"ids\":[" + art + "," + first + "],\"into\":" + art + "}"};
+       }},
+      {"the active layer offers no Merge; Hide Others hides the rest", layers, layer_row("Art"),
+       {"layer_menu.Delete Layer", "layer_menu.Hide Others"},
+       {"layer_menu.Merge into Active Layer"},
+       "layer_menu.Hide Others",
+       [](const AppState& s) {
+         return std::vector<std::string>{"layer.others {\"hide\":true,\"id\":" + std::to_string(layer_id(s, "Art")) + "}"};
+       }},
+      {"a style row's Apply", paragraph_styles, fixed("pstyle.Headline"),
+       {"style_menu.paragraphStyleOptions", "style_menu.style.paragraph.apply", "style_menu.group",
+        "style_menu.deleteParagraphStyle"},
+       {"style_menu.style.breakLink"},
+       "style_menu.style.paragraph.apply",
+       [](const AppState&) { return std::vector<std::string>{"style.paragraph.apply {\"name\":\"Headline\"}"}; }},
+      {"a built-in style is edited and applied, but neither grouped nor deleted", paragraph_styles,
+       fixed("pstyle.[Basic Paragraph]"),
+       {"style_menu.paragraphStyleOptions", "style_menu.style.paragraph.apply"},
+       {"style_menu.group", "style_menu.deleteParagraphStyle"},
+       "",
+       [](const AppState&) { return std::vector<std::string>{}; }},
+      {"a panel button's Float Panel", layers_button, fixed("button"),
+       {"panel_menu.float", "panel_menu.group"},
+       {},
+       "panel_menu.float",
+       [](const AppState&) { return std::vector<std::string>{"window.panel.float {\"panel\":\"layers\"}"}; }},
+  };
+  for (const Case& c : cases) {
+    PanelWindow p(c.body);
+    fill(p);
+    const std::string row = c.row(p.state);
+    ASSERT_TRUE(p.click(row, uikit::MouseButton::right)) << c.what << ": no row " << row;
+    p.frame();
+    for (const std::string& name : c.offered) EXPECT_TRUE(p.widget(name)) << c.what << ": " << name << " not offered";
+    for (const std::string& name : c.absent) EXPECT_FALSE(p.widget(name)) << c.what << ": " << name << " offered";
+    EXPECT_TRUE(p.sent().empty()) << c.what << ": the right click itself sent a command";
+    if (c.entry.empty()) continue;
+    const std::vector<std::string> expected = c.sent(p.state);  // read before the pick changes the document
+    ASSERT_TRUE(p.click(c.entry)) << c.what << ": no entry " << c.entry;
+    std::vector<std::string> got;
+    for (const CommandCallRecord& r : p.sent()) got.push_back(text_of(r));
+    EXPECT_EQ(got, expected) << c.what;
+    EXPECT_FALSE(p.widget(c.entry)) << c.what << ": the menu stayed open after the pick";
+  }
+}
+
+// Entries that open a dialog run no command: the style's Delete asks
+// first, naming the style.
+TEST(RightClickMenus, AStylesDeleteOpensItsQuestion) {
+  PanelWindow p([](AppState& s, uikit::Window& w) { styles::show_style_list_panel(s, w, true); });
+  fill(p);
+  ASSERT_TRUE(p.click("pstyle.Headline", uikit::MouseButton::right));
+  ASSERT_TRUE(p.click("style_menu.deleteParagraphStyle"));
+  EXPECT_TRUE(p.sent().empty());
+  ASSERT_TRUE(p.state.dialog);
+  EXPECT_EQ(p.state.dialog->id, "deleteParagraphStyle");
+  EXPECT_EQ(p.state.dialog->fields["name"], json::Value("Headline"));
+}
+
+// "Group with" opens its list of the other panels; a pick brings that
+// panel forward and puts this one in its group.
+TEST(RightClickMenus, APanelButtonsGroupWithMovesItBesideThePanelPicked) {
+  PanelWindow p(layers_button);
+  fill(p);
+  ASSERT_TRUE(p.click("button", uikit::MouseButton::right));
+  std::optional<WidgetRect> group = p.widget("panel_menu.group");
+  ASSERT_TRUE(group);
+  p.driver.hover(ImVec2((group->min.x + group->max.x) / 2, (group->min.y + group->max.y) / 2));
+  p.frame();
+  EXPECT_FALSE(p.widget("panel_menu.group.layers")) << "a panel is offered to group with itself";
+  ASSERT_TRUE(p.click("panel_menu.group.pages"));
+  std::vector<std::string> got;
+  for (const CommandCallRecord& r : p.sent()) got.push_back(text_of(r));
+  EXPECT_EQ(got, (std::vector<std::string>{"window.panel.activate {\"panel\":\"pages\"}",
+                                           "window.panel.move {\"anchor\":\"pages\",\"panel\":\"layers\"}"}));
+}
+
+}  // namespace
+}  // namespace qw::desktop::testing
