@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Right-click menus end to end, under the test X server: a layer row's, a
-# paragraph style row's and a docked panel tab's menus opened by a real secondary
-# click and an entry picked by a real click, each leaving the document (or
-# the dock) that the same request over the control port leaves.
+# paragraph style row's, a page thumbnail's and a docked panel tab's menus
+# opened by a real secondary click and an entry picked by a real click,
+# each leaving the document (or the dock) that the same request over the
+# control port leaves.
 # Screenshots are left in OUT-FOLDER.
 #   right_click_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 set -euo pipefail
@@ -20,6 +21,7 @@ make_document() {
 }
 layer_id() { app document.inspect | jq -r --arg n "$1" '.layers[] | select(.name == $n) | .id'; }
 layers_of() { app document.inspect | jq -S -c '[.layers[] | {name, visible, locked}]'; }
+pages_of() { app document.inspect | jq -S -c '[.spreads[] | [.pages[] | {parent, side}]]'; }
 dock_of() { app --method ui.inspect | jq -S -c '.ui | {docking, dockingHidden}'; }
 styles_of() { app type.selectionAttrs '{}' | jq -S -c .; }
 
@@ -45,6 +47,15 @@ shot style-menu
 click style_menu.style.paragraph.apply
 until_ui '.widgets["style_menu.style.paragraph.apply"] == null' || fail "the style menu stayed open after the pick"
 styles_by_hand=$(styles_of)
+# --- a page thumbnail: Duplicate Spread ------------------------------------------
+app window.panel.activate '{"panel": "pages"}' >/dev/null
+wait_for pages.page.0
+click pages.page.0 3
+wait_for "page_menu.Duplicate Spread"
+shot page-menu
+click "page_menu.Duplicate Spread"
+until_ui '.widgets["page_menu.Duplicate Spread"] == null' || fail "the page menu stayed open after the pick"
+pages_by_hand=$(pages_of)
 # --- a docked panel's tab: Close Panel ------------------------------------------
 wait_for dock.tab.layers
 click dock.tab.layers 3
@@ -61,10 +72,15 @@ fresh by-requests
 make_document
 app layer.others "{\"id\": $(layer_id Art), \"hide\": true}" >/dev/null
 app style.paragraph.apply '{"name": "Headline"}' >/dev/null
+app layout.pages.duplicateSpread '{"spread": 0}' >/dev/null
+# The panels brought forward in the order the clicks above did.
+app window.panel.activate '{"panel": "layers"}' >/dev/null
 app window.panel.activate '{"panel": "paragraphStyles"}' >/dev/null
+app window.panel.activate '{"panel": "pages"}' >/dev/null
 app window.panel.close '{"panel": "layers"}' >/dev/null
 layers_by_requests=$(layers_of)
 styles_by_requests=$(styles_of)
+pages_by_requests=$(pages_of)
 dock_by_requests=$(dock_of)
 quit
 
@@ -73,5 +89,8 @@ ok "a layer row's Hide Others by right click leaves the layers layer.others leav
 [ "$styles_by_hand" = "$styles_by_requests" ] && [[ "$styles_by_hand" == *Headline* ]] ||
   fail "Apply gave $styles_by_hand, style.paragraph.apply $styles_by_requests"
 ok "a style row's Apply by right click styles the text as style.paragraph.apply does"
+[ "$pages_by_hand" = "$pages_by_requests" ] && [ "$(echo "$pages_by_hand" | jq length)" -gt 1 ] ||
+  fail "Duplicate Spread gave $pages_by_hand, layout.pages.duplicateSpread $pages_by_requests"
+ok "a page thumbnail's Duplicate Spread by right click leaves the spreads the request leaves"
 [ "$dock_by_hand" = "$dock_by_requests" ] || fail "Close Panel gave $dock_by_hand, window.panel.close $dock_by_requests"
 ok "a docked tab's Close Panel by right click leaves the dock window.panel.close leaves"

@@ -1,6 +1,7 @@
-// The right-click menus of panel rows and panel buttons, each opened by a
-// real secondary click in a window without a display: which entries each
-// offers, and what a pick of each sends through the command path.
+// The right-click menus of panel rows (layers, styles, page thumbnails) and
+// of panel buttons, each opened by a real secondary click in a window
+// without a display: which entries each offers, and what a pick of each
+// sends through the command path.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include "qw/desktop/docking/docked_panels.hpp"
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/layers/layers_panel.hpp"
+#include "qw/desktop/panels/pages/pages_panel.hpp"
 #include "qw/desktop/panels/styles/style_panels.hpp"
 
 namespace qw::desktop::testing {
@@ -60,6 +62,7 @@ TEST(RightClickMenus, EachEntryOfferedAndWhatItSends) {
   auto fixed = [](std::string name) { return [name](const AppState&) { return name; }; };
   const Body layers = [](AppState& s, uikit::Window& w) { layers::show_layers_panel(s, w); };
   const Body paragraph_styles = [](AppState& s, uikit::Window& w) { styles::show_style_list_panel(s, w, true); };
+  const Body pages = [](AppState& s, uikit::Window& w) { pages::show_pages_panel(s, w); };
   const std::vector<Case> cases = {
       {"an inactive layer's Merge sends the active layer first", layers, layer_row("Layer 1"),
        {"layer_menu.Delete Layer", "layer_menu.Move Selection Here", "layer_menu.Merge into Active Layer",
@@ -90,6 +93,20 @@ TEST(RightClickMenus, EachEntryOfferedAndWhatItSends) {
        {"style_menu.group", "style_menu.deleteParagraphStyle"},
        "",
        [](const AppState&) { return std::vector<std::string>{}; }},
+      {"the first page's Duplicate Spread; a one-page first spread offers neither Delete Spread nor Add to Previous",
+       pages, fixed("pages.page.0"),
+       {"page_menu.Insert Pages\u2026", "page_menu.Duplicate Spread", "page_menu.Delete Page",
+        "page_menu.Apply Parent to Pages", "page_menu.Allow Selected Spread to Shuffle"},
+       {"page_menu.Delete Spread", "page_menu.Add to Previous Spread"},
+       "page_menu.Duplicate Spread",
+       [](const AppState&) { return std::vector<std::string>{"layout.pages.duplicateSpread {\"spread\":0}"}; }},
+      {"the ticked shuffle box turns shuffling off", pages, fixed("pages.page.0"),
+       {},
+       {},
+       "page_menu.Allow Selected Spread to Shuffle",
+       [](const AppState&) {
+         return std::vector<std::string>{"layout.spreadShuffle {\"allow\":false,\"spread\":0}"};
+       }},
       {"a panel button's Float Panel", layers_button, fixed("button"),
        {"panel_menu.float", "panel_menu.group"},
        {},

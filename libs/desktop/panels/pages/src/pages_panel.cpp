@@ -283,7 +283,6 @@ std::set<std::uint64_t> open_uids(const AppState& state) {
 
 void show_page_menu(AppState& state, uikit::Window& window, const doc::Document& document, std::size_t page,
                     std::size_t spread) {
-  (void)window;
   const std::string_view lang = state.ui.language;
   auto act = [&](const PageMenuEntry& e) {
     if (e.kind == PageMenuEntry::Kind::dialog)
@@ -292,34 +291,51 @@ void show_page_menu(AppState& state, uikit::Window& window, const doc::Document&
       run(state, e.command);
     ImGui::CloseCurrentPopup();
   };
+  // Each entry recorded under "page_menu." and its English label, for
+  // real input aimed at it.
+  auto record = [&](const PageMenuEntry& e) {
+    record_widget_rect(window.widget_store(), "page_menu." + e.label, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  };
   auto item = [&](const PageMenuEntry& e, bool translated) {
     const std::string label(translated ? translate_ui_text(lang, e.label) : std::string_view(e.label));
-    if (ImGui::MenuItem(label.c_str())) act(e);
+    const bool chosen = ImGui::MenuItem(label.c_str());
+    record(e);
+    if (chosen) act(e);
+  };
+  auto submenu = [&](const PageMenuEntry& e) {
+    const bool open = ImGui::BeginMenu(std::string(translate_ui_text(lang, e.label)).c_str());
+    record(e);
+    return open;
   };
   for (const PageMenuEntry& e : page_menu_entries(document, page, spread)) {
     switch (e.kind) {
       case PageMenuEntry::Kind::separator: ImGui::Separator(); break;
       case PageMenuEntry::Kind::apply_parent:
-        if (ImGui::BeginMenu(std::string(translate_ui_text(lang, e.label)).c_str())) {
+        if (submenu(e)) {
           for (const PageMenuEntry& sub : apply_parent_entries(document, page)) item(sub, sub.label == "[None]");
           ImGui::EndMenu();
         }
         break;
       case PageMenuEntry::Kind::parent_pages:
-        if (ImGui::BeginMenu(std::string(translate_ui_text(lang, e.label)).c_str())) {
+        if (submenu(e)) {
           for (const PageMenuEntry& sub : parent_pages_entries(page)) item(sub, true);
           ImGui::EndMenu();
         }
         break;
       case PageMenuEntry::Kind::shuffle: {
         bool ticked = e.checked;
-        if (ImGui::Checkbox(std::string(translate_ui_text(lang, e.label)).c_str(), &ticked)) act(e);
+        const bool toggled = ImGui::Checkbox(std::string(translate_ui_text(lang, e.label)).c_str(), &ticked);
+        record(e);
+        if (toggled) act(e);
         break;
       }
-      case PageMenuEntry::Kind::add_to_previous:
-        if (ImGui::Button(std::string(translate_ui_text(lang, e.label)).c_str())) act(e);
+      case PageMenuEntry::Kind::add_to_previous: {
+        const bool pressed = ImGui::Button(std::string(translate_ui_text(lang, e.label)).c_str());
+        record(e);
+        if (pressed) act(e);
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(translate_ui_text(lang, "Spreads of up to 10 pages")).c_str());
         break;
+      }
       default: item(e, true); break;
     }
   }
