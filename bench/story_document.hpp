@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/sample_text.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -30,7 +31,7 @@ inline void type_word_letter(doc::Story& s, std::size_t& at) {
 // `d` (the caller's undo snapshot keeps sharing the old one), a letter typed
 // at `at`, the story's revision raised so the composition cache sees it.
 inline void type_into_story(doc::Document& d, StoryId story, std::size_t& at) {
-  doc::Story& s = d.stories[story].mut();
+  doc::Story& s = *doc::story_by_id_mut(d, story);
   type_word_letter(s, at);
   ++s.rev;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "qw/doc/bounds.hpp"
 
@@ -28,6 +29,38 @@ void collect_ids_at(const Item& item, std::vector<ItemId>& out, int depth) {
     for (const ItemRef& child : group->items) collect_ids_at(*child, out, depth + 1);
 }
 
+// Room for what a keystroke or an input method inserts; a larger insertion
+// grows the text as usual.
+constexpr std::size_t kTextRoom = 256;
+
+// A copy of a story whose text has room after it. Members are copied one by
+// one: a member added to the story must be copied here too, which the size
+// check below asks for.
+static_assert(sizeof(Story) == 560, "a member added to Story must be copied in copy_with_text_room");
+Story copy_with_text_room(const Story& s) {
+  Story out;
+  out.id = s.id;
+  out.text.reserve(s.text.size() + kTextRoom);
+  out.text.append(s.text);
+  out.paras = s.paras;
+  out.chars = s.chars;
+  out.frames = s.frames;
+  out.direction = s.direction;
+  out.vertical = s.vertical;
+  out.rev = s.rev;
+  out.tables = s.tables;
+  out.notes = s.notes;
+  out.endnotes = s.endnotes;
+  out.anchors = s.anchors;
+  out.xrefs = s.xrefs;
+  out.index_refs = s.index_refs;
+  out.objects = s.objects;
+  out.editorial = s.editorial;
+  out.link = s.link;
+  out.file_link = s.file_link;
+  return out;
+}
+
 void collect_frames_at(const Item& item, std::vector<std::pair<ItemId, StoryId>>& out,
                        int depth) {
   if (const TextFrame* tf = item.content.text()) out.emplace_back(item.id, tf->story);
@@ -37,7 +70,13 @@ void collect_frames_at(const Item& item, std::vector<std::pair<ItemId, StoryId>>
 
 }  // namespace
 
-Story& story_make_mut(StoryRef& slot) { return slot.mut(); }
+// A shared story is copied for an edit, mostly a keystroke: with room after
+// its text, the insertion moves only the text after it, instead of the whole
+// text once more into a larger buffer (a book's story is megabytes).
+Story& story_make_mut(StoryRef& slot) {
+  if (slot.is_shared()) slot = StoryRef(copy_with_text_room(*slot));
+  return slot.mut();
+}
 Item& item_make_mut(ItemRef& slot) { return slot.mut(); }
 Styles& styles_make_mut(Document& doc) { return doc.styles.mut(); }
 
@@ -72,7 +111,7 @@ StoryRef* story_ref_by_id(Document& doc, StoryId id) {
 
 Story* story_by_id_mut(Document& doc, StoryId id) {
   StoryRef* ref = story_ref_by_id(doc, id);
-  return ref ? &ref->mut() : nullptr;
+  return ref ? &story_make_mut(*ref) : nullptr;
 }
 
 const Swatch* swatch_by_name(const Document& doc, std::string_view name) {

@@ -10,11 +10,14 @@
 #include "qw/base/json.hpp"
 #include "qw/base/memory_budget.hpp"
 #include "qw/doc/document_json.hpp"
+#include "qw/doc/anchored.hpp"
+#include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_memory.hpp"
 #include "qw/doc/story_ranges.hpp"
 #include "qw/doc/story_slice.hpp"
+#include "qw/doc/table.hpp"
 
 namespace qw::doc {
 namespace {
@@ -124,6 +127,46 @@ TEST(StorySharing, DocumentTextOutOfProportionIsRefused) {
   const std::string repeated = document_with(20000, false);
   MemoryBudget enough("document.json", repeated.size(), repeated.size() * 8);
   EXPECT_TRUE(deserialize_document(json::parse(repeated).value(), &enough));
+}
+
+// A shared story made editable is copied whole, every member included and
+// its records shared, with room after its text: a keystroke then goes in
+// place, and the snapshot that shared it keeps its text.
+TEST(StorySharing, EditableCopyIsTheSameStoryWithRoomToType) {
+  Story s = new_story_with_text(7, lines(50), styled("Body"));
+  s.frames = {11, 12};
+  s.direction = TextDirection::kRightToLeft;
+  s.vertical = true;
+  s.rev = 9;
+  s.tables[3] = Shared<Table>(Table{});
+  s.notes.push_back(Shared<Footnote>(Footnote{}));
+  s.endnotes.push_back(Shared<Footnote>(Footnote{}));
+  s.anchors.push_back(Shared<TextAnchor>(TextAnchor{}));
+  s.xrefs.push_back(Shared<CrossRef>(CrossRef{}));
+  s.index_refs.push_back(Shared<IndexRef>(IndexRef{}));
+  s.objects.push_back(Shared<AnchoredObject>(AnchoredObject{}));
+  s.editorial.push_back(Shared<EditorialNote>(EditorialNote{}));
+  s.link = std::pair<std::uint64_t, std::uint64_t>{4, 5};
+  s.file_link = TextFileLink{};
+  s.file_link->path = "chapter.txt";
+
+  Document d = new_document({});
+  d.stories[StoryId(7)] = StoryRef(s);
+  const Document snapshot = d;
+  Story* edited = story_by_id_mut(d, StoryId(7));
+  ASSERT_NE(edited, nullptr);
+  EXPECT_EQ(*edited, s);
+  EXPECT_FALSE(d.stories.at(StoryId(7)).same_as(snapshot.stories.at(StoryId(7))));
+  EXPECT_TRUE(edited->tables.at(3).same_as(snapshot.stories.at(StoryId(7))->tables.at(3)));
+  EXPECT_TRUE(edited->paras.shares(snapshot.stories.at(StoryId(7))->paras));
+
+  const char* text = edited->text.data();
+  for (std::size_t at : {3u, 4u, 200u}) insert_text_at(*edited, at, "x");
+  EXPECT_EQ(edited->text.data(), text);
+  EXPECT_EQ(edited->text.size(), s.text.size() + 3);
+  EXPECT_EQ(snapshot.stories.at(StoryId(7))->text, lines(50));
+  // Not shared any more: edited where it stands.
+  EXPECT_EQ(&story_make_mut(d.stories.at(StoryId(7))), edited);
 }
 
 }  // namespace
