@@ -1,7 +1,7 @@
-// The right-click menus of panel rows (layers, styles, page thumbnails) and
-// of panel buttons, each opened by a real secondary click in a window
-// without a display: which entries each offers, and what a pick of each
-// sends through the command path.
+// The right-click menus of panel rows (layers, styles, page thumbnails,
+// swatches) and of panel buttons, each opened by a real secondary click in
+// a window without a display: which entries each offers, and what a pick
+// of each sends through the command path.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +13,7 @@
 #include "qw/desktop/panels/layers/layers_panel.hpp"
 #include "qw/desktop/panels/pages/pages_panel.hpp"
 #include "qw/desktop/panels/styles/style_panels.hpp"
+#include "qw/desktop/panels/swatches/swatches_panel.hpp"
 
 namespace qw::desktop::testing {
 namespace {
@@ -20,11 +21,12 @@ namespace {
 using Body = PanelDriver::Body;
 
 // A document of one page with a second layer above the first (the new
-// one active) and a paragraph style "Headline".
+// one active), a paragraph style "Headline" and a swatch "Teal".
 void fill(PanelWindow& p) {
   p.run("file.new");
   p.run("layer.new", R"({"name": "Art"})");
   p.run("style.paragraph.create", R"({"name": "Headline"})");
+  p.run("swatch.create", R"({"name": "Teal", "color": "#008080"})");
   (void)p.sent();
 }
 
@@ -63,6 +65,7 @@ TEST(RightClickMenus, EachEntryOfferedAndWhatItSends) {
   const Body layers = [](AppState& s, uikit::Window& w) { layers::show_layers_panel(s, w); };
   const Body paragraph_styles = [](AppState& s, uikit::Window& w) { styles::show_style_list_panel(s, w, true); };
   const Body pages = [](AppState& s, uikit::Window& w) { pages::show_pages_panel(s, w); };
+  const Body swatches = [](AppState& s, uikit::Window& w) { panels::show_swatches_panel(s, w); };
   const std::vector<Case> cases = {
       {"an inactive layer's Merge sends the active layer first", layers, layer_row("Layer 1"),
        {"layer_menu.Delete Layer", "layer_menu.Move Selection Here", "layer_menu.Merge into Active Layer",
@@ -107,6 +110,16 @@ TEST(RightClickMenus, EachEntryOfferedAndWhatItSends) {
        [](const AppState&) {
          return std::vector<std::string>{"layout.spreadShuffle {\"allow\":false,\"spread\":0}"};
        }},
+      {"a swatch row's Delete Swatch", swatches, fixed("swatch_row:Teal"),
+       {"swatch_menu.stroke", "swatch_menu.group", "swatch_menu.newGroup", "swatch_menu.delete"},
+       {},
+       "swatch_menu.delete",
+       [](const AppState&) { return std::vector<std::string>{"swatch.delete {\"name\":\"Teal\"}"}; }},
+      {"a swatch row's New Color Group with Swatch", swatches, fixed("swatch_row:Teal"),
+       {},
+       {},
+       "swatch_menu.newGroup",
+       [](const AppState&) { return std::vector<std::string>{"swatch.newColorGroup {\"swatches\":[\"Teal\"]}"}; }},
       {"a panel button's Float Panel", layers_button, fixed("button"),
        {"panel_menu.float", "panel_menu.group"},
        {},

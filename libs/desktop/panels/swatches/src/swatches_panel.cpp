@@ -53,14 +53,24 @@ void paint_text(uikit::Window& window, ImDrawList* painter, ImVec2 at, float siz
 
 // ---- the rows ----
 
-void swatch_row_menu(AppState& state, const doc::Document& document, const Swatch& swatch) {
-  if (ImGui::MenuItem(std::string(tr(state, "Apply to Stroke")).c_str())) {
+// A menu entry recorded under `name`, for real input aimed at it; true
+// when chosen.
+bool menu_entry(uikit::Window& window, const std::string& label, const std::string& name) {
+  const bool chosen = ImGui::MenuItem(label.c_str());
+  record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  return chosen;
+}
+
+void swatch_row_menu(AppState& state, uikit::Window& window, const doc::Document& document, const Swatch& swatch) {
+  if (menu_entry(window, std::string(tr(state, "Apply to Stroke")), "swatch_menu.stroke")) {
     (void)selection_queries().apply_swatch(state, PaintSide::stroke, swatch.name, std::nullopt);
     ImGui::CloseCurrentPopup();
   }
   if (swatch.locked) return;
-  if (ImGui::BeginMenu(std::string(tr(state, "Move to Color Group")).c_str())) {
-    if (ImGui::MenuItem(std::string(tr(state, "(Top Level)")).c_str())) {
+  const bool moving = ImGui::BeginMenu(std::string(tr(state, "Move to Color Group")).c_str());
+  record_widget_rect(window.widget_store(), "swatch_menu.group", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  if (moving) {
+    if (menu_entry(window, std::string(tr(state, "(Top Level)")), "swatch_menu.group.top")) {
       run_panel_command(state, "swatch.moveToGroup",
                         Value::object({{"swatches", Value::array({swatch.name})}, {"group", Value()}}));
       ImGui::CloseCurrentPopup();
@@ -68,7 +78,7 @@ void swatch_row_menu(AppState& state, const doc::Document& document, const Swatc
     for (std::size_t g = 0; g < document.color_groups.size(); ++g) {
       const std::string& name = document.color_groups[g].name;
       ImGui::PushID(static_cast<int>(g));
-      if (ImGui::MenuItem(name.c_str())) {
+      if (menu_entry(window, name, "swatch_menu.group." + name)) {
         run_panel_command(state, "swatch.moveToGroup",
                           Value::object({{"swatches", Value::array({swatch.name})}, {"group", name}}));
         ImGui::CloseCurrentPopup();
@@ -77,12 +87,12 @@ void swatch_row_menu(AppState& state, const doc::Document& document, const Swatc
     }
     ImGui::EndMenu();
   }
-  if (ImGui::MenuItem(std::string(tr(state, "New Color Group with Swatch")).c_str())) {
+  if (menu_entry(window, std::string(tr(state, "New Color Group with Swatch")), "swatch_menu.newGroup")) {
     run_panel_command(state, "swatch.newColorGroup", Value::object({{"swatches", Value::array({swatch.name})}}));
     ImGui::CloseCurrentPopup();
   }
   ImGui::Separator();
-  if (ImGui::MenuItem(std::string(tr(state, "Delete Swatch")).c_str())) {
+  if (menu_entry(window, std::string(tr(state, "Delete Swatch")), "swatch_menu.delete")) {
     run_panel_command(state, "swatch.delete", Value::object({{"name", swatch.name}}));
     ImGui::CloseCurrentPopup();
   }
@@ -127,7 +137,7 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
   }
   if (r.secondary) ImGui::OpenPopup("swatch-row-menu");
   if (ImGui::BeginPopup("swatch-row-menu")) {
-    swatch_row_menu(state, document, swatch);
+    swatch_row_menu(state, window, document, swatch);
     ImGui::EndPopup();
   }
   ImGui::PopID();
@@ -153,7 +163,7 @@ void draw_group_header(AppState& state, uikit::Window& window, const color::Colo
   record_widget_rect(window.widget_store(), "swatch_group:" + group.name, r.min, r.max);
   if (r.secondary) ImGui::OpenPopup("color-group-menu");
   if (ImGui::BeginPopup("color-group-menu")) {
-    if (ImGui::MenuItem(std::string(tr(state, "Ungroup Color Group")).c_str())) {
+    if (menu_entry(window, std::string(tr(state, "Ungroup Color Group")), "color_group_menu.ungroup")) {
       run_panel_command(state, "swatch.ungroupColorGroup", Value::object({{"name", group.name}}));
       ImGui::CloseCurrentPopup();
     }
