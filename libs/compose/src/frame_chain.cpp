@@ -209,6 +209,7 @@ std::vector<FrameSlot> build_frame_chain(const doc::Document& d, StoryId story_i
   std::vector<FrameSlot> chain;
   const doc::Story* story = doc::story_by_id(d, story_id);
   if (!story) return chain;
+  chain.reserve(story->frames.size());  // kept with the composition
 
   const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(d);
   // The pages of the document spreads before each one, counted once.
