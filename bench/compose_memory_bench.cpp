@@ -11,6 +11,10 @@
 // the perf command's first scenarios do, and reports the highest heap in
 // use during that composition and what the new cache still holds after it,
 // in total and per character of text.
+// BM_LongParagraphPeakMemory composes one paragraph of 1 M or 30 M
+// characters (no line feed) through four Letter frames, which set a few
+// thousand of them: the time and the highest heap in use, the story itself
+// not counted.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -22,6 +26,7 @@
 
 #include "qw/cli/perf.hpp"
 #include "qw/compose/compose.hpp"
+#include "repetitions.hpp"
 #include "story_document.hpp"
 
 namespace {
@@ -154,6 +159,39 @@ BENCHMARK(BM_BookPeakMemory)
     ->ArgNames({"pages", "one_flow", "workers"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+void BM_LongParagraphPeakMemory(benchmark::State& state) {
+  const auto chars = static_cast<std::size_t>(state.range(0));
+  doc::Document d = bench::make_story_document(1, 1, 4);
+  std::string text;
+  text.reserve(chars + doc::kSampleBodyText.size());
+  while (text.size() < chars)
+    for (char c : doc::kSampleBodyText) text += c == '\n' ? ' ' : c;
+  text.resize(chars);
+  doc::Story story = doc::new_story_with_text(1, text, {});
+  story.frames = d.stories.at(StoryId(1))->frames;
+  d.stories[StoryId(1)] = doc::StoryRef(std::move(story));
+  text = std::string();
+  double peak = 0;
+  for (auto _ : state) {
+    g_live.store(0);
+    g_peak.store(0);
+    g_counting.store(true);
+    compose::ComposedStory c = compose::compose_story(d, StoryId(1), {});
+    g_counting.store(false);
+    peak = static_cast<double>(g_peak.load());
+    benchmark::DoNotOptimize(c);
+  }
+  state.counters["peak_MB"] = peak / 1e6;
+}
+BENCHMARK(BM_LongParagraphPeakMemory)
+    ->Arg(1000000)
+    ->Arg(30000000)
+    ->ArgName("chars")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", bench::min_of_repetitions);
 
 }  // namespace
 
