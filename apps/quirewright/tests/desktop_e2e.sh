@@ -315,9 +315,39 @@ jq -e --argjson w "$width" '.widgets.cx[0] + .widgets.cx[2] > $w - 120 and .widg
   "$t/now.json" >/dev/null || fail "in Arabic the bars are not right-aligned: $(jq -c '.widgets | {cx, app_home, app_search}' "$t/now.json")"
 shot arabic-bars
 x_field_typed Arabic
+
+# The task bar in Arabic reads from the right too: its grip at the right
+# end, then the stroke weight, Bring to Front and Send to Back leftwards,
+# More Options at the left end. Send
+# to Back clicked there with xdotool leaves the document that
+# object.sendToBack leaves.
+until_ui '.widgets.tb_grip and .widgets.tb_more and .widgets.tb_back' ||
+  fail "the task bar is not shown for the selected frame: $(jq -c '.widgets | keys' "$t/now.json")"
+jq -e '.widgets.tb_grip[0] > .widgets.tb_sw[0] and .widgets.tb_sw[0] > .widgets.tb_front[0] and
+  .widgets.tb_front[0] > .widgets.tb_back[0] and .widgets.tb_back[0] > .widgets.tb_more[0]' "$t/now.json" >/dev/null ||
+  fail "in Arabic the task bar does not run from the right: $(jq -c '.widgets | {tb_grip, tb_front, tb_back, tb_sw, tb_more}' "$t/now.json")"
+shot arabic-task-bar
+order='[.spreads[0].items[] | .id]'
+app document.inspect >"$t/before-back.json"
+read -r bx by < <(jq -r --argjson wx "$wx" --argjson wy "$wy" \
+  '.widgets.tb_back | "\(.[0] + .[2] / 2 + $wx | round) \(.[1] + .[3] / 2 + $wy | round)"' "$t/now.json")
+xdotool mousemove --sync "$bx" "$by" sleep 0.2 click 1
+for _ in $(seq 1 100); do
+  app document.inspect >"$t/back-by-hand.json"
+  [ "$(jq -c "$order" "$t/back-by-hand.json")" != "$(jq -c "$order" "$t/before-back.json")" ] && break
+  sleep 0.05
+done
+[ "$(jq -c "$order" "$t/back-by-hand.json")" != "$(jq -c "$order" "$t/before-back.json")" ] ||
+  fail "Send to Back clicked in the Arabic task bar did not change the stacking order"
+app edit.undo '{}' >/dev/null
+app object.sendToBack '{}' >/dev/null
+app document.inspect >"$t/back-by-request.json"
+diff <(jq -S "[.spreads[].items]" "$t/back-by-hand.json") <(jq -S "[.spreads[].items]" "$t/back-by-request.json") >&2 ||
+  fail "Send to Back clicked in the Arabic task bar differs from object.sendToBack"
+app edit.undo '{}' >/dev/null
 app app.language '{"lang": ""}' >/dev/null
 app window.controlBar '{}' >/dev/null
-ok "in Arabic the bars run from the right and the mirrored X field typed with xdotool moves the frame as transform.set does"
+ok "in Arabic the bars run from the right, the mirrored X field typed with xdotool moves the frame as transform.set does and the mirrored task bar's Send to Back clicked with xdotool does what object.sendToBack does"
 
 # --- quitting keeps unsaved work; the files it writes -------------------------
 quit

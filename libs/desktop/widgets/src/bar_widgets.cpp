@@ -195,20 +195,39 @@ MenuEntryResponse shaped_begin_menu(uikit::Window& window, std::string_view id, 
   return r;
 }
 
+ComboFaceLayout combo_face_layout(ImVec2 min, ImVec2 max, float text_width, bool mirrored) {
+  ComboFaceLayout l;
+  if (mirrored) {
+    l.divider_x = min.x + 18;
+    l.chevron_x = min.x + 9;
+    l.text_x = max.x - 7 - text_width;
+    l.clip_x0 = min.x + 20;
+    l.clip_x1 = max.x;
+  } else {
+    l.divider_x = max.x - 18;
+    l.chevron_x = max.x - 9;
+    l.text_x = min.x + 7;
+    l.clip_x0 = min.x;
+    l.clip_x1 = max.x - 20;
+  }
+  return l;
+}
+
 WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std::string_view text, float width,
-                                 float height) {
+                                 float height, bool mirrored) {
   const BarColors c = bar_colors(window);
   WidgetResponse r = allocate(id_text(id), width, height);
   ImDrawList* dl = ImGui::GetWindowDrawList();
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
+  const ComboFaceLayout l = combo_face_layout(r.min, r.max, laid->width, mirrored);
   dl->AddRectFilled(r.min, r.max, r.hovered ? c.at(12) : c.at(4));
   dl->AddRect(r.min, r.max, c.at(23));
-  dl->AddLine(ImVec2(r.max.x - 18, r.min.y), ImVec2(r.max.x - 18, r.max.y), c.at(23));
-  const float cx = r.max.x - 9, cy = (r.min.y + r.max.y) / 2;
-  const ImVec2 chevron[3] = {{cx - 4, cy - 2}, {cx, cy + 2}, {cx + 4, cy - 2}};
+  dl->AddLine(ImVec2(l.divider_x, r.min.y), ImVec2(l.divider_x, r.max.y), c.at(23));
+  const float cy = (r.min.y + r.max.y) / 2;
+  const ImVec2 chevron[3] = {{l.chevron_x - 4, cy - 2}, {l.chevron_x, cy + 2}, {l.chevron_x + 4, cy - 2}};
   dl->AddPolyline(chevron, 3, c.at(11), ImDrawFlags_None, 1.0f);
-  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
-  dl->PushClipRect(r.min, ImVec2(r.max.x - 20, r.max.y), true);
-  uikit::draw_bidi_text(window, dl, *laid, ImVec2(r.min.x + 7, std::round((r.min.y + r.max.y - laid->height) / 2)));
+  dl->PushClipRect(ImVec2(l.clip_x0, r.min.y), ImVec2(l.clip_x1, r.max.y), true);
+  uikit::draw_bidi_text(window, dl, *laid, ImVec2(l.text_x, std::round((r.min.y + r.max.y - laid->height) / 2)));
   dl->PopClipRect();
   record(window, id, r);
   if (!id.empty()) record_widget_value(window.widget_store(), id, text);
@@ -217,9 +236,9 @@ WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std
 
 std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
                                            std::span<const std::string> options, std::optional<std::size_t> current,
-                                           float width) {
+                                           float width, bool mirrored) {
   const std::string popup = std::string(id) + "_popup";
-  WidgetResponse r = combo_button_face(window, id, face, width, 21);
+  WidgetResponse r = combo_button_face(window, id, face, width, 21, mirrored);
   if (r.clicked) {
     if (ImGui::IsPopupOpen(popup.c_str()))
       ImGui::CloseCurrentPopup();
@@ -227,7 +246,11 @@ std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_vi
       ImGui::OpenPopup(popup.c_str());
   }
   std::optional<std::size_t> chosen;
-  ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
+  // The list hangs from the face's reading start.
+  if (mirrored)
+    ImGui::SetNextWindowPos(ImVec2(r.max.x, r.max.y), ImGuiCond_Always, ImVec2(1, 0));
+  else
+    ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
   ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(FLT_MAX, 320));
   if (ImGui::BeginPopup(popup.c_str())) {
     for (std::size_t i = 0; i < options.size(); ++i) {
@@ -283,13 +306,15 @@ WidgetResponse icon_toggle_button(uikit::Window& window, std::string_view id, st
   return r;
 }
 
-WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticked, std::string_view text) {
+WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticked, std::string_view text,
+                         bool mirrored) {
   const BarColors c = bar_colors(window);
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
   WidgetResponse r = allocate(id_text(id), laid->width + 18, 21);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float cy = (r.min.y + r.max.y) / 2;
-  const ImVec2 b0(r.min.x + 0.5f, cy - 6), b1(r.min.x + 12.5f, cy + 6);
+  const float box_x = mirrored ? r.max.x - 12.5f : r.min.x + 0.5f;
+  const ImVec2 b0(box_x, cy - 6), b1(box_x + 12, cy + 6);
   if (ticked) {
     dl->AddRectFilled(b0, b1, c.at(11), 2.0f);
     const ImVec2 mark[3] = {{b0.x + 2.5f, b0.y + 6}, {b0.x + 5, b0.y + 8.5f}, {b0.x + 9.5f, b0.y + 3.5f}};
@@ -297,7 +322,8 @@ WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticke
   } else {
     dl->AddRect(b0, b1, c.at(23), 2.0f);
   }
-  uikit::draw_bidi_text(window, dl, *laid, ImVec2(r.min.x + 18, std::round(cy - laid->height / 2)));
+  uikit::draw_bidi_text(window, dl, *laid,
+                        ImVec2(mirrored ? r.min.x : r.min.x + 18, std::round(cy - laid->height / 2)));
   if (r.clicked) {
     ticked = !ticked;
     r.changed = true;

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <imgui_internal.h>
+
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -26,26 +29,39 @@ std::string_view tr(const AppState& state, std::string_view english) {
   return translate_ui_text(state.ui.language, english);
 }
 
+bool rtl(const AppState& state) { return right_to_left_language(state.ui.language); }
+
 void send(AppState& state, std::string_view id, json::Value params) {
   (void)run_command_from_gui(state, id, std::move(params));
 }
 
 // One entry of a popup, named `name` for the toolkit and the widget record;
-// true when picked this frame.
-bool entry(uikit::Window& window, const std::string& name, std::string_view label, bool selected = false,
+// true when picked this frame. Its label goes through the right-to-left
+// layout, so that Arabic is shaped and ordered, and stands at the right
+// edge in Arabic and Hebrew.
+bool entry(uikit::Window& window, bool rtl, const std::string& name, std::string_view label, bool selected = false,
            bool enabled = true) {
+  const ImU32 colour = ImGui::GetColorU32(enabled ? ImGuiCol_Text : ImGuiCol_TextDisabled);
+  uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, text_format(ImGui::GetFontSize(), colour));
   if (!enabled) ImGui::BeginDisabled();
-  const std::string id = fmt::format("{}##{}", label, name);
-  const bool picked = ImGui::Selectable(id.c_str(), selected);
+  const std::string id = "##" + name;
+  const bool picked = ImGui::Selectable(id.c_str(), selected, ImGuiSelectableFlags_SpanAvailWidth,
+                                       ImVec2(text->width, ImGui::GetFontSize()));
   if (!enabled) ImGui::EndDisabled();
-  record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  // The highlight reaches half the item spacing past the text on each side.
+  const float x = rtl ? max.x - style.ItemSpacing.x / 2 - text->width : min.x + style.ItemSpacing.x / 2;
+  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *text,
+                        ImVec2(std::round(x), std::round((min.y + max.y - text->height) / 2)));
+  record_widget_rect(window.widget_store(), name, min, max);
   return picked && enabled;
 }
 
 void show_screen_modes(AppState& state, uikit::Window& window, std::span<const ScreenModeEntry> entries,
                        bool with_normal) {
   for (const ScreenModeEntry& e : shown_screen_modes(entries, with_normal))
-    if (entry(window, "screen_mode_menu_" + e.mode, tr(state, *e.label))) {
+    if (entry(window, rtl(state), "screen_mode_menu_" + e.mode, tr(state, *e.label))) {
       send(state, "view.screenMode", json::Value::object({{"mode", e.mode}}));
       ImGui::CloseCurrentPopup();
     }
@@ -65,7 +81,7 @@ void show_paragraph_align_menu(AppState& state, uikit::Window& window, std::stri
   const std::optional<std::size_t> marked = marked_paragraph_align(current);
   for (std::size_t i = 0; i < std::size(kParagraphAligns); ++i) {
     const PopupChoice& c = kParagraphAligns[i];
-    if (entry(window, "align_menu_" + std::string(c.value), tr(state, c.label), marked == i)) {
+    if (entry(window, rtl(state), "align_menu_" + std::string(c.value), tr(state, c.label), marked == i)) {
       send(state, "type.para", json::Value::object({{"attrs", json::Value::object({{"align", c.value}})}}));
       ImGui::CloseCurrentPopup();
     }
@@ -76,7 +92,7 @@ std::span<const PopupChoice> autosize_choices() { return kAutoSizes; }
 
 void show_autosize_menu(AppState& state, uikit::Window& window) {
   for (const PopupChoice& c : kAutoSizes)
-    if (entry(window, "autosize_menu_" + std::string(c.value), tr(state, c.label))) {
+    if (entry(window, rtl(state), "autosize_menu_" + std::string(c.value), tr(state, c.label))) {
       send(state, "object.textFrameOptions", json::Value::object({{"autoSize", c.value}}));
       ImGui::CloseCurrentPopup();
     }
@@ -94,15 +110,15 @@ json::Value task_bar_pin_params(bool pinned, ImVec2 at) {
 
 void show_task_bar_options_menu(AppState& state, uikit::Window& window, ImVec2 bar_position) {
   const bool pinned = state.ui.task_bar_pin.has_value();
-  if (entry(window, "task_bar_hide", tr(state, "Hide Bar"))) {
+  if (entry(window, rtl(state), "task_bar_hide", tr(state, "Hide Bar"))) {
     state.ui.task_bar = false;
     ImGui::CloseCurrentPopup();
   }
-  if (entry(window, "task_bar_pin", task_bar_pin_label(tr(state, "Pin Bar Position"), pinned))) {
+  if (entry(window, rtl(state), "task_bar_pin", task_bar_pin_label(tr(state, "Pin Bar Position"), pinned))) {
     send(state, "window.taskBarPin", task_bar_pin_params(pinned, bar_position));
     ImGui::CloseCurrentPopup();
   }
-  if (entry(window, "task_bar_reset", tr(state, "Reset Bar Position"), false, pinned)) {
+  if (entry(window, rtl(state), "task_bar_reset", tr(state, "Reset Bar Position"), false, pinned)) {
     send(state, "window.taskBarReset", json::Value::empty_object());
     ImGui::CloseCurrentPopup();
   }
@@ -117,7 +133,7 @@ std::span<const CommandListEntry> shown_command_list(std::span<const CommandList
 
 void show_command_list_menu(AppState& state, uikit::Window& window, std::span<const CommandListEntry> entries) {
   for (const CommandListEntry& e : shown_command_list(entries))
-    if (entry(window, "command_menu_" + e.command, *e.label)) {
+    if (entry(window, rtl(state), "command_menu_" + e.command, *e.label)) {
       send(state, e.command, json::Value::empty_object());
       ImGui::CloseCurrentPopup();
     }
@@ -154,7 +170,7 @@ void show_spin_preset_menu(uikit::Window& window, std::optional<double> value, c
     ImGui::SetCursorPos(at);
   }
   for (std::size_t i = 0; i < presets.size(); ++i)
-    if (entry(window, fmt::format("spin_preset_{}", i), format_field_value(format, presets[i]),
+    if (entry(window, false, fmt::format("spin_preset_{}", i), format_field_value(format, presets[i]),
               spin_preset_marked(value, presets[i]))) {
       result = presets[i];
       ImGui::CloseCurrentPopup();

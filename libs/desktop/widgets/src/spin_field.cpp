@@ -148,6 +148,31 @@ void chevron(ImDrawList* dl, ImVec2 c, bool up, ImU32 color, float half_height) 
 
 }  // namespace
 
+SpinFieldParts spin_field_parts(const SpinFieldSpec& spec, float x) {
+  SpinFieldParts p;
+  p.text_x0 = x;
+  p.text_x1 = x + spec.width;
+  // Left to right the arrows stand at the start and the presets at the end;
+  // mirrored, the other way round.
+  auto from_left = [&](float& x0, float& x1) {
+    x0 = p.text_x0;
+    x1 = p.text_x0 += kSpinWidth;
+  };
+  auto from_right = [&](float& x0, float& x1) {
+    x1 = p.text_x1;
+    x0 = p.text_x1 -= kSpinWidth;
+  };
+  if (spec.spin_buttons) {
+    if (spec.mirrored) from_right(p.arrows_x0, p.arrows_x1);
+    else from_left(p.arrows_x0, p.arrows_x1);
+  }
+  if (!spec.presets.empty()) {
+    if (spec.mirrored) from_left(p.presets_x0, p.presets_x1);
+    else from_right(p.presets_x0, p.presets_x1);
+  }
+  return p;
+}
+
 SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
   const BarColors colors = bar_colors(window);
   ImGui::PushID(spec.id_source.c_str());
@@ -160,13 +185,13 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
   bool cleared = false;
   const bool shift = ImGui::GetIO().KeyShift;
 
-  float text_x0 = r0.x, text_x1 = r1.x;
+  const SpinFieldParts parts = spin_field_parts(spec, r0.x);
+  const float text_x0 = parts.text_x0, text_x1 = parts.text_x1;
   if (spec.spin_buttons) {
-    text_x0 += kSpinWidth;
-    dl->AddRectFilled(r0, ImVec2(r0.x + kSpinWidth, r1.y), colors.at(4));
+    dl->AddRectFilled(ImVec2(parts.arrows_x0, r0.y), ImVec2(parts.arrows_x1, r1.y), colors.at(4));
     const float mid = r0.y + kHeight / 2;
     for (int dir : {1, -1}) {
-      const ImVec2 a(r0.x, dir > 0 ? r0.y : mid), b(r0.x + kSpinWidth, dir > 0 ? mid : r1.y);
+      const ImVec2 a(parts.arrows_x0, dir > 0 ? r0.y : mid), b(parts.arrows_x1, dir > 0 ? mid : r1.y);
       ImGui::SetCursorScreenPos(a);
       ImGui::PushID(dir);
       bool clicked = false, hovered = false;
@@ -185,15 +210,18 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
   }
   std::optional<double> preset_pick;
   if (!spec.presets.empty()) {
-    text_x1 -= kSpinWidth;
-    const ImVec2 a(r1.x - kSpinWidth, r0.y);
+    const ImVec2 a(parts.presets_x0, r0.y), b(parts.presets_x1, r1.y);
     ImGui::SetCursorScreenPos(a);
     const bool open_click = ImGui::InvisibleButton("presets", ImVec2(kSpinWidth, kHeight));
     const bool hovered = ImGui::IsItemHovered();
-    dl->AddRectFilled(a, r1, hovered ? colors.at(12) : colors.at(4));
-    chevron(dl, ImVec2(a.x + kSpinWidth / 2, r0.y + kHeight / 2), false, colors.at(11), 2.0f);
+    dl->AddRectFilled(a, b, hovered ? colors.at(12) : colors.at(4));
+    chevron(dl, ImVec2((a.x + b.x) / 2, r0.y + kHeight / 2), false, colors.at(11), 2.0f);
     if (open_click) ImGui::OpenPopup("presets_popup");
-    ImGui::SetNextWindowPos(ImVec2(r0.x, r1.y));
+    // The list hangs from the field's reading start.
+    if (spec.mirrored)
+      ImGui::SetNextWindowPos(ImVec2(r1.x, r1.y), ImGuiCond_Always, ImVec2(1, 0));
+    else
+      ImGui::SetNextWindowPos(ImVec2(r0.x, r1.y));
     if (ImGui::BeginPopup("presets_popup")) {
       show_spin_preset_menu(window, spec.value, spec.format, spec.width, spec.presets, preset_pick);
       ImGui::EndPopup();
@@ -263,9 +291,11 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
   if (preset_pick) set = preset_pick;
 
   dl->AddRect(r0, r1, border);
-  if (spec.spin_buttons) dl->AddLine(ImVec2(r0.x + kSpinWidth, r0.y), ImVec2(r0.x + kSpinWidth, r1.y), colors.at(23));
-  if (!spec.presets.empty())
-    dl->AddLine(ImVec2(r1.x - kSpinWidth, r0.y), ImVec2(r1.x - kSpinWidth, r1.y), colors.at(23));
+  // The dividers between the text area and the buttons beside it.
+  if (spec.spin_buttons || !spec.presets.empty()) {
+    if (parts.text_x0 > r0.x) dl->AddLine(ImVec2(parts.text_x0, r0.y), ImVec2(parts.text_x0, r1.y), colors.at(23));
+    if (parts.text_x1 < r1.x) dl->AddLine(ImVec2(parts.text_x1, r0.y), ImVec2(parts.text_x1, r1.y), colors.at(23));
+  }
   ImGui::SetCursorScreenPos(r0);
   ImGui::Dummy(ImVec2(spec.width, kHeight));
   ImGui::PopID();

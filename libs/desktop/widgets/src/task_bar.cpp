@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <span>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -78,10 +81,22 @@ std::optional<std::string> swatch_chip(AppState& state, uikit::Window& window, c
   return picked;
 }
 
+// The controls of a row in reading order: each after the last, from the
+// left, or from the right in Arabic and Hebrew (the first rightmost).
+using Control = std::function<void()>;
+void place_controls(std::span<const Control> controls, bool rtl) {
+  for (std::size_t k = 0; k < controls.size(); ++k) {
+    if (k > 0) ImGui::SameLine();
+    controls[rtl ? controls.size() - 1 - k : k]();
+  }
+}
+
 void object_controls(AppState& state, uikit::Window& window) {
   std::optional<SelectionSummary> summary = selection_queries().summarize(state);
   const doc::Document* d = active_document(state);
   if (!summary || !d) return;
+  const bool rtl = right_to_left_language(state.ui.language);
+  std::vector<Control> controls;
   if (summary->first_is_image) {
     static constexpr std::array<std::array<const char*, 3>, 4> kFits = {{
         {"fit-fill", "fillProportionally", "Fill Frame Proportionally"},
@@ -89,140 +104,196 @@ void object_controls(AppState& state, uikit::Window& window) {
         {"fit-frame", "fitFrameToContent", "Fit Frame to Content"},
         {"fit-center", "centerContent", "Center Content"},
     }};
-    for (const auto& [icon, mode, hover] : kFits) {
-      if (icon_toggle_button(window, std::string("tb_") + icon, icon, false, tr(state, hover), 23, 21).clicked)
-        send(state, "object.fit", json::Value::object({{"mode", mode}}));
-      ImGui::SameLine();
-    }
-    task_bar_separator(window);
-    ImGui::SameLine();
+    for (const auto& [icon, mode, hover] : kFits)
+      controls.push_back([&, icon, mode, hover] {
+        if (icon_toggle_button(window, std::string("tb_") + icon, icon, false, tr(state, hover), 23, 21).clicked)
+          send(state, "object.fit", json::Value::object({{"mode", mode}}));
+      });
+    controls.push_back([&] { task_bar_separator(window); });
   }
-  if (auto picked = swatch_chip(state, window, *d, "fill", "Fill", summary->fill, false))
-    send(state, "object.fill", json::Value::object({{"swatch", *picked}}));
-  ImGui::SameLine();
-  if (auto picked = swatch_chip(state, window, *d, "stroke", "Stroke", summary->stroke, true))
-    send(state, "object.stroke", json::Value::object({{"swatch", *picked}}));
-  ImGui::SameLine();
-  SpinFieldSpec weight;
-  weight.value = summary->stroke_weight;
-  weight.id_source = "tb_sw";
-  weight.presets = {0.25, 0.5, 1, 2, 3, 4, 6, 8, 10};
-  weight.format = NumberFormat{" pt", 3};
-  weight.min = 0;
-  weight.max = 800;
-  weight.width = 64;
-  const SpinResult set_weight = spin_field(window, weight);
-  if (const auto* set = std::get_if<SpinSet>(&set_weight))
-    send(state, "object.stroke",
-         json::Value::object({{"weight", std::isfinite(set->value) ? json::Value(set->value) : json::Value()}}));
-  ImGui::SameLine();
-  task_bar_separator(window);
-  ImGui::SameLine();
-  if (icon_toggle_button(window, "tb_front", "objalign-top", false, tr(state, "Bring to Front"), 23, 21).clicked)
-    send(state, "object.bringToFront", json::Value::empty_object());
-  ImGui::SameLine();
-  if (icon_toggle_button(window, "tb_back", "objalign-bottom", false, tr(state, "Send to Back"), 23, 21).clicked)
-    send(state, "object.sendToBack", json::Value::empty_object());
-  if (summary->count >= 2) {
-    ImGui::SameLine();
-    if (flat_text_button(window, "tb_group", tr(state, "Group"), 52).clicked)
-      send(state, "object.group", json::Value::empty_object());
+  controls.push_back([&] {
+    if (auto picked = swatch_chip(state, window, *d, "fill", "Fill", summary->fill, false))
+      send(state, "object.fill", json::Value::object({{"swatch", *picked}}));
+  });
+  controls.push_back([&] {
+    if (auto picked = swatch_chip(state, window, *d, "stroke", "Stroke", summary->stroke, true))
+      send(state, "object.stroke", json::Value::object({{"swatch", *picked}}));
+  });
+  controls.push_back([&] {
+    SpinFieldSpec weight;
+    weight.value = summary->stroke_weight;
+    weight.id_source = "tb_sw";
+    weight.presets = {0.25, 0.5, 1, 2, 3, 4, 6, 8, 10};
+    weight.format = NumberFormat{" pt", 3};
+    weight.min = 0;
+    weight.max = 800;
+    weight.width = 64;
+    weight.mirrored = rtl;
+    const SpinResult set_weight = spin_field(window, weight);
+    if (const auto* set = std::get_if<SpinSet>(&set_weight))
+      send(state, "object.stroke",
+           json::Value::object({{"weight", std::isfinite(set->value) ? json::Value(set->value) : json::Value()}}));
+  });
+  controls.push_back([&] { task_bar_separator(window); });
+  controls.push_back([&] {
+    if (icon_toggle_button(window, "tb_front", "objalign-top", false, tr(state, "Bring to Front"), 23, 21).clicked)
+      send(state, "object.bringToFront", json::Value::empty_object());
+  });
+  controls.push_back([&] {
+    if (icon_toggle_button(window, "tb_back", "objalign-bottom", false, tr(state, "Send to Back"), 23, 21).clicked)
+      send(state, "object.sendToBack", json::Value::empty_object());
+  });
+  if (summary->count >= 2)
+    controls.push_back([&] {
+      if (flat_text_button(window, "tb_group", tr(state, "Group"), 52).clicked)
+        send(state, "object.group", json::Value::empty_object());
+    });
+  place_controls(controls, rtl);
+}
+
+// "Fit Text" with its menu segment: the icon and the label from the
+// reading start, the segment at the far end.
+void fit_text_button(AppState& state, uikit::Window& window, bool rtl) {
+  const BarColors c = bar_colors(window);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const std::string label(tr(state, "Fit Text"));
+  uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, text_format(11, c.at(7)));
+  const FitTextButtonLayout l = fit_text_button_layout(ImGui::GetCursorScreenPos(), text->width, rtl);
+  WidgetResponse main, segment;
+  if (rtl) {
+    segment = allocate("tb_fit_menu", l.segment_x1 - l.segment_x0, 21);
+    ImGui::SameLine(0, 0);
+    main = allocate("tb_fit_text", l.main_x1 - l.main_x0, 21);
+  } else {
+    main = allocate("tb_fit_text", l.main_x1 - l.main_x0, 21);
+    ImGui::SameLine(0, 0);
+    segment = allocate("tb_fit_menu", l.segment_x1 - l.segment_x0, 21);
+  }
+  if (main.hovered) dl->AddRectFilled(main.min, main.max, c.at(12));
+  if (segment.hovered) dl->AddRectFilled(segment.min, segment.max, c.at(12));
+  paint_icon(dl, l.icon_min, ImVec2(l.icon_min.x + 16, l.icon_min.y + 16), "fit-text", c.at(11));
+  uikit::draw_bidi_text(window, dl, *text, ImVec2(l.label_x, std::round(l.min.y + 10.5f - text->height / 2)));
+  const float cx = (segment.min.x + segment.max.x) / 2, cy = l.min.y + 10.5f;
+  const ImVec2 chevron[3] = {{cx - 4, cy - 2}, {cx, cy + 2}, {cx + 4, cy - 2}};
+  dl->AddPolyline(chevron, 3, c.at(11), ImDrawFlags_None, 1.0f);
+  dl->AddRect(l.min, l.max, c.at(23));
+  const float divider = rtl ? segment.max.x : segment.min.x;
+  dl->AddLine(ImVec2(divider, l.min.y), ImVec2(divider, l.max.y), c.at(23));
+  if (main.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Fit frame height to text")).c_str());
+  if (main.clicked) send(state, "object.textFrameOptions", json::Value::object({{"autoSize", "heightOnly"}}));
+  record_widget_rect(window.widget_store(), "tb_fit_text", main.min, main.max);
+  record_widget_rect(window.widget_store(), "tb_fit_menu", segment.min, segment.max);
+  if (segment.clicked) ImGui::OpenPopup("fit_text_menu");
+  if (ImGui::BeginPopup("fit_text_menu")) {
+    show_autosize_menu(state, window);
+    ImGui::EndPopup();
+  }
+}
+
+// The family face; its popup is the shared family picker.
+void font_family_face(AppState& state, uikit::Window& window, const std::string& family, bool rtl) {
+  const std::vector<FontFamilyEntry>& families = font_family_list(state);
+  const bool english = state.engine.prefs.show_font_names_in_english;
+  const WidgetResponse face =
+      combo_button_face(window, "tb_family", font_combo_text(families, family, english), 150, 21, rtl);
+  if (face.clicked) ImGui::OpenPopup("tb_family_popup");
+  if (rtl)
+    ImGui::SetNextWindowPos(ImVec2(face.max.x, face.max.y), ImGuiCond_Appearing, ImVec2(1, 0));
+  else
+    ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y), ImGuiCond_Appearing);
+  if (ImGui::BeginPopup("tb_family_popup")) {
+    if (auto picked = show_font_family_combo(state, window, families, family, 150))
+      apply_font_family_to_selection(state, *picked);
+    ImGui::EndPopup();
   }
 }
 
 void text_controls(AppState& state, uikit::Window& window, bool editing) {
   const BarColors c = bar_colors(window);
-  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const bool rtl = right_to_left_language(state.ui.language);
+  std::vector<Control> controls;
   if (!editing) {
-    const std::string label(tr(state, "Fit Text"));
-    uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, text_format(11, c.at(7)));
-    const float w = text->width + 52;
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    WidgetResponse main = allocate("tb_fit_text", w - 18, 21);
-    ImGui::SameLine(0, 0);
-    WidgetResponse segment = allocate("tb_fit_menu", 18, 21);
-    if (main.hovered) dl->AddRectFilled(main.min, main.max, c.at(12));
-    if (segment.hovered) dl->AddRectFilled(segment.min, segment.max, c.at(12));
-    paint_icon(dl, ImVec2(at.x + 5, at.y + 2.5f), ImVec2(at.x + 21, at.y + 18.5f), "fit-text", c.at(11));
-    uikit::draw_bidi_text(window, dl, *text, ImVec2(at.x + 26, std::round(at.y + 10.5f - text->height / 2)));
-    const float cx = (segment.min.x + segment.max.x) / 2, cy = at.y + 10.5f;
-    const ImVec2 chevron[3] = {{cx - 4, cy - 2}, {cx, cy + 2}, {cx + 4, cy - 2}};
-    dl->AddPolyline(chevron, 3, c.at(11), ImDrawFlags_None, 1.0f);
-    dl->AddRect(at, ImVec2(at.x + w, at.y + 21), c.at(23));
-    dl->AddLine(ImVec2(segment.min.x, at.y), ImVec2(segment.min.x, at.y + 21), c.at(23));
-    if (main.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Fit frame height to text")).c_str());
-    if (main.clicked) send(state, "object.textFrameOptions", json::Value::object({{"autoSize", "heightOnly"}}));
-    record_widget_rect(window.widget_store(), "tb_fit_text", main.min, main.max);
-    if (segment.clicked) ImGui::OpenPopup("fit_text_menu");
-    if (ImGui::BeginPopup("fit_text_menu")) {
-      show_autosize_menu(state, window);
-      ImGui::EndPopup();
-    }
-    ImGui::SameLine();
-    task_bar_separator(window);
-    ImGui::SameLine();
+    controls.push_back([&] { fit_text_button(state, window, rtl); });
+    controls.push_back([&] { task_bar_separator(window); });
   }
   auto attrs = run_command_from_gui(state, "type.selectionAttrs", json::Value::empty_object());
-  if (!attrs || !attrs->is_object()) return;
+  if (!attrs || !attrs->is_object()) {
+    place_controls(controls, rtl);
+    return;
+  }
   const json::Value& chars = (*attrs)["chars"];
   const json::Value& para = (*attrs)["para"];
   // The family from the interface's font list, its style from the
   // family's own styles.
   const std::string family(chars["fontFamily"].get_string().value_or(""));
-  if (auto picked = font_family_picker_combo(state, window, "tb_family", family, 150))
-    apply_font_family_to_selection(state, *picked);
-  ImGui::SameLine();
+  controls.push_back([&] { font_family_face(state, window, family, rtl); });
   const std::string style(chars["fontStyle"].get_string().value_or(""));
   const std::vector<std::string> styles = family.empty() ? std::vector<std::string>() : font_family_styles(state, family);
-  std::optional<std::size_t> current;
-  if (auto it = std::find(styles.begin(), styles.end(), style); it != styles.end())
-    current = static_cast<std::size_t>(it - styles.begin());
-  if (auto picked = dropdown_select(window, "tb_style", style.empty() ? "\u2014" : style, styles, current, 90))
-    send(state, "type.char", json::Value::object({{"attrs", json::Value::object({{"fontStyle", styles[*picked]}})}}));
-  ImGui::SameLine();
-  WidgetResponse size_icon = allocate({}, 18, 18);
-  paint_icon(dl, size_icon.min, size_icon.max, "font-size", c.at(11));
-  ImGui::SameLine();
-  SpinFieldSpec size;
-  if (chars["size"].is_number()) size.value = chars["size"].get_f64();
-  size.id_source = "tb_size";
-  size.presets = {6, 8, 9, 10, 11, 12, 14, 18, 24, 30, 36, 48, 60, 72};
-  size.format = NumberFormat{" pt", 2};
-  size.min = 0.1;
-  size.max = 1296;
-  size.width = 70;
-  size.spin_buttons = false;
-  const SpinResult set_size = spin_field(window, size);
-  if (const auto* set = std::get_if<SpinSet>(&set_size))
-    send(state, "type.char",
-         json::Value::object({{"attrs", json::Value::object({{"size", std::isfinite(set->value) ? json::Value(set->value)
-                                                                                              : json::Value()}})}}));
-  ImGui::SameLine();
-  task_bar_separator(window);
-  if (const doc::Document* d = active_document(state)) {
-    ImGui::SameLine();
-    const std::string fill(chars["fill"].get_string().value_or("[Black]"));
-    if (auto picked = swatch_chip(state, window, *d, "fill", "Fill", fill, false))
-      send(state, "type.char", json::Value::object({{"attrs", json::Value::object({{"fill", *picked}})}}));
-  }
-  ImGui::SameLine();
-  const std::string_view align = para["align"].get_string().value_or("left");
-  const char* icon = align == "right"    ? "palign-right"
-                     : align == "center" ? "palign-center"
-                     : (align == "leftJustified" || align == "rightJustified" || align == "fullyJustified" ||
-                        align == "centerJustified")
-                         ? "palign-justify-left"
-                         : "palign-left";
-  if (icon_toggle_button(window, "tb_align", icon, false, tr(state, "Paragraph alignment"), 23, 21).clicked)
-    ImGui::OpenPopup("paragraph_alignment_menu");
-  if (ImGui::BeginPopup("paragraph_alignment_menu")) {
-    show_paragraph_align_menu(state, window, para["align"].get_string().value_or(""));
-    ImGui::EndPopup();
-  }
-  ImGui::SameLine();
-  if (icon_toggle_button(window, "tb_frame_options", "frame-options", false, tr(state, "Text Frame Options"), 23, 21)
-          .clicked)
-    state.dialog = new_dialog("textFrameOptions", json::Value::empty_object());
+  controls.push_back([&] {
+    std::optional<std::size_t> current;
+    if (auto it = std::find(styles.begin(), styles.end(), style); it != styles.end())
+      current = static_cast<std::size_t>(it - styles.begin());
+    if (auto picked = dropdown_select(window, "tb_style", style.empty() ? "\u2014" : style, styles, current, 90, rtl))
+      send(state, "type.char", json::Value::object({{"attrs", json::Value::object({{"fontStyle", styles[*picked]}})}}));
+  });
+  // The size: its icon before the field, in reading order.
+  controls.push_back([&] {
+    auto icon = [&] {
+      WidgetResponse size_icon = allocate({}, 18, 18);
+      paint_icon(ImGui::GetWindowDrawList(), size_icon.min, size_icon.max, "font-size", c.at(11));
+      record_widget_rect(window.widget_store(), "tb_size_icon", size_icon.min, size_icon.max);
+    };
+    auto field = [&] {
+      SpinFieldSpec size;
+      if (chars["size"].is_number()) size.value = chars["size"].get_f64();
+      size.id_source = "tb_size";
+      size.presets = {6, 8, 9, 10, 11, 12, 14, 18, 24, 30, 36, 48, 60, 72};
+      size.format = NumberFormat{" pt", 2};
+      size.min = 0.1;
+      size.max = 1296;
+      size.width = 70;
+      size.spin_buttons = false;
+      size.mirrored = rtl;
+      const SpinResult set_size = spin_field(window, size);
+      if (const auto* set = std::get_if<SpinSet>(&set_size))
+        send(state, "type.char",
+             json::Value::object(
+                 {{"attrs", json::Value::object({{"size", std::isfinite(set->value) ? json::Value(set->value)
+                                                                                    : json::Value()}})}}));
+    };
+    const Control parts[] = {icon, field};
+    place_controls(parts, rtl);
+  });
+  controls.push_back([&] { task_bar_separator(window); });
+  const doc::Document* d = active_document(state);
+  const std::string fill(chars["fill"].get_string().value_or("[Black]"));
+  if (d)
+    controls.push_back([&] {
+      if (auto picked = swatch_chip(state, window, *d, "fill", "Fill", fill, false))
+        send(state, "type.char", json::Value::object({{"attrs", json::Value::object({{"fill", *picked}})}}));
+    });
+  controls.push_back([&] {
+    const std::string_view align = para["align"].get_string().value_or("left");
+    const char* icon = align == "right"    ? "palign-right"
+                       : align == "center" ? "palign-center"
+                       : (align == "leftJustified" || align == "rightJustified" || align == "fullyJustified" ||
+                          align == "centerJustified")
+                           ? "palign-justify-left"
+                           : "palign-left";
+    if (icon_toggle_button(window, "tb_align", icon, false, tr(state, "Paragraph alignment"), 23, 21).clicked)
+      ImGui::OpenPopup("paragraph_alignment_menu");
+    if (ImGui::BeginPopup("paragraph_alignment_menu")) {
+      show_paragraph_align_menu(state, window, para["align"].get_string().value_or(""));
+      ImGui::EndPopup();
+    }
+  });
+  controls.push_back([&] {
+    if (icon_toggle_button(window, "tb_frame_options", "frame-options", false, tr(state, "Text Frame Options"), 23,
+                           21)
+            .clicked)
+      state.dialog = new_dialog("textFrameOptions", json::Value::empty_object());
+  });
+  place_controls(controls, rtl);
 }
 
 struct GripHeld {
@@ -246,6 +317,29 @@ void more_button(AppState& state, uikit::Window& window, ImVec2 offset) {
 }
 
 }  // namespace
+
+FitTextButtonLayout fit_text_button_layout(ImVec2 at, float label_width, bool rtl) {
+  FitTextButtonLayout l;
+  const float w = label_width + 52;
+  l.min = at;
+  l.max = ImVec2(at.x + w, at.y + 21);
+  if (rtl) {
+    l.segment_x0 = at.x;
+    l.segment_x1 = at.x + 18;
+    l.main_x0 = at.x + 18;
+    l.main_x1 = at.x + w;
+    l.icon_min = ImVec2(at.x + w - 5 - 16, at.y + 2.5f);
+    l.label_x = at.x + w - 26 - label_width;
+  } else {
+    l.main_x0 = at.x;
+    l.main_x1 = at.x + w - 18;
+    l.segment_x0 = at.x + w - 18;
+    l.segment_x1 = at.x + w;
+    l.icon_min = ImVec2(at.x + 5, at.y + 2.5f);
+    l.label_x = at.x + 26;
+  }
+  return l;
+}
 
 ImVec2 task_bar_position(const ImRect& s, const ImRect& c, float w, std::optional<std::array<float, 2>> pin) {
   const float h = kTaskBarHeight;
@@ -347,19 +441,8 @@ void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selecti
     };
     // In Arabic and Hebrew the grip is at the right end and More Options
     // at the left.
-    if (right_to_left_language(state.ui.language)) {
-      more();
-      ImGui::SameLine();
-      controls();
-      ImGui::SameLine();
-      grip();
-    } else {
-      grip();
-      ImGui::SameLine();
-      controls();
-      ImGui::SameLine();
-      more();
-    }
+    const Control row[] = {grip, controls, more};
+    place_controls(row, right_to_left_language(state.ui.language));
     ImGui::SameLine(0, 4);
     ImGui::Dummy(ImVec2(0, kTaskBarHeight));
     ImGui::PopStyleVar();

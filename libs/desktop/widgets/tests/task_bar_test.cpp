@@ -5,6 +5,8 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/desktop/widgets/task_bar.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/window.hpp"
@@ -99,6 +101,145 @@ TEST(TaskBar, DraggingTheGripPinsTheBar) {
     furthest = std::max(furthest, static_cast<float>(*c.params["at"].at_index(1).get_f64()));
   }
   EXPECT_FLOAT_EQ(furthest, followed_y + 40);
+}
+
+// Right to left, each control's own parts trade sides: every part's span
+// is its left-to-right span reflected about the control's centre.
+TEST(TaskBar, RightToLeftMirrorsEachControlsParts) {
+  using Span = std::pair<float, float>;
+  auto reflected = [](Span s, float x0, float x1) { return Span{x0 + x1 - s.second, x0 + x1 - s.first}; };
+  auto expect_mirrored = [&](const char* what, Span ltr, Span rtl, float x0, float x1) {
+    const Span want = reflected(ltr, x0, x1);
+    EXPECT_FLOAT_EQ(rtl.first, want.first) << what;
+    EXPECT_FLOAT_EQ(rtl.second, want.second) << what;
+  };
+  for (float label : {0.0f, 37.5f, 120.0f}) {
+    const ImVec2 at(100, 10);
+    const FitTextButtonLayout l = fit_text_button_layout(at, label, false);
+    const FitTextButtonLayout r = fit_text_button_layout(at, label, true);
+    EXPECT_FLOAT_EQ(l.max.x - l.min.x, label + 52);
+    EXPECT_FLOAT_EQ(r.max.x, l.max.x);
+    const float x0 = l.min.x, x1 = l.max.x;
+    EXPECT_LT(l.main_x0, l.segment_x0) << "the menu segment at the end";
+    expect_mirrored("main part", {l.main_x0, l.main_x1}, {r.main_x0, r.main_x1}, x0, x1);
+    expect_mirrored("segment", {l.segment_x0, l.segment_x1}, {r.segment_x0, r.segment_x1}, x0, x1);
+    expect_mirrored("icon", {l.icon_min.x, l.icon_min.x + 16}, {r.icon_min.x, r.icon_min.x + 16}, x0, x1);
+    expect_mirrored("label", {l.label_x, l.label_x + label}, {r.label_x, r.label_x + label}, x0, x1);
+    EXPECT_GT(r.icon_min.x, r.label_x + label) << "the icon right of the label";
+  }
+  for (float text : {10.0f, 60.0f}) {
+    const ImVec2 min(20, 0), max(170, 21);
+    const ComboFaceLayout l = combo_face_layout(min, max, text, false);
+    const ComboFaceLayout r = combo_face_layout(min, max, text, true);
+    EXPECT_GT(l.chevron_x, l.text_x + text) << "the chevron after the text";
+    expect_mirrored("chevron", {l.chevron_x, l.chevron_x}, {r.chevron_x, r.chevron_x}, min.x, max.x);
+    expect_mirrored("divider", {l.divider_x, l.divider_x}, {r.divider_x, r.divider_x}, min.x, max.x);
+    expect_mirrored("text", {l.text_x, l.text_x + text}, {r.text_x, r.text_x + text}, min.x, max.x);
+    expect_mirrored("text clip", {l.clip_x0, l.clip_x1}, {r.clip_x0, r.clip_x1}, min.x, max.x);
+  }
+  struct FieldCase {
+    const char* name;
+    bool arrows, presets;
+  };
+  for (const FieldCase& c : {FieldCase{"arrows and presets", true, true}, FieldCase{"presets only", false, true},
+                             FieldCase{"arrows only", true, false}}) {
+    SpinFieldSpec spec;
+    spec.width = 64;
+    spec.spin_buttons = c.arrows;
+    if (c.presets) spec.presets = {1, 2};
+    const SpinFieldParts l = spin_field_parts(spec, 200);
+    spec.mirrored = true;
+    const SpinFieldParts r = spin_field_parts(spec, 200);
+    EXPECT_FLOAT_EQ(l.text_x1 - l.text_x0, 64 - 18 * (c.arrows + c.presets)) << c.name;
+    expect_mirrored(c.name, {l.text_x0, l.text_x1}, {r.text_x0, r.text_x1}, 200, 264);
+    if (c.arrows) expect_mirrored(c.name, {l.arrows_x0, l.arrows_x1}, {r.arrows_x0, r.arrows_x1}, 200, 264);
+    if (c.presets) expect_mirrored(c.name, {l.presets_x0, l.presets_x1}, {r.presets_x0, r.presets_x1}, 200, 264);
+  }
+}
+
+// The bar drawn for objects and for a text frame, in English and in Arabic:
+// pairs of controls that stand left to right in English stand the other
+// way in Arabic, and a click on a mirrored control sends its command.
+struct TaskBarInWindow : ::testing::Test {
+  std::unique_ptr<uikit::Window> window;
+  AppState state = new_app_state(tools::make_engine(), {});
+  const ImRect canvas{ImVec2(0, 0), ImVec2(1000, 800)};
+  const ImRect selection{ImVec2(300, 300), ImVec2(400, 400)};
+
+  void SetUp() override {
+    auto w = uikit::Window::open_offscreen(1000, 800);
+    ASSERT_TRUE(w) << w.error().message;
+    window = std::move(*w);
+    ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  }
+  void frame(int n = 1) {
+    for (int i = 0; i < n; ++i)
+      window->frame([&](uikit::Window& win) { show_task_bar(state, win, selection, canvas); });
+  }
+  WidgetRect rect(std::string_view name) {
+    auto r = find_widget_rect(window->widget_store(), name);
+    EXPECT_TRUE(r) << name;
+    return r.value_or(WidgetRect{});
+  }
+  void click(std::string_view name) {
+    const WidgetRect r = rect(name);
+    const float x = (r.min.x + r.max.x) / 2, y = (r.min.y + r.max.y) / 2;
+    window->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y)});
+    frame();
+    window->inject({uikit::mouse_release(x, y)});
+    frame(2);
+  }
+  void expect_swapped(std::span<const std::pair<const char*, const char*>> pairs) {
+    for (const char* language : {"", "ar", "he"}) {
+      state.ui.language = language;
+      frame(4);
+      const bool rtl = *language != 0;
+      for (const auto& [first, second] : pairs)
+        EXPECT_EQ(rect(first).min.x > rect(second).min.x, rtl) << first << " and " << second << " in " << language;
+    }
+  }
+};
+
+TEST_F(TaskBarInWindow, ObjectControlsRunFromTheRightInArabic) {
+  ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({0, 0, 50, 50})}})));
+  ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({20, 20, 80, 80})}})));
+  ASSERT_TRUE(run_command_from_gui(state, "edit.selectAll", Value::empty_object()));
+  const std::pair<const char*, const char*> pairs[] = {
+      {"tb_grip", "tb_fill"}, {"tb_fill", "tb_stroke"},  {"tb_stroke", "tb_sw"},
+      {"tb_sw", "tb_front"},  {"tb_front", "tb_back"},   {"tb_back", "tb_group"},
+      {"tb_group", "tb_more"},
+  };
+  expect_swapped(pairs);
+  // Arabic now: the grip at the right end of the bar, More Options at the left.
+  EXPECT_GT(rect("tb_grip").min.x, rect("tb_group").max.x);
+  state.command_record.emplace();
+  click("tb_back");
+  click("tb_group");
+  std::vector<std::string> ids;
+  for (const CommandCallRecord& c : *state.command_record)
+    if (c.id.starts_with("object.")) ids.push_back(c.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"object.sendToBack", "object.group"}));
+}
+
+TEST_F(TaskBarInWindow, TextControlsAndTheirPartsRunFromTheRightInArabic) {
+  ASSERT_TRUE(run_command_from_gui(state, "frame.create",
+                                   Value::object({{"rect", Value::array({0, 0, 200, 100})},
+                                                  {"content", "text"},
+                                                  {"text", "Hello"},
+                                                  {"caret", false}})));
+  const std::pair<const char*, const char*> pairs[] = {
+      {"tb_grip", "tb_fit_text"},  {"tb_fit_text", "tb_fit_menu"}, {"tb_fit_menu", "tb_family"},
+      {"tb_family", "tb_style"},   {"tb_style", "tb_size_icon"},   {"tb_size_icon", "tb_size"},
+      {"tb_size", "tb_fill"},      {"tb_fill", "tb_align"},        {"tb_align", "tb_frame_options"},
+      {"tb_frame_options", "tb_more"},
+  };
+  expect_swapped(pairs);
+  state.command_record.emplace();
+  click("tb_fit_text");
+  std::vector<std::string> sent;
+  for (const CommandCallRecord& c : *state.command_record)
+    if (c.id != "type.selectionAttrs") sent.push_back(c.id + " " + std::string(c.params["autoSize"].get_string().value_or("")));
+  EXPECT_EQ(sent, std::vector<std::string>{"object.textFrameOptions heightOnly"});
 }
 
 }  // namespace

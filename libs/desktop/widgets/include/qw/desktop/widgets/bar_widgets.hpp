@@ -88,16 +88,28 @@ struct MenuEntryResponse {
 MenuEntryResponse shaped_begin_menu(uikit::Window& window, std::string_view id, std::string_view label, bool enabled,
                                     bool rtl);
 
+// A drop-down's closed face: its text from the reading start, the chevron
+// in a segment of 18 at the far end (the left one when `mirrored`).
+struct ComboFaceLayout {
+  float divider_x = 0;  // the line between the face and the chevron segment
+  float chevron_x = 0;  // the chevron's centre
+  float text_x = 0;     // the text's left edge
+  float clip_x0 = 0, clip_x1 = 0;  // the text is cut to these
+};
+ComboFaceLayout combo_face_layout(ImVec2 min, ImVec2 max, float text_width, bool mirrored);
 WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std::string_view text, float width,
-                                 float height);
+                                 float height, bool mirrored = false);
 // The face, and its popup list of options below it; the index chosen.
 std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
                                            std::span<const std::string> options, std::optional<std::size_t> current,
-                                           float width);
+                                           float width, bool mirrored = false);
 WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, std::string_view text, float width);
 WidgetResponse icon_toggle_button(uikit::Window& window, std::string_view id, std::string_view icon, bool selected,
                                   std::string_view hover_text, float width, float height);
-WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticked, std::string_view text);
+// A check box with its label after it, or before it (at its left) when
+// `mirrored`.
+WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticked, std::string_view text,
+                         bool mirrored = false);
 void right_aligned_label(uikit::Window& window, std::string_view text, float width);
 void section_heading(uikit::Window& window, std::string_view text);
 // A line across the panel body: from edge to edge of the body declared for

@@ -44,7 +44,18 @@ struct SpinFieldSpec {
   bool spin_buttons = true;
   bool enabled = true;
   bool derived = false;  // an automatic value, shown in parentheses
+  // Right to left: the arrows at the right end, the presets at the left.
+  bool mirrored = false;
 };
+
+// Where a field's parts stand, as x ranges from its left edge `x`: the
+// text area, the arrows and the presets button (empty when absent).
+struct SpinFieldParts {
+  float text_x0 = 0, text_x1 = 0;
+  float arrows_x0 = 0, arrows_x1 = 0;
+  float presets_x0 = 0, presets_x1 = 0;
+};
+SpinFieldParts spin_field_parts(const SpinFieldSpec& spec, float x);
 
 struct SpinCleared {
   bool operator==(const SpinCleared&) const = default;

@@ -30,6 +30,18 @@ ImVec2 task_bar_position(const ImRect& selection, const ImRect& canvas, float wi
 // position: kept 8 inside the canvas, as an offset from its corner.
 std::array<float, 2> task_bar_drag_pin(ImVec2 position, ImVec2 delta, float width, const ImRect& canvas);
 
+// The "Fit Text" split button, 21 high: 26 before its label (the icon at
+// 5), 8 after it and the menu segment of 18 at the far end; right to left
+// the whole is mirrored, the icon at the right and the segment at the left.
+struct FitTextButtonLayout {
+  ImVec2 min, max;
+  float main_x0 = 0, main_x1 = 0;
+  float segment_x0 = 0, segment_x1 = 0;
+  ImVec2 icon_min;  // of the 16 × 16 icon
+  float label_x = 0;
+};
+FitTextButtonLayout fit_text_button_layout(ImVec2 at, float label_width, bool rtl);
+
 // The selection's bounds on screen in the active view, none without a
 // selection, a view or a canvas rectangle.
 std::optional<ImRect> selection_screen_rect(const AppState& state);
