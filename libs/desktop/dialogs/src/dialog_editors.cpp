@@ -6,12 +6,10 @@
 #include <array>
 #include <cmath>
 
-#include "qw/base/utf8.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
-#include "qw/desktop/widgets/mixed_direction.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/window.hpp"
@@ -37,16 +35,7 @@ void bidi_text(DialogFrame& frame, std::string_view text, bool semibold) {
 
 }  // namespace
 
-bool has_arabic_text(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    if (is_arabic_char(utf8::decode(text, i))) return true;
-  }
-  return false;
-}
+bool has_arabic_text(std::string_view text) { return uikit::holds_right_to_left(text); }
 
 void dialog_text(DialogFrame& frame, std::string_view text) {
   if (needs_bidi(text)) bidi_text(frame, text, false);

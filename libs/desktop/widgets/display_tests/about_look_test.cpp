@@ -175,10 +175,34 @@ TEST_F(AboutWindow, InArabic) {
   shot("about-ar");
   click("about_licences");
   shot("about-licences-ar");
-  // The copy button sits at the row's left end in Arabic.
-  auto copy = find_widget_rect(window->widget_store(), "om_licences_copy_all");
-  ASSERT_TRUE(copy && box());
-  EXPECT_LT(copy->min.x, box()->Pos.x + box()->Size.x / 2);
+  // The copy button sits at the row's left end in Arabic; the page reads
+  // from the right: Back to About and Close at the right edge, the first
+  // tab rightmost.
+  auto rect = [&](std::string_view name) {
+    auto r = find_widget_rect(window->widget_store(), name);
+    EXPECT_TRUE(r) << name;
+    return r.value_or(WidgetRect{});
+  };
+  ASSERT_TRUE(box());
+  const float middle = box()->Pos.x + box()->Size.x / 2, right = box()->Pos.x + box()->Size.x;
+  EXPECT_LT(rect("om_licences_copy_all").min.x, middle);
+  for (const char* name : {"about_back", "about_close", "about_tab_0"})
+    EXPECT_GT(rect(name).min.x, right - 200) << name << " at the right edge";
+  EXPECT_GT(rect("about_tab_0").min.x, rect("about_tab_1").max.x);
+  EXPECT_GT(rect("about_tab_1").min.x, rect("about_tab_2").max.x);
+  click("about_tab_1");
+  EXPECT_EQ(about.credits_tab, 1);
+  // The contributors' toolbar reads from the right too: Show and its
+  // name buttons first, then the sort, then the views.
+  EXPECT_GT(rect("credits_mode_0").min.x, rect("credits_mode_2").max.x);
+  EXPECT_GT(rect("credits_mode_2").min.x, rect("credits_sort").max.x);
+  EXPECT_GT(rect("credits_sort").min.x, rect("credits_grab_bag").max.x);
+  EXPECT_GT(rect("credits_grab_bag").min.x, rect("credits_table_view").max.x);
+  shot("about-contributors-ar");
+  click("about_back");
+  EXPECT_FALSE(about.credits_tab);
+  ASSERT_TRUE(box());
+  EXPECT_GT(rect("about_reduce_motion").max.x, box()->Pos.x + box()->Size.x - 40) << "Reduce motion from the right";
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -16,7 +19,9 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/credits.hpp"
 #include "qw/desktop/widgets/licences.hpp"
-#include "qw/desktop/widgets/mixed_direction.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/text_blocks.hpp"
+#include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -32,18 +37,10 @@ struct AboutMemory {
   int centre_frames = 0;           // frames left in which the box is centred
 };
 
-MixedFont style_font(uikit::Window& window, TextStyle style) {
-  return text_style_font(window, static_cast<int>(style));
-}
-
-// A label centred in the available width, as wide as its text.
-MixedResponse centred_label(uikit::Window& window, std::string_view text, bool rtl, const MixedFont& font,
-                            ColorRole role) {
-  const float avail = ImGui::GetContentRegionAvail().x;
-  auto layout = layout_mixed_text(window_text_layouter(window), text, rtl, font, std::max(avail, 10.0f));
-  const float w = layout ? std::min(layout->width, std::max(avail, 10.0f)) : 0;
-  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (avail - w) / 2));
-  return show_mixed_direction_label(window, text, rtl, font, role, LineAlign::Left);
+// A paragraph centred in the available width.
+WidgetResponse centred_text(uikit::Window& window, std::string_view id, std::string_view text,
+                            const uikit::TextFormat& format) {
+  return text_block(window, id, text, format, RowAlign::Centre);
 }
 
 void centre_next(float width) {
@@ -97,80 +94,85 @@ AboutRequest show_about_main_view(uikit::Window& window, const AboutTexts& texts
   paint_brand_mark(ImGui::GetWindowDrawList(), build_brand_mark_shapes(), band, ImVec2(band.x + band_w, band.y + 150),
                    reduce_motion, elapsed, mark);
   ImGui::Dummy(ImVec2(0, 6));
-  centred_label(window, texts.name, false, MixedFont{"proportional", 24}, ColorRole::Strong);
-  centred_label(window, texts.version + " · " + texts.channel, false, style_font(window, TextStyle::Body),
-                ColorRole::Text);
+  const uikit::TextFormat body = style_format(window, TextStyle::Body, ColorRole::Text);
+  centred_text(window, {}, texts.name, style_format(window, TextStyle::Body, ColorRole::Strong, 24));
+  centred_text(window, {}, texts.version + " · " + texts.channel, body);
   ImGui::Dummy(ImVec2(0, 10));
-  centred_label(window, tr(language, texts.description), rtl, style_font(window, TextStyle::Body), ColorRole::Text);
+  centred_text(window, {}, tr(language, texts.description), body);
   if (!texts.web_address.empty()) {
-    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetColorU32(ImGuiCol_ButtonActive));
-    const MixedResponse link =
-        centred_label(window, web_address_label(texts.web_address), false, style_font(window, TextStyle::Body),
-                      ColorRole::Text);
-    ImGui::PopStyleColor();
-    if (link.hovered) {
+    uikit::TextFormat link = body;
+    link.color = ImGui::GetColorU32(ImGuiCol_ButtonActive);
+    const WidgetResponse r = centred_text(window, "about_link", web_address_label(texts.web_address), link);
+    if (r.hovered) {
       ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
       ImGui::SetTooltip("%s", texts.web_address.c_str());
     }
-    if (link.clicked) request = AboutRequest::OpenWebAddress;
+    if (r.clicked) request = AboutRequest::OpenWebAddress;
   }
   ImGui::Dummy(ImVec2(0, 8));
   if (!texts.trademark_notice.empty())
-    centred_label(window, texts.trademark_notice, false, style_font(window, TextStyle::Small), ColorRole::Weak);
+    centred_text(window, {}, texts.trademark_notice, style_format(window, TextStyle::Small, ColorRole::Weak));
   ImGui::Dummy(ImVec2(0, 10));
   centre_next(220);
   // This label is not looked up in the translations: it is English or Arabic.
   const char* licences = rtl ? "تراخيص البرمجيات مفتوحة المصدر" : "Open-source licences";
-  if (mixed_direction_button(window, "about_licences", licences, rtl, ButtonLook::Standard, 220, 30).clicked)
+  if (text_button(window, "about_licences", licences, ButtonLook::Standard, 220, 30).clicked)
     request = AboutRequest::ShowLicences;
   return request;
 }
 
 void show_about_credit_lines(uikit::Window& window, const AboutTexts& texts, bool rtl) {
   if (!texts.rights_notice.empty())
-    centred_label(window, texts.rights_notice, false, style_font(window, TextStyle::Body), ColorRole::Text);
+    centred_text(window, {}, texts.rights_notice, style_format(window, TextStyle::Body, ColorRole::Text));
   const std::string& founder = rtl && !texts.founder_credit_ar.empty() ? texts.founder_credit_ar : texts.founder_credit;
-  if (!founder.empty()) centred_label(window, founder, rtl, MixedFont{"proportional", 13}, ColorRole::Text);
+  if (!founder.empty()) centred_text(window, {}, founder, style_format(window, TextStyle::Body, ColorRole::Text, 13));
   const std::string& assistants =
       rtl && !texts.assistants_line_ar.empty() ? texts.assistants_line_ar : texts.assistants_line;
-  if (!assistants.empty()) centred_label(window, assistants, rtl, MixedFont{"proportional", 12}, ColorRole::Weak);
+  if (!assistants.empty())
+    centred_text(window, {}, assistants, style_format(window, TextStyle::Body, ColorRole::Weak, 12));
 }
 
 void show_about_body(uikit::Window& window, AboutBoxState& s) {
+  // Arabic and Hebrew read from the right: the buttons and the tabs stand
+  // from the right edge, texts start there.
+  const bool rtl = !s.latin || right_to_left_language(s.language);
   const float width = s.credits_page ? kCreditsPageWidth : kAboutPageWidth;
+  auto same_line = [](std::size_t) { ImGui::SameLine(); };
   ImGui::Dummy(ImVec2(width, 0));
   ImGui::PushItemWidth(width);
   ImGui::BeginGroup();
   if (s.credits_page) {
-    if (mixed_direction_button(window, "about_back", tr(s.language, "Back to About"), !s.latin, ButtonLook::Standard, 0,
-                               0)
-            .clicked) {
-      s.credits_page = false;
-      s.credits_tab = 0;
-    }
+    const std::function<void()> back[] = {[&] {
+      if (text_button(window, "about_back", tr(s.language, "Back to About"), ButtonLook::Standard).clicked) {
+        s.credits_page = false;
+        s.credits_tab = 0;
+      }
+    }};
+    uikit::directed_row("about_back_row", rtl, back, same_line);
     static constexpr const char* kTabs[] = {"Open-source licences", "Contributors", "Models"};
-    for (int t = 0; t < 3; ++t) {
-      if (t > 0) ImGui::SameLine();
-      const std::string id = "about_tab_" + std::to_string(t);
-      const bool on = s.credits_tab == t || (t == 0 && s.credits_tab > 2);
-      if (mixed_direction_button(window, id.c_str(), tr(s.language, kTabs[t]), !s.latin,
-                                 on ? ButtonLook::Selected : ButtonLook::Frameless, 0, 0)
-              .clicked)
-        s.credits_tab = static_cast<std::uint8_t>(t);
-    }
+    std::vector<std::function<void()>> tabs;
+    for (int t = 0; t < 3; ++t)
+      tabs.push_back([&, t] {
+        const std::string id = "about_tab_" + std::to_string(t);
+        const bool on = s.credits_tab == t || (t == 0 && s.credits_tab > 2);
+        if (text_button(window, id, tr(s.language, kTabs[t]), on ? ButtonLook::Selected : ButtonLook::Frameless)
+                .clicked)
+          s.credits_tab = static_cast<std::uint8_t>(t);
+      });
+    uikit::directed_row("about_tabs", rtl, tabs, same_line);
     const auto rows = built_in_credit_rows();
     const std::uint64_t total = total_commits(rows);
     // The tab fills the body's width and the height it is given.
     const float tab_height = std::clamp(ImGui::GetMainViewport()->WorkSize.y - 200, 240.0f, 520.0f);
     if (ImGui::BeginChild("about_credits", ImVec2(width, tab_height), false)) {
       if (s.credits_tab == 1) {
-        show_credits_view(window, rows, total);
+        show_credits_view(window, rows, total, rtl);
       } else if (s.credits_tab == 2) {
         if (ImGui::BeginChild("about_models", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar))
-          show_models_table(window, built_in_model_rows(), total);
+          show_models_table(window, built_in_model_rows(), total, rtl);
         ImGui::EndChild();
       } else {
-        show_licences_dialog(window, open_source_notices(), s.latin);
+        show_licences_dialog(window, open_source_notices(), s.latin, rtl);
       }
     }
     ImGui::EndChild();
@@ -184,13 +186,17 @@ void show_about_body(uikit::Window& window, AboutBoxState& s) {
     ImGui::BeginGroup();
     show_about_credit_lines(window, about_texts(), !s.latin);
     ImGui::EndGroup();
-    ImGui::Checkbox(tr(s.language, "Reduce motion").c_str(), &s.reduce_motion);
-    record_widget_rect(window.widget_store(), "about_reduce_motion", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    const std::function<void()> motion[] = {[&] {
+      check_box(window, "about_reduce_motion", s.reduce_motion, tr(s.language, "Reduce motion"), rtl);
+    }};
+    uikit::directed_row("about_motion_row", rtl, motion, same_line);
     if (!s.reduce_motion) window.request_repaint_after(std::chrono::milliseconds(33));
   }
   ImGui::Separator();
-  if (ImGui::Button((tr(s.language, "  Close  ") + "##about_close").c_str())) s.open = false;
-  record_widget_rect(window.widget_store(), "about_close", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const std::function<void()> close[] = {[&] {
+    if (text_button(window, "about_close", tr(s.language, "  Close  "), ButtonLook::Standard).clicked) s.open = false;
+  }};
+  uikit::directed_row("about_close_row", rtl, close, same_line);
   ImGui::EndGroup();
   ImGui::PopItemWidth();
 }

@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <imgui.h>
 
 #include "qw/desktop/widgets/list_filters.hpp"
-#include "qw/desktop/widgets/mixed_direction.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/text_blocks.hpp"
+#include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/text.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -62,12 +68,32 @@ int compare_times(const std::string& a, const std::string& b) {
   return three_way(a, b);
 }
 
-// A tooltip in the shaped text, which has every character of the figures.
+// The figures and names go through the shaped text, which has every
+// character of them (the widgets' own font lacks the minus sign, the dashes
+// and the arrows).
+uikit::TextFormat cell_format(uikit::Window& window, ColorRole role = ColorRole::Text) {
+  return style_format(window, TextStyle::Body, role);
+}
+
 void shaped_tooltip(uikit::Window& window, const std::string& text) {
   ImGui::BeginTooltip();
-  show_mixed_direction_label(window, text, false, text_style_font(window, 1), ColorRole::Text, LineAlign::Left);
+  bidi_label(window, text, cell_format(window));
   ImGui::EndTooltip();
 }
+
+// A table cell's text at its reading start: the left edge, or the right
+// one right to left.
+WidgetResponse cell(uikit::Window& window, const std::string& text, bool rtl, ColorRole role = ColorRole::Text) {
+  const uikit::TextFormat format = cell_format(window, role);
+  if (rtl) {
+    const float w = uikit::layout_bidi_text(window, text, format)->width;
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - w));
+  }
+  return bidi_label(window, text, format);
+}
+
+// Column k of n, counted from the reading start.
+int column_at(int k, int n, bool rtl) { return rtl ? n - 1 - k : k; }
 
 }  // namespace
 
@@ -189,116 +215,157 @@ std::string model_share_text(std::uint64_t commits, std::uint64_t model_total, s
   return fmt::format("{:.1f}%", static_cast<double>(commits) * 100.0 / static_cast<double>(divisor));
 }
 
-void show_credits_toolbar(uikit::Window&, CreditsViewState& state) {
-  ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted("Show");
+void show_credits_toolbar(uikit::Window& window, CreditsViewState& state, bool rtl) {
+  // Three groups, each read from the right in its own right-to-left order.
+  auto group = [rtl](std::vector<std::function<void()>> items) {
+    return [rtl, items = std::move(items)] {
+      for (std::size_t k = 0; k < items.size(); ++k) {
+        if (k > 0) ImGui::SameLine();
+        items[rtl ? items.size() - 1 - k : k]();
+      }
+    };
+  };
+  // A label centred on the buttons' height.
+  auto label = [&](const char* text, ColorRole role = ColorRole::Text) {
+    return [&window, text, role] {
+      const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, cell_format(window, role));
+      const WidgetResponse r = allocate({}, laid->width, ImGui::GetFrameHeight());
+      uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
+                            ImVec2(r.min.x, std::round((r.min.y + r.max.y - laid->height) / 2)));
+    };
+  };
+  std::vector<std::function<void()>> show = {label("Show")};
   static constexpr const char* kModes[] = {"Username", "Display name", "Real name"};
-  for (int m = 0; m < 3; ++m) {
+  for (int m = 0; m < 3; ++m)
+    show.push_back([&window, &state, m] {
+      const std::string id = "credits_mode_" + std::to_string(m);
+      if (text_button(window, id, kModes[m], state.name_mode == m ? ButtonLook::Selected : ButtonLook::Frameless)
+              .clicked)
+        state.name_mode = static_cast<std::uint8_t>(m);
+    });
+  std::vector<std::function<void()>> sort = {label("Sort")};
+  sort.push_back([&window, &state, rtl] {
+    std::vector<std::string> names;
+    for (int k = 0; k < kCreditSortKeys; ++k) names.emplace_back(credit_sort_name(k));
+    if (auto picked = dropdown_select(window, "credits_sort", credit_sort_name(state.sort_key), names,
+                                      static_cast<std::size_t>(state.sort_key), 170, rtl))
+      pick_credit_sort_key(state, static_cast<int>(*picked));
+  });
+  sort.push_back([&window, &state] {
+    const WidgetResponse r =
+        text_button(window, "credits_direction", state.ascending ? "▲" : "▼", ButtonLook::Frameless);
+    if (r.clicked) state.ascending = !state.ascending;
+    if (r.hovered) ImGui::SetTooltip("Reverse the order");
+  });
+  std::vector<std::function<void()>> views;
+  views.push_back([&window, &state] {
+    if (text_button(window, "credits_grab_bag", "Grab bag", state.table_view ? ButtonLook::Frameless : ButtonLook::Selected)
+            .clicked)
+      state.table_view = false;
+  });
+  views.push_back([&window, &state] {
+    if (text_button(window, "credits_table_view", "Table", state.table_view ? ButtonLook::Selected : ButtonLook::Frameless)
+            .clicked)
+      state.table_view = true;
+  });
+  const std::function<void()> groups[] = {group(std::move(show)), group(std::move(sort)), group(std::move(views))};
+  const auto divider = label("|", ColorRole::Weak);
+  uikit::directed_row("credits_toolbar", rtl, groups, [&](std::size_t) {
     ImGui::SameLine();
-    if (ImGui::Selectable(kModes[m], state.name_mode == m, 0, ImGui::CalcTextSize(kModes[m])))
-      state.name_mode = static_cast<std::uint8_t>(m);
-  }
-  ImGui::SameLine();
-  ImGui::TextDisabled("|");
-  ImGui::SameLine();
-  ImGui::TextUnformatted("Sort");
-  ImGui::SameLine();
-  ImGui::SetNextItemWidth(170);
-  if (ImGui::BeginCombo("##credits_sort", std::string(credit_sort_name(state.sort_key)).c_str())) {
-    for (int k = 0; k < kCreditSortKeys; ++k)
-      if (ImGui::Selectable(std::string(credit_sort_name(k)).c_str(), state.sort_key == k)) pick_credit_sort_key(state, k);
-    ImGui::EndCombo();
-  }
-  ImGui::SameLine();
-  if (ImGui::ArrowButton("##credits_direction", state.ascending ? ImGuiDir_Up : ImGuiDir_Down))
-    state.ascending = !state.ascending;
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Reverse the order");
-  ImGui::SameLine();
-  ImGui::TextDisabled("|");
-  ImGui::SameLine();
-  if (ImGui::Selectable("Grab bag", !state.table_view, 0, ImGui::CalcTextSize("Grab bag"))) state.table_view = false;
-  ImGui::SameLine();
-  if (ImGui::Selectable("Table", state.table_view, 0, ImGui::CalcTextSize("Table"))) state.table_view = true;
+    divider();
+    ImGui::SameLine();
+  });
 }
 
-void show_credits_body(uikit::Window& window, std::span<const CreditRow* const> rows, CreditsViewState& state) {
-  // Cells go through the shaped text: the widgets' own font lacks the minus
-  // sign, the dashes and the arrows.
-  const MixedFont cell_font = text_style_font(window, 1);
-  auto cell = [&](const std::string& text) {
-    return show_mixed_direction_label(window, text, false, cell_font, ColorRole::Text, LineAlign::Left);
-  };
+void show_credits_body(uikit::Window& window, std::span<const CreditRow* const> rows, CreditsViewState& state,
+                       bool rtl) {
   if (rows.empty()) {
-    ImGui::TextUnformatted("No contributor data was built into this copy.");
+    text_block(window, {}, "No contributor data was built into this copy.", cell_format(window), reading_start(rtl));
     return;
   }
   if (!state.table_view) {
-    // The grab bag: the names one after another, wrapping, with a dot between.
-    const float right = ImGui::GetContentRegionAvail().x + ImGui::GetCursorPosX();
+    // The grab bag: the names one after another from the reading start,
+    // wrapping, with a dot between.
+    const uikit::TextFormat name_format = cell_format(window), dot_format = cell_format(window, ColorRole::Weak);
+    const float gap = ImGui::GetStyle().ItemSpacing.x;
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float avail = std::max(ImGui::GetContentRegionAvail().x, 10.0f);
+    const uikit::BidiTextRef dot = uikit::layout_bidi_text(window, "·", dot_format);
+    uikit::EdgeCursor place{rtl ? origin.x + avail : origin.x, rtl};
+    float y = origin.y, line_h = 0, used = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const std::string name = credit_shown_name(*rows[i], state.name_mode);
-      if (i > 0) {
-        ImGui::SameLine();
-        ImGui::TextDisabled("·");
-        const float w = ImGui::CalcTextSize(name.c_str()).x;
-        ImGui::SameLine();
-        if (ImGui::GetCursorPosX() + w > right) ImGui::NewLine();
+      const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, name, name_format);
+      const float need = (i > 0 ? dot->width + 2 * gap : 0) + laid->width;
+      if (i > 0 && used + need > avail) {
+        y += line_h + ImGui::GetStyle().ItemSpacing.y;
+        place = uikit::EdgeCursor{rtl ? origin.x + avail : origin.x, rtl};
+        used = 0;
+        line_h = 0;
+      } else if (i > 0) {
+        uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *dot, ImVec2(place.take(dot->width, gap), y));
+        used += dot->width + gap;
       }
-      if (show_mixed_direction_label(window, name, false, text_style_font(window, 1), ColorRole::Text, LineAlign::Left)
-              .hovered)
-        shaped_tooltip(window, credit_row_summary(*rows[i]));
+      const float x = place.take(laid->width, used > 0 ? gap : 0);
+      used += laid->width + (used > 0 ? gap : 0);
+      ImGui::SetCursorScreenPos(ImVec2(x, y));
+      if (bidi_label(window, name, name_format).hovered) shaped_tooltip(window, credit_row_summary(*rows[i]));
+      line_h = std::max(line_h, laid->height);
     }
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, y + line_h));
+    ImGui::Dummy(ImVec2(avail, 0));
     return;
   }
   if (!ImGui::BeginTable("credits_table", kCreditSortKeys, ImGuiTableFlags_RowBg)) return;
   ImGui::TableNextRow();
   for (int k = 0; k < kCreditSortKeys; ++k) {
-    ImGui::TableSetColumnIndex(k);
+    ImGui::TableSetColumnIndex(column_at(k, kCreditSortKeys, rtl));
     std::string label(credit_column_header(k));
     if (k == state.sort_key) label += state.ascending ? " ▲" : " ▼";
-    const std::string id = "credits_header_" + std::to_string(k);
-    const MixedResponse header =
-        mixed_direction_button(window, id.c_str(), label, false, ButtonLook::Frameless, 0, 0);
+    const WidgetResponse header =
+        text_button(window, "credits_header_" + std::to_string(k), label, ButtonLook::Frameless);
     if (header.clicked) click_credit_column(state, k);
     if (header.hovered) ImGui::SetTooltip("%s", std::string(credit_sort_name(k)).c_str());
   }
   for (const CreditRow* r : rows) {
     ImGui::TableNextRow();
-    ImGui::TableSetColumnIndex(0);
-    if (cell(credit_shown_name(*r, state.name_mode)).hovered) shaped_tooltip(window, credit_row_summary(*r));
+    ImGui::TableSetColumnIndex(column_at(0, kCreditSortKeys, rtl));
+    if (cell(window, credit_shown_name(*r, state.name_mode), rtl).hovered)
+      shaped_tooltip(window, credit_row_summary(*r));
     const std::string cells[] = {u64_to_string(r->merged_prs),   u64_to_string(r->commits),
                                  u64_to_string(r->lines_added),  u64_to_string(r->lines_deleted),
                                  line_delta_text(*r),            u64_to_string(r->binary_assets_added),
                                  u64_to_string(r->binary_assets_removed), credit_date_text(r->first_commit),
                                  credit_date_text(r->last_commit)};
     for (int c = 0; c < 9; ++c) {
-      ImGui::TableSetColumnIndex(c + 1);
-      cell(cells[c]);
+      ImGui::TableSetColumnIndex(column_at(c + 1, kCreditSortKeys, rtl));
+      cell(window, cells[c], rtl);
     }
   }
   ImGui::EndTable();
 }
 
-void show_credits_view(uikit::Window& window, std::span<const CreditRow> rows, std::uint64_t total) {
+void show_credits_view(uikit::Window& window, std::span<const CreditRow> rows, std::uint64_t total, bool rtl) {
   CreditsViewState& state = window.widget_store().get<CreditsViewState>(ImGui::GetID("credits_view"));
-  show_credits_toolbar(window, state);
+  show_credits_toolbar(window, state, rtl);
   const auto sorted = sort_contributors(rows, state.name_mode, state.sort_key, state.ascending);
-  ImGui::TextUnformatted(fmt::format("{} contributors · {} commits", sorted.size(), total).c_str());
+  text_block(window, {}, fmt::format("{} contributors · {} commits", sorted.size(), total), cell_format(window),
+             reading_start(rtl));
   ImGui::Separator();
   if (ImGui::BeginChild("credits_scroll", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar))
-    show_credits_body(window, sorted, state);
+    show_credits_body(window, sorted, state, rtl);
   ImGui::EndChild();
 }
 
-void show_models_table(uikit::Window& window, std::span<const ModelCreditRow> rows, std::uint64_t all_commits) {
-  const MixedFont cell_font = text_style_font(window, 1);
+void show_models_table(uikit::Window& window, std::span<const ModelCreditRow> rows, std::uint64_t all_commits,
+                       bool rtl) {
   const std::uint64_t model_total = total_model_commits(rows);
   if (!ImGui::BeginTable("credits_models", 6, ImGuiTableFlags_RowBg)) return;
   ImGui::TableNextRow();
   static constexpr const char* kHeaders[] = {"Company", "Model", "Version", "Commits", "% of all commits", "Lines +/−"};
   for (int c = 0; c < 6; ++c) {
-    ImGui::TableSetColumnIndex(c);
-    show_mixed_direction_label(window, kHeaders[c], false, cell_font, ColorRole::Strong, LineAlign::Left);
+    ImGui::TableSetColumnIndex(column_at(c, 6, rtl));
+    cell(window, kHeaders[c], rtl, ColorRole::Strong);
   }
   for (const ModelCreditRow& r : rows) {
     ImGui::TableNextRow();
@@ -306,8 +373,8 @@ void show_models_table(uikit::Window& window, std::span<const ModelCreditRow> ro
                                  model_share_text(r.commits, model_total, all_commits),
                                  fmt::format("+{} / −{}", u64_to_string(r.lines_added), u64_to_string(r.lines_deleted))};
     for (int c = 0; c < 6; ++c) {
-      ImGui::TableSetColumnIndex(c);
-      show_mixed_direction_label(window, cells[c], false, cell_font, ColorRole::Text, LineAlign::Left);
+      ImGui::TableSetColumnIndex(column_at(c, 6, rtl));
+      cell(window, cells[c], rtl);
     }
   }
   ImGui::EndTable();

@@ -8,7 +8,7 @@
 
 #include "notice_data.hpp"
 #include "qw/desktop/shell/theme.hpp"
-#include "qw/desktop/widgets/mixed_direction.hpp"
+#include "qw/desktop/widgets/text_blocks.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -67,39 +67,37 @@ std::string notices_clipboard_text(std::span<const Notice> notices) {
   return out;
 }
 
-void show_licences_dialog(uikit::Window& window, std::span<const Notice> notices, bool left_to_right) {
-  const bool rtl = !left_to_right;
-  const char* heading = rtl ? "تراخيص البرمجيات مفتوحة المصدر" : "Open-source licences";
-  const char* hint = rtl ? "حدّد النص لنسخه." : "Select text to copy.";
-  const char* copy = rtl ? "نسخ الكل" : "Copy all";
-  const LineAlign align = rtl ? LineAlign::Right : LineAlign::Left;
+void show_licences_dialog(uikit::Window& window, std::span<const Notice> notices, bool left_to_right, bool rtl) {
+  const bool arabic = !left_to_right;
+  rtl = rtl || arabic;
+  const char* heading = arabic ? "تراخيص البرمجيات مفتوحة المصدر" : "Open-source licences";
+  const char* hint = arabic ? "حدّد النص لنسخه." : "Select text to copy.";
+  const char* copy = arabic ? "نسخ الكل" : "Copy all";
 
-  show_mixed_direction_label(window, heading, rtl, MixedFont{"proportional", 18}, ColorRole::Strong, align);
+  text_block(window, {}, heading, style_format(window, TextStyle::Body, ColorRole::Strong, 18),
+             reading_start(rtl));
 
   // The hint row: the hint at the reading start, the button at the far end
   // (the left end in Arabic), both centred on the row.
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImVec2 row = ImGui::GetCursorScreenPos();
   const float row_w = ImGui::GetContentRegionAvail().x;
-  const MixedFont small = text_style_font(window, static_cast<int>(TextStyle::Small));
-  const MixedFont button_font = text_style_font(window, static_cast<int>(TextStyle::Button));
-  auto button_text = layout_mixed_text(window_text_layouter(window), copy, rtl, button_font,
-                                       std::numeric_limits<float>::infinity());
-  const float button_w = std::max((button_text ? button_text->width : 0) + 2 * style.FramePadding.x, 84.0f);
-  const float button_h = std::max({28.0f, ImGui::GetFrameHeight(),
-                                   (button_text ? button_text->height : 0) + 2 * style.FramePadding.y});
-  auto hint_text =
-      layout_mixed_text(window_text_layouter(window), hint, rtl, small, std::max(row_w - button_w, 10.0f));
-  const float hint_w = hint_text ? std::min(hint_text->width, std::max(row_w - button_w, 10.0f)) : 0;
-  const float hint_h = hint_text ? hint_text->height : small.size;
+  const uikit::TextFormat button_format = style_format(window, TextStyle::Button, ColorRole::Text);
+  uikit::BidiTextRef button_text = uikit::layout_bidi_text(window, copy, button_format);
+  const float button_w = std::max(button_text->width + 2 * style.FramePadding.x, 84.0f);
+  const float button_h = std::max({28.0f, ImGui::GetFrameHeight(), button_text->height + 2 * style.FramePadding.y});
+  uikit::TextFormat hint_format = style_format(window, TextStyle::Small, ColorRole::Text);
+  hint_format.color = ImGui::GetColorU32(ImGuiCol_TextDisabled);
+  uikit::BidiJob hint_job = uikit::single_line_job(hint, hint_format);
+  hint_job.max_width = std::max(row_w - button_w, 10.0f);
+  uikit::BidiTextRef hint_text = uikit::layout_bidi_job(window, std::move(hint_job));
+  const float hint_w = std::min(hint_text->width, std::max(row_w - button_w, 10.0f));
   const float row_h = std::max(ImGui::GetFrameHeight(), button_h);
-  const ImVec2 hint_at(rtl ? row.x + row_w - hint_w : row.x, row.y + (row_h - hint_h) / 2);
-  if (hint_text)
-    paint_mixed_lines(window, ImGui::GetWindowDrawList(), *hint_text, hint_at,
-                      ImVec2(hint_at.x + hint_w, hint_at.y + hint_h), align,
-                      ImGui::GetColorU32(ImGuiCol_TextDisabled));
+  const ImVec2 hint_at(rtl ? row.x + row_w - hint_w : row.x, row.y + (row_h - hint_text->height) / 2);
+  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), align_rows(*hint_text, hint_w, reading_start(rtl)),
+                        hint_at);
   ImGui::SetCursorScreenPos(ImVec2(rtl ? row.x : row.x + row_w - button_w, row.y + (row_h - button_h) / 2));
-  if (mixed_direction_button(window, "om_licences_copy_all", copy, rtl, ButtonLook::Standard, 84, 28).clicked)
+  if (text_button(window, "om_licences_copy_all", copy, ButtonLook::Standard, 84, 28).clicked)
     ImGui::SetClipboardText(notices_clipboard_text(notices).c_str());
   ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + row_h + style.ItemSpacing.y));
 

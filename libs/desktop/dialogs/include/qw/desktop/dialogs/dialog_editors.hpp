@@ -34,7 +34,7 @@ void edit_json_measure_field(DialogFrame& frame, std::string_view key, float wid
 // selected, a click stores its id there.
 void show_dialog_section_list(DialogFrame& frame, std::span<const std::pair<std::string_view, std::string_view>> sections);
 
-// Whether the text holds Arabic, which only the interface's right-to-left
+// Whether the text holds Arabic or Hebrew, which only the interface's right-to-left
 // layout shapes and orders (the toolkit's own text shows it unjoined).
 bool has_arabic_text(std::string_view text);
 // A text (not translated here), Arabic through the right-to-left layout.

@@ -91,10 +91,13 @@ std::string credit_row_summary(const CreditRow& row);
 std::string model_share_text(std::uint64_t commits, std::uint64_t model_total, std::uint64_t all_commits);
 
 // The Contributors tab (toolbar, summary, list or table) and the Models
-// tab's table.
-void show_credits_view(uikit::Window& window, std::span<const CreditRow> rows, std::uint64_t total);
-void show_credits_toolbar(uikit::Window& window, CreditsViewState& state);
-void show_credits_body(uikit::Window& window, std::span<const CreditRow* const> rows, CreditsViewState& state);
-void show_models_table(uikit::Window& window, std::span<const ModelCreditRow> rows, std::uint64_t all_commits);
+// tab's table. Right to left (`rtl`) the toolbar's groups, the names and
+// the columns read from the right, cells aligned at their right edge.
+void show_credits_view(uikit::Window& window, std::span<const CreditRow> rows, std::uint64_t total, bool rtl = false);
+void show_credits_toolbar(uikit::Window& window, CreditsViewState& state, bool rtl = false);
+void show_credits_body(uikit::Window& window, std::span<const CreditRow* const> rows, CreditsViewState& state,
+                       bool rtl = false);
+void show_models_table(uikit::Window& window, std::span<const ModelCreditRow> rows, std::uint64_t all_commits,
+                       bool rtl = false);
 
 }  // namespace qw::desktop

@@ -25,7 +25,8 @@ std::string notices_clipboard_text(std::span<const Notice> notices);
 
 // The page: a heading, a hint with the "Copy all" button at the row's far
 // end, and the notices in a scroll area. In English when `left_to_right`,
-// else in Arabic and laid out from the right.
-void show_licences_dialog(uikit::Window& window, std::span<const Notice> notices, bool left_to_right);
+// else in Arabic; laid out from the right in Arabic and whenever `rtl`.
+void show_licences_dialog(uikit::Window& window, std::span<const Notice> notices, bool left_to_right,
+                          bool rtl = false);
 
 }  // namespace qw::desktop
