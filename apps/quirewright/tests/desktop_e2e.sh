@@ -274,6 +274,16 @@ app --method ui.tool.select '{"tool": "selection"}' >/dev/null
 app frame.create '{"rect": [72, 72, 144, 144]}' >/dev/null
 app window.controlBar '{}' >/dev/null
 until_ui '.widgets.cx' || fail "the control bar shows no X field: $(jq -c .widgets "$t/now.json")"
+# changed_by_hand BEFORE AFTER SHAPE: waits until document.inspect, kept in
+# AFTER, differs from BEFORE in the jq SHAPE; fails when it never does.
+changed_by_hand() {
+  for _ in $(seq 1 100); do
+    app document.inspect >"$2"
+    [ "$(jq -S "$3" "$2")" != "$(jq -S "$3" "$1")" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
 # x_field_typed: 10p typed into the X field where ui.inspect puts it, the
 # document compared with transform.set's, and the move undone.
 x_field_typed() {
@@ -287,12 +297,7 @@ x_field_typed() {
   xdotool type --delay 50 "10p"
   xdotool key Return
   shape='[.spreads[0].items[] | del(.id)]'
-  for _ in $(seq 1 100); do
-    app document.inspect >"$t/x-by-hand.json"
-    [ "$(jq -S "$shape" "$t/x-by-hand.json")" != "$(jq -S "$shape" "$t/before-x.json")" ] && break
-    sleep 0.05
-  done
-  [ "$(jq -S "$shape" "$t/x-by-hand.json")" != "$(jq -S "$shape" "$t/before-x.json")" ] ||
+  changed_by_hand "$t/before-x.json" "$t/x-by-hand.json" "$shape" ||
     fail "$1: typing into the X field did not move the frame"
   app edit.undo '{}' >/dev/null
   app transform.set '{"x": 120}' >/dev/null
@@ -332,12 +337,7 @@ app document.inspect >"$t/before-back.json"
 read -r bx by < <(jq -r --argjson wx "$wx" --argjson wy "$wy" \
   '.widgets.tb_back | "\(.[0] + .[2] / 2 + $wx | round) \(.[1] + .[3] / 2 + $wy | round)"' "$t/now.json")
 xdotool mousemove --sync "$bx" "$by" sleep 0.2 click 1
-for _ in $(seq 1 100); do
-  app document.inspect >"$t/back-by-hand.json"
-  [ "$(jq -c "$order" "$t/back-by-hand.json")" != "$(jq -c "$order" "$t/before-back.json")" ] && break
-  sleep 0.05
-done
-[ "$(jq -c "$order" "$t/back-by-hand.json")" != "$(jq -c "$order" "$t/before-back.json")" ] ||
+changed_by_hand "$t/before-back.json" "$t/back-by-hand.json" "$order" ||
   fail "Send to Back clicked in the Arabic task bar did not change the stacking order"
 app edit.undo '{}' >/dev/null
 app object.sendToBack '{}' >/dev/null
