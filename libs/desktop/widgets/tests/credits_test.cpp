@@ -3,7 +3,11 @@
 // figures as they are written.
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+
+#include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/credits.hpp"
+#include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
 namespace {
@@ -109,6 +113,44 @@ TEST(Credits, NamesAndFigures) {
   EXPECT_EQ(model_share_text(35, 282, 350), "10.0%");
   EXPECT_EQ(model_share_text(35, 0, 0), "0.0%");
   EXPECT_EQ(total_commits(kRows), 24u);
+}
+
+// The contributors' table in a window without a display: its columns run
+// from the left, or from the right (Name rightmost) right to left, and a
+// header clicked there still sorts by its own column.
+TEST(Credits, TheTableReadsFromTheRightRightToLeft) {
+  auto w = uikit::Window::open_offscreen(900, 600);
+  ASSERT_TRUE(w) << w.error().message;
+  const auto sorted = sort_contributors(kRows, 0, 8, true);
+  CreditsViewState state;
+  state.table_view = true;
+  for (bool rtl : {false, true}) {
+    auto frame = [&] {
+      (*w)->frame([&](uikit::Window& win) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(900, 600));
+        ImGui::Begin("credits", nullptr, ImGuiWindowFlags_NoDecoration);
+        show_credits_body(win, sorted, state, rtl);
+        ImGui::End();
+      });
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    auto rect = [&](int key) {
+      auto r = find_widget_rect((*w)->widget_store(), "credits_header_" + std::to_string(key));
+      EXPECT_TRUE(r) << key;
+      return r.value_or(WidgetRect{});
+    };
+    for (int k = 0; k + 1 < kCreditSortKeys; ++k)
+      EXPECT_EQ(rect(k).min.x > rect(k + 1).min.x, rtl) << "columns " << k << " and " << k + 1 << (rtl ? " right to left" : "");
+    const WidgetRect prs = rect(1);
+    const float x = (prs.min.x + prs.max.x) / 2, y = (prs.min.y + prs.max.y) / 2;
+    (*w)->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y)});
+    frame();
+    (*w)->inject({uikit::mouse_release(x, y)});
+    frame();
+    EXPECT_EQ(state.sort_key, 1) << "the PRs header sorts by merged pull requests";
+    state.sort_key = 8;
+  }
 }
 
 }  // namespace
