@@ -345,9 +345,19 @@ app document.inspect >"$t/back-by-request.json"
 diff <(jq -S "[.spreads[].items]" "$t/back-by-hand.json") <(jq -S "[.spreads[].items]" "$t/back-by-request.json") >&2 ||
   fail "Send to Back clicked in the Arabic task bar differs from object.sendToBack"
 app edit.undo '{}' >/dev/null
+# The grip dragged with xdotool pins the bar where it was dropped.
+[ "$(jq -c .ui.taskBarPin "$t/now.json")" = null ] || fail "the task bar is pinned before its grip was dragged"
+read -r gx gy < <(jq -r --argjson wx "$wx" --argjson wy "$wy" \
+  '.widgets.tb_grip | "\(.[0] + .[2] / 2 + $wx | round) \(.[1] + .[3] / 2 + $wy | round)"' "$t/now.json")
+xdotool mousemove --sync "$gx" "$gy" mousedown 1
+for s in 1 2 3 4; do xdotool mousemove --sync $((gx + 10 * s)) $((gy + 10 * s)); sleep 0.05; done
+xdotool mouseup 1
+until_ui '.ui.taskBarPin != null' || fail "dragging the task bar's grip did not pin it: $(jq -c .ui.taskBarPin "$t/now.json")"
+app window.taskBarReset '{}' >/dev/null
+until_ui '.ui.taskBarPin == null' || fail "window.taskBarReset left the pin: $(jq -c .ui.taskBarPin "$t/now.json")"
 app app.language '{"lang": ""}' >/dev/null
 app window.controlBar '{}' >/dev/null
-ok "in Arabic the bars run from the right, the mirrored X field typed with xdotool moves the frame as transform.set does and the mirrored task bar's Send to Back clicked with xdotool does what object.sendToBack does"
+ok "in Arabic the bars run from the right, the mirrored X field typed with xdotool moves the frame as transform.set does, the mirrored task bar's Send to Back clicked with xdotool does what object.sendToBack does and its grip dragged pins it"
 
 # --- quitting keeps unsaved work; the files it writes -------------------------
 quit
