@@ -284,6 +284,16 @@ changed_by_hand() {
   done
   return 1
 }
+# matches_request BY-HAND SHAPE COMMAND PARAMS: the change made by hand
+# undone, COMMAND run instead and undone again, the two documents compared
+# in the jq SHAPE.
+matches_request() {
+  app edit.undo '{}' >/dev/null
+  app "$3" "$4" >/dev/null
+  app document.inspect >"$t/by-request.json"
+  app edit.undo '{}' >/dev/null
+  diff <(jq -S "$2" "$1") <(jq -S "$2" "$t/by-request.json") >&2
+}
 # x_field_typed: 10p typed into the X field where ui.inspect puts it, the
 # document compared with transform.set's, and the move undone.
 x_field_typed() {
@@ -299,12 +309,8 @@ x_field_typed() {
   shape='[.spreads[0].items[] | del(.id)]'
   changed_by_hand "$t/before-x.json" "$t/x-by-hand.json" "$shape" ||
     fail "$1: typing into the X field did not move the frame"
-  app edit.undo '{}' >/dev/null
-  app transform.set '{"x": 120}' >/dev/null
-  app document.inspect >"$t/x-by-request.json"
-  diff <(jq -S "$shape" "$t/x-by-hand.json") <(jq -S "$shape" "$t/x-by-request.json") >&2 ||
+  matches_request "$t/x-by-hand.json" "$shape" transform.set '{"x": 120}' ||
     fail "$1: the frame moved with the X field differs from transform.set's"
-  app edit.undo '{}' >/dev/null
 }
 x_field_typed English
 ok "typing 10p into the control bar's X field with xdotool moves the frame as transform.set does"
@@ -334,23 +340,16 @@ jq -e '.widgets.tb_grip[0] > .widgets.tb_sw[0] and .widgets.tb_sw[0] > .widgets.
 shot arabic-task-bar
 order='[.spreads[0].items[] | .id]'
 app document.inspect >"$t/before-back.json"
-read -r bx by < <(jq -r --argjson wx "$wx" --argjson wy "$wy" \
-  '.widgets.tb_back | "\(.[0] + .[2] / 2 + $wx | round) \(.[1] + .[3] / 2 + $wy | round)"' "$t/now.json")
-xdotool mousemove --sync "$bx" "$by" sleep 0.2 click 1
+click tb_back
 changed_by_hand "$t/before-back.json" "$t/back-by-hand.json" "$order" ||
   fail "Send to Back clicked in the Arabic task bar did not change the stacking order"
-app edit.undo '{}' >/dev/null
-app object.sendToBack '{}' >/dev/null
-app document.inspect >"$t/back-by-request.json"
-diff <(jq -S "[.spreads[].items]" "$t/back-by-hand.json") <(jq -S "[.spreads[].items]" "$t/back-by-request.json") >&2 ||
+matches_request "$t/back-by-hand.json" "[.spreads[].items]" object.sendToBack '{}' ||
   fail "Send to Back clicked in the Arabic task bar differs from object.sendToBack"
-app edit.undo '{}' >/dev/null
 # The grip dragged with xdotool pins the bar where it was dropped.
 [ "$(jq -c .ui.taskBarPin "$t/now.json")" = null ] || fail "the task bar is pinned before its grip was dragged"
-read -r gx gy < <(jq -r --argjson wx "$wx" --argjson wy "$wy" \
-  '.widgets.tb_grip | "\(.[0] + .[2] / 2 + $wx | round) \(.[1] + .[3] / 2 + $wy | round)"' "$t/now.json")
-xdotool mousemove --sync "$gx" "$gy" mousedown 1
-for s in 1 2 3 4; do xdotool mousemove --sync $((gx + 10 * s)) $((gy + 10 * s)); sleep 0.05; done
+read -r gx gy < <(widget tb_grip)
+xdotool mousemove --window "$wid" "$gx" "$gy" mousedown 1
+for s in 1 2 3 4; do xdotool mousemove --window "$wid" $((gx + 10 * s)) $((gy + 10 * s)); sleep 0.05; done
 xdotool mouseup 1
 until_ui '.ui.taskBarPin != null' || fail "dragging the task bar's grip did not pin it: $(jq -c .ui.taskBarPin "$t/now.json")"
 app window.taskBarReset '{}' >/dev/null
