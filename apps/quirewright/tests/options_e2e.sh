@@ -8,7 +8,8 @@
 # has it, a recorded shortcut is saved and works after a restart; a UI size
 # of 150 confirmed in Preferences reaches ui.json as 1.5, and an empty
 # confirm leaves the preferences alone. The dialog is looked at in English
-# and Arabic.
+# and Arabic, where Preferences read from the right and a size typed into
+# a mirrored field equals the control request's.
 #   options_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 set -euo pipefail
 qw=$1 cli=$2 out=$3
@@ -51,10 +52,9 @@ click dialog_p.leftIndent
 clear_field
 xdotool type --window "$wid" --delay 30 "12pt"
 xdotool key --window "$wid" Tab
-sleep 0.5
-shot paragraph-style-indents
-[ "$(app --method ui.inspect | jq '.dialog.fields["p.leftIndent"]')" = 12 ] ||
+until_ui '.dialog.fields["p.leftIndent"] == 12' ||
   fail "typing gave p.leftIndent $(app --method ui.inspect | jq -c '.dialog.fields["p.leftIndent"]')"
+shot paragraph-style-indents
 click dialog_ok
 [ "$(app --method ui.inspect | jq '.dialog')" = null ] || fail "OK left the dialog open"
 styles by-person
@@ -75,6 +75,43 @@ app --method engine.execute '{"command": "app.language", "params": {"lang": "ar"
 app --method ui.dialog.open '{"id": "paragraphStyleOptions", "fields": {"name": "Lead", "section": "indents"}}' >/dev/null
 sleep 0.8
 shot paragraph-style-indents-ar
+app --method ui.dialog.cancel >/dev/null
+
+# In Arabic the Preferences page reads from the right: the section list at
+# the right, a row's first field right of its second. A size typed there by
+# real X input reaches the document as the control request's does.
+x_of() { app --method ui.inspect | jq --arg n "$1" '.widgets[$n][0]'; }
+superscript() { app --method engine.execute '{"command": "document.preferences", "params": {}}' | jq -c '.advancedType'; }
+new_document
+app --method ui.dialog.open '{"id": "preferences", "fields": {"section": "advancedType"}}' >/dev/null
+app --method ui.dialog.set '{"field": "adv.superscriptSize", "value": "40"}' >/dev/null
+app --method ui.dialog.confirm >/dev/null
+by_request=$(superscript)
+new_document
+app --method ui.dialog.open '{"id": "preferences", "fields": {"section": "advancedType"}}' >/dev/null
+wait_for dialog_adv.superscriptSize
+sleep 0.5
+size_x=$(x_of dialog_adv.superscriptSize) position_x=$(x_of dialog_adv.superscriptPosition) list_x=$(x_of dialog_section_general)
+[ "$(jq -n "$size_x > $position_x and $list_x > $size_x")" = true ] ||
+  fail "Arabic Preferences not mirrored: size at $size_x, position at $position_x, section list at $list_x"
+click dialog_adv.superscriptSize
+clear_field
+xdotool type --window "$wid" --delay 30 "40"
+xdotool key --window "$wid" Tab
+until_ui '.dialog.fields["adv.superscriptSize"] == "40"' ||
+  fail "typing in Arabic gave $(app --method ui.inspect | jq -c '.dialog.fields["adv.superscriptSize"]')"
+shot preferences-advanced-type-ar
+click dialog_ok
+[ "$(superscript)" = "$by_request" ] || fail "typed in Arabic: $(superscript); by request: $by_request"
+jq -e '.superscriptSize == 40' <<<"$by_request" >/dev/null || fail "the request stored $by_request"
+ok "Arabic Preferences read from the right, and a size typed at its rectangle equals the request's"
+app --method ui.dialog.open '{"id": "colorSettings"}' >/dev/null
+sleep 0.8
+shot color-settings-ar
+app --method ui.dialog.cancel >/dev/null
+app --method ui.dialog.open '{"id": "characterStyleOptions", "fields": {"new": true, "section": "openType"}}' >/dev/null
+sleep 0.8
+shot character-style-opentype-ar
 app --method ui.dialog.cancel >/dev/null
 app --method engine.execute '{"command": "app.language", "params": {"lang": ""}}' >/dev/null || true
 quit

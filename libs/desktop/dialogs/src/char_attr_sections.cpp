@@ -38,7 +38,7 @@ void store(DialogFrame& frame, std::string_view name, json::Value value) {
 }
 
 void row_label(DialogFrame& frame, std::string_view label) {
-  ImGui::TableNextRow();
+  dialog_grid_row();
   dialog_grid_cell();
   dialog_label(frame, label);
   dialog_grid_cell();
@@ -148,11 +148,11 @@ std::span<const std::string_view> character_language_names() { return kLanguages
 void edit_dialog_char_attr_checkbox(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name,
                                     std::string_view label) {
   const json::Value shown = shown_value(frame, context, name);
-  const std::string id = tr(frame, label) + "##" + widget_name(name);
   const bool mixed = context.unset_allowed && shown.is_null();
-  if (uikit::three_state_checkbox(id.c_str(), shown == json::Value(true), mixed))
+  if (dialog_check_box(frame, widget_name(name), tr(frame, label), [&](const std::string& id) {
+        return uikit::three_state_checkbox(id.c_str(), shown == json::Value(true), mixed);
+      }))
     store(frame, name, next_char_checkbox_value(shown, context.unset_allowed));
-  record(frame, widget_name(name));
 }
 
 void edit_dialog_char_attr_choice(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name,
@@ -221,7 +221,7 @@ void edit_dialog_char_attr_swatch(DialogFrame& frame, const CharAttrFieldContext
 }
 
 void show_basic_character_section(DialogFrame& frame, const CharAttrFieldContext& context) {
-  if (begin_dialog_grid("psc", 2)) {
+  if (begin_dialog_grid(frame, "psc", 2)) {
     const json::Value family_value = shown_value(frame, context, "fontFamily");
     const std::string family = family_value.is_string() ? *family_value.as_string() : std::string();
     row_label(frame, "Font Family:");
@@ -287,13 +287,13 @@ void show_basic_character_section(DialogFrame& frame, const CharAttrFieldContext
     end_dialog_grid();
   }
   ImGui::Dummy(ImVec2(0, 6));
-  if (begin_dialog_grid("psc_flags", 2)) {
-    ImGui::TableNextRow();
+  if (begin_dialog_grid(frame, "psc_flags", 2)) {
+    dialog_grid_row();
     dialog_grid_cell();
     edit_dialog_char_attr_checkbox(frame, context, "underline", "Underline");
     dialog_grid_cell();
     edit_dialog_char_attr_checkbox(frame, context, "ligatures", "Ligatures");
-    ImGui::TableNextRow();
+    dialog_grid_row();
     dialog_grid_cell();
     edit_dialog_char_attr_checkbox(frame, context, "strikethrough", "Strikethrough");
     dialog_grid_cell();
@@ -303,7 +303,7 @@ void show_basic_character_section(DialogFrame& frame, const CharAttrFieldContext
 }
 
 void show_advanced_character_section(DialogFrame& frame, const CharAttrFieldContext& context) {
-  if (!begin_dialog_grid("csa", 2)) return;
+  if (!begin_dialog_grid(frame, "csa", 2)) return;
   row_label(frame, "Horizontal Scale:");
   edit_dialog_char_attr_number(frame, context, "hScale", "%", 100, 1, 1000);
   row_label(frame, "Vertical Scale:");
@@ -322,10 +322,16 @@ void show_advanced_character_section(DialogFrame& frame, const CharAttrFieldCont
 void show_char_color_section(DialogFrame& frame, const CharAttrFieldContext& context, const doc::Document& document) {
   const bool stroke = json_field_text(frame.dialog.fields, "colorTarget") == "stroke";
   const std::string_view attribute = stroke ? "stroke" : "fill";
-  if (dialog_selectable(frame, "dialog_colorTarget_fill", tr(frame, "Fill"), !stroke)) frame.dialog.fields.set("colorTarget", "fill");
-  ImGui::SameLine();
-  if (dialog_selectable(frame, "dialog_colorTarget_stroke", tr(frame, "Stroke"), stroke))
-    frame.dialog.fields.set("colorTarget", "stroke");
+  const std::array<std::function<void()>, 2> targets = {
+      [&] {
+        if (dialog_selectable(frame, "dialog_colorTarget_fill", tr(frame, "Fill"), !stroke))
+          frame.dialog.fields.set("colorTarget", "fill");
+      },
+      [&] {
+        if (dialog_selectable(frame, "dialog_colorTarget_stroke", tr(frame, "Stroke"), stroke))
+          frame.dialog.fields.set("colorTarget", "stroke");
+      }};
+  dialog_line(frame, "csc_target", targets);
   const json::Value shown = shown_value(frame, context, attribute);
   const std::string current = shown.is_string() ? *shown.as_string() : std::string();
   ImGui::BeginChild("##swatch_chips", ImVec2(0, 220), true);
@@ -334,12 +340,12 @@ void show_char_color_section(DialogFrame& frame, const CharAttrFieldContext& con
     else store(frame, attribute, *picked);
   }
   ImGui::EndChild();
-  if (!begin_dialog_grid("csc", 2)) return;
+  if (!begin_dialog_grid(frame, "csc", 2)) return;
   row_label(frame, "Tint:");
   edit_dialog_char_attr_number(frame, context, stroke ? "strokeTint" : "fillTint", "%", 100, 0, 100);
   row_label(frame, "Weight:");
   edit_dialog_char_attr_number(frame, context, "strokeWeight", " pt", 1, 0, 800);
-  ImGui::TableNextRow();
+  dialog_grid_row();
   dialog_grid_cell();
   dialog_grid_cell();
   edit_dialog_char_attr_checkbox(frame, context, "strokeBehindFill", "Stroke Behind Fill");
@@ -349,51 +355,58 @@ void show_char_color_section(DialogFrame& frame, const CharAttrFieldContext& con
 void show_opentype_features_section(DialogFrame& frame, const CharAttrFieldContext& context) {
   doc::FeatureList list = feature_list(shown_value(frame, context, "otfFeatures"));
   bool changed = false;
-  if (begin_dialog_grid("cso", 2)) {
+  if (begin_dialog_grid(frame, "cso", 2)) {
     for (std::size_t i = 0; i < kFeatureToggles.size(); ++i) {
-      if (i % 2 == 0) ImGui::TableNextRow();
+      if (i % 2 == 0) dialog_grid_row();
       dialog_grid_cell();
       const FeatureToggle& f = kFeatureToggles[i];
       bool on = doc::is_feature_enabled(list, f.tag);
-      const std::string id = tr(frame, f.label) + "##otf_" + std::string(f.tag);
-      if (ImGui::Checkbox(id.c_str(), &on)) {
+      if (dialog_check_box(frame, "dialog_otf_" + std::string(f.tag), tr(frame, f.label),
+                           [&](const std::string& id) { return ImGui::Checkbox(id.c_str(), &on); })) {
         doc::set_feature_setting(list, f.tag, on);
         changed = true;
       }
-      record(frame, "dialog_otf_" + std::string(f.tag));
     }
     end_dialog_grid();
   }
-  dialog_label(frame, "Figure Style:");
-  ImGui::SameLine();
   const std::string_view figure = doc::figure_style_of(list);
-  std::string face;
-  for (const auto& [id, label] : kFigureStyles)
-    if (id == figure) face = tr(frame, label);
-  ImGui::SetNextItemWidth(180);
-  if (begin_dialog_combo(frame, "##otf_figures", face)) {
-    for (const auto& [id, label] : kFigureStyles)
-      if (dialog_selectable(frame, "dialog_otf_figure_" + std::string(id), tr(frame, label), id == figure, true)) {
-        const doc::FeatureList before = list;
-        if (doc::set_figure_style(list, id) && list != before) changed = true;
-      }
-    ImGui::EndCombo();
-  }
-  record(frame, "dialog_otf_figures");
+  const std::array<std::function<void()>, 2> figure_row = {
+      [&] { dialog_inline_label(frame, "Figure Style:"); },
+      [&] {
+        std::string face;
+        for (const auto& [id, label] : kFigureStyles)
+          if (id == figure) face = tr(frame, label);
+        ImGui::SetNextItemWidth(180);
+        if (begin_dialog_combo(frame, "##otf_figures", face)) {
+          for (const auto& [id, label] : kFigureStyles)
+            if (dialog_selectable(frame, "dialog_otf_figure_" + std::string(id), tr(frame, label), id == figure, true)) {
+              const doc::FeatureList before = list;
+              if (doc::set_figure_style(list, id) && list != before) changed = true;
+            }
+          ImGui::EndCombo();
+        }
+        record(frame, "dialog_otf_figures");
+      }};
+  dialog_line(frame, "cso_figures", figure_row);
   dialog_label(frame, "Stylistic Sets");
   const std::uint32_t mask = doc::stylistic_set_mask(list);
-  for (unsigned n = 1; n <= 20; ++n) {
-    if (n != 1 && n != 11) ImGui::SameLine();
-    const bool on = (mask >> (n - 1)) & 1u;
-    const std::string id = std::to_string(n) + "##ss";
-    if (on) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-    const bool clicked = ImGui::Button(id.c_str(), ImVec2(28, 20));
-    if (on) ImGui::PopStyleColor();
-    record(frame, "dialog_otf_ss" + std::to_string(n));
-    if (clicked) {
-      list = feature_list(toggle_stylistic_set(feature_json(list), n));
-      changed = true;
-    }
+  // Two lines of ten, numbered in the page's direction.
+  for (unsigned first : {1u, 11u}) {
+    std::array<std::function<void()>, 10> buttons;
+    for (unsigned n = first; n < first + 10; ++n)
+      buttons[n - first] = [&, n] {
+        const bool on = (mask >> (n - 1)) & 1u;
+        const std::string id = std::to_string(n) + "##ss";
+        if (on) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+        const bool clicked = ImGui::Button(id.c_str(), ImVec2(28, 20));
+        if (on) ImGui::PopStyleColor();
+        record(frame, "dialog_otf_ss" + std::to_string(n));
+        if (clicked) {
+          list = feature_list(toggle_stylistic_set(feature_json(list), n));
+          changed = true;
+        }
+      };
+    dialog_line(frame, first == 1 ? "cso_sets1" : "cso_sets11", buttons);
   }
   if (changed) store(frame, "otfFeatures", feature_json(list));
 }
@@ -403,7 +416,7 @@ void show_underline_strikethrough_section(DialogFrame& frame, const CharAttrFiel
   const bool underline = which == "underline";
   edit_dialog_char_attr_checkbox(frame, context, which, underline ? "Underline On" : "Strikethrough On");
   const std::string w(which);
-  if (!begin_dialog_grid(underline ? "csu" : "css", 2)) return;
+  if (!begin_dialog_grid(frame, underline ? "csu" : "css", 2)) return;
   row_label(frame, "Weight:");
   edit_dialog_char_attr_number(frame, context, w + "Weight", " pt", 1, 0, 800);
   row_label(frame, "Offset:");

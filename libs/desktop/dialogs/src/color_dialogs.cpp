@@ -65,18 +65,19 @@ void load_profile(DialogFrame& frame) {
 }
 
 void show_color_settings_body(DialogFrame& frame) {
-  if (begin_dialog_grid("color_settings", 2)) {
-    ImGui::TableNextRow();
+  frame.mirrored = dialog_reads_right_to_left(frame);
+  if (begin_dialog_grid(frame, "color_settings", 2)) {
+    dialog_grid_row();
     dialog_grid_cell();
     dialog_label(frame, "RGB:");
     dialog_grid_cell();
     profile_combo(frame, "rgb", "rgb");
-    ImGui::TableNextRow();
+    dialog_grid_row();
     dialog_grid_cell();
     dialog_label(frame, "CMYK:");
     dialog_grid_cell();
     profile_combo(frame, "cmyk", "cmyk");
-    ImGui::TableNextRow();
+    dialog_grid_row();
     dialog_grid_cell();
     dialog_label(frame, "Intent:");
     dialog_grid_cell();

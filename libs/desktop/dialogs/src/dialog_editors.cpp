@@ -1,10 +1,13 @@
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/translate.hpp"
@@ -12,6 +15,7 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/uikit/bidi_layout.hpp"
+#include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -33,7 +37,72 @@ void bidi_text(DialogFrame& frame, std::string_view text, bool semibold) {
   (void)bidi_label(frame.window, text, semibold ? semibold_format(size, colour) : text_format(size, colour));
 }
 
+uikit::BidiTextRef laid_out(DialogFrame& frame, std::string_view text, bool semibold = false) {
+  const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+  const float size = ImGui::GetFontSize();
+  return uikit::layout_bidi_text(frame.window, text, semibold ? semibold_format(size, colour) : text_format(size, colour));
+}
+
+// The width a text takes in the current font (Arabic as laid out).
+float text_width(DialogFrame& frame, std::string_view text, bool semibold = false) {
+  if (needs_bidi(text)) return laid_out(frame, text, semibold)->width;
+  return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+}
+
+// How many lines of widgets set one after another are being drawn: inside
+// one, widgets keep the place the line gives them.
+int line_depth = 0;
+
+// Moves the cursor so that `width` ends at the right edge of the space.
+void place_from_right(float width) {
+  if (line_depth > 0) return;
+  const float avail = ImGui::GetContentRegionAvail().x;
+  if (avail > width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + avail - width);
+}
+
+// Paints a text (Arabic through the right-to-left layout) with its right
+// end at `right`, centred between `top` and `bottom`.
+void paint_text_ending_at(DialogFrame& frame, std::string_view text, float right, float top, float bottom) {
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  if (needs_bidi(text)) {
+    uikit::BidiTextRef laid = laid_out(frame, text);
+    uikit::draw_bidi_text(frame.window, painter, *laid, ImVec2(right - laid->width, top + (bottom - top - laid->height) / 2));
+    return;
+  }
+  const float width = ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+  painter->AddText(ImVec2(right - width, top + (bottom - top - ImGui::GetFontSize()) / 2), ImGui::GetColorU32(ImGuiCol_Text),
+                   text.data(), text.data() + text.size());
+}
+
+// The grids being drawn, innermost last (interface thread only).
+struct GridLayout {
+  int columns = 0;
+  bool mirrored = false;
+  bool in_row = false;
+  int cell = -1;          // the cell entered in this row, counted from the first column
+  bool cell_open = false;  // a mirrored cell's group is open
+  ImGuiID cell_key = 0;    // where its width is kept
+};
+std::vector<GridLayout>& grids() {
+  static std::vector<GridLayout> open;
+  return open;
+}
+
+void close_cell(GridLayout& grid) {
+  if (!grid.cell_open) return;
+  ImGui::EndGroup();
+  ImGui::GetStateStorage()->SetFloat(grid.cell_key, ImGui::GetItemRectSize().x);
+  grid.cell_open = false;
+}
+
+// A selectable of a dialog; `full_width` makes one outside a list as wide
+// as the space (the section list's entries).
+bool selectable(DialogFrame& frame, std::string_view name, std::string_view label, bool selected, bool in_list,
+                bool full_width);
+
 }  // namespace
+
+bool dialog_reads_right_to_left(const DialogFrame& frame) { return right_to_left_language(frame.state.ui.language); }
 
 bool has_arabic_text(std::string_view text) { return uikit::holds_right_to_left(text); }
 
@@ -46,16 +115,35 @@ std::string tr(const DialogFrame& frame, std::string_view english) {
   return std::string(translate_ui_text(frame.state.ui.language, english));
 }
 
-void edit_json_bool_checkbox(DialogFrame& frame, std::string_view key, std::string_view label) {
-  bool on = field_is_true(frame.dialog.fields, key);
-  const bool bidi = needs_bidi(label);
-  const std::string id = (bidi ? std::string() : std::string(label)) + "##" + std::string(key);
-  if (ImGui::Checkbox(id.c_str(), &on)) frame.dialog.fields.set(std::string(key), on);
-  record(frame, widget_name(key));
-  if (bidi) {
+bool dialog_check_box(DialogFrame& frame, std::string_view name, std::string_view label,
+                      const std::function<bool(const std::string& id)>& box) {
+  const std::string hidden = "##" + std::string(name);
+  if (!frame.mirrored) {
+    if (!needs_bidi(label)) {
+      const bool toggled = box(std::string(label) + hidden);
+      record(frame, name);
+      return toggled;
+    }
+    const bool toggled = box(hidden);
+    record(frame, name);
     ImGui::SameLine();
     bidi_text(frame, label, false);
+    return toggled;
   }
+  const float gap = ImGui::GetStyle().ItemInnerSpacing.x;
+  place_from_right(text_width(frame, label) + gap + ImGui::GetFrameHeight());
+  ImGui::AlignTextToFramePadding();
+  dialog_text(frame, label);
+  ImGui::SameLine(0, gap);
+  const bool toggled = box(hidden);
+  record(frame, name);
+  return toggled;
+}
+
+void edit_json_bool_checkbox(DialogFrame& frame, std::string_view key, std::string_view label) {
+  bool on = field_is_true(frame.dialog.fields, key);
+  if (dialog_check_box(frame, widget_name(key), label, [&](const std::string& id) { return ImGui::Checkbox(id.c_str(), &on); }))
+    frame.dialog.fields.set(std::string(key), on);
 }
 
 void edit_json_choice_combo(DialogFrame& frame, std::string_view key, std::span<const DialogChoice> choices,
@@ -93,15 +181,61 @@ void show_dialog_section_list(DialogFrame& frame,
   const std::string current = json_field_text(frame.dialog.fields, "section");
   ImGui::BeginGroup();
   for (const auto& [id, label] : sections)
-    if (dialog_selectable(frame, "dialog_section_" + std::string(id), tr(frame, label), current == id))
+    if (selectable(frame, "dialog_section_" + std::string(id), tr(frame, label), current == id, false, true))
       frame.dialog.fields.set("section", std::string(id));
   ImGui::EndGroup();
 }
 
+void dialog_paged_layout(DialogFrame& frame, std::string_view id, float list_width, float height,
+                         std::span<const std::pair<std::string_view, std::string_view>> sections,
+                         const std::function<void()>& page) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const std::string list_id = std::string(id) + "_sections";
+  auto list = [&] {
+    ImGui::BeginChild(list_id.c_str(), ImVec2(list_width, height), false);
+    show_dialog_section_list(frame, sections);
+    ImGui::EndChild();
+  };
+  // The page is drawn after the list, so that a section picked this frame
+  // shows at once; each section has a page area of its own, which opens
+  // scrolled to its top. Mirrored, the page takes the dialog's width less
+  // the list and the divider; else the rest of the line.
+  const float page_width =
+      frame.mirrored ? std::max(300.f, frame.width - list_width - 2 * style.ItemSpacing.x - 1) : 0;
+  auto body = [&] {
+    const std::string page_id = std::string(id) + "_page_" + json_field_text(frame.dialog.fields, "section");
+    ImGui::BeginChild(page_id.c_str(), ImVec2(page_width, height), false);
+    page();
+    ImGui::EndChild();
+  };
+  if (!frame.mirrored) {
+    list();
+    ImGui::SameLine();
+    ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+    ImGui::SameLine();
+    body();
+    return;
+  }
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorScreenPos(ImVec2(start.x + page_width + 2 * style.ItemSpacing.x + 1, start.y));
+  list();
+  const float divider = start.x + page_width + style.ItemSpacing.x;
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(divider, start.y), ImVec2(divider, start.y + height),
+                                      ImGui::GetColorU32(ImGuiCol_Separator));
+  ImGui::SetCursorScreenPos(start);
+  body();
+}
+
 void dialog_label(DialogFrame& frame, std::string_view english) {
   const std::string text = tr(frame, english);
+  if (frame.mirrored) place_from_right(text_width(frame, text));
   ImGui::AlignTextToFramePadding();
   dialog_text(frame, text);
+}
+
+void dialog_inline_label(DialogFrame& frame, std::string_view english) {
+  ImGui::AlignTextToFramePadding();
+  dialog_text(frame, tr(frame, english));
 }
 
 void dialog_heading(DialogFrame& frame, std::string_view english) { dialog_heading_text(frame, tr(frame, english)); }
@@ -109,17 +243,38 @@ void dialog_heading(DialogFrame& frame, std::string_view english) { dialog_headi
 void dialog_heading_text(DialogFrame& frame, std::string_view text) {
   ImFont* font = frame.window.widget_font("heading");
   if (needs_bidi(text)) {
+    if (frame.mirrored) place_from_right(text_width(frame, text, true));
     bidi_text(frame, text, true);
     return;
   }
   if (font) ImGui::PushFont(font);
+  if (frame.mirrored) place_from_right(text_width(frame, text));
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   if (font) ImGui::PopFont();
 }
 
 bool dialog_selectable(DialogFrame& frame, std::string_view name, std::string_view label, bool selected,
                        bool in_list) {
+  return selectable(frame, name, label, selected, in_list, false);
+}
+
+namespace {
+
+bool selectable(DialogFrame& frame, std::string_view name, std::string_view label, bool selected, bool in_list,
+                bool full_width) {
   const bool bidi = needs_bidi(label);
+  if (frame.mirrored) {
+    // The label at the right end of the entry.
+    const std::string id = "##" + std::string(name);
+    const float height = bidi ? ImGui::GetTextLineHeight() : 0;
+    const float width = in_list || full_width ? 0 : text_width(frame, label);
+    const bool clicked = ImGui::Selectable(
+        id.c_str(), selected, in_list ? ImGuiSelectableFlags_None : ImGuiSelectableFlags_DontClosePopups, ImVec2(width, height));
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    paint_text_ending_at(frame, label, max.x - ImGui::GetStyle().ItemSpacing.x / 2, min.y, max.y);
+    record(frame, name);
+    return clicked;
+  }
   const std::string id = (bidi ? std::string() : std::string(label)) + "##" + std::string(name);
   const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
   uikit::BidiTextRef laid;
@@ -140,12 +295,23 @@ bool dialog_selectable(DialogFrame& frame, std::string_view name, std::string_vi
   return clicked;
 }
 
+}  // namespace
+
 bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_view face) {
   const std::string name(id);
-  if (!needs_bidi(face)) return ImGui::BeginCombo(name.c_str(), std::string(face).c_str());
+  if (!needs_bidi(face) && !frame.mirrored) return ImGui::BeginCombo(name.c_str(), std::string(face).c_str());
   const bool open = ImGui::BeginCombo(name.c_str(), "");
-  // The face is painted over the closed box, inside its frame padding.
+  // The face is painted over the closed box, inside its frame padding;
+  // mirrored, it ends at the arrow.
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  if (frame.mirrored) {
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    const float text_end = std::max(min.x, max.x - ImGui::GetFrameHeight() - ImGui::GetStyle().FramePadding.x);
+    painter->PushClipRect(ImVec2(min.x + ImGui::GetStyle().FramePadding.x, min.y), ImVec2(text_end, max.y), true);
+    paint_text_ending_at(frame, face, text_end, min.y, max.y);
+    painter->PopClipRect();
+    return open;
+  }
   uikit::BidiTextRef laid = uikit::layout_bidi_text(frame.window, face,
                                                     text_format(ImGui::GetFontSize(), ImGui::GetColorU32(ImGuiCol_Text)));
   const ImVec2 pad = ImGui::GetStyle().FramePadding;
@@ -158,6 +324,7 @@ bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_vie
 
 bool dialog_text_button(DialogFrame& frame, std::string_view name, std::string_view label) {
   bool clicked = false;
+  if (frame.mirrored) place_from_right(text_width(frame, label) + 2 * ImGui::GetStyle().FramePadding.x);
   if (needs_bidi(label)) {
     const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
     uikit::BidiTextRef laid = uikit::layout_bidi_text(frame.window, label, text_format(ImGui::GetFontSize(), colour));
@@ -175,19 +342,82 @@ bool dialog_text_button(DialogFrame& frame, std::string_view name, std::string_v
   return clicked;
 }
 
-bool begin_dialog_grid(std::string_view id, int columns) {
+namespace {
+
+bool begin_grid(std::string_view id, int columns, bool mirrored) {
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4, 3));
   const std::string name(id);
-  const bool open = ImGui::BeginTable(name.c_str(), columns, ImGuiTableFlags_SizingFixedFit);
-  if (!open) ImGui::PopStyleVar();
-  return open;
+  // Mirrored, an empty stretching column comes first and takes what the
+  // grid's columns leave, so that they stand against the right edge.
+  const bool open = ImGui::BeginTable(name.c_str(), mirrored ? columns + 1 : columns, ImGuiTableFlags_SizingFixedFit);
+  if (!open) {
+    ImGui::PopStyleVar();
+    return false;
+  }
+  if (mirrored) {
+    ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthStretch);
+    for (int i = 0; i < columns; ++i) ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed);
+  }
+  grids().push_back({columns, mirrored});
+  return true;
 }
 
-void dialog_grid_cell() { ImGui::TableNextColumn(); }
+}  // namespace
+
+bool begin_dialog_grid(std::string_view id, int columns) { return begin_grid(id, columns, false); }
+
+bool begin_dialog_grid(const DialogFrame& frame, std::string_view id, int columns) {
+  return begin_grid(id, columns, frame.mirrored);
+}
+
+void dialog_grid_row() {
+  if (!grids().empty()) {
+    GridLayout& grid = grids().back();
+    close_cell(grid);
+    grid.in_row = true;
+    grid.cell = -1;
+  }
+  ImGui::TableNextRow();
+}
+
+void dialog_grid_cell() {
+  if (grids().empty() || !grids().back().mirrored) {
+    ImGui::TableNextColumn();
+    return;
+  }
+  GridLayout& grid = grids().back();
+  close_cell(grid);
+  if (!grid.in_row || grid.cell + 1 >= grid.columns) {
+    ImGui::TableNextRow();
+    grid.in_row = true;
+    grid.cell = -1;
+  }
+  ++grid.cell;
+  ImGui::TableSetColumnIndex(grid.columns - grid.cell);
+  // The content ends at the cell's right edge: it starts where its width
+  // of the frame before puts it (at the cell's start the first time).
+  grid.cell_key = ImGui::GetID(reinterpret_cast<void*>(static_cast<std::intptr_t>(ImGui::TableGetRowIndex() * 64 + grid.cell + 1)));
+  const float width = ImGui::GetStateStorage()->GetFloat(grid.cell_key, -1);
+  if (width >= 0) place_from_right(width);
+  ImGui::BeginGroup();
+  grid.cell_open = true;
+}
 
 void end_dialog_grid() {
+  if (!grids().empty()) {
+    close_cell(grids().back());
+    grids().pop_back();
+  }
   ImGui::EndTable();
   ImGui::PopStyleVar();
 }
+
+void dialog_line(DialogFrame& frame, std::string_view id, std::span<const std::function<void()>> items, float gap) {
+  ++line_depth;
+  uikit::directed_row(id, frame.mirrored, items, [gap](std::size_t) { ImGui::SameLine(0, gap); });
+  --line_depth;
+}
+
+bool dialog_grid_mirrored() { return !grids().empty() && grids().back().mirrored; }
 
 }  // namespace qw::desktop

@@ -5,7 +5,9 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
@@ -162,32 +164,37 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
   auto key = [&](std::string_view member) { return member_prefix + std::string(member); };
 
   // The selector row.
-  ImGui::SetNextItemWidth(130);
-  const std::string face = tr(frame, rule == "ruleBelow" ? "Rule Below" : "Rule Above");
-  if (begin_dialog_combo(frame, "##rule_which", face)) {
-    for (std::string_view r : kRuleNames)
-      if (dialog_selectable(frame, "dialog_rule_" + std::string(r), tr(frame, r == "ruleBelow" ? "Rule Below" : "Rule Above"),
-                            r == rule, true))
-        fields.set("rule", std::string(r));
-    ImGui::EndCombo();
-  }
-  record(frame, "dialog_rule");
-  ImGui::SameLine(0, 12);
   bool on = values["on"] == json::Value(true);
-  const std::string on_id = tr(frame, "Rule On") + "##" + key("on");
-  if (ImGui::Checkbox(on_id.c_str(), &on)) fields.set(key("on"), on);
-  record(frame, "dialog_" + key("on"));
+  const std::array<std::function<void()>, 2> selector = {
+      [&] {
+        ImGui::SetNextItemWidth(130);
+        const std::string face = tr(frame, rule == "ruleBelow" ? "Rule Below" : "Rule Above");
+        if (begin_dialog_combo(frame, "##rule_which", face)) {
+          for (std::string_view r : kRuleNames)
+            if (dialog_selectable(frame, "dialog_rule_" + std::string(r),
+                                  tr(frame, r == "ruleBelow" ? "Rule Below" : "Rule Above"), r == rule, true))
+              fields.set("rule", std::string(r));
+          ImGui::EndCombo();
+        }
+        record(frame, "dialog_rule");
+      },
+      [&] {
+        if (dialog_check_box(frame, "dialog_" + key("on"), tr(frame, "Rule On"),
+                             [&](const std::string& id) { return ImGui::Checkbox(id.c_str(), &on); }))
+          fields.set(key("on"), on);
+      }};
+  dialog_line(frame, "rule_selector", selector, 12);
 
   ImGui::Dummy(ImVec2(0, 6));
   ImGui::BeginDisabled(!on);
   const std::string grid = "rules" + rule;
-  if (begin_dialog_grid(grid, 4)) {
+  if (begin_dialog_grid(frame, grid, 4)) {
     auto label = [&](std::string_view text) {
       dialog_grid_cell();
       dialog_label(frame, text);
       dialog_grid_cell();
     };
-    ImGui::TableNextRow();
+    dialog_grid_row();
     label("Weight:");
     rule_length(frame, key("weight"), values["weight"], unit, true);
     label("Color:");
@@ -204,7 +211,7 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
       }
       record(frame, "dialog_" + key("color"));
     }
-    ImGui::TableNextRow();
+    dialog_grid_row();
     label("Tint:");
     {
       SpinFieldSpec spec;
@@ -231,10 +238,10 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
       }
       record(frame, "dialog_" + key("columnWidth"));
     }
-    ImGui::TableNextRow();
+    dialog_grid_row();
     label("Offset:");
     rule_length(frame, key("offset"), values["offset"], unit, false);
-    ImGui::TableNextRow();
+    dialog_grid_row();
     label("Left Indent:");
     rule_length(frame, key("leftIndent"), values["leftIndent"], unit, false);
     label("Right Indent:");
@@ -257,6 +264,7 @@ std::vector<DialogKind> paragraph_rules_dialog_kinds() {
   kinds.push_back(make_dialog_kind("paragraphRules", "Paragraph Rules", commit_paragraph_rules, [](DialogFrame& f) {
     const json::Value* current = f.dialog.fields.find("current");
     const json::Value values = current ? *current : json::Value();
+    f.mirrored = dialog_reads_right_to_left(f);
     const doc::Document* document = active_document(f.state);
     show_paragraph_rules_section(f, "", values, document ? document->settings.horizontal_units : geom::Unit::kPoints);
   }));

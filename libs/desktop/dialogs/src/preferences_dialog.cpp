@@ -101,30 +101,195 @@ struct Reader {
 
 // ---- Pages ----
 
+// Every page is a table of rows drawn by one routine: headings, check
+// boxes, notes and multi-line boxes stand on lines of their own; a run of
+// labelled fields between them shares one grid (label, then one or two
+// fields).
+enum class RowKind : std::uint8_t {
+  Heading,      // `label`
+  Check,        // a check box of `key`
+  Note,         // a line of text
+  Lines,        // a multi-line box, one entry a line
+  ColumnHeads,  // heads over a grid's field columns: `label` and `second_label`
+  Text,         // a text field `width` wide (and `second_key` beside it)
+  Choice,       // a drop-down of `choices`
+  FlagChoice,   // a drop-down of two labels, `off_label` for false and `on_label` for true
+  Color,        // a colour box of an [r, g, b] array
+  Slider,       // a number slid in steps of `number.step`
+  Drag,         // a number dragged by `number.step`
+};
+
+using Options = std::span<const std::pair<std::string_view, std::string_view>>;
+
+struct NumberRange {
+  double otherwise = 0;  // shown when the field holds no number
+  float min = 0, max = 0, step = 1;
+  std::string_view format;
+};
+
+struct PrefRow {
+  RowKind kind;
+  std::string_view key;
+  std::string_view label;
+  float width = 80;
+  std::string_view second_key;
+  std::string_view second_label;
+  Options choices = {};
+  std::string_view off_label;
+  std::string_view on_label;
+  NumberRange number = {};
+  // The row stands only in a dialog holding this field (a document's).
+  std::string_view only_with;
+};
+
+constexpr bool gridded(RowKind kind) { return kind >= RowKind::ColumnHeads; }
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kRelativeTo = {
+    {{"topOfPage", "Top of Page"}, {"topMargin", "Top Margin"}}};
+constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kQualities = {
+    {{"fast", "Fast"}, {"typical", "Typical"}, {"high", "High Quality"}}};
+
+using enum RowKind;
+
+constexpr PrefRow kGeneralRows[] = {
+    {.kind = Heading, .label = "When Scaling"},
+    {.kind = Check, .key = "scaleStrokes", .label = "Include Stroke Weight"},
+    {.kind = Heading, .label = "Transform"},
+    {.kind = Check, .key = "dimensionsIncludeStroke", .label = "Dimensions Include Stroke Weight"},
+    {.kind = Check, .key = "transformationsAreTotals", .label = "Transformations are Totals"},
+    {.kind = Heading, .label = "Page Numbering"},
+    {.kind = Check, .key = "absolutePageNumbers", .label = "Absolute Numbering (instead of Section Numbering)"},
+};
+constexpr PrefRow kInterfaceRows[] = {
+    {.kind = Heading, .label = "UI Scaling"},
+    {.kind = Slider, .key = "uiScale", .label = "UI Size:", .number = {100, 50, 200, 5, "%.0f%%"}},
+};
+constexpr PrefRow kTypeRows[] = {
+    {.kind = Heading, .label = "Type Options"},
+    {.kind = Check, .key = "typographersQuotes", .label = "Use Typographer's Quotes"},
+    {.kind = Check, .key = "showFontNamesInEnglish", .label = "Show Font Names in English"},
+    {.kind = Heading, .label = "Smart Text Reflow"},
+    {.kind = Check, .key = "smartTextReflow", .label = "Add and remove pages as the primary text frame's story grows and shrinks"},
+};
+constexpr PrefRow kAdvancedTypeRows[] = {
+    {.kind = Heading, .label = "Character Settings"},
+    {.kind = ColumnHeads, .label = "Size", .second_label = "Position"},
+    {.kind = Text, .key = "adv.superscriptSize", .label = "Superscript:", .width = 50, .second_key = "adv.superscriptPosition"},
+    {.kind = Text, .key = "adv.subscriptSize", .label = "Subscript:", .width = 50, .second_key = "adv.subscriptPosition"},
+};
+constexpr PrefRow kCompositionRows[] = {
+    {.kind = Heading, .label = "Highlight"},
+    {.kind = Check, .key = "highlightKeeps", .label = "Keep Violations"},
+    {.kind = Check, .key = "highlightHj", .label = "H&J Violations"},
+    {.kind = Check, .key = "highlightCustomTracking", .label = "Custom Tracking/Kerning"},
+    {.kind = Check, .key = "highlightSubstitutedFonts", .label = "Substituted Fonts"},
+    {.kind = Heading, .label = "Missing Glyphs", .only_with = "glyphFallback"},
+    {.kind = Check, .key = "glyphFallback", .label = "Draw Missing Glyphs from Fallback Fonts", .only_with = "glyphFallback"},
+};
+constexpr PrefRow kUnitsRows[] = {
+    {.kind = Heading, .label = "Ruler Units"},
+    {.kind = Choice, .key = "horizontalUnits", .label = "Horizontal:", .choices = kUnits},
+    {.kind = Choice, .key = "verticalUnits", .label = "Vertical:", .choices = kUnits},
+    {.kind = Heading, .label = "Keyboard Increments"},
+    {.kind = Text, .key = "keyboardIncrement", .label = "Cursor Key:"},
+};
+constexpr PrefRow kGridsRows[] = {
+    {.kind = Heading, .label = "Baseline Grid"},
+    {.kind = Color, .key = "bg.color", .label = "Color:"},
+    {.kind = Text, .key = "bg.start", .label = "Start:"},
+    {.kind = Choice, .key = "bg.relativeTo", .label = "Relative To:", .choices = kRelativeTo},
+    {.kind = Text, .key = "bg.increment", .label = "Increment Every:"},
+    {.kind = Text, .key = "bg.viewThreshold", .label = "View Threshold:", .width = 50},
+    {.kind = Heading, .label = "Document Grid"},
+    {.kind = Color, .key = "grid.color", .label = "Color:"},
+    {.kind = Text, .key = "grid.horizontal", .label = "Horizontal Gridline Every:"},
+    {.kind = Text, .key = "grid.vertical", .label = "Vertical Gridline Every:"},
+    {.kind = Text, .key = "grid.subdivisions", .label = "Subdivisions:", .width = 50},
+    {.kind = Check, .key = "grid.inBack", .label = "Grids in Back"},
+};
+constexpr PrefRow kGuidesRows[] = {
+    {.kind = Heading, .label = "Color"},
+    {.kind = Color, .key = "marginColor", .label = "Margins:"},
+    {.kind = Color, .key = "columnColor", .label = "Columns:"},
+    {.kind = Color, .key = "bleedColor", .label = "Bleed:"},
+    {.kind = Color, .key = "slugColor", .label = "Slug:"},
+    {.kind = Heading, .label = "Pasteboard Options"},
+    {.kind = Text, .key = "pasteboard.h", .label = "Horizontal Margins:"},
+    {.kind = Text, .key = "pasteboard.v", .label = "Vertical Margins:"},
+    {.kind = Check, .key = "snap.alignEdges", .label = "Align to Object Edges"},
+    {.kind = Check, .key = "snap.alignCenters", .label = "Align to Object Centers"},
+    {.kind = Check, .key = "snap.dimensions", .label = "Smart Dimensions"},
+    {.kind = Check, .key = "snap.spacing", .label = "Smart Spacing"},
+    {.kind = Drag, .key = "snap.zone", .label = "Snap to Zone", .number = {4, 0, 0, 0.1f, "%.1f"}},
+};
+constexpr PrefRow kDictionaryRows[] = {
+    {.kind = Heading, .label = "User Dictionary (this document)"},
+    {.kind = Note, .label = "Words, one per line:"},
+    {.kind = Lines, .key = "userWords"},
+};
+constexpr PrefRow kSpellingRows[] = {
+    {.kind = Heading, .label = "Dynamic Spelling"},
+    {.kind = Check, .key = "dynamicSpelling", .label = "Enable Dynamic Spelling (underline misspelled words)"},
+};
+constexpr PrefRow kAutocorrectRows[] = {
+    {.kind = Heading, .label = "Options"},
+    {.kind = Check, .key = "autocorrect", .label = "Enable Autocorrect"},
+    {.kind = Note, .label = "Misspelled word \u2192 Correction (one per line):"},
+    {.kind = Lines, .key = "autocorrectText"},
+};
+constexpr PrefRow kNotesRows[] = {
+    {.kind = Heading, .label = "Options"},
+    {.kind = Check, .key = "showNoteAnchors", .label = "Show Note Anchors in Rodove View"},
+};
+constexpr PrefRow kTrackChangesRows[] = {
+    {.kind = Heading, .label = "Show"},
+    {.kind = Check, .key = "showAddedText", .label = "Added Text (highlighted)"},
+};
+constexpr PrefRow kStoryEditorRows[] = {
+    {.kind = Heading, .label = "Text Display Options"},
+    {.kind = Slider, .key = "storyEditorSize", .label = "Font Size:", .number = {14, 8, 36, 1, "%.0f pt"}},
+};
+constexpr PrefRow kDisplayRows[] = {
+    {.kind = Heading, .label = "Options"},
+    {.kind = Choice, .key = "displayQuality", .label = "Default View:", .choices = kQualities},
+};
+constexpr PrefRow kBlackRows[] = {
+    {.kind = Heading, .label = "Options for Black on RGB and Grayscale Devices"},
+    {.kind = FlagChoice, .key = "richBlack", .label = "On Screen:", .off_label = "Display All Blacks Accurately",
+     .on_label = "Display All Blacks as Rich Black"},
+    {.kind = FlagChoice, .key = "richBlackOutput", .label = "Printing / Exporting:", .off_label = "Output All Blacks Accurately",
+     .on_label = "Output All Blacks as Rich Black"},
+    {.kind = Heading, .label = "[Black] Overprint", .only_with = "overprintBlack"},
+    {.kind = Check, .key = "overprintBlack", .label = "Overprint [Black] Swatch at 100%", .only_with = "overprintBlack"},
+};
+constexpr PrefRow kFilesRows[] = {
+    {.kind = Heading, .label = "Document Recovery Data"},
+    {.kind = Drag, .key = "recoveryMinutes", .label = "Save recovery data every:", .number = {0.5, 0.1f, 60, 0.1f, "%.1f min"}},
+    {.kind = Heading, .label = "Links"},
+    {.kind = Check, .key = "linkTextFiles", .label = "Create Links When Placing Text Files"},
+};
+
+constexpr std::pair<std::string_view, std::span<const PrefRow>> kPages[] = {
+    {"general", kGeneralRows},         {"interface", kInterfaceRows},       {"type", kTypeRows},
+    {"advancedType", kAdvancedTypeRows}, {"composition", kCompositionRows}, {"units", kUnitsRows},
+    {"grids", kGridsRows},             {"guides", kGuidesRows},             {"dictionary", kDictionaryRows},
+    {"spelling", kSpellingRows},       {"autocorrect", kAutocorrectRows},   {"notes", kNotesRows},
+    {"trackChanges", kTrackChangesRows}, {"storyEditor", kStoryEditorRows}, {"display", kDisplayRows},
+    {"black", kBlackRows},             {"files", kFilesRows},
+};
+
+// The editors of one row's field.
 struct Page {
   DialogFrame& frame;
   json::Value& fields = frame.dialog.fields;
 
-  void heading(std::string_view text) {
-    ImGui::Dummy(ImVec2(0, 6));
-    dialog_heading(frame, text);
-  }
-  void checkbox(std::string_view key, std::string_view label) { edit_json_bool_checkbox(frame, key, tr(frame, label)); }
-  bool grid(std::string_view id) { return begin_dialog_grid(id, 2); }
-  void row(std::string_view label) {
-    ImGui::TableNextRow();
-    dialog_grid_cell();
-    dialog_label(frame, label);
-    dialog_grid_cell();
-  }
-  void text(std::string_view key, float width) { edit_json_text_field(frame, key, width); }
-  void choice(std::string_view key, std::span<const std::pair<std::string_view, std::string_view>> options, float width = 220) {
+  void choice(std::string_view key, Options options) {
     std::vector<DialogChoice> choices;
     for (const auto& [value, label] : options) choices.push_back({std::string(value), tr(frame, label)});
-    edit_json_choice_combo(frame, key, choices, width);
+    edit_json_choice_combo(frame, key, choices, 220);
   }
   // A choice between two labels standing for false and true.
-  void bool_choice(std::string_view key, std::string_view off, std::string_view on) {
+  void flag_choice(std::string_view key, std::string_view off, std::string_view on) {
     const bool value = field_is_true(fields, key);
     ImGui::SetNextItemWidth(280);
     const std::string id = "##" + std::string(key);
@@ -150,23 +315,25 @@ struct Page {
     }
     record(key);
   }
-  // A slider or drag on a number; `otherwise` when the field is no number.
-  void number(std::string_view key, double otherwise, float min, float max, float speed, std::string_view format, bool slider) {
+  // A slider or drag on a number; the range's `otherwise` when the field
+  // is no number.
+  void number(std::string_view key, const NumberRange& range, bool slider) {
     const json::Value* v = fields.find(key);
-    float n = static_cast<float>(v && v->is_number() && std::isfinite(*v->get_f64()) ? *v->get_f64() : otherwise);
+    float n = static_cast<float>(v && v->is_number() && std::isfinite(*v->get_f64()) ? *v->get_f64() : range.otherwise);
     const std::string id = "##" + std::string(key);
-    const std::string fmt(format);
+    const std::string fmt(range.format);
     ImGui::SetNextItemWidth(220);
-    const bool changed = slider ? ImGui::SliderFloat(id.c_str(), &n, min, max, fmt.c_str())
-                                : ImGui::DragFloat(id.c_str(), &n, speed, min, max, fmt.c_str());
+    const bool changed = slider ? ImGui::SliderFloat(id.c_str(), &n, range.min, range.max, fmt.c_str())
+                                : ImGui::DragFloat(id.c_str(), &n, range.step, range.min, range.max, fmt.c_str());
     record(key);
-    if (changed) fields.set(std::string(key), finite_or_null(slider && speed > 0 ? std::round(n / speed) * speed : n));
+    if (changed) fields.set(std::string(key), finite_or_null(slider && range.step > 0 ? std::round(n / range.step) * range.step : n));
   }
   // A multi-line box, one entry a line: Enter types a line break here.
   void lines(std::string_view key) {
     std::string text = json_field_text(fields, key);
     text.reserve(text.size() + 64);
     const std::string id = "##" + std::string(key);
+    if (frame.mirrored) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, ImGui::GetContentRegionAvail().x - 280));
     if (ImGui::InputTextMultiline(id.c_str(), text.data(), text.capacity() + 1, ImVec2(280, 160),
                                   ImGuiInputTextFlags_CallbackResize, kit::grow_string, &text))
       fields.set(std::string(key), std::string(text.c_str()));
@@ -177,201 +344,96 @@ struct Page {
     record_widget_rect(frame.window.widget_store(), "dialog_" + std::string(key), ImGui::GetItemRectMin(),
                        ImGui::GetItemRectMax());
   }
+
+  void field(const PrefRow& row) {
+    switch (row.kind) {
+      case Text:
+        edit_json_text_field(frame, row.key, row.width);
+        if (!row.second_key.empty()) {
+          dialog_grid_cell();
+          edit_json_text_field(frame, row.second_key, row.width);
+        }
+        break;
+      case Choice: choice(row.key, row.choices); break;
+      case FlagChoice: flag_choice(row.key, row.off_label, row.on_label); break;
+      case Color: color(row.key); break;
+      case Slider: number(row.key, row.number, true); break;
+      case Drag: number(row.key, row.number, false); break;
+      default: break;
+    }
+  }
+
+  void line(const PrefRow& row) {
+    switch (row.kind) {
+      case Heading:
+        ImGui::Dummy(ImVec2(0, 6));
+        dialog_heading(frame, row.label);
+        break;
+      case Check: edit_json_bool_checkbox(frame, row.key, tr(frame, row.label)); break;
+      case Note: dialog_label(frame, row.label); break;
+      case Lines: lines(row.key); break;
+      default: break;
+    }
+  }
 };
 
-void show_page(Page& p, std::string_view section) {
-  DialogFrame& frame = p.frame;
-  if (section == "interface") {
-    p.heading("UI Scaling");
-    if (p.grid("pref_ui")) {
-      p.row("UI Size:");
-      p.number("uiScale", 100, 50, 200, 5, "%.0f%%", true);
-      end_dialog_grid();
+// The grid a run of labelled rows from `first` needs: two columns, three
+// when a row has a second field.
+int grid_columns(std::span<const PrefRow> rows, std::size_t first) {
+  int columns = 2;
+  for (std::size_t i = first; i < rows.size() && gridded(rows[i].kind); ++i)
+    if (!rows[i].second_key.empty() || rows[i].kind == ColumnHeads) columns = 3;
+  return columns;
+}
+
+void show_rows(Page& page, std::string_view section, std::span<const PrefRow> rows) {
+  DialogFrame& frame = page.frame;
+  bool in_grid = false, grid_shown = false;
+  int grids_begun = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const PrefRow& row = rows[i];
+    if (!row.only_with.empty() && !page.fields.find(row.only_with)) continue;
+    if (gridded(row.kind) != in_grid) {
+      if (in_grid && grid_shown) end_dialog_grid();
+      in_grid = gridded(row.kind);
+      if (in_grid)
+        grid_shown = begin_dialog_grid(frame, "pref_" + std::string(section) + std::to_string(grids_begun++), grid_columns(rows, i));
     }
-  } else if (section == "type") {
-    p.heading("Type Options");
-    p.checkbox("typographersQuotes", "Use Typographer's Quotes");
-    p.checkbox("showFontNamesInEnglish", "Show Font Names in English");
-    p.heading("Smart Text Reflow");
-    p.checkbox("smartTextReflow", "Add and remove pages as the primary text frame's story grows and shrinks");
-  } else if (section == "advancedType") {
-    p.heading("Character Settings");
-    if (begin_dialog_grid("pref_adv", 3)) {
-      ImGui::TableNextRow();
-      dialog_grid_cell();
-      dialog_grid_cell();
-      dialog_label(frame, "Size");
-      dialog_grid_cell();
-      dialog_label(frame, "Position");
-      for (std::string_view which : {"superscript", "subscript"}) {
-        p.row(which == "superscript" ? "Superscript:" : "Subscript:");
-        p.text("adv." + std::string(which) + "Size", 50);
+    if (!in_grid) {
+      page.line(row);
+      continue;
+    }
+    if (!grid_shown) continue;
+    dialog_grid_row();
+    dialog_grid_cell();
+    if (row.kind == ColumnHeads) {
+      for (std::string_view head : {row.label, row.second_label}) {
         dialog_grid_cell();
-        p.text("adv." + std::string(which) + "Position", 50);
+        dialog_label(frame, head);
       }
-      end_dialog_grid();
+      continue;
     }
-  } else if (section == "composition") {
-    p.heading("Highlight");
-    p.checkbox("highlightKeeps", "Keep Violations");
-    p.checkbox("highlightHj", "H&J Violations");
-    p.checkbox("highlightCustomTracking", "Custom Tracking/Kerning");
-    p.checkbox("highlightSubstitutedFonts", "Substituted Fonts");
-    if (p.fields.find("glyphFallback")) {
-      p.heading("Missing Glyphs");
-      p.checkbox("glyphFallback", "Draw Missing Glyphs from Fallback Fonts");
-    }
-  } else if (section == "units") {
-    p.heading("Ruler Units");
-    if (p.grid("pref_units")) {
-      p.row("Horizontal:");
-      p.choice("horizontalUnits", kUnits);
-      p.row("Vertical:");
-      p.choice("verticalUnits", kUnits);
-      end_dialog_grid();
-    }
-    p.heading("Keyboard Increments");
-    if (p.grid("pref_increments")) {
-      p.row("Cursor Key:");
-      p.text("keyboardIncrement", 80);
-      end_dialog_grid();
-    }
-  } else if (section == "grids") {
-    p.heading("Baseline Grid");
-    if (p.grid("pref_bg")) {
-      p.row("Color:");
-      p.color("bg.color");
-      p.row("Start:");
-      p.text("bg.start", 80);
-      p.row("Relative To:");
-      static constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kRelative = {
-          {{"topOfPage", "Top of Page"}, {"topMargin", "Top Margin"}}};
-      p.choice("bg.relativeTo", kRelative);
-      p.row("Increment Every:");
-      p.text("bg.increment", 80);
-      p.row("View Threshold:");
-      p.text("bg.viewThreshold", 50);
-      end_dialog_grid();
-    }
-    p.heading("Document Grid");
-    if (p.grid("pref_grid")) {
-      p.row("Color:");
-      p.color("grid.color");
-      p.row("Horizontal Gridline Every:");
-      p.text("grid.horizontal", 80);
-      p.row("Vertical Gridline Every:");
-      p.text("grid.vertical", 80);
-      p.row("Subdivisions:");
-      p.text("grid.subdivisions", 50);
-      end_dialog_grid();
-    }
-    p.checkbox("grid.inBack", "Grids in Back");
-  } else if (section == "guides") {
-    p.heading("Color");
-    if (p.grid("pref_guides")) {
-      for (const auto& [label, key] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
-               {"Margins:", "marginColor"}, {"Columns:", "columnColor"}, {"Bleed:", "bleedColor"}, {"Slug:", "slugColor"}}) {
-        p.row(label);
-        p.color(key);
-      }
-      end_dialog_grid();
-    }
-    p.heading("Pasteboard Options");
-    if (p.grid("pref_pasteboard")) {
-      p.row("Horizontal Margins:");
-      p.text("pasteboard.h", 80);
-      p.row("Vertical Margins:");
-      p.text("pasteboard.v", 80);
-      end_dialog_grid();
-    }
-    p.checkbox("snap.alignEdges", "Align to Object Edges");
-    p.checkbox("snap.alignCenters", "Align to Object Centers");
-    p.checkbox("snap.dimensions", "Smart Dimensions");
-    p.checkbox("snap.spacing", "Smart Spacing");
-    if (p.grid("pref_snap")) {
-      p.row("Snap to Zone");
-      p.number("snap.zone", 4, 0, 0, 0.1f, "%.1f", false);
-      end_dialog_grid();
-    }
-  } else if (section == "dictionary") {
-    p.heading("User Dictionary (this document)");
-    dialog_label(frame, "Words, one per line:");
-    p.lines("userWords");
-  } else if (section == "spelling") {
-    p.heading("Dynamic Spelling");
-    p.checkbox("dynamicSpelling", "Enable Dynamic Spelling (underline misspelled words)");
-  } else if (section == "autocorrect") {
-    p.heading("Options");
-    p.checkbox("autocorrect", "Enable Autocorrect");
-    dialog_label(frame, "Misspelled word \u2192 Correction (one per line):");
-    p.lines("autocorrectText");
-  } else if (section == "notes") {
-    p.heading("Options");
-    p.checkbox("showNoteAnchors", "Show Note Anchors in Rodove View");
-  } else if (section == "trackChanges") {
-    p.heading("Show");
-    p.checkbox("showAddedText", "Added Text (highlighted)");
-  } else if (section == "storyEditor") {
-    p.heading("Text Display Options");
-    if (p.grid("pref_story")) {
-      p.row("Font Size:");
-      p.number("storyEditorSize", 14, 8, 36, 1, "%.0f pt", true);
-      end_dialog_grid();
-    }
-  } else if (section == "display") {
-    p.heading("Options");
-    if (p.grid("pref_display")) {
-      p.row("Default View:");
-      static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kQualities = {
-          {{"fast", "Fast"}, {"typical", "Typical"}, {"high", "High Quality"}}};
-      p.choice("displayQuality", kQualities);
-      end_dialog_grid();
-    }
-  } else if (section == "black") {
-    p.heading("Options for Black on RGB and Grayscale Devices");
-    if (p.grid("pref_black")) {
-      p.row("On Screen:");
-      p.bool_choice("richBlack", "Display All Blacks Accurately", "Display All Blacks as Rich Black");
-      p.row("Printing / Exporting:");
-      p.bool_choice("richBlackOutput", "Output All Blacks Accurately", "Output All Blacks as Rich Black");
-      end_dialog_grid();
-    }
-    if (p.fields.find("overprintBlack")) {
-      p.heading("[Black] Overprint");
-      p.checkbox("overprintBlack", "Overprint [Black] Swatch at 100%");
-    }
-  } else if (section == "files") {
-    p.heading("Document Recovery Data");
-    if (p.grid("pref_files")) {
-      p.row("Save recovery data every:");
-      p.number("recoveryMinutes", 0.5, 0.1f, 60, 0.1f, "%.1f min", false);
-      end_dialog_grid();
-    }
-    p.heading("Links");
-    p.checkbox("linkTextFiles", "Create Links When Placing Text Files");
-  } else {
-    p.heading("When Scaling");
-    p.checkbox("scaleStrokes", "Include Stroke Weight");
-    p.heading("Transform");
-    p.checkbox("dimensionsIncludeStroke", "Dimensions Include Stroke Weight");
-    p.checkbox("transformationsAreTotals", "Transformations are Totals");
-    p.heading("Page Numbering");
-    p.checkbox("absolutePageNumbers", "Absolute Numbering (instead of Section Numbering)");
+    dialog_label(frame, row.label);
+    dialog_grid_cell();
+    page.field(row);
   }
+  if (in_grid && grid_shown) end_dialog_grid();
+}
+
+std::span<const PrefRow> page_rows(std::string_view section) {
+  for (const auto& [id, rows] : kPages)
+    if (id == section) return rows;
+  return kGeneralRows;
 }
 
 void show_preferences_body(DialogFrame& frame) {
-  const float height = std::min(ImGui::GetMainViewport()->WorkSize.y - 160, 440.f);
-  const std::string section = json_field_text(frame.dialog.fields, "section");
-  ImGui::BeginChild("preferences_sections", ImVec2(150, std::max(240.f, height)), false);
-  show_dialog_section_list(frame, preferences_sections(frame.dialog.fields));
-  ImGui::EndChild();
-  ImGui::SameLine();
-  const std::string options = "preferences_options" + section;
-  ImGui::BeginChild(options.c_str(), ImVec2(std::max(300.f, frame.width - 170), std::max(240.f, height)), false);
-  Page page{frame};
-  show_page(page, section);
-  ImGui::EndChild();
+  frame.mirrored = dialog_reads_right_to_left(frame);
+  const float height = std::max(240.f, std::min(ImGui::GetMainViewport()->WorkSize.y - 160, 440.f));
+  dialog_paged_layout(frame, "preferences", 150, height, preferences_sections(frame.dialog.fields), [&] {
+    const std::string section = json_field_text(frame.dialog.fields, "section");
+    Page page{frame};
+    show_rows(page, section, page_rows(section));
+  });
 }
 
 CommandOutcome commit_preferences(AppState& state, DialogState dialog) {

@@ -105,7 +105,7 @@ struct ParagraphPage {
   }
   void store(std::string_view attr, json::Value value) { frame.dialog.fields.set("p." + std::string(attr), std::move(value)); }
   void row(std::string_view label) {
-    ImGui::TableNextRow();
+    dialog_grid_row();
     dialog_grid_cell();
     dialog_label(frame, label);
     dialog_grid_cell();
@@ -142,15 +142,9 @@ struct ParagraphPage {
   void checkbox(std::string_view attr, std::string_view label, bool unset_shows) {
     const json::Value v = shown(attr);
     bool on = v.is_bool() ? *v.get_bool() : unset_shows;
-    const std::string shown_label = tr(frame, label);
-    const bool bidi = has_arabic_text(shown_label);
-    const std::string id = (bidi ? std::string() : shown_label) + "##p." + std::string(attr);
-    if (ImGui::Checkbox(id.c_str(), &on)) store(attr, on);
-    record(frame, "dialog_p." + std::string(attr));
-    if (bidi) {
-      ImGui::SameLine();
-      dialog_text(frame, shown_label);
-    }
+    if (dialog_check_box(frame, "dialog_p." + std::string(attr), tr(frame, label),
+                         [&](const std::string& id) { return ImGui::Checkbox(id.c_str(), &on); }))
+      store(attr, on);
   }
   void character_style_choice(std::string_view key, std::string_view current, float width,
                               const std::function<void(const std::string&)>& pick) {
@@ -186,7 +180,7 @@ void show_general_page(ParagraphPage& page, const doc::ParagraphStyle& style, co
   DialogFrame& frame = page.frame;
   json::Value& fields = frame.dialog.fields;
   if (!fields.find("rename")) fields.set("rename", style.name);
-  if (begin_dialog_grid("psg", 2)) {
+  if (begin_dialog_grid(frame, "psg", 2)) {
     page.row("Style Name:");
     edit_json_text_field(frame, "rename", 220);
     page.row("Based On:");
@@ -213,7 +207,7 @@ void show_general_page(ParagraphPage& page, const doc::ParagraphStyle& style, co
 
 void show_indents_page(ParagraphPage& page) {
   DialogFrame& frame = page.frame;
-  if (!begin_dialog_grid("psi", 2)) return;
+  if (!begin_dialog_grid(frame, "psi", 2)) return;
   page.row("Alignment:");
   const std::string_view align = read_alignment(page.shown("align"));
   std::string face;
@@ -242,7 +236,7 @@ void show_indents_page(ParagraphPage& page) {
 
 void show_hyphenation_page(ParagraphPage& page) {
   page.checkbox("hyphenate", "Hyphenate", true);
-  if (!begin_dialog_grid("psh", 2)) return;
+  if (!begin_dialog_grid(page.frame, "psh", 2)) return;
   for (const auto& [label, attr] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
            {"Words with at Least:", "hyphMinWord"},
            {"After First:", "hyphAfterFirst"},
@@ -256,8 +250,8 @@ void show_hyphenation_page(ParagraphPage& page) {
 
 void show_justification_page(ParagraphPage& page) {
   DialogFrame& frame = page.frame;
-  if (!begin_dialog_grid("psj", 4)) return;
-  ImGui::TableNextRow();
+  if (!begin_dialog_grid(frame, "psj", 4)) return;
+  dialog_grid_row();
   dialog_grid_cell();
   for (std::string_view heading : {"Minimum", "Desired", "Maximum"}) {
     dialog_grid_cell();
@@ -275,11 +269,16 @@ void show_justification_page(ParagraphPage& page) {
   }
   page.row("Composer:");
   const bool single = page.shown("composer") == json::Value("singleLine");
-  if (dialog_selectable(frame, "dialog_p.composer_paragraph", tr(frame, "Paragraph Composer"), !single))
-    page.store("composer", "paragraph");
-  ImGui::SameLine();
-  if (dialog_selectable(frame, "dialog_p.composer_singleLine", tr(frame, "Single-line Composer"), single))
-    page.store("composer", "singleLine");
+  const std::array<std::function<void()>, 2> composers = {
+      [&] {
+        if (dialog_selectable(frame, "dialog_p.composer_paragraph", tr(frame, "Paragraph Composer"), !single))
+          page.store("composer", "paragraph");
+      },
+      [&] {
+        if (dialog_selectable(frame, "dialog_p.composer_singleLine", tr(frame, "Single-line Composer"), single))
+          page.store("composer", "singleLine");
+      }};
+  dialog_line(frame, "psj_composer", composers);
   page.row("Insert Kashidas:");
   page.checkbox("kashidas", "In justified Arabic text", true);
   page.row("Korean Line Breaks:");
@@ -337,7 +336,7 @@ void show_nested_page(ParagraphPage& page) {
   DialogFrame& frame = page.frame;
   const bool uk = frame.state.ui.language == "uk";
   dialog_heading(frame, "Drop Caps");
-  if (begin_dialog_grid("psd", 2)) {
+  if (begin_dialog_grid(frame, "psd", 2)) {
     page.row("Lines:");
     page.count("dropCapLines", 25);
     page.row("Characters:");
@@ -476,7 +475,7 @@ void show_export_page(ParagraphPage& page, const doc::Styles& styles, std::strin
     fields.set("x.tag", tag && !tag->tag.empty() ? tag->tag : std::string("[Automatic]"));
     fields.set("x.class", tag ? tag->class_name : std::string());
   }
-  if (!begin_dialog_grid("pse", 2)) return;
+  if (!begin_dialog_grid(frame, "pse", 2)) return;
   page.row("Tag:");
   std::vector<DialogChoice> tags;
   for (std::string_view t : kExportTags) tags.push_back({std::string(t), tr(frame, t)});
@@ -486,20 +485,13 @@ void show_export_page(ParagraphPage& page, const doc::Styles& styles, std::strin
   end_dialog_grid();
 }
 
-// The section list on the left, the current page in a scroll area on the
-// right.
+// The section list beside the current page in a scroll area, both from
+// the right while the interface reads right to left.
 template <class Page>
 void paged_body(DialogFrame& frame, Sections sections, Page page) {
+  frame.mirrored = dialog_reads_right_to_left(frame);
   ImGui::Dummy(ImVec2(std::max(560.f, frame.width), 0));
-  ImGui::BeginChild("##style_sections", ImVec2(200, 380), false);
-  show_dialog_section_list(frame, sections);
-  ImGui::EndChild();
-  ImGui::SameLine();
-  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
-  ImGui::SameLine();
-  ImGui::BeginChild("##style_page", ImVec2(0, 380), false);
-  page(json_field_text(frame.dialog.fields, "section"));
-  ImGui::EndChild();
+  dialog_paged_layout(frame, "style", 200, 380, sections, [&] { page(json_field_text(frame.dialog.fields, "section")); });
 }
 
 const doc::Document* active_document(const AppState& state) {
@@ -587,13 +579,13 @@ void show_character_style_options_body(DialogFrame& frame) {
     else if (section == "underline" || section == "strikethrough")
       show_underline_strikethrough_section(frame, context, *document, section);
     else {
-      if (begin_dialog_grid("csg", 2)) {
-        ImGui::TableNextRow();
+      if (begin_dialog_grid(frame, "csg", 2)) {
+        dialog_grid_row();
         dialog_grid_cell();
         dialog_label(frame, "Style Name:");
         dialog_grid_cell();
         edit_json_text_field(frame, "rename", 220);
-        ImGui::TableNextRow();
+        dialog_grid_row();
         dialog_grid_cell();
         dialog_label(frame, "Based On:");
         dialog_grid_cell();

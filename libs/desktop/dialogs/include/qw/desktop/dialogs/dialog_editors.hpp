@@ -5,6 +5,7 @@
 // writes the dialog's field in the frame the user changed it, and records
 // its rectangle under "dialog_" and the key, where tests and control
 // clients aim real input.
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,19 @@ struct DialogChoice {
   std::string value, label;  // the label already translated
 };
 
+// Whether the interface reads right to left; a body that lays its page
+// out in the reading direction sets `frame.mirrored` from it.
+bool dialog_reads_right_to_left(const DialogFrame& frame);
+
+// A check box and its label (already translated). Left to right the box
+// comes first; in a mirrored page the label stands left of the box and
+// both end at the right edge of the space. Arabic goes through the
+// right-to-left layout. `box` draws the box under the toolkit id it is
+// given (its label there when the toolkit can show it) and tells whether
+// it was toggled; a click on a separately drawn label toggles it as well.
+// The box's rectangle is recorded under `name`.
+bool dialog_check_box(DialogFrame& frame, std::string_view name, std::string_view label,
+                      const std::function<bool(const std::string& id)>& box);
 // Checked only for the JSON value true; a toggle stores a boolean.
 void edit_json_bool_checkbox(DialogFrame& frame, std::string_view key, std::string_view label);
 // Shows the label of the choice equal to the field's text, else that of
@@ -31,17 +45,28 @@ void edit_json_text_field(DialogFrame& frame, std::string_view key, float width,
 // rewritten in the dialog's unit (1in → 6p0), anything else stays.
 void edit_json_measure_field(DialogFrame& frame, std::string_view key, float width);
 // One full-width button per (id, label); the one equal to "section" is
-// selected, a click stores its id there.
+// selected, a click stores its id there. Mirrored, the labels stand at the
+// right end of their buttons.
 void show_dialog_section_list(DialogFrame& frame, std::span<const std::pair<std::string_view, std::string_view>> sections);
+// A paged body: the section list `list_width` wide beside the page, which
+// takes the rest of the width and `height`. The list is at the left, or at
+// the right in a mirrored page. `id` names the two child areas.
+void dialog_paged_layout(DialogFrame& frame, std::string_view id, float list_width, float height,
+                         std::span<const std::pair<std::string_view, std::string_view>> sections,
+                         const std::function<void()>& page);
 
 // Whether the text holds Arabic or Hebrew, which only the interface's right-to-left
 // layout shapes and orders (the toolkit's own text shows it unjoined).
 bool has_arabic_text(std::string_view text);
 // A text (not translated here), Arabic through the right-to-left layout.
 void dialog_text(DialogFrame& frame, std::string_view text);
-// A translated label of the dialog.
+// A translated label of the dialog; in a mirrored page it ends at the right
+// edge of the space (of the grid cell it stands in).
 void dialog_label(DialogFrame& frame, std::string_view english);
-// A semibold section heading.
+// A translated label that keeps the cursor's place, for a line of widgets
+// set one after another.
+void dialog_inline_label(DialogFrame& frame, std::string_view english);
+// A semibold section heading; in a mirrored page at the right edge.
 void dialog_heading(DialogFrame& frame, std::string_view english);
 // The same with a text already translated (or not to be).
 void dialog_heading_text(DialogFrame& frame, std::string_view text);
@@ -60,9 +85,26 @@ bool dialog_text_button(DialogFrame& frame, std::string_view name, std::string_v
 std::string tr(const DialogFrame& frame, std::string_view english);
 
 // A grid of `columns` with 8 points between columns and 6 between rows;
-// cells are entered with `dialog_grid_cell`.
+// cells are entered with `dialog_grid_cell`, rows begun with
+// `dialog_grid_row`.
 bool begin_dialog_grid(std::string_view id, int columns);
+// The same in the page's direction: in a mirrored page the first column
+// stands at the right edge and the others follow it leftwards, and each
+// cell's content ends at its cell's right edge (placed from the width it
+// had the frame before, as uikit's directed rows are). Its rows must be
+// begun with `dialog_grid_row`.
+bool begin_dialog_grid(const DialogFrame& frame, std::string_view id, int columns);
+void dialog_grid_row();
+// The next cell of the row; past the last column, the first of a new row.
 void dialog_grid_cell();
 void end_dialog_grid();
+// Whether the grid being drawn is mirrored.
+bool dialog_grid_mirrored();
+
+// Widgets set one after another on a line, `gap` apart (the toolkit's
+// spacing when negative): from the cursor left to right, or in a mirrored
+// page from the right edge leftwards, the first item rightmost. Inside
+// the line labels, check boxes and buttons keep the place it gives them.
+void dialog_line(DialogFrame& frame, std::string_view id, std::span<const std::function<void()>> items, float gap = -1);
 
 }  // namespace qw::desktop

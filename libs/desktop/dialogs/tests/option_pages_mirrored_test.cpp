@@ -1,0 +1,83 @@
+// The option pages read from the right in Arabic: the section list at the
+// right, a grid's first column rightmost, a check box after its label, and
+// a line of widgets from the right edge.
+#include "dialog_driver.hpp"
+
+namespace qw::desktop::testing {
+namespace {
+
+struct SwappedPair {
+  std::string_view kind;
+  std::string_view fields;
+  std::string_view first;   // left of `second` in English, right of it in Arabic
+  std::string_view second;
+  // Compared by their outer edges only (a left-to-right check box's
+  // rectangle holds its label and may overlap what follows).
+  bool edges = false;
+};
+
+constexpr SwappedPair kPairs[] = {
+    {"preferences", R"({"horizontalUnits": "points", "section": "units"})", "dialog_section_units", "dialog_horizontalUnits"},
+    {"preferences", R"({"horizontalUnits": "points", "section": "advancedType"})", "dialog_adv.superscriptSize",
+     "dialog_adv.superscriptPosition"},
+    {"preferences", R"({"section": "general"})", "dialog_section_general", "dialog_scaleStrokes"},
+    {"paragraphStyleOptions", R"({"new": true, "section": "indents"})", "dialog_section_indents", "dialog_p.leftIndent"},
+    {"paragraphStyleOptions", R"({"new": true, "section": "justify"})", "dialog_p.composer_paragraph",
+     "dialog_p.composer_singleLine"},
+    {"paragraphStyleOptions", R"({"new": true, "section": "rules"})", "dialog_rule", "dialog_p.ruleAbove.on"},
+    {"characterStyleOptions", R"({"new": true, "section": "openType"})", "dialog_otf_ss1", "dialog_otf_ss2"},
+    {"characterStyleOptions", R"({"new": true, "section": "color"})", "dialog_colorTarget_fill", "dialog_colorTarget_stroke"},
+    // The check box stands left of the grid's fields, or right of them.
+    {"colorSettings", "{}", "dialog_bpc", "dialog_rgb", true},
+};
+
+TEST(OptionPagesMirrored, SidesSwapInArabic) {
+  AppState state = engine_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  auto rect = [&](std::string_view name) {
+    std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), name);
+    EXPECT_TRUE(r) << name;
+    return r.value_or(WidgetRect{});
+  };
+  for (const std::string_view language : {"", "ar"}) {
+    state.ui.language = std::string(language);
+    for (const SwappedPair& p : kPairs) {
+      open_dialog(state, std::string(p.kind), parse(p.fields));
+      d.frames(4);
+      const WidgetRect first = rect(p.first), second = rect(p.second);
+      const bool rtl = !language.empty();
+      const WidgetRect& left = rtl ? second : first;
+      const WidgetRect& right = rtl ? first : second;
+      if (p.edges)
+        EXPECT_TRUE(left.min.x < right.min.x && left.max.x < right.max.x) << language << " " << p.first << " / " << p.second;
+      else
+        EXPECT_LE(left.max.x, right.min.x) << language << " " << p.first << " / " << p.second;
+      cancel_dialog(state);
+    }
+  }
+}
+
+// A mirrored field is the same field: typed into at its rectangle, it
+// stores what the control request would.
+TEST(OptionPagesMirrored, TypingIntoAMirroredFieldStoresIt) {
+  AppState state = engine_state(1);
+  state.ui.language = "ar";
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_dialog(state, "preferences", parse(R"({"horizontalUnits": "points", "section": "advancedType"})"));
+  d.frames(4);
+  d.retype("dialog_adv.subscriptPosition", "-40");
+  ASSERT_TRUE(state.dialog);
+  EXPECT_EQ(state.dialog->fields["adv.subscriptPosition"], json::Value("-40"));
+  // The page's right edge: the grid's first column ends there, not at the
+  // left of the page.
+  const WidgetRect list = find_widget_rect(window->widget_store(), "dialog_section_general").value();
+  const WidgetRect size = find_widget_rect(window->widget_store(), "dialog_adv.subscriptSize").value();
+  EXPECT_GT(size.min.x, list.min.x - 200) << "the fields stand near the list, at the page's right";
+}
+
+}  // namespace
+}  // namespace qw::desktop::testing
