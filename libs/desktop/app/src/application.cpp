@@ -30,8 +30,6 @@
 #include "qw/desktop/shell/basic_dialogs.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/control_input.hpp"
-#include "qw/desktop/panels/properties/document_section.hpp"
-#include "qw/desktop/widgets/page_options.hpp"
 #include "qw/desktop/shell/frame_update.hpp"
 #include "qw/desktop/shell/interface_drawing.hpp"
 #include "qw/desktop/shell/theme.hpp"
@@ -115,21 +113,6 @@ std::optional<std::string> recovery_notice(const json::Value& reopened) {
   return "Recovered " + std::to_string(n) + " unsaved document" + (n == 1 ? "" : "s") + " from the last session.";
 }
 
-namespace {
-
-// The control bar names and lists page sizes as the Properties panel does.
-void install_page_presets() {
-  static const std::vector<PagePreset> presets = [] {
-    std::vector<PagePreset> out;
-    for (const properties::PageSizePreset& p : properties::page_size_presets())
-      out.push_back({p.name, p.short_side, p.long_side});
-    return out;
-  }();
-  page_preset_source() = {[] { return std::span<const PagePreset>(presets); }, properties::page_size_preset_name};
-}
-
-}  // namespace
-
 std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOptions options) {
   auto app = std::make_unique<DesktopApp>();
   app->gpu = std::move(options.gpu);
@@ -148,7 +131,6 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
   install_front_matter(state);
   bar_services().menu_bar = show_menu_bar;
   bar_services().view_options_menu = show_view_options_menu;
-  install_page_presets();
   state.services.apply_view_request = apply_view_request;
   install_interface_slots(state);
   // Control input reaches the toolkit at the start of each frame, as if the

@@ -1,5 +1,6 @@
 #include "qw/desktop/widgets/page_options.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -20,6 +21,15 @@ constexpr doc::LiquidRule kListedRules[] = {doc::LiquidRule::kOff, doc::LiquidRu
                                             doc::LiquidRule::kObjectBased, doc::LiquidRule::kGuideBased};
 constexpr ImU32 kDefaultLabel = IM_COL32(216, 216, 216, 255);
 
+// Portrait sides in points; the metric sizes kept to these decimals (not
+// the exact ISO conversions of the new document presets).
+constexpr PagePreset kPagePresets[] = {
+    {"Letter", 612, 792},           {"Legal", 612, 1008},        {"Tabloid", 792, 1224},
+    {"Letter - Half", 396, 612},    {"Legal - Half", 504, 612},  {"A3", 841.89, 1190.55},
+    {"A4", 595.276, 841.89},        {"A5", 419.528, 595.276},    {"A6", 297.638, 419.528},
+    {"B5", 498.898, 708.661},       {"US Business Card", 144, 252},
+};
+
 std::string_view tr(const AppState& state, std::string_view english) {
   return translate_ui_text(state.ui.language, english);
 }
@@ -32,9 +42,15 @@ void send(AppState& state, std::string_view id, json::Value params) {
 
 }  // namespace
 
-PagePresetSource& page_preset_source() {
-  static PagePresetSource source;
-  return source;
+std::span<const PagePreset> page_size_presets() { return kPagePresets; }
+
+std::string_view page_size_preset_name(double width, double height) {
+  if (std::isnan(width)) width = height;
+  if (std::isnan(height)) height = width;
+  const double s = std::min(width, height), l = std::max(width, height);
+  for (const PagePreset& p : kPagePresets)
+    if (std::abs(s - p.short_side) < 0.6 && std::abs(l - p.long_side) < 0.6) return p.name;
+  return "Custom";
 }
 
 json::Value preset_page_size_params(const PageOptions& page, const PagePreset& preset) {
@@ -69,18 +85,16 @@ json::Value parent_overlay_params(const PageOptions& page, bool on) {
 }
 
 void page_preset_combo(AppState& state, uikit::Window& window, const PageOptions& page) {
-  const PagePresetSource& source = page_preset_source();
-  const std::string_view name = source.name ? source.name(page.width, page.height) : std::string_view("Custom");
+  const std::string_view name = page_size_preset_name(page.width, page.height);
   const std::string shown(tr(state, name));
   ImGui::SetNextItemWidth(130);
   if (ImGui::BeginCombo("##ctl_page_preset", shown.c_str())) {
-    if (source.presets)
-      for (const PagePreset& preset : source.presets()) {
-        // Every pick runs, the current one too: it squares a size that is
-        // only near the preset.
-        if (ImGui::Selectable(std::string(tr(state, preset.name)).c_str(), preset.name == name))
-          send(state, "layout.pageSize", preset_page_size_params(page, preset));
-      }
+    for (const PagePreset& preset : kPagePresets) {
+      // Every pick runs, the current one too: it squares a size that is
+      // only near the preset.
+      if (ImGui::Selectable(std::string(tr(state, preset.name)).c_str(), preset.name == name))
+        send(state, "layout.pageSize", preset_page_size_params(page, preset));
+    }
     ImGui::EndCombo();
   }
   record_widget_rect(window.widget_store(), "ctl_page_preset", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
@@ -146,20 +160,18 @@ void show_page_size_menu(AppState& state, uikit::Window& window, const doc::Docu
                          std::size_t page_index) {
   const std::optional<PageOptions> page = page_options_at(document, page_index);
   if (!page) return;
-  const PagePresetSource& source = page_preset_source();
-  const std::string_view current = source.name ? source.name(page->width, page->height) : std::string_view();
-  if (source.presets)
-    for (const PagePreset& preset : source.presets()) {
-      const std::string label(translate_ui_text(state.ui.language, preset.name));
-      const std::string name = "page_size." + std::string(preset.name);
-      const bool selected = preset.name == current;
-      const bool chosen = kit::named_selectable(window, name, label, selected);
-      record_widget_value(window.widget_store(), name, selected ? "true" : "false");
-      if (chosen) {
-        (void)run_command_from_gui(state, "layout.pageSize", preset_page_size_params(*page, preset));
-        ImGui::CloseCurrentPopup();
-      }
+  const std::string_view current = page_size_preset_name(page->width, page->height);
+  for (const PagePreset& preset : kPagePresets) {
+    const std::string label(translate_ui_text(state.ui.language, preset.name));
+    const std::string name = "page_size." + std::string(preset.name);
+    const bool selected = preset.name == current;
+    const bool chosen = kit::named_selectable(window, name, label, selected);
+    record_widget_value(window.widget_store(), name, selected ? "true" : "false");
+    if (chosen) {
+      (void)run_command_from_gui(state, "layout.pageSize", preset_page_size_params(*page, preset));
+      ImGui::CloseCurrentPopup();
     }
+  }
   ImGui::Separator();
   if (kit::named_selectable(window, "page_size.custom", std::string(translate_ui_text(state.ui.language, "Custom Page Size\u2026")),
                             false)) {

@@ -2,6 +2,8 @@
 // the liquid rule box and the overlay box send for the page.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "qw/desktop/widgets/page_options.hpp"
 
 namespace qw::desktop {
@@ -21,6 +23,21 @@ TEST(PageOptions, PresetsAndOrientation) {
   EXPECT_EQ(turned_page_size_params(portrait), parse(R"({"pages": [1], "width": 792.0, "height": 612.0})"));
   // A square page counts as portrait.
   EXPECT_FALSE((PageOptions{500, 500, 1}).landscape());
+}
+
+TEST(PageOptions, PageSizePresetNames) {
+  struct Case {
+    double w, h;
+    std::string_view name;
+  };
+  const Case cases[] = {
+      {612, 792, "Letter"},     {792, 612, "Letter"},  {612.5, 792.4, "Letter"}, {612.6, 792, "Custom"},
+      {612, 1008, "Legal"},     {595.276, 841.89, "A4"}, {841.89, 595.276, "A4"}, {144, 252, "US Business Card"},
+      {504, 612, "Legal - Half"}, {100, 100, "Custom"},     {std::nan(""), 612, "Custom"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(page_size_preset_name(c.w, c.h), c.name) << c.w << " x " << c.h;
+  ASSERT_EQ(page_size_presets().size(), 11u);
+  EXPECT_EQ(page_size_presets().back().name, "US Business Card");
 }
 
 TEST(PageOptions, LiquidRuleAndOverlay) {

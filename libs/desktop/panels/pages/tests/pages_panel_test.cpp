@@ -248,23 +248,17 @@ TEST_F(PagesPanel, FooterButtonsActOnTheCurrentPage) {
   EXPECT_EQ(document_page_count(document_of(state)), 7u);
 }
 
-// The page size menu of the footer, with two stand-in presets: a choice
-// keeps the page's orientation; Custom opens the dialog with its size.
+// The page size menu of the footer: a choice keeps the page's orientation;
+// Custom opens the dialog with its size.
 TEST_F(PagesPanel, ThePageSizeMenuKeepsTheOrientationAndCustomOpensTheDialog) {
-  static const PagePreset presets[] = {{"Letter", 612, 792}, {"A4", 595, 842}};
-  page_preset_source() = {[] { return std::span<const PagePreset>(presets); },
-                          [](double w, double h) -> std::string_view {
-                            for (const PagePreset& p : presets)
-                              if (std::min(w, h) == p.short_side && std::max(w, h) == p.long_side) return p.name;
-                            return "Custom";
-                          }};
   struct Case {
     const char* name;
     double width, height;
     Value want;
   } cases[] = {
-      {"portrait", 612, 792, Value::object({{"pages", Value::array({1})}, {"width", 595.0}, {"height", 842.0}})},
-      {"landscape stays landscape", 792, 612, Value::object({{"pages", Value::array({1})}, {"width", 842.0}, {"height", 595.0}})},
+      {"portrait", 612, 792, Value::object({{"pages", Value::array({1})}, {"width", 595.276}, {"height", 841.89}})},
+      {"landscape stays landscape", 792, 612,
+       Value::object({{"pages", Value::array({1})}, {"width", 841.89}, {"height", 595.276}})},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(run_command_from_gui(state, "layout.pageSize",
@@ -283,8 +277,7 @@ TEST_F(PagesPanel, ThePageSizeMenuKeepsTheOrientationAndCustomOpensTheDialog) {
   click("page_size.custom");
   ASSERT_TRUE(state.dialog);
   EXPECT_EQ(state.dialog->id, "cmd:layout.pageSize");
-  EXPECT_EQ(*json::to_compact(state.dialog->fields), R"({"height":595.0,"pages":[1],"width":842.0})");
-  page_preset_source() = {};
+  EXPECT_EQ(*json::to_compact(state.dialog->fields), R"({"height":595.276,"pages":[1],"width":841.89})");
 }
 
 // A renderer that counts its pictures and can be held back.

@@ -14,6 +14,7 @@
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/page_options.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/doc/pages.hpp"
@@ -22,13 +23,6 @@
 namespace qw::desktop::properties {
 
 namespace {
-
-constexpr PageSizePreset kPresets[] = {
-    {"Letter", 612, 792},           {"Legal", 612, 1008},        {"Tabloid", 792, 1224},
-    {"Letter - Half", 396, 612},    {"Legal - Half", 504, 612},  {"A3", 841.89, 1190.55},
-    {"A4", 595.276, 841.89},        {"A5", 419.528, 595.276},    {"A6", 297.638, 419.528},
-    {"B5", 498.898, 708.661},       {"US Business Card", 144, 252},
-};
 
 constexpr double kHuge = std::numeric_limits<double>::max();
 
@@ -91,13 +85,14 @@ void size_row(AppState& state, uikit::Window& window, const doc::Document& d) {
   const double w = d.settings.page_width, h = d.settings.page_height;
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   std::vector<std::string> names;
-  for (const PageSizePreset& p : kPresets) names.emplace_back(p.name);
+  const std::span<const PagePreset> presets = page_size_presets();
+  for (const PagePreset& p : presets) names.emplace_back(p.name);
   const std::string_view current = page_size_preset_name(w, h);
   std::optional<std::size_t> marked;
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i] == current) marked = i;
   if (std::optional<std::size_t> picked = dropdown_select(window, "page_size", current, names, marked, 93)) {
-    const PageSizePreset& p = kPresets[*picked];
+    const PagePreset& p = presets[*picked];
     const bool landscape = w > h;
     send(state, "layout.documentSetup",
          json::Value::object({{"width", landscape ? p.long_side : p.short_side},
@@ -244,17 +239,6 @@ json::Value index_range(std::uint64_t first, std::uint64_t end) {
   if (end > first) out.reserve(end - first);
   for (std::uint64_t i = first; i < end; ++i) out.emplace_back(i);
   return json::Value(std::move(out));
-}
-
-std::span<const PageSizePreset> page_size_presets() { return kPresets; }
-
-std::string_view page_size_preset_name(double width, double height) {
-  if (std::isnan(width)) width = height;
-  if (std::isnan(height)) height = width;
-  const double s = std::min(width, height), l = std::max(width, height);
-  for (const PageSizePreset& p : kPresets)
-    if (std::abs(s - p.short_side) < 0.6 && std::abs(l - p.long_side) < 0.6) return p.name;
-  return "Custom";
 }
 
 std::uint64_t typed_page_count(double typed) {

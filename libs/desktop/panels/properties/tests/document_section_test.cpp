@@ -12,19 +12,6 @@ namespace {
 
 using json::Value;
 
-TEST(DocumentSection, PageSizePresetNames) {
-  struct Case {
-    double w, h;
-    std::string_view name;
-  };
-  const Case cases[] = {
-      {612, 792, "Letter"},     {792, 612, "Letter"},  {612.5, 792.4, "Letter"}, {612.6, 792, "Custom"},
-      {612, 1008, "Legal"},     {595.276, 841.89, "A4"}, {841.89, 595.276, "A4"}, {144, 252, "US Business Card"},
-      {100, 100, "Custom"},     {std::nan(""), 612, "Custom"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(page_size_preset_name(c.w, c.h), c.name) << c.w << " x " << c.h;
-}
-
 TEST(DocumentSection, TypedPageCounts) {
   struct Case {
     std::uint64_t count;

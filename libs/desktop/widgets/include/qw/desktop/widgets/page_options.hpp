@@ -29,13 +29,12 @@ struct PagePreset {
   double short_side = 0;
   double long_side = 0;
 };
-// The named page sizes and the name a size goes by ("Custom" for none),
-// which the panels own; the program fills them in at start-up.
-struct PagePresetSource {
-  std::function<std::span<const PagePreset>()> presets;
-  std::function<std::string_view(double width, double height)> name;
-};
-PagePresetSource& page_preset_source();
+// The eleven named page sizes of the control bar and the Properties
+// panel, in menu order.
+std::span<const PagePreset> page_size_presets();
+// The name of the first preset the size matches in either orientation (both
+// sides within 0.6 points), else "Custom".
+std::string_view page_size_preset_name(double width, double height);
 
 // What the bar knows of the page.
 struct PageOptions {

@@ -17,18 +17,6 @@ class Window;
 
 namespace qw::desktop::properties {
 
-struct PageSizePreset {
-  std::string_view name;
-  double short_side = 0;
-  double long_side = 0;
-};
-// The eleven named page sizes in points, in menu order.
-std::span<const PageSizePreset> page_size_presets();
-
-// The name of the first preset the size matches in either orientation (both
-// sides within 0.6 points), else "Custom".
-std::string_view page_size_preset_name(double width, double height);
-
 // The page count typed as `typed` for a document of `count` pages: rounded
 // (halves away from zero), held to 1 to 9999.
 std::uint64_t typed_page_count(double typed);
