@@ -124,7 +124,7 @@ class Composer {
         slots_(slots),
         options_(options),
         fonts_(fonts),
-        prep_(make_story_prep(d, story, fonts)),
+        prep_(make_story_prep(d, story, fonts, resume ? std::optional<bool>(resume->has_variables) : std::nullopt)),
         notes_(make_note_context(d, story)),
         resume_(resume),
         tail_(tail ? tail : resume) {}

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "composer_core.hpp"
+#include "paragraph_prep.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/fonts/font_database.hpp"
@@ -43,6 +44,28 @@ bool bit(const std::vector<bool>& bits, std::size_t i) { return i < bits.size() 
 
 std::size_t line_feeds(std::string_view text, std::size_t from, std::size_t to) {
   return doc::count_line_feeds(text.substr(from, to - from));
+}
+
+// The paragraphs of `text` before byte `offset`, counted from the last line
+// of `composed` (a composition of that text) that starts at or before it:
+// the line knows its paragraph, so a book's text is counted from a line near
+// the edit instead of from its start. Counted from the start when no line
+// serves.
+std::size_t paragraphs_before(const ComposedStory& composed, std::string_view text, std::size_t offset) {
+  const ComposedLine* from = nullptr;
+  std::uint64_t last_start = 0;
+  for (const ComposedFrame& frame : composed.frames) {
+    if (frame.lines.empty()) continue;
+    // Lines follow the text from frame to frame; otherwise none serves.
+    if (frame.lines.front().start < last_start) return line_feeds(text, 0, offset);
+    if (frame.lines.front().start > offset) break;
+    last_start = frame.lines.back().start;
+    auto after = std::upper_bound(frame.lines.begin(), frame.lines.end(), offset,
+                                  [](std::size_t at, const ComposedLine& line) { return at < line.start; });
+    from = &*std::prev(after);
+  }
+  if (!from || from->start > text.size()) return line_feeds(text, 0, offset);
+  return static_cast<std::size_t>(from->paragraph) + line_feeds(text, from->start, offset);
 }
 
 // Bytes before a tail paragraph that must be untouched besides its own:
@@ -112,10 +135,14 @@ std::optional<ResumePoint> find_resume_point(const ComposedStory& before, const 
   const std::size_t start = std::min<std::size_t>(same_text_start, attrs_start);
   const std::size_t kept_end = std::min<std::size_t>({same_text_end, attrs_end, common - start});
   const std::size_t end_now = b.size() - kept_end, end_was = a.size() - kept_end;
+  // A marker that changed may start up to three bytes before the first
+  // changed byte (the last bytes of its character changed).
+  const bool has_variables = holds_variable_marker(b, start - std::min<std::size_t>(start, 3), end_now);
 
   ResumePoint point;
   point.before = &before;
   point.trail = &trail;
+  point.has_variables = has_variables;
   point.text_shift = static_cast<std::int64_t>(b.size()) - static_cast<std::int64_t>(a.size());
   point.paragraph_shift = static_cast<std::int64_t>(line_feeds(b, start, end_now)) -
                           static_cast<std::int64_t>(line_feeds(a, start, end_was));
@@ -149,7 +176,8 @@ std::optional<ResumePoint> find_resume_point(const ComposedStory& before, const 
     }
   }
 
-  const std::size_t before_start = line_feeds(b, 0, start);
+  // The texts agree before `start`: counted in the one composed before.
+  const std::size_t before_start = paragraphs_before(before, a, start);
   point.first = std::min(before_start, same_paras_start);
 
   // The tail: the first paragraph after the changed bytes with its guard

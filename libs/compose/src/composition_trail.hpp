@@ -105,6 +105,10 @@ struct ResumePoint {
   std::int64_t text_shift = 0;       // byte offset now minus before, in the tail
   // Per paragraph of the story now: its format is that of the paragraph before.
   std::vector<bool> same_format;
+  // The text now holds a text-variable marker. The text before held none (a
+  // composition that read variables leaves no trail), so only the changed
+  // bytes are looked through.
+  bool has_variables = false;
 };
 
 // How many bytes (at most `limit`, which neither text may be shorter than)

@@ -217,7 +217,20 @@ void paragraph_bidi_levels(std::span<ShapedChar> chars, std::string_view story_t
   mirror_rtl_glyphs(chars, levels);
 }
 
-StoryPrep make_story_prep(const doc::Document& document, const doc::Story& story, fonts::FontDatabase& fonts) {
+bool holds_variable_marker(std::string_view text, std::size_t from, std::size_t to) {
+  // Variable markers (U+E100 to U+E1FF) start with the byte 0xEE, which is
+  // never inside another character: only there is the text decoded.
+  to = std::min(to, text.size());
+  for (std::size_t i = text.find('\xEE', from); i < to; i = text.find('\xEE', i + 1)) {
+    std::size_t at = i;
+    const char32_t c = utf8::decode(text, at);
+    if (c >= 0xE100 && c <= 0xE1FF) return true;
+  }
+  return false;
+}
+
+StoryPrep make_story_prep(const doc::Document& document, const doc::Story& story, fonts::FontDatabase& fonts,
+                          std::optional<bool> has_variables) {
   StoryPrep prep;
   prep.document = &document;
   prep.story = &story;
@@ -230,17 +243,7 @@ StoryPrep make_story_prep(const doc::Document& document, const doc::Story& story
       prep.endnotes_before_story += s->endnotes.size();
     }
   }
-  // Variable markers (U+E100 to U+E1FF) start with the byte 0xEE, which is
-  // never inside another character: only there is the text decoded.
-  const std::string_view text = story.text;
-  for (std::size_t i = text.find('\xEE'); i != std::string_view::npos; i = text.find('\xEE', i + 1)) {
-    std::size_t at = i;
-    const char32_t c = utf8::decode(text, at);
-    if (c >= 0xE100 && c <= 0xE1FF) {
-      prep.has_variables = true;
-      break;
-    }
-  }
+  prep.has_variables = has_variables ? *has_variables : holds_variable_marker(story.text);
   return prep;
 }
 

@@ -95,7 +95,14 @@ struct StoryPrep {
   GlyphStyleTable styles;                   // grows as paragraphs are shaped
 };
 
-StoryPrep make_story_prep(const doc::Document& document, const doc::Story& story, fonts::FontDatabase& fonts);
+// Whether a text-variable marker starts within bytes [from, to) of `text`.
+bool holds_variable_marker(std::string_view text, std::size_t from = 0,
+                           std::size_t to = std::string_view::npos);
+
+// `has_variables`, when given, is known of the text, which is then not
+// looked through for markers.
+StoryPrep make_story_prep(const doc::Document& document, const doc::Story& story, fonts::FontDatabase& fonts,
+                          std::optional<bool> has_variables = std::nullopt);
 
 // Where the paragraph is about to be composed, and what the run keeps
 // from paragraph to paragraph.

@@ -272,6 +272,55 @@ TEST(IncrementalCompose, CompositionsReadPartWayAreThoseOfTheWholeStory) {
   EXPECT_GT(partial, 10u) << "edits that move later lines stop at the frame read";
 }
 
+// A resume point finds the first paragraph an edit touched from the lines
+// composed before, wherever in its paragraph the edit lies, and whether the
+// text now holds a text-variable marker from the changed bytes alone (the
+// text before held none), a marker whose last bytes changed included.
+TEST(IncrementalCompose, ResumePointsReadOnlyTheChangedBytes) {
+  StoryPages pages(4);
+  build_threaded(pages);
+  const StoryId id(1);
+  doc::Story& base = pages.d.stories[id].mut();
+  const std::size_t section = doc::story_paragraph_ranges(base)[3].first + 4;
+  doc::insert_text_at(base, section, doc::marker_text(0xE001));
+  const TracedComposition was = compose_story_traced(pages.d, id, {}, nullptr, nullptr, std::nullopt);
+  ASSERT_TRUE(was.trail);
+  const doc::Story& story = *pages.d.stories.at(id);
+  const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(story);
+  ASSERT_GT(ranges.size(), 5u);
+  struct Case {
+    std::string name;
+    std::function<void(doc::Story&)> edit;
+    std::size_t paragraph;
+    bool variables;
+  };
+  auto typing = [](std::size_t at, std::string text) {
+    return [at, text](doc::Story& s) { doc::insert_text_at(s, at, text); };
+  };
+  const std::vector<Case> cases = {
+      {"a letter in the first paragraph", typing(3, "x"), 0, false},
+      {"a letter at a paragraph's start", typing(ranges[2].first, "x"), 2, false},
+      {"a letter before a paragraph's line feed", typing(ranges[4].second, "x"), 4, false},
+      {"a letter at the story's end", typing(story.text.size(), "x"), ranges.size() - 1, false},
+      {"a text variable", typing(ranges[5].first + 2, doc::marker_text(0xE100)), 5, true},
+      {"a section marker made a text variable by its last bytes",
+       [section](doc::Story& s) {
+         s.text[section + 1] = '\x84';
+         s.text[section + 2] = '\x80';
+       },
+       3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc::Story now = story;
+    c.edit(now);
+    const std::optional<ResumePoint> point = find_resume_point(*was.result, *was.trail, now, *was.trail->slots);
+    ASSERT_TRUE(point);
+    EXPECT_EQ(point->first, c.paragraph);
+    EXPECT_EQ(point->has_variables, c.variables);
+  }
+}
+
 // Texts are compared a block of bytes at a time: the first difference is
 // found wherever it lies against the blocks, from either end.
 TEST(IncrementalCompose, SharedBytesFromEitherEnd) {
