@@ -287,7 +287,10 @@ void show_justification_page(ParagraphPage& page) {
 }
 
 // A list of entries under "p.<attr>": `row` draws one and may change it;
-// each row ends with "×", which removes its entry.
+// each row ends with "×", which removes its entry. A row is a line of
+// widgets in the page's direction: `row` adds them in reading order and
+// raises `changed` when one changes the entry.
+using RowItems = std::vector<std::function<void()>>;
 template <class Row>
 void entry_list(ParagraphPage& page, std::string_view attr, Row row) {
   const json::Value shown = page.shown(attr);
@@ -297,10 +300,13 @@ void entry_list(ParagraphPage& page, std::string_view attr, Row row) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     const std::string prefix = std::string(attr) + "_" + std::to_string(i);
-    if (row(entries[i], prefix)) changed = true;
-    ImGui::SameLine();
-    if (ImGui::SmallButton("\u00d7")) removed = i;
-    record(page.frame, "dialog_" + prefix + "_remove");
+    RowItems items;
+    row(entries[i], prefix, items, changed);
+    items.emplace_back([&, i] {
+      if (ImGui::SmallButton("\u00d7")) removed = i;
+      record(page.frame, "dialog_" + prefix + "_remove");
+    });
+    dialog_line(page.frame, prefix + "_line", items);
     ImGui::PopID();
   }
   if (removed) {
@@ -352,31 +358,32 @@ void show_nested_page(ParagraphPage& page) {
 
   ImGui::Dummy(ImVec2(0, 6));
   dialog_heading(frame, "Nested Styles");
-  entry_list(page, "nestedStyles", [&](json::Value& entry, const std::string& name) {
-    bool changed = false;
-    const std::string style = entry["style"].is_string() ? *entry["style"].as_string() : std::string("[None]");
-    page.character_style_choice(name + "_style", style, 110, [&](const std::string& n) {
-      entry.set("style", n);
-      changed = true;
+  entry_list(page, "nestedStyles", [&](json::Value& entry, const std::string& name, RowItems& items, bool& changed) {
+    items.emplace_back([&] {
+      const std::string style = entry["style"].is_string() ? *entry["style"].as_string() : std::string("[None]");
+      page.character_style_choice(name + "_style", style, 110, [&](const std::string& n) {
+        entry.set("style", n);
+        changed = true;
+      });
     });
-    ImGui::SameLine();
-    const bool through = entry["through"] != json::Value(false);
-    ImGui::SetNextItemWidth(70);
-    const std::string through_face = tr(frame, through ? "through" : "up to");
-    if (begin_dialog_combo(frame, "##" + name + "_through", through_face)) {
-      for (bool option : {true, false})
-        if (dialog_selectable(frame, "dialog_" + name + "_through_" + (option ? "1" : "0"),
-                              tr(frame, option ? "through" : "up to"), option == through, true)) {
-          entry.set("through", option);
-          changed = true;
-        }
-      ImGui::EndCombo();
-    }
-    record(frame, "dialog_" + name + "_through");
-    const json::Value& until = entry["until"];
+    items.emplace_back([&] {
+      const bool through = entry["through"] != json::Value(false);
+      ImGui::SetNextItemWidth(70);
+      const std::string through_face = tr(frame, through ? "through" : "up to");
+      if (begin_dialog_combo(frame, "##" + name + "_through", through_face)) {
+        for (bool option : {true, false})
+          if (dialog_selectable(frame, "dialog_" + name + "_through_" + (option ? "1" : "0"),
+                                tr(frame, option ? "through" : "up to"), option == through, true)) {
+            entry.set("through", option);
+            changed = true;
+          }
+        ImGui::EndCombo();
+      }
+      record(frame, "dialog_" + name + "_through");
+    });
+    const json::Value until = entry["until"];
     const std::string kind = until.is_object() && until["kind"].is_string() ? *until["kind"].as_string() : "words";
-    auto until_choice = [&] {
-      ImGui::SameLine();
+    auto until_choice = [&, kind] {
       ImGui::SetNextItemWidth(100);
       const std::string face = tr(frame, kind) + (uk ? ":" : "");
       if (begin_dialog_combo(frame, "##" + name + "_until", face)) {
@@ -391,46 +398,49 @@ void show_nested_page(ParagraphPage& page) {
       }
       record(frame, "dialog_" + name + "_until");
     };
-    if (uk) until_choice();
-    ImGui::SameLine();
-    if (drag_count(frame, name + "_count", entry, "count")) changed = true;
-    if (!uk) until_choice();
-    if (kind == "chars") {
-      ImGui::SameLine();
-      DialogState probe{frame.dialog.id, json::Value::object({{"chars", until["chars"]}}), frame.dialog.unit};
-      DialogFrame inner{frame.state, frame.window, probe, frame.width};
-      edit_json_text_field(inner, "chars", 40);
-      if (probe.fields["chars"] != until["chars"]) {
-        json::Value u = until;
-        u.set("chars", probe.fields["chars"]);
-        entry.set("until", std::move(u));
-        changed = true;
-      }
-    }
-    return changed;
+    if (uk) items.emplace_back(until_choice);
+    items.emplace_back([&] {
+      if (drag_count(frame, name + "_count", entry, "count")) changed = true;
+    });
+    if (!uk) items.emplace_back(until_choice);
+    if (kind == "chars")
+      items.emplace_back([&, until] {
+        DialogState probe{frame.dialog.id, json::Value::object({{"chars", until["chars"]}}), frame.dialog.unit};
+        DialogFrame inner{frame.state, frame.window, probe, frame.width};
+        edit_json_text_field(inner, "chars", 40);
+        if (probe.fields["chars"] != until["chars"]) {
+          json::Value u = until;
+          u.set("chars", probe.fields["chars"]);
+          entry.set("until", std::move(u));
+          changed = true;
+        }
+      });
   });
   if (dialog_text_button(frame, "dialog_newNestedStyle", tr(frame, "New Nested Style"))) append_entry(page, "nestedStyles", new_nested_style(page.character_styles));
 
   ImGui::Dummy(ImVec2(0, 6));
   dialog_heading(frame, "Nested Line Styles");
-  entry_list(page, "nestedLineStyles", [&](json::Value& entry, const std::string& name) {
-    bool changed = false;
-    const std::string style = text_member(entry, "style");
-    page.character_style_choice(name + "_style", style, 130, [&](const std::string& n) {
-      entry.set("style", n);
-      changed = true;
+  entry_list(page, "nestedLineStyles", [&](json::Value& entry, const std::string& name, RowItems& items, bool& changed) {
+    items.emplace_back([&] {
+      page.character_style_choice(name + "_style", text_member(entry, "style"), 130, [&](const std::string& n) {
+        entry.set("style", n);
+        changed = true;
+      });
     });
-    ImGui::SameLine();
-    ImGui::TextUnformatted((uk ? tr(frame, "lines") + ":" : tr(frame, "for")).c_str());
-    ImGui::SameLine();
-    if (drag_count(frame, name + "_lines", entry, "lines")) changed = true;
-    if (!uk) {
-      const json::Value& lines = entry["lines"];
-      const bool one = !(lines.is_integer() && lines.get_i64().value_or(-1) >= 0) || lines.get_i64() == 1;
-      ImGui::SameLine();
-      ImGui::TextUnformatted(tr(frame, one ? "line" : "lines").c_str());
-    }
-    return changed;
+    items.emplace_back([&] {
+      ImGui::AlignTextToFramePadding();
+      dialog_text(frame, uk ? tr(frame, "lines") + ":" : tr(frame, "for"));
+    });
+    items.emplace_back([&] {
+      if (drag_count(frame, name + "_lines", entry, "lines")) changed = true;
+    });
+    if (!uk)
+      items.emplace_back([&] {
+        const json::Value& lines = entry["lines"];
+        const bool one = !(lines.is_integer() && lines.get_i64().value_or(-1) >= 0) || lines.get_i64() == 1;
+        ImGui::AlignTextToFramePadding();
+        dialog_text(frame, tr(frame, one ? "line" : "lines"));
+      });
   });
   if (dialog_text_button(frame, "dialog_newLineStyle", tr(frame, "New Line Style")))
     append_entry(page, "nestedLineStyles", new_nested_line_style(page.character_styles));
@@ -439,29 +449,28 @@ void show_nested_page(ParagraphPage& page) {
 void show_grep_page(ParagraphPage& page) {
   DialogFrame& frame = page.frame;
   dialog_heading(frame, "GREP Styles");
-  entry_list(page, "grepStyles", [&](json::Value& entry, const std::string& name) {
-    bool changed = false;
-    dialog_label(frame, "Apply Style:");
-    ImGui::SameLine();
-    page.character_style_choice(name + "_style", text_member(entry, "style"), 110, [&](const std::string& n) {
-      entry.set("style", n);
-      changed = true;
+  entry_list(page, "grepStyles", [&](json::Value& entry, const std::string& name, RowItems& items, bool& changed) {
+    items.emplace_back([&] { dialog_inline_label(frame, "Apply Style:"); });
+    items.emplace_back([&] {
+      page.character_style_choice(name + "_style", text_member(entry, "style"), 110, [&](const std::string& n) {
+        entry.set("style", n);
+        changed = true;
+      });
     });
-    ImGui::SameLine();
-    dialog_label(frame, "To Text:");
-    ImGui::SameLine();
-    const std::string pattern = text_member(entry, "pattern");
-    const bool invalid = invalid_grep_pattern(pattern);
-    if (invalid) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(240, 90, 90, 255));
-    DialogState probe{frame.dialog.id, json::Value::object({{name, pattern}}), frame.dialog.unit};
-    DialogFrame inner{frame.state, frame.window, probe, frame.width};
-    edit_json_text_field(inner, name, 150);
-    if (invalid) ImGui::PopStyleColor();
-    if (std::string now = json_field_text(probe.fields, name); now != pattern) {
-      entry.set("pattern", now);
-      changed = true;
-    }
-    return changed;
+    items.emplace_back([&] { dialog_inline_label(frame, "To Text:"); });
+    items.emplace_back([&] {
+      const std::string pattern = text_member(entry, "pattern");
+      const bool invalid = invalid_grep_pattern(pattern);
+      if (invalid) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(240, 90, 90, 255));
+      DialogState probe{frame.dialog.id, json::Value::object({{name, pattern}}), frame.dialog.unit};
+      DialogFrame inner{frame.state, frame.window, probe, frame.width};
+      edit_json_text_field(inner, name, 150);
+      if (invalid) ImGui::PopStyleColor();
+      if (std::string now = json_field_text(probe.fields, name); now != pattern) {
+        entry.set("pattern", now);
+        changed = true;
+      }
+    });
   });
   if (dialog_text_button(frame, "dialog_newGrepStyle", tr(frame, "New GREP Style"))) append_entry(page, "grepStyles", new_grep_style(page.character_styles));
 }

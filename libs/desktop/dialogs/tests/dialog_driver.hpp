@@ -35,6 +35,12 @@ struct Driver {
     for (int i = 0; i < n; ++i) one();
     for (int extra = 0; extra < 16 && window.needs_frame(); ++extra) one();
   }
+  // The named widget's rectangle, an empty one (and a failure) when none.
+  WidgetRect rect(std::string_view name) {
+    std::optional<WidgetRect> r = find_widget_rect(window.widget_store(), name);
+    EXPECT_TRUE(r) << name;
+    return r.value_or(WidgetRect{});
+  }
   ImVec2 centre(std::string_view name) {
     std::optional<WidgetRect> r = find_widget_rect(window.widget_store(), name);
     EXPECT_TRUE(r) << name;

@@ -25,6 +25,10 @@ constexpr SwappedPair kPairs[] = {
     {"paragraphStyleOptions", R"({"new": true, "section": "justify"})", "dialog_p.composer_paragraph",
      "dialog_p.composer_singleLine"},
     {"paragraphStyleOptions", R"({"new": true, "section": "rules"})", "dialog_rule", "dialog_p.ruleAbove.on"},
+    {"paragraphStyleOptions",
+     R"({"new": true, "section": "nested",
+         "p.nestedStyles": [{"style": "[None]", "through": true, "count": 1, "until": {"kind": "words"}}]})",
+     "dialog_nestedStyles_0_through", "dialog_nestedStyles_0_remove"},
     {"characterStyleOptions", R"({"new": true, "section": "openType"})", "dialog_otf_ss1", "dialog_otf_ss2"},
     {"characterStyleOptions", R"({"new": true, "section": "color"})", "dialog_colorTarget_fill", "dialog_colorTarget_stroke"},
     // The check box stands left of the grid's fields, or right of them.
@@ -36,17 +40,12 @@ TEST(OptionPagesMirrored, SidesSwapInArabic) {
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver d{state, *window};
-  auto rect = [&](std::string_view name) {
-    std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), name);
-    EXPECT_TRUE(r) << name;
-    return r.value_or(WidgetRect{});
-  };
   for (const std::string_view language : {"", "ar"}) {
     state.ui.language = std::string(language);
     for (const SwappedPair& p : kPairs) {
       open_dialog(state, std::string(p.kind), parse(p.fields));
       d.frames(4);
-      const WidgetRect first = rect(p.first), second = rect(p.second);
+      const WidgetRect first = d.rect(p.first), second = d.rect(p.second);
       const bool rtl = !language.empty();
       const WidgetRect& left = rtl ? second : first;
       const WidgetRect& right = rtl ? first : second;
@@ -74,8 +73,7 @@ TEST(OptionPagesMirrored, TypingIntoAMirroredFieldStoresIt) {
   EXPECT_EQ(state.dialog->fields["adv.subscriptPosition"], json::Value("-40"));
   // The page's right edge: the grid's first column ends there, not at the
   // left of the page.
-  const WidgetRect list = find_widget_rect(window->widget_store(), "dialog_section_general").value();
-  const WidgetRect size = find_widget_rect(window->widget_store(), "dialog_adv.subscriptSize").value();
+  const WidgetRect list = d.rect("dialog_section_general"), size = d.rect("dialog_adv.subscriptSize");
   EXPECT_GT(size.min.x, list.min.x - 200) << "the fields stand near the list, at the page's right";
 }
 

@@ -9,6 +9,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/chrome.hpp"
+#include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/popup_menus.hpp"
 #include "qw/desktop/widgets/tools_panel.hpp"
 #include "qw/tools/tools.hpp"
@@ -200,6 +201,22 @@ TEST(PopupMenus, ViewOptionsButtonTogglesItsPopup) {
   h.frame_last();
   EXPECT_GT(bodies, 0) << "and the one after opens it again";
   bar_services().view_options_menu = nullptr;
+}
+
+// An icon option is selected only when the current value is its own, byte
+// for byte: none with an empty current value or one of another case.
+TEST(PopupMenus, IconOptionRowSelectedOnlyForItsValue) {
+  PopupHarness h;
+  ASSERT_TRUE(h.window);
+  struct Case {
+    const char* current;
+    bool selected;
+  };
+  for (const Case& c : {Case{"center", true}, Case{"", false}, Case{"Center", false}}) {
+    h.frame([&](uikit::Window& w) { (void)icon_option_row(w, "opt", "flex-center", IM_COL32_WHITE, c.current, "center", "", "Center"); });
+    ASSERT_TRUE(find_widget_rect(h.window->widget_store(), "opt"));
+    EXPECT_EQ(find_widget_rect(h.window->widget_store(), "opt")->value, c.selected ? "true" : "false") << c.current;
+  }
 }
 
 }  // namespace

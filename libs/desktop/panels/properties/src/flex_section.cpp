@@ -9,6 +9,7 @@
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
@@ -124,7 +125,10 @@ void arrangement_row(AppState& state, uikit::Window& window, const std::optional
   ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));
   if (ImGui::BeginPopup("flex_justify_popup")) {
     for (int i = 0; i < 6; ++i)
-      if (ImGui::Selectable(std::string(tr(state, kJustifyLabels[i])).c_str(), i == justify)) {
+      if (icon_option_row(window, std::string("flex_justify_") + kJustifyNames[i], kJustifyIcons[i],
+                          bar_colors(window).at(11), flex ? kJustifyNames[justify] : "", kJustifyNames[i],
+                          state.ui.language, kJustifyLabels[i])
+              .clicked) {
         pending = one_key("justify", kJustifyNames[i]);
         ImGui::CloseCurrentPopup();
       }
