@@ -139,10 +139,14 @@ app --method ui.dialog.cancel >/dev/null
 quit
 grep -q 'Cmd+Alt+Shift+Y' "$QUIREWRIGHT_CONFIG_DIR/ui.json" || fail "the shortcut is not in ui.json"
 launch shortcuts-again
-xdotool key --window "$wid" ctrl+alt+shift+y
-sleep 0.8
-[ "$(app --method ui.inspect | jq -r '.dialog.id // empty')" = keyboardShortcuts ] ||
-  fail "the recorded shortcut did not open Keyboard Shortcuts after a restart"
+# A loaded machine may map and focus the new window after its first frame:
+# the key is pressed again while no dialog has opened (a dialog up takes it).
+opened=no
+for _ in 1 2 3; do
+  xdotool key --window "$wid" ctrl+alt+shift+y
+  until_ui '.dialog.id == "keyboardShortcuts"' && { opened=yes; break; }
+done
+[ "$opened" = yes ] || fail "the recorded shortcut did not open Keyboard Shortcuts after a restart"
 ok "a recorded shortcut is saved and used after a restart"
 app --method ui.dialog.cancel >/dev/null
 
