@@ -4,7 +4,8 @@
 # panel), the flyout stands left of the icon column, a floating panel's
 # close button drops it, and a swatch clicked with real X input in the
 # Swatches panel leaves the same document as the "object.fill" command,
-# its chip painted in the swatch's colour. Screenshots are left in
+# its chip painted in the swatch's colour, and the chips, rows and tabs
+# carry their accessible names in ui.inspect. Screenshots are left in
 # OUT-FOLDER to be looked at.
 #   swatches_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 set -euo pipefail
@@ -103,6 +104,12 @@ click "swatch_row:C=100 M=0 Y=0 K=0"
 by_click=$(paint)
 [ "$by_click" = "$by_command" ] || fail "a click on the swatch row gave $by_click, the command $by_command"
 ok "a swatch clicked in the panel fills as object.fill does: $by_click"
+# The names the chips, rows and tabs give assistive technology.
+named=$(inspect | jq -c '.widgetLabels | [.fillchip, .strokechip, .["swatch_row:C=100 M=0 Y=0 K=0"],
+  .swatch_new_group, .docktab_pages]')
+[ "$named" = '["Fill swatch","Stroke swatch","C=100 M=0 Y=0 K=0","New Color Group","Pages"]' ] ||
+  fail "ui.inspect's accessible names: $named"
+ok "ui.inspect names the chips, swatch rows and tabs for assistive technology"
 shot swatches-after
 # The row's chip shows the swatch's colour as the tools panel's fill square
 # shows the fill it now has, channel by channel within 1.

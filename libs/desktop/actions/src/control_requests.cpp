@@ -300,16 +300,20 @@ json::Value inspect_interface(const AppState& state, const uikit::Window* window
   out.set("window", json::Value::array({width, height}));
   // The named widgets drawn lately, as [x, y, width, height] in window
   // points: where real input is aimed.
-  // What those of them that show a value show, by name.
-  json::Value widgets = json::Value::empty_object(), values = json::Value::empty_object();
+  // What those of them that show a value show, and the accessible names
+  // of those that report one, by name.
+  json::Value widgets = json::Value::empty_object(), values = json::Value::empty_object(),
+              labels = json::Value::empty_object();
   if (window)
     for (const auto& [name, r] : recent_widget_rects(window->widget_store())) {
       widgets.set(name, json::Value::array({finite_or_null(r.min.x), finite_or_null(r.min.y),
                                             finite_or_null(r.max.x - r.min.x), finite_or_null(r.max.y - r.min.y)}));
       if (r.value) values.set(name, *r.value);
+      if (r.label) labels.set(name, *r.label);
     }
   out.set("widgets", std::move(widgets));
   out.set("widgetValues", std::move(values));
+  out.set("widgetLabels", std::move(labels));
   json::Array documents;
   for (const engine::DocumentSlot& slot : e.slots)
     documents.push_back(

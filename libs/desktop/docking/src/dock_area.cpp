@@ -75,6 +75,17 @@ struct Frame {
   void add(DockAction a) { result.actions.push_back(std::move(a)); }
 };
 
+std::string english_title(std::string_view panel) {
+  const std::optional<PanelDescriptor> info = find_panel_info(panel);
+  return std::string(info ? info->title : panel);
+}
+
+// A handle's place and accessible name, recorded under `name`.
+void record_handle(Frame& f, const std::string& name, const DockRect& rect, std::string_view label) {
+  record_widget_rect(f.store(), name, lo(rect), hi(rect));
+  record_widget_label(f.store(), name, label);
+}
+
 // A tab's title laid out in the interface font at the toolkit's size.
 uikit::BidiTextRef tab_title_layout(Frame& f, std::string_view panel, ImU32 color) {
   return uikit::layout_bidi_text(f.window, f.title(panel), text_format(ImGui::GetFontSize(), color));
@@ -152,6 +163,9 @@ void draw_tab(Frame& f, std::string_view panel, DockRect rect, bool active, Dock
   dl->PopClipRect();
   if (ImGui::GetFocusID() == id) dl->AddRect(bb.Min, bb.Max, f.in.accent);
   record_widget_rect(f.store(), "dock.tab." + std::string(panel), bb.Min, bb.Max);
+  // The title is shown translated and named in English to assistive
+  // technology.
+  record_widget_label(f.store(), "dock.tab." + std::string(panel), english_title(panel));
 
   const PanelDrag* drag = f.store().find<PanelDrag>(drag_record_id(f.in.dock_id));
   if (clicked && !(drag && drag->panel == panel)) {
@@ -231,6 +245,7 @@ void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t ac
     dl->AddText(ImVec2((close.min_x + close.max_x - size.x) / 2, (close.min_y + close.max_y - size.y) / 2),
                 f.in.style.text, "\u00d7");
     record_widget_rect(f.store(), "dock.close." + panels[active], lo(close), hi(close));
+    record_widget_label(f.store(), "dock.close." + panels[active], f.in.style.close_label);
   }
   std::vector<float> wanted;
   for (const PanelId& p : panels) wanted.push_back(tab_title_layout(f, p, f.in.style.text)->width + kTabPadding);
@@ -310,6 +325,7 @@ void draw_split(Frame& f, const SplitNode& s, DockRect rect) {
   f.path.pop_back();
   const ImGuiID id = f.widget("split", path_key(f.path));
   DividerResponse r = divider_handle(ImGui::GetWindowDrawList(), divider(f, g->divider, id, !h));
+  record_handle(f, "dock.split." + path_key(f.path), g->divider, f.in.style.resize_label);
   if (r.changed && r.delta != 0 && g->available > 0) {
     const float next = std::clamp(extent + r.delta, lower, upper);
     float value = next;
@@ -352,6 +368,7 @@ void draw_stack(Frame& f, const StackNode& k, DockRect rect) {
   for (const StackSeam& seam : g.seams) {
     const ImGuiID id = f.widget("stack-resize", k.entries[seam.upper].panel);
     DividerResponse r = divider_handle(dl, divider(f, seam.rect, id, true));
+    record_handle(f, "dock.seam." + k.entries[seam.upper].panel, seam.rect, f.in.style.resize_label);
     if (!r.changed) continue;
     if (auto heights = stack_seam_heights(k, seam, r.delta, f.metrics, limits.min_height, limits.min_height)) {
       f.add(action::ResizeStack{k.entries[seam.upper].panel, heights->first});
@@ -418,6 +435,7 @@ void draw_floating(Frame& f) {
     add_item(im(grip), gid);
     bool hovered = false, held = false;
     ImGui::ButtonBehavior(im(grip), gid, &hovered, &held);
+    record_handle(f, "dock.resize." + group.panels.front(), grip, f.in.style.resize_window_label);
     const bool focused = ImGui::GetFocusID() == gid;
     ImVec2 change = held ? ImGui::GetIO().MouseDelta : ImVec2(0, 0);
     if (focused) {

@@ -180,6 +180,8 @@ bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region
     edge.label = in.style.resize_label;
     edge.hovered_color = edge.dragged_color = edge.focused_color = in.accent;
     DividerResponse moved = divider_handle(ImGui::GetWindowDrawList(), edge);
+    record_widget_rect(store, "dock.edge", ImVec2(edge.rect.min_x, edge.rect.min_y), ImVec2(edge.rect.max_x, edge.rect.max_y));
+    record_widget_label(store, "dock.edge", edge.label);
     if (moved.changed) width = std::clamp(width - moved.delta, kDockMinWidth, kDockMaxWidth);
     in.tree_rect = DockRect{side.min_x + 2, side.min_y, side.max_x, side.max_y};
     pending.pass = show_docked_tree(window, layout, in);

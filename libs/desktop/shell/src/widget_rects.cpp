@@ -26,17 +26,32 @@ void record_widget_rect(uikit::WidgetStore& store, std::string_view name, ImVec2
   if (all.rects.size() > 256) std::erase_if(all.rects, [](const auto& e) { return !recent(e.second); });
   auto it = all.rects.find(name);
   if (it == all.rects.end()) it = all.rects.emplace(std::string(name), WidgetRect{}).first;
+  // A value or label recorded earlier in this frame stays; older ones go.
   const bool same_frame = it->second.frame == ImGui::GetFrameCount();
   std::optional<std::string> value = same_frame ? std::move(it->second.value) : std::nullopt;
-  it->second = WidgetRect{min, max, ImGui::GetFrameCount(), std::move(value)};
+  std::optional<std::string> label = same_frame ? std::move(it->second.label) : std::nullopt;
+  it->second = WidgetRect{min, max, ImGui::GetFrameCount(), std::move(value), std::move(label)};
 }
 
-void record_widget_value(uikit::WidgetStore& store, std::string_view name, std::string_view value) {
+namespace {
+
+// The record of `name` for this frame, started empty when it is older.
+WidgetRect& this_frames_record(uikit::WidgetStore& store, std::string_view name) {
   WidgetRects& all = rects_of(store);
   auto it = all.rects.find(name);
   if (it == all.rects.end()) it = all.rects.emplace(std::string(name), WidgetRect{}).first;
-  if (it->second.frame != ImGui::GetFrameCount()) it->second = WidgetRect{{0, 0}, {0, 0}, ImGui::GetFrameCount(), {}};
-  it->second.value = std::string(value);
+  if (it->second.frame != ImGui::GetFrameCount()) it->second = WidgetRect{{0, 0}, {0, 0}, ImGui::GetFrameCount(), {}, {}};
+  return it->second;
+}
+
+}  // namespace
+
+void record_widget_value(uikit::WidgetStore& store, std::string_view name, std::string_view value) {
+  this_frames_record(store, name).value = std::string(value);
+}
+
+void record_widget_label(uikit::WidgetStore& store, std::string_view name, std::string_view label) {
+  this_frames_record(store, name).label = std::string(label);
 }
 
 std::map<std::string, WidgetRect> recent_widget_rects(const uikit::WidgetStore& store) {

@@ -289,6 +289,9 @@ void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region) 
         activate = i;
       record_widget_rect(window.widget_store(), fmt::format("doctab{}", i), tab.min, tab.max);
       record_widget_rect(window.widget_store(), fmt::format("docclose{}", i), x_button.min, x_button.max);
+      record_widget_label(window.widget_store(), fmt::format("doctab{}", i), name);
+      record_widget_label(window.widget_store(), fmt::format("docclose{}", i),
+                          fmt::format("{} {}", translate_ui_text(state.ui.language, "Close"), name));
     }
   });
   if (close)

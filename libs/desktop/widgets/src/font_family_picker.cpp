@@ -269,6 +269,7 @@ std::optional<std::string> font_family_picker_combo(AppState& state, uikit::Wind
   const ImVec2 end(at.x + width, at.y + ImGui::GetFrameHeight());
   record_widget_rect(window.widget_store(), id, at, end);
   record_widget_value(window.widget_store(), id, font_combo_text(families, current, english));
+  record_widget_label(window.widget_store(), id, font_family_access_label(families, current, english).label);
   return picked;
 }
 

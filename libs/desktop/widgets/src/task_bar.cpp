@@ -70,6 +70,7 @@ std::optional<std::string> swatch_chip(AppState& state, uikit::Window& window, c
                                    static_cast<int>(name.size()), name.data());
   record_widget_rect(window.widget_store(), id, r.min, r.max);
   const std::string popup = "Task Bar " + std::string(word);
+  record_widget_label(window.widget_store(), id, popup);
   if (r.clicked) ImGui::OpenPopup(popup.c_str());
   std::optional<std::string> picked;
   if (ImGui::BeginPopup(popup.c_str())) {

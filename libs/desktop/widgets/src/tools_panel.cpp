@@ -191,6 +191,7 @@ WidgetResponse tool_button(uikit::Window& window, std::string_view id, std::stri
              selected ? c.at(8) : c.at(11));
   if (r.hovered && !tooltip.empty()) ImGui::SetTooltip("%.*s", static_cast<int>(tooltip.size()), tooltip.data());
   record_widget_rect(window.widget_store(), id, r.min, r.max);
+  if (!tooltip.empty()) record_widget_label(window.widget_store(), id, tooltip);
   return r;
 }
 
@@ -369,6 +370,8 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
     mode_menu(false);
     record_widget_rect(window.widget_store(), "screen_normal", normal.min, normal.max);
     record_widget_rect(window.widget_store(), "screen_mode", mode.min, mode.max);
+    record_widget_label(window.widget_store(), "screen_normal", tr(state, "Normal"));
+    record_widget_label(window.widget_store(), "screen_mode", tr(state, "Preview"));
   } else {
     ImGui::SetCursorScreenPos(ImVec2(cx - 14, my - 10.5f));
     WidgetResponse mode = allocate("screen_mode", 28, 21);
@@ -381,6 +384,7 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
     if (mode.secondary) ImGui::OpenPopup("screen_mode_menu");
     mode_menu(true);
     record_widget_rect(window.widget_store(), "screen_mode", mode.min, mode.max);
+    record_widget_label(window.widget_store(), "screen_mode", tr(state, preview_on ? "Preview" : "Normal"));
   }
   ImGui::SetCursorScreenPos(ImVec2(left, y + 22));
   ImGui::Dummy(ImVec2(width, 0));

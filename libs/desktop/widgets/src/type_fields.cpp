@@ -197,6 +197,7 @@ void kerning_field(AppState& state, uikit::Window& window, std::string_view id, 
   const std::string face = kerning_face_text(kerning);
   const std::string popup = std::string(id) + "_popup";
   WidgetResponse r = combo_button_face(window, id, translate_ui_text(state.ui.language, face), width, 21);
+  record_widget_label(window.widget_store(), id, translate_ui_text(state.ui.language, "Kerning"));
   if (r.clicked) ImGui::OpenPopup(popup.c_str());
   ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
   if (!ImGui::BeginPopup(popup.c_str())) return;

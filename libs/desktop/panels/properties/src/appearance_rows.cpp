@@ -71,6 +71,9 @@ std::optional<std::string> swatch_chip(uikit::Window& window, ImVec2 row, const 
   }
   record_widget_rect(window.widget_store(), id, chip.min, chip.max);
   record_widget_value(window.widget_store(), id, swatch);
+  // Assistive technology hears "Fill swatch" or "Stroke swatch" in every
+  // interface language.
+  record_widget_label(window.widget_store(), id, stroke ? "Stroke swatch" : "Fill swatch");
   // Swatch names are shown as stored, whatever the interface language.
   if (chip.hovered) ImGui::SetTooltip("%s: %s", std::string(label).c_str(), swatch.c_str());
   const std::string popup = id + "_popup";

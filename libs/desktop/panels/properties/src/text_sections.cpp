@@ -108,6 +108,7 @@ void show_character_section(AppState& state, uikit::Window& window) {
 
   const std::string language = string_at(chars, "language").value_or("English: USA");
   WidgetResponse face = combo_button_face(window, "clanguage", tr(state, language), w, 21);
+  record_widget_label(window.widget_store(), "clanguage", tr(state, "Language"));
   if (face.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Language")).c_str());
   if (face.clicked) ImGui::OpenPopup("clanguage_popup");
   ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));

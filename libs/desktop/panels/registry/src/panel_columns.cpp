@@ -81,6 +81,8 @@ void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& pal
     const std::string id = "docktab_" + std::string(tab.id);
     if (ImGui::InvisibleButton(id.c_str(), ImVec2(max.x - min.x, 27))) state.ui.dock_tab = std::string(tab.id);
     record_widget_rect(window.widget_store(), id, min, max);
+    // Shown translated, named in English to assistive technology.
+    record_widget_label(window.widget_store(), id, tab.title);
     hand_to_dock(state, window, tab.id, min, max, column);
     x = max.x;
   }
@@ -126,6 +128,7 @@ void draw_default_icons(AppState& state, uikit::Window& window, DockRect column)
     const IconButtonResponse r = icon_button(window.widget_store(), p.icon, is_open(state.ui, p.id), label, 28);
     ImGui::PopID();
     record_widget_rect(window.widget_store(), "icon_" + std::string(p.id), r.min, r.max);
+    record_widget_label(window.widget_store(), "icon_" + std::string(p.id), label);
     if (r.clicked) click_panel_icon(state, window, p.id);
     hand_to_dock(state, window, p.id, r.min, r.max, column);
     ImGui::Dummy(ImVec2(1, 1));
@@ -162,6 +165,7 @@ void draw_labelled_icons(AppState& state, uikit::Window& window, const UiPalette
           window, translate_ui_text(state.ui.language, info->title), semibold_format(11.5f, palette[kPaletteText]));
       uikit::draw_bidi_text(window, painter, *laid, ImVec2(min.x + 32, min.y + (26 - laid->height) / 2));
       record_widget_rect(window.widget_store(), "icon_" + id, min, max);
+      record_widget_label(window.widget_store(), "icon_" + id, translate_ui_text(state.ui.language, info->title));
       if (clicked) click_panel_icon(state, window, id);
       hand_to_dock(state, window, id, min, max, column);
     }

@@ -130,6 +130,7 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
     paint_icon(painter, ImVec2(r.max.x - 64, r.min.y + 4), ImVec2(r.max.x - 51, r.min.y + 17), "lock",
                weak);
   record_widget_rect(window.widget_store(), "swatch_row:" + swatch.name, r.min, r.max);
+  record_widget_label(window.widget_store(), "swatch_row:" + swatch.name, swatch.name);
   if (r.clicked) {
     window.widget_store().insert(picked_id(), PickedSwatch{uid, swatch.name});
     (void)selection_queries().apply_swatch(state, stroke_front ? PaintSide::stroke : PaintSide::fill, swatch.name,
@@ -205,8 +206,10 @@ void draw_header(AppState& state, uikit::Window& window, const doc::Document& do
   const std::string stroke = now && now->stroke ? *now->stroke : "[Black]";
   const WidgetResponse proxy = allocate("swatches_proxy", 27, 27);
   paint_proxy(ImGui::GetWindowDrawList(), document, proxy.min, fill, stroke, stroke_front, palette);
+  const std::string proxy_label(tr(state, stroke_front ? "Stroke" : "Fill"));
   record_widget_rect(window.widget_store(), "swatches_proxy", proxy.min, proxy.max);
-  if (proxy.hovered) ImGui::SetTooltip("%s", std::string(tr(state, stroke_front ? "Stroke" : "Fill")).c_str());
+  record_widget_label(window.widget_store(), "swatches_proxy", proxy_label);
+  if (proxy.hovered) ImGui::SetTooltip("%s", proxy_label.c_str());
   if (proxy.clicked) run_panel_command(state, "color.toggleFillStroke", Value::empty_object());
   ImGui::SameLine(0, 4);
   const IconButtonResponse container = icon_button(window.widget_store(), "format-container", !affects_text,
@@ -260,6 +263,7 @@ void draw_footer(AppState& state, uikit::Window& window, const std::optional<std
   const IconButtonResponse trash = icon_button(store, "trash", false, tr(state, "Delete Swatch"), 20);
   ImGui::EndDisabled();
   record_widget_rect(store, "swatch_delete", trash.min, trash.max);
+  record_widget_label(store, "swatch_delete", tr(state, "Delete Swatch"));
   if (trash.clicked && picked) {
     run_panel_command(state, "swatch.delete", Value::object({{"name", *picked}}));
     store.remove<PickedSwatch>(picked_id());
@@ -267,6 +271,7 @@ void draw_footer(AppState& state, uikit::Window& window, const std::optional<std
   ImGui::SameLine(0, 2);
   const IconButtonResponse plus = icon_button(store, "plus", false, tr(state, "New Swatch"), 20);
   record_widget_rect(store, "swatch_new", plus.min, plus.max);
+  record_widget_label(store, "swatch_new", tr(state, "New Swatch"));
   if (plus.clicked)
     run_panel_command(state, "swatch.create",
                       Value::object({{"color", Value::object({{"c", 0}, {"m", 50}, {"y", 100}, {"k", 0}})}}));
@@ -365,6 +370,7 @@ WidgetResponse new_color_group_button(uikit::Window& window, std::string_view la
   painter->AddLine(ImVec2(r.min.x + 4, r.min.y + 8), ImVec2(r.min.x + 16, r.min.y + 8), icon, 1);
   if (r.hovered) ImGui::SetTooltip("%s", std::string(label).c_str());
   record_widget_rect(window.widget_store(), "swatch_new_group", r.min, r.max);
+  record_widget_label(window.widget_store(), "swatch_new_group", label);
   return r;
 }
 

@@ -1,0 +1,147 @@
+// The names widgets give assistive technology, as ui.inspect lists them
+// ("widgetLabels"), over the whole interface drawn as the program draws it
+// in a window without a display: chips, swatch rows, tabs, handles, faces.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/desktop/actions/control_requests.hpp"
+#include "qw/desktop/app/application.hpp"
+#include "qw/desktop/docking/panel_requests.hpp"
+#include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/frame_update.hpp"
+#include "qw/desktop/shell/interface_drawing.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/interaction.hpp"
+#include "qw/tools/tools.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+namespace {
+
+struct Interface {
+  std::unique_ptr<uikit::Window> window;
+  AppState state;
+
+  explicit Interface(std::string_view language) {
+    window = std::move(uikit::Window::open_offscreen(1440, 900).value());
+    state = new_app_state(tools::make_engine(), {});
+    state.ui.language = std::string(language);
+    install_interface_slots(state);
+    install_panel_families(state);
+    docking::install_panel_requests(state);
+    const std::size_t index = engine::add_document_slot(
+        state.engine, engine::make_document_slot(doc::new_document(doc::NewDocumentOptions{}), std::nullopt));
+    engine::activate_document_slot(state.engine, index);
+    frames(4);
+  }
+  void frames(int n = 3) {
+    for (int i = 0; i < n; ++i)
+      window->frame([this](uikit::Window& w) {
+        frame_update(state, w);
+        draw_interface(state, w);
+      });
+  }
+  void run(std::string_view id, std::string_view params) {
+    auto r = run_command_from_gui(state, id, json::parse(params).value());
+    ASSERT_TRUE(r) << id << ": " << r.error();
+    frames();
+  }
+  json::Value labels() { return inspect_interface(state, window.get())["widgetLabels"]; }
+  std::string display_name() { return engine::get_document_display_name(*engine::active_slot(state.engine)); }
+};
+
+struct Case {
+  std::string_view widget;
+  std::string label;
+};
+
+void expect_labels(Interface& ui, const std::vector<Case>& cases, std::string_view where) {
+  const json::Value labels = ui.labels();
+  for (const Case& c : cases) {
+    const json::Value* found = labels.find(c.widget);
+    ASSERT_TRUE(found && found->is_string()) << where << ": no label for " << c.widget;
+    EXPECT_EQ(*found->as_string(), c.label) << where << ": " << c.widget;
+  }
+}
+
+// Without a docking layout: the dock column's tabs keep their English
+// names in Arabic; the chips say "Fill swatch" and "Stroke swatch" in every
+// language; the swatches in the flyout are named by their swatch names.
+TEST(AccessibleLabels, ChipsTabsAndSwatchesWithoutALayout) {
+  for (std::string_view language : {"en", "ar"}) {
+    Interface ui(language);
+    ui.run("frame.create", R"({"rect": [72, 72, 216, 216]})");
+    ui.run("edit.selectAll", "{}");
+    ui.state.ui.open_panel = "swatches";
+    ui.frames();
+    const bool english = language == "en";
+    expect_labels(ui,
+                  {{"fillchip", "Fill swatch"},
+                   {"strokechip", "Stroke swatch"},
+                   {"docktab_properties", "Properties"},
+                   {"docktab_pages", "Pages"},
+                   {"docktab_layers", "Layers"},
+                   {"icon_swatches", english ? "Swatches" : "\u0627\u0644\u0639\u064a\u0646\u0627\u062a"},
+                   {"swatch_row:[Black]", "[Black]"},
+                   {"swatch_row:C=100 M=0 Y=0 K=0", "C=100 M=0 Y=0 K=0"},
+                   {"doctab0", ui.display_name()}},
+                  language);
+    if (english)
+      expect_labels(ui,
+                    {{"docclose0", "Close " + ui.display_name()},
+                     {"swatches_proxy", "Fill"},
+                     {"swatch_new_group", "New Color Group"},
+                     {"swatch_new", "New Swatch"},
+                     {"swatch_delete", "Delete Swatch"}},
+                    language);
+    if (!english) {
+      // The close button of a document tab is named in the interface's
+      // language, the document's name after it.
+      const json::Value labels = ui.labels();
+      ASSERT_TRUE(labels.find("docclose0"));
+      const std::string close = *labels["docclose0"].as_string();
+      EXPECT_TRUE(close.ends_with(" " + ui.display_name())) << close;
+      EXPECT_FALSE(close.starts_with("Close")) << close;
+    }
+  }
+}
+
+// The caret in text: the family face is named with the family it shows,
+// the kerning and language faces by what they set.
+TEST(AccessibleLabels, TypeFacesOfTheTextSections) {
+  Interface ui("en");
+  ui.run("frame.create", R"({"rect": [72, 72, 400, 200], "content": "text", "text": "Type"})");
+  const json::Value values = inspect_interface(ui.state, ui.window.get())["widgetValues"];
+  ASSERT_TRUE(values.find("cfamily")) << "no family face drawn";
+  expect_labels(ui,
+                {{"cfamily", *values["cfamily"].as_string()}, {"ckern", "Kerning"}, {"clanguage", "Language"}},
+                "text");
+}
+
+// With a docking layout: tabs by their English titles, the floating
+// window's close button and resize grip, the dock's edge and the split's
+// divider by the main window's labels.
+TEST(AccessibleLabels, TheDocksTabsAndHandles) {
+  for (std::string_view language : {"en", "ar"}) {
+    Interface ui(language);
+    ui.run("window.panel.float", R"({"panel": "textWrap", "x": 400, "y": 140})");
+    ui.run("window.panel.dock", R"({"panel": "pages", "anchor": "properties", "zone": "bottom"})");
+    expect_labels(ui, {{"dock.tab.textWrap", "Text Wrap"}, {"dock.tab.properties", "Properties"}}, language);
+    if (language == "en")
+      expect_labels(ui,
+                    {{"dock.close.textWrap", "Close Panel"},
+                     {"dock.resize.textWrap", "Resize panel window"},
+                     {"dock.split.root", "Resize panels"},
+                     {"dock.edge", "Resize panels"}},
+                    language);
+  }
+}
+
+}  // namespace
+}  // namespace qw::desktop
