@@ -4,7 +4,8 @@
 # real X input into the panel's W field, with the proportions linked, ends
 # in the same document as the "transform.set" it stands for; the Character
 # panel's "U" underlines the selected text. The panels are looked at in each
-# mode, in English and in Arabic.
+# mode, in English and in Arabic, where the rows read from the right and a
+# width typed into the mirrored W field equals the same request.
 #   properties_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 set -euo pipefail
 qw=$1 cli=$2 out=$3
@@ -116,5 +117,23 @@ printf '{\n  "language": "ar"\n}' >"$QUIREWRIGHT_CONFIG_DIR/ui.json"
 start arabic
 wait_window
 run_modes "-ar"
-quit
 ok "the Properties panel in Arabic"
+
+# --- W typed into the mirrored field -------------------------------------------------
+# In Arabic the transform rows read from the right: X stands right of W, the
+# link left of W. Real X input aimed at the mirrored field's rectangle ends
+# in the same document as transform.set.
+app selection.set "{\"ids\": [$a]}" >/dev/null
+expect_title "Rectangle"
+shot "properties-rectangle-ar"
+app --method ui.inspect >"$t/inspect.json"
+jq -e '.widgets.x[0] > .widgets.width[0] and .widgets.width[0] > .widgets.constrain_wh[0]' "$t/inspect.json" >/dev/null ||
+  fail "the transform row is not mirrored: $(jq -c '[.widgets.x, .widgets.width, .widgets.constrain_wh]' "$t/inspect.json")"
+click constrain_wh
+type_into width "200pt"
+app --method document.inspect | jq -S . >"$t/by-person-ar.json"
+diff <(jq 'del(.. | .uid?, .generation?, .modified?)' "$t/by-requests.json") \
+  <(jq 'del(.. | .uid?, .generation?, .modified?)' "$t/by-person-ar.json") >&2 ||
+  fail "typing W 200 into the mirrored field differs from transform.set"
+ok "in Arabic, W 200 typed into the mirrored field with the link on equals transform.set"
+quit

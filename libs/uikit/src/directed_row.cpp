@@ -42,4 +42,8 @@ float EdgeCursor::take(float width, float gap) {
   return x;
 }
 
+float MirroredBlock::x(float offset, float item_width) const {
+  return right_to_left ? left + width - offset - item_width : left + offset;
+}
+
 }  // namespace qw::uikit

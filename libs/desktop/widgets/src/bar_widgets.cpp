@@ -306,6 +306,10 @@ WidgetResponse icon_toggle_button(uikit::Window& window, std::string_view id, st
   return r;
 }
 
+float check_box_width(uikit::Window& window, std::string_view text) {
+  return uikit::layout_bidi_text(window, text, text_format(11, bar_colors(window).at(7)))->width + 18;
+}
+
 WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticked, std::string_view text,
                          bool mirrored) {
   const BarColors c = bar_colors(window);
@@ -333,21 +337,23 @@ WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticke
   return r;
 }
 
-void right_aligned_label(uikit::Window& window, std::string_view text, float width) {
+void right_aligned_label(uikit::Window& window, std::string_view text, float width, bool rtl) {
   const BarColors c = bar_colors(window);
   WidgetResponse r = allocate({}, width, 21);
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11.5f, c.at(7)));
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
-                        ImVec2(r.max.x - 2 - laid->width, std::round((r.min.y + r.max.y - laid->height) / 2)));
+                        ImVec2(rtl ? r.min.x + 2 : r.max.x - 2 - laid->width,
+                               std::round((r.min.y + r.max.y - laid->height) / 2)));
 }
 
-void section_heading(uikit::Window& window, std::string_view text) {
+void section_heading(uikit::Window& window, std::string_view text, bool rtl) {
   const BarColors c = bar_colors(window);
   ImGui::Dummy(ImVec2(0, 7 - ImGui::GetStyle().ItemSpacing.y));
   WidgetResponse r = allocate({}, ImGui::GetContentRegionAvail().x, 16);
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11.5f, c.at(8)));
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
-                        ImVec2(r.min.x, std::round((r.min.y + r.max.y - laid->height) / 2)));
+                        ImVec2(rtl ? r.max.x - laid->width : r.min.x,
+                               std::round((r.min.y + r.max.y - laid->height) / 2)));
   ImGui::Dummy(ImVec2(0, std::max(0.0f, 3 - ImGui::GetStyle().ItemSpacing.y)));
 }
 

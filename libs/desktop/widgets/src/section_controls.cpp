@@ -41,22 +41,23 @@ std::vector<std::pair<float, float>> segment_spans(float left, float width, std:
 }
 
 SegmentClick segmented_control(uikit::Window& window, std::span<const std::string> texts, std::size_t selected,
-                               float width) {
+                               float width, bool rtl) {
   const BarColors c = bar_colors(window);
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   SegmentClick result;
   const auto spans = segment_spans(origin.x, width, texts.size());
   for (std::size_t i = 0; i < spans.size(); ++i) {
-    ImGui::SetCursorScreenPos(ImVec2(spans[i].first, origin.y));
+    const std::size_t at = rtl ? spans.size() - 1 - i : i;
+    ImGui::SetCursorScreenPos(ImVec2(spans[at].first, origin.y));
     const std::string id = "seg:" + texts[i];
-    WidgetResponse r = allocate(id, spans[i].second - spans[i].first, 20);
+    WidgetResponse r = allocate(id, spans[at].second - spans[at].first, 20);
     const bool on = i == selected;
     if (on)
       dl->AddRectFilled(r.min, r.max, c.at(kPalettePressed + 1));
     else if (r.hovered)
       dl->AddRectFilled(r.min, r.max, c.at(kPaletteHover + 1));
-    if (i > 0) dl->AddLine(ImVec2(r.min.x + 0.5f, r.min.y), ImVec2(r.min.x + 0.5f, r.max.y), c.at(23));
+    if (at > 0) dl->AddLine(ImVec2(r.min.x + 0.5f, r.min.y), ImVec2(r.min.x + 0.5f, r.max.y), c.at(23));
     const ImU32 ink = on ? c.at(kPaletteAccent + 1) : c.at(kPaletteText + 1);
     uikit::BidiTextRef laid = uikit::layout_bidi_text(window, texts[i], text_format(11, ink));
     dl->PushClipRect(r.min, r.max, true);

@@ -93,8 +93,18 @@ std::span<const ActionButton> frame_fitting_buttons() { return frame_fitting_act
 std::span<const ActionButton> rotate_flip_buttons() { return rotate_flip_actions(); }
 std::span<const ActionButton> text_wrap_buttons() { return text_wrap_actions(); }
 
+void button_group_row(AppState& state, uikit::Window& window, std::string_view id,
+                      std::span<const ActionButton> buttons, float gap) {
+  RowCursor row(state);
+  row.next(button_group_width(buttons.size(), gap));
+  action_button_row(state, window, id, buttons, gap);
+  row.end(21);
+}
+
 void align_buttons_row(AppState& state, uikit::Window& window) {
   const std::string target = state.ui.align_to.empty() ? "selection" : state.ui.align_to;
+  RowCursor row(state);
+  row.next(23);
   WidgetResponse to = icon_toggle_button(window, "align_to", "align-to", false, "Align To: " + target, 23, 21);
   if (to.clicked) ImGui::OpenPopup("align_to_menu");
   ImGui::SetNextWindowPos(ImVec2(to.min.x, to.max.y));
@@ -109,57 +119,84 @@ void align_buttons_row(AppState& state, uikit::Window& window) {
       }
     ImGui::EndPopup();
   }
-  ImGui::SameLine(0, 8);
+  row.next(1, 8);
   WidgetResponse divider = allocate({}, 1, 21);
   ImGui::GetWindowDrawList()->AddLine(ImVec2(divider.min.x + 0.5f, divider.min.y),
                                       ImVec2(divider.min.x + 0.5f, divider.max.y), bar_colors(window).at(23));
+  // The edges are one group: they keep their order in either direction.
+  row.next(button_group_width(std::size(kAlign), 8), 8);
   for (std::size_t i = 0; i < std::size(kAlign); ++i) {
-    ImGui::SameLine(0, 8);
+    if (i > 0) ImGui::SameLine(0, 8);
     const ActionButton& b = kAlign[i];
     if (icon_toggle_button(window, "objalign" + std::to_string(i), b.icon, false, tr(state, b.tooltip), 23, 21).clicked)
       send(state, "object.align", json::Value::object({{"edge", std::string(b.params)}, {"to", target}}));
   }
+  row.end(21);
 }
 
-void text_wrap_buttons_row(AppState& state, uikit::Window& window, std::string_view mode, bool invert) {
-  action_button_row(state, window, "wrapmode", text_wrap_actions(), 7, text_wrap_action_index(mode));
-  ImGui::SameLine(0, 2);
+bool text_wrap_buttons_row(AppState& state, uikit::Window& window, std::string_view mode, bool invert, bool more) {
+  const std::span<const ActionButton> modes = text_wrap_actions();
+  RowCursor row(state);
+  row.next(button_group_width(modes.size(), 7));
+  action_button_row(state, window, "wrapmode", modes, 7, text_wrap_action_index(mode));
   const bool enabled = mode != "none";
+  const std::string_view invert_text = tr(state, "Invert");
+  row.next(check_box_width(window, invert_text), 2);
   ImGui::BeginDisabled(!enabled);
   bool flag = invert;
-  if (check_box(window, "wrap_invert", flag, tr(state, "Invert")).changed && enabled)
+  if (check_box(window, "wrap_invert", flag, invert_text, rtl(state)).changed && enabled)
     send(state, "object.textWrap", json::Value::object({{"mode", std::string(mode)}, {"invert", flag}}));
   ImGui::EndDisabled();
+  bool more_clicked = false;
+  if (more) {
+    row.next(21, 6);
+    more_clicked = icon_toggle_button(window, "wrap_more", "more", false, {}, 21, 21).clicked;
+  }
+  row.end(21);
+  return more_clicked;
 }
 
 void appearance_buttons_row(AppState& state, uikit::Window& window, bool shadow_on) {
+  RowCursor row(state);
+  row.next(23);
   if (icon_toggle_button(window, "appearance_fitting", "frame-dashed", false, tr(state, "Frame Fitting"), 23, 21)
           .clicked)
     open_panel(state, "textWrap");
-  ImGui::SameLine(0, 10);
+  row.next(23, 10);
   if (icon_toggle_button(window, "appearance_fx", "fx", shadow_on, tr(state, "Effects: Drop Shadow"), 23, 21).clicked)
     send(state, "object.dropShadow", json::Value::object({{"on", !shadow_on}}));
+  row.end(21);
 }
 
+// Quick-action rows hold two buttons `width` wide, 10 apart, the first at
+// the row's start (the right end in Arabic and Hebrew).
 void object_quick_actions_row(AppState& state, uikit::Window& window, float width, std::size_t count) {
+  RowCursor row(state);
+  row.next(width);
   menu_button(state, window, "quick_arrange", "Arrange", width, [&] { menu_entries(state, kArrange, {}, {}); });
-  ImGui::SameLine(0, 10);
+  row.next(width, 10);
   if (count >= 2) {
     if (flat_text_button(window, "quick_group", tr(state, "Group"), width).clicked)
       send(state, "object.group", json::Value::empty_object());
   } else if (flat_text_button(window, "quick_lock", tr(state, "Lock"), width).clicked) {
     send(state, "object.lock", json::Value::empty_object());
   }
+  row.end(20);
 }
 
 void text_frame_quick_actions_row(AppState& state, uikit::Window& window, float width) {
+  RowCursor row(state);
+  row.next(width);
   menu_button(state, window, "quick_convert", "Convert Shape", width,
               [&] { menu_entries(state, kShapes, "object.convertShape", "to"); });
-  ImGui::SameLine(0, 10);
+  row.next(width, 10);
   menu_button(state, window, "quick_arrange", "Arrange", width, [&] { menu_entries(state, kArrange, {}, {}); });
+  row.end(20);
 }
 
 void text_quick_actions_row(AppState& state, uikit::Window& window, float width) {
+  RowCursor row(state);
+  row.next(width);
   menu_button(state, window, "quick_case", "Change Case", width, [&] {
     for (const auto& [label, value] : kCases)
       if (ImGui::Selectable(std::string(tr(state, label)).c_str())) {
@@ -167,9 +204,10 @@ void text_quick_actions_row(AppState& state, uikit::Window& window, float width)
         ImGui::CloseCurrentPopup();
       }
   });
-  ImGui::SameLine(0, 10);
+  row.next(width, 10);
   if (flat_text_button(window, "quick_story_editor", tr(state, "Story Editor"), width).clicked)
     send(state, "app.storyEditor", json::Value::empty_object());
+  row.end(20);
 }
 
 QuickActions quick_actions_for(bool text_mode, bool first_is_text_frame, std::string_view first_kind_label) {
@@ -185,6 +223,7 @@ void show_quick_actions(AppState& state, uikit::Window& window, QuickActions whi
   const float h = (w - 10) / 2;
   auto full = [&](const char* id, const char* label, const char* command) {
     ImGui::Dummy(ImVec2(1, 0));
+    RowBlock(state).at(0, 0, w);
     if (flat_text_button(window, id, tr(state, label), w).clicked) send(state, command, json::Value::empty_object());
   };
   switch (which) {
@@ -204,6 +243,7 @@ void show_quick_actions(AppState& state, uikit::Window& window, QuickActions whi
     case QuickActions::other:
       object_quick_actions_row(state, window, h, count);
       ImGui::Dummy(ImVec2(1, 0));
+      RowBlock(state).at(0, 0, w);
       menu_button(state, window, "quick_convert", "Convert Shape", w,
                   [&] { menu_entries(state, kShapes, "object.convertShape", "to"); });
       break;
@@ -226,23 +266,24 @@ void show_text_frame_section(AppState& state, uikit::Window& window) {
   const geom::Unit unit = display_unit(state);
 
   const BarColors c = bar_colors(window);
-  const ImVec2 o = ImGui::GetCursorScreenPos();
-  const float right = o.x + std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  const RowBlock block(state);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  paint_icon(dl, ImVec2(o.x, o.y + 1), ImVec2(o.x + 19, o.y + 20), "text-columns", c.at(11));
-  paint_icon(dl, ImVec2(o.x + 83, o.y + 1), ImVec2(o.x + 102, o.y + 20), "text-gutter", c.at(11));
+  for (const auto& [x, icon] : {std::pair{0.0f, "text-columns"}, std::pair{83.0f, "text-gutter"}}) {
+    const ImVec2 at = block.point(x, 1, 19);
+    paint_icon(dl, at, ImVec2(at.x + 19, at.y + 19), icon, c.at(11));
+  }
   std::optional<json::Value> params;
-  ImGui::SetCursorScreenPos(ImVec2(o.x + 22, o.y));
+  block.at(22, 0, 54);
   if (auto v = committed(spin_field(window, spin_spec("tfcols", columns, NumberFormat{"", 0}, 1, 40, 54))))
     params = json::Value::object({{"columns", static_cast<std::uint64_t>(typed_column_count(*v))}});
-  ImGui::SetCursorScreenPos(ImVec2(o.x + 105, o.y));
+  block.at(105, 0, 54);
   if (auto v = committed(spin_field(window, spin_spec("tfgut", gutter, LengthFormat{unit}, 0, 1440, 54))))
     params = json::Value::object({{"gutter", finite_or_null(*v)}});
-  ImGui::SetCursorScreenPos(ImVec2(o.x + 164, o.y + 0.5f));
-  if (flat_text_button(window, "tf_options", tr(state, "Options"), std::max(right - 8 - (o.x + 164), 1.0f)).clicked)
+  const float options_width = std::max(block.across.width - 8 - 164, 1.0f);
+  block.at(164, 0.5f, options_width);
+  if (flat_text_button(window, "tf_options", tr(state, "Options"), options_width).clicked)
     state.dialog = new_dialog("textFrameOptions", json::Value::empty_object());
-  ImGui::SetCursorScreenPos(o);
-  ImGui::Dummy(ImVec2(std::max(right - o.x, 1.0f), 21));
+  block.end(21);
   if (params) send(state, "object.textFrameOptions", std::move(*params));
 }
 

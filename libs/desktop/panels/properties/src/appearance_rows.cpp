@@ -37,8 +37,6 @@ const std::vector<double> kObjectWeights = {0, 0.25, 0.5, 0.75, 1, 2, 3, 4, 5, 6
 const std::vector<double> kTextWeights = {0, 0.25, 0.5, 0.75, 1, 2, 3, 4, 5, 10};
 
 
-void at(ImVec2 origin, float x, float y = 0) { ImGui::SetCursorScreenPos(ImVec2(origin.x + x, origin.y + y)); }
-
 ImU32 rgb(const Rgb8& c) { return IM_COL32(c[0], c[1], c[2], 0xFF); }
 
 FillPreview preview_of(const std::vector<Rgb8>& colors) { return fill_preview_of(colors, colors.size() > 1); }
@@ -46,11 +44,11 @@ FillPreview preview_of(const std::vector<Rgb8>& colors) { return fill_preview_of
 // The 17 × 17 chip at (4, 2) in the row, painted as a fill or a stroke, with
 // its tooltip "<label>: <swatch>" and a popup of the document's swatches
 // below it; the swatch picked this frame.
-std::optional<std::string> swatch_chip(uikit::Window& window, ImVec2 row, const std::string& id,
+std::optional<std::string> swatch_chip(uikit::Window& window, const RowBlock& row, const std::string& id,
                                        const doc::Document& document, const std::string& swatch, bool stroke,
                                        std::string_view label, bool letter) {
   const BarColors c = bar_colors(window);
-  at(row, 4, 2);
+  row.at(4, 2, 17);
   WidgetResponse chip = allocate(id, 17, 17);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const std::vector<Rgb8> colors = swatch_preview_colors(document, swatch);
@@ -78,7 +76,12 @@ std::optional<std::string> swatch_chip(uikit::Window& window, ImVec2 row, const 
   if (chip.hovered) ImGui::SetTooltip("%s: %s", std::string(label).c_str(), swatch.c_str());
   const std::string popup = id + "_popup";
   if (chip.clicked) ImGui::OpenPopup(popup.c_str());
-  ImGui::SetNextWindowPos(ImVec2(chip.min.x, chip.max.y));
+  // The list hangs from the chip's outer edge: its right edge in a row
+  // mirrored to the right.
+  if (row.right_to_left())
+    ImGui::SetNextWindowPos(ImVec2(chip.max.x, chip.max.y), ImGuiCond_Always, ImVec2(1, 0));
+  else
+    ImGui::SetNextWindowPos(ImVec2(chip.min.x, chip.max.y));
   std::optional<std::string> picked;
   if (ImGui::BeginPopup(popup.c_str())) {
     picked = swatch_list(id + "_list", document, swatch);
@@ -88,11 +91,11 @@ std::optional<std::string> swatch_chip(uikit::Window& window, ImVec2 row, const 
   return picked;
 }
 
-void plain_label(uikit::Window& window, ImVec2 row, std::string_view text) {
+void plain_label(uikit::Window& window, const RowBlock& row, std::string_view text) {
   const BarColors c = bar_colors(window);
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11.5f, c.at(7)));
-  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
-                        ImVec2(row.x + 34, std::round(row.y + 10.5f - laid->height / 2)));
+  const ImVec2 at = row.point(34, 10.5f - laid->height / 2, laid->width);
+  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid, ImVec2(at.x, std::round(at.y)));
 }
 
 void paint_stroke_preview(ImDrawList* dl, const StrokePreview& p) {
@@ -100,13 +103,16 @@ void paint_stroke_preview(ImDrawList* dl, const StrokePreview& p) {
   for (const PreviewDot& d : p.dots) dl->AddCircleFilled(ImVec2(d.x, d.y), d.radius, kBlack, 12);
 }
 
-// A 54 × 21 box: the preview on a light tile, a chevron zone at its right;
-// a click toggles the popup `popup` below it. Gives the box. In a narrow
-// dock, or beside a scroll bar, the box gives up preview width so that its
-// chevron stays inside the panel.
-WidgetResponse preview_box(uikit::Window& window, const std::string& id, const std::string& popup) {
+// A box 54 wide and 21 high at `x` in the row: the preview on a light tile,
+// a chevron zone at its right; a click toggles the popup `popup` below it.
+// Gives the box. In a narrow dock, or beside a scroll bar, the box gives up
+// preview width so that its chevron stays inside the panel.
+WidgetResponse preview_box(uikit::Window& window, const RowBlock& row, float x, const std::string& id,
+                           const std::string& popup) {
   const BarColors c = bar_colors(window);
-  WidgetResponse b = allocate(id, std::clamp(ImGui::GetContentRegionAvail().x, 36.0f, 54.0f), kRow);
+  const float width = std::clamp(row.across.width - x, 36.0f, 54.0f);
+  row.at(x, 0, width);
+  WidgetResponse b = allocate(id, width, kRow);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(b.min, ImVec2(b.max.x - 18, b.max.y), kPreviewFill);
   dl->AddRectFilled(ImVec2(b.max.x - 18, b.min.y), b.max, b.hovered ? c.at(12) : c.at(4));
@@ -137,18 +143,17 @@ bool popup_row(uikit::Window& window, const std::string& name, std::string_view 
   return picked;
 }
 
-void stroke_row(AppState& state, uikit::Window& window, ImVec2 row, const doc::Document& document,
+void stroke_row(AppState& state, uikit::Window& window, const RowBlock& row, const doc::Document& document,
                 const SelectionSummary& summary, std::string_view stroke_kind) {
   if (auto picked = swatch_chip(window, row, "strokechip", document, summary.stroke, true, "Stroke", false))
     send(state, "object.stroke", one_key("swatch", *picked));
-  at(row, 34);
+  row.at(34, 0, 56);
   if (link_label_button(window, "appearance_stroke", tr(state, "Stroke"), 56).clicked) open_panel(state, "stroke");
-  at(row, 96);
+  row.at(96, 0, 69);
   if (auto v = committed(spin_field(window, spin_spec("sw", summary.stroke_weight, NumberFormat{" pt", 3}, 0, 800, 69,
                                                   kObjectWeights, true))))
     send(state, "object.stroke", one_key("weight", finite_or_null(*v)));
-  at(row, 171);
-  WidgetResponse box = preview_box(window, "stroketype", "stroketype_popup");
+  WidgetResponse box = preview_box(window, row, 171, "stroketype", "stroketype_popup");
   const float x0 = box.min.x + 5, x1 = box.max.x - 18 - 5, yc = (box.min.y + box.max.y) / 2;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->PushClipRect(box.min, ImVec2(box.max.x - 18, box.max.y), true);
@@ -169,23 +174,23 @@ void stroke_row(AppState& state, uikit::Window& window, ImVec2 row, const doc::D
 
 // The row's 19 × 19 icon at (3, 1) and its label leading to the fuller
 // panel or dialog; whether the label was clicked.
-bool icon_and_link(AppState& state, uikit::Window& window, ImVec2 row, const char* icon, ImU32 colour,
+bool icon_and_link(AppState& state, uikit::Window& window, const RowBlock& row, const char* icon, ImU32 colour,
                    const char* id, const char* label) {
-  paint_icon(ImGui::GetWindowDrawList(), ImVec2(row.x + 3, row.y + 1), ImVec2(row.x + 22, row.y + 20), icon, colour);
-  at(row, 34);
+  const ImVec2 at = row.point(3, 1, 19);
+  paint_icon(ImGui::GetWindowDrawList(), at, ImVec2(at.x + 19, at.y + 19), icon, colour);
+  row.at(34, 0, 56);
   return link_label_button(window, id, tr(state, label), 56).clicked;
 }
 
-void corner_row(AppState& state, uikit::Window& window, ImVec2 row, const SelectionSummary& summary) {
+void corner_row(AppState& state, uikit::Window& window, const RowBlock& row, const SelectionSummary& summary) {
   if (icon_and_link(state, window, row, "corner", bar_colors(window).at(kPaletteAccent + 1), "appearance_corner",
                     "Corner"))
     state.dialog = new_dialog("frameSize", json::Value::empty_object());
-  at(row, 96);
+  row.at(96, 0, 69);
   if (auto v = committed(spin_field(window, spin_spec("corner", summary.corner_size, LengthFormat{geom::Unit::kPoints}, 0,
                                                   1000, 69, {}, true))))
     send(state, "object.cornerOptions", corner_size_params(summary.corner_shape, *v));
-  at(row, 171);
-  WidgetResponse box = preview_box(window, "cornershape", "cornershape_popup");
+  WidgetResponse box = preview_box(window, row, 171, "cornershape", "cornershape_popup");
   const float xl = box.min.x + 4, yt = box.min.y + 4, xr = box.max.x - 18 - 9, yb = box.max.y - 3;
   std::vector<ImVec2> points;
   for (const PreviewPoint& p : corner_preview(summary.corner_shape, xl, yt, xr, yb)) points.emplace_back(p.x, p.y);
@@ -203,21 +208,22 @@ void corner_row(AppState& state, uikit::Window& window, ImVec2 row, const Select
   }
 }
 
-void opacity_row(AppState& state, uikit::Window& window, ImVec2 row, const SelectionSummary& summary) {
+void opacity_row(AppState& state, uikit::Window& window, const RowBlock& row, const SelectionSummary& summary) {
   const BarColors c = bar_colors(window);
   if (icon_and_link(state, window, row, "opacity", c.at(11), "appearance_opacity", "Opacity"))
     open_panel(state, "effects");
-  at(row, 96);
+  row.at(96, 0, 51);
   if (auto v = committed(spin_field(
           window, spin_spec("opacity", opacity_percent(summary.opacity), NumberFormat{"%", 0}, 0, 100, 51, {}, false))))
     send(state, "object.opacity", one_key("opacity", finite_or_null(*v / 100)));
-  at(row, 147);
+  row.at(147, 0, 18);
   WidgetResponse more = allocate("opmore", 18, kRow);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(more.min, more.max, more.hovered ? c.at(12) : c.at(4));
   dl->AddRect(more.min, more.max, c.at(23));
-  paint_icon(dl, ImVec2(more.min.x + 4, more.min.y + 4), ImVec2(more.max.x - 4, more.max.y - 4), "chevron-right",
-             c.at(11));
+  // The chevron points away from the label, towards the fuller panel.
+  paint_icon(dl, ImVec2(more.min.x + 4, more.min.y + 4), ImVec2(more.max.x - 4, more.max.y - 4),
+             row.right_to_left() ? "chevron-left" : "chevron-right", c.at(11));
   record_widget_rect(window.widget_store(), "opmore", more.min, more.max);
   if (more.clicked) open_panel(state, "effects");
 }
@@ -317,11 +323,15 @@ void show_appearance_rows(AppState& state, uikit::Window& window, const Selectio
   // Held for the whole body: commands sent below replace the slot's record.
   const std::shared_ptr<const doc::Document> document = slot->document;
   const ImVec2 origin = ImGui::GetCursorScreenPos();
-  auto row = [&](int i) { return ImVec2(origin.x, origin.y + i * (kRow + kRowGap)); };
+  auto row = [&](int i) {
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + i * (kRow + kRowGap)));
+    return RowBlock(state);
+  };
 
-  if (auto picked = swatch_chip(window, row(0), "fillchip", *document, summary.fill, false, "Fill", false))
+  const RowBlock fill_row = row(0);
+  if (auto picked = swatch_chip(window, fill_row, "fillchip", *document, summary.fill, false, "Fill", false))
     send(state, "object.fill", one_key("swatch", *picked));
-  plain_label(window, row(0), tr(state, "Fill"));
+  plain_label(window, fill_row, tr(state, "Fill"));
   stroke_row(state, window, row(1), *document, summary, stroke_kind);
   corner_row(state, window, row(2), summary);
   opacity_row(state, window, row(3), summary);
@@ -350,24 +360,28 @@ void show_text_appearance_section(AppState& state, uikit::Window& window) {
   const std::shared_ptr<const doc::Document> document = slot->document;
   const TextAppearance shown = text_appearance_of(*attrs_result);
   const ImVec2 origin = ImGui::GetCursorScreenPos();
-  const ImVec2 second(origin.x, origin.y + kRow + kRowGap);
+  const RowBlock first(state);
+  ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + kRow + kRowGap));
+  const RowBlock second(state);
 
-  if (auto picked = swatch_chip(window, origin, "tchip0", *document, shown.fill, false, "Fill", true))
+  if (auto picked = swatch_chip(window, first, "tchip0", *document, shown.fill, false, "Fill", true))
     send(state, "type.char", attrs("fill", *picked));
-  plain_label(window, origin, tr(state, "Fill"));
+  plain_label(window, first, tr(state, "Fill"));
 
   if (auto picked = swatch_chip(window, second, "tchip1", *document, shown.stroke, true, "Stroke", false))
     send(state, "type.char", attrs("stroke", *picked));
-  at(second, 34);
+  second.at(34, 0, 56);
   if (link_label_button(window, "tappearance_stroke", tr(state, "Stroke"), 56).clicked) open_panel(state, "stroke");
-  at(second, 96);
+  second.at(96, 0, 69);
   if (auto v = committed(spin_field(
           window, spin_spec("tsw", shown.stroke_weight, NumberFormat{" pt", 3}, 0, 100, 69, kTextWeights, true))))
     send(state, "type.char", attrs("strokeWeight", finite_or_null(*v)));
   reserve_rows(origin, 2);
   ImGui::Dummy(ImVec2(1, 1));
   bool behind = shown.stroke_behind_fill;
-  if (check_box(window, "stroke_behind_fill", behind, tr(state, "Stroke Behind Fill")).changed)
+  const std::string_view behind_text = tr(state, "Stroke Behind Fill");
+  RowBlock(state).at(0, 0, check_box_width(window, behind_text));
+  if (check_box(window, "stroke_behind_fill", behind, behind_text, rtl(state)).changed)
     send(state, "type.char", attrs("strokeBehindFill", behind));
 }
 

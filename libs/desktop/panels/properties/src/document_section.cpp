@@ -71,19 +71,11 @@ SpinFieldSpec length_spec(std::string id, double value, geom::Unit unit, double 
 }
 
 
-void at(ImVec2 origin, float x, float y) { ImGui::SetCursorScreenPos(ImVec2(origin.x + x, origin.y + y)); }
-
-// Ends a block drawn at fixed places: the layout goes on below it.
-void end_block(ImVec2 origin, float height) {
-  ImGui::SetCursorScreenPos(origin);
-  ImGui::Dummy(ImVec2(1, height));
-}
-
 ImU32 icon_colour(uikit::Window& window) { return bar_colors(window).at(11); }
 
 void size_row(AppState& state, uikit::Window& window, const doc::Document& d) {
   const double w = d.settings.page_width, h = d.settings.page_height;
-  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const RowBlock block(state);
   std::vector<std::string> names;
   const std::span<const PagePreset> presets = page_size_presets();
   for (const PagePreset& p : presets) names.emplace_back(p.name);
@@ -91,6 +83,7 @@ void size_row(AppState& state, uikit::Window& window, const doc::Document& d) {
   std::optional<std::size_t> marked;
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i] == current) marked = i;
+  block.at(0, 0, 93);
   if (std::optional<std::size_t> picked = dropdown_select(window, "page_size", current, names, marked, 93)) {
     const PagePreset& p = presets[*picked];
     const bool landscape = w > h;
@@ -99,35 +92,35 @@ void size_row(AppState& state, uikit::Window& window, const doc::Document& d) {
                               {"height", landscape ? p.short_side : p.long_side}}));
   }
   const bool landscape = w > h;
-  at(origin, 126, 0);
+  block.at(126, 0, 23);
   const bool portrait_click =
       icon_toggle_button(window, "orient_portrait", "orient-portrait", !landscape, tr(state, "Portrait"), 23, 21).clicked;
-  ImGui::SameLine(0, 4);
+  block.at(153, 0, 23);
   const bool landscape_click =
       icon_toggle_button(window, "orient_landscape", "orient-landscape", landscape, tr(state, "Landscape"), 23, 21)
           .clicked;
   if ((portrait_click && landscape) || (landscape_click && !landscape))
     send(state, "layout.documentSetup", json::Value::object({{"width", finite_or_null(h)}, {"height", finite_or_null(w)}}));
-  end_block(origin, 21);
+  block.end(21);
 }
 
 void size_block(AppState& state, uikit::Window& window, const doc::Document& d) {
   const geom::Unit unit = d.settings.horizontal_units;
-  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const RowBlock block(state);
   const char* labels[2] = {"W:", "H:"};
   const char* ids[2] = {"width", "height"};
   const double values[2] = {d.settings.page_width, d.settings.page_height};
   for (int line = 0; line < 2; ++line) {
-    at(origin, 0, line * 26.0f);
-    right_aligned_label(window, labels[line], 20);
-    at(origin, 21, line * 26.0f);
+    block.at(0, line * 26.0f, 20);
+    right_aligned_label(window, labels[line], 20, block.right_to_left());
+    block.at(21, line * 26.0f, 72);
     if (auto v = committed(spin_field(window, length_spec(ids[line], values[line], unit, 1, 15552, 72))))
       send(state, "layout.documentSetup", one_key(ids[line], finite_or_null(*v)));
   }
   const std::uint64_t count = doc::total_pages(d);
-  const ImVec2 icon(origin.x + 127, origin.y + 2);
+  const ImVec2 icon = block.point(127, 2, 17);
   paint_icon(ImGui::GetWindowDrawList(), icon, ImVec2(icon.x + 17, icon.y + 17), "page-count", icon_colour(window));
-  at(origin, 150, 0);
+  block.at(150, 0, 68);
   SpinFieldSpec pages;
   pages.value = static_cast<double>(count);
   pages.id_source = "pagecount";
@@ -138,18 +131,19 @@ void size_block(AppState& state, uikit::Window& window, const doc::Document& d) 
   pages.spin_buttons = false;
   if (auto v = committed(spin_field(window, pages)))
     if (std::optional<PickedCommand> c = page_count_command(count, *v)) send(state, c->id, std::move(c->params));
-  at(origin, 126, 26);
+  const std::string_view facing_text = tr(state, "Facing Pages");
+  block.at(126, 26, check_box_width(window, facing_text));
   bool facing = d.settings.facing_pages;
-  if (check_box(window, "facing_pages", facing, tr(state, "Facing Pages")).changed)
+  if (check_box(window, "facing_pages", facing, facing_text, block.right_to_left()).changed)
     send(state, "layout.documentSetup", json::Value::object({{"facingPages", facing}}));
-  end_block(origin, 47);
+  block.end(47);
 }
 
 void margin_block(AppState& state, uikit::Window& window, const doc::Document& d, const MarginPage& page) {
   const geom::Unit unit = d.settings.horizontal_units;
   const bool facing = d.settings.facing_pages;
   bool& linked = *ImGui::GetStateStorage()->GetBoolRef(ImGui::GetID("margins_linked"), false);
-  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const RowBlock block(state);
   struct Row {
     const char* icon;
     const char* label;
@@ -166,20 +160,20 @@ void margin_block(AppState& state, uikit::Window& window, const doc::Document& d
   std::optional<doc::Margins> edited;
   for (int i = 0; i < 4; ++i) {
     const Row& r = rows[i];
-    at(origin, r.x, r.y + 2);
+    block.at(r.x, r.y + 2, 17);
     WidgetResponse icon = allocate("micon" + std::to_string(i), 17, 17);
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, r.icon, icon_colour(window));
     if (icon.hovered) ImGui::SetTooltip("%s", std::string(tr(state, r.label)).c_str());
-    at(origin, r.x + 20, r.y);
+    block.at(r.x + 20, r.y, 73);
     if (auto v = committed(spin_field(window, length_spec(r.label, r.value, unit, 0, 8000, 73))))
       edited = edited_margins(m, i, *v, linked);
   }
-  at(origin, 99, 12.5f);
+  block.at(99, 12.5f, 22);
   if (icon_toggle_button(window, "margins_link", linked ? "link" : "link-broken", linked, "Make all settings the same",
                          22, 21)
           .clicked)
     linked = !linked;
-  end_block(origin, 47);
+  block.end(47);
   if (!edited) return;
   json::Value params = json::Value::object(
       {{"margins", json::Value::object({{"top", finite_or_null(edited->top)},
@@ -193,10 +187,15 @@ void margin_block(AppState& state, uikit::Window& window, const doc::Document& d
   send(state, "layout.marginsAndColumns", std::move(params));
 }
 
-float wide_button_width() { return std::max(ImGui::GetContentRegionAvail().x - 8, 60.0f); }
+// A button across the row less 8 points at its end.
+WidgetResponse wide_button(const AppState& state, uikit::Window& window, std::string_view id, std::string_view text) {
+  const float width = std::max(ImGui::GetContentRegionAvail().x - 8, 60.0f);
+  RowBlock(state).at(0, 0, width);
+  return flat_text_button(window, id, text, width);
+}
 
 void page_row(AppState& state, uikit::Window& window, const doc::Document& d, std::uint64_t p) {
-  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const RowBlock block(state);
   const bool absolute = state.engine.prefs.absolute_page_numbers;
   std::vector<std::string> labels;
   std::size_t index = 0;
@@ -209,27 +208,30 @@ void page_row(AppState& state, uikit::Window& window, const doc::Document& d, st
     marked = std::min<std::size_t>(p, labels.size() - 1);
     face = labels[*marked];
   }
+  block.at(0, 0, 93);
   if (auto picked = dropdown_select(window, "page_pick", face, labels, marked, 93)) center_view_on_page(state, *picked);
-  at(origin, 172, 0);
+  block.at(172, 0, 22);
   if (icon_toggle_button(window, "page_insert", "style-new", false, "Insert Page", 22, 21).clicked)
     send(state, "layout.pages.insert", json::Value::object({{"after", p}, {"count", 1u}}));
-  ImGui::SameLine(0, 4);
+  block.at(198, 0, 22);
   if (icon_toggle_button(window, "page_delete", "trash", false, "Delete Page", 22, 21).clicked)
     send(state, "layout.pages.delete", json::Value::object({{"pages", json::Value::array({p})}}));
-  end_block(origin, 21);
+  block.end(21);
 }
 
 void view_toggles(AppState& state, uikit::Window& window, std::string_view title, std::array<const char*, 3> ids,
                   std::array<const char*, 3> icons, std::array<const char*, 3> tips, std::array<bool*, 3> flags) {
-  const ImVec2 origin = ImGui::GetCursorScreenPos();
-  const float width = ImGui::GetContentRegionAvail().x;
-  bidi_label(window, title, text_format(11, bar_colors(window).at(7)));
+  const RowBlock block(state);
+  const float width = block.across.width;
+  const uikit::TextFormat format = text_format(11, bar_colors(window).at(7));
+  block.at(0, 0, uikit::layout_bidi_text(window, title, format)->width);
+  bidi_label(window, title, format);
   for (int i = 0; i < 3; ++i) {
-    at(origin, std::max(width - (3 - i) * 27.0f, 104.0f + i * 27.0f), 1);
+    block.at(std::max(width - (3 - i) * 27.0f, 104.0f + i * 27.0f), 1, 23);
     if (icon_toggle_button(window, ids[i], icons[i], *flags[i], tr(state, tips[i]), 23, 21).clicked)
       *flags[i] = !*flags[i];
   }
-  end_block(origin, 23);
+  block.end(23);
 }
 
 }  // namespace
@@ -288,22 +290,22 @@ void show_document_section(AppState& state, uikit::Window& window) {
   // The values shown this frame; commands sent now show from the next one.
   const std::shared_ptr<const doc::Document> held = slot->document;
   const doc::Document& d = *held;
-  section_heading(window, tr(state, "Document"));
+  section_heading(window, tr(state, "Document"), rtl(state));
   size_row(state, window, d);
   ImGui::Dummy(ImVec2(1, 3));
   size_block(state, window, d);
-  section_heading(window, tr(state, "Margins"));
+  section_heading(window, tr(state, "Margins"), rtl(state));
   if (std::optional<MarginPage> page = margin_page(state, d)) margin_block(state, window, d, *page);
   ImGui::Dummy(ImVec2(1, 6));
-  if (flat_text_button(window, "adjust_layout", tr(state, "Adjust Rodove"), wide_button_width()).clicked)
+  if (wide_button(state, window, "adjust_layout", tr(state, "Adjust Rodove")).clicked)
     open_document_setup(state);
   ImGui::Dummy(ImVec2(1, 8));
   separator_line(window);
-  section_heading(window, tr(state, "Page"));
+  section_heading(window, tr(state, "Page"), rtl(state));
   const std::uint64_t p = page_at_view_center(state).value_or(0);
   page_row(state, window, d, p);
   ImGui::Dummy(ImVec2(1, 3));
-  if (flat_text_button(window, "edit_page", tr(state, "Edit Page"), wide_button_width()).clicked)
+  if (wide_button(state, window, "edit_page", tr(state, "Edit Page")).clicked)
     open_document_setup(state);
   ImGui::Dummy(ImVec2(1, 8));
   separator_line(window);
@@ -325,13 +327,16 @@ void show_document_section(AppState& state, uikit::Window& window) {
   if (guides != state.ui.guides) send(state, "view.guides", json::Value::empty_object());
   if (smart != state.ui.smart_guides) send(state, "view.smartGuides", json::Value::empty_object());
   separator_line(window);
-  section_heading(window, tr(state, "Quick Actions"));
+  section_heading(window, tr(state, "Quick Actions"), rtl(state));
   const float half = std::max((ImGui::GetContentRegionAvail().x - 14) / 2, 40.0f);
+  RowCursor row(state);
+  row.next(half);
   if (flat_text_button(window, "import_file", tr(state, "Import File"), half).clicked)
     send(state, "app.placeDialog", json::Value::empty_object());
-  ImGui::SameLine(0, 6);
+  row.next(half, 6);
   if (flat_text_button(window, "insert_page", tr(state, "Insert Page"), half).clicked)
     send(state, "layout.pages.insert", json::Value::object({{"after", p}, {"count", 1u}}));
+  row.end(20);
 }
 
 }  // namespace qw::desktop::properties

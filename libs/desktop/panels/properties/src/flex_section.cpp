@@ -41,8 +41,6 @@ SpinFieldSpec field(std::string id, std::optional<double> value, geom::Unit unit
   return spec;
 }
 
-void at(ImVec2 o, float x, float y) { ImGui::SetCursorScreenPos(ImVec2(o.x + x, o.y + y)); }
-
 constexpr const char* kJustifyIcons[6] = {"flex-start", "flex-center", "flex-end", "flex-between", "flex-around",
                                           "flex-evenly"};
 constexpr const char* kJustifyLabels[6] = {"Flex Start", "Center", "Flex End", "Space Between", "Space Around",
@@ -55,7 +53,10 @@ constexpr const char* kDirectionNames[4] = {"row", "rowReverse", "column", "colu
 void size_rows(AppState& state, uikit::Window& window, const std::optional<doc::Item>& c, geom::Unit unit,
                std::optional<json::Value>& pending) {
   const std::optional<doc::FlexLayout> flex = c ? c->flex : std::nullopt;
-  const ImVec2 o = ImGui::GetCursorScreenPos();
+  const RowBlock block(state);
+  // The cell grid is a picture of the container: it is placed mirrored but
+  // its cells keep their sides.
+  const ImVec2 o = block.point(0, 0, 48);
   const BarColors colours = bar_colors(window);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRect(o, ImVec2(o.x + 48, o.y + 48), colours.at(23), 2);
@@ -64,7 +65,7 @@ void size_rows(AppState& state, uikit::Window& window, const std::optional<doc::
     const FlexGridCells cells = flex_grid_cells(*flex);
     for (int i : cells.cells) {
       const ImVec2 m(o.x + (i % 3) * cell, o.y + (i / 3) * cell);
-      at(o, (i % 3) * cell, (i / 3) * cell);
+      ImGui::SetCursorScreenPos(m);
       WidgetResponse r = allocate("flex_grid" + std::to_string(i), cell, cell);
       record_widget_rect(window.widget_store(), "flex_grid" + std::to_string(i), r.min, r.max);
       if (i == cells.active) {
@@ -88,9 +89,9 @@ void size_rows(AppState& state, uikit::Window& window, const std::optional<doc::
   const char* keys[2] = {"width", "height"};
   const std::optional<double> values[2] = {w, h};
   for (int row = 0; row < 2; ++row) {
-    at(o, 52, row * 26.0f);
-    right_aligned_label(window, tr(state, labels[row]), 22);
-    at(o, 78, row * 26.0f);
+    block.at(52, row * 26.0f, 22);
+    right_aligned_label(window, tr(state, labels[row]), 22, block.right_to_left());
+    block.at(78, row * 26.0f, 66);
     if (auto v = committed(spin_field(window, field(std::string("flex_") + keys[row], values[row], unit, 100000, 66, false)))) {
       json::Object p;
       p.set(keys[row], finite_or_null(*v));
@@ -98,26 +99,26 @@ void size_rows(AppState& state, uikit::Window& window, const std::optional<doc::
       if (linked && values[row] && other && *values[row] > 1e-9) p.set(keys[1 - row], finite_or_null(*v * *other / *values[row]));
       pending = json::Value(std::move(p));
     }
-    at(o, 148, row * 26.0f);
+    block.at(148, row * 26.0f, 62);
     const bool is_auto = flex && (row == 0 ? flex->width : flex->height) == doc::FlexSize::kAuto;
     const std::vector<std::string> options = {std::string(tr(state, "Fixed")), std::string(tr(state, "Auto"))};
     if (auto pick = dropdown_select(window, std::string("flex_mode_") + keys[row], options[is_auto ? 1 : 0], options,
                                     is_auto ? 1u : 0u, 62))
       pending = one_key(keys[row], *pick == 1 ? "auto" : "fixed");
   }
-  at(o, 214, 12.5f);
+  block.at(214, 12.5f, 22);
   if (icon_toggle_button(window, "flex_size_link", linked ? "link" : "link-broken", linked,
                          tr(state, "Constrain proportions"), 22, 21)
           .clicked)
     linked = !linked;
-  ImGui::SetCursorScreenPos(o);
-  ImGui::Dummy(ImVec2(std::max(ImGui::GetContentRegionAvail().x, 240.0f), 47));
+  block.end(47, 240);
 }
 
 void arrangement_row(AppState& state, uikit::Window& window, const std::optional<doc::FlexLayout>& flex,
                      std::optional<json::Value>& pending) {
-  const ImVec2 o = ImGui::GetCursorScreenPos();
+  const RowBlock block(state);
   const int justify = flex ? static_cast<int>(flex->justify) : 0;
+  block.at(0, 0, 58);
   WidgetResponse face = combo_button_face(window, "flex_justify", {}, 58, 21);
   paint_icon(ImGui::GetWindowDrawList(), ImVec2(face.min.x + 6, face.min.y + 2), ImVec2(face.min.x + 34, face.max.y - 2),
              kJustifyIcons[justify], bar_colors(window).at(11));
@@ -134,7 +135,8 @@ void arrangement_row(AppState& state, uikit::Window& window, const std::optional
       }
     ImGui::EndPopup();
   }
-  at(o, 78, 0);
+  // The directions are one group: they keep their order in either direction.
+  block.at(78, 0, button_group_width(4, 2, 31));
   for (int i = 0; i < 4; ++i) {
     if (i) ImGui::SameLine(0, 2);
     const bool on = flex && static_cast<int>(flex->direction) == i;
@@ -143,17 +145,16 @@ void arrangement_row(AppState& state, uikit::Window& window, const std::optional
             .clicked)
       pending = one_key("direction", kDirectionNames[i]);
   }
-  at(o, 214, 0);
+  block.at(214, 0, 22);
   const bool wrap = flex && flex->wrap;
   if (icon_toggle_button(window, "flex_wrap", "flex-wrap", wrap, tr(state, "Wrap Content"), 22, 21).clicked)
     pending = one_key("wrap", !wrap);
-  ImGui::SetCursorScreenPos(o);
-  ImGui::Dummy(ImVec2(std::max(ImGui::GetContentRegionAvail().x, 240.0f), 21));
+  block.end(21, 240);
 }
 
 void spacing_block(AppState& state, uikit::Window& window, const std::optional<doc::FlexLayout>& flex, geom::Unit unit,
                    std::optional<json::Value>& pending) {
-  const ImVec2 o = ImGui::GetCursorScreenPos();
+  const RowBlock block(state);
   const BarColors colours = bar_colors(window);
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const ImGuiID link_key = ImGui::GetID("flex_padding_linked");
@@ -169,11 +170,11 @@ void spacing_block(AppState& state, uikit::Window& window, const std::optional<d
                                    {0, 26, "margin-bottom", "Bottom"}, {112, 26, "margin-outside", "Right"}};
   for (int i = 0; i < 4; ++i) {
     const Pad& p = kPads[i];
-    at(o, p.dx, p.dy + 2);
+    block.at(p.dx, p.dy + 2, 17);
     WidgetResponse icon = allocate("flex_pad" + std::to_string(i), 17, 17);
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, p.icon, colours.at(11));
     if (icon.hovered) ImGui::SetTooltip("%s", std::string(tr(state, p.tip)).c_str());
-    at(o, p.dx + 20, p.dy);
+    block.at(p.dx + 20, p.dy, 76);
     std::optional<double> shown;
     if (flex) shown = current[i];
     if (auto v = committed(spin_field(window, field("flex_padding" + std::to_string(i), shown, unit, 8000, 76, true)))) {
@@ -186,7 +187,7 @@ void spacing_block(AppState& state, uikit::Window& window, const std::optional<d
                                                        finite_or_null(out[2]), finite_or_null(out[3])}));
     }
   }
-  at(o, 214, 12.5f);
+  block.at(214, 12.5f, 22);
   if (icon_toggle_button(window, "flex_padding_link", linked ? "link" : "link-broken", linked,
                          tr(state, "Make all settings the same"), 22, 21)
           .clicked)
@@ -203,19 +204,18 @@ void spacing_block(AppState& state, uikit::Window& window, const std::optional<d
     const Gap& g = kGaps[i];
     const bool main_axis = (i == 0) == rows;
     const bool enabled = flex && (main_axis ? !space_distribution(flex->justify) : flex->wrap);
-    at(o, g.dx, 54);
+    block.at(g.dx, 54, 17);
     WidgetResponse icon = allocate("flex_gap" + std::to_string(i), 17, 17);
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, g.icon, enabled ? colours.at(11) : colours.at(9));
     if (icon.hovered) ImGui::SetTooltip("%s", std::string(tr(state, g.tip)).c_str());
-    at(o, g.dx + 20, 52);
+    block.at(g.dx + 20, 52, 76);
     std::optional<double> shown;
     if (flex) shown = i == 0 ? flex->gap_h : flex->gap_v;
     SpinFieldSpec spec = field(std::string("flex_") + g.key, shown, unit, 8000, 76, true);
     spec.enabled = enabled;
     if (auto v = committed(spin_field(window, spec)); v && enabled) pending = one_key(g.key, finite_or_null(*v));
   }
-  ImGui::SetCursorScreenPos(o);
-  ImGui::Dummy(ImVec2(std::max(ImGui::GetContentRegionAvail().x, 240.0f), 73));
+  block.end(73, 240);
 }
 
 }  // namespace
@@ -254,7 +254,9 @@ void show_flex_layout_section(AppState& state, uikit::Window& window) {
   const geom::Unit unit = slot && slot->document ? slot->document->settings.horizontal_units : geom::Unit::kPicas;
   ImGui::BeginDisabled(!any);
   bool on = container.has_value();
-  const bool changed = check_box(window, "flex_create", on, tr(state, "Create Flex Rodove")).changed && any;
+  const std::string_view create_text = tr(state, "Create Flex Rodove");
+  RowBlock(state).at(0, 0, check_box_width(window, create_text));
+  const bool changed = check_box(window, "flex_create", on, create_text, rtl(state)).changed && any;
   ImGui::EndDisabled();
   if (changed) {
     send(state, on ? "flex.add" : "flex.remove", json::Value::empty_object());
@@ -266,7 +268,7 @@ void show_flex_layout_section(AppState& state, uikit::Window& window) {
   size_rows(state, window, container, unit, pending);
   ImGui::Dummy(ImVec2(1, 6));
   arrangement_row(state, window, container ? container->flex : std::nullopt, pending);
-  section_heading(window, tr(state, "Spacing"));
+  section_heading(window, tr(state, "Spacing"), rtl(state));
   spacing_block(state, window, container ? container->flex : std::nullopt, unit, pending);
   ImGui::EndDisabled();
   if (pending && container) send(state, "flex.set", std::move(*pending));

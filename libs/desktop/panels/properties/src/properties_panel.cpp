@@ -62,41 +62,38 @@ SpinFieldSpec plain_field(std::string id, std::optional<double> value, FieldForm
   return spec;
 }
 
-void at(ImVec2 origin, float x, float y) { ImGui::SetCursorScreenPos(ImVec2(origin.x + x, origin.y + y)); }
-
 void title_row(AppState& state, uikit::Window& window, const std::string& english, std::string_view shown) {
   const BarColors c = bar_colors(window);
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 40.0f);
   WidgetResponse r = allocate({}, width, 33);
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, shown, semibold_format(11.5f, c.at(8)));
+  const float x = rtl(state) ? origin.x + width - 2 - laid->width : origin.x + 2;
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
-                        ImVec2(origin.x + 2, std::round(origin.y + (33 - laid->height) / 2)));
+                        ImVec2(x, std::round(origin.y + (33 - laid->height) / 2)));
   // The title is named after its English text, so a control client reads the
   // panel's mode from the widget list.
   record_widget_rect(window.widget_store(), "properties_title:" + english, r.min, r.max);
   separator_line(window);
-  (void)state;
 }
 
 void between_sections(AppState& state, uikit::Window& window, std::string_view heading) {
   ImGui::Dummy(ImVec2(1, 8));
   separator_line(window);
-  section_heading(window, tr(state, heading));
+  section_heading(window, tr(state, heading), rtl(state));
 }
 
 void transform_section(AppState& state, uikit::Window& window, const SelectionSummary& summary) {
-  section_heading(window, tr(state, "Transform"));
+  section_heading(window, tr(state, "Transform"), rtl(state));
   const std::uint8_t reference = std::min<std::uint8_t>(state.ui.ref_point, 8);
   const geom::Unit unit = display_unit(state);
   const Bounds bounds{summary.left, summary.top, summary.right, summary.bottom};
   const std::array<double, 4> shown = transform_field_values(bounds, reference);
   bool& linked = *ImGui::GetStateStorage()->GetBoolRef(ImGui::GetID("constrain_wh"), false);
 
-  const ImVec2 origin = ImGui::GetCursorScreenPos();
-  const float block_width = std::max(ImGui::GetContentRegionAvail().x, 230.0f);
-  if (auto picked = reference_point_picker(window, ImVec2(origin.x + 5, origin.y + 10),
-                                           ImVec2(origin.x + 31, origin.y + 36), reference))
+  const RowBlock block(state);
+  const ImVec2 picker = block.point(5, 10, 26);
+  if (auto picked = reference_point_picker(window, picker, ImVec2(picker.x + 26, picker.y + 26), reference))
     state.ui.ref_point = *picked;
   struct Cell {
     const char* label;
@@ -109,25 +106,24 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
   for (int i = 0; i < 4; ++i) {
     const Cell& cell = kCells[i];
     const float label_width = i < 2 ? 18 : 19;
-    at(origin, cell.x, cell.y);
-    right_aligned_label(window, cell.label, label_width);
-    at(origin, cell.x + label_width + 1, cell.y);
+    block.at(cell.x, cell.y, label_width);
+    right_aligned_label(window, cell.label, label_width, block.right_to_left());
+    block.at(cell.x + label_width + 1, cell.y, 54);
     if (auto v = committed(spin_field(window, plain_field(cell.id, shown[i], LengthFormat{unit}, 54))))
       params = transform_size_params(i, *v, linked, shown[2], shown[3], reference);
   }
-  at(origin, 200, 12);
+  block.at(200, 12, 22);
   if (icon_toggle_button(window, "constrain_wh", linked ? "link" : "link-broken", linked,
                          "Constrain proportions for width and height", 22, 21)
           .clicked)
     linked = !linked;
-  ImGui::SetCursorScreenPos(origin);
-  ImGui::Dummy(ImVec2(block_width, 46));
+  block.end(46, 230);
   if (params) send(state, "transform.set", std::move(*params));
 
   json::Value info;
   if (auto r = engine::execute_command(state.engine, "transform.info", json::Value::empty_object())) info = std::move(*r);
   ImGui::Dummy(ImVec2(1, 4));
-  const ImVec2 second = ImGui::GetCursorScreenPos();
+  const RowBlock second(state);
   struct Angle {
     const char* icon;
     const char* tip;
@@ -144,26 +140,26 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
   };
   json::Object edits;
   for (const Angle& a : kAngles) {
-    at(second, a.x, a.y + 2);
+    second.at(a.x, a.y + 2, 17);
     WidgetResponse icon = allocate({}, 17, 17);
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, a.icon, bar_colors(window).at(11));
     if (icon.hovered) ImGui::SetTooltip("%s", std::string(tr(state, a.tip)).c_str());
-    at(second, a.x + 19, a.y);
+    second.at(a.x + 19, a.y, 54);
     if (auto v = committed(spin_field(window, plain_field(a.id, number_at(info, a.key), NumberFormat{a.suffix, 1}, 54))))
       edits.set(a.key, finite_or_null(*v));
   }
-  ImGui::SetCursorScreenPos(second);
-  ImGui::Dummy(ImVec2(block_width, 46));
+  second.end(46, 230);
   if (!edits.empty()) {
     edits.set("ref", static_cast<std::uint64_t>(reference));
     send(state, "transform.set", json::Value(std::move(edits)));
   }
   ImGui::Dummy(ImVec2(1, 2));
-  ImGui::Dummy(ImVec2(36, 1));
-  ImGui::SameLine(0, 0);
+  RowCursor row(state);
+  row.next(button_group_width(rotate_flip_buttons().size(), 10), 36);
   action_button_row(state, window, "rotflip", rotate_flip_buttons(), 10);
-  ImGui::SameLine(0, 10);
+  row.next(21, 10);
   if (icon_toggle_button(window, "transform_more", "more", false, {}, 21, 21).clicked) open_panel(state, "info");
+  row.end(21);
 }
 
 std::string_view stroke_kind_name(const doc::Item& item) {
@@ -217,7 +213,7 @@ void object_sections(AppState& state, uikit::Window& window, const SelectionSumm
   show_flex_layout_section(state, window);
   if (summary.count > 1) {
     between_sections(state, window, "Pathfinder");
-    action_button_row(state, window, "pathfinder", pathfinder_buttons(), 8);
+    button_group_row(state, window, "pathfinder", pathfinder_buttons(), 8);
   }
   if (single_text_frame) {
     between_sections(state, window, "Text Frame");
@@ -225,12 +221,11 @@ void object_sections(AppState& state, uikit::Window& window, const SelectionSumm
   } else {
     if (summary.first_is_image) {
       between_sections(state, window, "Frame Fitting");
-      action_button_row(state, window, "fitting", frame_fitting_buttons(), 8);
+      button_group_row(state, window, "fitting", frame_fitting_buttons(), 8);
     }
     between_sections(state, window, "Text Wrap");
-    text_wrap_buttons_row(state, window, wrap_mode_name(first.wrap.mode), first.wrap.invert);
-    ImGui::SameLine(0, 6);
-    if (icon_toggle_button(window, "wrap_more", "more", false, {}, 21, 21).clicked) open_panel(state, "textWrap");
+    if (text_wrap_buttons_row(state, window, wrap_mode_name(first.wrap.mode), first.wrap.invert, true))
+      open_panel(state, "textWrap");
   }
   between_sections(state, window, "Quick Actions");
   show_quick_actions(state, window, quick_actions_for(false, summary.first_is_text_frame, summary.kind_label),
@@ -295,7 +290,10 @@ json::Value transform_size_params(int field, double value, bool linked, double w
 void show_properties_panel(AppState& state, uikit::Window& window) {
   const PanelTitle title = properties_title(state);
   if (title.mode == PanelMode::no_document) {
-    bidi_label(window, tr(state, title.title), text_format(11.5f, bar_colors(window).at(9)));
+    const uikit::TextFormat format = text_format(11.5f, bar_colors(window).at(9));
+    const RowBlock block(state);
+    block.at(0, 0, uikit::layout_bidi_text(window, tr(state, title.title), format)->width);
+    bidi_label(window, tr(state, title.title), format);
     record_widget_rect(window.widget_store(), "properties_title:" + title.title, ImGui::GetItemRectMin(),
                        ImGui::GetItemRectMax());
     return;

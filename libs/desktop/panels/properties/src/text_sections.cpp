@@ -43,11 +43,12 @@ void icon_at(uikit::Window& window, const char* icon, ImVec2 min, float side) {
   paint_icon(ImGui::GetWindowDrawList(), min, ImVec2(min.x + side, min.y + side), icon, bar_colors(window).at(11));
 }
 
-// A row 14 high with the "more" icon at its right; true when clicked.
-bool more_row(uikit::Window& window, std::string_view id) {
+// A row 14 high with the "more" icon at its end (the left end in Arabic
+// and Hebrew); true when clicked.
+bool more_row(const AppState& state, uikit::Window& window, std::string_view id) {
   const float width = std::max(ImGui::GetContentRegionAvail().x, 20.0f);
   WidgetResponse r = allocate(id, width, 14);
-  icon_at(window, "more", ImVec2(r.max.x - 16, r.min.y), 14);
+  icon_at(window, "more", ImVec2(rtl(state) ? r.min.x + 2 : r.max.x - 16, r.min.y), 14);
   record_widget_rect(window.widget_store(), id, r.min, r.max);
   return r.clicked;
 }
@@ -63,9 +64,11 @@ void show_character_section(AppState& state, uikit::Window& window) {
   ImGui::PushID("char_section");
 
   const std::optional<std::string> family = string_at(chars, "fontFamily");
+  RowBlock(state).at(0, 0, w);
   if (std::optional<std::string> picked = font_family_picker_combo(state, window, "cfamily", family.value_or(""), w))
     apply_font_family_to_selection(state, *picked);
   ImGui::Dummy(ImVec2(1, 1));
+  RowBlock(state).at(0, 0, w);
   const std::optional<std::string> style = string_at(chars, "fontStyle");
   const std::vector<std::string> styles = family ? font_family_styles(state, *family) : std::vector<std::string>{};
   std::optional<std::size_t> marked;
@@ -75,12 +78,12 @@ void show_character_section(AppState& state, uikit::Window& window) {
     send(state, "type.char", attrs("fontStyle", styles[*pick]));
   ImGui::Dummy(ImVec2(1, 1));
 
-  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const RowBlock grid(state);
   const float column = (w - 10) / 2, field = column - 24;
   auto cell = [&](int line, int col, const char* icon) {
     const float x = col == 0 ? 0 : column + 10, y = line * 26.0f;
-    icon_at(window, icon, ImVec2(origin.x + x, origin.y + y + 1), 19);
-    ImGui::SetCursorScreenPos(ImVec2(origin.x + x + 24, origin.y + y));
+    icon_at(window, icon, grid.point(x, y + 1, 19), 19);
+    grid.at(x + 24, y, field);
   };
   cell(0, 0, "font-size");
   SpinFieldSpec size = number_spec("csize", number_at(chars, "size"), " pt", 2, 0.1, 1296, field);
@@ -102,11 +105,11 @@ void show_character_section(AppState& state, uikit::Window& window) {
   tracking.presets = kTrackingPresets;
   tracking.step = 5;
   if (auto v = committed(spin_field(window, tracking))) send(state, "type.char", attrs("tracking", finite_or_null(*v)));
-  ImGui::SetCursorScreenPos(origin);
-  ImGui::Dummy(ImVec2(w, 47));
+  grid.end(47, w);
   ImGui::Dummy(ImVec2(1, 1));
 
   const std::string language = string_at(chars, "language").value_or("English: USA");
+  RowBlock(state).at(0, 0, w);
   WidgetResponse face = combo_button_face(window, "clanguage", tr(state, language), w, 21);
   record_widget_label(window.widget_store(), "clanguage", tr(state, "Language"));
   if (face.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Language")).c_str());
@@ -119,7 +122,7 @@ void show_character_section(AppState& state, uikit::Window& window) {
     ImGui::EndChild();
     ImGui::EndPopup();
   }
-  if (more_row(window, "char_more")) open_panel(state, "character");
+  if (more_row(state, window, "char_more")) open_panel(state, "character");
   ImGui::PopID();
 }
 
@@ -129,7 +132,10 @@ void show_paragraph_section(AppState& state, uikit::Window& window) {
   const json::Value& para = (*result)["para"];
   const std::uint8_t current =
       para.is_object() && para.find("align") ? align_from_json_value(para["align"]).value_or(0) : 0;
-  const float slot = std::max(ImGui::GetContentRegionAvail().x - 8, 60.0f) / 9;
+  const float row_width = std::max(ImGui::GetContentRegionAvail().x - 8, 60.0f);
+  const float slot = row_width / 9;
+  // The alignments are one group: they keep their order in either direction.
+  RowBlock(state).at(0, 0, row_width);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, ImGui::GetStyle().ItemSpacing.y));
   for (std::uint8_t i = 0; i < 9; ++i) {
     if (i > 0) ImGui::SameLine();
@@ -144,23 +150,24 @@ void show_paragraph_section(AppState& state, uikit::Window& window) {
     }
   }
   ImGui::PopStyleVar();
-  if (more_row(window, "para_more")) open_panel(state, "paragraph");
+  if (more_row(state, window, "para_more")) open_panel(state, "paragraph");
 }
 
 void bullets_and_numbering_buttons(AppState& state, uikit::Window& window, std::string_view list_type) {
   static constexpr std::array<std::array<const char*, 3>, 2> kButtons = {
       {{"bullets", "bullets", "Bulleted List"}, {"numbering", "numbers", "Numbered List"}}};
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(10, ImGui::GetStyle().ItemSpacing.y));
+  RowCursor row(state);
+  float gap = 0;
   for (const auto& [icon, type, tip] : kButtons) {
     const bool selected = list_type == type;
+    row.next(23, gap);
+    gap = 10;
     if (icon_toggle_button(window, std::string("list_") + type, icon, selected, tr(state, tip), 23, 21).clicked)
       send(state, "type.para", attrs("listType", selected ? "none" : type));
-    ImGui::SameLine();
   }
-  ImGui::PopStyleVar();
-  ImGui::Dummy(ImVec2(8, 1));
-  ImGui::SameLine(0, 0);
+  row.next(66, 18);
   if (flat_text_button(window, "list_options", tr(state, "Options"), 66).clicked) open_panel(state, "paragraph");
+  row.end(21);
 }
 
 }  // namespace qw::desktop::properties

@@ -43,21 +43,24 @@ std::optional<std::string> style_list(uikit::Window& window, const std::vector<S
 void style_panel_button_row(AppState& state, uikit::Window& window, std::uint8_t tab, std::string_view current) {
   const bool character = tab == 1;
   const char* panel = character ? "characterStyles" : "paragraphStyles";
+  RowCursor row(state);
+  row.next(23);
   if (icon_toggle_button(window, "tstyle_panel", "pilcrow-menu", false,
                          tr(state, character ? "Character Styles panel" : "Paragraph Styles panel"), 23, 21)
           .clicked)
     state.ui.open_panel = panel;
-  ImGui::SameLine(0, 4);
+  row.next(23, 4);
   if (icon_toggle_button(window, "tstyle_new", "style-new", false, tr(state, "Create new style"), 23, 21).clicked)
     send(state, character ? "style.character.create" : "style.paragraph.create", json::Value::empty_object());
-  ImGui::SameLine(0, 12);
+  row.next(23, 12);
   if (icon_toggle_button(window, "tstyle_clear", "style-clear", false, tr(state, "Clear overrides"), 23, 21).clicked &&
       !character && !current.empty())
     send(state, "style.paragraph.apply",
          json::Value::object({{"name", std::string(current)}, {"clearOverrides", true}}));
-  ImGui::SameLine(0, 12);
+  row.next(23, 12);
   if (icon_toggle_button(window, "tstyle_load", "style-load", false, tr(state, "Styles panel"), 23, 21).clicked)
     state.ui.open_panel = panel;
+  row.end(21);
 }
 
 }  // namespace
@@ -78,14 +81,15 @@ StyleCommand apply_style_command(std::uint8_t tab, const std::string& name) {
 }
 
 void show_text_style_section(AppState& state, uikit::Window& window) {
-  section_heading(window, tr(state, "Text Style"));
+  section_heading(window, tr(state, "Text Style"), rtl(state));
   std::optional<json::Value> attrs_result = query_selection_type_attrs(state);
   if (!attrs_result) return;
   const float width = std::max(ImGui::GetContentRegionAvail().x - 8, 60.0f);
   const std::uint8_t tab = std::min<std::uint8_t>(state.ui.text_style_tab, 1);
   const std::array<std::string, 2> segments{std::string(tr(state, "Paragraph Styles")),
                                             std::string(tr(state, "Character Styles"))};
-  if (SegmentClick click = segmented_control(window, segments, tab, width); click.clicked)
+  RowBlock(state).at(0, 0, width);
+  if (SegmentClick click = segmented_control(window, segments, tab, width, rtl(state)); click.clicked)
     state.ui.text_style_tab = static_cast<std::uint8_t>(click.index);
   ImGui::Dummy(ImVec2(1, 0));
   const engine::DocumentSlot* slot = active_slot(state);
@@ -93,6 +97,7 @@ void show_text_style_section(AppState& state, uikit::Window& window) {
 
   const TextStyleFace face = text_style_face(state.ui.language, tab, *attrs_result);
   const std::vector<StyleChoice> styles = tab == 1 ? character_style_choices(state) : paragraph_style_choices(state);
+  RowBlock(state).at(0, 0, width);
   WidgetResponse r = combo_button_face(window, "textstyle_face", {}, width, 34);
   record_widget_value(window.widget_store(), "textstyle_face", face.shown);
   ImDrawList* dl = ImGui::GetWindowDrawList();

@@ -37,4 +37,17 @@ struct EdgeCursor {
   float take(float width, float gap = 0);
 };
 
+// A block whose items stand at fixed offsets, written for a left-to-right
+// layout from the block's left edge. Right to left each item is mirrored
+// across the block: the item at `offset` of `item_width` stands that far
+// from the right edge instead, so the block reads from the right and a
+// label written left of its field stands right of it.
+struct MirroredBlock {
+  float left = 0;
+  float width = 0;
+  bool right_to_left = false;
+  // The left x of an item at `offset` of `item_width`.
+  float x(float offset, float item_width) const;
+};
+
 }  // namespace qw::uikit

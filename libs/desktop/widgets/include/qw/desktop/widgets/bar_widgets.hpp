@@ -110,8 +110,15 @@ WidgetResponse icon_toggle_button(uikit::Window& window, std::string_view id, st
 // `mirrored`.
 WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticked, std::string_view text,
                          bool mirrored = false);
-void right_aligned_label(uikit::Window& window, std::string_view text, float width);
-void section_heading(uikit::Window& window, std::string_view text);
+// The width check_box takes for `text`.
+float check_box_width(uikit::Window& window, std::string_view text);
+// A field's label in a cell of `width`, aligned towards the field after it:
+// at the cell's right end, or with `rtl` (the field then stands to its
+// left) at its left end.
+void right_aligned_label(uikit::Window& window, std::string_view text, float width, bool rtl = false);
+// A section's heading across the available width; with `rtl` at its right
+// end.
+void section_heading(uikit::Window& window, std::string_view text, bool rtl = false);
 // A line across the panel body: from edge to edge of the body declared for
 // the child window it is drawn in (stopping at a shown vertical scroll bar),
 // else across the content region.

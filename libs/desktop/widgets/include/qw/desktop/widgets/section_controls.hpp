@@ -35,8 +35,8 @@ struct SegmentClick {
 // accent colour, separators between segments and an outline round it. The
 // texts are drawn as given (the caller translates them); each segment is
 // recorded as "seg:" followed by its text. A click on the selected segment
-// is reported too.
+// is reported too. With `rtl` the first segment stands at the right end.
 SegmentClick segmented_control(uikit::Window& window, std::span<const std::string> texts, std::size_t selected,
-                               float width);
+                               float width, bool rtl = false);
 
 }  // namespace qw::desktop

@@ -24,10 +24,16 @@ std::span<const ActionButton> frame_fitting_buttons();
 std::span<const ActionButton> rotate_flip_buttons();
 std::span<const ActionButton> text_wrap_buttons();
 
+// A group of buttons `gap` apart as a row of its own, from the right edge
+// in Arabic and Hebrew (the buttons keep their order inside the group).
+void button_group_row(AppState& state, uikit::Window& window, std::string_view id,
+                      std::span<const ActionButton> buttons, float gap);
 // "Align To:" with its target popup, then the six edges sent with the target.
 void align_buttons_row(AppState& state, uikit::Window& window);
-// The wrap modes, the current one selected, and "Invert" while it wraps.
-void text_wrap_buttons_row(AppState& state, uikit::Window& window, std::string_view mode, bool invert);
+// The wrap modes, the current one selected, and "Invert" while it wraps;
+// with `more`, a "more" button after them, whose click it gives.
+bool text_wrap_buttons_row(AppState& state, uikit::Window& window, std::string_view mode, bool invert,
+                           bool more = false);
 // "Frame Fitting" opens the Text Wrap panel; "fx" switches the drop shadow.
 void appearance_buttons_row(AppState& state, uikit::Window& window, bool shadow_on);
 // "Arrange" and, for two or more items, "Group", else "Lock"; each button

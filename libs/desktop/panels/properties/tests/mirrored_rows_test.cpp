@@ -1,0 +1,187 @@
+// The Properties panel's rows in Arabic and Hebrew: each row starts at the
+// panel's right edge, labels stand right of their fields, button groups and
+// the style switch begin at the right; a control that moved still sends
+// what it sent left to right.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "qw/desktop/docking/testing/panel_driver.hpp"
+#include "qw/desktop/panels/properties/properties_panel.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/uikit/directed_row.hpp"
+
+namespace qw::desktop::properties {
+namespace {
+
+using json::Value;
+using testing::calls;
+using testing::parse;
+
+constexpr int kWidth = 400;
+
+TEST(MirroredBlock, OffsetsAreMirroredAcrossTheBlock) {
+  struct Case {
+    bool rtl;
+    float offset, width, left;
+  };
+  // A block from 100 to 340: an item at 0 stands at the right edge, one at
+  // the far end at the left edge.
+  const Case cases[] = {{false, 0, 20, 100}, {false, 40, 54, 140}, {true, 0, 20, 320},
+                        {true, 40, 54, 246}, {true, 220, 20, 100}};
+  for (const Case& c : cases) {
+    const uikit::MirroredBlock block{100, 240, c.rtl};
+    EXPECT_EQ(block.x(c.offset, c.width), c.left) << c.rtl << " " << c.offset;
+  }
+}
+
+enum class Mode { document, object, text_frame, text };
+
+struct Panel {
+  AppState state = testing::engine_state(1);
+  testing::PanelDriver driver{state, [](AppState& s, uikit::Window& w) { show_properties_panel(s, w); }, kWidth,
+                              2400};
+  std::uint64_t frame = 0;
+
+  explicit Panel(Mode mode) {
+    if (mode == Mode::document) return;
+    const bool text = mode != Mode::object;
+    const std::string rect = text ? R"({"rect": [72, 72, 300, 200], "content": "text"})"
+                                  : R"({"rect": [72, 72, 172, 122]})";
+    auto made = engine::execute_command(state.engine, "frame.create", parse(rect));
+    EXPECT_TRUE(made);
+    frame = made ? (*made)["id"].get_u64().value_or(0) : 0;
+    testing::run(state, "selection.set", R"({"ids": [)" + std::to_string(frame) + "]}");
+    if (mode == Mode::text) {
+      testing::run(state, "text.placeCaret", R"({"frame": )" + std::to_string(frame) + R"(, "point": [80, 80]})");
+      testing::run(state, "text.insert", R"({"text": "Hello"})");
+    }
+  }
+  // A segment is named after its shown, translated text.
+  WidgetRect rect(std::string_view name) {
+    std::string shown(name);
+    if (name.starts_with("seg:")) shown = "seg:" + std::string(translate_ui_text(state.ui.language, name.substr(4)));
+    std::optional<WidgetRect> r = find_widget_rect(driver.window->widget_store(), shown);
+    EXPECT_TRUE(r) << name << " is not drawn";
+    return r.value_or(WidgetRect{});
+  }
+  void in(const char* language) {
+    state.ui.language = language;
+    driver.frames();
+  }
+};
+
+// Pairs of controls that swap sides: the first stands left of the second
+// left to right, right of it in Arabic and Hebrew.
+TEST(MirroredRows, ControlsSwapSidesInArabicAndHebrew) {
+  struct Case {
+    Mode mode;
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {
+      // Document: the size preset before orientation, W before the page
+      // count, the margins' top before their right, the page list's buttons,
+      // the quick actions' two halves.
+      {Mode::document, "page_size", "orient_portrait"},
+      {Mode::document, "orient_portrait", "orient_landscape"},
+      {Mode::document, "width", "pagecount"},
+      {Mode::document, "Top", "Outside"},
+      {Mode::document, "page_pick", "page_insert"},
+      {Mode::document, "import_file", "insert_page"},
+      // Transform: the X column before W and the link; the rotate and flip
+      // group before "more".
+      {Mode::object, "x", "width"},
+      {Mode::object, "width", "constrain_wh"},
+      {Mode::object, "p_rot", "p_sx"},
+      {Mode::object, "rotflip0", "transform_more"},
+      // Appearance: chip, link label, field and preview box in that order.
+      {Mode::object, "fillchip", "sw"},
+      {Mode::object, "appearance_stroke", "sw"},
+      {Mode::object, "sw", "stroketype"},
+      {Mode::object, "opacity", "opmore"},
+      {Mode::object, "appearance_fitting", "appearance_fx"},
+      // Align To before the edges; the wrap modes before Invert; the
+      // quick actions' halves.
+      {Mode::object, "align_to", "objalign0"},
+      {Mode::object, "wrapmode0", "wrap_invert"},
+      {Mode::object, "wrap_invert", "wrap_more"},
+      {Mode::object, "quick_arrange", "quick_lock"},
+      {Mode::object, "flex_create", "properties_title:Rectangle"},
+      // A text frame: columns before gutter before Options; the style
+      // switch and its buttons.
+      {Mode::text_frame, "tfcols", "tfgut"},
+      {Mode::text_frame, "tfgut", "tf_options"},
+      {Mode::text, "seg:Paragraph Styles", "seg:Character Styles"},
+      {Mode::text, "tstyle_panel", "tstyle_new"},
+      {Mode::text, "tstyle_clear", "tstyle_load"},
+      {Mode::text, "list_bullets", "list_options"},
+      {Mode::text, "csize", "cleadauto"},
+      {Mode::text, "quick_case", "quick_story_editor"},
+  };
+  for (Mode mode : {Mode::document, Mode::object, Mode::text_frame, Mode::text}) {
+    Panel p(mode);
+    for (const char* language : {"", "ar", "he"}) {
+      p.in(language);
+      const bool rtl = *language != 0;
+      for (const Case& c : cases) {
+        if (c.mode != mode) continue;
+        const WidgetRect a = p.rect(c.first), b = p.rect(c.second);
+        if (std::string_view(c.second).starts_with("properties_title")) {
+          // The box's own row stands at the right edge, its title too.
+          EXPECT_EQ(a.max.x > kWidth - 40, rtl) << c.first << " in '" << language << "'";
+          continue;
+        }
+        EXPECT_EQ(a.min.x > b.min.x, rtl) << c.first << " and " << c.second << " in '" << language << "'";
+      }
+    }
+  }
+}
+
+// In Arabic every row keeps inside the panel, and the first item of a row
+// stands as far from the right edge as it stood from the left one.
+TEST(MirroredRows, RowsStartAtTheRightEdgeInsideThePanel) {
+  Panel p(Mode::object);
+  p.in("");
+  const WidgetRect x_ltr = p.rect("x"), arrange_ltr = p.rect("quick_arrange");
+  p.in("ar");
+  for (const char* name : {"x", "width", "constrain_wh", "fillchip", "stroketype", "opmore", "align_to", "objalign5",
+                           "wrap_more", "quick_arrange", "quick_lock", "flex_size_link", "flex_wrap"}) {
+    const WidgetRect r = p.rect(name);
+    EXPECT_GE(r.min.x, 0) << name;
+    EXPECT_LE(r.max.x, kWidth) << name;
+  }
+  // The panel's window pads its content alike on both sides.
+  const WidgetRect x_rtl = p.rect("x"), arrange_rtl = p.rect("quick_arrange");
+  EXPECT_NEAR(kWidth - x_rtl.max.x, x_ltr.min.x, 1);
+  EXPECT_NEAR(kWidth - arrange_rtl.max.x, arrange_ltr.min.x, 1);
+}
+
+// Mirrored controls do what they did: typing W 200 with the link on, the
+// wrap's Invert box, a style segment and a quick action.
+TEST(MirroredRows, MirroredControlsSendTheirCommands) {
+  Panel p(Mode::object);
+  p.state.ui.ref_point = 0;
+  p.in("ar");
+  p.driver.click("constrain_wh");
+  p.driver.click("wrapmode1");
+  p.state.command_record->clear();
+  p.driver.retype("width", "200pt");
+  p.driver.click("wrap_invert");
+  p.driver.click("quick_lock");
+  EXPECT_EQ(calls(p.state), (std::vector<std::string>{R"(transform.set {"height":100.0,"ref":0,"width":200.0})",
+                                                      R"(object.textWrap {"invert":true,"mode":"boundingBox"})",
+                                                      R"(object.lock {})"}));
+
+  Panel t(Mode::text);
+  t.in("ar");
+  t.driver.click("seg:" + std::string(translate_ui_text("ar", "Character Styles")));
+  EXPECT_EQ(t.state.ui.text_style_tab, 1);
+  t.state.command_record->clear();
+  t.driver.click("list_bullets");
+  EXPECT_EQ(calls(t.state), std::vector<std::string>{R"(type.para {"attrs":{"listType":"bullets"}})"});
+}
+
+}  // namespace
+}  // namespace qw::desktop::properties
