@@ -508,7 +508,24 @@ void Window::frame(const FrameFn& build) {
   ImGui::NewFrame();
   cursor_image_.reset();
   frame_cursor_.reset();
+  discard_reason_.clear();
+  discard_asked_ = false;
   build(*this);
+  if (discard_asked_) {
+    // The toolkit's input of this frame was taken by the first pass: ending
+    // the frame clears typed text and the wheel, and a new one sees buttons
+    // and keys held rather than pressed. The uikit events were handled too.
+    ImGui::EndFrame();
+    frame_events_.clear();
+    io.DeltaTime = 1e-4f;
+    if (!offscreen_) ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    cursor_image_.reset();
+    frame_cursor_.reset();
+    second_pass_ = true;
+    build(*this);
+    second_pass_ = false;
+  }
   ImGui::Render();
   // The input method's candidates follow the text cursor of the field
   // being edited.
@@ -527,6 +544,13 @@ void Window::frame(const FrameFn& build) {
   bool atlas_reset = atlas_.generation() != atlas_generation;
   if (atlas_reset && !atlas_reset_last_frame_) repaint_ = true;
   atlas_reset_last_frame_ = atlas_reset;
+}
+
+bool Window::discard_frame(std::string_view reason) {
+  if (second_pass_ || discard_asked_) return false;
+  discard_asked_ = true;
+  discard_reason_ = std::string(reason);
+  return true;
 }
 
 void Window::set_widget_fonts(std::vector<WidgetFont> fonts) {

@@ -47,6 +47,48 @@ TEST(OffscreenWindow, BuildsFramesTakesInputAndDrawsScreenshotsInSoftware) {
   EXPECT_GT(red, 100) << "the shaped text is drawn from the glyph atlas kept in memory";
 }
 
+// A frame thrown away from inside is built again before it is drawn, at
+// most once a frame, and its second pass sees the input as handled: a click
+// counts once, typed text and the frame's events are not seen again.
+TEST(OffscreenWindow, ADiscardedFrameIsBuiltAgainWithItsInputHandledOnce) {
+  auto w = offscreen(300, 200);
+  ASSERT_TRUE(w);
+  int passes = 0, clicks = 0, typed = 0, events = 0;
+  std::vector<bool> taken;
+  auto build = [&](Window& win) {
+    ++passes;
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(300, 200));
+    ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::SetCursorScreenPos(ImVec2(20, 20));
+    if (ImGui::Button("Press", ImVec2(100, 40))) ++clicks;
+    typed += ImGui::GetIO().InputQueueCharacters.Size;
+    events += static_cast<int>(win.frame_events().size());
+    ImGui::End();
+    taken.push_back(win.discard_frame("again"));
+  };
+  w->frame(build);
+  EXPECT_EQ(passes, 2);
+  EXPECT_EQ(taken, (std::vector<bool>{true, false}));
+  EXPECT_EQ(w->discard_reason(), "again");
+  w->inject({mouse_move(60, 40), mouse_press(60, 40), mouse_release(60, 40), typed_text("ab")});
+  const int before = events;
+  for (int i = 0; i < 4; ++i) w->frame(build);
+  EXPECT_EQ(passes, 10);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(typed, 2);
+  // Every event reached one pass only: the same count as a window that
+  // never discards would see.
+  auto once = offscreen(300, 200);
+  ASSERT_TRUE(once);
+  int single = 0;
+  once->frame([](Window&) {});
+  once->inject({mouse_move(60, 40), mouse_press(60, 40), mouse_release(60, 40), typed_text("ab")});
+  for (int i = 0; i < 4; ++i) once->frame([&](Window& win) { single += static_cast<int>(win.frame_events().size()); });
+  EXPECT_EQ(events - before, single);
+  EXPECT_EQ(once->discard_reason(), "");
+}
+
 TEST(OffscreenWindow, TheZoomFactorScalesPointsAndInput) {
   auto w = offscreen(800, 600);
   ASSERT_TRUE(w);

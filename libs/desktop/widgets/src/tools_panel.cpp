@@ -507,10 +507,11 @@ void show_tools_panel(AppState& state, uikit::Window& window, ImRect& region) {
       if (layout.columns == 1) {
         const float content = ImGui::GetCursorScreenPos().y - top;
         store.insert(height_id, content);
-        // The next frame, asked for at once, lays the panel out in two.
+        // The frame is laid out again before it is shown, with two columns.
         if (content > available) {
-          std::fprintf(stderr, "tools panel: one column does not fit\n");
-          window.request_repaint();
+          constexpr const char* kReason = "tools panel: one column does not fit";
+          std::fprintf(stderr, "%s\n", kReason);
+          if (!window.discard_frame(kReason)) window.request_repaint();
         }
       }
     }

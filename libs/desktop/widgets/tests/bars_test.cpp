@@ -223,17 +223,30 @@ TEST_F(Bars, ToolButtonsAndTheFooterRunTheirCommands) {
   EXPECT_TRUE(state.transients.stroke_front);
 }
 
+// The first frame of a window too short for one column is laid out again
+// before it is shown: that same frame has two columns; the next is built
+// once.
 TEST_F(Bars, AShortWindowTurnsTheToolsToTwoColumns) {
+  auto short_frame = [&] {
+    ImRect region;
+    window->frame([&](uikit::Window& win) {
+      region = ImRect(ImVec2(0, 0), ImVec2(900, 560));
+      show_tools_panel(state, win, region);
+    });
+    return region.Min.x;
+  };
+  EXPECT_EQ(short_frame(), 68);
+  EXPECT_EQ(window->discard_reason(), "tools panel: one column does not fit");
+  EXPECT_EQ(short_frame(), 68);
+  EXPECT_EQ(window->discard_reason(), "");
+  // A tall window keeps one column and is built once.
+  ImRect tall;
   window->frame([&](uikit::Window& win) {
-    ImRect region(ImVec2(0, 0), ImVec2(900, 560));
-    show_tools_panel(state, win, region);
+    tall = ImRect(ImVec2(0, 0), ImVec2(900, 900));
+    show_tools_panel(state, win, tall);
   });
-  ImRect region2;
-  window->frame([&](uikit::Window& win) {
-    region2 = ImRect(ImVec2(0, 0), ImVec2(900, 560));
-    show_tools_panel(state, win, region2);
-  });
-  EXPECT_EQ(region2.Min.x, 68);
+  EXPECT_EQ(tall.Min.x, 40);
+  EXPECT_EQ(window->discard_reason(), "");
 }
 
 TEST_F(Bars, ToolGroupsFlyOutToggleColumnsAndOpenPolygonSettings) {

@@ -163,6 +163,15 @@ class Window {
   bool wait_and_frame(const FrameFn& build, std::chrono::milliseconds timeout);
   // Builds and draws a frame now.
   void frame(const FrameFn& build);
+  // From inside a frame: throw the frame's output away and build it again
+  // before anything is shown, for a layout that learns while it is built
+  // that it chose wrongly (a column that does not fit). The second pass has
+  // the same input, already handled: a click, a key or typed text the first
+  // pass took is not seen again. A frame is built twice at the most; gives
+  // whether this request is taken (false during the second pass).
+  bool discard_frame(std::string_view reason);
+  // Why the last frame was built again; empty when it was built once.
+  const std::string& discard_reason() const { return discard_reason_; }
   // The platform (or `request_close`) asked the window to close and no
   // `cancel_close` came after; the program's loop ends on it.
   bool close_requested() const { return close_requested_; }
@@ -311,6 +320,9 @@ class Window {
   };
   std::shared_ptr<RepaintLink> repaint_link_;
   bool close_requested_ = false;
+  std::string discard_reason_;
+  bool discard_asked_ = false;
+  bool second_pass_ = false;
   mutable std::mutex inject_mutex_;
   std::vector<Event> injected_;
   std::vector<Event> pending_;  // filtered, waiting for a later frame
