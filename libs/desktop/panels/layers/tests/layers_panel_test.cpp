@@ -3,6 +3,7 @@
 // commands it ran recorded.
 #include <gtest/gtest.h>
 
+#include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/layers/layers_panel.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -87,10 +88,6 @@ TEST(LayerMenu, MergeOnlyIntoAnotherActiveLayer) {
 class LayersPanel : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto w = uikit::Window::open_offscreen(900, 900);
-    ASSERT_TRUE(w) << w.error().message;
-    window = std::move(*w);
-    state = new_app_state(tools::make_engine(), {});
     ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::object({{"pages", 2}})));
     auto made = run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({0, 0, 50, 50})}}));
     ASSERT_TRUE(made);
@@ -99,15 +96,7 @@ class LayersPanel : public ::testing::Test {
     state.command_record.emplace();
   }
   const doc::Document& doc_of() const { return *engine::active_slot(state.engine)->document; }
-  void frame() {
-    window->frame([&](uikit::Window& win) {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(320, 600));
-      ImGui::Begin("layers", nullptr, ImGuiWindowFlags_NoDecoration);
-      show_layers_panel(state, win);
-      ImGui::End();
-    });
-  }
+  void frame() { panel.frame(); }
   ImVec2 centre_of(std::string_view name) {
     auto r = find_widget_rect(window->widget_store(), name);
     EXPECT_TRUE(r) << name;
@@ -133,8 +122,9 @@ class LayersPanel : public ::testing::Test {
     for (const CommandCallRecord& c : *state.command_record) ids.push_back(c.id);
     return ids;
   }
-  std::unique_ptr<uikit::Window> window;
-  AppState state;
+  testing::PanelWindow panel{[](AppState& s, uikit::Window& w) { show_layers_panel(s, w); }, 320, 600};
+  AppState& state = panel.state;
+  std::unique_ptr<uikit::Window>& window = panel.window;
   std::uint64_t item = 0, layer = 0;
 };
 

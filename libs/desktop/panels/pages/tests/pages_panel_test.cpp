@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/pages/page_thumbnails.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/page_options.hpp"
@@ -149,21 +150,10 @@ TEST(PageLayout, SpineRowHeightAndScale) {
 class PagesPanel : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto w = uikit::Window::open_offscreen(900, 900);
-    ASSERT_TRUE(w) << w.error().message;
-    window = std::move(*w);
     state = six_page_state();
     state.command_record.emplace();
   }
-  void frame() {
-    window->frame([&](uikit::Window& win) {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(320, 880));
-      ImGui::Begin("pages", nullptr, ImGuiWindowFlags_NoDecoration);
-      show_pages_panel(state, win);
-      ImGui::End();
-    });
-  }
+  void frame() { panel.frame(); }
   ImVec2 centre_of(std::string_view name) {
     auto r = find_widget_rect(window->widget_store(), name);
     EXPECT_TRUE(r) << name;
@@ -200,8 +190,9 @@ class PagesPanel : public ::testing::Test {
     for (const CommandCallRecord& c : *state.command_record) ids.push_back(c.id);
     return ids;
   }
-  std::unique_ptr<uikit::Window> window;
-  AppState state;
+  testing::PanelWindow panel{[](AppState& s, uikit::Window& w) { show_pages_panel(s, w); }, 320, 880};
+  AppState& state = panel.state;
+  std::unique_ptr<uikit::Window>& window = panel.window;
 };
 
 TEST_F(PagesPanel, DraggingParentBOntoTheThirdPageAppliesIt) {

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 
+#include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/properties/object_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/tools/tools.hpp"
-#include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::properties {
@@ -87,94 +87,64 @@ TEST(StrokePanel, ArrowheadPreviewsPutTheHeadAtTheirEnd) {
   EXPECT_TRUE(std::none_of(open.begin() + 1, open.end(), [](const PreviewStroke& p) { return p.filled; }));
 }
 
-class ObjectPanelInWindow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto w = uikit::Window::open_offscreen(400, 700);
-    ASSERT_TRUE(w) << w.error().message;
-    window = std::move(*w);
-    state = new_app_state(tools::make_engine(), {});
-    run("file.new", Value::empty_object());
-    frame = run("frame.create", Value::object({{"rect", Value::array({72, 72, 172, 122})}}))["id"].get_u64().value_or(0);
-    run("selection.set", Value::object({{"ids", Value::array({frame})}}));
-  }
-  Value run(std::string_view id, Value params) {
-    auto r = run_command_from_gui(state, id, std::move(params));
-    EXPECT_TRUE(r) << id << ": " << (r ? "" : r.error());
-    return r ? *r : Value();
-  }
-  void frames(void (*body)(AppState&, uikit::Window&), int n = 4) {
-    for (int i = 0; i < n; ++i)
-      window->frame([&](uikit::Window& win) {
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(320, 700));
-        ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
-        body(state, win);
-        ImGui::End();
-      });
-  }
-  void press(void (*body)(AppState&, uikit::Window&), std::string_view widget, const std::string& typed = {}) {
-    auto r = find_widget_rect(window->widget_store(), widget);
-    ASSERT_TRUE(r) << widget;
-    const float x = typed.empty() ? (r->min.x + r->max.x) / 2 : r->max.x - 10, y = (r->min.y + r->max.y) / 2;
-    using namespace uikit;
-    std::vector<Event> events = {mouse_move(x, y), mouse_press(x, y), mouse_release(x, y)};
-    if (!typed.empty())
-      for (Event e : {key_press(kKeyA, kModCtrl), key_release(kKeyA, kModCtrl), typed_text(typed), key_press(kKeyReturn),
-                      key_release(kKeyReturn)})
-        events.push_back(e);
-    window->inject(events);
-    frames(body, 8);
-  }
-  const doc::Item& item() {
-    return **doc::item_by_id(*engine::active_slot(state.engine)->document, ItemId{frame});
-  }
-  std::unique_ptr<uikit::Window> window;
-  AppState state;
-  std::uint64_t frame = 0;
-};
-
 void wrap_body(AppState& state, uikit::Window& window) { show_text_wrap_panel(state, window); }
 void attributes_body(AppState& state, uikit::Window& window) { show_attributes_panel(state, window); }
 void stroke_body(AppState& state, uikit::Window& window) { show_stroke_panel(state, window); }
 
-TEST_F(ObjectPanelInWindow, UnequalWrapOffsetsEditOneSide) {
-  run("object.textWrap", *json::parse(R"({"mode": "boundingBox", "offset": [6, 0, 6, 0]})"));
-  frames(wrap_body);
-  state.command_record.emplace();
-  press(wrap_body, "wo1", "9pt");
-  ASSERT_EQ(state.command_record->size(), 1u);
-  EXPECT_EQ((*state.command_record)[0].params,
-            *json::parse(R"({"mode": "boundingBox", "offset": [6.0, 9.0, 6.0, 0.0]})"));
-  EXPECT_DOUBLE_EQ(item().wrap.offsets.left, 9);
-  EXPECT_DOUBLE_EQ(item().wrap.offsets.right, 0);
+// An object panel in the shared window of the panel tests, a frame selected.
+struct ObjectPanelInWindow : testing::PanelWindow {
+  std::uint64_t frame = 0;
+  explicit ObjectPanelInWindow(testing::PanelDriver::Body body) : testing::PanelWindow(std::move(body), 320, 700) {
+    run("file.new");
+    frame = run("frame.create", R"({"rect": [72, 72, 172, 122]})")["id"].get_u64().value_or(0);
+    run("selection.set", Value::object({{"ids", Value::array({frame})}}));
+    (void)sent();
+  }
+  const doc::Item& item() {
+    return **doc::item_by_id(*engine::active_slot(state.engine)->document, ItemId{frame});
+  }
+};
+
+TEST(ObjectPanelInWindow, UnequalWrapOffsetsEditOneSide) {
+  ObjectPanelInWindow p(wrap_body);
+  p.run("object.textWrap", R"({"mode": "boundingBox", "offset": [6, 0, 6, 0]})");
+  p.driver.frames();
+  (void)p.sent();
+  p.driver.retype("wo1", "9pt");
+  const std::vector<CommandCallRecord> sent = p.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, *json::parse(R"({"mode": "boundingBox", "offset": [6.0, 9.0, 6.0, 0.0]})"));
+  EXPECT_DOUBLE_EQ(p.item().wrap.offsets.left, 9);
+  EXPECT_DOUBLE_EQ(p.item().wrap.offsets.right, 0);
 }
 
-TEST_F(ObjectPanelInWindow, WithoutWrapTheOffsetsSendNothing) {
-  frames(wrap_body);
-  state.command_record.emplace();
-  press(wrap_body, "wo0", "9pt");
-  EXPECT_TRUE(state.command_record->empty());
+TEST(ObjectPanelInWindow, WithoutWrapTheOffsetsSendNothing) {
+  ObjectPanelInWindow p(wrap_body);
+  p.driver.frames();
+  p.driver.retype("wo0", "9pt");
+  EXPECT_TRUE(p.sent().empty());
 }
 
-TEST_F(ObjectPanelInWindow, AttributeBoxAndStrokeWeight) {
-  frames(attributes_body);
-  press(attributes_body, "attr_nonprinting");
-  EXPECT_TRUE(item().nonprinting);
-  EXPECT_FALSE(item().fill.overprint);
-  frames(stroke_body);
-  state.command_record.emplace();
-  press(stroke_body, "sw", "0.25");
-  ASSERT_EQ(state.command_record->size(), 1u);
-  EXPECT_EQ((*state.command_record)[0].params, Value::object({{"weight", 0.25}}));
-  EXPECT_DOUBLE_EQ(item().stroke.weight, 0.25);
+TEST(ObjectPanelInWindow, AttributeBoxAndStrokeWeight) {
+  ObjectPanelInWindow p(attributes_body);
+  ASSERT_TRUE(p.click("attr_nonprinting"));
+  EXPECT_TRUE(p.item().nonprinting);
+  EXPECT_FALSE(p.item().fill.overprint);
+  p.driver.body = stroke_body;
+  p.driver.frames();
+  (void)p.sent();
+  p.driver.retype("sw", "0.25");
+  const std::vector<CommandCallRecord> sent = p.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, Value::object({{"weight", 0.25}}));
+  EXPECT_DOUBLE_EQ(p.item().stroke.weight, 0.25);
   // An arrowhead picked from the end list's previews.
-  state.command_record->clear();
-  press(stroke_body, "end");
-  press(stroke_body, "end:triangle");
-  ASSERT_EQ(state.command_record->size(), 1u);
-  EXPECT_EQ((*state.command_record)[0].params, Value::object({{"end", "triangle"}}));
-  EXPECT_EQ(item().stroke.end, doc::Arrowhead::kTriangle);
+  ASSERT_TRUE(p.click("end"));
+  ASSERT_TRUE(p.click("end:triangle"));
+  const std::vector<CommandCallRecord> picked = p.sent();
+  ASSERT_EQ(picked.size(), 1u);
+  EXPECT_EQ(picked[0].params, Value::object({{"end", "triangle"}}));
+  EXPECT_EQ(p.item().stroke.end, doc::Arrowhead::kTriangle);
 }
 
 }  // namespace

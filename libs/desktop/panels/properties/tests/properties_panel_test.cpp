@@ -3,6 +3,7 @@
 // window without a display and through the recording command path.
 #include <gtest/gtest.h>
 
+#include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/properties/effects_panel.hpp"
 #include "qw/desktop/panels/properties/properties_panel.hpp"
 #include "qw/desktop/shell/command_path.hpp"
@@ -11,7 +12,6 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/tools/tools.hpp"
-#include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::properties {
@@ -37,12 +37,6 @@ void select(AppState& state, std::initializer_list<std::uint64_t> ids) {
   json::Array a;
   for (std::uint64_t id : ids) a.emplace_back(id);
   run(state, "selection.set", Value::object({{"ids", Value(std::move(a))}}));
-}
-
-AppState with_document() {
-  AppState state = new_app_state(tools::make_engine(), {});
-  run(state, "file.new", Value::object({{"width", 612}, {"height", 792}}));
-  return state;
 }
 
 TEST(PropertiesPanel, TitleFollowsWhatIsSelected) {
@@ -122,62 +116,30 @@ TEST(EffectsPanel, TypedOpacityIsHeldToTheRange) {
   EXPECT_EQ(effects_summary_text("", doc::BlendMode::kMultiply, 0.355), "Multiply 36%");
 }
 
-class PanelInWindow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto w = uikit::Window::open_offscreen(400, 1000);
-    ASSERT_TRUE(w) << w.error().message;
-    window = std::move(*w);
-  }
-  void frames(void (*body)(AppState&, uikit::Window&), int n = 4) {
-    for (int i = 0; i < n; ++i)
-      window->frame([&](uikit::Window& win) {
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(320, 1000));
-        ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
-        body(state, win);
-        ImGui::End();
-      });
-  }
-  void type_into(void (*body)(AppState&, uikit::Window&), std::string_view field, const std::string& text) {
-    auto r = find_widget_rect(window->widget_store(), field);
-    ASSERT_TRUE(r) << field;
-    const float x = r->max.x - 10, y = (r->min.y + r->max.y) / 2;
-    using namespace uikit;
-    window->inject({mouse_move(x, y), mouse_press(x, y), mouse_release(x, y), key_press(kKeyA, kModCtrl),
-                    key_release(kKeyA, kModCtrl), typed_text(text), key_press(kKeyReturn), key_release(kKeyReturn)});
-    frames(body, 8);
-  }
-  void click(void (*body)(AppState&, uikit::Window&), std::string_view widget) {
-    auto r = find_widget_rect(window->widget_store(), widget);
-    ASSERT_TRUE(r) << widget;
-    const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
-    using namespace uikit;
-    window->inject({mouse_move(x, y), mouse_press(x, y), mouse_release(x, y)});
-    frames(body, 4);
-  }
-  std::unique_ptr<uikit::Window> window;
-  AppState state;
-};
-
 void properties_body(AppState& state, uikit::Window& window) { show_properties_panel(state, window); }
 void effects_body(AppState& state, uikit::Window& window) { show_effects_panel(state, window); }
 
-TEST_F(PanelInWindow, LinkedWidthScalesTheFrame) {
-  state = with_document();
-  const std::uint64_t id = frame_at(state, 72, 72, 172, 122);
-  select(state, {id});
-  state.ui.ref_point = 0;
-  frames(properties_body);
-  ASSERT_TRUE(find_widget_rect(window->widget_store(), "properties_title:Rectangle"));
-  click(properties_body, "constrain_wh");
-  state.command_record.emplace();
-  type_into(properties_body, "width", "200pt");
-  ASSERT_EQ(state.command_record->size(), 1u);
-  EXPECT_EQ((*state.command_record)[0].id, "transform.set");
-  EXPECT_EQ((*state.command_record)[0].params,
-            Value::object({{"width", 200.0}, {"height", 100.0}, {"ref", 0u}}));
-  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+// A panel in the shared window of the panel tests, with a document open.
+struct PanelInWindow : testing::PanelWindow {
+  explicit PanelInWindow(testing::PanelDriver::Body body) : testing::PanelWindow(std::move(body), 400, 1000) {
+    run("file.new", R"({"width": 612, "height": 792})");
+  }
+};
+
+TEST(PanelInWindow, LinkedWidthScalesTheFrame) {
+  PanelInWindow p(properties_body);
+  const std::uint64_t id = frame_at(p.state, 72, 72, 172, 122);
+  select(p.state, {id});
+  p.state.ui.ref_point = 0;
+  ASSERT_TRUE(p.widget("properties_title:Rectangle"));
+  p.click("constrain_wh");
+  (void)p.sent();
+  p.driver.retype("width", "200pt");
+  const std::vector<CommandCallRecord> sent = p.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, "transform.set");
+  EXPECT_EQ(sent[0].params, Value::object({{"width", 200.0}, {"height", 100.0}, {"ref", 0u}}));
+  const engine::DocumentSlot* slot = engine::active_slot(p.state.engine);
   auto item = doc::item_by_id(*slot->document, ItemId{id});
   ASSERT_TRUE(item);
   const Box box = doc::item_bounds(**item);
@@ -185,33 +147,33 @@ TEST_F(PanelInWindow, LinkedWidthScalesTheFrame) {
   EXPECT_NEAR(box.y1 - box.y0, 100, 1e-6);
 }
 
-TEST_F(PanelInWindow, DocumentSectionSendsThePageCount) {
-  state = with_document();
-  run(state, "layout.pages.insert", Value::object({{"count", 9u}}));
-  frames(properties_body);
-  ASSERT_TRUE(find_widget_rect(window->widget_store(), "properties_title:No Selection"));
-  state.command_record.emplace();
-  type_into(properties_body, "pagecount", "7");
-  ASSERT_EQ(state.command_record->size(), 1u);
-  EXPECT_EQ((*state.command_record)[0].id, "layout.pages.delete");
-  EXPECT_EQ((*state.command_record)[0].params, *json::parse(R"({"pages": [7, 8, 9]})"));
-  EXPECT_EQ(doc::total_pages(*engine::active_slot(state.engine)->document), 7u);
+TEST(PanelInWindow, DocumentSectionSendsThePageCount) {
+  PanelInWindow p(properties_body);
+  p.run("layout.pages.insert", Value::object({{"count", 9u}}));
+  ASSERT_TRUE(p.widget("properties_title:No Selection"));
+  (void)p.sent();
+  p.driver.retype("pagecount", "7");
+  const std::vector<CommandCallRecord> sent = p.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, "layout.pages.delete");
+  EXPECT_EQ(sent[0].params, *json::parse(R"({"pages": [7, 8, 9]})"));
+  EXPECT_EQ(doc::total_pages(*engine::active_slot(p.state.engine)->document), 7u);
 }
 
-TEST_F(PanelInWindow, EffectsOpacityAndGroupToggles) {
-  state = with_document();
-  const std::uint64_t id = frame_at(state, 0, 0, 50, 50);
-  frames(effects_body);
-  select(state, {id});
-  frames(effects_body);
-  state.command_record.emplace();
-  type_into(effects_body, "eop", "150");
-  ASSERT_EQ(state.command_record->size(), 1u);
-  EXPECT_EQ((*state.command_record)[0].params, Value::object({{"opacity", 1.0}}));
+TEST(PanelInWindow, EffectsOpacityAndGroupToggles) {
+  PanelInWindow p(effects_body);
+  const std::uint64_t id = frame_at(p.state, 0, 0, 50, 50);
+  p.driver.frames();
+  select(p.state, {id});
+  p.driver.frames();
+  (void)p.sent();
+  p.driver.retype("eop", "150");
+  const std::vector<CommandCallRecord> sent = p.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, Value::object({{"opacity", 1.0}}));
   // A frame is no group: its group boxes send nothing.
-  state.command_record->clear();
-  click(effects_body, "isolate_blending");
-  EXPECT_TRUE(state.command_record->empty());
+  p.click("isolate_blending");
+  EXPECT_TRUE(p.sent().empty());
 }
 
 }  // namespace

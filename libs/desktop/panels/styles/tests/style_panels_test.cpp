@@ -2,6 +2,7 @@
 // the paragraph panel in a window without a display.
 #include <gtest/gtest.h>
 
+#include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/styles/style_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -71,10 +72,6 @@ TEST(StyleMenus, EntriesByStyleAndKind) {
 class ParagraphStylePanel : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto w = uikit::Window::open_offscreen(600, 700);
-    ASSERT_TRUE(w) << w.error().message;
-    window = std::move(*w);
-    state = new_app_state(tools::make_engine(), {});
     ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
     ASSERT_TRUE(run_command_from_gui(state, "style.paragraph.create", Value::object({{"name", "Heads/Title"}})));
     ASSERT_TRUE(run_command_from_gui(
@@ -82,15 +79,7 @@ class ParagraphStylePanel : public ::testing::Test {
         Value::object({{"rect", Value::array({0, 0, 200, 100})}, {"content", "text"}, {"text", "Hello"}})));
     state.command_record.emplace();
   }
-  void frame() {
-    window->frame([&](uikit::Window& win) {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(300, 600));
-      ImGui::Begin("styles", nullptr, ImGuiWindowFlags_NoDecoration);
-      show_style_list_panel(state, win, true);
-      ImGui::End();
-    });
-  }
+  void frame() { panel.frame(); }
   void click(std::string_view name, std::uint16_t mods = 0) {
     auto r = find_widget_rect(window->widget_store(), name);
     ASSERT_TRUE(r) << name;
@@ -105,8 +94,9 @@ class ParagraphStylePanel : public ::testing::Test {
     window->inject(events);
     for (int i = 0; i < 6; ++i) frame();
   }
-  std::unique_ptr<uikit::Window> window;
-  AppState state;
+  testing::PanelWindow panel{[](AppState& s, uikit::Window& w) { show_style_list_panel(s, w, true); }, 300, 600};
+  AppState& state = panel.state;
+  std::unique_ptr<uikit::Window>& window = panel.window;
 };
 
 TEST_F(ParagraphStylePanel, AClickAppliesAndAltClearsOverrides) {

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/typography/type_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/tools/tools.hpp"
-#include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::typography {
@@ -152,104 +152,69 @@ struct VariableFontFolder {
 };
 const VariableFontFolder variable_font_folder;
 
-class TypePanelInWindow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto w = uikit::Window::open_offscreen(400, 900);
-    ASSERT_TRUE(w) << w.error().message;
-    window = std::move(*w);
-    state = new_app_state(tools::make_engine(), {});
-    run("file.new", Value::empty_object());
-    const std::uint64_t frame =
-        run("frame.create", Value::object({{"rect", Value::array({72, 72, 372, 272})}, {"content", "text"}}))["id"]
-            .get_u64()
-            .value_or(0);
-    run("selection.set", Value::object({{"ids", Value::array({frame})}}));
-    run("text.placeCaret", Value::object({{"frame", frame}, {"point", Value::array({80, 80})}}));
-    run("text.insert", Value::object({{"text", "Hello"}}));
-    const Value attrs = *query_selection_type_attrs(state);
-    run("text.select", Value::object({{"story", attrs["story"]}, {"anchor", 0u}, {"focus", 5u}}));
-  }
-  Value run(std::string_view id, Value params) {
-    auto r = run_command_from_gui(state, id, std::move(params));
-    EXPECT_TRUE(r) << id << ": " << (r ? "" : r.error());
-    return r ? *r : Value();
-  }
-  void frames(void (*body)(AppState&, uikit::Window&), int n = 4) {
-    for (int i = 0; i < n; ++i)
-      window->frame([&](uikit::Window& win) {
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(320, 900));
-        ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
-        body(state, win);
-        ImGui::End();
-      });
-  }
-  void click(void (*body)(AppState&, uikit::Window&), std::string_view widget) {
-    auto r = find_widget_rect(window->widget_store(), widget);
-    ASSERT_TRUE(r) << widget;
-    const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
-    using namespace uikit;
-    window->inject({mouse_move(x, y), mouse_press(x, y), mouse_release(x, y)});
-    frames(body, 4);
-  }
-  std::unique_ptr<uikit::Window> window;
-  AppState state;
-};
-
 void character_body(AppState& state, uikit::Window& window) { show_character_panel(state, window); }
 void paragraph_body(AppState& state, uikit::Window& window) { show_paragraph_panel(state, window); }
 
-TEST_F(TypePanelInWindow, UnderlineButtonUnderlinesTheSelection) {
-  frames(character_body);
-  state.command_record.emplace();
-  click(character_body, "char_underline");
-  ASSERT_EQ(state.command_record->size(), 1u);
-  EXPECT_EQ((*state.command_record)[0].params, parsed(R"({"attrs": {"underline": true}})"));
-  EXPECT_EQ((*query_selection_type_attrs(state))["chars"]["underline"], Value(true));
-  click(character_body, "char_underline");
-  EXPECT_EQ((*query_selection_type_attrs(state))["chars"]["underline"], Value(false));
+// A type panel in the shared window of the panel tests, "Hello" selected.
+struct TypePanelInWindow : testing::PanelWindow {
+  explicit TypePanelInWindow(testing::PanelDriver::Body body) : testing::PanelWindow(std::move(body), 320, 900) {
+    text_document("Hello");
+    select_text(0, 5);
+    driver.frames();
+    (void)sent();
+  }
+};
+
+TEST(TypePanelInWindow, UnderlineButtonUnderlinesTheSelection) {
+  TypePanelInWindow p(character_body);
+  ASSERT_TRUE(p.click("char_underline"));
+  const std::vector<CommandCallRecord> sent = p.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, parsed(R"({"attrs": {"underline": true}})"));
+  EXPECT_EQ((*query_selection_type_attrs(p.state))["chars"]["underline"], Value(true));
+  ASSERT_TRUE(p.click("char_underline"));
+  EXPECT_EQ((*query_selection_type_attrs(p.state))["chars"]["underline"], Value(false));
 }
 
-TEST_F(TypePanelInWindow, AxisSliderWritesEveryAxisIntoTheStyle) {
+TEST(TypePanelInWindow, AxisSliderWritesEveryAxisIntoTheStyle) {
+  TypePanelInWindow p(character_body);
   // The variable face the font folder of this test holds.
   std::string family;
-  for (const FontFamilyEntry& f : font_family_list(state))
-    if (!font_style_axes(state, f.family, "Regular").empty()) family = f.family;
+  for (const FontFamilyEntry& f : font_family_list(p.state))
+    if (!font_style_axes(p.state, f.family, "Regular").empty()) family = f.family;
   ASSERT_FALSE(family.empty()) << "no variable family in the test's font folder";
-  run("type.char", Value::object({{"attrs", Value::object({{"fontFamily", family}, {"fontStyle", "Regular"}})}}));
-  frames(character_body);
+  p.run("type.char", Value::object({{"attrs", Value::object({{"fontFamily", family}, {"fontStyle", "Regular"}})}}));
   const std::string style = "Regular";
-  const std::vector<FontAxisShown> axes = font_style_axes(state, family, style);
-  ASSERT_TRUE(find_widget_rect(window->widget_store(), "vf_" + axes[0].tag));
-  state.command_record.emplace();
+  const std::vector<FontAxisShown> axes = font_style_axes(p.state, family, style);
+  std::optional<WidgetRect> r = p.widget("vf_" + axes[0].tag);
+  ASSERT_TRUE(r);
+  (void)p.sent();
   // A click at the slider's right end takes the axis to its maximum.
-  auto r = find_widget_rect(window->widget_store(), "vf_" + axes[0].tag);
-  const float x = r->max.x - 2, y = (r->min.y + r->max.y) / 2;
-  window->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y), uikit::mouse_release(x, y)});
-  frames(character_body);
-  ASSERT_FALSE(state.command_record->empty());
-  const std::string sent((*state.command_record)[0].params["attrs"]["fontStyle"].get_string().value_or(""));
+  p.driver.click_at(ImVec2(r->max.x - 2, (r->min.y + r->max.y) / 2));
+  const std::vector<CommandCallRecord> calls = p.sent();
+  ASSERT_FALSE(calls.empty());
+  const std::string sent(calls[0].params["attrs"]["fontStyle"].get_string().value_or(""));
   EXPECT_TRUE(sent.starts_with("Regular {" + axes[0].tag + ":")) << sent;
   // Every axis is written.
   for (const FontAxisShown& a : axes) EXPECT_NE(sent.find(a.tag + ":"), std::string::npos) << sent;
   const std::vector<FontAxisShown> after = font_style_axes(
-      state, family, std::string((*query_selection_type_attrs(state))["chars"]["fontStyle"].get_string().value_or("")));
+      p.state, family,
+      std::string((*query_selection_type_attrs(p.state))["chars"]["fontStyle"].get_string().value_or("")));
   ASSERT_EQ(after.size(), axes.size());
   EXPECT_NEAR(after[0].value, std::round(axes[0].max), 1.0);
 }
 
-TEST_F(TypePanelInWindow, RightToLeftMirrorsTheAlignment) {
-  run("type.para", parsed(R"({"attrs": {"align": "right"}})"));
-  frames(paragraph_body);
-  state.command_record.emplace();
-  click(paragraph_body, "pdir1");
-  ASSERT_EQ(state.command_record->size(), 1u);
+TEST(TypePanelInWindow, RightToLeftMirrorsTheAlignment) {
+  TypePanelInWindow p(paragraph_body);
+  p.run("type.para", R"({"attrs": {"align": "right"}})");
+  p.driver.frames();
+  (void)p.sent();
+  ASSERT_TRUE(p.click("pdir1"));
+  EXPECT_EQ(p.sent().size(), 1u);
   // The direction already shown sends nothing.
-  click(paragraph_body, "pdir1");
-  EXPECT_EQ(state.command_record->size(), 1u);
-  ASSERT_FALSE(state.command_record->empty());
-  const Value para = (*query_selection_type_attrs(state))["para"];
+  ASSERT_TRUE(p.click("pdir1"));
+  EXPECT_TRUE(p.sent().empty());
+  const Value para = (*query_selection_type_attrs(p.state))["para"];
   EXPECT_EQ(para["direction"], Value("rightToLeft"));
   EXPECT_EQ(para["align"], Value("left"));
 }
