@@ -4,6 +4,12 @@
 
 namespace qw::uikit {
 
+void frame_windows(Window& main, RunnerApp& app, const Window::FrameFn& build) {
+  main.frame(build);
+  for (const SideWindow& side : app.side_windows())
+    if (side.window && side.build) side.window->frame(side.build);
+}
+
 Status run_window_app(const WindowOptions& options, const CreateRunnerApp& create) {
   auto opened = Window::open(options);
   if (!opened) return std::unexpected(opened.error());
@@ -15,8 +21,14 @@ Status run_window_app(const WindowOptions& options, const CreateRunnerApp& creat
     app->draw(w);
   };
   // The first frame comes at once; later ones when something asks.
-  window.frame(build);
-  while (!window.close_requested()) (void)window.wait_and_frame(build, std::chrono::hours(1));
+  frame_windows(window, *app, build);
+  std::vector<Window*> windows;
+  while (!window.close_requested()) {
+    windows.assign(1, &window);
+    for (const SideWindow& side : app->side_windows())
+      if (side.window) windows.push_back(side.window);
+    if (wait_for_windows(windows, std::chrono::hours(1))) frame_windows(window, *app, build);
+  }
   app->exit(window);
   app.reset();
   return {};

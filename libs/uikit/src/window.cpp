@@ -150,6 +150,7 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   if (options.offscreen) {
     std::unique_ptr<Window> w(new Window());
     w->offscreen_ = true;
+    w->title_ = options.title;
     w->offscreen_width_ = std::max(options.width, 1);
     w->offscreen_height_ = std::max(options.height, 1);
     w->textures_.keep_in_memory();
@@ -177,6 +178,7 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   std::unique_ptr<Window> w(new Window());
+  w->title_ = options.title;
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
   w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -236,9 +238,13 @@ Window::~Window() {
   if (gl_) SDL_GL_MakeCurrent(window_, gl_);
   textures_.clear();
   if (imgui_) {
+    // Another window's context stays the current one (a side window closed
+    // between the main window's frames).
+    ImGuiContext* current = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(imgui_);
     if (renderer_ready_) ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext(imgui_);
+    if (current != imgui_) ImGui::SetCurrentContext(current);
   }
   for (void* c : sdl_cursors_) SDL_FreeCursor(static_cast<SDL_Cursor*>(c));
   if (image_cursor_) SDL_FreeCursor(static_cast<SDL_Cursor*>(image_cursor_));
@@ -360,6 +366,10 @@ void Window::translate(const SDL_Event& e, std::vector<Event>& out) {
 
 void Window::dispatch(const SDL_Event& e, std::vector<Event>& mine) {
   Uint32 id = window_id_of(e);
+  // The platform's quit (the last window closed, a signal) ends the
+  // program: it is the main window's, whichever window took it. SDL's ids
+  // grow, so the oldest window open has the smallest.
+  if (e.type == SDL_QUIT && !open_windows().empty()) id = open_windows().begin()->first;
   auto it = id ? open_windows().find(id) : open_windows().end();
   if (it == open_windows().end() || it->second == this) {
     translate(e, mine);
@@ -744,6 +754,12 @@ int Window::height_points() const {
 }
 
 void Window::request_close() { inject({Event{EventKind::close}}); }
+
+void Window::set_title(std::string_view title) {
+  if (title == title_) return;
+  title_ = std::string(title);
+  if (window_) SDL_SetWindowTitle(window_, title_.c_str());
+}
 
 void Window::raise() {
   if (window_) SDL_RaiseWindow(window_);

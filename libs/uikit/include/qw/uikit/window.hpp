@@ -186,6 +186,10 @@ class Window {
   void focus();
   // Asks for an inner size in points (the window manager may refuse).
   void set_inner_size(float width, float height);
+  // The title the window manager shows (and lists the window by); set only
+  // when it changed.
+  void set_title(std::string_view title);
+  const std::string& title() const { return title_; }
   GraphicsAdapter graphics_adapter() const;
   bool offscreen() const { return offscreen_; }
   // Whether the window has the keyboard focus (an offscreen one always).
@@ -300,6 +304,7 @@ class Window {
   static void clipboard_set(void* self, const char* text);
 
   SDL_Window* window_ = nullptr;
+  std::string title_;
   void* gl_ = nullptr;
   ImGuiContext* imgui_ = nullptr;
   bool renderer_ready_ = false;
@@ -367,7 +372,9 @@ class Window {
 // Sleeps until one of the windows has something to do or the timeout ends;
 // gives whether any has. Each window with `needs_frame()` is then framed.
 // All windows share the platform's one queue, so a program with several
-// windows waits here rather than in one window's `wait_and_frame`.
+// windows waits here rather than in one window's `wait_and_frame`. Events
+// that name no window (the platform's quit) go to the oldest window open,
+// the program's main one.
 bool wait_for_windows(std::span<Window* const> windows, std::chrono::milliseconds timeout);
 
 }  // namespace qw::uikit
