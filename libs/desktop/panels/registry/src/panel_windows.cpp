@@ -16,6 +16,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/flyout_content.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::panels {
@@ -57,17 +58,25 @@ void paint_title(uikit::Window& window, ImDrawList* painter, std::string_view ti
 }
 
 // The body below a header in a scroll area as tall as its content was last
-// frame, at most `limit`.
+// frame, at most `limit`. A flyout's content is sized from its anchor side
+// first: the scroll area's height along the icon column, the flyout's
+// width across it.
 void scrolled_body(AppState& state, uikit::Window& window, std::string_view panel, float width, float limit,
-                   StateId height_id) {
+                   StateId height_id, std::optional<int> flyout_side = std::nullopt) {
   float& content = window.widget_store().get<float>(height_id);
   const float height = std::clamp(content > 0 ? content : limit, 1.0f, std::max(limit, 1.0f));
   ImGui::SetCursorPos(ImVec2(10, ImGui::GetCursorPosY() + 10));
   const float left = ImGui::GetWindowPos().x;
   set_panel_body_edges(window, "body", left, left + width);
   ImGui::BeginChild("body", ImVec2(width - 20, height));
-  docking::show_panel_content(state, window, panel);
-  content = ImGui::GetCursorPosY() + 2;
+  auto body = [&] {
+    docking::show_panel_content(state, window, panel);
+    content = ImGui::GetCursorPosY() + 2;
+  };
+  if (flyout_side)
+    (void)fit_flyout_content(*flyout_side, flyout_size_across(width, 10, ImGui::GetStyle().WindowBorderSize), body);
+  else
+    body();
   ImGui::EndChild();
   ImGui::Dummy(ImVec2(width, 10));
 }
@@ -150,7 +159,7 @@ void show_panel_flyout(AppState& state, uikit::Window& window) {
     ImGui::SetCursorScreenPos(ImVec2(head.x, head_max.y));
     if (!floated && open)
       scrolled_body(state, window, panel, kFlyoutWidth, std::min(limit - 46, screen_h - 220),
-                    state_id("panel_flyout/height"));
+                    state_id("panel_flyout/height"), kFlyoutLeftOfStrip);
   }
   ImGui::End();
   if (!open) state.ui.open_panel.reset();
