@@ -278,6 +278,26 @@ json::Value view_json(const CanvasView& view) {
                               {"zoom", finite_or_null(view.zoom)}});
 }
 
+json::Value rect_json(const std::optional<ScreenRect>& r) {
+  if (!r) return json::Value();
+  return json::Value::array(
+      {finite_or_null(r->x0), finite_or_null(r->y0), finite_or_null(r->width()), finite_or_null(r->height())});
+}
+
+// The second document window while it is open: its title and size, its
+// canvas rectangle and view (in its own points), and whether its view
+// holds the focus.
+json::Value second_window_json(const AppState& state) {
+  const uikit::Window* second = state.second_window;
+  if (!second) return json::Value();
+  const CanvasView* view = active_view_in(state, 1);
+  return json::Value::object({{"canvasRect", rect_json(state.second_canvas_rect)},
+                              {"focused", state.transients.secondary_view_active},
+                              {"title", second->title()},
+                              {"view", view ? view_json(*view) : json::Value()},
+                              {"window", json::Value::array({second->width_points(), second->height_points()})}});
+}
+
 }  // namespace
 
 json::Value inspect_interface(const AppState& state, const uikit::Window* window) {
@@ -298,6 +318,7 @@ json::Value inspect_interface(const AppState& state, const uikit::Window* window
   }
   int width = window ? window->width_points() : 0, height = window ? window->height_points() : 0;
   out.set("window", json::Value::array({width, height}));
+  out.set("secondWindow", second_window_json(state));
   // The named widgets drawn lately, as [x, y, width, height] in window
   // points: where real input is aimed.
   // What those of them that show a value show, and the accessible names

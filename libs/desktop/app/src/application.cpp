@@ -33,6 +33,7 @@
 #include "qw/desktop/shell/frame_update.hpp"
 #include "qw/desktop/shell/interface_drawing.hpp"
 #include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/widgets/about_box.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
@@ -295,7 +296,60 @@ void DesktopApp::draw(uikit::Window& window) {
   state.frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frame_started_).count();
 }
 
+uikit::Window* sync_second_window(DesktopApp& app, const uikit::WindowOptions& options) {
+  AppState& state = app.state;
+  if (!state.second_window_shown) {
+    if (app.second_window) {
+      state.second_window = nullptr;
+      state.second_canvas_rect.reset();
+      app.second_window.reset();
+      app.second_look = {};
+      // The main window frames once more, now alone.
+      if (state.window) state.window->request_repaint();
+    }
+    return nullptr;
+  }
+  if (!app.second_window) {
+    auto opened = uikit::Window::open(options);
+    if (!opened) {
+      state.second_window_shown = false;
+      state.transients.secondary_view_active = false;
+      state.status = "New Window: " + opened.error().message;
+      return nullptr;
+    }
+    app.second_window = std::move(*opened);
+    state.second_window = app.second_window.get();
+  }
+  return app.second_window.get();
+}
+
+void frame_second_window(DesktopApp& app, uikit::Window& second) {
+  AppState& state = app.state;
+  if (!state.first_frame_done) {
+    second.request_repaint();
+    return;
+  }
+  switch_canvas_window(state, 1);
+  dispatch_keyboard_shortcuts(state, second);
+  draw_second_window_interface(state, second, app.second_look);
+}
+
+std::vector<uikit::SideWindow> DesktopApp::side_windows() {
+  uikit::WindowOptions options;
+  options.title = second_window_title(state);
+  options.width = 900;
+  options.height = 700;
+  options.min_width = 320;
+  options.min_height = 240;
+  options.app_id = std::string(kApplicationId);
+  uikit::Window* second = sync_second_window(*this, options);
+  if (!second) return {};
+  return {uikit::SideWindow{second, [this](uikit::Window& w) { frame_second_window(*this, w); }}};
+}
+
 void DesktopApp::exit(uikit::Window&) {
+  state.second_window_shown = false;
+  (void)sync_second_window(*this, {});
   save_state_on_exit(*this);
   // Its threads would otherwise wake a window that is gone.
   if (control_server) control_server->stop();

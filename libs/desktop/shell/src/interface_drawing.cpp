@@ -8,7 +8,9 @@
 #include <fmt/format.h>
 
 #include "qw/base/log.hpp"
+#include "qw/fonts/font_database.hpp"
 #include "qw/desktop/shell/docking_state.hpp"
+#include "qw/desktop/shell/frame_update.hpp"
 #include "qw/desktop/shell/render_worker.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/views.hpp"
@@ -61,13 +63,9 @@ void draw_central_area(AppState& state, uikit::Window& window, UiRegion& region,
   call(state.services.draw.canvas, state, window, region);
 }
 
-void draw_second_window(AppState& state, uikit::Window& window, bool presentation) {
-  if (state.second_window_shown && !presentation && document_active(state) && state.services.draw.second_window) {
-    if (!state.services.draw.second_window(state, window)) {
-      state.second_window_shown = false;
-      state.window_to_return = 0;
-    }
-  }
+// The view holding the focus becomes the live one for the next frame (the
+// second document window's, when it was pressed last).
+void return_to_focused_view(AppState& state) {
   if (state.window_to_return != state.window_in_use) switch_canvas_window(state, state.window_to_return);
 }
 
@@ -95,6 +93,33 @@ bool presentation_mode(const AppState& state) { return state.ui.screen_mode == S
 
 void queue_web_address(AppState& state, std::string url) { state.ui.pending_urls.push_back(std::move(url)); }
 
+std::string second_window_title(const AppState& state) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  return (slot ? engine::get_document_display_name(*slot) : std::string("Omvex Rodove")) + ":2";
+}
+
+void draw_second_window_interface(AppState& state, uikit::Window& second, SecondWindowLook& look) {
+  second.set_title(second_window_title(state));
+  apply_interface_scale(state, second);
+  (void)refresh_interface_fonts(second, look.fonts, state.ui.language, fonts::font_database());
+  // The main window's theme, made again only when its palette changed.
+  const UiPalette palette = (state.window ? load_ui_palette(state.window->widget_store()) : std::nullopt)
+                                .value_or(build_ui_palette(state.ui.brightness));
+  if (look.palette != palette) {
+    apply_ui_theme(second, palette);
+    look.palette = palette;
+  }
+  const std::optional<ScreenRect> main_rect = state.canvas_rect;
+  if (state.services.draw.second_window) state.services.draw.second_window(state, second);
+  state.second_canvas_rect = state.canvas_rect;
+  // The rest of the interface works on the view last pressed in, in its
+  // window's rectangle.
+  const std::uint8_t focused = state.second_window_shown && state.transients.secondary_view_active ? 1 : 0;
+  state.window_to_return = focused;
+  switch_canvas_window(state, focused);
+  if (focused == 0) state.canvas_rect = main_rect;
+}
+
 void draw_interface(AppState& state, uikit::Window& window) {
   if (!state.first_frame_done) {
     window.request_repaint();
@@ -121,7 +146,7 @@ void draw_interface(AppState& state, uikit::Window& window) {
     if (hidden == 0) call(slots.docked_panels, state, window, region);
   }
   draw_central_area(state, window, region, palette, presentation);
-  draw_second_window(state, window, presentation);
+  return_to_focused_view(state);
   call(slots.panel_flyout, state, window);
   call(slots.floating_panels, state, window);
   call(slots.story_editor, state, window);

@@ -55,6 +55,14 @@ const CanvasView* active_view(const AppState& state) {
   return it == state.views.end() ? nullptr : &it->second;
 }
 
+const CanvasView* active_view_in(const AppState& state, std::uint8_t window) {
+  std::optional<ViewKey> key = active_view_key(state);
+  if (!key) return nullptr;
+  key->window = window;
+  auto it = state.views.find(*key);
+  return it == state.views.end() ? nullptr : &it->second;
+}
+
 CanvasView* active_view_mut(AppState& state) {
   std::optional<ViewKey> key = active_view_key(state);
   if (!key) return nullptr;

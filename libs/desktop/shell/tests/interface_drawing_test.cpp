@@ -1,6 +1,6 @@
 // The interface's drawing order: which parts a frame draws under the screen
 // mode and the hidden panels, the central area's welcome screen, the second
-// document window, the queued web addresses, and the welcome screen's rows
+// document window's own frame, the queued web addresses, and the welcome screen's rows
 // and preset labels.
 #include <algorithm>
 
@@ -18,7 +18,6 @@ struct DrawFixture : ::testing::Test {
   std::unique_ptr<uikit::Window> window;
   AppState state = new_app_state(tools::make_engine(), {});
   std::vector<std::string> drawn;
-  bool second_window_stays = true;
 
   void SetUp() override {
     auto opened = uikit::Window::open_offscreen(1000, 700);
@@ -36,9 +35,9 @@ struct DrawFixture : ::testing::Test {
     s.docked_panels = region("docked");
     s.document_tabs = region("tabs");
     s.canvas = region("canvas");
-    s.second_window = [this](AppState&, uikit::Window&) {
+    s.second_window = [this](AppState& st, uikit::Window&) {
       drawn.push_back("second window");
-      return second_window_stays;
+      st.canvas_rect = ScreenRect{0, 0, 300, 200};
     };
     s.panel_flyout = overlay("flyout");
     s.floating_panels = overlay("floating");
@@ -92,27 +91,46 @@ TEST_F(DrawFixture, TheScreenModeAndHiddenPanelsChooseThePartsInTheirOrder) {
   }
 }
 
-TEST_F(DrawFixture, WithoutADocumentTheWelcomeScreenStandsInForTheCanvasAndNoSecondWindowIsShown) {
+TEST_F(DrawFixture, WithoutADocumentTheWelcomeScreenStandsInForTheCanvas) {
   state.ui.control_bar = true;
-  state.second_window_shown = true;
   EXPECT_EQ(frame(), with_overlays({"app bar", "status bar", "tools", "docked"}));
-  EXPECT_TRUE(state.second_window_shown);
-
   open_document(state, document(1));
-  EXPECT_EQ(frame(), with_overlays({"app bar", "control bar", "status bar", "tools", "docked", "tabs", "canvas",
-                                    "second window"}));
+  EXPECT_EQ(frame(), with_overlays({"app bar", "control bar", "status bar", "tools", "docked", "tabs", "canvas"}));
   state.ui.screen_mode = ScreenMode::presentation;
-  EXPECT_EQ(frame(), with_overlays({"end drag", "canvas"})) << "no second window in presentation";
+  EXPECT_EQ(frame(), with_overlays({"end drag", "canvas"}));
+}
 
-  // Its own close button: the flag goes, and the main window's canvas state
-  // is in use again.
-  state.ui.screen_mode = ScreenMode::preview;
-  state.window_to_return = 1;
-  second_window_stays = false;
-  (void)frame();
-  EXPECT_FALSE(state.second_window_shown);
-  EXPECT_EQ(state.window_to_return, 0);
-  EXPECT_EQ(state.window_in_use, 0);
+// The second window is drawn in a frame of its own native window, never in
+// the main window's; after it the view holding the focus is the live one,
+// with its window's canvas rectangle.
+TEST_F(DrawFixture, TheSecondWindowDrawsInItsOwnFrameAndLeavesTheFocusedViewLive) {
+  open_document(state, document(1));
+  state.ui.control_bar = false;
+  state.second_window_shown = true;
+  EXPECT_EQ(frame(), with_overlays({"app bar", "status bar", "tools", "docked", "tabs", "canvas"}));
+  auto second = uikit::Window::open_offscreen(640, 480);
+  ASSERT_TRUE(second) << second.error().message;
+  SecondWindowLook look;
+  struct Case {
+    bool focused;
+    std::uint8_t live;
+  };
+  for (const Case c : {Case{false, 0}, Case{true, 1}}) {
+    state.transients.secondary_view_active = c.focused;
+    state.canvas_rect = ScreenRect{10, 10, 500, 400};
+    drawn.clear();
+    (*second)->frame([&](uikit::Window& w) { draw_second_window_interface(state, w, look); });
+    EXPECT_EQ(drawn, std::vector<std::string>{"second window"});
+    EXPECT_EQ(state.window_in_use, c.live) << c.focused;
+    EXPECT_EQ(state.window_to_return, c.live) << c.focused;
+    EXPECT_EQ(state.second_canvas_rect, (ScreenRect{0, 0, 300, 200}));
+    const ScreenRect expect = c.focused ? ScreenRect{0, 0, 300, 200} : ScreenRect{10, 10, 500, 400};
+    EXPECT_EQ(state.canvas_rect, expect) << "the rectangle of the focused view's window";
+  }
+  EXPECT_EQ((*second)->title(), second_window_title(state));
+  EXPECT_TRUE((*second)->title().ends_with(":2"));
+  // The main window's theme: the same palette in its store.
+  EXPECT_EQ(load_ui_palette((*second)->widget_store()), load_ui_palette(window->widget_store()));
 }
 
 TEST_F(DrawFixture, TheWelcomeScreenCardsAreThePrintPresetsInOrderAndItsButtonsRunTheirCommands) {

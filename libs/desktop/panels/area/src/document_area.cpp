@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "qw/desktop/docking/model.hpp"
+#include "qw/desktop/panels/area/second_window.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
@@ -65,8 +66,9 @@ void show_document_area(AppState& state, uikit::Window& window, UiRegion& region
     // One canvas, the main view's.
     if (!state.second_window_shown || pressed_in(area)) state.transients.secondary_view_active = false;
     switch_canvas_window(state, kMainView);
-    state.window_to_return = kMainView;
     draw_pane(state, window, area, canvas);
+    // With the second window pressed last, its view keeps the keyboard.
+    state.window_to_return = state.transients.secondary_view_active ? kSecondView : kMainView;
     return;
   }
   ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(panes->gap.x0, panes->gap.y0), ImVec2(panes->gap.x1, panes->gap.y1),
@@ -90,6 +92,12 @@ void install_document_area(AppState& state) {
   RegionSlot canvas = std::move(state.services.draw.canvas);
   state.services.draw.canvas = [canvas](AppState& s, uikit::Window& w, UiRegion& region) {
     show_document_area(s, w, region, canvas);
+  };
+  // The second document window shows the same canvas, over its whole
+  // window.
+  state.services.draw.second_window = [canvas](AppState& s, uikit::Window& w) {
+    bool drawn = false;
+    show_second_window_body(s, w, canvas, drawn);
   };
 }
 

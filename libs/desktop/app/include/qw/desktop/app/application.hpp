@@ -17,6 +17,7 @@
 #include "qw/desktop/app/splash.hpp"
 #include "qw/desktop/app/startup.hpp"
 #include "qw/desktop/shell/app_state.hpp"
+#include "qw/desktop/shell/interface_drawing.hpp"
 #include "qw/uikit/runner.hpp"
 
 namespace qw::desktop {
@@ -36,9 +37,15 @@ class DesktopApp final : public uikit::RunnerApp {
   std::shared_ptr<WakeTarget> wake_target;
   Splash splash = new_splash({}, "1");  // replaced at creation
 
+  // The second document window while its flag is set: opened and closed
+  // between frames, drawn after each frame of the main window.
+  std::unique_ptr<uikit::Window> second_window;
+  SecondWindowLook second_look;
+
   void update(uikit::Window& window) override;
   void draw(uikit::Window& window) override;
   void exit(uikit::Window& window) override;
+  std::vector<uikit::SideWindow> side_windows() override;
 
  private:
   std::chrono::steady_clock::time_point frame_started_;
@@ -54,6 +61,13 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
 // canvas, the shell's own questions as the dialog, the About box).
 void install_interface_slots(AppState& state);
 void update_application_frame(DesktopApp& app, uikit::Window& window);
+// Opens the second document window when its flag is set and closes it when
+// the flag went (between frames); gives the window open after, if any. A
+// window that cannot open clears the flag and says why on the status line.
+uikit::Window* sync_second_window(DesktopApp& app, const uikit::WindowOptions& options);
+// One frame's building of the second window: the keys pressed in it work
+// on its view, then its interface is drawn.
+void frame_second_window(DesktopApp& app, uikit::Window& second);
 void save_state_on_exit(DesktopApp& app);
 
 // The About box's state in the window's widget store.

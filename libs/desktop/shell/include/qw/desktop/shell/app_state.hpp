@@ -215,6 +215,10 @@ struct AppState {
   ShellServices services;
   // The window, kept by the first frame update.
   uikit::Window* window = nullptr;
+  // The second document window's native window while it is open, and the
+  // canvas rectangle its last frame drew (in its own points).
+  uikit::Window* second_window = nullptr;
+  std::optional<ScreenRect> second_canvas_rect;
   // The page renderer of page renders and the canvas.
   std::unique_ptr<render::PageRenderer> renderer;
 

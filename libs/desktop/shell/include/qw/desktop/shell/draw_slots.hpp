@@ -37,9 +37,9 @@ struct DrawSlots {
   // presentation), then the canvas of the window in use.
   RegionSlot document_tabs;
   RegionSlot canvas;
-  // The second document window, drawn with its own canvas; false when it
-  // was asked to close.
-  std::function<bool(AppState&, uikit::Window&)> second_window;
+  // The body of the second document window, drawn in that native window's
+  // own frame (`draw_second_window_interface`), not the main window's.
+  OverlaySlot second_window;
   OverlaySlot panel_flyout;
   OverlaySlot floating_panels;
   OverlaySlot story_editor;

@@ -19,6 +19,9 @@ std::optional<ViewKey> active_view_key(const AppState& state);
 // The active document's view; none when no document is active or the view
 // was never made.
 const CanvasView* active_view(const AppState& state);
+// The active document's view in `window` (0 the main window, 1 the second
+// view), whichever is in use; none as above.
+const CanvasView* active_view_in(const AppState& state, std::uint8_t window);
 // The same for change, made on first use (origin (−100, −100), zoom 0.5).
 CanvasView* active_view_mut(AppState& state);
 

@@ -32,7 +32,8 @@ void ensure_second_view(AppState& state);
 // filled before).
 void show_document_area(AppState& state, uikit::Window& window, UiRegion& region, const RegionSlot& canvas);
 
-// Puts the split view into the interface's drawing, around its canvas.
+// Puts the split view into the interface's drawing, around its canvas, and
+// the same canvas into the second document window.
 void install_document_area(AppState& state);
 
 }  // namespace qw::desktop::area

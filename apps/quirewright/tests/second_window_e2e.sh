@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The second document window and the clipboard end to end, under the test X
+# server with openbox: "window.newWindow" opens a second native window that
+# wmctrl lists by its title; a real click in it selects as "selection.set"
+# does and gives its view the keyboard, so Ctrl+= zooms it alone; wmctrl's
+# close shuts it and the main window goes on working; a copy made in the
+# program with Ctrl+C reaches the X clipboard (read back with xclip).
+# Screenshots of both windows are left in OUT-FOLDER.
+#   second_window_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
+set -euo pipefail
+qw=$1 cli=$2 out=$3
+. "$(dirname "$0")/start_program.sh"
+begin_run
+launch second_window
+
+# The document without its identities.
+shape() { app document.inspect | jq -S 'del(.. | .id?, .uid?, .generation?, .path?, .title?)'; }
+# Waits up to 5 s for the document to take the shape given.
+until_shape() {
+  for _ in $(seq 1 50); do [ "$(shape)" = "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
+# The centre of spread point X Y in the second window, from its canvas
+# rectangle and view in ui.inspect.
+second_point() {
+  app --method ui.inspect >"$t/ui.json"
+  jq -r --argjson x "$1" --argjson y "$2" '.secondWindow |
+    "\((.canvasRect[0] + ($x - .view.origin.x) * .view.zoom) | round) \((.canvasRect[1] + ($y - .view.origin.y) * .view.zoom) | round)"' \
+    "$t/ui.json"
+}
+
+app file.new '{}' >/dev/null
+a=$(app frame.create '{"rect": [72, 72, 272, 172], "content": "text", "text": "First frame"}' | jq -r '.id')
+b=$(app frame.create '{"rect": [300, 300, 500, 400], "content": "text", "text": "Copied words"}' | jq -r '.id')
+app selection.set "{\"ids\": [$a]}" >/dev/null
+
+# --- the second window opens ------------------------------------------------------------
+app window.newWindow '{"on": true}' >/dev/null
+until_ui '.secondWindow.canvasRect != null' || fail "no second window in ui.inspect: $(jq -c .secondWindow "$t/now.json")"
+title=$(jq -r '.secondWindow.title' "$t/now.json")
+[[ "$title" == *":2" ]] || fail "the second window's title is $title"
+wid2=$(xdotool search --sync --name "^$title\$" | head -1)
+[ -n "$wid2" ] || fail "xdotool finds no window named $title"
+for _ in $(seq 1 50); do wmctrl -l | grep -qF " $title" && break; sleep 0.1; done
+wmctrl -l | grep -qF " $title" || fail "wmctrl does not list $title: $(wmctrl -l)"
+[ "$wid2" != "$wid" ] || fail "the second window is the main one"
+ok "window.newWindow opens a second X window, listed by wmctrl as \"$title\""
+
+# --- a real click in it ------------------------------------------------------------------
+app selection.set "{\"ids\": [$b]}" >/dev/null
+by_request=$(shape)
+app selection.set "{\"ids\": [$a]}" >/dev/null
+zoom_main=$(app --method ui.inspect | jq '.view.zoom')
+read -r x y < <(second_point 400 350)
+# shellcheck disable=SC2086
+xdotool mousemove --window "$wid2" $x $y sleep 0.2 click 1
+until_ui '.secondWindow.focused == true' || fail "the press did not give the second view the focus"
+until_shape "$by_request" ||
+  fail "a click in the second window and selection.set differ: $(diff <(shape) <(echo "$by_request") | head -20)"
+ok "a real click on a frame in the second window selects it as selection.set does"
+import -window "$wid2" "$out/second-window.png"
+shot main-with-second-window
+
+# The keyboard goes to the view pressed last: its zoom changes alone.
+zoom_second=$(app --method ui.inspect | jq '.secondWindow.view.zoom')
+xdotool key ctrl+equal
+until_ui ".secondWindow.view.zoom > $zoom_second" ||
+  fail "Ctrl+= in the second window left its zoom at $(jq -c .secondWindow.view "$t/now.json")"
+ok "Ctrl+= in the second window zooms its view ($zoom_second → $(jq '.secondWindow.view.zoom' "$t/now.json"))"
+
+# --- closed by the window manager ------------------------------------------------------
+wmctrl -c "$title"
+until_ui '.secondWindow == null' || fail "wmctrl -c left the second window open: $(jq -c .secondWindow "$t/now.json")"
+for _ in $(seq 1 50); do wmctrl -l | grep -qF " $title" || break; sleep 0.1; done
+! wmctrl -l | grep -qF " $title" || fail "the window is still listed after wmctrl -c: $(wmctrl -l)"
+[ "$(app --method ui.inspect | jq '.view.zoom')" = "$zoom_main" ] || fail "the main view's zoom changed"
+# The main window still takes real input: a click on the first frame selects it.
+app --method ui.inspect >"$t/ui.json"
+read -r mx my < <(jq -r '"\((.canvasRect[0] + (172 - .view.origin.x) * .view.zoom) | round) \((.canvasRect[1] + (122 - .view.origin.y) * .view.zoom) | round)"' "$t/ui.json")
+app selection.set "{\"ids\": [$a]}" >/dev/null
+first_selected=$(shape)
+app selection.set "{\"ids\": [$b]}" >/dev/null
+# shellcheck disable=SC2086
+xdotool mousemove --window "$wid" $mx $my sleep 0.2 click 1
+until_shape "$first_selected" || fail "after the close a click in the main window did not select the first frame"
+shot main-after-close
+# And the action opens it again.
+app window.newWindow '{"on": true}' >/dev/null
+until_ui '.secondWindow.canvasRect != null' || fail "window.newWindow did not open the window again"
+app window.newWindow '{"on": false}' >/dev/null
+until_ui '.secondWindow == null' || fail "window.newWindow off left the window open"
+ok "wmctrl -c closes the second window; the main window goes on taking real clicks; it opens again"
+
+# --- the clipboard -----------------------------------------------------------------------
+story=$(app document.inspect | jq '[.stories[] | select(.preview == "Copied words")][0].id')
+app tool.select '{"tool": "type"}' >/dev/null
+app text.select "{\"story\": $story, \"anchor\": 0, \"focus\": 6}" >/dev/null
+xdotool windowactivate --sync "$wid"
+xdotool key ctrl+c
+got=""
+for _ in $(seq 1 50); do
+  got=$(xclip -o -selection clipboard 2>/dev/null || true)
+  [ "$got" = "Copied" ] && break
+  sleep 0.1
+done
+[ "$got" = "Copied" ] || fail "the X clipboard holds \"$got\" after Ctrl+C"
+ok "Ctrl+C on selected text puts it on the X clipboard (xclip reads \"$got\")"
+quit
