@@ -17,6 +17,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/mirrored_rows.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/uikit/directed_row.hpp"
 
@@ -85,51 +86,6 @@ inline SpinFieldSpec spin_spec(std::string id, std::optional<double> value, Fiel
 
 // Whether the panel's rows read from the right (Arabic, Hebrew).
 inline bool rtl(const AppState& state) { return right_to_left_language(state.ui.language); }
-
-// A block of rows whose items stand at fixed offsets from the cursor,
-// written left to right. In Arabic and Hebrew each item is mirrored across
-// the block's width: the block starts at the panel's right edge and every
-// label stands right of its field.
-struct RowBlock {
-  ImVec2 origin;
-  uikit::MirroredBlock across;
-
-  explicit RowBlock(const AppState& state, float width = ImGui::GetContentRegionAvail().x)
-      : origin(ImGui::GetCursorScreenPos()), across{origin.x, std::max(width, 1.0f), rtl(state)} {}
-  bool right_to_left() const { return across.right_to_left; }
-  // The top-left corner of the item at (x, y) of `item_width`.
-  ImVec2 point(float x, float y, float item_width) const { return ImVec2(across.x(x, item_width), origin.y + y); }
-  // Puts the cursor there, for the widget that follows.
-  void at(float x, float y, float item_width) const { ImGui::SetCursorScreenPos(point(x, y, item_width)); }
-  // Ends the block `height` high; the layout goes on below it.
-  void end(float height, float min_width = 1) const {
-    ImGui::SetCursorScreenPos(origin);
-    ImGui::Dummy(ImVec2(std::max(across.width, min_width), height));
-  }
-};
-
-// The items of one row one after another in the interface's direction:
-// from the cursor rightwards, or from the right end of the available width
-// leftwards, the first item rightmost.
-struct RowCursor {
-  ImVec2 origin;
-  uikit::EdgeCursor edge;
-
-  explicit RowCursor(const AppState& state, float width = ImGui::GetContentRegionAvail().x)
-      : origin(ImGui::GetCursorScreenPos()), edge{rtl(state) ? origin.x + width : origin.x, rtl(state)} {}
-  // Puts the cursor at the next item of `width`, `gap` past the previous.
-  void next(float width, float gap = 0) { ImGui::SetCursorScreenPos(ImVec2(edge.take(width, gap), origin.y)); }
-  // Ends the row `height` high; the layout goes on below it.
-  void end(float height) const {
-    ImGui::SetCursorScreenPos(origin);
-    ImGui::Dummy(ImVec2(1, height));
-  }
-};
-
-// The width of a row of `count` buttons of `width`, `gap` apart.
-inline float button_group_width(std::size_t count, float gap, float width = 23) {
-  return count == 0 ? 0 : count * width + (count - 1) * gap;
-}
 
 inline const engine::DocumentSlot* active_slot(const AppState& state) { return engine::active_slot(state.engine); }
 
