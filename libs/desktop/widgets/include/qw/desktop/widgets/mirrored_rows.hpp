@@ -1,0 +1,66 @@
+#pragma once
+// Rows of a panel that read from the right in Arabic and Hebrew: blocks of
+// items at fixed offsets mirrored across the panel, and rows of items one
+// after another from the reading edge. A group of buttons placed as one
+// item keeps its own inner order, as the bars' groups do.
+#include <algorithm>
+#include <cstddef>
+
+#include <imgui.h>
+
+#include "qw/desktop/shell/app_state.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/uikit/directed_row.hpp"
+
+namespace qw::desktop {
+
+// A block of rows whose items stand at fixed offsets from the cursor,
+// written left to right. In Arabic and Hebrew each item is mirrored across
+// the block's width: the block starts at the panel's right edge and every
+// label stands right of its field.
+struct RowBlock {
+  ImVec2 origin;
+  uikit::MirroredBlock across;
+
+  explicit RowBlock(const AppState& state, float width = ImGui::GetContentRegionAvail().x)
+      : origin(ImGui::GetCursorScreenPos()),
+        across{origin.x, std::max(width, 1.0f), right_to_left_language(state.ui.language)} {}
+  bool right_to_left() const { return across.right_to_left; }
+  // The top-left corner of the item at (x, y) of `item_width`.
+  ImVec2 point(float x, float y, float item_width) const { return ImVec2(across.x(x, item_width), origin.y + y); }
+  // Puts the cursor there, for the widget that follows.
+  void at(float x, float y, float item_width) const { ImGui::SetCursorScreenPos(point(x, y, item_width)); }
+  // Ends the block `height` high; the layout goes on below it.
+  void end(float height, float min_width = 1) const {
+    ImGui::SetCursorScreenPos(origin);
+    ImGui::Dummy(ImVec2(std::max(across.width, min_width), height));
+  }
+};
+
+// The items of one row one after another in the interface's direction:
+// from the cursor rightwards, or from the right end of the available width
+// leftwards, the first item rightmost.
+struct RowCursor {
+  ImVec2 origin;
+  uikit::EdgeCursor edge;
+
+  explicit RowCursor(const AppState& state, float width = ImGui::GetContentRegionAvail().x)
+      : origin(ImGui::GetCursorScreenPos()),
+        edge{right_to_left_language(state.ui.language) ? origin.x + width : origin.x,
+             right_to_left_language(state.ui.language)} {}
+  bool right_to_left() const { return edge.from_right; }
+  // Puts the cursor at the next item of `width`, `gap` past the previous.
+  void next(float width, float gap = 0) { ImGui::SetCursorScreenPos(ImVec2(edge.take(width, gap), origin.y)); }
+  // Ends the row `height` high; the layout goes on below it.
+  void end(float height) const {
+    ImGui::SetCursorScreenPos(origin);
+    ImGui::Dummy(ImVec2(1, height));
+  }
+};
+
+// The width of a row of `count` buttons of `width`, `gap` apart.
+inline float button_group_width(std::size_t count, float gap, float width = 23) {
+  return count == 0 ? 0 : count * width + (count - 1) * gap;
+}
+
+}  // namespace qw::desktop
