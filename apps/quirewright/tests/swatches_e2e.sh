@@ -166,3 +166,28 @@ for b in dark mediumDark mediumLight light highContrast; do
   shot "swatches-$b"
 done
 quit
+
+# --- in Arabic the swatch list reads from the right, and a row clicked where
+# its chip now stands fills as object.fill does -----------------------------
+fresh by-click-ar '{"language": "ar"}'
+prepare
+app --method ui.set '{"panel": "swatches"}' >/dev/null
+swatch="C=100 M=0 Y=0 K=0"
+until_ui ".widgets[\"swatch_kind:$swatch\"] != null" || fail "no swatch row drawn in Arabic"
+read -r cx _ cw _ <<<"$(rect "swatch_chip:$swatch")"
+read -r nx _ nw _ <<<"$(rect "swatch_name:$swatch")"
+read -r kx _ _ _ <<<"$(rect "swatch_kind:$swatch")"
+read -r px _ _ _ <<<"$(rect swatches_proxy)"
+read -r tx _ _ _ <<<"$(rect swatches_tint)"
+[ -n "$cx" ] && [ -n "$nx" ] && [ -n "$kx" ] || fail "the row's chip, name or kind is not in ui.inspect"
+[ "$cx" -gt "$nx" ] && [ "$nx" -gt "$kx" ] || fail "the Arabic row reads chip $cx, name $nx, kind $kx from the left"
+[ $((cx + cw)) -gt $((nx + nw)) ] || fail "the chip stands left of the name's end"
+[ "$px" -gt "$tx" ] || fail "the proxy at $px stands left of the tint field at $tx"
+ok "in Arabic the chip stands right of the name ($cx > $nx > $kx) and the proxy right of the tint field"
+shot swatches-ar
+click "swatch_chip:$swatch"
+by_click_ar=$(paint)
+[ "$by_click_ar" = "$by_command" ] || fail "a click on the mirrored row gave $by_click_ar, the command $by_command"
+ok "a click on the mirrored swatch row fills as object.fill does: $by_click_ar"
+shot swatches-ar-after
+quit

@@ -14,6 +14,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/ink_manager.hpp"
+#include "qw/desktop/widgets/mirrored_rows.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/uikit/window.hpp"
@@ -36,41 +37,61 @@ std::string_view tr(const AppState& state, std::string_view english) {
   return translate_ui_text(state.ui.language, english);
 }
 
-void paint_folder(ImDrawList* painter, ImVec2 origin, float left, ImU32 color) {
-  painter->AddRect(ImVec2(origin.x + left, origin.y + 5), ImVec2(origin.x + left + 16, origin.y + 17), color, 2, 0,
-                   1.2f);
-  painter->AddLine(ImVec2(origin.x + left + 1, origin.y + 8), ImVec2(origin.x + left + 15, origin.y + 8), color, 1);
+// The folder glyph, its left edge at `left`.
+void paint_folder(ImDrawList* painter, float left, float top, ImU32 color) {
+  painter->AddRect(ImVec2(left, top + 5), ImVec2(left + 16, top + 17), color, 2, 0, 1.2f);
+  painter->AddLine(ImVec2(left + 1, top + 8), ImVec2(left + 15, top + 8), color, 1);
 }
 
-// A text through the interface's layout, left (or right) at `at.x` and
-// vertically centred on `at.y`.
-void paint_text(uikit::Window& window, ImDrawList* painter, ImVec2 at, float size, ImU32 color, std::string_view text,
-                bool right = false) {
-  if (text.empty()) return;
+// A text through the interface's layout at `offset` across a row (its
+// left edge there left to right; mirrored, its right edge that far from
+// the row's right edge), vertically centred on `y`. Gives where it stands.
+WidgetRect paint_text(uikit::Window& window, ImDrawList* painter, const uikit::MirroredBlock& row, float offset,
+                      float y, float size, ImU32 color, std::string_view text) {
+  if (text.empty()) return {};
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(size, color));
-  uikit::draw_bidi_text(window, painter, *laid, ImVec2(right ? at.x - laid->width : at.x, at.y - laid->height / 2));
+  const ImVec2 at(row.x(offset, laid->width), y - laid->height / 2);
+  uikit::draw_bidi_text(window, painter, *laid, at);
+  return {at, ImVec2(at.x + laid->width, at.y + laid->height)};
+}
+
+// A label in a cell `width` wide and as high as a field, centred on it.
+void centred_label(uikit::Window& window, std::string_view text, const uikit::TextFormat& format, float width) {
+  const WidgetResponse cell = allocate({}, width, 21);
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, format);
+  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
+                        ImVec2(cell.min.x, std::round((cell.min.y + cell.max.y - laid->height) / 2)));
+}
+
+// Records a part of a row (its chip, name or kind text) under `prefix`
+// and the row's name, so that tests and control clients see where each
+// part stands.
+void record_part(uikit::Window& window, std::string_view prefix, std::string_view name, const WidgetRect& r) {
+  if (r.max.x > r.min.x) record_widget_rect(window.widget_store(), std::string(prefix) + std::string(name), r.min, r.max);
 }
 
 // ---- the rows ----
 
 // A menu entry recorded under `name`, for real input aimed at it; true
-// when chosen.
-bool menu_entry(uikit::Window& window, const std::string& label, const std::string& name) {
-  const bool chosen = ImGui::MenuItem(label.c_str());
+// when chosen. Arabic is shaped, and in Arabic and Hebrew the label stands
+// at the right.
+bool menu_entry(const AppState& state, uikit::Window& window, std::string_view label, const std::string& name) {
+  const bool chosen = shaped_menu_item(window, name, label, {}, true, right_to_left_language(state.ui.language));
   record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   return chosen;
 }
 
 void swatch_row_menu(AppState& state, uikit::Window& window, const doc::Document& document, const Swatch& swatch) {
-  if (menu_entry(window, std::string(tr(state, "Apply to Stroke")), "swatch_menu.stroke")) {
+  if (menu_entry(state, window, tr(state, "Apply to Stroke"), "swatch_menu.stroke")) {
     (void)selection_queries().apply_swatch(state, PaintSide::stroke, swatch.name, std::nullopt);
     ImGui::CloseCurrentPopup();
   }
   if (swatch.locked) return;
-  const bool moving = ImGui::BeginMenu(std::string(tr(state, "Move to Color Group")).c_str());
-  record_widget_rect(window.widget_store(), "swatch_menu.group", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  if (moving) {
-    if (menu_entry(window, std::string(tr(state, "(Top Level)")), "swatch_menu.group.top")) {
+  const MenuEntryResponse moving = shaped_begin_menu(window, "swatch_menu.group", tr(state, "Move to Color Group"),
+                                                     true, right_to_left_language(state.ui.language));
+  record_widget_rect(window.widget_store(), "swatch_menu.group", moving.min, moving.max);
+  if (moving.open) {
+    if (menu_entry(state, window, tr(state, "(Top Level)"), "swatch_menu.group.top")) {
       run_panel_command(state, "swatch.moveToGroup",
                         Value::object({{"swatches", Value::array({swatch.name})}, {"group", Value()}}));
       ImGui::CloseCurrentPopup();
@@ -78,7 +99,7 @@ void swatch_row_menu(AppState& state, uikit::Window& window, const doc::Document
     for (std::size_t g = 0; g < document.color_groups.size(); ++g) {
       const std::string& name = document.color_groups[g].name;
       ImGui::PushID(static_cast<int>(g));
-      if (menu_entry(window, name, "swatch_menu.group." + name)) {
+      if (menu_entry(state, window, name, "swatch_menu.group." + name)) {
         run_panel_command(state, "swatch.moveToGroup",
                           Value::object({{"swatches", Value::array({swatch.name})}, {"group", name}}));
         ImGui::CloseCurrentPopup();
@@ -87,12 +108,12 @@ void swatch_row_menu(AppState& state, uikit::Window& window, const doc::Document
     }
     ImGui::EndMenu();
   }
-  if (menu_entry(window, std::string(tr(state, "New Color Group with Swatch")), "swatch_menu.newGroup")) {
+  if (menu_entry(state, window, tr(state, "New Color Group with Swatch"), "swatch_menu.newGroup")) {
     run_panel_command(state, "swatch.newColorGroup", Value::object({{"swatches", Value::array({swatch.name})}}));
     ImGui::CloseCurrentPopup();
   }
   ImGui::Separator();
-  if (menu_entry(window, std::string(tr(state, "Delete Swatch")), "swatch_menu.delete")) {
+  if (menu_entry(state, window, tr(state, "Delete Swatch"), "swatch_menu.delete")) {
     run_panel_command(state, "swatch.delete", Value::object({{"name", swatch.name}}));
     ImGui::CloseCurrentPopup();
   }
@@ -118,17 +139,29 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
     painter->AddRectFilled(r.min, r.max, rgb8(45, 79, 124));
   else if (r.hovered)
     painter->AddRectFilled(r.min, r.max, palette[kPaletteHover]);
-  paint_swatch_chip(painter, document, swatch.name, ImVec2(r.min.x + 4 + indent, r.min.y + 3),
-                    ImVec2(r.min.x + 20 + indent, r.min.y + 19));
+  // Written left to right; in Arabic and Hebrew the row is mirrored: the
+  // chip at the right, the name right-aligned beside it, the kind and the
+  // lock at the left end.
+  const uikit::MirroredBlock across{r.min.x, width, right_to_left_language(state.ui.language)};
+  const ImVec2 chip(across.x(4 + indent, 16), r.min.y + 3);
+  paint_swatch_chip(painter, document, swatch.name, chip, ImVec2(chip.x + 16, chip.y + 16));
   // On the selected row's fixed blue the texts are light in every brightness.
   const ImU32 text = selected ? rgb8(242, 242, 242) : palette[kPaletteText];
   const ImU32 weak = selected ? rgb8(200, 200, 200) : palette[kPaletteWeakText];
-  paint_text(window, painter, ImVec2(r.min.x + 28 + indent, r.min.y + 11), 12.5f, text, swatch.name);
-  paint_text(window, painter, ImVec2(r.max.x - 6, r.min.y + 11), 10.5f, weak,
-             swatch_kind_text(swatch, state.ui.language), true);
-  if (swatch.locked)
-    paint_icon(painter, ImVec2(r.max.x - 64, r.min.y + 4), ImVec2(r.max.x - 51, r.min.y + 17), "lock",
-               weak);
+  const WidgetRect name = paint_text(window, painter, across, 28 + indent, r.min.y + 11, 12.5f, text, swatch.name);
+  const std::string kind_text = swatch_kind_text(swatch, state.ui.language);
+  const float kind_width =
+      kind_text.empty() ? 0 : uikit::layout_bidi_text(window, kind_text, text_format(10.5f, weak))->width;
+  const WidgetRect kind =
+      paint_text(window, painter, across, width - 6 - kind_width, r.min.y + 11, 10.5f, weak, kind_text);
+  if (swatch.locked) {
+    const ImVec2 lock(across.x(width - 64, 13), r.min.y + 4);
+    paint_icon(painter, lock, ImVec2(lock.x + 13, lock.y + 13), "lock", weak);
+    record_part(window, "swatch_lock:", swatch.name, {lock, ImVec2(lock.x + 13, lock.y + 13)});
+  }
+  record_part(window, "swatch_chip:", swatch.name, {chip, ImVec2(chip.x + 16, chip.y + 16)});
+  record_part(window, "swatch_name:", swatch.name, name);
+  record_part(window, "swatch_kind:", swatch.name, kind);
   record_widget_rect(window.widget_store(), "swatch_row:" + swatch.name, r.min, r.max);
   record_widget_label(window.widget_store(), "swatch_row:" + swatch.name, swatch.name);
   if (r.clicked) {
@@ -157,14 +190,22 @@ void draw_group_header(AppState& state, uikit::Window& window, const color::Colo
     open = !open;
     window.widget_store().insert(group_open_id(group.name), open);
   }
-  paint_icon(painter, ImVec2(r.min.x + 2, r.min.y + 3), ImVec2(r.min.x + 18, r.min.y + 19),
-             open ? "chevron-down" : "chevron-right", palette[kPaletteWeakText]);
-  paint_folder(painter, r.min, 20, palette[kPaletteWeakText]);
-  paint_text(window, painter, ImVec2(r.min.x + 42, r.min.y + 11), 12.5f, palette[kPaletteText], group.name);
+  // Mirrored in Arabic and Hebrew as a swatch row is; a closed group's
+  // chevron then points left, the way the row reads.
+  const bool rtl = right_to_left_language(state.ui.language);
+  const uikit::MirroredBlock across{r.min.x, width, rtl};
+  const ImVec2 chevron(across.x(2, 16), r.min.y + 3);
+  paint_icon(painter, chevron, ImVec2(chevron.x + 16, chevron.y + 16),
+             open ? "chevron-down" : rtl ? "chevron-left" : "chevron-right", palette[kPaletteWeakText]);
+  paint_folder(painter, across.x(20, 16), r.min.y, palette[kPaletteWeakText]);
+  const WidgetRect name =
+      paint_text(window, painter, across, 42, r.min.y + 11, 12.5f, palette[kPaletteText], group.name);
   record_widget_rect(window.widget_store(), "swatch_group:" + group.name, r.min, r.max);
+  record_part(window, "swatch_group_chevron:", group.name, {chevron, ImVec2(chevron.x + 16, chevron.y + 16)});
+  record_part(window, "swatch_group_name:", group.name, name);
   if (r.secondary) ImGui::OpenPopup("color-group-menu");
   if (ImGui::BeginPopup("color-group-menu")) {
-    if (menu_entry(window, std::string(tr(state, "Ungroup Color Group")), "color_group_menu.ungroup")) {
+    if (menu_entry(state, window, tr(state, "Ungroup Color Group"), "color_group_menu.ungroup")) {
       run_panel_command(state, "swatch.ungroupColorGroup", Value::object({{"name", group.name}}));
       ImGui::CloseCurrentPopup();
     }
@@ -204,6 +245,10 @@ void draw_header(AppState& state, uikit::Window& window, const doc::Document& do
                  const UiPalette& palette) {
   const std::string fill = now && now->fill ? *now->fill : "[None]";
   const std::string stroke = now && now->stroke ? *now->stroke : "[Black]";
+  // From the left edge, or in Arabic and Hebrew from the right one: the
+  // proxy, the two toggles, "Tint:", the field and "%".
+  RowCursor row(state);
+  row.next(27);
   const WidgetResponse proxy = allocate("swatches_proxy", 27, 27);
   paint_proxy(ImGui::GetWindowDrawList(), document, proxy.min, fill, stroke, stroke_front, palette);
   const std::string proxy_label(tr(state, stroke_front ? "Stroke" : "Fill"));
@@ -211,19 +256,22 @@ void draw_header(AppState& state, uikit::Window& window, const doc::Document& do
   record_widget_label(window.widget_store(), "swatches_proxy", proxy_label);
   if (proxy.hovered) ImGui::SetTooltip("%s", proxy_label.c_str());
   if (proxy.clicked) run_panel_command(state, "color.toggleFillStroke", Value::empty_object());
-  ImGui::SameLine(0, 4);
+  row.next(20, 4);
   const IconButtonResponse container = icon_button(window.widget_store(), "format-container", !affects_text,
                                                    tr(state, "Formatting affects container (J)"), 20);
   record_widget_rect(window.widget_store(), "swatches_format_container", container.min, container.max);
   if (container.clicked) run_panel_command(state, "app.formattingAffectsText", Value::object({{"on", false}}));
-  ImGui::SameLine(0, 0);
+  row.next(20);
   const IconButtonResponse text_button = icon_button(window.widget_store(), "format-text", affects_text,
                                                      tr(state, "Formatting affects text (J)"), 20);
   record_widget_rect(window.widget_store(), "swatches_format_text", text_button.min, text_button.max);
   if (text_button.clicked) run_panel_command(state, "app.formattingAffectsText", Value::object({{"on", true}}));
-  ImGui::SameLine(0, 6);
-  bidi_label(window, tr(state, "Tint:"), text_format(11, palette[kPaletteText]));
-  ImGui::SameLine(0, 4);
+  const std::string_view tint_label = tr(state, "Tint:");
+  const uikit::TextFormat label_format = text_format(11, palette[kPaletteText]);
+  const float tint_width = uikit::layout_bidi_text(window, tint_label, label_format)->width;
+  row.next(tint_width, 6);
+  centred_label(window, tint_label, label_format, tint_width);
+  row.next(44, 4);
   SpinFieldSpec spec;
   spec.id_source = "swatches_tint";
   if (now) {
@@ -233,32 +281,40 @@ void draw_header(AppState& state, uikit::Window& window, const doc::Document& do
   spec.format = NumberFormat{"", 0};
   spec.step = 1;
   spec.width = 44;
+  spec.mirrored = row.right_to_left();
   const SpinResult r = spin_field(window, spec);
   if (const SpinSet* set = std::get_if<SpinSet>(&r)) {
     PanelCommand c = swatch_tint_command(set->value, stroke_front, text);
     run_panel_command(state, c.id, std::move(c.params));
   }
-  ImGui::SameLine(0, 4);
-  bidi_label(window, "%", text_format(11, palette[kPaletteText]));
+  const float percent_width = uikit::layout_bidi_text(window, "%", label_format)->width;
+  row.next(percent_width, 4);
+  centred_label(window, "%", label_format, percent_width);
+  row.end(27);
 }
 
 // ---- the footer ----
 
-void swatches_panel_menu(AppState& state) {
-  if (ImGui::BeginMenu(std::string(tr(state, "Ink Manager")).c_str())) {
+void swatches_panel_menu(AppState& state, uikit::Window& window) {
+  if (shaped_begin_menu(window, "swatches_menu.inks", tr(state, "Ink Manager"), true,
+                        right_to_left_language(state.ui.language))
+          .open) {
     if (state.window) show_ink_manager(state, *state.window);
     ImGui::EndMenu();
   }
-  if (ImGui::MenuItem(std::string(tr(state, "New Color Group")).c_str()))
+  if (menu_entry(state, window, tr(state, "New Color Group"), "swatches_menu.newGroup"))
     run_panel_command(state, "swatch.newColorGroup", Value::empty_object());
-  if (ImGui::MenuItem(std::string(tr(state, "Load Swatches…")).c_str()))
+  if (menu_entry(state, window, tr(state, "Load Swatches…"), "swatches_menu.load"))
     run_panel_command(state, "app.loadSwatches", Value::empty_object());
-  if (ImGui::MenuItem(std::string(tr(state, "Save Swatches for Exchange…")).c_str()))
+  if (menu_entry(state, window, tr(state, "Save Swatches for Exchange…"), "swatches_menu.save"))
     run_panel_command(state, "app.saveSwatches", Value::empty_object());
 }
 
 void draw_footer(AppState& state, uikit::Window& window, const std::optional<std::string>& picked) {
   uikit::WidgetStore& store = window.widget_store();
+  // The buttons from the reading edge: delete, new, new group, the menu.
+  RowCursor row(state);
+  row.next(20);
   ImGui::BeginDisabled(!picked);
   const IconButtonResponse trash = icon_button(store, "trash", false, tr(state, "Delete Swatch"), 20);
   ImGui::EndDisabled();
@@ -268,23 +324,25 @@ void draw_footer(AppState& state, uikit::Window& window, const std::optional<std
     run_panel_command(state, "swatch.delete", Value::object({{"name", *picked}}));
     store.remove<PickedSwatch>(picked_id());
   }
-  ImGui::SameLine(0, 2);
+  row.next(20, 2);
   const IconButtonResponse plus = icon_button(store, "plus", false, tr(state, "New Swatch"), 20);
   record_widget_rect(store, "swatch_new", plus.min, plus.max);
   record_widget_label(store, "swatch_new", tr(state, "New Swatch"));
   if (plus.clicked)
     run_panel_command(state, "swatch.create",
                       Value::object({{"color", Value::object({{"c", 0}, {"m", 50}, {"y", 100}, {"k", 0}})}}));
-  ImGui::SameLine(0, 2);
+  row.next(20, 2);
   const WidgetResponse group = new_color_group_button(window, tr(state, "New Color Group"));
   if (group.clicked) run_panel_command(state, "swatch.newColorGroup", Value::empty_object());
-  ImGui::SameLine(0, 2);
+  row.next(24, 2);
   const WidgetResponse menu = flat_text_button(window, "swatches_menu", "\u2630", 24);
+  record_widget_rect(store, "swatches_menu", menu.min, menu.max);
   if (menu.clicked) ImGui::OpenPopup("swatches-panel-menu");
   if (ImGui::BeginPopup("swatches-panel-menu")) {
-    swatches_panel_menu(state);
+    swatches_panel_menu(state, window);
     ImGui::EndPopup();
   }
+  row.end(20);
 }
 
 }  // namespace
