@@ -16,6 +16,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/control_bar.hpp"
+#include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/tools_panel.hpp"
 #include "qw/doc/pages.hpp"
@@ -371,20 +372,12 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
       uikit::draw_bidi_text(window, dl, *chevron,
                             ImVec2(field.max.x - 5 - chevron->width, std::round(cy - chevron->height / 2)));
       if (field.clicked) ImGui::OpenPopup("page_list");
-      ImGui::SetNextWindowSizeConstraints(ImVec2(80, 0), ImVec2(FLT_MAX, 300));
+      // The list stands on the field, its reading-start edge on the field's.
+      ImGui::SetNextWindowPos(ImVec2(rtl ? field.max.x : field.min.x, field.min.y), ImGuiCond_Always,
+                              ImVec2(rtl ? 1.0f : 0.0f, 1.0f));
+      ImGui::SetNextWindowSizeConstraints(ImVec2(80, 0), ImVec2(FLT_MAX, FLT_MAX));
       if (ImGui::BeginPopup("page_list")) {
-        // A row a page, named by its index for tests and control clients.
-        for (std::uint64_t p = 0; p < count; ++p) {
-          ImGui::PushID(static_cast<int>(p));
-          const bool picked = ImGui::Selectable(doc::format_page_number(d, static_cast<std::size_t>(p)).c_str(), false);
-          record_widget_rect(window.widget_store(), "page_list_" + std::to_string(p), ImGui::GetItemRectMin(),
-                             ImGui::GetItemRectMax());
-          if (picked) {
-            go = p;
-            ImGui::CloseCurrentPopup();
-          }
-          ImGui::PopID();
-        }
+        if (std::optional<std::uint64_t> picked = page_list_popup_body(window, d)) go = picked;
         ImGui::EndPopup();
       }
       record_widget_rect(window.widget_store(), "status_page", field.min, field.max);

@@ -1,15 +1,78 @@
 #include "qw/desktop/widgets/popup_bodies.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
+#include <imgui_internal.h>
+
 #include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/interface_state.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
+
+void fill_width_scroll_popup(uikit::Window& window, std::string_view id, float max_height,
+                             const std::function<void()>& contents) {
+  // As wide as the popup already is: a width of its own would widen it.
+  const float available = ImGui::GetContentRegionAvail().x;
+  const ImGuiID child = ImGui::GetID(id.data(), id.data() + id.size());
+  // The contents' height is known once they are laid out: the area takes
+  // last frame's, or the most it may take when there is none.
+  std::optional<float>& measured =
+      window.widget_store().get<std::optional<float>>(state_id("fill_width_scroll_popup", child));
+  const float limit = std::max(max_height, 1.0f);
+  const float height = measured ? std::clamp(*measured, 1.0f, limit) : limit;
+  ImGuiWindow* host = ImGui::GetCurrentWindow();
+  const ImVec2 top = ImGui::GetCursorScreenPos(), held = host->DC.CursorMaxPos;
+  const float width = std::max(available, 1.0f);
+  if (ImGui::BeginChild(child, ImVec2(width, height))) {
+    if (contents) contents();
+    const ImGuiWindow* area = ImGui::GetCurrentWindow();
+    measured = area->DC.CursorMaxPos.y - area->DC.CursorStartPos.y;
+  }
+  ImGui::EndChild();
+  // A popup takes its size and its place on the screen from what it held
+  // in its first, hidden frame: when the guess was wrong, it holds the
+  // height the area settles at, so the list opens where it stays.
+  const float settled = measured ? std::clamp(*measured, 1.0f, limit) : height;
+  if (settled != height) {
+    host->DC.CursorMaxPos = held;
+    ImGui::SetCursorScreenPos(top);
+    ImGui::Dummy(ImVec2(width, settled));
+  }
+}
+
+std::optional<std::uint64_t> page_list_popup_body(uikit::Window& window, const doc::Document& document) {
+  const std::size_t count = doc::total_pages(document);
+  // As wide as the widest page number with the scroll bar beside it.
+  float widest = 0;
+  for (std::size_t p = 0; p < count; ++p)
+    widest = std::max(widest, ImGui::CalcTextSize(doc::format_page_number(document, p).c_str()).x);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  ImGui::Dummy(ImVec2(widest + style.ScrollbarSize + style.FramePadding.x * 2, 0));
+  std::optional<std::uint64_t> picked;
+  fill_width_scroll_popup(window, "page_list_rows", kPageListMaxHeight, [&] {
+    ImGuiListClipper rows;
+    rows.Begin(static_cast<int>(std::min<std::size_t>(count, INT32_MAX)), ImGui::GetTextLineHeightWithSpacing());
+    while (rows.Step())
+      for (int p = rows.DisplayStart; p < rows.DisplayEnd; ++p) {
+        ImGui::PushID(p);
+        const std::size_t page = static_cast<std::size_t>(p);
+        if (ImGui::Selectable(doc::format_page_number(document, page).c_str(), false)) picked = page;
+        record_widget_rect(window.widget_store(), "page_list_" + std::to_string(p), ImGui::GetItemRectMin(),
+                           ImGui::GetItemRectMax());
+        ImGui::PopID();
+      }
+  });
+  // A row of a scroll area does not close the popup by itself.
+  if (picked) ImGui::CloseCurrentPopup();
+  return picked;
+}
 
 WidgetResponse icon_option_row(uikit::Window& window, std::string_view id, std::string_view icon, ImU32 colour,
                                std::string_view current, std::string_view value, std::string_view language,

@@ -12,6 +12,7 @@
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/popup_menus.hpp"
 #include "qw/desktop/widgets/tools_panel.hpp"
+#include "qw/doc/new_document.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -216,6 +217,92 @@ TEST(PopupMenus, IconOptionRowSelectedOnlyForItsValue) {
     h.frame([&](uikit::Window& w) { (void)icon_option_row(w, "opt", "flex-center", IM_COL32_WHITE, c.current, "center", "", "Center"); });
     ASSERT_TRUE(find_widget_rect(h.window->widget_store(), "opt"));
     EXPECT_EQ(find_widget_rect(h.window->widget_store(), "opt")->value, c.selected ? "true" : "false") << c.current;
+  }
+}
+
+doc::Document pages_document(std::uint64_t pages, std::uint32_t start_number = 1) {
+  doc::NewDocumentOptions o = *doc::new_document_options_from_preset("Letter");
+  o.pages = pages;
+  o.start_number = start_number;
+  o.facing_pages = false;
+  return doc::new_document(o);
+}
+
+// The page list as the status bar opens it: standing on a field at the
+// foot of the window. Rows are named by page index whatever number they
+// show; a click gives the page and closes the list; a long list scrolls
+// within 300 points and only its rows in view are named; the list stands
+// where its first shown frame put it (a popup placed from a guessed
+// height moved once its rows were measured, and a click aimed at the rows
+// reported then missed).
+TEST(PopupMenus, PageListOffersEveryPageAndPicksTheClickedOne) {
+  PopupHarness h;
+  ASSERT_TRUE(h.window);
+  struct Case {
+    std::uint64_t pages;
+    std::uint32_t start;
+    std::size_t shown;  // rows named in the first frame
+    std::uint64_t pick;
+  };
+  for (const Case& c : {Case{5, 1, 5, 3}, Case{3, 12, 3, 0}, Case{200, 1, 0, 1}}) {
+    const doc::Document d = pages_document(c.pages, c.start);
+    std::optional<std::uint64_t> picked;
+    bool open = false;
+    auto body = [&](bool first) {
+      h.frame([&](uikit::Window& w) {
+        if (first) ImGui::OpenPopup("pages");
+        ImGui::SetNextWindowPos(ImVec2(100, 580), ImGuiCond_Always, ImVec2(0, 1));
+        open = ImGui::BeginPopup("pages");
+        if (open) {
+          if (auto p = page_list_popup_body(w, d)) picked = p;
+          ImGui::EndPopup();
+        }
+      });
+    };
+    body(true);
+    body(false);
+    const std::string at = std::to_string(c.pages) + " pages from " + std::to_string(c.start);
+    std::optional<WidgetRect> first = find_widget_rect(h.window->widget_store(), "page_list_0");
+    ASSERT_TRUE(first) << at;
+    body(false);
+    std::optional<WidgetRect> settled = find_widget_rect(h.window->widget_store(), "page_list_0");
+    ASSERT_TRUE(settled) << at;
+    EXPECT_EQ(first->min.y, settled->min.y) << at << ": the list moved after it was shown";
+    EXPECT_LT(settled->max.y, 580) << at << ": the list does not stand on its anchor";
+    EXPECT_GE(settled->min.y, 580 - kPageListMaxHeight - 20) << at << ": the list is taller than its limit";
+    if (c.shown) {
+      EXPECT_TRUE(find_widget_rect(h.window->widget_store(), "page_list_" + std::to_string(c.shown - 1))) << at;
+    } else {
+      EXPECT_FALSE(find_widget_rect(h.window->widget_store(), "page_list_" + std::to_string(c.pages - 1)))
+          << at << ": a row out of view was named";
+    }
+    h.frame_last = [&] { body(false); };
+    h.click("page_list_" + std::to_string(c.pick));
+    EXPECT_EQ(picked, c.pick) << at;
+    EXPECT_FALSE(open) << at << ": the pick left the list open";
+  }
+}
+
+// The scroll area is as wide as the popup already is, as tall as its
+// contents up to its limit, and holds that height from its first frame.
+TEST(PopupMenus, FillWidthScrollAreaTakesItsContentsHeight) {
+  PopupHarness h;
+  ASSERT_TRUE(h.window);
+  struct Case {
+    float contents, limit, expected;
+  };
+  for (const Case& c : {Case{40, 300, 40}, Case{500, 120, 120}, Case{0, 100, 1}}) {
+    ImVec2 size;
+    for (int i = 0; i < 2; ++i)
+      h.frame([&](uikit::Window& w) {
+        ImGui::BeginChild("host_area", ImVec2(150, 400));
+        const std::string id = "area" + std::to_string(c.contents) + "_" + std::to_string(c.limit);
+        fill_width_scroll_popup(w, id, c.limit, [&] { ImGui::Dummy(ImVec2(10, c.contents)); });
+        size = ImGui::GetItemRectSize();
+        ImGui::EndChild();
+      });
+    EXPECT_EQ(size.x, 150) << c.contents;
+    EXPECT_EQ(size.y, c.expected) << c.contents << " within " << c.limit;
   }
 }
 

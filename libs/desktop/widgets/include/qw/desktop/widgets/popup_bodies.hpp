@@ -1,18 +1,41 @@
 #pragma once
-// Rows that panels and bars draw in their popups: an option row with an
-// icon. Each only arranges a few widgets around what its caller gives it
-// and keeps no state.
+// What panels and bars draw inside their popups: a scroll area that fills
+// the popup's width, the page list behind the status bar's page field, an
+// option row with an icon. Each only arranges a few widgets around what its
+// caller gives it and keeps no state beyond the size it measured.
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 #include <imgui.h>
 
 #include "qw/desktop/widgets/bar_widgets.hpp"
 
+namespace qw::doc {
+struct Document;
+}
+
 namespace qw::uikit {
 class Window;
 }
 
 namespace qw::desktop {
+
+// Inside an open popup: the popup kept at least as wide as the width still
+// available in it (an area with none left is not widened), then `contents`
+// in a vertical scroll area named `id`, as tall as its contents were last
+// frame but never taller than `max_height`, as wide as the popup.
+void fill_width_scroll_popup(uikit::Window& window, std::string_view id, float max_height,
+                             const std::function<void()>& contents);
+
+// The page list, inside the popup the caller opened: a row a page of
+// `document`, showing its number as the document formats it and named
+// "page_list_<index>", in a scroll area at most 300 points high; only the
+// rows in view are drawn. The page clicked, if any (the popup then closes);
+// the caller brings it into view.
+inline constexpr float kPageListMaxHeight = 300;
+std::optional<std::uint64_t> page_list_popup_body(uikit::Window& window, const doc::Document& document);
 
 // An option of a list with icons: a 22 × 16 cell with the named icon in
 // `colour`, then a selectable with the translated label (Arabic through the
