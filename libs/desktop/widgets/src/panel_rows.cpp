@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/control_bar.hpp"
+#include "qw/desktop/widgets/mirrored_rows.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/doc/lookup.hpp"
@@ -84,9 +85,7 @@ json::Value line_weight_attrs(std::string_view line, double weight) {
 void line_weight_offset_row(AppState& state, uikit::Window& window, const json::Value& chars, std::string_view line,
                             double size, double default_offset) {
   const LineFieldValues values = line_field_values(chars, line, size, default_offset);
-  auto field = [&](std::string_view label, char suffix, double value) -> std::optional<double> {
-    field_label(window, translate_ui_text(state.ui.language, label));
-    ImGui::SameLine(0, 6);
+  auto field = [&](char suffix, double value) -> std::optional<double> {
     SpinFieldSpec spec;
     spec.value = value;
     spec.id_source = std::string(line) + suffix;
@@ -98,14 +97,23 @@ void line_weight_offset_row(AppState& state, uikit::Window& window, const json::
     if (const auto* set = std::get_if<SpinSet>(&result)) return set->value;
     return std::nullopt;
   };
-  if (auto w = field("Weight", 'w', values.weight))
-    (void)run_command_from_gui(state, "type.char", line_weight_attrs(line, *w));
-  ImGui::SameLine(0, 6);
-  if (auto o = field("Offset", 'o', values.offset)) {
-    json::Object attrs;
-    attrs.set(std::string(line) + "Offset", finite_or_null(*o));
-    (void)run_command_from_gui(state, "type.char", json::Value::object({{"attrs", json::Value(std::move(attrs))}}));
-  }
+  const LabelledCell cells[] = {
+      {"Weight", 0, 60,
+       [&] {
+         if (auto w = field('w', values.weight))
+           (void)run_command_from_gui(state, "type.char", line_weight_attrs(line, *w));
+       }},
+      {"Offset", 0, 60,
+       [&] {
+         if (auto o = field('o', values.offset)) {
+           json::Object attrs;
+           attrs.set(std::string(line) + "Offset", finite_or_null(*o));
+           (void)run_command_from_gui(state, "type.char",
+                                      json::Value::object({{"attrs", json::Value(std::move(attrs))}}));
+         }
+       }},
+  };
+  labelled_row(state, window, cells);
 }
 
 std::vector<std::string> info_panel_lines(const AppState& state) {

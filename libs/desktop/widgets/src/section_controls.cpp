@@ -74,4 +74,36 @@ SegmentClick segmented_control(uikit::Window& window, std::span<const std::strin
   return result;
 }
 
+bool collapsing_heading(uikit::Window& window, std::string_view id, std::string_view text, bool default_open,
+                        bool rtl) {
+  const BarColors c = bar_colors(window);
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID(id.data(), id.data() + id.size());
+  bool open = storage->GetBool(key, default_open);
+  WidgetResponse r = allocate(id, std::max(ImGui::GetContentRegionAvail().x, 1.0f), 20);
+  if (r.clicked) {
+    open = !open;
+    storage->SetBool(key, open);
+  }
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(r.min, r.max, ImGui::GetColorU32(r.hovered ? ImGuiCol_HeaderHovered : ImGuiCol_Header), 2);
+  // The arrow points down when open, else towards the reading end.
+  const float cy = (r.min.y + r.max.y) / 2;
+  const float ax = rtl ? r.max.x - 13 : r.min.x + 13;
+  const float reading = rtl ? -1.0f : 1.0f;
+  if (open)
+    dl->AddTriangleFilled(ImVec2(ax - 4, cy - 2), ImVec2(ax + 4, cy - 2), ImVec2(ax, cy + 3), c.at(8));
+  else
+    dl->AddTriangleFilled(ImVec2(ax - 2 * reading, cy - 4), ImVec2(ax - 2 * reading, cy + 4),
+                          ImVec2(ax + 3 * reading, cy), c.at(8));
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11.5f, c.at(8)));
+  const float x = rtl ? r.max.x - 24 - laid->width : r.min.x + 24;
+  dl->PushClipRect(r.min, r.max, true);
+  uikit::draw_bidi_text(window, dl, *laid, ImVec2(x, std::round(cy - laid->height / 2)));
+  dl->PopClipRect();
+  record_widget_rect(window.widget_store(), id, r.min, r.max);
+  record_widget_value(window.widget_store(), id, open ? "open" : "closed");
+  return open;
+}
+
 }  // namespace qw::desktop

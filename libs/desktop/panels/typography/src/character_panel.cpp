@@ -8,10 +8,12 @@
 #include "panel_common.hpp"
 #include "qw/desktop/panels/typography/type_panels.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
-#include "qw/desktop/widgets/font_family_picker.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/font_family_picker.hpp"
+#include "qw/desktop/widgets/mirrored_rows.hpp"
 #include "qw/desktop/widgets/panel_rows.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
+#include "qw/desktop/widgets/section_controls.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/fonts/font_database.hpp"
@@ -40,15 +42,6 @@ SpinFieldSpec grid_field(std::string id, std::optional<double> value, FieldForma
   return spec;
 }
 
-void grid_label(AppState& state, uikit::Window& window, std::string_view english, float width) {
-  const BarColors c = bar_colors(window);
-  const std::string text = tr(state, english);
-  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
-  WidgetResponse r = allocate({}, std::max(width, laid->width), 21);
-  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
-                        ImVec2(r.min.x, std::round((r.min.y + r.max.y - laid->height) / 2)));
-}
-
 // A toggle drawn as a letter button, highlighted when on; true when clicked.
 bool letter_toggle(uikit::Window& window, std::string_view id, std::string_view text, bool on,
                    const std::string& tooltip) {
@@ -69,36 +62,60 @@ bool letter_toggle(uikit::Window& window, std::string_view id, std::string_view 
 }
 
 void language_row(AppState& state, uikit::Window& window, const std::string& language) {
-  grid_label(state, window, "Language", 60);
-  ImGui::SameLine(0, 6);
-  WidgetResponse face = combo_button_face(window, "char_language", tr(state, language), 170, 21);
-  if (face.clicked) ImGui::OpenPopup("char_language_popup");
-  ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));
-  if (ImGui::BeginPopup("char_language_popup")) {
-    ImGui::BeginChild("char_language_list", ImVec2(200, 320));
-    show_language_list(state, language);
-    ImGui::EndChild();
-    ImGui::EndPopup();
-  }
+  const LabelledCell cells[] = {{"Language", 60, 170, [&] {
+    WidgetResponse face = combo_button_face(window, "char_language", tr(state, language), 170, 21);
+    if (face.clicked) ImGui::OpenPopup("char_language_popup");
+    ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));
+    if (ImGui::BeginPopup("char_language_popup")) {
+      ImGui::BeginChild("char_language_list", ImVec2(200, 320));
+      show_language_list(state, language);
+      ImGui::EndChild();
+      ImGui::EndPopup();
+    }
+  }}};
+  labelled_row(state, window, cells);
 }
 
 void digits_row(AppState& state, uikit::Window& window, const std::string& digits) {
-  grid_label(state, window, "Digits", 60);
-  ImGui::SameLine(0, 6);
   std::vector<std::string> labels;
   std::optional<std::size_t> marked;
   for (const DigitOption& d : digit_options()) {
     if (d.value == digits) marked = labels.size();
     labels.push_back(tr(state, d.label));
   }
-  if (auto picked = dropdown_select(window, "char_digits", tr(state, digits_label(digits)), labels, marked, 120))
-    send(state, "type.char", attrs("digits", std::string(digit_options()[*picked].value)));
+  const LabelledCell cells[] = {{"Digits", 60, 120, [&] {
+    if (auto picked = dropdown_select(window, "char_digits", tr(state, digits_label(digits)), labels, marked, 120))
+      send(state, "type.char", attrs("digits", std::string(digit_options()[*picked].value)));
+  }}};
+  labelled_row(state, window, cells);
+}
+
+// The swatch chip after "Color" and the swatch's name after the chip.
+void colour_row(AppState& state, uikit::Window& window, const std::string& id, SwatchTarget target,
+                const std::optional<std::string>& colour, std::string_view attribute, const std::string& shown) {
+  const uikit::TextFormat format = text_format(11, bar_colors(window).at(7));
+  const float name_width = uikit::layout_bidi_text(window, shown, format)->width;
+  const LabelledCell cells[] = {
+      {"Color", 40, 18,
+       [&] {
+         if (std::optional<PickedCommand> pick =
+                 swatch_chip_picker(state, window, id, target, colour.value_or(""), attribute))
+           send(state, pick->id, std::move(pick->params));
+       }},
+      {{}, 0, name_width, [&] { bidi_label(window, shown, format); }},
+  };
+  labelled_row(state, window, cells);
 }
 
 void style_buttons(AppState& state, uikit::Window& window, const json::Value& chars) {
   const std::string family = string_at(chars, "fontFamily").value_or("");
   const std::string style = string_at(chars, "fontStyle").value_or("");
   const StyleTraitsShown traits = font_style_traits(state, family, style);
+  // The six toggles are one group, in the same order either way; the
+  // OpenType button follows the group.
+  constexpr float kToggleGap = 4;
+  RowCursor row(state);
+  row.next(button_group_width(6, kToggleGap, 24));
   if (letter_toggle(window, "char_bold", "B", traits.weight >= 650, tr(state, "Bold")))
     send(state, "type.bold", json::Value::empty_object());
   ImGui::SameLine(0, 4);
@@ -117,16 +134,17 @@ void style_buttons(AppState& state, uikit::Window& window, const json::Value& ch
       {TypeToggle::superscript, "char_super", "T\u00B9", "Superscript"},
   };
   for (const Toggle& t : kToggles) {
-    ImGui::SameLine(0, 4);
+    ImGui::SameLine(0, kToggleGap);
     if (letter_toggle(window, t.id, t.text, type_toggle_on(t.toggle, chars), tr(state, t.tip)))
       send(state, "type.char", type_toggle_params(t.toggle, chars));
   }
-  ImGui::SameLine(0, 8);
+  row.next(70, 8);
   if (flat_text_button(window, "char_opentype", tr(state, "OpenType"), 70).clicked) {
     if (!(state.ui.open_panel && *state.ui.open_panel == "typography"))
       send(state, "window.panel", json::Value::object({{"panel", "typography"}}));
   }
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(state, "Show the Typography panel").c_str());
+  row.end(22);
 }
 
 void line_options(AppState& state, uikit::Window& window, const json::Value& chars, std::string_view prefix) {
@@ -134,15 +152,10 @@ void line_options(AppState& state, uikit::Window& window, const json::Value& cha
   const double size = number_at(chars, "size").value_or(12);
   ImGui::PushID(std::string(prefix).c_str());
   line_weight_offset_row(state, window, chars, prefix, size, d.offset);
-  grid_label(state, window, "Color", 40);
-  ImGui::SameLine(0, 6);
   const std::string key = std::string(prefix) + "Color";
   const std::optional<std::string> colour = string_at(chars, key);
-  if (std::optional<PickedCommand> pick =
-          swatch_chip_picker(state, window, key, SwatchTarget::text_attribute, colour.value_or(""), prefix))
-    send(state, pick->id, std::move(pick->params));
-  ImGui::SameLine(0, 6);
-  bidi_label(window, colour ? *colour : tr(state, "(Text Color)"), text_format(11, bar_colors(window).at(7)));
+  colour_row(state, window, key, SwatchTarget::text_attribute, colour, prefix,
+             colour ? *colour : tr(state, "(Text Color)"));
   ImGui::PopID();
 }
 
@@ -185,31 +198,34 @@ void show_character_grid_rows(AppState& state, uikit::Window& window, const json
   ImGui::PushID("chargrid");
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
   const json::Value& para = result.is_object() && result.find("para") ? result["para"] : json::Value();
-  grid_label(state, window, "Size", 52);
-  ImGui::SameLine();
-  if (auto v = committed(spin_field(window, grid_field("pcs", number_at(chars, "size"), NumberFormat{" pt", 2}, 60))))
-    send(state, "type.char", attrs("size", finite_or_null(*v)));
-  ImGui::SameLine();
-  grid_label(state, window, "Leading", 52);
-  ImGui::SameLine();
+  auto number_field = [&](const char* id, const char* key, FieldFormat format, float width) {
+    if (auto v = committed(spin_field(window, grid_field(id, number_at(chars, key), std::move(format), width))))
+      send(state, "type.char", attrs(key, finite_or_null(*v)));
+  };
   const LeadingShown lead = leading_shown(chars, para);
   const std::string suffix = lead.automatic ? tr(state, " (auto)") : std::string(" pt");
-  if (auto v = committed(spin_field(window, grid_field("pcl", lead.value, NumberFormat{suffix, 2}, 70))))
-    send(state, "type.char",
-         attrs("leading", json::Value::object({{"kind", "points"}, {"value", finite_or_null(*v)}})));
-  grid_label(state, window, "Kerning", 52);
-  ImGui::SameLine();
-  kerning_field(state, window, "pck", chars.is_object() && chars.find("kerning") ? chars["kerning"] : json::Value(), 60);
-  ImGui::SameLine();
-  grid_label(state, window, "Tracking", 52);
-  ImGui::SameLine();
-  if (auto v = committed(spin_field(window, grid_field("pct", number_at(chars, "tracking"), NumberFormat{"", 0}, 70))))
-    send(state, "type.char", attrs("tracking", finite_or_null(*v)));
-  grid_label(state, window, "Baseline", 52);
-  ImGui::SameLine();
-  if (auto v = committed(
-          spin_field(window, grid_field("pcb", number_at(chars, "baselineShift"), NumberFormat{" pt", 2}, 70))))
-    send(state, "type.char", attrs("baselineShift", finite_or_null(*v)));
+  const LabelledCell size_leading[] = {
+      {"Size", 52, 60, [&] { number_field("pcs", "size", NumberFormat{" pt", 2}, 60); }},
+      {"Leading", 52, 70,
+       [&] {
+         if (auto v = committed(spin_field(window, grid_field("pcl", lead.value, NumberFormat{suffix, 2}, 70))))
+           send(state, "type.char",
+                attrs("leading", json::Value::object({{"kind", "points"}, {"value", finite_or_null(*v)}})));
+       }},
+  };
+  labelled_row(state, window, size_leading);
+  const LabelledCell kerning_tracking[] = {
+      {"Kerning", 52, 60,
+       [&] {
+         kerning_field(state, window, "pck", chars.is_object() && chars.find("kerning") ? chars["kerning"] : json::Value(),
+                       60);
+       }},
+      {"Tracking", 52, 70, [&] { number_field("pct", "tracking", NumberFormat{"", 0}, 70); }},
+  };
+  labelled_row(state, window, kerning_tracking);
+  const LabelledCell baseline[] = {
+      {"Baseline", 52, 70, [&] { number_field("pcb", "baselineShift", NumberFormat{" pt", 2}, 70); }}};
+  labelled_row(state, window, baseline);
   ImGui::PopStyleVar();
   ImGui::PopID();
 }
@@ -225,15 +241,15 @@ void show_paragraph_grid_rows(AppState& state, uikit::Window& window, const json
       {"Before", "spaceBefore", "After", "spaceAfter"},
   }};
   for (std::size_t i = 0; i < kRows.size(); ++i) {
-    for (int side = 0; side < 2; ++side) {
-      if (side) ImGui::SameLine();
-      grid_label(state, window, kRows[i][side * 2], 44);
-      ImGui::SameLine();
+    auto field = [&, i](int side) {
       const std::string id = "pp" + std::to_string(i) + (side ? "b" : "a");
       const char* key = kRows[i][side * 2 + 1];
       if (auto v = committed(spin_field(window, grid_field(id, number_at(para, key), LengthFormat{unit}, 64))))
         send(state, "type.para", attrs(key, finite_or_null(*v)));
-    }
+    };
+    const LabelledCell cells[] = {{kRows[i][0], 44, 64, [&] { field(0); }},
+                                  {kRows[i][2], 44, 64, [&] { field(1); }}};
+    labelled_row(state, window, cells);
   }
   struct Drop {
     const char* label;
@@ -242,14 +258,13 @@ void show_paragraph_grid_rows(AppState& state, uikit::Window& window, const json
     std::uint64_t largest;
   };
   static constexpr Drop kDrops[2] = {{"Drop Lines", "dropCapLines", "ppdl", 25}, {"Drop Chars", "dropCapChars", "ppdc", 150}};
-  for (int side = 0; side < 2; ++side) {
-    if (side) ImGui::SameLine();
-    const Drop& d = kDrops[side];
-    grid_label(state, window, d.label, 44);
-    ImGui::SameLine();
+  auto drop_field = [&](const Drop& d) {
     if (auto v = committed(spin_field(window, grid_field(d.id, number_at(para, d.key), NumberFormat{"", 0}, 64))))
       send(state, "type.para", attrs(d.key, drop_cap_value(*v, d.largest)));
-  }
+  };
+  const LabelledCell drops[] = {{kDrops[0].label, 44, 64, [&] { drop_field(kDrops[0]); }},
+                                {kDrops[1].label, 44, 64, [&] { drop_field(kDrops[1]); }}};
+  labelled_row(state, window, drops);
   ImGui::PopStyleVar();
   ImGui::PopID();
 }
@@ -273,30 +288,33 @@ void variable_font_block(AppState& state, uikit::Window& window, const std::stri
   const std::vector<FontAxisShown> axes = font_style_axes(state, family, style);
   if (axes.empty()) return;
   const BarColors c = bar_colors(window);
-  bidi_label(window, tr(state, "Variable Font"), text_format(11, c.at(7)));
+  const uikit::TextFormat format = text_format(11, c.at(7));
+  edge_text(state, window, tr(state, "Variable Font"), format);
   std::vector<AxisSetting> settings;
   for (const FontAxisShown& a : axes) settings.push_back({a.tag, a.value});
   bool changed = false;
+  // Each axis's name in a column of 70, its slider across the rest; the
+  // name column stands at the reading edge.
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 2));
-  if (ImGui::BeginTable("vf_axes", 2)) {
-    ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthFixed, 70);
-    ImGui::TableSetupColumn("slider", ImGuiTableColumnFlags_WidthStretch);
-    for (std::size_t i = 0; i < axes.size(); ++i) {
-      ImGui::TableNextRow();
-      ImGui::TableNextColumn();
-      bidi_label(window, axes[i].name.empty() ? axes[i].tag : axes[i].name, text_format(11, c.at(7)));
-      ImGui::TableNextColumn();
-      const std::string id = "vf_" + axes[i].tag;
-      float v = static_cast<float>(settings[i].value);
-      ImGui::SetNextItemWidth(-1);
-      if (ImGui::SliderFloat(("##" + id).c_str(), &v, axes[i].min, axes[i].max, "%.0f")) {
-        settings[i].value = v;
-        changed = true;
-      }
-      record_widget_rect(window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-      record_widget_value(window.widget_store(), id, fmt::format("{}", std::round(settings[i].value)));
+  for (std::size_t i = 0; i < axes.size(); ++i) {
+    const RowBlock block(state);
+    const float slider = std::max(block.across.width - 76, 40.0f);
+    const std::string name = axes[i].name.empty() ? axes[i].tag : axes[i].name;
+    const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, name, format);
+    const float height = ImGui::GetFrameHeight();
+    const ImVec2 at = block.point(0, std::round((height - laid->height) / 2), std::min(laid->width, 70.0f));
+    uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid, at);
+    block.at(76, 0, slider);
+    const std::string id = "vf_" + axes[i].tag;
+    float v = static_cast<float>(settings[i].value);
+    ImGui::SetNextItemWidth(slider);
+    if (ImGui::SliderFloat(("##" + id).c_str(), &v, axes[i].min, axes[i].max, "%.0f")) {
+      settings[i].value = v;
+      changed = true;
     }
-    ImGui::EndTable();
+    record_widget_rect(window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    record_widget_value(window.widget_store(), id, fmt::format("{}", std::round(settings[i].value)));
+    block.end(height, block.across.width);
   }
   ImGui::PopStyleVar();
   if (changed)
@@ -309,13 +327,14 @@ void show_character_panel(AppState& state, uikit::Window& window) {
   const BarColors c = bar_colors(window);
   std::optional<json::Value> result = query_selection_type_attrs(state);
   if (!result) {
-    bidi_label(window, tr(state, "Select text or a text frame."), text_format(11.5f, c.at(9)));
+    edge_text(state, window, tr(state, "Select text or a text frame."), text_format(11.5f, c.at(9)));
     return;
   }
   const json::Value& chars = result->find("chars") ? (*result)["chars"] : json::Value();
   const json::Value& para = result->find("para") ? (*result)["para"] : json::Value();
-  bidi_label(window, tr(state, "Character"), semibold_format(12, c.at(8)));
+  edge_text(state, window, tr(state, "Character"), semibold_format(12, c.at(8)));
   const std::string family = string_at(chars, "fontFamily").value_or("");
+  RowBlock(state).at(0, 0, 220);
   if (std::optional<std::string> picked = font_family_picker_combo(state, window, "font_family", family, 220))
     apply_font_family_to_selection(state, *picked);
   const std::optional<std::string> style = string_at(chars, "fontStyle");
@@ -323,6 +342,7 @@ void show_character_panel(AppState& state, uikit::Window& window) {
   std::optional<std::size_t> marked;
   for (std::size_t i = 0; i < styles.size(); ++i)
     if (style && styles[i] == *style) marked = i;
+  RowBlock(state).at(0, 0, 220);
   if (auto pick = dropdown_select(window, "font_style", style.value_or("\u2014"), styles, marked, 220))
     send(state, "type.char", attrs("fontStyle", styles[*pick]));
   if (string_at(chars, "fontFamily")) variable_font_block(state, window, family, style.value_or("Regular"));
@@ -333,18 +353,15 @@ void show_character_panel(AppState& state, uikit::Window& window) {
     digits_row(state, window, digits);
   show_character_grid_rows(state, window, chars, *result);
 
-  grid_label(state, window, "Color", 40);
-  ImGui::SameLine(0, 6);
   const std::optional<std::string> fill = string_at(chars, "fill");
-  if (std::optional<PickedCommand> pick = swatch_chip_picker(state, window, "tfill", SwatchTarget::text_fill, fill.value_or(""), {}))
-    send(state, pick->id, std::move(pick->params));
-  ImGui::SameLine(0, 6);
-  bidi_label(window, fill.value_or(""), text_format(11, c.at(7)));
+  colour_row(state, window, "tfill", SwatchTarget::text_fill, fill, {}, fill.value_or(""));
 
   style_buttons(state, window, chars);
-  if (true_at(chars, "underline") && ImGui::CollapsingHeader(tr(state, "Underline Options").c_str()))
+  if (true_at(chars, "underline") &&
+      collapsing_heading(window, "char_underline_options", tr(state, "Underline Options"), false, rtl(state)))
     line_options(state, window, chars, "underline");
-  if (true_at(chars, "strikethrough") && ImGui::CollapsingHeader(tr(state, "Strikethrough Options").c_str()))
+  if (true_at(chars, "strikethrough") &&
+      collapsing_heading(window, "char_strike_options", tr(state, "Strikethrough Options"), false, rtl(state)))
     line_options(state, window, chars, "strikethrough");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Translation, the command path with its answer dropped and JSON readings
-// the type panels share.
+// Translation, the command path with its answer dropped, JSON readings and
+// the rows read from the right in Arabic and Hebrew that the type panels
+// share.
 #include <cmath>
 #include <optional>
 #include <string>
@@ -10,6 +11,13 @@
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/text_blocks.hpp"
+#include "qw/uikit/bidi_layout.hpp"
+
+namespace qw::uikit {
+class Window;
+}
 
 namespace qw::desktop::typography {
 
@@ -48,6 +56,15 @@ inline bool true_at(const json::Value& object, std::string_view key) {
   if (!object.is_object()) return false;
   const json::Value* v = object.find(key);
   return v && v->get_bool() == std::optional<bool>(true);
+}
+
+// Whether the panels' rows read from the right (Arabic, Hebrew).
+inline bool rtl(const AppState& state) { return right_to_left_language(state.ui.language); }
+
+// A panel's title or a line of text at the reading edge of the panel.
+inline void edge_text(const AppState& state, uikit::Window& window, std::string_view text,
+                      const uikit::TextFormat& format) {
+  (void)text_block(window, {}, text, format, reading_start(rtl(state)));
 }
 
 }  // namespace qw::desktop::typography

@@ -10,6 +10,7 @@
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/mirrored_rows.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/uikit/window.hpp"
@@ -46,27 +47,51 @@ std::optional<double> first_number(const json::Value& para, std::string_view key
   return (*v)[0].get_f64();
 }
 
-void label(AppState& state, uikit::Window& window, std::string_view english) {
-  bidi_label(window, tr(state, english), text_format(11, bar_colors(window).at(7)));
-  ImGui::SameLine(0, 6);
+// The options of a choice between texts, shaped and 4 apart, the
+// selected one highlighted; the first stands at the reading edge.
+struct Choice {
+  std::vector<uikit::BidiTextRef> texts;
+  float width = 0;
+};
+constexpr float kChoiceGap = 4, kChoicePad = 3;
+
+Choice lay_choice(AppState& state, uikit::Window& window, std::initializer_list<const char*> labels) {
+  Choice c;
+  for (const char* l : labels) {
+    c.texts.push_back(uikit::layout_bidi_text(window, tr(state, l), text_format(11, bar_colors(window).at(7))));
+    c.width += c.texts.back()->width + 2 * kChoicePad + (c.texts.size() > 1 ? kChoiceGap : 0);
+  }
+  return c;
 }
 
-// A choice between buttons: the index clicked, if any.
-std::optional<int> choice(AppState& state, uikit::Window& window, const char* id,
-                          std::initializer_list<const char*> labels, int selected) {
+// The index clicked, if any.
+std::optional<int> choice(AppState& state, uikit::Window& window, const char* id, const Choice& laid, int selected) {
   std::optional<int> clicked;
-  int i = 0;
-  for (const char* l : labels) {
-    if (i) ImGui::SameLine(0, 4);
-    ImGui::PushID(id);
-    ImGui::PushID(i);
-    const std::string text = tr(state, l);
-    if (ImGui::Selectable(text.c_str(), i == selected, 0, ImGui::CalcTextSize(text.c_str()))) clicked = i;
-    record_widget_rect(window.widget_store(), id + std::to_string(i), ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    ImGui::PopID();
-    ImGui::PopID();
-    ++i;
+  RowCursor row(state, laid.width);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  for (std::size_t i = 0; i < laid.texts.size(); ++i) {
+    const uikit::BidiText& text = *laid.texts[i];
+    row.next(text.width + 2 * kChoicePad, i ? kChoiceGap : 0);
+    const std::string name = id + std::to_string(i);
+    WidgetResponse r = allocate(name, text.width + 2 * kChoicePad, 21);
+    if (static_cast<int>(i) == selected || r.hovered)
+      dl->AddRectFilled(r.min, r.max,
+                        ImGui::GetColorU32(static_cast<int>(i) == selected ? ImGuiCol_Header : ImGuiCol_HeaderHovered));
+    uikit::draw_bidi_text(window, dl, text,
+                          ImVec2(r.min.x + kChoicePad, std::round((r.min.y + r.max.y - text.height) / 2)));
+    record_widget_rect(window.widget_store(), name, r.min, r.max);
+    if (r.clicked) clicked = static_cast<int>(i);
   }
+  return clicked;
+}
+
+// A labelled choice on a row of its own; the index clicked, if any.
+std::optional<int> choice_row(AppState& state, uikit::Window& window, std::string_view label, const char* id,
+                              std::initializer_list<const char*> options, int selected) {
+  const Choice laid = lay_choice(state, window, options);
+  std::optional<int> clicked;
+  const LabelledCell cells[] = {{label, 0, laid.width, [&] { clicked = choice(state, window, id, laid, selected); }}};
+  labelled_row(state, window, cells);
   return clicked;
 }
 
@@ -82,25 +107,35 @@ std::vector<std::string> shown_swatch_names(const AppState& state) {
 void shading_border_row(AppState& state, uikit::Window& window, const json::Value& para, const char* on_key,
                         const char* colour_key, const char* text, const std::vector<std::string>& swatches) {
   bool on = true_at(para, on_key);
-  if (check_box(window, std::string("p_") + on_key, on, tr(state, text)).changed) send(state, "type.para", attrs(on_key, on));
-  if (!on) return;
-  ImGui::SameLine(0, 6);
-  const std::string colour = string_at(para, colour_key).value_or("[Black]");
-  std::optional<std::size_t> marked;
-  for (std::size_t i = 0; i < swatches.size(); ++i)
-    if (swatches[i] == colour) marked = i;
-  if (auto pick = dropdown_select(window, std::string("pbs") + text, colour, swatches, marked, 110))
-    send(state, "type.para", attrs(colour_key, swatches[*pick]));
-  ImGui::SameLine(0, 6);
-  if (std::string_view(text) == "Shading") {
-    std::optional<double> tint = number_at(para, "shadingTint");
-    if (tint) *tint *= 100;
-    if (auto v = committed(spin_field(window, plain("pshtint", tint, "%", 0, 46))))
-      send(state, "type.para", shading_tint_params(*v));
-  } else {
-    if (auto v = committed(spin_field(window, plain("pbw", first_number(para, "borderWeights"), " pt", 2, 50))))
-      send(state, "type.para", border_weight_params(*v));
+  const std::string shown = tr(state, text);
+  // The box, the colour and the tint or weight from the reading edge.
+  const bool shading = std::string_view(text) == "Shading";
+  const float field = shading ? 46 : 50;
+  const float box = check_box_width(window, shown);
+  RowCursor row(state);
+  row.next(box);
+  if (check_box(window, std::string("p_") + on_key, on, shown, rtl(state)).changed)
+    send(state, "type.para", attrs(on_key, on));
+  if (on) {
+    row.next(110, 6);
+    const std::string colour = string_at(para, colour_key).value_or("[Black]");
+    std::optional<std::size_t> marked;
+    for (std::size_t i = 0; i < swatches.size(); ++i)
+      if (swatches[i] == colour) marked = i;
+    if (auto pick = dropdown_select(window, std::string("pbs") + text, colour, swatches, marked, 110))
+      send(state, "type.para", attrs(colour_key, swatches[*pick]));
+    row.next(field, 6);
+    if (shading) {
+      std::optional<double> tint = number_at(para, "shadingTint");
+      if (tint) *tint *= 100;
+      if (auto v = committed(spin_field(window, plain("pshtint", tint, "%", 0, field))))
+        send(state, "type.para", shading_tint_params(*v));
+    } else {
+      if (auto v = committed(spin_field(window, plain("pbw", first_number(para, "borderWeights"), " pt", 2, field))))
+        send(state, "type.para", border_weight_params(*v));
+    }
   }
+  row.end(21);
 }
 
 }  // namespace
@@ -136,15 +171,25 @@ void show_paragraph_panel(AppState& state, uikit::Window& window) {
   const BarColors c = bar_colors(window);
   std::optional<json::Value> result = query_selection_type_attrs(state);
   if (!result) {
-    bidi_label(window, tr(state, "Select text or a text frame."), text_format(11.5f, c.at(9)));
+    edge_text(state, window, tr(state, "Select text or a text frame."), text_format(11.5f, c.at(9)));
     return;
   }
   const json::Value& para = result->find("para") ? (*result)["para"] : json::Value();
-  bidi_label(window, tr(state, "Paragraph"), semibold_format(12, c.at(8)));
-  ImGui::SameLine(std::max(ImGui::GetContentRegionAvail().x + ImGui::GetCursorPosX() - 140, 80.0f));
-  if (flat_text_button(window, "para_menu", "\u2630", 24).clicked) ImGui::OpenPopup("para_menu_popup");
+  const bool reading_rtl = rtl(state);
+  {
+    // The title at the reading edge, the menu button towards the other.
+    const RowBlock block(state);
+    const uikit::TextFormat title_format = semibold_format(12, c.at(8));
+    const std::string title = tr(state, "Paragraph");
+    const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, title, title_format);
+    block.at(0, 0, laid->width);
+    bidi_label(window, title, title_format);
+    block.at(std::max(block.across.width - 140, 80.0f), 0, 24);
+    if (flat_text_button(window, "para_menu", "\u2630", 24).clicked) ImGui::OpenPopup("para_menu_popup");
+    block.end(std::max(laid->height, 21.0f));
+  }
   if (ImGui::BeginPopup("para_menu_popup")) {
-    if (ImGui::Selectable(tr(state, "Paragraph Rules\u2026").c_str())) {
+    if (shaped_menu_item(window, "para_menu.rules", tr(state, "Paragraph Rules\u2026"), {}, true, reading_rtl)) {
       send(state, "app.paragraphRulesDialog", json::Value());
       ImGui::CloseCurrentPopup();
     }
@@ -164,6 +209,8 @@ void show_paragraph_panel(AppState& state, uikit::Window& window) {
       {3, "align-justify", "Justify with last line aligned left"},
       {6, "align-justify-all", "Justify all lines"},
   };
+  // The alignments are one group: they keep their order in either direction.
+  RowBlock(state).at(0, 0, button_group_width(5, 4, 24));
   for (int i = 0; i < 5; ++i) {
     if (i) ImGui::SameLine(0, 4);
     const AlignButton& b = kButtons[i];
@@ -171,41 +218,51 @@ void show_paragraph_panel(AppState& state, uikit::Window& window) {
       send(state, "type.para", attrs("align", std::string(align_to_json_string(b.index))));
   }
 
-  const bool rtl = string_at(para, "direction") == std::optional<std::string>("rightToLeft");
-  label(state, window, "Direction");
-  if (auto clicked = choice(state, window, "pdir", {"Left to Right", "Right to Left"}, rtl ? 1 : 0))
-    if (auto params = direction_params(rtl, align, *clicked == 1)) send(state, "type.para", std::move(*params));
+  const bool paragraph_rtl = string_at(para, "direction") == std::optional<std::string>("rightToLeft");
+  if (auto clicked = choice_row(state, window, "Direction", "pdir", {"Left to Right", "Right to Left"},
+                                paragraph_rtl ? 1 : 0))
+    if (auto params = direction_params(paragraph_rtl, align, *clicked == 1)) send(state, "type.para", std::move(*params));
 
   show_paragraph_grid_rows(state, window, para);
 
-  bool hyphenate = !(para.is_object() && para.find("hyphenate") && para["hyphenate"].get_bool() == std::optional<bool>(false));
-  if (check_box(window, "p_hyphenate", hyphenate, tr(state, "Hyphenate")).changed)
-    send(state, "type.para", attrs("hyphenate", hyphenate));
-  ImGui::SameLine(0, 10);
-  bool grid = string_at(para, "gridAlign") == std::optional<std::string>("allLines");
-  if (check_box(window, "p_grid", grid, tr(state, "Align to baseline grid")).changed)
-    send(state, "type.para", attrs("gridAlign", grid ? "allLines" : "none"));
+  {
+    const std::string hyphen_text = tr(state, "Hyphenate"), grid_text = tr(state, "Align to baseline grid");
+    const float hyphen_width = check_box_width(window, hyphen_text), grid_width = check_box_width(window, grid_text);
+    RowCursor row(state);
+    row.next(hyphen_width);
+    bool hyphenate =
+        !(para.is_object() && para.find("hyphenate") && para["hyphenate"].get_bool() == std::optional<bool>(false));
+    if (check_box(window, "p_hyphenate", hyphenate, hyphen_text, reading_rtl).changed)
+      send(state, "type.para", attrs("hyphenate", hyphenate));
+    row.next(grid_width, 10);
+    bool grid = string_at(para, "gridAlign") == std::optional<std::string>("allLines");
+    if (check_box(window, "p_grid", grid, grid_text, reading_rtl).changed)
+      send(state, "type.para", attrs("gridAlign", grid ? "allLines" : "none"));
+    row.end(21);
+  }
+  const std::string optical_text = tr(state, "Optical Margin Alignment");
+  RowBlock(state).at(0, 0, check_box_width(window, optical_text));
   bool optical = true_at(para, "opticalMargin");
-  if (check_box(window, "p_optical", optical, tr(state, "Optical Margin Alignment")).changed)
+  if (check_box(window, "p_optical", optical, optical_text, reading_rtl).changed)
     send(state, "type.para", attrs("opticalMargin", optical));
 
-  label(state, window, "Composer");
   const bool single = string_at(para, "composer") == std::optional<std::string>("singleLine");
-  if (auto clicked = choice(state, window, "pcomp", {"Paragraph", "Single-line"}, single ? 1 : 0))
+  if (auto clicked = choice_row(state, window, "Composer", "pcomp", {"Paragraph", "Single-line"}, single ? 1 : 0))
     send(state, "type.para", attrs("composer", *clicked == 1 ? "singleLine" : "paragraph"));
 
   const std::vector<std::string> swatches = shown_swatch_names(state);
   shading_border_row(state, window, para, "shadingOn", "shadingColor", "Shading", swatches);
   shading_border_row(state, window, para, "borderOn", "borderColor", "Border", swatches);
   if (true_at(para, "shadingOn") || true_at(para, "borderOn")) {
-    label(state, window, "Offsets");
     std::optional<double> offset = first_number(para, "borderOffsets");
     if (!offset) offset = first_number(para, "shadingOffsets");
-    if (auto v = committed(spin_field(window, plain("pbo", offset, " pt", 2, 50))))
-      send(state, "type.para", border_offset_params(*v));
+    const LabelledCell cells[] = {{"Offsets", 0, 50, [&] {
+      if (auto v = committed(spin_field(window, plain("pbo", offset, " pt", 2, 50))))
+        send(state, "type.para", border_offset_params(*v));
+    }}};
+    labelled_row(state, window, cells);
   }
 
-  label(state, window, "Style");
   const std::string style = string_at(*result, "paragraphStyle").value_or("");
   auto count = [&](std::string_view key) -> std::uint64_t {
     const json::Value* v = result->find(key);
@@ -220,8 +277,11 @@ void show_paragraph_panel(AppState& state, uikit::Window& window) {
       names.push_back(s.name);
     }
   const std::string face = std::string(translate_ui_text(state.ui.language, style)) + (overrides ? "+" : "");
-  if (auto pick = dropdown_select(window, "para_style", face, names, marked, 190))
-    send(state, "style.paragraph.apply", json::Value::object({{"name", names[*pick]}}));
+  const LabelledCell cells[] = {{"Style", 0, 190, [&] {
+    if (auto pick = dropdown_select(window, "para_style", face, names, marked, 190))
+      send(state, "style.paragraph.apply", json::Value::object({{"name", names[*pick]}}));
+  }}};
+  labelled_row(state, window, cells);
 }
 
 }  // namespace qw::desktop::typography

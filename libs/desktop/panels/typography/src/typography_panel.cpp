@@ -8,6 +8,8 @@
 #include "qw/desktop/panels/typography/type_panels.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/mirrored_rows.hpp"
+#include "qw/desktop/widgets/section_controls.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/window.hpp"
@@ -63,15 +65,21 @@ const std::vector<FeatureOption>& capitals() {
 }
 
 // One feature row: a box ticked, mixed or empty; the label in italics when
-// only some of the text's fonts offer it. The new value when clicked.
-std::optional<bool> feature_row(uikit::Window& window, const std::string& id, const std::string& label,
-                                const FeatureState& s) {
+// only some of the text's fonts offer it. From the reading edge: in Arabic
+// and Hebrew the box stands at the right with its label left of it. The new
+// value when clicked.
+std::optional<bool> feature_row(const AppState& state, uikit::Window& window, const std::string& id,
+                                const std::string& label, const FeatureState& s) {
   const BarColors c = bar_colors(window);
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, label, text_format(11.5f, c.at(7)));
+  const RowBlock block(state);
+  const bool mirrored = block.right_to_left();
+  block.at(0, 0, laid->width + 22);
   WidgetResponse r = allocate(id, laid->width + 22, 21);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float cy = (r.min.y + r.max.y) / 2;
-  const ImVec2 b0(r.min.x + 0.5f, cy - 6), b1(r.min.x + 12.5f, cy + 6);
+  const float box_x = mirrored ? r.max.x - 12.5f : r.min.x + 0.5f;
+  const ImVec2 b0(box_x, cy - 6), b1(box_x + 12, cy + 6);
   if (s.applied == FeatureAmount::all) {
     dl->AddRectFilled(b0, b1, c.at(11), 2);
     const ImVec2 mark[3] = {{b0.x + 2.5f, b0.y + 6}, {b0.x + 5, b0.y + 8.5f}, {b0.x + 9.5f, b0.y + 3.5f}};
@@ -82,7 +90,7 @@ std::optional<bool> feature_row(uikit::Window& window, const std::string& id, co
   } else {
     dl->AddRect(b0, b1, c.at(23), 2);
   }
-  const ImVec2 at(r.min.x + 18, std::round(cy - laid->height / 2));
+  const ImVec2 at(mirrored ? r.max.x - 18 - laid->width : r.min.x + 18, std::round(cy - laid->height / 2));
   uikit::draw_bidi_text(window, dl, *laid, at);
   if (s.available == FeatureAmount::some)  // a slanted underline stands for the italic face
     dl->AddLine(ImVec2(at.x, r.max.y - 3), ImVec2(at.x + laid->width, r.max.y - 3), c.at(9));
@@ -96,7 +104,7 @@ void independent_rows(AppState& state, uikit::Window& window, std::span<const In
   for (const Independent& row : rows) {
     auto it = features.find(std::string(row.tag));
     if (it == features.end()) continue;
-    if (auto v = feature_row(window, "otf_" + std::string(row.tag), tr(state, row.label), it->second))
+    if (auto v = feature_row(state, window, "otf_" + std::string(row.tag), tr(state, row.label), it->second))
       pending[std::string(row.tag)] = *v;
   }
 }
@@ -108,7 +116,7 @@ void option_rows(AppState& state, uikit::Window& window, const std::vector<Featu
     if (!s) continue;
     std::string id = "otf";
     for (std::string_view t : group[i].tags) id += "_" + std::string(t);
-    if (auto v = feature_row(window, id, tr(state, group[i].label), *s)) option_changes(group, i, *v, pending);
+    if (auto v = feature_row(state, window, id, tr(state, group[i].label), *s)) option_changes(group, i, *v, pending);
   }
 }
 
@@ -173,29 +181,28 @@ std::string stylistic_set_label(std::string_view language, const StylisticSet& s
 void show_typography_panel(AppState& state, uikit::Window& window) {
   const BarColors c = bar_colors(window);
   if (!query_selection_type_attrs(state)) {
-    bidi_label(window, tr(state, "Select text or a text frame."), text_format(11.5f, c.at(9)));
+    edge_text(state, window, tr(state, "Select text or a text frame."), text_format(11.5f, c.at(9)));
     return;
   }
   json::Value raw;
   if (auto r = engine::execute_command(state.engine, "type.openTypeFeatures", json::Value::empty_object())) raw = std::move(*r);
   const FeatureAnswer answer = read_feature_answer(raw);
   if (answer.features.empty() && answer.sets.empty()) {
-    bidi_label(window, tr(state, "The selected fonts have no OpenType features."), text_format(11.5f, c.at(9)));
+    edge_text(state, window, tr(state, "The selected fonts have no OpenType features."), text_format(11.5f, c.at(9)));
     return;
   }
-  bidi_label(window, tr(state, "Typography"), semibold_format(12, c.at(8)));
+  edge_text(state, window, tr(state, "Typography"), semibold_format(12, c.at(8)));
   std::map<std::string, bool> pending;
   ImGui::BeginChild("typography_sections", ImVec2(0, 0));
   auto section = [&](const char* title, auto body) {
-    ImGui::PushID(title);
-    if (ImGui::CollapsingHeader((tr(state, title) + "###" + title).c_str(), ImGuiTreeNodeFlags_DefaultOpen)) body();
-    ImGui::PopID();
+    const std::string id = std::string("otf_section:") + title;
+    if (collapsing_heading(window, id, tr(state, title), true, rtl(state))) body();
   };
   section("Ligatures", [&] { independent_rows(state, window, kLigatures, answer.features, pending); });
   section("Alternates", [&] { independent_rows(state, window, kAlternates, answer.features, pending); });
   section("Stylistic Sets", [&] {
     for (const StylisticSet& set : answer.sets)
-      if (auto v = feature_row(window, "otf_" + set.tag, stylistic_set_label(state.ui.language, set), set.state))
+      if (auto v = feature_row(state, window, "otf_" + set.tag, stylistic_set_label(state.ui.language, set), set.state))
         pending[set.tag] = *v;
   });
   section("Figure Style", [&] { option_rows(state, window, figure_style(), answer.features, pending); });

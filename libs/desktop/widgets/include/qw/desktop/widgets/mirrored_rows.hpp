@@ -5,12 +5,19 @@
 // item keeps its own inner order, as the bars' groups do.
 #include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <span>
+#include <string_view>
 
 #include <imgui.h>
 
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/directed_row.hpp"
+
+namespace qw::uikit {
+class Window;
+}
 
 namespace qw::desktop {
 
@@ -62,5 +69,22 @@ struct RowCursor {
 inline float button_group_width(std::size_t count, float gap, float width = 23) {
   return count == 0 ? 0 : count * width + (count - 1) * gap;
 }
+
+// One item of a labelled row: a label cell (English, translated here; at
+// least `label_width` wide, wider when the translation is) and the field
+// after it, drawn by `field` with the cursor at the field's place. Without
+// a label the field follows the previous item alone.
+struct LabelledCell {
+  std::string_view label;
+  float label_width = 0;
+  float field_width = 0;
+  std::function<void()> field;
+};
+// The cells one after another from the reading edge, each label before its
+// field (right of it in Arabic and Hebrew) and its text from the cell's
+// reading edge, 6 points apart. A row wider than the panel runs past its
+// far edge, the left one in Arabic and Hebrew, as a left-to-right row runs
+// past the right one.
+void labelled_row(AppState& state, uikit::Window& window, std::span<const LabelledCell> cells, float height = 21);
 
 }  // namespace qw::desktop

@@ -1,7 +1,8 @@
 #pragma once
-// Two small controls that panel sections draw inside their rows: a text
-// that reads as a link to a fuller panel or dialog, and a one-row switch of
-// equal text segments. Neither keeps state; the caller acts on the click.
+// Small controls that panel sections draw inside their rows: a text that
+// reads as a link to a fuller panel or dialog, a one-row switch of equal
+// text segments, and a heading that folds the rows under it. Only the
+// heading keeps state (whether it is open); the caller acts on the click.
 #include <cstddef>
 #include <span>
 #include <string>
@@ -38,5 +39,13 @@ struct SegmentClick {
 // is reported too. With `rtl` the first segment stands at the right end.
 SegmentClick segmented_control(uikit::Window& window, std::span<const std::string> texts, std::size_t selected,
                                float width, bool rtl = false);
+
+// A heading across the available width that opens and closes the rows
+// under it, the arrow and the text from the reading edge (the right one
+// with `rtl`), its text shaped as the other labels are. Whether it is open
+// is kept in the window under `id` (open at first when `default_open`);
+// its rectangle is recorded under `id`. True while open.
+bool collapsing_heading(uikit::Window& window, std::string_view id, std::string_view text, bool default_open,
+                        bool rtl = false);
 
 }  // namespace qw::desktop
