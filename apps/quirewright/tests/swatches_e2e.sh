@@ -190,4 +190,26 @@ by_click_ar=$(paint)
 [ "$by_click_ar" = "$by_command" ] || fail "a click on the mirrored row gave $by_click_ar, the command $by_command"
 ok "a click on the mirrored swatch row fills as object.fill does: $by_click_ar"
 shot swatches-ar-after
+
+# --- the Arabic Color Picker: "ff0000" typed into its mirrored field and OK
+# fill as object.color does ---------------------------------------------------
+app --method ui.dialog.open '{"id": "colorPicker", "fields": {"hex": "#000000", "target": "fill"}}' >/dev/null
+until_ui '.widgets.dialog_hexDigits != null and .widgets.dialog_cp_R_label != null' || fail "no Color Picker drawn"
+sleep 0.3
+read -r pkx _ _ _ <<<"$(rect dialog_picker)"
+read -r fx _ _ _ <<<"$(rect dialog_cp_R)"
+read -r lx _ _ _ <<<"$(rect dialog_cp_R_label)"
+[ "$pkx" -gt "$fx" ] && [ "$lx" -gt "$fx" ] || fail "the Arabic picker at $pkx, R's label at $lx, its field at $fx"
+click dialog_hexDigits
+xdotool key --window "$wid" End
+xdotool key --window "$wid" --delay 30 --repeat 8 BackSpace
+xdotool type --window "$wid" --delay 30 "ff0000"
+until_ui '.dialog.fields.hex == "#ff0000"' || fail "typing in the picker gave $(inspect | jq -c .dialog.fields)"
+shot color-picker-ar
+click dialog_ok
+by_picker=$(paint)
+app edit.undo '{}' >/dev/null
+app object.color '{"color": "#ff0000", "target": "fill", "text": false}' >/dev/null
+[ "$by_picker" = "$(paint)" ] || fail "the Arabic picker gave $by_picker, object.color $(paint)"
+ok "the Arabic Color Picker reads from the right, and ff0000 typed and OK fill as object.color does: $by_picker"
 quit

@@ -13,6 +13,7 @@
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/mirrored_rows.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -108,48 +109,71 @@ CommandOutcome commit_color_settings(AppState& state, DialogState dialog) {
   return r;
 }
 
+// The picker, and beside it the exact values: the R, G and B fields, the
+// CMYK readout and the hexadecimal field. In Arabic and Hebrew the block
+// is mirrored: the picker at the right, each label right of its field and
+// the readout against the values' right edge; the picker keeps its own
+// square and hue bar.
 void show_color_picker_body(DialogFrame& frame) {
+  frame.mirrored = dialog_reads_right_to_left(frame);
   json::Value& fields = frame.dialog.fields;
   const PickerRgb before = picker_color(json_field_text(fields, "hex")).value_or(PickerRgb{0, 0, 0});
   PickerRgb now = before;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  constexpr float kPicker = 220, kField = 70;
+  const float values_width = ImGui::CalcTextSize("C 100%  M 100%  Y 100%  K 100%").x;
+  const RowBlock block(frame.state,
+                       std::max(ImGui::GetContentRegionAvail().x, kPicker + style.ItemSpacing.x + values_width));
+
+  block.at(0, 0, kPicker);
   float rgb[3] = {now[0] / 255.f, now[1] / 255.f, now[2] / 255.f};
-  ImGui::SetNextItemWidth(220);
+  ImGui::SetNextItemWidth(kPicker);
   if (ImGui::ColorPicker3("##picker", rgb, ImGuiColorEditFlags_NoSidePreview | ImGuiColorEditFlags_NoInputs))
     now = {channel(rgb[0]), channel(rgb[1]), channel(rgb[2])};
   record(frame, "dialog_picker");
-  ImGui::SameLine();
-  ImGui::BeginGroup();
-  if (begin_dialog_grid("cp_rgb", 2)) {
-    static constexpr std::string_view kChannels[] = {"R", "G", "B"};
-    for (std::size_t i = 0; i < 3; ++i) {
-      ImGui::TableNextRow();
-      dialog_grid_cell();
-      dialog_label(frame, kChannels[i]);
-      dialog_grid_cell();
-      int v = now[i];
-      ImGui::SetNextItemWidth(70);
-      if (ImGui::DragInt(("##cp_" + std::string(kChannels[i])).c_str(), &v, 1, 0, 255))
-        now[i] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
-      record(frame, "dialog_cp_" + std::string(kChannels[i]));
-    }
-    end_dialog_grid();
+  const float picker_height = ImGui::GetItemRectSize().y;
+
+  block.at(kPicker + style.ItemSpacing.x, 0, values_width);
+  const RowBlock values(frame.state, values_width);
+  static constexpr std::string_view kChannels[] = {"R", "G", "B"};
+  const float label_width = std::max({ImGui::CalcTextSize("R").x, ImGui::CalcTextSize("G").x,
+                                      ImGui::CalcTextSize("B").x, ImGui::CalcTextSize("#").x});
+  const float field_at = label_width + 8, line = ImGui::GetFrameHeight() + style.ItemSpacing.y;
+  // A label and its field on the line `y` down.
+  auto labelled = [&](std::string_view text, float y, const std::string& name) {
+    values.at(0, y, label_width);
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    record(frame, name);
+    values.at(field_at, y, kField);
+  };
+  float y = 0;
+  for (std::size_t i = 0; i < 3; ++i, y += line) {
+    const std::string letter(kChannels[i]);
+    labelled(letter, y, "dialog_cp_" + letter + "_label");
+    int v = now[i];
+    ImGui::SetNextItemWidth(kField);
+    if (ImGui::DragInt(("##cp_" + letter).c_str(), &v, 1, 0, 255))
+      now[i] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+    record(frame, "dialog_cp_" + letter);
   }
-  ImGui::Dummy(ImVec2(0, 6));
+  y += 6;
   const std::array<int, 4> cmyk = cmyk_readout(now);
   const std::string readout = "C " + std::to_string(cmyk[0]) + "%  M " + std::to_string(cmyk[1]) + "%  Y " +
                               std::to_string(cmyk[2]) + "%  K " + std::to_string(cmyk[3]) + "%";
+  values.at(0, y, ImGui::CalcTextSize(readout.c_str()).x);
   ImGui::TextUnformatted(readout.c_str());
   record(frame, "dialog_cmyk");
-  ImGui::Dummy(ImVec2(0, 6));
-  ImGui::TextUnformatted("#");
-  ImGui::SameLine();
+  y += ImGui::GetTextLineHeight() + style.ItemSpacing.y + 6;
+  labelled("#", y, "dialog_cp_hex_label");
   const std::string digits = picker_hex(now).substr(1);
   DialogState probe{frame.dialog.id, json::Value::object({{"hexDigits", digits}}), frame.dialog.unit};
   DialogFrame inner{frame.state, frame.window, probe, frame.width};
-  edit_json_text_field(inner, "hexDigits", 70);
+  edit_json_text_field(inner, "hexDigits", kField);
   if (const std::string typed = json_field_text(probe.fields, "hexDigits"); typed != digits)
     if (std::optional<PickerRgb> c = picker_color(typed)) now = *c;
-  ImGui::EndGroup();
+  y += ImGui::GetFrameHeight();
+  block.end(std::max(picker_height, y));
   if (now != before) fields.set("hex", picker_hex(now));
 }
 

@@ -33,6 +33,11 @@ constexpr SwappedPair kPairs[] = {
     {"characterStyleOptions", R"({"new": true, "section": "color"})", "dialog_colorTarget_fill", "dialog_colorTarget_stroke"},
     // The check box stands left of the grid's fields, or right of them.
     {"colorSettings", "{}", "dialog_bpc", "dialog_rgb", true},
+    // The Color Picker: the picker first, each value's label before its
+    // field.
+    {"colorPicker", R"({"hex": "#3366cc"})", "dialog_picker", "dialog_cp_G"},
+    {"colorPicker", R"({"hex": "#3366cc"})", "dialog_cp_R_label", "dialog_cp_R"},
+    {"colorPicker", R"({"hex": "#3366cc"})", "dialog_cp_hex_label", "dialog_hexDigits"},
 };
 
 TEST(OptionPagesMirrored, SidesSwapInArabic) {
@@ -75,6 +80,16 @@ TEST(OptionPagesMirrored, TypingIntoAMirroredFieldStoresIt) {
   // left of the page.
   const WidgetRect list = d.rect("dialog_section_general"), size = d.rect("dialog_adv.subscriptSize");
   EXPECT_GT(size.min.x, list.min.x - 200) << "the fields stand near the list, at the page's right";
+
+  // The Color Picker's mirrored hexadecimal field and B field.
+  open_dialog(state, "colorPicker", parse(R"({"hex": "#3366cc"})"));
+  d.frames(4);
+  d.retype("dialog_hexDigits", "00ff00");
+  ASSERT_TRUE(state.dialog);
+  EXPECT_EQ(state.dialog->fields["hex"], json::Value("#00ff00"));
+  const WidgetRect cmyk = d.rect("dialog_cmyk"), blue = d.rect("dialog_cp_B_label"), picker = d.rect("dialog_picker");
+  EXPECT_NEAR(cmyk.max.x, blue.max.x, 1) << "the readout ends where the labels do";
+  EXPECT_LT(cmyk.max.x, picker.min.x);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/mirrored_rows.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/uikit/window.hpp"
@@ -48,8 +49,8 @@ std::uint8_t channel8(float v) { return static_cast<std::uint8_t>(std::clamp(v *
 
 ImU32 rgb_color(float r, float g, float b) { return rgb8(channel8(r), channel8(g), channel8(b)); }
 
-void weak_label(uikit::Window& window, std::string_view text, const UiPalette& palette) {
-  bidi_label(window, text, text_format(11, palette[kPaletteWeakText]));
+void weak_label(const AppState& state, uikit::Window& window, std::string_view text, const UiPalette& palette) {
+  reading_edge_label(window, text, text_format(11, palette[kPaletteWeakText]), right_to_left_language(state.ui.language));
 }
 
 // ---- header ----
@@ -77,12 +78,20 @@ void chip(AppState& state, uikit::Window& window, const doc::Document& document,
 void header(AppState& state, uikit::Window& window, const doc::Document& document, const SelectionPaint& now,
             bool stroke_front, bool text, ColorPanelMode& mode, const UiPalette& palette) {
   const std::string fill = now.fill.value_or("[None]"), stroke = now.stroke.value_or("[None]");
+  // The chips, the front side's name and, at the far end, the mode; from
+  // the right in Arabic and Hebrew.
+  const RowBlock row(state);
+  row.at(0, 0, 22);
   chip(state, window, document, false, fill, !stroke_front, text, palette);
-  ImGui::SameLine(0, 4);
+  row.at(26, 0, 22);
   chip(state, window, document, true, stroke, stroke_front, text, palette);
-  ImGui::SameLine(0, 8);
-  weak_label(window, stroke_front ? stroke : fill, palette);
-  ImGui::SameLine(std::max(ImGui::GetContentRegionMax().x - 64, ImGui::GetCursorPosX()));
+  const std::string_view name = stroke_front ? stroke : fill;
+  const uikit::TextFormat name_format = text_format(11, palette[kPaletteWeakText]);
+  const float name_width = uikit::layout_bidi_text(window, name, name_format)->width;
+  row.at(56, 4, name_width);
+  bidi_label(window, name, name_format);
+  const float mode_at = std::max(row.across.width - 64, 56 + name_width + ImGui::GetStyle().ItemSpacing.x);
+  row.at(mode_at, 0, 64);
   static constexpr std::string_view kFaces[] = {"CMYK", "RGB", "Lab"};
   // The list offers Lab first; its entries map onto the modes.
   static const std::string kOptions[] = {"Lab", "CMYK", "RGB"};
@@ -90,9 +99,10 @@ void header(AppState& state, uikit::Window& window, const doc::Document& documen
   std::size_t current = 0;
   for (std::size_t i = 0; i < 3; ++i)
     if (kModes[i] == mode) current = i;
-  if (std::optional<std::size_t> chosen =
-          dropdown_select(window, "color_mode", kFaces[static_cast<std::size_t>(mode)], kOptions, current, 64))
+  if (std::optional<std::size_t> chosen = dropdown_select(window, "color_mode", kFaces[static_cast<std::size_t>(mode)],
+                                                          kOptions, current, 64, row.right_to_left()))
     mode = kModes[*chosen];
+  row.end(22, mode_at + 64);
 }
 
 // ---- rows ----
@@ -105,12 +115,20 @@ struct ChannelRow {
   bool cmyk;
 };
 
-void channel_row(uikit::Window& window, const ChannelRow& row, std::array<float, 4>& values, bool& changed,
-                 const UiPalette& palette) {
+// The letter, the strip and the value field; in Arabic and Hebrew the
+// letter at the right and the field at the left. The strip keeps its
+// values rising rightwards in every language, as the colours it shows do.
+void channel_row(const AppState& state, uikit::Window& window, const ChannelRow& row, std::array<float, 4>& values,
+                 bool& changed, const UiPalette& palette) {
   ImGui::PushID(row.letter);
-  bidi_label(window, row.letter, uikit::TextFormat{"monospace", 11, palette[kPaletteText]});
-  ImGui::SameLine(0, 6);
-  const float w = std::max(ImGui::GetContentRegionAvail().x - 60, 60.0f), h = 14;
+  const RowBlock block(state);
+  const uikit::TextFormat letter_format{"monospace", 11, palette[kPaletteText]};
+  const float letter_width = uikit::layout_bidi_text(window, row.letter, letter_format)->width;
+  block.at(0, 0, letter_width);
+  bidi_label(window, row.letter, letter_format);
+  const float strip_at = letter_width + 6;
+  const float w = std::max(block.across.width - strip_at - 60, 60.0f), h = 14;
+  block.at(strip_at, 0, w);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::InvisibleButton("strip", ImVec2(w, h));
   ImDrawList* painter = ImGui::GetWindowDrawList();
@@ -139,27 +157,36 @@ void channel_row(uikit::Window& window, const ChannelRow& row, std::array<float,
     if (std::isfinite(p)) values[row.channel] = std::clamp(p / w, 0.0f, 1.0f);
   }
   if (ImGui::IsItemDeactivated()) changed = true;
-  ImGui::SameLine(0, 4);
-  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x, 30.0f));
+  const float field_at = strip_at + w + 4, field_width = std::max(block.across.width - field_at, 30.0f);
+  block.at(field_at, 0, field_width);
+  ImGui::SetNextItemWidth(field_width);
   int shown = nearest(static_cast<double>(values[row.channel]) * row.scale);
-  const ImVec2 field_at = ImGui::GetCursorScreenPos();
   if (ImGui::DragInt("##value", &shown, 1, 0, static_cast<int>(row.scale), row.format))
     values[row.channel] = static_cast<float>(shown) / row.scale;
-  record_widget_rect(window.widget_store(), std::string("color_value_") + row.letter, field_at,
-                     ImVec2(field_at.x + ImGui::GetItemRectSize().x, field_at.y + ImGui::GetItemRectSize().y));
+  record_widget_rect(window.widget_store(), std::string("color_value_") + row.letter, ImGui::GetItemRectMin(),
+                     ImGui::GetItemRectMax());
   if (ImGui::IsItemDeactivatedAfterEdit()) changed = true;
+  block.end(ImGui::GetFrameHeight(), field_at + field_width);
   ImGui::PopID();
 }
 
-std::optional<float> tint_row(uikit::Window& window, float tint, const UiPalette& palette) {
+// "T", the slider and the percentage; mirrored as a channel row is.
+std::optional<float> tint_row(const AppState& state, uikit::Window& window, float tint, const UiPalette& palette) {
   std::optional<float> out;
-  bidi_label(window, "T", text_format(11, palette[kPaletteText]));
-  ImGui::SameLine(0, 6);
+  const RowBlock block(state);
+  const uikit::TextFormat letter_format = text_format(11, palette[kPaletteText]);
+  const float letter_width = uikit::layout_bidi_text(window, "T", letter_format)->width;
+  block.at(0, 0, letter_width);
+  bidi_label(window, "T", letter_format);
   int percent = nearest(static_cast<double>(tint) * 100);
-  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 60, 60.0f));
+  const float slider_at = letter_width + 6, slider_width = std::max(block.across.width - slider_at - 60, 60.0f);
+  block.at(slider_at, 0, slider_width);
+  ImGui::SetNextItemWidth(slider_width);
   ImGui::SliderInt("##tint", &percent, 0, 100, "");
+  record_widget_rect(window.widget_store(), "color_tint_slider", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   if (ImGui::IsItemDeactivatedAfterEdit()) out = static_cast<float>(percent) / 100;
-  ImGui::SameLine(0, 4);
+  const float field_at = slider_at + slider_width + 4;
+  block.at(field_at, 0, 44);
   SpinFieldSpec spec;
   spec.id_source = "color_tint";
   spec.value = static_cast<double>(tint) * 100;
@@ -168,8 +195,10 @@ std::optional<float> tint_row(uikit::Window& window, float tint, const UiPalette
   spec.min = 0;
   spec.max = 100;
   spec.width = 44;
+  spec.mirrored = block.right_to_left();
   const SpinResult typed = spin_field(window, spec);
   if (const auto* set = std::get_if<SpinSet>(&typed)) out = static_cast<float>(set->value / 100);
+  block.end(21, field_at + 44);
   return out;
 }
 
@@ -266,8 +295,8 @@ void show_color_panel(AppState& state, uikit::Window& window) {
   const std::optional<SelectionPaint> now = selection_queries().current_fill_stroke(state);
   const ActiveDocument active = active_document(state);
   if (!now || !active.document) {
-    weak_label(window, translate_ui_text(state.ui.language, "Select an object or text to color its fill or stroke."),
-               palette);
+    weak_label(state, window,
+               translate_ui_text(state.ui.language, "Select an object or text to color its fill or stroke."), palette);
     return;
   }
   const doc::Document& document = *active.document;
@@ -291,13 +320,14 @@ void show_color_panel(AppState& state, uikit::Window& window) {
     }
   const std::optional<color::Color> colour = color::resolve_swatch_color(document.swatches, name, 1);
   if (!colour) {
-    weak_label(window, translate_ui_text(state.ui.language, "[None] \u2014 choose a colour on the ramp."), palette);
+    weak_label(state, window, translate_ui_text(state.ui.language, "[None] \u2014 choose a colour on the ramp."),
+               palette);
     color_ramp(state, window, target);
     return;
   }
   if (swatch && !swatch->locked && !swatch->hidden) {
     const float tint = static_cast<float>((stroke_front ? now->stroke_tint : now->fill_tint).value_or(1.0));
-    if (std::optional<float> v = tint_row(window, tint, palette))
+    if (std::optional<float> v = tint_row(state, window, tint, palette))
       (void)selection_queries().apply_swatch(state, stroke_front ? PaintSide::stroke : PaintSide::fill, name,
                                              static_cast<double>(*v));
   }
@@ -307,7 +337,7 @@ void show_color_panel(AppState& state, uikit::Window& window) {
     case ColorPanelMode::rgb: {
       std::array<float, 4> v{display.r, display.g, display.b, 0};
       static constexpr ChannelRow kRows[] = {{"R", 0, 255, "%d", false}, {"G", 1, 255, "%d", false}, {"B", 2, 255, "%d", false}};
-      for (const ChannelRow& row : kRows) channel_row(window, row, v, changed, palette);
+      for (const ChannelRow& row : kRows) channel_row(state, window, row, v, changed, palette);
       if (changed) run_panel_command(state, "object.color", rgb_color_params({v[0], v[1], v[2]}, target, text));
       break;
     }
@@ -315,20 +345,22 @@ void show_color_panel(AppState& state, uikit::Window& window) {
       std::array<float, 4> v = cmyk_readings(*colour, display);
       static constexpr ChannelRow kRows[] = {
           {"C", 0, 100, "%d%%", true}, {"M", 1, 100, "%d%%", true}, {"Y", 2, 100, "%d%%", true}, {"K", 3, 100, "%d%%", true}};
-      for (const ChannelRow& row : kRows) channel_row(window, row, v, changed, palette);
+      for (const ChannelRow& row : kRows) channel_row(state, window, row, v, changed, palette);
       if (changed) run_panel_command(state, "object.color", cmyk_color_params(v, target, text));
       break;
     }
     case ColorPanelMode::lab: {
       const color::ColorEngineRef engine = color::get_color_engine();
       const color::Lab lab = color::convert_color_to_lab(*engine, *colour);
-      weak_label(window, fmt::format("L {:.0f}   a {:.0f}   b {:.0f}", lab.l, lab.a, lab.b), palette);
+      weak_label(state, window, fmt::format("L {:.0f}   a {:.0f}   b {:.0f}", lab.l, lab.a, lab.b), palette);
       break;
     }
   }
   color_ramp(state, window, target);
   const bool addable = swatch && swatch->hidden;
   ImGui::BeginDisabled(!addable);
+  if (right_to_left_language(state.ui.language))
+    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - 120));
   const WidgetResponse add =
       flat_text_button(window, "color_add_swatch", translate_ui_text(state.ui.language, "Add to Swatches"), 120);
   ImGui::EndDisabled();

@@ -16,6 +16,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/mirrored_rows.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/engine.hpp"
@@ -68,47 +69,36 @@ Value stops_with(std::span<const GradientStop> stops, std::size_t index, std::st
   return list;
 }
 
-void label(uikit::Window& window, std::string_view text, const UiPalette& palette) {
-  bidi_label(window, text, text_format(11, palette[kPaletteText]));
+// A row's label, placed next in the row as high as its fields.
+void label(RowCursor& row, uikit::Window& window, std::string_view text, const UiPalette& palette, float gap = 0) {
+  row.next(uikit::layout_bidi_text(window, text, text_format(11, palette[kPaletteText]))->width, gap);
+  field_label(window, text);
 }
 
+// The rows read from the right in Arabic and Hebrew; the ramp keeps the
+// gradient's own left-to-right order, as it is painted at an angle of 0.
 void kind_row(AppState& state, uikit::Window& window, color::GradientKind kind, std::string_view target,
               const UiPalette& palette) {
   const std::string& lang = state.ui.language;
-  label(window, translate_ui_text(lang, "Type:"), palette);
-  ImGui::SameLine(0, 6);
+  RowCursor row(state);
+  label(row, window, translate_ui_text(lang, "Type:"), palette);
   const std::string options[] = {std::string(translate_ui_text(lang, "Linear")),
                                  std::string(translate_ui_text(lang, "Radial"))};
   const std::size_t current = kind == color::GradientKind::kRadial ? 1 : 0;
-  if (std::optional<std::size_t> chosen = dropdown_select(window, "grad_type", options[current], options, current, 100))
+  row.next(100, 6);
+  if (std::optional<std::size_t> chosen =
+          dropdown_select(window, "grad_type", options[current], options, current, 100, row.right_to_left()))
     send(state, target, Value::object({{"kind", *chosen == 1 ? "radial" : "linear"}}));
-  ImGui::SameLine(0, 6);
+  row.next(64, 6);
   const WidgetResponse reverse = flat_text_button(window, "grad_reverse", translate_ui_text(lang, "Reverse"), 64);
   record_widget_rect(window.widget_store(), "grad_reverse", reverse.min, reverse.max);
   if (reverse.hovered) ImGui::SetTooltip("%s", std::string(translate_ui_text(lang, "Reverse the gradient")).c_str());
   if (reverse.clicked) send(state, target, Value::object({{"reverse", true}}));
+  row.end(21);
 }
 
-void stop_row(AppState& state, uikit::Window& window, std::span<const GradientStop> stops, std::size_t selected,
-              std::string_view target, bool radial, const doc::Fill* fill, const doc::Stroke* stroke,
-              const UiPalette& palette) {
-  const std::string& lang = state.ui.language;
-  label(window, translate_ui_text(lang, "Location:"), palette);
-  ImGui::SameLine(0, 4);
-  SpinFieldSpec loc;
-  loc.id_source = "grad_loc";
-  if (selected < stops.size()) loc.value = static_cast<double>(stops[selected].offset) * 100;
-  loc.format = NumberFormat{" %", 1};
-  loc.step = 1;
-  loc.width = 54;
-  const SpinResult typed = spin_field(window, loc);
-  if (const auto* set = std::get_if<SpinSet>(&typed); set && selected < stops.size())
-    send(state, target,
-         Value::object({{"stops", stops_with(stops, selected, "location", finite_number(std::clamp(set->value, 0.0, 100.0)))}}));
-  if (radial) return;
-  ImGui::SameLine(0, 8);
-  label(window, translate_ui_text(lang, "Angle:"), palette);
-  ImGui::SameLine(0, 4);
+void angle_field(AppState& state, uikit::Window& window, std::string_view target, bool mirrored, const doc::Fill* fill,
+                 const doc::Stroke* stroke) {
   SpinFieldSpec angle;
   angle.id_source = "grad_angle";
   angle.value = fill ? gradient_field_angle(fill->gradient_vector, fill->gradient_angle)
@@ -116,14 +106,42 @@ void stop_row(AppState& state, uikit::Window& window, std::span<const GradientSt
   angle.format = NumberFormat{"\u00B0", 1};
   angle.step = 1;
   angle.width = 54;
+  angle.mirrored = mirrored;
   const SpinResult a = spin_field(window, angle);
   if (const auto* set = std::get_if<SpinSet>(&a)) send(state, target, Value::object({{"angle", finite_number(set->value)}}));
+}
+
+void stop_row(AppState& state, uikit::Window& window, std::span<const GradientStop> stops, std::size_t selected,
+              std::string_view target, bool radial, const doc::Fill* fill, const doc::Stroke* stroke,
+              const UiPalette& palette) {
+  const std::string& lang = state.ui.language;
+  RowCursor row(state);
+  label(row, window, translate_ui_text(lang, "Location:"), palette);
+  row.next(54, 4);
+  SpinFieldSpec loc;
+  loc.id_source = "grad_loc";
+  if (selected < stops.size()) loc.value = static_cast<double>(stops[selected].offset) * 100;
+  loc.format = NumberFormat{" %", 1};
+  loc.step = 1;
+  loc.width = 54;
+  loc.mirrored = row.right_to_left();
+  const SpinResult typed = spin_field(window, loc);
+  if (const auto* set = std::get_if<SpinSet>(&typed); set && selected < stops.size())
+    send(state, target,
+         Value::object({{"stops", stops_with(stops, selected, "location", finite_number(std::clamp(set->value, 0.0, 100.0)))}}));
+  if (!radial) {
+    label(row, window, translate_ui_text(lang, "Angle:"), palette, 8);
+    row.next(54, 4);
+    angle_field(state, window, target, row.right_to_left(), fill, stroke);
+  }
+  row.end(21);
 }
 
 void ramp(AppState& state, uikit::Window& window, std::span<const GradientStop> stops, std::size_t& selected,
           std::string_view target, const UiPalette& palette) {
   uikit::WidgetStore& store = window.widget_store();
-  const float width = std::min(std::max(ImGui::GetContentRegionAvail().x, 1.0f), 240.0f);
+  const float room = std::max(ImGui::GetContentRegionAvail().x, 1.0f), width = std::min(room, 240.0f);
+  if (right_to_left_language(state.ui.language)) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + room - width);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::InvisibleButton("grad_ramp", ImVec2(width, 34));
   const bool clicked = ImGui::IsItemDeactivated() && ImGui::IsItemHovered() && !ImGui::IsMouseDragPastThreshold(0);
@@ -195,8 +213,9 @@ void ramp(AppState& state, uikit::Window& window, std::span<const GradientStop> 
 
 void stop_color_row(AppState& state, uikit::Window& window, std::span<const GradientStop> stops,
                     std::size_t selected, std::string_view target, const UiPalette& palette) {
-  label(window, translate_ui_text(state.ui.language, "Stop Color:"), palette);
-  ImGui::SameLine(0, 6);
+  RowCursor row(state);
+  label(row, window, translate_ui_text(state.ui.language, "Stop Color:"), palette);
+  row.next(ImGui::GetFrameHeight(), 6);
   const color::Rgb d = color::convert_color_to_display_rgb(stops[selected].color);
   auto byte = [](float v) { return std::floor(std::clamp(v * 255.0f, 0.0f, 255.0f)); };
   float rgb[3] = {byte(d.r) / 255, byte(d.g) / 255, byte(d.b) / 255};
@@ -210,6 +229,7 @@ void stop_color_row(AppState& state, uikit::Window& window, std::span<const Grad
   }
   record_widget_rect(window.widget_store(), "grad_stop_color", at,
                      ImVec2(at.x + ImGui::GetItemRectSize().x, at.y + ImGui::GetItemRectSize().y));
+  row.end(std::max(21.0f, ImGui::GetFrameHeight()));
 }
 
 }  // namespace
@@ -268,9 +288,10 @@ void show_gradient_panel(AppState& state, uikit::Window& window) {
   const std::string target = stroke_front ? "stroke" : "fill";
   std::optional<doc::ItemRef> item;
   if (!slot->selection.items.empty()) item = doc::item_by_id(document, ItemId{slot->selection.items.front()});
+  const bool rtl = right_to_left_language(lang);
   if (!item) {
-    bidi_label(window, translate_ui_text(lang, "Select an object to give its fill a gradient."),
-               text_format(11, palette[kPaletteWeakText]));
+    reading_edge_label(window, translate_ui_text(lang, "Select an object to give its fill a gradient."),
+                       text_format(11, palette[kPaletteWeakText]), rtl);
     return;
   }
   const doc::Fill* fill = stroke_front ? nullptr : &(*item)->fill;
@@ -278,9 +299,10 @@ void show_gradient_panel(AppState& state, uikit::Window& window) {
   const color::Swatch* swatch = doc::swatch_by_name(document, fill ? fill->swatch : stroke->swatch);
   const auto* gradient = swatch ? std::get_if<color::SwatchGradient>(&swatch->value.value) : nullptr;
   if (!gradient) {
-    bidi_label(window,
-               translate_ui_text(lang, stroke_front ? "The stroke isn't a gradient." : "The fill isn't a gradient."),
-               text_format(11, palette[kPaletteWeakText]));
+    reading_edge_label(
+        window, translate_ui_text(lang, stroke_front ? "The stroke isn't a gradient." : "The fill isn't a gradient."),
+        text_format(11, palette[kPaletteWeakText]), rtl);
+    if (rtl) ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - 120));
     const WidgetResponse apply =
         flat_text_button(window, "grad_apply", translate_ui_text(lang, "Apply Gradient"), 120);
     record_widget_rect(window.widget_store(), "grad_apply", apply.min, apply.max);

@@ -1,5 +1,6 @@
 #include "panel_support.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "qw/desktop/shell/command_path.hpp"
@@ -30,6 +31,14 @@ void paint_swatch_chip(ImDrawList* painter, const doc::Document& document, std::
       break;
     }
   paint_fill_chip(painter, min, max, fill_preview_of(colors, gradient));
+}
+
+void reading_edge_label(uikit::Window& window, std::string_view text, const uikit::TextFormat& format, bool rtl) {
+  if (rtl) {
+    const float width = uikit::layout_bidi_text(window, text, format)->width;
+    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x - width));
+  }
+  bidi_label(window, text, format);
 }
 
 void run_panel_command(AppState& state, std::string_view id, json::Value params) {

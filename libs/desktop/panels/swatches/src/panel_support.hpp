@@ -10,6 +10,7 @@
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/doc/document.hpp"
+#include "qw/uikit/bidi_layout.hpp"
 
 namespace qw::uikit {
 class Window;
@@ -29,6 +30,10 @@ ImU32 rgb8(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 // A swatch's chip (at tint 1) painted into the square.
 void paint_swatch_chip(ImDrawList* painter, const doc::Document& document, std::string_view swatch, ImVec2 min,
                        ImVec2 max);
+
+// A label at the reading edge: at the cursor, or with `rtl` against the
+// right end of the available width.
+void reading_edge_label(uikit::Window& window, std::string_view text, const uikit::TextFormat& format, bool rtl);
 
 // Runs through the interface's command path; the panels ignore the result
 // (a failure is on the status line).

@@ -55,14 +55,6 @@ WidgetRect paint_text(uikit::Window& window, ImDrawList* painter, const uikit::M
   return {at, ImVec2(at.x + laid->width, at.y + laid->height)};
 }
 
-// A label in a cell `width` wide and as high as a field, centred on it.
-void centred_label(uikit::Window& window, std::string_view text, const uikit::TextFormat& format, float width) {
-  const WidgetResponse cell = allocate({}, width, 21);
-  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, format);
-  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
-                        ImVec2(cell.min.x, std::round((cell.min.y + cell.max.y - laid->height) / 2)));
-}
-
 // Records a part of a row (its chip, name or kind text) under `prefix`
 // and the row's name, so that tests and control clients see where each
 // part stands.
@@ -268,9 +260,8 @@ void draw_header(AppState& state, uikit::Window& window, const doc::Document& do
   if (text_button.clicked) run_panel_command(state, "app.formattingAffectsText", Value::object({{"on", true}}));
   const std::string_view tint_label = tr(state, "Tint:");
   const uikit::TextFormat label_format = text_format(11, palette[kPaletteText]);
-  const float tint_width = uikit::layout_bidi_text(window, tint_label, label_format)->width;
-  row.next(tint_width, 6);
-  centred_label(window, tint_label, label_format, tint_width);
+  row.next(uikit::layout_bidi_text(window, tint_label, label_format)->width, 6);
+  field_label(window, tint_label);
   row.next(44, 4);
   SpinFieldSpec spec;
   spec.id_source = "swatches_tint";
@@ -287,9 +278,8 @@ void draw_header(AppState& state, uikit::Window& window, const doc::Document& do
     PanelCommand c = swatch_tint_command(set->value, stroke_front, text);
     run_panel_command(state, c.id, std::move(c.params));
   }
-  const float percent_width = uikit::layout_bidi_text(window, "%", label_format)->width;
-  row.next(percent_width, 4);
-  centred_label(window, "%", label_format, percent_width);
+  row.next(uikit::layout_bidi_text(window, "%", label_format)->width, 4);
+  field_label(window, "%");
   row.end(27);
 }
 

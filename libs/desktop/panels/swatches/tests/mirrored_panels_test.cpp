@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "qw/desktop/docking/testing/panel_driver.hpp"
+#include "qw/desktop/panels/swatches/color_panel.hpp"
+#include "qw/desktop/panels/swatches/gradient_panel.hpp"
 #include "qw/desktop/panels/swatches/swatches_panel.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 
@@ -112,6 +114,79 @@ TEST(MirroredSwatches, MirroredControlsSendWhatTheySentLeftToRight) {
   ASSERT_TRUE(s.panel.click("swatch_group:" + s.group));
   for (int i = 0; i < 3; ++i) s.panel.frame();
   EXPECT_FALSE(find_widget_rect(s.panel.window->widget_store(), "swatch_chip:Member"));
+}
+
+// The Color and Gradient panels with a frame selected: filled with a
+// process swatch for the Color panel, with a gradient for the Gradient one.
+struct ColourPanel {
+  testing::PanelWindow panel;
+  explicit ColourPanel(bool gradient)
+      : panel(gradient ? testing::PanelDriver::Body([](AppState& s, uikit::Window& w) { show_gradient_panel(s, w); })
+                       : testing::PanelDriver::Body([](AppState& s, uikit::Window& w) { show_color_panel(s, w); }),
+              kWidth, 600) {
+    panel.run("file.new");
+    panel.run("frame.create", R"({"rect": [0, 0, 50, 50]})");
+    panel.run("edit.selectAll");
+    if (gradient)
+      panel.run("object.gradient", R"({"target": "fill"})");
+    else
+      panel.run("object.fill", R"({"swatch": "C=100 M=0 Y=0 K=0"})");
+  }
+  WidgetRect in(const char* language, const std::string& name) {
+    panel.state.ui.language = language;
+    for (int i = 0; i < 3; ++i) panel.frame();
+    std::optional<WidgetRect> r = find_widget_rect(panel.window->widget_store(), name);
+    EXPECT_TRUE(r) << name << " is not drawn in '" << language << "'";
+    return r.value_or(WidgetRect{});
+  }
+};
+
+// The Color panel's chips before the mode, each slider's strip before its
+// value field; the Gradient panel's type before Reverse, Location before
+// Angle, the stop colour's label before its swatch. Left to right in
+// English, right to left in Arabic and Hebrew.
+TEST(MirroredColourPanels, ControlsSwapSides) {
+  struct Case {
+    bool gradient;
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {
+      {false, "color_chip_fill", "color_chip_stroke"}, {false, "color_chip_stroke", "color_mode"},
+      {false, "color_strip_C", "color_value_C"},       {false, "color_strip_K", "color_value_K"},
+      {false, "color_tint_slider", "color_tint"},      {true, "grad_type", "grad_reverse"},
+      {true, "grad_loc", "grad_angle"},
+  };
+  for (bool gradient : {false, true}) {
+    ColourPanel p(gradient);
+    for (const char* language : {"", "ar", "he"})
+      for (const Case& c : cases) {
+        if (c.gradient != gradient) continue;
+        const bool rtl = *language != 0;
+        const WidgetRect a = p.in(language, c.first), b = p.in(language, c.second);
+        EXPECT_EQ(a.min.x > b.min.x, rtl) << c.first << " and " << c.second << " in '" << language << "'";
+      }
+  }
+  // The ramp keeps the gradient's own direction and stands as far from the
+  // reading edge in Arabic as from the left one in English.
+  ColourPanel p(true);
+  const WidgetRect english = p.in("", "grad_ramp"), arabic = p.in("ar", "grad_ramp");
+  EXPECT_NEAR(kWidth - arabic.max.x, english.min.x, 1);
+}
+
+// A drag on a mirrored strip still reads its value from the left: pressing
+// near the strip's left end in Arabic sends a low value.
+TEST(MirroredColourPanels, AStripKeepsItsValuesRisingRightwards) {
+  ColourPanel p(false);
+  const WidgetRect strip = p.in("ar", "color_strip_M");
+  p.panel.sent();
+  const float x = strip.min.x + 2, y = (strip.min.y + strip.max.y) / 2;
+  p.panel.window->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y), uikit::mouse_release(x, y)});
+  for (int i = 0; i < 3; ++i) p.panel.frame();
+  const std::vector<CommandCallRecord> ran = p.panel.sent();
+  ASSERT_EQ(ran.size(), 1u);
+  EXPECT_EQ(ran[0].id, "object.color");
+  EXPECT_LT(*ran[0].params["color"]["m"].get_f64(), 5);
 }
 
 }  // namespace
