@@ -132,11 +132,17 @@ std::optional<std::string> swatch_list(std::string_view id, const doc::Document&
   return picked;
 }
 
-float swatch_menu_width(uikit::Window& window, const doc::Document& document) {
+namespace {
+
+bool offered(const color::Swatch& s, SwatchChoice choice) { return choice == SwatchChoice::every || !s.hidden; }
+
+}  // namespace
+
+float swatch_menu_width(uikit::Window& window, const doc::Document& document, SwatchChoice choice) {
   float widest = 0;
   const uikit::TextFormat format = text_format(12.5f, IM_COL32_WHITE);
   for (const color::Swatch& s : document.swatches)
-    widest = std::max(widest, uikit::layout_bidi_text(window, s.name, format)->width);
+    if (offered(s, choice)) widest = std::max(widest, uikit::layout_bidi_text(window, s.name, format)->width);
   return std::clamp(widest + 38, 200.0f, 360.0f);
 }
 
@@ -164,15 +170,17 @@ bool swatch_menu_row(uikit::Window& window, const doc::Document& document, std::
 }
 
 std::optional<std::string> show_swatch_menu(uikit::Window& window, const doc::Document& document,
-                                            std::string_view current) {
-  const float width = swatch_menu_width(window, document);
-  const float rows = static_cast<float>(document.swatches.size()) * 22;
+                                            std::string_view current, SwatchChoice choice) {
+  const float width = swatch_menu_width(window, document, choice);
+  const auto count = std::count_if(document.swatches.begin(), document.swatches.end(),
+                                   [&](const color::Swatch& s) { return offered(s, choice); });
+  const float rows = static_cast<float>(count) * 22;
   std::optional<std::string> picked;
   ImGui::BeginChild("##swatch_menu", ImVec2(width, std::min(std::max(rows, 22.0f), kSwatchMenuMaxHeight)), false);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
   const float row_width = ImGui::GetContentRegionAvail().x;
   for (const color::Swatch& s : document.swatches)
-    if (swatch_menu_row(window, document, s.name, current, row_width)) picked = s.name;
+    if (offered(s, choice) && swatch_menu_row(window, document, s.name, current, row_width)) picked = s.name;
   ImGui::PopStyleVar();
   ImGui::EndChild();
   if (picked) ImGui::CloseCurrentPopup();

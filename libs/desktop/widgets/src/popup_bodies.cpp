@@ -74,6 +74,10 @@ std::optional<std::uint64_t> page_list_popup_body(uikit::Window& window, const d
   return picked;
 }
 
+void swatch_picker_popup_body(uikit::Window& window, const SwatchPickerArgs& args, std::optional<std::string>& picked) {
+  picked = show_swatch_menu(window, args.document, args.current, args.choice);
+}
+
 WidgetResponse icon_option_row(uikit::Window& window, std::string_view id, std::string_view icon, ImU32 colour,
                                std::string_view current, std::string_view value, std::string_view language,
                                std::string_view label) {

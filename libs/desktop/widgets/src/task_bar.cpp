@@ -19,6 +19,7 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/font_family_picker.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
+#include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/popup_menus.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
@@ -74,8 +75,7 @@ std::optional<std::string> swatch_chip(AppState& state, uikit::Window& window, c
   if (r.clicked) ImGui::OpenPopup(popup.c_str());
   std::optional<std::string> picked;
   if (ImGui::BeginPopup(popup.c_str())) {
-    picked = swatch_list(popup, d, name);
-    if (picked) ImGui::CloseCurrentPopup();
+    swatch_picker_popup_body(window, {d, name, SwatchChoice::shown}, picked);
     ImGui::EndPopup();
   }
   (void)state;

@@ -12,6 +12,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/list_filters.hpp"
+#include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/doc/attr_set.hpp"
 #include "qw/engine/execute.hpp"
@@ -174,8 +175,9 @@ std::optional<PickedCommand> swatch_chip_picker(AppState& state, uikit::Window& 
   ImGui::SetNextWindowPos(ImVec2(chip.min.x, chip.max.y));
   std::optional<PickedCommand> picked;
   if (ImGui::BeginPopup(popup.c_str())) {
-    if (std::optional<std::string> name = show_swatch_menu(window, *slot->document, current))
-      picked = swatch_command(target, *name, attribute);
+    std::optional<std::string> name;
+    swatch_picker_popup_body(window, {*slot->document, current}, name);
+    if (name) picked = swatch_command(target, *name, attribute);
     ImGui::EndPopup();
   }
   return picked;

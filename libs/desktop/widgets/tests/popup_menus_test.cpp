@@ -12,6 +12,7 @@
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/popup_menus.hpp"
 #include "qw/desktop/widgets/tools_panel.hpp"
+#include "qw/color/swatches.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/window.hpp"
@@ -303,6 +304,57 @@ TEST(PopupMenus, FillWidthScrollAreaTakesItsContentsHeight) {
       });
     EXPECT_EQ(size.x, 150) << c.contents;
     EXPECT_EQ(size.y, c.expected) << c.contents << " within " << c.limit;
+  }
+}
+
+// The chips' swatch picker: the swatches its caller asks for (the unnamed
+// colours only when every swatch is asked for), a click that fills the
+// caller's slot and closes the popup, and a frame without a pick that
+// empties a slot still holding an earlier pick.
+TEST(PopupMenus, SwatchPickerFillsTheCallersSlot) {
+  PopupHarness h;
+  ASSERT_TRUE(h.window);
+  doc::Document d;
+  d.swatches = color::build_default_swatches();
+  color::Swatch unnamed;
+  unnamed.name = "R=10 G=20 B=30";
+  unnamed.hidden = true;
+  unnamed.value.value = color::SwatchColor{color::Color::rgb(0.04, 0.08, 0.12)};
+  d.swatches.push_back(unnamed);
+  struct Case {
+    SwatchChoice choice;
+    bool unnamed_offered;
+    const char* pick;
+  };
+  for (const Case& c : {Case{SwatchChoice::every, true, "R=10 G=20 B=30"}, Case{SwatchChoice::shown, false, "[Paper]"}}) {
+    std::optional<std::string> slot = "Earlier";
+    bool open = false;
+    auto body = [&](bool first) {
+      h.frame([&](uikit::Window& w) {
+        if (first) ImGui::OpenPopup("swatches");
+        ImGui::SetNextWindowPos(ImVec2(20, 20));
+        open = ImGui::BeginPopup("swatches");
+        if (open) {
+          swatch_picker_popup_body(w, {d, "[Black]", c.choice}, slot);
+          ImGui::EndPopup();
+        }
+      });
+    };
+    body(true);
+    body(false);
+    EXPECT_EQ(slot, std::nullopt) << c.pick << ": a frame without a pick kept the earlier one";
+    EXPECT_TRUE(find_widget_rect(h.window->widget_store(), "swatch_menu.[Black]")) << c.pick;
+    EXPECT_EQ(find_widget_rect(h.window->widget_store(), "swatch_menu.R=10 G=20 B=30").has_value(),
+              c.unnamed_offered)
+        << c.pick;
+    std::optional<std::string> kept;
+    h.frame_last = [&] {
+      body(false);
+      if (slot) kept = slot;
+    };
+    h.click(std::string("swatch_menu.") + c.pick);
+    EXPECT_EQ(kept, c.pick);
+    EXPECT_FALSE(open) << c.pick << ": the pick left the picker open";
   }
 }
 

@@ -12,6 +12,7 @@
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/section_controls.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
@@ -84,8 +85,7 @@ std::optional<std::string> swatch_chip(uikit::Window& window, const RowBlock& ro
     ImGui::SetNextWindowPos(ImVec2(chip.min.x, chip.max.y));
   std::optional<std::string> picked;
   if (ImGui::BeginPopup(popup.c_str())) {
-    picked = swatch_list(id + "_list", document, swatch);
-    if (picked) ImGui::CloseCurrentPopup();
+    swatch_picker_popup_body(window, {document, swatch, SwatchChoice::shown}, picked);
     ImGui::EndPopup();
   }
   return picked;

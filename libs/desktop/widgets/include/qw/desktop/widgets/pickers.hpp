@@ -95,15 +95,20 @@ std::vector<Rgb8> swatch_preview_colors(const doc::Document& document, std::stri
 // picked this frame, if any. `current` is marked.
 std::optional<std::string> swatch_list(std::string_view id, const doc::Document& document, std::string_view current);
 
-// The swatch menu, inside a menu or popup the caller opened: every swatch
-// of the document in its order (hidden ones and "[None]" too), each row a
-// chip and a name, as wide as the widest name needs (200 to 360 points)
-// and scrolling past 320 points. A click closes the menu and gives the
-// name; the caller applies it.
+// Which swatches a menu offers: every swatch of the document ("[None]"
+// and the unnamed colours applied directly too), or those the Swatches
+// panel shows (the unnamed ones left out).
+enum class SwatchChoice : std::uint8_t { every, shown };
+
+// The swatch menu, inside a menu or popup the caller opened: the swatches
+// of the document in its order, each row a chip and a name, as wide as the
+// widest name needs (200 to 360 points) and scrolling past 320 points. A
+// click closes the menu and gives the name; the caller applies it.
 inline constexpr float kSwatchMenuMaxHeight = 320;
-float swatch_menu_width(uikit::Window& window, const doc::Document& document);
+float swatch_menu_width(uikit::Window& window, const doc::Document& document,
+                        SwatchChoice choice = SwatchChoice::every);
 std::optional<std::string> show_swatch_menu(uikit::Window& window, const doc::Document& document,
-                                            std::string_view current);
+                                            std::string_view current, SwatchChoice choice = SwatchChoice::every);
 // One row of it, `width` points wide and 22 high, named "swatch_menu.<name>";
 // true when clicked.
 bool swatch_menu_row(uikit::Window& window, const doc::Document& document, std::string_view swatch,

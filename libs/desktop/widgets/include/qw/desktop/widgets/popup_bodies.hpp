@@ -6,15 +6,13 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <imgui.h>
 
 #include "qw/desktop/widgets/bar_widgets.hpp"
-
-namespace qw::doc {
-struct Document;
-}
+#include "qw/desktop/widgets/pickers.hpp"
 
 namespace qw::uikit {
 class Window;
@@ -36,6 +34,17 @@ void fill_width_scroll_popup(uikit::Window& window, std::string_view id, float m
 // the caller brings it into view.
 inline constexpr float kPageListMaxHeight = 300;
 std::optional<std::uint64_t> page_list_popup_body(uikit::Window& window, const doc::Document& document);
+
+// The swatch picker of a fill or stroke chip, inside the popup the chip
+// opened: the swatch menu of `document` offering `choice`, `current`
+// marked. Whatever was picked this frame replaces what `picked` held, and a
+// frame without a pick leaves it empty; a pick closes the popup.
+struct SwatchPickerArgs {
+  const doc::Document& document;
+  std::string_view current;
+  SwatchChoice choice = SwatchChoice::every;
+};
+void swatch_picker_popup_body(uikit::Window& window, const SwatchPickerArgs& args, std::optional<std::string>& picked);
 
 // An option of a list with icons: a 22 × 16 cell with the named icon in
 // `colour`, then a selectable with the translated label (Arabic through the
