@@ -16,6 +16,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/panel_rows.hpp"
+#include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/uikit/frame_input.hpp"
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
@@ -269,9 +270,9 @@ void panel_tab_context_menu(AppState& state, uikit::Window& window, std::string_
   auto record = [&](std::string_view name) {
     record_widget_rect(store, "panel_menu." + std::string(name), ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   };
-  const bool floated = ImGui::MenuItem(std::string(translate_ui_text(language, "Float Panel")).c_str());
-  record("float");
-  if (floated) {
+  const PreparedMenuEntry float_entry{"panel_menu.float", std::string(translate_ui_text(language, "Float Panel")), {},
+                                      true, right_to_left_language(language)};
+  if (add_prepared_widget(window, float_entry).clicked) {
     run("window.panel.float", json::Value::object({{"panel", *kind}}));
     ImGui::CloseCurrentPopup();
   }

@@ -78,6 +78,16 @@ void swatch_picker_popup_body(uikit::Window& window, const SwatchPickerArgs& arg
   picked = show_swatch_menu(window, args.document, args.current, args.choice);
 }
 
+WidgetResponse add_prepared_widget(uikit::Window& window, const PreparedMenuEntry& entry) {
+  WidgetResponse r;
+  r.clicked = shaped_menu_item(window, entry.name, entry.label, entry.shortcut, entry.enabled, entry.right_to_left);
+  r.hovered = ImGui::IsItemHovered();
+  r.min = ImGui::GetItemRectMin();
+  r.max = ImGui::GetItemRectMax();
+  record_widget_rect(window.widget_store(), entry.name, r.min, r.max);
+  return r;
+}
+
 WidgetResponse icon_option_row(uikit::Window& window, std::string_view id, std::string_view icon, ImU32 colour,
                                std::string_view current, std::string_view value, std::string_view language,
                                std::string_view label) {

@@ -358,5 +358,48 @@ TEST(PopupMenus, SwatchPickerFillsTheCallersSlot) {
   }
 }
 
+// A prepared menu entry is named for real input, reports a click when it
+// can be chosen (closing its menu), and none when it cannot; in Arabic it
+// spans the menu as in English.
+TEST(PopupMenus, PreparedEntriesAreNamedAndClickedOnlyWhenEnabled) {
+  PopupHarness h;
+  ASSERT_TRUE(h.window);
+  struct Case {
+    bool enabled, right_to_left;
+    const char* label;
+  };
+  for (const Case& c : {Case{true, false, "Delete Layer"}, Case{false, false, "Delete Layer"},
+                        Case{true, true, "\u062D\u0630\u0641"}}) {
+    bool clicked = false, open = false;
+    auto body = [&](bool first) {
+      h.frame([&](uikit::Window& w) {
+        if (first) ImGui::OpenPopup("menu");
+        ImGui::SetNextWindowPos(ImVec2(40, 40));
+        open = ImGui::BeginPopup("menu");
+        if (open) {
+          (void)add_prepared_widget(w, {"menu.first", "Hide Others", "Ctrl+H", true, c.right_to_left});
+          if (add_prepared_widget(w, {"menu.entry", c.label, {}, c.enabled, c.right_to_left}).clicked) clicked = true;
+          ImGui::EndPopup();
+        }
+      });
+    };
+    body(true);
+    body(false);
+    std::optional<WidgetRect> first = find_widget_rect(h.window->widget_store(), "menu.first");
+    std::optional<WidgetRect> entry = find_widget_rect(h.window->widget_store(), "menu.entry");
+    ASSERT_TRUE(first && entry) << c.label;
+    EXPECT_EQ(first->max.x - first->min.x, entry->max.x - entry->min.x) << c.label << ": the entries differ in width";
+    EXPECT_GT(entry->min.y, first->min.y) << c.label;
+    h.frame_last = [&] { body(false); };
+    h.click("menu.entry");
+    EXPECT_EQ(clicked, c.enabled) << c.label;
+    EXPECT_EQ(open, !c.enabled) << c.label << ": the menu after the click";
+    if (open) {
+      h.frame([](uikit::Window&) {});
+      h.frame([](uikit::Window&) {});
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qw::desktop

@@ -15,6 +15,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_colors.hpp"
+#include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -282,10 +283,10 @@ void show_layer_menu(AppState& state, uikit::Window& window, const doc::Document
       ImGui::Separator();
       continue;
     }
-    const bool chosen = ImGui::MenuItem(std::string(translate_ui_text(state.ui.language, e.label)).c_str());
     // Named by the English label, for real input aimed at the entry.
-    record_widget_rect(window.widget_store(), "layer_menu." + e.label, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    if (chosen) {
+    const PreparedMenuEntry entry{"layer_menu." + e.label, std::string(translate_ui_text(state.ui.language, e.label)),
+                                  {}, true, right_to_left_language(state.ui.language)};
+    if (add_prepared_widget(window, entry).clicked) {
       (void)run_command_from_gui(state, e.id, e.params);
       ImGui::CloseCurrentPopup();
     }

@@ -17,6 +17,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_colors.hpp"
+#include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -298,9 +299,8 @@ void show_page_menu(AppState& state, uikit::Window& window, const doc::Document&
   };
   auto item = [&](const PageMenuEntry& e, bool translated) {
     const std::string label(translated ? translate_ui_text(lang, e.label) : std::string_view(e.label));
-    const bool chosen = ImGui::MenuItem(label.c_str());
-    record(e);
-    if (chosen) act(e);
+    if (add_prepared_widget(window, {"page_menu." + e.label, label, {}, true, right_to_left_language(lang)}).clicked)
+      act(e);
   };
   auto submenu = [&](const PageMenuEntry& e) {
     const bool open = ImGui::BeginMenu(std::string(translate_ui_text(lang, e.label)).c_str());

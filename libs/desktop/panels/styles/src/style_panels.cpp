@@ -14,6 +14,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_colors.hpp"
+#include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -84,9 +85,8 @@ void show_context_menu(AppState& state, uikit::Window& window, bool paragraph, s
     } else if (e.label.empty()) {
       ImGui::Separator();
     } else {
-      const bool chosen = ImGui::MenuItem(e.label.c_str());
-      record(e.id);
-      if (chosen) {
+      const PreparedMenuEntry entry{"style_menu." + e.id, e.label, {}, true, right_to_left_language(state.ui.language)};
+      if (add_prepared_widget(window, entry).clicked) {
         run(state, e);
         ImGui::CloseCurrentPopup();
       }

@@ -15,6 +15,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/ink_manager.hpp"
 #include "qw/desktop/widgets/mirrored_rows.hpp"
+#include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/uikit/window.hpp"
@@ -68,9 +69,8 @@ void record_part(uikit::Window& window, std::string_view prefix, std::string_vie
 // when chosen. Arabic is shaped, and in Arabic and Hebrew the label stands
 // at the right.
 bool menu_entry(const AppState& state, uikit::Window& window, std::string_view label, const std::string& name) {
-  const bool chosen = shaped_menu_item(window, name, label, {}, true, right_to_left_language(state.ui.language));
-  record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  return chosen;
+  return add_prepared_widget(window, {name, std::string(label), {}, true, right_to_left_language(state.ui.language)})
+      .clicked;
 }
 
 void swatch_row_menu(AppState& state, uikit::Window& window, const doc::Document& document, const Swatch& swatch) {

@@ -46,6 +46,22 @@ struct SwatchPickerArgs {
 };
 void swatch_picker_popup_body(uikit::Window& window, const SwatchPickerArgs& args, std::optional<std::string>& picked);
 
+// An entry a panel's menu prepares: the name its rectangle is recorded
+// under, for real input aimed at it; the label and shortcut as shown (the
+// caller translates them); whether it can be chosen; whether the label
+// stands at the right (Arabic and Hebrew).
+struct PreparedMenuEntry {
+  std::string name;
+  std::string label;
+  std::string shortcut;
+  bool enabled = true;
+  bool right_to_left = false;
+};
+// Adds the entry to the open menu, shaped for right-to-left scripts and
+// lined up with the toolkit's own entries; `clicked` when it was chosen,
+// which closes the menu.
+WidgetResponse add_prepared_widget(uikit::Window& window, const PreparedMenuEntry& entry);
+
 // An option of a list with icons: a 22 × 16 cell with the named icon in
 // `colour`, then a selectable with the translated label (Arabic through the
 // right-to-left layout), shown selected when `current` equals `value` byte
