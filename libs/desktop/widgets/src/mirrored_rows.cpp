@@ -9,34 +9,64 @@
 
 namespace qw::desktop {
 
+namespace {
+constexpr float kGap = 6;
+}
+
+std::vector<float> labelled_row_widths(std::span<const LabelledCell> cells, std::span<const float> text_widths,
+                                       float available) {
+  std::vector<float> widths;
+  float total = 0, label_slack = 0, field_slack = 0;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const bool labelled = !cells[i].label.empty();
+    const float text = labelled ? std::ceil(text_widths[i]) : 0;
+    const float label = labelled ? std::max(std::ceil(cells[i].label_width), text) : 0;
+    widths.push_back(label);
+    widths.push_back(cells[i].field_width);
+    total += (labelled ? label + kGap : 0) + cells[i].field_width + (i ? kGap : 0);
+    label_slack += label - text;
+    if (cells[i].min_field_width > 0) field_slack += std::max(cells[i].field_width - cells[i].min_field_width, 0.0f);
+  }
+  float over = total - available;
+  if (over <= 0) return widths;
+  const float label_share = label_slack > 0 ? std::min(over, label_slack) / label_slack : 0;
+  over -= std::min(over, label_slack);
+  const float field_share = field_slack > 0 ? std::min(over, field_slack) / field_slack : 0;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (!cells[i].label.empty()) widths[2 * i] -= (widths[2 * i] - std::ceil(text_widths[i])) * label_share;
+    if (cells[i].min_field_width > 0)
+      widths[2 * i + 1] -= std::max(cells[i].field_width - cells[i].min_field_width, 0.0f) * field_share;
+  }
+  for (float& w : widths) w = std::floor(w);
+  return widths;
+}
+
 void labelled_row(AppState& state, uikit::Window& window, std::span<const LabelledCell> cells, float height) {
-  constexpr float kGap = 6;
   const uikit::TextFormat format = text_format(11, bar_colors(window).at(7));
   std::vector<uikit::BidiTextRef> labels;
-  std::vector<float> label_widths;
+  std::vector<float> text_widths;
   for (const LabelledCell& cell : cells) {
     uikit::BidiTextRef laid;
-    float width = 0;
-    if (!cell.label.empty()) {
+    if (!cell.label.empty())
       laid = uikit::layout_bidi_text(window, translate_ui_text(state.ui.language, cell.label), format);
-      width = std::ceil(std::max(cell.label_width, laid->width));
-    }
+    text_widths.push_back(laid ? laid->width : 0);
     labels.push_back(std::move(laid));
-    label_widths.push_back(width);
   }
+  const std::vector<float> widths = labelled_row_widths(cells, text_widths, ImGui::GetContentRegionAvail().x);
   RowCursor row(state);
   float gap = 0;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (labels[i]) {
-      row.next(label_widths[i], gap);
+      const float cell = widths[2 * i];
+      row.next(cell, gap);
       const ImVec2 at = ImGui::GetCursorScreenPos();
-      const float x = row.right_to_left() ? at.x + label_widths[i] - labels[i]->width : at.x;
+      const float x = row.right_to_left() ? at.x + cell - labels[i]->width : at.x;
       uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *labels[i],
                             ImVec2(std::round(x), std::round(at.y + (height - labels[i]->height) / 2)));
       gap = kGap;
     }
-    row.next(cells[i].field_width, gap);
-    if (cells[i].field) cells[i].field();
+    row.next(widths[2 * i + 1], gap);
+    if (cells[i].field) cells[i].field(widths[2 * i + 1]);
     gap = kGap;
   }
   row.end(height);

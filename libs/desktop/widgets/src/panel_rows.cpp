@@ -99,12 +99,12 @@ void line_weight_offset_row(AppState& state, uikit::Window& window, const json::
   };
   const LabelledCell cells[] = {
       {"Weight", 0, 60,
-       [&] {
+       [&](float) {
          if (auto w = field('w', values.weight))
            (void)run_command_from_gui(state, "type.char", line_weight_attrs(line, *w));
        }},
       {"Offset", 0, 60,
-       [&] {
+       [&](float) {
          if (auto o = field('o', values.offset)) {
            json::Object attrs;
            attrs.set(std::string(line) + "Offset", finite_or_null(*o));

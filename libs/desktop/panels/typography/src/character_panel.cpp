@@ -62,8 +62,8 @@ bool letter_toggle(uikit::Window& window, std::string_view id, std::string_view 
 }
 
 void language_row(AppState& state, uikit::Window& window, const std::string& language) {
-  const LabelledCell cells[] = {{"Language", 60, 170, [&] {
-    WidgetResponse face = combo_button_face(window, "char_language", tr(state, language), 170, 21);
+  const LabelledCell cells[] = {{"Language", 60, 170, [&](float width) {
+    WidgetResponse face = combo_button_face(window, "char_language", tr(state, language), width, 21);
     if (face.clicked) ImGui::OpenPopup("char_language_popup");
     ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));
     if (ImGui::BeginPopup("char_language_popup")) {
@@ -72,7 +72,7 @@ void language_row(AppState& state, uikit::Window& window, const std::string& lan
       ImGui::EndChild();
       ImGui::EndPopup();
     }
-  }}};
+  }, 120}};
   labelled_row(state, window, cells);
 }
 
@@ -83,7 +83,7 @@ void digits_row(AppState& state, uikit::Window& window, const std::string& digit
     if (d.value == digits) marked = labels.size();
     labels.push_back(tr(state, d.label));
   }
-  const LabelledCell cells[] = {{"Digits", 60, 120, [&] {
+  const LabelledCell cells[] = {{"Digits", 60, 120, [&](float) {
     if (auto picked = dropdown_select(window, "char_digits", tr(state, digits_label(digits)), labels, marked, 120))
       send(state, "type.char", attrs("digits", std::string(digit_options()[*picked].value)));
   }}};
@@ -97,12 +97,12 @@ void colour_row(AppState& state, uikit::Window& window, const std::string& id, S
   const float name_width = uikit::layout_bidi_text(window, shown, format)->width;
   const LabelledCell cells[] = {
       {"Color", 40, 18,
-       [&] {
+       [&](float) {
          if (std::optional<PickedCommand> pick =
                  swatch_chip_picker(state, window, id, target, colour.value_or(""), attribute))
            send(state, pick->id, std::move(pick->params));
        }},
-      {{}, 0, name_width, [&] { bidi_label(window, shown, format); }},
+      {{}, 0, name_width, [&](float) { bidi_label(window, shown, format); }},
   };
   labelled_row(state, window, cells);
 }
@@ -138,8 +138,11 @@ void style_buttons(AppState& state, uikit::Window& window, const json::Value& ch
     if (letter_toggle(window, t.id, t.text, type_toggle_on(t.toggle, chars), tr(state, t.tip)))
       send(state, "type.char", type_toggle_params(t.toggle, chars));
   }
-  row.next(70, 8);
-  if (flat_text_button(window, "char_opentype", tr(state, "OpenType"), 70).clicked) {
+  // OpenType narrows to its text where the panel is narrower than the row.
+  const float group = button_group_width(6, kToggleGap, 24);
+  const float opentype = std::clamp(ImGui::GetContentRegionAvail().x - group - 8, 60.0f, 70.0f);
+  row.next(opentype, 8);
+  if (flat_text_button(window, "char_opentype", tr(state, "OpenType"), opentype).clicked) {
     if (!(state.ui.open_panel && *state.ui.open_panel == "typography"))
       send(state, "window.panel", json::Value::object({{"panel", "typography"}}));
   }
@@ -204,27 +207,31 @@ void show_character_grid_rows(AppState& state, uikit::Window& window, const json
   };
   const LeadingShown lead = leading_shown(chars, para);
   const std::string suffix = lead.automatic ? tr(state, " (auto)") : std::string(" pt");
+  // The fields narrow, down to 44 points, where the panel is narrower than
+  // the rows.
   const LabelledCell size_leading[] = {
-      {"Size", 52, 60, [&] { number_field("pcs", "size", NumberFormat{" pt", 2}, 60); }},
+      {"Size", 52, 60, [&](float w) { number_field("pcs", "size", NumberFormat{" pt", 2}, w); }, 44},
       {"Leading", 52, 70,
-       [&] {
-         if (auto v = committed(spin_field(window, grid_field("pcl", lead.value, NumberFormat{suffix, 2}, 70))))
+       [&](float w) {
+         if (auto v = committed(spin_field(window, grid_field("pcl", lead.value, NumberFormat{suffix, 2}, w))))
            send(state, "type.char",
                 attrs("leading", json::Value::object({{"kind", "points"}, {"value", finite_or_null(*v)}})));
-       }},
+       },
+       44},
   };
   labelled_row(state, window, size_leading);
   const LabelledCell kerning_tracking[] = {
       {"Kerning", 52, 60,
-       [&] {
+       [&](float w) {
          kerning_field(state, window, "pck", chars.is_object() && chars.find("kerning") ? chars["kerning"] : json::Value(),
-                       60);
-       }},
-      {"Tracking", 52, 70, [&] { number_field("pct", "tracking", NumberFormat{"", 0}, 70); }},
+                       w);
+       },
+       44},
+      {"Tracking", 52, 70, [&](float w) { number_field("pct", "tracking", NumberFormat{"", 0}, w); }, 44},
   };
   labelled_row(state, window, kerning_tracking);
   const LabelledCell baseline[] = {
-      {"Baseline", 52, 70, [&] { number_field("pcb", "baselineShift", NumberFormat{" pt", 2}, 70); }}};
+      {"Baseline", 52, 70, [&](float w) { number_field("pcb", "baselineShift", NumberFormat{" pt", 2}, w); }, 44}};
   labelled_row(state, window, baseline);
   ImGui::PopStyleVar();
   ImGui::PopID();
@@ -241,14 +248,14 @@ void show_paragraph_grid_rows(AppState& state, uikit::Window& window, const json
       {"Before", "spaceBefore", "After", "spaceAfter"},
   }};
   for (std::size_t i = 0; i < kRows.size(); ++i) {
-    auto field = [&, i](int side) {
+    auto field = [&, i](int side, float width) {
       const std::string id = "pp" + std::to_string(i) + (side ? "b" : "a");
       const char* key = kRows[i][side * 2 + 1];
-      if (auto v = committed(spin_field(window, grid_field(id, number_at(para, key), LengthFormat{unit}, 64))))
+      if (auto v = committed(spin_field(window, grid_field(id, number_at(para, key), LengthFormat{unit}, width))))
         send(state, "type.para", attrs(key, finite_or_null(*v)));
     };
-    const LabelledCell cells[] = {{kRows[i][0], 44, 64, [&] { field(0); }},
-                                  {kRows[i][2], 44, 64, [&] { field(1); }}};
+    const LabelledCell cells[] = {{kRows[i][0], 44, 64, [&](float w) { field(0, w); }, 40},
+                                  {kRows[i][2], 44, 64, [&](float w) { field(1, w); }, 40}};
     labelled_row(state, window, cells);
   }
   struct Drop {
@@ -258,12 +265,12 @@ void show_paragraph_grid_rows(AppState& state, uikit::Window& window, const json
     std::uint64_t largest;
   };
   static constexpr Drop kDrops[2] = {{"Drop Lines", "dropCapLines", "ppdl", 25}, {"Drop Chars", "dropCapChars", "ppdc", 150}};
-  auto drop_field = [&](const Drop& d) {
-    if (auto v = committed(spin_field(window, grid_field(d.id, number_at(para, d.key), NumberFormat{"", 0}, 64))))
+  auto drop_field = [&](const Drop& d, float width) {
+    if (auto v = committed(spin_field(window, grid_field(d.id, number_at(para, d.key), NumberFormat{"", 0}, width))))
       send(state, "type.para", attrs(d.key, drop_cap_value(*v, d.largest)));
   };
-  const LabelledCell drops[] = {{kDrops[0].label, 44, 64, [&] { drop_field(kDrops[0]); }},
-                                {kDrops[1].label, 44, 64, [&] { drop_field(kDrops[1]); }}};
+  const LabelledCell drops[] = {{kDrops[0].label, 44, 64, [&](float w) { drop_field(kDrops[0], w); }, 32},
+                                {kDrops[1].label, 44, 64, [&](float w) { drop_field(kDrops[1], w); }, 32}};
   labelled_row(state, window, drops);
   ImGui::PopStyleVar();
   ImGui::PopID();

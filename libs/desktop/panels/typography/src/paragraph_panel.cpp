@@ -90,7 +90,7 @@ std::optional<int> choice_row(AppState& state, uikit::Window& window, std::strin
                               std::initializer_list<const char*> options, int selected) {
   const Choice laid = lay_choice(state, window, options);
   std::optional<int> clicked;
-  const LabelledCell cells[] = {{label, 0, laid.width, [&] { clicked = choice(state, window, id, laid, selected); }}};
+  const LabelledCell cells[] = {{label, 0, laid.width, [&](float) { clicked = choice(state, window, id, laid, selected); }}};
   labelled_row(state, window, cells);
   return clicked;
 }
@@ -228,13 +228,21 @@ void show_paragraph_panel(AppState& state, uikit::Window& window) {
   {
     const std::string hyphen_text = tr(state, "Hyphenate"), grid_text = tr(state, "Align to baseline grid");
     const float hyphen_width = check_box_width(window, hyphen_text), grid_width = check_box_width(window, grid_text);
+    // The two boxes share a row where it holds both, else each has its own.
+    const bool one_row = hyphen_width + 10 + grid_width <= ImGui::GetContentRegionAvail().x;
     RowCursor row(state);
     row.next(hyphen_width);
     bool hyphenate =
         !(para.is_object() && para.find("hyphenate") && para["hyphenate"].get_bool() == std::optional<bool>(false));
     if (check_box(window, "p_hyphenate", hyphenate, hyphen_text, reading_rtl).changed)
       send(state, "type.para", attrs("hyphenate", hyphenate));
-    row.next(grid_width, 10);
+    if (one_row) {
+      row.next(grid_width, 10);
+    } else {
+      row.end(21);
+      row = RowCursor(state);
+      row.next(grid_width);
+    }
     bool grid = string_at(para, "gridAlign") == std::optional<std::string>("allLines");
     if (check_box(window, "p_grid", grid, grid_text, reading_rtl).changed)
       send(state, "type.para", attrs("gridAlign", grid ? "allLines" : "none"));
@@ -256,7 +264,7 @@ void show_paragraph_panel(AppState& state, uikit::Window& window) {
   if (true_at(para, "shadingOn") || true_at(para, "borderOn")) {
     std::optional<double> offset = first_number(para, "borderOffsets");
     if (!offset) offset = first_number(para, "shadingOffsets");
-    const LabelledCell cells[] = {{"Offsets", 0, 50, [&] {
+    const LabelledCell cells[] = {{"Offsets", 0, 50, [&](float) {
       if (auto v = committed(spin_field(window, plain("pbo", offset, " pt", 2, 50))))
         send(state, "type.para", border_offset_params(*v));
     }}};
@@ -277,7 +285,7 @@ void show_paragraph_panel(AppState& state, uikit::Window& window) {
       names.push_back(s.name);
     }
   const std::string face = std::string(translate_ui_text(state.ui.language, style)) + (overrides ? "+" : "");
-  const LabelledCell cells[] = {{"Style", 0, 190, [&] {
+  const LabelledCell cells[] = {{"Style", 0, 190, [&](float) {
     if (auto pick = dropdown_select(window, "para_style", face, names, marked, 190))
       send(state, "style.paragraph.apply", json::Value::object({{"name", names[*pick]}}));
   }}};

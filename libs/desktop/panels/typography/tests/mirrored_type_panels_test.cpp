@@ -37,8 +37,8 @@ void draw(Which which, AppState& state, uikit::Window& window) {
 // and strikethrough options and the shading and border rows shown, so that
 // every row is drawn.
 struct Panel : testing::PanelWindow {
-  explicit Panel(Which which)
-      : testing::PanelWindow([which](AppState& s, uikit::Window& w) { draw(which, s, w); }, kWidth, 1400) {
+  explicit Panel(Which which, int width = kWidth)
+      : testing::PanelWindow([which](AppState& s, uikit::Window& w) { draw(which, s, w); }, width, 1400) {
     text_document("Hello");
     select_text(0, 5);
     run("type.char", R"({"attrs": {"underline": true, "strikethrough": true}})");
@@ -156,14 +156,22 @@ TEST(MirroredTypePanels, HebrewIsTheEnglishLayoutReflected) {
   }
 }
 
-// In Arabic the rows keep inside the panel.
-TEST(MirroredTypePanels, ArabicRowsStayInsideThePanel) {
-  for (Which which : {Which::character, Which::paragraph, Which::typography}) {
-    Panel p(which);
-    p.in("ar");
-    for (const auto& [name, r] : p.drawn()) {
-      EXPECT_GE(r.min.x, 0) << name;
-      EXPECT_LE(r.max.x, kWidth) << name;
+// The rows keep inside the panel, in Arabic and also in a panel as narrow
+// as the dock's flyout, where the grids' fields and OpenType narrow.
+TEST(MirroredTypePanels, RowsStayInsideThePanel) {
+  for (int width : {kWidth, 240}) {
+    for (Which which : {Which::character, Which::paragraph, Which::typography}) {
+      Panel p(which, width);
+      for (const char* language : {"", "ar"}) {
+        if (width == kWidth && *language == 0) continue;
+        p.in(language);
+        for (const auto& [name, r] : p.drawn()) {
+          // A stylistic set's own name may be longer than any panel.
+          if (name.starts_with("otf_ss")) continue;
+          EXPECT_GE(r.min.x, 0) << name << " at " << width << " in '" << language << "'";
+          EXPECT_LE(r.max.x, width) << name << " at " << width << " in '" << language << "'";
+        }
+      }
     }
   }
 }

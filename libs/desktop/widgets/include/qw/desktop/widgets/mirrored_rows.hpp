@@ -8,6 +8,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include <imgui.h>
 
@@ -72,19 +73,28 @@ inline float button_group_width(std::size_t count, float gap, float width = 23) 
 
 // One item of a labelled row: a label cell (English, translated here; at
 // least `label_width` wide, wider when the translation is) and the field
-// after it, drawn by `field` with the cursor at the field's place. Without
-// a label the field follows the previous item alone.
+// after it, drawn by `field` with the cursor at the field's place and the
+// width it is given. Without a label the field follows the previous item
+// alone. A field with a `min_field_width` gives up width down to it when
+// the row does not fit.
 struct LabelledCell {
   std::string_view label;
   float label_width = 0;
   float field_width = 0;
-  std::function<void()> field;
+  std::function<void(float width)> field;
+  float min_field_width = 0;
 };
+// The widths of a row's label cells and fields, label and field by turns,
+// in `available` points: a row that does not fit first cuts its label cells
+// to their texts, then its fields that can shrink, in proportion to what
+// each can give, no further than their minimum.
+std::vector<float> labelled_row_widths(std::span<const LabelledCell> cells, std::span<const float> text_widths,
+                                       float available);
 // The cells one after another from the reading edge, each label before its
 // field (right of it in Arabic and Hebrew) and its text from the cell's
-// reading edge, 6 points apart. A row wider than the panel runs past its
-// far edge, the left one in Arabic and Hebrew, as a left-to-right row runs
-// past the right one.
+// reading edge, 6 points apart. A row still too wide runs past its far
+// edge, the left one in Arabic and Hebrew, as a left-to-right row runs past
+// the right one.
 void labelled_row(AppState& state, uikit::Window& window, std::span<const LabelledCell> cells, float height = 21);
 
 }  // namespace qw::desktop
