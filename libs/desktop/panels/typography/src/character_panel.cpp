@@ -63,9 +63,13 @@ bool letter_toggle(uikit::Window& window, std::string_view id, std::string_view 
 
 void language_row(AppState& state, uikit::Window& window, const std::string& language) {
   const LabelledCell cells[] = {{"Language", 60, 170, [&](float width) {
-    WidgetResponse face = combo_button_face(window, "char_language", tr(state, language), width, 21);
+    WidgetResponse face = combo_button_face(window, "char_language", tr(state, language), width, 21, rtl(state));
     if (face.clicked) ImGui::OpenPopup("char_language_popup");
-    ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));
+    // The list hangs from the face's reading start.
+    if (rtl(state))
+      ImGui::SetNextWindowPos(ImVec2(face.max.x, face.max.y), ImGuiCond_Always, ImVec2(1, 0));
+    else
+      ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));
     if (ImGui::BeginPopup("char_language_popup")) {
       ImGui::BeginChild("char_language_list", ImVec2(200, 320));
       show_language_list(state, language);
@@ -84,7 +88,7 @@ void digits_row(AppState& state, uikit::Window& window, const std::string& digit
     labels.push_back(tr(state, d.label));
   }
   const LabelledCell cells[] = {{"Digits", 60, 120, [&](float) {
-    if (auto picked = dropdown_select(window, "char_digits", tr(state, digits_label(digits)), labels, marked, 120))
+    if (auto picked = dropdown_select(window, "char_digits", tr(state, digits_label(digits)), labels, marked, 120, rtl(state)))
       send(state, "type.char", attrs("digits", std::string(digit_options()[*picked].value)));
   }}};
   labelled_row(state, window, cells);
@@ -350,7 +354,7 @@ void show_character_panel(AppState& state, uikit::Window& window) {
   for (std::size_t i = 0; i < styles.size(); ++i)
     if (style && styles[i] == *style) marked = i;
   RowBlock(state).at(0, 0, 220);
-  if (auto pick = dropdown_select(window, "font_style", style.value_or("\u2014"), styles, marked, 220))
+  if (auto pick = dropdown_select(window, "font_style", style.value_or("\u2014"), styles, marked, 220, rtl(state)))
     send(state, "type.char", attrs("fontStyle", styles[*pick]));
   if (string_at(chars, "fontFamily")) variable_font_block(state, window, family, style.value_or("Regular"));
 

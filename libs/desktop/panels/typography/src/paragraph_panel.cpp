@@ -122,7 +122,7 @@ void shading_border_row(AppState& state, uikit::Window& window, const json::Valu
     std::optional<std::size_t> marked;
     for (std::size_t i = 0; i < swatches.size(); ++i)
       if (swatches[i] == colour) marked = i;
-    if (auto pick = dropdown_select(window, std::string("pbs") + text, colour, swatches, marked, 110))
+    if (auto pick = dropdown_select(window, std::string("pbs") + text, colour, swatches, marked, 110, rtl(state)))
       send(state, "type.para", attrs(colour_key, swatches[*pick]));
     row.next(field, 6);
     if (shading) {
@@ -286,7 +286,7 @@ void show_paragraph_panel(AppState& state, uikit::Window& window) {
     }
   const std::string face = std::string(translate_ui_text(state.ui.language, style)) + (overrides ? "+" : "");
   const LabelledCell cells[] = {{"Style", 0, 190, [&](float) {
-    if (auto pick = dropdown_select(window, "para_style", face, names, marked, 190))
+    if (auto pick = dropdown_select(window, "para_style", face, names, marked, 190, rtl(state)))
       send(state, "style.paragraph.apply", json::Value::object({{"name", names[*pick]}}));
   }}};
   labelled_row(state, window, cells);

@@ -188,6 +188,15 @@ TEST(TypePanelInWindow, AxisSliderWritesEveryAxisIntoTheStyle) {
   const std::vector<FontAxisShown> axes = font_style_axes(p.state, family, style);
   std::optional<WidgetRect> r = p.widget("vf_" + axes[0].tag);
   ASSERT_TRUE(r);
+  // In Hebrew the axis's name stands at the right and its slider left of
+  // it, the row reflected across the 320-point panel; the slider itself
+  // still runs from its minimum at the left.
+  p.state.ui.language = "he";
+  const std::optional<WidgetRect> mirrored = p.widget("vf_" + axes[0].tag);
+  ASSERT_TRUE(mirrored);
+  EXPECT_NEAR(mirrored->min.x, 320 - r->max.x, 1);
+  EXPECT_NEAR(mirrored->max.x, 320 - r->min.x, 1);
+  r = mirrored;
   (void)p.sent();
   // A click at the slider's right end takes the axis to its maximum.
   p.driver.click_at(ImVec2(r->max.x - 2, (r->min.y + r->max.y) / 2));
