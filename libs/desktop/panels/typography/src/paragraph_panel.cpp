@@ -177,14 +177,14 @@ void show_paragraph_panel(AppState& state, uikit::Window& window) {
   const json::Value& para = result->find("para") ? (*result)["para"] : json::Value();
   const bool reading_rtl = rtl(state);
   {
-    // The title at the reading edge, the menu button towards the other.
+    // The title at the reading edge, the menu button at the row's far end.
     const RowBlock block(state);
     const uikit::TextFormat title_format = semibold_format(12, c.at(8));
     const std::string title = tr(state, "Paragraph");
     const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, title, title_format);
     block.at(0, 0, laid->width);
     bidi_label(window, title, title_format);
-    block.at(std::max(block.across.width - 140, 80.0f), 0, 24);
+    block.at(std::max(block.across.width - 24, laid->width + 8), 0, 24);
     if (flat_text_button(window, "para_menu", "\u2630", 24).clicked) ImGui::OpenPopup("para_menu_popup");
     block.end(std::max(laid->height, 21.0f));
   }

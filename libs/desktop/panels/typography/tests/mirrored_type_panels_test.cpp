@@ -107,6 +107,11 @@ TEST(MirroredTypePanels, ControlsSwapSidesInArabicAndHebrew) {
         const WidgetRect a = p.rect(c.first), b = p.rect(c.second);
         EXPECT_EQ(a.min.x > b.min.x, rtl) << c.first << " and " << c.second << " in '" << language << "'";
       }
+      // The paragraph menu's button ends the title's row at the far edge.
+      if (which == Which::paragraph) {
+        const WidgetRect menu = p.rect("para_menu");
+        EXPECT_TRUE(rtl ? menu.min.x < 12 : menu.max.x > kWidth - 12) << menu.min.x << " in '" << language << "'";
+      }
       // A group keeps its inner order in every language.
       EXPECT_LT(p.rect(which == Which::character ? "char_bold" : "ppalign0").min.x,
                 p.rect(which == Which::character ? "char_italic" : "ppalign1").min.x)
