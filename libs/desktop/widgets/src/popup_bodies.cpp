@@ -10,6 +10,7 @@
 #include "qw/desktop/shell/interface_state.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/flyout_content.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/window.hpp"
@@ -45,6 +46,26 @@ void fill_width_scroll_popup(uikit::Window& window, std::string_view id, float m
     ImGui::SetCursorScreenPos(top);
     ImGui::Dummy(ImVec2(width, settled));
   }
+}
+
+void flyout_panel_body(uikit::Window& window, const PanelBodyArea& area, const std::function<void()>& content) {
+  float& measured = window.widget_store().get<float>(area.height_id);
+  const float height = std::clamp(measured > 0 ? measured : area.limit, 1.0f, std::max(area.limit, 1.0f));
+  ImGui::SetCursorPos(ImVec2(10, ImGui::GetCursorPosY() + 10));
+  const float left = ImGui::GetWindowPos().x;
+  set_panel_body_edges(window, "body", left, left + area.width);
+  ImGui::BeginChild("body", ImVec2(area.width - 20, height));
+  auto body = [&] {
+    if (content) content();
+    measured = ImGui::GetCursorPosY() + 2;
+  };
+  if (area.flyout_side)
+    (void)fit_flyout_content(*area.flyout_side, flyout_size_across(area.width, 10, ImGui::GetStyle().WindowBorderSize),
+                             body);
+  else
+    body();
+  ImGui::EndChild();
+  ImGui::Dummy(ImVec2(area.width, 10));
 }
 
 std::optional<std::uint64_t> page_list_popup_body(uikit::Window& window, const doc::Document& document) {

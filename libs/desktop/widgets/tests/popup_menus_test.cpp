@@ -358,6 +358,33 @@ TEST(PopupMenus, SwatchPickerFillsTheCallersSlot) {
   }
 }
 
+// A panel's body in a flyout or floating window: 10 points in from each
+// side, the full limit before its content has been measured, then as tall
+// as the content (with a little to spare) up to the limit.
+TEST(PopupMenus, PanelBodyTakesItsContentsHeightUpToItsLimit) {
+  PopupHarness h;
+  ASSERT_TRUE(h.window);
+  struct Case {
+    float contents, limit;
+  };
+  for (const Case& c : {Case{40, 300}, Case{600, 200}}) {
+    const StateId height = state_id("panel body test", static_cast<std::uint64_t>(c.contents));
+    std::vector<ImVec2> sizes;
+    for (int i = 0; i < 2; ++i)
+      h.frame([&](uikit::Window& w) {
+        flyout_panel_body(w, {height, 240, c.limit, std::nullopt}, [&] {
+          sizes.push_back(ImGui::GetWindowSize());
+          ImGui::Dummy(ImVec2(10, c.contents));
+        });
+      });
+    ASSERT_EQ(sizes.size(), 2u) << c.contents;
+    EXPECT_EQ(sizes[0].x, 220) << c.contents;
+    EXPECT_EQ(sizes[0].y, c.limit) << c.contents << ": before it was measured";
+    EXPECT_GE(sizes[1].y, std::min(c.contents, c.limit)) << c.contents;
+    EXPECT_LE(sizes[1].y, std::min(c.contents + 10, c.limit)) << c.contents;
+  }
+}
+
 // A prepared menu entry is named for real input, reports a click when it
 // can be chosen (closing its menu), and none when it cannot; in Arabic it
 // spans the menu as in English.

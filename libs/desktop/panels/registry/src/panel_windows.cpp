@@ -17,6 +17,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/flyout_content.hpp"
+#include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::panels {
@@ -57,28 +58,10 @@ void paint_title(uikit::Window& window, ImDrawList* painter, std::string_view ti
   uikit::draw_bidi_text(window, painter, *laid, ImVec2(min.x + 10, min.y + (height - laid->height) / 2));
 }
 
-// The body below a header in a scroll area as tall as its content was last
-// frame, at most `limit`. A flyout's content is sized from its anchor side
-// first: the scroll area's height along the icon column, the flyout's
-// width across it.
-void scrolled_body(AppState& state, uikit::Window& window, std::string_view panel, float width, float limit,
-                   StateId height_id, std::optional<int> flyout_side = std::nullopt) {
-  float& content = window.widget_store().get<float>(height_id);
-  const float height = std::clamp(content > 0 ? content : limit, 1.0f, std::max(limit, 1.0f));
-  ImGui::SetCursorPos(ImVec2(10, ImGui::GetCursorPosY() + 10));
-  const float left = ImGui::GetWindowPos().x;
-  set_panel_body_edges(window, "body", left, left + width);
-  ImGui::BeginChild("body", ImVec2(width - 20, height));
-  auto body = [&] {
-    docking::show_panel_content(state, window, panel);
-    content = ImGui::GetCursorPosY() + 2;
-  };
-  if (flyout_side)
-    (void)fit_flyout_content(*flyout_side, flyout_size_across(width, 10, ImGui::GetStyle().WindowBorderSize), body);
-  else
-    body();
-  ImGui::EndChild();
-  ImGui::Dummy(ImVec2(width, 10));
+// The panel's body below a header, in a scroll area as tall as its content
+// was last frame, at most `limit`.
+void scrolled_body(AppState& state, uikit::Window& window, std::string_view panel, const PanelBodyArea& area) {
+  flyout_panel_body(window, area, [&] { docking::show_panel_content(state, window, panel); });
 }
 
 }  // namespace
@@ -158,8 +141,9 @@ void show_panel_flyout(AppState& state, uikit::Window& window) {
     painter->AddRect(ImVec2(float_at.x + 6.5f, float_at.y + 3.5f), ImVec2(float_at.x + 15.5f, float_at.y + 11.5f), icon);
     ImGui::SetCursorScreenPos(ImVec2(head.x, head_max.y));
     if (!floated && open)
-      scrolled_body(state, window, panel, kFlyoutWidth, std::min(limit - 46, screen_h - 220),
-                    state_id("panel_flyout/height"), kFlyoutLeftOfStrip);
+      scrolled_body(state, window, panel,
+                    {state_id("panel_flyout/height"), kFlyoutWidth, std::min(limit - 46, screen_h - 220),
+                     kFlyoutLeftOfStrip});
   }
   ImGui::End();
   if (!open) state.ui.open_panel.reset();
@@ -209,8 +193,9 @@ void show_floating_panels(AppState& state, uikit::Window& window) {
       painter->AddRect(r, ImVec2(r.x + 11, r.y + 9), palette[kPaletteWeakText]);
       painter->AddRectFilled(ImVec2(r.x + 7.5f, r.y), ImVec2(r.x + 11, r.y + 9), palette[kPaletteWeakText]);
       ImGui::SetCursorScreenPos(ImVec2(head.x, head_max.y));
-      scrolled_body(state, window, panel, width, std::max(ImGui::GetIO().DisplaySize.y - 160, 80.0f),
-                    state_id(state_id("floating_panel"), panel));
+      scrolled_body(state, window, panel,
+                    {state_id(state_id("floating_panel"), panel), width,
+                     std::max(ImGui::GetIO().DisplaySize.y - 160, 80.0f), std::nullopt});
       ImGui::PopID();
       const ImVec2 pos = ImGui::GetWindowPos();
       for (FloatingPanel& f : state.ui.floating)

@@ -11,6 +11,7 @@
 
 #include <imgui.h>
 
+#include "qw/desktop/shell/interface_state.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
 
@@ -26,6 +27,20 @@ namespace qw::desktop {
 // frame but never taller than `max_height`, as wide as the popup.
 void fill_width_scroll_popup(uikit::Window& window, std::string_view id, float max_height,
                              const std::function<void()>& contents);
+
+// The body of a panel that a flyout or a floating window shows, below its
+// header: the panel's `content` in a scroll area "body" 10 points in from
+// each side of a window `width` wide, as tall as the content was last frame
+// (kept under `height_id`) but at most `limit`, with 10 points below. In a
+// flyout opened from an icon column (`flyout_side` given) the content is
+// sized from that side before it is drawn.
+struct PanelBodyArea {
+  StateId height_id = 0;
+  float width = 0;
+  float limit = 0;
+  std::optional<int> flyout_side;
+};
+void flyout_panel_body(uikit::Window& window, const PanelBodyArea& area, const std::function<void()>& content);
 
 // The page list, inside the popup the caller opened: a row a page of
 // `document`, showing its number as the document formats it and named
