@@ -105,6 +105,21 @@ struct PopupHarness {
       });
     return open;
   }
+  // A frame of a popup standing at `at` by its corner `pivot`, opened in
+  // this frame when `first`; answers whether it is open.
+  bool placed_popup(bool first, ImVec2 at, ImVec2 pivot, const std::function<void(uikit::Window&)>& body) {
+    bool open = false;
+    frame([&](uikit::Window& w) {
+      if (first) ImGui::OpenPopup("placed");
+      ImGui::SetNextWindowPos(at, ImGuiCond_Always, pivot);
+      open = ImGui::BeginPopup("placed");
+      if (open) {
+        body(w);
+        ImGui::EndPopup();
+      }
+    });
+    return open;
+  }
   void click(std::string_view name) {
     std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), name);
     ASSERT_TRUE(r) << name;
@@ -250,14 +265,8 @@ TEST(PopupMenus, PageListOffersEveryPageAndPicksTheClickedOne) {
     std::optional<std::uint64_t> picked;
     bool open = false;
     auto body = [&](bool first) {
-      h.frame([&](uikit::Window& w) {
-        if (first) ImGui::OpenPopup("pages");
-        ImGui::SetNextWindowPos(ImVec2(100, 580), ImGuiCond_Always, ImVec2(0, 1));
-        open = ImGui::BeginPopup("pages");
-        if (open) {
-          if (auto p = page_list_popup_body(w, d)) picked = p;
-          ImGui::EndPopup();
-        }
+      open = h.placed_popup(first, ImVec2(100, 580), ImVec2(0, 1), [&](uikit::Window& w) {
+        if (auto p = page_list_popup_body(w, d)) picked = p;
       });
     };
     body(true);
@@ -330,14 +339,8 @@ TEST(PopupMenus, SwatchPickerFillsTheCallersSlot) {
     std::optional<std::string> slot = "Earlier";
     bool open = false;
     auto body = [&](bool first) {
-      h.frame([&](uikit::Window& w) {
-        if (first) ImGui::OpenPopup("swatches");
-        ImGui::SetNextWindowPos(ImVec2(20, 20));
-        open = ImGui::BeginPopup("swatches");
-        if (open) {
-          swatch_picker_popup_body(w, {d, "[Black]", c.choice}, slot);
-          ImGui::EndPopup();
-        }
+      open = h.placed_popup(first, ImVec2(20, 20), ImVec2(0, 0), [&](uikit::Window& w) {
+        swatch_picker_popup_body(w, {d, "[Black]", c.choice}, slot);
       });
     };
     body(true);
@@ -399,15 +402,9 @@ TEST(PopupMenus, PreparedEntriesAreNamedAndClickedOnlyWhenEnabled) {
                         Case{true, true, "\u062D\u0630\u0641"}}) {
     bool clicked = false, open = false;
     auto body = [&](bool first) {
-      h.frame([&](uikit::Window& w) {
-        if (first) ImGui::OpenPopup("menu");
-        ImGui::SetNextWindowPos(ImVec2(40, 40));
-        open = ImGui::BeginPopup("menu");
-        if (open) {
-          (void)add_prepared_widget(w, {"menu.first", "Hide Others", "Ctrl+H", true, c.right_to_left});
-          if (add_prepared_widget(w, {"menu.entry", c.label, {}, c.enabled, c.right_to_left}).clicked) clicked = true;
-          ImGui::EndPopup();
-        }
+      open = h.placed_popup(first, ImVec2(40, 40), ImVec2(0, 0), [&](uikit::Window& w) {
+        (void)add_prepared_widget(w, {"menu.first", "Hide Others", "Ctrl+H", true, c.right_to_left});
+        if (add_prepared_widget(w, {"menu.entry", c.label, {}, c.enabled, c.right_to_left}).clicked) clicked = true;
       });
     };
     body(true);
