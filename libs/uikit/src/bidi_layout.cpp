@@ -487,6 +487,31 @@ bool text_has_bidi(std::string_view text) {
   return false;
 }
 
+bool paragraph_reads_right_to_left(std::string_view text) {
+  int isolates = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const UCharDirection d = u_charDirection(static_cast<UChar32>(utf8::decode(text, at)));
+    switch (d) {
+      case U_LEFT_TO_RIGHT_ISOLATE:
+      case U_RIGHT_TO_LEFT_ISOLATE:
+      case U_FIRST_STRONG_ISOLATE: ++isolates; break;
+      case U_POP_DIRECTIONAL_ISOLATE:
+        if (isolates > 0) --isolates;
+        break;
+      case U_BLOCK_SEPARATOR: return false;
+      case U_LEFT_TO_RIGHT:
+        if (isolates == 0) return false;
+        break;
+      case U_RIGHT_TO_LEFT:
+      case U_RIGHT_TO_LEFT_ARABIC:
+        if (isolates == 0) return true;
+        break;
+      default: break;
+    }
+  }
+  return false;
+}
+
 std::string isolate_rtl_text(std::string_view text) {
   bool rtl = false;
   for (std::size_t at = 0; at < text.size() && !rtl;) rtl = is_strong_rtl(utf8::decode(text, at));

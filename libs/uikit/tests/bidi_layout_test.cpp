@@ -254,5 +254,21 @@ TEST(BidiText, IsolatesOnlyRightToLeftNames) {
   EXPECT_EQ(isolate_rtl_text("Page ١"), "Page ١");  // digits are not strong
 }
 
+// A paragraph's direction is its first strong character's, isolates and
+// neutrals skipped; none reads left to right.
+TEST(BidiText, ParagraphDirectionFromTheFirstStrongCharacter) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"", false},
+      {"Swatch", false},
+      {"أحمر", true},
+      {"12 أحمر", true},                    // digits and spaces are not strong
+      {"Red أحمر", false},
+      {"⁨Red⁩ أحمر", true},       // an isolated name is skipped
+      {"(שלום) Report", true},
+      {"١٢٣", false},                       // Arabic-Indic digits alone
+  };
+  for (const auto& [text, rtl] : cases) EXPECT_EQ(paragraph_reads_right_to_left(text), rtl) << text;
+}
+
 }  // namespace
 }  // namespace qw::uikit

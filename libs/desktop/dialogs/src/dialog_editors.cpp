@@ -165,7 +165,7 @@ void edit_json_choice_combo(DialogFrame& frame, std::string_view key, std::span<
 
 void edit_json_text_field(DialogFrame& frame, std::string_view key, float width, std::string_view hint) {
   std::string text = json_field_text(frame.dialog.fields, key);
-  if (kit::input_text_in_place("##" + std::string(key), text, width, hint)) frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
+  if (kit::input_text_in_place(frame.window, "##" + std::string(key), text, width, hint)) frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
   record(frame, widget_name(key));
 }
 

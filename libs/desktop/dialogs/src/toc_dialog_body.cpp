@@ -114,7 +114,7 @@ void entry_section(DialogFrame& frame, const std::vector<std::string>& styles, T
 
   ImGui::TableNextRow();
   dialog_label_cell(frame, "Between Entry and Number:");
-  kit::input_text_in_place("##toc_separator", row.separator, 80);
+  kit::input_text_in_place(frame.window, "##toc_separator", row.separator, 80);
   record_dialog_widget(frame, "toc_separator");
 
   ImGui::TableNextRow();

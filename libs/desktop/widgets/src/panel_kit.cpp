@@ -2,6 +2,7 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "qw/desktop/shell/translate.hpp"
@@ -10,6 +11,7 @@
 #include "qw/engine/engine.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/bidi_layout.hpp"
+#include "qw/uikit/text.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::kit {
@@ -99,18 +101,54 @@ int grow_string(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
-bool input_text_in_place(const std::string& label, std::string& text, float width, std::string_view hint) {
+std::optional<ShapedFieldText> shaped_field_text(uikit::Window& window, std::string_view text,
+                                                 const uikit::TextFormat& format, ImVec2 min, ImVec2 max) {
+  if (!uikit::holds_right_to_left(text)) return std::nullopt;
+  const ImVec2 pad = ImGui::GetStyle().FramePadding;
+  const float inner = std::max(0.0f, max.x - min.x - 2 * pad.x);
+  ShapedFieldText out;
+  out.text = uikit::layout_bidi_text_elided(window, text, format, inner);
+  const float x = uikit::paragraph_reads_right_to_left(text) ? max.x - pad.x - out.text->width : min.x + pad.x;
+  out.at = ImVec2(std::round(x), std::round((min.y + max.y - out.text->height) / 2));
+  return out;
+}
+
+bool input_text_in_place(uikit::Window& window, const std::string& label, std::string& text, float width,
+                         std::string_view hint) {
   ImGui::SetNextItemWidth(width);
   if (text.capacity() < 16) text.reserve(16);
   const std::string hint_text(hint);
-  return hint.empty() ? ImGui::InputText(label.c_str(), text.data(), text.capacity() + 1,
-                                         ImGuiInputTextFlags_CallbackResize, grow_string, &text)
-                      : ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), text.data(), text.capacity() + 1,
-                                                 ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+  const bool editing = ImGui::GetActiveID() == ImGui::GetID(label.c_str());
+  // Not being edited, right-to-left text is drawn over the field by the
+  // interface's layout; the toolkit draws the frame with its text unseen.
+  const std::string shown = text.empty() ? hint_text : std::string(text.c_str());
+  const bool shaped = !editing && uikit::holds_right_to_left(shown);
+  if (shaped) {
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_TextDisabled, IM_COL32(0, 0, 0, 0));
+  }
+  const bool changed = hint.empty() ? ImGui::InputText(label.c_str(), text.data(), text.capacity() + 1,
+                                                       ImGuiInputTextFlags_CallbackResize, grow_string, &text)
+                                    : ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), text.data(),
+                                                               text.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
+                                                               grow_string, &text);
+  if (shaped) {
+    ImGui::PopStyleColor(2);
+    const ImU32 colour = ImGui::GetColorU32(text.empty() ? ImGuiCol_TextDisabled : ImGuiCol_Text);
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    if (std::optional<ShapedFieldText> face =
+            shaped_field_text(window, shown, text_format(ImGui::GetFontSize(), colour), min, max)) {
+      ImDrawList* painter = ImGui::GetWindowDrawList();
+      painter->PushClipRect(min, max, true);
+      uikit::draw_bidi_text(window, painter, *face->text, face->at);
+      painter->PopClipRect();
+    }
+  }
+  return changed;
 }
 
 bool text_field(uikit::Window& window, std::string_view id, std::string& buffer, float width, std::string_view hint) {
-  const bool changed = input_text_in_place("##" + std::string(id), buffer, width, hint);
+  const bool changed = input_text_in_place(window, "##" + std::string(id), buffer, width, hint);
   record_widget_rect(window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   record_widget_value(window.widget_store(), id, buffer);
   return changed;

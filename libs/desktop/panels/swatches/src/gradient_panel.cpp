@@ -69,32 +69,32 @@ Value stops_with(std::span<const GradientStop> stops, std::size_t index, std::st
   return list;
 }
 
-// A row's label, placed next in the row as high as its fields.
-void label(RowCursor& row, uikit::Window& window, std::string_view text, const UiPalette& palette, float gap = 0) {
-  row.next(uikit::layout_bidi_text(window, text, text_format(11, palette[kPaletteText]))->width, gap);
-  field_label(window, text);
-}
-
 // The rows read from the right in Arabic and Hebrew; the ramp keeps the
 // gradient's own left-to-right order, as it is painted at an angle of 0.
-void kind_row(AppState& state, uikit::Window& window, color::GradientKind kind, std::string_view target,
-              const UiPalette& palette) {
+void kind_row(AppState& state, uikit::Window& window, color::GradientKind kind, std::string_view target) {
   const std::string& lang = state.ui.language;
-  RowCursor row(state);
-  label(row, window, translate_ui_text(lang, "Type:"), palette);
+  const bool rtl = right_to_left_language(lang);
   const std::string options[] = {std::string(translate_ui_text(lang, "Linear")),
                                  std::string(translate_ui_text(lang, "Radial"))};
   const std::size_t current = kind == color::GradientKind::kRadial ? 1 : 0;
-  row.next(100, 6);
-  if (std::optional<std::size_t> chosen =
-          dropdown_select(window, "grad_type", options[current], options, current, 100, row.right_to_left()))
-    send(state, target, Value::object({{"kind", *chosen == 1 ? "radial" : "linear"}}));
-  row.next(64, 6);
-  const WidgetResponse reverse = flat_text_button(window, "grad_reverse", translate_ui_text(lang, "Reverse"), 64);
-  record_widget_rect(window.widget_store(), "grad_reverse", reverse.min, reverse.max);
-  if (reverse.hovered) ImGui::SetTooltip("%s", std::string(translate_ui_text(lang, "Reverse the gradient")).c_str());
-  if (reverse.clicked) send(state, target, Value::object({{"reverse", true}}));
-  row.end(21);
+  const LabelledCell cells[] = {
+      {"Type:", 0, 100,
+       [&] {
+         if (std::optional<std::size_t> chosen =
+                 dropdown_select(window, "grad_type", options[current], options, current, 100, rtl))
+           send(state, target, Value::object({{"kind", *chosen == 1 ? "radial" : "linear"}}));
+       }},
+      {{}, 0, 64,
+       [&] {
+         const WidgetResponse reverse =
+             flat_text_button(window, "grad_reverse", translate_ui_text(lang, "Reverse"), 64);
+         record_widget_rect(window.widget_store(), "grad_reverse", reverse.min, reverse.max);
+         if (reverse.hovered)
+           ImGui::SetTooltip("%s", std::string(translate_ui_text(lang, "Reverse the gradient")).c_str());
+         if (reverse.clicked) send(state, target, Value::object({{"reverse", true}}));
+       }},
+  };
+  labelled_row(state, window, cells);
 }
 
 void angle_field(AppState& state, uikit::Window& window, std::string_view target, bool mirrored, const doc::Fill* fill,
@@ -112,29 +112,25 @@ void angle_field(AppState& state, uikit::Window& window, std::string_view target
 }
 
 void stop_row(AppState& state, uikit::Window& window, std::span<const GradientStop> stops, std::size_t selected,
-              std::string_view target, bool radial, const doc::Fill* fill, const doc::Stroke* stroke,
-              const UiPalette& palette) {
-  const std::string& lang = state.ui.language;
-  RowCursor row(state);
-  label(row, window, translate_ui_text(lang, "Location:"), palette);
-  row.next(54, 4);
-  SpinFieldSpec loc;
-  loc.id_source = "grad_loc";
-  if (selected < stops.size()) loc.value = static_cast<double>(stops[selected].offset) * 100;
-  loc.format = NumberFormat{" %", 1};
-  loc.step = 1;
-  loc.width = 54;
-  loc.mirrored = row.right_to_left();
-  const SpinResult typed = spin_field(window, loc);
-  if (const auto* set = std::get_if<SpinSet>(&typed); set && selected < stops.size())
-    send(state, target,
-         Value::object({{"stops", stops_with(stops, selected, "location", finite_number(std::clamp(set->value, 0.0, 100.0)))}}));
-  if (!radial) {
-    label(row, window, translate_ui_text(lang, "Angle:"), palette, 8);
-    row.next(54, 4);
-    angle_field(state, window, target, row.right_to_left(), fill, stroke);
-  }
-  row.end(21);
+              std::string_view target, bool radial, const doc::Fill* fill, const doc::Stroke* stroke) {
+  const bool rtl = right_to_left_language(state.ui.language);
+  auto location = [&] {
+    SpinFieldSpec loc;
+    loc.id_source = "grad_loc";
+    if (selected < stops.size()) loc.value = static_cast<double>(stops[selected].offset) * 100;
+    loc.format = NumberFormat{" %", 1};
+    loc.step = 1;
+    loc.width = 54;
+    loc.mirrored = rtl;
+    const SpinResult typed = spin_field(window, loc);
+    if (const auto* set = std::get_if<SpinSet>(&typed); set && selected < stops.size())
+      send(state, target,
+           Value::object(
+               {{"stops", stops_with(stops, selected, "location", finite_number(std::clamp(set->value, 0.0, 100.0)))}}));
+  };
+  const LabelledCell cells[] = {{"Location:", 0, 54, location},
+                                {"Angle:", 0, 54, [&] { angle_field(state, window, target, rtl, fill, stroke); }}};
+  labelled_row(state, window, std::span(cells).first(radial ? 1 : 2));
 }
 
 void ramp(AppState& state, uikit::Window& window, std::span<const GradientStop> stops, std::size_t& selected,
@@ -212,24 +208,22 @@ void ramp(AppState& state, uikit::Window& window, std::span<const GradientStop> 
 }
 
 void stop_color_row(AppState& state, uikit::Window& window, std::span<const GradientStop> stops,
-                    std::size_t selected, std::string_view target, const UiPalette& palette) {
-  RowCursor row(state);
-  label(row, window, translate_ui_text(state.ui.language, "Stop Color:"), palette);
-  row.next(ImGui::GetFrameHeight(), 6);
-  const color::Rgb d = color::convert_color_to_display_rgb(stops[selected].color);
-  auto byte = [](float v) { return std::floor(std::clamp(v * 255.0f, 0.0f, 255.0f)); };
-  float rgb[3] = {byte(d.r) / 255, byte(d.g) / 255, byte(d.b) / 255};
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  if (ImGui::ColorEdit3("##grad_stop_color", rgb, ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoLabel)) {
-    auto channel = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-    send(state, target,
-         Value::object({{"stops", stops_with(stops, selected, "color",
-                                             fmt::format("#{:02x}{:02x}{:02x}", channel(rgb[0]), channel(rgb[1]),
-                                                         channel(rgb[2])))}}));
-  }
-  record_widget_rect(window.widget_store(), "grad_stop_color", at,
-                     ImVec2(at.x + ImGui::GetItemRectSize().x, at.y + ImGui::GetItemRectSize().y));
-  row.end(std::max(21.0f, ImGui::GetFrameHeight()));
+                    std::size_t selected, std::string_view target) {
+  auto swatch = [&] {
+    const color::Rgb d = color::convert_color_to_display_rgb(stops[selected].color);
+    auto byte = [](float v) { return std::floor(std::clamp(v * 255.0f, 0.0f, 255.0f)); };
+    float rgb[3] = {byte(d.r) / 255, byte(d.g) / 255, byte(d.b) / 255};
+    if (ImGui::ColorEdit3("##grad_stop_color", rgb, ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoLabel)) {
+      auto channel = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+      send(state, target,
+           Value::object({{"stops", stops_with(stops, selected, "color",
+                                               fmt::format("#{:02x}{:02x}{:02x}", channel(rgb[0]), channel(rgb[1]),
+                                                           channel(rgb[2])))}}));
+    }
+    record_widget_rect(window.widget_store(), "grad_stop_color", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  };
+  const LabelledCell cells[] = {{"Stop Color:", 0, ImGui::GetFrameHeight(), swatch}};
+  labelled_row(state, window, cells, std::max(21.0f, ImGui::GetFrameHeight()));
 }
 
 }  // namespace
@@ -313,11 +307,11 @@ void show_gradient_panel(AppState& state, uikit::Window& window) {
   const std::vector<GradientStop> stops = gradient->gradient.stops;
   std::size_t selected = window.widget_store().copy<std::size_t>(selected_id()).value_or(0);
   selected = stops.empty() ? 0 : std::min(selected, stops.size() - 1);
-  kind_row(state, window, kind, target, palette);
-  stop_row(state, window, stops, selected, target, kind == color::GradientKind::kRadial, fill, stroke, palette);
+  kind_row(state, window, kind, target);
+  stop_row(state, window, stops, selected, target, kind == color::GradientKind::kRadial, fill, stroke);
   ImGui::Dummy(ImVec2(1, 4));
   ramp(state, window, stops, selected, target, palette);
-  if (selected < stops.size()) stop_color_row(state, window, stops, selected, target, palette);
+  if (selected < stops.size()) stop_color_row(state, window, stops, selected, target);
 }
 
 }  // namespace qw::desktop::panels

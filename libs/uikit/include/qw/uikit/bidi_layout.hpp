@@ -112,6 +112,10 @@ PieceShaper library_shaper(FontLibrary& fonts);
 // Whether the text holds a character of class AL, AN, R, LRE, LRO, RLE,
 // RLO, PDF, LRI, RLI, FSI or PDI; ASCII text is false without a lookup.
 bool text_has_bidi(std::string_view text);
+// Whether the text's first paragraph reads from the right: its first
+// strong character outside isolates is of class R or AL (none: left to
+// right).
+bool paragraph_reads_right_to_left(std::string_view text);
 // A text holding an R or AL character wrapped in U+2068 … U+2069, so that it
 // keeps its own order inside a longer text; others unchanged.
 std::string isolate_rtl_text(std::string_view text);

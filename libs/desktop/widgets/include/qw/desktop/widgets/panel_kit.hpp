@@ -61,7 +61,25 @@ bool text_box(uikit::Window& window, std::string_view id, std::string& buffer, I
 // The toolkit's single-line text field over `text`'s own storage (grown
 // as the text grows), `width` points wide, with a hint while it is empty;
 // true when the text changed. `label` is the toolkit's label ("##id").
-bool input_text_in_place(const std::string& label, std::string& text, float width, std::string_view hint = {});
+// The toolkit draws text left to right in stored order with unjoined
+// letters, so while the field is not being edited a text (or hint) holding
+// Arabic or Hebrew is shown as shaped_field_text lays it out; while the
+// caret is in it the toolkit shows and edits the stored text.
+bool input_text_in_place(uikit::Window& window, const std::string& label, std::string& text, float width,
+                         std::string_view hint = {});
+
+// How a field from `min` to `max` shows a text holding right-to-left
+// script that is not being edited: shaped and in visual order through the
+// interface's layout, cut with "…" at the field's inner width, against its
+// right edge when the text's paragraph reads from the right (else its
+// left), centred on its height. Nothing for any other text, which the
+// toolkit shows as it is.
+struct ShapedFieldText {
+  uikit::BidiTextRef text;
+  ImVec2 at;  // the layout's top-left corner
+};
+std::optional<ShapedFieldText> shaped_field_text(uikit::Window& window, std::string_view text,
+                                                 const uikit::TextFormat& format, ImVec2 min, ImVec2 max);
 // The toolkit's resize callback for a text edited in a std::string's own
 // storage (passed with the string as user data).
 int grow_string(ImGuiInputTextCallbackData* data);
