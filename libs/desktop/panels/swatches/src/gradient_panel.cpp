@@ -79,15 +79,15 @@ void kind_row(AppState& state, uikit::Window& window, color::GradientKind kind, 
   const std::size_t current = kind == color::GradientKind::kRadial ? 1 : 0;
   const LabelledCell cells[] = {
       {"Type:", 0, 100,
-       [&] {
+       [&](float width) {
          if (std::optional<std::size_t> chosen =
-                 dropdown_select(window, "grad_type", options[current], options, current, 100, rtl))
+                 dropdown_select(window, "grad_type", options[current], options, current, width, rtl))
            send(state, target, Value::object({{"kind", *chosen == 1 ? "radial" : "linear"}}));
        }},
       {{}, 0, 64,
-       [&] {
+       [&](float width) {
          const WidgetResponse reverse =
-             flat_text_button(window, "grad_reverse", translate_ui_text(lang, "Reverse"), 64);
+             flat_text_button(window, "grad_reverse", translate_ui_text(lang, "Reverse"), width);
          record_widget_rect(window.widget_store(), "grad_reverse", reverse.min, reverse.max);
          if (reverse.hovered)
            ImGui::SetTooltip("%s", std::string(translate_ui_text(lang, "Reverse the gradient")).c_str());
@@ -114,13 +114,13 @@ void angle_field(AppState& state, uikit::Window& window, std::string_view target
 void stop_row(AppState& state, uikit::Window& window, std::span<const GradientStop> stops, std::size_t selected,
               std::string_view target, bool radial, const doc::Fill* fill, const doc::Stroke* stroke) {
   const bool rtl = right_to_left_language(state.ui.language);
-  auto location = [&] {
+  auto location = [&](float width) {
     SpinFieldSpec loc;
     loc.id_source = "grad_loc";
     if (selected < stops.size()) loc.value = static_cast<double>(stops[selected].offset) * 100;
     loc.format = NumberFormat{" %", 1};
     loc.step = 1;
-    loc.width = 54;
+    loc.width = width;
     loc.mirrored = rtl;
     const SpinResult typed = spin_field(window, loc);
     if (const auto* set = std::get_if<SpinSet>(&typed); set && selected < stops.size())
@@ -129,7 +129,7 @@ void stop_row(AppState& state, uikit::Window& window, std::span<const GradientSt
                {{"stops", stops_with(stops, selected, "location", finite_number(std::clamp(set->value, 0.0, 100.0)))}}));
   };
   const LabelledCell cells[] = {{"Location:", 0, 54, location},
-                                {"Angle:", 0, 54, [&] { angle_field(state, window, target, rtl, fill, stroke); }}};
+                                {"Angle:", 0, 54, [&](float) { angle_field(state, window, target, rtl, fill, stroke); }}};
   labelled_row(state, window, std::span(cells).first(radial ? 1 : 2));
 }
 
@@ -209,7 +209,7 @@ void ramp(AppState& state, uikit::Window& window, std::span<const GradientStop> 
 
 void stop_color_row(AppState& state, uikit::Window& window, std::span<const GradientStop> stops,
                     std::size_t selected, std::string_view target) {
-  auto swatch = [&] {
+  auto swatch = [&](float) {
     const color::Rgb d = color::convert_color_to_display_rgb(stops[selected].color);
     auto byte = [](float v) { return std::floor(std::clamp(v * 255.0f, 0.0f, 255.0f)); };
     float rgb[3] = {byte(d.r) / 255, byte(d.g) / 255, byte(d.b) / 255};
