@@ -360,8 +360,8 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
       nav("first", "First Spread", steps.first);
       nav("prev", "Previous Spread", steps.previous);
       const std::size_t at = static_cast<std::size_t>(current.value_or(0));
-      const std::string page_label = state.engine.prefs.absolute_page_numbers ? std::to_string(at + 1)
-                                                                    : doc::format_page_number(d, at);
+      const bool absolute = state.engine.prefs.absolute_page_numbers;
+      const std::string page_label = page_list_label(d, at, absolute);
       ImGui::SetCursorScreenPos(ImVec2(place.take(80, gap), cy - 7));
       WidgetResponse field = allocate("status_page", 80, 14);
       dl->AddRectFilled(field.min, field.max, c.at(4));
@@ -377,7 +377,7 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
                               ImVec2(rtl ? 1.0f : 0.0f, 1.0f));
       ImGui::SetNextWindowSizeConstraints(ImVec2(80, 0), ImVec2(FLT_MAX, FLT_MAX));
       if (ImGui::BeginPopup("page_list")) {
-        if (std::optional<std::uint64_t> picked = page_list_popup_body(window, d)) go = picked;
+        if (std::optional<std::uint64_t> picked = page_list_popup_body(window, d, absolute)) go = picked;
         ImGui::EndPopup();
       }
       record_widget_rect(window.widget_store(), "status_page", field.min, field.max);

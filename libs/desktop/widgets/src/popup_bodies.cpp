@@ -68,12 +68,17 @@ void flyout_panel_body(uikit::Window& window, const PanelBodyArea& area, const s
   ImGui::Dummy(ImVec2(area.width, 10));
 }
 
-std::optional<std::uint64_t> page_list_popup_body(uikit::Window& window, const doc::Document& document) {
+std::string page_list_label(const doc::Document& document, std::size_t page, bool absolute_numbers) {
+  return absolute_numbers ? std::to_string(page + 1) : doc::format_page_number(document, page);
+}
+
+std::optional<std::uint64_t> page_list_popup_body(uikit::Window& window, const doc::Document& document,
+                                                  bool absolute_numbers) {
   const std::size_t count = doc::total_pages(document);
   // As wide as the widest page number with the scroll bar beside it.
   float widest = 0;
   for (std::size_t p = 0; p < count; ++p)
-    widest = std::max(widest, ImGui::CalcTextSize(doc::format_page_number(document, p).c_str()).x);
+    widest = std::max(widest, ImGui::CalcTextSize(page_list_label(document, p, absolute_numbers).c_str()).x);
   const ImGuiStyle& style = ImGui::GetStyle();
   ImGui::Dummy(ImVec2(widest + style.ScrollbarSize + style.FramePadding.x * 2, 0));
   std::optional<std::uint64_t> picked;
@@ -84,9 +89,11 @@ std::optional<std::uint64_t> page_list_popup_body(uikit::Window& window, const d
       for (int p = rows.DisplayStart; p < rows.DisplayEnd; ++p) {
         ImGui::PushID(p);
         const std::size_t page = static_cast<std::size_t>(p);
-        if (ImGui::Selectable(doc::format_page_number(document, page).c_str(), false)) picked = page;
-        record_widget_rect(window.widget_store(), "page_list_" + std::to_string(p), ImGui::GetItemRectMin(),
-                           ImGui::GetItemRectMax());
+        const std::string label = page_list_label(document, page, absolute_numbers);
+        if (ImGui::Selectable(label.c_str(), false)) picked = page;
+        const std::string name = "page_list_" + std::to_string(p);
+        record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        record_widget_value(window.widget_store(), name, label);
         ImGui::PopID();
       }
   });

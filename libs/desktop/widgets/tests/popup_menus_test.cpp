@@ -246,7 +246,8 @@ doc::Document pages_document(std::uint64_t pages, std::uint32_t start_number = 1
 
 // The page list as the status bar opens it: standing on a field at the
 // foot of the window. Rows are named by page index whatever number they
-// show; a click gives the page and closes the list; a long list scrolls
+// show, and show the number the page field would (a list in section
+// numbers beside a field in absolute ones named other pages); a click gives the page and closes the list; a long list scrolls
 // within 300 points and only its rows in view are named; the list stands
 // where its first shown frame put it (a popup placed from a guessed
 // height moved once its rows were measured, and a click aimed at the rows
@@ -259,14 +260,17 @@ TEST(PopupMenus, PageListOffersEveryPageAndPicksTheClickedOne) {
     std::uint32_t start;
     std::size_t shown;  // rows named in the first frame
     std::uint64_t pick;
+    bool absolute;
+    const char* first_label;  // as the page field shows page 1
   };
-  for (const Case& c : {Case{5, 1, 5, 3}, Case{3, 12, 3, 0}, Case{200, 1, 0, 1}}) {
+  for (const Case& c : {Case{5, 1, 5, 3, false, "1"}, Case{3, 12, 3, 0, false, "12"}, Case{3, 12, 3, 2, true, "1"},
+                        Case{200, 1, 0, 1, false, "1"}}) {
     const doc::Document d = pages_document(c.pages, c.start);
     std::optional<std::uint64_t> picked;
     bool open = false;
     auto body = [&](bool first) {
       open = h.placed_popup(first, ImVec2(100, 580), ImVec2(0, 1), [&](uikit::Window& w) {
-        if (auto p = page_list_popup_body(w, d)) picked = p;
+        if (auto p = page_list_popup_body(w, d, c.absolute)) picked = p;
       });
     };
     body(true);
@@ -277,6 +281,7 @@ TEST(PopupMenus, PageListOffersEveryPageAndPicksTheClickedOne) {
     body(false);
     std::optional<WidgetRect> settled = find_widget_rect(h.window->widget_store(), "page_list_0");
     ASSERT_TRUE(settled) << at;
+    EXPECT_EQ(settled->value, c.first_label) << at << (c.absolute ? ", absolute numbers" : "");
     EXPECT_EQ(first->min.y, settled->min.y) << at << ": the list moved after it was shown";
     EXPECT_LT(settled->max.y, 580) << at << ": the list does not stand on its anchor";
     EXPECT_GE(settled->min.y, 580 - kPageListMaxHeight - 20) << at << ": the list is taller than its limit";

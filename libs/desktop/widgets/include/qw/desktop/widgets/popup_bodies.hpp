@@ -43,12 +43,15 @@ struct PanelBodyArea {
 void flyout_panel_body(uikit::Window& window, const PanelBodyArea& area, const std::function<void()>& content);
 
 // The page list, inside the popup the caller opened: a row a page of
-// `document`, showing its number as the document formats it and named
-// "page_list_<index>", in a scroll area at most 300 points high; only the
+// `document`, named "page_list_<index>" and showing its number as the page
+// field does (its position with absolute numbering, else as the document's
+// sections format it), in a scroll area at most 300 points high; only the
 // rows in view are drawn. The page clicked, if any (the popup then closes);
 // the caller brings it into view.
 inline constexpr float kPageListMaxHeight = 300;
-std::optional<std::uint64_t> page_list_popup_body(uikit::Window& window, const doc::Document& document);
+std::string page_list_label(const doc::Document& document, std::size_t page, bool absolute_numbers);
+std::optional<std::uint64_t> page_list_popup_body(uikit::Window& window, const doc::Document& document,
+                                                  bool absolute_numbers);
 
 // The swatch picker of a fill or stroke chip, inside the popup the chip
 // opened: the swatch menu of `document` offering `choice`, `current`
