@@ -2,9 +2,10 @@
 # The Character, Paragraph and Typography panels in Arabic end to end, under
 # the test X server: their rows read from the right (Size right of Leading,
 # "Left to Right" right of "Right to Left", the left indent right of the
-# right one), and real X input aimed at the mirrored fields and buttons ends
-# in the same document as the requests they stand for. The panels are
-# looked at in Arabic.
+# right one, the underline's weight right of its offset), and real X input
+# aimed at the mirrored fields, buttons and headings ends in the same
+# document as the requests they stand for. The panels are looked at in
+# Arabic.
 #   type_panels_arabic_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 set -euo pipefail
 qw=$1 cli=$2 out=$3
@@ -49,6 +50,12 @@ type_into pcs 18
 click char_underline
 [ "$(app type.selectionAttrs '{}' | jq -c '[.chars.size, .chars.underline]')" = '[18,true]' ] ||
   fail "typing 18 and clicking U gave $(app type.selectionAttrs '{}' | jq -c '[.chars.size, .chars.underline]')"
+# The underline options fold open under their heading; Weight reads right of
+# Offset.
+click char_underline_options
+until_ui '.widgets.underlinew != null and .widgets.underlinew[0] > .widgets.underlineo[0]' ||
+  fail "the underline options are not shown mirrored: $(jq -c '[.widgets.underlinew, .widgets.underlineo]' "$t/now.json")"
+shot character-underline-ar
 
 show paragraph '.widgets.pdir1 != null and .widgets.pp0a != null'
 jq -e '.widgets.pdir0[0] > .widgets.pdir1[0] and .widgets.pp0a[0] > .widgets.pp0b[0]

@@ -160,9 +160,8 @@ void line_options(AppState& state, uikit::Window& window, const json::Value& cha
   ImGui::PushID(std::string(prefix).c_str());
   line_weight_offset_row(state, window, chars, prefix, size, d.offset);
   const std::string key = std::string(prefix) + "Color";
-  const std::optional<std::string> colour = string_at(chars, key);
-  colour_row(state, window, key, SwatchTarget::text_attribute, colour, prefix,
-             colour ? *colour : tr(state, "(Text Color)"));
+  colour_row(state, window, key, SwatchTarget::text_attribute, string_at(chars, key), prefix,
+             line_colour_shown(state.ui.language, prefix, chars));
   ImGui::PopID();
 }
 
@@ -193,6 +192,12 @@ std::uint64_t drop_cap_value(double typed, std::uint64_t largest) {
   if (std::isnan(typed) || typed <= 0) return 0;
   if (typed >= static_cast<double>(largest)) return largest;
   return static_cast<std::uint64_t>(std::trunc(typed));
+}
+
+std::string line_colour_shown(std::string_view language, std::string_view prefix, const json::Value& chars) {
+  const std::optional<std::string> colour = string_at(chars, std::string(prefix) + "Color");
+  if (colour && !colour->empty()) return *colour;
+  return std::string(translate_ui_text(language, "(Text Color)"));
 }
 
 LineDefaults line_option_defaults(std::string_view prefix, const json::Value& chars) {

@@ -49,6 +49,23 @@ TEST(CharacterPanel, StyleTogglesSendTheOtherState) {
   EXPECT_DOUBLE_EQ(line_option_defaults("strikethrough", parsed(R"({"size": 18})")).offset, 18 * 0.3);
 }
 
+TEST(CharacterPanel, LineColourName) {
+  struct Case {
+    const char* chars;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"{}", "(Text Color)"},
+      {R"({"underlineColor": null})", "(Text Color)"},
+      {R"({"underlineColor": 3})", "(Text Color)"},
+      {R"({"underlineColor": ""})", "(Text Color)"},
+      {R"({"underlineColor": "Red"})", "Red"},
+      {R"({"strikethroughColor": "Red"})", "(Text Color)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(line_colour_shown("", "underline", parsed(c.chars)), c.shown) << c.chars;
+  EXPECT_EQ(line_colour_shown("", "strikethrough", parsed(R"({"strikethroughColor": "Red"})")), "Red");
+}
+
 TEST(CharacterPanel, VariableFontStyleText) {
   struct Case {
     const char* base;

@@ -38,6 +38,10 @@ struct LineDefaults {
   double weight = 0, offset = 0;
 };
 LineDefaults line_option_defaults(std::string_view prefix, const json::Value& chars);
+// The name beside the line's colour picker: the swatch of prefix + "Color",
+// or "(Text Color)" translated when it is missing, not a text or empty (the
+// empty string is what choosing the text colour stores).
+std::string line_colour_shown(std::string_view language, std::string_view prefix, const json::Value& chars);
 
 // The character grid (size and leading, kerning and tracking, baseline)
 // and the paragraph grid (indents, spacing, drop caps).
