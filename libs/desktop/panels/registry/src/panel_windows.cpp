@@ -111,7 +111,9 @@ void show_panel_flyout(AppState& state, uikit::Window& window) {
   ImGui::PopStyleVar();
   bool open = true, floated = false;
   if (shown) {
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    // In front of the panels and the canvas, but never of an open modal
+    // dialog, which would then be drawn under it.
+    if (!ImGui::GetTopMostPopupModal()) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     ImDrawList* painter = ImGui::GetWindowDrawList();
     const ImVec2 head = ImGui::GetCursorScreenPos();
     const ImVec2 head_max(head.x + kFlyoutWidth, head.y + 26);

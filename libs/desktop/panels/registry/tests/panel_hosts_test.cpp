@@ -4,8 +4,13 @@
 // a docking layout's floating windows in the same frame order.
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include "qw/desktop/docking/docked_panels.hpp"
 #include "qw/desktop/docking/model.hpp"
@@ -113,7 +118,25 @@ class Hosts : public ::testing::Test {
       ImGui::End();
       state.services.draw.panel_flyout(state, win);
       state.services.draw.floating_panels(state, win);
+      // A modal dialog comes after them, as the dialog step does.
+      if (modal) {
+        if (!ImGui::IsPopupOpen("modal")) ImGui::OpenPopup("modal");
+        ImGui::SetNextWindowPos(ImVec2(1200, 100));
+        if (ImGui::BeginPopupModal("modal", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+          ImGui::Dummy(ImVec2(300, 300));
+          ImGui::EndPopup();
+        }
+      }
+      order.clear();
+      for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) order.emplace_back(w->Name);
     });
+  }
+  // Where a window stood in the toolkit's order of display at the end of
+  // the last frame, back to front; -1 when it is not there.
+  int display_place(std::string_view name) const {
+    for (std::size_t i = 0; i < order.size(); ++i)
+      if (order[i].starts_with(name)) return static_cast<int>(i);
+    return -1;
   }
   void drag(ImVec2 from, ImVec2 by) {
     window->inject({uikit::mouse_move(from.x, from.y)});
@@ -151,7 +174,24 @@ class Hosts : public ::testing::Test {
   UiRegion left;
   bool panels_hidden = false;
   bool canvas_pressed = false;
+  bool modal = false;
+  std::vector<std::string> order;
 };
+
+// A modal dialog stays in front of the flyout that was open when it came:
+// the flyout kept bringing itself forward every frame and covered it.
+TEST_F(Hosts, AModalDialogStandsInFrontOfTheFlyout) {
+  state.ui.dock_expanded = false;
+  frame();
+  click("icon_swatches");
+  ASSERT_TRUE(rect("panel_flyout"));
+  modal = true;
+  for (int i = 0; i < 3; ++i) frame();
+  ASSERT_TRUE(rect("panel_flyout"));
+  const int flyout = display_place("##panel_flyout"), dialog = display_place("modal");
+  ASSERT_GE(flyout, 0);
+  EXPECT_GT(dialog, flyout);
+}
 
 TEST_F(Hosts, IconsOpenMoveAndCloseTheFlyout) {
   state.ui.dock_expanded = false;
