@@ -142,9 +142,9 @@ struct ColourPanel {
 };
 
 // The Color panel's chips before the mode, each slider's strip before its
-// value field; the Gradient panel's type before Reverse, Location before
-// Angle, the stop colour's label before its swatch. Left to right in
-// English, right to left in Arabic and Hebrew.
+// value field, the tint's slider before its field; the Gradient panel's
+// type before Reverse, Location before Angle. Left to right in English,
+// right to left in Arabic and Hebrew.
 TEST(MirroredColourPanels, ControlsSwapSides) {
   struct Case {
     bool gradient;
