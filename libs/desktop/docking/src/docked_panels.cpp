@@ -276,9 +276,10 @@ void panel_tab_context_menu(AppState& state, uikit::Window& window, std::string_
     run("window.panel.float", json::Value::object({{"panel", *kind}}));
     ImGui::CloseCurrentPopup();
   }
-  const bool grouping = ImGui::BeginMenu(std::string(translate_ui_text(language, "Group with")).c_str());
-  record("group");
-  if (grouping) {
+  const MenuEntryResponse grouping = shaped_begin_menu(window, "panel_menu.group", translate_ui_text(language, "Group with"),
+                                                       true, right_to_left_language(language));
+  record_widget_rect(store, "panel_menu.group", grouping.min, grouping.max);
+  if (grouping.open) {
     ImGui::BeginChild("group-with", ImVec2(220, std::min(360.0f, 22.0f * static_cast<float>(panel_registry().size()))));
     for (const PanelDescriptor& p : panel_registry()) {
       if (p.id == *kind) continue;

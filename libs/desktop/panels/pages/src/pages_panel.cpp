@@ -303,9 +303,11 @@ void show_page_menu(AppState& state, uikit::Window& window, const doc::Document&
       act(e);
   };
   auto submenu = [&](const PageMenuEntry& e) {
-    const bool open = ImGui::BeginMenu(std::string(translate_ui_text(lang, e.label)).c_str());
-    record(e);
-    return open;
+    const std::string name = "page_menu." + e.label;
+    const MenuEntryResponse sub =
+        shaped_begin_menu(window, name, translate_ui_text(lang, e.label), true, right_to_left_language(lang));
+    record_widget_rect(window.widget_store(), name, sub.min, sub.max);
+    return sub.open;
   };
   for (const PageMenuEntry& e : page_menu_entries(document, page, spread)) {
     switch (e.kind) {

@@ -70,15 +70,12 @@ void show_context_menu(AppState& state, uikit::Window& window, bool paragraph, s
                        const std::optional<std::string>& current, const std::vector<std::string>& groups) {
   // Each entry named by what it runs ("style_menu.group" for the submenu),
   // for real input aimed at it.
-  auto record = [&](std::string_view what) {
-    record_widget_rect(window.widget_store(), "style_menu." + std::string(what), ImGui::GetItemRectMin(),
-                       ImGui::GetItemRectMax());
-  };
   for (const StyleCommand& e : style_context_entries(state.ui.language, paragraph, name, current)) {
     if (e.group_menu) {
-      const bool open = ImGui::BeginMenu(e.label.c_str());
-      record("group");
-      if (open) {
+      const MenuEntryResponse group =
+          shaped_begin_menu(window, "style_menu.group", e.label, true, right_to_left_language(state.ui.language));
+      record_widget_rect(window.widget_store(), "style_menu.group", group.min, group.max);
+      if (group.open) {
         show_group_menu(state, window, paragraph, name, groups);
         ImGui::EndMenu();
       }
