@@ -103,21 +103,26 @@ until_ui '.dialog.fields.included | length == 1' || fail "Add gave $(jq -c .dial
 rect_of() { app --method ui.inspect | jq -c --arg n "$1" '.widgets[$n]'; }
 body=$(rect_of dialog_body)
 [ "$body" != null ] || fail "the dialog has no body area"
-body_bottom=$(jq -n "$body | .[1] + .[3]")
+body_top=$(jq -n "$body | .[1]") body_bottom=$(jq -n "$body | .[1] + .[3]")
 ok_bottom=$(rect_of dialog_ok | jq '.[1] + .[3]')
 [ "$(jq -n "$ok_bottom <= $height")" = true ] || fail "OK ends at $ok_bottom, below the $height-point window"
-[ "$(rect_of toc_level | jq ".[1] + .[3] > $body_bottom")" = true ] || fail "the level fits in the body unscrolled: nothing to scroll"
+# Scrolled out of view, the level has no place to aim at: its rectangle is
+# empty, on the body's lower edge. In view, what shows of it lies inside
+# the body.
+[ "$(rect_of toc_level | jq ".[3] == 0 and .[1] > $body_top")" = true ] ||
+  fail "the level is not out of view below the body unscrolled: $(rect_of toc_level)"
+in_body=".[3] >= 12 and .[1] >= $body_top and .[1] + .[3] <= $body_bottom"
 shot toc-dialog-short-window
 # Near the body's lower left corner, below the lists (which scroll
 # themselves), in pixels.
 at=$(jq -rn "$body | \"\((.[0] + 10) * 2 | floor) \((.[1] + .[3] - 10) * 2 | floor)\"")
 for _ in $(seq 1 20); do
-  [ "$(rect_of toc_level | jq ".[1] + .[3] <= $body_bottom")" = true ] && break
+  [ "$(rect_of toc_level | jq "$in_body")" = true ] && break
   # shellcheck disable=SC2086
   xdotool mousemove --window "$wid" $at click 5
   sleep 0.2
 done
-[ "$(rect_of toc_level | jq ".[1] + .[3] <= $body_bottom")" = true ] || fail "the wheel did not bring the level into view"
+[ "$(rect_of toc_level | jq "$in_body")" = true ] || fail "the wheel did not bring the level into view: $(rect_of toc_level)"
 shot toc-dialog-scrolled
 click_scaled toc_level
 wait_for toc_level_1

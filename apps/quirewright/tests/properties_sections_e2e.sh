@@ -16,7 +16,9 @@ begin_run
 mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
 
 # reveal NAME scrolls the panel under the pointer until the named widget
-# lies inside the window.
+# lies inside the window. One scrolled out of the panel's view has an
+# empty rectangle on the edge it is past: below the window's middle, the
+# panel is scrolled down to it, above, up.
 reveal() {
   local y h height
   for _ in $(seq 1 40); do
@@ -24,7 +26,9 @@ reveal() {
     read -r y h height < <(jq -r --arg n "$1" '"\(.widgets[$n][1] // -1) \(.widgets[$n][3] // 0) \(.window[1])"' \
       "$t/inspect.json")
     [ "$y" = -1 ] && fail "no widget $1 in ui.inspect: $(jq -c ".widgets | keys" "$t/inspect.json")"
-    if jq -en "$y + $h > $height - 40" >/dev/null; then
+    if jq -en "$h == 0" >/dev/null; then
+      xdotool mousemove --window "$wid" 1300 500 click "$(jq -n "if $y > $height / 2 then 5 else 4 end")"
+    elif jq -en "$y + $h > $height - 40" >/dev/null; then
       xdotool mousemove --window "$wid" 1300 500 click 5
     elif jq -en "$y < 120" >/dev/null; then
       xdotool mousemove --window "$wid" 1300 500 click 4

@@ -62,6 +62,7 @@ void show_quick_apply_palette(AppState& state, uikit::Window& window) {
     const bool enter = pressed(uikit::kKeyReturn) || pressed(uikit::kKeyKeypadEnter);
     const float list_height = std::min(kListHeight, static_cast<float>(matches.size()) * (kRowHeight + 4));
     if (!matches.empty() && ImGui::BeginChild("##quick_apply_matches", ImVec2(0, list_height))) {
+      mark_scroll_area(window.widget_store());
       for (std::size_t i = 0; i < matches.size(); ++i) {
         const SearchResult& m = matches[i];
         if (enter && i == 0) pick = Pick{m.id, m.params};

@@ -139,11 +139,12 @@ bool dialog_body_area(DialogFrame& frame, const DialogKind* kind) {
                                used, button_row, style.ItemSpacing.y);
   const std::string id = "dialog_body_" + frame.dialog.id;
   // The content's height as the last frame measured it; the first frame
-  // (which the toolkit does not show) takes the limit.
+  // (never shown, see `keep_hidden_until_fitted`) takes the limit.
   float& content = frame.window.widget_store().get<float>(ImHashStr((id + "#content").c_str()));
   const float height = content > 0 ? std::min(limit, content) : limit;
   const float width = frame.width;
   ImGui::BeginChild(id.c_str(), ImVec2(width, height), false, ImGuiWindowFlags_HorizontalScrollbar);
+  mark_scroll_area(frame.window.widget_store());
   // With the vertical scroll bar shown the body keeps clear of it, so it
   // does not need the horizontal one as well.
   const ImGuiWindow* area = ImGui::GetCurrentWindow();
@@ -176,6 +177,32 @@ void request_frame_until_fitted(uikit::Window& window, ImGuiID dialog, bool body
   } else {
     in_a_row = 0;
   }
+}
+
+// A dialog that has just opened (or taken over the window from another)
+// measures its body in a frame the toolkit does not show; shown at once
+// after that, it would stand one frame at the size of the body it has not
+// measured yet (the full height limit), since the window fits itself to
+// the frame before. So while its body is measured the window stays hidden
+// one frame longer, and that frame is laid out again at once rather than
+// waited for: the first frame anyone sees is already fitted. Where the
+// frame cannot be laid out again (it is already the second pass), the next
+// frame is the hidden one.
+void keep_hidden_until_fitted(uikit::Window& window, bool opening, bool body_changed) {
+  if (!opening || !body_changed) return;
+  ImGuiWindow* dialog = ImGui::GetCurrentWindow();
+  // Counted down as the window begins: 2 hides it in the next frame too.
+  dialog->HiddenFramesCannotSkipItems = static_cast<ImS8>(std::max<int>(dialog->HiddenFramesCannotSkipItems, 2));
+  (void)window.discard_frame("a newly opened dialog fits itself to its body");
+}
+
+// Whether the dialog `id` opens in this frame: its window appears, or it
+// takes over the window from another dialog.
+bool dialog_opening(uikit::Window& window, const std::string& id) {
+  std::string& shown = window.widget_store().get<std::string>(ImHashStr("dialog_window_shown"));
+  const bool opening = ImGui::IsWindowAppearing() || shown != id;
+  shown = id;
+  return opening;
 }
 
 }  // namespace
@@ -225,6 +252,7 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
   if (ImGui::BeginPopupModal("dialog", nullptr,
                              ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
+    const bool opening = dialog_opening(window, copy.id);
     ImGui::PushItemWidth(width);
     ImFont* heading = window.widget_font("heading");
     if (heading) ImGui::PushFont(heading);
@@ -264,6 +292,7 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
     }
     action = button_row(frame, kind, enter, escape);
     request_frame_until_fitted(window, drag, body_changed);
+    keep_hidden_until_fitted(window, opening, body_changed);
     ImGui::PopItemWidth();
     ImGui::EndPopup();
   }

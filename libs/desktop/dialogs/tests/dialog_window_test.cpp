@@ -6,6 +6,11 @@
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
 
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <functional>
+
 namespace qw::desktop::testing {
 namespace {
 
@@ -169,6 +174,55 @@ TEST(DialogWindow, ClicksOutsideTheDialogDoNotCloseIt) {
   d.frames();
   ASSERT_TRUE(state.dialog);
   EXPECT_EQ(state.dialog->id, "goToPage");
+}
+
+// What a frame shows of the dialog: its height when its window was drawn
+// into the frame's output, none while it is hidden.
+std::optional<float> shown_dialog_height() {
+  const ImGuiWindow* dialog = ImGui::FindWindowByName("dialog");
+  const ImDrawData* drawn = ImGui::GetDrawData();
+  if (!dialog || !drawn) return std::nullopt;
+  for (int i = 0; i < drawn->CmdListsCount; ++i)
+    if (drawn->CmdLists[i] == dialog->DrawList) return dialog->Size.y;
+  return std::nullopt;
+}
+
+// The first frame that shows a dialog shows it fitted to its body, as
+// later frames do: newly opened, reopened, and taking over the window from
+// another dialog.
+TEST(DialogWindow, TheFirstFrameShownIsAlreadyFitted) {
+  AppState state = engine_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"opened", [&] { open_dialog(state, "goToPage", {}); }},
+      {"reopened", [&] { open_dialog(state, "goToPage", {}); }},
+      {"in place of another", [&] { open_dialog(state, "newDocument", {}); }},
+      {"a tall body", [&] { open_dialog(state, "cmd:toc.generate", json::Value::empty_object()); }},
+  };
+  for (const Case& c : cases) {
+    if (std::string_view(c.what) != "in place of another") {
+      state.dialog.reset();
+      d.frames();
+    }
+    c.open();
+    std::vector<std::optional<float>> heights;
+    for (int i = 0; i < 8; ++i) {
+      window->frame([&](uikit::Window& w) { show_dialog_window(state, w); });
+      heights.push_back(shown_dialog_height());
+    }
+    const std::optional<float> settled = heights.back();
+    ASSERT_TRUE(settled) << c.what << ": the dialog never showed";
+    auto first = std::ranges::find_if(heights, [](const auto& h) { return h.has_value(); });
+    EXPECT_LE(first - heights.begin(), 1) << c.what << ": hidden for more than its first frame";
+    EXPECT_EQ(**first, *settled) << c.what << ": the first frame shown is not the settled height";
+    EXPECT_LE(*settled, 800 - 16) << c.what << ": taller than the screen allows";
+  }
 }
 
 }  // namespace

@@ -259,16 +259,26 @@ TEST(TocDialog, ATallBodyScrollsAndWhatTheWheelBringsIntoViewTakesClicks) {
   const WidgetRect body = rect("dialog_body");
   EXPECT_LE(rect("dialog_ok").max.y, 380) << "the button row left the screen";
   EXPECT_LT(body.max.y, rect("dialog_ok").min.y);
-  ASSERT_GT(rect("toc_level").min.y, body.max.y) << "the entry settings fit without scrolling";
+  // Scrolled out of view below the body, the level has no place to aim at:
+  // an empty rectangle on the body's lower edge.
+  auto in_view = [&](std::string_view name) {
+    const WidgetRect r = rect(name);
+    return r.max.x > r.min.x && r.max.y > r.min.y;
+  };
+  ASSERT_FALSE(in_view("toc_level")) << "the entry settings fit without scrolling";
+  EXPECT_LE(rect("toc_level").min.y, body.max.y);
+  EXPECT_GT(rect("toc_level").min.y, body.min.y);
 
   // The wheel over the body, a step at a time, until the level is in view.
   const ImVec2 over((body.min.x + body.max.x) / 2, (body.min.y + body.max.y) / 2);
-  for (int step = 0; step < 20 && rect("toc_level").max.y > rect("dialog_body").max.y; ++step) {
+  for (int step = 0; step < 20 && !in_view("toc_level"); ++step) {
     uikit::Event wheel{uikit::EventKind::wheel, 0, -1};
     (*window)->inject({uikit::mouse_move(over.x, over.y), wheel});
     drive.frames();
   }
-  ASSERT_LE(rect("toc_level").max.y, rect("dialog_body").max.y) << "the wheel did not scroll the body";
+  ASSERT_TRUE(in_view("toc_level")) << "the wheel did not scroll the body";
+  EXPECT_LE(rect("toc_level").max.y, rect("dialog_body").max.y) << "what shows of the level lies outside the body";
+  EXPECT_GE(rect("toc_level").min.y, rect("dialog_body").min.y) << "what shows of the level lies outside the body";
   EXPECT_EQ(rect("dialog_body").min.y, body.min.y) << "the body moved instead of its content";
   drive.click("toc_level");
   drive.click("toc_level_2");

@@ -107,6 +107,7 @@ void draw_body(Frame& f, std::string_view panel, DockRect body) {
   const float outline = std::max(f.in.style.separator.width, 1.0f);
   set_panel_body_edges(f.window, "body", body.min_x + outline, body.max_x - outline);
   if (ImGui::BeginChild("body", size, false, ImGuiWindowFlags_NoBackground)) {
+    mark_scroll_area(f.store());
     if (f.in.show_body) f.in.show_body(panel);
   }
   ImGui::EndChild();

@@ -2,6 +2,9 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "qw/uikit/widget_store.hpp"
 
 namespace qw::desktop {
@@ -10,6 +13,9 @@ namespace {
 
 struct WidgetRects {
   std::map<std::string, WidgetRect, std::less<>> rects;
+  // The toolkit windows marked as scroll areas, with the frame they were
+  // marked in: a mark holds for that frame only.
+  std::vector<std::pair<ImGuiID, int>> scroll_areas;
 };
 
 const ImGuiID kRectsId = ImHashStr("qw.widget_rects");
@@ -18,10 +24,53 @@ WidgetRects& rects_of(uikit::WidgetStore& store) { return store.get<WidgetRects>
 
 bool recent(const WidgetRect& r) { return r.frame >= ImGui::GetFrameCount() - 1; }
 
+bool marked(const WidgetRects& all, ImGuiID window) {
+  const int frame = ImGui::GetFrameCount();
+  return std::ranges::any_of(all.scroll_areas, [&](const auto& m) { return m.first == window && m.second == frame; });
+}
+
+// The visible inside of the window being drawn, when it is a scroll area or
+// a child window within one; none for a popup, a top-level window or a
+// child window outside every scroll area. A child window's inside is
+// already cut to its parent's, so the innermost window's is enough.
+std::optional<ImRect> scroll_clip(const WidgetRects& all) {
+  if (all.scroll_areas.empty()) return std::nullopt;
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  const ImGuiWindow* current = g ? g->CurrentWindow : nullptr;
+  for (const ImGuiWindow* w = current; w; w = w->ParentWindow) {
+    if (marked(all, w->ID)) return current->InnerClipRect;
+    if (!(w->Flags & ImGuiWindowFlags_ChildWindow) || (w->Flags & ImGuiWindowFlags_Popup)) break;
+  }
+  return std::nullopt;
+}
+
+// Cuts the rectangle to `visible`; one lying wholly outside it keeps its
+// extent along the edge it is beyond and none across it.
+void clip_to(const ImRect& visible, ImVec2& min, ImVec2& max) {
+  auto clamp = [&](ImVec2 p) {
+    return ImVec2(std::clamp(p.x, visible.Min.x, std::max(visible.Min.x, visible.Max.x)),
+                  std::clamp(p.y, visible.Min.y, std::max(visible.Min.y, visible.Max.y)));
+  };
+  min = clamp(min);
+  max = clamp(max);
+}
+
 }  // namespace
+
+void mark_scroll_area(uikit::WidgetStore& store) {
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  if (!g || !g->CurrentWindow) return;
+  WidgetRects& all = rects_of(store);
+  const int frame = ImGui::GetFrameCount();
+  std::erase_if(all.scroll_areas, [&](const auto& m) { return m.second != frame; });
+  if (!marked(all, g->CurrentWindow->ID)) all.scroll_areas.emplace_back(g->CurrentWindow->ID, frame);
+}
 
 void record_widget_rect(uikit::WidgetStore& store, std::string_view name, ImVec2 min, ImVec2 max) {
   WidgetRects& all = rects_of(store);
+  // An empty rectangle names no place to cut.
+  if (min.x < max.x && min.y < max.y)
+    if (std::optional<ImRect> visible = scroll_clip(all)) clip_to(*visible, min, max);
   // Forget what was not drawn lately, so the map holds what is on screen.
   if (all.rects.size() > 256) std::erase_if(all.rects, [](const auto& e) { return !recent(e.second); });
   auto it = all.rects.find(name);

@@ -193,6 +193,7 @@ std::optional<std::string> show_font_family_combo(AppState& state, uikit::Window
   bool favourites_changed = false;
   const float list_height = std::min(kListHeight, static_cast<float>(rows.size()) * (kRowHeight + 1) + 4);
   ImGui::BeginChild("##font_rows", ImVec2(width, std::max(list_height, kRowHeight)), false);
+  mark_scroll_area(window.widget_store());
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float row_width = ImGui::GetContentRegionAvail().x;
   const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;

@@ -177,6 +177,7 @@ std::optional<std::string> show_swatch_menu(uikit::Window& window, const doc::Do
   const float rows = static_cast<float>(count) * 22;
   std::optional<std::string> picked;
   ImGui::BeginChild("##swatch_menu", ImVec2(width, std::min(std::max(rows, 22.0f), kSwatchMenuMaxHeight)), false);
+  mark_scroll_area(window.widget_store());
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
   const float row_width = ImGui::GetContentRegionAvail().x;
   for (const color::Swatch& s : document.swatches)

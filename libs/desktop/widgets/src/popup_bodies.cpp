@@ -55,6 +55,7 @@ void flyout_panel_body(uikit::Window& window, const PanelBodyArea& area, const s
   const float left = ImGui::GetWindowPos().x;
   set_panel_body_edges(window, "body", left, left + area.width);
   ImGui::BeginChild("body", ImVec2(area.width - 20, height));
+  mark_scroll_area(window.widget_store());
   auto body = [&] {
     if (content) content();
     measured = ImGui::GetCursorPosY() + 2;

@@ -114,6 +114,7 @@ void draw_dock_column(AppState& state, uikit::Window& window, const UiPalette& p
   ImGui::SetCursorScreenPos(ImVec2(column.min_x + 10, ImGui::GetCursorScreenPos().y + 4));
   set_panel_body_edges(window, "dock-tab-body", column.min_x, column.max_x);
   ImGui::BeginChild("dock-tab-body", ImVec2(column.width() - 20, std::max(column.max_y - ImGui::GetCursorScreenPos().y - 6, 1.0f)));
+  mark_scroll_area(window.widget_store());
   docking::show_panel_content(state, window, body);
   ImGui::EndChild();
 }

@@ -27,12 +27,22 @@ struct WidgetRect {
   std::optional<std::string> label;
 };
 
-// Records that the widget named `name` was drawn at the rectangle.
+// Records that the widget named `name` was drawn at the rectangle. Inside
+// a scroll area only what shows of it is kept (see `mark_scroll_area`).
 void record_widget_rect(uikit::WidgetStore& store, std::string_view name, ImVec2 min, ImVec2 max);
 // Records what the widget named `name`, drawn this frame, shows.
 void record_widget_value(uikit::WidgetStore& store, std::string_view name, std::string_view value);
 // Records the accessible name of the widget named `name`, drawn this frame.
 void record_widget_label(uikit::WidgetStore& store, std::string_view name, std::string_view label);
+// Marks the child window just begun (right after BeginChild) as a scroll
+// area: a dialog's body, a panel's body or a list. For the rest of the
+// frame, a rectangle recorded in it, or in a child window within it, is cut
+// to the visible inside of the window it is drawn in, so real input aimed
+// at it lands on it; one scrolled wholly out of view is left empty (zero
+// width or height) on the edge it went past. Popups opened from inside, and
+// windows the area is not part of (a menu bar, the window around it), keep
+// their rectangles as drawn.
+void mark_scroll_area(uikit::WidgetStore& store);
 // The widgets drawn in the last two frames, by name.
 std::map<std::string, WidgetRect> recent_widget_rects(const uikit::WidgetStore& store);
 std::optional<WidgetRect> find_widget_rect(const uikit::WidgetStore& store, std::string_view name);

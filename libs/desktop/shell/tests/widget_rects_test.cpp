@@ -1,0 +1,146 @@
+// Where the named widgets were drawn: inside a scroll area only what shows
+// of a widget is recorded, so input aimed at the rectangle lands on it;
+// elsewhere the rectangle is kept as drawn.
+#include "qw/desktop/shell/widget_rects.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <functional>
+#include <string>
+
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+namespace {
+
+constexpr ImGuiWindowFlags kPlain = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings;
+
+struct Fixture {
+  std::unique_ptr<uikit::Window> window = std::move(uikit::Window::open_offscreen(600, 400).value());
+
+  // A few frames of a host window holding a 200 × 100 area at 50, 50,
+  // whose content is 400 tall and scrolled to `scroll`; `inside` draws in
+  // the area with the cursor at the content's y `at`.
+  void frames(bool marked, float scroll, float at, const std::function<void(uikit::Window&)>& inside) {
+    for (int i = 0; i < 3; ++i)
+      window->frame([&](uikit::Window& w) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(600, 400));
+        ImGui::Begin("host", nullptr, kPlain);
+        ImGui::SetCursorScreenPos(ImVec2(50, 50));
+        ImGui::BeginChild("area", ImVec2(200, 100), false, ImGuiWindowFlags_NoScrollbar);
+        if (marked) mark_scroll_area(w.widget_store());
+        ImGui::SetScrollY(scroll);
+        ImGui::SetCursorPosY(at);
+        inside(w);
+        ImGui::SetCursorPosY(400);
+        ImGui::Dummy(ImVec2(1, 1));
+        ImGui::EndChild();
+        ImGui::End();
+      });
+  }
+  WidgetRect rect(std::string_view name) const {
+    std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), name);
+    EXPECT_TRUE(r) << name;
+    return r.value_or(WidgetRect{});
+  }
+};
+
+void button(uikit::Window& w, const char* name, ImVec2 size = ImVec2(100, 30)) {
+  ImGui::Button(name, size);
+  record_widget_rect(w.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+TEST(WidgetRects, InsideAScrollAreaOnlyWhatShowsIsRecorded) {
+  struct Case {
+    const char* what;
+    bool marked;
+    float scroll, at;
+    ImVec2 min, max;
+  };
+  // The area shows the screen's 50..250 across and 50..150 down.
+  const Case cases[] = {
+      {"in view", true, 0, 10, {50, 60}, {150, 90}},
+      {"half below the area", true, 0, 85, {50, 135}, {150, 150}},
+      {"wholly below: empty on the lower edge", true, 0, 200, {50, 150}, {150, 150}},
+      {"scrolled wholly above: empty on the upper edge", true, 150, 10, {50, 50}, {150, 50}},
+      {"scrolled back into view", true, 150, 200, {50, 100}, {150, 130}},
+      {"half above after scrolling", true, 150, 135, {50, 50}, {150, 65}},
+      // A child window that is not a scroll area (a bar of its own) keeps
+      // what it draws, even outside itself.
+      {"not a scroll area", false, 0, 200, {50, 250}, {150, 280}},
+  };
+  Fixture f;
+  for (const Case& c : cases) {
+    f.frames(c.marked, c.scroll, c.at, [](uikit::Window& w) { button(w, "target"); });
+    const WidgetRect r = f.rect("target");
+    EXPECT_FLOAT_EQ(r.min.x, c.min.x) << c.what;
+    EXPECT_FLOAT_EQ(r.min.y, c.min.y) << c.what;
+    EXPECT_FLOAT_EQ(r.max.x, c.max.x) << c.what;
+    EXPECT_FLOAT_EQ(r.max.y, c.max.y) << c.what;
+  }
+}
+
+TEST(WidgetRects, WiderThanTheAreaIsCutAcrossToo) {
+  Fixture f;
+  f.frames(true, 0, 10, [](uikit::Window& w) {
+    ImGui::SetCursorPosX(150);
+    button(w, "wide");
+  });
+  const WidgetRect r = f.rect("wide");
+  EXPECT_FLOAT_EQ(r.min.x, 200);
+  EXPECT_FLOAT_EQ(r.max.x, 250) << "the part past the area's right edge was kept";
+}
+
+// A list inside the area is cut to its own inside; a popup opened from the
+// area, and what follows the area in its host, are taken as drawn.
+TEST(WidgetRects, NestedListsAreCutPopupsAndTheHostAreNot) {
+  Fixture f;
+  ImVec2 popup_min, popup_max;
+  f.frames(true, 0, 10, [&](uikit::Window& w) {
+    ImGui::BeginChild("list", ImVec2(150, 40), false, ImGuiWindowFlags_NoScrollbar);
+    ImGui::SetCursorPosY(20);
+    button(w, "row");
+    ImGui::EndChild();
+    if (!ImGui::IsPopupOpen("menu")) ImGui::OpenPopup("menu");
+    ImGui::SetNextWindowPos(ImVec2(300, 300));
+    if (ImGui::BeginPopup("menu")) {
+      button(w, "entry", ImVec2(120, 60));
+      popup_min = ImGui::GetItemRectMin();
+      popup_max = ImGui::GetItemRectMax();
+      ImGui::EndPopup();
+    }
+  });
+  // The list shows 60..100 down; the row would reach 80..110.
+  const WidgetRect row = f.rect("row");
+  EXPECT_FLOAT_EQ(row.min.y, 80);
+  EXPECT_FLOAT_EQ(row.max.y, 100);
+  const WidgetRect entry = f.rect("entry");
+  EXPECT_GT(entry.max.y, 150) << "the popup reaches below the area";
+  EXPECT_FLOAT_EQ(entry.min.y, popup_min.y);
+  EXPECT_FLOAT_EQ(entry.max.y, popup_max.y);
+  EXPECT_FLOAT_EQ(entry.max.x, popup_max.x);
+
+  // The host, after the area has ended, and the area in a frame where it
+  // is no longer marked, record as drawn.
+  f.window->frame([&](uikit::Window& w) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(600, 400));
+    ImGui::Begin("host", nullptr, kPlain);
+    ImGui::SetCursorScreenPos(ImVec2(50, 50));
+    ImGui::BeginChild("area", ImVec2(200, 100), false, ImGuiWindowFlags_NoScrollbar);
+    ImGui::SetCursorPosY(200);
+    button(w, "target");
+    ImGui::EndChild();
+    ImGui::SetCursorScreenPos(ImVec2(50, 300));
+    button(w, "after");
+    ImGui::End();
+  });
+  EXPECT_FLOAT_EQ(f.rect("target").max.y, 280) << "a mark of an earlier frame still held";
+  EXPECT_FLOAT_EQ(f.rect("after").min.y, 300);
+  EXPECT_FLOAT_EQ(f.rect("after").max.y, 330);
+}
+
+}  // namespace
+}  // namespace qw::desktop
