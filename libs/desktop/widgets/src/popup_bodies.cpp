@@ -32,6 +32,7 @@ void fill_width_scroll_popup(uikit::Window& window, std::string_view id, float m
   const ImVec2 top = ImGui::GetCursorScreenPos(), held = host->DC.CursorMaxPos;
   const float width = std::max(available, 1.0f);
   if (ImGui::BeginChild(child, ImVec2(width, height))) {
+    mark_scroll_area(window.widget_store());
     if (contents) contents();
     const ImGuiWindow* area = ImGui::GetCurrentWindow();
     measured = area->DC.CursorMaxPos.y - area->DC.CursorStartPos.y;
