@@ -142,5 +142,31 @@ TEST(WidgetRects, NestedListsAreCutPopupsAndTheHostAreNot) {
   EXPECT_FLOAT_EQ(f.rect("after").max.y, 330);
 }
 
+// A window the toolkit hides in its first frame while it measures itself
+// has no size to cut by yet: what its scroll area records then is kept as
+// drawn, and cut from the frame it shows in.
+TEST(WidgetRects, AWindowMeasuringItselfIsNotCutUntilItShows) {
+  Fixture f;
+  auto frame = [&] {
+    f.window->frame([&](uikit::Window& w) {
+      if (!ImGui::IsPopupOpen("measured")) ImGui::OpenPopup("measured");
+      ImGui::SetNextWindowPos(ImVec2(100, 100));
+      if (ImGui::BeginPopup("measured", ImGuiWindowFlags_AlwaysAutoResize)) {
+        ImGui::BeginChild("list", ImVec2(120, 50), false, ImGuiWindowFlags_NoScrollbar);
+        mark_scroll_area(w.widget_store());
+        ImGui::SetCursorPosY(40);
+        button(w, "row");
+        ImGui::EndChild();
+        ImGui::EndPopup();
+      }
+    });
+    return f.rect("row");
+  };
+  const WidgetRect first = frame();
+  EXPECT_FLOAT_EQ(first.max.y - first.min.y, 30) << "cut while the popup was hidden";
+  const WidgetRect shown = frame();
+  EXPECT_FLOAT_EQ(shown.max.y - shown.min.y, 10) << "not cut to the list once shown";
+}
+
 }  // namespace
 }  // namespace qw::desktop
