@@ -45,6 +45,8 @@ struct TrailInputs {
   std::shared_ptr<const doc::Story> story;
   std::shared_ptr<const std::vector<FrameSlot>> slots;
   std::optional<FrameChainInputs> chain_inputs;
+  std::shared_ptr<const doc::Story> whole_story;  // resumed: the whole composition's story
+  TextAgreement with_whole;
 };
 
 // The composition of a core with its trail (none when it cannot be resumed

@@ -89,12 +89,13 @@ FrameChainInputs frame_chain_inputs(const doc::Document& d, const doc::Story& st
   return in;
 }
 
-std::size_t same_bytes(std::string_view a, std::string_view b, std::size_t limit, bool from_end) {
+std::size_t same_bytes(std::string_view a, std::string_view b, std::size_t limit, bool from_end,
+                       std::size_t known) {
   constexpr std::size_t kBlock = 256;
   auto at = [&](std::string_view t, std::size_t i, std::size_t n) {
     return t.data() + (from_end ? t.size() - i - n : i);
   };
-  std::size_t i = 0;
+  std::size_t i = std::min(known, limit);
   while (i + kBlock <= limit && std::memcmp(at(a, i, kBlock), at(b, i, kBlock), kBlock) == 0) i += kBlock;
   while (i < limit && *at(a, i, 1) == *at(b, i, 1)) ++i;
   return i;
@@ -108,7 +109,8 @@ std::vector<bool> same_formats_as_previous(const SharedList<doc::ParaFormat>& pa
 }
 
 std::optional<ResumePoint> find_resume_point(const ComposedStory& before, const CompositionTrail& trail,
-                                             const doc::Story& now, const std::vector<FrameSlot>& slots) {
+                                             const doc::Story& now, const std::vector<FrameSlot>& slots,
+                                             TextAgreement known) {
   // A composition stopped at a reach holds fewer frames than the chain.
   if (!trail.story || !trail.slots || (trail.slots.get() != &slots && *trail.slots != slots) ||
       before.frames.size() > slots.size() || (!before.partial && before.frames.size() != slots.size()))
@@ -122,8 +124,8 @@ std::optional<ResumePoint> find_resume_point(const ComposedStory& before, const 
   // The bytes both texts share at the start and at the end, with the same
   // character attributes.
   const std::size_t common = std::min(a.size(), b.size());
-  const std::size_t same_text_start = same_bytes(a, b, common, false);
-  const std::size_t same_text_end = same_bytes(a, b, common - same_text_start, true);
+  const std::size_t same_text_start = same_bytes(a, b, common, false, known.start);
+  const std::size_t same_text_end = same_bytes(a, b, common - same_text_start, true, known.end);
   const auto& ra = was.chars;
   const auto& rb = now.chars;
   const std::uint64_t attrs_start = same_attributes(
@@ -144,6 +146,7 @@ std::optional<ResumePoint> find_resume_point(const ComposedStory& before, const 
   point.trail = &trail;
   point.has_variables = has_variables;
   point.text_shift = static_cast<std::int64_t>(b.size()) - static_cast<std::int64_t>(a.size());
+  point.text = TextAgreement{same_text_start, same_text_end};
   point.paragraph_shift = static_cast<std::int64_t>(line_feeds(b, start, end_now)) -
                           static_cast<std::int64_t>(line_feeds(a, start, end_was));
   if (static_cast<std::int64_t>(now.paras.size()) - static_cast<std::int64_t>(was.paras.size()) !=
@@ -247,6 +250,8 @@ TracedComposition traced_result(TracedCore core, const TrailInputs& inputs, bool
     trail->story = inputs.story;
     trail->slots = inputs.slots;
     trail->chain_inputs = inputs.chain_inputs;
+    trail->whole_story = inputs.whole_story;
+    trail->with_whole = inputs.with_whole;
     trail->starts = std::move(core.starts);
     trail->same_format = std::move(core.same_format);
     out.trail = std::move(trail);
@@ -278,17 +283,32 @@ TracedComposition compose_story_traced(const doc::Document& d, StoryId id, const
   // The whole composition paragraphs after the edits settle into: `before`
   // itself unless it stopped at a reach.
   const TracedComposition* whole = before && before->result && before->result->partial ? base : before;
-  auto point_of = [&](const TracedComposition* c) -> std::optional<ResumePoint> {
+  auto point_of = [&](const TracedComposition* c, TextAgreement known) -> std::optional<ResumePoint> {
     if (!c || !c->result || !c->trail) return std::nullopt;
-    return find_resume_point(*c->result, *c->trail, story, slots);
+    return find_resume_point(*c->result, *c->trail, story, slots, known);
   };
-  const std::optional<ResumePoint> tail_point =
-      whole && whole->result && !whole->result->partial ? point_of(whole) : std::nullopt;
+  std::optional<ResumePoint> latest_point;  // from `before` when it stopped at a reach
+  std::optional<ResumePoint> tail_point;
+  if (whole && whole->result && !whole->result->partial) {
+    TextAgreement known;
+    if (before != whole) {
+      latest_point = point_of(before, {});
+      // The text now agrees with the whole composition's as far as both
+      // agree with the latest one's.
+      const CompositionTrail* latest = before->trail.get();
+      if (latest_point && latest && whole->trail && latest->whole_story == whole->trail->story)
+        known = {std::min(latest_point->text.start, latest->with_whole.start),
+                 std::min(latest_point->text.end, latest->with_whole.end)};
+    }
+    tail_point = point_of(whole, known);
+  }
   if (tail_point) {
+    trail_inputs.whole_story = whole->trail->story;
+    trail_inputs.with_whole = tail_point->text;
     // First from the latest composition; should it not serve (the edit lies
     // past where it stopped), from the whole one.
     for (const TracedComposition* head : {before, whole}) {
-      const std::optional<ResumePoint> head_point = head == whole ? tail_point : point_of(head);
+      const std::optional<ResumePoint>& head_point = head == whole ? tail_point : latest_point;
       if (!head_point) continue;
       auto sources = std::make_shared<ResumeSources>(ResumeSources{*head, *whole, *head_point, *tail_point});
       sources->head.rest.reset();
@@ -297,6 +317,8 @@ TracedComposition compose_story_traced(const doc::Document& d, StoryId id, const
       if (out.result) return out;
       if (head == whole) break;
     }
+    trail_inputs.whole_story.reset();
+    trail_inputs.with_whole = {};
   }
   TracedCore core = compose_into_slots_traced(d, story, slots, options, fonts, nullptr);
   return traced_result(std::move(core), trail_inputs, false);

@@ -82,9 +82,22 @@ struct FrameChainInputs {
 
 FrameChainInputs frame_chain_inputs(const doc::Document& document, const doc::Story& story);
 
+// How many bytes two texts are known to share from their start and from
+// their end (at least; the bytes past them may agree too).
+struct TextAgreement {
+  std::size_t start = 0;
+  std::size_t end = 0;
+};
+
 struct CompositionTrail {
   std::shared_ptr<const doc::Story> story;  // the story record that was composed
   std::shared_ptr<const std::vector<FrameSlot>> slots;  // its frame chain
+  // A composition resumed from a whole one: that one's story, and what this
+  // story's text shares with it. The next keystroke compares its text with
+  // this story's and, through it, knows where the whole one's begins to
+  // differ, instead of comparing the whole text once more.
+  std::shared_ptr<const doc::Story> whole_story;
+  TextAgreement with_whole;
   // What the chain was built from; none when it also reads the story's
   // text (a frame whose text runs along its path).
   std::optional<FrameChainInputs> chain_inputs;
@@ -103,6 +116,7 @@ struct ResumePoint {
   std::size_t tail = 0;   // from this paragraph on, paragraphs are those of before, moved
   std::int64_t paragraph_shift = 0;  // paragraph index now minus before, in the tail
   std::int64_t text_shift = 0;       // byte offset now minus before, in the tail
+  TextAgreement text;                // the bytes the two texts share from either end
   // Per paragraph of the story now: its format is that of the paragraph before.
   std::vector<bool> same_format;
   // The text now holds a text-variable marker. The text before held none (a
@@ -112,8 +126,10 @@ struct ResumePoint {
 };
 
 // How many bytes (at most `limit`, which neither text may be shorter than)
-// two texts share from their start, or from their end.
-std::size_t same_bytes(std::string_view a, std::string_view b, std::size_t limit, bool from_end);
+// two texts share from their start, or from their end, compared from
+// `known` on: the first `known` bytes are taken to agree.
+std::size_t same_bytes(std::string_view a, std::string_view b, std::size_t limit, bool from_end,
+                       std::size_t known = 0);
 
 // Per paragraph: its format is that of the paragraph before (never the
 // first). Books repeat few formats over many paragraphs, so comparing
@@ -122,9 +138,11 @@ std::vector<bool> same_formats_as_previous(const SharedList<doc::ParaFormat>& pa
 
 // The resume point of `now` composed into `slots` after `before` with its
 // trail, or none when the two stories differ in more than text, paragraph
-// formats and character runs, or the frame chain changed.
+// formats and character runs, or the frame chain changed. `known` is what
+// the two texts are known to share already (the bytes beyond are compared).
 std::optional<ResumePoint> find_resume_point(const ComposedStory& before, const CompositionTrail& trail,
-                                             const doc::Story& now, const std::vector<FrameSlot>& slots);
+                                             const doc::Story& now, const std::vector<FrameSlot>& slots,
+                                             TextAgreement known = {});
 
 // The same position for the composer, as far as a paragraph without
 // spanning or split columns reads it: frame, column, list counter and, below

@@ -341,6 +341,44 @@ TEST(IncrementalCompose, SharedBytesFromEitherEnd) {
   // Texts of different lengths compare from their own ends.
   EXPECT_EQ(same_bytes("xx" + base, "y" + base, 701, true), 700u);
   EXPECT_EQ(same_bytes(base, base, 700, false), 700u);
+  // Bytes known to agree are skipped; the comparison goes on past them and
+  // never beyond the limit.
+  struct Known {
+    std::size_t at, known, limit, want;
+  } known_cases[] = {{300, 0, 700, 300}, {300, 299, 700, 300}, {300, 300, 700, 300}, {600, 10, 700, 600},
+                     {600, 500, 550, 550}, {600, 650, 550, 550}};
+  for (const Known& c : known_cases) {
+    for (bool from_end : {false, true}) {
+      std::string other = base;
+      other[from_end ? other.size() - 1 - c.at : c.at] = 'b';
+      EXPECT_EQ(same_bytes(base, other, c.limit, from_end, c.known), c.want)
+          << c.at << " known " << c.known << (from_end ? " from the end" : "");
+    }
+  }
+}
+
+// A resumed composition remembers what its text shares with the whole
+// composition it settles into, so that the keystroke after one that stopped
+// in view does not compare the text with that one's from the start again.
+TEST(IncrementalCompose, ResumedTrailsKnowWhatTheyShareWithTheWholeComposition) {
+  StoryPages pages(4);
+  build_threaded(pages);
+  const StoryId id(1);
+  const TracedComposition whole = compose_story_traced(pages.d, id, {}, nullptr, nullptr, std::nullopt);
+  ASSERT_TRUE(whole.trail);
+  const std::size_t size = pages.d.stories.at(id)->text.size();
+  const std::size_t at = doc::story_paragraph_ranges(*pages.d.stories.at(id))[2].first + 3;
+  doc::Story& story = pages.d.stories[id].mut();
+  ASSERT_NE(story.text[at], '#');
+  ASSERT_NE(story.text[at - 1], '#');
+  doc::insert_text_at(story, at, "#");
+  doc::bump_rev(story);
+  const TracedComposition now = compose_story_traced(pages.d, id, {}, &whole, &whole, story.frames.front());
+  ASSERT_TRUE(now.resumed);
+  ASSERT_TRUE(now.trail);
+  EXPECT_EQ(now.trail->whole_story, whole.trail->story);
+  EXPECT_EQ(now.trail->with_whole.start, at);
+  EXPECT_EQ(now.trail->with_whole.end, size - at);
 }
 
 // A typed character recomposes its own paragraph; the lines before and after
