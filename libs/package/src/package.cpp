@@ -22,6 +22,7 @@
 #include "qw/base/memory_budget.hpp"
 #include "qw/doc/asset_ops.hpp"
 #include "qw/doc/document_json.hpp"
+#include "qw/doc/document_json_pieces.hpp"
 #include "qw/doc/document_migrate.hpp"
 #include "qw/doc/validate.hpp"
 
@@ -513,8 +514,13 @@ Result<Bytes, PackageError> save_document_package(const doc::Document& doc) {
 
   const std::string meta = fmt::format(R"({{"format":"quirewright","generator":"{}","version":{}}})",
                                        kGenerator, kFormatVersion);
-  auto text = doc::document_to_json_pretty(copy);
+  // The spreads' texts go into the archive as they were written, without
+  // being joined into one text first.
+  auto text = doc::document_to_json_pretty_pieces(copy);
   if (!text) return other(text.error().message);
+  std::vector<std::span<const std::uint8_t>> parts;
+  parts.reserve(text->size());
+  for (const std::string& piece : *text) parts.push_back({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()});
 
   ZipWriter zip;
   if (auto s = zip.open_status(); !s) return other(s.error().message);
@@ -524,9 +530,7 @@ Result<Bytes, PackageError> save_document_package(const doc::Document& doc) {
   if (auto s = add("mimetype", kMimeType.data(), kMimeType.size(), true); !s) return other(s.error().message);
   if (auto s = add("meta.json", meta.data(), meta.size(), false); !s) return other(s.error().message);
   // The document is read in pieces side by side when opened again.
-  if (auto s = zip.add("document.json", {reinterpret_cast<const std::uint8_t*>(text->data()), text->size()}, false, true);
-      !s)
-    return other(s.error().message);
+  if (auto s = zip.add_parts("document.json", std::move(parts), false, true); !s) return other(s.error().message);
   for (const auto& [id, asset] : copy.assets) {
     const auto& data = *asset->data;
     if (data.empty()) continue;

@@ -16,6 +16,23 @@
 
 namespace qw::package {
 
+std::span<const std::uint8_t> EntryBytes::range(std::size_t from, std::size_t to,
+                                                std::vector<std::uint8_t>& gathered) const {
+  // The last part starting at or before `from` (parts may be empty).
+  const std::size_t k =
+      static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), from) - starts.begin()) - 1;
+  if (to <= starts[k] + parts[k].size()) return parts[k].subspan(from - starts[k], to - from);
+  gathered.clear();
+  gathered.reserve(to - from);
+  for (std::size_t i = k; i < parts.size() && starts[i] < to; ++i) {
+    const std::size_t a = std::max(from, starts[i]) - starts[i];
+    const std::size_t b = std::min(to, starts[i] + parts[i].size()) - starts[i];
+    if (a < b) gathered.insert(gathered.end(), parts[i].begin() + static_cast<std::ptrdiff_t>(a),
+                               parts[i].begin() + static_cast<std::ptrdiff_t>(b));
+  }
+  return gathered;
+}
+
 namespace {
 
 // DOS date and time of every entry: 1980-01-01 00:00:00.
@@ -42,20 +59,17 @@ struct Piece {
   bool failed = false;
 };
 
-// Deflates bytes [from, to) of `data` as a piece of one raw deflate stream:
-// primed with the window before it (unless it starts afresh), ended by a
-// sync flush (a byte-aligned empty block) or, the last piece, by the final
-// block.
-bool deflate_piece(std::span<const std::uint8_t> data, Piece& p) {
+// Deflates `input`, bytes [from, to) of its entry, as a piece of one raw
+// deflate stream: primed with the window before it (unless it starts
+// afresh), ended by a sync flush (a byte-aligned empty block) or, the last
+// piece, by the final block.
+bool deflate_piece(std::span<const std::uint8_t> window, std::span<const std::uint8_t> input, Piece& p) {
   z_stream z{};
   if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
   bool ok = true;
-  if (p.from > 0 && p.primed) {
-    const std::size_t before = std::min(p.from, kWindow);
-    ok = deflateSetDictionary(&z, data.data() + p.from - before, static_cast<uInt>(before)) == Z_OK;
-  }
-  z.next_in = const_cast<Bytef*>(data.data() + p.from);
-  z.avail_in = static_cast<uInt>(p.to - p.from);
+  if (!window.empty()) ok = deflateSetDictionary(&z, window.data(), static_cast<uInt>(window.size())) == Z_OK;
+  z.next_in = const_cast<Bytef*>(input.data());
+  z.avail_in = static_cast<uInt>(input.size());
   p.out.resize(deflateBound(&z, z.avail_in) + 64);
   const int flush = p.last ? Z_FINISH : Z_SYNC_FLUSH;
   while (ok) {
@@ -71,15 +85,17 @@ bool deflate_piece(std::span<const std::uint8_t> data, Piece& p) {
   return ok;
 }
 
-void run_piece(const std::vector<std::span<const std::uint8_t>>& data, const std::vector<bool>& stored, Piece& p) {
-  const std::span<const std::uint8_t> bytes = data[p.entry];
-  p.crc = static_cast<std::uint32_t>(crc32_z(0, bytes.data() + p.from, p.to - p.from));
-  if (!stored[p.entry]) p.failed = !deflate_piece(bytes, p);
+void run_piece(const std::vector<EntryBytes>& data, const std::vector<bool>& stored, Piece& p) {
+  const std::size_t before = p.primed && !stored[p.entry] ? std::min(p.from, kWindow) : 0;
+  std::vector<std::uint8_t> gathered;
+  const std::span<const std::uint8_t> bytes = data[p.entry].range(p.from - before, p.to, gathered);
+  const std::span<const std::uint8_t> input = bytes.subspan(before);
+  p.crc = static_cast<std::uint32_t>(crc32_z(0, input.data(), input.size()));
+  if (!stored[p.entry]) p.failed = !deflate_piece(bytes.first(before), input, p);
 }
 
 // Runs every piece, on threads when there is enough to compress.
-void run_pieces(const std::vector<std::span<const std::uint8_t>>& data, const std::vector<bool>& stored,
-                std::vector<Piece>& pieces) {
+void run_pieces(const std::vector<EntryBytes>& data, const std::vector<bool>& stored, std::vector<Piece>& pieces) {
   std::size_t bytes = 0;
   for (const Piece& p : pieces)
     if (!stored[p.entry]) bytes += p.to - p.from;
@@ -140,12 +156,24 @@ void put_entry_fields(std::vector<std::uint8_t>& out, std::string_view name, boo
 }  // namespace
 
 Status ZipWriter::add(std::string_view name, std::span<const std::uint8_t> data, bool stored, bool indexed) {
+  return add_parts(name, std::vector<std::span<const std::uint8_t>>{data}, stored, indexed);
+}
+
+Status ZipWriter::add_parts(std::string_view name, std::vector<std::span<const std::uint8_t>> parts, bool stored,
+                            bool indexed) {
   if (!failed_.empty()) return error(failed_);
   if (name.empty() || name.size() > kMax16) {
     failed_ = fmt::format("zip writer: entry {}: the name is empty or too long", name);
     return error(failed_);
   }
-  entries_.push_back({std::string(name), data, stored, indexed && !stored});
+  EntryBytes data;
+  data.parts = std::move(parts);
+  if (data.parts.empty()) data.parts.emplace_back();
+  for (const std::span<const std::uint8_t>& part : data.parts) {
+    data.starts.push_back(data.size);
+    data.size += part.size();
+  }
+  entries_.push_back({std::string(name), std::move(data), stored, indexed && !stored});
   return {};
 }
 
@@ -164,13 +192,13 @@ Res<std::vector<std::uint8_t>> ZipWriter::finish() {
       }
   }
 
-  std::vector<std::span<const std::uint8_t>> data;
+  std::vector<EntryBytes> data;
   std::vector<bool> stored;
   std::vector<Piece> pieces;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     data.push_back(entries_[i].data);
     stored.push_back(entries_[i].stored);
-    const std::size_t n = entries_[i].data.size();
+    const std::size_t n = entries_[i].data.size;
     std::size_t from = 0;
     do {
       Piece p;
@@ -189,7 +217,7 @@ Res<std::vector<std::uint8_t>> ZipWriter::finish() {
   std::size_t first_piece = 0;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     Written& w = written[i];
-    w.size = data[i].size();
+    w.size = data[i].size;
     for (; first_piece < pieces.size() && pieces[first_piece].entry == i; ++first_piece) {
       const Piece& p = pieces[first_piece];
       if (p.failed) {
@@ -240,8 +268,9 @@ Res<std::vector<std::uint8_t>> ZipWriter::finish() {
     }
     for (; k < pieces.size() && pieces[k].entry == i; ++k) {
       Piece& p = pieces[k];
+      std::vector<std::uint8_t> gathered;
       if (e.stored)
-        put_bytes(out, e.data.subspan(p.from, p.to - p.from));
+        put_bytes(out, e.data.range(p.from, p.to, gathered));
       else
         put_bytes(out, p.out);
       std::vector<std::uint8_t>().swap(p.out);

@@ -146,6 +146,24 @@ doc::Document long_document() {
   return d;
 }
 
+// A document of many spreads writes each spread's text on a thread of its
+// own and hands the texts to the archive as they are: document.json holds
+// the one text, its spreads in order, and opens to the same document.
+TEST(PackageSave, ManySpreadsWriteTheOneDocumentText) {
+  doc::NewDocumentOptions o;
+  o.pages = 120;
+  o.facing_pages = false;
+  doc::Document d = doc::new_document(o);
+  doc::Story story = doc::new_story_with_text(5, long_document().stories.begin()->second->text, {});
+  d.stories[StoryId(5)] = doc::StoryRef(std::move(story));
+  const std::string want = document_text(d);
+  ASSERT_GT(want.size(), 2 * kDeflatePiece);
+  const Bytes saved = save_document_package(d).value();
+  EXPECT_EQ(entries_of(saved)[2].data, want);
+  EXPECT_EQ(document_text(load_document_package(span_of(saved)).value()), want);
+  EXPECT_EQ(save_document_package(d).value(), saved) << "the same bytes every time";
+}
+
 // Where document.json's piece index lies in the central directory (the
 // offset of its sizes), and where its compressed data starts.
 struct IndexPlace {

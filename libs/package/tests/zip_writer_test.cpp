@@ -167,6 +167,48 @@ TEST(ZipWriter, EntriesDeflatedInPiecesInflateAsOneStream) {
   EXPECT_EQ(again.finish().value(), *bytes);
 }
 
+// An entry given as parts that follow one another is written as the entry
+// of their joined bytes would be, byte for byte: parts cut across and
+// inside pieces, empty parts, primed, indexed and stored entries alike.
+TEST(ZipWriter, EntriesInPartsGiveTheBytesOfTheJoinedEntry) {
+  const std::string text = mixed_text(3 * kDeflatePiece + 5000);
+  auto span_of = [&](std::size_t from, std::size_t to) {
+    return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()) + from, to - from);
+  };
+  struct Case {
+    std::string name;
+    std::vector<std::size_t> cuts;  // part boundaries inside the text
+  };
+  const std::size_t p = kDeflatePiece;
+  const std::vector<Case> cases = {
+      {"one part", {}},
+      {"cut at piece boundaries", {p, 2 * p}},
+      {"cut inside pieces and inside the window before one", {100, p - 10, p + 1, 2 * p + 30000, 3 * p + 4999}},
+      {"empty parts at the start, between and at the end", {0, 0, 7, 7, p, p, text.size(), text.size()}},
+      {"a part for every few thousand bytes", [&] {
+         std::vector<std::size_t> cuts;
+         for (std::size_t at = 3001; at < text.size(); at += 3001) cuts.push_back(at);
+         return cuts;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::span<const std::uint8_t>> parts;
+    std::size_t from = 0;
+    for (std::size_t cut : c.cuts) {
+      parts.push_back(span_of(from, cut));
+      from = cut;
+    }
+    parts.push_back(span_of(from, text.size()));
+    for (auto [stored, indexed] : {std::pair{false, false}, {false, true}, {true, false}}) {
+      ZipWriter joined, in_parts;
+      ASSERT_TRUE(joined.add("a.txt", span_of(0, text.size()), stored, indexed));
+      ASSERT_TRUE(in_parts.add_parts("a.txt", parts, stored, indexed));
+      EXPECT_EQ(in_parts.finish().value(), joined.finish().value()) << "stored " << stored << " indexed " << indexed;
+    }
+  }
+}
+
 TEST(ZipWriter, ManyEntriesCarryTheZip64EndRecord) {
   std::vector<std::string> names;
   for (int i = 0; i < 70000; ++i) names.push_back("e" + std::to_string(i));

@@ -25,6 +25,17 @@
 
 namespace qw::package {
 
+// An entry's bytes: parts that follow one another, each starting at its
+// offset in the whole.
+struct EntryBytes {
+  std::vector<std::span<const std::uint8_t>> parts;
+  std::vector<std::size_t> starts;
+  std::size_t size = 0;
+  // Bytes [from, to): a span of the part that holds them all, or of
+  // `gathered`, which receives them when they cross parts.
+  std::span<const std::uint8_t> range(std::size_t from, std::size_t to, std::vector<std::uint8_t>& gathered) const;
+};
+
 class ZipWriter {
  public:
   ZipWriter() = default;
@@ -37,6 +48,10 @@ class ZipWriter {
   // Adds an entry, stored or deflated. The bytes must stay alive until
   // finish(). After a failure every later call fails too.
   Status add(std::string_view name, std::span<const std::uint8_t> data, bool stored, bool indexed = false);
+  // An entry whose bytes are these parts one after another, as if joined
+  // into one (a large text made in pieces is not copied together first).
+  Status add_parts(std::string_view name, std::vector<std::span<const std::uint8_t>> parts, bool stored,
+                   bool indexed = false);
   Status add_text(std::string_view name, std::string_view text, bool stored);
 
   // Compresses the entries, writes the central directory and gives the
@@ -46,7 +61,7 @@ class ZipWriter {
  private:
   struct Entry {
     std::string name;
-    std::span<const std::uint8_t> data;
+    EntryBytes data;
     bool stored = false;
     bool indexed = false;
   };
