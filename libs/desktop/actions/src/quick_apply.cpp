@@ -1,7 +1,6 @@
 // The Quick Apply palette: a search field over the styles, commands and
 // interface actions, Enter or a click to run a match, Escape to close.
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -47,16 +47,10 @@ void show_quick_apply_palette(AppState& state, uikit::Window& window) {
   if (ImGui::BeginPopupModal("palette", nullptr,
                              ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoSavedSettings)) {
-    char buffer[512];
-    const std::size_t n = std::min(query.size(), sizeof buffer - 1);
-    std::memcpy(buffer, query.data(), n);
-    buffer[n] = 0;
-    ImGui::SetNextItemWidth(kBodyWidth);
-    const std::string hint(translate_ui_text(state.ui.language, "Search styles and commands…"));
-    ImGui::InputTextWithHint("##quick_apply_query", hint.c_str(), buffer, sizeof buffer);
+    kit::input_text_in_place(window, "##quick_apply_query", query, kBodyWidth,
+                             translate_ui_text(state.ui.language, "Search styles and commands…"));
     record_widget_rect(window.widget_store(), "quickApply:query", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (!ImGui::IsItemActive()) ImGui::SetKeyboardFocusHere(-1);
-    query = buffer;
 
     const std::vector<SearchResult> matches = search_styles_and_commands(state, query);
     const bool enter = pressed(uikit::kKeyReturn) || pressed(uikit::kKeyKeypadEnter);

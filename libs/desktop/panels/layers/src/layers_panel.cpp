@@ -3,8 +3,6 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/docking/docked_panels.hpp"
@@ -15,6 +13,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_colors.hpp"
+#include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/uikit/window.hpp"
@@ -38,7 +37,7 @@ std::uint64_t key(std::string_view text, std::uint64_t id) {
 struct Rename {
   std::uint64_t document_uid = 0;
   std::uint64_t item = 0;
-  std::array<char, 512> text{};
+  std::string text;
   bool had_focus = false;
 };
 
@@ -138,12 +137,11 @@ struct Frame {
 
 void show_rename_field(Frame& f, const RowState& r, Rename& rename, const doc::Item& item) {
   ImGui::SetCursorScreenPos(ImVec2(r.min.x + 72, r.min.y + 3));
-  ImGui::SetNextItemWidth(std::max(r.max.x - 28 - (r.min.x + 72), 10.0f));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(3, 1));
   ImGui::PushID(static_cast<int>(key("rename", item.id.value)));
   if (!rename.had_focus) ImGui::SetKeyboardFocusHere();
   const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
-  ImGui::InputText("##name", rename.text.data(), rename.text.size());
+  kit::input_text_in_place(f.window, "##name", rename.text, std::max(r.max.x - 28 - (r.min.x + 72), 10.0f));
   const bool active = ImGui::IsItemActive();
   const bool lost = ImGui::IsItemDeactivated();
   record_widget_rect(f.window.widget_store(), "layers.rename", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
@@ -157,7 +155,7 @@ void show_rename_field(Frame& f, const RowState& r, Rename& rename, const doc::I
     return;
   }
   if (lost) {
-    const std::string typed(utf8::trim_white_space(std::string_view(rename.text.data())));
+    const std::string typed(utf8::trim_white_space(rename.text));
     const std::uint64_t id = rename.item;
     store.remove<Rename>(key("layers_rename"));
     if (typed != item.name)
@@ -204,8 +202,7 @@ void show_item_row(Frame& f, const doc::Item& item, const doc::Layer& layer) {
     Rename started;
     started.document_uid = f.document_uid;
     started.item = item.id.value;
-    const std::string text = rename_start_text(f.document, item);
-    std::memcpy(started.text.data(), text.data(), std::min(text.size(), started.text.size() - 1));
+    started.text = rename_start_text(f.document, item);
     store.insert(key("layers_rename"), started);
   } else if (r.clicked) {
     const bool add = ImGui::GetIO().KeyShift || ImGui::GetIO().KeySuper || ImGui::GetIO().KeyCtrl;

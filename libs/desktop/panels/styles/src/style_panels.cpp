@@ -2,8 +2,6 @@
 
 #include <imgui_internal.h>
 
-#include <array>
-#include <cstring>
 
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/docking/docked_panels.hpp"
@@ -14,6 +12,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_colors.hpp"
+#include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/uikit/window.hpp"
@@ -29,7 +28,7 @@ std::uint64_t key(std::string_view text, bool paragraph) {
 
 // The typed name of a new group, kept per panel kind.
 struct NewGroupText {
-  std::array<char, 256> text{};
+  std::string text;
 };
 
 void run(AppState& state, const StyleCommand& c) {
@@ -48,19 +47,18 @@ void show_group_menu(AppState& state, uikit::Window& window, bool paragraph, std
     }
   ImGui::Separator();
   NewGroupText& typed = window.widget_store().get<NewGroupText>(key("new_style_group", paragraph));
-  ImGui::SetNextItemWidth(140);
-  const std::string hint(translate_ui_text(state.ui.language, "New group\u2026"));
-  ImGui::InputTextWithHint("##new_group", hint.c_str(), typed.text.data(), typed.text.size());
+  kit::input_text_in_place(window, "##new_group", typed.text, 140,
+                           translate_ui_text(state.ui.language, "New group\u2026"));
   const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
                      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter));
   if (ImGui::IsItemDeactivated() && enter) {
-    const std::string group(utf8::trim_white_space(std::string_view(typed.text.data())));
+    const std::string group(utf8::trim_white_space(typed.text));
     if (!group.empty()) {
       run(state, StyleCommand{{}, "style.group",
                               json::Value::object({{"kind", paragraph ? "paragraph" : "character"},
                                                    {"names", json::Value::array({std::string(name)})},
                                                    {"group", group}})});
-      typed.text.fill('\0');
+      typed.text.clear();
       ImGui::CloseCurrentPopup();
     }
   }
